@@ -1,0 +1,32 @@
+# Project-wide compile settings and the two helpers every area uses.
+option(MV_BUILD_TESTS "Build the tests" ON)
+
+# Text inside the program is Windows-1252, one byte per character.
+set(MV_COMPILE_OPTIONS -Wall -Wextra -fexec-charset=CP1252)
+
+# mv_library(<name> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
+# One static library per area; headers are included from src/ ("platform/text/text.h").
+function(mv_library name)
+  cmake_parse_arguments(A "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${A_SOURCES})
+  target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+  target_compile_options(${name} PRIVATE ${MV_COMPILE_OPTIONS})
+  target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+endfunction()
+
+# mv_test(<name> SOURCES ... DEPS ... [DB])
+# One GoogleTest executable; DB marks tests that need the template databases.
+function(mv_test name)
+  cmake_parse_arguments(A "DB" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${MV_COMPILE_OPTIONS})
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  set(props ENVIRONMENT "MV_SOURCE_DIR=${CMAKE_SOURCE_DIR};MV_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+  if(A_DB)
+    target_link_libraries(${name} PRIVATE mv_testdb)
+    add_dependencies(${name} mv_db_templates)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
+    PROPERTIES ${props})
+endfunction()

@@ -1,0 +1,69 @@
+#include "platform/messages/messages.h"
+
+#include <mutex>
+
+namespace plat {
+
+namespace {
+std::mutex g_mutex;
+std::unique_ptr<MessageService>& installed() {
+    static std::unique_ptr<MessageService> service = [] {
+        auto recording = std::make_unique<RecordingMessageService>();
+        recording->answerNoToConfirmations = true;  // nobody to ask: never a silent yes
+        return recording;
+    }();
+    return service;
+}
+} // namespace
+
+MessageService& MessageService::Instance() {
+    std::lock_guard lock(g_mutex);
+    return *installed();
+}
+
+std::unique_ptr<MessageService> MessageService::Install(std::unique_ptr<MessageService> service) {
+    std::lock_guard lock(g_mutex);
+    auto previous = std::move(installed());
+    installed() = std::move(service);
+    return previous;
+}
+
+MsgButton RecordingMessageService::Show(const MessageRequest& request) {
+    shown.push_back(request);
+    if (!script.empty()) {
+        MsgButton answer = script.front();
+        script.pop_front();
+        return answer;
+    }
+    if (answerNoToConfirmations && request.kind == MsgKind::Confirmation)
+        return MsgButton::No;
+    if (request.defaultButton != MsgButton::None) return request.defaultButton;
+    return request.buttons.empty() ? MsgButton::OK : request.buttons.front();
+}
+
+ScopedRecordingMessages::ScopedRecordingMessages() {
+    auto service = std::make_unique<RecordingMessageService>();
+    service_ = service.get();
+    previous_ = MessageService::Install(std::move(service));
+}
+
+ScopedRecordingMessages::~ScopedRecordingMessages() {
+    MessageService::Install(std::move(previous_));
+}
+
+MsgButton ShowMessage(MsgKind kind, const std::string& text, const std::string& title,
+                      std::vector<MsgButton> buttons, MsgButton defaultButton) {
+    MessageRequest request;
+    request.kind = kind;
+    request.title = title;
+    request.text = text;
+    request.buttons = std::move(buttons);
+    request.defaultButton = defaultButton;
+    return MessageService::Instance().Show(request);
+}
+
+bool Confirm(const std::string& text, const std::string& title) {
+    return ShowMessage(MsgKind::Confirmation, text, title, {MsgButton::Yes, MsgButton::No}) == MsgButton::Yes;
+}
+
+} // namespace plat
