@@ -30,3 +30,22 @@ function(mv_test name)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     PROPERTIES ${props})
 endfunction()
+
+# mv_area_library(<name> [DEPS ...] [PUBLIC_DEPS ...]): a library of every .cpp under this folder,
+# for areas where several people add files at once.
+function(mv_area_library name)
+  cmake_parse_arguments(A "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  mv_library(${name} SOURCES ${srcs} DEPS ${A_DEPS} PUBLIC_DEPS ${A_PUBLIC_DEPS})
+endfunction()
+
+# mv_area_test(<name> DEPS ... [DB]): one test executable of every .cpp under this folder.
+function(mv_area_test name)
+  cmake_parse_arguments(A "DB" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(A_DB)
+    mv_test(${name} SOURCES ${srcs} DEPS ${A_DEPS} DB)
+  else()
+    mv_test(${name} SOURCES ${srcs} DEPS ${A_DEPS})
+  endif()
+endfunction()
