@@ -1,0 +1,232 @@
+#pragma once
+// Firebird data access in the manner of the original's dbExpress datasets: connections with
+// numbered transactions, queries with :NAME parameters, fields read by name.
+// The databases are SQL dialect 1 with the WIN1252 character set; text is Windows-1252 as stored.
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/base/exception.h"
+#include "platform/datetime/datetime.h"
+#include "platform/variant/variant.h"
+
+namespace plat::db {
+
+namespace detail {
+struct ConnectionImpl;
+struct Statement;
+struct Parsed;
+} // namespace detail
+
+// Where and how to connect. A database name that is a file path opens the file with the
+// embedded engine; "host:path" or "host/port:path" reaches a server.
+struct TConnectionParams {
+    std::string database;
+    std::string user = "SYSDBA";
+    std::string password;
+    std::string role;
+    std::string charset = "WIN1252";
+    int dialect = 1;
+    // How long a transaction waits for a row another transaction holds: -1 waits without
+    // limit (the original's behaviour), 0 fails at once, n waits n seconds.
+    int lockTimeout = -1;
+};
+
+// Failures of the data layer that do not come from the server ("Field 'X' not found").
+class EDatabaseError : public plat::Exception {
+public:
+    using plat::Exception::Exception;
+};
+
+// An error reported by the server: its message (Windows-1252, one line per status entry),
+// the Firebird status codes in order and the SQLCODE.
+class DbError : public EDatabaseError {
+public:
+    DbError(const std::string& message, std::vector<std::int64_t> codes, int sqlCode)
+        : EDatabaseError(message), codes_(std::move(codes)), sqlCode_(sqlCode) {}
+    const std::vector<std::int64_t>& Codes() const { return codes_; }
+    int SqlCode() const { return sqlCode_; }
+    bool HasCode(std::int64_t code) const;
+    bool IsDeadlock() const;        // isc_deadlock anywhere in the status
+    bool IsUpdateConflict() const;  // isc_update_conflict anywhere in the status
+    bool IsLockConflict() const;    // isc_lock_conflict anywhere in the status
+
+    static constexpr std::int64_t isc_deadlock = 335544336;
+    static constexpr std::int64_t isc_update_conflict = 335544451;
+    static constexpr std::int64_t isc_lock_conflict = 335544345;
+
+private:
+    std::vector<std::int64_t> codes_;
+    int sqlCode_ = 0;
+};
+
+class Connection {
+public:
+    Connection();
+    explicit Connection(const TConnectionParams& params);  // opens at once
+    ~Connection();
+    Connection(const Connection&) = delete;
+    Connection& operator=(const Connection&) = delete;
+
+    void Open(const TConnectionParams& params);
+    void Open();  // again with the last parameters
+    // Rolls back what is still active, then detaches.
+    void Close();
+    bool Connected() const;
+    const TConnectionParams& Params() const;
+
+    // Starts transaction `id` unless it is active already. With other connections, one
+    // transaction spans all of them (two-phase commit): Commit or Rollback on any of them ends
+    // it everywhere. Statements run in the newest active transaction of their connection;
+    // outside any, each statement commits on its own.
+    void StartTransaction(int id, std::initializer_list<Connection*> others = {});
+    void StartTransaction(int id, const std::vector<Connection*>& others);
+    void Commit(int id);    // nothing when `id` is not active
+    void Rollback(int id);  // nothing when `id` is not active
+    bool InTransaction() const;  // any transaction active
+    bool InTransaction(int id) const;
+
+    // Runs one statement without parameters (DDL, scripts).
+    void ExecuteDirect(const std::string& sql);
+
+    // Creates a database file (or server database) in dialect 1 with default character set
+    // WIN1252 and the given page size.
+    static void CreateDatabase(const TConnectionParams& params, int pageSize = 8192);
+
+    // Prepared statements kept for reuse.
+    int CachedStatementCount() const;
+
+private:
+    friend class Query;
+    std::shared_ptr<detail::ConnectionImpl> impl_;
+};
+
+// A parameter value of a query. Values convert to the parameter's declared SQL type when the
+// statement runs (a text into a numeric column with the Brazilian settings, a number into text...).
+class Param {
+public:
+    enum class Kind : std::uint8_t { Null, Integer, Double, Text, DateTime, Blob };
+
+    const std::string& Name() const { return *name_; }
+    bool IsNull() const { return kind_ == Kind::Null; }
+    Kind ValueKind() const { return kind_; }
+
+    Param& AsString(std::string_view v) { kind_ = Kind::Text; s_.assign(v.data(), v.size()); return *this; }
+    Param& AsString(const char* v) { return AsString(std::string_view(v ? v : "")); }
+    Param& AsInteger(int v) { kind_ = Kind::Integer; i_ = v; return *this; }
+    Param& AsInt64(std::int64_t v) { kind_ = Kind::Integer; i_ = v; return *this; }
+    Param& AsFloat(double v) { kind_ = Kind::Double; d_ = v; return *this; }
+    Param& AsCurrency(double v) { return AsFloat(v); }
+    // The time of day is dropped.
+    Param& AsDate(TDateTime v);
+    Param& AsDateTime(TDateTime v) { kind_ = Kind::DateTime; d_ = v.value; return *this; }
+    // Stored as the integer 1 or 0.
+    Param& AsBoolean(bool v) { kind_ = Kind::Integer; i_ = v ? 1 : 0; return *this; }
+    // Blob contents: bytes kept exactly as given.
+    Param& AsBlob(std::string_view bytes) { kind_ = Kind::Blob; s_.assign(bytes.data(), bytes.size()); return *this; }
+    Param& AsBlobText(std::string_view text) { return AsBlob(text); }
+    Param& Clear() { kind_ = Kind::Null; return *this; }
+    Param& Value(const Variant& v);
+    Variant Value() const;
+
+private:
+    friend class Query;
+    friend struct detail::Statement;
+    const std::string* name_ = nullptr;
+    Kind kind_ = Kind::Null;
+    std::int64_t i_ = 0;
+    double d_ = 0;
+    std::string s_;
+};
+
+// A column of the current row. References stay valid while the query stays open.
+class Field {
+public:
+    const std::string& Name() const { return name_; }
+    bool IsNull() const;
+    // A double as FloatToStr, a date "dd/mm/yyyy" (plus " hh:nn:ss" unless midnight), a scaled
+    // integer by its scale, a CHAR padded as the server gives it, null as "".
+    std::string AsString() const;
+    int AsInteger() const;
+    std::int64_t AsInt64() const;
+    double AsFloat() const;
+    double AsCurrency() const { return AsFloat(); }
+    TDateTime AsDateTime() const;
+    bool AsBoolean() const;
+    std::string AsBlobText() const;
+    std::string AsBytes() const;
+    Variant AsVariant() const;
+
+    // Firebird SQL type (SQL_TEXT, SQL_VARYING, ... without the nullable bit), size and scale.
+    unsigned SqlType() const { return type_; }
+    unsigned Size() const { return length_; }
+    int Scale() const { return scale_; }
+
+private:
+    friend struct detail::Statement;
+    const detail::Statement* st_ = nullptr;
+    std::string name_;
+    unsigned type_ = 0;
+    int subType_ = 0;
+    int scale_ = 0;
+    unsigned length_ = 0;
+    unsigned offset_ = 0;
+    unsigned nullOffset_ = 0;
+
+    const unsigned char* Data() const;
+    double ScaledValue() const;
+    std::string ReadBlob() const;
+};
+
+class Query {
+public:
+    explicit Query(Connection& connection);
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
+
+    // Closes the query and forgets the parameters.
+    void SetSQL(const std::string& sql);
+    const std::string& SQL() const { return sql_; }
+
+    // Case-insensitive; a missing name raises "Parameter 'X' not found".
+    Param& ParamByName(std::string_view name);
+    Param* FindParam(std::string_view name);
+    int ParamCount() const { return static_cast<int>(params_.size()); }
+    Param& Params(int index);
+
+    // Prepares now instead of on first use.
+    void Prepare();
+    void Open();
+    bool Eof() const;
+    bool IsEmpty() const;
+    void Next();
+    void Close();
+    bool Active() const;
+    // Runs the statement and answers the rows affected; RETURNING values and EXECUTE PROCEDURE
+    // outputs are read afterwards as fields.
+    int ExecSQL();
+    int RowsAffected() const { return rowsAffected_; }
+
+    // A missing field raises "Field 'X' not found".
+    Field& FieldByName(std::string_view name);
+    Field* FindField(std::string_view name);
+    Field& Fields(int index);
+    int FieldCount() const;
+
+private:
+    std::shared_ptr<detail::ConnectionImpl> conn_;
+    std::string sql_;
+    std::shared_ptr<const detail::Parsed> parsed_;
+    std::shared_ptr<detail::Statement> stmt_;
+    std::vector<Param> params_;
+    int rowsAffected_ = 0;
+
+    detail::Statement& Ready();
+    void Release();
+};
+
+} // namespace plat::db
