@@ -4,6 +4,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/dbacesso.h"
+#include "core/conexao.h"
 
 MV_PUBLISHED(TParaDivEmp,
     MV_PROP(Id_CodEmpresa),
@@ -95,8 +96,7 @@ bool TParaDivEmpDao::gravarParaDivEmp(const std::string& codEmpresa, const std::
                                       const std::string& tipo, const plat::Variant& valor,
                                       const std::string& legenda, int utilizaPainelRegras,
                                       plat::db::Connection* conexao, bool maiusculo) {
-    if (!conexao) throw plat::Exception("Conexão não informada.");
-    plat::db::Connection& con = *conexao;
+    plat::db::Connection& con = conexao ? *conexao : TConexao::getInstancia().getConexao();
     TParaDivEmp row;
     row.Id_CodEmpresa = plat::UpperCase(codEmpresa);
     row.Id_Descricao = plat::UpperCase(descricao);
