@@ -1,0 +1,289 @@
+#include "platform/ini/inifile.h"
+
+#include <sys/stat.h>
+
+// Bytes pass through unconverted: the files are Windows-1252.
+#define SI_NO_CONVERSION
+#include <SimpleIni.h>
+
+#include "platform/base/exception.h"
+#include "platform/format/format.h"
+#include "platform/os/files.h"
+
+namespace plat {
+
+struct TIniFile::Impl {
+    CSimpleIniCaseA ini{false, true, false};   // bytes as they are, duplicate keys kept, no multi-line
+    bool loaded = false;
+    bool existed = false;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec mtime{};
+};
+
+namespace {
+
+bool SameAscii(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        char x = a[i], y = b[i];
+        if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+std::string TrimBlanks(std::string_view s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return std::string(s.substr(b, e - b));
+}
+
+// Windows CR LF line ends in place of SimpleIni's LF.
+class CrLfWriter : public CSimpleIniCaseA::OutputWriter {
+public:
+    explicit CrLfWriter(std::string& out) : out_(out) {}
+    void Write(const char* buf) override {
+        for (const char* p = buf; *p; ++p) {
+            if (*p == '\n' && (out_.empty() || out_.back() != '\r')) out_ += '\r';
+            out_ += *p;
+        }
+    }
+private:
+    std::string& out_;
+};
+
+bool ParseHex(std::string_view digits, std::uint64_t& value, int maxDigits) {
+    if (digits.empty() || static_cast<int>(digits.size()) > maxDigits) return false;
+    value = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        else return false;
+        value = value * 16 + static_cast<std::uint64_t>(d);
+    }
+    return true;
+}
+
+// "$1F" and "0x1F" as the original's integer reads took them.
+bool HexDigitsOf(std::string_view text, std::string_view& digits) {
+    if (text.size() > 1 && text[0] == '$') {
+        digits = text.substr(1);
+        return true;
+    }
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        digits = text.substr(2);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>()) {
+    impl_->ini.SetSpaces(false);
+}
+
+TIniFile::~TIniFile() = default;
+
+void TIniFile::Refresh() const {
+    Impl& m = *impl_;
+    struct stat st;
+    bool exists = ::stat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (m.loaded && exists == m.existed &&
+        (!exists || (st.st_ino == m.inode && st.st_size == m.size && st.st_mtim.tv_sec == m.mtime.tv_sec &&
+                     st.st_mtim.tv_nsec == m.mtime.tv_nsec)))
+        return;
+    m.ini.Reset();
+    m.loaded = true;
+    m.existed = exists;
+    if (!exists) return;
+    m.inode = st.st_ino;
+    m.size = st.st_size;
+    m.mtime = st.st_mtim;
+    try {
+        std::string data = ReadFileBytes(fileName_);
+        m.ini.LoadData(data.data(), data.size());
+    } catch (const Exception&) {
+        // An unreadable file reads as empty, like a missing one.
+    }
+}
+
+void TIniFile::Save() {
+    std::string text;
+    CrLfWriter writer(text);
+    if (impl_->ini.Save(writer) < 0) throw Exception("Unable to write to " + fileName_);
+    try {
+        ReplaceFileAtomic(fileName_, text);
+    } catch (const Exception&) {
+        impl_->loaded = false;   // read the file again next time: our copy differs from it
+        throw Exception("Unable to write to " + fileName_);
+    }
+    // What we wrote is what the next read would load.
+    struct stat st;
+    if (::stat(fileName_.c_str(), &st) == 0) {
+        impl_->existed = true;
+        impl_->inode = st.st_ino;
+        impl_->size = st.st_size;
+        impl_->mtime = st.st_mtim;
+    } else {
+        impl_->loaded = false;
+    }
+}
+
+std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
+    Refresh();
+    std::string s(TrimBlanks(section)), k(TrimBlanks(key));
+    const char* v = impl_->ini.GetValue(s.c_str(), k.c_str(), nullptr);
+    if (!v) return std::string(def);
+    std::string value = TrimBlanks(v);
+    // One pair of surrounding quotes is not part of the value.
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return value;
+}
+
+int TIniFile::ReadInteger(std::string_view section, std::string_view key, int def) const {
+    std::string text = ReadString(section, key, "");
+    std::string_view digits;
+    if (HexDigitsOf(text, digits)) {
+        std::uint64_t v;
+        return ParseHex(digits, v, 8) ? static_cast<int>(static_cast<std::uint32_t>(v)) : def;
+    }
+    int v;
+    return TryStrToInt(text, v) ? v : def;
+}
+
+std::int64_t TIniFile::ReadInt64(std::string_view section, std::string_view key, std::int64_t def) const {
+    std::string text = ReadString(section, key, "");
+    std::string_view digits;
+    if (HexDigitsOf(text, digits)) {
+        std::uint64_t v;
+        return ParseHex(digits, v, 16) ? static_cast<std::int64_t>(v) : def;
+    }
+    std::int64_t v;
+    return TryStrToInt64(text, v) ? v : def;
+}
+
+bool TIniFile::ReadBool(std::string_view section, std::string_view key, bool def) const {
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+double TIniFile::ReadFloat(std::string_view section, std::string_view key, double def) const {
+    std::string text = ReadString(section, key, "");
+    double v;
+    return (!text.empty() && TryStrToFloat(text, v)) ? v : def;
+}
+
+TDateTime TIniFile::ReadDate(std::string_view section, std::string_view key, TDateTime def) const {
+    std::string text = ReadString(section, key, "");
+    TDateTime v;
+    return (!text.empty() && TryStrToDate(text, v)) ? v : def;
+}
+
+TDateTime TIniFile::ReadDateTime(std::string_view section, std::string_view key, TDateTime def) const {
+    std::string text = ReadString(section, key, "");
+    TDateTime v;
+    return (!text.empty() && TryStrToDateTime(text, v)) ? v : def;
+}
+
+TDateTime TIniFile::ReadTime(std::string_view section, std::string_view key, TDateTime def) const {
+    std::string text = ReadString(section, key, "");
+    TDateTime v;
+    return (!text.empty() && TryStrToTime(text, v)) ? v : def;
+}
+
+void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
+    Refresh();
+    std::string s(TrimBlanks(section)), k(TrimBlanks(key)), v(value);
+    impl_->ini.SetValue(s.c_str(), k.c_str(), v.c_str(), nullptr, true);
+    Save();
+}
+
+void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
+    WriteString(section, key, IntToStr(value));
+}
+
+void TIniFile::WriteInt64(std::string_view section, std::string_view key, std::int64_t value) {
+    WriteString(section, key, IntToStr(static_cast<long long>(value)));
+}
+
+void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
+    WriteString(section, key, value ? "1" : "0");
+}
+
+void TIniFile::WriteFloat(std::string_view section, std::string_view key, double value) {
+    WriteString(section, key, FloatToStr(value));
+}
+
+void TIniFile::WriteDate(std::string_view section, std::string_view key, TDateTime value) {
+    WriteString(section, key, DateToStr(value));
+}
+
+void TIniFile::WriteDateTime(std::string_view section, std::string_view key, TDateTime value) {
+    WriteString(section, key, DateTimeToStr(value));
+}
+
+void TIniFile::WriteTime(std::string_view section, std::string_view key, TDateTime value) {
+    WriteString(section, key, TimeToStr(value));
+}
+
+std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
+    Refresh();
+    std::string s(TrimBlanks(section));
+    CSimpleIniCaseA::TNamesDepend keys;
+    std::vector<std::string> result;
+    if (!impl_->ini.GetAllKeys(s.c_str(), keys)) return result;
+    keys.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    for (const auto& k : keys) {
+        bool seen = false;
+        for (const auto& r : result)
+            if (SameAscii(r, k.pItem)) seen = true;
+        if (!seen) result.emplace_back(k.pItem);
+    }
+    return result;
+}
+
+std::vector<std::string> TIniFile::ReadSections() const {
+    Refresh();
+    CSimpleIniCaseA::TNamesDepend sections;
+    impl_->ini.GetAllSections(sections);
+    sections.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    std::vector<std::string> result;
+    for (const auto& s : sections)
+        if (*s.pItem) result.emplace_back(s.pItem);
+    return result;
+}
+
+std::vector<std::string> TIniFile::ReadSectionValues(std::string_view section) const {
+    std::vector<std::string> result;
+    for (const std::string& key : ReadSection(section)) result.push_back(key + "=" + ReadString(section, key, ""));
+    return result;
+}
+
+bool TIniFile::SectionExists(std::string_view section) const { return !ReadSection(section).empty(); }
+
+bool TIniFile::ValueExists(std::string_view section, std::string_view key) const {
+    std::string k = TrimBlanks(key);
+    for (const std::string& existing : ReadSection(section))
+        if (SameAscii(existing, k)) return true;
+    return false;
+}
+
+void TIniFile::EraseSection(std::string_view section) {
+    Refresh();
+    std::string s(TrimBlanks(section));
+    if (impl_->ini.Delete(s.c_str(), nullptr, true)) Save();
+}
+
+void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
+    Refresh();
+    std::string s(TrimBlanks(section)), k(TrimBlanks(key));
+    if (impl_->ini.Delete(s.c_str(), k.c_str(), false)) Save();
+}
+
+} // namespace plat
