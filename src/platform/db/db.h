@@ -93,8 +93,10 @@ public:
     void ExecuteDirect(const std::string& sql);
 
     // Creates a database file (or server database) in dialect 1 with default character set
-    // WIN1252 and the given page size.
-    static void CreateDatabase(const TConnectionParams& params, int pageSize = 8192);
+    // WIN1252 and the given page size. Forced writes off suits throw-away databases (tests,
+    // templates) only.
+    static void CreateDatabase(const TConnectionParams& params, int pageSize = 8192,
+                               bool forcedWrites = true);
 
     // Prepared statements kept for reuse.
     int CachedStatementCount() const;

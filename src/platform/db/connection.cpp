@@ -1,0 +1,405 @@
+// Connections, transactions, errors and the statement cache.
+#include <ibase.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/db/fbinternal.h"
+
+namespace plat::db {
+
+using namespace Firebird;
+
+namespace detail {
+
+namespace {
+
+struct Fb {
+    IMaster* master;
+    IUtil* util;
+    IProvider* provider;
+    Fb() {
+        master = fb_get_master_interface();
+        util = master->getUtilInterface();
+        provider = master->getDispatcher();
+    }
+};
+
+Fb& fb() {
+    static Fb instance;
+    return instance;
+}
+
+// The status of one failed call as a DbError; the status is read before anything reuses it.
+[[noreturn]] void ThrowStatus(IStatus* s) {
+    char text[4096];
+    unsigned n = fb().util->formatStatus(text, sizeof text, s);
+    std::string message(text, std::min<unsigned>(n, sizeof text));
+    while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '\0'))
+        message.pop_back();
+    std::vector<std::int64_t> codes;
+    const intptr_t* v = s->getErrors();
+    for (const intptr_t* p = v; p && *p != isc_arg_end;) {
+        intptr_t tag = *p++;
+        if (tag == isc_arg_gds) codes.push_back(static_cast<std::int64_t>(*p));
+        p += (tag == isc_arg_cstring) ? 2 : 1;
+    }
+    int sqlCode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v)));
+    throw DbError(message, std::move(codes), sqlCode);
+}
+
+// A database name reaches a server when it carries a host ("host:path", "host/port:path",
+// "inet://..."); a bare path (also "C:\..." with a drive letter) is opened by the embedded engine.
+bool IsRemote(const std::string& name) {
+    std::size_t colon = name.find(':');
+    if (colon == std::string::npos || colon < 2) return false;
+    return name[0] != '/';
+}
+
+struct LocalStatus {
+    CheckStatusWrapper w;
+    LocalStatus() : w(fb().master->getStatus()) {}
+    ~LocalStatus() { w.dispose(); }
+    LocalStatus(const LocalStatus&) = delete;
+    LocalStatus& operator=(const LocalStatus&) = delete;
+};
+
+std::vector<unsigned char> BuildDpb(const TConnectionParams& p, bool create, int pageSize, bool forcedWrites) {
+    LocalStatus ls;
+    CheckStatusWrapper& st = ls.w;
+    IXpbBuilder* b = fb().util->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    auto check = [&] {
+        if (Failed(st)) {
+            if (b) b->dispose();
+            b = nullptr;
+            ThrowStatus(&st);
+        }
+    };
+    check();
+    if (!p.user.empty()) b->insertString(&st, isc_dpb_user_name, p.user.c_str());
+    if (!p.password.empty()) b->insertString(&st, isc_dpb_password, p.password.c_str());
+    if (!p.role.empty()) b->insertString(&st, isc_dpb_sql_role_name, p.role.c_str());
+    b->insertString(&st, isc_dpb_lc_ctype, p.charset.empty() ? "WIN1252" : p.charset.c_str());
+    b->insertInt(&st, isc_dpb_sql_dialect, p.dialect);
+    if (!IsRemote(p.database)) b->insertString(&st, isc_dpb_config, "Providers=Engine12");
+    if (create) {
+        b->insertInt(&st, isc_dpb_page_size, pageSize);
+        b->insertInt(&st, isc_dpb_set_db_sql_dialect, p.dialect);
+        b->insertString(&st, isc_dpb_set_db_charset, p.charset.empty() ? "WIN1252" : p.charset.c_str());
+        b->insertInt(&st, isc_dpb_force_write, forcedWrites ? 1 : 0);
+    }
+    check();
+    const unsigned char* buf = b->getBuffer(&st);
+    unsigned len = b->getBufferLength(&st);
+    check();
+    std::vector<unsigned char> out(buf, buf + len);
+    b->dispose();
+    return out;
+}
+
+std::vector<unsigned char> BuildTpb(bool write, int lockTimeout) {
+    std::vector<unsigned char> t{isc_tpb_version3,
+                                 static_cast<unsigned char>(write ? isc_tpb_write : isc_tpb_read),
+                                 isc_tpb_read_committed, isc_tpb_rec_version};
+    if (!write) return t;
+    if (lockTimeout == 0) {
+        t.push_back(isc_tpb_nowait);
+    } else {
+        t.push_back(isc_tpb_wait);
+        if (lockTimeout > 0) {
+            t.push_back(isc_tpb_lock_timeout);
+            t.push_back(4);
+            auto v = static_cast<std::uint32_t>(lockTimeout);
+            for (int i = 0; i < 4; ++i) t.push_back(static_cast<unsigned char>(v >> (8 * i)));
+        }
+    }
+    return t;
+}
+
+constexpr std::size_t kCacheLimit = 256;
+
+} // namespace
+
+// ---- connection ---------------------------------------------------------------------------
+
+ConnectionImpl::ConnectionImpl() : status(fb().master->getStatus()) {}
+
+ConnectionImpl::~ConnectionImpl() {
+    try {
+        Close();
+    } catch (...) {
+    }
+    cache.clear();
+    status.dispose();
+}
+
+void ConnectionImpl::Check() {
+    if (Failed(status)) ThrowStatus(&status);
+}
+
+void ConnectionImpl::RequireOpen() const {
+    if (!att) throw EDatabaseError("Database is not connected");
+}
+
+void ConnectionImpl::Open(const TConnectionParams& p) {
+    Close();
+    params = p;
+    std::vector<unsigned char> dpb = BuildDpb(p, false, 0, true);
+    IAttachment* a = fb().provider->attachDatabase(&status, p.database.c_str(),
+                                                   static_cast<unsigned>(dpb.size()), dpb.data());
+    Check();
+    att = a;
+    tpbWrite = BuildTpb(true, p.lockTimeout);
+    tpbRead = BuildTpb(false, p.lockTimeout);
+}
+
+void ConnectionImpl::Close() {
+    if (!att) return;
+    for (Statement* s : live) s->Free();
+    cache.clear();
+    while (!txns.empty()) {
+        try {
+            EndTxn(txns.back(), false);
+        } catch (...) {
+            // The transaction may be gone with a broken link; forget it here.
+            auto t = txns.back();
+            for (ConnectionImpl* c : t->conns)
+                c->txns.erase(std::remove(c->txns.begin(), c->txns.end(), t), c->txns.end());
+            if (t->tra) t->tra->release();
+            t->tra = nullptr;
+        }
+    }
+    if (readTra) {
+        readTra->commit(&status);
+        if (Failed(status)) readTra->release();
+        readTra = nullptr;
+    }
+    att->detach(&status);
+    if (Failed(status)) att->release();
+    att = nullptr;
+}
+
+ITransaction* ConnectionImpl::ReadTransaction() {
+    // Selects outside an explicit transaction share one read-only read-committed transaction:
+    // the engine starts those pre-committed, so keeping it open holds back no garbage collection
+    // and each fetch sees what others committed.
+    if (!readTra) {
+        readTra = att->startTransaction(&status, static_cast<unsigned>(tpbRead.size()), tpbRead.data());
+        Check();
+    }
+    return readTra;
+}
+
+ITransaction* ConnectionImpl::StartWrite() {
+    ITransaction* t = att->startTransaction(&status, static_cast<unsigned>(tpbWrite.size()), tpbWrite.data());
+    Check();
+    return t;
+}
+
+void ConnectionImpl::EndOwn(ITransaction*& tra, bool commit) {
+    if (!tra) return;
+    if (commit) {
+        tra->commit(&status);
+        if (Failed(status)) {
+            // Keep the server's reason; the rollback only frees the transaction.
+            try {
+                ThrowStatus(&status);
+            } catch (...) {
+                tra->rollback(&status);
+                if (Failed(status)) tra->release();
+                tra = nullptr;
+                throw;
+            }
+        }
+    } else {
+        tra->rollback(&status);
+        if (Failed(status)) tra->release();
+    }
+    tra = nullptr;
+}
+
+std::shared_ptr<Txn> ConnectionImpl::FindTxn(int id) const {
+    for (const auto& t : txns)
+        if (t->id == id) return t;
+    return nullptr;
+}
+
+void ConnectionImpl::CloseCursorsOf(ITransaction* tra) {
+    for (Statement* s : live)
+        if (s->tra == tra) s->CloseCursor(false);
+}
+
+void ConnectionImpl::EndTxn(const std::shared_ptr<Txn>& txn, bool commit) {
+    for (ConnectionImpl* c : txn->conns) c->CloseCursorsOf(txn->tra);
+    if (commit)
+        txn->tra->commit(&status);
+    else
+        txn->tra->rollback(&status);
+    // A failed commit leaves the transaction active so that the caller can roll it back.
+    Check();
+    for (ConnectionImpl* c : txn->conns)
+        c->txns.erase(std::remove(c->txns.begin(), c->txns.end(), txn), c->txns.end());
+    txn->tra = nullptr;
+}
+
+std::shared_ptr<Statement> ConnectionImpl::Acquire(const std::string& sql,
+                                                   const std::shared_ptr<const Parsed>& parsed) {
+    RequireOpen();
+    auto it = cache.find(sql);
+    if (it != cache.end() && !it->second->busy) {
+        it->second->busy = true;
+        it->second->lastUse = ++clock;
+        return it->second;
+    }
+    auto s = std::make_shared<Statement>(this, parsed);
+    s->Prepare();
+    s->busy = true;
+    s->lastUse = ++clock;
+    // A text already cached but in use by another open query gets a statement of its own,
+    // dropped when that query lets it go.
+    if (it == cache.end()) {
+        if (cache.size() >= kCacheLimit) Evict();
+        s->cached = true;
+        cache.emplace(sql, s);
+    }
+    return s;
+}
+
+void ConnectionImpl::Evict() {
+    auto victim = cache.end();
+    for (auto it = cache.begin(); it != cache.end(); ++it)
+        if (!it->second->busy && (victim == cache.end() || it->second->lastUse < victim->second->lastUse))
+            victim = it;
+    if (victim != cache.end()) {
+        victim->second->cached = false;
+        cache.erase(victim);
+    }
+}
+
+[[noreturn]] void ThrowFrom(IStatus* s) { ThrowStatus(s); }
+
+} // namespace detail
+
+// ---- errors ---------------------------------------------------------------------------------
+
+bool DbError::HasCode(std::int64_t code) const {
+    return std::find(codes_.begin(), codes_.end(), code) != codes_.end();
+}
+bool DbError::IsDeadlock() const { return HasCode(isc_deadlock); }
+bool DbError::IsUpdateConflict() const { return HasCode(isc_update_conflict); }
+bool DbError::IsLockConflict() const { return HasCode(isc_lock_conflict); }
+
+// ---- Connection -----------------------------------------------------------------------------
+
+Connection::Connection() : impl_(std::make_shared<detail::ConnectionImpl>()) {}
+
+Connection::Connection(const TConnectionParams& params) : Connection() { Open(params); }
+
+Connection::~Connection() {
+    try {
+        impl_->Close();
+    } catch (...) {
+    }
+}
+
+void Connection::Open(const TConnectionParams& params) { impl_->Open(params); }
+
+void Connection::Open() { impl_->Open(impl_->params); }
+
+void Connection::Close() { impl_->Close(); }
+
+bool Connection::Connected() const { return impl_->att != nullptr; }
+
+const TConnectionParams& Connection::Params() const { return impl_->params; }
+
+void Connection::StartTransaction(int id, std::initializer_list<Connection*> others) {
+    StartTransaction(id, std::vector<Connection*>(others));
+}
+
+void Connection::StartTransaction(int id, const std::vector<Connection*>& others) {
+    auto& c = *impl_;
+    c.RequireOpen();
+    if (c.FindTxn(id)) return;
+    auto txn = std::make_shared<detail::Txn>();
+    txn->id = id;
+    txn->conns.push_back(&c);
+    for (Connection* o : others) {
+        if (!o || o->impl_.get() == &c) continue;
+        o->impl_->RequireOpen();
+        txn->conns.push_back(o->impl_.get());
+    }
+    if (txn->conns.size() == 1) {
+        txn->tra = c.StartWrite();
+    } else {
+        IDtc* dtc = detail::fb().master->getDtc();
+        IDtcStart* b = dtc->startBuilder(&c.status);
+        c.Check();
+        for (detail::ConnectionImpl* ci : txn->conns) {
+            b->addWithTpb(&c.status, ci->att, static_cast<unsigned>(ci->tpbWrite.size()), ci->tpbWrite.data());
+            if (detail::Failed(c.status)) {
+                try {
+                    detail::ThrowFrom(&c.status);
+                } catch (...) {
+                    b->dispose();
+                    throw;
+                }
+            }
+        }
+        ITransaction* t = b->start(&c.status);
+        if (detail::Failed(c.status)) {
+            try {
+                detail::ThrowFrom(&c.status);
+            } catch (...) {
+                b->dispose();
+                throw;
+            }
+        }
+        txn->tra = t;
+    }
+    for (detail::ConnectionImpl* ci : txn->conns) ci->txns.push_back(txn);
+}
+
+void Connection::Commit(int id) {
+    if (auto t = impl_->FindTxn(id)) impl_->EndTxn(t, true);
+}
+
+void Connection::Rollback(int id) {
+    if (auto t = impl_->FindTxn(id)) impl_->EndTxn(t, false);
+}
+
+bool Connection::InTransaction() const { return !impl_->txns.empty(); }
+
+bool Connection::InTransaction(int id) const { return impl_->FindTxn(id) != nullptr; }
+
+void Connection::ExecuteDirect(const std::string& sql) {
+    auto& c = *impl_;
+    c.RequireOpen();
+    ITransaction* tra = c.Current();
+    ITransaction* own = nullptr;
+    if (!tra) tra = own = c.StartWrite();
+    c.att->execute(&c.status, tra, static_cast<unsigned>(sql.size()), sql.c_str(),
+                   static_cast<unsigned>(c.params.dialect), nullptr, nullptr, nullptr, nullptr);
+    if (detail::Failed(c.status)) {
+        try {
+            c.Check();
+        } catch (...) {
+            c.EndOwn(own, false);
+            throw;
+        }
+    }
+    c.EndOwn(own, true);
+}
+
+void Connection::CreateDatabase(const TConnectionParams& params, int pageSize, bool forcedWrites) {
+    std::vector<unsigned char> dpb = detail::BuildDpb(params, true, pageSize, forcedWrites);
+    detail::LocalStatus ls;
+    IAttachment* a = detail::fb().provider->createDatabase(&ls.w, params.database.c_str(),
+                                                           static_cast<unsigned>(dpb.size()), dpb.data());
+    if (detail::Failed(ls.w)) detail::ThrowFrom(&ls.w);
+    a->detach(&ls.w);
+    if (detail::Failed(ls.w)) a->release();
+}
+
+int Connection::CachedStatementCount() const { return static_cast<int>(impl_->cache.size()); }
+
+} // namespace plat::db

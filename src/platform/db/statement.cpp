@@ -1,0 +1,887 @@
+// Prepared statements, parameter binding, fetching and the query object.
+#include <ibase.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+#include "platform/db/fbinternal.h"
+#include "platform/format/format.h"
+#include "platform/text/text.h"
+
+namespace plat::db {
+
+using namespace Firebird;
+
+namespace detail {
+
+namespace {
+
+bool IsNameChar(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' ||
+           c == '$' || c >= 0xC0;
+}
+
+constexpr int kEpochMjd = 15018;  // 30/12/1899 as a Firebird day number
+constexpr double kTicksPerDay = 864000000.0;  // 1/10000 s
+
+void ToIsc(double v, ISC_DATE& date, ISC_TIME& time) {
+    double days = std::trunc(v);
+    double frac = std::fabs(v - days);
+    auto ms = static_cast<std::int64_t>(std::llround(frac * 86400000.0));
+    auto d = static_cast<std::int64_t>(days);
+    if (ms >= 86400000) {
+        ms -= 86400000;
+        d += 1;
+    }
+    date = static_cast<ISC_DATE>(d + kEpochMjd);
+    time = static_cast<ISC_TIME>(ms * 10);
+}
+
+double FromIsc(ISC_DATE date, ISC_TIME time) {
+    auto d = static_cast<std::int64_t>(date) - kEpochMjd;
+    double frac = static_cast<double>(time) / kTicksPerDay;
+    return d >= 0 ? static_cast<double>(d) + frac : static_cast<double>(d) - frac;
+}
+
+const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9,
+                         1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+
+double Pow10(int n) { return (n >= 0 && n <= 18) ? kPow10[n] : std::pow(10.0, n); }
+
+[[noreturn]] void Overflow() {
+    throw DbError("arithmetic exception, numeric overflow, or string truncation\nnumeric value is out of range",
+                  {335544321, 335544779}, -802);
+}
+
+std::string ParamText(const Param& p, Param::Kind kind, std::int64_t i, double d, const std::string& s) {
+    (void)p;
+    switch (kind) {
+    case Param::Kind::Integer: return IntToStr(static_cast<long long>(i));
+    case Param::Kind::Double: return FloatToStr(d);
+    case Param::Kind::DateTime: return DateTimeToStr(TDateTime(d));
+    default: return s;
+    }
+}
+
+double TextToDouble(const std::string& s) { return StrToFloat(Trim(s)); }
+
+// The float as written with its own precision (0.1f reads "0,1", not "0,100000001490116").
+double FloatToDouble(float f) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, f);
+    double d = f;
+    std::from_chars(buf, r.ptr, d);
+    return d;
+}
+
+} // namespace
+
+std::shared_ptr<Parsed> ParseSql(const std::string& sql) {
+    auto p = std::make_shared<Parsed>();
+    p->sql = sql;
+    std::string& out = p->serverSql;
+    out.reserve(sql.size());
+    const std::size_t n = sql.size();
+    std::size_t i = 0;
+    while (i < n) {
+        char c = sql[i];
+        if (c == '\'' || c == '"') {
+            std::size_t j = sql.find(c, i + 1);
+            j = (j == std::string::npos) ? n : j + 1;
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            std::size_t j = sql.find('\n', i);
+            if (j == std::string::npos) j = n;
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            std::size_t j = sql.find("*/", i + 2);
+            j = (j == std::string::npos) ? n : j + 2;
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (c == ':' && i + 1 < n && IsNameChar(static_cast<unsigned char>(sql[i + 1]))) {
+            std::size_t j = i + 1;
+            while (j < n && IsNameChar(static_cast<unsigned char>(sql[j]))) ++j;
+            std::string name = sql.substr(i + 1, j - i - 1);
+            auto it = p->index.find(name);
+            int idx;
+            if (it == p->index.end()) {
+                idx = static_cast<int>(p->names.size());
+                p->names.push_back(name);
+                p->index.emplace(std::move(name), idx);
+            } else {
+                idx = it->second;
+            }
+            p->slots.push_back(idx);
+            out.push_back('?');
+            i = j;
+        } else {
+            out.push_back(c);
+            ++i;
+        }
+    }
+    return p;
+}
+
+// ---- statement ------------------------------------------------------------------------------
+
+Statement::Statement(ConnectionImpl* c, std::shared_ptr<const Parsed> p) : conn(c), parsed(std::move(p)) {
+    conn->live.insert(this);
+}
+
+Statement::~Statement() {
+    Free();
+    conn->live.erase(this);
+}
+
+bool Statement::IsSelect() const {
+    return stmtType == isc_info_sql_stmt_select || stmtType == isc_info_sql_stmt_select_for_upd;
+}
+
+void Statement::Prepare() {
+    conn->RequireOpen();
+    ITransaction* t = conn->Current();
+    if (!t) t = conn->ReadTransaction();
+    auto& st = conn->status;
+    stmt = conn->att->prepare(&st, t, static_cast<unsigned>(parsed->serverSql.size()), parsed->serverSql.c_str(),
+                              static_cast<unsigned>(conn->params.dialect), IStatement::PREPARE_PREFETCH_METADATA);
+    conn->Check();
+    stmtType = stmt->getType(&st);
+    conn->Check();
+    inMeta = stmt->getInputMetadata(&st);
+    conn->Check();
+    DescribeInput();
+    outMeta = stmt->getOutputMetadata(&st);
+    conn->Check();
+    DescribeOutput();
+}
+
+void Statement::DescribeInput() {
+    auto& st = conn->status;
+    unsigned count = inMeta->getCount(&st);
+    in.assign(count, Slot{});
+    for (unsigned k = 0; k < count; ++k) {
+        Slot& s = in[k];
+        s.type = inMeta->getType(&st, k) & ~1u;
+        s.subType = inMeta->getSubType(&st, k);
+        s.scale = inMeta->getScale(&st, k);
+        s.length = inMeta->getLength(&st, k);
+        s.charSet = inMeta->getCharSet(&st, k);
+        s.offset = inMeta->getOffset(&st, k);
+        s.nullOffset = inMeta->getNullOffset(&st, k);
+    }
+    unsigned len = inMeta->getMessageLength(&st);
+    conn->Check();
+    inBuf.assign(len / 8 + 1, 0);
+}
+
+void Statement::DescribeOutput() {
+    auto& st = conn->status;
+    unsigned count = outMeta->getCount(&st);
+    fields.assign(count, Field{});
+    fieldIndex.clear();
+    for (unsigned k = 0; k < count; ++k) {
+        Field& f = fields[k];
+        f.st_ = this;
+        f.type_ = outMeta->getType(&st, k) & ~1u;
+        f.subType_ = outMeta->getSubType(&st, k);
+        f.scale_ = outMeta->getScale(&st, k);
+        f.length_ = outMeta->getLength(&st, k);
+        f.offset_ = outMeta->getOffset(&st, k);
+        f.nullOffset_ = outMeta->getNullOffset(&st, k);
+        const char* alias = outMeta->getAlias(&st, k);
+        if (!alias || !*alias) alias = outMeta->getField(&st, k);
+        std::string name = alias ? alias : "";
+        // Columns of one name (a join) become NAME, NAME_1, NAME_2 ...
+        std::string unique = name;
+        for (int n = 1; fieldIndex.count(unique); ++n) unique = name + "_" + std::to_string(n);
+        f.name_ = unique;
+        fieldIndex.emplace(unique, static_cast<int>(k));
+    }
+    unsigned len = outMeta->getMessageLength(&st);
+    conn->Check();
+    outBuf.assign(len / 8 + 1, 0);
+}
+
+void Statement::Free() {
+    CloseCursor(false);
+    auto& st = conn->status;
+    if (stmt) {
+        stmt->free(&st);
+        if (Failed(st)) stmt->release();
+        stmt = nullptr;
+    }
+    if (inMeta) inMeta->release();
+    if (outMeta) outMeta->release();
+    inMeta = outMeta = nullptr;
+    hasRow = false;
+}
+
+void Statement::CloseCursor(bool commitOwn) {
+    auto& st = conn->status;
+    if (cursor) {
+        cursor->close(&st);
+        if (Failed(st)) cursor->release();
+        cursor = nullptr;
+    }
+    if (ownTra) {
+        ownTra = false;
+        try {
+            conn->EndOwn(tra, commitOwn);
+        } catch (...) {
+            tra = nullptr;
+            active = false;
+            eof = true;
+            throw;
+        }
+    }
+    tra = nullptr;
+    active = false;
+    eof = true;
+}
+
+void Statement::Widen(std::size_t k, std::size_t length) {
+    auto& st = conn->status;
+    IMetadataBuilder* b = inMeta->getBuilder(&st);
+    conn->Check();
+    b->setType(&st, static_cast<unsigned>(k), SQL_VARYING + 1);
+    b->setLength(&st, static_cast<unsigned>(k), static_cast<unsigned>(length));
+    IMessageMetadata* m = b->getMetadata(&st);
+    bool failed = Failed(st);
+    b->release();
+    if (failed) ThrowFrom(&st);
+    inMeta->release();
+    inMeta = m;
+    DescribeInput();
+}
+
+bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::size_t& need) {
+    const Slot& s = in[k];
+    unsigned char* buf = InData();
+    auto* nullInd = reinterpret_cast<short*>(buf + s.nullOffset);
+    if (!p || p->kind_ == Param::Kind::Null) {
+        *nullInd = -1;
+        return true;
+    }
+    *nullInd = 0;
+    unsigned char* d = buf + s.offset;
+    const Param::Kind kind = p->kind_;
+    switch (s.type) {
+    case SQL_TEXT:
+    case SQL_VARYING: {
+        std::string tmp;
+        const std::string* text = &p->s_;
+        if (kind != Param::Kind::Text && kind != Param::Kind::Blob) {
+            tmp = ParamText(*p, kind, p->i_, p->d_, p->s_);
+            text = &tmp;
+        }
+        if (text->size() > s.length) {
+            // Let the server judge the longer value (trailing blanks fit; anything else is its
+            // truncation error) rather than cutting it here.
+            need = text->size();
+            return false;
+        }
+        if (s.type == SQL_TEXT) {
+            std::memcpy(d, text->data(), text->size());
+            std::memset(d + text->size(), s.charSet == 1 ? 0 : ' ', s.length - text->size());
+        } else {
+            auto len = static_cast<std::uint16_t>(text->size());
+            std::memcpy(d, &len, 2);
+            std::memcpy(d + 2, text->data(), text->size());
+        }
+        return true;
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        std::int64_t v = 0;
+        if (kind == Param::Kind::Integer && s.scale >= -18) {
+            if (s.scale == 0) {
+                v = p->i_;
+            } else {
+                double limit = 9.2e18 / Pow10(-s.scale);
+                if (std::fabs(static_cast<double>(p->i_)) > limit) Overflow();
+                v = p->i_ * static_cast<std::int64_t>(Pow10(-s.scale));
+            }
+        } else {
+            double x = 0;
+            bool exact = false;
+            if (kind == Param::Kind::Text || kind == Param::Kind::Blob) {
+                std::string trimmed = Trim(p->s_);
+                if (s.scale == 0 && TryStrToInt64(trimmed, v)) {
+                    exact = true;
+                } else {
+                    x = StrToFloat(trimmed);
+                }
+            } else {
+                x = (kind == Param::Kind::Integer) ? static_cast<double>(p->i_) : p->d_;
+            }
+            if (!exact) {
+                double scaled = x * Pow10(-s.scale);
+                if (!(std::fabs(scaled) < 9.2e18)) Overflow();
+                v = static_cast<std::int64_t>(std::llround(scaled));
+            }
+        }
+        if (s.type == SQL_SHORT) {
+            if (v < INT16_MIN || v > INT16_MAX) Overflow();
+            auto x = static_cast<std::int16_t>(v);
+            std::memcpy(d, &x, 2);
+        } else if (s.type == SQL_LONG) {
+            if (v < INT32_MIN || v > INT32_MAX) Overflow();
+            auto x = static_cast<std::int32_t>(v);
+            std::memcpy(d, &x, 4);
+        } else {
+            std::memcpy(d, &v, 8);
+        }
+        return true;
+    }
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: {
+        double x;
+        switch (kind) {
+        case Param::Kind::Integer: x = static_cast<double>(p->i_); break;
+        case Param::Kind::Text:
+        case Param::Kind::Blob: x = TextToDouble(p->s_); break;
+        default: x = p->d_; break;
+        }
+        if (s.type == SQL_FLOAT) {
+            auto f = static_cast<float>(x);
+            std::memcpy(d, &f, 4);
+        } else {
+            std::memcpy(d, &x, 8);
+        }
+        return true;
+    }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: {
+        double x;
+        switch (kind) {
+        case Param::Kind::Integer: x = static_cast<double>(p->i_); break;
+        case Param::Kind::Text:
+        case Param::Kind::Blob: x = StrToDateTime(Trim(p->s_)).value; break;
+        default: x = p->d_; break;
+        }
+        ISC_DATE date;
+        ISC_TIME time;
+        ToIsc(x, date, time);
+        if (s.type == SQL_TIMESTAMP) {
+            ISC_TIMESTAMP ts{date, time};
+            std::memcpy(d, &ts, sizeof ts);
+        } else if (s.type == SQL_TYPE_DATE) {
+            std::memcpy(d, &date, sizeof date);
+        } else {
+            std::memcpy(d, &time, sizeof time);
+        }
+        return true;
+    }
+    case SQL_BLOB: {
+        std::string tmp;
+        const std::string* bytes = &p->s_;
+        if (kind != Param::Kind::Text && kind != Param::Kind::Blob) {
+            tmp = ParamText(*p, kind, p->i_, p->d_, p->s_);
+            bytes = &tmp;
+        }
+        auto& st = conn->status;
+        ISC_QUAD id{};
+        IBlob* blob = conn->att->createBlob(&st, t, &id, 0, nullptr);
+        conn->Check();
+        std::size_t pos = 0;
+        while (pos < bytes->size()) {
+            std::size_t chunk = std::min<std::size_t>(bytes->size() - pos, 32768);
+            blob->putSegment(&st, static_cast<unsigned>(chunk), bytes->data() + pos);
+            if (Failed(st)) {
+                blob->release();
+                ThrowFrom(&st);
+            }
+            pos += chunk;
+        }
+        blob->close(&st);
+        if (Failed(st)) {
+            blob->release();
+            ThrowFrom(&st);
+        }
+        std::memcpy(d, &id, sizeof id);
+        return true;
+    }
+    case SQL_BOOLEAN: {
+        bool b;
+        switch (kind) {
+        case Param::Kind::Integer: b = p->i_ != 0; break;
+        case Param::Kind::Double:
+        case Param::Kind::DateTime: b = p->d_ != 0; break;
+        default: {
+            std::string v = Trim(p->s_);
+            b = !v.empty() && (UpperByte(v[0]) == 'T' || UpperByte(v[0]) == 'Y' || UpperByte(v[0]) == 'S' || v == "1");
+        }
+        }
+        *d = b ? 1 : 0;
+        return true;
+    }
+    case SQL_NULL:
+        return true;
+    default:
+        throw EDatabaseError("Unsupported parameter type " + std::to_string(s.type));
+    }
+}
+
+void Statement::Bind(const std::vector<Param>& params, ITransaction* t) {
+    for (;;) {
+        std::size_t need = 0;
+        std::size_t k = 0;
+        for (; k < in.size(); ++k) {
+            const Param* p = nullptr;
+            if (k < parsed->slots.size()) p = &params[static_cast<std::size_t>(parsed->slots[k])];
+            if (!WriteSlot(k, p, t, need)) break;
+        }
+        if (k == in.size()) return;
+        Widen(k, need);
+    }
+}
+
+void Statement::Fetch() {
+    auto& st = conn->status;
+    int r = cursor->fetchNext(&st, OutData());
+    if (Failed(st)) ThrowFrom(&st);
+    if (r == IStatus::RESULT_OK) {
+        hasRow = true;
+        eof = false;
+    } else {
+        eof = true;
+        // The cursor's resources go now; the transaction stays for the last row's blobs.
+        cursor->close(&st);
+        if (Failed(st)) cursor->release();
+        cursor = nullptr;
+    }
+}
+
+} // namespace detail
+
+// ---- Param ----------------------------------------------------------------------------------
+
+Param& Param::AsDate(TDateTime v) {
+    kind_ = Kind::DateTime;
+    d_ = std::trunc(v.value);
+    return *this;
+}
+
+Param& Param::Value(const Variant& v) {
+    switch (v.Type()) {
+    case VarType::Null: return Clear();
+    case VarType::Boolean: return AsBoolean(v.AsBoolean());
+    case VarType::Integer:
+    case VarType::Int64: return AsInt64(v.AsInt64());
+    case VarType::Double: return AsFloat(v.AsDouble());
+    case VarType::String: return AsString(v.AsString());
+    case VarType::DateTime: return AsDateTime(v.AsDateTime());
+    }
+    return Clear();
+}
+
+Variant Param::Value() const {
+    switch (kind_) {
+    case Kind::Null: return Variant();
+    case Kind::Integer: return Variant(static_cast<long long>(i_));
+    case Kind::Double: return Variant(d_);
+    case Kind::DateTime: return Variant(TDateTime(d_));
+    case Kind::Text:
+    case Kind::Blob: return Variant(s_);
+    }
+    return Variant();
+}
+
+// ---- Field ----------------------------------------------------------------------------------
+
+const unsigned char* Field::Data() const { return st_->OutData() + offset_; }
+
+bool Field::IsNull() const {
+    if (!st_ || !st_->hasRow) return true;
+    short ind;
+    std::memcpy(&ind, st_->OutData() + nullOffset_, sizeof ind);
+    return ind != 0;
+}
+
+namespace {
+
+std::int64_t RawInteger(unsigned type, const unsigned char* d) {
+    switch (type) {
+    case SQL_SHORT: { std::int16_t v; std::memcpy(&v, d, 2); return v; }
+    case SQL_LONG: { std::int32_t v; std::memcpy(&v, d, 4); return v; }
+    default: { std::int64_t v; std::memcpy(&v, d, 8); return v; }
+    }
+}
+
+bool IsIntegerType(unsigned t) { return t == SQL_SHORT || t == SQL_LONG || t == SQL_INT64; }
+
+std::string_view RawText(unsigned type, unsigned length, const unsigned char* d) {
+    if (type == SQL_TEXT) return std::string_view(reinterpret_cast<const char*>(d), length);
+    std::uint16_t len;
+    std::memcpy(&len, d, 2);
+    return std::string_view(reinterpret_cast<const char*>(d + 2), len);
+}
+
+double RawDate(unsigned type, const unsigned char* d) {
+    if (type == SQL_TIMESTAMP) {
+        ISC_TIMESTAMP ts;
+        std::memcpy(&ts, d, sizeof ts);
+        return detail::FromIsc(ts.timestamp_date, ts.timestamp_time);
+    }
+    if (type == SQL_TYPE_DATE) {
+        ISC_DATE v;
+        std::memcpy(&v, d, sizeof v);
+        return detail::FromIsc(v, 0);
+    }
+    ISC_TIME v;
+    std::memcpy(&v, d, sizeof v);
+    return static_cast<double>(v) / detail::kTicksPerDay;
+}
+
+} // namespace
+
+double Field::ScaledValue() const {
+    const unsigned char* d = Data();
+    switch (type_) {
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        auto raw = static_cast<double>(RawInteger(type_, d));
+        return scale_ < 0 ? raw / detail::Pow10(-scale_) : raw * detail::Pow10(scale_);
+    }
+    case SQL_FLOAT: { float f; std::memcpy(&f, d, 4); return detail::FloatToDouble(f); }
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: { double v; std::memcpy(&v, d, 8); return v; }
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return RawDate(type_, d);
+    case SQL_BOOLEAN: return *d ? 1 : 0;
+    case SQL_TEXT:
+    case SQL_VARYING: return StrToFloat(Trim(RawText(type_, length_, d)));
+    case SQL_BLOB: return StrToFloat(Trim(ReadBlob()));
+    default: return 0;
+    }
+}
+
+std::string Field::ReadBlob() const {
+    ISC_QUAD id;
+    std::memcpy(&id, Data(), sizeof id);
+    auto* conn = st_->conn;
+    conn->RequireOpen();
+    if (!st_->tra) throw EDatabaseError("Blob of field '" + name_ + "' read after its transaction ended");
+    auto& st = conn->status;
+    IBlob* blob = conn->att->openBlob(&st, st_->tra, &id, 0, nullptr);
+    conn->Check();
+    std::string out;
+    char buf[32768];
+    for (;;) {
+        unsigned got = 0;
+        int r = blob->getSegment(&st, sizeof buf, buf, &got);
+        if (detail::Failed(st)) {
+            blob->release();
+            detail::ThrowFrom(&st);
+        }
+        if (r == IStatus::RESULT_NO_DATA) break;
+        out.append(buf, got);
+    }
+    blob->close(&st);
+    if (detail::Failed(st)) blob->release();
+    return out;
+}
+
+std::string Field::AsString() const {
+    if (IsNull()) return std::string();
+    const unsigned char* d = Data();
+    switch (type_) {
+    case SQL_TEXT:
+    case SQL_VARYING: return std::string(RawText(type_, length_, d));
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64:
+        if (scale_ == 0) return IntToStr(static_cast<long long>(RawInteger(type_, d)));
+        return FloatToStr(ScaledValue());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return FloatToStr(ScaledValue());
+    case SQL_TIMESTAMP: return DateTimeToStr(TDateTime(RawDate(type_, d)));
+    case SQL_TYPE_DATE: return DateToStr(TDateTime(RawDate(type_, d)));
+    case SQL_TYPE_TIME: return TimeToStr(TDateTime(RawDate(type_, d)));
+    case SQL_BLOB: return ReadBlob();
+    case SQL_BOOLEAN: return *d ? "True" : "False";
+    default: return std::string();
+    }
+}
+
+std::int64_t Field::AsInt64() const {
+    if (IsNull()) return 0;
+    const unsigned char* d = Data();
+    if (IsIntegerType(type_) && scale_ == 0) return RawInteger(type_, d);
+    if (type_ == SQL_TEXT || type_ == SQL_VARYING) return StrToInt64(Trim(RawText(type_, length_, d)));
+    if (type_ == SQL_BLOB) return StrToInt64(Trim(ReadBlob()));
+    if (type_ == SQL_TIMESTAMP || type_ == SQL_TYPE_DATE || type_ == SQL_TYPE_TIME)
+        return static_cast<std::int64_t>(std::trunc(ScaledValue()));
+    return Round(ScaledValue());
+}
+
+int Field::AsInteger() const {
+    if (IsNull()) return 0;
+    const unsigned char* d = Data();
+    if ((type_ == SQL_LONG || type_ == SQL_SHORT) && scale_ == 0) return static_cast<int>(RawInteger(type_, d));
+    if (type_ == SQL_TEXT || type_ == SQL_VARYING) return StrToInt(Trim(RawText(type_, length_, d)));
+    return static_cast<int>(AsInt64());
+}
+
+double Field::AsFloat() const {
+    if (IsNull()) return 0;
+    return ScaledValue();
+}
+
+TDateTime Field::AsDateTime() const {
+    if (IsNull()) return TDateTime();
+    const unsigned char* d = Data();
+    if (type_ == SQL_TEXT || type_ == SQL_VARYING) return StrToDateTime(Trim(RawText(type_, length_, d)));
+    if (type_ == SQL_BLOB) return StrToDateTime(Trim(ReadBlob()));
+    return TDateTime(ScaledValue());
+}
+
+bool Field::AsBoolean() const {
+    if (IsNull()) return false;
+    const unsigned char* d = Data();
+    if (type_ == SQL_TEXT || type_ == SQL_VARYING || type_ == SQL_BLOB) {
+        std::string v = type_ == SQL_BLOB ? ReadBlob() : std::string(RawText(type_, length_, d));
+        return !v.empty() && (v[0] == 'T' || v[0] == 't' || v[0] == 'Y' || v[0] == 'y');
+    }
+    if (type_ == SQL_BOOLEAN) return *d != 0;
+    if (IsIntegerType(type_)) return RawInteger(type_, d) != 0;
+    return ScaledValue() != 0;
+}
+
+std::string Field::AsBlobText() const {
+    if (IsNull()) return std::string();
+    if (type_ == SQL_BLOB) return ReadBlob();
+    return AsString();
+}
+
+std::string Field::AsBytes() const { return AsBlobText(); }
+
+Variant Field::AsVariant() const {
+    if (IsNull()) return Variant();
+    const unsigned char* d = Data();
+    switch (type_) {
+    case SQL_SHORT:
+    case SQL_LONG:
+        if (scale_ == 0) return Variant(static_cast<int>(RawInteger(type_, d)));
+        return Variant(ScaledValue());
+    case SQL_INT64:
+        if (scale_ == 0) return Variant(static_cast<long long>(RawInteger(type_, d)));
+        return Variant(ScaledValue());
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT: return Variant(ScaledValue());
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: return Variant(TDateTime(RawDate(type_, d)));
+    case SQL_BOOLEAN: return Variant(*d != 0);
+    default: return Variant(AsString());
+    }
+}
+
+// ---- Query ----------------------------------------------------------------------------------
+
+Query::Query(Connection& connection) : conn_(connection.impl_) {}
+
+Query::~Query() {
+    try {
+        Release();
+    } catch (...) {
+    }
+}
+
+void Query::Release() {
+    if (!stmt_) return;
+    auto s = std::move(stmt_);
+    s->busy = false;
+    // A statement that is not in the cache goes away with the last query using it.
+    s->CloseCursor(true);
+}
+
+void Query::SetSQL(const std::string& sql) {
+    Release();
+    rowsAffected_ = 0;
+    sql_ = sql;
+    auto it = conn_->cache.find(sql);
+    if (it != conn_->cache.end()) {
+        parsed_ = it->second->parsed;
+        if (!it->second->busy && it->second->stmt) {
+            stmt_ = it->second;
+            stmt_->busy = true;
+            stmt_->lastUse = ++conn_->clock;
+        }
+    } else {
+        parsed_ = detail::ParseSql(sql);
+    }
+    params_.assign(parsed_->names.size(), Param());
+    for (std::size_t i = 0; i < params_.size(); ++i) params_[i].name_ = &parsed_->names[i];
+}
+
+Param* Query::FindParam(std::string_view name) {
+    if (!parsed_) return nullptr;
+    auto it = parsed_->index.find(name);
+    return it == parsed_->index.end() ? nullptr : &params_[static_cast<std::size_t>(it->second)];
+}
+
+Param& Query::ParamByName(std::string_view name) {
+    if (Param* p = FindParam(name)) return *p;
+    throw EDatabaseError("Parameter '" + std::string(name) + "' not found");
+}
+
+Param& Query::Params(int index) {
+    if (index < 0 || index >= ParamCount())
+        throw EDatabaseError("Parameter index " + std::to_string(index) + " out of range");
+    return params_[static_cast<std::size_t>(index)];
+}
+
+detail::Statement& Query::Ready() {
+    conn_->RequireOpen();
+    if (!parsed_) throw EDatabaseError("No SQL statement");
+    if (stmt_ && stmt_->stmt) return *stmt_;
+    if (stmt_) {  // its connection was closed and opened again
+        stmt_->busy = false;
+        stmt_.reset();
+    }
+    stmt_ = conn_->Acquire(sql_, parsed_);
+    return *stmt_;
+}
+
+void Query::Prepare() { Ready(); }
+
+void Query::Open() {
+    detail::Statement& s = Ready();
+    s.CloseCursor(true);
+    s.hasRow = false;
+    rowsAffected_ = 0;
+    auto& c = *conn_;
+    auto& st = c.status;
+    if (!s.IsSelect()) {
+        if (!s.HasOutput()) throw EDatabaseError("Cursor not returned from Query");
+        // EXECUTE PROCEDURE and RETURNING give one row.
+        ExecSQL();
+        s.active = true;
+        s.eof = false;
+        return;
+    }
+    ITransaction* tra = c.Current();
+    bool own = false;
+    if (!tra) {
+        if (s.stmtType == isc_info_sql_stmt_select_for_upd) {
+            tra = c.StartWrite();
+            own = true;
+        } else {
+            tra = c.ReadTransaction();
+        }
+    }
+    try {
+        s.Bind(params_, tra);
+        s.cursor = s.stmt->openCursor(&st, tra, s.inMeta, s.InData(), s.outMeta, 0);
+        if (detail::Failed(st)) {
+            // A selectable procedure that writes cannot run read-only: run it in a transaction of
+            // its own, committed when the query closes.
+            constexpr intptr_t isc_read_only_trans_code = 335544361;
+            const intptr_t* v = st.getErrors();
+            bool readOnly = false;
+            for (const intptr_t* p = v; p && *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
+                if (p[0] == isc_arg_gds && p[1] == isc_read_only_trans_code) readOnly = true;
+            if (!readOnly || own || tra != c.readTra) c.Check();
+            tra = c.StartWrite();
+            own = true;
+            s.Bind(params_, tra);
+            s.cursor = s.stmt->openCursor(&st, tra, s.inMeta, s.InData(), s.outMeta, 0);
+            c.Check();
+        }
+    } catch (...) {
+        if (own) c.EndOwn(tra, false);
+        throw;
+    }
+    s.tra = tra;
+    s.ownTra = own;
+    s.active = true;
+    s.eof = false;
+    s.Fetch();
+}
+
+bool Query::Eof() const { return !stmt_ || stmt_->eof; }
+
+bool Query::IsEmpty() const { return !stmt_ || !stmt_->hasRow; }
+
+bool Query::Active() const { return stmt_ && stmt_->active; }
+
+void Query::Next() {
+    if (!stmt_ || stmt_->eof) return;
+    if (stmt_->cursor)
+        stmt_->Fetch();
+    else
+        stmt_->eof = true;
+}
+
+void Query::Close() {
+    if (!stmt_) return;
+    stmt_->CloseCursor(true);
+    stmt_->hasRow = false;
+}
+
+int Query::ExecSQL() {
+    detail::Statement& s = Ready();
+    s.CloseCursor(true);
+    s.hasRow = false;
+    auto& c = *conn_;
+    auto& st = c.status;
+    ITransaction* tra = c.Current();
+    ITransaction* own = nullptr;
+    if (!tra) tra = own = c.StartWrite();
+    try {
+        s.Bind(params_, tra);
+        if (s.IsSelect()) {
+            IResultSet* rs = s.stmt->openCursor(&st, tra, s.inMeta, s.InData(), s.outMeta, 0);
+            c.Check();
+            rs->close(&st);
+            if (detail::Failed(st)) rs->release();
+            rowsAffected_ = 0;
+        } else {
+            s.stmt->execute(&st, tra, s.inMeta, s.InData(), s.outMeta, s.HasOutput() ? s.OutData() : nullptr);
+            c.Check();
+            rowsAffected_ = static_cast<int>(s.stmt->getAffectedRecords(&st));
+            c.Check();
+            s.hasRow = s.HasOutput();
+        }
+    } catch (...) {
+        c.EndOwn(own, false);
+        throw;
+    }
+    // The row of RETURNING or EXECUTE PROCEDURE stays readable; its blobs only inside an
+    // explicit transaction.
+    s.tra = own ? nullptr : tra;
+    c.EndOwn(own, true);
+    return rowsAffected_;
+}
+
+Field* Query::FindField(std::string_view name) {
+    if (!stmt_ || !stmt_->stmt) return nullptr;
+    auto it = stmt_->fieldIndex.find(name);
+    return it == stmt_->fieldIndex.end() ? nullptr : &stmt_->fields[static_cast<std::size_t>(it->second)];
+}
+
+Field& Query::FieldByName(std::string_view name) {
+    if (Field* f = FindField(name)) return *f;
+    throw EDatabaseError("Field '" + std::string(name) + "' not found");
+}
+
+Field& Query::Fields(int index) {
+    if (!stmt_ || index < 0 || index >= FieldCount())
+        throw EDatabaseError("Field index " + std::to_string(index) + " out of range");
+    return stmt_->fields[static_cast<std::size_t>(index)];
+}
+
+int Query::FieldCount() const { return stmt_ ? static_cast<int>(stmt_->fields.size()) : 0; }
+
+} // namespace plat::db
