@@ -1,0 +1,174 @@
+// mvdb: creates databases from the schema files, runs scripts, reports what a database holds.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "script.h"
+
+namespace fs = std::filesystem;
+using plat::db::Connection;
+using plat::db::TConnectionParams;
+
+namespace {
+
+int Usage() {
+    std::cerr << "usage:\n"
+                 "  mvdb create <file.fdb> [--legacy] [--schema-dir DIR] [--replace] [--no-forced-writes]\n"
+                 "  mvdb info <database>\n"
+                 "  mvdb exec <database> <file.sql>\n"
+                 "options for every command: --user NAME (default SYSDBA); the password, when the\n"
+                 "server needs one, comes from the environment variable MV_DB_PASSWORD.\n";
+    return 2;
+}
+
+TConnectionParams ParamsFor(const std::string& database, const std::string& user) {
+    TConnectionParams p;
+    p.database = database;
+    p.user = user;
+    if (const char* pw = std::getenv("MV_DB_PASSWORD")) p.password = pw;
+    return p;
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + file.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void RunScript(Connection& c, const fs::path& file) {
+    for (const auto& st : mvdb::SplitScript(ReadAll(file))) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        try {
+            c.ExecuteDirect(st.text);
+        } catch (const std::exception& e) {
+            throw std::runtime_error(file.filename().string() + ":" + std::to_string(st.line) + ": " + e.what());
+        }
+    }
+}
+
+// Base files in name order, then the columns added after the first release (*.added.sql) in
+// name order; the legacy template stops before those.
+std::vector<fs::path> SchemaFiles(const fs::path& dir, bool legacy) {
+    std::vector<fs::path> base, added;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        std::string name = e.path().filename().string();
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".sql") != 0) continue;
+        bool isAdded = name.size() > 10 && name.compare(name.size() - 10, 10, ".added.sql") == 0;
+        (isAdded ? added : base).push_back(e.path());
+    }
+    std::sort(base.begin(), base.end());
+    std::sort(added.begin(), added.end());
+    if (!legacy) base.insert(base.end(), added.begin(), added.end());
+    return base;
+}
+
+int Create(const std::vector<std::string>& args, const std::string& user) {
+    std::string file;
+    fs::path schemaDir = "db";
+    bool legacy = false, replace = false, forcedWrites = true;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--legacy") legacy = true;
+        else if (args[i] == "--replace") replace = true;
+        else if (args[i] == "--no-forced-writes") forcedWrites = false;
+        else if (args[i] == "--schema-dir" && i + 1 < args.size()) schemaDir = args[++i];
+        else if (file.empty() && args[i].rfind("--", 0) != 0) file = args[i];
+        else return Usage();
+    }
+    if (file.empty()) return Usage();
+    bool local = file.find(':') == std::string::npos || file.find(':') < 2 || file[0] == '/';
+    if (local && fs::exists(file)) {
+        if (!replace) {
+            std::cerr << "mvdb: " << file << " exists (use --replace)\n";
+            return 1;
+        }
+        fs::remove(file);
+    }
+    auto files = SchemaFiles(schemaDir, legacy);
+    TConnectionParams p = ParamsFor(file, user);
+    Connection::CreateDatabase(p, 8192, forcedWrites);
+    try {
+        Connection c(p);
+        for (const auto& f : files) RunScript(c, f);
+        c.Close();
+    } catch (...) {
+        // A half-built database must not pass for a good one.
+        if (local) fs::remove(file);
+        throw;
+    }
+    std::cout << "created " << file << (legacy ? " (legacy)" : "") << " from " << files.size() << " schema files\n";
+    return 0;
+}
+
+int Info(const std::string& database, const std::string& user) {
+    Connection c(ParamsFor(database, user));
+    plat::db::Query q(c);
+    q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS NAME FROM RDB$RELATIONS "
+             "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$VIEW_BLR IS NULL ORDER BY 1");
+    std::vector<std::string> tables;
+    for (q.Open(); !q.Eof(); q.Next()) tables.push_back(q.FieldByName("NAME").AsString());
+    q.Close();
+    std::cout << "database " << database << "\n";
+    long long total = 0;
+    for (const auto& t : tables) {
+        plat::db::Query count(c);
+        // Names come from the catalogue, and dialect 1 has no delimited identifiers: a name
+        // that is not a plain identifier is listed without a count.
+        bool plain = std::all_of(t.begin(), t.end(), [](char ch) {
+            return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$';
+        });
+        if (!plain) {
+            std::cout << "  " << t << " ?\n";
+            continue;
+        }
+        count.SetSQL("SELECT COUNT(*) AS N FROM " + t);
+        count.Open();
+        long long n = count.FieldByName("N").AsInt64();
+        total += n;
+        std::cout << "  " << t << " " << n << "\n";
+    }
+    std::cout << tables.size() << " tables, " << total << " rows\n";
+    return 0;
+}
+
+int Exec(const std::string& database, const std::string& file, const std::string& user) {
+    Connection c(ParamsFor(database, user));
+    RunScript(c, file);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string user = "SYSDBA";
+    for (std::size_t i = 0; i + 1 < args.size(); ++i)
+        if (args[i] == "--user") {
+            user = args[i + 1];
+            args.erase(args.begin() + static_cast<long>(i), args.begin() + static_cast<long>(i) + 2);
+            break;
+        }
+    if (args.empty()) return Usage();
+    std::string cmd = args[0];
+    std::vector<std::string> rest(args.begin() + 1, args.end());
+    try {
+        if (cmd == "create") return Create(rest, user);
+        if (cmd == "info" && rest.size() == 1) return Info(rest[0], user);
+        if (cmd == "exec" && rest.size() == 2) return Exec(rest[0], rest[1], user);
+        return Usage();
+    } catch (const std::exception& e) {
+        // Messages are Windows-1252; the terminal gets them as they are.
+        std::cerr << "mvdb: " << e.what() << "\n";
+        return 1;
+    }
+}
