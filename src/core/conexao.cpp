@@ -1,0 +1,162 @@
+#include "core/conexao.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+
+#include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/paths.h"
+#include "platform/text/text.h"
+
+namespace {
+
+std::unique_ptr<TConexao>& Instancia() {
+    static std::unique_ptr<TConexao> instancia;
+    return instancia;
+}
+
+// A stored Windows path of the embedded database becomes a local one; "host:path" names a
+// server and stays as it is.
+std::string CaminhoDoBanco(const std::string& caminho) {
+    const auto doisPontos = caminho.find(':');
+    if (doisPontos != std::string::npos && doisPontos > 1) return caminho;
+    return plat::MapWindowsPath(caminho);
+}
+
+void LerIni(const std::string& arquivo, plat::db::TConnectionParams& params) {
+    const std::string caminho = plat::BesideExe(arquivo);
+    if (!plat::FileExists(caminho)) return;
+    plat::TIniFile ini(caminho);
+    if (ini.ValueExists("CONEXAO", "CAMINHO")) params.database = plat::Trim(ini.ReadString("CONEXAO", "CAMINHO", ""));
+    if (ini.ValueExists("CONEXAO", "USUARIO")) params.user = plat::Trim(ini.ReadString("CONEXAO", "USUARIO", ""));
+    if (ini.ValueExists("CONEXAO", "SENHA")) params.password = ini.ReadString("CONEXAO", "SENHA", "");
+}
+
+// "Caminho.Dir" holds the database path on its first line that is not blank.
+void LerCaminhoDir(plat::db::TConnectionParams& params) {
+    const std::string caminho = plat::BesideExe("Caminho.Dir");
+    if (!plat::FileExists(caminho)) return;
+    std::ifstream in(caminho, std::ios::binary);
+    std::string linha;
+    while (std::getline(in, linha)) {
+        linha = plat::Trim(linha);
+        if (!linha.empty()) {
+            params.database = linha;
+            return;
+        }
+    }
+}
+
+} // namespace
+
+TConexao::TConexao() = default;
+
+TConexao::~TConexao() {
+    try {
+        if (propria_ && propria_->Connected()) propria_->Close();
+    } catch (...) {
+    }
+}
+
+TConexao& TConexao::getInstancia() {
+    auto& inst = Instancia();
+    if (!inst) inst.reset(new TConexao());
+    return *inst;
+}
+
+void TConexao::ResetInstance() { Instancia().reset(); }
+
+plat::db::TConnectionParams TConexao::LerConfiguracao() {
+    plat::db::TConnectionParams params;
+    const char* caminho = std::getenv("CAMINHOBANCOMIRVANO");
+    const char* usuario = std::getenv("USUARIOBANCOMIRVANO");
+    const char* senha = std::getenv("SENHABANCOMIRVANO");
+    if (caminho && usuario && senha) {
+        params.database = caminho;
+        params.user = usuario;
+        params.password = senha;
+    } else {
+        LerIni("Caminho.ini", params);
+        LerCaminhoDir(params);
+        LerIni("Mirvano.ini", params);
+        LerIni("MirvanoCheckout.ini", params);
+    }
+    params.database = CaminhoDoBanco(params.database);
+    return params;
+}
+
+plat::db::Connection& TConexao::getConexao() {
+    if (externa_) {
+        if (!externa_->Connected()) externa_->Open();
+        return *externa_;
+    }
+    if (!propria_) {
+        auto conexao = std::make_unique<plat::db::Connection>();
+        conexao->Open(LerConfiguracao());
+        propria_ = std::move(conexao);
+    } else if (!propria_->Connected()) {
+        propria_->Open();
+    }
+    return *propria_;
+}
+
+void TConexao::setConexao(plat::db::Connection* conexao) {
+    plat::db::Connection* atual = externa_ ? externa_ : propria_.get();
+    if (atual && atual != conexao && atual->Connected()) atual->Close();
+    externa_ = conexao;
+}
+
+void TConexao::fechaConexao() {
+    plat::db::Connection* atual = externa_ ? externa_ : propria_.get();
+    if (atual && atual->Connected()) atual->Close();
+}
+
+plat::db::Connection* TConexao::Conexao(plat::db::Connection* dada) { return dada ? dada : &getConexao(); }
+
+void TConexao::iniciaTransacao(int id, plat::db::Connection* conexao) {
+    try {
+        plat::db::Connection* c = Conexao(conexao);
+        if (!c->InTransaction(id)) c->StartTransaction(id);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Não foi possível iniciar a transação. ") + "\r" + e.what());
+    }
+}
+
+void TConexao::confirmaTransacao(int id, plat::db::Connection* conexao) {
+    try {
+        plat::db::Connection* c = Conexao(conexao);
+        if (c->InTransaction()) c->Commit(id);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Não foi possível confirmar a transação. ") + "\r" + e.what());
+    }
+}
+
+void TConexao::cancelaTransacao(int id, plat::db::Connection* conexao) {
+    try {
+        plat::db::Connection* c = Conexao(conexao);
+        if (c->InTransaction()) c->Rollback(id);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Não foi possível cancelar a transação. ") + "\r" + e.what());
+    }
+}
+
+namespace {
+std::mutex g_transacaoMutex;
+int g_ultimoId = -1;
+} // namespace
+
+void IniciaTransacao(plat::db::Connection& conexao, int id) {
+    std::lock_guard lock(g_transacaoMutex);
+    if (id >= 0 && id == g_ultimoId && conexao.InTransaction()) return;
+    if (!conexao.InTransaction(id)) conexao.StartTransaction(id);
+    g_ultimoId = id;
+}
+
+void ConfirmaTransacao(plat::db::Connection& conexao, int id) {
+    if (conexao.InTransaction()) conexao.Commit(id);
+}
+
+void CancelaTransacao(plat::db::Connection& conexao, int id) {
+    if (conexao.InTransaction()) conexao.Rollback(id);
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The process's shared database connection and its transaction number 1.
+#include <memory>
+#include <string>
+
+namespace plat::db {
+class Connection;
+struct TConnectionParams;
+} // namespace plat::db
+
+class TConexao {
+public:
+    static TConexao& getInstancia();
+    static TConexao& get() { return getInstancia(); }
+
+    // The shared connection: configured from the settings and opened on first use, opened again
+    // when it was closed. A connection handed in by setConexao takes its place. Open failures
+    // raise the driver's error.
+    plat::db::Connection& getConexao();
+
+    // Hands in a connection the holder uses from now on without owning it; the one kept before
+    // is closed (not freed) and forgotten.
+    void setConexao(plat::db::Connection* conexao);
+    // Closes the kept connection, when there is one; the holder keeps the object.
+    void fechaConexao();
+
+    // Transaction `id` (always 1 here) on the given connection, or on the shared one.
+    void iniciaTransacao(int id = 1, plat::db::Connection* conexao = nullptr);
+    void confirmaTransacao(int id = 1, plat::db::Connection* conexao = nullptr);
+    void cancelaTransacao(int id = 1, plat::db::Connection* conexao = nullptr);
+
+    // Where the shared connection goes: the environment variables CAMINHOBANCOMIRVANO,
+    // USUARIOBANCOMIRVANO and SENHABANCOMIRVANO when all three are set; otherwise "Caminho.ini",
+    // "Caminho.Dir", "Mirvano.ini" and "MirvanoCheckout.ini" beside the executable, each later
+    // file overriding what the earlier ones gave (docs/SETTINGS.md).
+    static plat::db::TConnectionParams LerConfiguracao();
+
+    // Tests: forgets the holder (closing the connection it owns).
+    static void ResetInstance();
+
+    ~TConexao();
+
+private:
+    TConexao();
+    plat::db::Connection* Conexao(plat::db::Connection* dada);
+
+    std::unique_ptr<plat::db::Connection> propria_;
+    plat::db::Connection* externa_ = nullptr;
+};
+
+// The shared routine library's transaction helpers (the DAV writers use id 1). A second start
+// with the id last started, while the connection is in a transaction, starts nothing.
+void IniciaTransacao(plat::db::Connection& conexao, int id);
+void ConfirmaTransacao(plat::db::Connection& conexao, int id);
+void CancelaTransacao(plat::db::Connection& conexao, int id);

@@ -1,0 +1,25 @@
+#include "core/manipulamd5.h"
+
+#include <openssl/evp.h>
+
+#include "platform/base/exception.h"
+
+std::string TManipulaMD5::GeraMD5(const std::vector<std::string>& linhas) {
+    try {
+        std::string texto;
+        for (const auto& l : linhas) texto += l + "\r\n";
+        unsigned char digest[EVP_MAX_MD_SIZE];
+        unsigned int tamanho = 0;
+        if (EVP_Digest(texto.data(), texto.size(), digest, &tamanho, EVP_md5(), nullptr) != 1)
+            throw plat::Exception("EVP_Digest");
+        static const char hex[] = "0123456789ABCDEF";
+        std::string resultado;
+        for (unsigned int i = 0; i < tamanho; ++i) {
+            resultado += hex[digest[i] >> 4];
+            resultado += hex[digest[i] & 0x0F];
+        }
+        return resultado;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gerar MD5.") + "\r" + e.what());
+    }
+}

@@ -1,0 +1,10 @@
+#pragma once
+#include <string>
+#include <vector>
+
+class TManipulaMD5 {
+public:
+    // MD5 of the lines' whole text, each line followed by CR LF, as 32 upper-case hex digits.
+    // Any failure raises "Erro ao gerar MD5." + CR + the cause.
+    static std::string GeraMD5(const std::vector<std::string>& linhas);
+};

@@ -1,0 +1,118 @@
+#include "core/usorotina.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include <curl/curl.h>
+#include <nlohmann/json.hpp>
+
+#include "core/globais.h"
+#include "platform/datetime/datetime.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
+#include "platform/text/text.h"
+
+namespace {
+
+// Shared with every post thread, so that a thread still running when the program ends never
+// touches freed state.
+struct Pendentes {
+    std::mutex mutex;
+    std::condition_variable cv;
+    int quantidade = 0;
+};
+
+// Defined before the exit wait below, so that it is destroyed after it.
+std::shared_ptr<Pendentes> g_pendentes = std::make_shared<Pendentes>();
+
+std::shared_ptr<Pendentes> EstadoPendentes() { return g_pendentes; }
+
+struct EsperaNaSaida {
+    ~EsperaNaSaida() { TThreadDataAnalyticsRest::AguardaPendentes(2000); }
+} g_esperaNaSaida;
+
+size_t Descarta(char*, size_t size, size_t nmemb, void*) { return size * nmemb; }
+
+void Posta(const std::string& endereco, const std::string& corpo) {
+    static std::once_flag iniciado;
+    std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) return;
+    curl_slist* cabecalhos = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+    curl_easy_setopt(curl, CURLOPT_URL, endereco.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo.c_str());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Descarta);
+    curl_easy_perform(curl);
+    curl_slist_free_all(cabecalhos);
+    curl_easy_cleanup(curl);
+}
+
+} // namespace
+
+std::string TThreadDataAnalyticsRest::Endereco() {
+    try {
+        const std::string arquivo = plat::BesideExe("Mirvano.ini");
+        if (!plat::FileExists(arquivo)) return {};
+        plat::TIniFile ini(arquivo);
+        return plat::Trim(ini.ReadString("USOROTINA", "URL", ""));
+    } catch (...) {
+        return {};
+    }
+}
+
+void TThreadDataAnalyticsRest::Executa(const std::string& caption, const std::string& rotina) {
+    try {
+        const std::string endereco = Endereco();
+        if (endereco.empty()) return;
+        nlohmann::json corpo = {
+            {"rotina", plat::Cp1252ToUtf8(rotina.empty() ? caption : rotina)},
+            {"tela", plat::Cp1252ToUtf8(caption)},
+            {"empresa", plat::Cp1252ToUtf8(EmpresaAtual)},
+            {"usuario", plat::Cp1252ToUtf8(UsuarioAtual)},
+            {"computador", plat::Cp1252ToUtf8(plat::ComputerName())},
+            {"dataHora", plat::DateTimeToIso8601(plat::Now(), false)},
+        };
+        std::string texto = corpo.dump();
+        auto estado = EstadoPendentes();
+        {
+            std::lock_guard lock(estado->mutex);
+            ++estado->quantidade;
+        }
+        try {
+            std::thread([estado, endereco, texto] {
+                try {
+                    Posta(endereco, texto);
+                } catch (...) {
+                }
+                std::lock_guard lock(estado->mutex);
+                --estado->quantidade;
+                estado->cv.notify_all();
+            }).detach();
+        } catch (...) {
+            std::lock_guard lock(estado->mutex);
+            --estado->quantidade;
+        }
+    } catch (...) {
+    }
+}
+
+bool TThreadDataAnalyticsRest::AguardaPendentes(int milissegundos) {
+    auto estado = EstadoPendentes();
+    std::unique_lock lock(estado->mutex);
+    return estado->cv.wait_for(lock, std::chrono::milliseconds(milissegundos),
+                               [&] { return estado->quantidade == 0; });
+}
+
+void RegistraUsoRotina(const std::string& rotina, const std::string& caption) {
+    TThreadDataAnalyticsRest::Executa(caption.empty() ? rotina : caption, rotina);
+}

@@ -1,0 +1,24 @@
+#include "core/usuariobo.h"
+
+#include "core/conexao.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+
+TUsuarioBO& TUsuarioBO::getInstancia() {
+    static TUsuarioBO instancia;
+    return instancia;
+}
+
+std::string TUsuarioBO::retornaTurnoCaixaAberto(const std::string& codEmpresa, const std::string& usuario,
+                                                TDateTime data) {
+    plat::db::Query query(TConexao::getInstancia().getConexao());
+    query.SetSQL("SELECT FIRST 1 CODTURNO FROM ABERTURACAIXA "
+                 "WHERE CODEMPRESA = :PCODEMPRESA AND USUARIO = :PUSUARIO "
+                 "AND DATAABERTURA = :PDATA AND DATAFECHAMENTO IS NULL");
+    query.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    query.ParamByName("PUSUARIO").AsString(usuario);
+    query.ParamByName("PDATA").AsDate(data);
+    query.Open();
+    if (query.Eof()) return {};
+    return plat::Trim(query.FieldByName("CODTURNO").AsString());
+}

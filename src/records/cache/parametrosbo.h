@@ -1,0 +1,71 @@
+#pragma once
+// The process-wide cache of the parameter tables through which every screen reads its settings.
+#include <memory>
+#include <string>
+
+#include "platform/variant/variant.h"
+
+namespace plat::db { class Connection; }
+class TParacad;
+class TParaDiv;
+class TParaDivEmp;
+class TParafat;
+class TParamecf;
+class TParamdav;
+class TParanfce;
+class TParanfe;
+class TParapesq;
+class TParatlm;
+class TPerfilimposto_config;
+
+class TParametrosBO {
+public:
+    // The given connection, or the shared one when none, becomes the cache's connection.
+    static TParametrosBO& getInstancia(plat::db::Connection* conexao = nullptr);
+    static TParametrosBO& get() { return getInstancia(); }
+    // Tests: forgets the cache.
+    static void ResetInstance();
+    ~TParametrosBO();
+
+    // Records returned belong to the cache: callers never free them. Readers marked "cached"
+    // read once; the others read again as said.
+
+    // Cached; "Falha ao buscar paracad." + CR + the cause.
+    TParacad* getParacad();
+    // Read on every call (the entry read before is released); a key without a row gives an
+    // entry of empty values; "Falha ao buscar ParaDiv." + CR + the cause.
+    TParaDiv* getParaDiv(const std::string& descricao);
+    // Update-or-insert of one PARADIV entry: the key upper-cased, the value converted to the
+    // column of its type ("S", "C", "D", "F", "I" or "B").
+    bool gravarParaDiv(const std::string& descricao, const std::string& tipo, plat::db::Connection* conexao,
+                       const plat::Variant& valor);
+    // Read on every call; nothing when the row does not exist; "Falha ao buscar ParaDivEmp." + CR + cause.
+    TParaDivEmp* getParaDivEmp(const std::string& codEmpresa, const std::string& descricao);
+    bool gravarParaDivEmp(const std::string& codEmpresa, const std::string& descricao, const std::string& tipo,
+                          const plat::Variant& valor, const std::string& legenda = {}, int utilizaPainelRegras = 0,
+                          plat::db::Connection* conexao = nullptr, bool maiusculo = true);
+    // Cached; "Falha ao buscar parafat." + CR + the cause; nothing when the table is empty.
+    TParafat* getParafat();
+    // The session's branch; read again when that branch changes.
+    TParamecf* getParamecf();
+    // Read again when the branch changes.
+    TParamdav* getParamdav(const std::string& codEmpresa);
+    // Read again when the branch changes; "Falha ao buscar ParaNFCE." + CR + the cause.
+    TParanfce* getParanfce(const std::string& codEmpresa);
+    // Read again when the company changes.
+    TParanfe* getParanfe(const std::string& codEmpresa);
+    // Cached; "Falha ao buscar paraPesq." + CR + the cause.
+    TParapesq* getParapesq();
+    // Cached.
+    TParatlm* getParatlm();
+    // Cached; a record with every flag false when the table is empty.
+    TPerfilimposto_config* getPerfilimpostoConfig();
+
+private:
+    TParametrosBO();
+    plat::db::Connection& Conexao();
+
+    struct Cache;
+    std::unique_ptr<Cache> cache_;
+    plat::db::Connection* conexao_ = nullptr;
+};
