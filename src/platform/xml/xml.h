@@ -9,10 +9,10 @@
 //
 //   class TXMLFooType : public plat::TXMLNode {
 //   public:
-//       std::string Get_bar() { return ChildText("bar"); }
-//       void Set_bar(const std::string& v) { SetChildText("bar", v); }
-//       int Get_qtd() { return ChildInt("qtd"); }
-//       TXMLBazType* Get_baz() { return ChildNodeAs<TXMLBazType>("baz"); }
+//       MV_XML_TEXT(bar)                  // Get_bar() / Set_bar(text) of the child <bar>
+//       MV_XML_INT(qtd)                   // Get_qtd() / Set_qtd(int)
+//       MV_XML_ATTR(versao)               // Get_versao() / Set_versao(text) of an attribute
+//       MV_XML_NODE(TXMLBazType, baz)     // Get_baz(): the view of <baz>
 //       TXMLItemList* Get_item() { return item_; }          // repeated <item> under <foo>
 //   protected:
 //       void AfterConstruction() override {
@@ -332,3 +332,20 @@ std::shared_ptr<T> GetDocBinding(const std::shared_ptr<TXMLDocument>& doc, std::
 }
 
 } // namespace plat
+
+// Accessors of a binding class under the original's names: Get_<name>() and Set_<name>(value).
+// A text child:
+#define MV_XML_TEXT(tag)                                                       \
+    std::string Get_##tag() { return ChildText(#tag); }                        \
+    void Set_##tag(const std::string& value) { SetChildText(#tag, value); }
+// A 32-bit integer child (written as decimal text, read back by conversion):
+#define MV_XML_INT(tag)                                                        \
+    int Get_##tag() { return ChildInt(#tag); }                                 \
+    void Set_##tag(int value) { SetChildInt(#tag, value); }
+// An attribute:
+#define MV_XML_ATTR(name)                                                      \
+    std::string Get_##name() { return Attribute(#name); }                      \
+    void Set_##name(const std::string& value) { SetAttribute(#name, value); }
+// A complex child bound to Class (read only):
+#define MV_XML_NODE(Class, tag) \
+    Class* Get_##tag() { return ChildNodeAs<Class>(#tag); }
