@@ -15,7 +15,7 @@ constexpr std::int64_t kMsPerDay = 86400000;
 constexpr int kMinYear = 1, kMaxYear = 9999;
 
 // Days from 1970-01-01 in the proleptic Gregorian calendar.
-std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t DaysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -37,7 +37,7 @@ void CivilFromDays(std::int64_t z, int& y, int& m, int& d) {
 }
 
 // Days from 1970-01-01 to 1899-12-30 (the date 0).
-const std::int64_t kEpochShift = DaysFromCivil(1899, 12, 30);
+constexpr std::int64_t kEpochShift = DaysFromCivil(1899, 12, 30);
 
 // The value split into whole days (toward zero) and the time of day in ms, rounded to the ms.
 struct Split {
