@@ -1,0 +1,145 @@
+#include "platform/soap/remotable.h"
+
+#include <charconv>
+#include <limits>
+#include <map>
+#include <mutex>
+
+#include "platform/base/exception.h"
+#include "platform/text/text.h"
+
+namespace plat::soap {
+
+namespace {
+
+struct Registry {
+    std::mutex lock;
+    std::map<std::string, const TypeInfo*, std::less<>> byName;
+    std::vector<const TypeInfo*> all;
+};
+
+Registry& TheRegistry() {
+    static Registry r;
+    return r;
+}
+
+[[noreturn]] void Invalid(const std::string& text, std::string_view what, const char* kind) {
+    throw Exception("Valor inválido para " + std::string(what) + " (" + kind + "): '" + text + "'.");
+}
+
+} // namespace
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const FieldInfo*> out;
+    if (parent) out = parent->AllFields();
+    for (const auto& f : fields) out.push_back(&f);
+    return out;
+}
+
+void RegisterType(const TypeInfo& info) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    if (r.byName.emplace(info.name, &info).second) r.all.push_back(&info);
+}
+
+const TypeInfo* FindType(std::string_view name) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
+const std::vector<const TypeInfo*>& AllTypes() { return TheRegistry().all; }
+
+void ReadRecord(TRemotable& rec, const XmlNode& element) {
+    const TypeInfo& t = rec.GetTypeInfo();
+    for (const FieldInfo* f : t.AllFields()) f->read(rec, element, t.inlineArrays);
+}
+
+void WriteRecord(const TRemotable& rec, XmlNode& element) {
+    const TypeInfo& t = rec.GetTypeInfo();
+    for (const FieldInfo* f : t.AllFields()) f->write(rec, element, t.inlineArrays);
+}
+
+std::string WireFromInt(std::int64_t v) {
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string WireFromDouble(double v) {
+    if (v != v) return "NaN";
+    if (v == std::numeric_limits<double>::infinity()) return "INF";
+    if (v == -std::numeric_limits<double>::infinity()) return "-INF";
+    char buf[64];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);  // shortest form that reads back exactly
+    return std::string(buf, res.ptr);
+}
+
+std::string WireFromBool(bool v) { return v ? "true" : "false"; }
+
+std::string WireFromDateTime(TDateTime local) { return DateTimeToIso8601(local, true); }
+
+std::int64_t WireToInt64(const std::string& text, std::string_view what) {
+    std::string t = Trim(text);
+    if (t.empty()) return 0;
+    const char* b = t.data();
+    if (*b == '+') ++b;
+    std::int64_t v = 0;
+    auto res = std::from_chars(b, t.data() + t.size(), v);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) Invalid(text, what, "inteiro");
+    return v;
+}
+
+double WireToDouble(const std::string& text, std::string_view what) {
+    std::string t = Trim(text);
+    if (t.empty()) return 0;
+    if (t == "INF" || t == "+INF") return std::numeric_limits<double>::infinity();
+    if (t == "-INF") return -std::numeric_limits<double>::infinity();
+    if (t == "NaN") return std::numeric_limits<double>::quiet_NaN();
+    const char* b = t.data();
+    if (*b == '+') ++b;
+    double v = 0;
+    auto res = std::from_chars(b, t.data() + t.size(), v);
+    if (res.ec != std::errc() || res.ptr != t.data() + t.size()) Invalid(text, what, "número");
+    return v;
+}
+
+bool WireToBool(const std::string& text) {
+    std::string t = Trim(text);
+    return t == "true" || t == "1";
+}
+
+TDateTime WireToDateTime(const std::string& text, std::string_view what) {
+    TDateTime result;
+    if (!TryIso8601ToDateTime(Trim(text), result)) Invalid(text, what, "data e hora");
+    return result;
+}
+
+namespace detail {
+
+const XmlNode* Present(const XmlNode& parent, const std::string& name) {
+    const XmlNode* n = parent.Child(name);
+    return n && !n->nil ? n : nullptr;
+}
+
+std::vector<const XmlNode*> Items(const XmlNode& parent, const std::string& name, bool inlineArrays) {
+    std::vector<const XmlNode*> out;
+    if (inlineArrays) {
+        for (const XmlNode* n : parent.ChildrenNamed(name))
+            if (!n->nil) out.push_back(n);
+        return out;
+    }
+    if (const XmlNode* holder = Present(parent, name))
+        for (const auto& c : holder->children)
+            if (!c.nil) out.push_back(&c);
+    return out;
+}
+
+XmlNode& ArrayHolder(XmlNode& parent, const std::string& name, bool inlineArrays) {
+    if (inlineArrays) return parent;
+    return parent.Add(name);
+}
+
+} // namespace detail
+} // namespace plat::soap

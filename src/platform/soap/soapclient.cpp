@@ -1,0 +1,280 @@
+#include "platform/soap/soapclient.h"
+
+#include <curl/curl.h>
+
+#include "platform/text/text.h"
+
+namespace plat::soap {
+
+namespace {
+
+constexpr const char* kEnvelopeOpen =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\" "
+    "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" "
+    "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><SOAP-ENV:Body>";
+constexpr const char* kEnvelopeClose = "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+
+struct CurlGlobal {
+    CurlGlobal() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+};
+
+void EnsureCurl() {
+    static CurlGlobal global;
+}
+
+// The address as it may be shown: any user information dropped.
+std::string SafeUrl(const std::string& url) {
+    auto scheme = url.find("://");
+    if (scheme == std::string::npos) return url;
+    auto hostStart = scheme + 3;
+    auto pathStart = url.find('/', hostStart);
+    auto at = url.find('@', hostStart);
+    if (at != std::string::npos && (pathStart == std::string::npos || at < pathStart))
+        return url.substr(0, hostStart) + url.substr(at + 1);
+    return url;
+}
+
+size_t Collect(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+
+XmlNode Qualified(const std::string& targetNamespace, const XmlNode& element) {
+    XmlNode copy = element;
+    copy.name = "ns1:" + element.name;
+    copy.attributes.insert(copy.attributes.begin(), {"xmlns:ns1", targetNamespace});
+    return copy;
+}
+
+void CollectWsdl(const XmlNode& node, WsdlInfo& info) {
+    for (const auto& c : node.children) {
+        if (c.name == "address" && info.endpoint.empty()) info.endpoint = c.Attr("location");
+        if (c.name == "binding") {
+            for (const auto& op : c.children) {
+                if (op.name != "operation") continue;
+                std::string name = op.Attr("name");
+                std::string action;
+                if (const XmlNode* soapOp = op.Child("operation")) action = soapOp->Attr("soapAction");
+                info.actions[name] = action;
+            }
+            continue;
+        }
+        CollectWsdl(c, info);
+    }
+}
+
+} // namespace
+
+std::string BuildRequestEnvelope(const std::string& targetNamespace, const std::string& operation,
+                                 const std::vector<XmlNode>& parameters) {
+    XmlNode body(operation);
+    body.children = parameters;
+    return std::string(kEnvelopeOpen) + WriteXml(Qualified(targetNamespace, body)) + kEnvelopeClose;
+}
+
+std::string BuildResponseEnvelope(const std::string& targetNamespace, const XmlNode& bodyElement) {
+    return std::string(kEnvelopeOpen) + WriteXml(Qualified(targetNamespace, bodyElement)) + kEnvelopeClose;
+}
+
+std::string BuildFaultEnvelope(const std::string& faultString, const std::string& faultCode) {
+    XmlNode fault("SOAP-ENV:Fault");
+    fault.Add("faultcode", faultCode);
+    fault.Add("faultstring", faultString);
+    return std::string(kEnvelopeOpen) + WriteXml(fault) + kEnvelopeClose;
+}
+
+XmlNode BodyElement(const XmlNode& envelope) {
+    if (envelope.name != "Envelope")
+        throw ETransportError(ETransportError::Kind::Protocol,
+                              "Resposta do serviço não é um envelope SOAP (<" + envelope.name + ">).");
+    const XmlNode* body = envelope.Child("Body");
+    if (!body || body->children.empty())
+        throw ETransportError(ETransportError::Kind::Protocol, "Resposta do serviço sem corpo SOAP.");
+    const XmlNode& first = body->children.front();
+    if (first.name == "Fault") {
+        std::string text, code;
+        if (const XmlNode* fs = first.Child("faultstring")) text = fs->text;
+        if (const XmlNode* fc = first.Child("faultcode")) code = fc->text;
+        if (const XmlNode* reason = first.Child("Reason"))  // SOAP 1.2
+            if (const XmlNode* t = reason->Child("Text")) text = t->text;
+        XmlNode detail;
+        if (const XmlNode* d = first.Child("detail")) detail = *d;
+        else if (const XmlNode* d2 = first.Child("Detail")) detail = *d2;
+        throw ESOAPFault(text, code, detail);
+    }
+    return first;
+}
+
+WsdlInfo ParseWsdl(const std::string& utf8) {
+    XmlNode root = ParseXml(utf8);
+    if (root.name != "definitions")
+        throw Exception("WSDL inválido: elemento raiz <" + root.name + ">.");
+    WsdlInfo info;
+    info.targetNamespace = root.Attr("targetNamespace");
+    CollectWsdl(root, info);
+    return info;
+}
+
+SoapClient::SoapClient(SoapSettings settings) : settings_(std::move(settings)) { EnsureCurl(); }
+
+SoapClient::~SoapClient() { Disconnect(); }
+
+void SoapClient::Configure(SoapSettings settings) {
+    Disconnect();
+    settings_ = std::move(settings);
+    wsdl_.reset();
+}
+
+void SoapClient::Disconnect() {
+    if (curl_) {
+        curl_easy_cleanup(static_cast<CURL*>(curl_));
+        curl_ = nullptr;
+    }
+}
+
+std::string SoapClient::Fetch(const std::string& url, const std::string* body, const std::string& action,
+                              long& status) {
+    if (!curl_) curl_ = curl_easy_init();
+    CURL* c = static_cast<CURL*>(curl_);
+    if (!c) throw ETransportError(ETransportError::Kind::Other, "Não foi possível iniciar o cliente HTTP.");
+    curl_easy_reset(c);
+    std::string answer;
+    char errorBuffer[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
+    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings_.connectTimeoutMs + settings_.readTimeoutMs);
+    // The certificate of the service and its host name are always checked.
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!settings_.caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caBundle.c_str());
+    curl_easy_setopt(c, CURLOPT_USERAGENT, settings_.userAgent.c_str());
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    if (!settings_.userName.empty()) {
+        curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
+        curl_easy_setopt(c, CURLOPT_USERNAME, settings_.userName.c_str());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, settings_.password.c_str());
+    }
+    curl_slist* headers = nullptr;
+    if (body) {
+        headers = curl_slist_append(headers, "Content-Type: text/xml; charset=utf-8");
+        std::string soapAction = "SOAPAction: \"" + action + "\"";
+        headers = curl_slist_append(headers, soapAction.c_str());
+        headers = curl_slist_append(headers, "Expect:");
+        curl_easy_setopt(c, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(c, CURLOPT_POST, 1L);
+        curl_easy_setopt(c, CURLOPT_POSTFIELDS, body->data());
+        curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
+    }
+    CURLcode rc = curl_easy_perform(c);
+    status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    // The options point into locals; nothing of them may outlive this call.
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_slist_free_all(headers);
+    if (rc != CURLE_OK) {
+        std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
+        detail = Trim(detail);
+        const std::string where = SafeUrl(url);
+        switch (rc) {
+        case CURLE_COULDNT_CONNECT:
+        case CURLE_COULDNT_RESOLVE_HOST:
+        case CURLE_COULDNT_RESOLVE_PROXY:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Connect,
+                                  "Não foi possível conectar a " + where + " (" + detail + ").");
+        case CURLE_OPERATION_TIMEDOUT:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Timeout,
+                                  "Tempo esgotado aguardando resposta de " + where + " (" + detail + ").");
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CERTPROBLEM:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Tls,
+                                  "Conexão segura com " + where + " recusada: certificado inválido ou não confiável (" +
+                                      detail + ").");
+        case CURLE_GOT_NOTHING:
+        case CURLE_RECV_ERROR:
+        case CURLE_SEND_ERROR:
+        case CURLE_PARTIAL_FILE:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Protocol,
+                                  "A conexão com " + where + " foi encerrada sem resposta completa (" + detail + ").");
+        default:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Other,
+                                  "Falha na comunicação com " + where + " (" + detail + ").");
+        }
+    }
+    return answer;
+}
+
+const WsdlInfo& SoapClient::LoadWsdl() {
+    if (wsdl_) return *wsdl_;
+    if (settings_.wsdlLocation.empty())
+        throw Exception("Endereço do WSDL do serviço não informado.");
+    long status = 0;
+    std::string text = Fetch(settings_.wsdlLocation, nullptr, {}, status);
+    if (status >= 400)
+        throw ETransportError(ETransportError::Kind::Http,
+                              "Erro HTTP " + std::to_string(status) + " ao ler o WSDL de " +
+                                  SafeUrl(settings_.wsdlLocation) + ".",
+                              status);
+    WsdlInfo info;
+    try {
+        info = ParseWsdl(text);
+    } catch (const ETransportError&) {
+        throw;
+    } catch (const Exception& e) {
+        throw ETransportError(ETransportError::Kind::Protocol,
+                              "WSDL de " + SafeUrl(settings_.wsdlLocation) + " não pôde ser lido: " + e.Message());
+    }
+    if (info.endpoint.empty())
+        throw Exception("O WSDL de " + SafeUrl(settings_.wsdlLocation) + " não informa o endereço do serviço.");
+    if (!settings_.targetNamespace.empty() && info.targetNamespace != settings_.targetNamespace)
+        throw Exception("O namespace do serviço configurado (" + settings_.targetNamespace +
+                        ") difere do namespace do WSDL (" + info.targetNamespace + ").");
+    wsdl_ = std::make_unique<WsdlInfo>(std::move(info));
+    return *wsdl_;
+}
+
+XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode>& parameters) {
+    const WsdlInfo& wsdl = LoadWsdl();
+    const std::string& ns = settings_.targetNamespace.empty() ? wsdl.targetNamespace : settings_.targetNamespace;
+    std::string action;
+    if (auto it = wsdl.actions.find(operation); it != wsdl.actions.end()) action = it->second;
+    std::string request = BuildRequestEnvelope(ns, operation, parameters);
+    long status = 0;
+    std::string answer = Fetch(wsdl.endpoint, &request, action, status);
+    XmlNode envelope;
+    bool parsed = false;
+    try {
+        envelope = ParseXml(answer);
+        parsed = true;
+    } catch (const Exception&) {
+    }
+    if (parsed && envelope.name == "Envelope") {
+        XmlNode element = BodyElement(envelope);  // raises the fault
+        if (status >= 400)
+            throw ETransportError(ETransportError::Kind::Http,
+                                  "Erro HTTP " + std::to_string(status) + " na operação " + operation + ".", status);
+        if (element.name != operation + "Response")
+            throw ETransportError(ETransportError::Kind::Protocol,
+                                  "Resposta inesperada do serviço na operação " + operation + ": <" + element.name + ">.");
+        return element;
+    }
+    if (status >= 400)
+        throw ETransportError(ETransportError::Kind::Http,
+                              "Erro HTTP " + std::to_string(status) + " na operação " + operation + ".", status);
+    throw ETransportError(ETransportError::Kind::Protocol,
+                          "Resposta do serviço na operação " + operation + " não é um envelope SOAP.");
+}
+
+} // namespace plat::soap

@@ -1,0 +1,135 @@
+#include "platform/soap/xmlnode.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <cstring>
+
+#include "platform/base/exception.h"
+#include "platform/text/text.h"
+
+namespace plat::soap {
+
+const XmlNode* XmlNode::Child(std::string_view localName) const {
+    for (const auto& c : children)
+        if (c.name == localName) return &c;
+    return nullptr;
+}
+
+std::vector<const XmlNode*> XmlNode::ChildrenNamed(std::string_view localName) const {
+    std::vector<const XmlNode*> out;
+    for (const auto& c : children)
+        if (c.name == localName) out.push_back(&c);
+    return out;
+}
+
+std::string XmlNode::Attr(std::string_view attrName) const {
+    for (const auto& [k, v] : attributes)
+        if (k == attrName) return v;
+    return {};
+}
+
+XmlNode& XmlNode::Add(std::string childName, std::string childText) {
+    children.emplace_back(std::move(childName), std::move(childText));
+    return children.back();
+}
+
+namespace {
+
+constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
+
+void Convert(xmlNodePtr src, XmlNode& dst) {
+    dst.name = reinterpret_cast<const char*>(src->name);
+    for (xmlAttrPtr a = src->properties; a; a = a->next) {
+        {
+            xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+            dst.attributes.emplace_back(reinterpret_cast<const char*>(a->name),
+                                        Utf8ToCp1252(v ? reinterpret_cast<const char*>(v) : ""));
+            xmlFree(v);
+        }
+        if (a->ns && a->ns->href && std::strcmp(reinterpret_cast<const char*>(a->ns->href), kXsiNs) == 0 &&
+            std::strcmp(reinterpret_cast<const char*>(a->name), "nil") == 0) {
+            xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
+            std::string value = v ? reinterpret_cast<const char*>(v) : "";
+            xmlFree(v);
+            dst.nil = value == "true" || value == "1";
+        }
+    }
+    std::string text;
+    for (xmlNodePtr c = src->children; c; c = c->next) {
+        if (c->type == XML_ELEMENT_NODE) {
+            dst.children.emplace_back();
+            Convert(c, dst.children.back());
+        } else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
+            text += reinterpret_cast<const char*>(c->content);
+        }
+    }
+    dst.text = Utf8ToCp1252(text);
+}
+
+void Write(const XmlNode& node, std::string& out) {
+    out += '<';
+    out += node.name;
+    for (const auto& [k, v] : node.attributes) {
+        out += ' ';
+        out += k;
+        out += "=\"";
+        out += EscapeXmlText(v);
+        out += '"';
+    }
+    if (node.children.empty() && node.text.empty()) {
+        out += "/>";
+        return;
+    }
+    out += '>';
+    if (node.children.empty()) {
+        out += EscapeXmlText(node.text);
+    } else {
+        for (const auto& c : node.children) Write(c, out);
+    }
+    out += "</";
+    out += node.name;
+    out += '>';
+}
+
+} // namespace
+
+XmlNode ParseXml(std::string_view utf8) {
+    xmlDocPtr doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        const xmlError* err = xmlGetLastError();
+        std::string why = err && err->message ? Trim(err->message) : "documento mal formado";
+        throw Exception("XML inválido: " + Utf8ToCp1252(why));
+    }
+    XmlNode root;
+    xmlNodePtr r = xmlDocGetRootElement(doc);
+    if (r) Convert(r, root);
+    xmlFreeDoc(doc);
+    if (!r) throw Exception("XML inválido: documento vazio");
+    return root;
+}
+
+std::string EscapeXmlText(std::string_view cp1252) {
+    std::string s;
+    s.reserve(cp1252.size() + 16);
+    for (char ch : cp1252) {
+        switch (ch) {
+        case '&': s += "&amp;"; break;
+        case '<': s += "&lt;"; break;
+        case '>': s += "&gt;"; break;
+        case '"': s += "&quot;"; break;
+        case '\r': s += "&#13;"; break;
+        default: s += ch;
+        }
+    }
+    return Cp1252ToUtf8(s);
+}
+
+std::string WriteXml(const XmlNode& node) {
+    std::string out;
+    Write(node, out);
+    return out;
+}
+
+} // namespace plat::soap

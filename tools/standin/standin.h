@@ -1,0 +1,72 @@
+#pragma once
+// A stand-in for the web edition's integration service, on loopback, for tests and demos.
+// It serves a WSDL made from the port's own declarations, answers the operations from a data
+// set of files, records every request, and can fault, delay or drop any operation.
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/soap/xmlnode.h"
+
+namespace standin {
+
+// The namespace the stand-in serves unless told otherwise.
+extern const char* const kNamespacePadrao;
+
+struct Options {
+    std::string host = "127.0.0.1";
+    int port = 0;                 // 0: any free port
+    std::string dataDir;          // "<operation>.xml" files; empty: no data set
+    std::string targetNamespace = kNamespacePadrao;
+    std::string path = "/ImportaPedidoJava";
+    std::string user;             // when set, requests must carry HTTP Basic with these
+    std::string password;
+};
+
+// One request as it arrived.
+struct Request {
+    std::string operation;                 // local name of the body element
+    std::vector<std::string> elementNames; // its children, in order
+    plat::soap::XmlNode element;           // the body element (texts in Windows-1252)
+    std::string soapAction;
+    std::string authUser;                  // user of HTTP Basic, empty when none (password not kept)
+    std::string rawBody;                   // the envelope as received (UTF-8)
+    std::string Param(const std::string& name) const;
+};
+
+class StandIn {
+public:
+    explicit StandIn(Options options = {});
+    ~StandIn();
+    StandIn(const StandIn&) = delete;
+    StandIn& operator=(const StandIn&) = delete;
+
+    // Binds and serves on a thread of its own; raises when the port cannot be bound.
+    void Start();
+    void Stop();
+
+    int Port() const;
+    std::string Endpoint() const;  // http://host:port/path
+    std::string WsdlUrl() const;   // Endpoint() + "?wsdl"
+    std::string Wsdl() const;      // the WSDL text served
+
+    std::vector<Request> Requests() const;
+    void ClearRequests();
+
+    // Behaviours of one operation until cleared.
+    void FaultOperation(const std::string& operation, const std::string& faultText);
+    void DelayOperation(const std::string& operation, std::chrono::milliseconds delay);
+    void DropOperation(const std::string& operation);
+    // Answers the operation with this inner content of <operation>Response (UTF-8 XML of the
+    // elements inside it, for instance "<return>...</return>" or "" for an answer without return).
+    void SetAnswer(const std::string& operation, const std::string& responseContent);
+    void ClearBehaviours();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace standin
