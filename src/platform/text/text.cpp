@@ -175,7 +175,12 @@ std::string FormatImpl(std::string_view format, const Variant* args, std::size_t
         bool left = false;
         int width = -1, precision = -1, n = 0;
         std::size_t save = i;
-        if (readNumber(n) && i < format.size() && format[i] == ':') {
+        bool digits = false;
+        while (i < format.size() && format[i] >= '0' && format[i] <= '9') {
+            n = n * 10 + (format[i++] - '0');
+            digits = true;
+        }
+        if (digits && i < format.size() && format[i] == ':') {
             ++i;
             next = static_cast<std::size_t>(n);
         } else {
