@@ -4,6 +4,7 @@
 
 // Bytes pass through unconverted: the files are Windows-1252.
 #define SI_NO_CONVERSION
+#define SI_IMPLEMENTATION
 #include <SimpleIni.h>
 
 #include "platform/base/exception.h"
@@ -13,7 +14,7 @@
 namespace plat {
 
 struct TIniFile::Impl {
-    CSimpleIniCaseA ini{false, true, false};   // bytes as they are, duplicate keys kept, no multi-line
+    CSimpleIniA ini{false, true, false};   // bytes as they are, duplicate keys kept, no multi-line
     bool loaded = false;
     bool existed = false;
     ino_t inode = 0;
@@ -42,7 +43,7 @@ std::string TrimBlanks(std::string_view s) {
 }
 
 // Windows CR LF line ends in place of SimpleIni's LF.
-class CrLfWriter : public CSimpleIniCaseA::OutputWriter {
+class CrLfWriter : public CSimpleIniA::OutputWriter {
 public:
     explicit CrLfWriter(std::string& out) : out_(out) {}
     void Write(const char* buf) override {
@@ -235,10 +236,10 @@ void TIniFile::WriteTime(std::string_view section, std::string_view key, TDateTi
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     Refresh();
     std::string s(TrimBlanks(section));
-    CSimpleIniCaseA::TNamesDepend keys;
+    CSimpleIniA::TNamesDepend keys;
     std::vector<std::string> result;
     if (!impl_->ini.GetAllKeys(s.c_str(), keys)) return result;
-    keys.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    keys.sort(CSimpleIniA::Entry::LoadOrder());
     for (const auto& k : keys) {
         bool seen = false;
         for (const auto& r : result)
@@ -250,9 +251,9 @@ std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
 
 std::vector<std::string> TIniFile::ReadSections() const {
     Refresh();
-    CSimpleIniCaseA::TNamesDepend sections;
+    CSimpleIniA::TNamesDepend sections;
     impl_->ini.GetAllSections(sections);
-    sections.sort(CSimpleIniCaseA::Entry::LoadOrder());
+    sections.sort(CSimpleIniA::Entry::LoadOrder());
     std::vector<std::string> result;
     for (const auto& s : sections)
         if (*s.pItem) result.emplace_back(s.pItem);

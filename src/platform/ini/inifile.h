@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 
 namespace plat {

@@ -6,12 +6,13 @@ namespace plat {
 
 namespace {
 std::mutex g_mutex;
+std::unique_ptr<MessageService> SafeDefault() {
+    auto recording = std::make_unique<RecordingMessageService>();
+    recording->answerNoToConfirmations = true;  // nobody to ask: never a silent yes
+    return recording;
+}
 std::unique_ptr<MessageService>& installed() {
-    static std::unique_ptr<MessageService> service = [] {
-        auto recording = std::make_unique<RecordingMessageService>();
-        recording->answerNoToConfirmations = true;  // nobody to ask: never a silent yes
-        return recording;
-    }();
+    static std::unique_ptr<MessageService> service = SafeDefault();
     return service;
 }
 } // namespace
@@ -24,7 +25,8 @@ MessageService& MessageService::Instance() {
 std::unique_ptr<MessageService> MessageService::Install(std::unique_ptr<MessageService> service) {
     std::lock_guard lock(g_mutex);
     auto previous = std::move(installed());
-    installed() = std::move(service);
+    // Nothing installed would leave every message box without an answer.
+    installed() = service ? std::move(service) : SafeDefault();
     return previous;
 }
 

@@ -29,7 +29,8 @@ public:
 
     // The installed service; a recording service answering the default button until one is installed.
     static MessageService& Instance();
-    // Installs a service and returns the one it replaces.
+    // Installs a service and returns the one it replaces; nullptr installs the default one
+    // (records, answers the default button, never confirms).
     static std::unique_ptr<MessageService> Install(std::unique_ptr<MessageService> service);
 };
 

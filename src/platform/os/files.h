@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 
 namespace plat {

@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/exception.h"
+
 namespace plat {
 
 struct ProcessOptions {

@@ -1,0 +1,158 @@
+#include "platform/ini/inifile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/datetime/datetime.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+
+namespace {
+
+class IniFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "mvini-XXXXXX").string();
+        dir_ = ::mkdtemp(tmpl.data());
+        path_ = dir_ + "/Mirvano.ini";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    void Write(const std::string& text) { plat::WriteFileBytes(path_, text); }
+    std::string Read() const { return plat::ReadFileBytes(path_); }
+
+    std::string dir_;
+    std::string path_;
+};
+
+TEST_F(IniFileTest, AMissingFileReadsDefaults) {
+    plat::TIniFile ini(path_);
+    EXPECT_EQ(ini.ReadString("BANCO", "Caminho", "padrão"), "padrão");
+    EXPECT_EQ(ini.ReadInteger("BANCO", "Porta", 3050), 3050);
+    EXPECT_TRUE(ini.ReadBool("BANCO", "Log", true));
+    EXPECT_EQ(ini.ReadFloat("BANCO", "Taxa", 1.5), 1.5);
+    EXPECT_TRUE(ini.ReadSections().empty());
+    EXPECT_FALSE(ini.SectionExists("BANCO"));
+    EXPECT_FALSE(plat::FileExists(path_));
+}
+
+TEST_F(IniFileTest, ReadsWithoutRegardToCaseTrimmedAndUnquoted) {
+    Write("; comentário\r\n[Banco]\r\nCaminho = C:\\Mirvano\\Dados.fdb  \r\nUsuario=\"SYSDBA\"\r\n"
+          "Senha=' x '\r\nMeia=\"abc\r\nDescrição=Ação\xA0\r\n\r\n[Outra]\r\nchave=1\r\n");
+    plat::TIniFile ini(path_);
+    struct Case { const char* section; const char* key; const char* expected; };
+    const Case cases[] = {
+        {"BANCO", "CAMINHO", "C:\\Mirvano\\Dados.fdb"},
+        {"banco", "caminho", "C:\\Mirvano\\Dados.fdb"},
+        {" Banco ", " Caminho", "C:\\Mirvano\\Dados.fdb"},
+        {"Banco", "Usuario", "SYSDBA"},
+        {"Banco", "Senha", " x "},
+        {"Banco", "Meia", "\"abc"},
+        {"Banco", "DESCRIÇÃO", "(padrão)"},   // letter case beyond ASCII is not folded
+        {"Banco", "Descrição", "Ação"},
+        {"Outra", "Caminho", "(padrão)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "(padrão)"), c.expected) << c.key;
+}
+
+TEST_F(IniFileTest, TypedReadsFollowTheOriginal) {
+    Write("[S]\r\nInt=42\r\nHex=0x1F\r\nDollar=$10\r\nNeg=-7\r\nBad=12a\r\nBoolTrue=True\r\nBool0=0\r\n"
+          "Bool2=2\r\nFloat=1234,56\r\nFloatDot=1.5\r\nDate=05/03/2024\r\nDateBad=2024-03-05\r\n"
+          "DateTime=05/03/2024 14:03:07\r\nBig=9000000000\r\nEmpty=\r\n");
+    plat::TIniFile ini(path_);
+    struct IntCase { const char* key; int expected; };
+    for (IntCase c : {IntCase{"Int", 42}, {"Hex", 31}, {"Dollar", 16}, {"Neg", -7}, {"Bad", -1}, {"Empty", -1},
+                      {"Big", -1}, {"Missing", -1}})
+        EXPECT_EQ(ini.ReadInteger("S", c.key, -1), c.expected) << c.key;
+    EXPECT_EQ(ini.ReadInt64("S", "Big", 0), 9000000000LL);
+
+    struct BoolCase { const char* key; bool def; bool expected; };
+    for (BoolCase c : {BoolCase{"Int", false, true}, {"Bool0", true, false}, {"Bool2", false, true},
+                       {"BoolTrue", false, false}, {"BoolTrue", true, true}, {"Missing", true, true}})
+        EXPECT_EQ(ini.ReadBool("S", c.key, c.def), c.expected) << c.key << " " << c.def;
+
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Float", 0), 1234.56);
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "FloatDot", 9), 9);   // the decimal separator is ","
+    EXPECT_DOUBLE_EQ(ini.ReadFloat("S", "Empty", 9), 9);
+    EXPECT_EQ(ini.ReadDate("S", "Date", TDateTime()), plat::EncodeDate(2024, 3, 5));
+    EXPECT_EQ(ini.ReadDate("S", "DateBad", TDateTime(1.0)), TDateTime(1.0));
+    EXPECT_EQ(ini.ReadDateTime("S", "DateTime", TDateTime()), plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 0));
+}
+
+TEST_F(IniFileTest, WritesReachTheDiskAtOnceWithCrLfAndBytesKept) {
+    plat::TIniFile ini(path_);
+    ini.WriteString("Loja", "Nome", "Pão & Cia");
+    EXPECT_EQ(Read(), "[Loja]\r\nNome=Pão & Cia\r\n");
+    ini.WriteInteger("loja", "NUMERO", 12);
+    ini.WriteBool("Loja", "Ativa", true);
+    ini.WriteBool("Loja", "Inativa", false);
+    ini.WriteFloat("Loja", "Taxa", 2.5);
+    ini.WriteDate("Loja", "Abertura", plat::EncodeDate(2024, 3, 5));
+    ini.WriteString("Caixa", "PDV", "01");
+    ini.WriteString("LOJA", "nome", "Novo");   // the existing key keeps its spelling and place
+    EXPECT_EQ(Read(), "[Loja]\r\nNome=Novo\r\nNUMERO=12\r\nAtiva=1\r\nInativa=0\r\nTaxa=2,5\r\n"
+                      "Abertura=05/03/2024\r\n\r\n[Caixa]\r\nPDV=01\r\n");
+
+    plat::TIniFile other(path_);
+    EXPECT_EQ(other.ReadString("loja", "nome", ""), "Novo");
+    EXPECT_EQ(other.ReadFloat("Loja", "Taxa", 0), 2.5);
+    EXPECT_EQ(other.ReadDate("Loja", "Abertura", TDateTime()), plat::EncodeDate(2024, 3, 5));
+}
+
+TEST_F(IniFileTest, EditsKeepCommentsAndOtherLines) {
+    Write("; configuração\r\n[A]\r\n; a chave\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
+    plat::TIniFile ini(path_);
+    ini.WriteString("A", "y", "20");
+    EXPECT_EQ(Read(), "; configuração\r\n\r\n\r\n[A]\r\n\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\n");
+}
+
+TEST_F(IniFileTest, ChangesByAnotherWriterAreSeen) {
+    plat::TIniFile a(path_);
+    plat::TIniFile b(path_);
+    EXPECT_EQ(a.ReadString("S", "K", "-"), "-");
+    b.WriteString("S", "K", "1");
+    EXPECT_EQ(a.ReadString("S", "K", "-"), "1");
+    a.WriteString("S", "L", "2");
+    EXPECT_EQ(b.ReadSectionValues("S"), (std::vector<std::string>{"K=1", "L=2"}));
+    Write("[S]\r\nK=trocado pela mão\r\n");
+    EXPECT_EQ(a.ReadString("S", "K", ""), "trocado pela mão");
+    plat::DeleteFile(path_);
+    EXPECT_EQ(a.ReadString("S", "K", "-"), "-");
+}
+
+TEST_F(IniFileTest, ListingAndErasing) {
+    Write("[A]\r\nx=1\r\nY=\"2\"\r\nx=3\r\n[Vazia]\r\n[B]\r\nz=\r\n");
+    plat::TIniFile ini(path_);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ini.ReadSections(), (V{"A", "Vazia", "B"}));
+    EXPECT_EQ(ini.ReadSection("a"), (V{"x", "Y"}));
+    EXPECT_EQ(ini.ReadString("A", "x", ""), "1");   // a repeated key: the first one counts
+    EXPECT_EQ(ini.ReadSectionValues("A"), (V{"x=1", "Y=2"}));
+    EXPECT_EQ(ini.ReadSection("Nada"), V{});
+    EXPECT_TRUE(ini.SectionExists("b"));
+    EXPECT_FALSE(ini.SectionExists("Vazia"));   // no keys: the original says it does not exist
+    EXPECT_TRUE(ini.ValueExists("B", "Z"));
+    EXPECT_FALSE(ini.ValueExists("B", "w"));
+
+    ini.DeleteKey("a", "X");
+    EXPECT_EQ(ini.ReadSection("A"), (V{"Y"}));
+    ini.EraseSection("B");
+    EXPECT_EQ(ini.ReadSections(), (V{"A", "Vazia"}));
+    plat::TIniFile again(path_);
+    EXPECT_EQ(again.ReadSection("A"), (V{"Y"}));
+    EXPECT_FALSE(again.SectionExists("B"));
+    ini.DeleteKey("Nada", "x");   // nothing to delete: no error
+}
+
+TEST_F(IniFileTest, AWriteThatCannotReachTheDiskRaises) {
+    plat::TIniFile ini(dir_ + "/sem/pasta.ini");
+    try {
+        ini.WriteString("A", "b", "c");
+        ADD_FAILURE();
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message(), "Unable to write to " + dir_ + "/sem/pasta.ini");
+    }
+    EXPECT_EQ(ini.ReadString("A", "b", "-"), "-");
+}
+
+} // namespace
