@@ -14,8 +14,10 @@ namespace mvtest {
 namespace {
 
 fs::path TemplatePath(const std::string& name) {
+    // The environment names the build when a runner sets it; otherwise the build this helper
+    // was compiled in.
     const char* bin = std::getenv("MV_BINARY_DIR");
-    if (!bin || !*bin) throw std::runtime_error("MV_BINARY_DIR is not set: run the test through ctest");
+    if (!bin || !*bin) bin = MV_DEFAULT_BINARY_DIR;
     fs::path p = fs::path(bin) / "db" / name;
     if (!fs::exists(p)) throw std::runtime_error(p.string() + " is missing: build the target mv_db_templates");
     return p;

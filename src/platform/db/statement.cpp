@@ -781,33 +781,31 @@ void Query::Open() {
             tra = c.ReadTransaction();
         }
     }
-    try {
-        s.Bind(params_, tra);
-        s.cursor = s.stmt->openCursor(&st, tra, s.inMeta, s.InData(), s.outMeta, 0);
-        if (detail::Failed(st)) {
-            // A selectable procedure that writes cannot run read-only: run it in a transaction of
-            // its own, committed when the query closes.
-            constexpr intptr_t isc_read_only_trans_code = 335544361;
-            const intptr_t* v = st.getErrors();
-            bool readOnly = false;
-            for (const intptr_t* p = v; p && *p != isc_arg_end; p += (*p == isc_arg_cstring ? 3 : 2))
-                if (p[0] == isc_arg_gds && p[1] == isc_read_only_trans_code) readOnly = true;
-            if (!readOnly || own || tra != c.readTra) c.Check();
-            tra = c.StartWrite();
-            own = true;
-            s.Bind(params_, tra);
-            s.cursor = s.stmt->openCursor(&st, tra, s.inMeta, s.InData(), s.outMeta, 0);
+    auto run = [&](ITransaction* t, bool ownT) {
+        s.tra = t;
+        s.ownTra = ownT;
+        try {
+            s.Bind(params_, t);
+            s.cursor = s.stmt->openCursor(&st, t, s.inMeta, s.InData(), s.outMeta, 0);
             c.Check();
+            s.active = true;
+            s.eof = false;
+            s.Fetch();
+        } catch (...) {
+            s.CloseCursor(false);
+            s.hasRow = false;
+            throw;
         }
-    } catch (...) {
-        if (own) c.EndOwn(tra, false);
-        throw;
+    };
+    try {
+        run(tra, own);
+    } catch (const DbError& e) {
+        // A selectable procedure that writes cannot run in the shared read-only transaction:
+        // it runs again in a transaction of its own, committed when the query closes.
+        constexpr std::int64_t isc_read_only_trans = 335544361;
+        if (own || tra != c.readTra || !e.HasCode(isc_read_only_trans)) throw;
+        run(c.StartWrite(), true);
     }
-    s.tra = tra;
-    s.ownTra = own;
-    s.active = true;
-    s.eof = false;
-    s.Fetch();
 }
 
 bool Query::Eof() const { return !stmt_ || stmt_->eof; }

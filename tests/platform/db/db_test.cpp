@@ -1,0 +1,399 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "support/testdb.h"
+
+using plat::db::Connection;
+using plat::db::DbError;
+using plat::db::EDatabaseError;
+using plat::db::Query;
+
+namespace {
+
+constexpr unsigned kSqlDouble = 480;
+constexpr unsigned kSqlTimestamp = 510;
+
+class DbTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conn = db.Connect();
+        conn->ExecuteDirect(
+            "CREATE TABLE T_DB (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(60), CODIGO CHAR(5), "
+            "VALOR NUMERIC(15,2), PRECO NUMERIC(9,2), QTD DOUBLE PRECISION, DATA DATE, "
+            "OBS BLOB SUB_TYPE 1, DADOS BLOB SUB_TYPE 0, ATIVO SMALLINT)");
+    }
+
+    void Insert(int id, const std::string& nome) {
+        Query q(*conn);
+        q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (:ID, :NOME)");
+        q.ParamByName("ID").AsInteger(id);
+        q.ParamByName("NOME").AsString(nome);
+        q.ExecSQL();
+    }
+
+    int Count(Connection& c, const std::string& where = "") {
+        Query q(c);
+        q.SetSQL("SELECT COUNT(*) AS N FROM T_DB" + where);
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    }
+
+    mvtest::TestDatabase db;
+    std::unique_ptr<Connection> conn;
+};
+
+TEST_F(DbTest, DoubleQuotedTextIsALiteral) {
+    Insert(1, "abc");
+    Query q(*conn);
+    q.SetSQL("SELECT \"x\" AS LIT, NOME FROM T_DB WHERE NOME = \"abc\"");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.FieldByName("lit").AsString(), "x");
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "abc");
+}
+
+TEST_F(DbTest, DateColumnKeepsTheTime) {
+    TDateTime when = plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 250);
+    Query q(*conn);
+    q.SetSQL("INSERT INTO T_DB (ID, DATA) VALUES (:ID, :DATA)");
+    q.ParamByName("ID").AsInteger(1);
+    q.ParamByName("DATA").AsDateTime(when);
+    q.ExecSQL();
+    q.ParamByName("ID").AsInteger(2);
+    q.ParamByName("DATA").AsDate(when);  // the time dropped
+    q.ExecSQL();
+
+    q.SetSQL("SELECT DATA FROM T_DB ORDER BY ID");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("DATA").SqlType(), kSqlTimestamp);
+    EXPECT_EQ(q.FieldByName("DATA").AsDateTime(), when);
+    EXPECT_EQ(q.FieldByName("DATA").AsString(), "05/03/2024 14:03:07");
+    q.Next();
+    EXPECT_EQ(q.FieldByName("DATA").AsDateTime(), plat::EncodeDate(2024, 3, 5));
+    EXPECT_EQ(q.FieldByName("DATA").AsString(), "05/03/2024");
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+}
+
+TEST_F(DbTest, NumericReadsAsDoubleAndScaledIntegersByTheirScale) {
+    Query q(*conn);
+    q.SetSQL("INSERT INTO T_DB (ID, VALOR, PRECO, QTD) VALUES (:ID, :VALOR, :PRECO, :QTD)");
+    q.ParamByName("ID").AsInteger(1);
+    q.ParamByName("VALOR").AsFloat(1234567.89);
+    q.ParamByName("PRECO").AsString("12,5");  // text with the Brazilian decimal separator
+    q.ParamByName("QTD").AsFloat(0.1 + 0.2);
+    q.ExecSQL();
+
+    q.SetSQL("SELECT VALOR, PRECO, QTD FROM T_DB");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("VALOR").SqlType(), kSqlDouble);
+    EXPECT_DOUBLE_EQ(q.FieldByName("VALOR").AsFloat(), 1234567.89);
+    EXPECT_EQ(q.FieldByName("VALOR").AsString(), "1234567,89");
+    EXPECT_DOUBLE_EQ(q.FieldByName("PRECO").AsFloat(), 12.5);
+    EXPECT_EQ(q.FieldByName("PRECO").AsString(), "12,5");
+    EXPECT_EQ(q.FieldByName("PRECO").Scale(), -2);
+    EXPECT_EQ(q.FieldByName("QTD").AsString(), "0,3");
+    EXPECT_EQ(q.FieldByName("PRECO").AsVariant().Type(), plat::VarType::Double);
+}
+
+TEST_F(DbTest, AccentedTextAndBlobsRoundTripUnchanged) {
+    const std::string accented = "Ação ÇÃÕ é à ü ñ º ª €";
+    std::string bytes;
+    for (int i = 0; i < 256; ++i) bytes.push_back(static_cast<char>(i));
+    std::string bigText;
+    while (bigText.size() < 100000) bigText += accented + "\r\n";
+
+    Query q(*conn);
+    q.SetSQL("INSERT INTO T_DB (ID, NOME, OBS, DADOS) VALUES (1, :NOME, :OBS, :DADOS)");
+    q.ParamByName("NOME").AsString(accented);
+    q.ParamByName("OBS").AsBlobText(bigText);
+    q.ParamByName("DADOS").AsBlob(bytes);
+    q.ExecSQL();
+
+    Query r(*conn);
+    r.SetSQL("SELECT NOME, OBS, DADOS FROM T_DB WHERE NOME = :NOME");
+    r.ParamByName("NOME").AsString(accented);
+    r.Open();
+    ASSERT_FALSE(r.Eof());
+    EXPECT_EQ(r.FieldByName("NOME").AsString(), accented);
+    EXPECT_EQ(r.FieldByName("OBS").AsBlobText(), bigText);
+    EXPECT_EQ(r.FieldByName("DADOS").AsBytes(), bytes);
+}
+
+TEST_F(DbTest, OneParameterNameUsedTwiceBindsBothPlaces) {
+    Query q(*conn);
+    q.SetSQL("INSERT INTO T_DB (ID, NOME, CODIGO) VALUES (:ID, :Texto, :TEXTO)");
+    EXPECT_EQ(q.ParamCount(), 2);
+    q.ParamByName("id").AsInteger(7);
+    q.ParamByName("texto").AsString("AB");
+    q.ExecSQL();
+    q.SetSQL("SELECT NOME, CODIGO FROM T_DB WHERE ID = :ID");
+    q.ParamByName("ID").AsInteger(7);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "AB");
+    EXPECT_EQ(q.FieldByName("CODIGO").AsString(), "AB   ");  // CHAR comes padded
+}
+
+TEST_F(DbTest, MarkersInsideQuotesAndCommentsAreNotParameters) {
+    Query q(*conn);
+    q.SetSQL("SELECT ':A' AS X, \":B\" AS Y, CAST(:C AS VARCHAR(5)) AS Z /* :D */ FROM RDB$DATABASE -- :E\n");
+    EXPECT_EQ(q.ParamCount(), 1);
+    EXPECT_EQ(q.FindParam("A"), nullptr);
+    q.ParamByName("C").AsString("c");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("X").AsString(), ":A");
+    EXPECT_EQ(q.FieldByName("Y").AsString(), ":B");
+    EXPECT_EQ(q.FieldByName("Z").AsString(), "c");
+}
+
+TEST_F(DbTest, MissingFieldOrParameterRaisesNamingIt) {
+    Insert(1, "a");
+    Query q(*conn);
+    q.SetSQL("SELECT ID FROM T_DB");
+    q.Open();
+    EXPECT_EQ(q.FindField("NAOEXISTE"), nullptr);
+    try {
+        q.FieldByName("NAOEXISTE");
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Field 'NAOEXISTE' not found");
+    }
+    try {
+        q.ParamByName("P");
+        FAIL() << "no error";
+    } catch (const EDatabaseError& e) {
+        EXPECT_STREQ(e.what(), "Parameter 'P' not found");
+    }
+}
+
+TEST_F(DbTest, TwoConnectionsUpdatingOneRowGiveALockConflict) {
+    Insert(1, "a");
+    auto params = db.Params();
+    params.lockTimeout = 0;  // fail at once instead of waiting for the other transaction
+    Connection a(params), b(params);
+    a.StartTransaction(1);
+    b.StartTransaction(1);
+    Query qa(a), qb(b);
+    qa.SetSQL("UPDATE T_DB SET NOME = 'A' WHERE ID = 1");
+    qa.ExecSQL();
+    qb.SetSQL("UPDATE T_DB SET NOME = 'B' WHERE ID = 1");
+    try {
+        qb.ExecSQL();
+        FAIL() << "no conflict";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.IsDeadlock()) << e.what();
+        EXPECT_TRUE(e.IsUpdateConflict()) << e.what();
+        EXPECT_NE(std::string(e.what()).find("update conflicts with concurrent update"), std::string::npos)
+            << e.what();
+        EXPECT_EQ(e.SqlCode(), -913);
+    }
+    b.Rollback(1);
+    a.Commit(1);
+}
+
+TEST_F(DbTest, StatementOutsideATransactionIsVisibleAtOnce) {
+    auto other = db.Connect();
+    EXPECT_EQ(Count(*other), 0);  // leaves the reader's transaction open
+    Insert(1, "a");
+    EXPECT_EQ(Count(*other), 1);
+    conn->ExecuteDirect("DELETE FROM T_DB");
+    EXPECT_EQ(Count(*other), 0);
+}
+
+TEST_F(DbTest, ExplicitTransactionHidesItsWorkUntilCommit) {
+    auto other = db.Connect();
+    conn->StartTransaction(1);
+    conn->StartTransaction(1);  // already active: nothing happens
+    EXPECT_TRUE(conn->InTransaction(1));
+    EXPECT_FALSE(conn->InTransaction(2));
+    Insert(1, "a");
+    EXPECT_EQ(Count(*other), 0);
+    EXPECT_EQ(Count(*conn), 1);
+    conn->Commit(1);
+    EXPECT_FALSE(conn->InTransaction());
+    conn->Commit(1);  // not active: nothing happens
+    EXPECT_EQ(Count(*other), 1);
+}
+
+TEST_F(DbTest, TransactionSpanningTwoConnections) {
+    auto second = db.Connect();
+    for (bool commit : {false, true}) {
+        conn->StartTransaction(1, {second.get()});
+        EXPECT_TRUE(second->InTransaction(1));
+        Insert(1, "main");
+        Query q(*second);
+        q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (2, 'second')");
+        q.ExecSQL();
+        if (commit)
+            conn->Commit(1);
+        else
+            second->Rollback(1);  // either connection ends it for both
+        EXPECT_FALSE(conn->InTransaction());
+        EXPECT_FALSE(second->InTransaction());
+        auto third = db.Connect();
+        EXPECT_EQ(Count(*third), commit ? 2 : 0);
+    }
+}
+
+TEST_F(DbTest, ReturningValuesAndProcedureOutputs) {
+    conn->ExecuteDirect(
+        "CREATE PROCEDURE P_SOMA (A INTEGER, B INTEGER) RETURNS (S INTEGER, T VARCHAR(10)) AS "
+        "BEGIN S = A + B; T = 'ok'; END");
+    Query q(*conn);
+    q.SetSQL("EXECUTE PROCEDURE P_SOMA(:A, :B)");
+    q.ParamByName("A").AsInteger(2);
+    q.ParamByName("B").AsInteger(40);
+    q.ExecSQL();
+    EXPECT_EQ(q.FieldByName("S").AsInteger(), 42);
+    EXPECT_EQ(q.FieldByName("T").AsString(), "ok");
+
+    q.SetSQL("UPDATE OR INSERT INTO T_DB (ID, NOME) VALUES (:ID, :NOME) MATCHING (ID) RETURNING ID, NOME");
+    q.ParamByName("ID").AsInteger(5);
+    q.ParamByName("NOME").AsString("cinco");
+    EXPECT_EQ(q.ExecSQL(), 1);
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 5);
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "cinco");
+}
+
+TEST_F(DbTest, SelectableProcedureThatWritesRunsOutsideATransaction) {
+    conn->ExecuteDirect(
+        "CREATE PROCEDURE P_GRAVA (ID INTEGER) RETURNS (N INTEGER) AS "
+        "BEGIN INSERT INTO T_DB (ID) VALUES (:ID); N = 1; SUSPEND; END");
+    Query q(*conn);
+    q.SetSQL("SELECT N FROM P_GRAVA(:ID)");
+    q.ParamByName("ID").AsInteger(3);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 1);
+    q.Close();
+    auto other = db.Connect();
+    EXPECT_EQ(Count(*other), 1);
+}
+
+TEST_F(DbTest, RowsAffected) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "x");
+    Query q(*conn);
+    q.SetSQL("UPDATE T_DB SET NOME = :N WHERE ID <= :MAX");
+    q.ParamByName("N").AsString("y");
+    q.ParamByName("MAX").AsInteger(2);
+    EXPECT_EQ(q.ExecSQL(), 2);
+    EXPECT_EQ(q.RowsAffected(), 2);
+}
+
+TEST_F(DbTest, ValuesConvertToTheParameterType) {
+    Query q(*conn);
+    q.SetSQL("INSERT INTO T_DB (ID, NOME, CODIGO, QTD, ATIVO, DATA) VALUES (:ID, :NOME, :CODIGO, :QTD, :ATIVO, :DATA)");
+    q.ParamByName("ID").AsString("9");
+    q.ParamByName("NOME").AsFloat(1.5);
+    q.ParamByName("CODIGO").AsInteger(42);
+    q.ParamByName("QTD").AsString("1234,5");
+    q.ParamByName("ATIVO").AsBoolean(true);
+    q.ParamByName("DATA").AsString("05/03/2024 10:20:30");
+    q.ExecSQL();
+    q.SetSQL("SELECT * FROM T_DB");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("ID").AsInteger(), 9);
+    EXPECT_EQ(q.FieldByName("NOME").AsString(), "1,5");
+    EXPECT_EQ(q.FieldByName("CODIGO").AsString(), "42   ");
+    EXPECT_DOUBLE_EQ(q.FieldByName("QTD").AsFloat(), 1234.5);
+    EXPECT_EQ(q.FieldByName("ATIVO").AsInteger(), 1);
+    EXPECT_TRUE(q.FieldByName("ATIVO").AsBoolean());
+    EXPECT_EQ(q.FieldByName("DATA").AsDateTime(), plat::EncodeDateTime(2024, 3, 5, 10, 20, 30, 0));
+    EXPECT_TRUE(q.FieldByName("OBS").IsNull());
+    EXPECT_EQ(q.FieldByName("OBS").AsString(), "");
+    EXPECT_EQ(q.FieldByName("VALOR").AsFloat(), 0);
+    EXPECT_TRUE(q.FieldByName("VALOR").AsVariant().IsNull());
+}
+
+TEST_F(DbTest, NullParameterAndTooLongTextAreTheServersBusiness) {
+    Query q(*conn);
+    q.SetSQL("INSERT INTO T_DB (ID, CODIGO) VALUES (:ID, :CODIGO)");
+    q.ParamByName("ID").AsInteger(1);
+    q.ParamByName("CODIGO").Clear();
+    q.ExecSQL();
+    q.ParamByName("ID").AsInteger(2);
+    q.ParamByName("CODIGO").AsString("ABC       ");  // trailing blanks fit
+    q.ExecSQL();
+    q.ParamByName("ID").AsInteger(3);
+    q.ParamByName("CODIGO").AsString("ABCDEFGH");  // never cut silently
+    EXPECT_THROW(q.ExecSQL(), DbError);
+    EXPECT_EQ(Count(*conn, " WHERE CODIGO IS NULL"), 1);
+    EXPECT_EQ(Count(*conn, " WHERE CODIGO = 'ABC'"), 1);
+    EXPECT_EQ(Count(*conn), 2);
+}
+
+TEST_F(DbTest, ServerErrorCarriesMessageAndCodes) {
+    Query q(*conn);
+    q.SetSQL("SELECT * FROM TABELA_QUE_NAO_EXISTE");
+    try {
+        q.Open();
+        FAIL() << "no error";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("TABELA_QUE_NAO_EXISTE"), std::string::npos) << e.what();
+        EXPECT_EQ(e.SqlCode(), -204);
+        EXPECT_FALSE(e.Codes().empty());
+        EXPECT_FALSE(e.IsDeadlock());
+    }
+}
+
+TEST_F(DbTest, CachedStatementIsReusedAndNeverSharedByTwoOpenQueries) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "n" + std::to_string(i));
+    const std::string sql = "SELECT ID FROM T_DB ORDER BY ID";
+    int before = conn->CachedStatementCount();
+    std::string pairs;
+    Query outer(*conn);
+    outer.SetSQL(sql);
+    for (outer.Open(); !outer.Eof(); outer.Next()) {
+        Query inner(*conn);
+        inner.SetSQL(sql);  // the cached statement is busy with the outer loop
+        for (inner.Open(); !inner.Eof(); inner.Next())
+            pairs += outer.FieldByName("ID").AsString() + inner.FieldByName("ID").AsString() + " ";
+    }
+    EXPECT_EQ(pairs, "11 12 13 21 22 23 31 32 33 ");
+    EXPECT_EQ(conn->CachedStatementCount(), before + 1);
+    outer.Close();
+    Query again(*conn);
+    again.SetSQL(sql);
+    again.Open();
+    EXPECT_EQ(again.FieldByName("ID").AsInteger(), 1);
+    EXPECT_EQ(conn->CachedStatementCount(), before + 1);
+}
+
+TEST_F(DbTest, CommitClosesOpenCursorsAndCloseRollsBack) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "x");
+    conn->StartTransaction(1);
+    Query q(*conn);
+    q.SetSQL("SELECT ID FROM T_DB");
+    q.Open();
+    conn->Commit(1);
+    EXPECT_TRUE(q.Eof());
+    q.Next();  // harmless
+
+    conn->StartTransaction(1);
+    Insert(9, "rolled back");
+    conn->Close();
+    EXPECT_FALSE(conn->Connected());
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    conn->Open();
+    EXPECT_EQ(Count(*conn), 3);
+    q.Open();  // prepared again on the new attachment
+    EXPECT_FALSE(q.Eof());
+}
+
+TEST(DbLegacyTemplate, LacksTheAddedColumns) {
+    auto columns = [](const mvtest::TestDatabase& d) {
+        auto c = d.Connect();
+        Query q(*c);
+        q.SetSQL("SELECT COUNT(*) AS N FROM RDB$RELATION_FIELDS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    };
+    mvtest::TestDatabase full;
+    mvtest::TestDatabase legacy = mvtest::TestDatabase::Legacy();
+    EXPECT_NE(full.Path(), legacy.Path());
+    EXPECT_LT(columns(legacy), columns(full));
+}
+
+} // namespace
