@@ -349,3 +349,6 @@ std::shared_ptr<T> GetDocBinding(const std::shared_ptr<TXMLDocument>& doc, std::
 // A complex child bound to Class (read only):
 #define MV_XML_NODE(Class, tag) \
     Class* Get_##tag() { return ChildNodeAs<Class>(#tag); }
+// A complex child in another namespace than its parent's (Signature: kXmlDSigNamespace):
+#define MV_XML_NODE_NS(Class, tag, ns) \
+    Class* Get_##tag() { return ChildNodeAsNS<Class>(#tag, ns); }
