@@ -596,6 +596,10 @@ std::string FormatFloat(std::string_view mask, double value, const FormatSetting
         return ApplySection(s, sh, d, idx == 0 && negative && !zero, fs);
     };
 
+    // Past 18 integer digits a mask has nothing left to place; the general form is used.
+    if (std::fabs(value) >= 1E18 && !ScanSection(sectionText(index)).scientific)
+        return FloatToStr(value, fs);
+
     bool zero = false;
     std::string out = render(index, zero);
     if (zero && value != 0 && index != 2) {
@@ -706,7 +710,16 @@ std::string IntToHex(std::int64_t value, int digits) {
     return s;
 }
 
+namespace {
+// Beyond 64 bits there is no integer to give; the original failed the same way.
+void CheckIntegerRange(double value) {
+    if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        throw Exception("Invalid floating point operation");
+}
+} // namespace
+
 std::int64_t Round(double value) {
+    CheckIntegerRange(value);
     double f = std::floor(value);
     double diff = value - f;
     if (diff > 0.5 || (diff == 0.5 && std::fmod(f, 2.0) != 0))
@@ -714,7 +727,10 @@ std::int64_t Round(double value) {
     return static_cast<std::int64_t>(f);
 }
 
-std::int64_t Trunc(double value) { return static_cast<std::int64_t>(std::trunc(value)); }
+std::int64_t Trunc(double value) {
+    CheckIntegerRange(value);
+    return static_cast<std::int64_t>(std::trunc(value));
+}
 
 double Frac(double value) { return value - std::trunc(value); }
 

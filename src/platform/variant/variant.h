@@ -14,6 +14,7 @@ class Variant {
 public:
     Variant() = default;  // null
     Variant(bool v) : type_(VarType::Boolean), b_(v) {}
+    Variant(char v) : type_(VarType::String), s_(1, v) {}  // a character is a one-letter text
     Variant(int v) : type_(VarType::Integer), i_(v) {}
     Variant(long v) : type_(VarType::Int64), i_(v) {}
     Variant(long long v) : type_(VarType::Int64), i_(v) {}

@@ -99,6 +99,9 @@ TEST(FormatFloatTest, MasksRoundHalfAwayOnEighteenDigitExpansion) {
         {"0", -0.4, "0"},
         {"0.00", -0.001, "0,00"},
         {"0.00;(0.00)", -0.001, "0,00"},
+        // Past 18 integer digits the general form is used.
+        {"#,##0.00", 1E20, "1E20"},
+        {"0", 123456789012345678.0, "123456789012345680"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FormatFloat(c.mask, c.value), c.expected) << c.mask << " " << c.value;
@@ -203,6 +206,9 @@ TEST(RoundingTest, RoundIsHalfToEvenTruncTowardZero) {
         EXPECT_EQ(Round(c.v), c.round) << c.v;
         EXPECT_EQ(Trunc(c.v), c.trunc) << c.v;
     }
+    EXPECT_THROW(Round(1E30), Exception);
+    EXPECT_THROW(Trunc(std::nan("")), Exception);
+    EXPECT_EQ(Trunc(-9223372036854775808.0), INT64_MIN);
     EXPECT_DOUBLE_EQ(Frac(-2.75), -0.75);
     EXPECT_DOUBLE_EQ(Int(-2.75), -2);
     EXPECT_DOUBLE_EQ(RoundTo(1.235, -2), 1.24);  // just above the tie in extended precision

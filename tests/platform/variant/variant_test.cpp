@@ -40,6 +40,7 @@ TEST(VariantTest, AsString) {
         {Variant(EncodeDateTime(2024, 3, 5, 14, 3, 7, 250)), "05/03/2024 14:03:07"},
         {Variant(TDateTime(0)), "30/12/1899"},
         {Variant("São"), "São"},
+        {Variant('x'), "x"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.v.AsString(), c.expected);
