@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "standin.h"
+#include "standin/standin.h"
 
 namespace {
 volatile std::sig_atomic_t g_stop = 0;

@@ -1,4 +1,4 @@
-#include "standin.h"
+#include "standin/standin.h"
 
 #include <httplib.h>
 
@@ -278,8 +278,8 @@ void StandIn::Start() {
         res.set_content(BuildWsdl(d.options.targetNamespace, d.Endpoint()), "text/xml; charset=utf-8");
     });
     d.server.Post(d.options.path, [&d](const httplib::Request& req, httplib::Response& res) { d.Handle(req, res); });
-    d.server.set_read_timeout(5, 0);
-    d.server.set_write_timeout(5, 0);
+    d.server.set_read_timeout(1, 0);
+    d.server.set_write_timeout(1, 0);
     if (d.options.port == 0) {
         d.port = d.server.bind_to_any_port(d.options.host);
     } else {

@@ -1,10 +1,18 @@
 #include "sync/ws/importapedidojava.h"
 
+#include <string_view>
 #include <type_traits>
 
 #include "platform/soap/soapclient.h"
 
-#define WS_IMPLEMENT_ONE(R, B) WS_IMPLEMENT(R, B)
+namespace {
+// The product-tax record goes by another name in the service's schema.
+const char* SchemaName(const char* name) {
+    return std::string_view(name) == "dadosImpostoProdutoSincronizacaoECF" ? "dadosImpostoProdutoSincronizacaoEDCF" : name;
+}
+} // namespace
+
+#define WS_IMPLEMENT_ONE(R, B) WS_IMPLEMENT_NAMED(R, B, SchemaName(#R))
 WS_ALL_RECORDS(WS_IMPLEMENT_ONE)
 #undef WS_IMPLEMENT_ONE
 

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/soap/remotable.h"
+#include "platform/soap/soapclient.h"
+#include "platform/soap/xmlnode.h"
+
+using namespace plat::soap;
+
+namespace {
+
+// Brasília time without daylight saving, whatever the machine says.
+class BrasiliaTime : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const char* tz = std::getenv("TZ");
+        saved_ = tz ? tz : "";
+        hadTz_ = tz != nullptr;
+        setenv("TZ", "<-03>3", 1);
+        tzset();
+    }
+    void TearDown() override {
+        if (hadTz_) setenv("TZ", saved_.c_str(), 1);
+        else unsetenv("TZ");
+        tzset();
+    }
+    std::string saved_;
+    bool hadTz_ = false;
+};
+
+} // namespace
+
+TEST(SoapXml, CarriageReturnAndMarkupSurviveTheRoundTrip) {
+    XmlNode n("ids", "<ids>\r<id>5</id>\r</ids> & \"ação\"");
+    std::string xml = WriteXml(n);
+    EXPECT_NE(xml.find("&#13;"), std::string::npos);
+    EXPECT_EQ(xml.find('\r'), std::string::npos);
+    XmlNode back = ParseXml(xml);
+    EXPECT_EQ(back.text, n.text);
+}
+
+TEST(SoapXml, MalformedTextRaises) {
+    EXPECT_THROW(ParseXml("<a><b></a>"), plat::Exception);
+}
+
+TEST(SoapEnvelope, RequestIsDocumentLiteralWrappedWithUnqualifiedChildren) {
+    std::string env = BuildRequestEnvelope("http://ns/", "op", {XmlNode("arg0", "1"), XmlNode("arg1", "2")});
+    XmlNode body = BodyElement(ParseXml(env));
+    EXPECT_EQ(body.name, "op");
+    ASSERT_EQ(body.children.size(), 2u);
+    EXPECT_EQ(body.children[0].name, "arg0");
+    EXPECT_EQ(body.children[1].name, "arg1");
+    EXPECT_NE(env.find("<ns1:op xmlns:ns1=\"http://ns/\"><arg0>1</arg0>"), std::string::npos);
+}
+
+TEST(SoapEnvelope, FaultRaisesWithItsText) {
+    std::string env = BuildFaultEnvelope("Erro de validação: código inválido");
+    try {
+        BodyElement(ParseXml(env));
+        FAIL() << "no fault raised";
+    } catch (const ESOAPFault& e) {
+        EXPECT_EQ(e.Message(), "Erro de validação: código inválido");
+        EXPECT_EQ(e.FaultCode(), "SOAP-ENV:Server");
+    }
+}
+
+TEST(SoapWsdl, EndpointNamespaceAndActionsAreRead) {
+    const char* wsdl =
+        "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" "
+        "targetNamespace=\"http://facade/\"><binding name=\"b\"><soap:binding style=\"document\"/>"
+        "<operation name=\"testa\"><soap:operation soapAction=\"urn:testa\"/></operation></binding>"
+        "<service name=\"s\"><port name=\"p\" binding=\"b\"><soap:address location=\"http://host:8080/ws\"/></port>"
+        "</service></definitions>";
+    WsdlInfo info = ParseWsdl(wsdl);
+    EXPECT_EQ(info.endpoint, "http://host:8080/ws");
+    EXPECT_EQ(info.targetNamespace, "http://facade/");
+    EXPECT_EQ(info.actions.at("testa"), "urn:testa");
+}
+
+TEST(SoapWire, ScalarsUseTheSchemaLexicalForms) {
+    EXPECT_EQ(WireFromDouble(1234.5), "1234.5");
+    EXPECT_EQ(WireFromDouble(0.1), "0.1");
+    EXPECT_EQ(WireFromInt(-9007199254740993LL), "-9007199254740993");
+    EXPECT_EQ(WireToInt64(" 42 ", "x"), 42);
+    EXPECT_DOUBLE_EQ(WireToDouble("1.5E2", "x"), 150.0);
+    EXPECT_TRUE(WireToBool("true"));
+    EXPECT_TRUE(WireToBool("1"));
+    EXPECT_FALSE(WireToBool("false"));
+    EXPECT_THROW(WireToInt64("12a", "idCEST"), plat::Exception);
+    EXPECT_THROW(WireToDouble("1,5", "valor"), plat::Exception);
+}
+
+TEST_F(BrasiliaTime, DateTimeOffsetIsConvertedToAndFromLocalTime) {
+    // 15:30 UTC is 12:30 in Brasília.
+    TDateTime t = WireToDateTime("2024-03-05T15:30:00Z", "version");
+    EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", t), "05/03/2024 12:30:00");
+    TDateTime u = WireToDateTime("2024-03-05T10:30:00.250-05:00", "version");
+    EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", u), "05/03/2024 12:30:00.250");
+    std::string text = WireFromDateTime(plat::EncodeDateTime(2024, 3, 5, 12, 30, 0, 0));
+    EXPECT_EQ(text.substr(0, 19), "2024-03-05T12:30:00");
+    EXPECT_EQ(text.substr(text.size() - 6), "-03:00");
+    EXPECT_THROW(WireToDateTime("05/03/2024", "version"), plat::Exception);
+}
+
+TEST(SoapClientTransport, NothingListeningRaisesAConnectError) {
+    SoapSettings s;
+    s.wsdlLocation = "http://127.0.0.1:1/ws?wsdl";
+    s.connectTimeoutMs = 2000;
+    SoapClient client(s);
+    try {
+        client.Call("testaConexaoServidor", {});
+        FAIL() << "no error raised";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.GetKind(), ETransportError::Kind::Connect);
+        EXPECT_NE(e.Message().find("Não foi possível conectar a http://127.0.0.1:1/ws?wsdl"), std::string::npos);
+    }
+}
+
+TEST(SoapClientTransport, CredentialsInTheAddressNeverReachTheMessage) {
+    SoapSettings s;
+    s.wsdlLocation = "http://usuario:segredo@127.0.0.1:1/ws?wsdl";
+    s.connectTimeoutMs = 2000;
+    s.userName = "usuario";
+    s.password = "segredo";
+    SoapClient client(s);
+    try {
+        client.LoadWsdl();
+        FAIL() << "no error raised";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message().find("segredo"), std::string::npos) << e.Message();
+    }
+}
