@@ -23,6 +23,13 @@ bool ColunaBlob(const std::string& tabela, const std::string& coluna) {
 }
 } // namespace
 
+// The value the text "dd.mm.yyyy hh:nn:ss" carries: milliseconds dropped.
+TDateTime AteOSegundo(TDateTime dt) {
+    int a, m, d, h, n, seg, ms;
+    plat::DecodeDateTime(dt, a, m, d, h, n, seg, ms);
+    return plat::EncodeDateTime(a, m, d, h, n, seg, 0);
+}
+
 TGenericDAO::TGenericDAO(plat::db::Connection& conexao, std::string tabela, const plat::ClassInfo& entidade)
     : conexao_(conexao), tabela_(std::move(tabela)), entidade_(entidade) {}
 
@@ -91,7 +98,7 @@ void TGenericDAO::AtribuiParametros(plat::db::Query& query, const plat::TObject&
         case plat::PropKind::DateTime: {
             const TDateTime dt = valor.AsDateTime();
             if (dt.value == 0) param->Clear();
-            else param->AsString(plat::FormatDateTime("dd.mm.yyyy hh:nn:ss", dt));
+            else param->AsDateTime(AteOSegundo(dt));
             break;
         }
         case plat::PropKind::String:

@@ -83,6 +83,9 @@ private:
     std::unique_ptr<Mapa> mapa_;
 };
 
+// A date-time as the statements write it ("dd.mm.yyyy hh:nn:ss"): milliseconds dropped.
+TDateTime AteOSegundo(TDateTime dt);
+
 // Fills the named parameters of a query.
 void AtribuiParametrosSql(plat::db::Query& query, const TParametrosSql& parametros);
 

@@ -1,5 +1,6 @@
 #include "records/movlog.h"
 
+#include "core/genericdao.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 
@@ -22,7 +23,7 @@ bool TMovlogDao::insere(const TMovlog& registro) {
         query.ParamByName("CHAVE").AsString(registro.Chave);
         query.ParamByName("ACAO").AsString(registro.Acao);
         query.ParamByName("USUARIO").AsString(registro.Usuario);
-        query.ParamByName("DATA").AsString(plat::FormatDateTime("dd.mm.yyyy hh:nn:ss", registro.Data));
+        query.ParamByName("DATA").AsDateTime(AteOSegundo(registro.Data));
         query.ParamByName("HORA").AsString(registro.Hora);
         query.ParamByName("SISTEMA").AsString(registro.Sistema);
         query.ParamByName("OBSERVACAO").AsString(registro.Observacao);

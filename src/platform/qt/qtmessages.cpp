@@ -1,0 +1,114 @@
+#include "platform/qt/qtmessages.h"
+
+#include <algorithm>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QPushButton>
+
+#include "platform/qt/qttext.h"
+
+namespace plat::qt {
+
+namespace {
+// The one button Qt has no standard form of.
+const char* const kPropriedadeBotao = "mvMsgButton";
+const char* const kTextoTodos = "&Todos";
+} // namespace
+
+QMessageBox::Icon IconFor(MsgKind kind) {
+    switch (kind) {
+    case MsgKind::Warning: return QMessageBox::Warning;
+    case MsgKind::Error: return QMessageBox::Critical;
+    case MsgKind::Information: return QMessageBox::Information;
+    case MsgKind::Confirmation: return QMessageBox::Question;
+    case MsgKind::Custom: return QMessageBox::NoIcon;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton ToStandardButton(MsgButton button) {
+    switch (button) {
+    case MsgButton::OK: return QMessageBox::Ok;
+    case MsgButton::Cancel: return QMessageBox::Cancel;
+    case MsgButton::Abort: return QMessageBox::Abort;
+    case MsgButton::Retry: return QMessageBox::Retry;
+    case MsgButton::Ignore: return QMessageBox::Ignore;
+    case MsgButton::Yes: return QMessageBox::Yes;
+    case MsgButton::No: return QMessageBox::No;
+    case MsgButton::NoToAll: return QMessageBox::NoToAll;
+    case MsgButton::YesToAll: return QMessageBox::YesToAll;
+    case MsgButton::Close: return QMessageBox::Close;
+    case MsgButton::Help: return QMessageBox::Help;
+    case MsgButton::All:
+    case MsgButton::None: return QMessageBox::NoButton;
+    }
+    return QMessageBox::NoButton;
+}
+
+MsgButton FromStandardButton(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Ok: return MsgButton::OK;
+    case QMessageBox::Cancel: return MsgButton::Cancel;
+    case QMessageBox::Abort: return MsgButton::Abort;
+    case QMessageBox::Retry: return MsgButton::Retry;
+    case QMessageBox::Ignore: return MsgButton::Ignore;
+    case QMessageBox::Yes: return MsgButton::Yes;
+    case QMessageBox::No: return MsgButton::No;
+    case QMessageBox::NoToAll: return MsgButton::NoToAll;
+    case QMessageBox::YesToAll: return MsgButton::YesToAll;
+    case QMessageBox::Close: return MsgButton::Close;
+    case QMessageBox::Help: return MsgButton::Help;
+    default: return MsgButton::None;
+    }
+}
+
+QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent) {
+    auto* box = new QMessageBox(parent);
+    box->setIcon(IconFor(request.kind));
+    box->setWindowTitle(request.title.empty() ? QApplication::applicationDisplayName() : ToQString(request.title));
+    box->setText(ToQString(request.text));
+    std::vector<MsgButton> buttons = request.buttons;
+    if (buttons.empty()) buttons.push_back(MsgButton::OK);
+    const MsgButton padrao = request.defaultButton != MsgButton::None ? request.defaultButton : buttons.front();
+    for (MsgButton b : buttons) {
+        QAbstractButton* added = nullptr;
+        QMessageBox::StandardButton standard = ToStandardButton(b);
+        if (standard != QMessageBox::NoButton) {
+            added = box->addButton(standard);
+        } else if (b == MsgButton::All) {
+            added = box->addButton(QString::fromUtf8(kTextoTodos), QMessageBox::AcceptRole);
+        }
+        if (!added) continue;
+        added->setProperty(kPropriedadeBotao, static_cast<int>(b));
+        if (b == padrao)
+            if (auto* push = qobject_cast<QPushButton*>(added)) box->setDefaultButton(push);
+    }
+    return box;
+}
+
+MsgButton AnswerOf(const QMessageBox& box) {
+    QAbstractButton* clicked = box.clickedButton();
+    if (!clicked) return MsgButton::None;
+    const QVariant v = clicked->property(kPropriedadeBotao);
+    if (v.isValid()) return static_cast<MsgButton>(v.toInt());
+    return FromStandardButton(box.standardButton(clicked));
+}
+
+MsgButton QtMessageService::Show(const MessageRequest& request) {
+    std::unique_ptr<QMessageBox> box(CreateMessageBox(request, QApplication::activeWindow()));
+    box->exec();
+    MsgButton answer = AnswerOf(*box);
+    // Closed by the window's close box or Escape: Qt reports its escape button, or nothing.
+    if (answer == MsgButton::None) {
+        if (std::find(request.buttons.begin(), request.buttons.end(), MsgButton::Cancel) != request.buttons.end())
+            answer = MsgButton::Cancel;
+        else if (std::find(request.buttons.begin(), request.buttons.end(), MsgButton::No) != request.buttons.end())
+            answer = MsgButton::No;
+    }
+    return answer;
+}
+
+void InstallQtMessageService() { plat::MessageService::Install(std::make_unique<QtMessageService>()); }
+
+} // namespace plat::qt

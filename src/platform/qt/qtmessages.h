@@ -1,0 +1,29 @@
+#pragma once
+// The Qt implementation of the message service: a QMessageBox with the kind's icon, the title
+// (the application's when empty) and the buttons asked for.
+#include <QMessageBox>
+
+#include "platform/messages/messages.h"
+
+namespace plat::qt {
+
+class QtMessageService : public plat::MessageService {
+public:
+    MsgButton Show(const MessageRequest& request) override;
+};
+
+// Installs the Qt service as the system's message service (the programs call it at start).
+void InstallQtMessageService();
+
+QMessageBox::Icon IconFor(MsgKind kind);
+// NoButton for the buttons Qt has no standard form of (MsgButton::All, MsgButton::None).
+QMessageBox::StandardButton ToStandardButton(MsgButton button);
+MsgButton FromStandardButton(QMessageBox::StandardButton button);
+
+// Builds the box for a request without showing it (the service and the tests use it).
+// The caller owns the box.
+QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
+// The button of the request that a clicked button of the box stands for.
+MsgButton AnswerOf(const QMessageBox& box);
+
+} // namespace plat::qt

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/campoutil.h"
+#include "core/conexao.h"
+#include "core/querybdedbexpress.h"
+#include "platform/db/db.h"
+#include "support/testdb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A folder standing in for the executable's, and the connection settings cleared around a test.
+class ConexaoTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta_ = fs::temp_directory_path() / ("mv_conexao_" + std::to_string(::getpid()) + "_" +
+                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        unsetenv("CAMINHOBANCOMIRVANO");
+        unsetenv("USUARIOBANCOMIRVANO");
+        unsetenv("SENHABANCOMIRVANO");
+        TConexao::ResetInstance();
+    }
+    void TearDown() override {
+        TConexao::ResetInstance();
+        unsetenv("MV_EXE_DIR");
+        unsetenv("CAMINHOBANCOMIRVANO");
+        unsetenv("USUARIOBANCOMIRVANO");
+        unsetenv("SENHABANCOMIRVANO");
+        fs::remove_all(pasta_);
+    }
+    void Escreve(const std::string& nome, const std::string& texto) {
+        std::ofstream(pasta_ / nome, std::ios::binary) << texto;
+    }
+    static std::string Ini(const std::string& caminho, const std::string& usuario = "SYSDBA") {
+        return "[CONEXAO]\r\nCAMINHO=" + caminho + "\r\nUSUARIO=" + usuario + "\r\n";
+    }
+    fs::path pasta_;
+};
+
+TEST_F(ConexaoTest, VariaveisDeAmbienteAbremOBanco) {
+    mvtest::TestDatabase banco;
+    Escreve("Mirvano.ini", Ini("/nao/existe.fdb"));
+    setenv("CAMINHOBANCOMIRVANO", banco.Path().c_str(), 1);
+    setenv("USUARIOBANCOMIRVANO", "SYSDBA", 1);
+    setenv("SENHABANCOMIRVANO", "", 1);
+    plat::db::Connection& c = TConexao::getInstancia().getConexao();
+    EXPECT_TRUE(c.Connected());
+    EXPECT_EQ(c.Params().database, banco.Path());
+    EXPECT_TRUE(ExisteTabela(c, "movlog"));
+
+    // Closed: opened again on the next request.
+    TConexao::getInstancia().fechaConexao();
+    EXPECT_FALSE(c.Connected());
+    EXPECT_TRUE(TConexao::getInstancia().getConexao().Connected());
+}
+
+TEST_F(ConexaoTest, SemTodasAsVariaveisValeACadeiaDeArquivos) {
+    mvtest::TestDatabase banco;
+    setenv("CAMINHOBANCOMIRVANO", "/nao/existe.fdb", 1);  // two of three: ignored
+    setenv("USUARIOBANCOMIRVANO", "SYSDBA", 1);
+    Escreve("Caminho.ini", Ini("/primeiro.fdb", "PRIMEIRO"));
+    Escreve("Caminho.Dir", "\r\n/segundo.fdb\r\n");
+    EXPECT_EQ(TConexao::LerConfiguracao().database, "/segundo.fdb");
+    EXPECT_EQ(TConexao::LerConfiguracao().user, "PRIMEIRO");
+    Escreve("Mirvano.ini", Ini("/terceiro.fdb"));
+    EXPECT_EQ(TConexao::LerConfiguracao().database, "/terceiro.fdb");
+    EXPECT_EQ(TConexao::LerConfiguracao().user, "SYSDBA");
+    Escreve("MirvanoCheckout.ini", "[CONEXAO]\r\nCAMINHO=" + banco.Path() + "\r\n");
+    EXPECT_EQ(TConexao::LerConfiguracao().database, banco.Path());
+    EXPECT_TRUE(TConexao::getInstancia().getConexao().Connected());
+}
+
+TEST_F(ConexaoTest, CaminhoErradoLevantaOErroDoDriver) {
+    Escreve("Mirvano.ini", Ini((pasta_ / "nao_existe.fdb").string()));
+    try {
+        TConexao::getInstancia().getConexao();
+        FAIL();
+    } catch (const plat::db::DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("nao_existe.fdb"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ConexaoTest, SetConexaoETransacaoUm) {
+    mvtest::TestDatabase banco;
+    auto propria = banco.Connect();
+    TConexao& holder = TConexao::getInstancia();
+    holder.setConexao(propria.get());
+    EXPECT_EQ(&holder.getConexao(), propria.get());
+
+    holder.iniciaTransacao();
+    holder.iniciaTransacao();  // already active: nothing new
+    EXPECT_TRUE(propria->InTransaction(1));
+    propria->ExecuteDirect("INSERT INTO MOVLOG (NOMETAB) VALUES ('X')");
+    holder.cancelaTransacao();
+    EXPECT_FALSE(propria->InTransaction());
+    holder.confirmaTransacao();  // none active: nothing
+    plat::db::Query q(*propria);
+    q.SetSQL("SELECT COUNT(*) AS N FROM MOVLOG");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+    q.Close();
+
+    holder.fechaConexao();
+    EXPECT_FALSE(propria->Connected());
+    holder.setConexao(nullptr);
+}
+
+TEST_F(ConexaoTest, CatalogoGeneratorEQueryAntiga) {
+    mvtest::TestDatabase banco;
+    auto c = banco.Connect();
+    EXPECT_TRUE(ExisteTabela(*c, "Movlog"));
+    EXPECT_FALSE(ExisteTabela(*c, "NAO_EXISTE"));
+    EXPECT_TRUE(ExisteCampo(*c, "movlog", "observacao"));
+    EXPECT_FALSE(ExisteCampo(*c, "MOVLOG", "NAO_EXISTE"));
+    EXPECT_TRUE(TCampoUtil::existeCampo(*c, "movlog", "chave"));
+    EXPECT_FALSE(TCampoUtil::existeCampo(*c, "movlog", "x\" or 1=1 or \"x"));
+
+    c->ExecuteDirect("CREATE GENERATOR GEN_TESTE_CORE");
+    EXPECT_EQ(TFuncoesBD::RetornaValorGenerator(*c, "GEN_TESTE_CORE", false), 1);
+    EXPECT_EQ(TFuncoesBD::RetornaValorGenerator(*c, "GEN_TESTE_CORE", true), 1);
+    EXPECT_EQ(TFuncoesBD::RetornaValorGenerator(*c, "GEN_TESTE_CORE", false), 2);
+    try {
+        TFuncoesBD::RetornaValorGenerator(*c, "", false);
+        FAIL();
+    } catch (const plat::Exception& e) {
+        EXPECT_STREQ(e.what(), "Informe o nome do Genarator.");
+    }
+    EXPECT_THROW(TFuncoesBD::RetornaValorGenerator(*c, "GEN_TESTE_CORE, 1) FROM RDB$DATABASE --", false),
+                 plat::Exception);
+
+    try {
+        TQueryBdeDbExpress nula(nullptr);
+        FAIL();
+    } catch (const plat::Exception& e) {
+        EXPECT_STREQ(e.what(), "Objeto de conexão não informado");
+    }
+    TQueryBdeDbExpress q(c.get());
+    q.SQL().Add("INSERT INTO MOVLOG (NOMETAB, CHAVE)");
+    q.SQL().Add("VALUES (:TAB, :CHAVE)");
+    q.ParamByName("TAB").AsString("A");
+    q.ParamByName("CHAVE").AsString("1");
+    EXPECT_EQ(q.ExecSQL(), 1);
+    q.SQL().Clear();
+    q.SQL().Add("SELECT NOMETAB FROM MOVLOG WHERE CHAVE = :CHAVE");
+    q.ParamByName("CHAVE").AsString("1");
+    q.Open();
+    EXPECT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.FieldByName("NOMETAB").AsString(), "A");
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    q.First();
+    EXPECT_FALSE(q.Eof());
+    q.Close();
+}
+
+} // namespace
