@@ -42,19 +42,35 @@ std::string TrimBlanks(std::string_view s) {
     return std::string(s.substr(b, e - b));
 }
 
-// Windows CR LF line ends in place of SimpleIni's LF.
-class CrLfWriter : public CSimpleIniA::OutputWriter {
+class StringSink : public CSimpleIniA::OutputWriter {
 public:
-    explicit CrLfWriter(std::string& out) : out_(out) {}
-    void Write(const char* buf) override {
-        for (const char* p = buf; *p; ++p) {
-            if (*p == '\n' && (out_.empty() || out_.back() != '\r')) out_ += '\r';
-            out_ += *p;
-        }
-    }
+    explicit StringSink(std::string& out) : out_(out) {}
+    void Write(const char* buf) override { out_ += buf; }
 private:
     std::string& out_;
 };
+
+// Windows CR LF line ends, and one blank line at most where SimpleIni leaves several.
+std::string WindowsLines(const std::string& text) {
+    std::string out;
+    out.reserve(text.size() + text.size() / 16);
+    bool lastBlank = true;   // no blank lines at the top either
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t len = end - start;
+        if (len > 0 && text[start + len - 1] == '\r') --len;
+        bool blank = len == 0;
+        if (!(blank && lastBlank)) {
+            out.append(text, start, len);
+            out += "\r\n";
+        }
+        lastBlank = blank;
+        start = end + 1;
+    }
+    return out;
+}
 
 bool ParseHex(std::string_view digits, std::uint64_t& value, int maxDigits) {
     if (digits.empty() || static_cast<int>(digits.size()) > maxDigits) return false;
@@ -116,10 +132,10 @@ void TIniFile::Refresh() const {
 
 void TIniFile::Save() {
     std::string text;
-    CrLfWriter writer(text);
-    if (impl_->ini.Save(writer) < 0) throw Exception("Unable to write to " + fileName_);
+    StringSink sink(text);
+    if (impl_->ini.Save(sink) < 0) throw Exception("Unable to write to " + fileName_);
     try {
-        ReplaceFileAtomic(fileName_, text);
+        ReplaceFileAtomic(fileName_, WindowsLines(text));
     } catch (const Exception&) {
         impl_->loaded = false;   // read the file again next time: our copy differs from it
         throw Exception("Unable to write to " + fileName_);
@@ -201,6 +217,14 @@ TDateTime TIniFile::ReadTime(std::string_view section, std::string_view key, TDa
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Refresh();
     std::string s(TrimBlanks(section)), k(TrimBlanks(key)), v(value);
+    // An existing key keeps the spelling it has in the file.
+    CSimpleIniA::TNamesDepend keys;
+    if (impl_->ini.GetAllKeys(s.c_str(), keys))
+        for (const auto& existing : keys)
+            if (SameAscii(existing.pItem, k)) {
+                k = existing.pItem;
+                break;
+            }
     impl_->ini.SetValue(s.c_str(), k.c_str(), v.c_str(), nullptr, true);
     Save();
 }

@@ -49,7 +49,7 @@ TEST_F(IniFileTest, ReadsWithoutRegardToCaseTrimmedAndUnquoted) {
         {"Banco", "Senha", " x "},
         {"Banco", "Meia", "\"abc"},
         {"Banco", "DESCRIÇÃO", "(padrão)"},   // letter case beyond ASCII is not folded
-        {"Banco", "Descrição", "Ação"},
+        {"Banco", "Descrição", "Ação\xA0"},   // a no-break space is not a blank
         {"Outra", "Caminho", "(padrão)"},
     };
     for (const Case& c : cases) EXPECT_EQ(ini.ReadString(c.section, c.key, "(padrão)"), c.expected) << c.key;
@@ -103,7 +103,9 @@ TEST_F(IniFileTest, EditsKeepCommentsAndOtherLines) {
     Write("; configuração\r\n[A]\r\n; a chave\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
     plat::TIniFile ini(path_);
     ini.WriteString("A", "y", "20");
-    EXPECT_EQ(Read(), "; configuração\r\n\r\n\r\n[A]\r\n\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\n");
+    EXPECT_EQ(Read(), "; configuração\r\n\r\n[A]\r\n\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\n");
+    ini.WriteString("B", "w", "4");   // rewriting again does not grow the blank lines
+    EXPECT_EQ(Read(), "; configuração\r\n\r\n[A]\r\n\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\nw=4\r\n");
 }
 
 TEST_F(IniFileTest, ChangesByAnotherWriterAreSeen) {

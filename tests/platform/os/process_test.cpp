@@ -95,7 +95,7 @@ TEST(Process, TimeOutThenTerminate) {
 }
 
 TEST(Process, TerminateEscalatesWhenTheProgramIgnoresTheRequest) {
-    auto p = plat::StartProcess("/bin/sh", {"-c", "trap '' TERM; sleep 30"});
+    auto p = plat::StartProcess("/bin/sh", {"-c", "trap '' TERM; exec sleep 30"});
     EXPECT_EQ(p->WaitFor(200), WaitResult::Timeout);
     p->Terminate(200);
     EXPECT_FALSE(p->Running());
