@@ -564,18 +564,20 @@ std::string FormatFloat(std::string_view mask, double value) {
     return FormatFloat(mask, value, DefaultFormatSettings());
 }
 
-std::string FormatFloat(std::string_view mask, double value, const FormatSettings& fs) {
-    if (!std::isfinite(value))
-        return NonFinite(value);
-    if (mask.empty())
-        return FloatToStr(value, fs);
+namespace {
+
+// Formats a value given as its decimal digits (already rounded as far as the caller wants).
+std::string FormatDecimal(std::string_view mask, const Decimal& value, const FormatSettings& fs) {
     std::vector<Section> sections = SplitSections(mask);
-    auto sectionText = [&](std::size_t i) { return mask.substr(sections[i].begin, sections[i].end - sections[i].begin); };
+    auto sectionText = [&](std::size_t i) {
+        return mask.substr(sections[i].begin, sections[i].end - sections[i].begin);
+    };
     auto usable = [&](std::size_t i) { return i < sections.size() && !SectionEmpty(mask, sections[i]); };
 
-    bool negative = value < 0;
+    bool isZero = value.digits.empty();
+    bool negative = value.negative && !isZero;
     std::size_t index = 0;
-    if (value == 0 && usable(2))
+    if (isZero && usable(2))
         index = 2;
     else if (negative && usable(1))
         index = 1;
@@ -583,26 +585,19 @@ std::string FormatFloat(std::string_view mask, double value, const FormatSetting
     auto render = [&](std::size_t idx, bool& zero) {
         std::string_view s = sectionText(idx);
         SectionShape sh = ScanSection(s);
-        Decimal d;
-        if (sh.scientific) {
-            d = ToDecimal(value, 18);
+        Decimal d = value;
+        if (sh.scientific)
             RoundDigits(d, std::max(sh.digitCount, 1));
-        } else {
-            d = ToDecimal(value, 18);
+        else
             RoundDigits(d, d.exponent + (sh.digitCount - sh.decimalIndex));
-        }
         zero = d.digits.empty();
         // A value that rounds to zero is written without a sign.
         return ApplySection(s, sh, d, idx == 0 && negative && !zero, fs);
     };
 
-    // Past 18 integer digits a mask has nothing left to place; the general form is used.
-    if (std::fabs(value) >= 1E18 && !ScanSection(sectionText(index)).scientific)
-        return FloatToStr(value, fs);
-
     bool zero = false;
     std::string out = render(index, zero);
-    if (zero && value != 0 && index != 2) {
+    if (zero && !isZero && index != 2) {
         if (usable(2))
             out = render(2, zero);
         else if (index != 0)
@@ -611,24 +606,37 @@ std::string FormatFloat(std::string_view mask, double value, const FormatSetting
     return out;
 }
 
+} // namespace
+
+std::string FormatFloat(std::string_view mask, double value, const FormatSettings& fs) {
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    if (mask.empty())
+        return FloatToStr(value, fs);
+    // Past 18 integer digits a mask has nothing left to place; the general form is used.
+    if (std::fabs(value) >= 1E18) {
+        std::vector<Section> sections = SplitSections(mask);
+        std::size_t index = value < 0 && sections.size() > 1 && !SectionEmpty(mask, sections[1]) ? 1 : 0;
+        if (!ScanSection(mask.substr(sections[index].begin, sections[index].end - sections[index].begin)).scientific)
+            return FloatToStr(value, fs);
+    }
+    return FormatDecimal(mask, ToDecimal(value, 18), fs);
+}
+
 std::string FormatCurr(std::string_view mask, double value) {
     return FormatCurr(mask, value, DefaultFormatSettings());
 }
 
+// A currency value is an exact four-decimal number, so the mask rounds those digits and not
+// the binary value's expansion (1.005 with "0.00" is 1,01).
 std::string FormatCurr(std::string_view mask, double value, const FormatSettings& settings) {
-    if (std::isfinite(value)) {
-        Decimal d = ToDecimal(value, 18);
-        RoundDigits(d, d.exponent + 4);
-        if (d.digits.empty()) {
-            value = 0;
-        } else {
-            std::string text = "0." + d.digits + "e" + std::to_string(d.exponent);
-            double v = 0;
-            std::from_chars(text.data(), text.data() + text.size(), v);
-            value = d.negative ? -v : v;
-        }
-    }
-    return FormatFloat(mask, value, settings);
+    if (!std::isfinite(value))
+        return NonFinite(value);
+    if (mask.empty())
+        return FloatToStr(value, settings);
+    Decimal d = ToDecimal(value, 18);
+    RoundDigits(d, d.exponent + 4);
+    return FormatDecimal(mask, d, settings);
 }
 
 double StrToFloat(std::string_view text) { return StrToFloat(text, DefaultFormatSettings()); }

@@ -118,6 +118,9 @@ TEST(FormatFloatTest, UsesTheCurrentSeparators) {
 
 TEST(FormatFloatTest, FormatCurrRoundsToFourDecimalsFirst) {
     EXPECT_EQ(FormatCurr("0.00", 0.12449), "0,12");
+    EXPECT_EQ(FormatCurr("0.00", 1.005), "1,01");  // 1,0050 exactly, then half away
+    EXPECT_EQ(FormatFloat("0.00", 1.005), "1,00");
+    EXPECT_EQ(FormatCurr("0.00", -0.00004), "0,00");
     EXPECT_EQ(FormatCurr("0.00000", 1.234567), "1,23460");
     EXPECT_EQ(FormatCurr("#,##0.00", -1234.5), "-1.234,50");
 }
