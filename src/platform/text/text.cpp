@@ -314,14 +314,15 @@ bool StartsText(std::string_view sub, std::string_view s) {
 bool EndsText(std::string_view sub, std::string_view s) {
     return sub.size() <= s.size() && AnsiSameText(sub, s.substr(s.size() - sub.size()));
 }
+// An empty text is never contained, as with Pos.
 bool ContainsText(std::string_view s, std::string_view sub) {
-    return sub.empty() || FindNoCase(s, sub, 0) != std::string_view::npos;
+    return FindNoCase(s, sub, 0) != std::string_view::npos;
 }
 bool StartsStr(std::string_view sub, std::string_view s) { return s.substr(0, sub.size()) == sub; }
 bool EndsStr(std::string_view sub, std::string_view s) {
     return sub.size() <= s.size() && s.substr(s.size() - sub.size()) == sub;
 }
-bool ContainsStr(std::string_view s, std::string_view sub) { return s.find(sub) != std::string_view::npos; }
+bool ContainsStr(std::string_view s, std::string_view sub) { return Pos(sub, s) > 0; }
 
 int Pos(std::string_view sub, std::string_view s) { return PosEx(sub, s, 1); }
 
@@ -423,6 +424,8 @@ std::string QuotedStr(std::string_view s) {
 
 std::vector<std::string> SplitString(std::string_view s, std::string_view delimiters) {
     std::vector<std::string> out;
+    if (s.empty())
+        return out;
     std::size_t start = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         if (delimiters.find(s[i]) != std::string_view::npos) {

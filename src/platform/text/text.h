@@ -29,6 +29,7 @@ int CompareText(std::string_view a, std::string_view b);
 int AnsiCompareText(std::string_view a, std::string_view b);
 bool StartsText(std::string_view sub, std::string_view s);
 bool EndsText(std::string_view sub, std::string_view s);
+// False for an empty sub, like Pos.
 bool ContainsText(std::string_view s, std::string_view sub);
 bool StartsStr(std::string_view sub, std::string_view s);
 bool EndsStr(std::string_view sub, std::string_view s);
@@ -58,7 +59,7 @@ std::string PadRight(std::string_view s, int width, char fill = ' ');
 // 'text' with inner quotes doubled.
 std::string QuotedStr(std::string_view s);
 
-// Splits at any of the delimiter characters, keeping empty pieces.
+// Splits at any of the delimiter characters, keeping empty pieces; nothing for an empty text.
 std::vector<std::string> SplitString(std::string_view s, std::string_view delimiters);
 // CR LF, LF or CR end a line; a last line without an end counts, a final line end adds nothing.
 std::vector<std::string> SplitLines(std::string_view s);

@@ -61,6 +61,9 @@ TEST(TextTest, SearchAndPrefixes) {
     EXPECT_TRUE(EndsStr("bc", "abc"));
     EXPECT_FALSE(EndsStr("abcd", "bc"));
     EXPECT_TRUE(ContainsStr("abc", "b"));
+    EXPECT_FALSE(ContainsStr("abc", ""));
+    EXPECT_FALSE(ContainsText("abc", ""));
+    EXPECT_TRUE(StartsStr("", "abc"));
 }
 
 TEST(TextTest, CopyDeleteInsertCountFromOne) {
@@ -112,7 +115,8 @@ TEST(TextTest, ReplaceAndPad) {
 
 TEST(TextTest, SplitJoinDigits) {
     EXPECT_EQ(SplitString("a;b,,c", ";,"), (std::vector<std::string>{"a", "b", "", "c"}));
-    EXPECT_EQ(SplitString("", ";"), (std::vector<std::string>{""}));
+    EXPECT_EQ(SplitString("", ";"), (std::vector<std::string>{}));
+    EXPECT_EQ(SplitString(";", ";"), (std::vector<std::string>{"", ""}));
     EXPECT_EQ(SplitLines("a\r\nb\nc\rd"), (std::vector<std::string>{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitLines("a\r\n\r\nb\r\n"), (std::vector<std::string>{"a", "", "b"}));
     EXPECT_EQ(SplitLines(""), (std::vector<std::string>{}));
