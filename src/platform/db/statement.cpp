@@ -846,7 +846,8 @@ int Query::ExecSQL() {
             if (detail::Failed(st)) rs->release();
             rowsAffected_ = 0;
         } else {
-            s.stmt->execute(&st, tra, s.inMeta, s.InData(), s.outMeta, s.HasOutput() ? s.OutData() : nullptr);
+            s.stmt->execute(&st, tra, s.inMeta, s.InData(), s.HasOutput() ? s.outMeta : nullptr,
+                            s.HasOutput() ? s.OutData() : nullptr);
             c.Check();
             rowsAffected_ = static_cast<int>(s.stmt->getAffectedRecords(&st));
             c.Check();
