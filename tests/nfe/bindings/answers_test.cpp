@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "nfe/bindings/retconsstatserv.h"
+#include "nfe/bindings/retenvevento.h"
+#include "nfe/bindings/retenvinfe.h"
+#include "platform/text/text.h"
+
+namespace {
+
+std::string FixturePath(const std::string& name) {
+    const char* root = std::getenv("MV_SOURCE_DIR");
+    return std::string(root ? root : ".") + "/tests/nfe/bindings/fixtures/" + name;
+}
+
+std::string FixtureText(const std::string& name) {
+    std::ifstream in(FixturePath(name), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return plat::Utf8ToCp1252(s.str());
+}
+
+TEST(RetEnviNFe, LotToBeProcessedLater) {
+    auto r = retEnviNFe::LoadretEnviNFe(FixturePath("retEnviNFe_recibo.xml"));
+    EXPECT_EQ(r->Get_cStat(), "103");
+    EXPECT_EQ(r->Get_infRec()->Get_nRec(), "351000012345678");
+    EXPECT_EQ(r->Get_infRec()->Get_tMed(), "1");
+    EXPECT_EQ(r->Get_protNFe()->Get_infProt()->Get_cStat(), "");
+    EXPECT_EQ(r->Get_protNFe()->Get_Signature()->Get_Id(), "");
+}
+
+TEST(RetEnviNFe, LotProcessedAtOnce) {
+    auto r = retEnviNFe::LoadretEnviNFe(FixturePath("retEnviNFe_protocolo.xml"));
+    EXPECT_EQ(r->Get_cStat(), "104");
+    EXPECT_EQ(r->Get_infRec()->Get_nRec(), "");  // read whatever the status
+    retEnviNFe::TXMLTProtNFe* prot = r->Get_protNFe();
+    EXPECT_EQ(prot->Get_versao(), "4.00");
+    retEnviNFe::TXMLInfProt* inf = prot->Get_infProt();
+    EXPECT_EQ(inf->Get_dhRecbto(), "2026-12-12T10:16:01-03:00");
+    EXPECT_EQ(inf->Get_digVal(), "q1w2e3r4t5y6u7i8o9p0AbCdEfG=");
+    EXPECT_EQ(inf->Get_xMsg(), "Emissão em homologação");
+    nfeSignature::TXMLSignatureType* sig = prot->Get_Signature();
+    EXPECT_EQ(sig->NamespaceURI(), plat::kXmlDSigNamespace);
+    nfeSignature::TXMLTransformsType* transforms = sig->Get_SignedInfo()->Get_Reference()->Get_Transforms();
+    ASSERT_EQ(transforms->Count(), 2);
+    EXPECT_EQ(transforms->Items(0)->Count(), 0);
+    EXPECT_EQ(transforms->Items(1)->Items(0), "not(ancestor-or-self::ds:Signature)");
+    EXPECT_EQ(sig->Get_SignedInfo()->Get_SignatureMethod()->Get_Algorithm(),
+              "http://www.w3.org/2000/09/xmldsig#rsa-sha1");
+    EXPECT_EQ(sig->Get_KeyInfo()->Get_X509Data()->Get_X509Certificate(), "MIIHCERTIFICADO+/==");
+
+    nfeSignature::TXMLTransformType* first = transforms->Items(0);
+    first->Add("");
+    EXPECT_EQ(first->Count(), 1);
+    EXPECT_THROW(first->Items(0), plat::EVariantTypeCastError);  // an item without text has no value
+    first->Add("x");
+    EXPECT_EQ(first->Items(1), "x");
+}
+
+TEST(RetEnviNFe, RejectedLotAndOtherVersion) {
+    auto r = retEnviNFe::LoadretEnviNFe(FixturePath("retEnviNFe_rejeicao.xml"));
+    EXPECT_EQ(r->Get_versao(), "3.10");
+    EXPECT_EQ(r->Get_cStat(), "225");
+    EXPECT_EQ(r->Get_xMotivo(), "Rejeição: Falha no Schema XML do lote de NFe");
+    EXPECT_EQ(r->Get_dhRecbto(), "2026-12-12T10:20:00-02:00");
+}
+
+TEST(RetEnviNFe, FromText) {
+    auto r = retEnviNFe::LoadretEnviNFeFromText(FixtureText("retEnviNFe_protocolo.xml"));
+    EXPECT_EQ(r->Get_protNFe()->Get_infProt()->Get_xMsg(), "Emissão em homologação");
+    std::string cut = FixtureText("retEnviNFe_recibo.xml");
+    cut.resize(cut.find("<nRec>"));
+    EXPECT_THROW(retEnviNFe::LoadretEnviNFeFromText(cut), plat::EDOMParseError);
+    EXPECT_THROW(retEnviNFe::LoadretEnviNFeFromText(FixtureText("retEnviNFe_semns.xml")), plat::EIntfCastError);
+    EXPECT_THROW(retEnviNFe::LoadretEnviNFe(FixturePath("retEnviNFe_semns.xml")), plat::EIntfCastError);
+    EXPECT_THROW(retEnviNFe::LoadretEnviNFe(FixturePath("retConsStatServ.xml")), plat::EIntfCastError);
+}
+
+TEST(RetConsStatServ, ServiceStatus) {
+    auto r = retConsStatServ::LoadretConsStatServ(FixturePath("retConsStatServ.xml"));
+    EXPECT_EQ(r->Get_cStat(), "107");
+    EXPECT_EQ(r->Get_xMotivo(), "Serviço em Operação");
+    EXPECT_EQ(r->Get_dhRecbto(), "2026-12-12T09:00:01-03:00");
+    EXPECT_EQ(r->Get_tMed(), "");
+    EXPECT_EQ(r->Get_dhRetorno(), "");
+    EXPECT_EQ(r->Get_xObs(), "");
+    EXPECT_THROW(retConsStatServ::LoadretConsStatServ(FixturePath("retEnvEvento_vazio.xml")), plat::EIntfCastError);
+    EXPECT_THROW(retConsStatServ::LoadretConsStatServ(FixturePath("missing.xml")), plat::EDOMParseError);
+}
+
+TEST(RetEnvEvento, NoEvent) {
+    auto r = retEnvEvento::LoadretEnvEvento(FixturePath("retEnvEvento_vazio.xml"));
+    EXPECT_EQ(r->Get_cStat(), "215");
+    EXPECT_EQ(r->Get_retEvento()->Count(), 0);
+    EXPECT_THROW(r->Get_retEvento()->Items(0), plat::EListError);
+}
+
+TEST(RetEnvEvento, EpecAnswer) {
+    auto r = retEnvEvento::LoadretEnvEvento(FixturePath("retEnvEvento_epec.xml"));
+    EXPECT_EQ(r->Get_cStat(), "128");
+    retEnvEvento::TXMLTRetEventoList* eventos = r->Get_retEvento();
+    ASSERT_EQ(eventos->Count(), 2);
+    retEnvEvento::TXMLInfEvento* inf = eventos->Items(0)->Get_infEvento();
+    EXPECT_EQ(inf->Get_cStat(), "136");
+    EXPECT_EQ(inf->Get_nProt(), "891260000000001");
+    EXPECT_EQ(inf->Get_dhRegEvento(), "2026-12-12T14:00:00-03:00");
+    EXPECT_EQ(inf->Get_cOrgaoAutor(), "35");
+    ASSERT_EQ(inf->Get_chNFePend()->Count(), 3);
+    EXPECT_EQ(inf->Get_chNFePend()->Items(2), "35261212345678000199550010000000031000000033");
+    EXPECT_EQ(eventos->Items(0)->Get_Signature()->Get_SignatureValue()->Text(), "U2lnbmF0dXJlVmFsdWU=");
+
+    retEnvEvento::TXMLInfEvento* second = eventos->Items(1)->Get_infEvento();
+    EXPECT_EQ(second->Get_nSeqEvento(), "01");
+    EXPECT_EQ(second->Get_Id(), "");
+    EXPECT_EQ(second->Get_chNFePend()->Count(), 1);
+    EXPECT_THROW(second->Get_chNFePend()->Items(0), plat::EVariantTypeCastError);
+    // No Signature: reading it gives an empty one, made in the XML-Signature namespace.
+    EXPECT_EQ(eventos->Items(1)->Get_Signature()->Get_KeyInfo()->Get_X509Data()->Get_X509Certificate(), "");
+    EXPECT_NE(eventos->Items(1)->XML().find("<Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
+              std::string::npos);
+}
+
+} // namespace
