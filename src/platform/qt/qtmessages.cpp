@@ -109,6 +109,8 @@ MsgButton QtMessageService::Show(const MessageRequest& request) {
     return answer;
 }
 
-void InstallQtMessageService() { plat::MessageService::Install(std::make_unique<QtMessageService>()); }
+std::unique_ptr<plat::MessageService> InstallQtMessageService() {
+    return plat::MessageService::Install(std::make_unique<QtMessageService>());
+}
 
 } // namespace plat::qt

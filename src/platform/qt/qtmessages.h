@@ -1,6 +1,8 @@
 #pragma once
 // The Qt implementation of the message service: a QMessageBox with the kind's icon, the title
 // (the application's when empty) and the buttons asked for.
+#include <memory>
+
 #include <QMessageBox>
 
 #include "platform/messages/messages.h"
@@ -12,8 +14,9 @@ public:
     MsgButton Show(const MessageRequest& request) override;
 };
 
-// Installs the Qt service as the system's message service (the programs call it at start).
-void InstallQtMessageService();
+// Installs the Qt service as the system's message service (the programs call it at start);
+// answers the service it replaces.
+std::unique_ptr<plat::MessageService> InstallQtMessageService();
 
 QMessageBox::Icon IconFor(MsgKind kind);
 // NoButton for the buttons Qt has no standard form of (MsgButton::All, MsgButton::None).

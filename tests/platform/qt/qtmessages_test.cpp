@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "platform/qt/qtmessages.h"
+#include "platform/qt/qttext.h"
+
+namespace {
+
+using plat::MsgButton;
+using plat::MsgKind;
+
+QApplication& App() {
+    static int argc = 1;
+    static char nome[] = "platform_qt_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication app(argc, argv);
+    return app;
+}
+
+TEST(QtMessageServiceTest, IconeEBotoesPorTipo) {
+    App();
+    EXPECT_EQ(plat::qt::IconFor(MsgKind::Warning), QMessageBox::Warning);
+    EXPECT_EQ(plat::qt::IconFor(MsgKind::Error), QMessageBox::Critical);
+    EXPECT_EQ(plat::qt::IconFor(MsgKind::Information), QMessageBox::Information);
+    EXPECT_EQ(plat::qt::IconFor(MsgKind::Confirmation), QMessageBox::Question);
+    EXPECT_EQ(plat::qt::IconFor(MsgKind::Custom), QMessageBox::NoIcon);
+    for (MsgButton b : {MsgButton::OK, MsgButton::Cancel, MsgButton::Abort, MsgButton::Retry, MsgButton::Ignore,
+                        MsgButton::Yes, MsgButton::No, MsgButton::NoToAll, MsgButton::YesToAll, MsgButton::Close,
+                        MsgButton::Help})
+        EXPECT_EQ(plat::qt::FromStandardButton(plat::qt::ToStandardButton(b)), b);
+    EXPECT_EQ(plat::qt::ToStandardButton(MsgButton::All), QMessageBox::NoButton);
+}
+
+TEST(QtMessageServiceTest, CaixaComTituloTextoEBotoesPedidos) {
+    App();
+    plat::MessageRequest r;
+    r.kind = MsgKind::Confirmation;
+    r.title = "Atenção";
+    r.text = "Deseja excluir o cliente?";
+    r.buttons = {MsgButton::Yes, MsgButton::No, MsgButton::All};
+    r.defaultButton = MsgButton::No;
+    std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r));
+    EXPECT_EQ(box->windowTitle(), QString::fromUtf8("Aten\xC3\xA7\xC3\xA3o"));
+    EXPECT_EQ(plat::qt::FromQString(box->text()), "Deseja excluir o cliente?");
+    EXPECT_EQ(box->icon(), QMessageBox::Question);
+    EXPECT_EQ(box->buttons().size(), 3);
+    EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+}
+
+// The service shows the box; a timer clicks "Não" and the caller gets No.
+TEST(QtMessageServiceTest, MostraEResponde) {
+    App();
+    plat::qt::QtMessageService service;
+    for (MsgButton clicar : {MsgButton::No, MsgButton::Yes, MsgButton::All}) {
+        QTimer::singleShot(50, [clicar] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            if (clicar == MsgButton::All) {
+                for (QAbstractButton* b : box->buttons())
+                    if (box->standardButton(b) == QMessageBox::NoButton) b->click();
+            } else {
+                box->button(plat::qt::ToStandardButton(clicar))->click();
+            }
+        });
+        plat::MessageRequest r;
+        r.kind = MsgKind::Confirmation;
+        r.text = "Continuar?";
+        r.buttons = {MsgButton::Yes, MsgButton::No, MsgButton::All};
+        EXPECT_EQ(service.Show(r), clicar);
+    }
+}
+
+TEST(QtMessageServiceTest, InstaladoRespondeAoConfirm) {
+    App();
+    auto anterior = plat::qt::InstallQtMessageService();
+    QTimer::singleShot(50, [] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_FALSE(plat::Confirm("Confirma?"));
+    plat::MessageService::Install(std::move(anterior));
+}
+
+} // namespace
