@@ -2,6 +2,7 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "platform/db/fbinternal.h"
@@ -276,7 +277,56 @@ void ConnectionImpl::Evict() {
     }
 }
 
+void ConnectionImpl::DropIdleStatements() {
+    for (auto it = cache.begin(); it != cache.end();) {
+        if (it->second->busy) {
+            ++it;
+        } else {
+            it->second->cached = false;
+            it = cache.erase(it);
+        }
+    }
+    // The shared read transaction goes too unless an open cursor still reads in it.
+    if (readTra) {
+        bool inUse = false;
+        for (Statement* s : live)
+            if (s->tra == readTra) inUse = true;
+        if (!inUse) {
+            readTra->commit(&status);
+            if (Failed(status)) readTra->release();
+            readTra = nullptr;
+        }
+    }
+}
+
 [[noreturn]] void ThrowFrom(IStatus* s) { ThrowStatus(s); }
+
+namespace {
+
+// CREATE, ALTER, DROP, RECREATE ... after any leading blanks and comments.
+bool IsSchemaChange(const std::string& sql) {
+    std::size_t i = 0;
+    const std::size_t n = sql.size();
+    for (;;) {
+        while (i < n && static_cast<unsigned char>(sql[i]) <= ' ') ++i;
+        if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+            if (i == std::string::npos) return false;
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i == std::string::npos) return false;
+            i += 2;
+        } else {
+            break;
+        }
+    }
+    std::string word;
+    while (i < n && std::isalpha(static_cast<unsigned char>(sql[i])) && word.size() < 10)
+        word.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(sql[i++]))));
+    return word == "CREATE" || word == "ALTER" || word == "DROP" || word == "RECREATE" || word == "COMMENT";
+}
+
+} // namespace
 
 } // namespace detail
 
@@ -374,6 +424,7 @@ bool Connection::InTransaction(int id) const { return impl_->FindTxn(id) != null
 void Connection::ExecuteDirect(const std::string& sql) {
     auto& c = *impl_;
     c.RequireOpen();
+    if (detail::IsSchemaChange(sql)) c.DropIdleStatements();
     ITransaction* tra = c.Current();
     ITransaction* own = nullptr;
     if (!tra) tra = own = c.StartWrite();

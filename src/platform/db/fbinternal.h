@@ -109,6 +109,8 @@ struct ConnectionImpl {
 
     std::shared_ptr<Statement> Acquire(const std::string& sql, const std::shared_ptr<const Parsed>& parsed);
     void Evict();
+    // Idle prepared statements hold their tables: they go before a change of the schema.
+    void DropIdleStatements();
 };
 
 struct Statement {

@@ -837,6 +837,8 @@ int Query::ExecSQL() {
     ITransaction* tra = c.Current();
     ITransaction* own = nullptr;
     if (!tra) tra = own = c.StartWrite();
+    // Idle statements would hold the tables this one changes; this one is busy and stays.
+    if (s.stmtType == isc_info_sql_stmt_ddl) c.DropIdleStatements();
     try {
         s.Bind(params_, tra);
         if (s.IsSelect()) {

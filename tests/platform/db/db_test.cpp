@@ -194,6 +194,38 @@ TEST_F(DbTest, TwoConnectionsUpdatingOneRowGiveALockConflict) {
     a.Commit(1);
 }
 
+TEST_F(DbTest, LockTimeoutEndsTheWait) {
+    Insert(1, "a");
+    auto params = db.Params();
+    params.lockTimeout = 1;
+    Connection a(params), b(params);
+    a.StartTransaction(1);
+    b.StartTransaction(1);
+    Query qa(a), qb(b);
+    qa.SetSQL("DELETE FROM T_DB WHERE ID = 1");
+    qa.ExecSQL();
+    qb.SetSQL("DELETE FROM T_DB WHERE ID = 1");
+    try {
+        qb.ExecSQL();
+        FAIL() << "no conflict";
+    } catch (const DbError& e) {
+        EXPECT_TRUE(e.IsDeadlock()) << e.what();
+    }
+    b.Rollback(1);
+    a.Rollback(1);
+}
+
+TEST_F(DbTest, CachedStatementsDoNotHoldATableBeingDropped) {
+    Insert(1, "a");
+    EXPECT_EQ(Count(*conn), 1);
+    EXPECT_GT(conn->CachedStatementCount(), 0);
+    conn->ExecuteDirect("DROP TABLE T_DB");
+    Query q(*conn);
+    q.SetSQL("SELECT COUNT(*) AS N FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'T_DB'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 0);
+}
+
 TEST_F(DbTest, StatementOutsideATransactionIsVisibleAtOnce) {
     auto other = db.Connect();
     EXPECT_EQ(Count(*other), 0);  // leaves the reader's transaction open
