@@ -151,8 +151,14 @@ xmlNodePtr FindElement(xmlNodePtr parent, std::string_view tag, std::string_view
     return nullptr;
 }
 
+// Child elements hang only under elements; anything else is a mistake of the caller.
+void RequireElement(xmlNodePtr n) {
+    if (n->type != XML_ELEMENT_NODE) throw EXMLDocError("Node is not an element");
+}
+
 xmlNodePtr FindOrCreateElement(xmlNodePtr parent, std::string_view tag, std::string_view ns) {
     if (xmlNodePtr c = FindElement(parent, tag, ns)) return c;
+    RequireElement(parent);
     xmlNodePtr c = NewElement(parent->doc, parent, tag, ns);
     xmlAddChild(parent, c);
     return c;
@@ -391,6 +397,7 @@ TXMLNode* TXMLNode::ChildElementNS(std::string_view tag, std::string_view ns, bo
 TXMLNode* TXMLNode::AddChild(std::string_view name) { return AddChildNS(name, NsOf(node_)); }
 
 TXMLNode* TXMLNode::AddChildNS(std::string_view name, std::string_view namespaceURI) {
+    RequireElement(node_);
     xmlNodePtr c = NewElement(node_->doc, node_, name, namespaceURI);
     xmlAddChild(node_, c);
     return XmlAccess::ViewOf(doc_, c);

@@ -269,7 +269,9 @@ TEST(XmlBinding, ParseErrorsGiveTheFirstReasonWithItsLine) {
         plat::LoadXMLData(cut);
     } catch (const plat::EDOMParseError& e) {
         EXPECT_EQ(e.Line(), 3);
-        EXPECT_FALSE(e.Reason().empty());
+        // The parser reports the cut once per open element; the first report names the innermost.
+        EXPECT_NE(e.Reason().find("chNFe"), std::string::npos) << e.Reason();
+        EXPECT_EQ(e.Reason().find("infProt"), std::string::npos) << e.Reason();
         EXPECT_EQ(e.SrcText(), "<protNFe><infProt><chNFe>3519");
     }
     std::string longLine = "<a>" + std::string(60, 'x') + "</b>";
@@ -315,6 +317,18 @@ TEST_F(XmlFiles, ExternalEntitiesAndDtdsAreNeitherFetchedNorExpanded) {
     EXPECT_FALSE(r->HasAttribute("extra"));
     EXPECT_EQ(r->ChildText("c"), "ok");
     EXPECT_THROW(r->Get_a(), plat::EXMLDocError);  // an entity reference is no text
+}
+
+TEST_F(XmlFiles, TruncatedFile) {
+    std::string path = Write("cut.xml", "<?xml version=\"1.0\"?>\r\n<r>\r\n  <a>1</a>\r\n  <b>tex");
+    try {
+        plat::LoadXMLDocument(path);
+        FAIL();
+    } catch (const plat::EDOMParseError& e) {
+        EXPECT_EQ(e.Line(), 4);
+        EXPECT_EQ(e.SrcText(), "  <b>tex");
+    }
+    EXPECT_THROW(plat::LoadXMLDocument(Write("empty.xml", "")), plat::EDOMParseError);
 }
 
 TEST_F(XmlFiles, FileEncodingsAndSaving) {
