@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/text/text.h"
 #include "script.h"
 
 namespace fs = std::filesystem;
@@ -46,7 +47,8 @@ std::string ReadAll(const fs::path& file) {
 }
 
 void RunScript(Connection& c, const fs::path& file) {
-    for (const auto& st : mvdb::SplitScript(ReadAll(file))) {
+    // Scripts are UTF-8 like every source file; the database speaks Windows-1252.
+    for (const auto& st : mvdb::SplitScript(plat::Utf8ToCp1252(ReadAll(file)))) {
         if (mvdb::IsClientCommand(st.text)) continue;
         try {
             c.ExecuteDirect(st.text);
@@ -128,7 +130,7 @@ int Info(const std::string& database, const std::string& user) {
             return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$';
         });
         if (!plain) {
-            std::cout << "  " << t << " ?\n";
+            std::cout << "  " << plat::Cp1252ToUtf8(t) << " ?\n";
             continue;
         }
         count.SetSQL("SELECT COUNT(*) AS N FROM " + t);
@@ -167,8 +169,8 @@ int main(int argc, char** argv) {
         if (cmd == "exec" && rest.size() == 2) return Exec(rest[0], rest[1], user);
         return Usage();
     } catch (const std::exception& e) {
-        // Messages are Windows-1252; the terminal gets them as they are.
-        std::cerr << "mvdb: " << e.what() << "\n";
+        // Messages are Windows-1252 (the server's text included); the terminal reads UTF-8.
+        std::cerr << "mvdb: " << plat::Cp1252ToUtf8(e.what()) << "\n";
         return 1;
     }
 }
