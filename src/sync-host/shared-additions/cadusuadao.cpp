@@ -28,8 +28,7 @@ struct Coluna {
 #define BOOL(nome, membro, opc) \
     CU_COL(nome, Tipo::Booleano, membro, opc, f.AsInteger() == 1, p.AsInteger(u.membro ? 1 : 0))
 #define VERSAO(nome, membro, opc)                                                                \
-    CU_COL(nome, Tipo::Versao, membro, opc, f.AsDateTime(),                                      \
-           p.AsString(plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", u.membro)))
+    CU_COL(nome, Tipo::Versao, membro, opc, f.AsDateTime(), p.AsDateTime(u.membro))
 
 // The columns in the order of the insert statement.
 const Coluna kColunas[] = {

@@ -40,9 +40,13 @@ TEST_F(NcmTest, ZeroZeroAndBlankAreValidWithoutAQuery) {
     TConexao::ResetInstance();
 }
 
-TEST_F(NcmTest, WithoutTheTableOrWithItEmptyEveryCodeIsValid) {
+TEST_F(NcmTest, EmptyTableAcceptsEveryCode) {
     EXPECT_FALSE(TNcmController::get().tabelaNcmDisponivel());
     EXPECT_TRUE(TNcmController::get().validarNcm("99999999", true));
+    EXPECT_TRUE(mensagens_->shown.empty());
+}
+
+TEST_F(NcmTest, MissingTableAcceptsEveryCode) {
     con_->ExecuteDirect("DROP TABLE NCM");
     EXPECT_FALSE(TNcmController::get().tabelaNcmDisponivel());
     EXPECT_TRUE(TNcmController::get().validarNcm("99999999", true));

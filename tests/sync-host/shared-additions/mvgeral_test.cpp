@@ -135,7 +135,7 @@ TEST_F(MvGeralTest, DatabaseErrorGivesTheAdviceOfTheMovementType) {
 }
 
 TEST_F(MvGeralTest, MovementTypeThatIsNotANumberRaisesAfterAFailure) {
-    EXPECT_THROW(Grava(TCamadaBD::DbExpress, "05/03/2024", "X1", "I", 2, "GRADE-LONGA"), plat::EConvertError);
+    EXPECT_THROW(Grava(TCamadaBD::DbExpress, "05/03/2024", "Z9", "I", 2, "GRADE-LONGA"), plat::EConvertError);
 }
 
 // A second connection holds the row the posting changes, so the posting meets a lock conflict
