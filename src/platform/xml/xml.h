@@ -42,6 +42,8 @@
 //   an empty text node); anything else raises EXMLDocError "Element does not contain a single text
 //   node". An absent attribute is created empty and reads "".
 // - Texts here are Windows-1252; the conversion to and from UTF-8 happens inside this layer.
+// - XML() gives a node's markup with no declaration and no added white space; "&", "<", ">" and CR
+//   are escaped, and an empty element is written as a start and an end tag ("<a></a>").
 // - Views belong to their document. The shared_ptr of the root view keeps the document alive;
 //   every other view is a plain pointer, valid while the document lives (also after its element
 //   was removed from the tree). Asking twice for the same element gives the same view.
