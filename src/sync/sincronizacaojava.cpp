@@ -1,0 +1,323 @@
+#include "sync/sincronizacaojava.h"
+
+#include <chrono>
+#include <ostream>
+#include <thread>
+
+#include "core/conexao.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/soap/soapclient.h"
+#include "platform/text/text.h"
+#include "records/cache/parametrosbo.h"
+#include "records/sessao.h"
+#include "sync/logsincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+const char* const kNamespaceImportaPedidoJava = "http://facade.ws.mirvano.com.br/";
+
+namespace {
+
+const char* const kArquivoConfig = "ConfigSinc.Ini";
+const char* const kLegendaSinc = "Sincronização";
+const char* const kLegendaTeste = "Teste de comunicação";
+
+// Replaces until none is left, then trims.
+std::string RemoveTudo(std::string texto, const std::string& parte) {
+    while (plat::Pos(parte, texto) > 0) texto = plat::StringReplace(texto, parte, "", plat::rfReplaceAll);
+    return plat::Trim(texto);
+}
+
+} // namespace
+
+TSincronizacaoJava& TSincronizacaoJava::getInstancia() {
+    static TSincronizacaoJava instancia;
+    return instancia;
+}
+
+TSincronizacaoJava::TSincronizacaoJava() : soap_(std::make_unique<plat::soap::SoapClient>()) {}
+
+TSincronizacaoJava::~TSincronizacaoJava() {
+    sincronizando_ = false;
+    Reprocessando = false;
+}
+
+void TSincronizacaoJava::Sincronizar(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
+                                     TExibeProgresso exibeProgresso, TProgresso progresso,
+                                     const TDadosSincronizacao& dados) {
+    conexao_ = &conexao;
+    janela_ = janela;
+    dados_ = dados;
+    exibeProgresso_ = std::move(exibeProgresso);
+    progresso_ = std::move(progresso);
+    Executa(false);
+}
+
+bool TSincronizacaoJava::TestarConexaoServico(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
+                                             const TDadosSincronizacao& dados) {
+    conexao_ = &conexao;
+    janela_ = janela;
+    dados_ = dados;
+    exibeProgresso_ = nullptr;
+    progresso_ = nullptr;
+    Executa(true);
+    return porta_ != nullptr && testeOk_;
+}
+
+void TSincronizacaoJava::Executa(bool somenteTeste) {
+    somenteTeste_ = somenteTeste;
+    testeOk_ = false;
+    sincronizando_ = true;
+    try {
+        ExecutaSincronizacao();
+    } catch (...) {
+        sincronizando_ = false;
+        throw;
+    }
+    sincronizando_ = false;
+}
+
+void TSincronizacaoJava::ExecutaSincronizacao() {
+    struct Limpeza {
+        TSincronizacaoJava& e;
+        ~Limpeza() {
+            for (auto& q : e.consultas_) {
+                if (q) q->Close();
+                q.reset();
+            }
+            e.filial_.reset();
+        }
+    } limpeza{*this};
+    try {
+        AdicionaLinhaGrid(0, kLegendaSinc, "Iniciando Sincronização.");
+        for (auto& q : consultas_) q = std::make_unique<plat::db::Query>(*conexao_);
+        filial_ = RetornaFilial();
+        CarregaCredenciaisProxy();
+        ConfiguraWebService();
+        testeOk_ = TestaConexao();
+        if (testeOk_ && !somenteTeste_) {
+            const std::string erros = plat::BesideExe("ERROS_SINC_JAVA.LOG");
+            if (plat::FileExists(erros)) plat::DeleteFile(erros);
+            ProcessaSincronizacao();
+        }
+        AdicionaLinhaGrid(0, kLegendaSinc, "Fim da Sincronização.");
+    } catch (const std::exception& e) {
+        AdicionaLinhaGrid(3, kLegendaSinc,
+                          std::string("Ao sincronizar os dados com o sistema retaguarda o seguinte erro foi encontrado: ") +
+                              e.what());
+    }
+}
+
+void TSincronizacaoJava::ProcessaSincronizacao() {
+    struct Fim {
+        TSincronizacaoJava& e;
+        ~Fim() {
+            e.AjustaLarguraDescricao();
+            // The next run connects afresh.
+            e.soap_->Disconnect();
+        }
+    } fim{*this};
+    AdicionaLinhaGrid(0, "Inicializando...", "Iniciando sincronização com o Mirvano WEB");
+    GravaTentativaSincronizacao();
+    SincronizaCadastros();
+    TParametrosBO::getInstancia().gravarParaDiv("PRIMEIRASINCRONIZACAOJAVA", "I", conexao_, plat::Variant(0));
+    SincronizaClientesECF();
+    if (SincronizaDocumentosFiscais())
+        if (SincronizaReducoesZ()) GravaUltimaSincronizacao(plat::Now());
+}
+
+std::unique_ptr<TFilial> TSincronizacaoJava::RetornaFilial() {
+    plat::db::Query q(*conexao_);
+    q.SetSQL("SELECT * FROM FILIAIS WHERE CODEMPRESA = :pCODEMPRESA");
+    q.ParamByName("pCODEMPRESA").AsString(dados_.codEmpresa);
+    q.Open();
+    // The log store stamps its rows with the session's branch.
+    TSessao::getInstancia().setFilialLogada(dados_.codEmpresa);
+    if (q.Eof()) return nullptr;
+    auto f = std::make_unique<TFilial>();
+    auto texto = [&q](const char* campo) {
+        plat::db::Field* c = q.FindField(campo);
+        return c && !c->IsNull() ? c->AsString() : std::string();
+    };
+    f->Cnpj = texto("CGC");
+    f->InscEstadual = texto("INSCEST");
+    f->InscMunicipal = texto("INSCMUNICIPAL");
+    f->RazaoSocial = texto("RAZAOSOCIAL");
+    f->CodFilialJava = texto("COD_FILIAL_JAVA");
+    f->IdFilialJava = plat::StrToInt64Def(plat::Trim(texto("IDFILIALJAVA")), 0);
+    f->Estado = texto("ESTADO");
+    if (plat::db::Field* c = q.FindField("UTILIZAMIRVANOCHECKOUT"))
+        f->UtilizaMirvanoCheckout = !c->IsNull() && c->AsInteger() == 1;
+    return f;
+}
+
+void TSincronizacaoJava::CarregaCredenciaisProxy() {
+    usuarioHttp_.clear();
+    senhaHttp_.clear();
+    plat::db::Query q(*conexao_);
+    q.SetSQL("SELECT USUARIOPROXYWSJAVA, SENHAPROXYWSJAVA FROM PARAMECF WHERE CODEMPRESA = :pCODEMPRESA");
+    q.ParamByName("pCODEMPRESA").AsString(dados_.codEmpresa);
+    q.Open();
+    if (q.Eof()) return;
+    usuarioHttp_ = q.FieldByName("USUARIOPROXYWSJAVA").AsString();
+    senhaHttp_ = q.FieldByName("SENHAPROXYWSJAVA").AsString();
+}
+
+void TSincronizacaoJava::ConfiguraWebService() {
+    plat::soap::SoapSettings s;
+    s.wsdlLocation = dados_.enderecoServico;
+    s.targetNamespace = dados_.namespaceServico;
+    s.userName = usuarioHttp_;
+    s.password = senhaHttp_;
+    s.userAgent = "Borland SOAP 1.2";
+    s.connectTimeoutMs = dados_.timeoutConexaoMs;
+    s.readTimeoutMs = dados_.timeoutLeituraMs;
+    s.caBundle = dados_.certificadosCA;
+    soap_->Configure(std::move(s));
+    porta_ = GetImportaPedidoJavaWebserviceFacade(*soap_);
+}
+
+ImportaPedidoJavaWebserviceFacade& TSincronizacaoJava::Porta() {
+    if (!porta_) throw plat::Exception("Serviço de integração não configurado.");
+    return *porta_;
+}
+
+plat::db::Query& TSincronizacaoJava::Consulta(int i) {
+    if (i < 1 || i > 3 || !consultas_[i - 1]) throw plat::Exception("Consulta de trabalho indisponível.");
+    return *consultas_[i - 1];
+}
+
+bool TSincronizacaoJava::TestaConexao() {
+    GravaLogTexto("Verificando conexão com o sistema retaguarda...");
+    AdicionaLinhaGrid(0, kLegendaTeste, "Verifica comunicação com sistema retaguarda!");
+    std::string erro;
+    try {
+        Porta().testaConexaoServidor();
+        AdicionaLinhaGrid(0, kLegendaTeste, "Estabelecida comunicação com sistema retaguarda!");
+        return true;
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    GravaLogTexto("Erro na comunicação: " + erro);
+    AdicionaLinhaGrid(0, kLegendaTeste, "Erro na comunicação: " + erro);
+    if (janela_) janela_->ProcessaMensagens();
+    AdicionaLinhaGrid(3, kLegendaTeste, "Não estabelecida comunicação com sistema retaguarda!");
+    GravaLogProcesso("TESTECOMUNICACAO", "Não estabelecida comunicação com sistema retaguarda!");
+    return false;
+}
+
+void TSincronizacaoJava::IniciaTransacao() {
+    if (!conexao_->InTransaction()) conexao_->StartTransaction(1);
+}
+
+void TSincronizacaoJava::ConfirmaTransacao() {
+    if (conexao_->InTransaction()) conexao_->Commit(1);
+}
+
+void TSincronizacaoJava::CancelaTransacao() {
+    if (conexao_->InTransaction()) conexao_->Rollback(1);
+}
+
+void TSincronizacaoJava::AdicionaLinhaGrid(std::uint8_t status, const std::string& legenda,
+                                           const std::string& mensagem) {
+    if (Reprocessando) {
+        GravaLogTexto(mensagem);
+        return;
+    }
+    // Paces long runs so that the window keeps up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (janela_)
+        janela_->AdicionaLinha(std::make_unique<TStatus>(status),
+                               plat::FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", plat::Now()), legenda, mensagem);
+    GravaLogTexto(mensagem);
+    if (janela_) janela_->ProcessaMensagens();
+}
+
+void TSincronizacaoJava::AjustaLarguraDescricao() {
+    if (janela_) janela_->AjustaLarguraDescricao();
+}
+
+std::string TSincronizacaoJava::NomeLogTexto(TDateTime dia) {
+    return plat::BesideExe("LOG_SINC_JAVA_" + plat::FormatDateTime("dd.mm.yyyy", dia) + ".LOG");
+}
+
+void TSincronizacaoJava::GravaLogTexto(const std::string& texto) {
+    const TDateTime agora = plat::Now();
+    plat::AppendToFile(NomeLogTexto(agora), plat::FormatDateTime("dd/mm/yy hh:nn:ss.zzz", agora) + " - " + texto +
+                                                "\r\n" + plat::StringOfChar('-', 120) + "\r\n");
+}
+
+void TSincronizacaoJava::GravaLogErro(const std::string& contexto, const std::string& mensagem, TDateTime version,
+                                      std::int64_t idJava) {
+    try {
+        TLogerrosincjava log;
+        log.Contexto = contexto;
+        log.Erros = mensagem;
+        log.Idtabelajava = static_cast<int>(idJava);
+        log.Versiontabelajava = version;
+        TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(log);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gravar log: ") + e.what());
+    }
+}
+
+void TSincronizacaoJava::GravaLogErroECF(const std::string& contexto, const std::string& mensagem,
+                                         const std::string& chave) {
+    try {
+        TLogerrosincecfjava log;
+        log.Contexto = contexto;
+        log.Erros = mensagem;
+        log.Chave = chave;
+        TLogSincronizacaoJavaBO::getInstancia().gravarLogErroECF(log);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gravar log: ") + e.what());
+    }
+}
+
+void TSincronizacaoJava::GravaLogProcesso(const std::string& contexto, const std::string& mensagem) {
+    try {
+        TLogprocessosincjava log;
+        log.Contexto = contexto;
+        log.Erros = mensagem;
+        TLogSincronizacaoJavaBO::getInstancia().gravarLogProcesso(log);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gravar log de processo: ") + e.what());
+    }
+}
+
+std::string TSincronizacaoJava::LimpaMensagemErro(const std::string& texto) {
+    std::string s = plat::Trim(plat::StringReplace(texto, "erros: ", "", plat::rfReplaceAll));
+    s = plat::Trim(plat::StringReplace(s, "alertas:", "", plat::rfReplaceAll));
+    s = plat::Trim(plat::StringReplace(s, "[", "", plat::rfReplaceAll));
+    return plat::Trim(plat::StringReplace(s, "]", "", plat::rfReplaceAll));
+}
+
+std::string TSincronizacaoJava::FormataMensagemErro(const std::string& texto) {
+    std::string s = RemoveTudo(texto, "erros: ");
+    s = RemoveTudo(s, "alertas:");
+    s = RemoveTudo(s, "[");
+    s = RemoveTudo(s, "]");
+    s = plat::StringReplace(s, ",", ",\r", plat::rfReplaceAll);
+    return plat::StringReplace(s, ".", ".\r", plat::rfReplaceAll);
+}
+
+void TSincronizacaoJava::GravaTentativaSincronizacao() {
+    plat::TIniFile ini(plat::BesideExe(kArquivoConfig));
+    ini.WriteString("ULTIMA_SINC", "TENTOUSINCRONIZAR", "S");
+}
+
+void TSincronizacaoJava::GravaUltimaSincronizacao(TDateTime momento) {
+    plat::TIniFile ini(plat::BesideExe(kArquivoConfig));
+    ini.WriteDateTime("ULTIMA_SINC", "HORA", momento);
+}
+
+void TSincronizacaoJava::AtualizaProgresso(const std::string& legenda, int valor) {
+    if (progresso_) progresso_(legenda, valor);
+}
+
+void TSincronizacaoJava::ExibeProgresso(bool visivel) {
+    if (exibeProgresso_) exibeProgresso_(visivel);
+}

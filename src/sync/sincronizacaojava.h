@@ -1,0 +1,165 @@
+#pragma once
+// The synchronisation engine: one object per process that talks to the web edition's
+// integration service. A run reads the branch and the HTTP credentials, sets the SOAP client
+// up, tests the service and runs one cycle; every step reports through status lines.
+// The window is reached through ISincronizacaoJanela, so the engine also runs headless.
+#include <cstdint>
+#include <functional>
+#include <iosfwd>
+#include <memory>
+#include <string>
+
+#include "platform/datetime/datetime.h"
+
+namespace plat::db {
+class Connection;
+class Query;
+}
+namespace plat::soap {
+class SoapClient;
+}
+class ImportaPedidoJavaWebserviceFacade;
+
+// Status of a status line: 0 information, 1 success, 2 alert, 3 error.
+class TStatus {
+public:
+    explicit TStatus(std::uint8_t status = 0) : Status(status) {}
+    std::uint8_t Status;
+};
+
+// The branch of a run, from its FILIAIS row.
+class TFilial {
+public:
+    std::string Cnpj;               // CGC
+    std::string InscEstadual;       // INSCEST
+    std::string InscMunicipal;      // INSCMUNICIPAL
+    std::string RazaoSocial;        // RAZAOSOCIAL
+    std::string CodFilialJava;      // COD_FILIAL_JAVA
+    std::int64_t IdFilialJava = 0;  // IDFILIALJAVA (text, 0 when not a number)
+    std::string Estado;             // ESTADO
+    bool UtilizaMirvanoCheckout = false;  // UTILIZAMIRVANOCHECKOUT = 1
+};
+
+// What the engine needs of the window: the status grid and its message pump.
+class ISincronizacaoJanela {
+public:
+    virtual ~ISincronizacaoJanela() = default;
+    // One grid line; `hora` is the time as column 0 shows it. The window keeps the status.
+    virtual void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string& hora, const std::string& legenda,
+                               const std::string& mensagem) = 0;
+    // Widens the message column to its longest text.
+    virtual void AjustaLarguraDescricao() {}
+    // Handles pending window messages (timers, clicks) during a run.
+    virtual void ProcessaMensagens() {}
+};
+
+// The namespace of the integration service's WSDL unless the settings say otherwise.
+extern const char* const kNamespaceImportaPedidoJava;
+
+// What a run takes from the point-of-sale settings, the controller and the fiscal printer.
+struct TDadosSincronizacao {
+    std::string codEmpresa;          // the point of sale's company code
+    std::string enderecoServico;     // WSDL address of the integration service
+    std::string regraValorItem = "A";  // rounding or truncation of item values
+    std::string maquina;             // machine number
+    std::string serialImpressora;
+    std::string grandeTotal;
+    // SOAP client settings.
+    std::string namespaceServico = kNamespaceImportaPedidoJava;
+    long timeoutConexaoMs = 15000;
+    long timeoutLeituraMs = 60000;
+    std::string certificadosCA;      // empty: the system's certificate store
+};
+
+class TSincronizacaoJava {
+public:
+    static TSincronizacaoJava& getInstancia();
+    ~TSincronizacaoJava();
+
+    using TProgresso = std::function<void(const std::string& legenda, int valor)>;
+    using TExibeProgresso = std::function<void(bool visivel)>;
+    using TProgressoReprocessamento = std::function<void(int tipo, const std::string& legenda, int valor)>;
+
+    // One run on that connection (Algorithms of the run frame); running while it lasts.
+    void Sincronizar(plat::db::Connection& conexao, ISincronizacaoJanela* janela, TExibeProgresso exibeProgresso,
+                     TProgresso progresso, const TDadosSincronizacao& dados);
+    // The run frame up to the connection test only (start, test, end lines); true when the
+    // service answered. For the headless connection check of the program.
+    bool TestarConexaoServico(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
+                              const TDadosSincronizacao& dados);
+    bool Sincronizando() const { return sincronizando_; }
+    bool Reprocessando = false;
+    TProgressoReprocessamento ProgressoReprocessamento;
+
+    // The run's parts, for the steps of the cycle.
+    void ExecutaSincronizacao();
+    void ProcessaSincronizacao();
+    void SincronizaCadastros();
+    void SincronizaClientesECF();
+    bool SincronizaDocumentosFiscais();
+    bool SincronizaReducoesZ();
+    std::unique_ptr<TFilial> RetornaFilial();
+    void CarregaCredenciaisProxy();
+    void ConfiguraWebService();
+    bool TestaConexao();
+    void IniciaTransacao();
+    void ConfirmaTransacao();
+    void CancelaTransacao();
+    void AdicionaLinhaGrid(std::uint8_t status, const std::string& legenda, const std::string& mensagem);
+    void AjustaLarguraDescricao();
+    void GravaLogTexto(const std::string& texto);
+    void GravaLogErro(const std::string& contexto, const std::string& mensagem, TDateTime version, std::int64_t idJava);
+    void GravaLogErroECF(const std::string& contexto, const std::string& mensagem, const std::string& chave);
+    void GravaLogProcesso(const std::string& contexto, const std::string& mensagem);
+    static std::string LimpaMensagemErro(const std::string& texto);
+    static std::string FormataMensagemErro(const std::string& texto);
+    void GravaTentativaSincronizacao();
+    void GravaUltimaSincronizacao(TDateTime momento);
+    void AtualizaProgresso(const std::string& legenda, int valor);
+    void ExibeProgresso(bool visivel);
+
+    // State of the run, read by the steps.
+    plat::db::Connection* Conexao() const { return conexao_; }
+    ImportaPedidoJavaWebserviceFacade& Porta();
+    TFilial* Filial() const { return filial_.get(); }
+    const TDadosSincronizacao& Dados() const { return dados_; }
+    plat::db::Query& Consulta(int i);  // work queries 1 to 3
+    const std::string& UsuarioHttp() const { return usuarioHttp_; }
+
+    // Name of the day's text log ("LOG_SINC_JAVA_dd.mm.yyyy.LOG", beside the executable).
+    static std::string NomeLogTexto(TDateTime dia);
+
+private:
+    TSincronizacaoJava();
+    void Executa(bool somenteTeste);
+
+    plat::db::Connection* conexao_ = nullptr;
+    ISincronizacaoJanela* janela_ = nullptr;
+    TDadosSincronizacao dados_;
+    std::string usuarioHttp_;
+    std::string senhaHttp_;
+    std::unique_ptr<plat::db::Query> consultas_[3];
+    bool sincronizando_ = false;
+    bool somenteTeste_ = false;
+    bool testeOk_ = false;
+    std::unique_ptr<plat::soap::SoapClient> soap_;
+    std::unique_ptr<ImportaPedidoJavaWebserviceFacade> porta_;
+    std::unique_ptr<TFilial> filial_;
+    TProgresso progresso_;
+    TExibeProgresso exibeProgresso_;
+};
+
+// The headless connection check: opens the point-of-sale database, runs the engine's
+// connection test against the service and writes every status line to `saida` (UTF-8).
+// Answers 0 when the service answered, 1 when it did not, 2 when the check could not run.
+struct TOpcoesTesteConexao {
+    std::string banco;           // database path (embedded) or host:path
+    std::string usuario = "SYSDBA";
+    std::string senha;
+    std::string codEmpresa;
+    std::string enderecoServico; // WSDL address
+    std::string namespaceServico = kNamespaceImportaPedidoJava;
+    long timeoutConexaoMs = 15000;
+    long timeoutLeituraMs = 60000;
+};
+int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida);

@@ -1,0 +1,60 @@
+// The headless connection check of the synchroniser (a console program's entry calls it).
+#include <ostream>
+
+#include "core/conexao.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+#include "sync/sincronizacaojava.h"
+
+namespace {
+
+// Status lines as text: time, status, caption and message; line breaks inside become blanks.
+class TJanelaTexto final : public ISincronizacaoJanela {
+public:
+    explicit TJanelaTexto(std::ostream& saida) : saida_(saida) {}
+    void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string& hora, const std::string& legenda,
+                       const std::string& mensagem) override {
+        static const char* const nomes[] = {"INFO", "SUCESSO", "ALERTA", "ERRO"};
+        const char* nome = status && status->Status < 4 ? nomes[status->Status] : "?";
+        std::string linha = hora + " [" + nome + "] " + legenda + ": " + mensagem;
+        linha = plat::StringReplace(linha, "\r\n", " ", plat::rfReplaceAll);
+        linha = plat::StringReplace(linha, "\r", " ", plat::rfReplaceAll);
+        saida_ << plat::Cp1252ToUtf8(linha) << "\n";
+        saida_.flush();
+    }
+
+private:
+    std::ostream& saida_;
+};
+
+} // namespace
+
+int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida) {
+    TJanelaTexto janela(saida);
+    plat::db::Connection conexao;
+    try {
+        plat::db::TConnectionParams p;
+        p.database = opcoes.banco;
+        p.user = opcoes.usuario;
+        p.password = opcoes.senha;
+        conexao.Open(p);
+    } catch (const std::exception& e) {
+        saida << plat::Cp1252ToUtf8(std::string("Não foi possível abrir o banco de dados: ") + e.what()) << "\n";
+        return 2;
+    }
+    TConexao::getInstancia().setConexao(&conexao);
+    TDadosSincronizacao dados;
+    dados.codEmpresa = opcoes.codEmpresa;
+    dados.enderecoServico = opcoes.enderecoServico;
+    dados.namespaceServico = opcoes.namespaceServico;
+    dados.timeoutConexaoMs = opcoes.timeoutConexaoMs;
+    dados.timeoutLeituraMs = opcoes.timeoutLeituraMs;
+    int resultado = 2;
+    try {
+        resultado = TSincronizacaoJava::getInstancia().TestarConexaoServico(conexao, &janela, dados) ? 0 : 1;
+    } catch (const std::exception& e) {
+        saida << plat::Cp1252ToUtf8(e.what()) << "\n";
+    }
+    TConexao::getInstancia().setConexao(nullptr);
+    return resultado;
+}

@@ -1,0 +1,272 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "core/conexao.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/text/text.h"
+#include "records/cache/parametrosbo.h"
+#include "records/sessao.h"
+#include "standin/standin.h"
+#include "support/testdb.h"
+#include "sync/sincronizacaojava.h"
+
+namespace {
+
+struct Linha {
+    int status;
+    std::string legenda;
+    std::string mensagem;
+    bool operator==(const Linha&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Linha& l) {
+    return os << "{" << l.status << ", " << l.legenda << ", " << l.mensagem << "}";
+}
+
+class JanelaGravadora : public ISincronizacaoJanela {
+public:
+    void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string& hora, const std::string& legenda,
+                       const std::string& mensagem) override {
+        linhas.push_back({status->Status, legenda, mensagem});
+        horas.push_back(hora);
+    }
+    void AjustaLarguraDescricao() override { ++ajustes; }
+    std::vector<Linha> linhas;
+    std::vector<std::string> horas;
+    int ajustes = 0;
+};
+
+class EngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta_ = std::filesystem::temp_directory_path() /
+                 ("sync_engine_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(pasta_);
+        std::filesystem::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, INSCEST, ESTADO, INSCMUNICIPAL, "
+                "COD_FILIAL_JAVA, IDFILIALJAVA, UTILIZAMIRVANOCHECKOUT) VALUES ('001', 'Matriz', 'Loja Matriz Ltda', "
+                "'12345678000199', '111222333', 'SP', '998877', 'F01', '42', 1)");
+        Executa("INSERT INTO PARAMECF (CODEMPRESA, USUARIOPROXYWSJAVA, SENHAPROXYWSJAVA) VALUES ('001', 'pdv01', "
+                "'segredo-http')");
+        dados_.codEmpresa = "001";
+        dados_.enderecoServico = "http://127.0.0.1:1/ImportaPedidoJava?wsdl";
+        dados_.namespaceServico = standin::kNamespacePadrao;
+        dados_.timeoutConexaoMs = 3000;
+        dados_.timeoutLeituraMs = 10000;
+    }
+    void TearDown() override {
+        TSincronizacaoJava::getInstancia().Reprocessando = false;
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+        unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta_);
+    }
+    void Executa(const std::string& sql) { conexao_->ExecuteDirect(sql); }
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+    }
+    void Sincroniza() {
+        TSincronizacaoJava::getInstancia().Sincronizar(*conexao_, &janela_, nullptr, nullptr, dados_);
+    }
+    std::string LogTexto() { return plat::ReadFileBytes(TSincronizacaoJava::NomeLogTexto(plat::Now())); }
+    std::string Ini(const char* secao, const char* chave) {
+        if (!plat::FileExists(plat::BesideExe("ConfigSinc.Ini"))) return "<sem arquivo>";
+        return plat::TIniFile(plat::BesideExe("ConfigSinc.Ini")).ReadString(secao, chave, "<nada>");
+    }
+
+    std::filesystem::path pasta_;
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+    JanelaGravadora janela_;
+    TDadosSincronizacao dados_;
+};
+
+} // namespace
+
+TEST_F(EngineTest, UnreachableServiceEndsTheRunAfterTheConnectionTest) {
+    Sincroniza();
+    ASSERT_EQ(janela_.linhas.size(), 5u);
+    EXPECT_EQ(janela_.linhas[0], (Linha{0, "Sincronização", "Iniciando Sincronização."}));
+    EXPECT_EQ(janela_.linhas[1], (Linha{0, "Teste de comunicação", "Verifica comunicação com sistema retaguarda!"}));
+    EXPECT_EQ(janela_.linhas[2].status, 0);
+    EXPECT_EQ(janela_.linhas[2].mensagem.rfind("Erro na comunicação: Não foi possível conectar a http://127.0.0.1:1/", 0),
+              0u)
+        << janela_.linhas[2].mensagem;
+    EXPECT_EQ(janela_.linhas[3],
+              (Linha{3, "Teste de comunicação", "Não estabelecida comunicação com sistema retaguarda!"}));
+    EXPECT_EQ(janela_.linhas[4], (Linha{0, "Sincronização", "Fim da Sincronização."}));
+    EXPECT_EQ(janela_.horas[0].size(), 23u);  // dd/mm/yyyy hh:nn:ss.zzz
+
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "1");
+    EXPECT_EQ(Valor("SELECT CONTEXTO || '|' || CODEMPRESA || '|' || ERROS FROM LOGPROCESSOSINCJAVA"),
+              "TESTECOMUNICACAO|001|Não estabelecida comunicação com sistema retaguarda!");
+    EXPECT_EQ(Ini("ULTIMA_SINC", "TENTOUSINCRONIZAR"), "<sem arquivo>");
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Sincronizando());
+
+    std::string log = LogTexto();
+    EXPECT_NE(log.find(" - Verificando conexão com o sistema retaguarda...\r\n" + std::string(120, '-') + "\r\n"),
+              std::string::npos);
+    EXPECT_NE(log.find(" - Iniciando Sincronização.\r\n"), std::string::npos);
+    EXPECT_NE(log.find(" - Fim da Sincronização.\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, CycleAgainstTheStandInMarksTheAttemptAndTheSuccess) {
+    standin::StandIn servico;
+    servico.Start();
+    dados_.enderecoServico = servico.WsdlUrl();
+    {
+        plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
+        ini.WriteString("ALERTA", "HORAS", "8");
+    }
+    Sincroniza();
+    std::vector<Linha> esperado = {
+        {0, "Sincronização", "Iniciando Sincronização."},
+        {0, "Teste de comunicação", "Verifica comunicação com sistema retaguarda!"},
+        {0, "Teste de comunicação", "Estabelecida comunicação com sistema retaguarda!"},
+        {0, "Inicializando...", "Iniciando sincronização com o Mirvano WEB"},
+        {0, "Sincronização", "Fim da Sincronização."},
+    };
+    EXPECT_EQ(janela_.linhas, esperado);
+    EXPECT_EQ(janela_.ajustes, 1);
+    EXPECT_EQ(Ini("ULTIMA_SINC", "TENTOUSINCRONIZAR"), "S");
+    EXPECT_NE(Ini("ULTIMA_SINC", "HORA"), "<nada>");
+    EXPECT_EQ(Ini("ALERTA", "HORAS"), "8");
+    EXPECT_EQ(Valor("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = 'PRIMEIRASINCRONIZACAOJAVA'"), "0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "0");
+
+    auto pedidos = servico.Requests();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].operation, "testaConexaoServidor");
+    EXPECT_EQ(pedidos[0].authUser, "pdv01");
+    EXPECT_EQ(LogTexto().find("segredo-http"), std::string::npos);
+}
+
+TEST_F(EngineTest, FailedAttemptKeepsAnEarlierMark) {
+    {
+        plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
+        ini.WriteString("ULTIMA_SINC", "TENTOUSINCRONIZAR", "N");
+    }
+    Sincroniza();
+    EXPECT_EQ(Ini("ULTIMA_SINC", "TENTOUSINCRONIZAR"), "N");
+    EXPECT_EQ(Ini("ULTIMA_SINC", "HORA"), "<nada>");
+}
+
+TEST_F(EngineTest, BranchWithoutRowEndsTheRunWithTheCause) {
+    dados_.codEmpresa = "009";
+    Sincroniza();
+    ASSERT_EQ(janela_.linhas.size(), 2u);
+    EXPECT_EQ(janela_.linhas[1].status, 3);
+    EXPECT_EQ(janela_.linhas[1].mensagem.rfind("Ao sincronizar os dados com o sistema retaguarda o seguinte erro foi "
+                                               "encontrado: Falha ao definir a filial logada.\r",
+                                               0),
+              0u)
+        << janela_.linhas[1].mensagem;
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Sincronizando());
+}
+
+TEST_F(EngineTest, BranchRecordOfTheRun) {
+    auto& motor = TSincronizacaoJava::getInstancia();
+    motor.Sincronizar(*conexao_, nullptr, nullptr, nullptr, dados_);  // sets connection and data
+    auto f = motor.RetornaFilial();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->Cnpj, "12345678000199");
+    EXPECT_EQ(f->InscEstadual, "111222333");
+    EXPECT_EQ(f->InscMunicipal, "998877");
+    EXPECT_EQ(f->RazaoSocial, "Loja Matriz Ltda");
+    EXPECT_EQ(f->CodFilialJava, "F01");
+    EXPECT_EQ(f->IdFilialJava, 42);
+    EXPECT_EQ(f->Estado, "SP");
+    EXPECT_TRUE(f->UtilizaMirvanoCheckout);
+    Executa("UPDATE FILIAIS SET IDFILIALJAVA = 'abc', UTILIZAMIRVANOCHECKOUT = NULL");
+    f = motor.RetornaFilial();
+    EXPECT_EQ(f->IdFilialJava, 0);
+    EXPECT_FALSE(f->UtilizaMirvanoCheckout);
+}
+
+TEST_F(EngineTest, DuringReprocessingLinesGoOnlyToTheTextLog) {
+    auto& motor = TSincronizacaoJava::getInstancia();
+    motor.Reprocessando = true;
+    Sincroniza();
+    EXPECT_TRUE(janela_.linhas.empty());
+    EXPECT_NE(LogTexto().find(" - Não estabelecida comunicação com sistema retaguarda!\r\n"), std::string::npos);
+}
+
+TEST_F(EngineTest, PageTransactionIsStartedOnceAndRolledBack) {
+    auto& motor = TSincronizacaoJava::getInstancia();
+    motor.Sincronizar(*conexao_, nullptr, nullptr, nullptr, dados_);
+    motor.IniciaTransacao();
+    Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO) VALUES ('TESTE', 'I')");
+    motor.IniciaTransacao();  // the same transaction goes on
+    motor.CancelaTransacao();
+    EXPECT_FALSE(conexao_->InTransaction());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PARADIV WHERE ID_DESCRICAO = 'TESTE'"), "0");
+    motor.ConfirmaTransacao();  // nothing open: nothing happens
+}
+
+TEST(EngineMessages, ServiceErrorTextsAreCleaned) {
+    struct Caso {
+        const char* texto;
+        const char* limpa;
+        const char* formatada;
+    };
+    const Caso casos[] = {
+        {"erros: [Produto sem NCM]", "Produto sem NCM", "Produto sem NCM"},
+        {"  alertas: [Cliente bloqueado, sem limite.]  ", "Cliente bloqueado, sem limite.",
+         "Cliente bloqueado,\r sem limite.\r"},
+        {"erroserros: : [a]", "erros: a", "a"},
+        {"sem marcas", "sem marcas", "sem marcas"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(TSincronizacaoJava::LimpaMensagemErro(c.texto), c.limpa) << c.texto;
+        EXPECT_EQ(TSincronizacaoJava::FormataMensagemErro(c.texto), c.formatada) << c.texto;
+    }
+}
+
+TEST_F(EngineTest, HeadlessConnectionCheckPrintsTheStatusLines) {
+    standin::StandIn servico;
+    servico.Start();
+    TOpcoesTesteConexao o;
+    o.banco = banco_.Path();
+    o.codEmpresa = "001";
+    o.enderecoServico = servico.WsdlUrl();
+    o.namespaceServico = standin::kNamespacePadrao;
+    TConexao::getInstancia().setConexao(nullptr);
+    conexao_.reset();
+    std::ostringstream saida;
+    EXPECT_EQ(ExecutaTesteConexaoSincronizador(o, saida), 0);
+    std::string texto = plat::Utf8ToCp1252(saida.str());
+    EXPECT_NE(texto.find("[INFO] Teste de comunicação: Estabelecida comunicação com sistema retaguarda!"),
+              std::string::npos)
+        << texto;
+    EXPECT_NE(texto.find("[INFO] Sincronização: Fim da Sincronização."), std::string::npos);
+    EXPECT_EQ(texto.find("Iniciando sincronização com o Mirvano WEB"), std::string::npos);
+
+    servico.Stop();
+    std::ostringstream falha;
+    EXPECT_EQ(ExecutaTesteConexaoSincronizador(o, falha), 1);
+    EXPECT_NE(plat::Utf8ToCp1252(falha.str()).find("[ERRO] Teste de comunicação: Não estabelecida comunicação com sistema retaguarda!"),
+              std::string::npos)
+        << falha.str();
+    conexao_ = banco_.Connect();
+}
