@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include "core/usorotina.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
@@ -56,6 +57,7 @@ int ExibeMensagem(const std::string& texto, int tipo, int botoes) {
     plat::MsgButton resposta = plat::MsgButton::None;
     try {
         ProcessaMensagens();
+        RegistraUsoRotina(pedido.title);
         resposta = plat::MessageService::Instance().Show(pedido);
     } catch (...) {
         if (tokenTomado) AguardaToken(token);

@@ -3,6 +3,7 @@
 // is the same and no shared temporary file is needed.
 #include <openssl/evp.h>
 
+#include "core/manipulamd5.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -54,9 +55,7 @@ std::string TFuncoesMirvano::MD5Arquivo(const std::string& arquivo) const {
 }
 
 std::string TFuncoesMirvano::MD5Linhas(const std::vector<std::string>& linhas) {
-    std::string texto;
-    for (const std::string& l : linhas) texto += l + "\r\n";
-    return MD5Hex(texto);
+    return TManipulaMD5::GeraMD5(linhas);
 }
 
 std::string TFuncoesMirvano::GeraEspelhoDAV(const std::string& numeroCoo, const std::string& numeroCooDav,

@@ -56,13 +56,20 @@ const TFuncoesMirvano f;
 
 class EAD : public ::testing::Test {
 protected:
+    static void SetUpTestSuite() { chaveSuite = new ChaveDeTeste; }
+    static void TearDownTestSuite() {
+        delete chaveSuite;
+        chaveSuite = nullptr;
+    }
     void SetUp() override {
         TFuncoesMirvano::DefineArquivoChavePrivada("");
         chave.GravaPEM(pasta.Caminho("priv_key.pem"));
     }
+    static ChaveDeTeste* chaveSuite;
     PastaExe pasta;
-    ChaveDeTeste chave;
+    const ChaveDeTeste& chave = *chaveSuite;
 };
+ChaveDeTeste* EAD::chaveSuite = nullptr;
 
 } // namespace
 

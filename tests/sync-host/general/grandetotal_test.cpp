@@ -100,8 +100,13 @@ protected:
         DefineDmPdvFisc(std::move(d));
         DefineJanelaStatusPDV(&janela);
         LimpaTerminoAplicacao();
+        // The fiscal log keeps the file of its first day; its folder may be gone with an earlier
+        // test's folder, and every line would then wait for its retries.
+        pastaLog = std::filesystem::path(TLogECF::getInstancia().GetFileName()).parent_path();
+        criouPastaLog = std::filesystem::create_directories(pastaLog);
     }
     void TearDown() override {
+        if (criouPastaLog) std::filesystem::remove_all(pastaLog);
         DefineJanelaStatusPDV(nullptr);
         DefineDmPdvFisc(nullptr);
         DefineImpressoraFiscal(nullptr);
@@ -124,6 +129,8 @@ protected:
     Controle* controle = nullptr;
     Impressora* impressora = nullptr;
     Dados* dados = nullptr;
+    std::filesystem::path pastaLog;
+    bool criouPastaLog = false;
 };
 
 } // namespace
@@ -252,7 +259,6 @@ TEST_F(GrandeTotal, ImpressoraTrocadaSoComReducaoConferindo) {
 
 TEST_F(GrandeTotal, LinhasDeDepuracaoNoLogFiscal) {
     const std::string arquivoLog = TLogECF::getInstancia().GetFileName();
-    std::filesystem::create_directories(std::filesystem::path(arquivoLog).parent_path());
     const std::size_t inicio = plat::FileExists(arquivoLog) ? plat::ReadFileBytes(arquivoLog).size() : 0;
     GravaGTSerial("BE0001", "900,00");
     dados->vendaBruta = 100;
