@@ -232,6 +232,8 @@ TEST_F(GrandeTotal, CROMaiorAceitaTotalMesmoComValoresDiferentes) {
     impressora->cro = "0002";
     EXPECT_TRUE(f.FVerificaGrandeTotal());
     EXPECT_EQ(Le("GRANDETOTAL"), "1000,00");
+    plat::TIniFile ini(pasta.Caminho("GTSerial.Ini"));
+    EXPECT_EQ(ini.ReadString("GTSERIAL", "GRANDETOTAL", ""), "048048044048048048049");
 }
 
 TEST_F(GrandeTotal, SemReducaoNaImpressoraRecusaSemMensagem) {
