@@ -17,6 +17,8 @@ QApplication& App() {
     static int argc = 1;
     static char nome[] = "platform_qt_test";
     static char* argv[] = {nome, nullptr};
+    // Tests never open a window on a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static QApplication app(argc, argv);
     return app;
 }
