@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <unistd.h>
+
+#include "platform/ini/inifile.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/qt/qttext.h"
+#include "sync/ui/configsinc.h"
+
+namespace {
+
+QApplication& App() {
+    // Screens are tested without a display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "sync_ui_test";
+    static char* argv[] = {nome, nullptr};
+    // Kept to the end of the process: destroying it after QTest's own devices crashes.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class ConfigSincTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        pasta_ = std::filesystem::temp_directory_path() /
+                 ("configsinc_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(pasta_);
+        std::filesystem::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta_);
+    }
+    std::string Arquivo() { return plat::BesideExe("ConfigSinc.Ini"); }
+    void Grava(const char* chave, const char* valor) { plat::TIniFile(Arquivo()).WriteString("ALERTA", chave, valor); }
+    std::string Le(const char* chave) { return plat::TIniFile(Arquivo()).ReadString("ALERTA", chave, "<nada>"); }
+    void Mostra(TFConfigSinc& d) {
+        d.show();
+        QApplication::setActiveWindow(&d);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+    }
+    std::vector<std::string> Mensagens() {
+        std::vector<std::string> m;
+        for (const auto& r : mensagens_->shown) m.push_back(r.text);
+        return m;
+    }
+
+    std::filesystem::path pasta_;
+    plat::ScopedRecordingMessages mensagens_;
+};
+
+using Textos = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(ConfigSincTest, ControlsCarryTheirNamesAndCaptions) {
+    TFConfigSinc d;
+    EXPECT_EQ(plat::qt::FromQString(d.windowTitle()), "Configurações");
+    EXPECT_EQ(d.findChild<QTabWidget*>("pgcConfig"), d.pgcConfig);
+    EXPECT_EQ(d.findChild<QWidget*>("tabEmail"), d.tabEmail);
+    EXPECT_EQ(d.findChild<QLineEdit*>("HorasAlertaSinc"), d.HorasAlertaSinc);
+    EXPECT_EQ(d.findChild<QLineEdit*>("edtEmail"), d.edtEmail);
+    EXPECT_EQ(plat::qt::FromQString(d.pgcConfig->tabText(0)), "Alerta devido a falta de sincronização");
+    EXPECT_EQ(plat::qt::FromQString(d.findChild<QPushButton*>("btEnvioEmail")->text()), "&Configurar envio e-mail");
+    EXPECT_EQ(plat::qt::FromQString(d.findChild<QPushButton*>("btOk")->text()), "&Salvar");
+    EXPECT_EQ(d.size(), QSize(443, 217));
+    EXPECT_TRUE(d.HorasAlertaSinc->alignment() & Qt::AlignRight);
+}
+
+TEST_F(ConfigSincTest, WithoutTheFileSaveRefusesTheHours) {
+    TFConfigSinc d;
+    Mostra(d);
+    EXPECT_EQ(d.HorasAlertaSinc->Valor(), 0);
+    EXPECT_TRUE(d.edtEmail->text().isEmpty());
+    QTest::mouseClick(d.btOk, Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), Textos{"As horas a serem informadas devem ser maiores que zero!"});
+    EXPECT_EQ(mensagens_->shown[0].kind, plat::MsgKind::Warning);
+    EXPECT_EQ(mensagens_->shown[0].buttons, std::vector<plat::MsgButton>{plat::MsgButton::OK});
+    EXPECT_FALSE(plat::FileExists(Arquivo()));
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
+}
+
+TEST_F(ConfigSincTest, SaveWritesHoursAndTrimmedAddress) {
+    Grava("HORAS", "6");
+    TFConfigSinc d;
+    Mostra(d);
+    d.HorasAlertaSinc->SetValor(12);
+    d.edtEmail->setText("  loja@empresa.com.br ");
+    QTest::mouseClick(d.btOk, Qt::LeftButton);
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(Le("HORAS"), "12");
+    EXPECT_EQ(Le("EMAIL"), "loja@empresa.com.br");
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(d.isVisible());
+}
+
+TEST_F(ConfigSincTest, NonNumericStoredHoursLoadAsSix) {
+    Grava("HORAS", "seis");
+    Grava("EMAIL", "alerta@loja.net");
+    TFConfigSinc d;
+    Mostra(d);
+    EXPECT_EQ(d.HorasAlertaSinc->Valor(), 6);
+    EXPECT_EQ(d.edtEmail->text(), QString("alerta@loja.net"));
+}
+
+TEST_F(ConfigSincTest, AddressMessagesOnSave) {
+    Grava("HORAS", "3");
+    TFConfigSinc d;
+    Mostra(d);
+    d.edtEmail->setText("   ");
+    QTest::mouseClick(d.btOk, Qt::LeftButton);
+    d.edtEmail->setText("loja@@empresa.com");
+    QTest::mouseClick(d.btOk, Qt::LeftButton);
+    EXPECT_EQ(Mensagens(), (Textos{"E-mail não informado!", "E-mail informado não é válido!"}));
+    EXPECT_TRUE(d.edtEmail->hasFocus());
+    EXPECT_EQ(Le("EMAIL"), "<nada>");
+}
+
+TEST_F(ConfigSincTest, EnterValidatesTheEditItLeavesTabDoesNot) {
+    Grava("HORAS", "0");
+    TFConfigSinc d;
+    Mostra(d);
+    d.HorasAlertaSinc->setFocus();
+    QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Tab);
+    EXPECT_TRUE(Mensagens().empty());
+    d.HorasAlertaSinc->setFocus();
+    QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Return);
+    EXPECT_EQ(Mensagens(), Textos{"As horas a serem informadas devem ser maiores que zero!"});
+    EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
+
+    mensagens_->Clear();
+    d.HorasAlertaSinc->SetValor(4);
+    QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Return);  // passes, the focus moves on
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_TRUE(d.edtEmail->hasFocus());
+    d.edtEmail->setText("x@com.br");
+    QTest::keyClick(d.edtEmail, Qt::Key_Return);
+    EXPECT_EQ(Mensagens(), Textos{"E-mail informado não é válido!"});
+    EXPECT_TRUE(d.edtEmail->hasFocus());
+    QTest::keyClick(d.edtEmail, Qt::Key_Up);  // back to the hours, no validation
+    EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
+    EXPECT_EQ(Mensagens().size(), 1u);
+}
+
+TEST_F(ConfigSincTest, EscapeClosesWithoutSaving) {
+    Grava("HORAS", "5");
+    TFConfigSinc d;
+    Mostra(d);
+    d.HorasAlertaSinc->SetValor(9);
+    QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Escape);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Rejected);
+    EXPECT_EQ(Le("HORAS"), "5");
+}
+
+TEST(ConfigSincEmail, AddressRule) {
+    struct Caso {
+        const char* email;
+        bool valido;
+    };
+    const Caso casos[] = {
+        {"", true},
+        {"loja@empresa.com.br", true},
+        {"Loja.Vendas@Empresa.COM.br", true},
+        {"loja @empresa.com", true},            // a blank is not refused
+        {"comercial@empresa.com", true},
+        {"loja@comercial.com", false},          // "com" right after the "@"
+        {"com@comercial.com", true},            // the first "com" comes before the "@"
+        {"lojaempresa.com", false},
+        {"loja@empresacom", false},
+        {"@empresa.com", false},
+        {"loja@", false},
+        {"loja.@empresa.com", false},           // "." right before the "@"
+        {"loja@.empresa.com", false},           // "." right after the "@"
+        {"loja@empresa..com", false},
+        {"loja-@empresa.com", false},
+        {"loja@-empresa.com", false},
+        {"loja@empresa@x.com", false},
+        {".loja@empresa.com", false},
+        {"_loja@empresa.com", false},
+        {"-loja@empresa.com", false},
+        {"loja@empresa.com.", false},
+        {"joão@empresa.com", true},
+        {"conceição@empresa.com", false},       // ç is refused
+        {"loja#1@empresa.com", false},
+        {"loja(1)@empresa.com", false},
+        {"loja@empresa.com;", false},
+    };
+    for (const auto& c : casos) EXPECT_EQ(TFConfigSinc::EmailValido(c.email), c.valido) << c.email;
+}
