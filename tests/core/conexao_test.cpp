@@ -7,6 +7,8 @@
 #include "core/campoutil.h"
 #include "core/conexao.h"
 #include "core/querybdedbexpress.h"
+#include "core/usuariobo.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "support/testdb.h"
 
@@ -158,6 +160,28 @@ TEST_F(ConexaoTest, CatalogoGeneratorEQueryAntiga) {
     q.First();
     EXPECT_FALSE(q.Eof());
     q.Close();
+}
+
+TEST_F(ConexaoTest, TurnoDoCaixaAbertoEAjudantesDeTransacao) {
+    mvtest::TestDatabase banco;
+    auto c = banco.Connect();
+    TConexao::getInstancia().setConexao(c.get());
+    c->ExecuteDirect("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, CODTURNO) "
+                     "VALUES ('001', 'MARIA', '05.03.2024', '2')");
+    c->ExecuteDirect("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, CODTURNO, DATAFECHAMENTO) "
+                     "VALUES ('001', 'JOAO', '05.03.2024', '1', '05.03.2024')");
+    TUsuarioBO& bo = TUsuarioBO::get();
+    EXPECT_EQ(bo.retornaTurnoCaixaAberto("001", "MARIA", plat::EncodeDate(2024, 3, 5)), "2");
+    EXPECT_EQ(bo.retornaTurnoCaixaAberto("001", "JOAO", plat::EncodeDate(2024, 3, 5)), "");
+    EXPECT_EQ(bo.retornaTurnoCaixaAberto("001", "MARIA", plat::EncodeDate(2024, 3, 6)), "");
+
+    IniciaTransacao(*c, 1);
+    IniciaTransacao(*c, 1);  // inside the open transaction: nothing new
+    c->ExecuteDirect("DELETE FROM ABERTURACAIXA");
+    CancelaTransacao(*c, 1);
+    ConfirmaTransacao(*c, 1);  // none active: nothing
+    EXPECT_EQ(bo.retornaTurnoCaixaAberto("001", "MARIA", plat::EncodeDate(2024, 3, 5)), "2");
+    TConexao::getInstancia().setConexao(nullptr);
 }
 
 } // namespace
