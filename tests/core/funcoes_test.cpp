@@ -249,3 +249,24 @@ TEST(TMessageUtilTest, AvisosConfirmacaoEConsole) {
 }
 
 } // namespace
+
+#include "core/logarquivo.h"
+#include "platform/log/log.h"
+
+namespace {
+
+TEST(TLogArquivoTest, LinhaDebugNoArquivoDoDia) {
+    namespace fs = std::filesystem;
+    fs::path pasta = fs::temp_directory_path() / ("mv_log_" + std::to_string(::getpid()));
+    plat::DailyLog::Instance().SetFolder(pasta.string());
+    plat::ScopedClock relogio(plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 0));
+    TLogArquivo::getInstancia().debug("TCadastro", "Gravou o cliente");
+    const std::string arquivo = plat::DailyLog::Instance().FileName(plat::Now());
+    std::ifstream in(arquivo, std::ios::binary);
+    std::string texto((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(texto.find("DEBUG TCadastro - Gravou o cliente"), std::string::npos) << texto;
+    plat::DailyLog::Instance().SetFolder("");
+    fs::remove_all(pasta);
+}
+
+} // namespace
