@@ -1,0 +1,36 @@
+// mvsynccheck --database PATH --empresa CODE --wsdl URL [--namespace NS] [--user U]
+// The synchroniser engine's connection test against an integration service, headless; prints
+// the status lines. Exit code 0 when the service answered, 1 when it did not, 2 on set-up errors.
+// The database password, when the server needs one, comes from MV_DB_PASSWORD.
+#include <cstdlib>
+#include <iostream>
+#include <string>
+
+#include "sync/sincronizacaojava.h"
+
+int main(int argc, char** argv) {
+    TOpcoesTesteConexao o;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (i + 1 >= argc) {
+            std::cerr << "mvsynccheck: falta o valor de " << a << "\n";
+            return 2;
+        }
+        std::string v = argv[++i];
+        if (a == "--database") o.banco = v;
+        else if (a == "--empresa") o.codEmpresa = v;
+        else if (a == "--wsdl") o.enderecoServico = v;
+        else if (a == "--namespace") o.namespaceServico = v;
+        else if (a == "--user") o.usuario = v;
+        else {
+            std::cerr << "uso: mvsynccheck --database PATH --empresa CODE --wsdl URL [--namespace NS] [--user U]\n";
+            return 2;
+        }
+    }
+    if (o.banco.empty() || o.codEmpresa.empty() || o.enderecoServico.empty()) {
+        std::cerr << "uso: mvsynccheck --database PATH --empresa CODE --wsdl URL [--namespace NS] [--user U]\n";
+        return 2;
+    }
+    if (const char* pw = std::getenv("MV_DB_PASSWORD")) o.senha = pw;
+    return ExecutaTesteConexaoSincronizador(o, std::cout);
+}
