@@ -1,6 +1,7 @@
 #include "platform/rtti/rtti.h"
 
 #include <cstring>
+#include <unordered_map>
 
 namespace plat {
 
@@ -66,9 +67,17 @@ std::string PropInfo::GetValueText(const TObject& obj) const { return GetValueNa
 // ---------------------------------------------------------------------------------------------
 // ClassInfo
 
+struct ClassInfo::Index {
+    std::vector<std::string> upperNames;   // owns the text the map's keys point into
+    std::unordered_map<std::string_view, const PropInfo*> byUpperName;
+};
+
+ClassInfo::~ClassInfo() = default;
+
 ClassInfo::ClassInfo(std::string name, const ClassInfo* parent, Factory factory,
                      std::vector<std::unique_ptr<PropInfo>> ownProps)
-    : name_(std::move(name)), parent_(parent), factory_(factory), own_(std::move(ownProps)) {
+    : name_(std::move(name)), parent_(parent), factory_(factory), own_(std::move(ownProps)),
+      index_(std::make_unique<Index>()) {
     if (parent_) all_ = parent_->all_;
     for (auto& p : own_) p->owner_ = this;
 
@@ -85,25 +94,26 @@ ClassInfo::ClassInfo(std::string name, const ClassInfo* parent, Factory factory,
         if (!replaced) all_.push_back(p.get());
     }
 
-    // The views in the map point into upperNames_, which must not grow afterwards.
-    upperNames_.reserve(all_.size());
-    for (const PropInfo* p : all_) upperNames_.push_back(UpperCopy(p->Name()));
-    byUpperName_.reserve(all_.size());
+    // The keys point into upperNames, which must not grow afterwards.
+    index_->upperNames.reserve(all_.size());
+    for (const PropInfo* p : all_) index_->upperNames.push_back(UpperCopy(p->Name()));
+    index_->byUpperName.reserve(all_.size());
     for (std::size_t i = 0; i < all_.size(); ++i)
-        byUpperName_.emplace(std::string_view(upperNames_[i]), all_[i]);
+        index_->byUpperName.emplace(std::string_view(index_->upperNames[i]), all_[i]);
 }
 
 const PropInfo* ClassInfo::FindProperty(std::string_view name) const {
-    if (byUpperName_.empty()) return nullptr;
+    const auto& byName = index_->byUpperName;
+    if (byName.empty()) return nullptr;
     if (name.size() <= kShortName) {
         char buf[kShortName];
         for (std::size_t i = 0; i < name.size(); ++i) buf[i] = UpperAscii(name[i]);
-        auto it = byUpperName_.find(std::string_view(buf, name.size()));
-        return it == byUpperName_.end() ? nullptr : it->second;
+        auto it = byName.find(std::string_view(buf, name.size()));
+        return it == byName.end() ? nullptr : it->second;
     }
     std::string upper = UpperCopy(name);
-    auto it = byUpperName_.find(std::string_view(upper));
-    return it == byUpperName_.end() ? nullptr : it->second;
+    auto it = byName.find(std::string_view(upper));
+    return it == byName.end() ? nullptr : it->second;
 }
 
 std::unique_ptr<TObject> ClassInfo::NewInstance() const {

@@ -40,7 +40,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -125,6 +124,7 @@ public:
 
     ClassInfo(std::string name, const ClassInfo* parent, Factory factory,
               std::vector<std::unique_ptr<PropInfo>> ownProps);
+    ~ClassInfo();
     ClassInfo(const ClassInfo&) = delete;
     ClassInfo& operator=(const ClassInfo&) = delete;
 
@@ -151,8 +151,8 @@ private:
     Factory factory_;
     std::vector<std::unique_ptr<PropInfo>> own_;
     std::vector<const PropInfo*> all_;
-    std::unordered_map<std::string_view, const PropInfo*> byUpperName_;
-    std::vector<std::string> upperNames_;
+    struct Index;   // upper-cased names -> properties
+    std::unique_ptr<Index> index_;
 };
 
 // The root of every class with type information.
