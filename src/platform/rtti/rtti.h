@@ -29,7 +29,9 @@
 //
 // Member types: std::string -> String; int and smaller integers -> Integer; 64-bit integers ->
 // Int64; double/float -> Double; TDateTime -> DateTime; bool -> Boolean; enumerations -> Enum
-// (ordinals, names from MV_PROP_ENUM); std::unique_ptr<T> or T* of a TObject-derived T -> Object;
+// (ordinals, names from MV_PROP_ENUM); std::unique_ptr<T> or T* of a TObject-derived T -> Object
+// (the record owns it: a blank instance or a new object frees the one held; never publish a
+// pointer to an object owned elsewhere);
 // plat::TObjectList<T> -> List. Accessor pairs may mix a data member and a method
 // (the original's "read FX write SetX").
 #include <algorithm>
@@ -78,8 +80,8 @@ public:
     // writes the type's zero. Raises plat::Exception when not writable or not convertible.
     virtual void SetValue(TObject& obj, const Variant& value) const = 0;
 
-    // Object kind: the object held (nullptr when none); SetObject replaces it (owning members
-    // take ownership; a raw pointer member is assigned and the old object is the class's business).
+    // Object kind: the object held (nullptr when none); SetObject replaces it and frees the old
+    // one (a plain pointer member is owned by its record just as a unique_ptr is).
     virtual TObject* GetObject(const TObject& obj) const;
     virtual void SetObject(TObject& obj, std::unique_ptr<TObject> value) const;
     // List kind: the list member.
@@ -449,8 +451,13 @@ public:
             if (value && !value->InheritsFrom(T::StaticClassInfo()))
                 RaiseWrongKind("SetObject");
             M& m = static_cast<C&>(obj).*member_;
-            if constexpr (IsUniquePtr<M>::value) m.reset(static_cast<T*>(value.release()));
-            else m = static_cast<T*>(value.release());
+            if constexpr (IsUniquePtr<M>::value) {
+                m.reset(static_cast<T*>(value.release()));
+            } else {
+                T* old = m;
+                m = static_cast<T*>(value.release());
+                delete old;
+            }
         } else {
             RaiseWrongKind("SetObject");
         }
@@ -465,7 +472,7 @@ public:
         M& m = static_cast<C&>(obj).*member_;
         if constexpr (KindOf<M>() == PropKind::List) m.Clear();
         else if constexpr (IsUniquePtr<M>::value) m.reset();
-        else if constexpr (std::is_pointer_v<M>) m = nullptr;
+        else if constexpr (std::is_pointer_v<M>) { delete m; m = nullptr; }
         else m = ZeroOf<M>();
     }
 

@@ -60,6 +60,15 @@ class TSemPropriedades : public TRegistro {
     MV_CLASS(TSemPropriedades, TRegistro)
 };
 
+// An object held through a plain pointer the record deletes itself.
+class TComPonteiro : public plat::TPersistent {
+    MV_CLASS(TComPonteiro, plat::TPersistent)
+public:
+    TComPonteiro() = default;
+    ~TComPonteiro() override { delete Bairro; }
+    TBairro* Bairro = nullptr;
+};
+
 class TAbstrata : public plat::TPersistent {
     MV_CLASS(TAbstrata, plat::TPersistent)
 public:
@@ -87,6 +96,7 @@ MV_PUBLISHED(TRegistro,
 MV_PUBLISHED(TRegistroFilho, MV_PROP(Extra), MV_PROP_NAMED("Inteiro", Inteiro2))
 MV_PUBLISHED(TSemPropriedades)
 MV_PUBLISHED(TAbstrata, MV_PROP(Nome))
+MV_PUBLISHED(TComPonteiro, MV_PROP(Bairro))
 
 namespace {
 
@@ -305,6 +315,31 @@ TEST(Rtti, CopyObjectCopiesDeeplyIntoABlankInstance) {
     src.Estado.reset();
     auto copy2 = plat::CopyObjectAs<TRegistro>(src);
     EXPECT_EQ(copy2->Estado, nullptr);   // an absent object stays absent, not the constructor's
+}
+
+TEST(Rtti, ObjectsHeldByPlainPointers) {
+    TComPonteiro r;
+    const plat::PropInfo* p = r.ClassInfo()->FindProperty("bairro");
+    ASSERT_EQ(p->Kind(), PropKind::Object);
+    EXPECT_EQ(p->GetObject(r), nullptr);
+    auto b = std::make_unique<TBairro>();
+    b->Nome = "Vila";
+    p->SetObject(r, std::move(b));
+    ASSERT_NE(r.Bairro, nullptr);
+    EXPECT_EQ(plat::GetPropertyPath(r, "Bairro.Nome").AsString(), "Vila");
+    EXPECT_THROW(p->SetObject(r, std::make_unique<TEstado>()), plat::Exception);   // not a TBairro
+    EXPECT_EQ(r.Bairro->Nome, "Vila");
+
+    p->SetObject(r, std::make_unique<TBairro>());   // the one held before is freed
+    r.Bairro->Nome = "Vila";
+
+    auto blank = TComPonteiro::StaticClassInfo().NewBlankInstance();
+    EXPECT_EQ(static_cast<TComPonteiro&>(*blank).Bairro, nullptr);
+
+    auto copy = plat::CopyObjectAs(r);
+    ASSERT_NE(copy->Bairro, nullptr);
+    EXPECT_NE(copy->Bairro, r.Bairro);
+    EXPECT_EQ(copy->Bairro->Nome, "Vila");
 }
 
 TEST(Rtti, GetPropertyPathReadsThroughObjectsWithEnumerationsByName) {
