@@ -1,12 +1,17 @@
 // mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]
+//           [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]
 // Serves the stand-in web edition until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <utility>
+#include <vector>
+#include <chrono>
 
 #include <unistd.h>
 
+#include "platform/text/text.h"
 #include "standin/standin.h"
 
 namespace {
@@ -16,6 +21,12 @@ void OnSignal(int) { g_stop = 1; }
 
 int main(int argc, char** argv) {
     standin::Options options;
+    std::vector<std::pair<std::string, std::string>> faults, delays;
+    std::vector<std::string> drops;
+    auto split = [](const std::string& v) {
+        auto eq = v.find('=');
+        return eq == std::string::npos ? std::make_pair(v, std::string()) : std::make_pair(v.substr(0, eq), v.substr(eq + 1));
+    };
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string {
@@ -31,8 +42,15 @@ int main(int argc, char** argv) {
         else if (a == "--namespace") options.targetNamespace = next();
         else if (a == "--user") options.user = next();
         else if (a == "--password") options.password = next();
+        else if (a == "--cert") options.certFile = next();
+        else if (a == "--key") options.keyFile = next();
+        else if (a == "--record") options.recordFile = next();
+        else if (a == "--fault") faults.push_back(split(next()));
+        else if (a == "--delay") delays.push_back(split(next()));
+        else if (a == "--drop") drops.push_back(next());
         else {
-            std::cerr << "uso: mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]\n";
+            std::cerr << "uso: mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]\n"
+                         "       [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]\n";
             return 2;
         }
     }
@@ -40,6 +58,9 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     try {
         standin::StandIn server(options);
+        for (const auto& [op, text] : faults) server.FaultOperation(op, plat::Utf8ToCp1252(text));
+        for (const auto& [op, ms] : delays) server.DelayOperation(op, std::chrono::milliseconds(std::atol(ms.c_str())));
+        for (const auto& op : drops) server.DropOperation(op);
         server.Start();
         std::cout << "mvstandin: " << server.WsdlUrl() << std::endl;
         while (!g_stop) ::usleep(100 * 1000);

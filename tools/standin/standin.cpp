@@ -145,7 +145,7 @@ std::string Request::Param(const std::string& name) const {
 
 struct StandIn::Impl {
     Options options;
-    httplib::Server server;
+    std::unique_ptr<httplib::Server> server;
     std::thread thread;
     int port = 0;
     bool started = false;
@@ -159,8 +159,11 @@ struct StandIn::Impl {
     std::map<std::string, bool> drops;
     std::map<std::string, std::string> answers;
 
+    bool Tls() const { return !options.certFile.empty() && !options.keyFile.empty(); }
     std::string Endpoint() const {
-        return "http://" + options.host + ":" + std::to_string(port) + options.path;
+        return std::string(Tls() ? "https://" : "http://") +
+               (options.advertisedHost.empty() ? options.host : options.advertisedHost) + ":" + std::to_string(port) +
+               options.path;
     }
 
     // The inner content of the answer element: scripted, from the data set, or the default.
@@ -219,6 +222,13 @@ struct StandIn::Impl {
         {
             std::lock_guard<std::mutex> g(lock);
             requests.push_back(record);
+            if (!options.recordFile.empty()) {
+                std::ofstream out(options.recordFile, std::ios::app | std::ios::binary);
+                out << record.operation;
+                for (size_t i = 0; i < record.elementNames.size(); ++i)
+                    out << (i == 0 ? " " : ",") << record.elementNames[i];
+                out << "\n";
+            }
             if (auto it = faults.find(element.name); it != faults.end()) fault = it->second;
             if (auto it = delays.find(element.name); it != delays.end()) delay = it->second;
             drop = drops.count(element.name) > 0;
@@ -274,22 +284,29 @@ StandIn::~StandIn() { Stop(); }
 void StandIn::Start() {
     Impl& d = *impl_;
     if (d.started) return;
-    d.server.Get(".*", [&d](const httplib::Request&, httplib::Response& res) {
+    if (d.Tls()) {
+        d.server = std::make_unique<httplib::SSLServer>(d.options.certFile.c_str(), d.options.keyFile.c_str());
+        if (!d.server->is_valid())
+            throw plat::Exception("Certificado ou chave do stand-in inválidos: " + d.options.certFile + ".");
+    } else {
+        d.server = std::make_unique<httplib::Server>();
+    }
+    d.server->Get(".*", [&d](const httplib::Request&, httplib::Response& res) {
         res.set_content(BuildWsdl(d.options.targetNamespace, d.Endpoint()), "text/xml; charset=utf-8");
     });
-    d.server.Post(d.options.path, [&d](const httplib::Request& req, httplib::Response& res) { d.Handle(req, res); });
-    d.server.set_read_timeout(1, 0);
-    d.server.set_write_timeout(1, 0);
+    d.server->Post(d.options.path, [&d](const httplib::Request& req, httplib::Response& res) { d.Handle(req, res); });
+    d.server->set_read_timeout(1, 0);
+    d.server->set_write_timeout(1, 0);
     if (d.options.port == 0) {
-        d.port = d.server.bind_to_any_port(d.options.host);
+        d.port = d.server->bind_to_any_port(d.options.host);
     } else {
-        d.port = d.server.bind_to_port(d.options.host, d.options.port) ? d.options.port : -1;
+        d.port = d.server->bind_to_port(d.options.host, d.options.port) ? d.options.port : -1;
     }
     if (d.port <= 0)
         throw plat::Exception("Não foi possível abrir a porta " + std::to_string(d.options.port) + " em " + d.options.host +
                               ".");
     d.stopping = false;
-    d.thread = std::thread([&d] { d.server.listen_after_bind(); });
+    d.thread = std::thread([&d] { d.server->listen_after_bind(); });
     d.started = true;
 }
 
@@ -301,7 +318,7 @@ void StandIn::Stop() {
         d.stopping = true;
     }
     d.wake.notify_all();
-    d.server.stop();
+    d.server->stop();
     if (d.thread.joinable()) d.thread.join();
     d.started = false;
 }

@@ -23,6 +23,10 @@ struct Options {
     std::string path = "/ImportaPedidoJava";
     std::string user;             // when set, requests must carry HTTP Basic with these
     std::string password;
+    std::string certFile;         // both set: HTTPS with this certificate and key (PEM)
+    std::string keyFile;
+    std::string advertisedHost;   // host written in the WSDL's address; empty: `host`
+    std::string recordFile;       // when set, one line per request: operation, then its elements
 };
 
 // One request as it arrived.
@@ -48,7 +52,7 @@ public:
     void Stop();
 
     int Port() const;
-    std::string Endpoint() const;  // http://host:port/path
+    std::string Endpoint() const;  // http(s)://host:port/path
     std::string WsdlUrl() const;   // Endpoint() + "?wsdl"
     std::string Wsdl() const;      // the WSDL text served
 

@@ -271,3 +271,39 @@ TEST(ImportaPedidoJavaOperations, EightyTwoOperationsInSlotOrder) {
     EXPECT_EQ(ops[81].name, "sincronizaDadosPixServico");
     EXPECT_EQ(ops[8].resultType, "retornaCuponsGeradosResponse");
 }
+
+TEST(PortTls, ServiceCertificateAndHostAreVerified) {
+    const std::string cert = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
+    standin::Options o;
+    o.certFile = cert;
+    o.keyFile = std::string(MV_WS_TEST_DATA) + "/localhost.key";
+    o.advertisedHost = "localhost";
+    standin::StandIn server(o);
+    server.Start();
+    SoapSettings s;
+    s.wsdlLocation = server.WsdlUrl();
+    s.targetNamespace = standin::kNamespacePadrao;
+    auto chama = [](const SoapSettings& settings) {
+        SoapClient client(settings);
+        GetImportaPedidoJavaWebserviceFacade(client)->testaConexaoServidor();
+    };
+    // A certificate nobody vouches for is refused.
+    try {
+        chama(s);
+        FAIL() << "an unknown certificate was accepted";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.GetKind(), ETransportError::Kind::Tls) << e.Message();
+        EXPECT_NE(e.Message().find("certificado"), std::string::npos) << e.Message();
+    }
+    // Trusted, it goes through.
+    s.caBundle = cert;
+    EXPECT_NO_THROW(chama(s));
+    // Trusted, but reached by a name it was not issued for.
+    s.wsdlLocation = "https://127.0.0.1:" + std::to_string(server.Port()) + "/ImportaPedidoJava?wsdl";
+    try {
+        chama(s);
+        FAIL() << "a certificate of another host was accepted";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.GetKind(), ETransportError::Kind::Tls) << e.Message();
+    }
+}
