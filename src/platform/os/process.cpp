@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -208,9 +209,31 @@ std::unique_ptr<Process> StartProcess(const std::string& program, const std::vec
     };
     if (program.empty()) fail(ENOENT);
 
-    // A relative path names a file from our folder, not from the program's working folder.
+    // Found before starting, so that a missing program is reported the same way everywhere
+    // (a failed exec inside the child would only show as exit code 127). A relative path names a
+    // file from our folder, not from the program's working folder.
     std::string path = program;
-    if (path.find('/') != std::string::npos && path[0] != '/') path = IncludeTrailingPathDelimiter(GetCurrentDir()) + path;
+    if (path.find('/') != std::string::npos) {
+        if (path[0] != '/') path = IncludeTrailingPathDelimiter(GetCurrentDir()) + path;
+        if (::access(path.c_str(), X_OK) != 0) fail(errno);
+    } else {
+        const char* searchPath = std::getenv("PATH");
+        std::string dirs = searchPath ? searchPath : "/usr/local/bin:/usr/bin:/bin";
+        std::string found;
+        std::size_t start = 0;
+        while (found.empty() && start <= dirs.size()) {
+            std::size_t end = dirs.find(':', start);
+            if (end == std::string::npos) end = dirs.size();
+            std::string dir = dirs.substr(start, end - start);
+            if (!dir.empty()) {
+                std::string candidate = IncludeTrailingPathDelimiter(dir) + program;
+                if (::access(candidate.c_str(), X_OK) == 0 && !DirectoryExists(candidate)) found = candidate;
+            }
+            start = end + 1;
+        }
+        if (found.empty()) fail(ENOENT);
+        path = found;
+    }
 
     std::vector<std::string> argStore;
     argStore.reserve(args.size() + 1);
@@ -256,9 +279,7 @@ std::unique_ptr<Process> StartProcess(const std::string& program, const std::vec
     if (!options.workingDir.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDir.c_str());
 
     pid_t pid = -1;
-    int rc = path.find('/') != std::string::npos
-                 ? ::posix_spawn(&pid, path.c_str(), actions.get(), nullptr, argv.data(), envp.data())
-                 : ::posix_spawnp(&pid, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+    int rc = ::posix_spawn(&pid, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
     if (rc != 0) {
         closeAll();
         fail(rc);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "platform/os/files.h"
 #include "tempdir.h"
 
 namespace {
@@ -103,12 +104,21 @@ TEST(Process, TerminateEscalatesWhenTheProgramIgnoresTheRequest) {
 }
 
 TEST(Process, AProgramThatCannotStartRaises) {
-    for (const char* prog : {"/nao/existe", "programa-que-nao-existe-mv"}) {
+    ostest::TempDir dir;
+    std::string notExecutable = dir / "assina.txt";
+    plat::WriteFileBytes(notExecutable, "#!/bin/sh\n");
+    struct Case { std::string program; const char* reason; };
+    const Case cases[] = {
+        {"/nao/existe", "No such file or directory"},
+        {"programa-que-nao-existe-mv", "No such file or directory"},
+        {notExecutable, "Permission denied"},
+    };
+    for (const Case& c : cases) {
         try {
-            plat::StartProcess(prog, {});
-            ADD_FAILURE() << prog;
+            plat::StartProcess(c.program, {});
+            ADD_FAILURE() << c.program;
         } catch (const plat::Exception& e) {
-            EXPECT_EQ(e.Message(), std::string("Não foi possível executar ") + prog + ": No such file or directory");
+            EXPECT_EQ(e.Message(), "Não foi possível executar " + c.program + ": " + c.reason);
         }
     }
 }
