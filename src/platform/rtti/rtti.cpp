@@ -33,10 +33,6 @@ TObject* PropInfo::GetObject(const TObject&) const { RaiseWrongKind("GetObject")
 void PropInfo::SetObject(TObject&, std::unique_ptr<TObject>) const { RaiseWrongKind("SetObject"); }
 TObjectListBase* PropInfo::GetList(const TObject&) const { RaiseWrongKind("GetList"); }
 
-void PropInfo::RaiseNotReadable() const {
-    throw Exception("Propriedade " + name_ + " não pode ser lida");
-}
-
 void PropInfo::RaiseNotWritable() const {
     throw Exception("Propriedade " + name_ + " é somente leitura");
 }

@@ -103,7 +103,6 @@ protected:
     PropInfo(std::string name, PropKind kind, bool readable, bool writable)
         : name_(std::move(name)), kind_(kind), readable_(readable), writable_(writable) {}
 
-    [[noreturn]] void RaiseNotReadable() const;
     [[noreturn]] void RaiseNotWritable() const;
     [[noreturn]] void RaiseWrongKind(const char* what) const;
 
