@@ -17,9 +17,7 @@ struct TIniFile::Impl {
     CSimpleIniA ini{false, true, false};   // bytes as they are, duplicate keys kept, no multi-line
     bool loaded = false;
     bool existed = false;
-    ino_t inode = 0;
-    off_t size = 0;
-    timespec mtime{};
+    std::string bytes;   // the file's content as last loaded or written
 };
 
 namespace {
@@ -108,48 +106,42 @@ TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_
 TIniFile::~TIniFile() = default;
 
 void TIniFile::Refresh() const {
+    // The file is read on every call, as the Windows calls did: another writer's change is seen
+    // even when it keeps the size and the time stamp. Parsing only happens when it changed.
     Impl& m = *impl_;
+    std::string data;
+    bool exists = false;
     struct stat st;
-    bool exists = ::stat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (m.loaded && exists == m.existed &&
-        (!exists || (st.st_ino == m.inode && st.st_size == m.size && st.st_mtim.tv_sec == m.mtime.tv_sec &&
-                     st.st_mtim.tv_nsec == m.mtime.tv_nsec)))
-        return;
+    if (::stat(fileName_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        try {
+            data = ReadFileBytes(fileName_);
+            exists = true;
+        } catch (const Exception&) {
+            // An unreadable file reads as empty, like a missing one.
+        }
+    }
+    if (m.loaded && exists == m.existed && data == m.bytes) return;
     m.ini.Reset();
     m.loaded = true;
     m.existed = exists;
-    if (!exists) return;
-    m.inode = st.st_ino;
-    m.size = st.st_size;
-    m.mtime = st.st_mtim;
-    try {
-        std::string data = ReadFileBytes(fileName_);
-        m.ini.LoadData(data.data(), data.size());
-    } catch (const Exception&) {
-        // An unreadable file reads as empty, like a missing one.
-    }
+    m.bytes = std::move(data);
+    if (exists) m.ini.LoadData(m.bytes.data(), m.bytes.size());
 }
 
 void TIniFile::Save() {
     std::string text;
     StringSink sink(text);
     if (impl_->ini.Save(sink) < 0) throw Exception("Unable to write to " + fileName_);
+    std::string bytes = WindowsLines(text);
     try {
-        ReplaceFileAtomic(fileName_, WindowsLines(text));
+        ReplaceFileAtomic(fileName_, bytes);
     } catch (const Exception&) {
         impl_->loaded = false;   // read the file again next time: our copy differs from it
         throw Exception("Unable to write to " + fileName_);
     }
-    // What we wrote is what the next read would load.
-    struct stat st;
-    if (::stat(fileName_.c_str(), &st) == 0) {
-        impl_->existed = true;
-        impl_->inode = st.st_ino;
-        impl_->size = st.st_size;
-        impl_->mtime = st.st_mtim;
-    } else {
-        impl_->loaded = false;
-    }
+    // What we wrote is what the next read finds, unless someone else writes in between.
+    impl_->existed = true;
+    impl_->bytes = std::move(bytes);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {

@@ -118,6 +118,13 @@ TEST_F(IniFileTest, ChangesByAnotherWriterAreSeen) {
     EXPECT_EQ(b.ReadSectionValues("S"), (std::vector<std::string>{"K=1", "L=2"}));
     Write("[S]\r\nK=trocado pela mão\r\n");
     EXPECT_EQ(a.ReadString("S", "K", ""), "trocado pela mão");
+    // Same size and same time stamp: still seen.
+    Write("[S]\r\nK=1\r\n");
+    TDateTime stamp = plat::FileAge(path_);
+    EXPECT_EQ(a.ReadString("S", "K", ""), "1");
+    Write("[S]\r\nK=2\r\n");
+    plat::SetFileAge(path_, stamp);
+    EXPECT_EQ(a.ReadString("S", "K", ""), "2");
     plat::DeleteFile(path_);
     EXPECT_EQ(a.ReadString("S", "K", "-"), "-");
 }
