@@ -109,7 +109,11 @@ std::string TimeToStr(TDateTime dt);
 std::string DateTimeToStr(TDateTime dt);
 
 // Raise EConvertError "'x' is not a valid date" / "... time" / "... date and time".
-// Two-digit years follow the settings' century window.
+// Dates are day, month and year in the order of the short date format, parted by the date
+// separator; without a year, the current one. A year of one or two digits falls within the 100
+// years that end `twoDigitYearCenturyWindow` (50) years after the clock's current year: in 2026
+// "76".."99" are 1976..1999 and "00".."75" are 2000..2075. Times are h:n[:s[,fraction]] with
+// an optional AM/PM.
 TDateTime StrToDate(std::string_view text);
 TDateTime StrToDate(std::string_view text, const FormatSettings& settings);
 TDateTime StrToTime(std::string_view text);

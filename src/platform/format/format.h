@@ -52,7 +52,8 @@ private:
 
 enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
 
-// General format: 15 significant digits, shortest form, exponent below 1E-5 and from 1E15.
+// General format: 15 significant digits, shortest form; the exponent form from 1E15 up and
+// below 1E-4 ("1E15", "1E-5", "0,0001"); "NAN", "INF", "-INF".
 std::string FloatToStr(double value);
 std::string FloatToStr(double value, const FormatSettings& settings);
 std::string FloatToStrF(double value, TFloatFormat format, int precision, int digits);
@@ -60,7 +61,10 @@ std::string FloatToStrF(double value, TFloatFormat format, int precision, int di
                         const FormatSettings& settings);
 
 // Masks: "0" digit, "#" optional digit, "." decimal point, "," thousands, "E+"/"E-" exponent,
-// '...' and "..." literals, up to three ";" sections (positive;negative;zero).
+// '...' and "..." literals, up to three ";" sections (positive;negative;zero). The value is
+// taken as its 18-significant-digit decimal expansion and rounded half away from zero. A value
+// that rounds to zero is written without a sign, through the zero section when there is one.
+// Values from 1E18 up are written in the general form.
 std::string FormatFloat(std::string_view mask, double value);
 std::string FormatFloat(std::string_view mask, double value, const FormatSettings& settings);
 // Currency values carry four decimals; the value is rounded to them first.
