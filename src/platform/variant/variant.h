@@ -24,6 +24,10 @@ public:
     Variant(float v) : type_(VarType::Double), d_(v) {}
     Variant(double v) : type_(VarType::Double), d_(v) {}
     Variant(const char* v) : type_(VarType::String), s_(v ? v : "") {}
+    Variant(char* v) : Variant(static_cast<const char*>(v)) {}
+    // Any other pointer would silently become a Boolean.
+    template <class T>
+    Variant(T*) = delete;
     Variant(std::string v) : type_(VarType::String), s_(std::move(v)) {}
     Variant(std::string_view v) : type_(VarType::String), s_(v) {}
     Variant(TDateTime v) : type_(VarType::DateTime), d_(v.value) {}
