@@ -108,12 +108,18 @@ TEST(FormatFloatTest, MasksRoundHalfAwayOnEighteenDigitExpansion) {
 }
 
 TEST(FormatFloatTest, UsesTheCurrentSeparators) {
-    FormatSettings fs;
-    fs.decimalSeparator = '.';
-    fs.thousandSeparator = ',';
-    ScopedFormatSettings scope(fs);
-    EXPECT_EQ(FormatFloat("#,##0.00", 1234567.891), "1,234,567.89");
-    EXPECT_EQ(FloatToStr(0.5), "0.5");
+    {
+        FormatSettings fs;
+        fs.decimalSeparator = '.';
+        fs.thousandSeparator = ',';
+        ScopedFormatSettings scope(fs);
+        EXPECT_EQ(FormatFloat("#,##0.00", 1234567.891), "1,234,567.89");
+        EXPECT_EQ(FloatToStr(0.5), "0.5");
+        EXPECT_EQ(StrToFloat("1.5"), 1.5);
+        double v = 0;
+        EXPECT_FALSE(TryStrToFloat("1,5", v));
+    }
+    EXPECT_EQ(FloatToStr(0.5), "0,5");
 }
 
 TEST(FormatFloatTest, FormatCurrRoundsToFourDecimalsFirst) {
