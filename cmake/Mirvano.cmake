@@ -21,14 +21,19 @@ function(mv_test name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${MV_COMPILE_OPTIONS})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  set(props ENVIRONMENT "MV_SOURCE_DIR=${CMAKE_SOURCE_DIR};MV_BINARY_DIR=${CMAKE_BINARY_DIR};QT_QPA_PLATFORM=offscreen")
+  if(NOT TARGET mv_test_main)
+    add_library(mv_test_main STATIC ${CMAKE_SOURCE_DIR}/tests/support/test_main.cpp)
+    target_compile_definitions(mv_test_main PRIVATE
+      MV_TEST_SOURCE_DIR="${CMAKE_SOURCE_DIR}" MV_TEST_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    target_link_libraries(mv_test_main PUBLIC GTest::gtest)
+  endif()
+  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock mv_test_main)
   if(A_DB)
     target_link_libraries(${name} PRIVATE mv_testdb)
     add_dependencies(${name} mv_db_templates)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ${props})
+  # The environment comes from the test main: a list of variables here would not survive.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
 endfunction()
 
 # mv_area_library(<name> [DEPS ...] [PUBLIC_DEPS ...]): a library of every .cpp under this folder,
