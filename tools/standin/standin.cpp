@@ -307,7 +307,14 @@ void StandIn::Start() {
                               ".");
     d.stopping = false;
     d.thread = std::thread([&d] { d.server->listen_after_bind(); });
+    // stop() only reaches a server that is already listening: wait for it, so that a Stop()
+    // right after Start() cannot leave the listening thread behind.
+    for (int i = 0; i < 5000 && !d.server->is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     d.started = true;
+    if (!d.server->is_running()) {
+        Stop();
+        throw plat::Exception("O stand-in não começou a atender na porta " + std::to_string(d.port) + ".");
+    }
 }
 
 void StandIn::Stop() {
