@@ -33,6 +33,18 @@ std::string RemoveTudo(std::string texto, const std::string& parte) {
 
 } // namespace
 
+void CarregaConfiguracaoServico(TDadosSincronizacao& dados) {
+    const std::string arquivo = plat::BesideExe(kArquivoConfig);
+    if (!plat::FileExists(arquivo)) return;
+    plat::TIniFile ini(arquivo);
+    dados.namespaceServico = ini.ReadString("SERVICOWEB", "NAMESPACE", dados.namespaceServico);
+    dados.timeoutConexaoMs = ini.ReadInteger("SERVICOWEB", "TIMEOUTCONEXAO", static_cast<int>(dados.timeoutConexaoMs));
+    dados.timeoutLeituraMs = ini.ReadInteger("SERVICOWEB", "TIMEOUTLEITURA", static_cast<int>(dados.timeoutLeituraMs));
+    dados.certificadosCA = ini.ReadString("SERVICOWEB", "CERTIFICADOSCA", dados.certificadosCA);
+    if (dados.timeoutConexaoMs <= 0) dados.timeoutConexaoMs = 15000;
+    if (dados.timeoutLeituraMs <= 0) dados.timeoutLeituraMs = 60000;
+}
+
 TSincronizacaoJava& TSincronizacaoJava::getInstancia() {
     static TSincronizacaoJava instancia;
     return instancia;

@@ -71,6 +71,12 @@ struct TDadosSincronizacao {
     std::string certificadosCA;      // empty: the system's certificate store
 };
 
+// The SOAP client's settings of the integration service, from [SERVICOWEB] of "ConfigSinc.Ini"
+// beside the executable: NAMESPACE (must match the service's WSDL), TIMEOUTCONEXAO and
+// TIMEOUTLEITURA (milliseconds), CERTIFICADOSCA (a PEM file of trusted authorities). Keys that
+// are absent keep the values already in `dados`.
+void CarregaConfiguracaoServico(TDadosSincronizacao& dados);
+
 class TSincronizacaoJava {
 public:
     static TSincronizacaoJava& getInstancia();

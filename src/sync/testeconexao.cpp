@@ -49,6 +49,7 @@ int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ost
     dados.namespaceServico = opcoes.namespaceServico;
     dados.timeoutConexaoMs = opcoes.timeoutConexaoMs;
     dados.timeoutLeituraMs = opcoes.timeoutLeituraMs;
+    CarregaConfiguracaoServico(dados);
     int resultado = 2;
     try {
         resultado = TSincronizacaoJava::getInstancia().TestarConexaoServico(conexao, &janela, dados) ? 0 : 1;

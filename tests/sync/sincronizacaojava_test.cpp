@@ -270,3 +270,21 @@ TEST_F(EngineTest, HeadlessConnectionCheckPrintsTheStatusLines) {
         << falha.str();
     conexao_ = banco_.Connect();
 }
+
+TEST_F(EngineTest, ServiceSettingsComeFromTheSettingsFile) {
+    TDadosSincronizacao d;
+    CarregaConfiguracaoServico(d);  // no file: the defaults stay
+    EXPECT_EQ(d.namespaceServico, kNamespaceImportaPedidoJava);
+    EXPECT_EQ(d.timeoutConexaoMs, 15000);
+    EXPECT_EQ(d.timeoutLeituraMs, 60000);
+    {
+        plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
+        ini.WriteString("SERVICOWEB", "NAMESPACE", "http://outro/");
+        ini.WriteString("SERVICOWEB", "TIMEOUTLEITURA", "2500");
+        ini.WriteString("SERVICOWEB", "TIMEOUTCONEXAO", "x");
+    }
+    CarregaConfiguracaoServico(d);
+    EXPECT_EQ(d.namespaceServico, "http://outro/");
+    EXPECT_EQ(d.timeoutLeituraMs, 2500);
+    EXPECT_EQ(d.timeoutConexaoMs, 15000);
+}
