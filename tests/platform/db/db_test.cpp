@@ -354,6 +354,10 @@ TEST_F(DbTest, NullParameterAndTooLongTextAreTheServersBusiness) {
     EXPECT_EQ(Count(*conn, " WHERE CODIGO IS NULL"), 1);
     EXPECT_EQ(Count(*conn, " WHERE CODIGO = 'ABC'"), 1);
     EXPECT_EQ(Count(*conn), 2);
+
+    q.SetSQL("UPDATE T_DB SET ATIVO = :ATIVO");
+    q.ParamByName("ATIVO").AsInt64(100000);  // beyond SMALLINT
+    EXPECT_THROW(q.ExecSQL(), DbError);
 }
 
 TEST_F(DbTest, ServerErrorCarriesMessageAndCodes) {
