@@ -54,8 +54,7 @@ double Pow10(int n) { return (n >= 0 && n <= 18) ? kPow10[n] : std::pow(10.0, n)
                   {335544321, 335544779}, -802);
 }
 
-std::string ParamText(const Param& p, Param::Kind kind, std::int64_t i, double d, const std::string& s) {
-    (void)p;
+std::string ParamText(Param::Kind kind, std::int64_t i, double d, const std::string& s) {
     switch (kind) {
     case Param::Kind::Integer: return IntToStr(static_cast<long long>(i));
     case Param::Kind::Double: return FloatToStr(d);
@@ -274,7 +273,7 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
         std::string tmp;
         const std::string* text = &p->s_;
         if (kind != Param::Kind::Text && kind != Param::Kind::Blob) {
-            tmp = ParamText(*p, kind, p->i_, p->d_, p->s_);
+            tmp = ParamText(kind, p->i_, p->d_, p->s_);
             text = &tmp;
         }
         if (text->size() > s.length) {
@@ -382,7 +381,7 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
         std::string tmp;
         const std::string* bytes = &p->s_;
         if (kind != Param::Kind::Text && kind != Param::Kind::Blob) {
-            tmp = ParamText(*p, kind, p->i_, p->d_, p->s_);
+            tmp = ParamText(kind, p->i_, p->d_, p->s_);
             bytes = &tmp;
         }
         auto& st = conn->status;
