@@ -25,7 +25,7 @@ using plat::db::Query;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 3;
+constexpr int kRounds = 5;
 
 const char* kUpsert =
     "UPDATE OR INSERT INTO BENCH (ID, NOME, VALOR, QTD, DATA, CODIGO) "
