@@ -1,0 +1,57 @@
+#pragma once
+// The process-wide tax-rule object: the parameters and the branch the tax rules read, loaded
+// once for the company given at its creation.
+#include <memory>
+#include <string>
+
+namespace plat::db { class Connection; }
+class TFiliais;
+class TParacad;
+class TParafat;
+class TParanf;
+class TParanfe;
+class TParanfse;
+class TParatlm;
+
+class TImpostoBO {
+public:
+    // Created on the first call with this connection and company, which it keeps; later calls
+    // answer that instance whatever they pass. A failure while loading shows a warning and
+    // leaves absent what was not loaded yet.
+    static TImpostoBO& getInstancia(plat::db::Connection& conexao, const std::string& codEmpresa);
+    // Tests: drops the instance.
+    static void ResetInstance();
+    ~TImpostoBO();
+
+    plat::db::Connection& getConexao() const { return conexao_; }
+    const std::string& getCodEmpresa() const { return codEmpresa_; }
+
+    // Each may be absent (no row, or not loaded after a failure).
+    TParacad* getParacad() const { return paracad_.get(); }
+    TParatlm* getParatlm() const { return paratlm_.get(); }
+    TParanf* getParanf() const { return paranf_.get(); }
+    TParafat* getParafat() const { return parafat_.get(); }
+    TParanfe* getParanfe() const { return paranfe_.get(); }
+    TParanfse* getParanfse() const { return paranfse_.get(); }
+    TFiliais* getFilial() const { return filial_.get(); }
+    // PARADIV "UF_GERARDIFALSIMPLESNACIONAL": the states, as a text of state codes.
+    const std::string& getUfGerarDifalSimplesNacional() const { return ufGerarDifalSimplesNacional_; }
+    // PARADIVEMP "INFORMAIPIOUTRASDESPEDASDECRETO7212_2010" of the company, on when 1.
+    bool getInformaIpiOutrasDespesasDecreto7212_2010() const { return informaIpiOutrasDespesas_; }
+
+private:
+    TImpostoBO(plat::db::Connection& conexao, std::string codEmpresa);
+    void Carregar();
+
+    plat::db::Connection& conexao_;
+    std::string codEmpresa_;
+    std::unique_ptr<TParacad> paracad_;
+    std::unique_ptr<TParatlm> paratlm_;
+    std::unique_ptr<TParanf> paranf_;
+    std::unique_ptr<TParafat> parafat_;
+    std::unique_ptr<TParanfe> paranfe_;
+    std::unique_ptr<TParanfse> paranfse_;
+    std::unique_ptr<TFiliais> filial_;
+    std::string ufGerarDifalSimplesNacional_;
+    bool informaIpiOutrasDespesas_ = false;
+};
