@@ -312,6 +312,13 @@ TEST_F(DbTest, RowsAffected) {
     q.ParamByName("MAX").AsInteger(2);
     EXPECT_EQ(q.ExecSQL(), 2);
     EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_THROW(q.Open(), EDatabaseError);  // no result set
+
+    q.SetSQL("SELECT ID FROM T_DB WHERE ID > 100");
+    q.Open();
+    EXPECT_TRUE(q.Eof());
+    EXPECT_TRUE(q.IsEmpty());
+    EXPECT_TRUE(q.FieldByName("ID").IsNull());
 }
 
 TEST_F(DbTest, ValuesConvertToTheParameterType) {
