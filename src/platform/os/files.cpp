@@ -135,9 +135,15 @@ bool CopyFileKeepTime(const std::string& from, const std::string& to, bool failI
     if (in.get() < 0) return false;
     struct stat st;
     if (::fstat(in.get(), &st) != 0 || S_ISDIR(st.st_mode)) return false;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
+    // The target is emptied only once it is known not to be the source itself (another name
+    // or a link to the same file): truncating first would destroy the content being copied.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     Fd out(::open(to.c_str(), flags, st.st_mode & 0777));
     if (out.get() < 0) return false;
+    struct stat target;
+    if (::fstat(out.get(), &target) != 0) return false;
+    if (target.st_dev == st.st_dev && target.st_ino == st.st_ino) return false;
+    if (::ftruncate(out.get(), 0) != 0) return false;
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(in.get(), buf, sizeof buf);

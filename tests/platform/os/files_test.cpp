@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/datetime/datetime.h"
 #include "platform/os/paths.h"
@@ -71,6 +72,17 @@ TEST(Files, CopyKeepsTheModificationTime) {
     EXPECT_EQ(plat::ReadFileBytes(to), "conteúdo");
     EXPECT_FALSE(plat::CopyFileKeepTime(dir / "nada", dir / "c.txt"));
     EXPECT_FALSE(plat::FileExists(dir / "c.txt"));
+}
+
+TEST(Files, CopyOntoItselfFailsAndKeepsTheContent) {
+    TempDir dir;
+    std::string from = dir / "a.txt";
+    plat::WriteFileBytes(from, "conteúdo");
+    ASSERT_EQ(::symlink(from.c_str(), (dir / "link.txt").c_str()), 0);
+    for (const std::string& to : {from, dir / "link.txt", dir / "./a.txt"}) {
+        EXPECT_FALSE(plat::CopyFileKeepTime(from, to, false)) << to;
+        EXPECT_EQ(plat::ReadFileBytes(from), "conteúdo") << to;
+    }
 }
 
 TEST(Files, FileAgeIsLocalTimeToTheMillisecond) {
