@@ -279,10 +279,12 @@ std::string QuebraLinha(const std::string& linha, int maxCol) {
 } // namespace
 
 std::string TFuncoesMirvano::QuebraTexto(const std::string& texto, int largura) const {
-    std::vector<std::string> quebradas;
-    for (const std::string& linha : plat::SplitLines(texto)) quebradas.push_back(QuebraLinha(linha, largura));
+    // Every wrapped line keeps its own line end, so that a blank last line survives the
+    // second split.
+    std::string quebradas;
+    for (const std::string& linha : plat::SplitLines(texto)) quebradas += QuebraLinha(linha, largura) + "\r\n";
     std::string resultado;
-    for (const std::string& linha : plat::SplitLines(plat::JoinLines(quebradas))) {
+    for (const std::string& linha : plat::SplitLines(quebradas)) {
         if (static_cast<int>(linha.size()) > largura) {
             for (std::size_t i = 0; i < linha.size(); i += 50) resultado += linha.substr(i, 50) + "\r\n";
         } else {

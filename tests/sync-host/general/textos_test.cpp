@@ -168,6 +168,11 @@ TEST(FuncoesTexto, QuebraTexto) {
     const std::string longa(120, 'x');
     EXPECT_EQ(f.QuebraTexto(longa, 40), std::string(50, 'x') + "\r\n" + std::string(50, 'x') + "\r\n" +
                                             std::string(20, 'x') + "\r\n");
+    // Blank lines stay, the last one too.
+    EXPECT_EQ(f.QuebraTexto("a\r\n\r\nb", 10), "a\r\n\r\nb\r\n");
+    EXPECT_EQ(f.QuebraTexto("a\r\n\r\n", 10), "a\r\n\r\n");
+    EXPECT_EQ(f.QuebraTexto("\r\n", 10), "\r\n");
+    EXPECT_EQ(f.QuebraTexto("", 10), "");
     // No break inside quotes.
     EXPECT_EQ(f.QuebraTexto("a \"b c d\" e", 4), "a \r\n\"b c d\" e\r\n");
 }
