@@ -92,13 +92,14 @@ bool TParametrosBO::gravarParaDiv(const std::string& descricao, const std::strin
     TParaDiv registro;
     registro.Id_Descricao = plat::UpperCase(descricao);
     registro.Tipo = plat::UpperCase(tipo);
-    const std::string texto = valor.AsString();
-    if (registro.Tipo == "S") registro.CampoString = texto;
-    else if (registro.Tipo == "C") registro.CampoChar = texto;
-    else if (registro.Tipo == "D") registro.CampoDate = plat::StrToDate(texto);
-    else if (registro.Tipo == "F") registro.CampoFloat = plat::StrToFloat(texto);
-    else if (registro.Tipo == "I") registro.CampoInteger = plat::StrToInt(texto);
-    else if (registro.Tipo == "B") registro.Campoblob = texto;
+    // The value converts by its own type: a date-time with its time of day, or a number, is not
+    // forced through a text that only a bare date or integer would survive.
+    if (registro.Tipo == "S") registro.CampoString = valor.AsString();
+    else if (registro.Tipo == "C") registro.CampoChar = valor.AsString();
+    else if (registro.Tipo == "D") registro.CampoDate = valor.AsDateTime();
+    else if (registro.Tipo == "F") registro.CampoFloat = valor.AsDouble();
+    else if (registro.Tipo == "I") registro.CampoInteger = valor.AsInteger();
+    else if (registro.Tipo == "B") registro.Campoblob = valor.AsString();
     return TParaDivDao(conexao ? *conexao : Conexao()).gravar(registro);
 }
 

@@ -1,0 +1,53 @@
+#include <gtest/gtest.h>
+
+#include "core/conexao.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "records/cache/parametrosbo.h"
+#include "records/parametros.h"
+#include "support/testdb.h"
+
+namespace {
+
+// A database of its own handed to the connection holder; the cache starts empty.
+class ParametrosBOTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TParametrosBO::ResetInstance();
+    }
+    void TearDown() override {
+        TParametrosBO::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+    }
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+};
+
+// Values the callers hold in their own types: a date with its time of day, a real, an integer
+// from a real, texts.
+TEST_F(ParametrosBOTest, GravarParaDivConverteOValorPeloSeuTipo) {
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    const TDateTime comHora = plat::EncodeDateTime(2024, 3, 5, 10, 30, 0, 0);
+    ASSERT_NO_THROW(p.gravarParaDiv("DATADOWNGRADE", "D", nullptr, Variant(comHora)));
+    EXPECT_EQ(plat::DateOf(p.getParaDiv("DATADOWNGRADE")->GetCampoDate()), plat::EncodeDate(2024, 3, 5));
+
+    ASSERT_NO_THROW(p.gravarParaDiv("DATA_TEXTO", "D", nullptr, Variant("05/03/2024")));
+    EXPECT_EQ(p.getParaDiv("DATA_TEXTO")->GetCampoDate(), plat::EncodeDate(2024, 3, 5));
+
+    ASSERT_NO_THROW(p.gravarParaDiv("PERCENTUAL", "F", nullptr, Variant(2.5)));
+    EXPECT_DOUBLE_EQ(p.getParaDiv("PERCENTUAL")->GetCampoFloat(), 2.5);
+    ASSERT_NO_THROW(p.gravarParaDiv("PERCENTUAL_TEXTO", "F", nullptr, Variant("1,25")));
+    EXPECT_DOUBLE_EQ(p.getParaDiv("PERCENTUAL_TEXTO")->GetCampoFloat(), 1.25);
+
+    ASSERT_NO_THROW(p.gravarParaDiv("SINCRONIZAIDIMPOSTOJAVA", "I", nullptr, Variant(1.0)));
+    EXPECT_EQ(p.getParaDiv("SINCRONIZAIDIMPOSTOJAVA")->GetCampoInteger(), 1);
+
+    EXPECT_THROW(p.gravarParaDiv("NUMERO", "I", nullptr, Variant("abc")), plat::Exception);
+    EXPECT_THROW(p.gravarParaDiv("DATA_RUIM", "D", nullptr, Variant("31/02/2024")), plat::Exception);
+}
+
+} // namespace
