@@ -64,10 +64,8 @@ std::string DigestMD5(std::string_view dados) {
     return std::string(reinterpret_cast<const char*>(md), n);
 }
 
-std::string LeArquivo(const std::string& arquivo) {
-    if (!plat::FileExists(arquivo)) throw plat::Exception("File not found: " + arquivo);
-    return plat::ReadFileBytes(arquivo);
-}
+// A file that cannot be opened raises the run time's own file-open error.
+std::string LeArquivo(const std::string& arquivo) { return plat::ReadFileBytes(arquivo); }
 
 // Opening a text file for appending drops everything from the first end-of-file character
 // (26) found in the file's last 128 bytes, as the run time of the original does.

@@ -131,8 +131,15 @@ TEST_F(EAD, GravaArquivoEADNaoMudaOAssinado) {
 
 TEST_F(EAD, SemChaveOuArquivoAusente) {
     const std::string arquivo = pasta.Caminho("c.txt");
-    EXPECT_THROW(f.AssinaEAD(arquivo), plat::Exception);  // missing file: nothing is appended
-    EXPECT_FALSE(plat::FileExists(arquivo));
+    for (auto assina : {&TFuncoesMirvano::AssinaEAD, &TFuncoesMirvano::AnexaEAD}) {
+        try {
+            (f.*assina)(arquivo);  // missing file: the file-open error, nothing is appended
+            FAIL();
+        } catch (const plat::Exception& e) {
+            EXPECT_TRUE(plat::StartsStr("Cannot open file \"" + arquivo + "\". ", e.what())) << e.what();
+        }
+        EXPECT_FALSE(plat::FileExists(arquivo));
+    }
 
     plat::WriteFileBytes(arquivo, "Z\r\n");
     TFuncoesMirvano::DefineArquivoChavePrivada("outra_chave.pem");
