@@ -114,6 +114,33 @@ TEST_F(ConexaoTest, SetConexaoETransacaoUm) {
     holder.setConexao(nullptr);
 }
 
+// A start that fails says so first and gives the cause after a carriage return.
+TEST_F(ConexaoTest, FalhaAoIniciarATransacaoComAFraseEACausa) {
+    const std::string frase = "Não foi possível iniciar a transação. \r";
+    plat::db::Connection fechada;  // never opened
+    try {
+        TConexao::getInstancia().iniciaTransacao(1, &fechada);
+        FAIL();
+    } catch (const plat::Exception& e) {
+        const std::string mensagem = e.what();
+        EXPECT_EQ(mensagem.rfind(frase, 0), 0u) << mensagem;
+        EXPECT_GT(mensagem.size(), frase.size());
+    }
+    // The shared connection that cannot open: the same sentence, the driver's text after it.
+    Escreve("Mirvano.ini", Ini((pasta_ / "sem_banco.fdb").string()));
+    try {
+        TConexao::getInstancia().iniciaTransacao();
+        FAIL();
+    } catch (const plat::Exception& e) {
+        const std::string mensagem = e.what();
+        EXPECT_EQ(mensagem.rfind(frase, 0), 0u) << mensagem;
+        EXPECT_NE(mensagem.find("sem_banco.fdb"), std::string::npos) << mensagem;
+    }
+    // Nothing active: confirming or cancelling does nothing and raises nothing.
+    EXPECT_NO_THROW(TConexao::getInstancia().confirmaTransacao(1, &fechada));
+    EXPECT_NO_THROW(TConexao::getInstancia().cancelaTransacao(1, &fechada));
+}
+
 TEST_F(ConexaoTest, CatalogoGeneratorEQueryAntiga) {
     mvtest::TestDatabase banco;
     auto c = banco.Connect();

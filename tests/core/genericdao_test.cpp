@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/funcoes.h"
 #include "core/genericdao.h"
 #include "platform/datetime/datetime.h"
@@ -165,6 +167,33 @@ TEST_F(GenericDaoTest, ErroDoBancoComAFraseDaOperacao) {
         FAIL();
     } catch (const plat::Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Não foi possível inserir o registro da tabela NAO_EXISTE. ", 0), 0u);
+    }
+}
+
+// Every operation names itself and the table, then gives the database's own message.
+TEST_F(GenericDaoTest, CadaOperacaoComSuaFraseEOMotivo) {
+    TTesteGenericoDao outra(*conexao_, "NAO_EXISTE");
+    TTesteGenerico t;
+    const struct {
+        const char* frase;
+        std::function<void()> acao;
+    } casos[] = {
+        {"Não foi possível retornar o registro da tabela NAO_EXISTE. ", [&] { outra.RetornaRegistro("ID = 1"); }},
+        {"Não foi possível retornar os registros da tabela NAO_EXISTE. ", [&] { outra.RetornaLista(""); }},
+        {"Não foi possível retornar o registro da tabela NAO_EXISTE. ", [&] { outra.Existe(""); }},
+        {"Não foi possível atualizar o registro na tabela NAO_EXISTE. ", [&] { outra.Atualizar(t, "ID = 1"); }},
+        {"Não foi possível excluir o registro da tabela NAO_EXISTE. ", [&] { outra.Excluir("ID = 1"); }},
+        {"Não foi possível inserir o registro da tabela NAO_EXISTE. ", [&] { outra.Inserir(t, "ID"); }},
+    };
+    for (const auto& c : casos) {
+        try {
+            c.acao();
+            ADD_FAILURE() << c.frase;
+        } catch (const plat::Exception& e) {
+            const std::string mensagem = e.what();
+            EXPECT_EQ(mensagem.rfind(c.frase, 0), 0u) << mensagem;
+            EXPECT_NE(mensagem.find("NAO_EXISTE", std::string(c.frase).size()), std::string::npos) << mensagem;
+        }
     }
 }
 
