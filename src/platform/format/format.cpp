@@ -705,9 +705,9 @@ std::string IntToStr(unsigned value) { return std::to_string(value); }
 std::string IntToStr(unsigned long value) { return std::to_string(value); }
 std::string IntToStr(unsigned long long value) { return std::to_string(value); }
 
-std::string IntToHex(std::int64_t value, int digits) {
+namespace {
+std::string HexText(std::uint64_t u, int digits) {
     static const char hex[] = "0123456789ABCDEF";
-    std::uint64_t u = static_cast<std::uint64_t>(value);
     std::string s;
     do {
         s.insert(s.begin(), hex[u & 15]);
@@ -717,6 +717,20 @@ std::string IntToHex(std::int64_t value, int digits) {
         s.insert(0, static_cast<std::size_t>(digits) - s.size(), '0');
     return s;
 }
+} // namespace
+
+std::string IntToHex(int value, int digits) {
+    return HexText(static_cast<std::uint32_t>(value), digits);
+}
+std::string IntToHex(unsigned value, int digits) { return HexText(value, digits); }
+std::string IntToHex(long value, int digits) {
+    return HexText(static_cast<std::uint64_t>(static_cast<std::int64_t>(value)), digits);
+}
+std::string IntToHex(long long value, int digits) {
+    return HexText(static_cast<std::uint64_t>(value), digits);
+}
+std::string IntToHex(unsigned long value, int digits) { return HexText(value, digits); }
+std::string IntToHex(unsigned long long value, int digits) { return HexText(value, digits); }
 
 namespace {
 // Beyond 64 bits there is no integer to give; the original failed the same way.

@@ -90,8 +90,14 @@ std::string IntToStr(long long value);
 std::string IntToStr(unsigned value);
 std::string IntToStr(unsigned long value);
 std::string IntToStr(unsigned long long value);
-// Upper-case hexadecimal, zero-filled to at least `digits`.
-std::string IntToHex(std::int64_t value, int digits);
+// Upper-case hexadecimal, zero-filled to at least `digits`. A 32-bit value is written as its
+// 32-bit pattern (-1 is "FFFFFFFF"), a 64-bit one as its 64-bit pattern.
+std::string IntToHex(int value, int digits);
+std::string IntToHex(unsigned value, int digits);
+std::string IntToHex(long value, int digits);
+std::string IntToHex(long long value, int digits);
+std::string IntToHex(unsigned long value, int digits);
+std::string IntToHex(unsigned long long value, int digits);
 
 // Half to even, like the original's Round.
 std::int64_t Round(double value);

@@ -200,7 +200,14 @@ TEST(StrToIntTest, DecimalAndHexadecimal) {
     EXPECT_EQ(IntToStr(-12), "-12");
     EXPECT_EQ(IntToStr(static_cast<std::int64_t>(1) << 40), "1099511627776");
     EXPECT_EQ(IntToHex(255, 4), "00FF");
-    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFFFFFFFFFF");
+    // Integer values are 32-bit patterns, 64-bit values 64-bit ones.
+    EXPECT_EQ(IntToHex(-1, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(-2, 8), "FFFFFFFE");
+    EXPECT_EQ(IntToHex(std::int64_t{-1}, 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(-1LL, 2), "FFFFFFFFFFFFFFFF");
+    EXPECT_EQ(IntToHex(0xFFFFFFFFu, 2), "FFFFFFFF");
+    EXPECT_EQ(IntToHex(std::uint64_t{1} << 40, 0), "10000000000");
+    EXPECT_EQ(IntToHex(0, 0), "0");
 }
 
 TEST(RoundingTest, RoundIsHalfToEvenTruncTowardZero) {
