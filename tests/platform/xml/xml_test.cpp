@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -284,6 +291,40 @@ TEST(XmlBinding, ParseErrorsGiveTheFirstReasonWithItsLine) {
     EXPECT_NE(ParseError(""), "no error");
     EXPECT_NE(ParseError("<a><p:b/></a>"), "no error");  // undeclared prefix
     EXPECT_THROW(plat::LoadXMLDocument("/nonexistent/dir/file.xml"), plat::EDOMParseError);
+}
+
+// A listener on the loopback counts every connection the parser would open for a DTD or an
+// entity named by URL: there must be none.
+TEST(XmlBinding, NetworkDtdAndEntitiesAreNeverFetched) {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    std::atomic<int> connections{0};
+    std::thread server([&] {
+        for (int c; (c = ::accept(fd, nullptr, nullptr)) >= 0; ::close(c)) ++connections;
+    });
+    std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/";
+    for (const std::string& text :
+         {"<!DOCTYPE r SYSTEM \"" + base + "r.dtd\"><r><a>1</a></r>",
+          "<!DOCTYPE r PUBLIC \"-//X//DTD R//EN\" \"" + base + "p.dtd\"><r><a>1</a></r>",
+          "<!DOCTYPE r [<!ENTITY e SYSTEM \"" + base + "e.xml\"><!ENTITY % p SYSTEM \"" + base +
+              "p.ent\"> %p;]><r><a>1</a><b>&e;</b></r>"}) {
+        try {
+            EXPECT_EQ(Parse(text)->Get_a(), "1") << text;
+        } catch (const plat::EDOMParseError& e) {
+            ADD_FAILURE() << text << ": " << e.what();
+        }
+    }
+    ::shutdown(fd, SHUT_RDWR);  // ends the accept loop
+    server.join();
+    ::close(fd);
+    EXPECT_EQ(connections.load(), 0);
 }
 
 class XmlFiles : public ::testing::Test {
