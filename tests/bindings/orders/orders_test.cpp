@@ -224,6 +224,7 @@ TEST(RetConsSitNFe, AnswerWithoutProtocol) {
     EXPECT_EQ(r->Get_procEventoNFe()->Count(), 0);
     EXPECT_NE(r->XML().find("<protNFe><infProt><nProt></nProt></infProt></protNFe>"), std::string::npos);
     EXPECT_THROW(LoadretConsSitNFe(FixturePath("retConsSitNFe_outra_raiz.xml")), plat::EIntfCastError);
+    EXPECT_THROW(LoadretConsSitNFe(FixturePath("retConsSitNFe_semns.xml")), plat::EIntfCastError);
 }
 
 } // namespace

@@ -123,4 +123,27 @@ TEST(RetEnvEvento, EpecAnswer) {
               std::string::npos);
 }
 
+// The loaders accept only their root in the NF-e namespace (compared without regard to case).
+TEST(NfeAnswers, RootOutsideTheNFeNamespaceIsRefused) {
+    struct Case {
+        const char* file;
+        void (*load)(const std::string&);
+    };
+    const Case refused[] = {
+        {"retConsStatServ_semns.xml", [](const std::string& f) { retConsStatServ::LoadretConsStatServ(f); }},
+        {"retEnvEvento_semns.xml", [](const std::string& f) { retEnvEvento::LoadretEnvEvento(f); }},
+        {"retEnviNFe_semns.xml", [](const std::string& f) { retEnviNFe::LoadretEnviNFe(f); }},
+    };
+    for (const Case& c : refused) {
+        try {
+            c.load(FixturePath(c.file));
+            ADD_FAILURE() << c.file;
+        } catch (const plat::EIntfCastError& e) {
+            EXPECT_STREQ(e.what(), "Interface not supported") << c.file;
+        }
+    }
+    auto upper = retConsStatServ::LoadretConsStatServ(FixturePath("retConsStatServ_ns_maiusculo.xml"));
+    EXPECT_EQ(upper->Get_cStat(), "107");
+}
+
 } // namespace
