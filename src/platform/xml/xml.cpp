@@ -720,6 +720,8 @@ std::string SourceLine(std::string_view text, int line) {
     size_t end = text.find('\n', start);
     std::string_view src = text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     if (!src.empty() && src.back() == '\r') src.remove_suffix(1);
+    // A byte-order mark is no character of the first line.
+    if (start == 0 && src.substr(0, 3) == "\xEF\xBB\xBF") src.remove_prefix(3);
     std::string cp = Utf8ToCp1252(src);
     return cp.substr(0, 40);
 }

@@ -370,6 +370,14 @@ TEST_F(XmlFiles, TruncatedFile) {
         EXPECT_EQ(e.SrcText(), "  <b>tex");
     }
     EXPECT_THROW(plat::LoadXMLDocument(Write("empty.xml", "")), plat::EDOMParseError);
+    // A one-line answer written with a byte-order mark, cut short.
+    try {
+        plat::LoadXMLDocument(Write("bom.xml", "\xEF\xBB\xBF<retEnviNFe><cStat>10"));
+        FAIL();
+    } catch (const plat::EDOMParseError& e) {
+        EXPECT_EQ(e.Line(), 1);
+        EXPECT_EQ(e.SrcText(), "<retEnviNFe><cStat>10");
+    }
 }
 
 TEST_F(XmlFiles, FileEncodingsAndSaving) {
