@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/conexao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -48,6 +50,38 @@ TEST_F(ParametrosBOTest, GravarParaDivConverteOValorPeloSeuTipo) {
 
     EXPECT_THROW(p.gravarParaDiv("NUMERO", "I", nullptr, Variant("abc")), plat::Exception);
     EXPECT_THROW(p.gravarParaDiv("DATA_RUIM", "D", nullptr, Variant("31/02/2024")), plat::Exception);
+}
+
+// A table that cannot be read: the cache's own sentence, a carriage return, the database's cause.
+TEST_F(ParametrosBOTest, FalhaDeLeituraComAFraseDoCache) {
+    for (const char* tabela : {"PARACAD", "PARADIV", "PARADIVEMP", "PARAFAT", "PARANFCE", "PARAPESQ"})
+        conexao_->ExecuteDirect(std::string("DROP TABLE ") + tabela);
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    const struct {
+        const char* frase;
+        const char* tabela;
+        std::function<void()> leitura;
+    } casos[] = {
+        {"Falha ao buscar paracad.\r", "PARACAD", [&] { p.getParacad(); }},
+        {"Falha ao buscar ParaDiv.\r", "PARADIV", [&] { p.getParaDiv("AJUSTESINIEF"); }},
+        {"Falha ao buscar ParaDivEmp.\r", "PARADIVEMP", [&] { p.getParaDivEmp("001", "UTILIZADAV"); }},
+        {"Falha ao buscar parafat.\r", "PARAFAT", [&] { p.getParafat(); }},
+        {"Falha ao buscar ParaNFCE.\r", "PARANFCE", [&] { p.getParanfce("001"); }},
+        {"Falha ao buscar paraPesq.\r", "PARAPESQ", [&] { p.getParapesq(); }},
+    };
+    for (const auto& c : casos) {
+        // Twice: a failed read is not kept as read.
+        for (int vez = 0; vez < 2; ++vez) {
+            try {
+                c.leitura();
+                ADD_FAILURE() << c.frase;
+            } catch (const plat::Exception& e) {
+                const std::string mensagem = e.what();
+                EXPECT_EQ(mensagem.rfind(c.frase, 0), 0u) << mensagem;
+                EXPECT_NE(mensagem.find(c.tabela, std::string(c.frase).size()), std::string::npos) << mensagem;
+            }
+        }
+    }
 }
 
 } // namespace
