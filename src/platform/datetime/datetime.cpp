@@ -47,6 +47,10 @@ struct Split {
 
 Split SplitValue(TDateTime dt) {
     double a = std::fabs(dt.value) * static_cast<double>(kMsPerDay);
+    // Not a number, or a count of milliseconds no 64-bit integer holds: there are no parts to
+    // give, and converting anyway would write garbage (negative hours) into texts and files.
+    if (!(a < 9223372036854775807.0))
+        throw Exception("Invalid floating point operation");
     std::int64_t total = static_cast<std::int64_t>(std::floor(a + 0.5));
     std::int64_t days = total / kMsPerDay;
     return {dt.value < 0 ? -days : days, total % kMsPerDay};

@@ -1,5 +1,6 @@
 #include "platform/datetime/datetime.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -78,6 +79,17 @@ TEST(DateTimeTest, InvalidArgumentsRaise) {
             EXPECT_STREQ(e.what(), "Invalid argument to time encode");
         }
     }
+}
+
+TEST(DateTimeTest, AValueWithoutDatePartsRaises) {
+    const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL, 1E15, -1E300};
+    for (double v : bad) {
+        int y, m, d;
+        EXPECT_THROW(DecodeDate(TDateTime(v), y, m, d), Exception) << v;
+        EXPECT_THROW(FormatDateTime("dd/mm/yyyy hh:nn:ss", TDateTime(v)), Exception) << v;
+    }
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy hh:nn:ss", TDateTime(2958465.99999)), "31/12/9999 23:59:59");
+    EXPECT_EQ(FormatDateTime("dd/mm/yyyy", EncodeDate(1, 1, 1)), "01/01/0001");
 }
 
 TEST(DateTimeTest, MillisecondsRoundTripExactly) {
