@@ -139,3 +139,21 @@ TEST(TCadusuaDao, LegacyDatabaseKeepsConstructorValuesAndCannotBeWritten) {
         EXPECT_EQ(std::string(e.what()).rfind("Ocorreu um erro ao tentar atualizar os dados da TCadusuaDao.\rMotivo: ", 0), 0u);
     }
 }
+
+TEST(TCadusuaDao, ClientListPermissionIsReadButNeverWritten) {
+    mvtest::TestDatabase db;
+    auto con = db.Connect();
+    con->ExecuteDirect("INSERT INTO CADUSUA (USUARIO, PERMISSAOLISTACLIENTES) VALUES ('ANA', 3)");
+    TCadusuaDao dao(*con);
+    auto u = dao.RetornaUsuario("ANA");
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(u->PermissaoListaClientes, 3);
+    u->PermissaoListaClientes = 5;
+    ASSERT_TRUE(dao.alterar(*u));
+    EXPECT_EQ(Texto(*con, "SELECT PERMISSAOLISTACLIENTES FROM CADUSUA"), "3");
+
+    TCadusua novo = UsuarioCompleto();
+    novo.PermissaoListaClientes = 4;
+    ASSERT_TRUE(dao.inserir(novo));
+    EXPECT_EQ(Texto(*con, "SELECT COALESCE(PERMISSAOLISTACLIENTES, -1) FROM CADUSUA WHERE USUARIO = 'MARIA'"), "-1");
+}
