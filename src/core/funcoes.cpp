@@ -77,6 +77,38 @@ void CompletaData(ICampoEditavel& campo, const std::string& anoBase) {
     campo.SetText(plat::PadLeft(dia, 2, '0') + "/" + plat::PadLeft(mes, 2, '0') + "/" + ano);
 }
 
+// The shortest text of a value, written without an exponent: "5,55E-17" would otherwise be cut
+// to "5,55" and "1,23456789012346E15" to "1,23". Below 1E-5 and from 1E15 the general format
+// uses an exponent, and floating-point noise around zero (a balance of 5,55E-17) lands there.
+std::string TextoSemExpoente(double valor) {
+    const std::string texto = plat::FloatToStr(valor);
+    const std::size_t e = texto.find_first_of("Ee");
+    if (e == std::string::npos) return texto;
+    const char separador = plat::DefaultFormatSettings().decimalSeparator;
+    std::string mantissa = texto.substr(0, e);
+    std::string sinal;
+    if (!mantissa.empty() && (mantissa[0] == '-' || mantissa[0] == '+')) {
+        if (mantissa[0] == '-') sinal = "-";
+        mantissa.erase(0, 1);
+    }
+    int expoente = 0;
+    if (!plat::TryStrToInt(texto.substr(e + 1), expoente)) return texto;
+    const std::size_t s = mantissa.find(separador);
+    std::string digitos = mantissa;
+    int inteiros = static_cast<int>(mantissa.size());
+    if (s != std::string::npos) {
+        digitos.erase(s, 1);
+        inteiros = static_cast<int>(s);
+    }
+    if (!plat::IsDigits(digitos)) return texto;
+    inteiros += expoente;
+    const int total = static_cast<int>(digitos.size());
+    if (inteiros <= 0) return sinal + "0" + separador + std::string(static_cast<std::size_t>(-inteiros), '0') + digitos;
+    if (inteiros >= total) return sinal + digitos + std::string(static_cast<std::size_t>(inteiros - total), '0');
+    return sinal + digitos.substr(0, static_cast<std::size_t>(inteiros)) + separador +
+           digitos.substr(static_cast<std::size_t>(inteiros));
+}
+
 void Foca(ICampoEditavel& campo) {
     if (campo.CanFocus()) campo.SetFocus();
 }
@@ -90,7 +122,7 @@ std::string TFuncoes::strZero(const std::string& texto, int tamanho) {
 }
 
 double TFuncoes::truncaDecimais(int decimais, double valor) {
-    std::string texto = plat::FloatToStr(valor);
+    std::string texto = TextoSemExpoente(valor);
     const int p = plat::Pos(std::string(1, plat::DefaultFormatSettings().decimalSeparator), texto);
     if (p > 0) texto = plat::Copy(texto, 1, p + decimais);
     double resultado = 0;
@@ -332,7 +364,7 @@ std::string SubstituiTexto(const std::string& texto, const std::string& de, cons
 }
 
 double TruncaValor(int decimais, double valor) {
-    std::string texto = plat::FloatToStr(valor);
+    std::string texto = TextoSemExpoente(valor);
     const int p = plat::Pos(std::string(1, plat::DefaultFormatSettings().decimalSeparator), texto);
     if (p > 0) texto = plat::Copy(texto, 1, p + decimais);
     return plat::StrToFloat(texto);

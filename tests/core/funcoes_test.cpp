@@ -76,6 +76,24 @@ TEST(TFuncoesTest, TruncaDecimaisEArredonda) {
     EXPECT_EQ(IIf(false, Variant(1), Variant(0)).AsInteger(), 0);
 }
 
+// Values the general format writes with an exponent are cut on their plain decimals: the
+// noise left by 0.1 + 0.2 - 0.3 is no 5.55, and a huge value keeps its integer part.
+TEST(TFuncoesTest, TruncaValoresEscritosComExpoente) {
+    const struct { int casas; double valor; double esperado; } casos[] = {
+        {2, 0.1 + 0.2 - 0.3, 0},            // 5,55111512312578E-17
+        {2, -(0.1 + 0.2 - 0.3), 0},
+        {2, 1e-5, 0},                        // 1E-5
+        {6, 1.234e-5, 0.000012},             // 1,234E-5
+        {2, 1.2345678901234567e15, 1.23456789012346e15},
+        {0, 1e20, 1e20},
+        {2, 10.999, 10.99},                  // no exponent: as before
+    };
+    for (const auto& c : casos) {
+        EXPECT_DOUBLE_EQ(TFuncoes::truncaDecimais(c.casas, c.valor), c.esperado) << c.valor;
+        EXPECT_DOUBLE_EQ(TruncaValor(c.casas, c.valor), c.esperado) << c.valor;
+    }
+}
+
 TEST(TFuncoesTest, ArredondaABNT) {
     const struct { double valor; int casas; double esperado; } casos[] = {
         {2.345, 2, 2.34}, {2.355, 2, 2.36}, {2.3451, 2, 2.35}, {2.344, 2, 2.34},
