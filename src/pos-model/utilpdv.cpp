@@ -119,8 +119,44 @@ double ArredondaValorEcf(int decimais, double valor) {
     return plat::StrToFloat(plat::FormatFloat("########0." + plat::StringOfChar('0', decimais), valor));
 }
 
+namespace {
+
+// The value's shortest text without an exponent: below 1E-5 and from 1E15 the general format
+// writes one, and cutting "5,55E-17" (floating-point noise around zero) after the separator
+// would give 5,55.
+std::string TextoSemExpoente(double valor) {
+    const std::string texto = plat::FloatToStr(valor);
+    const std::size_t e = texto.find_first_of("Ee");
+    if (e == std::string::npos) return texto;
+    int expoente = 0;
+    if (!plat::TryStrToInt(texto.substr(e + 1), expoente)) return texto;
+    std::string mantissa = texto.substr(0, e);
+    std::string sinal;
+    if (!mantissa.empty() && (mantissa[0] == '-' || mantissa[0] == '+')) {
+        if (mantissa[0] == '-') sinal = "-";
+        mantissa.erase(0, 1);
+    }
+    const char separador = plat::DefaultFormatSettings().decimalSeparator;
+    std::string digitos = mantissa;
+    int inteiros = static_cast<int>(mantissa.size());
+    if (const std::size_t p = mantissa.find(separador); p != std::string::npos) {
+        digitos.erase(p, 1);
+        inteiros = static_cast<int>(p);
+    }
+    if (!plat::IsDigits(digitos)) return texto;
+    inteiros += expoente;
+    const int total = static_cast<int>(digitos.size());
+    if (inteiros <= 0)
+        return sinal + "0" + separador + std::string(static_cast<std::size_t>(-inteiros), '0') + digitos;
+    if (inteiros >= total) return sinal + digitos + std::string(static_cast<std::size_t>(inteiros - total), '0');
+    return sinal + digitos.substr(0, static_cast<std::size_t>(inteiros)) + separador +
+           digitos.substr(static_cast<std::size_t>(inteiros));
+}
+
+} // namespace
+
 double TruncaValorEcf(int decimais, double valor) {
-    std::string texto = plat::FloatToStr(valor);
+    std::string texto = TextoSemExpoente(valor);
     const int p = plat::Pos(std::string(1, plat::DefaultFormatSettings().decimalSeparator), texto);
     if (p > 0) texto = plat::Copy(texto, 1, p + decimais);
     return plat::StrToFloat(texto);

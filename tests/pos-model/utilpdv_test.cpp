@@ -74,6 +74,14 @@ TEST(ArredondamentoEcf, ArredondaETrunca) {
     EXPECT_DOUBLE_EQ(ArredondaValorEcf(2, 0.125), 0.13);
     EXPECT_DOUBLE_EQ(TruncaValorEcf(3, -1.23456), -1.234);
     EXPECT_DOUBLE_EQ(TruncaValorEcf(2, 7), 7);
+    // Values the general format writes with an exponent are cut on their plain decimals.
+    struct Caso {
+        int decimais;
+        double valor, esperado;
+    };
+    for (const Caso& c : {Caso{2, 0.1 + 0.2 - 0.3, 0}, Caso{2, -5.5e-17, 0}, Caso{7, 1.23456789e-6, 0.0000012},
+                          Caso{7, -1.23456789e-6, -0.0000012}, Caso{2, 1234567890123456.0, 1234567890123460.0}})
+        EXPECT_DOUBLE_EQ(TruncaValorEcf(c.decimais, c.valor), c.esperado) << c.valor;
 }
 
 TEST(RastroDoDia, GravaSoComLogSim) {
