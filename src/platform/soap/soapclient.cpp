@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+
 #include "platform/text/text.h"
 
 namespace plat::soap {
@@ -38,6 +40,36 @@ std::string SafeUrl(const std::string& url) {
 size_t Collect(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
+}
+
+// The read time-out is the longest silence on the line, as a socket's receive time-out: a large
+// page on a slow link keeps arriving and is not cut; a peer that stops answering fails. Until the
+// first byte moves, connecting counts too.
+struct Silence {
+    Silence(long connectMs, long readMs)
+        : first(connectMs + readMs), between(readMs), last(std::chrono::steady_clock::now()) {}
+    std::chrono::milliseconds first, between;
+    std::chrono::steady_clock::time_point last;
+    curl_off_t down = 0, up = 0;
+    bool moved = false;
+    bool expired = false;
+};
+
+int WatchSilence(void* user, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow) {
+    auto* s = static_cast<Silence*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (downNow != s->down || upNow != s->up) {
+        s->down = downNow;
+        s->up = upNow;
+        s->moved = true;
+        s->last = now;
+        return 0;
+    }
+    if (now - s->last > (s->moved ? s->between : s->first)) {
+        s->expired = true;
+        return 1;
+    }
+    return 0;
 }
 
 XmlNode Qualified(const std::string& targetNamespace, const XmlNode& element) {
@@ -147,7 +179,10 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, settings_.connectTimeoutMs + settings_.readTimeoutMs);
+    Silence silence(settings_.connectTimeoutMs, settings_.readTimeoutMs);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &WatchSilence);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &silence);
     // The certificate of the service and its host name are always checked.
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -176,6 +211,8 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
     // The options point into locals; nothing of them may outlive this call.
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
+    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     curl_slist_free_all(headers);
     if (rc != CURLE_OK) {
         std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
@@ -188,6 +225,9 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
             Disconnect();
             throw ETransportError(ETransportError::Kind::Connect,
                                   "Não foi possível conectar a " + where + " (" + detail + ").");
+        case CURLE_ABORTED_BY_CALLBACK:
+            if (silence.expired) detail = "nenhum dado em " + std::to_string(settings_.readTimeoutMs) + " ms";
+            [[fallthrough]];
         case CURLE_OPERATION_TIMEDOUT:
             Disconnect();
             throw ETransportError(ETransportError::Kind::Timeout,

@@ -1,7 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
+#include <thread>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "platform/soap/remotable.h"
 #include "platform/soap/soapclient.h"
@@ -131,4 +138,63 @@ TEST(SoapClientTransport, CredentialsInTheAddressNeverReachTheMessage) {
     } catch (const plat::Exception& e) {
         EXPECT_EQ(e.Message().find("segredo"), std::string::npos) << e.Message();
     }
+}
+
+// A long answer that keeps arriving is not a time-out: the read time-out is the longest silence
+// on the line, as a socket's receive time-out, not a limit on the whole exchange.
+TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(server, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 1), 0);
+    socklen_t len = sizeof addr;
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    const int port = ntohs(addr.sin_port);
+
+    const std::string wsdl =
+        "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+        "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:lento\">"
+        "<service name=\"S\"><port name=\"P\"><soap:address location=\"http://127.0.0.1:9/ws\"/></port></service>"
+        "</definitions>";
+    // Twelve pieces a quarter of a second apart: about three seconds in all, never a second silent.
+    std::thread peer([&] {
+        int c = ::accept(server, nullptr, nullptr);
+        if (c < 0) return;
+        std::string request;
+        char buf[1024];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            ssize_t n = ::recv(c, buf, sizeof buf, 0);
+            if (n <= 0) break;
+            request.append(buf, static_cast<size_t>(n));
+        }
+        std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
+                             std::to_string(wsdl.size()) + "\r\nConnection: close\r\n\r\n";
+        bool ok = ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL) >= 0;
+        const size_t piece = wsdl.size() / 12 + 1;
+        for (size_t at = 0; ok && at < wsdl.size(); at += piece) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::string part = wsdl.substr(at, piece);
+            ok = ::send(c, part.data(), part.size(), MSG_NOSIGNAL) >= 0;
+        }
+        ::close(c);
+    });
+
+    SoapSettings s;
+    s.wsdlLocation = "http://127.0.0.1:" + std::to_string(port) + "/ws?wsdl";
+    s.targetNamespace = "urn:lento";
+    s.connectTimeoutMs = 500;
+    s.readTimeoutMs = 1000;
+    SoapClient client(s);
+    std::string endpoint;
+    try {
+        endpoint = client.LoadWsdl().endpoint;
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    peer.join();
+    ::close(server);
+    EXPECT_EQ(endpoint, "http://127.0.0.1:9/ws");
 }
