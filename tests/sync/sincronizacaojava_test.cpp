@@ -105,7 +105,9 @@ protected:
 } // namespace
 
 TEST_F(EngineTest, UnreachableServiceEndsTheRunAfterTheConnectionTest) {
+    plat::WriteFileBytes(plat::BesideExe("ERROS_SINC_JAVA.LOG"), "anterior");
     Sincroniza();
+    EXPECT_TRUE(plat::FileExists(plat::BesideExe("ERROS_SINC_JAVA.LOG")));  // only a run that reached the service clears it
     ASSERT_EQ(janela_.linhas.size(), 5u);
     EXPECT_EQ(janela_.linhas[0], (Linha{0, "Sincronização", "Iniciando Sincronização."}));
     EXPECT_EQ(janela_.linhas[1], (Linha{0, "Teste de comunicação", "Verifica comunicação com sistema retaguarda!"}));
@@ -139,7 +141,9 @@ TEST_F(EngineTest, CycleAgainstTheStandInMarksTheAttemptAndTheSuccess) {
         plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
         ini.WriteString("ALERTA", "HORAS", "8");
     }
+    plat::WriteFileBytes(plat::BesideExe("ERROS_SINC_JAVA.LOG"), "anterior");
     Sincroniza();
+    EXPECT_FALSE(plat::FileExists(plat::BesideExe("ERROS_SINC_JAVA.LOG")));
     std::vector<Linha> esperado = {
         {0, "Sincronização", "Iniciando Sincronização."},
         {0, "Teste de comunicação", "Verifica comunicação com sistema retaguarda!"},
