@@ -1,5 +1,6 @@
 #include "core/usorotina.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -31,9 +32,18 @@ std::shared_ptr<Pendentes> g_pendentes = std::make_shared<Pendentes>();
 
 std::shared_ptr<Pendentes> EstadoPendentes() { return g_pendentes; }
 
+// Set when the program ends: posts still running abort at their next progress call, so that no
+// post outlives the libraries it uses.
+std::atomic<bool> g_encerrando{false};
+
 struct EsperaNaSaida {
-    ~EsperaNaSaida() { TThreadDataAnalyticsRest::AguardaPendentes(2000); }
+    ~EsperaNaSaida() {
+        g_encerrando = true;
+        TThreadDataAnalyticsRest::AguardaPendentes(2000);
+    }
 } g_esperaNaSaida;
+
+int Progresso(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_encerrando ? 1 : 0; }
 
 size_t Descarta(char*, size_t size, size_t nmemb, void*) { return size * nmemb; }
 
@@ -52,6 +62,8 @@ void Posta(const std::string& endereco, const std::string& corpo) {
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Descarta);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progresso);
     curl_easy_perform(curl);
     curl_slist_free_all(cabecalhos);
     curl_easy_cleanup(curl);
