@@ -2,25 +2,44 @@
 
 #include <sys/stat.h>
 
-// Bytes pass through unconverted: the files are Windows-1252.
-#define SI_NO_CONVERSION
-#define SI_IMPLEMENTATION
-#include <SimpleIni.h>
-
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"
 
 namespace plat {
 
-struct TIniFile::Impl {
-    CSimpleIniA ini{false, true, false};   // bytes as they are, duplicate keys kept, no multi-line
-    bool loaded = false;
-    bool existed = false;
-    std::string bytes;   // the file's content as last loaded or written
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+enum class LineKind { Blank, Comment, Header, Key, Other };
+
+// One line of the file as offsets into its bytes, so that an edit can splice the text and
+// leave every other byte as it was.
+struct Line {
+    std::size_t begin = 0;        // first byte of the line
+    std::size_t end = 0;          // end of its text, before the line break
+    std::size_t next = 0;         // first byte of the next line; == end when there is no break
+    LineKind kind = LineKind::Other;
+    std::string name;             // header: the section's name; key: the key; trimmed
+    std::size_t valueBegin = 0;   // key: the value, after "=" and the blanks that follow it
 };
 
-namespace {
+struct Section {
+    std::string name;
+    std::size_t header = npos;   // line of "[name]"; npos for the lines before the first header
+    std::size_t first = 0;       // its lines: [first, last)
+    std::size_t last = 0;
+};
+
+struct Layout {
+    std::size_t bom = 0;           // a UTF-8 signature some editors put first: not part of a line
+    std::vector<Line> lines;
+    std::vector<Section> sections;   // [0] is the part before the first header, always present
+    std::string eol = "\r\n";        // the file's own line break, for the lines we add
+};
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
 bool SameAscii(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
@@ -35,39 +54,105 @@ bool SameAscii(std::string_view a, std::string_view b) {
 
 std::string TrimBlanks(std::string_view s) {
     std::size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    while (b < e && IsBlank(s[b])) ++b;
+    while (e > b && IsBlank(s[e - 1])) --e;
     return std::string(s.substr(b, e - b));
 }
 
-class StringSink : public CSimpleIniA::OutputWriter {
-public:
-    explicit StringSink(std::string& out) : out_(out) {}
-    void Write(const char* buf) override { out_ += buf; }
-private:
-    std::string& out_;
-};
-
-// Windows CR LF line ends, and one blank line at most where SimpleIni leaves several.
-std::string WindowsLines(const std::string& text) {
-    std::string out;
-    out.reserve(text.size() + text.size() / 16);
-    bool lastBlank = true;   // no blank lines at the top either
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::size_t len = end - start;
-        if (len > 0 && text[start + len - 1] == '\r') --len;
-        bool blank = len == 0;
-        if (!(blank && lastBlank)) {
-            out.append(text, start, len);
-            out += "\r\n";
-        }
-        lastBlank = blank;
-        start = end + 1;
+// Windows does not take "#" for a comment: "#x=1" is the key "#x". A "[" line without "]" and
+// a line without a key before "=" are neither sections nor keys: kept, never read.
+void Classify(std::string_view bytes, std::size_t textBegin, Line& line) {
+    std::size_t b = textBegin;
+    while (b < line.end && IsBlank(bytes[b])) ++b;
+    if (b == line.end) {
+        line.kind = LineKind::Blank;
+        return;
     }
+    std::string_view text = bytes.substr(b, line.end - b);
+    if (text[0] == ';') {
+        line.kind = LineKind::Comment;
+        return;
+    }
+    if (text[0] == '[') {
+        std::size_t close = text.find(']');
+        if (close != npos) {
+            line.kind = LineKind::Header;
+            line.name = TrimBlanks(text.substr(1, close - 1));
+        }
+        return;
+    }
+    std::size_t eq = text.find('=');
+    if (eq == npos) return;
+    std::string key = TrimBlanks(text.substr(0, eq));
+    if (key.empty()) return;
+    line.kind = LineKind::Key;
+    line.name = std::move(key);
+    std::size_t v = b + eq + 1;
+    while (v < line.end && (bytes[v] == ' ' || bytes[v] == '\t')) ++v;
+    line.valueBegin = v;
+}
+
+// Line breaks are CR LF, LF or a lone CR, as the reads always took them.
+Layout Parse(std::string_view bytes) {
+    Layout layout;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") layout.bom = 3;
+    bool eolSeen = false;
+    std::size_t pos = layout.bom;
+    while (pos < bytes.size()) {
+        Line line;
+        line.begin = pos;
+        std::size_t brk = bytes.find_first_of("\r\n", pos);
+        line.end = brk == npos ? bytes.size() : brk;
+        line.next = line.end;
+        if (brk != npos) {
+            line.next = brk + ((bytes[brk] == '\r' && brk + 1 < bytes.size() && bytes[brk + 1] == '\n') ? 2 : 1);
+            if (!eolSeen) {
+                layout.eol = std::string(bytes.substr(brk, line.next - brk));
+                eolSeen = true;
+            }
+        }
+        Classify(bytes, pos, line);
+        pos = line.next;
+        layout.lines.push_back(std::move(line));
+    }
+    layout.sections.push_back(Section{});
+    for (std::size_t i = 0; i < layout.lines.size(); ++i) {
+        if (layout.lines[i].kind != LineKind::Header) continue;
+        layout.sections.back().last = i;
+        layout.sections.push_back(Section{layout.lines[i].name, i, i + 1, i + 1});
+    }
+    layout.sections.back().last = layout.lines.size();
+    return layout;
+}
+
+// "" is the part before the first header.
+const Section* FindSection(const Layout& layout, std::string_view name) {
+    for (const Section& s : layout.sections)
+        if (SameAscii(s.name, name)) return &s;
+    return nullptr;
+}
+
+std::size_t FindKey(const Layout& layout, const Section& section, std::string_view key) {
+    for (std::size_t i = section.first; i < section.last; ++i)
+        if (layout.lines[i].kind == LineKind::Key && SameAscii(layout.lines[i].name, key)) return i;
+    return npos;
+}
+
+// The bytes without the given [from, to) ranges (in file order, not overlapping).
+std::string WithoutRanges(const std::string& bytes, const std::vector<std::pair<std::size_t, std::size_t>>& ranges) {
+    std::string out;
+    out.reserve(bytes.size());
+    std::size_t pos = 0;
+    for (const auto& [from, to] : ranges) {
+        out.append(bytes, pos, from - pos);
+        pos = to;
+    }
+    out.append(bytes, pos, npos);
     return out;
+}
+
+std::string_view FirstLine(std::string_view value) {
+    return value.substr(0, value.find_first_of("\r\n"));
 }
 
 bool ParseHex(std::string_view digits, std::uint64_t& value, int maxDigits) {
@@ -99,9 +184,14 @@ bool HexDigitsOf(std::string_view text, std::string_view& digits) {
 
 } // namespace
 
-TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>()) {
-    impl_->ini.SetSpaces(false);
-}
+struct TIniFile::Impl {
+    bool loaded = false;
+    bool existed = false;
+    std::string bytes;   // the file's content as last loaded or written
+    Layout layout;       // its lines
+};
+
+TIniFile::TIniFile(std::string fileName) : fileName_(std::move(fileName)), impl_(std::make_unique<Impl>()) {}
 
 TIniFile::~TIniFile() = default;
 
@@ -121,18 +211,13 @@ void TIniFile::Refresh() const {
         }
     }
     if (m.loaded && exists == m.existed && data == m.bytes) return;
-    m.ini.Reset();
+    m.layout = Parse(data);
     m.loaded = true;
     m.existed = exists;
     m.bytes = std::move(data);
-    if (exists) m.ini.LoadData(m.bytes.data(), m.bytes.size());
 }
 
-void TIniFile::Save() {
-    std::string text;
-    StringSink sink(text);
-    if (impl_->ini.Save(sink) < 0) throw Exception("Unable to write to " + fileName_);
-    std::string bytes = WindowsLines(text);
+void TIniFile::Save(std::string bytes) {
     try {
         ReplaceFileAtomic(fileName_, bytes);
     } catch (const Exception&) {
@@ -140,16 +225,19 @@ void TIniFile::Save() {
         throw Exception("Unable to write to " + fileName_);
     }
     // What we wrote is what the next read finds, unless someone else writes in between.
+    impl_->layout = Parse(bytes);
     impl_->existed = true;
     impl_->bytes = std::move(bytes);
 }
 
 std::string TIniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
     Refresh();
-    std::string s(TrimBlanks(section)), k(TrimBlanks(key));
-    const char* v = impl_->ini.GetValue(s.c_str(), k.c_str(), nullptr);
-    if (!v) return std::string(def);
-    std::string value = TrimBlanks(v);
+    const Layout& layout = impl_->layout;
+    const Section* s = FindSection(layout, TrimBlanks(section));
+    std::size_t k = s ? FindKey(layout, *s, TrimBlanks(key)) : npos;
+    if (k == npos) return std::string(def);
+    const Line& line = layout.lines[k];
+    std::string value = TrimBlanks(std::string_view(impl_->bytes).substr(line.valueBegin, line.end - line.valueBegin));
     // One pair of surrounding quotes is not part of the value.
     if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
         value = value.substr(1, value.size() - 2);
@@ -208,17 +296,44 @@ TDateTime TIniFile::ReadTime(std::string_view section, std::string_view key, TDa
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     Refresh();
-    std::string s(TrimBlanks(section)), k(TrimBlanks(key)), v(value);
-    // An existing key keeps the spelling it has in the file.
-    CSimpleIniA::TNamesDepend keys;
-    if (impl_->ini.GetAllKeys(s.c_str(), keys))
-        for (const auto& existing : keys)
-            if (SameAscii(existing.pItem, k)) {
-                k = existing.pItem;
-                break;
+    const Layout& layout = impl_->layout;
+    const std::string& old = impl_->bytes;
+    std::string s(TrimBlanks(section)), k(TrimBlanks(key));
+    std::string_view v = FirstLine(value);
+    std::string out;
+    if (const Section* sec = FindSection(layout, s)) {
+        if (std::size_t at = FindKey(layout, *sec, k); at != npos) {
+            // Only the value changes: the key keeps its spelling and the line its break.
+            const Line& line = layout.lines[at];
+            out.reserve(old.size() + v.size());
+            out.append(old, 0, line.valueBegin).append(v).append(old, line.end, npos);
+        } else {
+            // After the section's last key, so that blank lines and comments that close the
+            // section (often about the next one) stay where they are.
+            std::size_t after = sec->header;
+            for (std::size_t i = sec->first; i < sec->last; ++i)
+                if (layout.lines[i].kind == LineKind::Key) after = i;
+            std::string piece;
+            std::size_t pos = layout.bom;
+            if (after != npos) {
+                pos = layout.lines[after].next;
+                if (layout.lines[after].next == layout.lines[after].end) piece = layout.eol;
             }
-    impl_->ini.SetValue(s.c_str(), k.c_str(), v.c_str(), nullptr, true);
-    Save();
+            piece.append(k).append("=").append(v).append(layout.eol);
+            out = old;
+            out.insert(pos, piece);
+        }
+    } else {
+        out = old;
+        if (!layout.lines.empty()) {
+            const Line& last = layout.lines.back();
+            if (last.next == last.end) out += layout.eol;
+            if (last.kind != LineKind::Blank) out += layout.eol;   // a blank line before the new section
+        }
+        out.append("[").append(s).append("]").append(layout.eol);
+        out.append(k).append("=").append(v).append(layout.eol);
+    }
+    Save(std::move(out));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int value) {
@@ -251,28 +366,31 @@ void TIniFile::WriteTime(std::string_view section, std::string_view key, TDateTi
 
 std::vector<std::string> TIniFile::ReadSection(std::string_view section) const {
     Refresh();
-    std::string s(TrimBlanks(section));
-    CSimpleIniA::TNamesDepend keys;
+    const Layout& layout = impl_->layout;
     std::vector<std::string> result;
-    if (!impl_->ini.GetAllKeys(s.c_str(), keys)) return result;
-    keys.sort(CSimpleIniA::Entry::LoadOrder());
-    for (const auto& k : keys) {
+    const Section* s = FindSection(layout, TrimBlanks(section));
+    if (!s) return result;
+    for (std::size_t i = s->first; i < s->last; ++i) {
+        const Line& line = layout.lines[i];
+        if (line.kind != LineKind::Key) continue;
         bool seen = false;
         for (const auto& r : result)
-            if (SameAscii(r, k.pItem)) seen = true;
-        if (!seen) result.emplace_back(k.pItem);
+            if (SameAscii(r, line.name)) seen = true;
+        if (!seen) result.push_back(line.name);
     }
     return result;
 }
 
 std::vector<std::string> TIniFile::ReadSections() const {
     Refresh();
-    CSimpleIniA::TNamesDepend sections;
-    impl_->ini.GetAllSections(sections);
-    sections.sort(CSimpleIniA::Entry::LoadOrder());
     std::vector<std::string> result;
-    for (const auto& s : sections)
-        if (*s.pItem) result.emplace_back(s.pItem);
+    for (const Section& s : impl_->layout.sections) {
+        if (s.header == npos || s.name.empty()) continue;
+        bool seen = false;
+        for (const auto& r : result)
+            if (SameAscii(r, s.name)) seen = true;
+        if (!seen) result.push_back(s.name);
+    }
     return result;
 }
 
@@ -293,14 +411,35 @@ bool TIniFile::ValueExists(std::string_view section, std::string_view key) const
 
 void TIniFile::EraseSection(std::string_view section) {
     Refresh();
+    const Layout& layout = impl_->layout;
     std::string s(TrimBlanks(section));
-    if (impl_->ini.Delete(s.c_str(), nullptr, true)) Save();
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (const Section& sec : layout.sections) {
+        if (!SameAscii(sec.name, s)) continue;
+        if (sec.header == npos) {
+            // No header to remove: the keys go, the comments at the top of the file stay.
+            for (std::size_t i = sec.first; i < sec.last; ++i)
+                if (layout.lines[i].kind == LineKind::Key) ranges.emplace_back(layout.lines[i].begin, layout.lines[i].next);
+        } else {
+            std::size_t to = sec.last < layout.lines.size() ? layout.lines[sec.last].begin : impl_->bytes.size();
+            ranges.emplace_back(layout.lines[sec.header].begin, to);
+        }
+    }
+    if (!ranges.empty()) Save(WithoutRanges(impl_->bytes, ranges));
 }
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view key) {
     Refresh();
-    std::string s(TrimBlanks(section)), k(TrimBlanks(key));
-    if (impl_->ini.Delete(s.c_str(), k.c_str(), false)) Save();
+    const Layout& layout = impl_->layout;
+    const Section* sec = FindSection(layout, TrimBlanks(section));
+    if (!sec) return;
+    std::string k(TrimBlanks(key));
+    std::vector<std::pair<std::size_t, std::size_t>> ranges;
+    for (std::size_t i = sec->first; i < sec->last; ++i) {
+        const Line& line = layout.lines[i];
+        if (line.kind == LineKind::Key && SameAscii(line.name, k)) ranges.emplace_back(line.begin, line.next);
+    }
+    if (!ranges.empty()) Save(WithoutRanges(impl_->bytes, ranges));
 }
 
 } // namespace plat

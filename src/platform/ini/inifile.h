@@ -2,7 +2,11 @@
 // INI files as the original's TIniFile read and wrote them: every call goes to the file (a
 // change made by another object or program is seen at once; every write reaches the disk
 // at once, by an atomic replace), sections and keys without regard to case, values trimmed
-// and freed of one pair of surrounding quotes, Windows-1252 bytes kept, CR LF line ends.
+// and freed of one pair of surrounding quotes, Windows-1252 bytes kept.
+// Installers edit these files by hand, so a write edits only the line it concerns, as the
+// Windows profile calls did: comments, blank lines, lines that are not keys and the file's
+// own line ends stay byte for byte (new files get CR LF). Only ";" starts a comment line.
+// When a section name appears twice, the first one is the section, for reads and writes.
 // A missing file reads as empty: every read answers its default.
 #include <cstdint>
 #include <memory>
@@ -37,6 +41,8 @@ public:
     TDateTime ReadTime(std::string_view section, std::string_view key, TDateTime def) const;
 
     // Raise plat::Exception "Unable to write to <file>" when the file cannot be written.
+    // A value is one line: what follows a line break in it is not written (it would become
+    // lines of its own, even keys, in the file).
     void WriteString(std::string_view section, std::string_view key, std::string_view value);
     void WriteInteger(std::string_view section, std::string_view key, int value);
     void WriteInt64(std::string_view section, std::string_view key, std::int64_t value);
@@ -54,7 +60,9 @@ public:
     // As the original: a section exists when it holds at least one key.
     bool SectionExists(std::string_view section) const;
     bool ValueExists(std::string_view section, std::string_view key) const;
+    // Every occurrence of the section goes, header and lines up to the next section.
     void EraseSection(std::string_view section);
+    // Every line of that key in the section goes (a repeated key would otherwise come back).
     void DeleteKey(std::string_view section, std::string_view key);
     // Writes already reach the disk; kept for code that calls it.
     void UpdateFile() {}
@@ -62,7 +70,7 @@ public:
 private:
     struct Impl;
     void Refresh() const;
-    void Save();
+    void Save(std::string bytes);
     std::string fileName_;
     std::unique_ptr<Impl> impl_;
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
@@ -103,9 +104,118 @@ TEST_F(IniFileTest, EditsKeepCommentsAndOtherLines) {
     Write("; configuração\r\n[A]\r\n; a chave\r\nx=1\r\ny=2\r\n\r\n[B]\r\nz=3\r\n");
     plat::TIniFile ini(path_);
     ini.WriteString("A", "y", "20");
-    EXPECT_EQ(Read(), "; configuração\r\n\r\n[A]\r\n\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\n");
-    ini.WriteString("B", "w", "4");   // rewriting again does not grow the blank lines
-    EXPECT_EQ(Read(), "; configuração\r\n\r\n[A]\r\n\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\nw=4\r\n");
+    EXPECT_EQ(Read(), "; configuração\r\n[A]\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\n");
+    ini.WriteString("B", "w", "4");   // writing again adds no blank lines
+    EXPECT_EQ(Read(), "; configuração\r\n[A]\r\n; a chave\r\nx=1\r\ny=20\r\n\r\n[B]\r\nz=3\r\nw=4\r\n");
+}
+
+// Hand-edited files: a write changes the line it concerns and nothing else.
+TEST_F(IniFileTest, EditsChangeOnlyTheirOwnLines) {
+    using Edit = std::function<void(plat::TIniFile&)>;
+    struct Case { const char* name; std::string before; Edit edit; std::string after; };
+    const Case cases[] = {
+        {"update in place keeps the spacing before the value and the line break",
+         "; topo\r\n[BANCO]\r\n  Caminho = C:\\Dados\\a.fdb  \r\nPorta=3050\r\n",
+         [](plat::TIniFile& i) { i.WriteString("BANCO", "Caminho", "D:\\b.fdb"); },
+         "; topo\r\n[BANCO]\r\n  Caminho = D:\\b.fdb\r\nPorta=3050\r\n"},
+        {"update to an empty value", "[A]\r\nx=1\r\ny=2\r\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "x", ""); }, "[A]\r\nx=\r\ny=2\r\n"},
+        {"key and section in another case keep the file's spelling", "[Loja]\r\nNomeFantasia=Velho\r\n",
+         [](plat::TIniFile& i) { i.WriteString("LOJA", "nomefantasia", "Novo"); }, "[Loja]\r\nNomeFantasia=Novo\r\n"},
+        {"new key after the last key, before the blank line and the comment closing the section",
+         "[A]\r\nx=1\r\n\r\n; sobre B\r\n[B]\r\nz=3\r\n",
+         [](plat::TIniFile& i) { i.WriteInteger("a", "y", 2); },
+         "[A]\r\nx=1\r\ny=2\r\n\r\n; sobre B\r\n[B]\r\nz=3\r\n"},
+        {"new key in a section without keys goes right after the header", "[A]\r\n; vazia\r\n\r\n[B]\r\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "k", "v"); }, "[A]\r\nk=v\r\n; vazia\r\n\r\n[B]\r\n"},
+        {"new key in the last section, a trailing comment kept", "[A]\r\nx=1\r\n; fim do arquivo\r\n",
+         [](plat::TIniFile& i) { i.WriteBool("A", "Ativo", true); }, "[A]\r\nx=1\r\nAtivo=1\r\n; fim do arquivo\r\n"},
+        {"new key after a last line without a break", "[A]\r\nx=1",
+         [](plat::TIniFile& i) { i.WriteString("A", "y", "2"); }, "[A]\r\nx=1\r\ny=2\r\n"},
+        {"new section after a blank line", "[A]\r\nx=1\r\n",
+         [](plat::TIniFile& i) { i.WriteString("Novo", "k", "v"); }, "[A]\r\nx=1\r\n\r\n[Novo]\r\nk=v\r\n"},
+        {"new section: the file already ends with a blank line", "[A]\r\nx=1\r\n\r\n",
+         [](plat::TIniFile& i) { i.WriteString("Novo", "k", "v"); }, "[A]\r\nx=1\r\n\r\n[Novo]\r\nk=v\r\n"},
+        {"new section: the last line had no break", "[A]\r\nx=1",
+         [](plat::TIniFile& i) { i.WriteString("Novo", "k", "v"); }, "[A]\r\nx=1\r\n\r\n[Novo]\r\nk=v\r\n"},
+        {"new section in an empty file", "", [](plat::TIniFile& i) { i.WriteString(" Novo ", " k ", "v"); },
+         "[Novo]\r\nk=v\r\n"},
+        {"sections differing only in case stay apart: the first one is the section",
+         "[A]\r\nx=1\r\n[a]\r\ny=2\r\n", [](plat::TIniFile& i) { i.WriteString("a", "y", "3"); },
+         "[A]\r\nx=1\r\ny=3\r\n[a]\r\ny=2\r\n"},
+        {"a repeated key: the first one is updated", "[A]\r\nx=1\r\nX=2\r\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "x", "9"); }, "[A]\r\nx=9\r\nX=2\r\n"},
+        {"comments, blank lines and lines that are not keys are kept",
+         "; cabeçalho\r\n\r\n# não é comentário\r\n[A]\r\nlinha sem igual\r\n  ; recuado\r\n=sem chave\r\n"
+         "[quebrado\r\n\r\n\r\nx=1\r\n   \r\n[B]\r\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "x", "2"); },
+         "; cabeçalho\r\n\r\n# não é comentário\r\n[A]\r\nlinha sem igual\r\n  ; recuado\r\n=sem chave\r\n"
+         "[quebrado\r\n\r\n\r\nx=2\r\n   \r\n[B]\r\n"},
+        {"a key that starts with #", "[A]\r\n#x=1\r\n", [](plat::TIniFile& i) { i.WriteString("A", "#X", "2"); },
+         "[A]\r\n#x=2\r\n"},
+        {"DeleteKey removes that key's lines only, in that section only",
+         "[A]\r\n; x\r\nx=1\r\nY=2\r\n X = 3\r\n\r\n[B]\r\nx=4\r\n",
+         [](plat::TIniFile& i) { i.DeleteKey("a", "x"); }, "[A]\r\n; x\r\nY=2\r\n\r\n[B]\r\nx=4\r\n"},
+        {"DeleteKey of a last line without a break", "[A]\r\ny=1\r\nx=2",
+         [](plat::TIniFile& i) { i.DeleteKey("A", "x"); }, "[A]\r\ny=1\r\n"},
+        {"DeleteKey of what does not exist leaves the file", "[A]\r\nx=1\r\n; y=2\r\n",
+         [](plat::TIniFile& i) { i.DeleteKey("A", "y"); i.DeleteKey("B", "x"); }, "[A]\r\nx=1\r\n; y=2\r\n"},
+        {"EraseSection removes every occurrence up to the next section",
+         "; topo\r\n[A]\r\nx=1\r\n; nota\r\n\r\n[B]\r\ny=2\r\n; de B\r\n[b]\r\nz=3\r\n[C]\r\nw=4\r\n",
+         [](plat::TIniFile& i) { i.EraseSection("b"); }, "; topo\r\n[A]\r\nx=1\r\n; nota\r\n\r\n[C]\r\nw=4\r\n"},
+        {"EraseSection of the last section", "[A]\r\nx=1\r\n\r\n[B]\r\ny=2",
+         [](plat::TIniFile& i) { i.EraseSection("B"); }, "[A]\r\nx=1\r\n\r\n"},
+        {"LF-only file: update, new key, new section, delete",
+         "[A]\nx=1\n\n[B]\ny=2\n",
+         [](plat::TIniFile& i) {
+             i.WriteString("A", "x", "10");
+             i.WriteString("A", "n", "novo");
+             i.WriteString("C", "z", "3");
+             i.DeleteKey("B", "y");
+         },
+         "[A]\nx=10\nn=novo\n\n[B]\n\n[C]\nz=3\n"},
+        {"mixed line ends are kept; added lines take the file's first one", "[A]\r\nx=1\ny=2\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "x", "5"); i.WriteString("A", "z", "3"); },
+         "[A]\r\nx=5\ny=2\nz=3\r\n"},
+        {"accented bytes in names, values and comments",
+         "; configuração da ação\r\n[Configuração]\r\nDescrição=Açúcar\xA0\r\nÍndice=1\r\n",
+         [](plat::TIniFile& i) {
+             i.WriteString("Configuração", "Descrição", "Pão");
+             i.WriteString("Configuração", "Observação", "Ñ");
+         },
+         "; configuração da ação\r\n[Configuração]\r\nDescrição=Pão\r\nÍndice=1\r\nObservação=Ñ\r\n"},
+        {"a UTF-8 signature stays first", "\xEF\xBB\xBF[A]\r\nx=1\r\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "x", "2"); i.EraseSection("Z"); },
+         "\xEF\xBB\xBF[A]\r\nx=2\r\n"},
+        {"a value ends at its first line break", "[A]\r\nx=1\r\n",
+         [](plat::TIniFile& i) { i.WriteString("A", "x", "C:\\a\r\n[B]\r\nSenha=1"); i.WriteString("A", "y", "b\nc"); },
+         "[A]\r\nx=C:\\a\r\ny=b\r\n"},
+    };
+    for (const Case& c : cases) {
+        Write(c.before);
+        plat::TIniFile ini(path_);
+        c.edit(ini);
+        EXPECT_EQ(Read(), c.after) << c.name;
+    }
+}
+
+TEST_F(IniFileTest, ReadsAsWindowsDid) {
+    Write("\xEF\xBB\xBF" "x=antes\r\n# nota\r\n#x=1\r\n[A]\r\ny=1\r\n[a]\r\ny=2\r\nz=3\r\n[B]\rk=cr\r[]\r\nv=4\r\n");
+    plat::TIniFile ini(path_);
+    using V = std::vector<std::string>;
+    EXPECT_EQ(ini.ReadString("", "#X", "-"), "1");        // "#" does not start a comment
+    EXPECT_EQ(ini.ReadString("", "x", "-"), "antes");     // keys before the first section
+    EXPECT_EQ(ini.ReadString("A", "y", "-"), "1");        // the first of two sections counts
+    EXPECT_EQ(ini.ReadString("A", "z", "-"), "-");
+    EXPECT_EQ(ini.ReadString("B", "k", "-"), "cr");       // a lone CR ends a line
+    EXPECT_EQ(ini.ReadSections(), (V{"A", "B"}));
+    EXPECT_EQ(ini.ReadSection(""), (V{"x", "#x"}));
+
+    ini.WriteString("A", "z", "novo");   // goes to the first [A], which the reads see
+    EXPECT_EQ(ini.ReadString("a", "z", "-"), "novo");
+    ini.EraseSection("A");               // and none comes back after an erase
+    EXPECT_FALSE(ini.SectionExists("a"));
+    EXPECT_EQ(ini.ReadSections(), (V{"B"}));
 }
 
 TEST_F(IniFileTest, ChangesByAnotherWriterAreSeen) {
