@@ -108,13 +108,20 @@ template <class Col, class Reader> std::unique_ptr<Col> Listar(Query& q, Reader 
     return lista;
 }
 
+// A service can answer with a text longer than the column; the row keeps its start rather than
+// the write failing and ending the run.
+std::string ErrosGravaveis(const std::string& erros) {
+    constexpr std::size_t kLarguraErros = 8000;
+    return erros.size() > kLarguraErros ? erros.substr(0, kLarguraErros) : erros;
+}
+
 void ParamsErro(Query& q, const TLogerrosincjava& log) {
     q.ParamByName("ID").AsInteger(log.Id);
     q.ParamByName("CONTEXTO").AsString(log.Contexto);
     q.ParamByName("CODEMPRESA").AsString(log.Codempresa);
     q.ParamByName("IDTABELAJAVA").AsInteger(log.Idtabelajava);
     q.ParamByName("VERSIONTABELAJAVA").AsDate(log.Versiontabelajava);
-    q.ParamByName("ERROS").AsString(log.Erros);
+    q.ParamByName("ERROS").AsString(ErrosGravaveis(log.Erros));
     q.ParamByName("DATASINC").AsDateTime(DataSincGravada(log.DataSinc));
 }
 
@@ -123,7 +130,7 @@ void ParamsErroECF(Query& q, const TLogerrosincecfjava& log) {
     q.ParamByName("CONTEXTO").AsString(log.Contexto);
     q.ParamByName("CODEMPRESA").AsString(log.Codempresa);
     q.ParamByName("CHAVE").AsString(log.Chave);
-    q.ParamByName("ERROS").AsString(log.Erros);
+    q.ParamByName("ERROS").AsString(ErrosGravaveis(log.Erros));
     q.ParamByName("DATASINC").AsDateTime(DataSincGravada(log.DataSinc));
 }
 
@@ -218,7 +225,7 @@ bool TLogprocessosincjavaDAO::inserir(const TLogprocessosincjava& log) {
         q.ParamByName("ID").AsInteger(log.Id);
         q.ParamByName("CONTEXTO").AsString(log.Contexto);
         q.ParamByName("CODEMPRESA").AsString(log.Codempresa);
-        q.ParamByName("ERROS").AsString(log.Erros);
+        q.ParamByName("ERROS").AsString(ErrosGravaveis(log.Erros));
         q.ParamByName("DATASINC").AsDateTime(DataSincGravada(log.DataSinc));
         q.ExecSQL();
         return true;

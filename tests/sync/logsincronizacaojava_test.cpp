@@ -53,6 +53,15 @@ protected:
 
 } // namespace
 
+TEST_F(LogStoreTest, ErrorLongerThanItsColumnKeepsItsStart) {
+    const std::string longo = std::string(7990, 'a') + std::string(1000, 'b');
+    GravaErro("PRODUTO", 78, longo, plat::EncodeDate(2024, 1, 1));
+    auto erros = TLogSincronizacaoJavaBO::getInstancia().buscarErrosSincronizacao("001");
+    ASSERT_NE(erros, nullptr);
+    ASSERT_EQ(erros->Count(), 1);
+    EXPECT_EQ(erros->Items(0)->Erros, longo.substr(0, 8000));
+}
+
 TEST_F(LogStoreTest, SameDownloadErrorTwiceKeepsOneRowWithTheLatestMessage) {
     auto& bo = TLogSincronizacaoJavaBO::getInstancia();
     {
