@@ -65,6 +65,70 @@ std::string ParamText(Param::Kind kind, std::int64_t i, double d, const std::str
 
 double TextToDouble(const std::string& s) { return StrToFloat(Trim(s)); }
 
+// Reads up to `maxDigits` digits at `i`; false when there is none.
+bool ReadNumber(std::string_view t, std::size_t& i, std::size_t maxDigits, int& value, std::size_t& digits) {
+    value = 0;
+    digits = 0;
+    while (i < t.size() && t[i] >= '0' && t[i] <= '9' && digits < maxDigits) {
+        value = value * 10 + (t[i] - '0');
+        ++i;
+        ++digits;
+    }
+    return digits > 0;
+}
+
+// The date texts the server itself reads and the statement writers use besides the short
+// date format: "yyyy-mm-dd" and "dd.mm.yyyy", each with an optional "hh:nn[:ss[.ffff]]".
+bool TryServerDateText(std::string_view t, double& out) {
+    std::size_t i = 0, digits = 0;
+    int a = 0, b = 0, c = 0;
+    if (!ReadNumber(t, i, 4, a, digits)) return false;
+    const bool yearFirst = digits == 4;
+    if (i >= t.size()) return false;
+    const char sep = t[i];
+    if (yearFirst ? (sep != '-' && sep != '.' && sep != '/') : sep != '.') return false;
+    ++i;
+    if (!ReadNumber(t, i, 2, b, digits) || i >= t.size() || t[i] != sep) return false;
+    ++i;
+    if (!ReadNumber(t, i, 4, c, digits) || (!yearFirst && digits != 4)) return false;
+    if (i < t.size() && t[i] >= '0' && t[i] <= '9') return false;
+    const int year = yearFirst ? a : c, day = yearFirst ? c : a;
+    int h = 0, n = 0, sec = 0, ms = 0;
+    if (i < t.size()) {
+        if (t[i] != ' ') return false;
+        while (i < t.size() && t[i] == ' ') ++i;
+        if (!ReadNumber(t, i, 2, h, digits) || i >= t.size() || t[i] != ':') return false;
+        ++i;
+        if (!ReadNumber(t, i, 2, n, digits)) return false;
+        if (i < t.size() && t[i] == ':') {
+            ++i;
+            if (!ReadNumber(t, i, 2, sec, digits)) return false;
+            if (i < t.size() && t[i] == '.') {
+                ++i;
+                int frac = 0;
+                if (!ReadNumber(t, i, 4, frac, digits)) return false;
+                static const int kScale[] = {0, 100, 10, 1};
+                ms = digits == 4 ? (frac + 5) / 10 : frac * kScale[digits];
+                if (ms > 999) ms = 999;
+            }
+        }
+        if (i != t.size()) return false;
+    }
+    TDateTime dt;
+    if (!TryEncodeDateTime(year, b, day, h, n, sec, ms, dt)) return false;
+    out = dt.value;
+    return true;
+}
+
+// A text bound to a date parameter: the forms the server reads (the original's driver let the
+// server convert such texts), otherwise the short date format ("dd/mm/yyyy hh:nn:ss").
+double TextToDateTime(const std::string& s) {
+    std::string t = Trim(s);
+    double v;
+    if (TryServerDateText(t, v)) return v;
+    return StrToDateTime(t).value;
+}
+
 // The float as written with its own precision (0.1f reads "0,1", not "0,100000001490116").
 double FloatToDouble(float f) {
     char buf[32];
@@ -361,7 +425,7 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
         switch (kind) {
         case Param::Kind::Integer: x = static_cast<double>(p->i_); break;
         case Param::Kind::Text:
-        case Param::Kind::Blob: x = StrToDateTime(Trim(p->s_)).value; break;
+        case Param::Kind::Blob: x = TextToDateTime(p->s_); break;
         default: x = p->d_; break;
         }
         ISC_DATE date;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -423,6 +424,95 @@ TEST_F(DbTest, CommitClosesOpenCursorsAndCloseRollsBack) {
     EXPECT_EQ(Count(*conn), 3);
     q.Open();  // prepared again on the new attachment
     EXPECT_FALSE(q.Eof());
+}
+
+TEST_F(DbTest, DateTextInTheFormsTheServerReads) {
+    struct Case {
+        const char* text;
+        TDateTime expected;
+    };
+    const Case cases[] = {
+        {"05/03/2024 14:03:07", plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 0)},
+        {"05/03/2024", plat::EncodeDate(2024, 3, 5)},
+        {"05.03.2024 14:03:07", plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 0)},
+        {"05.03.2024", plat::EncodeDate(2024, 3, 5)},
+        {"2024-03-05 14:03:07.250", plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 250)},
+        {"2024-03-05 14:03:07", plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 0)},
+        {"2024-03-05", plat::EncodeDate(2024, 3, 5)},
+        {" 2024-12-31 23:59 ", plat::EncodeDateTime(2024, 12, 31, 23, 59, 0, 0)},
+    };
+    Query q(*conn);
+    int id = 0;
+    for (const Case& c : cases) {
+        q.SetSQL("INSERT INTO T_DB (ID, DATA) VALUES (:ID, :DATA)");
+        q.ParamByName("ID").AsInteger(++id);
+        q.ParamByName("DATA").AsString(c.text);
+        q.ExecSQL();
+        q.SetSQL("SELECT DATA FROM T_DB WHERE ID = :ID");
+        q.ParamByName("ID").AsInteger(id);
+        q.Open();
+        EXPECT_EQ(q.FieldByName("DATA").AsDateTime(), c.expected) << c.text;
+        q.Close();
+    }
+    // Text compared with a date column in a condition converts the same way.
+    q.SetSQL("SELECT COUNT(*) AS N FROM T_DB WHERE DATA < :LIMITE");
+    q.ParamByName("LIMITE").AsString("05.03.2024 14:03:08");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 7);
+    q.Close();
+    for (const char* bad : {"2024-13-05", "32.01.2024", "05.03.2024 25:00:00", "ontem", ""}) {
+        q.SetSQL("INSERT INTO T_DB (ID, DATA) VALUES (99, :DATA)");
+        q.ParamByName("DATA").AsString(bad);
+        EXPECT_THROW(q.ExecSQL(), plat::Exception) << bad;
+    }
+}
+
+TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
+    Query q(*conn);
+    for (std::size_t size : {std::size_t{40000}, std::size_t{70000}}) {
+        q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (1, :NOME)");
+        q.ParamByName("NOME").AsString(std::string(size, 'x'));
+        EXPECT_THROW(q.ExecSQL(), EDatabaseError) << size;
+    }
+    EXPECT_EQ(Count(*conn), 0);
+    std::string big;
+    for (int i = 0; i < 100000; ++i) big.push_back(static_cast<char>('a' + i % 26));
+    q.SetSQL("INSERT INTO T_DB (ID, OBS) VALUES (2, :OBS)");
+    q.ParamByName("OBS").AsBlobText(big);
+    q.ExecSQL();
+    q.SetSQL("SELECT OBS FROM T_DB WHERE ID = 2");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("OBS").AsBlobText(), big);
+}
+
+TEST_F(DbTest, TwoConnectionsOnTwoThreadsAtOnce) {
+    constexpr int kRows = 200;
+    auto work = [this](int base, std::string& failure) {
+        try {
+            auto c = db.Connect();
+            Query q(*c);
+            q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (:ID, :NOME)");
+            for (int i = 0; i < kRows; ++i) {
+                q.ParamByName("ID").AsInteger(base + i);
+                q.ParamByName("NOME").AsString("t" + std::to_string(base));
+                q.ExecSQL();
+            }
+            q.SetSQL("SELECT COUNT(*) AS N FROM T_DB WHERE NOME = :NOME");
+            q.ParamByName("NOME").AsString("t" + std::to_string(base));
+            q.Open();
+            if (q.FieldByName("N").AsInteger() != kRows) failure = "count";
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+    };
+    std::string f1, f2;
+    std::thread t1(work, 1000, std::ref(f1));
+    std::thread t2(work, 2000, std::ref(f2));
+    t1.join();
+    t2.join();
+    EXPECT_EQ(f1, "");
+    EXPECT_EQ(f2, "");
+    EXPECT_EQ(Count(*conn), 2 * kRows);
 }
 
 TEST(DbLegacyTemplate, LacksTheAddedColumns) {
