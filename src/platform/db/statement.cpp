@@ -140,6 +140,43 @@ double FloatToDouble(float f) {
 
 } // namespace
 
+namespace {
+
+// Skips blanks and comments from `i`.
+std::size_t SkipBlanks(const std::string& sql, std::size_t i) {
+    const std::size_t n = sql.size();
+    for (;;) {
+        while (i < n && static_cast<unsigned char>(sql[i]) <= ' ') ++i;
+        if (sql.compare(i, 2, "--") == 0) {
+            i = sql.find('\n', i);
+            if (i == std::string::npos) return n;
+        } else if (sql.compare(i, 2, "/*") == 0) {
+            i = sql.find("*/", i + 2);
+            if (i == std::string::npos) return n;
+            i += 2;
+        } else {
+            return i;
+        }
+    }
+}
+
+bool WordAt(const std::string& sql, std::size_t i, std::string_view word) {
+    if (i + word.size() > sql.size()) return false;
+    for (std::size_t k = 0; k < word.size(); ++k)
+        if (UpperByte(static_cast<unsigned char>(sql[i + k])) != static_cast<unsigned char>(word[k])) return false;
+    return i + word.size() == sql.size() || !IsNameChar(static_cast<unsigned char>(sql[i + word.size()]));
+}
+
+// EXECUTE BLOCK takes its parameters in the list before AS; in its body ":NAME" is one of the
+// block's own variables and must reach the server as written.
+bool IsExecuteBlock(const std::string& sql) {
+    std::size_t i = SkipBlanks(sql, 0);
+    if (!WordAt(sql, i, "EXECUTE")) return false;
+    return WordAt(sql, SkipBlanks(sql, i + 7), "BLOCK");
+}
+
+} // namespace
+
 std::shared_ptr<Parsed> ParseSql(const std::string& sql) {
     auto p = std::make_shared<Parsed>();
     p->sql = sql;
@@ -147,9 +184,24 @@ std::shared_ptr<Parsed> ParseSql(const std::string& sql) {
     out.reserve(sql.size());
     const std::size_t n = sql.size();
     std::size_t i = 0;
+    const bool block = IsExecuteBlock(sql);
+    int depth = 0;
     while (i < n) {
         char c = sql[i];
-        if (c == '\'' || c == '"') {
+        if (block && IsNameChar(static_cast<unsigned char>(c))) {
+            std::size_t j = i;
+            while (j < n && IsNameChar(static_cast<unsigned char>(sql[j]))) ++j;
+            if (depth == 0 && WordAt(sql, i, "AS")) {
+                out.append(sql, i, n - i);  // the body
+                break;
+            }
+            out.append(sql, i, j - i);
+            i = j;
+        } else if (block && (c == '(' || c == ')')) {
+            depth += c == '(' ? 1 : -1;
+            out.push_back(c);
+            ++i;
+        } else if (c == '\'' || c == '"') {
             std::size_t j = sql.find(c, i + 1);
             j = (j == std::string::npos) ? n : j + 1;
             out.append(sql, i, j - i);

@@ -485,6 +485,32 @@ TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
     EXPECT_EQ(q.FieldByName("OBS").AsBlobText(), big);
 }
 
+TEST_F(DbTest, ExecuteBlockBindsItsInputsAndKeepsItsVariables) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "x");
+    Query q(*conn);
+    q.SetSQL(
+        "EXECUTE BLOCK (LIMITE INTEGER = :LIMITE, NOME VARCHAR(60) = :NOME) RETURNS (N INTEGER) AS\n"
+        "DECLARE VARIABLE I INTEGER;\n"
+        "BEGIN\n"
+        "  N = 0;\n"
+        "  FOR SELECT ID FROM T_DB WHERE ID <= :LIMITE INTO :I DO\n"
+        "  BEGIN\n"
+        "    UPDATE T_DB SET NOME = :NOME WHERE ID = :I;\n"
+        "    N = N + 1;\n"
+        "  END\n"
+        "  SUSPEND;\n"
+        "END");
+    EXPECT_EQ(q.ParamCount(), 2);
+    q.ParamByName("LIMITE").AsInteger(2);
+    q.ParamByName("NOME").AsString("bloco");
+    conn->StartTransaction(1);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    q.Close();
+    conn->Commit(1);
+    EXPECT_EQ(Count(*conn, " WHERE NOME = 'bloco'"), 2);
+}
+
 TEST_F(DbTest, TwoConnectionsOnTwoThreadsAtOnce) {
     constexpr int kRows = 200;
     auto work = [this](int base, std::string& failure) {
