@@ -194,6 +194,18 @@ TEST(RetConsReciNFe, RefusedFiles) {
     EXPECT_THROW(LoadretConsReciNFe(FixturePath("pedido_sem_encefat.xml")), plat::EIntfCastError);
 }
 
+TEST(RetConsReciNFe, XPathItemWithoutTextReadsEmpty) {
+    using namespace retConsReciNFeXsd;
+    auto one = LoadretConsReciNFe(FixturePath("retConsReciNFe_1.xml"));
+    TXMLTransformType* xpaths =
+        one->Get_protNFe()->Items(0)->Get_Signature()->Get_SignedInfo()->Get_Reference()->Get_Transforms()->Items(1);
+    xpaths->Add("");
+    xpaths->Add("x");
+    ASSERT_EQ(xpaths->Count(), 2);
+    EXPECT_EQ(xpaths->Items(0), "");  // unlike the NF-e signature set, which raises here
+    EXPECT_EQ(xpaths->Items(1), "x");
+}
+
 TEST(RetConsSitNFe, StatusWithProtocolCancellationAndEvents) {
     using namespace retConsSitNFeXsd;
     auto r = LoadretConsSitNFe(FixturePath("retConsSitNFe_3eventos.xml"));
