@@ -61,6 +61,9 @@ void TSessao::setUsuarioLogado(const std::string& usuario) {
         if (query.Eof()) throw plat::Exception("Usuário " + usuario + " não cadastrado.");
         auto registro = std::make_unique<TCadusua>();
         PreencheEntidade(query, *registro);
+        // The one column whose name is not its property's: the matching by name misses it.
+        if (plat::db::Field* campo = query.FindField("EXIBE_STATUS_BACKUPNOW"); campo && !campo->IsNull())
+            registro->ExibeStatusBackupNow = campo->AsInteger() == 1;
         registro->Usuario = plat::Trim(registro->Usuario);
         usuario_ = std::move(registro);
     } catch (const std::exception& e) {

@@ -90,6 +90,21 @@ TEST_F(RegistrosTest, SessaoFilialUsuarioEData) {
     EXPECT_FALSE(TFiliaisDao(*conexao_).buscar("002"));
 }
 
+// Integer flags read as "value = 1"; EXIBE_STATUS_BACKUPNOW is named apart from its property.
+TEST_F(RegistrosTest, UsuarioDaSessaoLeAsColunasOpcionais) {
+    Executa("UPDATE CADUSUA SET EXIBE_STATUS_BACKUPNOW = 1, EXCLUIRITEMDAV = 2, FATURARDAV = 1, "
+            "IMPRIMERELOUTRASFILIAIS = 0, CONSULTAPEDIDOSFATURADOS = 0, IDUSUARIOJAVA = 77");
+    TSessao::getInstancia().setUsuarioLogado("MARIA");
+    TCadusua& u = TSessao::getInstancia().getUsuarioLogado();
+    EXPECT_TRUE(u.ExibeStatusBackupNow);
+    EXPECT_FALSE(u.Excluiritemdav);
+    EXPECT_TRUE(u.Faturardav);
+    EXPECT_EQ(u.ImprimeRelOutrasFiliais, 0);
+    EXPECT_FALSE(u.ConsultaPedidosFaturados);
+    EXPECT_TRUE(u.ConsultaPedidosNaoFaturados);  // null keeps the initial value
+    EXPECT_EQ(u.IdUsuarioJava, 77);
+}
+
 TEST_F(RegistrosTest, ParaDivRelidoACadaChamadaParafatUmaVez) {
     TParametrosBO& p = TParametrosBO::getInstancia();
     TParaDiv* vazio = p.getParaDiv("AJUSTESINIEF");
