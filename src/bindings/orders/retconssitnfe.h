@@ -5,6 +5,7 @@
 #include <string>
 
 #include "bindings/orders/answer_signature.h"
+#include "nfe/bindings/protnfe.h"
 #include "platform/xml/xml.h"
 
 namespace retConsSitNFeXsd {
@@ -23,33 +24,8 @@ using answerSignature::TXMLTransformType;
 using answerSignature::TXMLTransformsType;
 using answerSignature::TXMLX509DataType;
 
-class TXMLInfProt : public plat::TXMLNode {
-public:
-    MV_XML_ATTR(Id)
-    MV_XML_TEXT(tpAmb)
-    MV_XML_TEXT(verAplic)
-    MV_XML_TEXT(chNFe)
-    MV_XML_TEXT(dhRecbto)
-    MV_XML_TEXT(nProt)
-    MV_XML_TEXT(digVal)
-    MV_XML_TEXT(cStat)
-    MV_XML_TEXT(xMotivo)
-    MV_XML_TEXT(cMsg)
-    MV_XML_TEXT(xMsg)
-};
-
-class TXMLTProtNFe : public plat::TXMLNode {
-public:
-    MV_XML_ATTR(versao)
-    MV_XML_NODE(TXMLInfProt, infProt)
-    MV_XML_NODE_NS(TXMLSignatureType, Signature, plat::kXmlDSigNamespace)
-
-protected:
-    void AfterConstruction() override {
-        RegisterChildNode<TXMLInfProt>("infProt");
-        RegisterChildNodeNS<TXMLSignatureType>("Signature", plat::kXmlDSigNamespace);
-    }
-};
+using nfeProtocol::TXMLInfProt;
+using TXMLTProtNFe = nfeProtocol::TXMLTProtNFe<TXMLSignatureType>;
 
 class TXMLInfCanc : public plat::TXMLNode {
 public:

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "nfe/bindings/protnfe.h"
 #include "nfe/bindings/signature.h"
 #include "platform/xml/xml.h"
 
@@ -17,33 +18,8 @@ public:
     MV_XML_TEXT(tMed)
 };
 
-class TXMLInfProt : public plat::TXMLNode {
-public:
-    MV_XML_ATTR(Id)
-    MV_XML_TEXT(tpAmb)
-    MV_XML_TEXT(verAplic)
-    MV_XML_TEXT(chNFe)
-    MV_XML_TEXT(dhRecbto)
-    MV_XML_TEXT(nProt)
-    MV_XML_TEXT(digVal)
-    MV_XML_TEXT(cStat)
-    MV_XML_TEXT(xMotivo)
-    MV_XML_TEXT(cMsg)
-    MV_XML_TEXT(xMsg)
-};
-
-class TXMLTProtNFe : public plat::TXMLNode {
-public:
-    MV_XML_ATTR(versao)
-    MV_XML_NODE(TXMLInfProt, infProt)
-    MV_XML_NODE_NS(nfeSignature::TXMLSignatureType, Signature, plat::kXmlDSigNamespace)
-
-protected:
-    void AfterConstruction() override {
-        RegisterChildNode<TXMLInfProt>("infProt");
-        RegisterChildNodeNS<nfeSignature::TXMLSignatureType>("Signature", plat::kXmlDSigNamespace);
-    }
-};
+using nfeProtocol::TXMLInfProt;
+using TXMLTProtNFe = nfeProtocol::TXMLTProtNFe<nfeSignature::TXMLSignatureType>;
 
 class TXMLTRetEnviNFe : public plat::TXMLNode {
 public:
