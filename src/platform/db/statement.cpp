@@ -54,6 +54,12 @@ double Pow10(int n) { return (n >= 0 && n <= 18) ? kPow10[n] : std::pow(10.0, n)
                   {335544321, 335544779}, -802);
 }
 
+[[noreturn]] void Truncation() {
+    throw DbError("Dynamic SQL Error\n-SQL error code = -303\n"
+                  "-arithmetic exception, numeric overflow, or string truncation\n-string right truncation",
+                  {335544569, 335544436, 335544321, 335544914}, -303);
+}
+
 std::string ParamText(Param::Kind kind, std::int64_t i, double d, const std::string& s) {
     switch (kind) {
     case Param::Kind::Integer: return IntToStr(static_cast<long long>(i));
@@ -390,6 +396,14 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
         const std::string* text = &p->s_;
         if (kind != Param::Kind::Text && kind != Param::Kind::Blob) {
             tmp = ParamText(kind, p->i_, p->d_, p->s_);
+            text = &tmp;
+        }
+        if (text->size() > 0xFFFF) {
+            // The message carries a text's length in two bytes, so a longer text cannot reach
+            // the server; it refuses any text that long unless all past its column is blanks.
+            std::size_t used = text->find_last_not_of(' ') + 1;
+            if (used > 0xFFFF) Truncation();
+            tmp = text->substr(0, used);
             text = &tmp;
         }
         if (text->size() > s.length) {

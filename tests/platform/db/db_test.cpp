@@ -469,12 +469,24 @@ TEST_F(DbTest, DateTextInTheFormsTheServerReads) {
 
 TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
     Query q(*conn);
-    for (std::size_t size : {std::size_t{40000}, std::size_t{70000}}) {
+    for (std::size_t size : {std::size_t{61}, std::size_t{40000}, std::size_t{65536 + 10}, std::size_t{70000}}) {
         q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (1, :NOME)");
         q.ParamByName("NOME").AsString(std::string(size, 'x'));
-        EXPECT_THROW(q.ExecSQL(), EDatabaseError) << size;
+        try {
+            q.ExecSQL();
+            ADD_FAILURE() << size << " stored";
+        } catch (const DbError& e) {
+            constexpr std::int64_t isc_string_truncation = 335544914;
+            EXPECT_TRUE(e.HasCode(isc_string_truncation)) << size << ": " << e.what();
+            EXPECT_EQ(e.SqlCode(), -303) << size;
+        }
     }
     EXPECT_EQ(Count(*conn), 0);
+    // Blanks past the column are the server's to drop, however many.
+    q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (1, :NOME)");
+    q.ParamByName("NOME").AsString("abc" + std::string(70000, ' '));
+    q.ExecSQL();
+    EXPECT_EQ(Count(*conn, " WHERE NOME = 'abc'"), 1);
     std::string big;
     for (int i = 0; i < 100000; ++i) big.push_back(static_cast<char>('a' + i % 26));
     q.SetSQL("INSERT INTO T_DB (ID, OBS) VALUES (2, :OBS)");
