@@ -63,6 +63,23 @@ void AtribuiParametrosSql(plat::db::Query& query, const TParametrosSql& parametr
     }
 }
 
+namespace {
+// Runs one statement on the DAO's table with the caller's parameters bound; any failure is
+// reported as what could not be done on that table, followed by the cause.
+template <class Usa>
+auto NaTabela(plat::db::Connection& conexao, const std::string& tabela, const std::string& falha,
+              const TParametrosSql& parametros, const std::string& sql, Usa&& usa) {
+    try {
+        plat::db::Query query(conexao);
+        query.SetSQL(sql);
+        AtribuiParametrosSql(query, parametros);
+        return usa(query);
+    } catch (const std::exception& e) {
+        throw plat::Exception(falha + tabela + ". " + e.what());
+    }
+}
+} // namespace
+
 const TGenericDAO::Mapa& TGenericDAO::MapaDe(plat::db::Query& query) {
     if (mapa_ && mapa_->query == &query && mapa_->sql == query.SQL()) return *mapa_;
     auto mapa = std::make_unique<Mapa>();
@@ -115,61 +132,48 @@ void TGenericDAO::AtribuiParametros(plat::db::Query& query, const plat::TObject&
 std::unique_ptr<plat::TObject> TGenericDAO::RetornaRegistro(const std::string& condicao,
                                                             const TParametrosSql& parametros) {
     VerificaTabela();
-    try {
-        plat::db::Query query(conexao_);
-        query.SetSQL("SELECT *       \r  FROM " + tabela_ + Condicao(condicao));
-        AtribuiParametrosSql(query, parametros);
-        query.Open();
-        if (query.Eof()) return nullptr;
-        return CriaEntidade(query);
-    } catch (const std::exception& e) {
-        throw plat::Exception("Não foi possível retornar o registro da tabela " + tabela_ + ". " + e.what());
-    }
+    return NaTabela(conexao_, tabela_, "Não foi possível retornar o registro da tabela ", parametros,
+                    "SELECT *       \r  FROM " + tabela_ + Condicao(condicao),
+                    [&](plat::db::Query& query) -> std::unique_ptr<plat::TObject> {
+                        query.Open();
+                        if (query.Eof()) return nullptr;
+                        return CriaEntidade(query);
+                    });
 }
 
 std::unique_ptr<plat::TObjectList<plat::TObject>> TGenericDAO::RetornaLista(const std::string& condicao,
                                                                            const TParametrosSql& parametros) {
     VerificaTabela();
-    try {
-        plat::db::Query query(conexao_);
-        query.SetSQL("SELECT *       \r  FROM " + tabela_ + Condicao(condicao));
-        AtribuiParametrosSql(query, parametros);
-        query.Open();
-        if (query.Eof()) return nullptr;
-        auto lista = std::make_unique<plat::TObjectList<plat::TObject>>();
-        for (; !query.Eof(); query.Next()) lista->Add(CriaEntidade(query));
-        return lista;
-    } catch (const std::exception& e) {
-        throw plat::Exception("Não foi possível retornar os registros da tabela " + tabela_ + ". " + e.what());
-    }
+    return NaTabela(conexao_, tabela_, "Não foi possível retornar os registros da tabela ", parametros,
+                    "SELECT *       \r  FROM " + tabela_ + Condicao(condicao),
+                    [&](plat::db::Query& query) -> std::unique_ptr<plat::TObjectList<plat::TObject>> {
+                        query.Open();
+                        if (query.Eof()) return nullptr;
+                        auto lista = std::make_unique<plat::TObjectList<plat::TObject>>();
+                        for (; !query.Eof(); query.Next()) lista->Add(CriaEntidade(query));
+                        return lista;
+                    });
 }
 
 bool TGenericDAO::Existe(const std::string& condicao, const TParametrosSql& parametros) {
     VerificaTabela();
-    try {
-        plat::db::Query query(conexao_);
-        query.SetSQL("SELECT FIRST 1 *\r  FROM " + tabela_ + Condicao(condicao));
-        AtribuiParametrosSql(query, parametros);
-        query.Open();
-        return !query.Eof();
-    } catch (const std::exception& e) {
-        throw plat::Exception("Não foi possível retornar o registro da tabela " + tabela_ + ". " + e.what());
-    }
+    return NaTabela(conexao_, tabela_, "Não foi possível retornar o registro da tabela ", parametros,
+                    "SELECT FIRST 1 *\r  FROM " + tabela_ + Condicao(condicao), [](plat::db::Query& query) {
+                        query.Open();
+                        return !query.Eof();
+                    });
 }
 
 plat::Variant TGenericDAO::RetornaValor(const std::string& condicao, const std::string& campo,
                                         const plat::Variant& padrao, const TParametrosSql& parametros) {
     VerificaTabela();
-    try {
-        plat::db::Query query(conexao_);
-        query.SetSQL("SELECT FIRST 1 " + campo + "\r  FROM " + tabela_ + Condicao(condicao));
-        AtribuiParametrosSql(query, parametros);
-        query.Open();
-        if (query.Eof()) return padrao;
-        return query.Fields(0).AsVariant();
-    } catch (const std::exception& e) {
-        throw plat::Exception("Não foi possível retornar o registro da tabela " + tabela_ + ". " + e.what());
-    }
+    return NaTabela(conexao_, tabela_, "Não foi possível retornar o registro da tabela ", parametros,
+                    "SELECT FIRST 1 " + campo + "\r  FROM " + tabela_ + Condicao(condicao),
+                    [&](plat::db::Query& query) -> plat::Variant {
+                        query.Open();
+                        if (query.Eof()) return padrao;
+                        return query.Fields(0).AsVariant();
+                    });
 }
 
 bool TGenericDAO::Atualizar(const plat::TObject& entidade, const std::string& condicao,
@@ -196,15 +200,11 @@ bool TGenericDAO::Atualizar(const plat::TObject& entidade, const std::string& co
 
 bool TGenericDAO::Excluir(const std::string& condicao, const TParametrosSql& parametros) {
     VerificaTabela();
-    try {
-        plat::db::Query query(conexao_);
-        query.SetSQL("DELETE FROM " + tabela_ + Condicao(condicao));
-        AtribuiParametrosSql(query, parametros);
-        query.ExecSQL();
-        return true;
-    } catch (const std::exception& e) {
-        throw plat::Exception("Não foi possível excluir o registro da tabela " + tabela_ + ". " + e.what());
-    }
+    return NaTabela(conexao_, tabela_, "Não foi possível excluir o registro da tabela ", parametros,
+                    "DELETE FROM " + tabela_ + Condicao(condicao), [](plat::db::Query& query) {
+                        query.ExecSQL();
+                        return true;
+                    });
 }
 
 const std::string& TGenericDAO::ColunasValores() {
