@@ -43,7 +43,7 @@ public:
     std::string Observacao;
     std::string Codprazo;
     int Diavencimento = 0;
-    int Credauto = 0;
+    std::string Credauto;
     std::string Codbanco;
     std::string Codagen;
     std::string Conta;
@@ -51,25 +51,26 @@ public:
     double Vlrcomprovante = 0;
     std::string Contacxa;
     double Taxadefl = 0;
-    std::string Bandeira;
+    int Bandeira = 0;  // TEF network number
     std::string Centrocusto;
     int Diascompensacao = 0;
     std::string Contacxaretencao;
     int Numeroparcelas = 0;
     double Indice = 0;
-    int Desativado = 0;
-    int Cartaodebito = 0;
+    std::string Desativado;    // "S" deactivated
+    std::string Cartaodebito;
     double Taxamensalantecip = 0;
     std::string Tipocartao;
-    int Importadoportoseguro = 0;
+    std::string Importadoportoseguro;
     TDateTime Version;
-    int Cod_conv_java = 0;
-    int Cod_conv_plano_java = 0;
-    int Cod_filial_java = 0;
+    // Web-edition ids and branch code, kept as text.
+    std::string Cod_conv_java;
+    std::string Cod_conv_plano_java;
+    std::string Cod_filial_java;
     int Id_filial_java = 0;
     std::string Tipobandeira;
     std::string Tipo_java;
-    std::string Formapagamentoecom;
+    int Formapagamentoecom = 0;
     int Numeroparcelaecom = 0;
     TColCartconcompl ColCartconcompl;  // owned
     int ModeloCartao = -1;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/datetime/datetime.h"
+#include "core/genericdao.h"
 #include "platform/db/db.h"
 #include "records/cadastros.h"
 #include "records/financeiro.h"
@@ -88,6 +89,31 @@ TEST_F(CadastrosTest, ComplementosPrecosEOrdemDePesquisa) {
     f.Reset();
     EXPECT_EQ(f.Valor, 0);
     EXPECT_EQ(f.Codplano, "");
+}
+
+// A card row as the synchroniser writes it: "S"/"N" flags and web ids as text, the TEF
+// network number and the e-commerce payment form as integers.
+TEST_F(CadastrosTest, CartaoLidoComOsTiposDasColunas) {
+    Executa("CREATE TABLE CARTCON (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, NOME VARCHAR(40), CREDAUTO CHAR(1), "
+            "BANDEIRA INTEGER, DESATIVADO CHAR(1), CARTAODEBITO CHAR(1), IMPORTADOPORTOSEGURO CHAR(1), "
+            "COD_CONV_JAVA VARCHAR(20), COD_CONV_PLANO_JAVA VARCHAR(20), COD_FILIAL_JAVA VARCHAR(20), "
+            "ID_FILIAL_JAVA INTEGER, FORMAPAGAMENTOECOM INTEGER, MODELOCARTAO INTEGER)");
+    Executa("INSERT INTO CARTCON VALUES ('0001', 'Visa', 'S', 5, 'N', 'S', 'N', '4711', '88', '001', 3, 2, 1)");
+
+    auto cartao = TGenericDAO(*conexao_, "CARTCON", TCartcon::StaticClassInfo())
+                      .RetornaRegistroDe<TCartcon>("CODIGO = :PCODIGO", {{"PCODIGO", Variant("0001")}});
+    ASSERT_TRUE(cartao);
+    EXPECT_EQ(cartao->Credauto, "S");
+    EXPECT_EQ(cartao->Bandeira, 5);
+    EXPECT_EQ(cartao->Desativado, "N");
+    EXPECT_EQ(cartao->Cartaodebito, "S");
+    EXPECT_EQ(cartao->Importadoportoseguro, "N");
+    EXPECT_EQ(cartao->Cod_conv_java, "4711");
+    EXPECT_EQ(cartao->Cod_conv_plano_java, "88");
+    EXPECT_EQ(cartao->Cod_filial_java, "001");
+    EXPECT_EQ(cartao->Id_filial_java, 3);
+    EXPECT_EQ(cartao->Formapagamentoecom, 2);
+    EXPECT_EQ(cartao->ModeloCartao, 1);
 }
 
 } // namespace
