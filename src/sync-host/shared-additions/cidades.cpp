@@ -26,15 +26,10 @@ MV_PUBLISHED(TCep,
     MV_PROP(Tipoloc),
     MV_PROP(Codcidade))
 
-TCidadesDao::TCidadesDao(plat::db::Connection& conexao) : conexao_(conexao) {}
-
-std::unique_ptr<TCidades> TCidadesDao::RetornaCidade(const std::string& codCidade) {
-    plat::db::Query q(conexao_);
-    q.SetSQL("Select *                         From Cidades                     Where              "
-             "               CODCIDADE = :CODCIDADE                                           ");
-    q.ParamByName("CODCIDADE").AsString(codCidade);
-    q.Open();
-    if (q.Eof()) return nullptr;
+namespace {
+// The city of the current row. The withholding rates are read only where the row has them: a
+// database without those columns still gives its cities.
+std::unique_ptr<TCidades> LeCidade(plat::db::Query& q) {
     auto c = std::make_unique<TCidades>();
     c->Codcidade = q.FieldByName("CODCIDADE").AsString();
     c->Cidade = q.FieldByName("CIDADE").AsString();
@@ -44,6 +39,19 @@ std::unique_ptr<TCidades> TCidadesDao::RetornaCidade(const std::string& codCidad
     if (plat::db::Field* f = q.FindField("ALIQIRRF")) c->AliqIRRF = f->AsFloat();
     if (plat::db::Field* f = q.FindField("ALIQIRRFPROD")) c->AliqIRRFProd = f->AsFloat();
     return c;
+}
+} // namespace
+
+TCidadesDao::TCidadesDao(plat::db::Connection& conexao) : conexao_(conexao) {}
+
+std::unique_ptr<TCidades> TCidadesDao::RetornaCidade(const std::string& codCidade) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("Select *                         From Cidades                     Where              "
+             "               CODCIDADE = :CODCIDADE                                           ");
+    q.ParamByName("CODCIDADE").AsString(codCidade);
+    q.Open();
+    if (q.Eof()) return nullptr;
+    return LeCidade(q);
 }
 
 std::unique_ptr<TCidades> TCidadesDao::buscarPorMunicipio(const std::string& codMunicipio) {
@@ -57,15 +65,7 @@ std::unique_ptr<TCidades> TCidadesDao::buscarPorMunicipio(const std::string& cod
     q.ParamByName("Codmunicipio").AsString(codMunicipio);
     q.Open();
     if (q.Eof()) return nullptr;
-    auto c = std::make_unique<TCidades>();
-    c->Codcidade = q.FieldByName("CODCIDADE").AsString();
-    c->Cidade = q.FieldByName("CIDADE").AsString();
-    c->Estado = q.FieldByName("ESTADO").AsString();
-    c->Codmunicipio = q.FieldByName("CODMUNICIPIO").AsString();
-    c->Codsiafi = q.FieldByName("CODSIAFI").AsString();
-    c->AliqIRRF = q.FieldByName("ALIQIRRF").AsFloat();
-    c->AliqIRRFProd = q.FieldByName("ALIQIRRFPROD").AsFloat();
-    return c;
+    return LeCidade(q);
 }
 
 bool TCidadesDao::inserir(const TCidades& cidade) {
