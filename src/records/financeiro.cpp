@@ -88,7 +88,7 @@ void TFinanciamento::Reset() {
     Codfinanceira.clear();
     Formapagamento.clear();
     Codplano.clear();
-    Valor = Vlrmensalidade = Seguro = Vlrretencao = Tac = 0;
+    Valor = Vlrmensalidade = Seguro = Vlrretencao = Tac = Tacloja = 0;
     Qtdparcelas = 0;
 }
 

@@ -97,6 +97,11 @@ public:
     int Qtdparcelas = 0;
     double Vlrretencao = 0;
     double Tac = 0;
+    // TAC borne by the store. Not published: the financing tables that extend this record have
+    // no such column. Nothing writes it, so it reads 0.
+    double Tacloja = 0;
+
+    double GetTacloja() const { return Tacloja; }
 };
 
 class TPagamentoDigital : public plat::TPersistent {

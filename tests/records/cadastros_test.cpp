@@ -86,8 +86,10 @@ TEST_F(CadastrosTest, ComplementosPrecosEOrdemDePesquisa) {
     TFinanciamento f;
     f.Valor = 10;
     f.Codplano = "X";
+    f.Tacloja = 2;
     f.Reset();
     EXPECT_EQ(f.Valor, 0);
+    EXPECT_EQ(f.GetTacloja(), 0);
     EXPECT_EQ(f.Codplano, "");
 }
 
