@@ -5,19 +5,31 @@
 #include "pos-records/products/compprod.h"
 #include "pos-records/stock/lotes.h"
 
-namespace {
-template <class T>
-std::unique_ptr<plat::TObjectList<T>> OuVazia(std::unique_ptr<plat::TObjectList<T>> lista) {
-    return lista ? std::move(lista) : std::make_unique<plat::TObjectList<T>>();
+template <class TItem>
+TEstoqueLista<TItem>::TEstoqueLista(std::unique_ptr<plat::TObjectList<TItem>> lista)
+    : lista_(lista ? std::move(lista) : std::make_unique<plat::TObjectList<TItem>>()) {}
+template <class TItem>
+TEstoqueLista<TItem>::~TEstoqueLista() = default;
+template <class TItem>
+TItem& TEstoqueLista<TItem>::Item(int indice) const {
+    return *lista_->Items(indice);
 }
-} // namespace
+template <class TItem>
+int TEstoqueLista<TItem>::getQuantidadeRegistros() const {
+    return lista_->Count();
+}
+template <class TItem>
+plat::TObject* TEstoqueLista<TItem>::getObjeto(int indice) const {
+    return &Item(indice);
+}
+
+template class TEstoqueLista<TCompprod>;
+template class TEstoqueLista<TLotes>;
+template class TEstoqueLista<TContser>;
 
 // ---- grid ----
 
-TEstoqueGrade::TEstoqueGrade(std::unique_ptr<plat::TObjectList<TCompprod>> lista) : lista_(OuVazia(std::move(lista))) {}
-TEstoqueGrade::~TEstoqueGrade() = default;
-TCompprod& TEstoqueGrade::Item(int indice) const { return *lista_->Items(indice); }
-int TEstoqueGrade::getQuantidadeRegistros() const { return lista_->Count(); }
+TEstoqueGrade::TEstoqueGrade(std::unique_ptr<plat::TObjectList<TCompprod>> lista) : TEstoqueLista(std::move(lista)) {}
 std::string TEstoqueGrade::getCodigo(int indice) const { return Item(indice).Codgrade; }
 std::string TEstoqueGrade::getDescricao(int indice) const { return Item(indice).DescricaoGrade; }
 double TEstoqueGrade::getQuantidadeReservada(int indice) const { return Item(indice).Quantbloqueada; }
@@ -30,7 +42,6 @@ double TEstoqueGrade::getPrecoVenda(int indice) const {
     Item(indice);
     return 0;
 }
-plat::TObject* TEstoqueGrade::getObjeto(int indice) const { return &Item(indice); }
 std::string TEstoqueGrade::getCodFornecedor(int indice) const {
     Item(indice);
     return {};
@@ -38,10 +49,7 @@ std::string TEstoqueGrade::getCodFornecedor(int indice) const {
 
 // ---- lots ----
 
-TEstoqueLote::TEstoqueLote(std::unique_ptr<plat::TObjectList<TLotes>> lista) : lista_(OuVazia(std::move(lista))) {}
-TEstoqueLote::~TEstoqueLote() = default;
-TLotes& TEstoqueLote::Item(int indice) const { return *lista_->Items(indice); }
-int TEstoqueLote::getQuantidadeRegistros() const { return lista_->Count(); }
+TEstoqueLote::TEstoqueLote(std::unique_ptr<plat::TObjectList<TLotes>> lista) : TEstoqueLista(std::move(lista)) {}
 std::string TEstoqueLote::getCodigo(int indice) const { return Item(indice).Codlote; }
 std::string TEstoqueLote::getDescricao(int indice) const {
     const TLotes& l = Item(indice);
@@ -54,15 +62,11 @@ double TEstoqueLote::getQuantidadeDisponivel(int indice) const {
 }
 double TEstoqueLote::getQuantidade(int indice) const { return Item(indice).Quantidade; }
 double TEstoqueLote::getPrecoVenda(int indice) const { return Item(indice).Precovenda; }
-plat::TObject* TEstoqueLote::getObjeto(int indice) const { return &Item(indice); }
 std::string TEstoqueLote::getCodFornecedor(int indice) const { return Item(indice).CodFornec; }
 
 // ---- serials ----
 
-TEstoqueSerie::TEstoqueSerie(std::unique_ptr<TColContser> lista) : lista_(OuVazia(std::move(lista))) {}
-TEstoqueSerie::~TEstoqueSerie() = default;
-TContser& TEstoqueSerie::Item(int indice) const { return *lista_->Items(indice); }
-int TEstoqueSerie::getQuantidadeRegistros() const { return lista_->Count(); }
+TEstoqueSerie::TEstoqueSerie(std::unique_ptr<TColContser> lista) : TEstoqueLista(std::move(lista)) {}
 std::string TEstoqueSerie::getCodigo(int indice) const { return Item(indice).Numserie; }
 std::string TEstoqueSerie::getDescricao(int indice) const { return Item(indice).Numserie; }
 double TEstoqueSerie::getQuantidadeReservada(int indice) const {
@@ -76,5 +80,4 @@ double TEstoqueSerie::getQuantidade(int indice) const {
     return 1;
 }
 double TEstoqueSerie::getPrecoVenda(int indice) const { return Item(indice).Valor; }
-plat::TObject* TEstoqueSerie::getObjeto(int indice) const { return &Item(indice); }
 std::string TEstoqueSerie::getCodFornecedor(int indice) const { return Item(indice).Codigoagente; }

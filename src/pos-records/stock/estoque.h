@@ -26,73 +26,66 @@ public:
     virtual std::string getCodFornecedor(int indice) const = 0;
 };
 
-// Grid stock: one entry per complement row (grade code, grade description). The blocked
-// quantity is the reserved one; a complement row carries no sale price or supplier.
-class TEstoqueGrade : public IEstoque {
+// What the three kinds share: the entries are the rows of a list the stock owns (an empty list
+// when none is given), and an entry's object is its row.
+template <class TItem>
+class TEstoqueLista : public IEstoque {
 public:
-    explicit TEstoqueGrade(std::unique_ptr<plat::TObjectList<TCompprod>> lista);
-    ~TEstoqueGrade() override;
+    ~TEstoqueLista() override;
 
     int getQuantidadeRegistros() const override;
+    plat::TObject* getObjeto(int indice) const override;
+
+    plat::TObjectList<TItem>& Lista() const { return *lista_; }
+
+protected:
+    explicit TEstoqueLista(std::unique_ptr<plat::TObjectList<TItem>> lista);
+    TItem& Item(int indice) const;
+
+private:
+    std::unique_ptr<plat::TObjectList<TItem>> lista_;
+};
+
+// Grid stock: one entry per complement row (grade code, grade description). The blocked
+// quantity is the reserved one; a complement row carries no sale price or supplier.
+class TEstoqueGrade : public TEstoqueLista<TCompprod> {
+public:
+    explicit TEstoqueGrade(std::unique_ptr<plat::TObjectList<TCompprod>> lista);
+
     std::string getCodigo(int indice) const override;
     std::string getDescricao(int indice) const override;
     double getQuantidadeReservada(int indice) const override;
     double getQuantidadeDisponivel(int indice) const override;
     double getQuantidade(int indice) const override;
     double getPrecoVenda(int indice) const override;
-    plat::TObject* getObjeto(int indice) const override;
     std::string getCodFornecedor(int indice) const override;
-
-    plat::TObjectList<TCompprod>& Lista() const { return *lista_; }
-
-private:
-    TCompprod& Item(int indice) const;
-    std::unique_ptr<plat::TObjectList<TCompprod>> lista_;
 };
 
 // Lot stock: one entry per lot row, described by its manufacturing and expiry dates.
-class TEstoqueLote : public IEstoque {
+class TEstoqueLote : public TEstoqueLista<TLotes> {
 public:
     explicit TEstoqueLote(std::unique_ptr<plat::TObjectList<TLotes>> lista);
-    ~TEstoqueLote() override;
 
-    int getQuantidadeRegistros() const override;
     std::string getCodigo(int indice) const override;
     std::string getDescricao(int indice) const override;
     double getQuantidadeReservada(int indice) const override;
     double getQuantidadeDisponivel(int indice) const override;
     double getQuantidade(int indice) const override;
     double getPrecoVenda(int indice) const override;
-    plat::TObject* getObjeto(int indice) const override;
     std::string getCodFornecedor(int indice) const override;
-
-    plat::TObjectList<TLotes>& Lista() const { return *lista_; }
-
-private:
-    TLotes& Item(int indice) const;
-    std::unique_ptr<plat::TObjectList<TLotes>> lista_;
 };
 
 // Serial stock: one entry per serial row, one unit each; a serial held by a document's
 // reservation (Doctoreserva set) counts as reserved, not available.
-class TEstoqueSerie : public IEstoque {
+class TEstoqueSerie : public TEstoqueLista<TContser> {
 public:
     explicit TEstoqueSerie(std::unique_ptr<TColContser> lista);
-    ~TEstoqueSerie() override;
 
-    int getQuantidadeRegistros() const override;
     std::string getCodigo(int indice) const override;
     std::string getDescricao(int indice) const override;
     double getQuantidadeReservada(int indice) const override;
     double getQuantidadeDisponivel(int indice) const override;
     double getQuantidade(int indice) const override;
     double getPrecoVenda(int indice) const override;
-    plat::TObject* getObjeto(int indice) const override;
     std::string getCodFornecedor(int indice) const override;
-
-    TColContser& Lista() const { return *lista_; }
-
-private:
-    TContser& Item(int indice) const;
-    std::unique_ptr<TColContser> lista_;
 };
