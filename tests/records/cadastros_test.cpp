@@ -93,6 +93,12 @@ TEST_F(CadastrosTest, ComplementosPrecosEOrdemDePesquisa) {
     EXPECT_EQ(f.Codplano, "");
 }
 
+// The product search falls back to the code search when the order cannot be read.
+TEST_F(CadastrosTest, OrdemDePesquisaIlegivelEhNenhuma) {
+    Executa("DROP TABLE ORDEMPESQUISAPRODUTO");
+    EXPECT_FALSE(TOrdempesquisaprodutoDaoImpl(*conexao_).listar("001"));
+}
+
 // A card row as the synchroniser writes it: "S"/"N" flags and web ids as text, the TEF
 // network number and the e-commerce payment form as integers.
 TEST_F(CadastrosTest, CartaoLidoComOsTiposDasColunas) {
