@@ -70,6 +70,24 @@ double OursUpsert(Connection& c, int round) {
     return Seconds(t0);
 }
 
+// A message buffer of the six BENCH columns, laid out by the statement's metadata.
+struct Message {
+    std::vector<std::uint64_t> msg;  // 8-byte aligned
+    unsigned char* buf;
+    unsigned off[6], nul[6], len[6];
+
+    Message(IMessageMetadata* meta, CheckStatusWrapper& st)
+        : msg(meta->getMessageLength(&st) / 8 + 1), buf(reinterpret_cast<unsigned char*>(msg.data())) {
+        for (unsigned k = 0; k < 6; ++k) {
+            off[k] = meta->getOffset(&st, k);
+            nul[k] = meta->getNullOffset(&st, k);
+            len[k] = meta->getLength(&st, k);
+        }
+    }
+    Message(const Message&) = delete;
+    Message& operator=(const Message&) = delete;
+};
+
 struct Direct {
     IMaster* m = fb_get_master_interface();
     CheckStatusWrapper st{m->getStatus()};
@@ -104,15 +122,11 @@ struct Direct {
         IStatement* stmt = att->prepare(&st, tra, 0, kUpsertPositional, 1, IStatement::PREPARE_PREFETCH_METADATA);
         Check(st);
         IMessageMetadata* meta = stmt->getInputMetadata(&st);
-        std::vector<std::uint64_t> msg(meta->getMessageLength(&st) / 8 + 1);
-        auto* buf = reinterpret_cast<unsigned char*>(msg.data());
-        unsigned off[6], nul[6], len[6];
-        for (unsigned k = 0; k < 6; ++k) {
-            off[k] = meta->getOffset(&st, k);
-            nul[k] = meta->getNullOffset(&st, k);
-            len[k] = meta->getLength(&st, k);
-            *reinterpret_cast<short*>(buf + nul[k]) = 0;
-        }
+        Message message(meta, st);
+        unsigned char* buf = message.buf;
+        const unsigned* off = message.off;
+        const unsigned* len = message.len;
+        for (unsigned k = 0; k < 6; ++k) *reinterpret_cast<short*>(buf + message.nul[k]) = 0;
         ISC_TIMESTAMP when;
         when.timestamp_date = m->getUtilInterface()->encodeDate(2024, 3, 5);
         when.timestamp_time = m->getUtilInterface()->encodeTime(14, 3, 7, 2500);
@@ -146,14 +160,11 @@ struct Direct {
         IStatement* stmt = att->prepare(&st, tra, 0, kSelect, 1, IStatement::PREPARE_PREFETCH_METADATA);
         Check(st);
         IMessageMetadata* meta = stmt->getOutputMetadata(&st);
-        std::vector<std::uint64_t> msg(meta->getMessageLength(&st) / 8 + 1);
-        auto* buf = reinterpret_cast<unsigned char*>(msg.data());
-        unsigned off[6], nul[6], len[6];
-        for (unsigned k = 0; k < 6; ++k) {
-            off[k] = meta->getOffset(&st, k);
-            nul[k] = meta->getNullOffset(&st, k);
-            len[k] = meta->getLength(&st, k);
-        }
+        Message message(meta, st);
+        unsigned char* buf = message.buf;
+        const unsigned* off = message.off;
+        const unsigned* nul = message.nul;
+        const unsigned* len = message.len;
         IResultSet* rs = stmt->openCursor(&st, tra, nullptr, nullptr, meta, 0);
         Check(st);
         int rows = 0;
