@@ -25,13 +25,7 @@ bool ExisteCampo(plat::db::Connection& conexao, const std::string& tabela, const
 
 bool TCampoUtil::existeCampo(plat::db::Connection& conexao, const std::string& tabela, const std::string& campo) {
     try {
-        plat::db::Query query(conexao);
-        query.SetSQL("select count(*) qtd from rdb$relation_fields where rdb$field_name = :CAMPO "
-                     "and rdb$relation_name = :TABELA");
-        query.ParamByName("CAMPO").AsString(plat::UpperCase(campo));
-        query.ParamByName("TABELA").AsString(plat::UpperCase(tabela));
-        query.Open();
-        return query.FieldByName("QTD").AsInteger() > 0;
+        return ExisteCampo(conexao, tabela, campo);
     } catch (const std::exception& e) {
         throw plat::Exception(e.what());
     }
