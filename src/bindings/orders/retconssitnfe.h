@@ -12,17 +12,8 @@ namespace retConsSitNFeXsd {
 
 inline constexpr const char* TargetNamespace = "http://www.portalfiscal.inf.br/nfe";
 
-using answerSignature::TXMLCanonicalizationMethod;
-using answerSignature::TXMLDigestMethod;
-using answerSignature::TXMLKeyInfoType;
-using answerSignature::TXMLReferenceType;
-using answerSignature::TXMLSignatureMethod;
-using answerSignature::TXMLSignatureType;
-using answerSignature::TXMLSignatureValueType;
-using answerSignature::TXMLSignedInfoType;
-using answerSignature::TXMLTransformType;
-using answerSignature::TXMLTransformsType;
-using answerSignature::TXMLX509DataType;
+// The signature classes are known by this namespace too.
+using namespace answerSignature;
 
 using nfeProtocol::TXMLInfProt;
 using TXMLTProtNFe = nfeProtocol::TXMLTProtNFe<TXMLSignatureType>;
