@@ -230,7 +230,9 @@ void ConnectionImpl::CloseCursorsOf(ITransaction* tra) {
         if (s->tra == tra) s->CloseCursor(false);
 }
 
-void ConnectionImpl::EndTxn(const std::shared_ptr<Txn>& txn, bool commit) {
+void ConnectionImpl::EndTxn(const std::shared_ptr<Txn>& ended, bool commit) {
+    // The caller's reference may be the list entry erased below.
+    const std::shared_ptr<Txn> txn = ended;
     for (ConnectionImpl* c : txn->conns) c->CloseCursorsOf(txn->tra);
     if (commit)
         txn->tra->commit(&status);

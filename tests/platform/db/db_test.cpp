@@ -10,6 +10,7 @@
 using plat::db::Connection;
 using plat::db::DbError;
 using plat::db::EDatabaseError;
+using plat::db::Field;
 using plat::db::Query;
 
 namespace {
@@ -551,6 +552,43 @@ TEST_F(DbTest, TwoConnectionsOnTwoThreadsAtOnce) {
     EXPECT_EQ(f1, "");
     EXPECT_EQ(f2, "");
     EXPECT_EQ(Count(*conn), 2 * kRows);
+}
+
+TEST_F(DbTest, QueriesDestroyedOpenOrOutlivingTheirConnection) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "x");
+    conn->ExecuteDirect(
+        "CREATE PROCEDURE P_GRAVA2 (ID INTEGER) RETURNS (N INTEGER) AS "
+        "BEGIN INSERT INTO T_DB (ID) VALUES (:ID); N = 1; SUSPEND; END");
+    {
+        // Open in the shared read transaction, in a transaction of its own and in an explicit one.
+        Query shared(*conn);
+        shared.SetSQL("SELECT ID FROM T_DB");
+        shared.Open();
+        Query own(*conn);
+        own.SetSQL("SELECT N FROM P_GRAVA2(:ID)");
+        own.ParamByName("ID").AsInteger(10);
+        own.Open();
+    }
+    EXPECT_EQ(Count(*db.Connect()), 4);  // its own transaction was committed when it went
+    conn->StartTransaction(1);
+    {
+        Query q(*conn);
+        q.SetSQL("SELECT ID FROM T_DB");
+        q.Open();
+        Insert(11, "y");
+    }
+    conn->Commit(1);
+    EXPECT_EQ(Count(*conn), 5);
+
+    auto other = db.Connect();
+    auto q = std::make_unique<Query>(*other);
+    q->SetSQL("SELECT ID, OBS FROM T_DB ORDER BY ID");
+    q->Open();
+    Field& id = q->FieldByName("ID");
+    other.reset();  // the connection goes first
+    EXPECT_THROW(q->Open(), EDatabaseError);
+    EXPECT_TRUE(id.IsNull());
+    q.reset();
 }
 
 TEST(DbLegacyTemplate, LacksTheAddedColumns) {
