@@ -64,7 +64,8 @@ public:
     MV_XML_TEXT(nProt)
 };
 
-class TXMLTEvento : public plat::TXMLNode {
+// An event and the answer to it are written alike: a version, the infEvento and the signature.
+class TXMLEventoAssinado : public plat::TXMLNode {
 public:
     MV_XML_ATTR(versao)
     MV_XML_NODE(TXMLInfEvento, infEvento)
@@ -77,18 +78,8 @@ protected:
     }
 };
 
-class TXMLTRetEvento : public plat::TXMLNode {
-public:
-    MV_XML_ATTR(versao)
-    MV_XML_NODE(TXMLInfEvento, infEvento)
-    MV_XML_NODE_NS(TXMLSignatureType, Signature, plat::kXmlDSigNamespace)
-
-protected:
-    void AfterConstruction() override {
-        RegisterChildNode<TXMLInfEvento>("infEvento");
-        RegisterChildNodeNS<TXMLSignatureType>("Signature", plat::kXmlDSigNamespace);
-    }
-};
+class TXMLTEvento : public TXMLEventoAssinado {};
+class TXMLTRetEvento : public TXMLEventoAssinado {};
 
 class TXMLTProcEvento : public plat::TXMLNode {
 public:
