@@ -54,6 +54,8 @@ double Pow10(int n) { return (n >= 0 && n <= 18) ? kPow10[n] : std::pow(10.0, n)
                   {335544321, 335544779}, -802);
 }
 
+constexpr std::size_t kLongestText = 32767;
+
 [[noreturn]] void Truncation() {
     throw DbError("Dynamic SQL Error\n-SQL error code = -303\n"
                   "-arithmetic exception, numeric overflow, or string truncation\n-string right truncation",
@@ -398,11 +400,12 @@ bool Statement::WriteSlot(std::size_t k, const Param* p, ITransaction* t, std::s
             tmp = ParamText(kind, p->i_, p->d_, p->s_);
             text = &tmp;
         }
-        if (text->size() > 0xFFFF) {
-            // The message carries a text's length in two bytes, so a longer text cannot reach
-            // the server; it refuses any text that long unless all past its column is blanks.
+        if (text->size() > kLongestText) {
+            // No text parameter takes more than the longest VARCHAR, and the message carries a
+            // length in two bytes that the server reads as signed: a longer text is refused here,
+            // as the server would, unless all past its column is blanks.
             std::size_t used = text->find_last_not_of(' ') + 1;
-            if (used > 0xFFFF) Truncation();
+            if (used > kLongestText) Truncation();
             tmp = text->substr(0, used);
             text = &tmp;
         }

@@ -470,7 +470,8 @@ TEST_F(DbTest, DateTextInTheFormsTheServerReads) {
 
 TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
     Query q(*conn);
-    for (std::size_t size : {std::size_t{61}, std::size_t{40000}, std::size_t{65536 + 10}, std::size_t{70000}}) {
+    for (std::size_t size : {std::size_t{61}, std::size_t{32768}, std::size_t{40000}, std::size_t{65534},
+                             std::size_t{65535}, std::size_t{65536 + 10}, std::size_t{70000}}) {
         q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (1, :NOME)");
         q.ParamByName("NOME").AsString(std::string(size, 'x'));
         try {
@@ -483,6 +484,12 @@ TEST_F(DbTest, VeryLongTextsAreRefusedOrKeptWhole) {
         }
     }
     EXPECT_EQ(Count(*conn), 0);
+    const std::string longest(32000, 'y');
+    q.SetSQL("SELECT CAST(:T AS VARCHAR(32000)) AS X FROM RDB$DATABASE");
+    q.ParamByName("T").AsString(longest);
+    q.Open();
+    EXPECT_EQ(q.FieldByName("X").AsString(), longest);
+    q.Close();
     // Blanks past the column are the server's to drop, however many.
     q.SetSQL("INSERT INTO T_DB (ID, NOME) VALUES (1, :NOME)");
     q.ParamByName("NOME").AsString("abc" + std::string(70000, ' '));
