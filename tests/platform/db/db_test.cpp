@@ -598,6 +598,27 @@ TEST_F(DbTest, QueriesDestroyedOpenOrOutlivingTheirConnection) {
     q.reset();
 }
 
+TEST(DbConnection, APathOpensTheFileAndAHostNameGoesToTheNetwork) {
+    constexpr std::int64_t isc_network_error = 335544721;
+    constexpr std::int64_t isc_io_error = 335544344;
+    struct Case {
+        const char* database;
+        std::int64_t code;
+    };
+    // Port 1 refuses at once: the name reached the network, not the embedded engine.
+    for (const Case& c : {Case{"127.0.0.1/1:/tmp/mvtest/nao_existe.fdb", isc_network_error},
+                          Case{"/tmp/mvtest/nao_existe.fdb", isc_io_error}}) {
+        plat::db::TConnectionParams p;
+        p.database = c.database;
+        try {
+            Connection conn(p);
+            ADD_FAILURE() << c.database << " opened";
+        } catch (const DbError& e) {
+            EXPECT_TRUE(e.HasCode(c.code)) << c.database << ": " << e.what();
+        }
+    }
+}
+
 TEST(DbLegacyTemplate, LacksTheAddedColumns) {
     auto columns = [](const mvtest::TestDatabase& d) {
         auto c = d.Connect();
