@@ -102,11 +102,9 @@ TEST_F(CadastrosTest, OrdemDePesquisaIlegivelEhNenhuma) {
 // A card row as the synchroniser writes it: "S"/"N" flags and web ids as text, the TEF
 // network number and the e-commerce payment form as integers.
 TEST_F(CadastrosTest, CartaoLidoComOsTiposDasColunas) {
-    Executa("CREATE TABLE CARTCON (CODIGO VARCHAR(6) NOT NULL PRIMARY KEY, NOME VARCHAR(40), CREDAUTO CHAR(1), "
-            "BANDEIRA INTEGER, DESATIVADO CHAR(1), CARTAODEBITO CHAR(1), IMPORTADOPORTOSEGURO CHAR(1), "
-            "COD_CONV_JAVA VARCHAR(20), COD_CONV_PLANO_JAVA VARCHAR(20), COD_FILIAL_JAVA VARCHAR(20), "
-            "ID_FILIAL_JAVA INTEGER, FORMAPAGAMENTOECOM INTEGER, MODELOCARTAO INTEGER)");
-    Executa("INSERT INTO CARTCON VALUES ('0001', 'Visa', 'S', 5, 'N', 'S', 'N', '4711', '88', '001', 3, 2, 1)");
+    Executa("INSERT INTO CARTCON (CODIGO, NOME, CREDAUTO, BANDEIRA, DESATIVADO, CARTAODEBITO, IMPORTADOPORTOSEGURO, "
+            "COD_CONV_JAVA, COD_CONV_PLANO_JAVA, COD_FILIAL_JAVA, ID_FILIAL_JAVA, FORMAPAGAMENTOECOM, MODELOCARTAO) "
+            "VALUES ('0001', 'Visa', 'S', 5, 'N', 'S', 'N', '4711', '88', '001', 3, 2, 1)");
 
     auto cartao = TGenericDAO(*conexao_, "CARTCON", TCartcon::StaticClassInfo())
                       .RetornaRegistroDe<TCartcon>("CODIGO = :PCODIGO", {{"PCODIGO", Variant("0001")}});

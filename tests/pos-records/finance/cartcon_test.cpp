@@ -313,7 +313,7 @@ TPlanosfinanc Plano() {
     p.Taxaretencao = 4.4;
     p.Tacloja = 5.5;
     p.Retencaolimitealemmaximo = 6.6;
-    p.Cod_plano_java = "p'1";
+    p.Cod_plano_java = "p'1:x";
     p.Cod_filial_java = "F1";
     p.Id_filial_java = 12;
     return p;
@@ -336,7 +336,7 @@ TEST_F(CartconTest, PlanKeepsAFractionalInstalmentCountAndEachCoefficientInItsCo
     for (const auto& c : kCoeficientes) EXPECT_DOUBLE_EQ(q.FieldByName(c.coluna).AsFloat(), plano.*c.membro) << c.coluna;
     q.Close();
 
-    auto lido = dao.buscarPorCodPlanoJava("p'1");
+    auto lido = dao.buscarPorCodPlanoJava("p'1:x");
     ASSERT_NE(lido, nullptr);
     EXPECT_DOUBLE_EQ(lido->Numparc, 2.5);
     for (const auto& c : kCoeficientes) EXPECT_DOUBLE_EQ((*lido).*c.membro, plano.*c.membro) << c.coluna;
@@ -352,7 +352,7 @@ TEST_F(CartconTest, PlanKeepsAFractionalInstalmentCountAndEachCoefficientInItsCo
     EXPECT_DOUBLE_EQ(lido->Retencaolimitealemmaximo, 6.6);
     EXPECT_EQ(lido->Cod_filial_java, "F1");
     EXPECT_EQ(lido->Id_filial_java, 12);
-    EXPECT_EQ(dao.buscarPorCodPlanoJava("P'1"), nullptr);
+    EXPECT_EQ(dao.buscarPorCodPlanoJava("P'1:x"), nullptr);
 }
 
 TEST_F(CartconTest, PlanUpdateByKeyAndAnAbsentKeyInsertsNothing) {
@@ -365,7 +365,7 @@ TEST_F(CartconTest, PlanUpdateByKeyAndAnAbsentKeyInsertsNothing) {
     plano.Coeficientemais150 = 7.25;
     plano.Ativo = "N";
     ASSERT_TRUE(dao.alterar(plano));
-    auto lido = dao.buscarPorCodPlanoJava("p'1");
+    auto lido = dao.buscarPorCodPlanoJava("p'1:x");
     EXPECT_DOUBLE_EQ(lido->Numparc, 4);
     EXPECT_DOUBLE_EQ(lido->Coeficientemais150, 7.25);
     EXPECT_EQ(lido->Ativo, "N");
