@@ -11,10 +11,11 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/parafat.h"
+#include "pos-records/parameters/parafatdao.h"
 #include "pos-records/products/clasfiscdao.h"
+#include "pos-records/products/parametrosproduto.h"
 #include "pos-records/products/produniddao.h"
 #include "pos-records/products/produtodetalhedao.h"
-#include "records/cache/parametrosbo.h"
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/produto.h"
@@ -347,32 +348,59 @@ void SubstituiConversao(TProduto& p) {
 
 std::string CodigoFilialLogada() { return TSessao::getInstancia().getFilialLogada().GetCodempresa(); }
 
-// Restricts code and field lookups to the codes of the logged branch when the company shares
-// its products by prefix.
-std::string EscopoEmpresa() {
-    TParacad* paracad = TParametrosBO::getInstancia().getParacad();
-    const std::string regra = paracad ? paracad->GetCodempresaprod() : std::string();
-    if (regra == "S") return " And (Produto.CodProd Like " + plat::QuotedStr(CodigoFilialLogada()) + " || '%')";
-    if (regra == "E") return " And (Produto.CodProd Like " + plat::QuotedStr(plat::Copy(CodigoFilialLogada(), 2, 1)) + " || '%')";
-    return {};
-}
+// The parameter records of one call: the installed source's, or read here once per call.
+class Parametros {
+public:
+    explicit Parametros(plat::db::Connection& conexao) : conexao_(conexao), fonte_(ParametrosProduto()) {}
 
-std::string Parafat(std::string (TParafat::*campo)() const) {
-    TParafat* parafat = TParametrosBO::getInstancia().getParafat();
-    return parafat ? (parafat->*campo)() : std::string();
-}
+    TParacad* Paracad() {
+        if (fonte_) return fonte_->getParacad();
+        if (!paracadLido_) paracad_ = TParacadDao(conexao_).buscar(), paracadLido_ = true;
+        return paracad_.get();
+    }
+    TParafat* Parafat() {
+        if (fonte_) return fonte_->getParafat();
+        if (!parafatLido_) parafat_ = TParafatDao(conexao_).buscar(), parafatLido_ = true;
+        return parafat_.get();
+    }
+    TParapesq* Parapesq() {
+        if (fonte_) return fonte_->getParapesq();
+        if (!parapesqLido_) parapesq_ = TParapesqDao(conexao_).buscar(), parapesqLido_ = true;
+        return parapesq_.get();
+    }
+    std::string Controlegrade() { return Parafat() ? Parafat()->GetControlegrade() : std::string(); }
+    std::string Precoporfilial() { return Parafat() ? Parafat()->GetPrecoporfilial() : std::string(); }
+
+    // Restricts code and field lookups to the codes of the logged branch when the company
+    // shares its products by prefix.
+    std::string EscopoEmpresa() {
+        const std::string regra = Paracad() ? Paracad()->GetCodempresaprod() : std::string();
+        if (regra == "S") return " And (Produto.CodProd Like " + plat::QuotedStr(CodigoFilialLogada()) + " || '%')";
+        if (regra == "E")
+            return " And (Produto.CodProd Like " + plat::QuotedStr(plat::Copy(CodigoFilialLogada(), 2, 1)) + " || '%')";
+        return {};
+    }
+
+private:
+    plat::db::Connection& conexao_;
+    IParametrosProduto* fonte_;
+    bool paracadLido_ = false, parafatLido_ = false, parapesqLido_ = false;
+    std::unique_ptr<TParacad> paracad_;
+    std::unique_ptr<TParafat> parafat_;
+    std::unique_ptr<TParapesq> parapesq_;
+};
 
 std::string SqlCodigo(bool resumido) {
     if (resumido) return "Select " + ColunasReduzidas(false) + " From Produto Where CODPROD = :CODPROD ";
     return " Select Produto.*, Null as CodGradePesquisa From Produto Where CODPROD = :CODPROD ";
 }
 
-std::string SqlCampo(const std::string& campo, bool resumido) {
+std::string SqlCampo(Parametros& parametros, const std::string& campo, bool resumido) {
     if (resumido)
         return "SELECT " + ColunasReduzidas(true) +
                " FROM PRODUTO LEFT JOIN PRODGRADE ON PRODGRADE.CODPROD = PRODUTO.CODPROD WHERE ((PRODGRADE.CODBARRA = "
                ":CODPROD) OR (PRODUTO." + campo + " = :CODPROD)) \r\n";
-    if (Parafat(&TParafat::GetControlegrade) == "S")
+    if (parametros.Controlegrade() == "S")
         return " SELECT PRODUTO.*, NULL AS CODGRADEPESQUISA FROM PRODUTO LEFT JOIN PRODGRADE ON PRODGRADE.CODPROD = "
                "PRODUTO.CODPROD WHERE ((PRODGRADE.CODBARRA = :CODPROD) OR (PRODUTO." + campo + " = :CODPROD)) \r\n";
     return "SELECT " + ColunasCampo() +
@@ -422,12 +450,12 @@ struct Satelites {
     bool classificacao;
 };
 
-void AnexaSatelites(plat::db::Connection& conexao, TProduto& p, const std::string& codEmpresa, bool comDetalhe,
-                    Satelites quais) {
+void AnexaSatelites(plat::db::Connection& conexao, Parametros& parametros, TProduto& p, const std::string& codEmpresa,
+                    bool comDetalhe, Satelites quais) {
     if (!codEmpresa.empty()) p.SetPrecofilial(TPrecofilialDaoImpl(conexao).buscar(codEmpresa, p.Codprod));
     if (comDetalhe) p.setProdutodetalhe(TProdutodetalheDao(conexao).buscar(p.Codprod));
     if (quais.unidades) {
-        const std::string empresa = Parafat(&TParafat::GetPrecoporfilial) == "S" ? codEmpresa : std::string();
+        const std::string empresa = parametros.Precoporfilial() == "S" ? codEmpresa : std::string();
         p.SetProdunid(TProdunidDao(conexao).buscarLista(" CodProd = :PCODPROD And CodEmpresa = :PCODEMPRESA",
                                                        {{"PCODPROD", plat::Variant(p.Codprod)},
                                                         {"PCODEMPRESA", plat::Variant(empresa)}}));
@@ -466,13 +494,14 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
                                                   bool comDetalhe, bool pesquisaDireta, bool resumido,
                                                   bool ignorarCodigo, bool semGenerico) {
     plat::db::Query query(conexao_);
+    Parametros parametros(conexao_);
     const std::string chavePreenchida = TFuncoes::strZero(codigo, 6);
     // A key longer than a product code is never compared with the code column.
     const bool usaCodigo = !ignorarCodigo && plat::Trim(codigo).size() <= 6;
 
     bool achou = false;
     if (pesquisaDireta) {
-        achou = Abre(query, SqlCodigo(resumido) + EscopoEmpresa(), "CODPROD", chavePreenchida);
+        achou = Abre(query, SqlCodigo(resumido) + parametros.EscopoEmpresa(), "CODPROD", chavePreenchida);
     } else {
         std::unique_ptr<TColOrdempesquisaproduto> ordem =
             TOrdempesquisaprodutoDaoImpl(conexao_).listar(CodigoFilialLogada());
@@ -485,28 +514,28 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
                     throw plat::Exception("Campo de pesquisa de produto inválido: \"" + campo + "\".");
                 if (campo == "CodProd") {
                     if (!usaCodigo) continue;
-                    achou = Abre(query, SqlCampo(campo, resumido) + EscopoEmpresa(), "CODPROD", chavePreenchida);
+                    achou = Abre(query, SqlCampo(parametros, campo, resumido) + parametros.EscopoEmpresa(), "CODPROD", chavePreenchida);
                 } else {
-                    achou = Abre(query, SqlCampo(campo, resumido) + EscopoEmpresa(), "CODPROD", codigo);
+                    achou = Abre(query, SqlCampo(parametros, campo, resumido) + parametros.EscopoEmpresa(), "CODPROD", codigo);
                 }
             }
         } else if (plat::TrimRight(codigo).size() <= 6) {
             // A longer key cannot equal a six-character code and the server would refuse it.
-            achou = Abre(query, SqlCodigo(resumido) + EscopoEmpresa(), "CODPROD", codigo);
+            achou = Abre(query, SqlCodigo(resumido) + parametros.EscopoEmpresa(), "CODPROD", codigo);
         }
     }
 
     if (!achou) {
-        TParapesq* parapesq = TParametrosBO::getInstancia().getParapesq();
+        TParapesq* parapesq = parametros.Parapesq();
         if (parapesq) {
             for (const std::string& chave : {parapesq->GetChave1(), parapesq->GetChave2(), parapesq->GetChave3()}) {
                 const std::string coluna = ColunaDaChave(chave);
                 if (coluna.empty()) continue;
                 if (coluna == "CODPROD") {
                     if (!usaCodigo) continue;
-                    achou = Abre(query, SqlCampo(coluna, resumido) + EscopoEmpresa(), "CODPROD", chavePreenchida);
+                    achou = Abre(query, SqlCampo(parametros, coluna, resumido) + parametros.EscopoEmpresa(), "CODPROD", chavePreenchida);
                 } else {
-                    achou = Abre(query, SqlCampo(coluna, resumido) + EscopoEmpresa(), "CODPROD", codigo);
+                    achou = Abre(query, SqlCampo(parametros, coluna, resumido) + parametros.EscopoEmpresa(), "CODPROD", codigo);
                 }
                 if (achou) break;
             }
@@ -517,7 +546,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
 
     if (!achou) {
         query.Close();
-        if (Parafat(&TParafat::GetPrecoporfilial) == "S") {
+        if (parametros.Precoporfilial() == "S") {
             query.SetSQL(std::string(kSqlUnidade) + "  Where Produnid.Codbarra = :CodBarra And Produnid.Codempresa = :CodEmpr ");
             query.ParamByName("CodBarra").AsString(codigo);
             query.ParamByName("CodEmpr").AsString(CodigoFilialLogada());
@@ -533,7 +562,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
         std::string atual;
         if (Abre(query, kSqlRefAntiga, "REFERENCIAANTIGA", codigo)) atual = query.FieldByName("REFERENCIAATUAL").AsString();
         if (!plat::Trim(atual).empty())
-            achou = Abre(query, SqlCampo("REFERENCIA", false) + EscopoEmpresa(), "CODPROD", atual);
+            achou = Abre(query, SqlCampo(parametros, "REFERENCIA", false) + parametros.EscopoEmpresa(), "CODPROD", atual);
     }
 
     if (!achou) {
@@ -561,7 +590,7 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
     SubstituiConversao(*produto);
     query.Close();
     produto->SetTipoEstoque(obterTipoEstoque(*produto));
-    AnexaSatelites(conexao_, *produto, codEmpresa, comDetalhe, {true, true, true});
+    AnexaSatelites(conexao_, parametros, *produto, codEmpresa, comDetalhe, {true, true, true});
     return produto;
 }
 
@@ -574,6 +603,7 @@ std::unique_ptr<TColProduto> TProdutoDaoImpl::listar(const std::string& condicao
     query.SetSQL(sql);
     query.Open();
     if (query.Eof()) return nullptr;
+    Parametros parametros(conexao_);
     auto lista = std::make_unique<TColProduto>();
     for (; !query.Eof(); query.Next()) {
         auto produto = std::make_unique<TProduto>();
@@ -584,7 +614,7 @@ std::unique_ptr<TColProduto> TProdutoDaoImpl::listar(const std::string& condicao
             LeColunas(query, *produto, kGravadas, true);
             produto->SetCsosn(query.FieldByName("CSOSN").AsString());
             produto->SetTipoEstoque(obterTipoEstoque(*produto));
-            AnexaSatelites(conexao_, *produto, codEmpresa, comDetalhe, {false, true, false});
+            AnexaSatelites(conexao_, parametros, *produto, codEmpresa, comDetalhe, {false, true, false});
         }
         lista->Add(std::move(produto));
     }
@@ -594,14 +624,15 @@ std::unique_ptr<TColProduto> TProdutoDaoImpl::listar(const std::string& condicao
 std::unique_ptr<TProduto> TProdutoDaoImpl::buscarPorCodigo(const std::string& codigo, const std::string& codEmpresa,
                                                            bool comDetalhe) {
     plat::db::Query query(conexao_);
-    if (!Abre(query, SqlCodigo(false) + EscopoEmpresa(), "CODPROD", codigo)) return nullptr;
+    Parametros parametros(conexao_);
+    if (!Abre(query, SqlCodigo(false) + parametros.EscopoEmpresa(), "CODPROD", codigo)) return nullptr;
     auto produto = std::make_unique<TProduto>();
     LeColunas(query, *produto, kGravadas, false);
     produto->CodGradePesquisa = query.FieldByName("CODGRADEPESQUISA").AsString();
     SubstituiConversao(*produto);
     query.Close();
     produto->SetTipoEstoque(obterTipoEstoque(*produto));
-    AnexaSatelites(conexao_, *produto, codEmpresa, comDetalhe, {true, false, false});
+    AnexaSatelites(conexao_, parametros, *produto, codEmpresa, comDetalhe, {true, false, false});
     return produto;
 }
 
