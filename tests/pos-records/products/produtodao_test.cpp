@@ -145,6 +145,26 @@ TEST_F(ProdutoDaoTest, CodigoMaisGradeAchaPelaGradeSoEmMaiusculas) {
     EXPECT_EQ(c->CodGradePesquisa, "");
 }
 
+// Without a search order a scanned bar code, longer than any product code, still reaches the
+// bar-code steps.
+TEST_F(ProdutoDaoTest, CodigoDeBarrasLongoSemOrdemDePesquisa) {
+    Produto("000123");
+    Executa("INSERT INTO PRODUNID (CODPROD, UNIDADE, CODEMPRESA, CODBARRA) VALUES ('000123', 'UN', '', '7891234567895')");
+    EXPECT_EQ(Busca("7891234567895"), "000123");
+}
+
+// With grade control the field statements also compare the key with the grade bar codes.
+TEST_F(ProdutoDaoTest, ControleDeGradeComparaOCampoEOCodigoDaGrade) {
+    Executa("INSERT INTO PARAFAT (CONTROLEGRADE) VALUES ('S')");
+    Produto("000123", ", REFERENCIA", ", 'R-1'");
+    Executa("INSERT INTO PRODGRADE (CODPROD, CODGRADE, CODBARRA, ATIVA) VALUES ('000123', '0101', 'G-55', 'S')");
+    Ordem(1, "Referencia");
+    EXPECT_EQ(Busca("R-1"), "000123");
+    auto p = TProdutoDaoImpl(*conexao_).buscar("G-55", "", false, false, false, false, false);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->CodGradePesquisa, "");  // found by the field statement, not by the grade step
+}
+
 TEST_F(ProdutoDaoTest, PrecoPorFilialRecusaOCodigoDeBarrasDeOutraFilial) {
     Produto("000123");
     Executa("INSERT INTO PRODUNID (CODPROD, UNIDADE, CODEMPRESA, CODBARRA) VALUES ('000123', 'CX', '02', '7891')");
