@@ -506,12 +506,14 @@ std::unique_ptr<TProduto> TProdutoDaoImpl::buscar(const std::string& codigo, con
         std::unique_ptr<TColOrdempesquisaproduto> ordem =
             TOrdempesquisaprodutoDaoImpl(conexao_).listar(CodigoFilialLogada());
         if (ordem) {
+            // The search order names columns that go into the statements as they are: only product
+            // columns may, and a bad entry stops the search before anything runs.
+            for (int i = 0; i < ordem->Count(); ++i)
+                if (!ColunaDeProduto(ordem->Items(i)->Campopesquisa))
+                    throw plat::Exception("Campo de pesquisa de produto inválido: \"" + ordem->Items(i)->Campopesquisa +
+                                          "\".");
             for (int i = 0; i < ordem->Count() && !achou; ++i) {
                 const std::string campo = ordem->Items(i)->Campopesquisa;
-                // The search order names a column that goes into the statement as it is: only a
-                // product column may.
-                if (!ColunaDeProduto(campo))
-                    throw plat::Exception("Campo de pesquisa de produto inválido: \"" + campo + "\".");
                 if (campo == "CodProd") {
                     if (!usaCodigo) continue;
                     achou = Abre(query, SqlCampo(parametros, campo, resumido) + parametros.EscopoEmpresa(), "CODPROD", chavePreenchida);

@@ -118,8 +118,10 @@ TEST_F(ProdutoDaoTest, IgnorarCodigoPulaOCodigoMasOsCodigosDeBarrasAindaValem) {
 
 TEST_F(ProdutoDaoTest, OrdemDePesquisaSoAceitaColunasDoProduto) {
     Produto("000123");
-    Ordem(1, "DESCRICAO = DESCRICAO OR 1");
+    Ordem(1, "Descricao");
+    Ordem(2, "DESCRICAO = DESCRICAO OR 1");
     EXPECT_EQ(Mensagem([&] { Busca("123"); }), "Campo de pesquisa de produto inválido: \"DESCRICAO = DESCRICAO OR 1\".");
+    EXPECT_EQ(Mensagem([&] { Busca("Produto 000123"); }).rfind("Campo de pesquisa de produto inválido", 0), 0u);
     Executa("DELETE FROM ORDEMPESQUISAPRODUTO");
     Ordem(1, "descricao");
     EXPECT_EQ(Busca("Produto 000123"), "000123");
