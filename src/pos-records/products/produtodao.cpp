@@ -260,8 +260,6 @@ const std::array<Coluna, 219> kColunas = {{
     {"PERCMVANAOCONTRIBUINTE", &TProduto::PERCMVANAOCONTRIBUINTE, Leitura::Sempre},}};
 
 constexpr std::size_t kGravadas = 217;  // columns of the insert and of the list reads
-constexpr std::size_t kIdxFatorconversao = 46;
-constexpr std::size_t kIdxMultdivide = 47;
 
 const std::array<const char*, 19> kReduzidas = {
     "CODPROD", "ATIVO", "REFERENCIA", "REFFABRICANTE", "DESCRICAO", "DESCRICAO2", "DESCRICAO3",
