@@ -9,3 +9,10 @@ MV_PUBLISHED(TGrade,
     MV_PROP(Version),
     MV_PROP(Cod_grade_java),
     MV_PROP(Idgradeecom))
+
+MV_PUBLISHED(TSubgrade,
+    MV_PROP(Codsubgrade),
+    MV_PROP(Descsubgrade),
+    MV_PROP(Tipodivisao),
+    MV_PROP(Descsubgradecompleta),
+    MV_PROP(Idsubgradeecom))

@@ -85,3 +85,19 @@ TEST_F(ParametrosBOTest, FalhaDeLeituraComAFraseDoCache) {
 }
 
 } // namespace
+
+namespace {
+
+// While the cache exists the product reader takes PARAFAT, PARACAD and PARAPESQ from it.
+TEST_F(ParametrosBOTest, ProdutosLeemOsParametrosDoCacheEnquantoEleExiste) {
+    EXPECT_EQ(ParametrosProduto(), nullptr);
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    EXPECT_EQ(ParametrosProduto(), &p);
+    conexao_->ExecuteDirect("INSERT INTO PARAPESQ (CHAVE1) VALUES ('Referência')");
+    ASSERT_TRUE(ParametrosProduto()->getParapesq());
+    EXPECT_EQ(ParametrosProduto()->getParapesq()->GetChave1(), "Referência");
+    TParametrosBO::ResetInstance();
+    EXPECT_EQ(ParametrosProduto(), nullptr);
+}
+
+} // namespace

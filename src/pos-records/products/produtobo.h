@@ -1,5 +1,9 @@
 #pragma once
 // The process-wide product business object.
+#include <memory>
+#include <string>
+
+class TCompprod;
 
 class TProdutoBO {
 public:
@@ -9,6 +13,13 @@ public:
 
     TProdutoBO(const TProdutoBO&) = delete;
     TProdutoBO& operator=(const TProdutoBO&) = delete;
+
+    // The stock row of one variation of a product in a branch, on the shared connection,
+    // labelled as the grid shows it; never nothing (an empty row stands in). Kind 4 (grades
+    // sharing one stock) reads the "0000" row under the requested grade; kind 5 describes the
+    // grade by its two subgrades.
+    std::unique_ptr<TCompprod> buscarEstoqueVariacao(const std::string& codProd, const std::string& codEmpresa,
+                                                     const std::string& codGrade, int tipoEstoque);
 
 private:
     TProdutoBO() = default;

@@ -48,8 +48,11 @@ std::unique_ptr<TParametrosBO>& Instancia() {
 }
 } // namespace
 
-TParametrosBO::TParametrosBO() : cache_(std::make_unique<Cache>()) {}
-TParametrosBO::~TParametrosBO() = default;
+TParametrosBO::TParametrosBO() : cache_(std::make_unique<Cache>()) { DefineParametrosProduto(this); }
+
+TParametrosBO::~TParametrosBO() {
+    if (ParametrosProduto() == this) DefineParametrosProduto(nullptr);
+}
 
 TParametrosBO& TParametrosBO::getInstancia(plat::db::Connection* conexao) {
     auto& inst = Instancia();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/variant/variant.h"
+#include "pos-records/products/parametrosproduto.h"
 
 namespace plat::db { class Connection; }
 class TParacad;
@@ -18,20 +19,21 @@ class TParapesq;
 class TParatlm;
 class TPerfilimposto_config;
 
-class TParametrosBO {
+// While it exists it is also where the product reader takes its parameters from.
+class TParametrosBO : public IParametrosProduto {
 public:
     // The given connection, or the shared one when none, becomes the cache's connection.
     static TParametrosBO& getInstancia(plat::db::Connection* conexao = nullptr);
     static TParametrosBO& get() { return getInstancia(); }
     // Tests: forgets the cache.
     static void ResetInstance();
-    ~TParametrosBO();
+    ~TParametrosBO() override;
 
     // Records returned belong to the cache: callers never free them. Readers marked "cached"
     // read once; the others read again as said.
 
     // Cached; "Falha ao buscar paracad." + CR + the cause.
-    TParacad* getParacad();
+    TParacad* getParacad() override;
     // Read on every call (the entry read before is released); a key without a row gives an
     // entry of empty values; "Falha ao buscar ParaDiv." + CR + the cause.
     TParaDiv* getParaDiv(const std::string& descricao);
@@ -45,7 +47,7 @@ public:
                           const plat::Variant& valor, const std::string& legenda = {}, int utilizaPainelRegras = 0,
                           plat::db::Connection* conexao = nullptr, bool maiusculo = true);
     // Cached; "Falha ao buscar parafat." + CR + the cause; nothing when the table is empty.
-    TParafat* getParafat();
+    TParafat* getParafat() override;
     // The session's branch; read again when that branch changes.
     TParamecf* getParamecf();
     // Read again when the branch changes.
@@ -55,7 +57,7 @@ public:
     // Read again when the company changes.
     TParanfe* getParanfe(const std::string& codEmpresa);
     // Cached; "Falha ao buscar paraPesq." + CR + the cause.
-    TParapesq* getParapesq();
+    TParapesq* getParapesq() override;
     // Cached.
     TParatlm* getParatlm();
     // Cached; a record with every flag false when the table is empty.
