@@ -12,7 +12,7 @@
 #include "platform/os/paths.h"
 #include "platform/soap/soapclient.h"
 #include "platform/text/text.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/sessao.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"

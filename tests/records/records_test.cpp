@@ -4,9 +4,6 @@
 #include "core/globais.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
-#include "pos-records/parameters/paradivemp.h"
-#include "pos-records/parameters/parafat.h"
-#include "records/cache/parametrosbo.h"
 #include "records/cadusua.h"
 #include "records/filiais.h"
 #include "records/logbo.h"
@@ -17,7 +14,7 @@
 
 namespace {
 
-// A database of its own handed to the connection holder; session and cache start empty.
+// A database of its own handed to the connection holder; the session starts empty.
 class RegistrosTest : public ::testing::Test {
 protected:
     explicit RegistrosTest(mvtest::TestDatabase banco = mvtest::TestDatabase()) : banco_(std::move(banco)) {}
@@ -25,14 +22,12 @@ protected:
         conexao_ = banco_.Connect();
         TConexao::getInstancia().setConexao(conexao_.get());
         TSessao::ResetInstance();
-        TParametrosBO::ResetInstance();
         Executa("INSERT INTO ESTADOS (ESTADO, NOME, CODESTADO) VALUES ('SP', 'São Paulo', '35')");
         Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, CGC, ESTADO, REGIMETRIBUTARIO) "
                 "VALUES ('001', 'Matriz', '12345678000199', 'SP', 'S')");
         Executa("INSERT INTO CADUSUA (USUARIO, NOME, ATIVO) VALUES ('MARIA   ', 'Maria', 'S')");
     }
     void TearDown() override {
-        TParametrosBO::ResetInstance();
         TSessao::ResetInstance();
         TConexao::getInstancia().setConexao(nullptr);
         TConexao::ResetInstance();
@@ -103,69 +98,6 @@ TEST_F(RegistrosTest, UsuarioDaSessaoLeAsColunasOpcionais) {
     EXPECT_FALSE(u.ConsultaPedidosFaturados);
     EXPECT_TRUE(u.ConsultaPedidosNaoFaturados);  // null keeps the initial value
     EXPECT_EQ(u.IdUsuarioJava, 77);
-}
-
-TEST_F(RegistrosTest, ParaDivRelidoACadaChamadaParafatUmaVez) {
-    TParametrosBO& p = TParametrosBO::getInstancia();
-    TParaDiv* vazio = p.getParaDiv("AJUSTESINIEF");
-    ASSERT_TRUE(vazio);
-    EXPECT_EQ(vazio->GetCampoInteger(), 0);
-    EXPECT_EQ(vazio->GetCampoString(), "");
-
-    Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('AJUSTESINIEF', 'I', 1)");
-    EXPECT_EQ(p.getParaDiv("AJUSTESINIEF")->GetCampoInteger(), 1);
-    Executa("UPDATE PARADIV SET CAMPOINTEGER = 2 WHERE ID_DESCRICAO = 'AJUSTESINIEF'");
-    EXPECT_EQ(p.getParaDiv("AJUSTESINIEF")->GetCampoInteger(), 2);
-
-    EXPECT_EQ(p.getParafat(), nullptr);  // empty table, read once
-    Executa("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('000001')");
-    EXPECT_EQ(p.getParafat(), nullptr);
-    TParametrosBO::ResetInstance();
-    TParafat* parafat = TParametrosBO::getInstancia().getParafat();
-    ASSERT_TRUE(parafat);
-    EXPECT_EQ(parafat->GetClienteav(), "000001");
-    Executa("UPDATE PARAFAT SET CLIENTEAV = '000002'");
-    EXPECT_EQ(TParametrosBO::getInstancia().getParafat()->GetClienteav(), "000001");
-}
-
-TEST_F(RegistrosTest, GravarParaDivDuasVezesDeixaUmaLinha) {
-    TParametrosBO& p = TParametrosBO::getInstancia();
-    EXPECT_TRUE(p.gravarParaDiv("primeirasincronizacaojava", "i", nullptr, Variant(1)));
-    EXPECT_TRUE(p.gravarParaDiv("PRIMEIRASINCRONIZACAOJAVA", "I", conexao_.get(), Variant(0)));
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PARADIV"), "1");
-    EXPECT_EQ(Valor("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = 'PRIMEIRASINCRONIZACAOJAVA'"), "0");
-    EXPECT_TRUE(p.gravarParaDiv("VERSAOQRCODE", "S", nullptr, Variant("2")));
-    EXPECT_EQ(p.getParaDiv("VERSAOQRCODE")->GetCampoString(), "2");
-    EXPECT_TRUE(p.gravarParaDiv("DATA_X", "D", nullptr, Variant("05/03/2024")));
-    EXPECT_EQ(p.getParaDiv("DATA_X")->GetCampoDate(), plat::EncodeDate(2024, 3, 5));
-    EXPECT_THROW(p.gravarParaDiv("NUMERO", "I", nullptr, Variant("abc")), plat::Exception);
-}
-
-TEST_F(RegistrosTest, OutrosParametrosDoCache) {
-    TSessao::getInstancia().setFilialLogada("001");
-    TParametrosBO& p = TParametrosBO::getInstancia();
-    EXPECT_EQ(TParamecf::GetUtilizapafecf(p.getParamecf()), "N");
-    TParametrosBO::ResetInstance();
-    Executa("INSERT INTO PARAMECF (CODEMPRESA, UTILIZAPAFECF, SINCNFCECONTINGENCIAJAVA) VALUES ('001', 'S', 1)");
-    TParamecf* ecf = TParametrosBO::getInstancia().getParamecf();
-    ASSERT_TRUE(ecf);
-    EXPECT_EQ(TParamecf::GetUtilizapafecf(ecf), "S");
-    EXPECT_TRUE(ecf->GetSincnfcecontingenciajava());
-
-    Executa("INSERT INTO PARAMDAV (CODEMPRESA, EFETUARRESERVA) VALUES ('001', 1)");
-    Executa("INSERT INTO PARAMDAV (CODEMPRESA, EFETUARRESERVA) VALUES ('002', 2)");
-    EXPECT_EQ(TParametrosBO::getInstancia().getParamdav("001")->Efetuarreserva, 1);
-    EXPECT_EQ(TParametrosBO::getInstancia().getParamdav("002")->Efetuarreserva, 2);
-    EXPECT_EQ(TParametrosBO::getInstancia().getParanfe("001"), nullptr);
-    EXPECT_EQ(TParametrosBO::getInstancia().getParapesq(), nullptr);
-
-    TPerfilimposto_config* config = TParametrosBO::getInstancia().getPerfilimpostoConfig();
-    ASSERT_TRUE(config);
-    EXPECT_FALSE(config->ObrigaPerfilImposto);
-
-    EXPECT_EQ(TParametrosBO::getInstancia().getParaDivEmp("001", "UTILIZADAV"), nullptr);
-    EXPECT_TRUE(TParametrosBO::getInstancia().gravarParaDivEmp("001", "utilizadav", "i", Variant(1)));
-    EXPECT_EQ(TParaDivEmp::GetCampoInteger(TParametrosBO::getInstancia().getParaDivEmp("001", "UTILIZADAV")), 1);
 }
 
 TEST_F(RegistrosTest, MovlogLevaAcaoUsuarioEDataDaSessao) {

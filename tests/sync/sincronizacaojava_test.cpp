@@ -13,7 +13,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/sessao.h"
 #include "standin/standin.h"
 #include "support/testdb.h"

@@ -26,7 +26,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-records/products/produtodao.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/filiais.h"
 #include "records/produto.h"
 #include "records/produtos.h"

@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "core/conexao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
+#include "pos-records/parameters/paradivemp.h"
+#include "pos-records/parameters/parafat.h"
+#include "pos-records/products/parametrosproduto.h"
 #include "records/parametros.h"
+#include "records/sessao.h"
 #include "support/testdb.h"
 
 namespace {
@@ -25,9 +30,84 @@ protected:
         TConexao::ResetInstance();
         conexao_.reset();
     }
+    void Executa(const std::string& sql) { conexao_->ExecuteDirect(sql); }
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+    }
     mvtest::TestDatabase banco_;
     std::unique_ptr<plat::db::Connection> conexao_;
 };
+
+TEST_F(ParametrosBOTest, ParaDivRelidoACadaChamadaParafatUmaVez) {
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    TParaDiv* vazio = p.getParaDiv("AJUSTESINIEF");
+    ASSERT_TRUE(vazio);
+    EXPECT_EQ(vazio->GetCampoInteger(), 0);
+    EXPECT_EQ(vazio->GetCampoString(), "");
+
+    Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('AJUSTESINIEF', 'I', 1)");
+    EXPECT_EQ(p.getParaDiv("AJUSTESINIEF")->GetCampoInteger(), 1);
+    Executa("UPDATE PARADIV SET CAMPOINTEGER = 2 WHERE ID_DESCRICAO = 'AJUSTESINIEF'");
+    EXPECT_EQ(p.getParaDiv("AJUSTESINIEF")->GetCampoInteger(), 2);
+
+    EXPECT_EQ(p.getParafat(), nullptr);  // empty table, read once
+    Executa("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('000001')");
+    EXPECT_EQ(p.getParafat(), nullptr);
+    TParametrosBO::ResetInstance();
+    TParafat* parafat = TParametrosBO::getInstancia().getParafat();
+    ASSERT_TRUE(parafat);
+    EXPECT_EQ(parafat->GetClienteav(), "000001");
+    Executa("UPDATE PARAFAT SET CLIENTEAV = '000002'");
+    EXPECT_EQ(TParametrosBO::getInstancia().getParafat()->GetClienteav(), "000001");
+}
+
+TEST_F(ParametrosBOTest, GravarParaDivDuasVezesDeixaUmaLinha) {
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    EXPECT_TRUE(p.gravarParaDiv("primeirasincronizacaojava", "i", nullptr, Variant(1)));
+    EXPECT_TRUE(p.gravarParaDiv("PRIMEIRASINCRONIZACAOJAVA", "I", conexao_.get(), Variant(0)));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PARADIV"), "1");
+    EXPECT_EQ(Valor("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = 'PRIMEIRASINCRONIZACAOJAVA'"), "0");
+    EXPECT_TRUE(p.gravarParaDiv("VERSAOQRCODE", "S", nullptr, Variant("2")));
+    EXPECT_EQ(p.getParaDiv("VERSAOQRCODE")->GetCampoString(), "2");
+    EXPECT_TRUE(p.gravarParaDiv("DATA_X", "D", nullptr, Variant("05/03/2024")));
+    EXPECT_EQ(p.getParaDiv("DATA_X")->GetCampoDate(), plat::EncodeDate(2024, 3, 5));
+    EXPECT_THROW(p.gravarParaDiv("NUMERO", "I", nullptr, Variant("abc")), plat::Exception);
+}
+
+TEST_F(ParametrosBOTest, OutrosParametrosDoCache) {
+    Executa("INSERT INTO ESTADOS (ESTADO, NOME, CODESTADO) VALUES ('SP', 'São Paulo', '35')");
+    Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, CGC, ESTADO, REGIMETRIBUTARIO) "
+            "VALUES ('001', 'Matriz', '12345678000199', 'SP', 'S')");
+    TSessao::ResetInstance();
+    TSessao::getInstancia().setFilialLogada("001");
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    EXPECT_EQ(TParamecf::GetUtilizapafecf(p.getParamecf()), "N");
+    TParametrosBO::ResetInstance();
+    Executa("INSERT INTO PARAMECF (CODEMPRESA, UTILIZAPAFECF, SINCNFCECONTINGENCIAJAVA) VALUES ('001', 'S', 1)");
+    TParamecf* ecf = TParametrosBO::getInstancia().getParamecf();
+    ASSERT_TRUE(ecf);
+    EXPECT_EQ(TParamecf::GetUtilizapafecf(ecf), "S");
+    EXPECT_TRUE(ecf->GetSincnfcecontingenciajava());
+
+    Executa("INSERT INTO PARAMDAV (CODEMPRESA, EFETUARRESERVA) VALUES ('001', 1)");
+    Executa("INSERT INTO PARAMDAV (CODEMPRESA, EFETUARRESERVA) VALUES ('002', 2)");
+    EXPECT_EQ(TParametrosBO::getInstancia().getParamdav("001")->Efetuarreserva, 1);
+    EXPECT_EQ(TParametrosBO::getInstancia().getParamdav("002")->Efetuarreserva, 2);
+    EXPECT_EQ(TParametrosBO::getInstancia().getParanfe("001"), nullptr);
+    EXPECT_EQ(TParametrosBO::getInstancia().getParapesq(), nullptr);
+
+    TPerfilimposto_config* config = TParametrosBO::getInstancia().getPerfilimpostoConfig();
+    ASSERT_TRUE(config);
+    EXPECT_FALSE(config->ObrigaPerfilImposto);
+
+    EXPECT_EQ(TParametrosBO::getInstancia().getParaDivEmp("001", "UTILIZADAV"), nullptr);
+    EXPECT_TRUE(TParametrosBO::getInstancia().gravarParaDivEmp("001", "utilizadav", "i", Variant(1)));
+    EXPECT_EQ(TParaDivEmp::GetCampoInteger(TParametrosBO::getInstancia().getParaDivEmp("001", "UTILIZADAV")), 1);
+    TSessao::ResetInstance();
+}
 
 // Values the callers hold in their own types: a date with its time of day, a real, an integer
 // from a real, texts.

@@ -1,4 +1,4 @@
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 
 #include "core/conexao.h"
 #include "platform/datetime/datetime.h"
