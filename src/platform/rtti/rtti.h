@@ -25,7 +25,8 @@
 //       MV_PROP(Estado),
 //       MV_PROP(Bairros),
 //       MV_PROP_RW("Total", &TCidades::GetTotal, &TCidades::SetTotal),
-//       MV_PROP_READ("Dobro", &TCidades::GetDobro))
+//       MV_PROP_READ("Dobro", &TCidades::GetDobro),
+//       MV_PROP_OBJECT_READ("Pais", &TCidades::GetPais, FPais))  // read through the getter
 //
 // Member types: std::string -> String; int and smaller integers -> Integer; 64-bit integers ->
 // Int64; double/float -> Double; TDateTime -> DateTime; bool -> Boolean; enumerations -> Enum
@@ -525,6 +526,38 @@ private:
     S setter_;
 };
 
+// An Object property read through the class's getter, for a record whose getter never answers
+// nothing (it creates a missing object, keeps it and returns it): copies and property paths then
+// see what the record's own callers see. Writes and clears go to the member.
+template <class C, class M, class T>
+class ObjectReaderProp final : public PropBase {
+public:
+    ObjectReaderProp(std::string name, M C::*member, T* (C::*reader)())
+        : PropBase(name, PropKind::Object, true, true, {}, ObjectClassOf<M>()),
+          member_(std::move(name), member, {}), reader_(reader) {}
+
+    Variant GetValue(const TObject&) const override { RaiseWrongKind("GetValue"); }
+    void SetValue(TObject&, const Variant&) const override { RaiseWrongKind("SetValue"); }
+    // The getter may create the object: a lazily filled member, not a change of the record's value.
+    TObject* GetObject(const TObject& obj) const override {
+        return (const_cast<C&>(static_cast<const C&>(obj)).*reader_)();
+    }
+    void SetObject(TObject& obj, std::unique_ptr<TObject> value) const override {
+        member_.SetObject(obj, std::move(value));
+    }
+    void Clear(TObject& obj) const override { member_.Clear(obj); }
+
+private:
+    MemberProp<C, M> member_;
+    T* (C::*reader_)();
+};
+
+template <class C, class M, class T>
+std::unique_ptr<PropInfo> MakeObjectReaderProp(const char* name, T* (C::*reader)(), M C::*member) {
+    static_assert(KindOf<M>() == PropKind::Object, "an object member");
+    return std::make_unique<ObjectReaderProp<C, M, T>>(name, member, reader);
+}
+
 template <class C, class M>
 std::unique_ptr<PropInfo> MakeMemberProp(const char* name, M C::*member,
                                          std::vector<std::string> enumNames = {}) {
@@ -592,3 +625,6 @@ private:
 #define MV_PROP_RW_ENUM(name, getter, setter, ...) \
     ::plat::detail::MakeAccessorProp<MvSelf_>(name, getter, setter, std::vector<std::string> __VA_ARGS__)
 #define MV_PROP_READ(name, getter) ::plat::detail::MakeAccessorProp<MvSelf_>(name, getter, nullptr)
+// An object property read through a getter that never answers nothing, written to its member.
+#define MV_PROP_OBJECT_READ(name, reader, member) \
+    ::plat::detail::MakeObjectReaderProp<MvSelf_>(name, reader, &MvSelf_::member)

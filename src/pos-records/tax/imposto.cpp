@@ -167,5 +167,5 @@ MV_PUBLISHED(TImposto,
     MV_PROP(INSS),
     MV_PROP(IPI),
     MV_PROP(ICMS),
-    MV_PROP_NAMED("II", FII),
+    MV_PROP_OBJECT_READ("II", &TImposto::GetII, FII),
     MV_PROP(TributosAproximados))

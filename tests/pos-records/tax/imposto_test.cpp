@@ -49,6 +49,43 @@ TEST(Imposto, IIAusenteRecriadoNaLeitura) {
     EXPECT_EQ(imposto.GetII(), ii);
 }
 
+// Copies and property paths read the holder as the getter does: after it was cleared, a zeroed
+// holder, kept, never nothing.
+TEST(Imposto, IIPublicadoLidoPeloGetter) {
+    TImposto imposto;
+    const plat::PropInfo* p = imposto.ClassInfo()->FindProperty("II");
+    ASSERT_NE(p, nullptr);
+
+    imposto.SetII(nullptr);
+    plat::TObject* lido = p->GetObject(imposto);
+    ASSERT_NE(lido, nullptr);
+    EsperaZerado(*lido);
+    EXPECT_EQ(lido, imposto.GetII());
+
+    imposto.SetII(nullptr);
+    EXPECT_EQ(plat::GetPropertyPath(imposto, "II.Valor").AsDouble(), 0);
+    EXPECT_FALSE(plat::GetPropertyPath(imposto, "II.Valor").IsNull());
+    TII* criado = imposto.GetII();
+    criado->Siscomex = 7.5;
+    EXPECT_EQ(plat::GetPropertyPath(imposto, "II.Siscomex").AsDouble(), 7.5);
+
+    imposto.SetII(nullptr);
+    std::unique_ptr<plat::TObject> copia = plat::CopyObject(imposto);
+    TImposto& c = static_cast<TImposto&>(*copia);
+    const plat::TObject* daCopia = p->GetObject(c);
+    ASSERT_NE(daCopia, nullptr);
+    EXPECT_EQ(daCopia, c.GetII());
+    EXPECT_NE(imposto.GetII(), c.GetII());
+
+    // Writes and clears go to the holder itself.
+    auto novo = std::make_unique<TII>();
+    novo->AFRMM = 3;
+    p->SetObject(imposto, std::move(novo));
+    EXPECT_EQ(imposto.GetII()->AFRMM, 3);
+    p->Clear(imposto);
+    EXPECT_EQ(imposto.GetII()->AFRMM, 0);
+}
+
 TEST(TabelaConsumo, VinteECincoEntradasNaOrdem) {
     const TListaTabelaConsumo& t = TabelaConsumo();
     ASSERT_EQ(t.quantidade(), 25);
