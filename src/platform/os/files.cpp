@@ -130,6 +130,19 @@ void ReplaceFileAtomic(const std::string& path, std::string_view data) {
     }
 }
 
+bool FileOpenToOthers(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 077) != 0;
+}
+
+void RestrictToOwner(const std::string& path) {
+    Fd fd(::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600));
+    if (fd.get() < 0) RaiseCreate(path, errno);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0) RaiseCreate(path, errno);
+    if ((st.st_mode & 077) != 0 && ::fchmod(fd.get(), st.st_mode & 07700) != 0) RaiseCreate(path, errno);
+}
+
 bool CopyFileKeepTime(const std::string& from, const std::string& to, bool failIfExists) {
     Fd in(::open(from.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return false;

@@ -30,6 +30,12 @@ bool RenameFile(const std::string& from, const std::string& to);
 // Size in bytes, -1 when the file does not exist.
 std::int64_t FileSize(const std::string& path);
 
+// Files holding secrets: whether anyone but the owner has any access to the file (false when it
+// does not exist); and making it the owner's alone, creating it empty when missing (a file
+// replaced by ReplaceFileAtomic keeps that). Raises like WriteFileBytes.
+bool FileOpenToOthers(const std::string& path);
+void RestrictToOwner(const std::string& path);
+
 enum class ListKind { Files, Directories, All };
 // Names (not paths) of the entries of dir matching pattern ("*" any run, "?" one character,
 // letters without regard to case; "*.*" matches every name), "." and ".." left out, sorted.

@@ -198,8 +198,9 @@ public:
                                          const std::string& chaveAcesso, const std::string& tipoDoc) const;
 
     // ---- EAD signature ----------------------------------------------------------------------
-    // The key file: the setting's file name beside the executable ("priv_key.pem" by default),
-    // or a full path.
+    // The key file: "Mirvano.ini" [EAD] ARQUIVOCHAVE ("priv_key.pem" by default), beside the
+    // executable unless a full path; DefineArquivoChavePrivada names it in place of the setting
+    // (empty: the setting again).
     static void DefineArquivoChavePrivada(const std::string& arquivo);
     static std::string ArquivoChavePrivada();
 

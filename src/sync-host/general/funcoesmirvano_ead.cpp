@@ -1,6 +1,7 @@
 // EAD signature of PAF-ECF files: "EAD" and the raw RSA private-key operation over a block of
-// byte 16, the file's MD5 and 111 zero bytes, in upper-case hexadecimal. The key is read from
-// its PEM file for each signature and never written anywhere else.
+// byte 16, the file's MD5 and 111 zero bytes, in upper-case hexadecimal. The key is the
+// installation's own, read from its PEM file (named by "Mirvano.ini" [EAD] ARQUIVOCHAVE) for
+// each signature and never written anywhere else; a key file other users can reach is refused.
 #include <cstdio>
 #include <mutex>
 
@@ -10,8 +11,10 @@
 #include <openssl/rsa.h>
 
 #include "platform/base/exception.h"
+#include "platform/ini/inifile.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/text/text.h"
 #include "sync-host/general/funcoesmirvano.h"
 
 class TChaveRSA {
@@ -29,8 +32,11 @@ std::mutex& TravaArquivoChave() {
     return m;
 }
 
+const char* const kChavePadrao = "priv_key.pem";
+
+// Set by DefineArquivoChavePrivada; empty: the setting decides.
 std::string& ArquivoChave() {
-    static std::string arquivo = "priv_key.pem";
+    static std::string arquivo;
     return arquivo;
 }
 
@@ -88,7 +94,7 @@ void AcrescentaLinha(const std::string& arquivo, const std::string& linha) {
 
 void TFuncoesMirvano::DefineArquivoChavePrivada(const std::string& arquivo) {
     std::lock_guard<std::mutex> trava(TravaArquivoChave());
-    ArquivoChave() = arquivo.empty() ? std::string("priv_key.pem") : arquivo;
+    ArquivoChave() = arquivo;
 }
 
 std::string TFuncoesMirvano::ArquivoChavePrivada() {
@@ -97,7 +103,12 @@ std::string TFuncoesMirvano::ArquivoChavePrivada() {
         std::lock_guard<std::mutex> trava(TravaArquivoChave());
         nome = ArquivoChave();
     }
-    return nome.find('/') != std::string::npos ? nome : plat::BesideExe(nome);
+    if (nome.empty()) {
+        const plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
+        nome = plat::Trim(ini.ReadString("EAD", "ARQUIVOCHAVE", kChavePadrao));
+        if (nome.empty()) nome = kChavePadrao;
+    }
+    return plat::MapWindowsPath(nome);
 }
 
 std::string TFuncoesMirvano::BlocoDoDigest(const unsigned char* md5) {
@@ -109,19 +120,29 @@ std::string TFuncoesMirvano::BlocoDoDigest(const unsigned char* md5) {
 
 PChaveRSA TFuncoesMirvano::CarregaChavePrivada() const {
     ERR_clear_error();
-    std::string pem;
     const std::string arquivo = ArquivoChavePrivada();
-    if (plat::FileExists(arquivo)) pem = plat::ReadFileBytes(arquivo);
-    PChaveRSA resultado(new TChaveRSA);
-    if (!pem.empty()) {
-        BIO* memoria = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-        if (memoria) {
-            resultado->chave = PEM_read_bio_PrivateKey(memoria, nullptr, nullptr, nullptr);
-            BIO_free(memoria);
+    // A private key others can read is no longer the installation's secret: using it would
+    // sign with a key anyone on the machine may have copied.
+    if (plat::FileOpenToOthers(arquivo))
+        throw plat::Exception("Unable to read private key. O arquivo da chave \"" + arquivo +
+                              "\" pode ser lido por outros usuários; deixe-o só para o dono (chmod 600).");
+    std::string pem;
+    if (plat::FileExists(arquivo)) {
+        try {
+            pem = plat::ReadFileBytes(arquivo);
+        } catch (const plat::Exception& e) {
+            throw plat::Exception("Unable to read private key. " + e.Message());
         }
-        // The key's text is not kept beyond this call.
-        OPENSSL_cleanse(pem.data(), pem.size());
     }
+    // A missing file reads as no text, so the library names what it did not find.
+    PChaveRSA resultado(new TChaveRSA);
+    BIO* memoria = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (memoria) {
+        resultado->chave = PEM_read_bio_PrivateKey(memoria, nullptr, nullptr, nullptr);
+        BIO_free(memoria);
+    }
+    // The key's text is not kept beyond this call.
+    OPENSSL_cleanse(pem.data(), pem.size());
     if (!resultado->chave || EVP_PKEY_get_base_id(resultado->chave) != EVP_PKEY_RSA)
         throw plat::Exception("Unable to read private key. " + ErroOpenSSL());
     return resultado;

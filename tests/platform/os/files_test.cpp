@@ -40,6 +40,32 @@ TEST(Files, FailuresRaiseNamingTheFile) {
     EXPECT_THROW(plat::ReadFileBytes(dir.Path()), plat::Exception);
 }
 
+// A file of secrets stays its owner's through later atomic writes; its content is kept.
+TEST(Files, RestrictToOwnerCreatesOrTightensAndAtomicWritesKeepIt) {
+    TempDir dir;
+    const std::string novo = dir / "novo.ini";
+    EXPECT_FALSE(plat::FileOpenToOthers(novo));
+    plat::RestrictToOwner(novo);
+    struct stat st;
+    ASSERT_EQ(::stat(novo.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(plat::FileSize(novo), 0);
+
+    const std::string velho = dir / "velho.ini";
+    plat::WriteFileBytes(velho, "[Email]\r\n");
+    ::chmod(velho.c_str(), 0664);
+    EXPECT_TRUE(plat::FileOpenToOthers(velho));
+    plat::RestrictToOwner(velho);
+    EXPECT_FALSE(plat::FileOpenToOthers(velho));
+    ASSERT_EQ(::stat(velho.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    plat::ReplaceFileAtomic(velho, "[Email]\r\nDe=a@b.com\r\n");
+    EXPECT_FALSE(plat::FileOpenToOthers(velho));
+    EXPECT_EQ(plat::ReadFileBytes(velho), "[Email]\r\nDe=a@b.com\r\n");
+
+    EXPECT_THROW(plat::RestrictToOwner(dir / "sem/pasta.ini"), plat::Exception);
+}
+
 TEST(Files, ReplaceFileAtomicKeepsPermissionsAndLeavesNothingBehind) {
     TempDir dir;
     std::string f = dir / "Mirvano.ini";

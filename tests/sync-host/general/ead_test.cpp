@@ -4,7 +4,10 @@
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
 
+#include <sys/stat.h>
+
 #include "platform/base/exception.h"
+#include "platform/ini/inifile.h"
 #include "platform/os/files.h"
 #include "platform/text/text.h"
 #include "pos-model/pastaexe.h"
@@ -22,6 +25,7 @@ public:
         PEM_write_bio_PrivateKey(bio, chave_, nullptr, nullptr, 0, nullptr, nullptr);
         char* dados = nullptr;
         const long n = BIO_get_mem_data(bio, &dados);
+        plat::RestrictToOwner(arquivo);
         plat::WriteFileBytes(arquivo, std::string(dados, static_cast<std::size_t>(n)));
         BIO_free(bio);
     }
@@ -150,7 +154,53 @@ TEST_F(EAD, SemChaveOuArquivoAusente) {
         EXPECT_TRUE(plat::StartsStr("Unable to read private key. ", e.what())) << e.what();
     }
     EXPECT_EQ(plat::ReadFileBytes(arquivo), "Z\r\n");
+    plat::RestrictToOwner(pasta.Caminho("outra_chave.pem"));
     plat::WriteFileBytes(pasta.Caminho("outra_chave.pem"), "-----BEGIN RSA PRIVATE KEY-----\nlixo\n");
     EXPECT_THROW(f.LinhaEAD(arquivo), plat::Exception);
     TFuncoesMirvano::DefineArquivoChavePrivada("");
+}
+
+// The installation names its key in "Mirvano.ini"; without the setting, "priv_key.pem" beside the
+// executable. A missing file gives the library's own text after the fixed sentence.
+TEST_F(EAD, ArquivoDaChaveDoAjuste) {
+    EXPECT_EQ(TFuncoesMirvano::ArquivoChavePrivada(), pasta.Caminho("priv_key.pem"));
+    plat::TIniFile ini(pasta.Caminho("Mirvano.ini"));
+    ini.WriteString("EAD", "ARQUIVOCHAVE", "chaves\\loja.pem");
+    EXPECT_EQ(TFuncoesMirvano::ArquivoChavePrivada(), pasta.Caminho("chaves/loja.pem"));
+
+    const std::string arquivo = pasta.Caminho("d.txt");
+    plat::WriteFileBytes(arquivo, "W\r\n");
+    try {
+        f.AssinaEAD(arquivo);
+        FAIL();
+    } catch (const plat::Exception& e) {
+        const std::string m = e.what();
+        EXPECT_TRUE(plat::StartsStr("Unable to read private key. ", m)) << m;
+        EXPECT_GT(m.size(), std::string("Unable to read private key. ").size()) << m;
+    }
+    plat::ForceDirectories(pasta.Caminho("chaves"));
+    chave.GravaPEM(pasta.Caminho("chaves/loja.pem"));
+    f.AssinaEAD(arquivo);
+    const std::string assinado = plat::ReadFileBytes(arquivo);
+    EXPECT_EQ(chave.OperacaoPublica(assinado.substr(6, 256)).substr(1, 16), MD5Bruto("W\r\n"));
+}
+
+// A key file that other users can read signs nothing and says why.
+TEST_F(EAD, ChaveLegivelPorOutrosRecusada) {
+    const std::string arquivo = pasta.Caminho("e.txt");
+    plat::WriteFileBytes(arquivo, "V\r\n");
+    for (mode_t modo : {0644, 0640, 0604, 0660}) {
+        ::chmod(pasta.Caminho("priv_key.pem").c_str(), modo);
+        try {
+            f.AssinaEAD(arquivo);
+            ADD_FAILURE() << std::oct << modo;
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Unable to read private key. O arquivo da chave \"" + pasta.Caminho("priv_key.pem") +
+                          "\" pode ser lido por outros usuários; deixe-o só para o dono (chmod 600).");
+        }
+        EXPECT_EQ(plat::ReadFileBytes(arquivo), "V\r\n");
+    }
+    ::chmod(pasta.Caminho("priv_key.pem").c_str(), 0400);
+    EXPECT_NO_THROW(f.AssinaEAD(arquivo));
 }
