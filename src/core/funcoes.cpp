@@ -370,6 +370,34 @@ double TruncaValor(int decimais, double valor) {
     return plat::StrToFloat(texto);
 }
 
+std::string GeraCodigos(const std::string& texto, int tamanho) {
+    if (tamanho <= 0) return {};
+    std::string t = texto.substr(0, static_cast<std::size_t>(tamanho));
+    t.resize(static_cast<std::size_t>(tamanho), ' ');
+    std::string codigos;
+    codigos.reserve(t.size() * 3);
+    for (auto it = t.rbegin(); it != t.rend(); ++it) {
+        const unsigned c = static_cast<unsigned char>(*it);
+        codigos += static_cast<char>('0' + c / 100);
+        codigos += static_cast<char>('0' + c / 10 % 10);
+        codigos += static_cast<char>('0' + c % 10);
+    }
+    return codigos;
+}
+
+std::string ConverteCodigos(const std::string& codigos, int tamanho) {
+    std::string texto;
+    for (int i = tamanho; i >= 1; --i) {
+        const std::string grupo = codigos.size() >= static_cast<std::size_t>(i) * 3
+                                      ? codigos.substr(static_cast<std::size_t>(i - 1) * 3, 3)
+                                      : std::string();
+        const int c = grupo.size() == 3 && plat::IsDigits(grupo) ? std::stoi(grupo) : -1;
+        if (c < 0 || c > 255) throw plat::EConvertError("'" + grupo + "' is not a valid character code");
+        texto += static_cast<char>(c);
+    }
+    return texto;
+}
+
 int TCasasDecimaisUtil::contaCasasDecimais(const std::string& texto) {
     const auto p = texto.rfind('.');
     if (p == std::string::npos) return 0;

@@ -77,6 +77,13 @@ std::string SubstituiTexto(const std::string& texto, const std::string& de, cons
 // the text does not convert back.
 double TruncaValor(int decimais, double valor);
 
+// The program's reversible encoding of stored passwords (not a cipher; other programs read it):
+// the text's first `tamanho` characters (blanks added when shorter), last first, each as its
+// three-digit decimal code. ConverteCodigos reads `tamanho` groups back; a group that is not
+// three digits of a character code raises the conversion error.
+std::string GeraCodigos(const std::string& texto, int tamanho);
+std::string ConverteCodigos(const std::string& codigos, int tamanho);
+
 class TCasasDecimaisUtil {
 public:
     // Characters after the last "." (whatever the locale); 0 without one.

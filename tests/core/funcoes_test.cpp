@@ -50,6 +50,28 @@ TEST(TFuncoesTest, ConverteSerieCobreCadaRamo) {
             << c.serie << " letra=" << c.letra << " menos900=" << c.menos900;
 }
 
+// Three digits per character, last character first; read back group by group.
+TEST(TFuncoesTest, GeraEConverteCodigos) {
+    const struct {
+        std::string texto;
+        int tamanho;
+        std::string codigos;
+    } casos[] = {
+        {"AB", 2, "066065"},
+        {"ab", 4, "032032098097"},   // blanks added
+        {"senha", 3, "110101115"},   // cut to its first three
+        {"ção", 3, "111227231"},     // Windows-1252 codes
+        {"", 0, ""},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(GeraCodigos(c.texto, c.tamanho), c.codigos) << c.texto;
+        EXPECT_EQ(ConverteCodigos(c.codigos, c.tamanho), std::string(c.texto + "    ").substr(0, static_cast<std::size_t>(c.tamanho)));
+    }
+    EXPECT_THROW(ConverteCodigos("06606", 2), plat::EConvertError);
+    EXPECT_THROW(ConverteCodigos("066x65", 2), plat::EConvertError);
+    EXPECT_THROW(ConverteCodigos("300065", 2), plat::EConvertError);
+}
+
 TEST(TFuncoesTest, StrZero) {
     EXPECT_EQ(TFuncoes::strZero(" 12 ", 5), "00012");
     EXPECT_EQ(TFuncoes::strZero("1234567", 5), "34567");
