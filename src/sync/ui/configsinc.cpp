@@ -11,6 +11,7 @@
 #include <QTabWidget>
 
 #include "core/usorotina.h"
+#include "mail/ui/enviaremailnfce.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
@@ -69,8 +70,6 @@ void TNumeroEdit::focusOutEvent(QFocusEvent* e) {
 }
 
 // ---- TFConfigSinc
-
-std::function<void(QWidget*)> TFConfigSinc::MostraConfiguracaoEmail;
 
 TFConfigSinc::TFConfigSinc(QWidget* owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -206,8 +205,17 @@ void TFConfigSinc::btOkClick() {
     accept();
 }
 
+// The e-mail form belongs to the application, not to this dialog: it is created when no one has
+// it, shown for its settings, and freed on every way out.
 void TFConfigSinc::btEnvioEmailClick() {
-    if (MostraConfiguracaoEmail) MostraConfiguracaoEmail(this);
+    if (!fEnviarEmailNFCe) fEnviarEmailNFCe = new TfEnviarEmailNFCe(nullptr);
+    struct Libera {
+        ~Libera() {
+            delete fEnviarEmailNFCe;
+            fEnviarEmailNFCe = nullptr;
+        }
+    } libera;
+    fEnviarEmailNFCe->PConfigurar();
 }
 
 void TFConfigSinc::CarregaConfiguracao() {

@@ -1,7 +1,6 @@
 #pragma once
 // TFConfigSinc, "Configurações": the alert for a missing synchronisation (hours and address),
 // kept in [ALERTA] of "ConfigSinc.Ini" beside the executable.
-#include <functional>
 #include <string>
 
 #include <QDialog>
@@ -30,9 +29,6 @@ private:
 class TFConfigSinc : public QDialog {
 public:
     explicit TFConfigSinc(QWidget* owner = nullptr);
-
-    // Opens the SMTP settings form of the e-mail sending (set by the program that has one).
-    static std::function<void(QWidget* owner)> MostraConfiguracaoEmail;
 
     void CarregaConfiguracao();
     void GravaConfiguracao();

@@ -4,10 +4,12 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -16,6 +18,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
+#include "mail/ui/enviaremailnfce.h"
 #include "sync/ui/configsinc.h"
 
 namespace {
@@ -203,4 +206,35 @@ TEST(ConfigSincEmail, AddressRule) {
         {"loja@empresa.com;", false},
     };
     for (const auto& c : casos) EXPECT_EQ(TFConfigSinc::EmailValido(c.email), c.valido) << c.email;
+}
+
+// The button opens the e-mail form modally; what it saves lands in "ConfigMail.ini" beside the
+// executable, and the form is freed when it closes.
+TEST_F(ConfigSincTest, ConfigurarEnvioEmailAbreOFormularioDeEmail) {
+    TFConfigSinc d;
+    Mostra(d);
+    bool viu = false;
+    QTimer::singleShot(0, [&] {
+        auto* f = dynamic_cast<TfEnviarEmailNFCe*>(QApplication::activeModalWidget());
+        if (!f) return;
+        viu = f == fEnviarEmailNFCe && f->isVisible() && f->isModal();
+        f->edtNomeEmpresa->setText("Loja");
+        f->edtDe->setText("loja@exemplo.com.br");
+        f->edtSMTP->setText("smtp.exemplo.com.br");
+        f->cbxAutenticado->click();
+        f->edtUsuario->setText("loja");
+        f->edtSenha->setText("segredo");
+        QTest::mouseClick(f->btOk, Qt::LeftButton);
+        QTest::mouseClick(f->btCancelar, Qt::LeftButton);
+    });
+    QTest::mouseClick(d.btEnvioEmail, Qt::LeftButton);
+    EXPECT_TRUE(viu);
+    EXPECT_EQ(fEnviarEmailNFCe, nullptr);
+    EXPECT_EQ(Mensagens(), Textos{"Configurações salvas com sucesso."});
+    const plat::TIniFile ini(plat::BesideExe("ConfigMail.ini"));
+    EXPECT_EQ(ini.ReadString("Email", "NomeEmpresa", ""), "Loja");
+    EXPECT_EQ(ini.ReadString("Email", "Servidor_smtp", ""), "smtp.exemplo.com.br");
+    EXPECT_EQ(ini.ReadString("Email", "Criptografia", ""), "S");
+    EXPECT_NE(ini.ReadString("Email", "Senha", ""), "segredo");
+    EXPECT_TRUE(d.isVisible());
 }
