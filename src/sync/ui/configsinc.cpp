@@ -1,6 +1,7 @@
 #include "sync/ui/configsinc.h"
 
 #include <algorithm>
+#include <exception>
 
 #include <QApplication>
 #include <QFocusEvent>
@@ -206,16 +207,22 @@ void TFConfigSinc::btOkClick() {
 }
 
 // The e-mail form belongs to the application, not to this dialog: it is created when no one has
-// it, shown for its settings, and freed on every way out.
+// it, shown for its settings, and freed on every way out. A failure (a settings file that cannot
+// be rewritten) is shown rather than let out of the click.
 void TFConfigSinc::btEnvioEmailClick() {
-    if (!fEnviarEmailNFCe) fEnviarEmailNFCe = new TfEnviarEmailNFCe(nullptr);
     struct Libera {
         ~Libera() {
             delete fEnviarEmailNFCe;
             fEnviarEmailNFCe = nullptr;
         }
-    } libera;
-    fEnviarEmailNFCe->PConfigurar();
+    };
+    try {
+        Libera libera;
+        if (!fEnviarEmailNFCe) fEnviarEmailNFCe = new TfEnviarEmailNFCe(nullptr);
+        fEnviarEmailNFCe->PConfigurar();
+    } catch (const std::exception& e) {
+        Aviso(e.what());
+    }
 }
 
 void TFConfigSinc::CarregaConfiguracao() {
