@@ -44,5 +44,6 @@ public:
 // The transport of the process. Until the program installs one, every send fails with
 // "Nenhum meio de envio de e-mail instalado." as its cause.
 IEnvioEmail& EnvioEmail();
-// Installs a transport and answers the one it replaces (nullptr: back to the failing one).
+// Installs a transport and answers the one it replaces (nullptr: back to the failing one). The
+// program installs it at start-up, before any form sends: a form holds the reference while it sends.
 std::unique_ptr<IEnvioEmail> InstalaEnvioEmail(std::unique_ptr<IEnvioEmail> envio);
