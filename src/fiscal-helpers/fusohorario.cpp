@@ -1,0 +1,203 @@
+#include "fiscal-helpers/fusohorario.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstdio>
+#include <ctime>
+
+#include "core/conexao.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+
+MV_PUBLISHED(TFusoHorario,
+    MV_PROP(Id),
+    MV_PROP(FusoHorario),
+    MV_PROP(Data),
+    MV_PROP(UltimaDataSefaz),
+    MV_PROP(UltimaHoraSefaz))
+
+namespace {
+
+thread_local plat::db::Connection* tDaoConexao = nullptr;
+thread_local plat::db::Connection* tBoConexao = nullptr;
+
+plat::db::Connection& Exige(plat::db::Connection* conexao) {
+    if (!conexao) throw plat::Exception("Conexão do fuso horário não informada.");
+    return *conexao;
+}
+
+// Milliseconds of the day: times compare exactly, without the rounding of day fractions.
+long long MsDoDia(TDateTime t) {
+    double frac = std::fabs(t.value - std::trunc(t.value));
+    return std::llround(frac * 86400000.0);
+}
+
+std::string MensagemData(TDateTime dada, TDateTime gravada) {
+    const std::string d = plat::FormatDateTime("dd/mm/yyyy", dada);
+    return "A DATA DO COMPUTADOR PODE ESTAR ERRADA: " + d + "." + "\r" + "\r" +
+           "Verifique a data do seu computador." + "\r" + "Data da última emissão de NFC-e: " +
+           plat::FormatDateTime("dd/mm/yyyy", gravada) + ". Data do computador: " + d + ".";
+}
+
+std::string MensagemHora(TDateTime agora, TDateTime gravada) {
+    const std::string h = plat::FormatDateTime("hh:nn:ss", agora);
+    return "A HORA DO COMPUTADOR PODE ESTAR ERRADA: " + h + "." + "\r" + "\r" +
+           "Verifique o horário do seu computador." + "\r" + "Horário da última emissão de NFC-e: " +
+           plat::FormatDateTime("hh:nn:ss", gravada) + ". Horário do computador: " + h + ".";
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+TFusoHorarioDao& TFusoHorarioDao::getInstancia(plat::db::Connection& conexao) {
+    static TFusoHorarioDao instancia;
+    tDaoConexao = &conexao;
+    return instancia;
+}
+
+plat::db::Connection& TFusoHorarioDao::Conexao() { return Exige(tDaoConexao); }
+
+std::unique_ptr<TFusoHorario> TFusoHorarioDao::buscar() {
+    try {
+        plat::db::Query q(Conexao());
+        q.SetSQL("SELECT * FROM FUSOHORARIO");
+        q.Open();
+        if (q.Eof()) return nullptr;
+        auto m = std::make_unique<TFusoHorario>();
+        m->Id = q.FieldByName("ID").AsInteger();
+        m->FusoHorario = q.FieldByName("FUSOHORARIO").AsString();
+        m->Data = q.FieldByName("DATA").AsDateTime();
+        m->UltimaDataSefaz = q.FieldByName("ULTIMADATA_SEFAZ").AsDateTime();
+        m->UltimaHoraSefaz = q.FieldByName("ULTIMAHORA_SEFAZ").AsString();
+        return m;
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
+}
+
+bool TFusoHorarioDao::horarioVeraoAtivo() {
+    plat::db::Query q(Conexao());
+    q.SetSQL("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = :ID_DESCRICAO");
+    q.ParamByName("ID_DESCRICAO").AsString("HORARIO_VERAO_ATIVO");
+    q.Open();
+    return !q.Eof() && q.FieldByName("CAMPOINTEGER").AsInteger() > 0;
+}
+
+void TFusoHorarioDao::gravar(const std::string& data, const std::string& hora) {
+    try {
+        plat::db::Query q(Conexao());
+        q.SetSQL("UPDATE OR INSERT INTO FUSOHORARIO (ID, ULTIMADATA_SEFAZ, ULTIMAHORA_SEFAZ) "
+                 "VALUES (1, :ULTIMADATA_SEFAZ, :ULTIMAHORA_SEFAZ) MATCHING (ID)");
+        q.ParamByName("ULTIMADATA_SEFAZ").AsDate(plat::StrToDateDef(data, TDateTime(0)));
+        q.ParamByName("ULTIMAHORA_SEFAZ").AsString(hora);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
+}
+
+void TFusoHorarioDao::gravar(const std::string& fusoHorario, const std::string& data, const std::string& hora) {
+    try {
+        plat::db::Query q(Conexao());
+        q.SetSQL("UPDATE OR INSERT INTO FUSOHORARIO (ID, FUSOHORARIO, DATA, ULTIMADATA_SEFAZ, ULTIMAHORA_SEFAZ) "
+                 "VALUES (1, :FUSOHORARIO, :DATA, :ULTIMADATA_SEFAZ, :ULTIMAHORA_SEFAZ) MATCHING (ID)");
+        q.ParamByName("FUSOHORARIO").AsString(fusoHorario);
+        q.ParamByName("DATA").AsDate(plat::Date());
+        q.ParamByName("ULTIMADATA_SEFAZ").AsDate(plat::StrToDateDef(data, TDateTime(0)));
+        q.ParamByName("ULTIMAHORA_SEFAZ").AsString(hora);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+TFusoHorarioBO& TFusoHorarioBO::getInstancia(plat::db::Connection* conexao) {
+    static TFusoHorarioBO instancia;
+    tBoConexao = conexao ? conexao : &TConexao::getInstancia().getConexao();
+    return instancia;
+}
+
+plat::db::Connection& TFusoHorarioBO::Conexao() { return Exige(tBoConexao); }
+
+bool TFusoHorarioBO::DentroJanelaHorarioVerao(TDateTime agora) {
+    int ano, mes, dia;
+    plat::DecodeDate(agora, ano, mes, dia);
+    if (mes == 11 || mes == 12 || mes == 1) return true;
+    if (mes != 10 && mes != 2) return false;
+    TDateTime terceiroDomingo;
+    for (int d = 1; d <= 7; ++d) {
+        TDateTime t = plat::EncodeDate(ano, mes, d);
+        if (plat::DayOfWeek(t) == 1) {
+            terceiroDomingo = t + 14;
+            break;
+        }
+    }
+    return mes == 10 ? agora >= terceiroDomingo : agora <= terceiroDomingo;
+}
+
+std::string TFusoHorarioBO::RetornaFusoHorario(const std::string& uf) {
+    static const char* const semHorarioVerao3[] = {"AL", "AP", "CE", "BA", "MA", "PA", "PB",
+                                                   "PE", "PI", "RN", "SE", "TO"};
+    static const char* const horarioVerao3[] = {"DF", "ES", "GO", "MG", "PR", "RJ", "RS", "SC", "SP"};
+    for (const char* u : semHorarioVerao3)
+        if (uf == u) return "-03:00";
+    if (uf == "AC") return "-05:00";
+    if (uf == "AM" || uf == "RO" || uf == "RR") return "-04:00";
+    bool sudeste = false;
+    for (const char* u : horarioVerao3)
+        if (uf == u) sudeste = true;
+    const std::string padrao = sudeste ? "-03:00" : "-04:00";
+    const std::string verao = sudeste ? "-02:00" : "-03:00";
+    // Outside the window the database is not read at all.
+    if (!DentroJanelaHorarioVerao(plat::Now())) return padrao;
+    return TFusoHorarioDao::getInstancia(Conexao()).horarioVeraoAtivo() ? verao : padrao;
+}
+
+std::string TFusoHorarioBO::FormataBias(int bias) {
+    const int abs = std::abs(bias);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c%02d:%02d", bias <= 0 ? '+' : '-', abs / 60, abs % 60);
+    return buf;
+}
+
+std::string TFusoHorarioBO::RetornaFusoHorarioComputador() {
+    tzset();
+    // `timezone` is the standard offset west of UTC in seconds, as the bias without daylight time.
+    return FormataBias(static_cast<int>(timezone / 60));
+}
+
+void TFusoHorarioBO::GravaUltimaEmissao(const std::string& data, const std::string& hora) {
+    try {
+        TFusoHorarioDao::getInstancia(Conexao()).gravar(data, hora);
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
+}
+
+void TFusoHorarioBO::GravaUltimaEmissao(const std::string& fusoHorario, const std::string& data,
+                                        const std::string& hora) {
+    try {
+        TFusoHorarioDao::getInstancia(Conexao()).gravar(fusoHorario, data, hora);
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
+}
+
+bool TFusoHorarioBO::ValidaDataHoraComputador(const std::string& data) {
+    std::unique_ptr<TFusoHorario> fuso = TFusoHorarioDao::getInstancia(Conexao()).buscar();
+    if (!fuso) return true;
+    const TDateTime dada = plat::DateOf(plat::StrToDateDef(data, TDateTime(0)));
+    const TDateTime gravada = plat::DateOf(fuso->UltimaDataSefaz);
+    const bool temData = gravada.value != 0;
+    if (temData && dada < gravada) throw plat::Exception(MensagemData(dada, gravada));
+    if (temData && dada != gravada && std::trunc(std::fabs(dada - gravada)) >= 30)
+        throw plat::Exception(MensagemData(dada, gravada));
+    TDateTime hora;
+    if (!plat::TryStrToTime(plat::Trim(fuso->UltimaHoraSefaz), hora)) hora = TDateTime(0);
+    if (!temData || MsDoDia(hora) == 0 || dada != gravada) return true;
+    const TDateTime agora = plat::Time();
+    if (MsDoDia(hora) <= MsDoDia(agora) + 60000) return true;
+    throw plat::Exception(MensagemHora(agora, hora));
+}

@@ -1,0 +1,169 @@
+#include "fiscal-helpers/fusohorario.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <thread>
+
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "support/testdb.h"
+
+namespace {
+
+class FusoHorarioTest : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> cn = db.Connect();
+
+    TFusoHorarioBO& bo() { return TFusoHorarioBO::getInstancia(cn.get()); }
+
+    void HorarioVerao(int valor) {
+        plat::db::Query q(*cn);
+        q.SetSQL("UPDATE OR INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES "
+                 "('HORARIO_VERAO_ATIVO', 'I', :V) MATCHING (ID_DESCRICAO)");
+        q.ParamByName("V").AsInteger(valor);
+        q.ExecSQL();
+    }
+};
+
+TEST_F(FusoHorarioTest, OffsetByStateWindowAndSwitch) {
+    struct Caso {
+        const char* uf;
+        TDateTime agora;
+        int verao;  // -1: no PARADIV row
+        const char* esperado;
+    };
+    const Caso casos[] = {
+        {"SP", plat::EncodeDateTime(2025, 11, 5, 12, 0, 0, 0), 1, "-02:00"},
+        {"SP", plat::EncodeDateTime(2025, 11, 5, 12, 0, 0, 0), 0, "-03:00"},
+        {"SP", plat::EncodeDateTime(2025, 11, 5, 12, 0, 0, 0), -1, "-03:00"},
+        {"MT", plat::EncodeDateTime(2026, 1, 10, 8, 0, 0, 0), 1, "-03:00"},
+        {"MS", plat::EncodeDateTime(2026, 1, 10, 8, 0, 0, 0), 0, "-04:00"},
+        {"sp", plat::EncodeDateTime(2025, 6, 1, 8, 0, 0, 0), 1, "-04:00"},
+        {"", plat::EncodeDateTime(2025, 6, 1, 8, 0, 0, 0), 1, "-04:00"},
+        {"AC", plat::EncodeDateTime(2025, 12, 1, 8, 0, 0, 0), 1, "-05:00"},
+        {"AM", plat::EncodeDateTime(2025, 12, 1, 8, 0, 0, 0), 1, "-04:00"},
+        {"CE", plat::EncodeDateTime(2025, 12, 1, 8, 0, 0, 0), 1, "-03:00"},
+        // October 2025: third Sunday is the 19th; February 2026: the 15th.
+        {"RJ", plat::EncodeDateTime(2025, 10, 18, 23, 59, 59, 999), 1, "-03:00"},
+        {"RJ", plat::EncodeDateTime(2025, 10, 19, 0, 0, 0, 0), 1, "-02:00"},
+        {"RJ", plat::EncodeDateTime(2026, 2, 15, 0, 0, 0, 0), 1, "-02:00"},
+        {"RJ", plat::EncodeDateTime(2026, 2, 15, 0, 0, 1, 0), 1, "-03:00"},
+    };
+    for (const Caso& c : casos) {
+        if (c.verao < 0) {
+            cn->ExecuteDirect("DELETE FROM PARADIV WHERE ID_DESCRICAO = 'HORARIO_VERAO_ATIVO'");
+        } else {
+            HorarioVerao(c.verao);
+        }
+        plat::ScopedClock relogio(c.agora);
+        EXPECT_EQ(bo().RetornaFusoHorario(c.uf), c.esperado) << c.uf << " " << plat::DateTimeToStr(c.agora);
+    }
+}
+
+TEST_F(FusoHorarioTest, OutsideTheWindowTheDatabaseIsNotRead) {
+    plat::db::Connection fechada;  // any query on it fails
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 3, 5, 10, 0, 0, 0));
+    EXPECT_EQ(TFusoHorarioBO::getInstancia(&fechada).RetornaFusoHorario("SP"), "-03:00");
+    plat::ScopedClock novembro(plat::EncodeDateTime(2025, 11, 5, 10, 0, 0, 0));
+    EXPECT_ANY_THROW(TFusoHorarioBO::getInstancia(&fechada).RetornaFusoHorario("SP"));
+}
+
+TEST(FusoHorarioComputador, StandardBiasOfTheProcessZone) {
+    EXPECT_EQ(TFusoHorarioBO::FormataBias(180), "-03:00");
+    EXPECT_EQ(TFusoHorarioBO::FormataBias(-60), "+01:00");
+    EXPECT_EQ(TFusoHorarioBO::FormataBias(0), "+00:00");
+    EXPECT_EQ(TFusoHorarioBO::FormataBias(-330), "+05:30");
+    const char* antes = std::getenv("TZ");
+    std::string salvo = antes ? antes : "";
+    setenv("TZ", "Europe/Berlin", 1);
+    plat::db::Connection semUso;
+    std::string berlim = TFusoHorarioBO::getInstancia(&semUso).RetornaFusoHorarioComputador();
+    setenv("TZ", "America/Sao_Paulo", 1);
+    std::string saoPaulo = TFusoHorarioBO::getInstancia(&semUso).RetornaFusoHorarioWindows();
+    if (antes) setenv("TZ", salvo.c_str(), 1); else unsetenv("TZ");
+    tzset();
+    EXPECT_EQ(berlim, "+01:00");
+    EXPECT_EQ(saoPaulo, "-03:00");
+}
+
+TEST_F(FusoHorarioTest, EmptyTablePassesEveryCheck) {
+    EXPECT_TRUE(bo().ValidaDataHoraComputador("01/01/1990"));
+    EXPECT_TRUE(bo().ValidaDataHoraComputador("lixo"));
+}
+
+TEST_F(FusoHorarioTest, DateCheckAgainstTheLastEmission) {
+    bo().GravaUltimaEmissao("01/03/2025", "10:00:00");
+    plat::ScopedClock relogio(plat::EncodeDateTime(2025, 3, 31, 9, 0, 0, 0));
+    try {
+        bo().ValidaDataHoraComputador("31/03/2025");
+        FAIL() << "30 days after must fail";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "A DATA DO COMPUTADOR PODE ESTAR ERRADA: 31/03/2025.\r\rVerifique a data do seu computador.\r"
+                  "Data da última emissão de NFC-e: 01/03/2025. Data do computador: 31/03/2025.");
+    }
+    EXPECT_TRUE(bo().ValidaDataHoraComputador("30/03/2025"));
+    EXPECT_THROW(bo().ValidaDataHoraComputador("28/02/2025"), plat::Exception);
+    try {
+        bo().ValidaDataHoraComputador("não é data");
+        FAIL();
+    } catch (const plat::Exception& e) {
+        EXPECT_NE(e.Message().find("Data do computador: 30/12/1899."), std::string::npos) << e.Message();
+    }
+}
+
+TEST_F(FusoHorarioTest, TimeCheckOnTheSameDate) {
+    bo().GravaUltimaAutorizacao("01/03/2025", "10:01:00");
+    {
+        plat::ScopedClock relogio(plat::EncodeDateTime(2025, 3, 1, 10, 0, 0, 0));
+        EXPECT_TRUE(bo().ValidaDataHoraComputador("01/03/2025"));
+    }
+    bo().GravaUltimaEmissao("01/03/2025", "10:02:00");
+    plat::ScopedClock relogio(plat::EncodeDateTime(2025, 3, 1, 10, 0, 0, 0));
+    try {
+        bo().ValidaDataHoraComputador("01/03/2025");
+        FAIL() << "two minutes ahead must fail";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message(),
+                  "A HORA DO COMPUTADOR PODE ESTAR ERRADA: 10:00:00.\r\rVerifique o horário do seu computador.\r"
+                  "Horário da última emissão de NFC-e: 10:02:00. Horário do computador: 10:00:00.");
+    }
+    // Another day, or no stored time, is not compared.
+    EXPECT_TRUE(bo().ValidaDataHoraComputador("02/03/2025"));
+    bo().GravaUltimaEmissao("01/03/2025", "");
+    EXPECT_TRUE(bo().ValidaDataHoraComputador("01/03/2025"));
+}
+
+TEST_F(FusoHorarioTest, CoreFormStoresOffsetAndToday) {
+    plat::ScopedClock relogio(plat::EncodeDateTime(2025, 5, 20, 15, 30, 0, 0));
+    bo().GravarUltimoHorarioSEFAZ("-03:00", "19/05/2025", "14:00:00");
+    bo().GravaUltimaEmissao("x", "y");  // synchroniser form keeps the offset, date unreadable: day 0
+    auto fuso = TFusoHorarioDao::getInstancia(*cn).buscar();
+    ASSERT_TRUE(fuso);
+    EXPECT_EQ(fuso->Id, 1);
+    EXPECT_EQ(fuso->FusoHorario, "-03:00");
+    EXPECT_EQ(fuso->Data, plat::EncodeDate(2025, 5, 20));
+    EXPECT_EQ(fuso->UltimaDataSefaz, plat::EncodeDate(1899, 12, 30));
+    EXPECT_EQ(fuso->UltimaHoraSefaz, "y");
+}
+
+TEST_F(FusoHorarioTest, AnotherThreadsConnectionDoesNotReplaceOurs) {
+    TFusoHorarioBO& nosso = bo();
+    std::thread([] {
+        plat::db::Connection daThread;  // gone when the thread ends
+        TFusoHorarioBO::getInstancia(&daThread);
+    }).join();
+    nosso.GravaUltimaEmissao("01/03/2025", "10:00:00");
+    EXPECT_TRUE(TFusoHorarioDao::getInstancia(*cn).buscar());
+}
+
+TEST_F(FusoHorarioTest, FailuresComeBackAsPlainErrors) {
+    plat::db::Connection fechada;
+    EXPECT_THROW(TFusoHorarioBO::getInstancia(&fechada).GravaUltimaEmissao("01/01/2025", "10:00:00"), plat::Exception);
+    EXPECT_THROW(TFusoHorarioDao::getInstancia(fechada).buscar(), plat::Exception);
+}
+
+} // namespace
