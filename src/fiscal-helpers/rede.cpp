@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -142,6 +143,32 @@ bool EnviaEcoSistema(const TEnderecoIP& endereco, int timeoutMs) {
         programa = gProgramaPing;
     }
     return EcoProgramaPing(endereco, timeoutMs, programa);
+}
+
+bool EcoDisponivel() {
+    std::string programa;
+    {
+        std::lock_guard<std::mutex> g(gLock);
+        if (gEnvia) return true;
+        programa = gProgramaPing;
+    }
+    int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, IPPROTO_ICMP);
+    if (fd >= 0) {
+        ::close(fd);
+        return true;
+    }
+    if (programa.find('/') != std::string::npos) return ::access(programa.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string caminhos = path ? path : "";
+    std::size_t inicio = 0;
+    while (inicio <= caminhos.size()) {
+        std::size_t fim = caminhos.find(':', inicio);
+        if (fim == std::string::npos) fim = caminhos.size();
+        std::string dir = caminhos.substr(inicio, fim - inicio);
+        if (!dir.empty() && ::access((dir + "/" + programa).c_str(), X_OK) == 0) return true;
+        inicio = fim + 1;
+    }
+    return false;
 }
 
 std::string TextoEndereco(const TEnderecoIP& e) {

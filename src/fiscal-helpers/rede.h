@@ -36,6 +36,9 @@ void DefineEnviaEco(TEnviaEco envia);
 bool EnviaEcoSistema(const TEnderecoIP& endereco, int timeoutMs);
 // The ping program that EnviaEcoSistema falls back to ("ping" through PATH unless set).
 void DefineProgramaPing(std::string programa);
+// Whether PingHost can send an echo at all here (an installed sender, an ICMP datagram socket or
+// the ping program): a caller with another way to test a host uses it where this is false.
+bool EcoDisponivel();
 
 std::string TextoEndereco(const TEnderecoIP& endereco);
 

@@ -43,6 +43,7 @@ TEST(Rede, LookupGivesTheFirstIPv4OrZero) {
 
 TEST(Rede, PingSendsOneEchoToTheResolvedAddress) {
     EcoGravado eco;
+    EXPECT_TRUE(rede::EcoDisponivel());
     EXPECT_TRUE(PingHost("127.0.0.1"));
     eco.resposta = false;
     EXPECT_FALSE(HostRespondePing("127.0.0.1"));
@@ -59,6 +60,7 @@ TEST(Rede, FallbackRunsThePingProgramWithTheAddress) {
     plat::WriteFileBytes(script, "#!/bin/sh\nprintf '%s|' \"$@\" > '" + argsFile + "'\n[ \"$6\" = 127.0.0.1 ]\n");
     ::chmod(script.c_str(), 0700);
     rede::DefineProgramaPing(script);
+    EXPECT_TRUE(rede::EcoDisponivel());
     // Through the datagram socket where the system allows it, else through the script.
     bool r = rede::EnviaEcoSistema({127, 0, 0, 1}, 1500);
     bool usouScript = std::filesystem::exists(argsFile);
@@ -71,6 +73,7 @@ TEST(Rede, FallbackRunsThePingProgramWithTheAddress) {
     }
     rede::DefineProgramaPing(dir.string() + "/nao-existe");
     if (usouScript) {
+        EXPECT_FALSE(rede::EcoDisponivel());
         EXPECT_FALSE(rede::EnviaEcoSistema({127, 0, 0, 1}, 1500));
     }
     rede::DefineProgramaPing("");
@@ -78,11 +81,7 @@ TEST(Rede, FallbackRunsThePingProgramWithTheAddress) {
 }
 
 TEST(Rede, RealEchoToLoopback) {
-    // Needs an ICMP datagram socket or a ping program on this machine.
-    int fd = ::socket(AF_INET, SOCK_DGRAM, IPPROTO_ICMP);
-    if (fd >= 0) ::close(fd);
-    if (fd < 0 && std::system("command -v ping >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "no ICMP datagram socket and no ping program here";
+    if (!rede::EcoDisponivel()) GTEST_SKIP() << "no ICMP datagram socket and no ping program here";
     EXPECT_TRUE(PingHost("127.0.0.1"));
 }
 
