@@ -68,7 +68,8 @@ const std::vector<OperacaoWSImportaCadastroPAF>& OperacoesWSImportaCadastroPAF()
 plat::soap::SoapSettings ConfiguracaoWSImportaCadastroPAF(const std::string& wsdl) {
     plat::soap::SoapSettings s;
     s.wsdlLocation = wsdl;
-    s.targetNamespace = kNamespaceWSImportaCadastroPAF;
+    // The namespace is left to the WSDL: a description published with another target namespace
+    // than the port's (the operations' own namespace sits on each soap:body) must not be refused.
     return s;
 }
 

@@ -742,7 +742,7 @@ public:
 // The port over a SOAP client that the caller keeps alive; the client's settings name the
 // service's WSDL (the IMPORTACAO setting BUSCARESTOQUEWS) and keep its finite time-outs.
 std::unique_ptr<IWSImportaCadastroPAF> GetIWSImportaCadastroPAF(plat::soap::SoapClient& client);
-// Settings of such a client: the WSDL location, this service's namespace.
+// Settings of such a client: the WSDL location (the client's finite time-outs kept).
 plat::soap::SoapSettings ConfiguracaoWSImportaCadastroPAF(const std::string& wsdl);
 
 } // namespace uClassWebServiceEstoque
