@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "core/conexao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "support/testdb.h"
@@ -158,6 +159,15 @@ TEST_F(FusoHorarioTest, AnotherThreadsConnectionDoesNotReplaceOurs) {
     }).join();
     nosso.GravaUltimaEmissao("01/03/2025", "10:00:00");
     EXPECT_TRUE(TFusoHorarioDao::getInstancia(*cn).buscar());
+}
+
+TEST_F(FusoHorarioTest, WithoutAConnectionTheSharedOneIsUsed) {
+    TConexao::getInstancia().setConexao(cn.get());
+    TFusoHorarioBO::getInstancia().GravaUltimaEmissao("02/03/2025", "08:00:00");
+    TConexao::ResetInstance();
+    auto fuso = TFusoHorarioDao::getInstancia(*cn).buscar();
+    ASSERT_TRUE(fuso);
+    EXPECT_EQ(fuso->UltimaHoraSefaz, "08:00:00");
 }
 
 TEST_F(FusoHorarioTest, FailuresComeBackAsPlainErrors) {
