@@ -403,3 +403,23 @@ int TCasasDecimaisUtil::contaCasasDecimais(const std::string& texto) {
     if (p == std::string::npos) return 0;
     return static_cast<int>(texto.size() - p - 1);
 }
+
+bool TFuncoes::validaGTIN(const std::string& codigo) {
+    const std::size_t n = codigo.size();
+    if (n != 8 && (n < 12 || n > 14)) return false;
+    for (char c : codigo)
+        if (c < '0' || c > '9') return false;
+    // Weights 3 and 1 alternate from the digit next to the check digit leftwards.
+    int soma = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const int digito = codigo[n - 2 - i] - '0';
+        soma += digito * (i % 2 == 0 ? 3 : 1);
+    }
+    return (10 - soma % 10) % 10 == codigo[n - 1] - '0';
+}
+
+double ArredondaValor(int decimais, double valor) {
+    std::string mascara = "########0";
+    if (decimais > 0) mascara += "." + std::string(static_cast<std::size_t>(decimais), '0');
+    return plat::StrToFloat(plat::FormatFloat(mascara, valor));
+}

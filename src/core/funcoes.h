@@ -50,6 +50,14 @@ public:
 
     // ABNT NBR 5891 rounding.
     static double arredondaABNT(double valor, int decimais, double tolerancia = 0.00001);
+    // Rounding to the even digit: the absolute value goes up above one half, down below it, and
+    // an exact half (what follows not above the tolerance) to the even last digit; the sign is
+    // put back. The same rule as arredondaABNT, in the argument order its callers use.
+    static double arredondaPar(int decimais, double tolerancia, double valor) {
+        return arredondaABNT(valor, decimais, tolerancia);
+    }
+    // All digits, 8 or 12 to 14 of them, the last the GS1 check digit of the others; never raises.
+    static bool validaGTIN(const std::string& codigo);
     // Half away from zero at 10^expoente.
     static long double arredondaPotencia(std::int8_t expoente, long double valor);
     // percentual / 100 * base, cut to 2 decimals.
@@ -89,3 +97,6 @@ public:
     // Characters after the last "." (whatever the locale); 0 without one.
     static int contaCasasDecimais(const std::string& texto);
 };
+
+// Rounded through the text of the mask "########0." followed by `decimais` zeros.
+double ArredondaValor(int decimais, double valor);

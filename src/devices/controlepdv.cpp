@@ -1,5 +1,10 @@
 #include "devices/controlepdv.h"
 
+#include "devices/jiximp.h"
+#include "pos-model/paramsecf.h"
+#include "pos-model/produto.h"
+#include "pos-model/utilpdv.h"
+
 namespace {
 std::unique_ptr<TControlePDV>& Global() {
     static std::unique_ptr<TControlePDV> controle;
@@ -8,6 +13,29 @@ std::unique_ptr<TControlePDV>& Global() {
 } // namespace
 
 TControlePDV::~TControlePDV() = default;
+
+std::string TControlePDV::getCodEmpresa() {
+    TParamsEcf* params = ParamsEcf();
+    return params ? params->CodEmpresa : std::string();
+}
+
+double TControlePDV::getTotalItemAtual() {
+    TColProdutos& lista = ColProdutos();
+    if (indiceItemAtual < 0 || indiceItemAtual >= lista.Count()) return 0;
+    const TProduto* p = lista.GetItem(indiceItemAtual);
+    const double bruto = p->Quantidade * p->PrecoUnit;
+    TJixImp* dispositivo = ImpressoraFiscal();
+    const bool trunca = dispositivo && dispositivo->getModoArredondamento() == "T";
+    return (trunca ? TruncaValorEcf(2, bruto) : ArredondaValorEcf(2, bruto)) - p->DescontoVlr + p->AcrescimoVlr;
+}
+
+int TControlePDV::getIndiceItemAtual() { return indiceItemAtual; }
+
+std::string TControlePDV::getOrdemPesquisa(int posicao) {
+    TParamsEcf* params = ParamsEcf();
+    if (!params || posicao < 1 || posicao > static_cast<int>(params->OrdemPesquisa.size())) return "";
+    return params->OrdemPesquisa.substr(static_cast<std::size_t>(posicao - 1), 1);
+}
 
 TControlePDV* ControlePDV() { return Global().get(); }
 void DefineControlePDV(std::unique_ptr<TControlePDV> controle) { Global() = std::move(controle); }

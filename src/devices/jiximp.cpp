@@ -1,5 +1,7 @@
 #include "devices/jiximp.h"
 
+#include "platform/datetime/datetime.h"
+
 namespace {
 std::unique_ptr<TJixImp>& Global() {
     static std::unique_ptr<TJixImp> dispositivo;
@@ -8,6 +10,12 @@ std::unique_ptr<TJixImp>& Global() {
 } // namespace
 
 TJixImp::~TJixImp() = default;
+
+// The demonstration counter of the base device belongs to the device issue; until then the base
+// has no document open.
+std::string TJixImp::getNumeroCupom() { return ""; }
+
+std::string TJixImp::getDataMovimento() { return plat::FormatDateTime("dd/mm/yy", plat::Date()); }
 
 TJixImp* ImpressoraFiscal() { return Global().get(); }
 void DefineImpressoraFiscal(std::unique_ptr<TJixImp> dispositivo) { Global() = std::move(dispositivo); }

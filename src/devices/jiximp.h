@@ -25,6 +25,10 @@ public:
     TJixImp(const TJixImp&) = delete;
     TJixImp& operator=(const TJixImp&) = delete;
 
+    // COO of the current document, 6 digits (the electronic devices: their document number).
+    virtual std::string getNumeroCupom();
+    // The device's business date as "dd/mm/yy"; the base answers today.
+    virtual std::string getDataMovimento();
     // "A" the printer rounds item values, "T" it truncates.
     virtual std::string getModoArredondamento() = 0;
     // The printer's serial number.

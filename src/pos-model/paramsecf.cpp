@@ -81,6 +81,7 @@ void TParamsEcf::LerCheckout(const std::string& arquivo) {
     CaminhoBanco = ini.ReadString("CONEXAO", "CAMINHO", "");
     UsuarioBanco = ini.ReadString("CONEXAO", "USUARIO", "");
     SenhaBanco = DecodificaValorArmazenado(ini.ReadString("CONEXAO", "SENHA", ""));
+    EsperaBloqueio = ini.ReadInteger("CONEXAO", "ESPERABLOQUEIO", 10);
     CodEmpresa = ini.ReadString("NFC-E", "CODEMPRESA", "");
     BuscarDavWSJava = ini.ReadString("IMPORTACAO", "ENDERECOWSDAVPDVWEB", "");
     DecimaisValor = ini.ReadInteger("VENDA", "DECIMAISVALOR", 2);
@@ -111,6 +112,7 @@ void TParamsEcf::LerConfiguracoes() {
     CaminhoBanco = ini.ReadString("CONEXAO", "CAMINHO", "");
     UsuarioBanco = ini.ReadString("CONEXAO", "USER", "");
     SenhaBanco = DecodificaValorArmazenado(ini.ReadString("CONEXAO", "PASSWORD", ""));
+    EsperaBloqueio = ini.ReadInteger("CONEXAO", "ESPERABLOQUEIO", 10);
     CaminhoBancoServ = ini.ReadString("CONEXAOSERV", "CAMINHO", "");
     UsuarioBancoServ = ini.ReadString("CONEXAOSERV", "USER", "");
     SenhaBancoServ = DecodificaValorArmazenado(ini.ReadString("CONEXAOSERV", "PASSWORD", ""));

@@ -23,7 +23,7 @@ public:
     bool ImportaAlgumDocumento() const;
     std::string GetNomeOperadora() const;
     void SetClienteAv(const std::string& codigo);
-    void SetTipoConciliador(std::uint8_t tipo) { TipoConciliador = tipo; }
+    void SetTipoConciliador(int tipo) { TipoConciliador = tipo; }
 
     // ---- Mode -------------------------------------------------------------------------------
     bool Checkout = false;            // "MirvanoCheckout.ini" was found
@@ -38,6 +38,9 @@ public:
     std::string CaminhoBanco;         // [CONEXAO] CAMINHO
     std::string UsuarioBanco;         // [CONEXAO] USER (checkout: USUARIO)
     std::string SenhaBanco;           // [CONEXAO] PASSWORD (checkout: SENHA), coded
+    // How long a statement waits for a row another till holds, in seconds ([CONEXAO]
+    // ESPERABLOQUEIO, default 10; 0 fails at once, -1 waits without limit).
+    int EsperaBloqueio = 10;
     std::string CaminhoBancoServ;     // [CONEXAOSERV] CAMINHO
     std::string UsuarioBancoServ;
     std::string SenhaBancoServ;       // coded
@@ -232,7 +235,8 @@ public:
     std::string ConvenioNovartis;
     int Carencia = 0;
     double PercDescontoMaximo = 0;
-    bool ClienteChequeDevolvido = false, GerarTrocoCredito = false, OrcVendaAssistida = false,
+    std::string ClienteChequeDevolvido, GerarTrocoCredito;
+    bool OrcVendaAssistida = false,
          UtilizaPrecoFormaPgto = false, PrioridadeMensagemFixa = false,
          VenderSomenteCodBarra = false, ImpNumMaqCupom = false;
     int TipoRelGerencial = 0;
@@ -251,7 +255,8 @@ public:
     int IntervaloSincJava = 3;
     bool ImportaServicoParaCupom = false;
     double VlrMaxCx = 0;
-    bool BloqVendaVlrMax = false, UsaCupomMania = false, mostrabotoesimportacao = false;
+    std::string BloqVendaVlrMax;
+    bool UsaCupomMania = false, mostrabotoesimportacao = false;
     bool ValidaEstGrade = true;
     bool UsaMinasLegal = false;
     int PesqClientePor = 0;
@@ -275,7 +280,7 @@ public:
     bool UsaIdentificadorCheckout = false;
     int SolicitaEmailCliente = 0, LinhasEntreComprovantesTEF = 0, ImprimeEndereco = 0,
         ImpressaoEconomicaTEF = 0;
-    std::uint8_t TipoConciliador = 0;
+    int TipoConciliador = 0;
     int TROCANSUCTFAUTTAR = 0;
     std::string Tabela;  // FILIAIS price table when UsaSistemaWeb
 
@@ -283,24 +288,47 @@ public:
     std::string ClienteAtrasoNF, ChecaLimiteCliente, CtaCxaVdVista, ClienteAv, ControleSerie,
         ControleGrade;
     std::string UsaAberturaCaixa = "N";
-    std::string ControleLote, CtaCxaVdPre, PrecoPorFilial, ControlaProdutoFracionado,
-        UtilizaControleEntrega;
+    std::string ControleLote, CtaCxaVdPre;
+    bool PrecoPorFilial = false, ControlaProdutoFracionado = false, UtilizaControleEntrega = false;
     int DescontoAtacado = 0;
 
-    // ---- Further parameter groups -----------------------------------------------------------
+    // ---- PARAWEB ----------------------------------------------------------------------------
     std::string ProdutosChip, GrupoProdCel;
-    int InfNumContrato = 1;
-    std::string GrupoAcessorios, EmpresaReceber, NomeOperadora, UFOperadora, GeraRecFinancPDV,
-        PrecoParcela, ServOperEcf, ServPacoteDados, GrupoProdModem, ServClaroPoc,
-        ServPortabilidade, TipoVendaServTim;
+    bool InfNumContrato = true;
+    std::string GrupoAcessorios, EmpresaReceber, NomeOperadora, UFOperadora, PrecoParcela,
+        ServPacoteDados, GrupoProdModem, ServClaroPoc, ServPortabilidade, TipoVendaServTim;
+    bool GeraRecFinancPDV = false, ServOperEcf = false;
+    int TamanhoContrato = 0, VenderSerialAntigo = 0;
+
+    // ---- PARACAD ----------------------------------------------------------------------------
     std::string SenhaLibECF, BloqCgcInvCli, CodigoFeed1, LiquidarDocAVistaRec, CodClienteEmp,
-        HabilitaCamposIntegCondPag, ControlaFarmaciaPopular, codempresaprod, UsaFarmPopImp,
-        ConvenioFarmPopImp, ConvenioFarmacia, IssPadrao;
-    std::string CodConvenioCTF, ImpEncMsgPromo, UsaConcentrador, ClienteConsumoProprio,
-        CorrigeLitragem, ExigeEncAbastManual, VisualizaStatusBomba, UsaValeCompras, Validade,
-        IMPDADOSCLIENTEINICIOCUPOM;
+        codempresaprod, ConvenioFarmPopImp, ConvenioFarmacia;
+    bool HabilitaCamposIntegCondPag = false, ControlaFarmaciaPopular = false, UsaFarmPopImp = false;
+    double IssPadrao = 0;
+
+    // ---- PARAPOSTO (only when UsaPosto is "S") ----------------------------------------------
+    std::string CodConvenioCTF, ClienteConsumoProprio;
+    bool ImpEncMsgPromo = false, UsaConcentrador = false, CorrigeLitragem = false,
+         ExigeEncAbastManual = false, VisualizaStatusBomba = false, UsaValeCompras = false;
+    int Validade = 0;
+    bool IMPDADOSCLIENTEINICIOCUPOM = false;
+
+    // ---- PARALIV ----------------------------------------------------------------------------
     bool EmiteMapaResumo = true;
-    std::string OpEntDocRec, TaxaJuros, CarenciaJuros, FinancClienteTodasFiliais;
+
+    // ---- PARAREC, PARATLM -------------------------------------------------------------------
+    std::string OpEntDocRec;
+    double TaxaJuros = 0, CarenciaJuros = 0;
+    bool FinancClienteTodasFiliais = false;
+    bool PermiteVendaSemPlano = false;
+    int LimiteInferiorFone = 0, LimiteSuperiorFone = 0;
+    bool PedirMidiaPDV = false, IMPRIMEDAVIMPFISCAL = false;
+
+    // ---- PARAPESQ and PARANFE ---------------------------------------------------------------
+    // The product search-key order: letters "C" code, "R" reference, "F" maker's reference.
+    std::string OrdemPesquisa = "CRF";
+    // PARANFE.BUSCARDAVWS of the company: DAVs searched through the web service.
+    std::string Buscardavws;
 
     // ---- PARANFCE (NFC-e mode) --------------------------------------------------------------
     std::string DiretorioXSD, DiretorioXML, TipoAmbiente, UFWS, ArquivoLogomarca;

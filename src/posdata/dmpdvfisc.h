@@ -1,25 +1,124 @@
 #pragma once
 // The point-of-sale data interface: every other subsystem reaches the local point-of-sale
-// database only through its operations. Declared here with the operations the general
-// functions use; the Firebird data module fills them in.
+// database only through its operations. Each operation has a default body (mostly an empty
+// answer); the Firebird data module overrides nearly all of them. The list of operations, in
+// order, with their defaults, is dmpdvfisc_operacoes.h.
+//
+// The simple defaults live in this library (mv_posdata), which the general functions use. The
+// defaults with a body of their own and the virtual table are in the library above the sale
+// model, the devices and the general functions (mv_posdata_firebird): a program that creates a
+// data module links that library.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
-class TDadosReducaoZ;
+#include "platform/datetime/datetime.h"
+#include "platform/variant/variant.h"
+#include "posdata/dmpdvfisc_operacoes.h"
+
+namespace plat {
+class TObject;
+}
+namespace plat::db {
+class Connection;
+class Query;
+class TDataSet;
+class TDataSource;
+class TSimpleDataSet;
+} // namespace plat::db
+
+class IXMLSchemaTranslator; class TAbastecimento; class TAnexoIX; class TArqEstoque;
+class TAtoCotepe3505; class TAuditoria; class TBico; class TCartao; class TCep; class TCheque;
+class TClassificacaoFiscal; class TCliente; class TColAbastecimento; class TColBicos;
+class TColCartoes; class TColCheques; class TColContaCx; class TColConvenios; class TColCreditos;
+class TColDAVEmitidos; class TColDocuRec; class TColECFUtilizados; class TColFinanciamento;
+class TColItemDavEmitido; class TColLotes; class TColPedidos; class TColPendenciaEncCartao;
+class TColProdutos; class TColRelGerencAliquota; class TColRelGerencData; class TColSerial;
+class TColServicosCDL; class TColSubst_placa_eletronica; class TColTanque;
+class TColTransportadora; class TColecaoAnexoVI; class TColecaoPedidos; class TComanda;
+class TComponentesKit; class TCondPag; class TConfiguracaoLeitor; class TControleNFCe;
+class TControleNFSe; class TConvenio; class TCredito; class TCustomListControl;
+class TDAVEmitidos; class TDBGrid; class TDBLookupControl; class TDadosReducaoZ;
+class TDadosSangria; class TDemaisDocumentos; class TE2; class TECFUtilizado; class TEmpresa;
+class TEncerramento; class TFilial; class TFinanciamento; class TGravaLog; class TImage;
+class TNFCe; class TNotaFiscal; class TOperador; class TOrcamento; class TParamsEcf;
+class TPedido; class TPlano; class TProduto; class TReceber; class TRegJurosMulta;
+class TRegistro; class TRegistroCargatrib; class TRegistroSubst_placa_eletronica;
+class TRegistrosPAFECF; class TSintegra; class TTipoOperacao; class TUsuario;
+class TValoresdescontoatacado; class TVendedor; class buscarDAV; class cupomFiscal;
+class TItensVendidos;
+
+// The partner DAV service's coupon documents built from the current coupon.
+using ArrayOfcupomFiscal = std::vector<std::shared_ptr<cupomFiscal>>;
 
 class TDmPdvFisc {
 public:
-    TDmPdvFisc() = default;
+    // Declared first: it is the key function, so the virtual table goes with the bodies of the
+    // library above (see the top of this file).
     virtual ~TDmPdvFisc();
+
+    TDmPdvFisc();
     TDmPdvFisc(const TDmPdvFisc&) = delete;
     TDmPdvFisc& operator=(const TDmPdvFisc&) = delete;
 
-    // The REDUCOESZ row of the company, machine and serial with the latest DATAMOVIMENTO not
-    // after now, or nothing. A failure raises "Erro ao buscar componentes da Redução Z:" + CR +
-    // the cause.
-    virtual std::unique_ptr<TDadosReducaoZ> BuscaReducaoZ(const std::string& codEmpresa,
-                                                          const std::string& maquina,
-                                                          const std::string& numSerie) = 0;
+#define MV_DMPDVFISC_DECLARA(R, N, P, D) virtual R N P;
+    MV_DMPDVFISC_OPERACOES(MV_DMPDVFISC_DECLARA)
+#undef MV_DMPDVFISC_DECLARA
+
+    // ---- Non-virtual routines ---------------------------------------------------------------
+    // Makes sure KbmItensVendidos exists, with its fields, its index and its before-post totals.
+    void CriaItensVendidos();
+    void KbmItensVendidosBeforePost(TItensVendidos& tabela);
+    double TotalItensVendidos() const { return totalItens_; }
+    double TotalDescontoItensVendidos() const { return totalDesconto_; }
+    double TotalAcrescimoItensVendidos() const { return totalAcrescimo_; }
+    // The second description line of a sale item: serial text, replaced by the grade, replaced
+    // by the lot text; at most 50 characters.
+    std::string DescricaoComplementarItem(TProduto* Produto);
+    // The fiscal printer's tax code of a sale item, "xx" when the rate is not registered.
+    std::string RetornaAliquotaEcf(TProduto* Produto);
+    // The printer's rate code for a tax kind, base and rate, from the settings' list of the
+    // printer's rates; "xx" when none matches.
+    std::string BuscaIndiceAliquota(const std::string& Tipo, double Base, double Aliquota);
+    double GetTotalDescontoAtacado() const { return totalDescontoAtacado_; }
+    void SetTotalDescontoAtacado(double valor) { totalDescontoAtacado_ = valor; }
+    // The wholesale discounts of the open sale; nullptr when the sale has none.
+    std::vector<std::shared_ptr<TValoresdescontoatacado>>* GetValoresDescontoAtacado() {
+        return valoresDescontoAtacado_.get();
+    }
+    void SetValoresDescontoAtacado(std::unique_ptr<std::vector<std::shared_ptr<TValoresdescontoatacado>>> v);
+
+    // Items sold in the open coupon; opened at creation, never emptied.
+    std::unique_ptr<TItensVendidos> KbmItensVendidos;
+
+    // The till's service products (code, description), filled once by the Firebird module.
+    struct TServicoTim {
+        std::string Codigo;
+        std::string Descricao;
+    };
+    std::vector<TServicoTim> ServicosTim;
+
+    // The sale in progress, set by the operations that record or import it.
+    std::string ClienteDocumentoAtual;
+    std::shared_ptr<TPedido> PedidoImportado;
+    std::shared_ptr<TColProdutos> ListaProdutos;
+    std::shared_ptr<TSintegra> Sintegra;
+    // The reader of the register-60 lines of "SINTEGRA.TXT" (the statutory records give it):
+    // the register type ("60A", "60D", "60I", "60M", "60R") and the whole line.
+    std::function<void(const std::string& tipo, const std::string& linha)> LeitorSintegra60;
+    // Two amounts the coupon closing computes and posts to cash.
+    double ValorFechamento1 = 0;
+    double ValorFechamento2 = 0;
+
+private:
+    double totalDesconto_ = 0;
+    double totalDescontoAtacado_ = 0;
+    double totalAcrescimo_ = 0;
+    double totalItens_ = 0;
+    std::unique_ptr<std::vector<std::shared_ptr<TValoresdescontoatacado>>> valoresDescontoAtacado_;
 };
 
 // The process's data module: nullptr until the controller creates it.

@@ -24,4 +24,11 @@ public:
     using Exception::Exception;
 };
 
+// An operation called on a class that does not implement it.
+class EAbstractError : public Exception {
+public:
+    EAbstractError() : Exception("Abstract Error") {}
+    using Exception::Exception;
+};
+
 } // namespace plat

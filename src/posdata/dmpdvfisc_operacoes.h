@@ -1,0 +1,579 @@
+#pragma once
+// The operations of the point-of-sale data interface, in the order of its virtual table: one
+// line each with the result, the name, the parameters and the kind of the default body.
+//   ZERO      returns 0, false or an empty text by the result type
+//   NULO      returns nothing (nullptr) for an owned object
+//   TRUE      returns true
+//   NADA      does nothing
+//   ABSTRATO  raises the abstract-call error ("Abstract Error")
+//   PROPRIO   a body of its own, written by hand
+// Types of other areas are their owners' classes, forward-declared in dmpdvfisc.h. TRegistro
+// stands for the record argument of an operation that the second half of the module fills in;
+// that issue puts its own record type in the line.
+#define MV_DMPDVFISC_OPERACOES(X) \
+    X(plat::db::Connection*, GetConexaoLocal, (), ZERO) \
+    X(plat::db::Connection*, GetConexaoServidor, (), ZERO) \
+    X(std::unique_ptr<TColProdutos>, CarregaItensCupom, (), PROPRIO) \
+    X(std::unique_ptr<TColProdutos>, CarregaItensPedido, (), PROPRIO) \
+    X(void, MarcaPedidoEmUso, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), NADA) \
+    X(plat::db::Connection*, GetConexao, (), ZERO) \
+    X(void, AlternaParaBaseServidor, (), NADA) \
+    X(double, ConsultaEstoque, (TProduto* Produto, bool PorGrade), ZERO) \
+    X(bool, BuscaFotoProduto, (TImage* imagem, const std::string& codProd), ZERO) \
+    X(std::unique_ptr<TColRelGerencData>, BuscaRelatorioGerencialData, (const std::string& Data), NULO) \
+    X(std::unique_ptr<TColRelGerencAliquota>, BuscaAliquotasRelGerencial, (const std::string& Data), NULO) \
+    X(std::string, BuscaClienteCupom, (const std::string& cupom), ZERO) \
+    X(std::string, BuscaClienteNota, (const std::string& Arg1), ZERO) \
+    X(std::unique_ptr<TPedido>, BuscaPedidoImportado, (), NULO) \
+    X(std::unique_ptr<TColCartoes>, BuscaCartoesCupom, (const std::string& Cupom, bool PorPdv, const std::string& SerieNFCe, bool PorDocumento), NULO) \
+    X(std::unique_ptr<TOperador>, BuscaOperador, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<TCartao>, BuscaBandeira, (const std::string& Codigo), NULO) \
+    X(std::unique_ptr<TCartao>, BuscaConvenios, (const std::string& Codigo, const std::string& ConvJava, const std::string& PlanoJava), NULO) \
+    X(bool, ConvenioPossuiBandeira, (const std::string& ConvJava, const std::string& PlanoJava), ZERO) \
+    X(void, CarregaParametros, (TParamsEcf& Params), NADA) \
+    X(std::unique_ptr<TProduto>, BuscaProduto, (const std::string& Codigo, bool MostraMensagem, bool AceitaInativo, bool CodigoImportado, bool PriorizaCodigo, const std::string& Descricao), NULO) \
+    X(std::string, VerificaProduto, (const std::string& Codigo), ZERO) \
+    X(std::unique_ptr<TCliente>, BuscaCliente, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<TVendedor>, BuscaVendedor, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<TCondPag>, BuscaPrazo, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<TConvenio>, BuscaConveniado, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<TUsuario>, BuscaUsuario, (const std::string& usuario), NULO) \
+    X(bool, VerificaEmissorConvenio, (const std::string& Codigo), ZERO) \
+    X(void, BuscaBanco, (const std::string& CodBanco, std::pair<std::string, std::string>& Banco), NADA) \
+    X(std::unique_ptr<TTipoOperacao>, BuscaTipoOperacao, (const std::string& CodOper), NULO) \
+    X(bool, GravaItemVenda, (), ZERO) \
+    X(void, PAtualizaVendPDV, (const std::string& Acao, int Indice), NADA) \
+    X(int, BuscaEncerramentoCupom, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom), ZERO) \
+    X(void, ConfirmaImpressaoItem, (int Indice), PROPRIO) \
+    X(void, GravaMvGeral, (int Indice), NADA) \
+    X(void, EstornaMvGeralProduto, (TProduto* produto, bool origemAlternativa, int opcaoSerie), NADA) \
+    X(void, IniciaTransacao, (int IdTransacao), NADA) \
+    X(void, ConfirmaTransacao, (int IdTransacao), NADA) \
+    X(void, CancelaTransacao, (int IdTransacao), NADA) \
+    X(bool, GravaFinalizacaoCupom, (), TRUE) \
+    X(bool, GravaTrocaImpressa, (), TRUE) \
+    X(void, CancelaMovimentosCupom, (bool cancelaDocumento, TAuditoria* auditoria), NADA) \
+    X(void, LimpaPedidoNota, (bool Arg1), NADA) \
+    X(void, AtualizaPermiteContingencia, (int Arg1), NADA) \
+    X(std::string, VerificaNFCeDenegada, (const std::string& Arg1), ZERO) \
+    X(void, GravaMovimentoAgente, (), NADA) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaPrazosCliente, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPesquisaProdutoOpcoes, (const std::string& descricao, int campoPesquisa, int filtroEstoque), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPesquisaProduto, (const std::string& descricao), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPesquisaCliente, (const std::string& coluna, const std::string& nome), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronicaFiltro, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronica, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronicaBico, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsGradesProduto, (const std::string& CodProd, int TipoGrade), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsDadosCliente, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsClienteCorrente, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsCartoesConvenio, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsUsuarios, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsListaDaEmpresa, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsListaCatalogo, (), NULO) \
+    X(void, ConfiguraLookupPromocoes, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupVendedores, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupPrazos, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupConveniosCliente, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupCartoes, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupUsuarios, (TDBLookupControl* DBLookupControl), NADA) \
+    X(void, ConfiguraLookupFinanceiras, (TDBLookupControl* Controle), NADA) \
+    X(void, CarregaCarteirasDigitais, (plat::db::TSimpleDataSet* Destino), NADA) \
+    X(void, ConfiguraLookupFiliais, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupTiposMidia, (TDBLookupControl* Controle), NADA) \
+    X(void, ConfiguraLookupPlacasCliente, (TDBLookupControl* DBLookupControl), NADA) \
+    X(bool, ValidaEstoqueProduto, (TProduto* Produto), TRUE) \
+    X(bool, ValidaEstoqueProdutoLista, (TProduto* Produto, TColProdutos* Itens), TRUE) \
+    X(bool, VerificaMovimentoUnicoDia, (const std::string& CodEmpresa, const std::string& Maquina, plat::TDateTime DataIni), ZERO) \
+    X(bool, VerificaAtrasoCliente, (const std::string& CodCliente), TRUE) \
+    X(bool, VerificaLimiteCredito, (const std::string& CodCliente, double Arg2), TRUE) \
+    X(std::unique_ptr<TCliente>, BuscaLimiteCreditoCliente, (const std::string& Arg1), NULO) \
+    X(bool, ConectaBaseRemota, (), TRUE) \
+    X(std::string, GeraIdentificadorTEF, (), ZERO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensOrcamento, (const std::string& CodOrc, const std::string& CodEmpresa), NULO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensPedido, (const std::string& CodPedido, const std::string& TipoPedido, const std::string& CodCliente, const std::string& CodEmpresa, bool SerialNoItem, bool RecusaSoServicos, bool OpcaoLotes), NULO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensCupom, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom), NULO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensPedidoCupom, (const std::string& CodEmpresa, const std::string& CodPedido, bool DaNota), NULO) \
+    X(void, CarregaItensComandas, (const std::string& CodVendas), NADA) \
+    X(std::unique_ptr<TColServicosCDL>, BuscaServicosCDL, (bool SomenteMarcados), NULO) \
+    X(std::unique_ptr<TOrcamento>, BuscaOrcamento, (const std::string& CodOrc, const std::string& CodEmpresa), NULO) \
+    X(std::unique_ptr<TPedido>, BuscaStatusPedido, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodEmpresa, bool SemValidacao), NULO) \
+    X(bool, ValidaCheque, (TCheque* Cheque), TRUE) \
+    X(bool, ExisteCupom, (const std::string& Cupom), ZERO) \
+    X(void, Desconecta, (), NADA) \
+    X(void, DesconectaServidor, (), NADA) \
+    X(void, BuscaConfLeitor, (const std::string& CodBanco, TConfiguracaoLeitor*& Config), NADA) \
+    X(void, GravaConfLeitor, (TConfiguracaoLeitor* Config), NADA) \
+    X(void, AlteraConfLeitor, (TConfiguracaoLeitor* Config), NADA) \
+    X(void, ConfiguraColunasPesquisaProduto, (TDBGrid* Grade), NADA) \
+    X(void, ConfiguraColunasPesquisaCliente, (TDBGrid* Grade), NADA) \
+    X(void, ConfiguraColunasSubstPlaca, (const TRegistro& Arg1), NADA) \
+    X(void, CarregaImagemFundo, (TImage* Imagem), NADA) \
+    X(bool, VerificaSerieDisponivel, (const std::string& CodProd, const std::string& NumSerie), TRUE) \
+    X(void, GravaTransacaoCartao, (TCartao* Cartao, const std::string& Cupom, bool Liquidacao), NADA) \
+    X(void, CancelaTransacaoCartao, (const std::string& Cupom, const std::string& Identificacao, const std::string& Pdv), NADA) \
+    X(void, GravaCooTransacaoCartao, (TCartao* Cartao), NADA) \
+    X(bool, ExisteMovimentoEncerra, (), ZERO) \
+    X(bool, ExisteIntegracaoPendente, (), ZERO) \
+    X(std::unique_ptr<TFinanciamento>, BuscaFinanceira, (const std::string& CodFinanceira), NULO) \
+    X(std::unique_ptr<TEmpresa>, BuscaDadosEmpresa, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPrecosOperadora, (const std::string& referencia, const std::string& tabela, const std::string& codServ, int tipoPreco, plat::TDateTime inicioVigencia), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPromocoesOperadora, (), NULO) \
+    X(bool, ExistePrecoOperadora, (const std::string& Referencia), ZERO) \
+    X(bool, ExisteAberturaCaixa, (), TRUE) \
+    X(bool, VerificaCaixaAnteriorAberto, (), ZERO) \
+    X(void, BuscaGruposProdutos, (TColProdutos* Produtos, std::string& Arg2), NADA) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsOrcamentosImportacao, (const std::string& dataInicial, const std::string& dataFinal, const std::string& codCliente, const std::string& codEmpresa), NULO) \
+    X(bool, CancelaCupom, (), PROPRIO) \
+    X(bool, CancelaNFCe, (const std::string& NumeroDocumento, const std::string& Serie, bool CancelaDocumento, TAuditoria* Auditoria), PROPRIO) \
+    X(bool, CancelaCFe, (const std::string& NumeroDocumento, bool CancelaDocumento), PROPRIO) \
+    X(bool, CancelaNFSe, (const std::string& NumeroDocumento, const std::string& Serie, bool CancelaDocumento), PROPRIO) \
+    X(std::unique_ptr<TColDocuRec>, BuscaDocumentosReceber, (const std::string& CodCliente, const std::string& CodDocto, plat::TDateTime DataIni, plat::TDateTime DataFim, const std::string& EmpresaIni, const std::string& EmpresaFim), NULO) \
+    X(void, BuscaClientePorCpf, (const std::string& CgcCpf, std::string& CodCliente), NADA) \
+    X(void, VerificaCupomNaoFinalizado, (), NADA) \
+    X(void, GravaLiquidacaoReceber, (bool Liquidacao), NADA) \
+    X(void, LiquidaDocumentoReceber, (), NADA) \
+    X(void, GravaLiquidacaoEcf, (), NADA) \
+    X(void, CarregaPagamentosPedidoImportado, (TEncerramento* Encerramento), NADA) \
+    X(void, CarregaPagamentosOrcamentoImportado, (TEncerramento* Encerramento), NADA) \
+    X(void, BuscaGradesProduto, (TCustomListControl* Arg1, const std::string& CodGrade, TProduto* Produto), NADA) \
+    X(std::unique_ptr<TColCreditos>, BuscaCreditosDisponiveis, (const std::string& Reservado, const std::string& CodCliente, const std::string& NumValeCompras), NULO) \
+    X(std::unique_ptr<TCredito>, BuscaCredito, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<TColLotes>, BuscaLotesProduto, (const std::string& CodEmpresa, const std::string& CodProd), NULO) \
+    X(std::unique_ptr<TCredito>, GravaNumeroValeCompras, (TCredito* Credito), NULO) \
+    X(void, GravaClienteRapido, (TCliente* Cliente), NADA) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsCidadesEstado, (const std::string& Estado), NULO) \
+    X(void, ConfiguraLookupCidades, (TDBLookupControl* Controle, const std::string& Estado), NADA) \
+    X(bool, VerificaClienteCadastrado, (const std::string& CgcCpf, bool Avisa), ZERO) \
+    X(void, AtualizaMovimentoAgente, (), NADA) \
+    X(void, ListaDavsVendedor, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6, const std::string& Arg7, std::unique_ptr<plat::db::TDataSet>& Arg8), NADA) \
+    X(bool, ExisteReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), TRUE) \
+    X(bool, FGravaDadosReducaoZ, (TDadosReducaoZ* Arg1), ZERO) \
+    X(bool, GravaSangria, (TDadosSangria* Arg1), ZERO) \
+    X(bool, VerificaCadastroFiliais, (const std::string& CodEmpresa), TRUE) \
+    X(void, BuscaTipoMidia, (const std::string& CodMidia, std::string& Codigo), NADA) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPrecosOperadoraPromocao, (const std::string& Referencia, const std::string& Tabela, int CodPromo), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPedidosImportacao, (const std::string& DataIni, const std::string& DataFim, bool SomaFrete, const std::string& TipoPedido, const std::string& CodEmpresa, const std::string& CodCliente), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsDavsImportacao, (const std::string& IdDav, const std::string& DataIni, const std::string& CodEmpresa, const std::string& CodVendedor, const std::string& CgcCpf, const std::string& CodCliente, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsPrecosOperadoraVigencia, (const std::string& Referencia, const std::string& Tabela, const std::string& CodServ, int CodPromo, int TipoPreco, plat::TDateTime InicioVigencia), NULO) \
+    X(bool, VerificaChequesDevolvidos, (const std::string& CgcCpf), TRUE) \
+    X(bool, VerificaDebitosCliente, (const std::string& CgcCpf), TRUE) \
+    X(int, ContaProdutosAtivos, (int Reservado), ZERO) \
+    X(std::unique_ptr<TColProdutos>, ListaProdutosTributacao, (int Reservado, bool Completa), NULO) \
+    X(std::unique_ptr<TFilial>, BuscaFilial, (), NULO) \
+    X(bool, GravaSintegra60, (), PROPRIO) \
+    X(bool, ExistemFormasPagtoEcf, (), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsFormasPagtoEcf, (), NULO) \
+    X(std::unique_ptr<plat::db::TSimpleDataSet>, ListaFormasPagtoEcf, (), NULO) \
+    X(double, BuscaPrecoFilial, (const std::string& Campo, const std::string& CodProd), ZERO) \
+    X(bool, VerificaSerialMaisAntigo, (const std::string& CodProd, const std::string& CodEmpresa, const std::string& NumSerie), ZERO) \
+    X(bool, VerificaPromocaoPoc, (int CodPromo), ZERO) \
+    X(bool, VerificaSegundoProdutoCustoZero, (int CodPromo), ZERO) \
+    X(bool, VerificaEstado, (const std::string& Estado), ZERO) \
+    X(int, ProximoCodigoSolicitacao, (), ZERO) \
+    X(int, CodigoSolicitacaoAtual, (), ZERO) \
+    X(bool, VerificaCupomNaoCancelado, (const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa), ZERO) \
+    X(void, CancelaDadosReceita, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom), NADA) \
+    X(void, GravaDadosReceita, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom, const std::string& CpfPaciente, const std::string& CrmMedico, const std::string& UF, const std::string& NumeroAutorizacao, const std::string& NomePaciente, const std::string& Cancelado, plat::TDateTime DataPrescricao), NADA) \
+    X(void, GravaItemReceita, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom, const std::string& Item, const std::string& CodProd, const std::string& CodGrade, int QuantidadeAutorizada, int Posologia, double ParcelaMS, double ParcelaPaciente), NADA) \
+    X(void, GravaLancamentoContaCaixa, (const std::string& Historico, const std::string& NumDocOrig, const std::string& ContaCx, double Arg4), NADA) \
+    X(std::unique_ptr<TColDAVEmitidos>, BuscaDavsEmitidos, (const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(int, RetornaTotalDavsCupom, (const std::string& DataIni, const std::string& DataFim), ZERO) \
+    X(std::unique_ptr<std::vector<std::string>>, ListaTotaisMeiosPagamento, (plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
+    X(void, GeraArquivoDavAnexoVI, (plat::TDateTime DataIni, plat::TDateTime DataFim), NADA) \
+    X(void, GravaDavTxt, (), NADA) \
+    X(void, ImportaCadastros, (const std::string& Arquivo), NADA) \
+    X(std::unique_ptr<TColecaoAnexoVI>, BuscaDadosAnexoVI, (int NumeroMaquina, plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
+    X(bool, GravaReducaoZ, (TDadosReducaoZ* Arg1), TRUE) \
+    X(void, GravaDemaisDocumentos, (TDemaisDocumentos* Documento), NADA) \
+    X(std::unique_ptr<TColecaoPedidos>, BuscaPedidosPeriodo, (bool IncluiCupons, bool IncluiDavs, plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
+    X(std::unique_ptr<TRegistrosPAFECF>, GeraRegistrosPafEcf, (int Arg1, const std::string& Arg2, double Arg3, double Arg4, int Arg5), NULO) \
+    X(void, BuscaMd5RegistroA2, (int Arg1, std::string& Arg2), NADA) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsTransportadoras, (), NULO) \
+    X(std::unique_ptr<plat::db::TSimpleDataSet>, ListaTransportadoras, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsTiposOperacao, (), NULO) \
+    X(std::unique_ptr<plat::db::TSimpleDataSet>, ListaTiposOperacao, (), NULO) \
+    X(void, GravaNotaSaida, (TNotaFiscal* Nota), NADA) \
+    X(void, ExcluiNotaSaida, (const std::string& NumNf, const std::string& Serie), NADA) \
+    X(std::unique_ptr<TNotaFiscal>, BuscaNotaSaida, (const std::string& NumNf, const std::string& Serie), NULO) \
+    X(bool, GravaCreditoCliente, (double Arg1), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsComandas, (const std::string& CodEmpresa, int Fechamento), NULO) \
+    X(std::unique_ptr<TComanda>, BuscaComandaReferencia, (const std::string& Referencia), NULO) \
+    X(std::string, BuscaDescricaoGrade, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(void, ReabreComandasCupom, (), NADA) \
+    X(void, FechaComandas, (const std::string& CodVendas), NADA) \
+    X(bool, VerificaKit, (const std::string& CodKit), ZERO) \
+    X(std::unique_ptr<TComponentesKit>, BuscaComponentesKit, (const std::string& CodKit), NULO) \
+    X(std::unique_ptr<TComponentesKit>, BuscaComponentesKitPedido, (const std::string& CodKit, const std::string& CodOrcPed), NULO) \
+    X(double, CalculaDisponibilidadeKit, (const std::string& CodKit, std::string& CodComponente), ZERO) \
+    X(bool, ExisteServico, (const std::string& CodProd), ZERO) \
+    X(bool, ValidaEstoquePorGrupo, (const std::string& CodProd), ZERO) \
+    X(std::string, BuscaClientePorCpfCnpj, (const std::string& CpfCnpj), ZERO) \
+    X(std::string, BuscaCodigoClientePorCpf, (const std::string& Arg1), ZERO) \
+    X(std::unique_ptr<TDadosReducaoZ>, BuscaReducaoZ, (const std::string& CodEmpresa, const std::string& Maquina, const std::string& NumSerie), NULO) \
+    X(void, AlteraConexao, (plat::db::Connection* Conexao, const std::string& Caminho), NADA) \
+    X(int, BuscaTipoDav, (), ZERO) \
+    X(std::unique_ptr<plat::db::Query>, ListaUnidades, (), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaProdutosVendidosPeriodo, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaResumoNotasSerieD, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaNotasSaidaPeriodo, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaItensNotaSaida, (const std::string& CodEmpresa, const std::string& Data, const std::string& NumNF), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaResumoIcmsNotaSaida, (const std::string& CodEmpresa, const std::string& Data, const std::string& NumNF), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaEcfsComMovimento, (), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaReducoesZData, (const std::string& CodEmpresa, const std::string& Maquina, const std::string& Data), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaItensVendidosEcfData, (const std::string& CodEmpresa, const std::string& Data, const std::string& Maquina), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaTotalizadoresReducaoZData, (const std::string& CodEmpresa, const std::string& Data, const std::string& Maquina), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaCuponsData, (const std::string& CodEmpresa, const std::string& Data, const std::string& Maquina), NULO) \
+    X(std::unique_ptr<plat::db::Query>, BuscaTotalDebitosIcms, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaItensCupom, (const std::string& CodEmpresa, const std::string& Cupom, const std::string& Data, const std::string& Maquina), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaResumoIcmsEcf, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim, const std::string& Maquina), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaTotaisItensEcf, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim, const std::string& Maquina), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaTotalVendasDia, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaItensVendidosPeriodo, (const std::string& CodEmpresa, const std::string& DataIni, const std::string& DataFim), NULO) \
+    X(std::unique_ptr<TColECFUtilizados>, ListaEcfsUtilizados, (const std::string& CodEmpresa), NULO) \
+    X(std::unique_ptr<TColBicos>, BuscaTanquesTurno, (), NULO) \
+    X(std::unique_ptr<TColAbastecimento>, BuscaAbastecimentosPendentes, (const std::string& CodBico), NULO) \
+    X(std::unique_ptr<TColAbastecimento>, BuscaPrecoAbastecimento, (const std::string& Hora, const std::string& CodBico, plat::TDateTime Data), NULO) \
+    X(bool, GravaAfericao, (const std::string& Hora, const std::string& CodBico, plat::TDateTime Data), ZERO) \
+    X(double, BuscaPrecoPromClienteGrade, (const std::string& CodCliente, const std::string& CodProd), ZERO) \
+    X(std::unique_ptr<TColCheques>, BuscaChequesCpfCnpj, (bool SoDevolvidos, const std::string& CpfCnpj), NULO) \
+    X(std::unique_ptr<TColCheques>, BuscaChequesDocumento, (const std::string& NumDoc, bool SomenteDevolvidos), NULO) \
+    X(std::unique_ptr<TColContaCx>, ListaContasCaixaDebito, (), NULO) \
+    X(bool, GravaLancamentoDespesa, (const std::string& DataMovimento, const std::string& ContaCx, const std::string& Historico, double Arg4, double VlrChTroco, double VlrDinheiro), ZERO) \
+    X(std::string, BuscaTurnoVendedor, (const std::string& CodVendedor, bool SoCodigo), ZERO) \
+    X(bool, ExcluiAbastecimentos, (TColAbastecimento* Arg1), ZERO) \
+    X(bool, MarcaAbastecimentoEmitido, (TProduto* Produto), ZERO) \
+    X(bool, VoltaAbastecimentoItemPendente, (const std::string& Cupom, const std::string& Pdv, const std::string& Item, const std::string& Hora), ZERO) \
+    X(int, CancelaAbastecimentoNota, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(void, VoltaAbastecimentosPendentes, (), NADA) \
+    X(std::unique_ptr<std::vector<std::string>>, ListaHistoricosPadrao, (), NULO) \
+    X(bool, GravaAbastecimento, (const std::string& Data, const std::string& Hora, const std::string& CodBico, const std::string& Descricao, const std::string& CodProd, const std::string& CodGrade, const std::string& Emitido, const std::string& Reservado, double Litragem, double Arg10, double PrecoUnit, double Desconto), ZERO) \
+    X(std::unique_ptr<TColTanque>, BuscaTanques, (const std::string& Arg1), NULO) \
+    X(bool, GravaAbastecimentos, (TColAbastecimento* ColAbastecimento), TRUE) \
+    X(bool, BuscaEncerranteAnterior, (const TRegistro& Arg1, const std::string& Arg2, double& Arg3), ZERO) \
+    X(bool, VerificaCartaFreteNaoUsada, (const std::string& CodEmpresa, const std::string& NumDocumento, const std::string& CodCliente), ZERO) \
+    X(std::unique_ptr<plat::db::Query>, ListaNomesTransportadoras, (), NULO) \
+    X(std::unique_ptr<plat::db::Query>, BuscaContratoCliente, (const std::string& CodCliente), NULO) \
+    X(std::unique_ptr<plat::db::Query>, ListaChequesTroco, (), NULO) \
+    X(void, GravaCartaFrete, (plat::TObject* Carta), NADA) \
+    X(void, CadastraChequeTroco, (TCheque* Cheque), NADA) \
+    X(void, GravaChequeTroco, (), NADA) \
+    X(std::unique_ptr<TColBicos>, BuscaEncerrantesDia, (plat::TDateTime Data), NULO) \
+    X(std::unique_ptr<TColBicos>, BuscaVolumeBombasDia, (plat::TDateTime Data), NULO) \
+    X(std::unique_ptr<TColBicos>, BuscaEncerrantesCupom, (), NULO) \
+    X(std::unique_ptr<TColBicos>, BuscaEncerrantesPendentes, (), NULO) \
+    X(bool, VerificaOutroPdvEmUso, (), ZERO) \
+    X(std::unique_ptr<TColAbastecimento>, ListaAbastecimentosNaoEmitidos, (), NULO) \
+    X(std::string, BuscaCodigoBico, (const std::string& Arg1), ZERO) \
+    X(std::string, BuscaCrz, (const std::string& DataMovimento), ZERO) \
+    X(std::unique_ptr<TAbastecimento>, BuscaAbastecimento, (const std::string& Hora, const std::string& CodBico, plat::TDateTime Data), NULO) \
+    X(bool, ExistemAbastecimentosBico, (const std::string& Arg1), ZERO) \
+    X(double, BuscaPrecoPromCliente, (const std::string& CodCliente, const std::string& CodProd), ZERO) \
+    X(bool, VerificaClientePromocao, (const std::string& CodCliente), ZERO) \
+    X(bool, VerificaPromocaoCombustivel, (const std::string& CodCliente, const std::string& CodProd), ZERO) \
+    X(bool, VerificaLimitePromocao, (const std::string& CodCliente, const std::string& CodProd, double Quantidade, double Arg4), ZERO) \
+    X(std::unique_ptr<TColAbastecimento>, BuscaVolumesNaoVendidos, (), NULO) \
+    X(std::string, BuscaStatusBico, (const std::string& CodBico), ZERO) \
+    X(std::unique_ptr<TBico>, BuscaBico, (const std::string& CodBico), NULO) \
+    X(bool, IncluiDescontinuidadeEncerrante, (TRegistro& Arg1), ZERO) \
+    X(bool, ExcluiDescontinuidadeEncerrante, (int Arg1), ZERO) \
+    X(plat::TDateTime, BuscaDataReducaoCrz, (const std::string& Crz), ZERO) \
+    X(std::unique_ptr<TColPedidos>, ListaPedidosPendentes, (const std::string& TipoPedido, plat::TDateTime DataPedido), NULO) \
+    X(std::string, BuscaMd5Pedido, (const std::string& CodPedido, const std::string& TipoPedido, const std::string& Reservado), ZERO) \
+    X(std::string, BuscaMd5DavTxt, (const std::string& CodDav), ZERO) \
+    X(plat::TDateTime, BuscaDataUltimoMovimento, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(std::string, BuscaMd5Estoque, (const std::string& CodProd, const std::string& CodGrade, const std::string& Reservado), ZERO) \
+    X(std::string, BuscaMd5Produto, (const std::string& CodProd), ZERO) \
+    X(std::string, BuscaMd5PdvFisc, (const std::string& Maquina), ZERO) \
+    X(std::string, BuscaMd5ReducaoZ, (const std::string& Maquina, const std::string& NumSerie, plat::TDateTime DataMov), ZERO) \
+    X(std::string, BuscaMd5DetalheReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& Sequencia, plat::TDateTime DataMovimento), ZERO) \
+    X(std::string, BuscaMd5Cupom, (const std::string& Pdv, const std::string& Cupom), ZERO) \
+    X(std::string, BuscaMd5ItemCupom, (const std::string& Pdv, const std::string& Cupom, const std::string& Item, const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(std::string, BuscaMd5DemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& COO, plat::TDateTime DataMovimento), ZERO) \
+    X(std::string, BuscaMd5R7Cupom, (const std::string& Pdv, const std::string& Cupom), ZERO) \
+    X(std::string, BuscaMd5Sangria, (const std::string& CodSangria, const std::string& Usuario), ZERO) \
+    X(void, BuscaMd5SubstPlacaEletronica, (int Arg1, std::string& Arg2), NADA) \
+    X(std::string, BuscaMd5Abastecimento, (const std::string& Arg1, const std::string& Arg2, double Arg3), ZERO) \
+    X(bool, SalvaSubstPlacaEletronica, (int Arg1, const std::string& Arg2), ZERO) \
+    X(bool, DeletaSubstPlacaEletronica, (int Arg1), ZERO) \
+    X(int, SalvaEspelhosAbastecimentos, (), ZERO) \
+    X(bool, GravaEcfGeral, (TDadosReducaoZ* Arg1), ZERO) \
+    X(plat::TDateTime, CalculaVencimentoQuinzenal, (int Dia, int Dias, plat::TDateTime Data), ZERO) \
+    X(plat::TDateTime, CalculaVencimentoMensal, (int Dia, int Dias, plat::TDateTime Data), ZERO) \
+    X(plat::TDateTime, CalculaVencimentoSemanal, (int DiaSemana, int Dias, plat::TDateTime Data), ZERO) \
+    X(bool, VerificaDavCupomPdv, (const std::string& CodDav), ZERO) \
+    X(void, CadastraDavImportado, (buscarDAV* Dav), NADA) \
+    X(std::string, BuscaPlanoCartao, (int NumeroParcelas, const std::string& TipoCartao), ZERO) \
+    X(void, MontaCupomFiscalImportacao, (const std::string& SCF, ArrayOfcupomFiscal& Cupons), PROPRIO) \
+    X(std::string, RetornaCampoEmpresa, (const std::string& Tabela, const std::string& Campo, const std::string& CodEmpresa), ZERO) \
+    X(void, BuscaDavClienteCupom, (std::string& CodDav, std::string& CodCliente), NADA) \
+    X(void, BuscaDadosSoftwareHouse, (std::string& NumeroSerie, std::string& CnpjUsuario, std::string& CnpjDesenv, std::string& NomeAplicativo, std::string& Md5Paf), NADA) \
+    X(bool, ClienteUsaVale, (const std::string& CodCliente), ZERO) \
+    X(bool, ListaClientesVale, (TDBLookupControl* Lookup, bool TodosClientes), ZERO) \
+    X(double, BuscaLimiteVale, (const std::string& CodCliente), ZERO) \
+    X(bool, GravaValeAdiantamento, (const std::string& CodCliente, double Arg2), ZERO) \
+    X(bool, GeraReceberVale, (const std::string& CodCliente, const std::string& Observacao, double Arg3, plat::TDateTime DataEmissao), ZERO) \
+    X(bool, GravaMoviRec, (const std::string& CodCliente, double Arg2, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, VerificaAberturaCaixaDuplicada, (), ZERO) \
+    X(bool, VerificaSangriaObrigatoria, (), ZERO) \
+    X(bool, ConfereValorCaixa, (double Arg1), ZERO) \
+    X(double, BuscaTotalIcmsCupom, (), ZERO) \
+    X(double, BuscaTotalIssPedido, (), ZERO) \
+    X(std::unique_ptr<TAnexoIX>, BuscaMovimentoTanques, (double Arg1, double Arg2), NULO) \
+    X(double, BuscaQuantidadeVendidaProduto, (const std::string& Arg1), ZERO) \
+    X(double, BuscaDataMovimentoEcf, (), ZERO) \
+    X(bool, SalvaEstoqueUltimaReducao, (), ZERO) \
+    X(double, BuscaEstoqueUltimaReducao, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(std::string, BuscaMd5EstoqueUltimaReducao, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(void, BuscaMd5EstoqueUltimaReducaoCab, (std::string& Arg1), NADA) \
+    X(void, GravaDadosArquivoAnexoX, (const std::vector<std::string>& Strings), NADA) \
+    X(bool, SalvaEspelhoCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
+    X(bool, SalvaEspelhoEstoque, (const std::string& CodProd, const std::string& CodGrade, int Arg3), ZERO) \
+    X(bool, SalvaEspelhoPedido, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
+    X(bool, SalvaEspelhoItemPedido, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
+    X(bool, SalvaEspelhoDavTxt, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, SalvaEspelhoDetalheReducaoZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, int Arg4, double Arg5), ZERO) \
+    X(bool, SalvaEspelhoReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& DataMovimento, double Arg4), ZERO) \
+    X(bool, SalvaEspelhoItemCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6), ZERO) \
+    X(bool, SalvaEspelhoPdvFisc, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(bool, SalvaEspelhoDemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& DataMovimento, double Arg4, int Arg5), ZERO) \
+    X(bool, SalvaEspelhoSangria, (const std::string& CodSangria, const std::string& Usuario, int Arg3), ZERO) \
+    X(std::unique_ptr<TDAVEmitidos>, BuscaDavEmitido, (const std::string& CodDav), NULO) \
+    X(bool, GravaRegistrosDav, (const TRegistro& Arg1, const TRegistro& Arg2, TGravaLog* GravaLog), ZERO) \
+    X(std::unique_ptr<TColItemDavEmitido>, ListaItensDavEmitidos, (double Arg1, double Arg2), NULO) \
+    X(void, GravaCooDav, (const TRegistro& Arg1, bool Arg2), NADA) \
+    X(bool, ExisteDavTxt, (const std::string& CodDav), ZERO) \
+    X(std::string, BuscaMd5ItemPedido, (const std::string& Contrato, const std::string& NumSerie, const std::string& Sequencia, const std::string& CodGrade, const std::string& CodProd, const std::string& CodPedido, const std::string& TipoPedido, int Arg8), ZERO) \
+    X(std::unique_ptr<TColProdutos>, CarregaItensCupomTroca, (const std::string& Arg1), NULO) \
+    X(void, BuscaClienteEncerra, (const std::string& Arg1, std::string& Arg2), NADA) \
+    X(std::string, BuscaClienteNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(std::unique_ptr<TArqEstoque>, GeraDadosArquivoEstoque, (bool Arg1, int Arg2, double Arg3), NULO) \
+    X(bool, GravaCooDavTxt, (const std::string& Arg1), ZERO) \
+    X(std::unique_ptr<TECFUtilizado>, BuscaEcfUtilizado, (const std::string& Maquina), NULO) \
+    X(bool, VerificaProdutoUsoConsumo, (const std::string& CodProd), ZERO) \
+    X(bool, GravaPedidoCupomTroca, (TCliente* Arg1, TColProdutos* ColProdutos, int Arg3), ZERO) \
+    X(bool, VerificaValidadeCadastroCliente, (const std::string& CodCliente), ZERO) \
+    X(bool, VerificaPrazoLiberadoCliente, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, std::string& Arg4), ZERO) \
+    X(std::unique_ptr<TRegJurosMulta>, BuscaJurosMulta, (const TRegistro& Arg1), NULO) \
+    X(bool, ExistePedidoDerivado, (const std::string& CodPedido), ZERO) \
+    X(bool, ExisteProtocoloPromocaoOperadora, (const std::string& Protocolo), ZERO) \
+    X(std::string, BuscaVeiculoPlaca, (const std::string& Placa, const std::string& CodCliente), ZERO) \
+    X(bool, ClientePossuiPlacas, (const std::string& CodCliente), ZERO) \
+    X(bool, SalvaEspelhoCabecalhoPedido, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, ExcluiEspelhoItemPedido, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, GravaEspelhoReducaoZ, (const std::string& Maquina, const std::string& Numserie, const std::string& Datamovimento, double Arg4), ZERO) \
+    X(bool, GravaEspelhoDetalheReducaoZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, double Arg4, int Arg5), ZERO) \
+    X(bool, GravaEspelhoProdutoDetalhe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, GravaEspelhoMercServ, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, GravaEspelhoEncerra, (const std::string& Pdv, const std::string& Cupom, int Arg3), ZERO) \
+    X(bool, GravaEspelhoVendPdv, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6), ZERO) \
+    X(bool, GravaEspelhoDemaisDocumentos, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, int Arg4, double Arg5), ZERO) \
+    X(bool, GravaEspelhoEncerraR07, (const std::string& Pdv, const std::string& Cupom, int Arg3), ZERO) \
+    X(void, ExcluiReserva, (const std::string& Arg1), NADA) \
+    X(bool, VerificaQuantidadeItemPedido, (TProduto* Arg1, const std::string& Arg2), ZERO) \
+    X(bool, VerificaReservaLote, (TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
+    X(bool, VerificaReservaSerie, (TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
+    X(int, ContaRegistrosSemEspelho, (std::uint8_t Arg1, const std::string& Maquina), ZERO) \
+    X(std::string, BuscaTipoTributacaoProduto, (const std::string& CodProd), ZERO) \
+    X(bool, ExisteBomba, (const std::string& CodBomba), ZERO) \
+    X(bool, ExisteBico, (const std::string& CodBico), ZERO) \
+    X(void, SalvaSubstituicaoPlaca, (const TRegistro& Arg1), NADA) \
+    X(void, ExcluiSubstituicaoPlaca, (const TRegistro& Arg1), NADA) \
+    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronica, (), NULO) \
+    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaBico, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaPeriodo, (double Arg1, double Arg2), NULO) \
+    X(std::unique_ptr<TRegistroSubst_placa_eletronica>, BuscaSubstPlacaEletronica, (const TRegistro& Arg1), NULO) \
+    X(double, BuscaEncerranteFinalTurno, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(std::unique_ptr<TColAbastecimento>, ListaAbastecimentos, (), NULO) \
+    X(std::unique_ptr<TE2>, BuscaRegistroE2, (const std::string& CodProd, const std::string& CodGrade, int Arg3), NULO) \
+    X(std::unique_ptr<TAtoCotepe3505>, GeraAtoCotepe3505, (double Arg1, double Arg2), NULO) \
+    X(std::string, BuscaCodigoPorReferencia, (const std::string& Referencia), ZERO) \
+    X(bool, ExisteEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, int Arg3), ZERO) \
+    X(bool, ExistemDocumentosDavNaoSincronizados, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(void, RetornaAliquotaProduto, (TProduto* Arg1, std::string& Arg2), NADA) \
+    X(std::string, BuscaCpfCnpjCliente, (const std::string& CodCliente), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaCuponsNaoSincronizados, (), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaNFCeNaoSincronizadas, (), NULO) \
+    X(bool, ExistemCuponsNaoSincronizados, (), ZERO) \
+    X(bool, ExistemNFCeNaoSincronizadas, (), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaPdvFisc, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(void, MarcaCupomSincronizado, (const std::string& Arg1, const std::string& Arg2, int Arg3), NADA) \
+    X(void, MarcaNFCeSincronizada, (const std::string& Arg1, const std::string& Arg2, int Arg3), NADA) \
+    X(std::string, BuscaImpostosItemNota, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, std::string& Arg6, std::string& Arg7, std::string& Arg8, std::string& Arg9, std::string& Arg10, std::string& Arg11, std::string& Arg12), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaReducoesZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
+    X(double, BuscaVersaoTabela, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(double, BuscaVersaoTabelaTipoJava, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(std::string, BuscaChaveCargaTributaria, (const std::string& Arg1), ZERO) \
+    X(int, BuscaUltimoIdTabela, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(double, BuscaVersaoTabelaTipoSinc, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, GravaProduto, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaTributacaoProduto, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaProdutoPreco, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaCliente, (const TRegistro& Arg1, bool Arg2), ZERO) \
+    X(bool, GravaCondicaoPagamento, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaVendedor, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaConvenio, (const TRegistro& Arg1, int Arg2), ZERO) \
+    X(bool, GravaConvenioPlano, (const TRegistro& Arg1), ZERO) \
+    X(std::unique_ptr<TColCreditos>, GravaCreditosWeb, (const TRegistro& Arg1), NULO) \
+    X(bool, GravaUsuario, (const TRegistro& Arg1), ZERO) \
+    X(void, GravaFilial, (const TRegistro& Arg1), NADA) \
+    X(bool, GravaCargaTributaria, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaClasFisc, (const TRegistro& Arg1), ZERO) \
+    X(bool, GravaCst, (const TRegistro& Arg1), ZERO) \
+    X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
+    X(void, RetornaCodigo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), NADA) \
+    X(void, RetornaCampo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaEncefatCupom, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesFaturamento, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaCreditosBaixados, (plat::TObject* Obj, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaGrade, (const std::string& CodGrade, const std::string& CodProd), NULO) \
+    X(bool, ClientePossuiCupomNaoSincronizado, (const std::string& Arg1), ZERO) \
+    X(void, ExcluiCreditosCliente, (const std::string& Arg1), NADA) \
+    X(void, GravaErroSincronizacaoCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
+    X(void, GravaErroSincronizacaoNFCe, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
+    X(bool, ProdutoControlaSerie, (const std::string& Arg1), ZERO) \
+    X(std::string, BuscaCidade, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaParcelasPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(void, GravaConveniosPedido, (const TRegistro& Arg1), NADA) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(void, AtualizaVersaoImposto, (const std::string& Arg1), NADA) \
+    X(int, ValidaTextoDataHora, (const std::string& Arg1), ZERO) \
+    X(void, ExcluiUsuarios, (), NADA) \
+    X(void, ExcluiCargaTributaria, (const std::string& Codigo, const std::string& Tabela), NADA) \
+    X(std::unique_ptr<TPedido>, CarregaPedido, (int Arg1, int Arg2), NULO) \
+    X(std::unique_ptr<TColProdutos>, PopulaXmlItensPedido, (int Arg1), NULO) \
+    X(bool, ImportaPedidoWebService, (IXMLSchemaTranslator*& Arg1), TRUE) \
+    X(std::unique_ptr<TColConvenios>, PopulaXmlConvenio, (int Arg1), NULO) \
+    X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (int Arg1), NULO) \
+    X(double, BuscaEstoqueWebService, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<TProduto>, BuscaProdutoAtivoPorReferencia, (const std::string& referencia), NULO) \
+    X(std::string, BuscaMaquinaDav, (const std::string& CodDav), ZERO) \
+    X(bool, BuscaPedidoPorImportado, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(int, GravaGradesProduto, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
+    X(int, GravaGrade, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
+    X(std::string, BuscaGeraReceberOs, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
+    X(void, OperacaoGeraReceber, (std::string& Arg1), NADA) \
+    X(int, EncerraOsDoDav, (bool Arg1), ZERO) \
+    X(bool, ObrigaCampo, (bool Arg1), ZERO) \
+    X(bool, ConvenioUsadoPedido, (const std::string& Arg1, const TRegistro& Arg2), ZERO) \
+    X(std::unique_ptr<TClassificacaoFiscal>, BuscaClasFisc, (const std::string& CodClasFis), NULO) \
+    X(std::unique_ptr<TControleNFCe>, GetControleNFCe, (), NULO) \
+    X(std::unique_ptr<TControleNFSe>, GetControleNFSe, (), NULO) \
+    X(bool, BuscaNumeroNFCe, (TRegistro& Arg1), ZERO) \
+    X(bool, IncrementaNumeroNFCe, (const std::string& Arg1, int Arg2), TRUE) \
+    X(std::unique_ptr<TNFCe>, BuscaNFCe, (const std::string& NumNF, const std::string& Serie), NULO) \
+    X(bool, VerificaReceberNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, ExisteTrocaNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, BuscaClienteAvista, (const std::string& Arg1), ZERO) \
+    X(bool, AtualizaStatusBico, (const std::string& Arg1, const std::string& Arg2, double Arg3, bool Arg4), TRUE) \
+    X(std::unique_ptr<TColBicos>, ListaBicos, (double Arg1), NULO) \
+    X(double, BuscaEncerranteBico, (const std::string& CodBico), ZERO) \
+    X(bool, BloqueiaBico, (const TRegistro& Arg1, bool Arg2), ZERO) \
+    X(bool, AtualizaAbastecimento, (const TRegistro& Arg1), ZERO) \
+    X(bool, MarcaDivergenciaEncerrante, (const TRegistro& Arg1), ZERO) \
+    X(bool, VerificaBicoBloqueado, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, GravaDescontinuidadeEncerrante, (const TRegistro& Arg1, double Arg2), ZERO) \
+    X(bool, ExisteNotaFiscal, (const std::string& NumNf, const std::string& Serie, int Arg3), ZERO) \
+    X(std::unique_ptr<TColTransportadora>, BuscaTransportadoras, (), NULO) \
+    X(bool, ValidaDadosEntregaCliente, (const std::string& CodCliente), ZERO) \
+    X(bool, ExecutaComValores, (const std::string& Arg1, const TRegistro& Arg2, const std::string& Arg3, std::int32_t Arg4, int Arg5, int Arg6), ZERO) \
+    X(int, FUpdateTabela, (const std::vector<std::string>& VfCampo, const std::vector<plat::Variant>& VfValor, const std::string& Condicao, const std::vector<std::string>& VfChave, const std::string& Tabela), ZERO) \
+    X(bool, GravaLogOperacao, (const std::string& Arg1, int Arg2), ZERO) \
+    X(bool, ExcluiRegistrosItensDav, (TRegistro& Arg1), ZERO) \
+    X(int, BuscaQuantidadeCuponsDia, (), ZERO) \
+    X(bool, BuscaPrimeiroDocumentoDia, (), ZERO) \
+    X(void, GravaRegistroA2, (const std::string& CodEmpresa, const std::string& Data, const std::string& CodTipoDocto, int TipoPagamento, bool Estorno, double Arg6), NADA) \
+    X(std::string, BuscaMd5RegistroA2Dao, (int Arg1), ZERO) \
+    X(int, ContaRegistrosSemEspelhoPaf, (), ZERO) \
+    X(bool, VerificaItensPedidoVendPdv, (), ZERO) \
+    X(bool, GravaPagamentosCupom, (bool Arg1, const TRegistro& Arg2), TRUE) \
+    X(std::string, BuscaMd5RegistroR07, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(std::string, BuscaMd5RegistroJ1, (int Arg1), ABSTRATO) \
+    X(std::string, BuscaMd5RegistroJ2, (int Arg1), ABSTRATO) \
+    X(void, GravaRegistroJ1, (const std::string& Arg1, const std::string& Arg2, double Arg3, double Arg4, double Arg5, double Arg6, const std::string& Arg7, double Arg8, const std::string& Arg9, double Arg10, const std::string& Arg11, const std::string& Arg12, const std::string& Arg13, const std::string& Arg14, const std::string& Arg15, const std::string& Arg16, const std::string& Arg17), ABSTRATO) \
+    X(void, GravaRegistroJ2, (const std::string& Arg1, const std::string& Arg2, double Arg3, const std::string& Arg4, const std::string& Arg5, double Arg6, const std::string& Arg7, double Arg8, double Arg9, double Arg10, double Arg11, const std::string& Arg12, int Arg13, int Arg14, const std::string& Arg15, const std::string& Arg16, const std::string& Arg17, const std::string& Arg18), ABSTRATO) \
+    X(bool, AtualizaComplCfeSat, (const TRegistro& Arg1, const TRegistro& Arg2, int Arg3, const std::string& Arg4), ZERO) \
+    X(bool, FAtualizaTabelasCFe, (const TRegistro& Arg1), ZERO) \
+    X(double, CalculaValorTributos, (std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(int, ProximaOrdemLiqReceber, (), ZERO) \
+    X(int, ProximaSequenciaEnceliq, (), ZERO) \
+    X(void, BuscaCooPorCcf, (int Arg1, std::string& Arg2), NADA) \
+    X(bool, VerificaTrocaImpressa, (const std::string& Cupom), ZERO) \
+    X(void, BuscaTotaisIcmsDia, (const TRegistro& Arg1), NADA) \
+    X(void, AtualizaStatusPedido, (), NADA) \
+    X(void, BuscaKitsDocumento, (const std::string& Arg1, int Arg2), NADA) \
+    X(void, ExcluiKitsDocumento, (const std::string& Arg1, int Arg2), NADA) \
+    X(void, GravaSaldoFechamentoCaixa, (const std::string& Conta, const std::string& Operador, double Arg3), NADA) \
+    X(void, GravaSaldoChequeAVista, (const std::string& Conta, double Arg2), NADA) \
+    X(void, GravaSaldoChequeAPrazo, (const std::string& Conta, double Arg2), NADA) \
+    X(int, BuscaEntrega, (const std::string& Arg1), ZERO) \
+    X(bool, ExisteEntregaItem, (const std::string& Arg1, int Arg2), ZERO) \
+    X(void, BuscaDadosImportacaoPedido, (const std::string& Arg1, std::string& Arg2), NADA) \
+    X(bool, IncideMpDoBem, (const std::string& CodProd), ZERO) \
+    X(std::string, BuscaCaixaAberto, (), ZERO) \
+    X(double, BuscaTotalCanceladoTurno, (const std::string& CodEmpresa, const std::string& CodTurno, const std::string& CodigoOperador, plat::TDateTime DataMovimento), ZERO) \
+    X(double, BuscaTotalDescontoTurno, (const std::string& CodTurno, const std::string& CodigoOperador, plat::TDateTime DataMovimento), ZERO) \
+    X(double, BuscaTotalAcrescimos, (const std::string& Arg1, const std::string& Arg2, double Arg3), ZERO) \
+    X(std::string, BuscaDescricaoTurno, (), ZERO) \
+    X(bool, GravaMovimentoCaixa, (const std::string& historico, const std::string& numDocOrig, const std::string& contaCx, double valor, const std::string& dc, std::uint8_t tipoMovFechamento), ZERO) \
+    X(double, BuscaValorBrutoTurno, (const std::string& CodTurno, const std::string& CodigoOperador, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, ExisteVendaTurno, (const std::string& CodEmpresa, const std::string& CodTurno, const std::string& CodigoOperador, plat::TDateTime DataMovimento), ZERO) \
+    X(std::unique_ptr<TColCartoes>, BuscaCartoesVenda, (const std::string& Cupom, const std::string& Pdv, const std::string& NumeroCupomSat, const std::string& Documento), NULO) \
+    X(std::unique_ptr<TColCartoes>, ListaCartoesCupons, (), ABSTRATO) \
+    X(std::unique_ptr<std::vector<std::string>>, ListaSeriesSat, (), NULO) \
+    X(int, VerificaPedidoFaturado, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, VerificaValidadeCupomTroca, (const std::string& Arg1), ZERO) \
+    X(bool, VerificaNumeracaoNFCe, (), ZERO) \
+    X(bool, CancelaFaturamentoPedidoImportado, (), TRUE) \
+    X(std::unique_ptr<TColLotes>, BuscaLotesItem, (const std::string& Documento, const std::string& CodProd, int IdItem, bool UsaReserva), ABSTRATO) \
+    X(std::unique_ptr<TColSerial>, BuscaSeriesItemPedido, (const std::string& TipoPedido, const std::string& CodPedido, int IdItem, const std::string& CodProd), ABSTRATO) \
+    X(std::unique_ptr<TColCartoes>, ListaCartoesCupom, (const std::string& Cupom), ABSTRATO) \
+    X(std::unique_ptr<TReceber>, BuscaReceberDocumento, (const std::string& Arg1, const std::string& Arg2, int Arg3), ABSTRATO) \
+    X(std::unique_ptr<TColFinanciamento>, ListaFinanciamentosDocumento, (const std::string& Arg1), ABSTRATO) \
+    X(std::unique_ptr<TColConvenios>, ListaConveniosDocumento, (const std::string& Arg1), ABSTRATO) \
+    X(std::unique_ptr<TColCreditos>, BuscaCreditosCliente, (const std::string& Arg1, const std::string& Arg2, int Arg3), ABSTRATO) \
+    X(std::unique_ptr<TPlano>, BuscaPlanoFinanciamento, (const std::string& Arg1, const std::string& Arg2), ABSTRATO) \
+    X(void, AtualizaConvEnceFat, (const std::string& codEmpresa, const std::string& tipoPedido, const std::string& codPedido, const std::string& convenio, const std::string& matricula, const std::string& conveniado, double valor, const std::string& codAutorizacao, int idPagamento, int idRespostaFiscal, const std::string& chaveRequisicao), ABSTRATO) \
+    X(void, AtualizaIdentificacaoPagamento, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, int Arg5, int Arg6, const std::string& Arg7), ABSTRATO) \
+    X(void, ReiniciaSessaoSat, (int Arg1), ABSTRATO) \
+    X(bool, BuscaRegistroD2, (const std::string& Arg1), ABSTRATO) \
+    X(std::string, BuscaCodigoClientePorCpfCnpj, (const std::string& Arg1), ZERO) \
+    X(void, MarcaClienteGravadoPeloEcf, (const std::string& Arg1), NADA) \
+    X(bool, UsaCadastroClienteWeb, (), ZERO) \
+    X(std::unique_ptr<TCliente>, BuscaClienteEntrega, (const std::string& Arg1), NULO) \
+    X(std::string, BuscaIdentificacaoCliente, (const std::string& Arg1), ZERO) \
+    X(std::unique_ptr<TCep>, BuscaCep, (const std::string& Arg1), NULO) \
+    X(int, BuscaIdUsuarioJava, (const std::string& Arg1), ZERO) \
+    X(bool, VerificaProdutosDesativados, (const TRegistro& Arg1), TRUE) \
+    X(bool, ExisteTrocaPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(int, BuscaIdUsuarioJavaPorUsuario, (const std::string& Arg1), ZERO) \
+    X(bool, VerificaProdutoCsosn, (const std::string& Arg1), ZERO) \
+    X(int, RetornaValorNFCe, (const std::string& Serie, int Arg2), ZERO) \
+    X(bool, EmContingenciaNFCe, (), ZERO) \
+    X(bool, VerificaIdentificacaoObrigatoria, (const std::string& Uf, double Arg2), ZERO) \
+    X(std::string, VerificaAliquotaFcp, (TColProdutos* ColProdutos), ZERO) \
+    X(void, BuscaAbastecimentoNota, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, int Arg6, std::string& Arg7, double& Arg8), NADA) \
+    X(bool, VerificaUsuarioAtivo, (const std::string& Arg1), ZERO) \
+    X(bool, ValidaCodigoBeneficio, (TProduto* Arg1, TColProdutos* ColProdutos), ZERO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensNota, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::string, RetornaBandeiraCartao, (const std::string& Arg1), ZERO) \
+    X(std::string, RetornaDescricaoTipoVale, (int Arg1), ZERO) \
+    X(bool, AtualizaPendenciaTef, (int Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
+    X(bool, ExistemCartoesPendentes, (), ZERO) \
+    X(std::unique_ptr<TColPendenciaEncCartao>, ListaPendenciasTef, (), NULO) \
+    X(bool, ExcluiPendenciasTef, (), ZERO) \
+    X(std::string, BuscaParaDivTexto, (), ZERO) \
+    X(bool, VerificaProdutosPedido, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(int, GravaMovLogPdv, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6, const TRegistro& Arg7), ZERO) \
+    X(void, GravaDesistenciaCompra, (const TRegistro& Arg1), NADA) \
+    X(bool, ExistemServicosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(bool, ValidaCadastroProdutos, (TColProdutos* ColProdutos, const std::string& Arg2), ZERO) \
+    X(bool, ValidaDataEmissao, (const std::string& Arg1, bool Arg2), TRUE) \
+    X(bool, ValidaDataHora, (), TRUE) \
+    X(std::string, BuscaNotaPedidoImportado, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
+    X(void, BuscaDadosConvenioOperadora, (const std::string& Arg1, const TRegistro& Arg2), NADA) \
+    X(std::string, BuscaDescricaoCarteiraDigital, (int Arg1), ZERO)

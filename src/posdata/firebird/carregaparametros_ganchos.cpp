@@ -1,0 +1,11 @@
+// Loaders of parameter tables that other issues bring with their tables (PARAPDV, PARAWEB2,
+// PARANFCE, PARAMFE, PARASAT, PARANFSE). CarregaParametros already calls them in their place of
+// the order; each issue replaces its body here.
+#include "posdata/firebird/dmfirebird.h"
+
+void TDmFireBird::CarregaParaWeb2(TParamsEcf&) {}
+void TDmFireBird::CarregaParamPdv(TParamsEcf&) {}
+void TDmFireBird::CarregaParaNFCe(TParamsEcf&) {}
+void TDmFireBird::CarregaParaMfe(TParamsEcf&) {}
+void TDmFireBird::CarregaParaSat(TParamsEcf&) {}
+void TDmFireBird::CarregaParaNfse(TParamsEcf&) {}

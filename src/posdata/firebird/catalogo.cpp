@@ -1,0 +1,137 @@
+#include "posdata/firebird/catalogo.h"
+
+namespace catalogo {
+
+std::string SqlParamEcf() {
+    return "SELECT "
+           "EncerramentoRapido, CdOPerEcf, CdOperImp, TpDocRecPad, ValidarEst, AtualizaEst,  "
+           "HistCliBdServ, ImpDadosCliente, FocoQuant, DescontoItem, DescontoFinal,  "
+           "SolicitaVendedor, ImpRelGerZ, ImpDocAuxVenda, ImportaPedido, ImportaComanda,  "
+           "ImportaOrcamento, ImpMSGDocAux, AlterarCliente, AlterarPrazo, AlterarDescAcre,  "
+           "LibClieBloqueado, PathCupomEmit, MensagemFixa, MensagemFixa2, MensagemFixa3,  "
+           "ImpOrcFechado, RateiaFrete, PrioridadeEstoqueECF, UsarIcmsPedido, GerarCXAPre,  "
+           "AgruparVendas, CodServicoFrete, UsaPosto, GrupoCombustivel, CdOperLiqEcf,  "
+           "IPCDL, OperCDL, SenhaCDL, AcessoCDL, ReimportaPedido, ImprimeReferencia,  "
+           "GravaCliente, CalculaJurosMedio, ContaCxaLiq, PermiteTrocoCheque,  "
+           "ContaCxaTrocoCheque, SolicitaVendedor2, ContaCxaPrazo, TelefoneContato,  "
+           "ConvenioNovartis, ClienteChequeDevolvido, GerarTrocoCredito,  "
+           "CreditoTrocoCheque, DescontoProdutoPromocao, TipoOperPedOriginal, Contacxsan,  "
+           "Contacxsup, UsuarioProxyWS, SenhaProxyWS, UsuarioProxyWSJava, SenhaProxyWSJava,  "
+           "BloqVendaVlrMax, UsuarioProxyWSPedido, SenhaProxyWSPedido, FonteTributoAprox,  "
+           "UrlValidacaoCliente, UsaIntegVidivazur, TIPODOCRECEBER, TIPODOCCARTAO,  "
+           "FormaPagtoLiquidacao, AcrescimoItem, VendaSubsidio, UsarNomeAdmNaFormaPagto,  "
+           "UsaConsCDL, VendedorOperador, SincronizarVenda, ImportaSomentePedidoFaturado,  "
+           "UsaSistemaWeb, ExigeAberturaDia, ExigeImportacaoDav, UsaCartaoNovartis,  "
+           "SolicitaConfirmacaoPesagem, OrcVendaAssistida, UtilizaPrecoFormaPgto,  "
+           "PrioridadeMensagemFixa, VenderSomenteCodBarra, ImpNumMaqCupom,  "
+           "ImportaPedVlrLiquido, ControlaDoacoesEntidades, ImpAutRelGerencial,  "
+           "ImpAutDocAuxVenda, usacat52, UsaNotaFiscalGoiana, ImprimeGradeCupom,  "
+           "usaPreVenda, UtilizaDavOs, ImportaOSQuelmoSeguro, UtilizaDavJava,  "
+           "ImportaServicoParaCupom, UsaCupomMania, mostrabotoesimportacao, ValidaEstGrade,  "
+           "UsaMinasLegal, ControlarTurno, UsaNotaLegal, UsaConcessaoCreditos,  "
+           "UsaParaibaLegal, ImportaPedidoWS, ImportaEstoqueWS, UsaDevolucao,  "
+           "CalcTributoAprox, UsaConciliacaoCartao, ValidaSaldoLiquidacoes,  "
+           "TrocaNomeConvCartao, UtilizaPAFECF, UsaCupomTroca, CondImpCupomVinculado,  "
+           "ViasCupomVinculado, TipoGerCupomEmit, NumeroViasRecibo, PortaCDL, TimeOutCDL,  "
+           "Carencia, TipoRelGerencial, DescontoISSQN, TimerBuscaImpAut,  "
+           "UsaFechamentoCaixaporEcf, IntervaloSincJava, PesqClientePor,  "
+           "DiasValidosCupomTroca, TempoValidoCupomTroca, Tipoambrz,  "
+           "MemoriaFiscalEmArquivo, IncluiItensImportacaoPedidos, InformaCreditoDisponivel,  "
+           "SolicitaEmailCliente, LinhasEntreComprovantesTEF, ImprimeEndereco,  "
+           "ImpressaoEconomicaTEF, TipoConciliador, TROCANSUCTFAUTTAR, PercDescontoMaximo,  "
+           "VlrMaxCx, MostrarCodGradeNaVenda, RecuperaDadosCupons, UsaFundoCaixaOperador,  "
+           "DesconsideraReceberLiquidado, UsaIdentificadorCheckout, DadosCupomVinculado,  "
+           "DadosClienteConfigManual"
+           " FROM PARAMECF WHERE CODEMPRESA = :PCodEmpresa";
+}
+
+std::string SqlFiliaisParamEcf() {
+    return "SELECT Cgc, RazaoSocial, InscEst, InscMunicipal, Cod_Filial_Java, IdFilialJava, Tabela "
+           "FROM FILIAIS WHERE CodEmpresa = :PCodEmpresa";
+}
+
+std::string SqlParaWeb() {
+    return "SELECT ProdutosChip, GrupoProdCel, GrupoAcessorios, EmpresaReceber, NomeOperadora, "
+           "UFOperadora, PrecoParcela, ServPacoteDados, GrupoProdModem, ServClaroPoc, "
+           "ServPortabilidade, TipoVendaServTim, InfNumContrato, GeraRecFinancPDV, ServOperEcf, "
+           "TamanhoContrato, VenderSerialAntigo FROM PARAWEB";
+}
+
+std::string SqlParaFat() {
+    return "SELECT ClienteAtrasoNF, ChecaLimiteCliente, CtaCxaVdVista, ClienteAv, ControleSerie, "
+           "ControleGrade, UsaAberturaCaixa, ControleLote, CtaCxaVdPre, PrecoPorFilial, "
+           "ControlaProdutoFracionado, UtilizaControleEntrega, DescontoAtacado, ModeloBalancaPDV, "
+           "TpDocPDVN, TpDocPDVCart FROM PARAFAT";
+}
+
+std::string SqlParaCad() {
+    return "SELECT SenhaLibECF, BloqCgcInvCli, CodigoFeed1, LiquidarDocAVistaRec, CodClienteEmp, "
+           "codempresaprod, ConvenioFarmPopImp, ConvenioFarmacia, HabilitaCamposIntegCondPag, "
+           "ControlaFarmaciaPopular, UsaFarmPopImp, IssPadrao FROM PARACAD";
+}
+
+std::string SqlParaPesq() { return "Select Chave1,Chave2,Chave3 From ParaPesq"; }
+
+std::string SqlParaPosto() {
+    return "SELECT CodConvenioCTF, ClienteConsumoProprio, ImpEncMsgPromo, UsaConcentrador, "
+           "CorrigeLitragem, ExigeEncAbastManual, VisualizaStatusBomba, UsaValeCompras, Validade, "
+           "IMPDADOSCLIENTEINICIOCUPOM FROM PARAPOSTO";
+}
+
+std::string SqlParaLiv() { return "SELECT EmiteMapaResumo FROM PARALIV"; }
+
+std::string SqlParaRec() {
+    return "Select OpEntDocRec, TaxaJuros, CarenciaJuros, FinancClienteTodasFiliais From ParaRec";
+}
+
+std::string SqlParaTlm() {
+    return "Select PermiteVendaSemPlano, LimiteInferiorFone, LimiteSuperiorFone, PedirMidiaPDV, "
+           "IMPRIMEDAVIMPFISCAL From ParaTlm";
+}
+
+std::string SqlParanfeBuscarDavWs() {
+    return "SELECT BuscarDavWs FROM PARANFE WHERE CodEmpresa = :PCodEmpresa";
+}
+
+std::string SqlServicosTim() {
+    return "SELECT CodProd, Descricao FROM Produto WHERE CodProd LIKE \"ST%\" ORDER BY CodProd";
+}
+
+std::string SqlAtrasoCliente(bool todasFiliais) {
+    std::string sql = "Select Count(CodDocto) NumDividas From DocuRec Where CodCliente = :CodCliente";
+    if (!todasFiliais) sql += " And CodEmpresa = :CodEmpresa";
+    return sql + " And Situacao in (1,3,5) And Dt_Vencimento < (:Dt_Vencimento)";
+}
+
+std::string SqlValidaCheque() {
+    return "Select CodEmpresa From Preterc Where (CodEmpresa = :PCodEmpresa) And "
+           "(CodBanco = :PCodBanco) And (CodAgen = :PCodAgen) And (Conta = :PConta) And "
+           "(NumCheque = :PNumCheque)";
+}
+
+std::string SqlBuscaBanco() {
+    return "Select CodBanco, NomeBanco From Bancos Where CodBanco = :PCodBanco";
+}
+
+std::vector<TInstrucao> CatalogoInstrucoes() {
+    return {
+        {"SqlParamEcf", SqlParamEcf()},
+        {"SqlFiliaisParamEcf", SqlFiliaisParamEcf()},
+        {"SqlParaWeb", SqlParaWeb()},
+        {"SqlParaFat", SqlParaFat()},
+        {"SqlParaCad", SqlParaCad()},
+        {"SqlParaPesq", SqlParaPesq()},
+        {"SqlParaPosto", SqlParaPosto()},
+        {"SqlParaLiv", SqlParaLiv()},
+        {"SqlParaRec", SqlParaRec()},
+        {"SqlParaTlm", SqlParaTlm()},
+        {"SqlParanfeBuscarDavWs", SqlParanfeBuscarDavWs()},
+        {"SqlServicosTim", SqlServicosTim()},
+        {"SqlAtrasoCliente(false)", SqlAtrasoCliente(false)},
+        {"SqlAtrasoCliente(true)", SqlAtrasoCliente(true)},
+        {"SqlValidaCheque", SqlValidaCheque()},
+        {"SqlBuscaBanco", SqlBuscaBanco()},
+    };
+}
+
+} // namespace catalogo

@@ -1,0 +1,26 @@
+#pragma once
+// A stored procedure run with EXECUTE PROCEDURE: input values by name, in the order they were
+// first given, and the output values read as fields afterwards.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/db/db.h"
+
+class TSQLStoredProc {
+public:
+    TSQLStoredProc(plat::db::Connection& conexao, std::string nome);
+
+    const std::string& StoredProcName() const { return nome_; }
+    void SetParam(const std::string& nome, const plat::Variant& valor);
+    void ExecProc();
+    plat::db::Field& FieldByName(std::string_view nome) { return query_.FieldByName(nome); }
+    void Close() { query_.Close(); }
+
+private:
+    std::string nome_;
+    std::vector<std::pair<std::string, plat::Variant>> entradas_;
+    plat::db::Query query_;
+};
