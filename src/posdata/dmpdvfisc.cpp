@@ -29,6 +29,18 @@ void TDmPdvFisc::MontaCupomFiscalImportacao(const std::string& SCF, ArrayOfcupom
     Cupons.clear();
 }
 
+// Procedures that answer through their last text argument: the default empties it.
+void TDmPdvFisc::BuscaGruposProdutos(TColProdutos* Produtos, std::string& Arg2) { Arg2.clear(); }
+void TDmPdvFisc::BuscaClientePorCpf(const std::string& CgcCpf, std::string& CodCliente) { CodCliente.clear(); }
+void TDmPdvFisc::BuscaTipoMidia(const std::string& CodMidia, std::string& Codigo) { Codigo.clear(); }
+void TDmPdvFisc::BuscaMd5RegistroA2(int Arg1, std::string& Arg2) { Arg2.clear(); }
+void TDmPdvFisc::BuscaMd5SubstPlacaEletronica(int Arg1, std::string& Arg2) { Arg2.clear(); }
+void TDmPdvFisc::BuscaMd5EstoqueUltimaReducaoCab(std::string& Arg1) { Arg1.clear(); }
+void TDmPdvFisc::BuscaClienteEncerra(const std::string& Arg1, std::string& Arg2) { Arg2.clear(); }
+void TDmPdvFisc::RetornaAliquotaProduto(TProduto* Arg1, std::string& Arg2) { Arg2.clear(); }
+void TDmPdvFisc::OperacaoGeraReceber(std::string& Arg1) { Arg1.clear(); }
+void TDmPdvFisc::BuscaCooPorCcf(int Arg1, std::string& Arg2) { Arg2.clear(); }
+
 void TDmPdvFisc::CriaItensVendidos() {
     if (!KbmItensVendidos) KbmItensVendidos = std::make_unique<TItensVendidos>();
     KbmItensVendidos->BeforePost = [this](TItensVendidos& tabela) { KbmItensVendidosBeforePost(tabela); };

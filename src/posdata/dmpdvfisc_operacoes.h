@@ -122,14 +122,14 @@
     X(bool, ExistePrecoOperadora, (const std::string& Referencia), ZERO) \
     X(bool, ExisteAberturaCaixa, (), TRUE) \
     X(bool, VerificaCaixaAnteriorAberto, (), ZERO) \
-    X(void, BuscaGruposProdutos, (TColProdutos* Produtos, std::string& Arg2), NADA) \
+    X(void, BuscaGruposProdutos, (TColProdutos* Produtos, std::string& Arg2), PROPRIO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsOrcamentosImportacao, (const std::string& dataInicial, const std::string& dataFinal, const std::string& codCliente, const std::string& codEmpresa), NULO) \
     X(bool, CancelaCupom, (), PROPRIO) \
     X(bool, CancelaNFCe, (const std::string& NumeroDocumento, const std::string& Serie, bool CancelaDocumento, TAuditoria* Auditoria), PROPRIO) \
     X(bool, CancelaCFe, (const std::string& NumeroDocumento, bool CancelaDocumento), PROPRIO) \
     X(bool, CancelaNFSe, (const std::string& NumeroDocumento, const std::string& Serie, bool CancelaDocumento), PROPRIO) \
     X(std::unique_ptr<TColDocuRec>, BuscaDocumentosReceber, (const std::string& CodCliente, const std::string& CodDocto, plat::TDateTime DataIni, plat::TDateTime DataFim, const std::string& EmpresaIni, const std::string& EmpresaFim), NULO) \
-    X(void, BuscaClientePorCpf, (const std::string& CgcCpf, std::string& CodCliente), NADA) \
+    X(void, BuscaClientePorCpf, (const std::string& CgcCpf, std::string& CodCliente), PROPRIO) \
     X(void, VerificaCupomNaoFinalizado, (), NADA) \
     X(void, GravaLiquidacaoReceber, (bool Liquidacao), NADA) \
     X(void, LiquidaDocumentoReceber, (), NADA) \
@@ -151,7 +151,7 @@
     X(bool, FGravaDadosReducaoZ, (TDadosReducaoZ* Arg1), ZERO) \
     X(bool, GravaSangria, (TDadosSangria* Arg1), ZERO) \
     X(bool, VerificaCadastroFiliais, (const std::string& CodEmpresa), TRUE) \
-    X(void, BuscaTipoMidia, (const std::string& CodMidia, std::string& Codigo), NADA) \
+    X(void, BuscaTipoMidia, (const std::string& CodMidia, std::string& Codigo), PROPRIO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsPrecosOperadoraPromocao, (const std::string& Referencia, const std::string& Tabela, int CodPromo), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsPedidosImportacao, (const std::string& DataIni, const std::string& DataFim, bool SomaFrete, const std::string& TipoPedido, const std::string& CodEmpresa, const std::string& CodCliente), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsDavsImportacao, (const std::string& IdDav, const std::string& DataIni, const std::string& CodEmpresa, const std::string& CodVendedor, const std::string& CgcCpf, const std::string& CodCliente, const std::string& DataFim), NULO) \
@@ -188,7 +188,7 @@
     X(void, GravaDemaisDocumentos, (TDemaisDocumentos* Documento), NADA) \
     X(std::unique_ptr<TColecaoPedidos>, BuscaPedidosPeriodo, (bool IncluiCupons, bool IncluiDavs, plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
     X(std::unique_ptr<TRegistrosPAFECF>, GeraRegistrosPafEcf, (int Arg1, const std::string& Arg2, double Arg3, double Arg4, int Arg5), NULO) \
-    X(void, BuscaMd5RegistroA2, (int Arg1, std::string& Arg2), NADA) \
+    X(void, BuscaMd5RegistroA2, (int Arg1, std::string& Arg2), PROPRIO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsTransportadoras, (), NULO) \
     X(std::unique_ptr<plat::db::TSimpleDataSet>, ListaTransportadoras, (), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsTiposOperacao, (), NULO) \
@@ -292,7 +292,7 @@
     X(std::string, BuscaMd5DemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& COO, plat::TDateTime DataMovimento), ZERO) \
     X(std::string, BuscaMd5R7Cupom, (const std::string& Pdv, const std::string& Cupom), ZERO) \
     X(std::string, BuscaMd5Sangria, (const std::string& CodSangria, const std::string& Usuario), ZERO) \
-    X(void, BuscaMd5SubstPlacaEletronica, (int Arg1, std::string& Arg2), NADA) \
+    X(void, BuscaMd5SubstPlacaEletronica, (int Arg1, std::string& Arg2), PROPRIO) \
     X(std::string, BuscaMd5Abastecimento, (const std::string& Arg1, const std::string& Arg2, double Arg3), ZERO) \
     X(bool, SalvaSubstPlacaEletronica, (int Arg1, const std::string& Arg2), ZERO) \
     X(bool, DeletaSubstPlacaEletronica, (int Arg1), ZERO) \
@@ -325,7 +325,7 @@
     X(bool, SalvaEstoqueUltimaReducao, (), ZERO) \
     X(double, BuscaEstoqueUltimaReducao, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
     X(std::string, BuscaMd5EstoqueUltimaReducao, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
-    X(void, BuscaMd5EstoqueUltimaReducaoCab, (std::string& Arg1), NADA) \
+    X(void, BuscaMd5EstoqueUltimaReducaoCab, (std::string& Arg1), PROPRIO) \
     X(void, GravaDadosArquivoAnexoX, (const std::vector<std::string>& Strings), NADA) \
     X(bool, SalvaEspelhoCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
     X(bool, SalvaEspelhoEstoque, (const std::string& CodProd, const std::string& CodGrade, int Arg3), ZERO) \
@@ -345,7 +345,7 @@
     X(bool, ExisteDavTxt, (const std::string& CodDav), ZERO) \
     X(std::string, BuscaMd5ItemPedido, (const std::string& Contrato, const std::string& NumSerie, const std::string& Sequencia, const std::string& CodGrade, const std::string& CodProd, const std::string& CodPedido, const std::string& TipoPedido, int Arg8), ZERO) \
     X(std::unique_ptr<TColProdutos>, CarregaItensCupomTroca, (const std::string& Arg1), NULO) \
-    X(void, BuscaClienteEncerra, (const std::string& Arg1, std::string& Arg2), NADA) \
+    X(void, BuscaClienteEncerra, (const std::string& Arg1, std::string& Arg2), PROPRIO) \
     X(std::string, BuscaClienteNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
     X(std::unique_ptr<TArqEstoque>, GeraDadosArquivoEstoque, (bool Arg1, int Arg2, double Arg3), NULO) \
     X(bool, GravaCooDavTxt, (const std::string& Arg1), ZERO) \
@@ -390,7 +390,7 @@
     X(std::string, BuscaCodigoPorReferencia, (const std::string& Referencia), ZERO) \
     X(bool, ExisteEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, int Arg3), ZERO) \
     X(bool, ExistemDocumentosDavNaoSincronizados, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(void, RetornaAliquotaProduto, (TProduto* Arg1, std::string& Arg2), NADA) \
+    X(void, RetornaAliquotaProduto, (TProduto* Arg1, std::string& Arg2), PROPRIO) \
     X(std::string, BuscaCpfCnpjCliente, (const std::string& CodCliente), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCuponsNaoSincronizados, (), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaNFCeNaoSincronizadas, (), NULO) \
@@ -422,8 +422,8 @@
     X(bool, GravaClasFisc, (const TRegistro& Arg1), ZERO) \
     X(bool, GravaCst, (const TRegistro& Arg1), ZERO) \
     X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
-    X(void, RetornaCodigo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), NADA) \
-    X(void, RetornaCampo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
+    X(std::string, RetornaCodigo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
+    X(std::string, RetornaCampo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& Arg1), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaEncefatCupom, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
@@ -456,7 +456,7 @@
     X(int, GravaGradesProduto, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
     X(int, GravaGrade, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
     X(std::string, BuscaGeraReceberOs, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
-    X(void, OperacaoGeraReceber, (std::string& Arg1), NADA) \
+    X(void, OperacaoGeraReceber, (std::string& Arg1), PROPRIO) \
     X(int, EncerraOsDoDav, (bool Arg1), ZERO) \
     X(bool, ObrigaCampo, (bool Arg1), ZERO) \
     X(bool, ConvenioUsadoPedido, (const std::string& Arg1, const TRegistro& Arg2), ZERO) \
@@ -501,7 +501,7 @@
     X(double, CalculaValorTributos, (std::string& Arg1, const std::string& Arg2), ZERO) \
     X(int, ProximaOrdemLiqReceber, (), ZERO) \
     X(int, ProximaSequenciaEnceliq, (), ZERO) \
-    X(void, BuscaCooPorCcf, (int Arg1, std::string& Arg2), NADA) \
+    X(void, BuscaCooPorCcf, (int Arg1, std::string& Arg2), PROPRIO) \
     X(bool, VerificaTrocaImpressa, (const std::string& Cupom), ZERO) \
     X(void, BuscaTotaisIcmsDia, (const TRegistro& Arg1), NADA) \
     X(void, AtualizaStatusPedido, (), NADA) \

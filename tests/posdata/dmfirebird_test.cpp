@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "core/funcoes.h"
+#include "core/conexao.h"
 #include "core/globais.h"
+#include "pos-model/produto.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "platform/db/db.h"
@@ -273,6 +275,57 @@ TEST(Funcoes, RoundingToEvenAndGtin) {
     EXPECT_FALSE(TFuncoes::validaGTIN("789100031550"));  // 12 digits, wrong check digit
     EXPECT_FALSE(TFuncoes::validaGTIN("78910003155A7"));
     EXPECT_FALSE(TFuncoes::validaGTIN("1234567"));
+}
+
+} // namespace
+
+namespace {
+
+class TDmMovimentos : public TDmFireBird {
+public:
+    using TDmFireBird::TDmFireBird;
+    std::vector<int> indices;
+    void GravaMvGeral(int Indice) override { indices.push_back(Indice); }
+};
+
+TEST(DmFireBird, CreationSharesTheConnectionAndLoadsTheServices) {
+    TTillFixture till;
+    Parametros(till);
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('ST2', 'RECARGA')");
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('ST1', 'CHIP')");
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('A1', 'ARROZ')");
+    TDmMovimentos dm(*till.Params);
+    EXPECT_EQ(&TConexao::getInstancia().getConexao(), dm.CnMirvano.get());
+    EXPECT_EQ(dm.GetConexao(), dm.CnMirvano.get());
+    EXPECT_EQ(dm.CnTreadMirvano, nullptr);
+    ASSERT_EQ(dm.ServicosTim.size(), 2u);
+    EXPECT_EQ(dm.ServicosTim[0].Codigo, "ST1");
+    EXPECT_EQ(dm.ServicosTim[1].Descricao, "RECARGA");
+
+    // Without a server base every query stays on the local one.
+    std::unique_ptr<plat::db::Query> q;
+    till.Params->HistCliBdServ = "S";
+    dm.CriaQueryServidor(q, true);
+    ASSERT_NE(q, nullptr);
+    TDmFireBird::LiberaQuery(q);
+    EXPECT_EQ(q, nullptr);
+    TDmFireBird::LiberaQuery(q);
+
+    // Cancelled items are skipped and keep their index for the others.
+    TColProdutos& lista = ColProdutos();
+    const int antes = lista.Count();
+    for (bool cancelado : {false, true, false}) {
+        auto p = std::make_unique<TProduto>();
+        p->Cancelado = cancelado;
+        lista.Add(std::move(p));
+    }
+    dm.GravaMvGeralItens();
+    std::vector<int> esperado;
+    for (int i = 0; i < antes; ++i)
+        if (!lista.GetItem(i)->Cancelado) esperado.push_back(i);
+    esperado.push_back(antes);
+    esperado.push_back(antes + 2);
+    EXPECT_EQ(dm.indices, esperado);
 }
 
 } // namespace

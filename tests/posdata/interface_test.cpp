@@ -43,6 +43,10 @@ TEST(DmPdvFiscInterface, BareBaseAnswersItsDefaults) {
     } catch (const plat::EAbstractError& e) {
         EXPECT_STREQ(e.what(), "Abstract Error");
     }
+    std::string codigo = "C1";
+    base.BuscaClientePorCpf("123", codigo);
+    EXPECT_EQ(codigo, "");
+    EXPECT_EQ(base.RetornaCodigo("a", "b", "c", "d", "e"), "");
     ArrayOfcupomFiscal cupons(2);
     base.MontaCupomFiscalImportacao("1", cupons);
     EXPECT_TRUE(cupons.empty());

@@ -7,6 +7,7 @@
 #include "platform/format/format.h"
 #include "platform/log/log.h"
 #include "pos-model/paramsecf.h"
+#include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
@@ -170,6 +171,12 @@ void TDmFireBird::Desconecta() {
 
 void TDmFireBird::DesconectaServidor() {
     if (CnMirvanoServ && CnMirvanoServ->Connected()) CnMirvanoServ->Close();
+}
+
+void TDmFireBird::GravaMvGeralItens() {
+    TColProdutos& lista = ColProdutos();
+    for (int i = 0; i < lista.Count(); ++i)
+        if (!lista.GetItem(i)->Cancelado) GravaMvGeral(i);
 }
 
 // ---- Service list ----------------------------------------------------------------------------

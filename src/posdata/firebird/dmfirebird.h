@@ -92,6 +92,8 @@ public:
     std::unique_ptr<TSQLStoredProc> CriaStoredProc(const std::string& nome);
     // On CnMirvanoServ when the server base answers, else as CriaStoredProc.
     std::unique_ptr<TSQLStoredProc> CriaStoredProcServidor(const std::string& nome);
+    // GravaMvGeral for every item of the open coupon's list that is not cancelled, by its index.
+    void GravaMvGeralItens();
     // Progress line "UDMFIREBIRD - " + texto, when the settings' log is on.
     void GravaLog(const std::string& texto) const;
 
