@@ -17,6 +17,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/variant/variant.h"
+#include "posdata/controles.h"
 #include "posdata/dmpdvfisc_operacoes.h"
 
 namespace plat {
@@ -40,10 +41,10 @@ class TColProdutos; class TColRelGerencAliquota; class TColRelGerencData; class 
 class TColServicosCDL; class TColSubst_placa_eletronica; class TColTanque;
 class TColTransportadora; class TColecaoAnexoVI; class TColecaoPedidos; class TComanda;
 class TComponentesKit; class TCondPag; class TConfiguracaoLeitor; class TControleNFCe;
-class TControleNFSe; class TConvenio; class TCredito; class TCustomListControl;
-class TDAVEmitidos; class TDBGrid; class TDBLookupControl; class TDadosReducaoZ;
+class TControleNFSe; class TConvenio; class TCredito; 
+class TDAVEmitidos; class TDadosReducaoZ;
 class TDadosSangria; class TDemaisDocumentos; class TE2; class TECFUtilizado; class TEmpresa;
-class TEncerramento; class TFilial; class TFinanciamento; class TGravaLog; class TImage;
+class TEncerramento; class TFilial; class TFinanciamento; class TGravaLog; 
 class TNFCe; class TNotaFiscal; class TOperador; class TOrcamento; class TParamsEcf;
 class TPedido; class TPlano; class TProduto; class TReceber; class TRegJurosMulta;
 class TRegistro; class TRegistroCargatrib; class TRegistroSubst_placa_eletronica;

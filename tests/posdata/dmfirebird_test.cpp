@@ -329,3 +329,52 @@ TEST(DmFireBird, CreationSharesTheConnectionAndLoadsTheServices) {
 }
 
 } // namespace
+
+namespace {
+
+int Linhas(plat::db::Connection& c, const std::string& tabela) {
+    plat::db::Query q(c);
+    q.SetSQL("SELECT COUNT(*) N FROM " + tabela);
+    q.Open();
+    return q.FieldByName("N").AsInteger();
+}
+
+TEST(DmFireBird, OwnTransactionOnlyWhenNoneIsOpen) {
+    TTillFixture till;
+    Parametros(till);
+    TDmFireBird& dm = till.CriaDm();
+    plat::db::Query q(*dm.CnMirvano);
+    q.SetSQL("INSERT INTO PARALIV (EMITEMAPARESUMO) VALUES ('S')");
+    {
+        TDmFireBird::TTransacaoPropria t(dm);
+        EXPECT_TRUE(t.Propria());
+        q.ExecSQL();
+    }  // gone without Confirma: rolled back
+    EXPECT_FALSE(dm.CnMirvano->InTransaction());
+    EXPECT_EQ(Linhas(*dm.CnMirvano, "PARALIV"), 0);
+    {
+        TDmFireBird::TTransacaoPropria t(dm);
+        q.ExecSQL();
+        t.Confirma();
+    }
+    EXPECT_EQ(Linhas(*dm.CnMirvano, "PARALIV"), 1);
+
+    // Inside the caller's transaction 1 nothing is committed or rolled back.
+    dm.IniciaTransacao(1);
+    {
+        TDmFireBird::TTransacaoPropria t(dm);
+        EXPECT_FALSE(t.Propria());
+        q.ExecSQL();
+        t.Confirma();
+    }
+    EXPECT_TRUE(dm.CnMirvano->InTransaction(1));
+    {
+        TDmFireBird::TTransacaoPropria t(dm);
+        q.ExecSQL();
+    }
+    EXPECT_TRUE(dm.CnMirvano->InTransaction(1));
+    dm.CancelaTransacao(1);
+    EXPECT_EQ(Linhas(*dm.CnMirvano, "PARALIV"), 1);
+}
+
+} // namespace

@@ -137,3 +137,72 @@ TEST(DmPdvFiscInterface, PrintConfirmationAppendsTheItem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(DmPdvFiscInterface, SecondDescriptionLine) {
+    mvtest::TTillFixture till;
+    TBase base;
+    TProduto p;
+    EXPECT_EQ(base.DescricaoComplementarItem(&p), "");
+    auto serial = std::make_unique<TSerial>();
+    serial->SetNumero("S1");
+    p.Seriais->adicionar(std::move(serial));
+    const std::string seriais = p.Seriais->getTexto();
+    EXPECT_EQ(base.DescricaoComplementarItem(&p), seriais);
+    p.CodGrade = "0102";
+    p.DescricaoGrade = "AZUL M";
+    EXPECT_EQ(base.DescricaoComplementarItem(&p), "AZUL M");
+    till.Params->MostrarCodGradeNaVenda = true;
+    EXPECT_EQ(base.DescricaoComplementarItem(&p), "0102 - AZUL M");
+    auto lote = std::make_unique<TLote>();
+    lote->CodLote = "L77";
+    lote->QtdBaixada = 1;
+    p.Lotes->adicionar(std::move(lote));
+    EXPECT_EQ(base.DescricaoComplementarItem(&p), p.Lotes->getTexto());
+    p.DescricaoGrade = std::string(60, 'X');
+    p.Lotes = std::make_unique<TColLotes>();
+    EXPECT_EQ(base.DescricaoComplementarItem(&p).size(), 50u);
+}
+
+TEST(DmPdvFiscInterface, PrinterTaxCodeOfAnItem) {
+    mvtest::TTillFixture till("", "[ALIQUOTAECF]\nALIQ01=01-18,00-T-Nao\nALIQ02=S1-05,00-S-Nao\n");
+    TBase base;
+    struct Caso {
+        std::string tipoProd, subsTrib, tipoAliq, isencao;
+        double aliquota;
+        std::string esperado;
+    };
+    for (const Caso& c : std::vector<Caso>{
+             {"", "S", "T", "1", 18, "F"},
+             {"", "N", "T", "1", 18, "01"},
+             {"", "N", "T", "1", 0, "N"},
+             {"", "N", "T", "0", 0, "I"},
+             {"S", "S", "S", "1", 5, "SF"},
+             {"S", "N", "S", "1", 5, "S1"},
+             {"S", "N", "S", "1", 0, "SN"},
+             {"S", "N", "S", "0", 0, "SI"},
+             {"", "N", "T", "1", 7, "xx"},
+         }) {
+        TProduto p;
+        p.TipoProd = c.tipoProd;
+        p.SubsTrib = c.subsTrib;
+        p.TipoAliquota = c.tipoAliq;
+        p.ClasseIsencao = c.isencao;
+        p.Aliquota = c.aliquota;
+        EXPECT_EQ(base.RetornaAliquotaEcf(&p), c.esperado) << c.tipoProd << c.subsTrib << c.aliquota;
+    }
+}
+
+TEST(DmPdvFiscInterface, ImageFormatByItsBytes) {
+    TImage imagem;
+    EXPECT_EQ(imagem.Formato(), "");
+    imagem.Bytes = std::string("\x89PNG\r\n\x1a\n", 8) + "resto";
+    EXPECT_EQ(imagem.Formato(), "PNG");
+    imagem.Bytes = "BM....";
+    EXPECT_EQ(imagem.Formato(), "BMP");
+    imagem.Bytes = std::string("\xFF\xD8\xFF\xE0", 4);
+    EXPECT_EQ(imagem.Formato(), "JPEG");
+}
+
+} // namespace

@@ -112,6 +112,27 @@ void TDmFireBird::CancelaTransacao(int IdTransacao) {
         CnTreadMirvano->Rollback(IdTransacao);
 }
 
+TDmFireBird::TTransacaoPropria::TTransacaoPropria(TDmFireBird& dm) : dm_(dm) {
+    if (dm_.CnMirvano->InTransaction()) return;
+    dm_.IniciaTransacao(1);
+    propria_ = true;
+}
+
+TDmFireBird::TTransacaoPropria::~TTransacaoPropria() {
+    if (!propria_) return;
+    try {
+        dm_.CancelaTransacao(1);
+    } catch (...) {
+        // The rollback of a failed operation must not hide its error.
+    }
+}
+
+void TDmFireBird::TTransacaoPropria::Confirma() {
+    if (!propria_) return;
+    propria_ = false;
+    dm_.ConfirmaTransacao(1);
+}
+
 // ---- Query factories -------------------------------------------------------------------------
 
 void TDmFireBird::CriaQuery(std::unique_ptr<plat::db::Query>& query, plat::db::Connection* conexao) {

@@ -52,6 +52,23 @@ public:
         TDmFireBird& dm_;
     };
 
+    // Transaction 1 of an operation that owns it: started only when CnMirvano has none open, and
+    // then ended by this object only (committed by Confirma, rolled back when it goes without);
+    // inside the caller's transaction it starts, commits and rolls back nothing.
+    class TTransacaoPropria {
+    public:
+        explicit TTransacaoPropria(TDmFireBird& dm);
+        ~TTransacaoPropria();
+        TTransacaoPropria(const TTransacaoPropria&) = delete;
+        TTransacaoPropria& operator=(const TTransacaoPropria&) = delete;
+        void Confirma();
+        bool Propria() const { return propria_; }
+
+    private:
+        TDmFireBird& dm_;
+        bool propria_ = false;
+    };
+
     // ---- Operations of the interface --------------------------------------------------------
     plat::db::Connection* GetConexaoLocal() override;
     plat::db::Connection* GetConexaoServidor() override;
