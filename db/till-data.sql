@@ -1,4 +1,4 @@
--- The point-of-sale data module's parameter tables, receivable documents, customers' cheques
+-- The point-of-sale data module's parameter tables, receivable documents, the credit stand-in
 -- and the columns of the shared parameter tables that the module loads.
 -- SQL dialect 1, character set WIN1252. Applied after the files that create PARAMECF, PARAFAT,
 -- PARACAD, PARATLM, BANCOS and FILIAIS.
@@ -247,33 +247,6 @@ CREATE TABLE DOCUREC (
 );
 CREATE INDEX IDX_DOCUREC_CLIENTE ON DOCUREC (CODCLIENTE, SITUACAO, DT_VENCIMENTO);
 
--- Customers' cheques taken at the tills and in the back office.
-CREATE TABLE PRETERC (
-  CODEMPRESA      VARCHAR(3) NOT NULL,
-  PDV             VARCHAR(4),
-  CODBANCO        VARCHAR(4) NOT NULL,
-  NOMEBANCO       VARCHAR(60),
-  CODAGEN         VARCHAR(10) NOT NULL,
-  CONTA           VARCHAR(20) NOT NULL,
-  NUMCHEQUE       VARCHAR(12) NOT NULL,
-  DT_EMISSAO      DATE,
-  DT_ENTRADA      DATE,
-  DT_VENCIMENTO   DATE,
-  EMITENTE        VARCHAR(60),
-  CGCCPF          VARCHAR(20),
-  TELEFONE        VARCHAR(20),
-  VALOR           DOUBLE PRECISION,
-  SERVICOCDL      VARCHAR(20),
-  PROTOCOLOCDL    VARCHAR(30),
-  NUMAUTORIZACAO  VARCHAR(30),
-  CHDEVOLVIDO     VARCHAR(1),
-  LANCADO         VARCHAR(1),
-  NUMDOCORIG      VARCHAR(20),
-  HISTORICO       VARCHAR(100)
-);
-CREATE INDEX IDX_PRETERC_CHEQUE ON PRETERC (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMCHEQUE);
-CREATE INDEX IDX_PRETERC_DOCORIG ON PRETERC (NUMDOCORIG);
-
 -- Stand-in of the back office's credit procedure: answers the limit and the available credit
 -- of a customer from PCREDITODISPONIVEL_RESPOSTA (0 and 0 when the customer has no row) and
 -- records every call in PCREDITODISPONIVEL_CHAMADAS.
@@ -301,16 +274,6 @@ BEGIN
    WHERE CODEMPRESA = :PCODEMPRESA AND CODCLIENTE = :PCODCLIENTE
     INTO :PLIMITE, :PCREDITO;
   SUSPEND;
-END^
-SET TERM ; ^
-
--- The product table comes from the products' schema; a base built without it still gets the two
--- columns the till's service list reads.
-SET TERM ^ ;
-EXECUTE BLOCK AS
-BEGIN
-  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PRODUTO')) THEN
-    EXECUTE STATEMENT 'CREATE TABLE PRODUTO (CODPROD VARCHAR(20) NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(100))';
 END^
 SET TERM ; ^
 

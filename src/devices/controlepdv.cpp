@@ -22,7 +22,7 @@ std::string TControlePDV::getCodEmpresa() {
 double TControlePDV::getTotalItemAtual() {
     TColProdutos& lista = ColProdutos();
     if (indiceItemAtual < 0 || indiceItemAtual >= lista.Count()) return 0;
-    const TProduto* p = lista.GetItem(indiceItemAtual);
+    const classProduto::TProduto* p = lista.GetItem(indiceItemAtual);
     const double bruto = p->Quantidade * p->PrecoUnit;
     TJixImp* dispositivo = ImpressoraFiscal();
     const bool trunca = dispositivo && dispositivo->getModoArredondamento() == "T";

@@ -9,6 +9,9 @@
 class TColSerial;
 class TColLotes;
 
+// classProduto.TProduto: the registry record TProduto is another class.
+namespace classProduto {
+
 class TProduto {
 public:
     TProduto();
@@ -45,17 +48,19 @@ public:
     std::string GetUnidadeSaida() const;  // trimmed
 };
 
+} // namespace classProduto
+
 // Owns its lines.
 class TColProdutos {
 public:
     TColProdutos();
     ~TColProdutos();
-    TProduto* Add(std::unique_ptr<TProduto> produto);
+    classProduto::TProduto* Add(std::unique_ptr<classProduto::TProduto> produto);
     int Count() const { return static_cast<int>(itens_.size()); }
-    TProduto* GetItem(int index) const;  // raises plat::EListError out of range
+    classProduto::TProduto* GetItem(int index) const;  // raises plat::EListError out of range
 
 private:
-    std::vector<std::unique_ptr<TProduto>> itens_;
+    std::vector<std::unique_ptr<classProduto::TProduto>> itens_;
 };
 
 // The lines of the coupon open at the point of sale (created on first use).

@@ -33,7 +33,7 @@ class TSimpleDataSet;
 
 class IXMLSchemaTranslator; class TAbastecimento; class TAnexoIX; class TArqEstoque;
 class TAtoCotepe3505; class TAuditoria; class TBico; class TCartao; class TCep; class TCheque;
-class TClassificacaoFiscal; class TCliente; class TColAbastecimento; class TColBicos;
+class TClassificacaoFiscal; class TColAbastecimento; class TColBicos;
 class TColCartoes; class TColCheques; class TColContaCx; class TColConvenios; class TColCreditos;
 class TColDAVEmitidos; class TColDocuRec; class TColECFUtilizados; class TColFinanciamento;
 class TColItemDavEmitido; class TColLotes; class TColPedidos; class TColPendenciaEncCartao;
@@ -46,11 +46,22 @@ class TDAVEmitidos; class TDadosReducaoZ;
 class TDadosSangria; class TDemaisDocumentos; class TE2; class TECFUtilizado; class TEmpresa;
 class TEncerramento; class TFilial; class TFinanciamento; class TGravaLog; 
 class TNFCe; class TNotaFiscal; class TOperador; class TOrcamento; class TParamsEcf;
-class TPedido; class TPlano; class TProduto; class TReceber; class TRegJurosMulta;
+class TPedido; class TPlano; class TReceber; class TRegJurosMulta;
 class TRegistro; class TRegistroCargatrib; class TRegistroSubst_placa_eletronica;
 class TRegistrosPAFECF; class TSintegra; class TTipoOperacao; class TUsuario;
-class TValoresdescontoatacado; class TVendedor; class buscarDAV; class cupomFiscal;
+class TValoresdescontoatacado; class buscarDAV; class cupomFiscal;
 class TItensVendidos;
+// The sale model's classes, named by their units as the rest of the system names them (the
+// registry records have their own TProduto, TCliente and TVendedor).
+namespace classProduto {
+class TProduto;
+}
+namespace ClassCliente {
+class TCliente;
+}
+namespace classVendedor {
+class TVendedor;
+}
 
 // The partner DAV service's coupon documents built from the current coupon.
 using ArrayOfcupomFiscal = std::vector<std::shared_ptr<cupomFiscal>>;
@@ -78,9 +89,9 @@ public:
     double TotalAcrescimoItensVendidos() const { return totalAcrescimo_; }
     // The second description line of a sale item: serial text, replaced by the grade, replaced
     // by the lot text; at most 50 characters.
-    std::string DescricaoComplementarItem(TProduto* Produto);
+    std::string DescricaoComplementarItem(classProduto::TProduto* Produto);
     // The fiscal printer's tax code of a sale item, "xx" when the rate is not registered.
-    std::string RetornaAliquotaEcf(TProduto* Produto);
+    std::string RetornaAliquotaEcf(classProduto::TProduto* Produto);
     // The printer's rate code for a tax kind, base and rate, from the settings' list of the
     // printer's rates; "xx" when none matches.
     std::string BuscaIndiceAliquota(const std::string& Tipo, double Base, double Aliquota);

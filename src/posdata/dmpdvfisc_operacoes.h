@@ -18,7 +18,7 @@
     X(void, MarcaPedidoEmUso, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), NADA) \
     X(plat::db::Connection*, GetConexao, (), ZERO) \
     X(void, AlternaParaBaseServidor, (), NADA) \
-    X(double, ConsultaEstoque, (TProduto* Produto, bool PorGrade), ZERO) \
+    X(double, ConsultaEstoque, (classProduto::TProduto* Produto, bool PorGrade), ZERO) \
     X(bool, BuscaFotoProduto, (TImage* imagem, const std::string& codProd), ZERO) \
     X(std::unique_ptr<TColRelGerencData>, BuscaRelatorioGerencialData, (const std::string& Data), NULO) \
     X(std::unique_ptr<TColRelGerencAliquota>, BuscaAliquotasRelGerencial, (const std::string& Data), NULO) \
@@ -31,10 +31,10 @@
     X(std::unique_ptr<TCartao>, BuscaConvenios, (const std::string& Codigo, const std::string& ConvJava, const std::string& PlanoJava), NULO) \
     X(bool, ConvenioPossuiBandeira, (const std::string& ConvJava, const std::string& PlanoJava), ZERO) \
     X(void, CarregaParametros, (TParamsEcf& Params), NADA) \
-    X(std::unique_ptr<TProduto>, BuscaProduto, (const std::string& Codigo, bool MostraMensagem, bool AceitaInativo, bool CodigoImportado, bool PriorizaCodigo, const std::string& Descricao), NULO) \
+    X(std::unique_ptr<classProduto::TProduto>, BuscaProduto, (const std::string& Codigo, bool MostraMensagem, bool AceitaInativo, bool CodigoImportado, bool PriorizaCodigo, const std::string& Descricao), NULO) \
     X(std::string, VerificaProduto, (const std::string& Codigo), ZERO) \
-    X(std::unique_ptr<TCliente>, BuscaCliente, (const std::string& codigo), NULO) \
-    X(std::unique_ptr<TVendedor>, BuscaVendedor, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<ClassCliente::TCliente>, BuscaCliente, (const std::string& codigo), NULO) \
+    X(std::unique_ptr<classVendedor::TVendedor>, BuscaVendedor, (const std::string& codigo), NULO) \
     X(std::unique_ptr<TCondPag>, BuscaPrazo, (const std::string& codigo), NULO) \
     X(std::unique_ptr<TConvenio>, BuscaConveniado, (const std::string& codigo), NULO) \
     X(std::unique_ptr<TUsuario>, BuscaUsuario, (const std::string& usuario), NULO) \
@@ -46,7 +46,7 @@
     X(int, BuscaEncerramentoCupom, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom), ZERO) \
     X(void, ConfirmaImpressaoItem, (int Indice), PROPRIO) \
     X(void, GravaMvGeral, (int Indice), NADA) \
-    X(void, EstornaMvGeralProduto, (TProduto* produto, bool origemAlternativa, int opcaoSerie), NADA) \
+    X(void, EstornaMvGeralProduto, (classProduto::TProduto* produto, bool origemAlternativa, int opcaoSerie), NADA) \
     X(void, IniciaTransacao, (int IdTransacao), NADA) \
     X(void, ConfirmaTransacao, (int IdTransacao), NADA) \
     X(void, CancelaTransacao, (int IdTransacao), NADA) \
@@ -82,12 +82,12 @@
     X(void, ConfiguraLookupFiliais, (TDBLookupControl* Controle), NADA) \
     X(void, ConfiguraLookupTiposMidia, (TDBLookupControl* Controle), NADA) \
     X(void, ConfiguraLookupPlacasCliente, (TDBLookupControl* DBLookupControl), NADA) \
-    X(bool, ValidaEstoqueProduto, (TProduto* Produto), TRUE) \
-    X(bool, ValidaEstoqueProdutoLista, (TProduto* Produto, TColProdutos* Itens), TRUE) \
+    X(bool, ValidaEstoqueProduto, (classProduto::TProduto* Produto), TRUE) \
+    X(bool, ValidaEstoqueProdutoLista, (classProduto::TProduto* Produto, TColProdutos* Itens), TRUE) \
     X(bool, VerificaMovimentoUnicoDia, (const std::string& CodEmpresa, const std::string& Maquina, plat::TDateTime DataIni), ZERO) \
     X(bool, VerificaAtrasoCliente, (const std::string& CodCliente), TRUE) \
     X(bool, VerificaLimiteCredito, (const std::string& CodCliente, double Arg2), TRUE) \
-    X(std::unique_ptr<TCliente>, BuscaLimiteCreditoCliente, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<ClassCliente::TCliente>, BuscaLimiteCreditoCliente, (const std::string& Arg1), NULO) \
     X(bool, ConectaBaseRemota, (), TRUE) \
     X(std::string, GeraIdentificadorTEF, (), ZERO) \
     X(std::unique_ptr<TColProdutos>, BuscaItensOrcamento, (const std::string& CodOrc, const std::string& CodEmpresa), NULO) \
@@ -136,12 +136,12 @@
     X(void, GravaLiquidacaoEcf, (), NADA) \
     X(void, CarregaPagamentosPedidoImportado, (TEncerramento* Encerramento), NADA) \
     X(void, CarregaPagamentosOrcamentoImportado, (TEncerramento* Encerramento), NADA) \
-    X(void, BuscaGradesProduto, (TCustomListControl* Arg1, const std::string& CodGrade, TProduto* Produto), NADA) \
+    X(void, BuscaGradesProduto, (TCustomListControl* Arg1, const std::string& CodGrade, classProduto::TProduto* Produto), NADA) \
     X(std::unique_ptr<TColCreditos>, BuscaCreditosDisponiveis, (const std::string& Reservado, const std::string& CodCliente, const std::string& NumValeCompras), NULO) \
     X(std::unique_ptr<TCredito>, BuscaCredito, (const std::string& Arg1), NULO) \
     X(std::unique_ptr<TColLotes>, BuscaLotesProduto, (const std::string& CodEmpresa, const std::string& CodProd), NULO) \
     X(std::unique_ptr<TCredito>, GravaNumeroValeCompras, (TCredito* Credito), NULO) \
-    X(void, GravaClienteRapido, (TCliente* Cliente), NADA) \
+    X(void, GravaClienteRapido, (ClassCliente::TCliente* Cliente), NADA) \
     X(std::unique_ptr<plat::db::TDataSource>, DsCidadesEstado, (const std::string& Estado), NULO) \
     X(void, ConfiguraLookupCidades, (TDBLookupControl* Controle, const std::string& Estado), NADA) \
     X(bool, VerificaClienteCadastrado, (const std::string& CgcCpf, bool Avisa), ZERO) \
@@ -242,7 +242,7 @@
     X(bool, GravaLancamentoDespesa, (const std::string& DataMovimento, const std::string& ContaCx, const std::string& Historico, double Arg4, double VlrChTroco, double VlrDinheiro), ZERO) \
     X(std::string, BuscaTurnoVendedor, (const std::string& CodVendedor, bool SoCodigo), ZERO) \
     X(bool, ExcluiAbastecimentos, (TColAbastecimento* Arg1), ZERO) \
-    X(bool, MarcaAbastecimentoEmitido, (TProduto* Produto), ZERO) \
+    X(bool, MarcaAbastecimentoEmitido, (classProduto::TProduto* Produto), ZERO) \
     X(bool, VoltaAbastecimentoItemPendente, (const std::string& Cupom, const std::string& Pdv, const std::string& Item, const std::string& Hora), ZERO) \
     X(int, CancelaAbastecimentoNota, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(void, VoltaAbastecimentosPendentes, (), NADA) \
@@ -351,7 +351,7 @@
     X(bool, GravaCooDavTxt, (const std::string& Arg1), ZERO) \
     X(std::unique_ptr<TECFUtilizado>, BuscaEcfUtilizado, (const std::string& Maquina), NULO) \
     X(bool, VerificaProdutoUsoConsumo, (const std::string& CodProd), ZERO) \
-    X(bool, GravaPedidoCupomTroca, (TCliente* Arg1, TColProdutos* ColProdutos, int Arg3), ZERO) \
+    X(bool, GravaPedidoCupomTroca, (ClassCliente::TCliente* Arg1, TColProdutos* ColProdutos, int Arg3), ZERO) \
     X(bool, VerificaValidadeCadastroCliente, (const std::string& CodCliente), ZERO) \
     X(bool, VerificaPrazoLiberadoCliente, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, std::string& Arg4), ZERO) \
     X(std::unique_ptr<TRegJurosMulta>, BuscaJurosMulta, (const TRegistro& Arg1), NULO) \
@@ -370,9 +370,9 @@
     X(bool, GravaEspelhoDemaisDocumentos, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, int Arg4, double Arg5), ZERO) \
     X(bool, GravaEspelhoEncerraR07, (const std::string& Pdv, const std::string& Cupom, int Arg3), ZERO) \
     X(void, ExcluiReserva, (const std::string& Arg1), NADA) \
-    X(bool, VerificaQuantidadeItemPedido, (TProduto* Arg1, const std::string& Arg2), ZERO) \
-    X(bool, VerificaReservaLote, (TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
-    X(bool, VerificaReservaSerie, (TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
+    X(bool, VerificaQuantidadeItemPedido, (classProduto::TProduto* Arg1, const std::string& Arg2), ZERO) \
+    X(bool, VerificaReservaLote, (classProduto::TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
+    X(bool, VerificaReservaSerie, (classProduto::TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
     X(int, ContaRegistrosSemEspelho, (std::uint8_t Arg1, const std::string& Maquina), ZERO) \
     X(std::string, BuscaTipoTributacaoProduto, (const std::string& CodProd), ZERO) \
     X(bool, ExisteBomba, (const std::string& CodBomba), ZERO) \
@@ -390,7 +390,7 @@
     X(std::string, BuscaCodigoPorReferencia, (const std::string& Referencia), ZERO) \
     X(bool, ExisteEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, int Arg3), ZERO) \
     X(bool, ExistemDocumentosDavNaoSincronizados, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(void, RetornaAliquotaProduto, (TProduto* Arg1, std::string& Arg2), PROPRIO) \
+    X(void, RetornaAliquotaProduto, (classProduto::TProduto* Arg1, std::string& Arg2), PROPRIO) \
     X(std::string, BuscaCpfCnpjCliente, (const std::string& CodCliente), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCuponsNaoSincronizados, (), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaNFCeNaoSincronizadas, (), NULO) \
@@ -450,7 +450,7 @@
     X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (int Arg1), NULO) \
     X(double, BuscaEstoqueWebService, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& Arg1, const std::string& Arg2), NULO) \
-    X(std::unique_ptr<TProduto>, BuscaProdutoAtivoPorReferencia, (const std::string& referencia), NULO) \
+    X(std::unique_ptr<classProduto::TProduto>, BuscaProdutoAtivoPorReferencia, (const std::string& referencia), NULO) \
     X(std::string, BuscaMaquinaDav, (const std::string& CodDav), ZERO) \
     X(bool, BuscaPedidoPorImportado, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(int, GravaGradesProduto, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
@@ -544,7 +544,7 @@
     X(std::string, BuscaCodigoClientePorCpfCnpj, (const std::string& Arg1), ZERO) \
     X(void, MarcaClienteGravadoPeloEcf, (const std::string& Arg1), NADA) \
     X(bool, UsaCadastroClienteWeb, (), ZERO) \
-    X(std::unique_ptr<TCliente>, BuscaClienteEntrega, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<ClassCliente::TCliente>, BuscaClienteEntrega, (const std::string& Arg1), NULO) \
     X(std::string, BuscaIdentificacaoCliente, (const std::string& Arg1), ZERO) \
     X(std::unique_ptr<TCep>, BuscaCep, (const std::string& Arg1), NULO) \
     X(int, BuscaIdUsuarioJava, (const std::string& Arg1), ZERO) \
@@ -558,7 +558,7 @@
     X(std::string, VerificaAliquotaFcp, (TColProdutos* ColProdutos), ZERO) \
     X(void, BuscaAbastecimentoNota, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, int Arg6, std::string& Arg7, double& Arg8), NADA) \
     X(bool, VerificaUsuarioAtivo, (const std::string& Arg1), ZERO) \
-    X(bool, ValidaCodigoBeneficio, (TProduto* Arg1, TColProdutos* ColProdutos), ZERO) \
+    X(bool, ValidaCodigoBeneficio, (classProduto::TProduto* Arg1, TColProdutos* ColProdutos), ZERO) \
     X(std::unique_ptr<TColProdutos>, BuscaItensNota, (const std::string& Arg1, const std::string& Arg2), NULO) \
     X(std::string, RetornaBandeiraCartao, (const std::string& Arg1), ZERO) \
     X(std::string, RetornaDescricaoTipoVale, (int Arg1), ZERO) \

@@ -204,6 +204,20 @@ public:
     virtual ~TUsuario() = default;
 };
 
+namespace ClassCliente {
+class TCliente {
+public:
+    virtual ~TCliente() = default;
+};
+} // namespace ClassCliente
+
+namespace classVendedor {
+class TVendedor {
+public:
+    virtual ~TVendedor() = default;
+};
+} // namespace classVendedor
+
 namespace plat::db {
 class TDataSet {
 public:

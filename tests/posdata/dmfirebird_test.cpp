@@ -13,7 +13,6 @@
 #include "posdata/cheque.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
-#include "records/vendas.h"
 #include "support/posdata.h"
 
 namespace {
@@ -209,10 +208,7 @@ TEST(DmFireBird, CreditLimitRefusesAboveTheAvailableCredit) {
     Parametros(till);
     till.Executa("INSERT INTO PCREDITODISPONIVEL_RESPOSTA VALUES ('01', 'C1', 1000, 150)");
     TDmFireBird& dm = till.CriaDm();
-    TCliente cliente;
-    cliente.Codcliente = "C1";
-    cliente.Nome = "MARIA";
-    dm.ClienteFechamento = [&] { return &cliente; };
+    dm.ClienteFechamento = [] { return std::pair<std::string, std::string>("C1", "MARIA"); };
     EXPECT_TRUE(dm.VerificaLimiteCredito("C1", 150.00));
     EXPECT_EQ(Mostrado(till), "");
     EXPECT_FALSE(dm.VerificaLimiteCredito("C1", 150.01));
@@ -229,11 +225,11 @@ TEST(DmFireBird, RepeatedChequeAndBankLookup) {
     TTillFixture till;
     Parametros(till);
     till.Executa("INSERT INTO PRETERC (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMCHEQUE) "
-                 "VALUES ('01', '0001', '12345', '9876', '0001231')");
+                 "VALUES ('01', '001', '12345', '9876', '0001231')");
     till.Executa("INSERT INTO BANCOS (CODBANCO, NOME, NOMEBANCO) VALUES ('0001', 'BB', 'BANCO DO BRASIL')");
     TDmFireBird& dm = till.CriaDm();
     TCheque ch;
-    ch.Codbanco = "0001";
+    ch.Codbanco = "001";
     ch.Codagencia = "1234";
     ch.Digagen = "5";
     ch.Conta = "987";
@@ -315,7 +311,7 @@ TEST(DmFireBird, CreationSharesTheConnectionAndLoadsTheServices) {
     TColProdutos& lista = ColProdutos();
     const int antes = lista.Count();
     for (bool cancelado : {false, true, false}) {
-        auto p = std::make_unique<TProduto>();
+        auto p = std::make_unique<classProduto::TProduto>();
         p->Cancelado = cancelado;
         lista.Add(std::move(p));
     }

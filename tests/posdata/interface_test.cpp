@@ -114,7 +114,7 @@ TEST(DmPdvFiscInterface, PrintConfirmationAppendsTheItem) {
     mvtest::TTillFixture till("NDECIMAISVALOR=2\nNDECIMAISQUANT=3\n");
     TColProdutos& lista = ColProdutos();
     while (lista.Count() < 10) {
-        auto p = std::make_unique<TProduto>();
+        auto p = std::make_unique<classProduto::TProduto>();
         p->CodProd = "P" + std::to_string(lista.Count());
         p->Descricao = "ARROZ";
         p->Quantidade = 2;
@@ -143,7 +143,7 @@ namespace {
 TEST(DmPdvFiscInterface, SecondDescriptionLine) {
     mvtest::TTillFixture till;
     TBase base;
-    TProduto p;
+    classProduto::TProduto p;
     EXPECT_EQ(base.DescricaoComplementarItem(&p), "");
     auto serial = std::make_unique<TSerial>();
     serial->SetNumero("S1");
@@ -184,7 +184,7 @@ TEST(DmPdvFiscInterface, PrinterTaxCodeOfAnItem) {
              {"S", "N", "S", "0", 0, "SI"},
              {"", "N", "T", "1", 7, "xx"},
          }) {
-        TProduto p;
+        classProduto::TProduto p;
         p.TipoProd = c.tipoProd;
         p.SubsTrib = c.subsTrib;
         p.TipoAliquota = c.tipoAliq;

@@ -138,8 +138,9 @@ public:
 
     TParamsEcf& Params() const { return params_; }
 
-    // The customer of the closing in progress (the sale model's closing record gives it).
-    std::function<TCliente*()> ClienteFechamento;
+    // Code and name of the customer of the closing in progress (the sale model's closing record
+    // gives them).
+    std::function<std::pair<std::string, std::string>()> ClienteFechamento;
 
 private:
     TParamsEcf& params_;

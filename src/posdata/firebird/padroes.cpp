@@ -18,7 +18,6 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-records/documents/gravalog.h"
 #include "records/financeiro.h"
-#include "records/vendas.h"
 #include "sync-host/shared-additions/cidades.h"
 #include "sync/sincronizacaojava.h"
 #include "platform/db/db.h"
@@ -66,7 +65,7 @@ bool TDmPdvFisc::GravaSintegra60() {
     return true;
 }
 
-std::string TDmPdvFisc::DescricaoComplementarItem(TProduto* Produto) {
+std::string TDmPdvFisc::DescricaoComplementarItem(classProduto::TProduto* Produto) {
     std::string texto;
     if (Produto->Seriais) texto = Produto->Seriais->getTexto();
     if (Produto->GetCodGrade() != "0000") {
@@ -82,7 +81,7 @@ std::string TDmPdvFisc::DescricaoComplementarItem(TProduto* Produto) {
     return texto.substr(0, 50);
 }
 
-std::string TDmPdvFisc::RetornaAliquotaEcf(TProduto* Produto) {
+std::string TDmPdvFisc::RetornaAliquotaEcf(classProduto::TProduto* Produto) {
     TJixImp* dispositivo = ImpressoraFiscal();
     const TPrefixosAliquota prefixos = dispositivo ? dispositivo->prefixosAliquota : TPrefixosAliquota{};
     const bool servico = Produto->TipoProd == "S";
@@ -94,7 +93,7 @@ std::string TDmPdvFisc::RetornaAliquotaEcf(TProduto* Produto) {
 
 void TDmPdvFisc::ConfirmaImpressaoItem(int Indice) {
     TParamsEcf& params = CriaParamsEcf();
-    TProduto* produto = ColProdutos().GetItem(Indice);
+    classProduto::TProduto* produto = ColProdutos().GetItem(Indice);
     TJixImp* dispositivo = ImpressoraFiscal();
     TControlePDV* controle = ControlePDV();
     TFuncoesMirvano f;

@@ -10,7 +10,6 @@
 #include "posdata/firebird/catalogo.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/storedproc.h"
-#include "records/vendas.h"
 #include "sync-host/general/funcoesmirvano.h"
 
 namespace {
@@ -56,11 +55,7 @@ bool TDmFireBird::VerificaLimiteCredito(const std::string& CodCliente, double Va
     sp->Close();
     if (limite > 0 && credito < Valor) {
         // The customer of the closing in progress names the message.
-        std::string codigo, nome;
-        if (TCliente* cliente = ClienteFechamento ? ClienteFechamento() : nullptr) {
-            codigo = cliente->Codcliente;
-            nome = cliente->Nome;
-        }
+        const auto [codigo, nome] = ClienteFechamento ? ClienteFechamento() : std::pair<std::string, std::string>{};
         ExibeMensagem("O valor deste documento ultrapassou o limite de crédito do cliente\r\"" + codigo + " - " +
                           nome + "\".\rSeu limite total é de R$ " + plat::FormatFloat("0.00", limite) +
                           "\rSeu limite disponivel é de R$ " + plat::FormatFloat("0.00", credito),
