@@ -26,14 +26,10 @@ std::string Mostrado(TTillFixture& till) {
 }
 
 void Parametros(TTillFixture& till) {
-    till.Executa("INSERT INTO PARAMECF (CODEMPRESA, CARENCIA, USAPOSTO, ATUALIZAEST, HISTCLIBDSERV, "
-                 "USASISTEMAWEB, USACUPOMTROCA, ACRESCIMOITEM, RECUPERADADOSCUPONS) "
-                 "VALUES ('01', 5, 'N', 'N', 'N', 's', 'SIM', 'S', 1)");
-    till.Executa("INSERT INTO PARAPESQ (CHAVE1, CHAVE2, CHAVE3) VALUES "
-                 "('Referência', 'Código Produto', 'Referência Fabricante')");
-    till.Executa("INSERT INTO PARAWEB (EMPRESARECEBER) VALUES ('')");
-    till.Executa("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('')");
-    till.Executa("INSERT INTO PARAREC (FINANCCLIENTETODASFILIAIS) VALUES ('N')");
+    till.SemeiaParametros();
+    till.Executa("UPDATE PARAMECF SET USASISTEMAWEB = 's', USACUPOMTROCA = 'SIM', ACRESCIMOITEM = 'S', "
+                 "RECUPERADADOSCUPONS = 1");
+    till.Executa("UPDATE PARAPESQ SET CHAVE1 = 'Referência', CHAVE2 = 'Código Produto'");
 }
 
 TEST(DmFireBird, LoadsTheParameterTables) {
@@ -371,6 +367,35 @@ TEST(DmFireBird, OwnTransactionOnlyWhenNoneIsOpen) {
     EXPECT_TRUE(dm.CnMirvano->InTransaction(1));
     dm.CancelaTransacao(1);
     EXPECT_EQ(Linhas(*dm.CnMirvano, "PARALIV"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DmFireBird, RowHeldByAnotherTillFailsAtOnceWithTheConflictError) {
+    TTillFixture till;
+    Parametros(till);
+    till.Executa("INSERT INTO PARALIV (EMITEMAPARESUMO) VALUES ('N')");
+    TDmFireBird& dm = till.CriaDm();
+    auto outro = till.Banco().Connect();
+    outro->StartTransaction(1);
+    plat::db::Query q2(*outro);
+    q2.SetSQL("UPDATE PARALIV SET EMITEMAPARESUMO = 'S'");
+    q2.ExecSQL();
+
+    dm.IniciaTransacao(1);
+    plat::db::Query q(*dm.CnMirvano);
+    q.SetSQL("UPDATE PARALIV SET EMITEMAPARESUMO = 'X'");
+    try {
+        q.ExecSQL();
+        FAIL() << "no conflict";
+    } catch (const plat::db::DbError& e) {
+        EXPECT_TRUE(e.IsLockConflict() || e.IsUpdateConflict() || e.IsDeadlock()) << e.what();
+    }
+    dm.CancelaTransacao(1);
+    outro->Rollback(1);
+    outro->Close();
 }
 
 } // namespace

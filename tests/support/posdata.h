@@ -78,6 +78,17 @@ public:
         c->ExecuteDirect(sql);
         c->Close();
     }
+    // The rows a till needs to start without alerts: its PARAMECF row (company "01", 5 days of
+    // grace), the search keys, and empty rows of PARAWEB, PARAFAT and PARAREC.
+    void SemeiaParametros() {
+        Executa("INSERT INTO PARAMECF (CODEMPRESA, CARENCIA, USAPOSTO, ATUALIZAEST, HISTCLIBDSERV) "
+                "VALUES ('01', 5, 'N', 'N', 'N')");
+        Executa("INSERT INTO PARAPESQ (CHAVE1, CHAVE2, CHAVE3) VALUES "
+                "('Código Produto', 'Referência', 'Referência Fabricante')");
+        Executa("INSERT INTO PARAWEB (EMPRESARECEBER) VALUES ('')");
+        Executa("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('')");
+        Executa("INSERT INTO PARAREC (FINANCCLIENTETODASFILIAIS) VALUES ('N')");
+    }
     TDmFireBird& CriaDm(TDmFireBird::THostResponde responde = {}) {
         Dm = std::make_unique<TDmFireBird>(*Params, std::move(responde));
         return *Dm;
