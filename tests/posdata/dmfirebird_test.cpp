@@ -35,8 +35,10 @@ void Parametros(TTillFixture& till) {
 TEST(DmFireBird, LoadsTheParameterTables) {
     TTillFixture till;
     Parametros(till);
+    till.Executa("INSERT INTO PARANFE (CODEMPRESA, BUSCARDAVWS) VALUES ('01', 'http://dav')");
     till.CriaDm();
     TParamsEcf& p = *till.Params;
+    EXPECT_EQ(p.Buscardavws, "http://dav");
     EXPECT_EQ(p.OrdemPesquisa, "RCF");
     EXPECT_EQ(till.Controle->getOrdemPesquisa(1), "R");
     EXPECT_EQ(p.ClienteAv, "00000000");

@@ -12,6 +12,7 @@
 
 #include "devices/controlepdv.h"
 #include "devices/jiximp.h"
+#include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "pos-model/paramsecf.h"
@@ -61,9 +62,11 @@ public:
         Controle = controle.get();
         DefineControlePDV(std::move(controle));
         LimpaTerminoAplicacao();
+        TParametrosBO::ResetInstance();
     }
     ~TTillFixture() {
         Dm.reset();
+        TParametrosBO::ResetInstance();
         DefineControlePDV(nullptr);
         DefineImpressoraFiscal(nullptr);
         DefineParamsEcf(nullptr);

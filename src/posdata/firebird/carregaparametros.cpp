@@ -3,6 +3,8 @@
 #include "posdata/firebird/dmfirebird.h"
 
 #include "devices/controlepdv.h"
+#include "parameters/parametrosbo.h"
+#include "records/parametros.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
@@ -438,17 +440,8 @@ void TDmFireBird::CarregaParaTlm(TParamsEcf& p) {
 }
 
 void TDmFireBird::CarregaBuscaDavWS(TParamsEcf& p) {
-    // The PARANFE record of the company, as the parameter cache reads it; a failure propagates.
-    std::unique_ptr<Query> qp;
-    CriaQuery(qp);
-    try {
-        qp->SetSQL(catalogo::SqlParanfeBuscarDavWs());
-        qp->ParamByName("PCodEmpresa").AsString(CodEmpresa(p));
-        qp->Open();
-        p.Buscardavws = Texto(*qp, "BuscarDavWs");
-    } catch (const plat::Exception& e) {
-        LiberaQuery(qp);
-        throw plat::Exception(std::string("Falha ao buscar paranfe.") + e.what());
-    }
-    LiberaQuery(qp);
+    // The PARANFE record of the company through the parameter cache, on this module's
+    // connection; a failure propagates out of the creation.
+    TParanfe* paranfe = TParametrosBO::getInstancia(CnMirvano.get()).getParanfe(CodEmpresa(p));
+    p.Buscardavws = paranfe ? paranfe->GetBuscardavws() : std::string();
 }

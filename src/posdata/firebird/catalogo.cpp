@@ -89,10 +89,6 @@ std::string SqlParaTlm() {
            "IMPRIMEDAVIMPFISCAL From ParaTlm";
 }
 
-std::string SqlParanfeBuscarDavWs() {
-    return "SELECT BuscarDavWs FROM PARANFE WHERE CodEmpresa = :PCodEmpresa";
-}
-
 std::string SqlServicosTim() {
     return "SELECT CodProd, Descricao FROM Produto WHERE CodProd LIKE \"ST%\" ORDER BY CodProd";
 }
@@ -125,7 +121,6 @@ std::vector<TInstrucao> CatalogoInstrucoes() {
         {"SqlParaLiv", SqlParaLiv()},
         {"SqlParaRec", SqlParaRec()},
         {"SqlParaTlm", SqlParaTlm()},
-        {"SqlParanfeBuscarDavWs", SqlParanfeBuscarDavWs()},
         {"SqlServicosTim", SqlServicosTim()},
         {"SqlAtrasoCliente(false)", SqlAtrasoCliente(false)},
         {"SqlAtrasoCliente(true)", SqlAtrasoCliente(true)},

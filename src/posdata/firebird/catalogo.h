@@ -18,7 +18,6 @@ std::string SqlParaPosto();
 std::string SqlParaLiv();
 std::string SqlParaRec();
 std::string SqlParaTlm();
-std::string SqlParanfeBuscarDavWs();  // :PCodEmpresa
 std::string SqlServicosTim();
 // Overdue documents of a customer; with todasFiliais the company is not a filter.
 std::string SqlAtrasoCliente(bool todasFiliais);
