@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/cheque.h"
+#include "fiscal-helpers/rede.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
 #include "support/posdata.h"
@@ -398,6 +399,23 @@ TEST(DmFireBird, RowHeldByAnotherTillFailsAtOnceWithTheConflictError) {
     dm.CancelaTransacao(1);
     outro->Rollback(1);
     outro->Close();
+}
+
+} // namespace
+
+namespace {
+
+TEST(DmFireBird, ServerHostIsAskedThroughTheEcho) {
+    std::vector<std::string> enviados;
+    rede::DefineEnviaEco([&](const TEnderecoIP& endereco, int timeoutMs) {
+        enviados.push_back(rede::TextoEndereco(endereco) + "/" + std::to_string(timeoutMs));
+        return false;
+    });
+    EXPECT_FALSE(ServidorResponde("127.0.0.1/3050:/dados/base.fdb"));
+    EXPECT_TRUE(ServidorResponde("/dados/base.fdb"));
+    rede::DefineEnviaEco({});
+    ASSERT_EQ(enviados.size(), 1u);
+    EXPECT_EQ(enviados[0], "127.0.0.1/1500");
 }
 
 } // namespace

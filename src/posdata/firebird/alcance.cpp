@@ -9,16 +9,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fiscal-helpers/rede.h"
 #include "platform/format/format.h"
-
-namespace {
-TPingHost& Ping() {
-    static TPingHost ping;
-    return ping;
-}
-} // namespace
-
-void DefinePingHost(TPingHost ping) { Ping() = std::move(ping); }
 
 void HostPortaServidor(const std::string& caminho, std::string& host, int& porta) {
     host.clear();
@@ -66,6 +58,6 @@ bool ServidorResponde(const std::string& caminho) {
     int porta = 3050;
     HostPortaServidor(caminho, host, porta);
     if (host.empty()) return true;
-    if (Ping()) return Ping()(host);
+    if (rede::EcoDisponivel()) return HostRespondePing(host);
     return PortaResponde(host, porta, 1500);
 }
