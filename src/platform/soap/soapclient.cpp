@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
-
 #include "platform/net/transfer.h"
 #include "platform/text/text.h"
 
@@ -36,6 +34,11 @@ std::string SafeUrl(const std::string& url) {
     if (at != std::string::npos && (pathStart == std::string::npos || at < pathStart))
         return url.substr(0, hostStart) + url.substr(at + 1);
     return url;
+}
+
+// Redirects are never followed: a moved service is fixed in the settings, not chased.
+std::string RedirectNote(long status) {
+    return status >= 300 && status < 400 ? " (redirecionamento não seguido)" : "";
 }
 
 XmlNode Qualified(const std::string& targetNamespace, const XmlNode& element) {
@@ -242,10 +245,10 @@ const WsdlInfo& SoapClient::LoadWsdl() {
                                   " recusado: use http, https ou um arquivo local (file).");
     long status = 0;
     std::string text = Fetch(settings_.wsdlLocation, nullptr, {}, status, protocols);
-    if (status >= 400)
+    if (status >= 300)
         throw ETransportError(ETransportError::Kind::Http,
                               "Erro HTTP " + std::to_string(status) + " ao ler o WSDL de " +
-                                  SafeUrl(settings_.wsdlLocation) + ".",
+                                  SafeUrl(settings_.wsdlLocation) + RedirectNote(status) + ".",
                               status);
     WsdlInfo info;
     try {
@@ -294,9 +297,11 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
                                   "Resposta inesperada do serviço na operação " + operation + ": <" + element.name + ">.");
         return element;
     }
-    if (status >= 400)
+    if (status >= 300)
         throw ETransportError(ETransportError::Kind::Http,
-                              "Erro HTTP " + std::to_string(status) + " na operação " + operation + ".", status);
+                              "Erro HTTP " + std::to_string(status) + " na operação " + operation + RedirectNote(status) +
+                                  ".",
+                              status);
     throw ETransportError(ETransportError::Kind::Protocol,
                           "Resposta do serviço na operação " + operation + " não é um envelope SOAP.");
 }

@@ -219,6 +219,43 @@ std::string WsdlWithDocumentation(size_t bytes) {
 
 } // namespace
 
+TEST(SoapClientTransport, RedirectIsNotFollowed) {
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 2), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    int requests = 0;
+    std::thread peer([&] {
+        int c = ::accept(server, nullptr, nullptr);
+        if (c < 0) return;
+        ++requests;
+        char buf[1024];
+        ::recv(c, buf, sizeof buf, 0);
+        std::string answer = "HTTP/1.1 302 Found\r\nLocation: " + base +
+                             "/outro?wsdl\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(c);
+    });
+    SoapSettings s;
+    s.wsdlLocation = base + "/ws?wsdl";
+    SoapClient client(s);
+    try {
+        client.LoadWsdl();
+        ADD_FAILURE() << "no error raised";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.Message(), "Erro HTTP 302 ao ler o WSDL de " + base + "/ws?wsdl (redirecionamento não seguido).");
+    }
+    ::shutdown(server, SHUT_RDWR);
+    peer.join();
+    ::close(server);
+    EXPECT_EQ(requests, 1);
+}
+
 // A long answer that keeps arriving above the minimum rate is not a time-out: the read time-out
 // is the longest silence on the line and the span of the rate, not a limit on the whole exchange.
 TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
