@@ -346,7 +346,9 @@ void StandIn::Start() {
     });
     d.server->Post(d.options.path, [&d](const httplib::Request& req, httplib::Response& res) { d.Handle(req, res); });
     d.server->set_read_timeout(1, 0);
-    d.server->set_write_timeout(1, 0);
+    // A client storing a large answer may stop reading for a few seconds while it grows its
+    // buffer; a flood must outlast that pause, or it would end as a cut answer instead.
+    d.server->set_write_timeout(10, 0);
     if (d.options.port == 0) {
         d.port = d.server->bind_to_any_port(d.options.host);
     } else {

@@ -79,6 +79,11 @@ struct TransferGuard::State {
         }
         received += static_cast<std::int64_t>(bytes);
         if (sink) {
+            // Grown by doubling as usual, but never past the cap.
+            const size_t needed = sink->size() + bytes;
+            if (needed > sink->capacity() && limits.maxAnswerBytes > 0)
+                sink->reserve(std::min<size_t>(std::max(needed, 2 * sink->capacity()),
+                                               static_cast<size_t>(limits.maxAnswerBytes)));
             sink->append(data, bytes);
             peak = std::max<std::int64_t>(peak, static_cast<std::int64_t>(sink->size()));
         }

@@ -41,7 +41,8 @@ enum class TransferFailure { None, TooLarge, TooSlow, Silent, Cancelled };
 
 // Applies the rules to a libcurl easy handle for one transfer. Set the handle's other options
 // (address, body, headers, certificates) before or after, call curl_easy_perform, then ask
-// Failure() when it did not end with CURLE_OK. The destructor detaches the guard from the handle.
+// Failure() when it did not end with CURLE_OK. The destructor detaches the guard from the handle,
+// so it must run before curl_easy_cleanup of that handle.
 class TransferGuard {
 public:
     // `curl` is the CURL* (void here to keep libcurl out of this header). The answer is appended

@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+
 #include "platform/net/transfer.h"
 #include "platform/text/text.h"
 
@@ -149,7 +151,9 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
     limits.readTimeoutMs = settings_.readTimeoutMs;
     limits.maxAnswerBytes = settings_.maxAnswerBytes;
     limits.minBytesPerSecond = settings_.minBytesPerSecond;
-    net::TransferGuard guard(c, limits, &answer, protocols);
+    // The guard ends right after the transfer: the handle may be closed below.
+    std::optional<net::TransferGuard> guard;
+    guard.emplace(c, limits, &answer, protocols);
     if (!settings_.caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caBundle.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, settings_.userAgent.c_str());
     if (!settings_.userName.empty()) {
@@ -169,6 +173,9 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
     CURLcode rc = curl_easy_perform(c);
+    const net::TransferFailure failure = guard->Failure(rc);
+    const std::string failureText = guard->FailureText(rc);
+    guard.reset();
     status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     // The options point into locals; nothing of them may outlive this call.
@@ -179,18 +186,18 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
         std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
         detail = Trim(detail);
         const std::string where = SafeUrl(url);
-        switch (guard.Failure(rc)) {
+        switch (failure) {
         case net::TransferFailure::TooLarge:
             Disconnect();
             answer.clear();
             answer.shrink_to_fit();
             throw ETransportError(ETransportError::Kind::TooLarge,
-                                  "A resposta de " + where + " foi interrompida: " + guard.FailureText(rc) + ".");
+                                  "A resposta de " + where + " foi interrompida: " + failureText + ".");
         case net::TransferFailure::TooSlow:
         case net::TransferFailure::Silent:
             Disconnect();
             throw ETransportError(ETransportError::Kind::Timeout, "Tempo esgotado aguardando resposta de " + where +
-                                                                      " (" + guard.FailureText(rc) + ").");
+                                                                      " (" + failureText + ").");
         default:
             break;
         }
