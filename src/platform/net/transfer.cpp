@@ -63,8 +63,9 @@ struct TransferGuard::State {
         // Keep the newest sample at or before the span's start; older ones are done with.
         while (samples.size() >= 2 && samples[1].first <= now - read) samples.pop_front();
         if (samples.front().first > now - read) return 0;  // the span is not yet observed whole
-        const std::int64_t needed = std::max<std::int64_t>(1, limits.minBytesPerSecond * limits.readTimeoutMs / 1000);
-        if (downNow - samples.front().second < needed) return Abort(TransferFailure::TooSlow);
+        // In floating point: a rate typed absurdly large must not overflow into a small one.
+        const double needed = std::max(1.0, static_cast<double>(limits.minBytesPerSecond) * limits.readTimeoutMs / 1000.0);
+        if (static_cast<double>(downNow - samples.front().second) < needed) return Abort(TransferFailure::TooSlow);
         return 0;
     }
 
