@@ -76,7 +76,7 @@ struct TransferGuard::State {
                 sink->clear();
                 sink->shrink_to_fit();
             }
-            return CURL_WRITEFUNC_ERROR;
+            return 0;  // fewer bytes taken than given: libcurl stops with a write error
         }
         received += static_cast<std::int64_t>(bytes);
         if (sink) {
