@@ -13,6 +13,7 @@
 #include "core/globais.h"
 #include "platform/datetime/datetime.h"
 #include "platform/ini/inifile.h"
+#include "platform/net/transfer.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/text/text.h"
@@ -32,8 +33,7 @@ std::shared_ptr<Pendentes> g_pendentes = std::make_shared<Pendentes>();
 
 std::shared_ptr<Pendentes> EstadoPendentes() { return g_pendentes; }
 
-// Set when the program ends: posts still running abort at their next progress call, so that no
-// post outlives the libraries it uses.
+// Set when the program ends.
 std::atomic<bool> g_encerrando{false};
 
 struct EsperaNaSaida {
@@ -43,29 +43,33 @@ struct EsperaNaSaida {
     }
 } g_esperaNaSaida;
 
-int Progresso(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return g_encerrando ? 1 : 0; }
-
-size_t Descarta(char*, size_t size, size_t nmemb, void*) { return size * nmemb; }
-
 void Posta(const std::string& endereco, const std::string& corpo) {
+    if (!plat::net::IsWebAddress(endereco)) return;
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
     if (!curl) return;
-    curl_slist* cabecalhos = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
-    curl_easy_setopt(curl, CURLOPT_URL, endereco.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo.c_str());
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 5000L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Descarta);
-    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &Progresso);
-    curl_easy_perform(curl);
-    curl_slist_free_all(cabecalhos);
+    {
+        // The answer is not read: it is counted and dropped, and a peer that floods or trickles
+        // costs at most the post's ten seconds.
+        plat::net::TransferLimits limites;
+        limites.connectTimeoutMs = 5000;
+        limites.readTimeoutMs = 10000;
+        limites.maxAnswerBytes = 1024 * 1024;
+        plat::net::TransferGuard guarda(curl, limites);
+        // Posts still running abort at their next progress call once the program ends, so that
+        // no post outlives the libraries it uses.
+        guarda.cancel = [] { return g_encerrando.load(); };
+        curl_slist* cabecalhos = curl_slist_append(nullptr, "Content-Type: application/json; charset=utf-8");
+        curl_easy_setopt(curl, CURLOPT_URL, endereco.c_str());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo.c_str());
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+        curl_easy_perform(curl);
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
+        curl_slist_free_all(cabecalhos);
+    }
     curl_easy_cleanup(curl);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
+#include "platform/net/transfer.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/soap/soapclient.h"
@@ -38,11 +39,17 @@ void CarregaConfiguracaoServico(TDadosSincronizacao& dados) {
     if (!plat::FileExists(arquivo)) return;
     plat::TIniFile ini(arquivo);
     dados.namespaceServico = ini.ReadString("SERVICOWEB", "NAMESPACE", dados.namespaceServico);
-    dados.timeoutConexaoMs = ini.ReadInteger("SERVICOWEB", "TIMEOUTCONEXAO", static_cast<int>(dados.timeoutConexaoMs));
-    dados.timeoutLeituraMs = ini.ReadInteger("SERVICOWEB", "TIMEOUTLEITURA", static_cast<int>(dados.timeoutLeituraMs));
     dados.certificadosCA = ini.ReadString("SERVICOWEB", "CERTIFICADOSCA", dados.certificadosCA);
-    if (dados.timeoutConexaoMs <= 0) dados.timeoutConexaoMs = 15000;
-    if (dados.timeoutLeituraMs <= 0) dados.timeoutLeituraMs = 60000;
+    plat::net::TransferLimits atuais;
+    atuais.connectTimeoutMs = dados.timeoutConexaoMs > 0 ? dados.timeoutConexaoMs : 15000;
+    atuais.readTimeoutMs = dados.timeoutLeituraMs > 0 ? dados.timeoutLeituraMs : 60000;
+    atuais.maxAnswerBytes = dados.tamanhoMaxRespostaBytes;
+    atuais.minBytesPerSecond = dados.taxaMinimaBytesSeg;
+    const plat::net::TransferLimits lidos = plat::net::ReadTransferLimits(ini, "SERVICOWEB", atuais);
+    dados.timeoutConexaoMs = lidos.connectTimeoutMs;
+    dados.timeoutLeituraMs = lidos.readTimeoutMs;
+    dados.tamanhoMaxRespostaBytes = lidos.maxAnswerBytes;
+    dados.taxaMinimaBytesSeg = lidos.minBytesPerSecond;
 }
 
 TSincronizacaoJava& TSincronizacaoJava::getInstancia() {
@@ -187,6 +194,8 @@ void TSincronizacaoJava::ConfiguraWebService() {
     s.userAgent = "Borland SOAP 1.2";
     s.connectTimeoutMs = dados_.timeoutConexaoMs;
     s.readTimeoutMs = dados_.timeoutLeituraMs;
+    s.maxAnswerBytes = dados_.tamanhoMaxRespostaBytes;
+    s.minBytesPerSecond = dados_.taxaMinimaBytesSeg;
     s.caBundle = dados_.certificadosCA;
     soap_->Configure(std::move(s));
     porta_ = GetImportaPedidoJavaWebserviceFacade(*soap_);

@@ -68,13 +68,16 @@ struct TDadosSincronizacao {
     std::string namespaceServico = kNamespaceImportaPedidoJava;
     long timeoutConexaoMs = 15000;
     long timeoutLeituraMs = 60000;
+    std::int64_t tamanhoMaxRespostaBytes = 256LL * 1024 * 1024;  // larger answers fail the call
+    std::int64_t taxaMinimaBytesSeg = 1024;  // slower answers fail after the read time-out
     std::string certificadosCA;      // empty: the system's certificate store
 };
 
 // The SOAP client's settings of the integration service, from [SERVICOWEB] of "ConfigSinc.Ini"
 // beside the executable: NAMESPACE (must match the service's WSDL), TIMEOUTCONEXAO and
-// TIMEOUTLEITURA (milliseconds), CERTIFICADOSCA (a PEM file of trusted authorities). Keys that
-// are absent keep the values already in `dados`.
+// TIMEOUTLEITURA (milliseconds), TAMANHOMAXRESPOSTA (bytes), TAXAMINIMA (bytes per second),
+// CERTIFICADOSCA (a PEM file of trusted authorities). Keys that are absent or not valid keep the
+// values already in `dados`.
 void CarregaConfiguracaoServico(TDadosSincronizacao& dados);
 
 class TSincronizacaoJava {

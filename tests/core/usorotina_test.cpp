@@ -28,6 +28,13 @@ protected:
             corpos_.push_back(req.body);
             res.set_content("{}", "application/json");
         });
+        // A peer whose answer never ends.
+        servidor_.Post("/inunda", [](const httplib::Request&, httplib::Response& res) {
+            res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink& sink) {
+                static const std::string bloco(64 * 1024, ' ');
+                return sink.write(bloco.data(), bloco.size());
+            });
+        });
         porta_ = servidor_.bind_to_any_port("127.0.0.1");
         thread_ = std::thread([this] { servidor_.listen_after_bind(); });
         while (!servidor_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -72,6 +79,14 @@ TEST_F(UsoRotinaTest, PostaOJsonEmSegundoPlano) {
 TEST_F(UsoRotinaTest, ServicoForaDoArNaoChegaAoChamador) {
     std::ofstream(pasta_ / "Mirvano.ini") << "[USOROTINA]\r\nURL=http://127.0.0.1:1/uso\r\n";
     EXPECT_NO_THROW(RegistraUsoRotina("Tela"));
+    EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
+}
+
+// The answer is dropped and read only up to its cap: a flooding peer ends the post at once
+// instead of holding it for its whole time limit.
+TEST_F(UsoRotinaTest, RespostaSemFimEncerraOPostNoLimite) {
+    std::ofstream(pasta_ / "Mirvano.ini") << "[USOROTINA]\r\nURL=http://127.0.0.1:" << porta_ << "/inunda\r\n";
+    RegistraUsoRotina("Tela");
     EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
 }
 

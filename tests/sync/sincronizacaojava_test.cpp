@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -291,4 +292,52 @@ TEST_F(EngineTest, ServiceSettingsComeFromTheSettingsFile) {
     EXPECT_EQ(d.namespaceServico, "http://outro/");
     EXPECT_EQ(d.timeoutLeituraMs, 2500);
     EXPECT_EQ(d.timeoutConexaoMs, 15000);
+    EXPECT_EQ(d.tamanhoMaxRespostaBytes, 256LL * 1024 * 1024);
+    EXPECT_EQ(d.taxaMinimaBytesSeg, 1024);
+    {
+        plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
+        ini.WriteString("SERVICOWEB", "TAMANHOMAXRESPOSTA", "1048576");
+        ini.WriteString("SERVICOWEB", "TAXAMINIMA", "0");
+    }
+    CarregaConfiguracaoServico(d);
+    EXPECT_EQ(d.tamanhoMaxRespostaBytes, 1048576);
+    EXPECT_EQ(d.taxaMinimaBytesSeg, 0);
+}
+
+// A peer that floods or trickles costs one failed connection test with the cause in the grid and
+// the log, never a hung or exhausted program.
+TEST_F(EngineTest, MisbehavingServiceFailsTheConnectionTestWithTheCause) {
+    struct Caso {
+        const char* nome;
+        bool inunda;
+        const char* operacao;
+        const char* causa;
+    } casos[] = {
+        {"flood", true, "testaConexaoServidor", "foi interrompida: resposta maior que o limite de 1048576 bytes."},
+        {"trickle", false, standin::kWsdl, "(resposta abaixo de 1024 bytes/s por 2000 ms)."},
+    };
+    for (const Caso& c : casos) {
+        standin::StandIn servico;
+        if (c.inunda) servico.FloodOperation(c.operacao);
+        else servico.TrickleOperation(c.operacao);
+        servico.Start();
+        dados_.enderecoServico = servico.WsdlUrl();
+        dados_.timeoutLeituraMs = 2000;
+        dados_.tamanhoMaxRespostaBytes = 1024 * 1024;
+        janela_.linhas.clear();
+        const auto inicio = std::chrono::steady_clock::now();
+        Sincroniza();
+        const auto segundos =
+            std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - inicio).count();
+        EXPECT_LT(segundos, 10) << c.nome;
+        ASSERT_EQ(janela_.linhas.size(), 5u) << c.nome;
+        const std::string& erro = janela_.linhas[2].mensagem;
+        EXPECT_EQ(erro.rfind("Erro na comunicação: ", 0), 0u) << erro;
+        EXPECT_NE(erro.find(c.causa), std::string::npos) << erro;
+        EXPECT_EQ(janela_.linhas[3],
+                  (Linha{3, "Teste de comunicação", "Não estabelecida comunicação com sistema retaguarda!"}))
+            << c.nome;
+        EXPECT_NE(LogTexto().find(erro.substr(std::string("Erro na comunicação: ").size())), std::string::npos) << c.nome;
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "2");
 }

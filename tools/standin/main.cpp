@@ -1,5 +1,6 @@
 // mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]
 //           [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]
+//           [--trickle OP] [--flood OP]   (OP "wsdl": the WSDL)
 // Serves the stand-in web edition until SIGINT or SIGTERM.
 #include <csignal>
 #include <cstdlib>
@@ -22,7 +23,7 @@ void OnSignal(int) { g_stop = 1; }
 int main(int argc, char** argv) {
     standin::Options options;
     std::vector<std::pair<std::string, std::string>> faults, delays;
-    std::vector<std::string> drops;
+    std::vector<std::string> drops, trickles, floods;
     auto split = [](const std::string& v) {
         auto eq = v.find('=');
         return eq == std::string::npos ? std::make_pair(v, std::string()) : std::make_pair(v.substr(0, eq), v.substr(eq + 1));
@@ -48,9 +49,12 @@ int main(int argc, char** argv) {
         else if (a == "--fault") faults.push_back(split(next()));
         else if (a == "--delay") delays.push_back(split(next()));
         else if (a == "--drop") drops.push_back(next());
+        else if (a == "--trickle") trickles.push_back(next());
+        else if (a == "--flood") floods.push_back(next());
         else {
             std::cerr << "uso: mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]\n"
-                         "       [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]\n";
+                         "       [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]\n"
+                         "       [--trickle OP] [--flood OP]   (OP wsdl: the WSDL)\n";
             return 2;
         }
     }
@@ -61,6 +65,8 @@ int main(int argc, char** argv) {
         for (const auto& [op, text] : faults) server.FaultOperation(op, plat::Utf8ToCp1252(text));
         for (const auto& [op, ms] : delays) server.DelayOperation(op, std::chrono::milliseconds(std::atol(ms.c_str())));
         for (const auto& op : drops) server.DropOperation(op);
+        for (const auto& op : trickles) server.TrickleOperation(op);
+        for (const auto& op : floods) server.FloodOperation(op);
         server.Start();
         std::cout << "mvstandin: " << server.WsdlUrl() << std::endl;
         while (!g_stop) ::usleep(100 * 1000);

@@ -18,6 +18,7 @@
 namespace standin {
 
 const char* const kNamespacePadrao = "http://facade.ws.mirvano.com.br/";
+const char* const kWsdl = "wsdl";
 
 namespace {
 
@@ -158,6 +159,41 @@ struct StandIn::Impl {
     std::map<std::string, std::chrono::milliseconds> delays;
     std::map<std::string, bool> drops;
     std::map<std::string, std::string> answers;
+    enum class Stream { Trickle, Flood };
+    std::map<std::string, Stream> streams;
+
+    bool StreamOf(const std::string& name, Stream& mode) {
+        std::lock_guard<std::mutex> g(lock);
+        auto it = streams.find(name);
+        if (it == streams.end()) return false;
+        mode = it->second;
+        return true;
+    }
+
+    // `head` first, then filler: 16 bytes every half second (32 bytes/s), or 64 KB chunks without
+    // pause. Ends when the client stops reading or the stand-in stops.
+    void Misbehave(httplib::Response& res, Stream mode, std::string head) {
+        res.set_chunked_content_provider(
+            "text/xml; charset=utf-8", [this, mode, head = std::move(head), sent = false](size_t, httplib::DataSink& sink) mutable {
+                if (!sent) {
+                    sent = true;
+                    return sink.write(head.data(), head.size());
+                }
+                if (mode == Stream::Flood) {
+                    static const std::string chunk(64 * 1024, 'x');
+                    {
+                        std::lock_guard<std::mutex> g(lock);
+                        if (stopping) return false;
+                    }
+                    return sink.write(chunk.data(), chunk.size());
+                }
+                {
+                    std::unique_lock<std::mutex> g(lock);
+                    if (wake.wait_for(g, std::chrono::milliseconds(500), [this] { return stopping; })) return false;
+                }
+                return sink.write("xxxxxxxxxxxxxxxx", 16);
+            });
+    }
 
     bool Tls() const { return !options.certFile.empty() && !options.keyFile.empty(); }
     std::string Endpoint() const {
@@ -242,6 +278,13 @@ struct StandIn::Impl {
             std::unique_lock<std::mutex> g(lock);
             wake.wait_for(g, delay, [this] { return stopping; });
         }
+        if (Stream mode; StreamOf(element.name, mode)) {
+            Misbehave(res, mode,
+                      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><S:Envelope "
+                      "xmlns:S=\"http://schemas.xmlsoap.org/soap/envelope/\"><S:Body><ns2:" +
+                          element.name + "Response xmlns:ns2=\"" + options.targetNamespace + "\"><return>");
+            return;
+        }
         if (drop) {
             // Headers go out, the body never does: the client sees the connection close mid-answer.
             res.set_chunked_content_provider("text/xml", [](size_t, httplib::DataSink&) { return false; });
@@ -292,11 +335,20 @@ void StandIn::Start() {
         d.server = std::make_unique<httplib::Server>();
     }
     d.server->Get(".*", [&d](const httplib::Request&, httplib::Response& res) {
+        if (Impl::Stream mode; d.StreamOf(kWsdl, mode)) {
+            d.Misbehave(res, mode,
+                        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<definitions "
+                        "xmlns=\"http://schemas.xmlsoap.org/wsdl/\" targetNamespace=\"" +
+                            d.options.targetNamespace + "\"><documentation>");
+            return;
+        }
         res.set_content(BuildWsdl(d.options.targetNamespace, d.Endpoint()), "text/xml; charset=utf-8");
     });
     d.server->Post(d.options.path, [&d](const httplib::Request& req, httplib::Response& res) { d.Handle(req, res); });
     d.server->set_read_timeout(1, 0);
-    d.server->set_write_timeout(1, 0);
+    // A client storing a large answer may stop reading for a few seconds while it grows its
+    // buffer; a flood must outlast that pause, or it would end as a cut answer instead.
+    d.server->set_write_timeout(10, 0);
     if (d.options.port == 0) {
         d.port = d.server->bind_to_any_port(d.options.host);
     } else {
@@ -360,6 +412,16 @@ void StandIn::DropOperation(const std::string& operation) {
     impl_->drops[operation] = true;
 }
 
+void StandIn::TrickleOperation(const std::string& operation) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->streams[operation] = Impl::Stream::Trickle;
+}
+
+void StandIn::FloodOperation(const std::string& operation) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->streams[operation] = Impl::Stream::Flood;
+}
+
 void StandIn::SetAnswer(const std::string& operation, const std::string& responseContent) {
     std::lock_guard<std::mutex> g(impl_->lock);
     impl_->answers[operation] = responseContent;
@@ -371,6 +433,7 @@ void StandIn::ClearBehaviours() {
     impl_->delays.clear();
     impl_->drops.clear();
     impl_->answers.clear();
+    impl_->streams.clear();
 }
 
 } // namespace standin

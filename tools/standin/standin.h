@@ -1,7 +1,7 @@
 #pragma once
 // A stand-in for the web edition's integration service, on loopback, for tests and demos.
 // It serves a WSDL made from the port's own declarations, answers the operations from a data
-// set of files, records every request, and can fault, delay or drop any operation.
+// set of files, records every request, and can fault, delay, drop, trickle or flood any operation.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -14,6 +14,8 @@ namespace standin {
 
 // The namespace the stand-in serves unless told otherwise.
 extern const char* const kNamespacePadrao;
+// The name that stands for the WSDL in TrickleOperation and FloodOperation.
+extern const char* const kWsdl;
 
 struct Options {
     std::string host = "127.0.0.1";
@@ -63,6 +65,11 @@ public:
     void FaultOperation(const std::string& operation, const std::string& faultText);
     void DelayOperation(const std::string& operation, std::chrono::milliseconds delay);
     void DropOperation(const std::string& operation);
+    // A misbehaving peer for the operation (or kWsdl): the headers and the start of the answer go
+    // out, then a few bytes a second for ever (trickle) or an endless body as fast as the client
+    // takes it (flood), until the client gives up or the stand-in stops.
+    void TrickleOperation(const std::string& operation);
+    void FloodOperation(const std::string& operation);
     // Answers the operation with this inner content of <operation>Response (UTF-8 XML of the
     // elements inside it, for instance "<return>...</return>" or "" for an answer without return).
     void SetAnswer(const std::string& operation, const std::string& responseContent);

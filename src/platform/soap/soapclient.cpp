@@ -2,8 +2,9 @@
 
 #include <curl/curl.h>
 
-#include <chrono>
+#include <optional>
 
+#include "platform/net/transfer.h"
 #include "platform/text/text.h"
 
 namespace plat::soap {
@@ -37,39 +38,9 @@ std::string SafeUrl(const std::string& url) {
     return url;
 }
 
-size_t Collect(char* data, size_t size, size_t count, void* user) {
-    static_cast<std::string*>(user)->append(data, size * count);
-    return size * count;
-}
-
-// The read time-out is the longest silence on the line, as a socket's receive time-out: a large
-// page on a slow link keeps arriving and is not cut; a peer that stops answering fails. Until the
-// first byte moves, connecting counts too.
-struct Silence {
-    Silence(long connectMs, long readMs)
-        : first(connectMs + readMs), between(readMs), last(std::chrono::steady_clock::now()) {}
-    std::chrono::milliseconds first, between;
-    std::chrono::steady_clock::time_point last;
-    curl_off_t down = 0, up = 0;
-    bool moved = false;
-    bool expired = false;
-};
-
-int WatchSilence(void* user, curl_off_t, curl_off_t downNow, curl_off_t, curl_off_t upNow) {
-    auto* s = static_cast<Silence*>(user);
-    const auto now = std::chrono::steady_clock::now();
-    if (downNow != s->down || upNow != s->up) {
-        s->down = downNow;
-        s->up = upNow;
-        s->moved = true;
-        s->last = now;
-        return 0;
-    }
-    if (now - s->last > (s->moved ? s->between : s->first)) {
-        s->expired = true;
-        return 1;
-    }
-    return 0;
+// Redirects are never followed: a moved service is fixed in the settings, not chased.
+std::string RedirectNote(long status) {
+    return status >= 300 && status < 400 ? " (redirecionamento não seguido)" : "";
 }
 
 XmlNode Qualified(const std::string& targetNamespace, const XmlNode& element) {
@@ -166,7 +137,7 @@ void SoapClient::Disconnect() {
 }
 
 std::string SoapClient::Fetch(const std::string& url, const std::string* body, const std::string& action,
-                              long& status) {
+                              long& status, const char* protocols) {
     if (!curl_) curl_ = curl_easy_init();
     CURL* c = static_cast<CURL*>(curl_);
     if (!c) throw ETransportError(ETransportError::Kind::Other, "Não foi possível iniciar o cliente HTTP.");
@@ -174,21 +145,17 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
     std::string answer;
     char errorBuffer[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, errorBuffer);
-    curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &Collect);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &answer);
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, settings_.connectTimeoutMs);
-    Silence silence(settings_.connectTimeoutMs, settings_.readTimeoutMs);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
-    curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &WatchSilence);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, &silence);
-    // The certificate of the service and its host name are always checked.
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    net::TransferLimits limits;
+    limits.connectTimeoutMs = settings_.connectTimeoutMs;
+    limits.readTimeoutMs = settings_.readTimeoutMs;
+    limits.maxAnswerBytes = settings_.maxAnswerBytes;
+    limits.minBytesPerSecond = settings_.minBytesPerSecond;
+    // The guard ends right after the transfer: the handle may be closed below.
+    std::optional<net::TransferGuard> guard;
+    guard.emplace(c, limits, &answer, protocols);
     if (!settings_.caBundle.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, settings_.caBundle.c_str());
     curl_easy_setopt(c, CURLOPT_USERAGENT, settings_.userAgent.c_str());
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https,file");
     if (!settings_.userName.empty()) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(c, CURLOPT_USERNAME, settings_.userName.c_str());
@@ -206,18 +173,34 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
         curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
     }
     CURLcode rc = curl_easy_perform(c);
+    const net::TransferFailure failure = guard->Failure(rc);
+    const std::string failureText = guard->FailureText(rc);
+    guard.reset();
     status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     // The options point into locals; nothing of them may outlive this call.
     curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
-    curl_easy_setopt(c, CURLOPT_NOPROGRESS, 1L);
-    curl_easy_setopt(c, CURLOPT_XFERINFODATA, nullptr);
     curl_slist_free_all(headers);
     if (rc != CURLE_OK) {
         std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
         detail = Trim(detail);
         const std::string where = SafeUrl(url);
+        switch (failure) {
+        case net::TransferFailure::TooLarge:
+            Disconnect();
+            answer.clear();
+            answer.shrink_to_fit();
+            throw ETransportError(ETransportError::Kind::TooLarge,
+                                  "A resposta de " + where + " foi interrompida: " + failureText + ".");
+        case net::TransferFailure::TooSlow:
+        case net::TransferFailure::Silent:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Timeout, "Tempo esgotado aguardando resposta de " + where +
+                                                                      " (" + failureText + ").");
+        default:
+            break;
+        }
         switch (rc) {
         case CURLE_COULDNT_CONNECT:
         case CURLE_COULDNT_RESOLVE_HOST:
@@ -225,9 +208,6 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
             Disconnect();
             throw ETransportError(ETransportError::Kind::Connect,
                                   "Não foi possível conectar a " + where + " (" + detail + ").");
-        case CURLE_ABORTED_BY_CALLBACK:
-            if (silence.expired) detail = "nenhum dado em " + std::to_string(settings_.readTimeoutMs) + " ms";
-            [[fallthrough]];
         case CURLE_OPERATION_TIMEDOUT:
             Disconnect();
             throw ETransportError(ETransportError::Kind::Timeout,
@@ -260,12 +240,22 @@ const WsdlInfo& SoapClient::LoadWsdl() {
     if (wsdl_) return *wsdl_;
     if (settings_.wsdlLocation.empty())
         throw Exception("Endereço do WSDL do serviço não informado.");
+    // A local copy of the WSDL is read only when the settings name one; whatever the WSDL says,
+    // requests go only over http or https.
+    const std::string scheme = net::SchemeOf(settings_.wsdlLocation);
+    const char* protocols = nullptr;
+    if (net::IsWebAddress(settings_.wsdlLocation)) protocols = "http,https";
+    else if (scheme == "file") protocols = "file";
+    else
+        throw ETransportError(ETransportError::Kind::Scheme,
+                              "Endereço do WSDL " + SafeUrl(settings_.wsdlLocation) +
+                                  " recusado: use http, https ou um arquivo local (file).");
     long status = 0;
-    std::string text = Fetch(settings_.wsdlLocation, nullptr, {}, status);
-    if (status >= 400)
+    std::string text = Fetch(settings_.wsdlLocation, nullptr, {}, status, protocols);
+    if (status >= 300)
         throw ETransportError(ETransportError::Kind::Http,
                               "Erro HTTP " + std::to_string(status) + " ao ler o WSDL de " +
-                                  SafeUrl(settings_.wsdlLocation) + ".",
+                                  SafeUrl(settings_.wsdlLocation) + RedirectNote(status) + ".",
                               status);
     WsdlInfo info;
     try {
@@ -278,6 +268,10 @@ const WsdlInfo& SoapClient::LoadWsdl() {
     }
     if (info.endpoint.empty())
         throw Exception("O WSDL de " + SafeUrl(settings_.wsdlLocation) + " não informa o endereço do serviço.");
+    if (!net::IsWebAddress(info.endpoint))
+        throw ETransportError(ETransportError::Kind::Scheme,
+                              "O WSDL de " + SafeUrl(settings_.wsdlLocation) + " informa o endereço de serviço " +
+                                  SafeUrl(info.endpoint) + ", recusado: o serviço só é chamado por http ou https.");
     if (!settings_.targetNamespace.empty() && info.targetNamespace != settings_.targetNamespace)
         throw Exception("O namespace do serviço configurado (" + settings_.targetNamespace +
                         ") difere do namespace do WSDL (" + info.targetNamespace + ").");
@@ -292,7 +286,7 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
     if (auto it = wsdl.actions.find(operation); it != wsdl.actions.end()) action = it->second;
     std::string request = BuildRequestEnvelope(ns, operation, parameters);
     long status = 0;
-    std::string answer = Fetch(wsdl.endpoint, &request, action, status);
+    std::string answer = Fetch(wsdl.endpoint, &request, action, status, "http,https");
     XmlNode envelope;
     bool parsed = false;
     try {
@@ -310,9 +304,11 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
                                   "Resposta inesperada do serviço na operação " + operation + ": <" + element.name + ">.");
         return element;
     }
-    if (status >= 400)
+    if (status >= 300)
         throw ETransportError(ETransportError::Kind::Http,
-                              "Erro HTTP " + std::to_string(status) + " na operação " + operation + ".", status);
+                              "Erro HTTP " + std::to_string(status) + " na operação " + operation + RedirectNote(status) +
+                                  ".",
+                              status);
     throw ETransportError(ETransportError::Kind::Protocol,
                           "Resposta do serviço na operação " + operation + " não é um envelope SOAP.");
 }

@@ -2,6 +2,7 @@
 // SOAP 1.1 client, document/literal wrapped, over libcurl. The service's WSDL is read once per
 // client set-up for its endpoint and actions; requests are posted as UTF-8 envelopes and answers
 // are read by local name.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -25,10 +26,11 @@ private:
     XmlNode detail_;
 };
 
-// The exchange itself failed: refused, time-out, HTTP error, bad certificate, unreadable answer.
+// The exchange itself failed: refused, time-out or too slow, HTTP error, bad certificate,
+// unreadable answer, answer larger than the cap, address of a scheme not allowed.
 class ETransportError : public Exception {
 public:
-    enum class Kind { Connect, Timeout, Http, Tls, Protocol, Other };
+    enum class Kind { Connect, Timeout, Http, Tls, Protocol, Other, TooLarge, Scheme };
     ETransportError(Kind kind, const std::string& message, long httpStatus = 0)
         : Exception(message), kind_(kind), httpStatus_(httpStatus) {}
     Kind GetKind() const { return kind_; }
@@ -39,14 +41,18 @@ private:
     long httpStatus_;
 };
 
+// The transport follows the rules of platform/net/transfer.h: the endpoint and every request are
+// http or https only, redirects are not followed.
 struct SoapSettings {
-    std::string wsdlLocation;       // http(s):// or file:// address of the WSDL
+    std::string wsdlLocation;       // http(s):// address of the WSDL, or file:// of a local copy
     std::string targetNamespace;    // must be the WSDL's target namespace
     std::string userName;           // HTTP Basic, sent only when not empty
     std::string password;           // never logged, never part of a message
     std::string userAgent = "Borland SOAP 1.2";
     long connectTimeoutMs = 15000;
     long readTimeoutMs = 60000;
+    std::int64_t maxAnswerBytes = 256LL * 1024 * 1024;  // 0: no cap
+    std::int64_t minBytesPerSecond = 1024;              // over the read time-out; 0: silence only
     std::string caBundle;           // empty: the system's certificate store
 };
 
@@ -82,7 +88,7 @@ public:
 
 private:
     std::string Fetch(const std::string& url, const std::string* body, const std::string& action,
-                      long& status);
+                      long& status, const char* protocols);
 
     SoapSettings settings_;
     std::unique_ptr<WsdlInfo> wsdl_;

@@ -95,12 +95,29 @@ void Write(const XmlNode& node, std::string& out) {
 } // namespace
 
 XmlNode ParseXml(std::string_view utf8) {
-    xmlDocPtr doc = xmlReadMemory(utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
-    if (!doc) {
-        const xmlError* err = xmlGetLastError();
-        std::string why = err && err->message ? Trim(err->message) : "documento mal formado";
-        throw Exception("XML inválido: " + Utf8ToCp1252(why));
+    // Answers may be far larger than libxml2's default ten megabytes (the transport caps their
+    // size), so its size limits are lifted; a document type declaration, which SOAP forbids and
+    // through which entities would multiply, stops the parse at once.
+    xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
+    if (!ctxt) throw Exception("XML inválido: memória insuficiente");
+    ctxt->sax->internalSubset = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
+        auto* p = static_cast<xmlParserCtxtPtr>(c);
+        p->_private = p;  // marks the refusal
+        xmlStopParser(p);
+    };
+    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    const bool dtd = ctxt->_private != nullptr;
+    std::string why;
+    if (!doc || dtd) {
+        const xmlError* err = xmlCtxtGetLastError(ctxt);
+        why = dtd ? "declaração de tipo de documento (DOCTYPE) não é aceita"
+                  : err && err->message ? Utf8ToCp1252(Trim(err->message)) : "documento mal formado";
+    }
+    xmlFreeParserCtxt(ctxt);
+    if (!doc || dtd) {
+        if (doc) xmlFreeDoc(doc);
+        throw Exception("XML inválido: " + why);
     }
     XmlNode root;
     xmlNodePtr r = xmlDocGetRootElement(doc);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <thread>
@@ -50,6 +52,17 @@ TEST(SoapXml, CarriageReturnAndMarkupSurviveTheRoundTrip) {
 
 TEST(SoapXml, MalformedTextRaises) {
     EXPECT_THROW(ParseXml("<a><b></a>"), plat::Exception);
+}
+
+TEST(SoapXml, DocumentTypeDeclarationIsRefused) {
+    const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;\">]>"
+                               "<a>&l2;</a>";
+    try {
+        ParseXml(laughs);
+        FAIL() << "no error raised";
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(e.Message(), "XML inválido: declaração de tipo de documento (DOCTYPE) não é aceita");
+    }
 }
 
 TEST(SoapEnvelope, RequestIsDocumentLiteralWrappedWithUnqualifiedChildren) {
@@ -140,26 +153,20 @@ TEST(SoapClientTransport, CredentialsInTheAddressNeverReachTheMessage) {
     }
 }
 
-// A long answer that keeps arriving is not a time-out: the read time-out is the longest silence
-// on the line, as a socket's receive time-out, not a limit on the whole exchange.
-TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
+namespace {
+
+// Serves the WSDL once on loopback in `pieces` pieces `pauseMs` apart and answers the endpoint
+// the client read from it, or the client's error.
+std::string ReadWsdlArrivingInPieces(const std::string& wsdl, size_t pieces, int pauseMs, long readTimeoutMs) {
     int server = ::socket(AF_INET, SOCK_STREAM, 0);
-    ASSERT_GE(server, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    ASSERT_EQ(::listen(server, 1), 0);
+    if (::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(server, 1) != 0)
+        return "no socket";
     socklen_t len = sizeof addr;
-    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len), 0);
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
     const int port = ntohs(addr.sin_port);
-
-    const std::string wsdl =
-        "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
-        "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:lento\">"
-        "<service name=\"S\"><port name=\"P\"><soap:address location=\"http://127.0.0.1:9/ws\"/></port></service>"
-        "</definitions>";
-    // Twelve pieces a quarter of a second apart: about three seconds in all, never a second silent.
     std::thread peer([&] {
         int c = ::accept(server, nullptr, nullptr);
         if (c < 0) return;
@@ -173,11 +180,10 @@ TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
         std::string answer = "HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: " +
                              std::to_string(wsdl.size()) + "\r\nConnection: close\r\n\r\n";
         bool ok = ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL) >= 0;
-        const size_t piece = wsdl.size() / 12 + 1;
+        const size_t piece = wsdl.size() / pieces + 1;
         for (size_t at = 0; ok && at < wsdl.size(); at += piece) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            std::string part = wsdl.substr(at, piece);
-            ok = ::send(c, part.data(), part.size(), MSG_NOSIGNAL) >= 0;
+            std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs));
+            ok = ::send(c, wsdl.data() + at, std::min(piece, wsdl.size() - at), MSG_NOSIGNAL) >= 0;
         }
         ::close(c);
     });
@@ -186,15 +192,126 @@ TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
     s.wsdlLocation = "http://127.0.0.1:" + std::to_string(port) + "/ws?wsdl";
     s.targetNamespace = "urn:lento";
     s.connectTimeoutMs = 500;
-    s.readTimeoutMs = 1000;
+    s.readTimeoutMs = readTimeoutMs;
     SoapClient client(s);
     std::string endpoint;
     try {
         endpoint = client.LoadWsdl().endpoint;
     } catch (const std::exception& e) {
-        ADD_FAILURE() << e.what();
+        endpoint = e.what();
     }
     peer.join();
     ::close(server);
-    EXPECT_EQ(endpoint, "http://127.0.0.1:9/ws");
+    return endpoint;
+}
+
+// `bytes` of documentation in paragraphs of a kilobyte, as a large page holds many records.
+std::string WsdlWithDocumentation(size_t bytes) {
+    std::string paragraphs;
+    paragraphs.reserve(bytes + bytes / 128);
+    for (size_t i = 0; i < bytes / 1024; ++i) paragraphs += "<p>" + std::string(1017, 'd') + "</p>";
+    return "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:lento\"><documentation>" +
+           paragraphs +
+           "</documentation><service name=\"S\"><port name=\"P\"><soap:address location=\"http://127.0.0.1:9/ws\"/>"
+           "</port></service></definitions>";
+}
+
+} // namespace
+
+TEST(SoapClientTransport, RedirectIsNotFollowed) {
+    int server = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(server, 2), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
+    const std::string base = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port));
+    int requests = 0;
+    std::thread peer([&] {
+        int c = ::accept(server, nullptr, nullptr);
+        if (c < 0) return;
+        ++requests;
+        char buf[1024];
+        ::recv(c, buf, sizeof buf, 0);
+        std::string answer = "HTTP/1.1 302 Found\r\nLocation: " + base +
+                             "/outro?wsdl\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        ::send(c, answer.data(), answer.size(), MSG_NOSIGNAL);
+        ::close(c);
+    });
+    SoapSettings s;
+    s.wsdlLocation = base + "/ws?wsdl";
+    SoapClient client(s);
+    try {
+        client.LoadWsdl();
+        ADD_FAILURE() << "no error raised";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.Message(), "Erro HTTP 302 ao ler o WSDL de " + base + "/ws?wsdl (redirecionamento não seguido).");
+    }
+    ::shutdown(server, SHUT_RDWR);
+    peer.join();
+    ::close(server);
+    EXPECT_EQ(requests, 1);
+}
+
+// A long answer that keeps arriving above the minimum rate is not a time-out: the read time-out
+// is the longest silence on the line and the span of the rate, not a limit on the whole exchange.
+TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
+    // Twelve pieces of about a kilobyte a quarter of a second apart (4 KB/s): about three seconds
+    // in all, never a second silent.
+    EXPECT_EQ(ReadWsdlArrivingInPieces(WsdlWithDocumentation(12 * 1024), 12, 250, 1000), "http://127.0.0.1:9/ws");
+}
+
+TEST(SoapClientTransport, LargeAnswerArrivingSteadilyOverSeveralReadTimeOutsIsReceivedWhole) {
+    // 20 MB in twenty pieces 80 ms apart: four read time-outs long.
+    EXPECT_EQ(ReadWsdlArrivingInPieces(WsdlWithDocumentation(20 * 1024 * 1024), 20, 80, 400), "http://127.0.0.1:9/ws");
+}
+
+// Addresses of a scheme other than http and https are refused before anything is sent; a local
+// WSDL is read only when the settings name it.
+TEST(SoapClientTransport, OnlyWebAddressesAreCalled) {
+    const std::string path = "/tmp/soap_scheme_" + std::to_string(::getpid()) + ".wsdl";
+    struct Case {
+        const char* wsdlLocation;  // %s: the local file
+        const char* soapAddress;   // written in the local file
+        const char* message;       // start of the error, "" when the WSDL is accepted
+    } cases[] = {
+        {"file://%s", "file:///etc/passwd",
+         "O WSDL de file://%s informa o endereço de serviço file:///etc/passwd, recusado"},
+        {"file://%s", "ftp://127.0.0.1/ws", "O WSDL de file://%s informa o endereço de serviço ftp://"},
+        {"file://%s", "HTTPS://127.0.0.1:9/ws", ""},
+        {"ftp://127.0.0.1/ws.wsdl", "", "Endereço do WSDL ftp://127.0.0.1/ws.wsdl recusado"},
+        {"%s", "", "Endereço do WSDL /tmp/"},
+    };
+    auto fill = [&path](std::string text) {
+        auto at = text.find("%s");
+        return at == std::string::npos ? text : text.replace(at, 2, path);
+    };
+    for (const Case& c : cases) {
+        {
+            FILE* f = std::fopen(path.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::string wsdl = "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                               "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:x\">"
+                               "<service name=\"S\"><port name=\"P\"><soap:address location=\"" +
+                               std::string(c.soapAddress) + "\"/></port></service></definitions>";
+            std::fwrite(wsdl.data(), 1, wsdl.size(), f);
+            std::fclose(f);
+        }
+        SoapSettings s;
+        s.wsdlLocation = fill(c.wsdlLocation);
+        SoapClient client(s);
+        const std::string expected = fill(c.message);
+        try {
+            client.LoadWsdl();
+            EXPECT_EQ(expected, "") << c.wsdlLocation << " " << c.soapAddress;
+        } catch (const ETransportError& e) {
+            EXPECT_EQ(e.GetKind(), ETransportError::Kind::Scheme) << e.Message();
+            EXPECT_EQ(e.Message().rfind(expected, 0), 0u) << e.Message();
+            EXPECT_NE(expected, "");
+        }
+    }
+    std::remove(path.c_str());
 }

@@ -171,6 +171,25 @@ TEST_F(PortTest, DroppedConnectionIsATransportError) {
     }
 }
 
+// An endless answer stops at the cap, for the WSDL as for an operation.
+TEST_F(PortTest, FloodedAnswerStopsAtTheCap) {
+    for (const char* alvo : {standin::kWsdl, "testaConexaoServidor"}) {
+        Start({});
+        server_->FloodOperation(alvo);
+        SoapSettings s = settings_;
+        s.maxAnswerBytes = 512 * 1024;
+        client_->Configure(s);
+        try {
+            port_->testaConexaoServidor();
+            ADD_FAILURE() << alvo << ": no error raised";
+        } catch (const ETransportError& e) {
+            EXPECT_EQ(e.GetKind(), ETransportError::Kind::TooLarge) << e.Message();
+            EXPECT_EQ(e.Message(), "A resposta de " + std::string(alvo == standin::kWsdl ? server_->WsdlUrl() : server_->Endpoint()) +
+                                       " foi interrompida: resposta maior que o limite de 524288 bytes.");
+        }
+    }
+}
+
 TEST_F(PortTest, NamespaceThatDiffersFromTheWsdlIsRefused) {
     SoapSettings s = settings_;
     s.targetNamespace = "http://outro/";

@@ -1,0 +1,77 @@
+#pragma once
+// The transport rules every web client of the system follows (SOAP, the usage report, HTTP/JSON,
+// mail, the tax authorities), so that a broken proxy or a half-dead peer costs one failed exchange
+// with a clear message, never a frozen or killed program:
+// - an answer larger than `maxAnswerBytes` stops at once and its memory is released;
+// - silence: no byte in either direction for the read time-out fails (until the answer starts,
+//   connecting counts too);
+// - rate: once the answer starts, fewer than `minBytesPerSecond` over any span as long as the
+//   read time-out fails; an answer arriving steadily at a normal rate is never cut, however long;
+// - only the protocols named (http and https unless the caller says otherwise); redirects are
+//   never followed; TLS peer and host name are always checked.
+// Light header: libcurl stays in the source.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace plat {
+class TIniFile;
+}
+
+namespace plat::net {
+
+struct TransferLimits {
+    long connectTimeoutMs = 15000;
+    long readTimeoutMs = 60000;                         // longest silence; also the rate's span
+    std::int64_t maxAnswerBytes = 256LL * 1024 * 1024;  // 0: no cap
+    std::int64_t minBytesPerSecond = 1024;              // 0: only silence counts
+};
+
+// Reads TIMEOUTCONEXAO, TIMEOUTLEITURA (milliseconds), TAMANHOMAXRESPOSTA (bytes) and TAXAMINIMA
+// (bytes per second) of a section; a key absent, not a number or out of range keeps the default.
+TransferLimits ReadTransferLimits(TIniFile& ini, const std::string& section, TransferLimits defaults = {});
+
+// The scheme of an address in lower case ("http", "https", "file"), "" when it has none.
+std::string SchemeOf(const std::string& url);
+// http or https.
+bool IsWebAddress(const std::string& url);
+
+enum class TransferFailure { None, TooLarge, TooSlow, Silent, Cancelled };
+
+// Applies the rules to a libcurl easy handle for one transfer. Set the handle's other options
+// (address, body, headers, certificates) before or after, call curl_easy_perform, then ask
+// Failure() when it did not end with CURLE_OK. The destructor detaches the guard from the handle,
+// so it must run before curl_easy_cleanup of that handle.
+class TransferGuard {
+public:
+    // `curl` is the CURL* (void here to keep libcurl out of this header). The answer is appended
+    // to `sink`; without one it is counted and discarded. `protocols` in libcurl's form
+    // ("http,https", "smtp,smtps", "file").
+    TransferGuard(void* curl, const TransferLimits& limits, std::string* sink = nullptr,
+                  const char* protocols = "http,https");
+    ~TransferGuard();
+    TransferGuard(const TransferGuard&) = delete;
+    TransferGuard& operator=(const TransferGuard&) = delete;
+
+    // Asked at each progress step; true aborts the transfer (a program that is ending).
+    std::function<bool()> cancel;
+
+    // What stopped the transfer, given what curl_easy_perform answered (a CURLcode): also
+    // TooLarge when libcurl refused an answer announced larger than the cap.
+    TransferFailure Failure(int curlResult) const;
+    // The failure in the user's words, "" when none: "resposta maior que o limite de N bytes",
+    // "resposta abaixo de N bytes/s por N ms", "nenhum dado em N ms", "transferência cancelada".
+    std::string FailureText(int curlResult) const;
+    // Answer bytes received so far, and the most the sink ever held.
+    std::int64_t Received() const;
+    std::int64_t PeakHeld() const;
+
+    struct State;
+
+private:
+    void* curl_;
+    std::unique_ptr<State> state_;
+};
+
+} // namespace plat::net
