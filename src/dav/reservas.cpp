@@ -8,8 +8,29 @@
 #include "records/produto.h"
 #include "records/vendas.h"
 
-TReservasi::TReservasi() : produto_(std::make_unique<TProduto>()) {}
+TReservasi::TReservasi() = default;
 TReservasi::~TReservasi() = default;
+
+TProduto* TReservasi::GetProduto() const {
+    if (!produto_) {
+        produto_ = std::make_unique<TProduto>();
+        produto_->Codprod = codprod_;
+        produto_->SetTipoEstoque(tipoEstoque_);
+    }
+    return produto_.get();
+}
+
+std::string TReservasi::GetCodprod() const { return produto_ ? produto_->Codprod : codprod_; }
+
+void TReservasi::SetTipoEstoque(std::uint8_t tipo) {
+    tipoEstoque_ = tipo;
+    if (produto_) produto_->SetTipoEstoque(tipo);
+}
+
+void TReservasi::SetCodprod(const std::string& codProd) {
+    codprod_ = codProd;
+    if (produto_) produto_->Codprod = codProd;
+}
 
 TReservasc::TReservasc()
     : filiais_(std::make_unique<TFiliais>()),
@@ -28,7 +49,7 @@ std::string LinhaTipo(const std::string& tipoPedido) {
 std::unique_ptr<TReservasi> LeItem(plat::db::Query& q) {
     auto item = std::make_unique<TReservasi>();
     item->Codreserva = q.FieldByName("CODRESERVA").AsInteger();
-    item->GetProduto()->Codprod = q.FieldByName("CODPROD").AsString();
+    item->SetCodprod(q.FieldByName("CODPROD").AsString());
     item->Quantidade = q.FieldByName("QUANTIDADE").AsFloat();
     item->Preco = q.FieldByName("PRECO").AsFloat();
     item->Baixado = q.FieldByName("BAIXADO").AsString();
@@ -178,7 +199,7 @@ bool TReservasiDaoImpl::gravar(const TReservasi& item, bool semSequencia) {
              (semSequencia ? "MATCHING (Codreserva, Codprod, Codgrade)"
                            : "MATCHING (Codreserva, Codprod, Codgrade, Sequencia)"));
     q.ParamByName("Codreserva").AsInteger(item.Codreserva);
-    q.ParamByName("Codprod").AsString(item.GetProduto()->Codprod);
+    q.ParamByName("Codprod").AsString(item.GetCodprod());
     q.ParamByName("Quantidade").AsFloat(item.Quantidade);
     q.ParamByName("Preco").AsFloat(item.Preco);
     q.ParamByName("Baixado").AsString(item.Baixado);
@@ -210,7 +231,7 @@ bool TReservasiDaoImpl::excluir(int codReserva, const std::string& codProd, cons
 
 bool TReservasiDaoImpl::excluirItem(const TReservasi& item) {
     try {
-        return excluir(item.Codreserva, item.GetProduto()->Codprod, item.Codgrade, item.Sequencia);
+        return excluir(item.Codreserva, item.GetCodprod(), item.Codgrade, item.Sequencia);
     } catch (const std::exception& e) {
         throw plat::Exception(dbacesso::MensagemErroGravacao("apagar", "TReservasiDaoImpl", e));
     }

@@ -26,11 +26,18 @@ public:
     std::string Codgrade;  // "0000" when no grade applies
     int Sequencia = 0;
 
-    // Created empty with the row; only its code (and stock kind) is used.
-    TProduto* GetProduto() const { return produto_.get(); }
+    // The reserved product: an empty record holding the row's code, made when first asked for
+    // (the stock business object reads and writes rows by code alone).
+    TProduto* GetProduto() const;
+    std::string GetCodprod() const;
+    void SetCodprod(const std::string& codProd);
+    // The product's stock-control kind, carried with the code.
+    void SetTipoEstoque(std::uint8_t tipo);
 
 private:
-    std::unique_ptr<TProduto> produto_;
+    std::string codprod_;
+    std::uint8_t tipoEstoque_ = 2;
+    mutable std::unique_ptr<TProduto> produto_;
 };
 
 class TColReservasi : public plat::TObjectList<TReservasi> {

@@ -305,8 +305,8 @@ std::unique_ptr<TReservasi> TEstoqueBO::montarReservaItem(const TReservasc& rese
         const TProduto& produto = ProdutoDe(item);
         auto linha = std::make_unique<TReservasi>();
         linha->Codreserva = reserva.Codreserva;
-        linha->GetProduto()->Codprod = produto.Codprod;
-        linha->GetProduto()->SetTipoEstoque(produto.GetTipoEstoque());
+        linha->SetCodprod(produto.Codprod);
+        linha->SetTipoEstoque(produto.GetTipoEstoque());
         linha->Quantidade = item.Quantidade;
         if (item.Unidade != produto.Unidadesaida) {
             std::unique_ptr<TProdunid> unidade =
@@ -341,8 +341,8 @@ void TEstoqueBO::reservarGrade(TItem& item, bool mensagem) {
         }
 
         std::unique_ptr<TReservasi> linha = montarReservaItem(*venda.vReservasC, item, venda);
-        const std::string codProd = linha->GetProduto()->Codprod;
-        const std::string grade = linha->GetProduto()->GetTipoEstoque() == 4 ? std::string("0000") : linha->Codgrade;
+        const std::string codProd = linha->GetCodprod();
+        const std::string grade = ProdutoDe(item).GetTipoEstoque() == 4 ? std::string("0000") : linha->Codgrade;
         TReservasiDaoImpl itens(conexao_);
         std::unique_ptr<TReservasi> existente =
             itens.buscar(linha->Codreserva, codProd, venda.vVendaAntigaPDVORC ? 0 : linha->Sequencia, grade);
@@ -384,7 +384,7 @@ void TEstoqueBO::reservarGrade(TItem& item, bool mensagem) {
 
         // The row an earlier grade of the same item left behind.
         std::unique_ptr<TReservasi> anterior = itens.buscarPorSequencia(linha->Codreserva, codProd, linha->Sequencia);
-        if (anterior && anterior->GetProduto()->Codprod == codProd && anterior->Codreserva == linha->Codreserva &&
+        if (anterior && anterior->GetCodprod() == codProd && anterior->Codreserva == linha->Codreserva &&
             anterior->Codgrade != linha->Codgrade)
             itens.excluirItem(*anterior);
     } catch (const std::exception& e) {
