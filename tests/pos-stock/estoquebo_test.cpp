@@ -188,6 +188,23 @@ TEST_F(EstoqueBOTest, VendaSemItemReservadoPerdeOCabecalho) {
               "RESERVASC|001;55;000777|Exclusão da reserva do item \"000123-0000\"");
 }
 
+TEST_F(EstoqueBOTest, ProdutoDeBaixaReservaNoLugarDoItem) {
+    Estoque("000124", "0000", 10, 0);
+    auto venda = Venda();
+    TItem& item = Item(*venda, Produto("000123", 3), 2, 1);
+    item.CodGrade = "0005";
+    auto baixa = Produto("000124", 2);
+    Bo().reservarProdutoBaixaCompleto(&item, false, baixa.get(), true);
+    EXPECT_EQ(Conta("RESERVASI", "CODPROD = '000124' AND CODGRADE = '0000' AND QUANTIDADE = 2"), 1);
+    EXPECT_TRUE(Bo().existeReservaProdutoBaixa(&item, baixa.get()));
+    EXPECT_FALSE(Bo().existeReservaProdutoBaixa(&item, nullptr));
+    // The item itself is left as it was.
+    EXPECT_EQ(item.CodGrade, "0005");
+    EXPECT_EQ(item.GetProduto()->Codprod, "000123");
+    Bo().excluirReservaProdutoBaixa(&item, baixa.get());
+    EXPECT_EQ(Conta("RESERVASI"), 0);
+}
+
 class LoteTest : public EstoqueFixture {
 protected:
     void Lote(const std::string& codLote, double quantidade, double baixada, double reservada) {

@@ -2,6 +2,7 @@
 
 #include "core/globais.h"
 #include "dav/valoresdescontoatacado.h"
+#include "pos-records/stock/estoque.h"
 #include "pos-stock/estoquefixture.h"
 #include "pos-stock/products/descontoatacado.h"
 #include "pos-stock/products/kit.h"
@@ -81,6 +82,20 @@ TEST_F(KitTest, GravaCabecalhoEItens) {
     EXPECT_FALSE(lido->Itens);
     EXPECT_TRUE(dao.excluir(5));
     EXPECT_FALSE(dao.excluir(5));
+}
+
+TEST_F(KitTest, ProdutoDoItemVemComSeuEstoque) {
+    Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, GRADE, CONTROLELOTE, CONTROLESERIE) "
+            "VALUES ('000501', 'PARAFUSO', 'S', 0, 'N', 'N')");
+    Estoque("000501", "0000", 8, 3);
+    std::unique_ptr<TProduto> produto =
+        TItemBO::getInstancia(*conexao_, "001").buscarProduto("000501", "001", true, true, false, false, false);
+    ASSERT_TRUE(produto);
+    ASSERT_TRUE(produto->GetEstoque());
+    ASSERT_EQ(produto->GetEstoque()->getQuantidadeRegistros(), 1);
+    EXPECT_EQ(produto->GetEstoque()->getDescricao(0), "GRADE PADRÃO");
+    EXPECT_DOUBLE_EQ(produto->GetEstoque()->getQuantidadeDisponivel(0), 5);
+    EXPECT_FALSE(TItemBO::getInstancia(*conexao_, "001").buscarProduto("000999", "001", true, true, false, false, false));
 }
 
 class DescontoAtacadoTest : public mvtest::EstoqueFixture {
