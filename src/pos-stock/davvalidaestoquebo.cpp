@@ -5,7 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/paradivemp.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/parametros.h"
 
 namespace {

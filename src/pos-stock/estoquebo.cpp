@@ -21,7 +21,7 @@
 #include "pos-records/tax/cdoperc.h"
 #include "pos-stock/davvalidaestoquebo.h"
 #include "pos-stock/reservalotebo.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/filiais.h"
 #include "records/grade.h"
 #include "records/logbo.h"

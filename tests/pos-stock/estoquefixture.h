@@ -14,7 +14,7 @@
 #include "pos-model/item.h"
 #include "pos-stock/davvalidaestoquebo.h"
 #include "pos-stock/estoquebo.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/cadusua.h"
 #include "records/filiais.h"
 #include "records/parametros.h"

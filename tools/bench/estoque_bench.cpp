@@ -27,7 +27,7 @@
 #include "platform/text/text.h"
 #include "pos-model/item.h"
 #include "pos-stock/estoquebo.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/filiais.h"
 #include "records/parametros.h"
 #include "records/produto.h"
