@@ -23,3 +23,5 @@ MV_PUBLISHED(TContser,
     MV_PROP(Codpedido),
     MV_PROP(Id_Item),
     MV_PROP(Id_Item_Reserva))
+
+MV_PUBLISHED(TColContser)

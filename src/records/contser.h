@@ -1,6 +1,7 @@
 #pragma once
 // One movement of a serial-numbered unit (CONTSER). The row of the serial's present state has
 // Movatual "S" and a movement type below 50.
+#include <memory>
 #include <string>
 
 #include "platform/datetime/datetime.h"
@@ -33,4 +34,11 @@ public:
     int Id_Item_Reserva = 0;
 };
 
-using TColContser = plat::TObjectList<TContser>;
+// The serial rows of an item or a stock: an owning list that is also an object, so that a sale
+// item can carry it as its variation.
+class TColContser : public plat::TObject, public plat::TObjectList<TContser> {
+    MV_CLASS(TColContser, plat::TObject)
+public:
+    TContser* GetItem(int indice) const { return Items(indice); }
+    void adicionar(std::unique_ptr<TContser> serie) { Add(std::move(serie)); }
+};

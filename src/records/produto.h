@@ -10,6 +10,7 @@
 
 class TPrecofilial;
 class TPrecosespeciais;
+class IEstoque;
 
 // One CLASFISC row: the tax classification products name in Codclasfis.
 class TClasfisc : public plat::TPersistent {
@@ -366,6 +367,10 @@ public:
     void SetClasfisc(std::unique_ptr<TClasfisc> clasfisc);
     std::string GetCsosn() const { return csosn_; }
     void SetCsosn(const std::string& csosn) { csosn_ = csosn; }
+    // The product's stock in a branch (grid, lot or serial), attached by the item business
+    // object; none until then.
+    IEstoque* GetEstoque() const { return estoque_.get(); }
+    void SetEstoque(std::shared_ptr<IEstoque> estoque) { estoque_ = std::move(estoque); }
 
 private:
     std::uint8_t tipoEstoque_ = 2;
@@ -374,6 +379,7 @@ private:
     std::unique_ptr<TColProdunid> produnid_;
     std::unique_ptr<TClasfisc> clasfisc_;
     std::string csosn_;
+    std::shared_ptr<IEstoque> estoque_;
 };
 
 class TColProduto : public plat::TObjectList<TProduto> {
