@@ -39,6 +39,12 @@ public:
     // PARADIVEMP "INFORMAIPIOUTRASDESPEDASDECRETO7212_2010" of the company, on when 1.
     bool getInformaIpiOutrasDespesasDecreto7212_2010() const { return informaIpiOutrasDespesas_; }
 
+    // The CSOSN of the product for that customer: the CSOSN_PROD row of the person type and of the
+    // operation (0 in the branch's state, 1 in another, 2 abroad), else the product's default row,
+    // else its detail's; empty when none applies or the customer is unknown. Errors are raised
+    // again with CR and their class name added.
+    std::string buscarCsosn(const std::string& codCliente, const std::string& codProd);
+
 private:
     TImpostoBO(plat::db::Connection& conexao, std::string codEmpresa);
     void Carregar();
