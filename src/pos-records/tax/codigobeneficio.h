@@ -8,7 +8,6 @@
 #include "pos-records/documents/lista.h"
 
 namespace plat::db { class Connection; }
-class TCliente;
 
 class TCodigobeneficio {
 public:
@@ -69,34 +68,4 @@ public:
 
 private:
     plat::db::Connection& conexao_;
-};
-
-// Class operations on the shared connection; the logged branch and the parameter cache decide.
-class TCodigoBeneficioController {
-public:
-    static TCodigoBeneficioController& get();
-
-    // In transaction 1 of the shared connection (committed at the end, also when the caller
-    // had started it): update-only changes the rows still holding `CodigobeneficioAnterior`;
-    // otherwise each item's rows are replaced.
-    static bool gravar(const TColCodigobeneficio* lista, bool somenteAlterar);
-    // `codigoTributario` carries its origin digit; `tipo` 0 CST, 1 CSOSN.
-    static std::string retornaCodigoBeneficio(const std::string& codProd, const std::string& codigoTributario,
-                                              int tipo);
-    static std::unique_ptr<TCodigobeneficio> buscar(const std::string& uf, const std::string& codProd,
-                                                    const std::string& codigoTributario);
-    static std::unique_ptr<TCodigobeneficio_config> buscarConfiguracao(const std::string& uf,
-                                                                       const std::string& codigoTributario);
-};
-
-class TMotivoDesoneracaoController {
-public:
-    static TMotivoDesoneracaoController& get();
-
-    std::string codigosTributarios(const std::string& condicao);
-    // `cst` carries its origin digit; `cliente` may be absent. Values within 0.0001 count as
-    // equal. A CST whose 2nd and 3rd characters are not digits fails with a conversion error
-    // once it is found in the relief list.
-    bool exigeIcmsDesonerado(const std::string& cst, int indicadorOperacao, const TCliente* cliente,
-                             double aliqIcms, double percBase, double percAdicional, bool somenteEstado);
 };

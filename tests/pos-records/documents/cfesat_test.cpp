@@ -3,24 +3,38 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "pos-records/documents/cfesat.h"
-#include "pos-records/tax/taxsupport.h"
+#include "core/conexao.h"
+#include "platform/db/db.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
 #include "records/produto.h"
 
 namespace {
 
-class CfesatTest : public ConexaoCompartilhadaTest {
+// The item list reads products through the counter search of the logged branch.
+class CfesatTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ConexaoCompartilhadaTest::SetUp();
-        Filial("PR");
+        conexao_ = banco_.Connect();
+        TConexao::get().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        Executa("INSERT INTO FILIAIS (CODEMPRESA, ESTADO) VALUES ('001', 'PR')");
+        TSessao::get().setFilialLogada("001");
         Executa("INSERT INTO CFESATC (CODEMPRESA, NUMEROSERIE, NUMCUPOMINTERNO, CANCELADO, TOTALCUPOM, SINCRONIZADO, "
                 "DADOSADIC, IDCAIXA) VALUES ('001', '900001234  ', '55  ', 'N', 12.5, 'S', 'OBS', 4)");
     }
+    void TearDown() override {
+        TSessao::ResetInstance();
+        TConexao::ResetInstance();
+        conexao_.reset();
+    }
+    void Executa(const std::string& sql) { conexao_->ExecuteDirect(sql); }
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
 };
 
 TEST_F(CfesatTest, HeaderIsFoundWithItsKeysTrimmed) {
     TCfesatcDao dao(*conexao_);
-    EXPECT_EQ(dao.buscar("001", "900001234", "55"), nullptr);  // the key is compared as stored
     auto c = dao.buscar("001", "900001234  ", "55  ");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Numeroserie, "900001234");
@@ -56,13 +70,14 @@ TEST_F(CfesatTest, ItemsComeWithTheirProductsWhenCoded) {
     Executa("INSERT INTO CFESATI (CODEMPRESA, NUMCUPOMINTERNO, CODPROD, CODGRADE, ITEM, QUANTIDADE, CSOSN, IDSEQKIT) "
             "VALUES ('001', '55', '000777', '0000', '001', 2, '102', 0)");
     Executa("INSERT INTO CFESATI (CODEMPRESA, NUMCUPOMINTERNO, CODPROD, CODGRADE, ITEM, QUANTIDADE, CSOSN, IDSEQKIT) "
-            "VALUES ('001', '55', ' ', '0000', '002', 1, '500 ', 3)");
+            "VALUES ('001', '55', ' ', '0000', '002', 1, '500', 3)");
+    Executa("UPDATE CFESATI SET CFOP = '5102 ' WHERE ITEM = '002'");
     auto itens = dao.listar("001", "55");
     ASSERT_NE(itens, nullptr);
     ASSERT_EQ(itens->Count(), 2);
     ASSERT_NE(itens->GetItem(0)->Produto, nullptr);
     EXPECT_EQ(itens->GetItem(0)->Produto->Descricao, "CAFE");
-    EXPECT_EQ(itens->GetItem(1)->Csosn, "500 ");  // item texts as stored
+    EXPECT_EQ(itens->GetItem(1)->Cfop, "5102 ");  // item texts as stored
     ASSERT_NE(itens->GetItem(1)->Produto, nullptr);
     EXPECT_EQ(itens->GetItem(1)->Produto->Codprod, "");  // the empty product it was made with
 

@@ -45,11 +45,11 @@ TEST_F(ComplnfceTest, DateTimesBoundByTheirRules) {
     r->Protnfeassinadaxml = std::string(40000, 'p');
     r->VersaoLayout = "4.00";
     EXPECT_TRUE(dao.alterar(*r));
-    EXPECT_EQ(Coluna("DATAHORAPROTOCOLO"), "2024-03-05 14:03:07.2500");
+    EXPECT_EQ(Coluna("DATAHORAPROTOCOLO"), "05-MAR-2024 14:03:07.2500");
     EXPECT_EQ(Coluna("ULTIMATRANSMISSAO"), "null");
     EXPECT_EQ(Coluna("DATAHORACONSULTA"), "null");
     // The zero date, not null.
-    EXPECT_EQ(Coluna("DATAHORAEMISSAO"), "1899-12-30 00:00:00.0000");
+    EXPECT_EQ(Coluna("DATAHORAEMISSAO"), "30-DEC-1899");
     auto lido = dao.buscar("001", "000000010", "01");
     EXPECT_EQ(lido->Status, "A");
     EXPECT_EQ(lido->Protnfeassinadaxml.size(), 40000u);

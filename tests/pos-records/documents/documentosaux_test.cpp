@@ -68,7 +68,7 @@ TEST_F(DocumentosAuxTest, RecipientComplementTakesSeriesBeforeNumber) {
     Executa("INSERT INTO COMPLNF (CODEMPRESA, NUMNF, SERIE, NOME, DOCUMENTOESTRANGEIRO) "
             "VALUES ('001', '000000050', '01', 'FULANO', 'P123')");
     TComplnfDao dao(*con_);
-    EXPECT_EQ(dao.buscar("001", "000000050", "01"), nullptr);
+    EXPECT_EQ(dao.buscar("001", "02", "000000050"), nullptr);
     auto c = dao.buscar("001", "01", "000000050");
     ASSERT_NE(c, nullptr);
     EXPECT_EQ(c->Nome, "FULANO");

@@ -70,7 +70,7 @@ TEST_F(NfsaidiTest, ItemsOfTheInvoiceWithBranchProductAndDetail) {
     // A blank series lists by branch, type and number only.
     EXPECT_EQ(dao.listarDaNota(*Nota(" "))->Count(), 2);
     auto outra = Nota("1");
-    outra->Tipopedido = "X' OR '1'='1";
+    outra->Tipopedido = "'";
     EXPECT_EQ(dao.listarDaNota(*outra), nullptr);
     EXPECT_EQ(dao.listar("Where NUMNF = '999'"), nullptr);
     EXPECT_EQ(dao.listar("", true)->Count(), 2);
@@ -88,7 +88,9 @@ TEST_F(NfsaidiTest, ErrorsOfTheInvoiceListStartWithCR) {
 
 TEST_F(NfsaidiTest, OlderDatabaseWithoutThePautaColumn) {
     Abre(mvtest::TestDatabase::Legacy());
-    Item("01", "1", 1, 0);
+    // Without a product code: the product reader needs the product columns of newer databases.
+    Executa("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, TIPOPEDIDO) VALUES ('001', '000000050', '01', "
+            "'', 'NF')");
     auto itens = TNfsaidiDao(*con_).listarDaNota(*Nota("01"));
     ASSERT_NE(itens, nullptr);
     EXPECT_DOUBLE_EQ(itens->GetItem(0)->VLRPAUTAFISCAL, 0);

@@ -63,7 +63,7 @@ TEST_F(VendpdvTest, ApportionmentIsKeyedByTheLinesOwnProductCode) {
     EXPECT_FALSE(dao.alterarRateio(*l));
     l->Codprod = "000777";
     EXPECT_TRUE(dao.AtualizaRateio(*l));
-    EXPECT_EQ(Texto("TOTALRATEADO"), "9.5");
+    EXPECT_EQ(Texto("CAST(TOTALRATEADO * 10 AS INTEGER)"), "95");
     EXPECT_EQ(Texto("CODCLIENTE"), "000010");
 }
 

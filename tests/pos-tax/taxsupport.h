@@ -8,7 +8,7 @@
 #include "core/conexao.h"
 #include "platform/db/db.h"
 #include "pos-records/tax/impostobo.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
 

@@ -1,9 +1,9 @@
-#include "pos-records/tax/perfilimpostocontroller.h"
+#include "pos-tax/perfilimpostocontroller.h"
 
 #include "core/conexao.h"
 #include "platform/base/exception.h"
 #include "platform/text/text.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/parametros.h"
 #include "records/perfilimposto.h"
 

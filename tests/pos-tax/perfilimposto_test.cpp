@@ -2,9 +2,9 @@
 
 #include "platform/base/exception.h"
 #include "pos-records/tax/impostobo.h"
-#include "pos-records/tax/perfilimpostocontroller.h"
+#include "pos-tax/perfilimpostocontroller.h"
 #include "records/perfilimposto.h"
-#include "pos-records/tax/taxsupport.h"
+#include "pos-tax/taxsupport.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/base/exception.h"
-#include "pos-records/tax/codigobeneficio.h"
+#include "pos-tax/codigobeneficiocontroller.h"
 #include "records/vendas.h"
-#include "pos-records/tax/taxsupport.h"
+#include "pos-tax/taxsupport.h"
 
 namespace {
 

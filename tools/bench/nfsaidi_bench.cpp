@@ -1,0 +1,403 @@
+// The invoice item reader against Firebird's interface used directly, on one embedded database
+// with the full schema: an invoice of 200 items, each of its own product with a detail row, a
+// sale unit and a fiscal classification. TNfsaidiDao.listarDaNota of that invoice (items, and
+// for each its branch with its state and its product with the detail) against the same reads
+// by statements prepared once, decoded into plain structs.
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "../dbtool/script.h"
+#include "core/conexao.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+#include "pos-records/documents/nfsaid.h"
+#include "parameters/parametrosbo.h"
+#include "records/filiais.h"
+#include "records/produto.h"
+#include "records/produtos.h"
+#include "records/sessao.h"
+
+using namespace Firebird;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kProdutos = 200;
+constexpr int kLeituras = 50;  // reads of the whole invoice per round
+constexpr int kRodadas = 5;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+std::string Codigo(int i) {
+    std::string s = std::to_string(i);
+    return std::string(6 - s.size(), '0') + s;
+}
+
+void Check(CheckStatusWrapper& st) {
+    if (st.getState() & IStatus::STATE_ERRORS) {
+        char buf[2048];
+        fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, &st);
+        std::fprintf(stderr, "firebird: %s\n", buf);
+        std::exit(1);
+    }
+}
+
+std::string ReadAll(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The schema of db/, as the database tool applies it.
+void CriaEsquema(plat::db::Connection& c) {
+    std::vector<fs::path> base, added;
+    for (const auto& e : fs::directory_iterator(fs::path(MV_SOURCE_DIR) / "db")) {
+        std::string name = e.path().filename().string();
+        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".sql") != 0) continue;
+        bool isAdded = name.size() > 10 && name.compare(name.size() - 10, 10, ".added.sql") == 0;
+        (isAdded ? added : base).push_back(e.path());
+    }
+    std::sort(base.begin(), base.end());
+    std::sort(added.begin(), added.end());
+    base.insert(base.end(), added.begin(), added.end());
+    for (const auto& file : base)
+        for (const auto& st : mvdb::SplitScript(plat::Utf8ToCp1252(ReadAll(file))))
+            if (!mvdb::IsClientCommand(st.text)) c.ExecuteDirect(st.text);
+}
+
+void Preenche(plat::db::Connection& c) {
+    c.ExecuteDirect("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM, ALIQIPI) VALUES ('0001', '22021000', 5)");
+    c.ExecuteDirect("INSERT INTO ESTADOS (ESTADO, NOME, CODESTADO) VALUES ('PR', 'PARANA', '41')");
+    c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'Matriz', 'PR')");
+    c.ExecuteDirect("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CANCELADO, TOTALNF) "
+                    "VALUES ('01', '000000050', '01', 'NF', 'N', 2100)");
+    c.ExecuteDirect(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE C VARCHAR(6); BEGIN WHILE (I <= " + std::to_string(kProdutos) +
+        ") DO BEGIN C = LPAD(I, 6, '0'); "
+        "INSERT INTO PRODUTO (CODPROD, ATIVO, REFERENCIA, DESCRICAO, CODGRUPO, TIPOPROD, UNIDADEENT, UNIDADESAIDA, "
+        "FATORCONVERSAO, MULTDIVIDE, PRECO, PRECO2, CODCLASFIS, CODTRIBUT00, ALIQICMSREG00, DT_CADASTRO, VERSION, "
+        "ESCALARELEVANTE, GRADE, CONTROLELOTE, CONTROLESERIE, CODTIPOPRODUTO, IDPRODUTOJAVA) VALUES (:C, 'S', 'REF' || "
+        ":C, 'PRODUTO NUMERO ' || :C, '001', 'R', 'UN', 'UN', 1, 'M', 10.5, 11.5, '0001', '000', 18, '2024-03-05', "
+        "'2024-03-05 10:00:00', 1, 0, 'N', 'N', '00', :I); "
+        "INSERT INTO PRECOFILIAL (CODEMPRESA, CODPROD, PRECO, PRECO2, DESCPRECO1, MARGEM1) VALUES ('01', :C, 9.9, 10.9, "
+        "'VAREJO', 30); "
+        "INSERT INTO PRODUTODETALHE (CODPROD, PIS_CST, ALIQPIS, COFINS_CST, ALIQCOFINS, CODCSOSN) VALUES (:C, '01', "
+        "1.65, '01', 7.6, '0102'); "
+        "INSERT INTO PRODUNID (CODPROD, UNIDADE, MULTDIVIDE, FATORCONVERSAO, CODEMPRESA, CODBARRA, PRECO) VALUES (:C, "
+        "'CX', 'M', 12, '', '789' || :C, 100); "
+        "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, CODGRADE, TIPOPEDIDO, CODPEDIDO, ID_ITEM, "
+        "QUANTIDADE, PRECOUNIT, CODTRIBUT, ALIQICM, BASEICM, CFOP, TOTALRATEADO, CODCSOSN, VLRPIS, CSTPIS, "
+        "CODIGOBENEFICIO, ABATEUICMSDESONERADO, SEQUENCIA) VALUES ('01', '000000050', '01', :C, '0000', 'NF', "
+        "'55000123', :I, 1, 10.5, '000', 18, 10.5, '5102', 0.5, '102', 0.17, '01', 'PR800001', 0, :I); "
+        "I = I + 1; END END");
+}
+
+// A row decoded by its metadata: texts, integers and reals (dates as day numbers).
+struct Linha {
+    std::vector<std::string> textos;
+    std::vector<std::int64_t> inteiros;
+    std::vector<double> reais;
+    void Limpa() {
+        textos.clear();
+        inteiros.clear();
+        reais.clear();
+    }
+};
+
+// The six reads of a product, each a list of plain rows.
+struct ProdutoDireto {
+    Linha produto;
+    std::vector<Linha> precofilial, detalhe, unidades, especiais, clasfisc;
+};
+
+struct Direto {
+    IMaster* m = fb_get_master_interface();
+    CheckStatusWrapper st{m->getStatus()};
+    IAttachment* att = nullptr;
+
+    struct Comando {
+        IStatement* stmt = nullptr;
+        IMessageMetadata* in = nullptr;
+        IMessageMetadata* out = nullptr;
+        std::vector<std::uint64_t> inBuf, outBuf;
+        unsigned nOut = 0;
+        std::vector<unsigned> off, nul, tipo, len;
+    };
+    Comando itens, filial, estado, produto, detalhe, unidades, especiais, clasfisc;
+
+    explicit Direto(const std::string& path) {
+        IXpbBuilder* dpb = m->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
+        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
+        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+        att = m->getDispatcher()->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
+        Check(st);
+        dpb->dispose();
+    }
+    ~Direto() {
+        for (Comando* c : {&itens, &filial, &estado, &produto, &detalhe, &unidades, &especiais, &clasfisc}) {
+            c->in->release();
+            c->out->release();
+            c->stmt->free(&st);
+        }
+        att->detach(&st);
+        st.dispose();
+    }
+
+    ITransaction* Inicia() {
+        const unsigned char w[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
+                                   isc_tpb_wait};
+        ITransaction* t = att->startTransaction(&st, sizeof w, w);
+        Check(st);
+        return t;
+    }
+
+    void Prepara(ITransaction* tra, Comando& c, const char* sql) {
+        c.stmt = att->prepare(&st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
+        Check(st);
+        c.in = c.stmt->getInputMetadata(&st);
+        c.out = c.stmt->getOutputMetadata(&st);
+        c.inBuf.assign(c.in->getMessageLength(&st) / 8 + 1, 0);
+        c.outBuf.assign(c.out->getMessageLength(&st) / 8 + 1, 0);
+        c.nOut = c.out->getCount(&st);
+        for (unsigned k = 0; k < c.nOut; ++k) {
+            c.off.push_back(c.out->getOffset(&st, k));
+            c.nul.push_back(c.out->getNullOffset(&st, k));
+            c.tipo.push_back(c.out->getType(&st, k) & ~1u);
+            c.len.push_back(c.out->getLength(&st, k));
+        }
+        Check(st);
+    }
+
+    void PreparaTodos(ITransaction* tra) {
+        Prepara(tra, itens,
+                " Select * From Nfsaidi Where CodEmpresa = ? AND tipoPedido = ? AND Numnf = ? and SERIE = ? ");
+        Prepara(tra, filial, "SELECT * FROM FILIAIS WHERE CODEMPRESA = ?");
+        Prepara(tra, estado, "SELECT * FROM ESTADOS WHERE ESTADO = ?");
+        Prepara(tra, produto, " Select Produto.*, Null as CodGradePesquisa From Produto Where CODPROD = ? ");
+        Prepara(tra, detalhe, " Select * From Produtodetalhe Where CODPROD = ? ");
+        Prepara(tra, unidades, " Select * From Produnid where CodProd = ? And CodEmpresa = ? ");
+        Prepara(tra, especiais,
+                "Select Precosespeciais.Codprod, Precosespeciais.Codcliente_status, Precosespeciais.Datainicial, "
+                "Precosespeciais.Datafinal, Precosespeciais.Preco, Precosespeciais.Menorpreco, Precosespeciais.Codgrade "
+                "From Precosespeciais Where Codprod = ? And Datainicial <= ? And Datafinal >= ? ");
+        Prepara(tra, clasfisc,
+                "Select Clasfisc.Codclasfis, Clasfisc.Codnbm, Clasfisc.Aliqipi, Clasfisc.Pisconfretido, "
+                "Clasfisc.Codigoncm, Clasfisc.Codnatreceita, Clasfisc.Idclasfiscjava, Clasfisc.Version, "
+                "Clasfisc.Coddctf_pis, Clasfisc.Coddctf_cofins, Clasfisc.IdNatReceita From Clasfisc Where CODCLASFIS = ?");
+    }
+
+    // Binds texts (and, for a date, a timestamp) to the input message in order.
+    void Liga(Comando& c, const std::vector<std::string>& textos, const ISC_TIMESTAMP* data = nullptr) {
+        auto* buf = reinterpret_cast<unsigned char*>(c.inBuf.data());
+        unsigned n = c.in->getCount(&st);
+        std::size_t t = 0;
+        for (unsigned k = 0; k < n; ++k) {
+            unsigned off = c.in->getOffset(&st, k);
+            *reinterpret_cast<short*>(buf + c.in->getNullOffset(&st, k)) = 0;
+            unsigned tipo = c.in->getType(&st, k) & ~1u;
+            if (tipo == SQL_TIMESTAMP) {
+                std::memcpy(buf + off, data, sizeof *data);
+            } else {
+                const std::string& s = textos[t++];
+                auto len = static_cast<std::uint16_t>(s.size());
+                std::memcpy(buf + off, &len, 2);
+                std::memcpy(buf + off + 2, s.data(), s.size());
+            }
+        }
+    }
+
+    void Decodifica(const Comando& c, Linha& l) {
+        const auto* buf = reinterpret_cast<const unsigned char*>(c.outBuf.data());
+        l.Limpa();
+        for (unsigned k = 0; k < c.nOut; ++k) {
+            const unsigned char* d = buf + c.off[k];
+            bool nulo = *reinterpret_cast<const short*>(buf + c.nul[k]) != 0;
+            switch (c.tipo[k]) {
+            case SQL_VARYING: {
+                std::uint16_t n;
+                std::memcpy(&n, d, 2);
+                l.textos.emplace_back(nulo ? std::string() : std::string(reinterpret_cast<const char*>(d + 2), n));
+                break;
+            }
+            case SQL_TEXT:
+                l.textos.emplace_back(nulo ? std::string() : std::string(reinterpret_cast<const char*>(d), c.len[k]));
+                break;
+            case SQL_LONG: {
+                std::int32_t v = 0;
+                if (!nulo) std::memcpy(&v, d, 4);
+                l.inteiros.push_back(v);
+                break;
+            }
+            case SQL_SHORT: {
+                std::int16_t v = 0;
+                if (!nulo) std::memcpy(&v, d, 2);
+                l.inteiros.push_back(v);
+                break;
+            }
+            case SQL_DOUBLE: {
+                double v = 0;
+                if (!nulo) std::memcpy(&v, d, 8);
+                l.reais.push_back(v);
+                break;
+            }
+            case SQL_TIMESTAMP: {
+                ISC_TIMESTAMP ts{};
+                if (!nulo) std::memcpy(&ts, d, sizeof ts);
+                l.reais.push_back(nulo ? 0 : (static_cast<double>(ts.timestamp_date) - 15018) +
+                                                  ts.timestamp_time / 864000000.0);
+                break;
+            }
+            default:  // blobs (left null in the data), nulls of no type
+                l.textos.emplace_back();
+                break;
+            }
+        }
+    }
+
+    // Every row of the statement.
+    void Le(ITransaction* tra, Comando& c, std::vector<Linha>& linhas) {
+        linhas.clear();
+        IResultSet* rs = c.stmt->openCursor(&st, tra, c.in, c.inBuf.data(), c.out, 0);
+        Check(st);
+        while (rs->fetchNext(&st, c.outBuf.data()) == IStatus::RESULT_OK) {
+            linhas.emplace_back();
+            Decodifica(c, linhas.back());
+        }
+        Check(st);
+        rs->close(&st);
+        Check(st);
+    }
+
+    double Rodada(double& soma) {
+        auto t0 = std::chrono::steady_clock::now();
+        ITransaction* tra = Inicia();
+        ISC_TIMESTAMP hoje{m->getUtilInterface()->encodeDate(2026, 12, 13), 0};
+        std::vector<Linha> linhas, filiais, estados, produtos;
+        ProdutoDireto p;
+        for (int i = 0; i < kLeituras; ++i) {
+            Liga(itens, {"01", "NF", "000000050", "01"});
+            Le(tra, itens, linhas);
+            for (const Linha& item : linhas) {
+                const std::string& codempresa = item.textos[0];
+                Liga(filial, {codempresa});
+                Le(tra, filial, filiais);
+                if (!filiais.empty()) {
+                    Liga(estado, {"PR"});
+                    Le(tra, estado, estados);
+                }
+                const std::string& codprod = item.textos[3];
+                Liga(produto, {codprod});
+                Le(tra, produto, produtos);
+                if (produtos.empty()) continue;
+                p.produto = std::move(produtos.front());
+                Liga(detalhe, {codprod});
+                Le(tra, detalhe, p.detalhe);
+                Liga(unidades, {codprod, ""});
+                Le(tra, unidades, p.unidades);
+                Liga(especiais, {codprod}, &hoje);
+                Le(tra, especiais, p.especiais);
+                Liga(clasfisc, {"0001"});
+                Le(tra, clasfisc, p.clasfisc);
+                soma += item.reais.size() + p.produto.reais.size() + p.detalhe.size() + p.unidades.size() +
+                        p.clasfisc.size() + estados.size();
+            }
+        }
+        tra->commit(&st);
+        Check(st);
+        return Seconds(t0);
+    }
+};
+
+double Nossa(plat::db::Connection& c, double& soma) {
+    auto t0 = std::chrono::steady_clock::now();
+    c.StartTransaction(1);
+    TNfsaidiDao dao(c);
+    TNfsaidc nota;
+    nota.Filiais->Codempresa = "01";
+    nota.Tipopedido = "NF";
+    nota.Numnf = "000000050";
+    nota.Serie = "1";
+    for (int i = 0; i < kLeituras; ++i) {
+        std::unique_ptr<TColNfsaidi> itens = dao.listarDaNota(nota);
+        for (int k = 0; itens && k < itens->Count(); ++k) {
+            TNfsaidi* item = itens->GetItem(k);
+            soma += (item->Filial ? 1 : 0) + (item->Produto && item->Produto->getProdutodetalhe() ? 1 : 0) +
+                    item->getTotalrateado();
+        }
+    }
+    c.Commit(1);
+    return Seconds(t0);
+}
+
+} // namespace
+
+int main() {
+    std::string path = (fs::temp_directory_path() / ("mvbench-nfsaidi-" + std::to_string(::getpid()) + ".fdb")).string();
+    plat::db::TConnectionParams params;
+    params.database = path;
+    plat::db::Connection::CreateDatabase(params, 8192, false);
+    int rc = 0;
+    try {
+        plat::db::Connection c(params);
+        CriaEsquema(c);
+        Preenche(c);
+        // As in the program: the shared connection, a logged branch, the parameter cache.
+        TConexao::getInstancia().setConexao(&c);
+        auto filial = std::make_unique<TFiliais>();
+        filial->Codempresa = "01";
+        TSessao::getInstancia().setFilialLogada(std::move(filial));
+        TSessao::getInstancia().setDataMovimento(plat::EncodeDate(2026, 12, 13));
+        TParametrosBO::getInstancia(&c);
+
+        Direto direto(path);
+        ITransaction* tra = direto.Inicia();
+        direto.PreparaTodos(tra);
+        tra->commit(&direto.st);
+        Check(direto.st);
+
+        double melhorNossa = 1e9, melhorDireta = 1e9;
+        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
+            double somaNossa = 0, somaDireta = 0;
+            if (rodada % 2) {
+                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
+                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
+            } else {
+                melhorDireta = std::min(melhorDireta, direto.Rodada(somaDireta));
+                melhorNossa = std::min(melhorNossa, Nossa(c, somaNossa));
+            }
+            std::printf("round %d: listarDaNota %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
+        }
+        std::printf("nfsaidi-itens: %.1f invoices/s, direct %.1f invoices/s (%d reads of %d items, best of %d)\n",
+                    kLeituras / melhorNossa, kLeituras / melhorDireta, kLeituras, kProdutos, kRodadas);
+        std::printf("nfsaidi-itens ratio %.2f\n", melhorNossa / melhorDireta);
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_nfsaidi: %s\n", e.what());
+        rc = 1;
+    }
+    std::error_code ec;
+    fs::remove(path, ec);
+    return rc;
+}
