@@ -186,6 +186,14 @@ std::string FormatValue(const Variant& v, const std::string& mask);
 // Lines of `text` broken at blanks to fit `width` (a word longer than the width is cut).
 std::vector<std::string> WrapText(const std::string& text, double width, const Font& font, const TextMetrics& metrics);
 
+// ---------------------------------------------------------------- layouts from files
+
+// A layout described in JSON (UTF-8), for the printouts users may customise; the format is in
+// docs/REPORTS.md. Data and variables are set by the caller afterwards. Raises EReportError
+// naming what is wrong.
+Report LoadReportLayout(const std::string& jsonUtf8);
+Report LoadReportLayoutFile(const std::string& path);
+
 // ---------------------------------------------------------------- label sheets in centimetres
 
 struct LabelSheet {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -11,6 +12,7 @@
 
 #include "platform/data/rowset.h"
 #include "platform/os/files.h"
+#include "platform/text/text.h"
 #include "platform/report/report.h"
 #include "platform/report/reportqt.h"
 
@@ -134,6 +136,97 @@ TEST_F(ListingTest, PdfHasTheTwoPages) {
     ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"(/Type\s*/Pages[^>]*/Count\s+(\d+))")));
     EXPECT_EQ(m[1].str(), "2");
     EXPECT_THROW(SaveToPdf(dl, "/nonexistent-folder/x.pdf"), EReportError);
+}
+
+TEST_F(ListingTest, JsonLayoutGivesTheSameListing) {
+    // A layout file is UTF-8; this source is compiled to Windows-1252.
+    Report fromJson = LoadReportLayout(plat::Cp1252ToUtf8(R"({
+      "title": "Listagem",
+      "page": {"size": "A4"},
+      "bands": [
+        {"kind": "PageHeader", "height": 10, "objects": [{"name": "cabecalho", "w": 190, "h": 4, "text": "Listagem"}]},
+        {"kind": "ColumnHeader", "height": 6, "objects": [{"name": "colNome", "w": 100, "h": 4, "text": "Nome"}]},
+        {"kind": "GroupHeader", "height": 6, "groupField": "GRUPO",
+         "objects": [{"name": "grupo", "w": 100, "h": 4, "source": "Field", "field": "GRUPO", "text": "Grupo "}]},
+        {"kind": "Detail", "height": 5, "objects": [
+          {"name": "nome", "w": 100, "h": 4, "source": "Field", "field": "NOME"},
+          {"name": "valor", "x": 150, "w": 40, "h": 4, "source": "Field", "field": "VALOR", "mask": "#,##0.00",
+           "align": "Right", "font": {"family": "Courier New", "size": 8, "bold": true}}]},
+        {"kind": "GroupFooter", "height": 6, "groupField": "GRUPO",
+         "objects": [{"name": "totalGrupo", "x": 150, "w": 40, "h": 4, "source": "Sum", "field": "VALOR", "mask": "#,##0.00"}]},
+        {"kind": "Summary", "height": 8,
+         "objects": [{"name": "totalGeral", "x": 150, "w": 40, "h": 4, "source": "Sum", "field": "VALOR", "text": "Total ", "mask": "#,##0.00"}]},
+        {"kind": "PageFooter", "height": 8,
+         "objects": [{"name": "pagina", "w": 60, "h": 4, "source": "Variable", "field": "Page", "text": "Página "}]}
+      ]})"));
+    fromJson.data = &rs;
+    DisplayList a = RenderReport(rep), b = RenderReport(fromJson);
+    ASSERT_EQ(b.PageCount(), 2);
+    for (const char* name : {"cabecalho", "colNome", "grupo", "nome", "valor", "totalGrupo", "totalGeral"}) {
+        auto x = a.Named(name), y = b.Named(name);
+        ASSERT_EQ(x.size(), y.size()) << name;
+        for (size_t i = 0; i < x.size(); ++i) {
+            EXPECT_EQ(x[i]->text, y[i]->text) << name;
+            EXPECT_EQ(x[i]->page, y[i]->page) << name;
+            EXPECT_DOUBLE_EQ(x[i]->y, y[i]->y) << name;
+        }
+    }
+    EXPECT_EQ(b.Named("pagina")[1]->text, "Página 2");
+    EXPECT_EQ(b.Named("valor")[0]->font.family, "Courier New");
+    EXPECT_TRUE(b.Named("valor")[0]->font.bold);
+    EXPECT_EQ(b.Named("valor")[0]->align, Align::Right);
+
+    struct Bad {
+        const char* json;
+        const char* fragment;
+    };
+    for (const Bad& c : {Bad{"{\"bands\": [{\"kind\": \"Rodape\"}]}", "Rodape"}, Bad{"{\"bands\": [", "Layout inválido"},
+                         Bad{"{\"page\": {\"size\": \"A3\"}}", "A3"}, Bad{"{\"bands\": [{\"kind\": \"Detail\", \"height\": \"5\"}]}", "height"}}) {
+        try {
+            LoadReportLayout(c.json);
+            ADD_FAILURE() << c.json;
+        } catch (const EReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Report, ImageFromABlobFieldIsDrawnInItsBox) {
+    App();
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    RowSet rs;
+    rs.AddField("FOTO", FieldType::Blob);
+    rs.Append();
+    rs.FieldByName("FOTO").AsString(std::string(png.constData(), static_cast<size_t>(png.size())));
+    rs.Post();
+    Report r;
+    r.data = &rs;
+    ReportObject img;
+    img.kind = ObjectKind::Image;
+    img.name = "foto";
+    img.field = "FOTO";
+    img.x = 20;
+    img.w = 20;
+    img.h = 20;
+    r.AddBand(BandKind::Detail, 25).objects = {img};
+    DisplayList dl = RenderReport(r);
+    auto items = dl.Named("foto");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->bytes.size(), static_cast<size_t>(png.size()));
+    QImage page(static_cast<int>(210 / 25.4 * 72), static_cast<int>(297 / 25.4 * 72), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        PaintPage(p, dl, 0, 72);
+    }
+    const double k = 72 / 25.4;
+    EXPECT_EQ(page.pixelColor(static_cast<int>(40 * k), static_cast<int>(20 * k)), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(static_cast<int>(25 * k), static_cast<int>(20 * k)), QColor(Qt::white));
 }
 
 TEST(RollReceipt, PageGrowsWithItsRows) {
