@@ -79,3 +79,42 @@ TEST(Sleep, RecordedAndMovesTheTestClock) {
 }
 
 } // namespace
+
+#include "platform/text/editmask.h"
+
+namespace {
+
+TEST(EditMask, ValuesDisplaysAndEntriesAsTheMaskSays) {
+    struct Case {
+        const char* mask;
+        const char* value;    // given to EntryOf
+        const char* display;  // Display of that entry
+        const char* saved;    // Value of that entry
+        bool complete;
+    };
+    const Case cases[] = {
+        {"99999-999;0;_", "01310100", "01310-100", "01310100", true},
+        {"99999-999;0;_", "01310-100", "01310-100", "01310100", true},
+        {"!99/99/9999;1;_", "05/03/2024", "05/03/2024", "05/03/2024", true},
+        {"!99/99/9999;1;_", "05032024", "05/03/2024", "05/03/2024", true},
+        {"(99)9999-9999;0;_", "119999", "(11)9999-____", "119999", true},  // 9: optional digits
+        {"(00)0000-0000;0;_", "119999", "(11)9999-____", "119999", false},
+        {">LL\\-000;1; ", "ab-123", "AB-123", "AB-123", true},
+        {"<LLL;0;*", "ABC", "abc", "abc", true},
+        {"00:00;1;_", "", "__:__", "", false},
+    };
+    for (const Case& c : cases) {
+        plat::EditMask m(c.mask);
+        std::string entry = m.EntryOf(c.value);
+        EXPECT_EQ(m.Display(entry), c.display) << c.mask << " " << c.value;
+        EXPECT_EQ(m.Value(entry), c.saved) << c.mask << " " << c.value;
+        EXPECT_EQ(m.IsComplete(entry), c.complete) << c.mask << " " << c.value;
+    }
+    plat::EditMask cnpj("00.000.000/0000-00;0;_");
+    EXPECT_EQ(cnpj.EditableCount(), 14);
+    EXPECT_FALSE(cnpj.SaveLiterals());
+    EXPECT_EQ(cnpj.Accept(0, 'a'), 0);
+    EXPECT_EQ(cnpj.Accept(0, '7'), '7');
+}
+
+} // namespace
