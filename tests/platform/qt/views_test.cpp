@@ -22,8 +22,9 @@ QApplication& App() {
     static char name[] = "platform_qt_views_test";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing it down after QTest's input devices crashes at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::string Str(const QVariant& v) { return FromQString(v.toString()); }

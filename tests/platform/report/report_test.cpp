@@ -27,8 +27,9 @@ QApplication& App() {
     static char name[] = "platform_report_test";
     static char* argv[] = {name, nullptr};
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing it down after QTest's input devices crashes at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 ReportObject TextObj(std::string name, double x, double w, Source src, std::string field, std::string text = "",
