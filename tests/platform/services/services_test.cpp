@@ -10,7 +10,7 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"
-#include "platform/net/connectivity.h"
+#include "platform/os/connectivity.h"
 #include "platform/os/sleep.h"
 #include "platform/random/random.h"
 

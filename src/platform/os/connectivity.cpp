@@ -1,4 +1,4 @@
-#include "platform/net/connectivity.h"
+#include "platform/os/connectivity.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
