@@ -262,10 +262,6 @@ void RowSet::Impl::Notify(Change change, int row) {
     for (auto& [id, l] : copy) l(change, row);
 }
 
-void RowSet::Impl::CheckBrowse(const char* verb) const {
-    (void)verb;
-    if (state != DataSetState::Browse) throw EDataSetError("Dataset in edit or insert mode");
-}
 
 // ---------------------------------------------------------------- RowField
 
@@ -424,8 +420,13 @@ void RowSet::Clear() {
 
 // ---- navigation
 
+// Moving or reordering posts a pending edit, as the original's datasets did.
+void RowSet::CheckBrowseMode() {
+    if (d_->state != DataSetState::Browse) Post();
+}
+
 void RowSet::First() {
-    d_->CheckBrowse("First");
+    CheckBrowseMode();
     d_->cur = d_->view.empty() ? -1 : 0;
     d_->bof = true;
     d_->eof = d_->view.empty();
@@ -433,7 +434,7 @@ void RowSet::First() {
 }
 
 void RowSet::Last() {
-    d_->CheckBrowse("Last");
+    CheckBrowseMode();
     d_->cur = static_cast<int>(d_->view.size()) - 1;
     d_->eof = true;
     d_->bof = d_->view.empty();
@@ -468,7 +469,7 @@ int RowSet::RecordCount() const { return static_cast<int>(d_->view.size()); }
 int RowSet::RecNo() const { return d_->cur + 1; }
 
 void RowSet::SetRecNo(int recNo) {
-    d_->CheckBrowse("RecNo");
+    CheckBrowseMode();
     if (d_->view.empty()) return;
     int target = std::clamp(recNo, 1, RecordCount()) - 1;
     d_->eof = false;
@@ -597,7 +598,7 @@ void RowSet::AddIndex(const IndexDef& def) {
 }
 
 void RowSet::SetIndexName(std::string_view name) {
-    d_->CheckBrowse("Index");
+    CheckBrowseMode();
     std::vector<Impl::KeyPart> order;
     std::string found;
     if (!name.empty()) {
@@ -620,7 +621,7 @@ void RowSet::SetIndexName(std::string_view name) {
 const std::string& RowSet::IndexName() const { return d_->indexName; }
 
 void RowSet::SetIndexFieldNames(std::string_view fields) {
-    d_->CheckBrowse("Index");
+    CheckBrowseMode();
     std::vector<Impl::KeyPart> order;
     for (int f : d_->RequireFields(fields)) order.push_back({f, false, false});
     d_->order = std::move(order);
@@ -652,7 +653,7 @@ size_t LowerBoundKey(RowSet::Impl& d, const std::vector<Variant>& key) {
 } // namespace
 
 bool RowSet::FindKey(const std::vector<Variant>& key) {
-    d_->CheckBrowse("FindKey");
+    CheckBrowseMode();
     if (d_->order.empty()) throw EDataSetError("No index currently active");
     size_t pos = LowerBoundKey(*d_, key);
     if (!d_->lastKeyMatch) return false;
@@ -661,7 +662,7 @@ bool RowSet::FindKey(const std::vector<Variant>& key) {
 }
 
 void RowSet::FindNearest(const std::vector<Variant>& key) {
-    d_->CheckBrowse("FindNearest");
+    CheckBrowseMode();
     if (d_->order.empty()) throw EDataSetError("No index currently active");
     size_t pos = LowerBoundKey(*d_, key);
     if (d_->view.empty()) return;
@@ -736,7 +737,7 @@ void RowSet::SetFilter(Predicate predicate) {
 }
 
 void RowSet::SetFiltered(bool filtered) {
-    d_->CheckBrowse("Filter");
+    CheckBrowseMode();
     if (d_->filtered == filtered) return;
     d_->filtered = filtered;
     d_->RebuildView(*this, nullptr);

@@ -203,6 +203,7 @@ public:
 private:
     friend class RowField;
     std::unique_ptr<Impl> d_;
+    void CheckBrowseMode();
 };
 
 const char* FieldTypeName(FieldType t);

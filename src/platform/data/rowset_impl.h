@@ -82,7 +82,6 @@ struct RowSet::Impl {
     void InsertIntoView(detail::Row* r);
     void RebuildView(RowSet& self, detail::Row* keep);
     void Notify(Change change, int row);
-    void CheckBrowse(const char* verb) const;
 };
 
 } // namespace plat

@@ -122,6 +122,23 @@ TEST_F(RowSetDbTest, IndexesLocateFilterAndSumAsTheTableSays) {
     EXPECT_EQ(rs.RecordCount(), 1000);
 }
 
+TEST_F(RowSetDbTest, DeclaredFieldsTakeOnlyTheirColumnsInTheirTypes) {
+    RowSet mine;
+    mine.AddField("NOME", FieldType::String, 3);
+    mine.AddField("VALOR", FieldType::Float);
+    mine.AddField("MARCA", FieldType::Boolean);
+    plat::db::Query q(*conn);
+    q.SetSQL("SELECT ID, NOME, VALOR FROM T_RS WHERE ID <= 3 ORDER BY ID DESC");
+    mine.LoadFromQuery(q);
+    ASSERT_EQ(mine.FieldCount(), 3);
+    EXPECT_EQ(mine.RecordCount(), 3);
+    mine.First();
+    EXPECT_EQ(mine.FieldByName("NOME").AsString(), "ITE");
+    EXPECT_DOUBLE_EQ(mine.FieldByName("VALOR").AsFloat(), 1.5);
+    EXPECT_TRUE(mine.FieldByName("MARCA").IsNull());
+    EXPECT_FALSE(mine.FindField("ID"));
+}
+
 TEST(RowSet, TextIsCutToItsSizeAndTypesConvert) {
     RowSet rs;
     rs.AddField("COD", FieldType::AutoInc);
@@ -187,6 +204,30 @@ TEST(RowSet, EditRepositionsInTheOrderAndBookmarksSurvive) {
     EXPECT_EQ(rs.RecordCount(), 2);
     EXPECT_EQ(rs.Lookup("ID", {1}, "NOME").AsString(), "C");
     EXPECT_TRUE(rs.Lookup("ID", {2}, "NOME").IsNull());
+}
+
+TEST(RowSet, MovingPostsAPendingEditAndViewsHearOnlyWhenEnabled) {
+    RowSet rs;
+    rs.AddField("ID", FieldType::Integer);
+    std::vector<RowSet::Change> heard;
+    rs.Subscribe([&heard](RowSet::Change c, int) { heard.push_back(c); });
+    rs.DisableControls();
+    for (int i = 1; i <= 3; ++i) {
+        rs.Append();
+        rs.FieldByName("ID").AsInteger(i);
+        rs.Post();
+    }
+    EXPECT_TRUE(heard.empty());
+    rs.EnableControls();
+    EXPECT_EQ(heard, std::vector<RowSet::Change>{RowSet::Change::Reset});
+    rs.Append();
+    rs.FieldByName("ID").AsInteger(4);
+    rs.First();  // posts the new row
+    EXPECT_EQ(rs.State(), plat::DataSetState::Browse);
+    EXPECT_EQ(rs.RecordCount(), 4);
+    rs.Last();
+    EXPECT_EQ(rs.FieldByName("ID").AsInteger(), 4);
+    EXPECT_TRUE(rs.Eof());
 }
 
 TEST(RowSet, DetailFollowsItsMasterRow) {
