@@ -77,8 +77,9 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
             painter.setFont(ToQFont(it.font));
             painter.setPen(Qt::black);
             int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
-            flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+            // Without a width there is nothing to align in: the text starts at its point.
             if (it.w <= 0) box.setWidth(1e6);
+            else flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
             painter.drawText(box, flags, plat::qt::ToQString(it.text));
             break;
         }
