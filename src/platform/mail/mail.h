@@ -52,6 +52,8 @@ std::string BuildMime(const MailMessage& message);
 
 // Sends the message; raises EMailError with the server's reason (a refused recipient is named).
 void SendMail(const SmtpSettings& settings, const MailMessage& message);
+// Connects, secures and logs in as a send would, then leaves (NOOP, QUIT); raises like SendMail.
+void CheckSmtpLogin(const SmtpSettings& settings);
 
 // ---- the workstation's mail program
 

@@ -69,11 +69,15 @@ void ApplyTransportOptions(CURL* c, const SmtpSettings& s) {
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
 }
 
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
 } // namespace
 
-void SendMail(const SmtpSettings& s, const MailMessage& m) {
+namespace {
+
+// One SMTP exchange: with a message, MAIL/RCPT/DATA; without, a NOOP after the login.
+void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& body) {
     if (s.host.empty()) throw EMailError("Servidor SMTP não informado");
-    std::string body = BuildMime(m);
     static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
     (void)init;
     std::unique_ptr<CURL, void (*)(CURL*)> c(curl_easy_init(), curl_easy_cleanup);
@@ -90,17 +94,24 @@ void SendMail(const SmtpSettings& s, const MailMessage& m) {
         const char* opt = s.auth == AuthMethod::Login ? "AUTH=LOGIN" : s.auth == AuthMethod::Plain ? "AUTH=PLAIN" : "AUTH=*";
         curl_easy_setopt(c.get(), CURLOPT_LOGIN_OPTIONS, opt);
     }
-    curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, ("<" + m.from + ">").c_str());
     curl_slist* rcpt = nullptr;
-    for (const auto& list : {m.to, m.cc, m.bcc})
-        for (const auto& a : list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
-    std::unique_ptr<curl_slist, void (*)(curl_slist*)> rcptGuard(rcpt, curl_slist_free_all);
-    curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, rcpt);
-
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> rcptGuard(nullptr, curl_slist_free_all);
     Upload up{&body};
-    curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, ReadBody);
-    curl_easy_setopt(c.get(), CURLOPT_READDATA, &up);
-    curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
+    std::string from;
+    if (m) {
+        from = "<" + m->from + ">";
+        curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, from.c_str());
+        for (const auto& list : {m->to, m->cc, m->bcc})
+            for (const auto& a : list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
+        rcptGuard.reset(rcpt);
+        curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, rcpt);
+        curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, ReadBody);
+        curl_easy_setopt(c.get(), CURLOPT_READDATA, &up);
+        curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
+    } else {
+        curl_easy_setopt(c.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
+        curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, Discard);
+    }
     Trace trace;
     curl_easy_setopt(c.get(), CURLOPT_DEBUGFUNCTION, Debug);
     curl_easy_setopt(c.get(), CURLOPT_DEBUGDATA, &trace);
@@ -116,5 +127,14 @@ void SendMail(const SmtpSettings& s, const MailMessage& m) {
     if (rc == CURLE_LOGIN_DENIED) throw EMailError("Falha na autenticação do e-mail: " + trace.authReply);
     throw EMailError("Falha ao enviar e-mail: " + reason + (trace.lastReply.empty() ? "" : " (" + trace.lastReply + ")"));
 }
+
+} // namespace
+
+void SendMail(const SmtpSettings& s, const MailMessage& m) {
+    if (s.host.empty()) throw EMailError("Servidor SMTP não informado");
+    Perform(s, &m, BuildMime(m));
+}
+
+void CheckSmtpLogin(const SmtpSettings& s) { Perform(s, nullptr, std::string()); }
 
 } // namespace plat::mail
