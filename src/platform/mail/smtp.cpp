@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/mail/mail.h"
+#include "platform/net/transfer.h"
 #include "platform/text/text.h"
 
 namespace plat::mail {
@@ -55,21 +56,15 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     return 0;
 }
 
-// The transport rules of this client in one place: protocols, time-outs, a floor on the
-// transfer rate and certificate checks.
-void ApplyTransportOptions(CURL* c, const SmtpSettings& s) {
-    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, static_cast<long>(s.connectTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_TIMEOUT, static_cast<long>(s.timeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(s.connectTimeoutSeconds));
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!s.caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, s.caFile.c_str());
-    curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+// The transport rules every web client follows (protocols, silence, certificate checks), with
+// the mail's own time-outs; a message going up counts as traffic, so no rate floor.
+plat::net::TransferLimits LimitsOf(const SmtpSettings& s) {
+    plat::net::TransferLimits l;
+    l.connectTimeoutMs = static_cast<long>(s.connectTimeoutSeconds) * 1000;
+    l.readTimeoutMs = static_cast<long>(s.timeoutSeconds) * 1000;
+    l.minBytesPerSecond = 0;
+    return l;
 }
-
-size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 } // namespace
 
@@ -86,7 +81,7 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
     std::string url = std::string(s.security == Security::Tls ? "smtps://" : "smtp://") + s.host + ":" +
                       std::to_string(s.port);
     curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
-    ApplyTransportOptions(c.get(), s);
+    if (!s.caFile.empty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, s.caFile.c_str());
     if (s.security == Security::StartTls) curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
     if (!s.user.empty()) {
         curl_easy_setopt(c.get(), CURLOPT_USERNAME, s.user.c_str());
@@ -110,7 +105,6 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
         curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
     } else {
         curl_easy_setopt(c.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
-        curl_easy_setopt(c.get(), CURLOPT_WRITEFUNCTION, Discard);
     }
     Trace trace;
     curl_easy_setopt(c.get(), CURLOPT_DEBUGFUNCTION, Debug);
@@ -119,8 +113,15 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
     char error[CURL_ERROR_SIZE] = {0};
     curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, error);
 
-    CURLcode rc = curl_easy_perform(c.get());
+    CURLcode rc;
+    std::string limitText;
+    {
+        plat::net::TransferGuard guard(c.get(), LimitsOf(s), nullptr, "smtp,smtps");
+        rc = curl_easy_perform(c.get());
+        if (rc != CURLE_OK) limitText = guard.FailureText(rc);
+    }
     if (rc == CURLE_OK) return;
+    if (!limitText.empty()) throw EMailError("Falha ao enviar e-mail: " + limitText);
     std::string reason = error[0] ? error : curl_easy_strerror(rc);
     if (StartsText("RCPT failed", reason) && !trace.lastRcpt.empty())
         throw EMailError("O servidor recusou o destinatário " + trace.lastRcpt + ": " + trace.rcptReply);
