@@ -1,0 +1,141 @@
+#include <curl/curl.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/mail/mail.h"
+#include "platform/net/transfer.h"
+#include "platform/text/text.h"
+
+namespace plat::mail {
+
+namespace {
+
+struct Upload {
+    const std::string* data;
+    size_t pos = 0;
+};
+
+size_t ReadBody(char* buffer, size_t size, size_t count, void* user) {
+    auto* u = static_cast<Upload*>(user);
+    size_t n = std::min(size * count, u->data->size() - u->pos);
+    std::memcpy(buffer, u->data->data() + u->pos, n);
+    u->pos += n;
+    return n;
+}
+
+// What the conversation showed: the last recipient offered and the server's last reply. AUTH
+// lines are never kept.
+struct Trace {
+    std::string lastRcpt;
+    std::string lastVerb;   // of the last command sent
+    std::string lastReply;  // the server's last line
+    std::string rcptReply;  // its answer to the last RCPT
+    std::string authReply;  // its answer to the credentials
+};
+
+int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
+    auto* t = static_cast<Trace*>(user);
+    std::string line(data, size);
+    if (type == CURLINFO_HEADER_OUT) {
+        size_t sp = line.find(' ');
+        std::string verb = UpperCase(Trim(line.substr(0, sp)));
+        // Lines after AUTH are credentials: only that something was sent is noted.
+        if (verb == "RCPT" || verb == "MAIL" || verb == "AUTH" || verb == "EHLO" || verb == "DATA" || verb == "QUIT" ||
+            verb == "STARTTLS" || verb == "HELO")
+            t->lastVerb = verb;
+        if (verb == "RCPT") {
+            size_t a = line.find('<'), b = line.find('>');
+            t->lastRcpt = a != std::string::npos && b > a ? line.substr(a + 1, b - a - 1) : Trim(line.substr(8));
+        }
+    } else if (type == CURLINFO_HEADER_IN) {
+        t->lastReply = Trim(line);
+        if (t->lastVerb == "RCPT") t->rcptReply = t->lastReply;
+        if (t->lastVerb == "AUTH") t->authReply = t->lastReply;
+    }
+    return 0;
+}
+
+// The transport rules every web client follows (protocols, silence, certificate checks), with
+// the mail's own time-outs; a message going up counts as traffic, so no rate floor.
+plat::net::TransferLimits LimitsOf(const SmtpSettings& s) {
+    plat::net::TransferLimits l;
+    l.connectTimeoutMs = static_cast<long>(s.connectTimeoutSeconds) * 1000;
+    l.readTimeoutMs = static_cast<long>(s.timeoutSeconds) * 1000;
+    l.minBytesPerSecond = 0;
+    return l;
+}
+
+} // namespace
+
+namespace {
+
+// One SMTP exchange: with a message, MAIL/RCPT/DATA; without, a NOOP after the login.
+void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& body) {
+    if (s.host.empty()) throw EMailError("Servidor SMTP não informado");
+    static const bool init = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
+    (void)init;
+    std::unique_ptr<CURL, void (*)(CURL*)> c(curl_easy_init(), curl_easy_cleanup);
+    if (!c) throw EMailError("Não foi possível iniciar o envio de e-mail");
+
+    std::string url = std::string(s.security == Security::Tls ? "smtps://" : "smtp://") + s.host + ":" +
+                      std::to_string(s.port);
+    curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
+    if (!s.caFile.empty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, s.caFile.c_str());
+    if (s.security == Security::StartTls) curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    if (!s.user.empty()) {
+        curl_easy_setopt(c.get(), CURLOPT_USERNAME, s.user.c_str());
+        curl_easy_setopt(c.get(), CURLOPT_PASSWORD, s.password.c_str());
+        const char* opt = s.auth == AuthMethod::Login ? "AUTH=LOGIN" : s.auth == AuthMethod::Plain ? "AUTH=PLAIN" : "AUTH=*";
+        curl_easy_setopt(c.get(), CURLOPT_LOGIN_OPTIONS, opt);
+    }
+    curl_slist* rcpt = nullptr;
+    std::unique_ptr<curl_slist, void (*)(curl_slist*)> rcptGuard(nullptr, curl_slist_free_all);
+    Upload up{&body};
+    std::string from;
+    if (m) {
+        from = "<" + m->from + ">";
+        curl_easy_setopt(c.get(), CURLOPT_MAIL_FROM, from.c_str());
+        for (const auto& list : {m->to, m->cc, m->bcc})
+            for (const auto& a : list) rcpt = curl_slist_append(rcpt, ("<" + a + ">").c_str());
+        rcptGuard.reset(rcpt);
+        curl_easy_setopt(c.get(), CURLOPT_MAIL_RCPT, rcpt);
+        curl_easy_setopt(c.get(), CURLOPT_READFUNCTION, ReadBody);
+        curl_easy_setopt(c.get(), CURLOPT_READDATA, &up);
+        curl_easy_setopt(c.get(), CURLOPT_UPLOAD, 1L);
+    } else {
+        curl_easy_setopt(c.get(), CURLOPT_CUSTOMREQUEST, "NOOP");
+    }
+    Trace trace;
+    curl_easy_setopt(c.get(), CURLOPT_DEBUGFUNCTION, Debug);
+    curl_easy_setopt(c.get(), CURLOPT_DEBUGDATA, &trace);
+    curl_easy_setopt(c.get(), CURLOPT_VERBOSE, 1L);  // feeds Debug only; nothing is printed
+    char error[CURL_ERROR_SIZE] = {0};
+    curl_easy_setopt(c.get(), CURLOPT_ERRORBUFFER, error);
+
+    CURLcode rc;
+    std::string limitText;
+    {
+        plat::net::TransferGuard guard(c.get(), LimitsOf(s), nullptr, "smtp,smtps");
+        rc = curl_easy_perform(c.get());
+        if (rc != CURLE_OK) limitText = guard.FailureText(rc);
+    }
+    if (rc == CURLE_OK) return;
+    if (!limitText.empty()) throw EMailError("Falha ao enviar e-mail: " + limitText);
+    std::string reason = error[0] ? error : curl_easy_strerror(rc);
+    if (StartsText("RCPT failed", reason) && !trace.lastRcpt.empty())
+        throw EMailError("O servidor recusou o destinatário " + trace.lastRcpt + ": " + trace.rcptReply);
+    if (rc == CURLE_LOGIN_DENIED) throw EMailError("Falha na autenticação do e-mail: " + trace.authReply);
+    throw EMailError("Falha ao enviar e-mail: " + reason + (trace.lastReply.empty() ? "" : " (" + trace.lastReply + ")"));
+}
+
+} // namespace
+
+void SendMail(const SmtpSettings& s, const MailMessage& m) {
+    if (s.host.empty()) throw EMailError("Servidor SMTP não informado");
+    Perform(s, &m, BuildMime(m));
+}
+
+void CheckSmtpLogin(const SmtpSettings& s) { Perform(s, nullptr, std::string()); }
+
+} // namespace plat::mail

@@ -1,0 +1,233 @@
+#include "platform/qt/edits.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+
+#include "platform/format/format.h"
+#include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+
+namespace plat::qt {
+
+namespace {
+// Keys that belong to the form: focus moves and closing.
+bool FormKey(int key) {
+    return key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Up ||
+           key == Qt::Key_Down || key == Qt::Key_Tab || key == Qt::Key_Backtab;
+}
+} // namespace
+
+// ---------------------------------------------------------------- masked edit
+
+MaskedEdit::MaskedEdit(const std::string& mask, QWidget* parent) : QLineEdit(parent), mask_(mask) {
+    entry_ = mask_.EmptyEntry();
+    Show();
+}
+
+void MaskedEdit::SetEditMask(const std::string& mask) {
+    std::string value = Value();
+    mask_ = EditMask(mask);
+    entry_ = mask_.EntryOf(value);
+    pos_ = 0;
+    Show();
+}
+
+std::string MaskedEdit::Value() const {
+    return mask_.EditableCount() ? mask_.Value(entry_) : FromQString(text());
+}
+
+void MaskedEdit::SetValue(const std::string& value) {
+    if (!mask_.EditableCount()) {
+        setText(ToQString(value));
+        return;
+    }
+    entry_ = mask_.EntryOf(value);
+    pos_ = 0;
+    Show();
+}
+
+void MaskedEdit::Clear() { SetValue(""); }
+
+void MaskedEdit::Show() {
+    if (!mask_.EditableCount()) return;
+    setText(ToQString(mask_.Display(entry_)));
+    setCursorPosition(mask_.DisplayIndex(pos_));
+}
+
+void MaskedEdit::TypeText(const std::string& text) {
+    for (char c : text) {
+        // A typed literal just steps over it; a refused character is dropped.
+        for (int p = pos_; p < mask_.EditableCount(); ++p) {
+            char ok = mask_.Accept(p, c);
+            if (ok) {
+                entry_[static_cast<size_t>(p)] = ok;
+                pos_ = p + 1;
+                break;
+            }
+            if (p == pos_) break;  // only the next position may take it
+        }
+    }
+    Show();
+}
+
+void MaskedEdit::keyPressEvent(QKeyEvent* event) {
+    if (!mask_.EditableCount()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    int key = event->key();
+    if (FormKey(key)) {
+        event->ignore();
+        return;
+    }
+    if (event->matches(QKeySequence::Paste)) {
+        TypeText(FromQString(QApplication::clipboard()->text()));
+        return;
+    }
+    if (event->matches(QKeySequence::Copy) || event->matches(QKeySequence::SelectAll)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    switch (key) {
+    case Qt::Key_Backspace:
+        if (hasSelectedText()) {
+            entry_ = mask_.EmptyEntry();
+            pos_ = 0;
+        } else if (pos_ > 0) {
+            --pos_;
+            entry_[static_cast<size_t>(pos_)] = ' ';
+        }
+        Show();
+        return;
+    case Qt::Key_Delete:
+        if (hasSelectedText()) {
+            entry_ = mask_.EmptyEntry();
+            pos_ = 0;
+        } else if (pos_ < mask_.EditableCount()) {
+            entry_[static_cast<size_t>(pos_)] = ' ';
+        }
+        Show();
+        return;
+    case Qt::Key_Left: pos_ = std::max(0, pos_ - 1); Show(); return;
+    case Qt::Key_Right: pos_ = std::min(mask_.EditableCount(), pos_ + 1); Show(); return;
+    case Qt::Key_Home: pos_ = 0; Show(); return;
+    case Qt::Key_End: pos_ = mask_.EditableCount(); Show(); return;
+    default: break;
+    }
+    QString t = event->text();
+    if (!t.isEmpty() && t[0].isPrint()) {
+        if (hasSelectedText()) {
+            entry_ = mask_.EmptyEntry();
+            pos_ = 0;
+        }
+        TypeText(FromQString(t));
+        return;
+    }
+    event->ignore();
+}
+
+void MaskedEdit::focusInEvent(QFocusEvent* event) {
+    QLineEdit::focusInEvent(event);
+    if (!mask_.EditableCount()) return;
+    // The cursor goes to the first empty position, as the original's edits do.
+    size_t first = entry_.find(' ');
+    pos_ = first == std::string::npos ? 0 : static_cast<int>(first);
+    Show();
+}
+
+void MaskedEdit::mousePressEvent(QMouseEvent* event) {
+    QLineEdit::mousePressEvent(event);
+    if (!mask_.EditableCount()) return;
+    int at = cursorPosition();
+    pos_ = mask_.EditableCount();
+    for (int p = 0; p < mask_.EditableCount(); ++p)
+        if (mask_.DisplayIndex(p) >= at) {
+            pos_ = p;
+            break;
+        }
+    setCursorPosition(mask_.DisplayIndex(pos_));
+}
+
+// ---------------------------------------------------------------- numeric edit
+
+NumericEdit::NumericEdit(int decimals, QWidget* parent) : QLineEdit(parent), decimals_(decimals) {
+    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    SetValue(0);
+}
+
+void NumericEdit::SetDecimals(int decimals) {
+    double v = Value();
+    decimals_ = decimals < 0 ? 0 : decimals;
+    SetValue(v);
+}
+
+std::string NumericEdit::DisplayMask() const {
+    return decimals_ > 0 ? "#,##0." + std::string(static_cast<size_t>(decimals_), '0') : "#,##0";
+}
+
+std::string NumericEdit::EditMaskText() const {
+    return decimals_ > 0 ? "0." + std::string(static_cast<size_t>(decimals_), '0') : "0";
+}
+
+double NumericEdit::Value() const {
+    std::string t = StringReplace(Trim(FromQString(text())), ".", "", rfReplaceAll);
+    if (t.empty() || t == "-" || t == ",") return 0;
+    double v = StrToFloatDef(t, 0);
+    return RoundTo(v, -decimals_);
+}
+
+void NumericEdit::SetValue(double value) {
+    setText(ToQString(FormatFloat(hasFocus() ? EditMaskText() : DisplayMask(), value)));
+}
+
+void NumericEdit::keyPressEvent(QKeyEvent* event) {
+    int key = event->key();
+    if (FormKey(key)) {
+        event->ignore();
+        return;
+    }
+    QString t = event->text();
+    if (t.isEmpty() || !t[0].isPrint() || event->matches(QKeySequence::Paste)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    QChar c = t[0];
+    if (c == '.' && decimals_ > 0) c = ',';  // the keypad's point is the decimal separator
+    std::string current = FromQString(text());
+    if (c.isDigit()) {
+        // No more decimals than the edit keeps.
+        int comma = text().indexOf(',');
+        if (comma >= 0 && !hasSelectedText() && cursorPosition() > comma && text().size() - comma - 1 >= decimals_) return;
+        insert(c);
+    } else if (c == ',' && decimals_ > 0) {
+        if (text().contains(',') && !hasSelectedText()) return;
+        insert(c);
+    } else if (c == '-' && allowNegative_) {
+        // The sign toggles, wherever the cursor is.
+        QString s = text();
+        int cur = cursorPosition();
+        if (s.startsWith('-')) {
+            setText(s.mid(1));
+            setCursorPosition(std::max(0, cur - 1));
+        } else {
+            setText("-" + s);
+            setCursorPosition(cur + 1);
+        }
+    }
+}
+
+void NumericEdit::focusInEvent(QFocusEvent* event) {
+    double v = Value();
+    QLineEdit::focusInEvent(event);
+    setText(ToQString(FormatFloat(EditMaskText(), v)));
+    selectAll();
+}
+
+void NumericEdit::focusOutEvent(QFocusEvent* event) {
+    double v = Value();
+    setText(ToQString(FormatFloat(DisplayMask(), v)));
+    QLineEdit::focusOutEvent(event);
+}
+
+} // namespace plat::qt

@@ -1,0 +1,181 @@
+#include "platform/report/reportqt.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "platform/qt/qttext.h"
+
+namespace plat::report {
+
+namespace {
+
+constexpr double kMeasureDpi = 720.0;
+
+QFont ToQFont(const Font& f) {
+    QFont q(plat::qt::ToQString(f.family));
+    q.setPointSizeF(f.size > 0 ? f.size : 9);
+    q.setBold(f.bold);
+    q.setItalic(f.italic);
+    q.setUnderline(f.underline);
+    return q;
+}
+
+const QImage& MeasureDevice() {
+    static QImage img = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(static_cast<int>(kMeasureDpi / 0.0254 + 0.5));
+        i.setDotsPerMeterY(static_cast<int>(kMeasureDpi / 0.0254 + 0.5));
+        return i;
+    }();
+    return img;
+}
+
+QPageSize PageSizeOf(const PageSize& p) {
+    return QPageSize(QSizeF(p.width, p.height > 0 ? p.height : 1), QPageSize::Millimeter, QString(),
+                     QPageSize::ExactMatch);
+}
+
+void PaintAll(QPagedPaintDevice& device, QPainter& painter, const DisplayList& list, double dpi) {
+    for (int p = 0; p < list.PageCount(); ++p) {
+        if (p > 0) {
+            device.setPageSize(PageSizeOf(list.pages[static_cast<size_t>(p)]));
+            device.newPage();
+        }
+        PaintPage(painter, list, p, dpi);
+    }
+}
+
+} // namespace
+
+double QtTextMetrics::Width(const std::string& text, const Font& font) const {
+    QFontMetricsF fm(ToQFont(font), &MeasureDevice());
+    return fm.horizontalAdvance(plat::qt::ToQString(text)) / kMeasureDpi * 25.4;
+}
+
+double QtTextMetrics::LineHeight(const Font& font) const {
+    QFontMetricsF fm(ToQFont(font), &MeasureDevice());
+    return fm.lineSpacing() / kMeasureDpi * 25.4;
+}
+
+void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi) {
+    const double k = dpi / 25.4;  // device dots per millimetre
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& it : list.items) {
+        if (it.page != page) continue;
+        QRectF box(it.x * k, it.y * k, it.w * k, it.h * k);
+        switch (it.kind) {
+        case ItemKind::Text: {
+            painter.setFont(ToQFont(it.font));
+            painter.setPen(Qt::black);
+            int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
+            // Without a width there is nothing to align in: the text starts at its point.
+            if (it.w <= 0) box.setWidth(1e6);
+            else flags |= it.align == Align::Right ? Qt::AlignRight : it.align == Align::Center ? Qt::AlignHCenter : Qt::AlignLeft;
+            painter.drawText(box, flags, plat::qt::ToQString(it.text));
+            break;
+        }
+        case ItemKind::Line:
+            painter.setPen(QPen(Qt::black, it.pen * k));
+            painter.drawLine(QPointF(it.x * k, it.y * k), QPointF((it.x + it.w) * k, (it.y + it.h) * k));
+            break;
+        case ItemKind::Rect:
+            painter.setPen(QPen(Qt::black, it.pen * k));
+            painter.setBrush(it.fill ? QBrush(Qt::black) : QBrush(Qt::NoBrush));
+            painter.drawRect(box);
+            painter.setBrush(Qt::NoBrush);
+            break;
+        case ItemKind::Image: {
+            QImage img = QImage::fromData(reinterpret_cast<const uchar*>(it.bytes.data()), static_cast<int>(it.bytes.size()));
+            if (!img.isNull()) painter.drawImage(box, img);
+            break;
+        }
+        case ItemKind::Bars: {
+            int modules = 0;
+            for (int w : it.widths) modules += w;
+            if (modules == 0) break;
+            const double m = it.w * k / modules;
+            double x = it.x * k;
+            bool bar = true;
+            for (int w : it.widths) {
+                if (bar) painter.fillRect(QRectF(x, it.y * k, w * m, it.h * k), Qt::black);
+                x += w * m;
+                bar = !bar;
+            }
+            break;
+        }
+        case ItemKind::QrCode: {
+            if (it.qr.size == 0) break;
+            const double m = it.w * k / it.qr.size;
+            for (int y = 0; y < it.qr.size; ++y)
+                for (int x = 0; x < it.qr.size; ++x)
+                    if (it.qr.At(x, y)) painter.fillRect(QRectF(it.x * k + x * m, it.y * k + y * m, m, m), Qt::black);
+            break;
+        }
+        }
+    }
+    painter.restore();
+}
+
+void SaveToPdf(const DisplayList& list, const std::string& path, const std::string& title) {
+    if (list.PageCount() == 0) throw EReportError("Relatório sem páginas");
+    QFile probe(plat::qt::ToQString(path));
+    if (!probe.open(QIODevice::WriteOnly)) throw EReportError("Não foi possível criar o arquivo " + path);
+    probe.close();
+    QPdfWriter pdf(plat::qt::ToQString(path));
+    pdf.setResolution(600);
+    pdf.setTitle(plat::qt::ToQString(title));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    pdf.setPageSize(PageSizeOf(list.pages[0]));
+    QPainter painter;
+    if (!painter.begin(&pdf)) throw EReportError("Não foi possível criar o arquivo " + path);
+    PaintAll(pdf, painter, list, pdf.resolution());
+    painter.end();
+}
+
+void PrintDisplayList(const DisplayList& list, const std::string& printerName, int copies, const std::string& jobTitle) {
+    if (list.PageCount() == 0) throw EReportError("Relatório sem páginas");
+    QPrinterInfo info;
+    if (printerName.empty() || printerName == "Padrão") {
+        info = QPrinterInfo::defaultPrinter();
+        if (info.isNull()) throw EReportError("Nenhuma impressora padrão definida");
+    } else {
+        info = QPrinterInfo::printerInfo(plat::qt::ToQString(printerName));
+        if (info.isNull()) throw EReportError("Impressora " + printerName + " não encontrada");
+    }
+    QPrinter printer(info, QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setCopyCount(copies < 1 ? 1 : copies);
+    printer.setDocName(plat::qt::ToQString(jobTitle));
+    printer.setPageSize(PageSizeOf(list.pages[0]));
+    QPainter painter;
+    if (!painter.begin(&printer)) throw EReportError("Não foi possível imprimir em " + printerName);
+    PaintAll(printer, painter, list, printer.resolution());
+    painter.end();
+}
+
+void ShowPreview(const DisplayList& list, const std::string& title, QWidget* parent) {
+    if (list.PageCount() == 0) throw EReportError("Relatório sem páginas");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setFullPage(true);
+    printer.setPageSize(PageSizeOf(list.pages[0]));
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setWindowTitle(plat::qt::ToQString(title));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, [&list](QPrinter* p) {
+        QPainter painter;
+        if (!painter.begin(p)) return;
+        PaintAll(*p, painter, list, p->resolution());
+        painter.end();
+    });
+    dialog.exec();
+}
+
+} // namespace plat::report

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/data/rowset.h"
+#include "platform/qt/edits.h"
+#include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
+
+using namespace plat::qt;
+using plat::FieldType;
+using plat::RowSet;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "platform_qt_views_test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: tearing it down after QTest's input devices crashes at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::string Str(const QVariant& v) { return FromQString(v.toString()); }
+
+void Fill(RowSet& rs) {
+    rs.AddField("COD", FieldType::Integer);
+    rs.AddField("NOME", FieldType::String, 20);
+    rs.AddField("PRECO", FieldType::Currency);
+    rs.AddField("DATA", FieldType::DateTime);
+    struct R {
+        int cod;
+        const char* nome;
+        double preco;
+    };
+    for (const R& r : {R{1, "Caneta", 1234.5}, R{2, "lápis", 0.75}, R{3, "Borracha", 12}}) {
+        rs.Append();
+        rs.FieldByName("COD").AsInteger(r.cod);
+        rs.FieldByName("NOME").AsString(r.nome);
+        rs.FieldByName("PRECO").AsFloat(r.preco);
+        rs.FieldByName("DATA").AsDateTime(plat::EncodeDateTime(2024, 3, r.cod, 14, 3, 0, 0));
+        rs.Post();
+    }
+}
+
+TEST(RowSetModel, ShowsMaskedValuesAndKeepsTheCurrentRowInStep) {
+    App();
+    RowSet rs;
+    Fill(rs);
+    RowSetModel model(rs, {{"NOME", "Descrição", 200}, {"PRECO", "Preço", 80, "#,##0.00"}, {"DATA", "Data", 0, "dd/mm/yyyy"}});
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(Str(model.headerData(0, Qt::Horizontal)), "Descrição");
+    EXPECT_EQ(Str(model.data(model.index(0, 1))), "1.234,50");
+    EXPECT_EQ(Str(model.data(model.index(1, 1))), "0,75");
+    EXPECT_EQ(Str(model.data(model.index(1, 0))), "lápis");
+    EXPECT_EQ(Str(model.data(model.index(2, 2))), "03/03/2024");
+    EXPECT_TRUE(model.data(model.index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+
+    QTableView view;
+    GridHelper grid(view, model, true);
+    EXPECT_EQ(view.columnWidth(0), 200);
+    rs.SetRecNo(3);
+    EXPECT_EQ(view.currentIndex().row(), 2);
+    view.setCurrentIndex(model.index(1, 0));
+    EXPECT_EQ(rs.RecNo(), 2);
+    EXPECT_EQ(rs.FieldByName("COD").AsInteger(), 2);
+
+    // A click on the price title orders by it, a second one descending; the current row stays.
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(Str(model.data(model.index(0, 1))), "0,75");
+    EXPECT_EQ(rs.FieldByName("COD").AsInteger(), 2);
+    EXPECT_EQ(view.currentIndex().row(), rs.RecNo() - 1);
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(Str(model.data(model.index(0, 1))), "1.234,50");
+
+    // Rows added show at once.
+    rs.Append();
+    rs.FieldByName("COD").AsInteger(4);
+    rs.FieldByName("PRECO").AsFloat(5000);
+    rs.Post();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(Str(model.data(model.index(0, 1))), "5.000,00");
+    EXPECT_EQ(view.currentIndex().row(), 0);
+}
+
+TEST(LookupCombo, ListsTextsAndAnswersKeys) {
+    App();
+    RowSet rs;
+    Fill(rs);
+    LookupCombo combo;
+    combo.SetBinding({&rs, "COD", "NOME"});
+    ASSERT_EQ(combo.count(), 3);
+    EXPECT_EQ(combo.currentIndex(), -1);
+    EXPECT_TRUE(combo.KeyValue().IsNull());
+    combo.SetKeyValue(3);
+    EXPECT_EQ(FromQString(combo.currentText()), "Borracha");
+    combo.setCurrentIndex(1);
+    EXPECT_EQ(combo.KeyValue().AsInteger(), 2);
+    rs.SetIndexFieldNames("NOME");  // the list follows its source, keeping the choice
+    EXPECT_EQ(FromQString(combo.itemText(0)), "Borracha");
+    EXPECT_EQ(combo.KeyValue().AsInteger(), 2);
+    plat::LookupBinding b{&rs, "COD", "NOME"};
+    EXPECT_EQ(b.TextOf(1), "Caneta");
+    EXPECT_EQ(b.KeyOf("Caneta").AsInteger(), 1);
+}
+
+TEST(MaskedEdit, TypedDigitsFillThePositionsAndTheValueLeavesLiteralsOut) {
+    App();
+    QWidget form;
+    auto* cep = new MaskedEdit("99999-999;0;_", &form);
+    form.show();
+    cep->setFocus();
+    EXPECT_EQ(FromQString(cep->text()), "_____-___");
+    QTest::keyClicks(cep, "01310100");
+    EXPECT_EQ(FromQString(cep->text()), "01310-100");
+    EXPECT_EQ(cep->Value(), "01310100");
+    EXPECT_TRUE(cep->IsComplete());
+    QTest::keyClick(cep, Qt::Key_Backspace);
+    EXPECT_EQ(FromQString(cep->text()), "01310-10_");
+    EXPECT_EQ(cep->Value(), "0131010");
+
+    struct Case {
+        const char* mask;
+        const char* typed;
+        const char* shown;
+        const char* value;
+    };
+    for (const Case& c : {Case{"!99/99/9999;1;_", "05032024", "05/03/2024", "05/03/2024"},
+                          Case{"(99)9999-9999;0;_", "11a33334444", "(11)3333-4444", "1133334444"},
+                          Case{">LL-0000;1;*", "abc1234", "AB-1234", "AB-1234"},
+                          Case{"99.999.999/9999-99;0;_", "123", "12.3__.___/____-__", "123"}}) {
+        cep->SetEditMask(c.mask);
+        cep->Clear();
+        QTest::keyClicks(cep, c.typed);
+        EXPECT_EQ(FromQString(cep->text()), c.shown) << c.mask;
+        EXPECT_EQ(cep->Value(), c.value) << c.mask;
+    }
+    cep->SetEditMask("(99)9999-9999;0;_");
+    cep->SetValue("1133334444");
+    EXPECT_EQ(FromQString(cep->text()), "(11)3333-4444");
+
+    // Enter and Escape go on to the form.
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent ev(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(cep, &ev);
+        EXPECT_FALSE(ev.isAccepted()) << key;
+    }
+    EXPECT_EQ(plat::FormatMaskText("99999-999;0;_", "01310100"), "01310-100");
+}
+
+TEST(NumericEdit, FixedDecimalsWithBrazilianSeparators) {
+    App();
+    QWidget form;
+    auto* valor = new NumericEdit(2, &form);
+    auto* other = new QLineEdit(&form);
+    form.show();
+    valor->SetValue(1234.5);
+    EXPECT_EQ(FromQString(valor->text()), "1.234,50");
+    valor->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(valor->text()), "1234,50");
+    QTest::keyClicks(valor, "12,345");  // replaces the selection; the third decimal is refused
+    EXPECT_EQ(FromQString(valor->text()), "12,34");
+    QTest::keyClick(valor, Qt::Key_Minus);
+    EXPECT_DOUBLE_EQ(valor->Value(), -12.34);
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(valor->text()), "-12,34");
+    QKeyEvent ev(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(valor, &ev);
+    EXPECT_FALSE(ev.isAccepted());
+}
+
+} // namespace

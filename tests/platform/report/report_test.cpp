@@ -1,0 +1,346 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <unistd.h>
+
+#include "platform/data/rowset.h"
+#include "platform/os/files.h"
+#include "platform/text/text.h"
+#include "platform/report/report.h"
+#include "platform/report/reportqt.h"
+
+using namespace plat::report;
+using plat::FieldType;
+using plat::RowSet;
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "platform_report_test";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: tearing it down after QTest's input devices crashes at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+ReportObject TextObj(std::string name, double x, double w, Source src, std::string field, std::string text = "",
+                     std::string mask = "") {
+    ReportObject o;
+    o.name = std::move(name);
+    o.x = x;
+    o.w = w;
+    o.h = 4;
+    o.source = src;
+    o.field = std::move(field);
+    o.text = std::move(text);
+    o.mask = std::move(mask);
+    return o;
+}
+
+// Two groups of 30 rows, values 1..60; the layout fits one and a half groups on a page.
+class ListingTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        rs.AddField("GRUPO", FieldType::String, 10);
+        rs.AddField("NOME", FieldType::String, 30);
+        rs.AddField("VALOR", FieldType::Currency);
+        for (int i = 1; i <= 60; ++i) {
+            rs.Append();
+            rs.FieldByName("GRUPO").AsString(i <= 30 ? "A" : "B");
+            rs.FieldByName("NOME").AsString("Produto " + std::to_string(i));
+            rs.FieldByName("VALOR").AsFloat(i);
+            rs.Post();
+        }
+        rep.data = &rs;
+        rep.AddBand(BandKind::PageHeader, 10).objects = {TextObj("cabecalho", 0, 190, Source::Literal, "", "Listagem")};
+        rep.AddBand(BandKind::ColumnHeader, 6).objects = {TextObj("colNome", 0, 100, Source::Literal, "", "Nome")};
+        rep.AddBand(BandKind::GroupHeader, 6, "GRUPO").objects = {TextObj("grupo", 0, 100, Source::Field, "GRUPO", "Grupo ")};
+        rep.AddBand(BandKind::Detail, 5).objects = {TextObj("nome", 0, 100, Source::Field, "NOME"),
+                                                    TextObj("valor", 150, 40, Source::Field, "VALOR", "", "#,##0.00")};
+        rep.AddBand(BandKind::GroupFooter, 6, "GRUPO").objects = {
+            TextObj("totalGrupo", 150, 40, Source::Sum, "VALOR", "", "#,##0.00")};
+        rep.AddBand(BandKind::Summary, 8).objects = {TextObj("totalGeral", 150, 40, Source::Sum, "VALOR", "Total ", "#,##0.00")};
+        rep.AddBand(BandKind::PageFooter, 8).objects = {
+            TextObj("pagina", 0, 60, Source::Calc, ""),
+        };
+        rep.bands.back().objects[0].calc = [](const Context& c) {
+            return "Página " + std::to_string(c.page) + " de " + std::to_string(c.pageCount);
+        };
+    }
+
+    RowSet rs;
+    Report rep;
+};
+
+TEST_F(ListingTest, TwoPagesWithHeadersFootersGroupTotalsAndSummary) {
+    DisplayList dl = RenderReport(rep);
+    ASSERT_EQ(dl.PageCount(), 2);
+    auto headers = dl.Named("cabecalho");
+    ASSERT_EQ(headers.size(), 2u);
+    EXPECT_EQ(headers[0]->page, 0);
+    EXPECT_EQ(headers[1]->page, 1);
+    EXPECT_DOUBLE_EQ(headers[1]->y, 10);
+    EXPECT_EQ(dl.Named("colNome").size(), 2u);
+
+    auto pages = dl.Named("pagina");
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0]->text, "Página 1 de 2");
+    EXPECT_EQ(pages[1]->text, "Página 2 de 2");
+    EXPECT_EQ(pages[1]->page, 1);
+    EXPECT_DOUBLE_EQ(pages[1]->y, 297 - 10 - 8);
+
+    auto totals = dl.Named("totalGrupo");
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0]->text, "465,00");    // 1 + ... + 30
+    EXPECT_EQ(totals[1]->text, "1.365,00");  // 31 + ... + 60
+    auto summary = dl.Named("totalGeral");
+    ASSERT_EQ(summary.size(), 1u);
+    EXPECT_EQ(summary[0]->text, "Total 1.830,00");
+    EXPECT_EQ(summary[0]->page, 1);
+    // Right under the last group footer.
+    EXPECT_DOUBLE_EQ(summary[0]->y, totals[1]->y + 6);
+    EXPECT_EQ(totals[1]->page, 1);
+
+    // Page 1 holds: header 10 + column header 6 from y 10, then group A (6 + 30 * 5 + 6 = 162),
+    // group B's header and as many rows as fit above the footer at 279.
+    auto names = dl.Named("nome");
+    ASSERT_EQ(names.size(), 60u);
+    int onFirst = 0;
+    for (auto* n : names) onFirst += n->page == 0;
+    EXPECT_EQ(onFirst, 30 + 17);  // 26 + 162 + 6 = 194; (279 - 194) / 5 = 17
+    EXPECT_EQ(names[47]->page, 1);
+    EXPECT_DOUBLE_EQ(names[47]->y, 26);  // page header and column header again
+    EXPECT_EQ(dl.Named("valor")[59]->text, "60,00");
+}
+
+TEST_F(ListingTest, PdfHasTheTwoPages) {
+    App();
+    auto path = (std::filesystem::temp_directory_path() / ("mv_report_" + std::to_string(::getpid()) + ".pdf")).string();
+    DisplayList dl = RenderReport(rep, QtTextMetrics());
+    SaveToPdf(dl, path, "Listagem");
+    std::string pdf = plat::ReadFileBytes(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(pdf.substr(0, 5), "%PDF-");
+    std::regex page(R"(/Type\s*/Page[^s])");
+    auto count = std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator());
+    EXPECT_EQ(count, 2);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"(/Type\s*/Pages[^>]*/Count\s+(\d+))")));
+    EXPECT_EQ(m[1].str(), "2");
+    EXPECT_THROW(SaveToPdf(dl, "/nonexistent-folder/x.pdf"), EReportError);
+}
+
+TEST_F(ListingTest, JsonLayoutGivesTheSameListing) {
+    // A layout file is UTF-8; this source is compiled to Windows-1252.
+    Report fromJson = LoadReportLayout(plat::Cp1252ToUtf8(R"({
+      "title": "Listagem",
+      "page": {"size": "A4"},
+      "bands": [
+        {"kind": "PageHeader", "height": 10, "objects": [{"name": "cabecalho", "w": 190, "h": 4, "text": "Listagem"}]},
+        {"kind": "ColumnHeader", "height": 6, "objects": [{"name": "colNome", "w": 100, "h": 4, "text": "Nome"}]},
+        {"kind": "GroupHeader", "height": 6, "groupField": "GRUPO",
+         "objects": [{"name": "grupo", "w": 100, "h": 4, "source": "Field", "field": "GRUPO", "text": "Grupo "}]},
+        {"kind": "Detail", "height": 5, "objects": [
+          {"name": "nome", "w": 100, "h": 4, "source": "Field", "field": "NOME"},
+          {"name": "valor", "x": 150, "w": 40, "h": 4, "source": "Field", "field": "VALOR", "mask": "#,##0.00",
+           "align": "Right", "font": {"family": "Courier New", "size": 8, "bold": true}}]},
+        {"kind": "GroupFooter", "height": 6, "groupField": "GRUPO",
+         "objects": [{"name": "totalGrupo", "x": 150, "w": 40, "h": 4, "source": "Sum", "field": "VALOR", "mask": "#,##0.00"}]},
+        {"kind": "Summary", "height": 8,
+         "objects": [{"name": "totalGeral", "x": 150, "w": 40, "h": 4, "source": "Sum", "field": "VALOR", "text": "Total ", "mask": "#,##0.00"}]},
+        {"kind": "PageFooter", "height": 8,
+         "objects": [{"name": "pagina", "w": 60, "h": 4, "source": "Variable", "field": "Page", "text": "Página "}]}
+      ]})"));
+    fromJson.data = &rs;
+    DisplayList a = RenderReport(rep), b = RenderReport(fromJson);
+    ASSERT_EQ(b.PageCount(), 2);
+    for (const char* name : {"cabecalho", "colNome", "grupo", "nome", "valor", "totalGrupo", "totalGeral"}) {
+        auto x = a.Named(name), y = b.Named(name);
+        ASSERT_EQ(x.size(), y.size()) << name;
+        for (size_t i = 0; i < x.size(); ++i) {
+            EXPECT_EQ(x[i]->text, y[i]->text) << name;
+            EXPECT_EQ(x[i]->page, y[i]->page) << name;
+            EXPECT_DOUBLE_EQ(x[i]->y, y[i]->y) << name;
+        }
+    }
+    EXPECT_EQ(b.Named("pagina")[1]->text, "Página 2");
+    EXPECT_EQ(b.Named("valor")[0]->font.family, "Courier New");
+    EXPECT_TRUE(b.Named("valor")[0]->font.bold);
+    EXPECT_EQ(b.Named("valor")[0]->align, Align::Right);
+
+    struct Bad {
+        const char* json;
+        const char* fragment;
+    };
+    for (const Bad& c : {Bad{"{\"bands\": [{\"kind\": \"Rodape\"}]}", "Rodape"}, Bad{"{\"bands\": [", "Layout inválido"},
+                         Bad{"{\"page\": {\"size\": \"A3\"}}", "A3"}, Bad{"{\"bands\": [{\"kind\": \"Detail\", \"height\": \"5\"}]}", "height"}}) {
+        try {
+            LoadReportLayout(c.json);
+            ADD_FAILURE() << c.json;
+        } catch (const EReportError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.fragment), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Report, ImageFromABlobFieldIsDrawnInItsBox) {
+    App();
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QByteArray png;
+    QBuffer buf(&png);
+    buf.open(QIODevice::WriteOnly);
+    red.save(&buf, "PNG");
+    RowSet rs;
+    rs.AddField("FOTO", FieldType::Blob);
+    rs.Append();
+    rs.FieldByName("FOTO").AsString(std::string(png.constData(), static_cast<size_t>(png.size())));
+    rs.Post();
+    Report r;
+    r.data = &rs;
+    ReportObject img;
+    img.kind = ObjectKind::Image;
+    img.name = "foto";
+    img.field = "FOTO";
+    img.x = 20;
+    img.w = 20;
+    img.h = 20;
+    r.AddBand(BandKind::Detail, 25).objects = {img};
+    DisplayList dl = RenderReport(r);
+    auto items = dl.Named("foto");
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->bytes.size(), static_cast<size_t>(png.size()));
+    QImage page(static_cast<int>(210 / 25.4 * 72), static_cast<int>(297 / 25.4 * 72), QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter p(&page);
+        PaintPage(p, dl, 0, 72);
+    }
+    const double k = 72 / 25.4;
+    EXPECT_EQ(page.pixelColor(static_cast<int>(40 * k), static_cast<int>(20 * k)), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(static_cast<int>(25 * k), static_cast<int>(20 * k)), QColor(Qt::white));
+}
+
+TEST(RollReceipt, PageGrowsWithItsRows) {
+    auto receipt = [](int rows) {
+        RowSet rs;
+        rs.AddField("ITEM", FieldType::String, 80);
+        for (int i = 0; i < rows; ++i) {
+            rs.Append();
+            rs.FieldByName("ITEM").AsString("Item " + std::to_string(i) + " com uma descrição longa que quebra em linhas");
+            rs.Post();
+        }
+        Report r;
+        r.page = PageSetup::Roll(80);
+        r.data = &rs;
+        r.AddBand(BandKind::Title, 12).objects = {TextObj("titulo", 0, 76, Source::Literal, "", "CUPOM")};
+        ReportObject item = TextObj("item", 0, 40, Source::Field, "ITEM");
+        item.wordWrap = true;
+        r.AddBand(BandKind::Detail, 4).objects = {item};
+        r.AddBand(BandKind::Summary, 10).objects = {TextObj("fim", 0, 76, Source::Literal, "", "Obrigado")};
+        return RenderReport(r);
+    };
+    DisplayList three = receipt(3), ten = receipt(10);
+    ASSERT_EQ(three.PageCount(), 1);
+    ASSERT_EQ(ten.PageCount(), 1);
+    EXPECT_DOUBLE_EQ(three.pages[0].width, 80);
+    // 40 mm at 9 pt fixed width: 25 characters a line, so each item wraps onto 3 lines.
+    FixedMetrics m;
+    double lh = m.LineHeight(Font{});
+    EXPECT_EQ(three.Named("item").size(), 9u);
+    EXPECT_NEAR(three.pages[0].height, 2 + 12 + 3 * 3 * lh + 10 + 2, 1e-9);
+    EXPECT_NEAR(ten.pages[0].height - three.pages[0].height, 7 * 3 * lh, 1e-9);
+    EXPECT_NEAR(ten.Named("fim")[0]->y, 2 + 12 + 10 * 3 * lh, 1e-9);
+}
+
+TEST(Report, BarcodesAndQrCodesAreDrawnModuleForModule) {
+    Report r;
+    r.variables["CHAVE"] = "12345678";
+    ReportObject bars;
+    bars.kind = ObjectKind::Barcode;
+    bars.name = "barras";
+    bars.source = Source::Variable;
+    bars.field = "CHAVE";
+    bars.symbology = Symbology::Code128;
+    bars.moduleWidth = 0.5;
+    bars.h = 10;
+    ReportObject qr;
+    qr.kind = ObjectKind::QrCode;
+    qr.name = "qr";
+    qr.source = Source::Literal;
+    qr.text = "https://example.com/qr?p=1";
+    qr.w = 30;
+    qr.y = 12;
+    qr.qrLevel = plat::barcode::QrLevel::L;
+    qr.qrMargin = 1;
+    r.AddBand(BandKind::Summary, 50).objects = {bars, qr};
+    DisplayList dl = RenderReport(r);
+    auto b = dl.Named("barras");
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0]->widths, plat::barcode::Code128("12345678").widths);
+    EXPECT_DOUBLE_EQ(b[0]->w, (11 * 6 + 13) * 0.5);
+    auto q = dl.Named("qr");
+    ASSERT_EQ(q.size(), 1u);
+    auto want = plat::barcode::QrCode("https://example.com/qr?p=1", plat::barcode::QrLevel::L, 1);
+    EXPECT_EQ(q[0]->qr.size, want.size);
+    EXPECT_EQ(q[0]->qr.dark, want.dark);
+
+    // Painted: a dark module of the QR code is black in the image, a light one white.
+    App();
+    QImage img(static_cast<int>(210 / 25.4 * 72), static_cast<int>(297 / 25.4 * 72), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        PaintPage(p, dl, 0, 72);
+    }
+    const double k = 72 / 25.4, m = 30.0 / want.size;
+    int checked = 0;
+    for (int y = 0; y < want.size; ++y)
+        for (int x = 0; x < want.size; ++x) {
+            int px = static_cast<int>((q[0]->x + (x + 0.5) * m) * k), py = static_cast<int>((q[0]->y + (y + 0.5) * m) * k);
+            EXPECT_EQ(img.pixelColor(px, py) == QColor(Qt::black), want.At(x, y)) << x << "," << y;
+            ++checked;
+        }
+    EXPECT_EQ(checked, want.size * want.size);
+}
+
+TEST(CentimetreCanvas, LabelsFillRowsThenPages) {
+    LabelSheet sheet;
+    sheet.leftMargin = 0.5;
+    sheet.topMargin = 1.0;
+    sheet.labelWidth = 6.5;
+    sheet.labelHeight = 2.5;
+    sheet.hGap = 0.3;
+    sheet.vGap = 0.2;
+    sheet.columns = 3;
+    sheet.rows = 10;
+    CentimetreCanvas c;
+    struct Case {
+        int index;
+        int page;
+        double x, y;
+    };
+    for (const Case& k : {Case{0, 0, 0.5, 1.0}, Case{1, 0, 7.3, 1.0}, Case{3, 0, 0.5, 3.7}, Case{29, 0, 14.1, 25.3},
+                          Case{31, 1, 7.3, 1.0}}) {
+        auto [x, y] = c.Label(sheet, k.index);
+        EXPECT_EQ(c.Page(), k.page) << k.index;
+        EXPECT_NEAR(x, k.x, 1e-9) << k.index;
+        EXPECT_NEAR(y, k.y, 1e-9) << k.index;
+        c.Text(x + 0.2, y + 0.2, "Etiqueta " + std::to_string(k.index), Font{});
+    }
+    const DisplayList& dl = c.List();
+    EXPECT_EQ(dl.PageCount(), 2);
+    EXPECT_DOUBLE_EQ(dl.items.back().x, 75);  // mm
+    EXPECT_EQ(dl.items.back().page, 1);
+}
+
+} // namespace
