@@ -300,6 +300,29 @@ std::unique_ptr<Process> StartProcess(const std::string& program, const std::vec
     return std::unique_ptr<Process>(new Process(state));
 }
 
+int StartDetached(const std::string& program, const std::vector<std::string>& args) {
+    std::vector<std::string> argvText;
+    argvText.push_back(program);
+    argvText.insert(argvText.end(), args.begin(), args.end());
+    std::vector<char*> argvPtr;
+    for (auto& a : argvText) argvPtr.push_back(a.data());
+    argvPtr.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    pid_t pid = 0;
+    int rc = program.find('/') != std::string::npos
+                 ? ::posix_spawn(&pid, program.c_str(), &actions, &attr, argvPtr.data(), environ)
+                 : ::posix_spawnp(&pid, program.c_str(), &actions, &attr, argvPtr.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) throw Exception("Não foi possível executar " + program + ": " + std::strerror(rc));
+    return static_cast<int>(pid);
+}
+
 std::string ComputerName() {
     char buf[256] = {};
     if (::gethostname(buf, sizeof buf - 1) != 0) return {};

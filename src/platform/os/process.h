@@ -61,6 +61,11 @@ private:
 std::unique_ptr<Process> StartProcess(const std::string& program, const std::vector<std::string>& args,
                                       const ProcessOptions& options = {});
 
+// Starts program with args (argv[1..]) in a session of its own, standard input from /dev/null,
+// and does not keep it: it outlives us (a program starting its new build and ending). Answers
+// its process id; raises like StartProcess when it cannot start.
+int StartDetached(const std::string& program, const std::vector<std::string>& args);
+
 // The host name up to its first dot.
 std::string ComputerName();
 int CurrentProcessId();
