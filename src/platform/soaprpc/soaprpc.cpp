@@ -33,6 +33,7 @@ XmlNode Resolve(const XmlNode& node, const std::vector<XmlNode>& pool, int depth
         if (!alvo) throw Exception("Referência SOAP " + href + " não encontrada na resposta.");
         XmlNode copia = Resolve(*alvo, pool, depth + 1);
         copia.name = node.name;
+        std::erase_if(copia.attributes, [](const auto& a) { return a.first == "id"; });
         return copia;
     }
     XmlNode copia = node;
