@@ -38,7 +38,9 @@ struct TAmbienteAtualizacao {
     std::function<TDateTime()> hoje;               // empty: plat::Date()
 };
 
-// The update-service client's class operation used at start (its form lives with the screens).
+// The update-service client. Its class operation runs at start; the rest is the client side of
+// the installation's update service (TCP, port 5555) as far as it does not depend on a screen:
+// the commands it sends, what each server message does, and its database reads and writes.
 class TAtlCliente {
 public:
     // True when the running executable was replaced: the caller starts it again and ends.
@@ -48,7 +50,50 @@ public:
     static bool AtualizaVersaoInicial(const TAmbienteAtualizacao& ambiente = {});
     // A file time at the two-second resolution of the file times the builds were compared by.
     static TDateTime TempoDos(TDateTime t);
+
+    explicit TAtlCliente(std::string computador = {});
+    // The text a command is sent as: the command, ":" and the computer name (15 characters at most).
+    std::string Comando(const std::string& comando) const;
+    static std::string ComandoConfigCli(const std::string& codEmpresa, const std::string& razao,
+                                        const std::string& fantasia, const std::string& cnpj);
+    // One message of the server ("[TAG]:number|..."): messages, warnings, progress, state, end.
+    void RecebeMensagem(const std::string& texto);
+    // After the end of an update: restart unless the server reported a failure.
+    bool Reinicia() const { return Fim && !Falhou; }
+
+    std::string Mensagem = "Buscando atualizações.";
+    bool Atualizando = false;
+    bool Falhou = false;
+    bool Fim = false;
+    bool BarraVisivel = false;
+    int Progresso = 0;
+    bool Animacao = false;
+    int StatusServidor = -1;
+
+    // VERSOESITEM has a version other than "0000"/"0131" and no update is scheduled for later.
+    static bool ExistemNovasVersoes(plat::db::Connection& conexao, TDateTime agora);
+    // The user is in VERSOESCAB's comma-separated USUARIOSATUALIZAVERSAO (any failure: no).
+    static bool UsuarioPodeAtualizar(plat::db::Connection& conexao, const std::string& usuario);
+    // Records the first refusal of an offered update (date and build); later ones keep it.
+    static void GravaRecusa(plat::db::Connection& conexao, TDateTime agora);
+    // "Mirvano.ini" [ATUALIZADOR] "Servidor".
+    static void GravaServidorAtualizador(const std::string& servidor);
+
+private:
+    std::string computador_;
 };
+
+// The rules of the update schedule form ("Agendar atualização de versão").
+// An empty date is today; a date before today or past today + `dias` is refused with its message
+// (answer empty when accepted; `data` gets the date).
+std::string AgendamentoValidaData(const std::string& texto, TDateTime hoje, int dias, TDateTime& data);
+// The time "hh:mm": empty, not a time, or (for today) earlier than now is refused with its message.
+std::string AgendamentoValidaHora(const std::string& hora, TDateTime data, TDateTime agora);
+// Writes the schedule (every VERSOESCAB row) in one transaction; "00:15" is stored as "00:16".
+// True when a row changed. A failure rolls back and raises "Erro ao agendar atualização." + CR +
+// "Motivo: " + the cause.
+bool AgendamentoGrava(plat::db::Connection& conexao, TDateTime data, const std::string& hora,
+                      const std::string& usuario);
 
 // The start before any window: build string, local connection (handed to the connection holder,
 // so the process keeps one attachment), self-update and, after a replacement, the new build

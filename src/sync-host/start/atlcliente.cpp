@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/ini/inifile.h"
+#include "platform/messages/messages.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
+#include "platform/text/text.h"
+#include "sync-host/start/versoes.h"
+
+TAtlCliente::TAtlCliente(std::string computador) : computador_(std::move(computador)) {
+    if (computador_.empty()) computador_ = plat::ComputerName();
+    if (computador_.size() > 15) computador_.resize(15);
+}
+
+std::string TAtlCliente::Comando(const std::string& comando) const { return comando + ":" + computador_; }
+
+std::string TAtlCliente::ComandoConfigCli(const std::string& codEmpresa, const std::string& razao,
+                                          const std::string& fantasia, const std::string& cnpj) {
+    return "[CONFIGCLI]CODEMP:" + codEmpresa + "|RAZEMP:" + razao + "|NOMEMP:" + fantasia + "|CGCEMP:" + cnpj;
+}
+
+void TAtlCliente::RecebeMensagem(const std::string& texto) {
+    std::size_t fecha = texto.find(']');
+    if (texto.empty() || texto[0] != '[' || fecha == std::string::npos) return;
+    std::string tag = texto.substr(0, fecha + 1);
+    int numero = 0;
+    std::size_t dois = texto.find(':');
+    if (dois != std::string::npos && dois + 1 < texto.size()) {
+        std::size_t barra = texto.find('|', dois);
+        std::string n = texto.substr(dois + 1, barra == std::string::npos ? std::string::npos : barra - dois - 1);
+        // A number that is not an integer makes the message change nothing.
+        if (!plat::TryStrToInt(n, numero)) return;
+    }
+    if (tag == "[ATUALIZANDO]") {
+        static const std::map<int, const char*> mensagens = {
+            {1, "Realizando download de novas versões"},      {2, "Realizando backup do banco de dados"},
+            {3, "Realizando atualização de base de dados"},   {4, "Realizando atualização de versão"},
+            {6, "Existe uma atualização em andamento. Aguarde"}};
+        if (auto it = mensagens.find(numero); it != mensagens.end()) Mensagem = it->second;
+        Animacao = numero >= 2 && numero <= 4;
+        if (numero == 5 || numero == 7) Fim = true;
+    } else if (tag == "[ERRO]") {
+        static const std::map<int, const char*> avisos = {
+            {1, "[ERRO 1] Erro nas configurações do atualizador.\rVerifique o módulo Atualizador do Servidor."},
+            {2, "[ERRO 2] Erro ao tentar realizar download de novas versões.\rFavor entrar em contato com a Central de Suporte"},
+            {3, "[ERRO 3] Erro ao tentar realizar backup do banco de dados.\rFavor entrar em contato com a Central de Suporte."},
+            {4, "[ERRO 4] Erro ao tentar realizar atualização de base de dados.\rFavor entrar em contato com a Central de Suporte."},
+            {5, "[ERRO 5] Erro ao tentar atualizar módulos no servidor.\r Favor entrar em contato com a Central de Suporte."},
+            {6, "[ERRO 6] Erro ao tentar renomear banco para atualização!\rVerifique se o banco de dados não está em uso por outro processo."},
+            {7, "[ERRO 7] Erro ao tentar renomear banco para o nome original."},
+            {8, "[ERRO 8] Erro ao tentar conectar no banco de dados das versões."},
+            {9, "O download das novas versões foi concluído, porém existem conexões ativas no banco de dados.\rFeche "
+                "todos os módulos do sistema abertos e reinicie o processo de atualização."}};
+        if (auto it = avisos.find(numero); it != avisos.end()) plat::ShowMessage(plat::MsgKind::Warning, it->second);
+        Falhou = true;
+        Fim = true;
+    } else if (tag == "[PROGRESSO]") {
+        BarraVisivel = numero != 100;
+        if (BarraVisivel) Progresso = numero;
+    } else if (tag == "[STATUS]") {
+        if (StatusServidor == -1) StatusServidor = numero;
+    }
+}
+
+bool TAtlCliente::ExistemNovasVersoes(plat::db::Connection& conexao, TDateTime agora) {
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT DT_AGENDAMENTO, HR_AGENDAMENTO FROM VERSOESCAB ");
+    q.Open();
+    if (!q.IsEmpty() && !q.FieldByName("DT_AGENDAMENTO").IsNull()) {
+        double dia = std::floor(q.FieldByName("DT_AGENDAMENTO").AsDateTime().value);
+        double hoje = std::floor(agora.value);
+        std::string hora = plat::Trim(q.FieldByName("HR_AGENDAMENTO").AsString());
+        if (hoje < dia) return false;
+        if (hoje == dia && !hora.empty()) {
+            int h = plat::StrToIntDef(plat::Copy(hora, 1, 2), 0), m = plat::StrToIntDef(plat::Copy(hora, 4, 2), 0);
+            int minutos = static_cast<int>(std::round((agora.value - hoje) * 1440.0));
+            int ah = minutos / 60, am = minutos % 60;
+            if (h > ah || (h == ah && m >= am)) return false;
+        }
+    }
+    q.Close();
+    q.SetSQL("SELECT COUNT(*) AS QTDE FROM VERSOESITEM WHERE CODSISTEMA NOT IN ('0000', '0131')");
+    q.Open();
+    return q.FieldByName("QTDE").AsInteger() > 0;
+}
+
+bool TAtlCliente::UsuarioPodeAtualizar(plat::db::Connection& conexao, const std::string& usuario) {
+    try {
+        plat::db::Query q(conexao);
+        q.SetSQL("Select USUARIOSATUALIZAVERSAO From VERSOESCAB");
+        q.Open();
+        if (q.IsEmpty()) return false;
+        std::string lista = q.FieldByName("USUARIOSATUALIZAVERSAO").AsString();
+        std::size_t ini = 0;
+        while (ini <= lista.size()) {
+            std::size_t fim = lista.find(',', ini);
+            if (lista.substr(ini, fim == std::string::npos ? std::string::npos : fim - ini) == usuario) return true;
+            if (fim == std::string::npos) break;
+            ini = fim + 1;
+        }
+        return false;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void TAtlCliente::GravaRecusa(plat::db::Connection& conexao, TDateTime agora) {
+    try {
+        conexao.StartTransaction(1);
+        plat::db::Query q(conexao);
+        q.SetSQL("UPDATE VERSOESCAB SET DATARECUSAATUALIZACAO = :DATA, VERSAORECUSAATUALIZACAO = :VERSAO "
+                 "WHERE DATARECUSAATUALIZACAO IS NULL");
+        q.ParamByName("DATA").AsDateTime(agora);
+        q.ParamByName("VERSAO").AsString(VersaoSistema.empty() ? std::string(kVersaoOrvalen) : VersaoSistema);
+        q.ExecSQL();
+        conexao.Commit(1);
+    } catch (const std::exception& e) {
+        conexao.Rollback(1);
+        throw plat::Exception(std::string("Erro ao gravar data no banco de dados.(TAtlCliente)Motivo: ") + e.what());
+    }
+}
+
+void TAtlCliente::GravaServidorAtualizador(const std::string& servidor) {
+    plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
+    ini.WriteString("ATUALIZADOR", "Servidor", servidor);
+}
+
+std::string AgendamentoValidaData(const std::string& texto, TDateTime hoje, int dias, TDateTime& data) {
+    hoje = TDateTime(std::floor(hoje.value));
+    std::string digitos;
+    for (char c : texto)
+        if (c >= '0' && c <= '9') digitos += c;
+    if (digitos.empty()) {
+        data = hoje;
+        return {};
+    }
+    int d = 0, m = 0, a = 0;
+    int anoHoje = 0, mesHoje = 0, diaHoje = 0;
+    plat::DecodeDate(hoje, anoHoje, mesHoje, diaHoje);
+    d = plat::StrToIntDef(digitos.substr(0, std::min<std::size_t>(2, digitos.size())), 0);
+    m = digitos.size() > 2 ? plat::StrToIntDef(digitos.substr(2, 2), 0) : mesHoje;
+    a = digitos.size() > 4 ? plat::StrToIntDef(digitos.substr(4, 4), 0) : anoHoje;
+    if (digitos.size() > 4 && digitos.size() <= 6) a += 2000;
+    if (!plat::TryEncodeDate(a, m, d, data)) return "Data final inválida.";
+    if (data.value < hoje.value) return "A data de agendamento não pode ser menor que a data atual!";
+    if (data.value > hoje.value + dias)
+        return "A data de agendamento não pode ter mais de " + std::to_string(dias) + " dia(s) a partir da data atual!";
+    return {};
+}
+
+std::string AgendamentoValidaHora(const std::string& hora, TDateTime data, TDateTime agora) {
+    if (plat::Trim(plat::StringReplace(plat::StringReplace(hora, ":", ""), "_", "")).empty())
+        return "Informe a hora de agendamento para atualização da versão.";
+    int h = 0, m = 0;
+    if (hora.size() != 5 || hora[2] != ':' || !plat::TryStrToInt(hora.substr(0, 2), h) ||
+        !plat::TryStrToInt(hora.substr(3, 2), m) || h < 0 || h > 23 || m < 0 || m > 59)
+        return "Hora inválida!";
+    if (std::floor(data.value) == std::floor(agora.value)) {
+        int minutos = static_cast<int>(std::floor((agora.value - std::floor(agora.value)) * 1440.0 + 1e-6));
+        if (h * 60 + m < minutos) return "A hora deve ser superior a hora atual.";
+    }
+    return {};
+}
+
+bool AgendamentoGrava(plat::db::Connection& conexao, TDateTime data, const std::string& hora,
+                      const std::string& usuario) {
+    try {
+        conexao.StartTransaction(1);
+        plat::db::Query q(conexao);
+        q.SetSQL("UPDATE VERSOESCAB SET DT_AGENDAMENTO = :DATA, HR_AGENDAMENTO = :HORA, "
+                 "USUARIOAGENDOUATUALIZACAO = :USUARIO");
+        q.ParamByName("DATA").AsDate(data);
+        q.ParamByName("HORA").AsString(hora == "00:15" ? std::string("00:16") : hora);
+        q.ParamByName("USUARIO").AsString(usuario);
+        int linhas = q.ExecSQL();
+        conexao.Commit(1);
+        if (linhas > 0)
+            plat::ShowMessage(plat::MsgKind::Information,
+                              "Agendamento realizado com sucesso.\rNão desligue o servidor!\r\rCaso o sistema esteja em "
+                              "execução na data e hora agendadas, o mesmo será fechado.");
+        return linhas > 0;
+    } catch (const std::exception& e) {
+        conexao.Rollback(1);
+        throw plat::Exception(std::string("Erro ao agendar atualização.\rMotivo: ") + e.what());
+    }
+}

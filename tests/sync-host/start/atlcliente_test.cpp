@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "support/testdb.h"
+#include "sync-host/start/versoes.h"
+
+TEST(TAtlCliente, CommandsCarryTheComputerNameCutToFifteen) {
+    TAtlCliente c("ESTACAO-DO-CAIXA-01");
+    EXPECT_EQ(c.Comando("[BUSCAR]"), "[BUSCAR]:ESTACAO-DO-CAIX");
+    EXPECT_EQ(TAtlCliente::ComandoConfigCli("001", "Loja Ltda", "Loja", "12345678000199"),
+              "[CONFIGCLI]CODEMP:001|RAZEMP:Loja Ltda|NOMEMP:Loja|CGCEMP:12345678000199");
+}
+
+TEST(TAtlCliente, ServerMessagesDriveTheUpdate) {
+    plat::ScopedRecordingMessages msgs;
+    TAtlCliente c("PDV");
+    c.RecebeMensagem("[PROGRESSO]:4x|");
+    EXPECT_FALSE(c.BarraVisivel);
+    c.RecebeMensagem("[PROGRESSO]:40|arquivo");
+    EXPECT_TRUE(c.BarraVisivel);
+    EXPECT_EQ(c.Progresso, 40);
+    c.RecebeMensagem("[PROGRESSO]:100|");
+    EXPECT_FALSE(c.BarraVisivel);
+    c.RecebeMensagem("[ATUALIZANDO]:2|");
+    EXPECT_EQ(c.Mensagem, "Realizando backup do banco de dados");
+    EXPECT_TRUE(c.Animacao);
+    c.RecebeMensagem("[ATUALIZANDO]:1|");
+    EXPECT_FALSE(c.Animacao);
+    c.RecebeMensagem("[STATUS]");  // no ":" carries 0
+    c.RecebeMensagem("[STATUS]:3|");
+    EXPECT_EQ(c.StatusServidor, 0);
+    EXPECT_FALSE(c.Fim);
+    c.RecebeMensagem("[ATUALIZANDO]:5|");
+    EXPECT_TRUE(c.Fim);
+    EXPECT_TRUE(c.Reinicia());
+    EXPECT_TRUE(msgs->shown.empty());
+
+    TAtlCliente e("PDV");
+    e.RecebeMensagem("[ERRO]:8|");
+    e.RecebeMensagem("[ATUALIZANDO]:7|");
+    EXPECT_TRUE(e.Fim);
+    EXPECT_FALSE(e.Reinicia());
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "[ERRO 8] Erro ao tentar conectar no banco de dados das versões.");
+    EXPECT_EQ(msgs->shown[0].kind, plat::MsgKind::Warning);
+    TAtlCliente x("PDV");
+    x.RecebeMensagem("[ERRO]:12|");  // no warning, still a failed end
+    EXPECT_EQ(msgs->shown.size(), 1u);
+    EXPECT_FALSE(x.Reinicia());
+}
+
+TEST(TAtlCliente, RefusalsKeepTheFirstDateAndBuild) {
+    mvtest::TestDatabase db;
+    auto con = db.Connect();
+    con->ExecuteDirect("INSERT INTO VERSOESCAB (CAMINHOVALIDO) VALUES (1)");
+    VersaoSistema = "v.29.06ro0(RL)";
+    TAtlCliente::GravaRecusa(*con, plat::EncodeDateTime(2026, 5, 4, 10, 0, 0, 0));
+    VersaoSistema = "v.30";
+    TAtlCliente::GravaRecusa(*con, plat::EncodeDateTime(2026, 5, 6, 10, 0, 0, 0));
+    plat::db::Query q(*con);
+    q.SetSQL("SELECT DATARECUSAATUALIZACAO, VERSAORECUSAATUALIZACAO FROM VERSOESCAB");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("DATARECUSAATUALIZACAO").AsDateTime(), plat::EncodeDateTime(2026, 5, 4, 10, 0, 0, 0));
+    EXPECT_EQ(q.FieldByName("VERSAORECUSAATUALIZACAO").AsString(), "v.29.06ro0(RL)");
+}
+
+TEST(TAtlCliente, NewVersionsAndAllowedUsers) {
+    mvtest::TestDatabase db;
+    auto con = db.Connect();
+    TDateTime agora = plat::EncodeDateTime(2026, 5, 4, 10, 30, 0, 0);
+    con->ExecuteDirect("INSERT INTO VERSOESCAB (USUARIOSATUALIZAVERSAO) VALUES ('ANA,JOAO')");
+    con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA) VALUES ('0000')");
+    con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA) VALUES ('0131')");
+    EXPECT_FALSE(TAtlCliente::ExistemNovasVersoes(*con, agora));
+    con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA) VALUES ('0007')");
+    EXPECT_TRUE(TAtlCliente::ExistemNovasVersoes(*con, agora));
+    con->ExecuteDirect("UPDATE VERSOESCAB SET DT_AGENDAMENTO = '04.05.2026', HR_AGENDAMENTO = '10:30'");
+    EXPECT_FALSE(TAtlCliente::ExistemNovasVersoes(*con, agora));  // scheduled for later today
+    con->ExecuteDirect("UPDATE VERSOESCAB SET HR_AGENDAMENTO = '10:29'");
+    EXPECT_TRUE(TAtlCliente::ExistemNovasVersoes(*con, agora));
+    EXPECT_TRUE(TAtlCliente::UsuarioPodeAtualizar(*con, "JOAO"));
+    EXPECT_FALSE(TAtlCliente::UsuarioPodeAtualizar(*con, "JOA"));
+}
+
+TEST(AgendamentoAtualizacao, DateAndTimeChecksAndTheStoredSchedule) {
+    TDateTime agora = plat::EncodeDateTime(2026, 5, 4, 10, 30, 0, 0);
+    TDateTime data;
+    EXPECT_EQ(AgendamentoValidaData("  /  /    ", agora, 5, data), "");
+    EXPECT_EQ(data, plat::EncodeDate(2026, 5, 4));
+    EXPECT_EQ(AgendamentoValidaData("03/05/2026", agora, 5, data), "A data de agendamento não pode ser menor que a data atual!");
+    EXPECT_EQ(AgendamentoValidaData("10/05/2026", agora, 5, data),
+              "A data de agendamento não pode ter mais de 5 dia(s) a partir da data atual!");
+    EXPECT_EQ(AgendamentoValidaData("31/02/2026", agora, 5, data), "Data final inválida.");
+    EXPECT_EQ(AgendamentoValidaData("09/05/2026", agora, 5, data), "");
+    EXPECT_EQ(AgendamentoValidaHora("  :  ", data, agora), "Informe a hora de agendamento para atualização da versão.");
+    EXPECT_EQ(AgendamentoValidaHora("25:00", data, agora), "Hora inválida!");
+    EXPECT_EQ(AgendamentoValidaHora("10:29", plat::EncodeDate(2026, 5, 4), agora), "A hora deve ser superior a hora atual.");
+    EXPECT_EQ(AgendamentoValidaHora("10:30", plat::EncodeDate(2026, 5, 4), agora), "");
+    EXPECT_EQ(AgendamentoValidaHora("08:00", plat::EncodeDate(2026, 5, 5), agora), "");
+
+    mvtest::TestDatabase db;
+    auto con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+    EXPECT_FALSE(AgendamentoGrava(*con, data, "00:15", "ANA"));
+    EXPECT_TRUE(msgs->shown.empty());
+    con->ExecuteDirect("INSERT INTO VERSOESCAB (CAMINHOVALIDO) VALUES (1)");
+    EXPECT_TRUE(AgendamentoGrava(*con, data, "00:15", "ANA"));
+    plat::db::Query q(*con);
+    q.SetSQL("SELECT DT_AGENDAMENTO, HR_AGENDAMENTO, USUARIOAGENDOUATUALIZACAO FROM VERSOESCAB");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("HR_AGENDAMENTO").AsString(), "00:16");
+    EXPECT_EQ(q.FieldByName("USUARIOAGENDOUATUALIZACAO").AsString(), "ANA");
+    EXPECT_EQ(q.FieldByName("DT_AGENDAMENTO").AsDateTime(), data);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text.rfind("Agendamento realizado com sucesso.\rNão desligue o servidor!", 0), 0u);
+}
