@@ -13,11 +13,9 @@ namespace standin {
 namespace {
 
 constexpr const char* kPedidoNs = "urn:wsPedidoIntf-IwsPedido";
-constexpr const char* kEstoqueNs = "urn:WSImportaCadastroPAFIntf-IWSImportaCadastroPAF";
 
 const std::vector<std::string> kPedidoOps = {"FVerificaAtividade",    "FRetornaPedido",        "FRetornaPedidoItem",
                                              "FAtualizaStatusPedido", "FRetornaColConvenios", "FRetornaColFinancimentos"};
-const std::vector<std::string> kEstoqueOps = {"BuscaEstoque"};
 
 std::string Wsdl(const std::string& ns, const std::string& porta, const std::vector<std::string>& ops,
                  const std::string& endereco) {
@@ -78,7 +76,7 @@ struct PdvServicos::Impl {
 
     void Post(const std::string& ns, const httplib::Request& req, httplib::Response& res) {
         std::string user;
-        if (ns == kPedidoNs && !Autorizado(req, user)) {
+        if (!Autorizado(req, user)) {
             res.status = 401;
             return;
         }
@@ -104,9 +102,6 @@ struct PdvServicos::Impl {
             } else if (op == "FAtualizaStatusPedido") {
                 tipo = "xsd:boolean";
                 texto = "false";
-            } else if (op == "BuscaEstoque") {
-                tipo = "xsd:double";
-                texto = "0";
             }
         }
         if (atraso.count() > 0) std::this_thread::sleep_for(atraso);
@@ -136,13 +131,7 @@ void PdvServicos::Start() {
         res.set_content(Wsdl(kPedidoNs, "IwsPedido", kPedidoOps, "http://127.0.0.1:" + std::to_string(d.port) + "/pedido"),
                         "text/xml");
     });
-    d.server.Get("/estoque", [&d](const httplib::Request&, httplib::Response& res) {
-        res.set_content(Wsdl(kEstoqueNs, "IWSImportaCadastroPAF", kEstoqueOps,
-                             "http://127.0.0.1:" + std::to_string(d.port) + "/estoque"),
-                        "text/xml");
-    });
     d.server.Post("/pedido", [&d](const httplib::Request& req, httplib::Response& res) { d.Post(kPedidoNs, req, res); });
-    d.server.Post("/estoque", [&d](const httplib::Request& req, httplib::Response& res) { d.Post(kEstoqueNs, req, res); });
     d.port = d.server.bind_to_any_port("127.0.0.1");
     d.thread = std::thread([&d] { d.server.listen_after_bind(); });
 }
@@ -155,7 +144,6 @@ void PdvServicos::Stop() {
 }
 
 std::string PdvServicos::PedidoWsdl() const { return "http://127.0.0.1:" + std::to_string(d_->port) + "/pedido?wsdl"; }
-std::string PdvServicos::EstoqueWsdl() const { return "http://127.0.0.1:" + std::to_string(d_->port) + "/estoque?wsdl"; }
 
 void PdvServicos::Ativo(bool ativo) {
     std::lock_guard<std::mutex> lock(d_->mutex);

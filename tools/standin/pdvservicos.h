@@ -1,6 +1,5 @@
 #pragma once
-// Stand-in for the point of sale's order service (IwsPedido) and stock service
-// (IWSImportaCadastroPAF), SOAP RPC/encoded on loopback: WSDL of each port, answers set by the
+// Stand-in for the point of sale's order service (IwsPedido), SOAP RPC/encoded on loopback: WSDL of each port, answers set by the
 // test, the activity flag, a record of every call, a delay per operation and an HTTP Basic check.
 #include <chrono>
 #include <memory>
@@ -17,8 +16,7 @@ public:
         std::string usuario;   // of HTTP Basic; the password is not kept
         std::string corpo;     // the envelope as received (UTF-8)
     };
-    // With a user, every request to the order service must carry these credentials (else 401);
-    // the stock service asks for none.
+    // With a user, every request must carry these credentials (else 401).
     explicit PdvServicos(std::string usuario = {}, std::string senha = {});
     ~PdvServicos();
     PdvServicos(const PdvServicos&) = delete;
@@ -27,10 +25,9 @@ public:
     void Start();
     void Stop();
     std::string PedidoWsdl() const;    // http://127.0.0.1:port/pedido?wsdl
-    std::string EstoqueWsdl() const;   // http://127.0.0.1:port/estoque?wsdl
 
     void Ativo(bool ativo);            // FVerificaAtividade's answer (true at start)
-    // The return value of an operation as its xsi:type and text (default: empty string / false / 0).
+    // The return value of an operation as its xsi:type and text (default: empty string / false).
     void Resposta(const std::string& operacao, const std::string& tipo, const std::string& texto);
     void Atraso(const std::string& operacao, std::chrono::milliseconds atraso);
     std::vector<Chamada> Chamadas() const;

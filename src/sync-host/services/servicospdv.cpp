@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "bindings/stock/wsimportacadastropaf.h"
 #include "platform/datetime/datetime.h"
 #include "platform/log/log.h"
 #include "platform/format/format.h"
@@ -74,13 +75,8 @@ std::string TImportaPedidoWebService::RetornaColFinanciamentos(const TChavePedid
 
 double TBuscaEstoqueWebService::BuscaEstoque(const std::string& codEmpresa, const std::string& codProd,
                                              const std::string& grade) {
-    plat::soap::SoapSettings s;
-    s.wsdlLocation = Params().BuscarEstoqueWS;
-    s.targetNamespace = IWSImportaCadastroPAF::Namespace;
-    plat::soap::SoapClient cliente(s);
-    return rpc::ReturnReal(rpc::Call(cliente, "BuscaEstoque",
-                                     {rpc::Texto("PCodEmp", codEmpresa), rpc::Texto("PCodProd", codProd),
-                                      rpc::Texto("PGrade", grade)}));
+    plat::soap::SoapClient cliente(uClassWebServiceEstoque::ConfiguracaoWSImportaCadastroPAF(Params().BuscarEstoqueWS));
+    return uClassWebServiceEstoque::GetIWSImportaCadastroPAF(cliente)->BuscaEstoque(codEmpresa, codProd, grade);
 }
 
 TImportacaoPedidoWeb::TImportacaoPedidoWeb(IPdvPedidoWeb& pdv)

@@ -21,14 +21,6 @@ struct TChavePedido {
 namespace IwsPedido {
 inline constexpr const char* Namespace = "urn:wsPedidoIntf-IwsPedido";
 }
-// The stock and registration service's port (this program calls only BuscaEstoque).
-namespace IWSImportaCadastroPAF {
-inline constexpr const char* Namespace = "urn:WSImportaCadastroPAFIntf-IWSImportaCadastroPAF";
-inline constexpr const char* Operacoes[] = {"ImportaProdutos",  "ImportaClientes",    "ImportaOperadores",
-                                            "ImportaUsuarios",  "ImportaVendedores",  "ImportaTpOperacao",
-                                            "ImportaFornecedores", "ImportaPedidoC",  "ImportaPedidoi",
-                                            "BuscaEstoque",     "DeletaIntegECF"};
-}
 // The customer-status service's port: registered, never called.
 namespace IWsDadosCliente {
 inline constexpr const char* Namespace = "urn:WsDadosClienteIntf-IWsDadosCliente";
@@ -55,7 +47,8 @@ public:
 
 class TBuscaEstoqueWebService {
 public:
-    // WSDL: [IMPORTACAO] BUSCARESTOQUEWS; no credentials.
+    // BuscaEstoque of the registration-import port (bindings/stock); WSDL: [IMPORTACAO]
+    // BUSCARESTOQUEWS; no credentials.
     static double BuscaEstoque(const std::string& codEmpresa, const std::string& codProd, const std::string& grade);
 };
 

@@ -1,7 +1,16 @@
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cmath>
 #include <map>
 
+#include "core/campoutil.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
@@ -186,5 +195,158 @@ bool AgendamentoGrava(plat::db::Connection& conexao, TDateTime data, const std::
     } catch (const std::exception& e) {
         conexao.Rollback(1);
         throw plat::Exception(std::string("Erro ao agendar atualização.\rMotivo: ") + e.what());
+    }
+}
+
+// ---- TCP ---------------------------------------------------------------------------------------
+
+TAtlCliente::~TAtlCliente() {
+    if (socket_ >= 0) ::close(socket_);
+}
+
+bool TAtlCliente::ConectaServidor(plat::db::Connection& conexao) {
+    if (!ExisteCampo(conexao, "VERSOESCAB", "USAATUALIZADORONLINE")) return false;
+    std::string usa, servidor;
+    try {
+        plat::db::Query q(conexao);
+        q.SetSQL("Select USAATUALIZADORONLINE, NOMESERVIDOR From VERSOESCAB");
+        q.Open();
+        if (!q.IsEmpty()) {
+            usa = q.FieldByName("USAATUALIZADORONLINE").AsString();
+            servidor = plat::Trim(q.FieldByName("NOMESERVIDOR").AsString());
+        }
+    } catch (const std::exception&) {
+        throw plat::Exception("Falha ao tentar atualizar a versão. O atualizador automático não está configurado");
+    }
+    if (usa != "S") return false;
+    if (!Abre(servidor))
+        throw plat::Exception("Falha ao tentar conectar com o servidor de versões local. Verifique se \ro caminho das "
+                              "versões e o atualizador automático estão configurados.   ");
+    GravaServidorAtualizador(servidor);
+    return true;
+}
+
+bool TAtlCliente::Abre(const std::string& servidor) {
+    servidor_ = servidor;
+    if (socket_ >= 0) ::close(socket_);
+    socket_ = -1;
+    addrinfo dica{};
+    dica.ai_family = AF_UNSPEC;
+    dica.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    if (::getaddrinfo(servidor.c_str(), std::to_string(Porta).c_str(), &dica, &res) != 0 || !res) return false;
+    for (addrinfo* a = res; a && socket_ < 0; a = a->ai_next) {
+        int s = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0) continue;
+        if (::connect(s, a->ai_addr, a->ai_addrlen) == 0) {
+            socket_ = s;
+            break;
+        }
+        if (errno == EINPROGRESS) {
+            pollfd p{s, POLLOUT, 0};
+            int erro = 0;
+            socklen_t len = sizeof erro;
+            if (::poll(&p, 1, TempoConexaoMs) == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &len) == 0 &&
+                erro == 0) {
+                socket_ = s;
+                break;
+            }
+        }
+        ::close(s);
+    }
+    ::freeaddrinfo(res);
+    return socket_ >= 0;
+}
+
+bool TAtlCliente::EnviaComando(const std::string& comando) {
+    if (socket_ < 0) return false;
+    std::string texto = Comando(comando);
+    std::size_t enviado = 0;
+    while (enviado < texto.size()) {
+        ssize_t n = ::send(socket_, texto.data() + enviado, texto.size() - enviado, MSG_NOSIGNAL);
+        if (n < 0 && errno == EAGAIN) {
+            pollfd p{socket_, POLLOUT, 0};
+            if (::poll(&p, 1, 5000) != 1) return false;
+            continue;
+        }
+        if (n <= 0) return false;
+        enviado += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+void TAtlCliente::Processa(int ms) {
+    if (socket_ < 0) return;
+    pollfd p{socket_, POLLIN, 0};
+    if (::poll(&p, 1, ms) != 1) return;
+    char buf[4096];
+    ssize_t n = ::recv(socket_, buf, sizeof buf, 0);
+    if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+            ::close(socket_);
+            socket_ = -1;
+        }
+        return;
+    }
+    pendente_.append(buf, static_cast<std::size_t>(n));
+    // Each message starts with "[": what arrived together is split there.
+    std::size_t ini = 0;
+    while (ini < pendente_.size()) {
+        std::size_t prox = pendente_.find('[', ini + 1);
+        RecebeMensagem(pendente_.substr(ini, prox == std::string::npos ? std::string::npos : prox - ini));
+        if (prox == std::string::npos) break;
+        ini = prox;
+    }
+    pendente_.clear();
+}
+
+int TAtlCliente::ConsultaStatus(int tempoLimiteMs) {
+    if (socket_ < 0) return 1;
+    if (StatusServidor != -1) return StatusServidor;
+    if (!EnviaComando("[STATUS]")) return 1;
+    for (int t = 0; t < tempoLimiteMs && StatusServidor == -1 && socket_ >= 0; t += 10) Processa(10);
+    return StatusServidor == -1 ? 1 : StatusServidor;
+}
+
+void TAtlCliente::AtualizaAgora(IHost& host, const std::string& configCli) {
+    EnviaComando(configCli);
+    auto desconecta = [&host] {
+        try {
+            host.DesconectaBancos();
+        } catch (const std::exception& e) {
+            plat::ShowMessage(plat::MsgKind::Warning,
+                              std::string("Erro ao tentar desconectar do banco de dados para dar prosseguimento a "
+                                          "atualização.\rMotivo: ") + e.what());
+        }
+    };
+    desconecta();
+    if (!EnviaComando("[ATUALIZAR]")) {
+        host.ReconectaBancos();
+        plat::ShowMessage(plat::MsgKind::Information, "Solicitação de atualização não enviada ao Servidor.");
+        return;
+    }
+    desconecta();
+    host.DesligaTimers();
+    Atualizando = true;
+    for (int passo = 1; !Fim; ++passo) {
+        Processa(1);
+        if (passo % 1000 == 0) desconecta();
+        // A lost connection is opened again at once while updating.
+        if (socket_ < 0 && !Fim && !Abre(servidor_)) Pausa(1);
+    }
+    Atualizando = false;
+    Pausa(1000);
+    try {
+        host.ReconectaBancos();
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Warning, std::string("Erro ao tentar reconectar no banco de dados.\rMotivo: ") + e.what());
+    }
+    if (Falhou) {
+        plat::ShowMessage(plat::MsgKind::Information,
+                          "O sistema será encerrado. Em caso de dúvida sobre o erro, contate o Suporte Técnico.");
+        host.Encerra();
+    } else {
+        plat::ShowMessage(plat::MsgKind::Information, "O sistema será reiniciado para aplicar as alterações.");
+        host.Reinicia();
     }
 }

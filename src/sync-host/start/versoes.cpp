@@ -13,7 +13,7 @@
 #include "platform/os/process.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
-#include "records/cache/parametrosbo.h"
+#include "parameters/parametrosbo.h"
 #include "records/parametros.h"
 #include "sync-host/general/funcoesmirvano.h"
 

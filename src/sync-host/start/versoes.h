@@ -2,7 +2,9 @@
 // The program's start: its build string, the connection to the local point-of-sale database,
 // the synchroniser's trace file and the replacement of the running executable by a newer (or,
 // within the downgrade window, older) build from the versions folder.
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <memory>
 #include <string>
 #include "platform/datetime/datetime.h"
@@ -79,8 +81,41 @@ public:
     // "Mirvano.ini" [ATUALIZADOR] "Servidor".
     static void GravaServidorAtualizador(const std::string& servidor);
 
+    // ---- Talking to the update server (TCP) ---------------------------------------------------
+    // What the host program gives the client: its databases, timers and how it ends.
+    class IHost {
+    public:
+        virtual ~IHost() = default;
+        virtual void DesconectaBancos() = 0;
+        virtual void ReconectaBancos() = 0;
+        virtual void DesligaTimers() = 0;
+        virtual void Reinicia() = 0;   // start the executable again without arguments, then end
+        virtual void Encerra() = 0;    // end the application
+    };
+    int Porta = 5555;
+    int TempoConexaoMs = 5000;
+    // The pauses of the update loop (tests make them return at once).
+    std::function<void(int ms)> Pausa = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Connects to NOMESERVIDOR when VERSOESCAB says the update server is in use (false when not);
+    // raises "Falha ao tentar conectar com o servidor de versões local. ..." when it cannot.
+    bool ConectaServidor(plat::db::Connection& conexao);
+    // Sends the command with the computer name; false when it could not be sent.
+    bool EnviaComando(const std::string& comando);
+    // The server's state (asked once; the first answer stays); non-zero when not connected.
+    int ConsultaStatus(int tempoLimiteMs = 5000);
+    // Sends the company data and "[ATUALIZAR]", follows the server until it reports the end, then
+    // restarts or (after a failure) ends the host.
+    void AtualizaAgora(IHost& host, const std::string& configCli);
+    // Reads what the server sent within `ms` and handles each message.
+    void Processa(int ms);
+    ~TAtlCliente();
+
 private:
+    bool Abre(const std::string& servidor);
     std::string computador_;
+    std::string servidor_;
+    int socket_ = -1;
+    std::string pendente_;
 };
 
 // The rules of the update schedule form ("Agendar atualização de versão").

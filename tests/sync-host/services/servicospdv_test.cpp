@@ -7,6 +7,7 @@
 #include "platform/soap/soapclient.h"
 #include "platform/soaprpc/soaprpc.h"
 #include "pos-model/paramsecf.h"
+#include "standin/importacadastro.h"
 #include "standin/pdvservicos.h"
 #include "standin/standin.h"
 #include "sync-host/services/servicospdv.h"
@@ -22,7 +23,6 @@ protected:
         servicos.Start();
         DefineParamsEcf(std::make_unique<TParamsEcf>());
         ParamsEcf()->BuscarPedidoWS = servicos.PedidoWsdl();
-        ParamsEcf()->BuscarEstoqueWS = servicos.EstoqueWsdl();
         ParamsEcf()->UsuarioProxyWSPedido = "pdvuser";
         ParamsEcf()->SenhaProxyWSPedido = "s3cr3t";
     }
@@ -90,14 +90,18 @@ TEST_F(ServicosPdv, WrongCredentialsAndADelayPastTheReceiveTimeOutFail) {
     EXPECT_THROW(TImportaPedidoWebService::RetornaPedido(chave), plat::Exception);
 }
 
-TEST_F(ServicosPdv, StockIsARealFromTheStockServiceWithTheThreeTexts) {
-    servicos.Resposta("BuscaEstoque", "xsd:double", "12.5");
-    EXPECT_DOUBLE_EQ(TBuscaEstoqueWebService::BuscaEstoque("001", "000007", "0000"), 12.5);
-    auto c = servicos.Chamadas().back();
-    EXPECT_EQ(c.soapAction, "\"urn:WSImportaCadastroPAFIntf-IWSImportaCadastroPAF#BuscaEstoque\"");
-    auto op = plat::soap::ParseXml(c.corpo).Child("Body")->children.front();
-    EXPECT_EQ(op.Child("PCodProd")->text, "000007");
-    EXPECT_EQ(op.Child("PGrade")->text, "0000");
+TEST(TBuscaEstoqueWebService, StockIsARealFromTheStockServiceWithTheThreeTexts) {
+    standin::ImportaCadastroStandIn estoque;
+    estoque.Start();
+    estoque.SetEstoque(7.25);
+    DefineParamsEcf(std::make_unique<TParamsEcf>());
+    ParamsEcf()->BuscarEstoqueWS = estoque.WsdlUrl();
+    EXPECT_DOUBLE_EQ(TBuscaEstoqueWebService::BuscaEstoque("001", "000007", "0000"), 7.25);
+    auto r = estoque.Requests();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].Param("PCodProd"), "000007");
+    EXPECT_EQ(r[0].Param("PGrade"), "0000");
+    DefineParamsEcf(nullptr);
 }
 
 TEST(SoapRpc, MultiRefAnswersAreReadThroughTheirReferences) {

@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "standin/atualizador.h"
 #include "support/testdb.h"
 #include "sync-host/start/versoes.h"
 
@@ -117,4 +123,86 @@ TEST(AgendamentoAtualizacao, DateAndTimeChecksAndTheStoredSchedule) {
     EXPECT_EQ(q.FieldByName("DT_AGENDAMENTO").AsDateTime(), data);
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text.rfind("Agendamento realizado com sucesso.\rNão desligue o servidor!", 0), 0u);
+}
+
+namespace {
+
+struct HostFalso : TAtlCliente::IHost {
+    int desconexoes = 0, reconexoes = 0, timers = 0, reinicios = 0, encerramentos = 0;
+    void DesconectaBancos() override { ++desconexoes; }
+    void ReconectaBancos() override { ++reconexoes; }
+    void DesligaTimers() override { ++timers; }
+    void Reinicia() override { ++reinicios; }
+    void Encerra() override { ++encerramentos; }
+};
+
+struct ServidorVersoes {
+    standin::AtualizadorStandIn servidor;
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("atl-" + std::to_string(::getpid()));
+    std::string anterior = std::getenv("MV_EXE_DIR") ? std::getenv("MV_EXE_DIR") : "";
+    ~ServidorVersoes() {
+        if (anterior.empty()) ::unsetenv("MV_EXE_DIR");
+        else ::setenv("MV_EXE_DIR", anterior.c_str(), 1);
+        std::error_code ec;
+        std::filesystem::remove_all(pasta, ec);
+    }
+    ServidorVersoes() {
+        std::filesystem::create_directories(pasta);
+        ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+        servidor.Start();
+        con->ExecuteDirect("INSERT INTO VERSOESCAB (USAATUALIZADORONLINE, NOMESERVIDOR) VALUES ('S', '127.0.0.1')");
+    }
+};
+
+} // namespace
+
+TEST(TAtlClienteTcp, TheUpdateEndsOnItsEndMessageAndRestartsUnlessAnErrorCameFirst) {
+    for (bool comErro : {false, true}) {
+        ServidorVersoes s;
+        std::vector<std::string> msgs = {"[ATUALIZANDO]:1|", "[PROGRESSO]:4x|"};
+        if (comErro) msgs.push_back("[ERRO]:2|");
+        msgs.push_back("[ATUALIZANDO]:5|");
+        s.servidor.Roteiro("[ATUALIZAR]", msgs);
+        s.servidor.Roteiro("[STATUS]", {"[STATUS]:0|"});
+        plat::ScopedRecordingMessages mensagens;
+        TAtlCliente c("PDV01");
+        c.Porta = s.servidor.Port();
+        c.Pausa = [](int) {};
+        ASSERT_TRUE(c.ConectaServidor(*s.con));
+        EXPECT_EQ(c.ConsultaStatus(), 0);
+        HostFalso host;
+        c.AtualizaAgora(host, TAtlCliente::ComandoConfigCli("001", "Loja", "Loja", "1"));
+        EXPECT_EQ(host.reinicios, comErro ? 0 : 1);
+        EXPECT_EQ(host.encerramentos, comErro ? 1 : 0);
+        EXPECT_EQ(host.timers, 1);
+        EXPECT_GE(host.reconexoes, 1);
+        EXPECT_FALSE(c.BarraVisivel);
+        auto cmds = s.servidor.Comandos();
+        ASSERT_GE(cmds.size(), 3u);
+        EXPECT_EQ(cmds[0], "[STATUS]:PDV01");
+        EXPECT_EQ(cmds[1], "[CONFIGCLI]CODEMP:001|RAZEMP:Loja|NOMEMP:Loja|CGCEMP:1:PDV01");
+        EXPECT_EQ(cmds[2], "[ATUALIZAR]:PDV01");
+        EXPECT_NE(plat::ReadFileBytes(plat::BesideExe("Mirvano.ini")).find("Servidor=127.0.0.1"), std::string::npos);
+        EXPECT_EQ(mensagens->shown.back().text, comErro ? "O sistema será encerrado. Em caso de dúvida sobre o erro, contate o Suporte Técnico."
+                                                       : "O sistema será reiniciado para aplicar as alterações.");
+    }
+}
+
+TEST(TAtlClienteTcp, NoServerInUseOrUnreachable) {
+    ServidorVersoes s;
+    TAtlCliente c("PDV01");
+    c.Porta = s.servidor.Port();
+    s.con->ExecuteDirect("UPDATE VERSOESCAB SET USAATUALIZADORONLINE = 'N'");
+    EXPECT_FALSE(c.ConectaServidor(*s.con));
+    EXPECT_EQ(c.ConsultaStatus(), 1);
+    s.con->ExecuteDirect("UPDATE VERSOESCAB SET USAATUALIZADORONLINE = 'S'");
+    s.servidor.Stop();
+    try {
+        c.ConectaServidor(*s.con);
+        FAIL();
+    } catch (const plat::Exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Falha ao tentar conectar com o servidor de versões local.", 0), 0u);
+    }
 }
