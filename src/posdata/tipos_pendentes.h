@@ -217,18 +217,3 @@ public:
     virtual ~TVendedor() = default;
 };
 } // namespace classVendedor
-
-namespace plat::db {
-class TDataSet {
-public:
-    virtual ~TDataSet() = default;
-};
-class TDataSource {
-public:
-    virtual ~TDataSource() = default;
-};
-class TSimpleDataSet {
-public:
-    virtual ~TSimpleDataSet() = default;
-};
-} // namespace plat::db

@@ -3,6 +3,7 @@
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "devices/controlepdv.h"
+#include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/log/log.h"
@@ -144,6 +145,10 @@ void TDmFireBird::CriaQueryServidor(std::unique_ptr<plat::db::Query>& query, boo
         CriaQuery(query, CnMirvanoServ.get());
     else
         CriaQuery(query, CnMirvano.get());
+}
+
+void TDmFireBird::CriaListaSimples(std::unique_ptr<plat::db::TSimpleDataSet>& lista) {
+    lista = std::make_unique<plat::db::TSimpleDataSet>(*CnMirvano);
 }
 
 void TDmFireBird::LiberaQuery(std::unique_ptr<plat::db::Query>& query) {

@@ -95,6 +95,9 @@ public:
     // On CnMirvanoServ when (HistCliBdServ is "S" or forcar) and the server base answers;
     // otherwise on CnMirvano.
     void CriaQueryServidor(std::unique_ptr<plat::db::Query>& query, bool forcar = false);
+    // A closed list on CnMirvano for a statement, owned by the caller; the module's lists and
+    // data sources are built on one.
+    void CriaListaSimples(std::unique_ptr<plat::db::TSimpleDataSet>& lista);
     static void LiberaQuery(std::unique_ptr<plat::db::Query>& query);
     // Frees the object and empties the variable; a failure while freeing is swallowed.
     template <class T>

@@ -6,6 +6,7 @@
 #include "core/funcoes.h"
 #include "devices/controlepdv.h"
 #include "devices/jiximp.h"
+#include "platform/data/dataset.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
