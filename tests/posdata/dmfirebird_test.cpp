@@ -8,6 +8,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-records/stock/seriaislotescupom.h"
+#include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/cheque.h"
@@ -416,6 +417,42 @@ TEST(DmFireBird, ServerHostIsAskedThroughTheEcho) {
     rede::DefineEnviaEco({});
     ASSERT_EQ(enviados.size(), 1u);
     EXPECT_EQ(enviados[0], "127.0.0.1/1500");
+}
+
+} // namespace
+
+namespace {
+
+TEST(DmFireBird, ASimpleListReadsTheCallersOpenTransactionThroughItsSource) {
+    TTillFixture till;
+    Parametros(till);
+    TDmFireBird& dm = till.CriaDm();
+    dm.IniciaTransacao(1);
+    plat::db::Query q(*dm.CnMirvano);
+    q.SetSQL("INSERT INTO PARALIV (EMITEMAPARESUMO) VALUES (:PEMITE)");
+    q.ParamByName("PEMITE").AsString("S");
+    q.ExecSQL();
+
+    std::unique_ptr<plat::db::TSimpleDataSet> lista;
+    dm.CriaListaSimples(lista);
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(&lista->GetConnection(), dm.CnMirvano.get());
+    EXPECT_FALSE(lista->Active());
+    lista->SetCommandText("SELECT EMITEMAPARESUMO FROM PARALIV WHERE EMITEMAPARESUMO = :PEMITE");
+    lista->ParamByName("PEMITE").AsString("S");
+    lista->Open();
+    auto fonte = std::make_unique<plat::db::TDataSource>(lista.get());
+    ASSERT_EQ(fonte->DataSet()->RecordCount(), 1);  // the uncommitted row, same attachment
+    EXPECT_EQ(fonte->DataSet()->FieldByName("EMITEMAPARESUMO").AsString(), "S");
+
+    dm.CancelaTransacao(1);
+    lista->Refresh();
+    EXPECT_EQ(fonte->DataSet()->RecordCount(), 0);
+    // The caller frees both, the source first; the module keeps no reference to either.
+    fonte.reset();
+    dm.LiberaObjeto(lista);
+    EXPECT_EQ(lista, nullptr);
+    EXPECT_EQ(Linhas(*dm.CnMirvano, "PARALIV"), 0);
 }
 
 } // namespace
