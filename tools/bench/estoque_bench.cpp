@@ -9,22 +9,18 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "../dbtool/script.h"
 #include "core/conexao.h"
 #include "dav/venda.h"
+#include "direto.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
-#include "platform/text/text.h"
 #include "pos-model/item.h"
 #include "pos-stock/estoquebo.h"
 #include "parameters/parametrosbo.h"
@@ -38,43 +34,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Check;
+using bench::Codigo;
+using bench::CriaEsquema;
+using bench::Seconds;
+
 constexpr int kItens = 200;
 constexpr int kRodadas = 7;
 // ESTOQUE and QUANTBLOQUEADA among the columns of COMPPROD.
 constexpr unsigned kEstoque = 2;
 constexpr unsigned kBloqueada = 3;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string Codigo(int i) {
-    std::string s = std::to_string(i);
-    return std::string(6 - s.size(), '0') + s;
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void CriaEsquema(plat::db::Connection& c) {
-    std::vector<fs::path> base, added;
-    for (const auto& e : fs::directory_iterator(fs::path(MV_SOURCE_DIR) / "db")) {
-        std::string name = e.path().filename().string();
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".sql") != 0) continue;
-        bool isAdded = name.size() > 10 && name.compare(name.size() - 10, 10, ".added.sql") == 0;
-        (isAdded ? added : base).push_back(e.path());
-    }
-    std::sort(base.begin(), base.end());
-    std::sort(added.begin(), added.end());
-    base.insert(base.end(), added.begin(), added.end());
-    for (const auto& file : base)
-        for (const auto& st : mvdb::SplitScript(plat::Utf8ToCp1252(ReadAll(file))))
-            if (!mvdb::IsClientCommand(st.text)) c.ExecuteDirect(st.text);
-}
 
 // Ours: the sale the DAV writers hand over, reserved item by item.
 double Nossa(plat::db::Connection& c, TVenda& venda) {
@@ -84,15 +53,6 @@ double Nossa(plat::db::Connection& c, TVenda& venda) {
     for (TItem* item : *venda.vItens) bo.efetuarReserva(*item, false, false, true);
     c.Commit(1);
     return Seconds(t0);
-}
-
-void Check(CheckStatusWrapper& st) {
-    if (st.getState() & IStatus::STATE_ERRORS) {
-        char buf[2048];
-        fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, &st);
-        std::fprintf(stderr, "firebird: %s\n", buf);
-        std::exit(1);
-    }
 }
 
 // A message buffer laid out by a statement's metadata; every field not null.
@@ -127,26 +87,15 @@ struct Mensagem {
 
 class Direto {
 public:
-    explicit Direto(const std::string& path) {
-        IXpbBuilder* dpb = m_->getUtilInterface()->getXpbBuilder(&st_, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st_, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st_, isc_dpb_lc_ctype, "WIN1252");
-        dpb->insertInt(&st_, isc_dpb_sql_dialect, 1);
-        dpb->insertString(&st_, isc_dpb_config, "Providers=Engine12");
-        att_ = m_->getDispatcher()->attachDatabase(&st_, path.c_str(), dpb->getBufferLength(&st_), dpb->getBuffer(&st_));
-        Check(st_);
-        dpb->dispose();
-    }
+    explicit Direto(const std::string& path) : banco_(path) {}
     ~Direto() {
         for (Sentenca* s : {&cab_, &comp_, &res_, &upsert_, &antiga_})
-            if (s->stmt) s->stmt->free(&st_);
-        att_->detach(&st_);
-        st_.dispose();
+            if (s->stmt) s->stmt->free(&banco_.st);
     }
 
     ITransaction* Inicia() {
-        ITransaction* t = att_->startTransaction(&st_, 0, nullptr);
-        Check(st_);
+        ITransaction* t = banco_.att->startTransaction(&banco_.st, 0, nullptr);
+        Check(banco_.st);
         return t;
     }
 
@@ -161,8 +110,8 @@ public:
                               "CODGRADE, SEQUENCIA) VALUES (?, ?, ?, ?, ?, ?, ?) MATCHING (CODRESERVA, CODPROD, "
                               "CODGRADE, SEQUENCIA)");
         Prepara(tra, antiga_, "SELECT * FROM Reservasi WHERE CODRESERVA = ? AND CODPROD = ? AND SEQUENCIA = ?");
-        tra->commit(&st_);
-        Check(st_);
+        tra->commit(&banco_.st);
+        Check(banco_.st);
     }
 
     double Rodada(int codReserva) {
@@ -194,16 +143,16 @@ public:
             upsert_.in->Txt(4, "");
             upsert_.in->Txt(5, "0000");
             upsert_.in->Int(6, i);
-            upsert_.stmt->execute(&st_, tra, upsert_.in->meta, upsert_.in->buf, nullptr, nullptr);
-            Check(st_);
+            upsert_.stmt->execute(&banco_.st, tra, upsert_.in->meta, upsert_.in->buf, nullptr, nullptr);
+            Check(banco_.st);
 
             antiga_.in->Int(0, codReserva);
             antiga_.in->Txt(1, prod);
             antiga_.in->Int(2, i);
             Um(antiga_, tra);
         }
-        tra->commit(&st_);
-        Check(st_);
+        tra->commit(&banco_.st);
+        Check(banco_.st);
         if (soma < 0) std::printf("?");
         return Seconds(t0);
     }
@@ -215,27 +164,25 @@ private:
     };
 
     void Prepara(ITransaction* tra, Sentenca& s, const char* sql) {
-        s.stmt = att_->prepare(&st_, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
-        Check(st_);
-        s.in = std::make_unique<Mensagem>(s.stmt->getInputMetadata(&st_), st_);
-        if (s.stmt->getType(&st_) == isc_info_sql_stmt_select)
-            s.out = std::make_unique<Mensagem>(s.stmt->getOutputMetadata(&st_), st_);
-        Check(st_);
+        s.stmt = banco_.att->prepare(&banco_.st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
+        Check(banco_.st);
+        s.in = std::make_unique<Mensagem>(s.stmt->getInputMetadata(&banco_.st), banco_.st);
+        if (s.stmt->getType(&banco_.st) == isc_info_sql_stmt_select)
+            s.out = std::make_unique<Mensagem>(s.stmt->getOutputMetadata(&banco_.st), banco_.st);
+        Check(banco_.st);
     }
 
     // Opens the statement and fetches its first row; true when there was one.
     bool Um(Sentenca& s, ITransaction* tra) {
-        IResultSet* rs = s.stmt->openCursor(&st_, tra, s.in->meta, s.in->buf, s.out->meta, 0);
-        Check(st_);
-        const bool achou = rs->fetchNext(&st_, s.out->buf) == IStatus::RESULT_OK;
-        rs->close(&st_);
-        Check(st_);
+        IResultSet* rs = s.stmt->openCursor(&banco_.st, tra, s.in->meta, s.in->buf, s.out->meta, 0);
+        Check(banco_.st);
+        const bool achou = rs->fetchNext(&banco_.st, s.out->buf) == IStatus::RESULT_OK;
+        rs->close(&banco_.st);
+        Check(banco_.st);
         return achou;
     }
 
-    IMaster* m_ = fb_get_master_interface();
-    CheckStatusWrapper st_{m_->getStatus()};
-    IAttachment* att_ = nullptr;
+    bench::Banco banco_;
     Sentenca cab_, comp_, res_, upsert_, antiga_;
 };
 

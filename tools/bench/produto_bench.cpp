@@ -4,27 +4,21 @@
 // through TProdutoDaoImpl.buscar against the same six reads (product, branch price, detail,
 // units, special prices, classification) by statements prepared once, decoded into plain structs.
 #include <firebird/Interface.h>
-#include <ibase.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
-#include "../dbtool/script.h"
 #include "core/conexao.h"
+#include "direto.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
-#include "platform/text/text.h"
 #include "pos-records/products/produtodao.h"
 #include "parameters/parametrosbo.h"
 #include "records/filiais.h"
@@ -37,54 +31,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using bench::Check;
+using bench::Codigo;
+using bench::Comando;
+using bench::CriaEsquema;
+using bench::Linha;
+using bench::Seconds;
+
 constexpr int kProdutos = 50000;
 constexpr int kLeituras = 2000;
 constexpr int kRodadas = 5;
 
-double Seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-std::string Codigo(int i) {
-    std::string s = std::to_string(i);
-    return std::string(6 - s.size(), '0') + s;
-}
-
 // The i-th code read, spread over the table.
 int Sorteado(int i) { return static_cast<int>((static_cast<long long>(i) * 7919) % kProdutos) + 1; }
-
-void Check(CheckStatusWrapper& st) {
-    if (st.getState() & IStatus::STATE_ERRORS) {
-        char buf[2048];
-        fb_get_master_interface()->getUtilInterface()->formatStatus(buf, sizeof buf, &st);
-        std::fprintf(stderr, "firebird: %s\n", buf);
-        std::exit(1);
-    }
-}
-
-std::string ReadAll(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The schema of db/, as the database tool applies it.
-void CriaEsquema(plat::db::Connection& c) {
-    std::vector<fs::path> base, added;
-    for (const auto& e : fs::directory_iterator(fs::path(MV_SOURCE_DIR) / "db")) {
-        std::string name = e.path().filename().string();
-        if (name.size() < 4 || name.compare(name.size() - 4, 4, ".sql") != 0) continue;
-        bool isAdded = name.size() > 10 && name.compare(name.size() - 10, 10, ".added.sql") == 0;
-        (isAdded ? added : base).push_back(e.path());
-    }
-    std::sort(base.begin(), base.end());
-    std::sort(added.begin(), added.end());
-    base.insert(base.end(), added.begin(), added.end());
-    for (const auto& file : base)
-        for (const auto& st : mvdb::SplitScript(plat::Utf8ToCp1252(ReadAll(file))))
-            if (!mvdb::IsClientCommand(st.text)) c.ExecuteDirect(st.text);
-}
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM, ALIQIPI) VALUES ('0001', '22021000', 5)");
@@ -106,83 +65,18 @@ void Preenche(plat::db::Connection& c) {
         "I = I + 1; END END");
 }
 
-// A row decoded by its metadata: texts, integers and reals (dates as day numbers).
-struct Linha {
-    std::vector<std::string> textos;
-    std::vector<std::int64_t> inteiros;
-    std::vector<double> reais;
-    void Limpa() {
-        textos.clear();
-        inteiros.clear();
-        reais.clear();
-    }
-};
-
 // The six reads of a product, each a list of plain rows.
 struct ProdutoDireto {
     Linha produto;
     std::vector<Linha> precofilial, detalhe, unidades, especiais, clasfisc;
 };
 
-struct Direto {
-    IMaster* m = fb_get_master_interface();
-    CheckStatusWrapper st{m->getStatus()};
-    IAttachment* att = nullptr;
+struct Direto : bench::Banco {
+    using bench::Banco::Banco;
+    using bench::Banco::Prepara;
+    Comando *produto{}, *precofilial{}, *detalhe{}, *unidades{}, *especiais{}, *clasfisc{};
 
-    struct Comando {
-        IStatement* stmt = nullptr;
-        IMessageMetadata* in = nullptr;
-        IMessageMetadata* out = nullptr;
-        std::vector<std::uint64_t> inBuf, outBuf;
-        unsigned nOut = 0;
-        std::vector<unsigned> off, nul, tipo, len;
-    };
-    Comando produto, precofilial, detalhe, unidades, especiais, clasfisc;
-
-    explicit Direto(const std::string& path) {
-        IXpbBuilder* dpb = m->getUtilInterface()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
-        dpb->insertString(&st, isc_dpb_user_name, "SYSDBA");
-        dpb->insertString(&st, isc_dpb_lc_ctype, "WIN1252");
-        dpb->insertInt(&st, isc_dpb_sql_dialect, 1);
-        dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
-        att = m->getDispatcher()->attachDatabase(&st, path.c_str(), dpb->getBufferLength(&st), dpb->getBuffer(&st));
-        Check(st);
-        dpb->dispose();
-    }
-    ~Direto() {
-        for (Comando* c : {&produto, &precofilial, &detalhe, &unidades, &especiais, &clasfisc}) {
-            c->in->release();
-            c->out->release();
-            c->stmt->free(&st);
-        }
-        att->detach(&st);
-        st.dispose();
-    }
-
-    ITransaction* Inicia() {
-        const unsigned char w[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                                   isc_tpb_wait};
-        ITransaction* t = att->startTransaction(&st, sizeof w, w);
-        Check(st);
-        return t;
-    }
-
-    void Prepara(ITransaction* tra, Comando& c, const char* sql) {
-        c.stmt = att->prepare(&st, tra, 0, sql, 1, IStatement::PREPARE_PREFETCH_METADATA);
-        Check(st);
-        c.in = c.stmt->getInputMetadata(&st);
-        c.out = c.stmt->getOutputMetadata(&st);
-        c.inBuf.assign(c.in->getMessageLength(&st) / 8 + 1, 0);
-        c.outBuf.assign(c.out->getMessageLength(&st) / 8 + 1, 0);
-        c.nOut = c.out->getCount(&st);
-        for (unsigned k = 0; k < c.nOut; ++k) {
-            c.off.push_back(c.out->getOffset(&st, k));
-            c.nul.push_back(c.out->getNullOffset(&st, k));
-            c.tipo.push_back(c.out->getType(&st, k) & ~1u);
-            c.len.push_back(c.out->getLength(&st, k));
-        }
-        Check(st);
-    }
+    void Prepara(ITransaction* tra, Comando*& c, const char* sql) { c = &Prepara(tra, sql); }
 
     void PreparaTodos(ITransaction* tra) {
         Prepara(tra, produto, " Select Produto.*, Null as CodGradePesquisa From Produto Where CODPROD = ? ");
@@ -199,88 +93,6 @@ struct Direto {
                 "Clasfisc.Coddctf_pis, Clasfisc.Coddctf_cofins, Clasfisc.IdNatReceita From Clasfisc Where CODCLASFIS = ?");
     }
 
-    // Binds texts (and, for a date, a timestamp) to the input message in order.
-    void Liga(Comando& c, const std::vector<std::string>& textos, const ISC_TIMESTAMP* data = nullptr) {
-        auto* buf = reinterpret_cast<unsigned char*>(c.inBuf.data());
-        unsigned n = c.in->getCount(&st);
-        std::size_t t = 0;
-        for (unsigned k = 0; k < n; ++k) {
-            unsigned off = c.in->getOffset(&st, k);
-            *reinterpret_cast<short*>(buf + c.in->getNullOffset(&st, k)) = 0;
-            unsigned tipo = c.in->getType(&st, k) & ~1u;
-            if (tipo == SQL_TIMESTAMP) {
-                std::memcpy(buf + off, data, sizeof *data);
-            } else {
-                const std::string& s = textos[t++];
-                auto len = static_cast<std::uint16_t>(s.size());
-                std::memcpy(buf + off, &len, 2);
-                std::memcpy(buf + off + 2, s.data(), s.size());
-            }
-        }
-    }
-
-    void Decodifica(const Comando& c, Linha& l) {
-        const auto* buf = reinterpret_cast<const unsigned char*>(c.outBuf.data());
-        l.Limpa();
-        for (unsigned k = 0; k < c.nOut; ++k) {
-            const unsigned char* d = buf + c.off[k];
-            bool nulo = *reinterpret_cast<const short*>(buf + c.nul[k]) != 0;
-            switch (c.tipo[k]) {
-            case SQL_VARYING: {
-                std::uint16_t n;
-                std::memcpy(&n, d, 2);
-                l.textos.emplace_back(nulo ? std::string() : std::string(reinterpret_cast<const char*>(d + 2), n));
-                break;
-            }
-            case SQL_TEXT:
-                l.textos.emplace_back(nulo ? std::string() : std::string(reinterpret_cast<const char*>(d), c.len[k]));
-                break;
-            case SQL_LONG: {
-                std::int32_t v = 0;
-                if (!nulo) std::memcpy(&v, d, 4);
-                l.inteiros.push_back(v);
-                break;
-            }
-            case SQL_SHORT: {
-                std::int16_t v = 0;
-                if (!nulo) std::memcpy(&v, d, 2);
-                l.inteiros.push_back(v);
-                break;
-            }
-            case SQL_DOUBLE: {
-                double v = 0;
-                if (!nulo) std::memcpy(&v, d, 8);
-                l.reais.push_back(v);
-                break;
-            }
-            case SQL_TIMESTAMP: {
-                ISC_TIMESTAMP ts{};
-                if (!nulo) std::memcpy(&ts, d, sizeof ts);
-                l.reais.push_back(nulo ? 0 : (static_cast<double>(ts.timestamp_date) - 15018) +
-                                                  ts.timestamp_time / 864000000.0);
-                break;
-            }
-            default:  // blobs (left null in the data), nulls of no type
-                l.textos.emplace_back();
-                break;
-            }
-        }
-    }
-
-    // Every row of the statement.
-    void Le(ITransaction* tra, Comando& c, std::vector<Linha>& linhas) {
-        linhas.clear();
-        IResultSet* rs = c.stmt->openCursor(&st, tra, c.in, c.inBuf.data(), c.out, 0);
-        Check(st);
-        while (rs->fetchNext(&st, c.outBuf.data()) == IStatus::RESULT_OK) {
-            linhas.emplace_back();
-            Decodifica(c, linhas.back());
-        }
-        Check(st);
-        rs->close(&st);
-        Check(st);
-    }
-
     double Rodada(double& soma) {
         auto t0 = std::chrono::steady_clock::now();
         ITransaction* tra = Inicia();
@@ -289,21 +101,21 @@ struct Direto {
         ProdutoDireto p;
         for (int i = 0; i < kLeituras; ++i) {
             std::string cod = Codigo(Sorteado(i));
-            Liga(produto, {cod});
-            Le(tra, produto, produtos);
+            Liga(*produto, {cod});
+            Le(tra, *produto, produtos);
             if (produtos.empty()) continue;
             p.produto = std::move(produtos.front());
             const std::string& codprod = p.produto.textos[0];
-            Liga(precofilial, {"01", codprod});
-            Le(tra, precofilial, p.precofilial);
-            Liga(detalhe, {codprod});
-            Le(tra, detalhe, p.detalhe);
-            Liga(unidades, {codprod, ""});
-            Le(tra, unidades, p.unidades);
-            Liga(especiais, {codprod}, &hoje);
-            Le(tra, especiais, p.especiais);
-            Liga(clasfisc, {"0001"});
-            Le(tra, clasfisc, p.clasfisc);
+            Liga(*precofilial, {"01", codprod});
+            Le(tra, *precofilial, p.precofilial);
+            Liga(*detalhe, {codprod});
+            Le(tra, *detalhe, p.detalhe);
+            Liga(*unidades, {codprod, ""});
+            Le(tra, *unidades, p.unidades);
+            Liga(*especiais, {codprod}, &hoje);
+            Le(tra, *especiais, p.especiais);
+            Liga(*clasfisc, {"0001"});
+            Le(tra, *clasfisc, p.clasfisc);
             soma += p.produto.reais.size() + p.precofilial.size() + p.detalhe.size() + p.unidades.size() +
                     p.clasfisc.size() + (p.precofilial.empty() ? 0 : p.precofilial[0].reais[0]);
         }
