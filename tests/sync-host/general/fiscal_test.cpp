@@ -96,7 +96,9 @@ TEST(FuncoesFiscais, CPFeCNPJ) {
 TEST(FuncoesFiscais, GTIN) {
     EXPECT_TRUE(TFuncoesMirvano::ValidaDigitoGTIN("7894900011517"));
     for (char d = '0'; d <= '9'; ++d)
-        if (d != '7') EXPECT_FALSE(TFuncoesMirvano::ValidaDigitoGTIN(std::string("789490001151") + d));
+        if (d != '7') {
+            EXPECT_FALSE(TFuncoesMirvano::ValidaDigitoGTIN(std::string("789490001151") + d));
+        }
     EXPECT_TRUE(TFuncoesMirvano::ValidaDigitoGTIN("96385074"));        // GTIN-8
     EXPECT_TRUE(TFuncoesMirvano::ValidaDigitoGTIN("036000291452"));    // GTIN-12
     EXPECT_TRUE(TFuncoesMirvano::ValidaDigitoGTIN("17894900011514"));  // GTIN-14
