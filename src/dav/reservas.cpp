@@ -2,6 +2,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "records/filiais.h"
@@ -33,11 +34,20 @@ void TReservasi::SetCodprod(const std::string& codProd) {
 }
 
 TReservasc::TReservasc()
-    : filiais_(std::make_unique<TFiliais>()),
-      vendedor_(std::make_unique<TVendedor>()),
-      cliente_(std::make_unique<TCliente>()),
-      itens_(std::make_unique<TColReservasi>()) {}
+    : filiaisProprio_(std::make_unique<TFiliais>()),
+      vendedorProprio_(std::make_unique<TVendedor>()),
+      clienteProprio_(std::make_unique<TCliente>()),
+      itensProprio_(std::make_unique<TColReservasi>()),
+      filiais_(filiaisProprio_.get()),
+      vendedor_(vendedorProprio_.get()),
+      cliente_(clienteProprio_.get()),
+      itens_(itensProprio_.get()) {}
 TReservasc::~TReservasc() = default;
+
+void TReservasc::SetFiliais(TFiliais* filiais) { filiais_ = filiais ? filiais : filiaisProprio_.get(); }
+void TReservasc::SetVendedor(TVendedor* vendedor) { vendedor_ = vendedor ? vendedor : vendedorProprio_.get(); }
+void TReservasc::SetCliente(TCliente* cliente) { cliente_ = cliente ? cliente : clienteProprio_.get(); }
+void TReservasc::SetItens(TColReservasi* itens) { itens_ = itens ? itens : itensProprio_.get(); }
 
 namespace {
 
@@ -93,6 +103,27 @@ bool TReservascDaoImpl::gravar(const TReservasc& r) {
     }
 }
 
+bool TReservascDaoImpl::alterar(const TReservasc& r) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("UPDATE RESERVASC SET DATARESERVA = :DATARESERVA, CODEMPRESA = :CODEMPRESA, CODVENDEDOR = :CODVENDEDOR, "
+             "CODCLIENTE = :CODCLIENTE, USUARIO = :USUARIO, CODPEDIDO = :CODPEDIDO, CODORC = :CODORC, "
+             "TIPOPEDIDO = :TIPOPEDIDO WHERE CODRESERVA = :CODRESERVA");
+    q.ParamByName("CODRESERVA").AsInteger(r.Codreserva);
+    q.ParamByName("DATARESERVA").AsDate(r.Datareserva);
+    q.ParamByName("CODEMPRESA").AsString(r.Filiais().Codempresa);
+    q.ParamByName("CODVENDEDOR").AsString(r.Vendedor().Codvendedor);
+    q.ParamByName("CODCLIENTE").AsString(r.Cliente().Codcliente);
+    q.ParamByName("USUARIO").AsString(r.Usuario);
+    q.ParamByName("CODPEDIDO").AsString(r.Codpedido);
+    q.ParamByName("CODORC").AsString(r.Codorc);
+    q.ParamByName("TIPOPEDIDO").AsString(r.TipoPedido);
+    try {
+        return q.ExecSQL() > 0;
+    } catch (const std::exception& e) {
+        throw plat::Exception(dbacesso::MensagemErroGravacao("atualizar", "TReservascDaoImpl", e));
+    }
+}
+
 bool TReservascDaoImpl::excluir(int codReserva) {
     plat::db::Query q(conexao_);
     q.SetSQL("DELETE FROM RESERVASC WHERE CODRESERVA = :CODRESERVA");
@@ -104,6 +135,29 @@ bool TReservascDaoImpl::excluir(int codReserva) {
     }
 }
 
+std::unique_ptr<TReservasc> TReservascDaoImpl::LeCabecalho(const std::string& sql, bool carregaItens) {
+    plat::db::Query q(conexao_);
+    q.SetSQL(sql);
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto r = std::make_unique<TReservasc>();
+    r->Codreserva = q.FieldByName("CODRESERVA").AsInteger();
+    r->Datareserva = q.FieldByName("DATARESERVA").AsDateTime();
+    r->Filiais().Codempresa = q.FieldByName("CODEMPRESA").AsString();
+    r->Vendedor().Codvendedor = q.FieldByName("CODVENDEDOR").AsString();
+    r->Cliente().Codcliente = q.FieldByName("CODCLIENTE").AsString();
+    r->Usuario = q.FieldByName("USUARIO").AsString();
+    r->Codpedido = q.FieldByName("CODPEDIDO").AsString();
+    r->Codorc = q.FieldByName("CODORC").AsString();
+    if (q.FindField("TIPOPEDIDO")) r->TipoPedido = q.FieldByName("TIPOPEDIDO").AsString();
+    q.Close();
+    if (carregaItens) {
+        if (std::unique_ptr<TColReservasi> itens = TReservasiDaoImpl(conexao_).listarPorReserva(*r))
+            while (itens->Count() > 0) r->Itens().Add(itens->Extract(0));
+    }
+    return r;
+}
+
 std::unique_ptr<TReservasc> TReservascDaoImpl::buscarPorPedido(const std::string& codEmpresa,
                                                                const std::string& codPedido,
                                                                const std::string& tipoPedido, bool carregaItens) {
@@ -111,32 +165,14 @@ std::unique_ptr<TReservasc> TReservascDaoImpl::buscarPorPedido(const std::string
         std::string sql = "SELECT * FROM RESERVASC  WHERE CODEMPRESA = " + plat::QuotedStr(codEmpresa) +
                           "   AND CODPEDIDO  = " + plat::QuotedStr(codPedido);
         if (!plat::Trim(tipoPedido).empty()) sql += "\r\n" + LinhaTipo(tipoPedido);
-        plat::db::Query q(conexao_);
-        q.SetSQL(sql);
-        q.Open();
-        if (q.Eof()) return nullptr;
-        auto r = std::make_unique<TReservasc>();
-        r->Codreserva = q.FieldByName("CODRESERVA").AsInteger();
-        r->Datareserva = q.FieldByName("DATARESERVA").AsDateTime();
-        r->Filiais().Codempresa = q.FieldByName("CODEMPRESA").AsString();
-        r->Vendedor().Codvendedor = q.FieldByName("CODVENDEDOR").AsString();
-        r->Cliente().Codcliente = q.FieldByName("CODCLIENTE").AsString();
-        r->Usuario = q.FieldByName("USUARIO").AsString();
-        r->Codpedido = q.FieldByName("CODPEDIDO").AsString();
-        r->Codorc = q.FieldByName("CODORC").AsString();
-        if (q.FindField("TIPOPEDIDO")) r->TipoPedido = q.FieldByName("TIPOPEDIDO").AsString();
-        q.Close();
-        if (carregaItens) {
-            plat::db::Query qi(conexao_);
-            qi.SetSQL("Select * From Reservasi \r\n WHERE Reservasi.CodReserva = :CODRESERVA ");
-            qi.ParamByName("CODRESERVA").AsInteger(r->Codreserva);
-            qi.Open();
-            for (; !qi.Eof(); qi.Next()) r->Itens().Add(LeItem(qi));
-        }
-        return r;
+        return LeCabecalho(sql, carregaItens);
     } catch (const std::exception& e) {
         throw plat::Exception(e.what());
     }
+}
+
+std::unique_ptr<TReservasc> TReservascDaoImpl::buscarPorCondicao(const std::string& condicao, bool carregaItens) {
+    return LeCabecalho("SELECT * FROM RESERVASC \r\n" + condicao, carregaItens);
 }
 
 std::unique_ptr<TReservasc> TReservascDaoImpl::buscar(const std::string& codEmpresa, const std::string& codPedido,
@@ -153,6 +189,43 @@ bool TReservascDaoImpl::existe(int codReserva, const std::string& codEmpresa, co
     q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.Open();
     return !q.Eof();
+}
+
+std::unique_ptr<TColReservasi> TReservasiDaoImpl::listar(const std::string& condicao) {
+    plat::db::Query q(conexao_);
+    q.SetSQL(condicao.empty() ? std::string("Select * From Reservasi ")
+                              : "Select * From Reservasi \r\n WHERE " + condicao);
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto lista = std::make_unique<TColReservasi>();
+    for (; !q.Eof(); q.Next()) lista->Add(LeItem(q));
+    return lista;
+}
+
+std::unique_ptr<TColReservasi> TReservasiDaoImpl::listarPorReserva(const TReservasc& reserva) {
+    try {
+        return listar("Reservasi.CodReserva = " + plat::IntToStr(reserva.Codreserva) + " ");
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao retornar coleçaão de reservas.\r") + e.what());
+    }
+}
+
+bool TReservasiDaoImpl::inserir(const TReservasi& item) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("INSERT INTO Reservasi (Codreserva, Codprod, Quantidade, Preco, Baixado, Codgrade, Sequencia) VALUES "
+             "(:Codreserva, :Codprod, :Quantidade, :Preco, :Baixado, :Codgrade, :Sequencia)");
+    q.ParamByName("Codreserva").AsInteger(item.Codreserva);
+    q.ParamByName("Codprod").AsString(item.GetCodprod());
+    q.ParamByName("Quantidade").AsFloat(item.Quantidade);
+    q.ParamByName("Preco").AsFloat(item.Preco);
+    q.ParamByName("Baixado").AsString(item.Baixado);
+    q.ParamByName("Codgrade").AsString(item.Codgrade);
+    q.ParamByName("Sequencia").AsInteger(item.Sequencia);
+    try {
+        return q.ExecSQL() > 0;
+    } catch (const std::exception& e) {
+        throw plat::Exception(dbacesso::MensagemErroGravacao("inserir", "TReservasiDaoImpl", e));
+    }
 }
 
 std::unique_ptr<TReservasi> TReservasiDaoImpl::buscar(int codReserva, const std::string& codProd,

@@ -45,12 +45,15 @@ public:
     TReservasi* GetItem(int indice) const { return Items(indice); }
 };
 
-// The header owns the branch, salesperson and customer records it holds (created empty, with
-// only their codes filled by the readers).
+// The header refers to the branch, salesperson and customer records and to the item list it is
+// given and never frees them (callers hand it records other documents own). Until given one it
+// uses empty records and an empty list of its own, which the readers fill.
 class TReservasc : public plat::TObject {
 public:
     TReservasc();
     ~TReservasc() override;
+    TReservasc(const TReservasc&) = delete;
+    TReservasc& operator=(const TReservasc&) = delete;
 
     int Codreserva = 0;
     TDateTime Datareserva;
@@ -63,12 +66,21 @@ public:
     TVendedor& Vendedor() const { return *vendedor_; }
     TCliente& Cliente() const { return *cliente_; }
     TColReservasi& Itens() const { return *itens_; }
+    // Refer to a record owned elsewhere; nothing goes back to the header's own.
+    void SetFiliais(TFiliais* filiais);
+    void SetVendedor(TVendedor* vendedor);
+    void SetCliente(TCliente* cliente);
+    void SetItens(TColReservasi* itens);
 
 private:
-    std::unique_ptr<TFiliais> filiais_;
-    std::unique_ptr<TVendedor> vendedor_;
-    std::unique_ptr<TCliente> cliente_;
-    std::unique_ptr<TColReservasi> itens_;
+    std::unique_ptr<TFiliais> filiaisProprio_;
+    std::unique_ptr<TVendedor> vendedorProprio_;
+    std::unique_ptr<TCliente> clienteProprio_;
+    std::unique_ptr<TColReservasi> itensProprio_;
+    TFiliais* filiais_;
+    TVendedor* vendedor_;
+    TCliente* cliente_;
+    TColReservasi* itens_;
 };
 
 class TReservascDaoImpl {
@@ -79,6 +91,7 @@ public:
     int proximoCodigo();
     // Update-or-insert matching CODRESERVA.
     bool gravar(const TReservasc& reserva);
+    bool alterar(const TReservasc& reserva);
     // The header only; its items stay. True when a row went.
     bool excluir(int codReserva);
     // The first header of the document whose type is empty or the given one (any type for a
@@ -88,15 +101,24 @@ public:
     // The same lookup with the type taken only when the flag is set.
     std::unique_ptr<TReservasc> buscar(const std::string& codEmpresa, const std::string& codPedido,
                                        bool filtraTipo, const std::string& tipoPedido);
+    // The first header a complete WHERE clause (may be empty) selects, read as above.
+    std::unique_ptr<TReservasc> buscarPorCondicao(const std::string& condicao, bool carregaItens);
     bool existe(int codReserva, const std::string& codEmpresa, const std::string& tipoPedido);
 
 private:
+    std::unique_ptr<TReservasc> LeCabecalho(const std::string& sql, bool carregaItens);
     plat::db::Connection& conexao_;
 };
 
 class TReservasiDaoImpl {
 public:
     explicit TReservasiDaoImpl(plat::db::Connection& conexao) : conexao_(conexao) {}
+
+    // The rows the condition selects (all when empty); nothing when none.
+    std::unique_ptr<TColReservasi> listar(const std::string& condicao);
+    // "Erro ao retornar coleçaão de reservas." + CR + the cause on failure.
+    std::unique_ptr<TColReservasi> listarPorReserva(const TReservasc& reserva);
+    bool inserir(const TReservasi& item);
 
     std::unique_ptr<TReservasi> buscar(int codReserva, const std::string& codProd, const std::string& codGrade,
                                        int sequencia);

@@ -4,10 +4,15 @@
 #include <memory>
 #include <string>
 
+#include "platform/datetime/datetime.h"
 #include "platform/rtti/rtti.h"
 
 class TProduto;
 class TVenda;
+class TImposto;
+
+// Where an item stands since the sale was last recorded.
+enum TStatusItem { tsAtivo, tsCancelado, tsAlterado, tsNenhum };
 
 class TItem : public plat::TPersistent {
     MV_CLASS(TItem, plat::TPersistent)
@@ -40,6 +45,40 @@ public:
 
     std::unique_ptr<TProduto> Produto;
     std::unique_ptr<plat::TObject> EstoqueVariacao;
+
+    // --- What the order-line rules read of an item. ---
+    double Quantidade_Adicional = 0;
+    double Acrescimo = 0;  // per unit
+    TStatusItem Status = tsAtivo;
+    TDateTime Dt_Inclusao;
+    int SequencialKit = 0;
+    std::unique_ptr<TImposto> Impostos;  // may be none
+    bool TruncaValorItem = false;        // values cut instead of rounded
+    std::string DescricaoLivre;
+    std::string CodCidadeServPrest;
+    bool TemICMSDesonerado = false;
+    double NumPecas = 0;
+    double Comprimento = 0;
+    double Espessura = 0;
+    double Largura = 0;
+    double PesoTotal = 0;
+    double Peso = 0;
+    bool UsaICMSSTDifal = false;
+    bool BloquearAlteracaoItemNF = false;
+    int Id_PerfilImposto_Tributacao = 0;
+    double Descontopercentual = 0;
+    std::string TipoPreco;
+    double PrecoEspecial = 0;
+    std::string LegendaPrecoUtilizado;
+    int DescontoTipoVenda = 0;
+    int AcrescimoTipoVenda = 0;
+    double ComissaoPerc = 0;
+    // PrecoVenda x Quantidade.
+    double GetTotalBruto() const;
+    // (PrecoVenda - Desconto) x Quantidade + Acrescimo, to 2 decimals: cut when TruncaValorItem,
+    // else rounded half away from zero.
+    double GetTotalLiquido() const;
+    // --- end ---
 
 private:
     TVenda* venda_ = nullptr;

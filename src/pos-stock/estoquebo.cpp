@@ -291,8 +291,7 @@ std::unique_ptr<TReservasc> TEstoqueBO::prepararCabecalhoReserva(const TPedidoc&
         reserva->Usuario = pedido.Usuario;
         reserva->Codpedido = pedido.Codpedido;
         reserva->TipoPedido = pedido.Tipopedido;
-        if (pedido.GetVendedor()) reserva->Vendedor().Codvendedor = pedido.GetVendedor()->Codvendedor;
-        else reserva->Vendedor().Codvendedor = pedido.Codvendedor;
+        reserva->Vendedor().Codvendedor = pedido.CodVendedorVendedor();
         return reserva;
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao preparar cabecalho de reserva.\r") + e.what());

@@ -110,7 +110,7 @@ protected:
             v->Codgrade = "0000";
             v->Id_item = i;
             v->Quantidade = 12;
-            v->Vlrdesconto = 1.5;
+            v->ValorInformado = 1.5;
             v->Datapedido = plat::EncodeDate(2026, 5, 4);
         }
         return lista;
