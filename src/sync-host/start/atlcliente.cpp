@@ -11,6 +11,10 @@
 #include <map>
 
 #include "core/campoutil.h"
+#include "core/funcoes.h"
+#include "parameters/parametrosbo.h"
+#include "platform/log/log.h"
+#include "records/parametros.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
@@ -20,19 +24,19 @@
 #include "platform/text/text.h"
 #include "sync-host/start/versoes.h"
 
-TAtlCliente::TAtlCliente(std::string computador) : computador_(std::move(computador)) {
+TAtlClienteBase::TAtlClienteBase(std::string computador) : computador_(std::move(computador)) {
     if (computador_.empty()) computador_ = plat::ComputerName();
     if (computador_.size() > 15) computador_.resize(15);
 }
 
-std::string TAtlCliente::Comando(const std::string& comando) const { return comando + ":" + computador_; }
+std::string TAtlClienteBase::Comando(const std::string& comando) const { return comando + ":" + computador_; }
 
-std::string TAtlCliente::ComandoConfigCli(const std::string& codEmpresa, const std::string& razao,
+std::string TAtlClienteBase::ComandoConfigCli(const std::string& codEmpresa, const std::string& razao,
                                           const std::string& fantasia, const std::string& cnpj) {
     return "[CONFIGCLI]CODEMP:" + codEmpresa + "|RAZEMP:" + razao + "|NOMEMP:" + fantasia + "|CGCEMP:" + cnpj;
 }
 
-void TAtlCliente::RecebeMensagem(const std::string& texto) {
+void TAtlClienteBase::RecebeMensagem(const std::string& texto) {
     std::size_t fecha = texto.find(']');
     if (texto.empty() || texto[0] != '[' || fecha == std::string::npos) return;
     std::string tag = texto.substr(0, fecha + 1);
@@ -73,9 +77,10 @@ void TAtlCliente::RecebeMensagem(const std::string& texto) {
     } else if (tag == "[STATUS]") {
         if (StatusServidor == -1) StatusServidor = numero;
     }
+    MensagemMudou();
 }
 
-bool TAtlCliente::ExistemNovasVersoes(plat::db::Connection& conexao, TDateTime agora) {
+bool TAtlClienteBase::ExistemNovasVersoes(plat::db::Connection& conexao, TDateTime agora) {
     plat::db::Query q(conexao);
     q.SetSQL("SELECT DT_AGENDAMENTO, HR_AGENDAMENTO FROM VERSOESCAB ");
     q.Open();
@@ -97,7 +102,7 @@ bool TAtlCliente::ExistemNovasVersoes(plat::db::Connection& conexao, TDateTime a
     return q.FieldByName("QTDE").AsInteger() > 0;
 }
 
-bool TAtlCliente::UsuarioPodeAtualizar(plat::db::Connection& conexao, const std::string& usuario) {
+bool TAtlClienteBase::UsuarioPodeAtualizar(plat::db::Connection& conexao, const std::string& usuario) {
     try {
         plat::db::Query q(conexao);
         q.SetSQL("Select USUARIOSATUALIZAVERSAO From VERSOESCAB");
@@ -117,7 +122,7 @@ bool TAtlCliente::UsuarioPodeAtualizar(plat::db::Connection& conexao, const std:
     }
 }
 
-void TAtlCliente::GravaRecusa(plat::db::Connection& conexao, TDateTime agora) {
+void TAtlClienteBase::GravaRecusa(plat::db::Connection& conexao, TDateTime agora) {
     try {
         conexao.StartTransaction(1);
         plat::db::Query q(conexao);
@@ -133,7 +138,7 @@ void TAtlCliente::GravaRecusa(plat::db::Connection& conexao, TDateTime agora) {
     }
 }
 
-void TAtlCliente::GravaServidorAtualizador(const std::string& servidor) {
+void TAtlClienteBase::GravaServidorAtualizador(const std::string& servidor) {
     plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
     ini.WriteString("ATUALIZADOR", "Servidor", servidor);
 }
@@ -155,18 +160,29 @@ std::string AgendamentoValidaData(const std::string& texto, TDateTime hoje, int 
     a = digitos.size() > 4 ? plat::StrToIntDef(digitos.substr(4, 4), 0) : anoHoje;
     if (digitos.size() > 4 && digitos.size() <= 6) a += 2000;
     if (!plat::TryEncodeDate(a, m, d, data)) return "Data final inválida.";
-    if (data.value < hoje.value) return "A data de agendamento não pode ser menor que a data atual!";
-    if (data.value > hoje.value + dias)
+    return AgendamentoValidaIntervalo(data, hoje, dias);
+}
+
+std::string AgendamentoValidaIntervalo(TDateTime data, TDateTime hoje, int dias) {
+    double dia = std::floor(data.value), hojeDia = std::floor(hoje.value);
+    if (dia < hojeDia) return "A data de agendamento não pode ser menor que a data atual!";
+    if (dia > hojeDia + dias)
         return "A data de agendamento não pode ter mais de " + std::to_string(dias) + " dia(s) a partir da data atual!";
     return {};
+}
+
+int AgendamentoDiasPermitidos() {
+    return TParaDiv::GetCampoInteger(TParametrosBO::get().getParaDiv("DIASPARAATUALIZAR"));
 }
 
 std::string AgendamentoValidaHora(const std::string& hora, TDateTime data, TDateTime agora) {
     if (plat::Trim(plat::StringReplace(plat::StringReplace(hora, ":", ""), "_", "")).empty())
         return "Informe a hora de agendamento para atualização da versão.";
+    std::string mensagem;
+    if (!TFuncoes::validaHora(hora, mensagem)) return mensagem.empty() ? "Hora inválida!" : mensagem;
     int h = 0, m = 0;
     if (hora.size() != 5 || hora[2] != ':' || !plat::TryStrToInt(hora.substr(0, 2), h) ||
-        !plat::TryStrToInt(hora.substr(3, 2), m) || h < 0 || h > 23 || m < 0 || m > 59)
+        !plat::TryStrToInt(hora.substr(3, 2), m))
         return "Hora inválida!";
     if (std::floor(data.value) == std::floor(agora.value)) {
         int minutos = static_cast<int>(std::floor((agora.value - std::floor(agora.value)) * 1440.0 + 1e-6));
@@ -200,11 +216,11 @@ bool AgendamentoGrava(plat::db::Connection& conexao, TDateTime data, const std::
 
 // ---- TCP ---------------------------------------------------------------------------------------
 
-TAtlCliente::~TAtlCliente() {
+TAtlClienteBase::~TAtlClienteBase() {
     if (socket_ >= 0) ::close(socket_);
 }
 
-bool TAtlCliente::ConectaServidor(plat::db::Connection& conexao) {
+bool TAtlClienteBase::ConectaServidor(plat::db::Connection& conexao) {
     if (!ExisteCampo(conexao, "VERSOESCAB", "USAATUALIZADORONLINE")) return false;
     std::string usa, servidor;
     try {
@@ -226,7 +242,7 @@ bool TAtlCliente::ConectaServidor(plat::db::Connection& conexao) {
     return true;
 }
 
-bool TAtlCliente::Abre(const std::string& servidor) {
+bool TAtlClienteBase::Abre(const std::string& servidor) {
     servidor_ = servidor;
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
@@ -243,11 +259,20 @@ bool TAtlCliente::Abre(const std::string& servidor) {
             break;
         }
         if (errno == EINPROGRESS) {
-            pollfd p{s, POLLOUT, 0};
+            // Short waits, so that a window handles its events (and its own time limit) meanwhile.
+            bool pronto = false;
+            for (int t = 0; t < TempoConexaoMs && !TempoConexaoEsgotado(); t += 10) {
+                pollfd p{s, POLLOUT, 0};
+                int r = ::poll(&p, 1, std::min(10, TempoConexaoMs - t));
+                if (ProcessaEventos) ProcessaEventos();
+                if (r == 1) {
+                    pronto = true;
+                    break;
+                }
+            }
             int erro = 0;
             socklen_t len = sizeof erro;
-            if (::poll(&p, 1, TempoConexaoMs) == 1 && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &len) == 0 &&
-                erro == 0) {
+            if (pronto && ::getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &len) == 0 && erro == 0) {
                 socket_ = s;
                 break;
             }
@@ -258,7 +283,7 @@ bool TAtlCliente::Abre(const std::string& servidor) {
     return socket_ >= 0;
 }
 
-bool TAtlCliente::EnviaComando(const std::string& comando) {
+bool TAtlClienteBase::EnviaComando(const std::string& comando) {
     if (socket_ < 0) return false;
     std::string texto = Comando(comando);
     std::size_t enviado = 0;
@@ -275,7 +300,7 @@ bool TAtlCliente::EnviaComando(const std::string& comando) {
     return true;
 }
 
-void TAtlCliente::Processa(int ms) {
+void TAtlClienteBase::Processa(int ms) {
     if (socket_ < 0) return;
     pollfd p{socket_, POLLIN, 0};
     if (::poll(&p, 1, ms) != 1) return;
@@ -300,15 +325,18 @@ void TAtlCliente::Processa(int ms) {
     pendente_.clear();
 }
 
-int TAtlCliente::ConsultaStatus(int tempoLimiteMs) {
+int TAtlClienteBase::ConsultaStatus(int tempoLimiteMs) {
     if (socket_ < 0) return 1;
     if (StatusServidor != -1) return StatusServidor;
     if (!EnviaComando("[STATUS]")) return 1;
-    for (int t = 0; t < tempoLimiteMs && StatusServidor == -1 && socket_ >= 0; t += 10) Processa(10);
+    for (int t = 0; t < tempoLimiteMs && StatusServidor == -1 && socket_ >= 0; t += 10) {
+        Processa(10);
+        if (ProcessaEventos) ProcessaEventos();
+    }
     return StatusServidor == -1 ? 1 : StatusServidor;
 }
 
-void TAtlCliente::AtualizaAgora(IHost& host, const std::string& configCli) {
+void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
     EnviaComando(configCli);
     auto desconecta = [&host] {
         try {
@@ -330,6 +358,7 @@ void TAtlCliente::AtualizaAgora(IHost& host, const std::string& configCli) {
     Atualizando = true;
     for (int passo = 1; !Fim; ++passo) {
         Processa(1);
+        if (ProcessaEventos) ProcessaEventos();
         if (passo % 1000 == 0) desconecta();
         // A lost connection is opened again at once while updating.
         if (socket_ < 0 && !Fim && !Abre(servidor_)) Pausa(1);
@@ -348,5 +377,29 @@ void TAtlCliente::AtualizaAgora(IHost& host, const std::string& configCli) {
     } else {
         plat::ShowMessage(plat::MsgKind::Information, "O sistema será reiniciado para aplicar as alterações.");
         host.Reinicia();
+    }
+}
+
+void TAtlClienteBase::BuscaAtualizacoes(plat::db::Connection& conexao, const std::string& usuario, IHost& host,
+                                        const std::string& configCli) {
+    if (Atualizando) return;
+    Mensagem = "Buscando atualizações.";
+    MensagemMudou();
+    if (ConsultaStatus() != 0) return;
+    try {
+        TDateTime agora = Agora ? Agora() : plat::Now();
+        if (UsuarioPodeAtualizar(conexao, usuario) && ExistemNovasVersoes(conexao, agora)) {
+            if (plat::Confirm("Existem novas versões disponiveis, atualizar agora?")) {
+                AtualizaAgora(host, configCli);
+            } else {
+                GravaRecusa(conexao, agora);
+                AgendaAtualizacao();
+            }
+        }
+        if (!EnviaComando("[BUSCAR]"))
+            plat::ShowMessage(plat::MsgKind::Information, "Solicitação de pesquisa de novas versões não enviada ao Servidor");
+    } catch (const std::exception& e) {
+        plat::DailyLog::Instance().Error("TAtlCliente", std::string("BuscaAtualizacoes: ") + e.what());
+        throw plat::Exception("Falha ao solicitar atualização de versões.");
     }
 }

@@ -109,7 +109,7 @@ std::string RetornaCaminhoVersoes() {
     }
 }
 
-TDateTime TAtlCliente::TempoDos(TDateTime t) {
+TDateTime TAtlClienteBase::TempoDos(TDateTime t) {
     // Whole seconds, then down to an even second, as a DOS date-time keeps them.
     double segundos = std::floor(t.value * 86400.0 + 0.0005);
     segundos -= std::fmod(segundos, 2.0);
@@ -167,7 +167,7 @@ bool Substitui(const std::string& executavel, const std::string& candidato, cons
 
 } // namespace
 
-bool TAtlCliente::AtualizaVersaoInicial(const TAmbienteAtualizacao& ambiente) {
+bool TAtlClienteBase::AtualizaVersaoInicial(const TAmbienteAtualizacao& ambiente) {
     std::string pasta = ambiente.caminhoVersoes ? ambiente.caminhoVersoes() : RetornaCaminhoVersoes();
     if (pasta.empty()) return false;
     pasta = plat::MapWindowsPath(pasta);
@@ -203,7 +203,7 @@ bool IniciaOrvalen(std::unique_ptr<plat::db::Connection>& conexao, const TAmbien
     conexao = RetornaConexaoBD();
     if (!conexao) return false;
     TConexao::getInstancia().setConexao(conexao.get());
-    if (!TAtlCliente::AtualizaVersaoInicial(ambiente)) return false;
+    if (!TAtlClienteBase::AtualizaVersaoInicial(ambiente)) return false;
     std::string executavel = ambiente.executavel.empty() ? plat::ExePath() : ambiente.executavel;
     try {
         if (lancador) lancador(executavel);

@@ -40,10 +40,12 @@ struct TAmbienteAtualizacao {
     std::function<TDateTime()> hoje;               // empty: plat::Date()
 };
 
-// The update-service client. Its class operation runs at start; the rest is the client side of
-// the installation's update service (TCP, port 5555) as far as it does not depend on a screen:
-// the commands it sends, what each server message does, and its database reads and writes.
-class TAtlCliente {
+// The update-service client without its window. The window `TAtlCliente` (sync-host/ui) derives
+// from it, so the start-up routine is also `TAtlCliente::AtualizaVersaoInicial` where the window
+// is known; code without Qt (the start) calls it here. The rest is the client side of the
+// installation's update service (TCP, port 5555): the commands it sends, what each server
+// message does, the search, and its database reads and writes.
+class TAtlClienteBase {
 public:
     // True when the running executable was replaced: the caller starts it again and ends.
     // The installation is never left without an executable: the candidate is copied beside the
@@ -53,7 +55,10 @@ public:
     // A file time at the two-second resolution of the file times the builds were compared by.
     static TDateTime TempoDos(TDateTime t);
 
-    explicit TAtlCliente(std::string computador = {});
+    explicit TAtlClienteBase(std::string computador = {});
+    virtual ~TAtlClienteBase();
+    TAtlClienteBase(const TAtlClienteBase&) = delete;
+    TAtlClienteBase& operator=(const TAtlClienteBase&) = delete;
     // The text a command is sent as: the command, ":" and the computer name (15 characters at most).
     std::string Comando(const std::string& comando) const;
     static std::string ComandoConfigCli(const std::string& codEmpresa, const std::string& razao,
@@ -91,11 +96,17 @@ public:
         virtual void DesligaTimers() = 0;
         virtual void Reinicia() = 0;   // start the executable again without arguments, then end
         virtual void Encerra() = 0;    // end the application
+        // The check ran without error (the host's flag).
+        virtual void VerificacaoConcluida() {}
     };
     int Porta = 5555;
     int TempoConexaoMs = 5000;
     // The pauses of the update loop (tests make them return at once).
     std::function<void(int ms)> Pausa = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    // Called on every pass of a wait, so that a window keeps handling its events meanwhile.
+    std::function<void()> ProcessaEventos;
+    // The clock of the search and of the refusal (empty: now).
+    std::function<TDateTime()> Agora;
     // Connects to NOMESERVIDOR when VERSOESCAB says the update server is in use (false when not);
     // raises "Falha ao tentar conectar com o servidor de versões local. ..." when it cannot.
     bool ConectaServidor(plat::db::Connection& conexao);
@@ -106,9 +117,22 @@ public:
     // Sends the company data and "[ATUALIZAR]", follows the server until it reports the end, then
     // restarts or (after a failure) ends the host.
     void AtualizaAgora(IHost& host, const std::string& configCli);
+    // The search (nothing while an update runs): asks the server's state and, when it is idle, an
+    // allowed user with new versions is offered the update now (refused: the refusal is recorded
+    // and the schedule is offered); then "[BUSCAR]" is sent. Failures of the offer or of the
+    // request raise "Falha ao solicitar atualização de versões." (the cause goes to the log).
+    void BuscaAtualizacoes(plat::db::Connection& conexao, const std::string& usuario, IHost& host,
+                           const std::string& configCli);
     // Reads what the server sent within `ms` and handles each message.
     void Processa(int ms);
-    ~TAtlCliente();
+
+protected:
+    // After each message handled and when the search starts: a window shows the new state.
+    virtual void MensagemMudou() {}
+    // After a refusal: a window opens the schedule form modally.
+    virtual void AgendaAtualizacao() {}
+    // True when the window's own connection time limit ran out (the connection wait ends).
+    virtual bool TempoConexaoEsgotado() { return false; }
 
 private:
     bool Abre(const std::string& servidor);
@@ -122,8 +146,13 @@ private:
 // An empty date is today; a date before today or past today + `dias` is refused with its message
 // (answer empty when accepted; `data` gets the date).
 std::string AgendamentoValidaData(const std::string& texto, TDateTime hoje, int dias, TDateTime& data);
-// The time "hh:mm": empty, not a time, or (for today) earlier than now is refused with its message.
+// The range alone: before today, or later than today + `dias` (empty when accepted).
+std::string AgendamentoValidaIntervalo(TDateTime data, TDateTime hoje, int dias);
+// The time "hh:mm": empty, not a time (the shared time check's message, else "Hora inválida!"),
+// or (for today) earlier than now is refused with its message.
 std::string AgendamentoValidaHora(const std::string& hora, TDateTime data, TDateTime agora);
+// PARADIV "DIASPARAATUALIZAR": how many days ahead an update may be scheduled.
+int AgendamentoDiasPermitidos();
 // Writes the schedule (every VERSOESCAB row) in one transaction; "00:15" is stored as "00:16".
 // True when a row changed. A failure rolls back and raises "Erro ao agendar atualização." + CR +
 // "Motivo: " + the cause.

@@ -14,16 +14,16 @@
 #include "support/testdb.h"
 #include "sync-host/start/versoes.h"
 
-TEST(TAtlCliente, CommandsCarryTheComputerNameCutToFifteen) {
-    TAtlCliente c("ESTACAO-DO-CAIXA-01");
+TEST(TAtlClienteBase, CommandsCarryTheComputerNameCutToFifteen) {
+    TAtlClienteBase c("ESTACAO-DO-CAIXA-01");
     EXPECT_EQ(c.Comando("[BUSCAR]"), "[BUSCAR]:ESTACAO-DO-CAIX");
-    EXPECT_EQ(TAtlCliente::ComandoConfigCli("001", "Loja Ltda", "Loja", "12345678000199"),
+    EXPECT_EQ(TAtlClienteBase::ComandoConfigCli("001", "Loja Ltda", "Loja", "12345678000199"),
               "[CONFIGCLI]CODEMP:001|RAZEMP:Loja Ltda|NOMEMP:Loja|CGCEMP:12345678000199");
 }
 
-TEST(TAtlCliente, ServerMessagesDriveTheUpdate) {
+TEST(TAtlClienteBase, ServerMessagesDriveTheUpdate) {
     plat::ScopedRecordingMessages msgs;
-    TAtlCliente c("PDV");
+    TAtlClienteBase c("PDV");
     c.RecebeMensagem("[PROGRESSO]:4x|");
     EXPECT_FALSE(c.BarraVisivel);
     c.RecebeMensagem("[PROGRESSO]:40|arquivo");
@@ -45,7 +45,7 @@ TEST(TAtlCliente, ServerMessagesDriveTheUpdate) {
     EXPECT_TRUE(c.Reinicia());
     EXPECT_TRUE(msgs->shown.empty());
 
-    TAtlCliente e("PDV");
+    TAtlClienteBase e("PDV");
     e.RecebeMensagem("[ERRO]:8|");
     e.RecebeMensagem("[ATUALIZANDO]:7|");
     EXPECT_TRUE(e.Fim);
@@ -53,20 +53,20 @@ TEST(TAtlCliente, ServerMessagesDriveTheUpdate) {
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, "[ERRO 8] Erro ao tentar conectar no banco de dados das versões.");
     EXPECT_EQ(msgs->shown[0].kind, plat::MsgKind::Warning);
-    TAtlCliente x("PDV");
+    TAtlClienteBase x("PDV");
     x.RecebeMensagem("[ERRO]:12|");  // no warning, still a failed end
     EXPECT_EQ(msgs->shown.size(), 1u);
     EXPECT_FALSE(x.Reinicia());
 }
 
-TEST(TAtlCliente, RefusalsKeepTheFirstDateAndBuild) {
+TEST(TAtlClienteBase, RefusalsKeepTheFirstDateAndBuild) {
     mvtest::TestDatabase db;
     auto con = db.Connect();
     con->ExecuteDirect("INSERT INTO VERSOESCAB (CAMINHOVALIDO) VALUES (1)");
     VersaoSistema = "v.29.06ro0(RL)";
-    TAtlCliente::GravaRecusa(*con, plat::EncodeDateTime(2026, 5, 4, 10, 0, 0, 0));
+    TAtlClienteBase::GravaRecusa(*con, plat::EncodeDateTime(2026, 5, 4, 10, 0, 0, 0));
     VersaoSistema = "v.30";
-    TAtlCliente::GravaRecusa(*con, plat::EncodeDateTime(2026, 5, 6, 10, 0, 0, 0));
+    TAtlClienteBase::GravaRecusa(*con, plat::EncodeDateTime(2026, 5, 6, 10, 0, 0, 0));
     plat::db::Query q(*con);
     q.SetSQL("SELECT DATARECUSAATUALIZACAO, VERSAORECUSAATUALIZACAO FROM VERSOESCAB");
     q.Open();
@@ -74,22 +74,22 @@ TEST(TAtlCliente, RefusalsKeepTheFirstDateAndBuild) {
     EXPECT_EQ(q.FieldByName("VERSAORECUSAATUALIZACAO").AsString(), "v.29.06ro0(RL)");
 }
 
-TEST(TAtlCliente, NewVersionsAndAllowedUsers) {
+TEST(TAtlClienteBase, NewVersionsAndAllowedUsers) {
     mvtest::TestDatabase db;
     auto con = db.Connect();
     TDateTime agora = plat::EncodeDateTime(2026, 5, 4, 10, 30, 0, 0);
     con->ExecuteDirect("INSERT INTO VERSOESCAB (USUARIOSATUALIZAVERSAO) VALUES ('ANA,JOAO')");
     con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA) VALUES ('0000')");
     con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA) VALUES ('0131')");
-    EXPECT_FALSE(TAtlCliente::ExistemNovasVersoes(*con, agora));
+    EXPECT_FALSE(TAtlClienteBase::ExistemNovasVersoes(*con, agora));
     con->ExecuteDirect("INSERT INTO VERSOESITEM (CODSISTEMA) VALUES ('0007')");
-    EXPECT_TRUE(TAtlCliente::ExistemNovasVersoes(*con, agora));
+    EXPECT_TRUE(TAtlClienteBase::ExistemNovasVersoes(*con, agora));
     con->ExecuteDirect("UPDATE VERSOESCAB SET DT_AGENDAMENTO = '04.05.2026', HR_AGENDAMENTO = '10:30'");
-    EXPECT_FALSE(TAtlCliente::ExistemNovasVersoes(*con, agora));  // scheduled for later today
+    EXPECT_FALSE(TAtlClienteBase::ExistemNovasVersoes(*con, agora));  // scheduled for later today
     con->ExecuteDirect("UPDATE VERSOESCAB SET HR_AGENDAMENTO = '10:29'");
-    EXPECT_TRUE(TAtlCliente::ExistemNovasVersoes(*con, agora));
-    EXPECT_TRUE(TAtlCliente::UsuarioPodeAtualizar(*con, "JOAO"));
-    EXPECT_FALSE(TAtlCliente::UsuarioPodeAtualizar(*con, "JOA"));
+    EXPECT_TRUE(TAtlClienteBase::ExistemNovasVersoes(*con, agora));
+    EXPECT_TRUE(TAtlClienteBase::UsuarioPodeAtualizar(*con, "JOAO"));
+    EXPECT_FALSE(TAtlClienteBase::UsuarioPodeAtualizar(*con, "JOA"));
 }
 
 TEST(AgendamentoAtualizacao, DateAndTimeChecksAndTheStoredSchedule) {
@@ -103,7 +103,8 @@ TEST(AgendamentoAtualizacao, DateAndTimeChecksAndTheStoredSchedule) {
     EXPECT_EQ(AgendamentoValidaData("31/02/2026", agora, 5, data), "Data final inválida.");
     EXPECT_EQ(AgendamentoValidaData("09/05/2026", agora, 5, data), "");
     EXPECT_EQ(AgendamentoValidaHora("  :  ", data, agora), "Informe a hora de agendamento para atualização da versão.");
-    EXPECT_EQ(AgendamentoValidaHora("25:00", data, agora), "Hora inválida!");
+    EXPECT_EQ(AgendamentoValidaHora("25:00", data, agora), "Hora inválida");  // the shared time check's own
+    EXPECT_EQ(AgendamentoValidaHora("1 :30", data, agora), "Hora inválida!");
     EXPECT_EQ(AgendamentoValidaHora("10:29", plat::EncodeDate(2026, 5, 4), agora), "A hora deve ser superior a hora atual.");
     EXPECT_EQ(AgendamentoValidaHora("10:30", plat::EncodeDate(2026, 5, 4), agora), "");
     EXPECT_EQ(AgendamentoValidaHora("08:00", plat::EncodeDate(2026, 5, 5), agora), "");
@@ -127,7 +128,7 @@ TEST(AgendamentoAtualizacao, DateAndTimeChecksAndTheStoredSchedule) {
 
 namespace {
 
-struct HostFalso : TAtlCliente::IHost {
+struct HostFalso : TAtlClienteBase::IHost {
     int desconexoes = 0, reconexoes = 0, timers = 0, reinicios = 0, encerramentos = 0;
     void DesconectaBancos() override { ++desconexoes; }
     void ReconectaBancos() override { ++reconexoes; }
@@ -167,13 +168,13 @@ TEST(TAtlClienteTcp, TheUpdateEndsOnItsEndMessageAndRestartsUnlessAnErrorCameFir
         s.servidor.Roteiro("[ATUALIZAR]", msgs);
         s.servidor.Roteiro("[STATUS]", {"[STATUS]:0|"});
         plat::ScopedRecordingMessages mensagens;
-        TAtlCliente c("PDV01");
+        TAtlClienteBase c("PDV01");
         c.Porta = s.servidor.Port();
         c.Pausa = [](int) {};
         ASSERT_TRUE(c.ConectaServidor(*s.con));
         EXPECT_EQ(c.ConsultaStatus(), 0);
         HostFalso host;
-        c.AtualizaAgora(host, TAtlCliente::ComandoConfigCli("001", "Loja", "Loja", "1"));
+        c.AtualizaAgora(host, TAtlClienteBase::ComandoConfigCli("001", "Loja", "Loja", "1"));
         EXPECT_EQ(host.reinicios, comErro ? 0 : 1);
         EXPECT_EQ(host.encerramentos, comErro ? 1 : 0);
         EXPECT_EQ(host.timers, 1);
@@ -192,7 +193,7 @@ TEST(TAtlClienteTcp, TheUpdateEndsOnItsEndMessageAndRestartsUnlessAnErrorCameFir
 
 TEST(TAtlClienteTcp, NoServerInUseOrUnreachable) {
     ServidorVersoes s;
-    TAtlCliente c("PDV01");
+    TAtlClienteBase c("PDV01");
     c.Porta = s.servidor.Port();
     s.con->ExecuteDirect("UPDATE VERSOESCAB SET USAATUALIZADORONLINE = 'N'");
     EXPECT_FALSE(c.ConectaServidor(*s.con));

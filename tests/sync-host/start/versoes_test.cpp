@@ -67,10 +67,10 @@ TEST(AtualizaVersaoInicial, NewerCandidateIsInstalledWithItsTimeAndTheRunningBui
     plat::WriteFileBytes(p.Guardado(), "mais velho");
     TDateTime novo = plat::EncodeDateTime(2026, 6, 11, 8, 30, 4, 0);
     p.Candidato(novo);
-    ASSERT_TRUE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    ASSERT_TRUE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
     EXPECT_EQ(plat::ReadFileBytes(p.exe), "novo");
     EXPECT_EQ(plat::ReadFileBytes(p.Guardado()), "velho");
-    EXPECT_EQ(TAtlCliente::TempoDos(plat::FileAge(p.exe)), TAtlCliente::TempoDos(novo));
+    EXPECT_EQ(TAtlClienteBase::TempoDos(plat::FileAge(p.exe)), TAtlClienteBase::TempoDos(novo));
     EXPECT_EQ(fs::status(p.exe).permissions(),
               fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec);
     // No temporary copy is left beside the executable.
@@ -79,13 +79,13 @@ TEST(AtualizaVersaoInicial, NewerCandidateIsInstalledWithItsTimeAndTheRunningBui
         if (e.is_regular_file()) ++arquivos;
     EXPECT_EQ(arquivos, 1);
     // Started again, the installed build finds the candidate's time and goes on.
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
 }
 
 TEST(AtualizaVersaoInicial, SameTimeWithinTwoSecondsChangesNothing) {
     Pastas p;
     p.Candidato(plat::EncodeDateTime(2026, 6, 10, 12, 0, 1, 0));
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
     EXPECT_EQ(plat::ReadFileBytes(p.exe), "velho");
 }
 
@@ -99,31 +99,31 @@ TEST(AtualizaVersaoInicial, OlderBuildOnlyWithinTwoWholeDaysOfTheDowngradeDate) 
         p.Candidato(plat::EncodeDate(2026, 6, 1));
         TDateTime hoje = plat::EncodeDateTime(2026, 6, 20, 17, 45, 0, 0);
         TDateTime downgrade = plat::EncodeDate(2026, 6, 20 + c.dias);
-        EXPECT_EQ(TAtlCliente::AtualizaVersaoInicial(p.Ambiente(downgrade, hoje)), c.instala) << c.dias;
+        EXPECT_EQ(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente(downgrade, hoje)), c.instala) << c.dias;
         EXPECT_EQ(plat::ReadFileBytes(p.exe), c.instala ? "novo" : "velho") << c.dias;
     }
     Pastas semData;
     semData.Candidato(plat::EncodeDate(2026, 6, 1));
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(semData.Ambiente(TDateTime())));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(semData.Ambiente(TDateTime())));
 }
 
 TEST(AtualizaVersaoInicial, NoFolderNoCandidateOrNoRegularFile) {
     Pastas p;
     TAmbienteAtualizacao semPasta = p.Ambiente();
     semPasta.caminhoVersoes = [] { return std::string(); };
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(semPasta));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(semPasta));
     EXPECT_FALSE(fs::exists(p.programa / "VERSOES_OLD"));
 
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
     EXPECT_TRUE(fs::is_directory(p.programa / "VERSOES_OLD"));
 
     fs::create_directories(p.candidato);  // a folder of that name is no build
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
     fs::remove(p.candidato);
     fs::path alvo = p.raiz / "outro";
     plat::WriteFileBytes(alvo.string(), "ligado");
     fs::create_symlink(alvo, p.candidato);
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
     EXPECT_EQ(plat::ReadFileBytes(p.exe), "velho");
 }
 
@@ -132,9 +132,9 @@ TEST(AtualizaVersaoInicial, AFailingReplacementLeavesTheRunningExecutable) {
     // VERSOES_OLD taken by a file: the running build cannot be moved aside.
     plat::WriteFileBytes((p.programa / "VERSOES_OLD").string(), "");
     p.Candidato(plat::EncodeDateTime(2026, 6, 11, 8, 0, 0, 0));
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(p.Ambiente()));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(p.Ambiente()));
     EXPECT_EQ(plat::ReadFileBytes(p.exe), "velho");
-    EXPECT_EQ(TAtlCliente::TempoDos(plat::FileAge(p.exe)), Instalado());
+    EXPECT_EQ(TAtlClienteBase::TempoDos(plat::FileAge(p.exe)), Instalado());
 }
 
 TEST(AtualizaVersaoInicial, AFailingDowngradeDateIsLoggedAndTheStartGoesOn) {
@@ -142,7 +142,7 @@ TEST(AtualizaVersaoInicial, AFailingDowngradeDateIsLoggedAndTheStartGoesOn) {
     p.Candidato(plat::EncodeDate(2026, 6, 1));
     TAmbienteAtualizacao a = p.Ambiente();
     a.dataDowngrade = []() -> TDateTime { throw plat::Exception("Falha ao buscar ParaDiv."); };
-    EXPECT_FALSE(TAtlCliente::AtualizaVersaoInicial(a));
+    EXPECT_FALSE(TAtlClienteBase::AtualizaVersaoInicial(a));
     EXPECT_EQ(plat::ReadFileBytes(p.exe), "velho");
 }
 
