@@ -51,6 +51,40 @@ const TypeInfo* FindType(std::string_view name) {
 
 const std::vector<const TypeInfo*>& AllTypes() { return TheRegistry().all; }
 
+namespace {
+struct Interfaces {
+    std::mutex lock;
+    std::map<std::string, const InterfaceInfo*, std::less<>> byName;
+};
+Interfaces& TheInterfaces() {
+    static Interfaces r;
+    return r;
+}
+} // namespace
+
+std::string InterfaceInfo::SoapActionOf(std::string_view operation) const {
+    return soapAction.empty() ? xmlNamespace + "#" + std::string(operation) : soapAction;
+}
+
+const InterfaceInfo::Operation* InterfaceInfo::FindOperation(std::string_view operation) const {
+    for (const auto& o : operations)
+        if (o.name == operation) return &o;
+    return nullptr;
+}
+
+void RegisterInterface(const InterfaceInfo& info) {
+    Interfaces& r = TheInterfaces();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.byName.emplace(info.name, &info);
+}
+
+const InterfaceInfo* FindInterface(std::string_view name) {
+    Interfaces& r = TheInterfaces();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second;
+}
+
 void ReadRecord(TRemotable& rec, const XmlNode& element) {
     const TypeInfo& t = rec.GetTypeInfo();
     for (const FieldInfo* f : t.AllFields()) f->read(rec, element, t.inlineArrays);

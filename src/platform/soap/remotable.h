@@ -85,6 +85,28 @@ const TypeInfo* FindType(std::string_view name);
 const std::vector<const TypeInfo*>& AllTypes();
 void RegisterType(const TypeInfo& info);
 
+// A service interface as the program registers it: its XML namespace, its encoding, its
+// operations, and either one SOAP action for every operation or, when that is empty, the
+// namespace + "#" + the operation's name.
+struct InterfaceInfo {
+    struct Operation {
+        std::string name;
+        std::vector<std::string> parameters;  // in call order
+        std::string result;                   // XML type of the answer ("xsd:boolean"), "" for none
+    };
+    std::string name;
+    std::string xmlNamespace;
+    std::string encoding;
+    std::string soapAction;
+    std::vector<Operation> operations;
+
+    std::string SoapActionOf(std::string_view operation) const;
+    const Operation* FindOperation(std::string_view operation) const;
+};
+// The first registration of a name stays; the caller keeps `info` alive (a static).
+void RegisterInterface(const InterfaceInfo& info);
+const InterfaceInfo* FindInterface(std::string_view name);
+
 // Reads the fields of rec from the children of element; absent elements leave empty values.
 void ReadRecord(TRemotable& rec, const XmlNode& element);
 // Appends the elements of rec's fields to element.

@@ -16,6 +16,7 @@
 #include "parameters/parametrosbo.h"
 #include "records/parametros.h"
 #include "sync-host/general/funcoesmirvano.h"
+#include "sync-host/services/webversoesclientes.h"
 
 std::string VersaoSistema;
 
@@ -200,6 +201,7 @@ bool TAtlClienteBase::AtualizaVersaoInicial(const TAmbienteAtualizacao& ambiente
 bool IniciaOrvalen(std::unique_ptr<plat::db::Connection>& conexao, const TAmbienteAtualizacao& ambiente,
                    const std::function<void(const std::string&)>& lancador) {
     VersaoSistema = kVersaoOrvalen;
+    RegistraIwebVersoesClientes();
     conexao = RetornaConexaoBD();
     if (!conexao) return false;
     TConexao::getInstancia().setConexao(conexao.get());
