@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <stdexcept>
@@ -19,6 +21,7 @@ struct AtualizadorStandIn::Impl {
     std::thread thread;
     std::atomic<bool> parar{false};
     mutable std::mutex mutex;
+    mutable std::condition_variable chegou;
     std::map<std::string, std::vector<std::string>> roteiros;
     std::vector<std::string> comandos;
 
@@ -29,15 +32,25 @@ struct AtualizadorStandIn::Impl {
             if (::poll(&p, 1, 50) != 1) continue;
             ssize_t n = ::recv(s, buf, sizeof buf, 0);
             if (n <= 0) break;
-            std::string cmd(buf, static_cast<std::size_t>(n));
-            std::vector<std::string> respostas;
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                comandos.push_back(cmd);
-                for (const auto& [prefixo, msgs] : roteiros)
-                    if (cmd.rfind(prefixo, 0) == 0) respostas = msgs;
+            // Commands sent one after the other may arrive together: each starts with "[".
+            std::string recebido(buf, static_cast<std::size_t>(n));
+            std::vector<std::string> cmds;
+            for (std::size_t ini = 0; ini < recebido.size();) {
+                std::size_t prox = recebido.find('[', ini + 1);
+                cmds.push_back(recebido.substr(ini, prox == std::string::npos ? std::string::npos : prox - ini));
+                ini = prox == std::string::npos ? recebido.size() : prox;
             }
-            for (const auto& m : respostas) ::send(s, m.data(), m.size(), MSG_NOSIGNAL);
+            for (const auto& cmd : cmds) {
+                std::vector<std::string> respostas;
+                {
+                    std::lock_guard<std::mutex> lock(mutex);
+                    comandos.push_back(cmd);
+                    for (const auto& [prefixo, msgs] : roteiros)
+                        if (cmd.rfind(prefixo, 0) == 0) respostas = msgs;
+                }
+                chegou.notify_all();
+                for (const auto& m : respostas) ::send(s, m.data(), m.size(), MSG_NOSIGNAL);
+            }
         }
         ::close(s);
     }
@@ -81,6 +94,11 @@ int AtualizadorStandIn::Port() const { return d_->port; }
 void AtualizadorStandIn::Roteiro(const std::string& prefixo, std::vector<std::string> mensagens) {
     std::lock_guard<std::mutex> lock(d_->mutex);
     d_->roteiros[prefixo] = std::move(mensagens);
+}
+
+bool AtualizadorStandIn::AguardaComandos(std::size_t n, int ms) const {
+    std::unique_lock<std::mutex> lock(d_->mutex);
+    return d_->chegou.wait_for(lock, std::chrono::milliseconds(ms), [&] { return d_->comandos.size() >= n; });
 }
 
 std::vector<std::string> AtualizadorStandIn::Comandos() const {

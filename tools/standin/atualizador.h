@@ -20,6 +20,8 @@ public:
     // each sent on its own.
     void Roteiro(const std::string& prefixo, std::vector<std::string> mensagens);
     std::vector<std::string> Comandos() const;
+    // Waits (at most `ms`) until `n` commands have arrived; true when they have.
+    bool AguardaComandos(std::size_t n, int ms = 5000) const;
 
 private:
     struct Impl;
