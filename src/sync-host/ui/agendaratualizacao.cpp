@@ -1,6 +1,8 @@
 #include "sync-host/ui/agendaratualizacao.h"
 
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -96,6 +98,10 @@ void TfrmAgendarAtualizacao::showEvent(QShowEvent* e) {
 }
 
 void TfrmAgendarAtualizacao::FormShow() {
+    const QRect area = parentWidget() ? parentWidget()->window()->geometry()
+                                      : (QGuiApplication::primaryScreen() ? QGuiApplication::primaryScreen()->availableGeometry()
+                                                                          : QRect());
+    if (area.isValid()) move(area.center() - rect().center());
     RegistraUsoRotina("TfrmAgendarAtualizacao", FromQString(windowTitle()));
     edtData->setFocus();
 }

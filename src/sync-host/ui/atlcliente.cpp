@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -90,6 +91,16 @@ std::string TAtlCliente::ConfigCli() const {
 void TAtlCliente::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (!e->spontaneous()) FormShow();
+}
+
+// The window has no way out of its own: it closes when the check is over (Esc would leave a
+// search or an update running behind a hidden window).
+void TAtlCliente::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        e->accept();
+        return;
+    }
+    QDialog::keyPressEvent(e);
 }
 
 void TAtlCliente::FormShow() {

@@ -47,6 +47,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void MensagemMudou() override;
     void AgendaAtualizacao() override;
     bool TempoConexaoEsgotado() override { return tempoEsgotado_; }

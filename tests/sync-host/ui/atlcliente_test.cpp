@@ -126,6 +126,8 @@ TEST(TAtlClienteForm, ShownItConnectsSearchesAndUpdatesWhenTheUserAgrees) {
     EXPECT_EQ(c->LbMensagem->text(), plat::qt::ToQString("Buscando atualizações."));
     EXPECT_FALSE(c->pgrsArquivo->isVisibleTo(c.get()));
     c->show();
+    QTest::keyClick(c.get(), Qt::Key_Escape);
+    EXPECT_TRUE(c->isVisible());
     EXPECT_TRUE(c->Timer2->isActive());
     c->Timer2Timer();
     EXPECT_FALSE(c->Timer2->isActive());
