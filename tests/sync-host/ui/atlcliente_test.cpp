@@ -355,3 +355,16 @@ TEST(TfrmAgendarAtualizacao, AgendarStoresTheScheduleWithTheUserAndQuarterPastMi
     Processa();
     EXPECT_TRUE(f.isNull());
 }
+
+TEST(TAtlClienteForm, AFailingSearchIsReportedAsSuch) {
+    Ambiente a;
+    a.con->ExecuteDirect("DROP TABLE VERSOESITEM");
+    HostFalso host;
+    auto c = Cliente(a, host);
+    c->show();
+    c->Timer2Timer();
+    EXPECT_EQ(c->result(), QDialog::Rejected);
+    ASSERT_EQ(a.Textos().size(), 1u);
+    EXPECT_EQ(a.Textos()[0], "Não foi possível realizar a atualização de versão.\rFalha ao solicitar atualização de versões.");
+    EXPECT_EQ(host.verificado, 0);
+}
