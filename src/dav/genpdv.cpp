@@ -10,7 +10,6 @@
 namespace {
 
 bool SoLetrasEDigitos(const std::string& s) {
-    if (s.empty()) return false;
     for (unsigned char c : s)
         if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))) return false;
     return true;

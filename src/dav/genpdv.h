@@ -21,7 +21,7 @@ public:
     // Raises "Problemas ao atualizar generator." CR "Motivo: " + the cause.
     void atualizarGenerator(const std::string& nome, int valor, bool forcado);
 
-    // The branch's generator name. A branch code that is not letters and digits raises
+    // The branch's generator name. A branch code with anything but letters and digits raises
     // "Código de filial inválido para o gerador de códigos: " + the code, before any statement.
     static std::string NomeGenerator(const std::string& codEmpresa);
 

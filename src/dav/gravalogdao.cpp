@@ -1,6 +1,5 @@
 #include "dav/gravalogdao.h"
 
-#include <cstring>
 #include <functional>
 
 #include "core/manipulamd5.h"

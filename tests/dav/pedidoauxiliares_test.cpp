@@ -150,6 +150,7 @@ TEST_F(PedidoAuxiliaresTest, SemGeneratorOMaiorCodigoEmUso) {
     EXPECT_EQ(gen.getCodigo("002", true), 7) << "the highest in use, not the next";
     EXPECT_EQ(gen.getCodigo("002", false), 7);
     EXPECT_EQ(gen.getCodigo("", false), 50);
+    EXPECT_EQ(gen.getCodigo("", true), 50) << "no generator without a branch";
     EXPECT_THROW(gen.getCodigo("00'1", true), plat::Exception);
     EXPECT_THROW(gen.proximoCodigo("001,1) from rdb$database --"), plat::Exception);
 }
