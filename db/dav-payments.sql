@@ -1,18 +1,6 @@
 -- Payments of the DAV family, the PAF-ECF DAV registers with their mirrors, the order mirrors and
 -- freights, the delivery release, the movement audit and the order-code generators.
 
--- The order header the payments and codes look at: made here only when the order records' schema
--- has not made it.
-SET TERM ^ ;
-EXECUTE BLOCK AS
-BEGIN
-  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PEDIDOC')) THEN
-    EXECUTE STATEMENT 'CREATE TABLE PEDIDOC (CODEMPRESA VARCHAR(3) NOT NULL, TIPOPEDIDO VARCHAR(2) NOT NULL,
-      CODPEDIDO VARCHAR(8) NOT NULL, CODCLIENTE VARCHAR(8), ID_DAVPV VARCHAR(20),
-      PRIMARY KEY (CODEMPRESA, TIPOPEDIDO, CODPEDIDO))';
-END^
-SET TERM ; ^
-
 -- Order codes of type "55" per branch: GENPREVENDA + branch code.
 CREATE GENERATOR GENPREVENDA001;
 
