@@ -1,5 +1,7 @@
 #include "devices/controlepdv.h"
 
+#include "pos-model/ganchos.h"
+
 #include "devices/jiximp.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
@@ -38,4 +40,8 @@ std::string TControlePDV::getOrdemPesquisa(int posicao) {
 }
 
 TControlePDV* ControlePDV() { return Global().get(); }
-void DefineControlePDV(std::unique_ptr<TControlePDV> controle) { Global() = std::move(controle); }
+void DefineControlePDV(std::unique_ptr<TControlePDV> controle) {
+    Global() = std::move(controle);
+    GanchosPdv().IndiceItemAtual = Global() ? std::function<int()>([] { return ControlePDV()->getIndiceItemAtual(); })
+                                            : std::function<int()>();
+}

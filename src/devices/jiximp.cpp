@@ -1,5 +1,8 @@
 #include "devices/jiximp.h"
 
+#include "pos-model/ganchos.h"
+#include "pos-model/paramsecf.h"
+
 #include "platform/datetime/datetime.h"
 
 namespace {
@@ -15,7 +18,16 @@ TJixImp::~TJixImp() = default;
 // has no document open.
 std::string TJixImp::getNumeroCupom() { return ""; }
 
+std::string TJixImp::getNumeroCaixa() {
+    const TParamsEcf* p = ParamsEcf();
+    return p ? p->Pdv : std::string();
+}
+
 std::string TJixImp::getDataMovimento() { return plat::FormatDateTime("dd/mm/yy", plat::Date()); }
 
 TJixImp* ImpressoraFiscal() { return Global().get(); }
-void DefineImpressoraFiscal(std::unique_ptr<TJixImp> dispositivo) { Global() = std::move(dispositivo); }
+void DefineImpressoraFiscal(std::unique_ptr<TJixImp> dispositivo) {
+    Global() = std::move(dispositivo);
+    GanchosPdv().DataMovimento = Global() ? std::function<std::string()>([] { return ImpressoraFiscal()->getDataMovimento(); })
+                                          : std::function<std::string()>();
+}

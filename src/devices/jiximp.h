@@ -6,6 +6,14 @@
 #include <string>
 
 class TDadosReducaoZ;
+class TEncerramento;
+
+// The payment-form names the device is configured with, one per payment kind, each with a
+// second name.
+struct TNomesFormaPagamento {
+    std::string Geral, Debito, Credito, Convenio, Administradora, ConvenioFarmacia;
+    std::string Geral2, Debito2, Credito2, Convenio2, Administradora2, ConvenioFarmacia2;
+};
 
 // Tax-situation codes of an item: substitution, non-incidence and exemption for goods (ICMS),
 // then the same three for services (ISS). Drivers replace them with their printer's codes.
@@ -27,6 +35,8 @@ public:
 
     // COO of the current document, 6 digits (the electronic devices: their document number).
     virtual std::string getNumeroCupom();
+    // The till number of the device; the base answers the settings' PDV.
+    virtual std::string getNumeroCaixa();
     // The device's business date as "dd/mm/yy"; the base answers today.
     virtual std::string getDataMovimento();
     // "A" the printer rounds item values, "T" it truncates.
@@ -39,6 +49,10 @@ public:
     virtual std::string getGrandeTotal() = 0;
 
     TPrefixosAliquota prefixosAliquota;
+    TNomesFormaPagamento NomesFormaPagamento;
+    // The closing of the open coupon; the data module creates and frees it, the device only
+    // holds it.
+    TEncerramento* Encerramento = nullptr;
 };
 
 // The process's fiscal device: nullptr until the controller's factory creates it.

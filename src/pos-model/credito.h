@@ -1,35 +1,36 @@
 #pragma once
-// A customer credit or voucher usable as payment, and their list (the sale model completes them).
+// A customer credit or gift voucher usable as payment, and their list.
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/datetime/datetime.h"
+#include "pos-model/lista.h"
 
 class TCredito {
 public:
+    virtual ~TCredito() = default;
     std::string CodEmpresa;
     std::string TipoDocumento;
     std::string Documento;
     std::string CodCliente;
     std::string TipoRegistro;
-    std::string TipoDocBaixa;
+    std::string TipoDocumentoBaixa;
     std::string DocumentoBaixa;
     TDateTime DataMovimento;
-    double ValorMovimento = 0;
-    double ValorUtilizado = 0;
-    double ValorTerceiro = 0;
+    double ValorDocumento = 0;
+    double ValorAproveitado = 0;
+    double ValorUsado = 0;
+    std::string UsuAlteracao;
+    TDateTime DataHoraInc;
+    std::string NumValeCompras;
+    TDateTime Validade;
 };
 
-class TColCreditos {
+class TColCreditos : public TListaPdv<TCredito> {
 public:
-    TCredito& Add(std::unique_ptr<TCredito> credito) {
-        itens_.push_back(std::move(credito));
-        return *itens_.back();
-    }
-    int Count() const { return static_cast<int>(itens_.size()); }
-    TCredito& operator[](int i) const { return *itens_.at(i); }
-
-private:
-    std::vector<std::unique_ptr<TCredito>> itens_;
+    TCredito& operator[](int i) const { return *GetItem(i); }
+    // Sum of ValorUsado.
+    double GetTotal() const;
+    // Frees every credit and empties the list.
+    void Limpa() { Clear(); }
 };

@@ -1,11 +1,18 @@
 #include "pos-model/msgpadrao.h"
 
+#include "platform/text/text.h"
+#include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
 
 namespace {
 
 constexpr int Branco = 16777215;
 constexpr int Vermelho = 255;
+
+bool& Terminando() {
+    static bool terminando = false;
+    return terminando;
+}
 
 TJanelaStatusPDV*& Janela() {
     static TJanelaStatusPDV* janela = nullptr;
@@ -99,7 +106,11 @@ static_assert(sizeof(Textos) / sizeof(Textos[0]) == 78);
 TJanelaStatusPDV* JanelaStatusPDV() { return Janela(); }
 void DefineJanelaStatusPDV(TJanelaStatusPDV* janela) { Janela() = janela; }
 
-void CarregaMsgPadrao(TJanelaStatusPDV* /*janela*/, int codigo, TMsgPadrao& msg) {
+bool AplicacaoTerminando() { return Terminando(); }
+void DefineAplicacaoTerminando(bool terminando) { Terminando() = terminando; }
+
+void CarregaMsgPadrao(TJanelaStatusPDV* janela, int codigo, TMsgPadrao& msg) {
+    if (janela) janela->MostraIndicadorCartoes(false);
     if (codigo < 0 || codigo > 77) return;
     const TParamsEcf* params = ParamsEcf();
     const bool preVenda = params && params->usaPreVenda;
@@ -113,8 +124,38 @@ void CarregaMsgPadrao(TJanelaStatusPDV* /*janela*/, int codigo, TMsgPadrao& msg)
     default: msg.Texto = Textos[codigo]; break;
     }
     msg.Cor = codigo == 4 || codigo == 5 || codigo == 19 ? Vermelho : Branco;
+    if (codigo == 0) AtualizaIndicadorCartoes(janela);
+    if (codigo == 34 && janela) ExibeAguarde(janela, janela->AguardeExibido, msg.Texto);
 }
 
 void ExibeMsgPadrao(TJanelaStatusPDV* janela, const TMsgPadrao& msg) {
-    if (janela) janela->MostraStatus(msg.Texto, msg.Cor);
+    if (janela && !AplicacaoTerminando()) janela->MostraStatus(msg.Texto, msg.Cor);
+}
+
+void ExibeAguarde(TJanelaStatusPDV* janela, bool exibe, const std::string& texto) {
+    if (!janela) return;
+    if (!exibe) {
+        janela->MostraPainelAguarde(false);
+        janela->AguardeExibido = false;
+        return;
+    }
+    const std::string t = plat::Trim(texto).empty() ? std::string("Favor Aguardar") : texto + "\r\nFavor Aguardar";
+    TRetanguloPDV r = janela->RotuloAguarde();
+    r.Left += 2;
+    r.Top += 4;
+    r.Width -= 2;
+    r.Height -= 4;
+    janela->DefineAguarde(t, t, r);
+    janela->MostraPainelAguarde(true);
+}
+
+void AtualizaIndicadorCartoes(TJanelaStatusPDV* janela) {
+    if (!janela) return;
+    if (janela->ComponenteCartaoOcupado()) {
+        janela->MostraIndicadorCartoes(false);
+        return;
+    }
+    const TParamsEcf* params = ParamsEcf();
+    const auto& pendentes = GanchosPdv().ExistemCartoesPendentes;
+    janela->MostraIndicadorCartoes(params && params->UsaApiCappta && pendentes && pendentes());
 }

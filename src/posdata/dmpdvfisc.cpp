@@ -3,6 +3,8 @@
 // posdata/firebird (they carry the virtual table).
 #include "posdata/dmpdvfisc.h"
 
+#include "pos-model/ganchos.h"
+
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "pos-model/paramsecf.h"
@@ -94,4 +96,8 @@ std::unique_ptr<TDmPdvFisc>& Global() {
 } // namespace
 
 TDmPdvFisc* DmPdvFisc() { return Global().get(); }
-void DefineDmPdvFisc(std::unique_ptr<TDmPdvFisc> dm) { Global() = std::move(dm); }
+void DefineDmPdvFisc(std::unique_ptr<TDmPdvFisc> dm) {
+    Global() = std::move(dm);
+    GanchosPdv().ExistemCartoesPendentes =
+        Global() ? std::function<bool()>([] { return DmPdvFisc()->ExistemCartoesPendentes(); }) : std::function<bool()>();
+}

@@ -81,8 +81,8 @@ std::unique_ptr<TPedidoi> TItemBO::prepararItem(const TItem& item) {
 
         linha->Precounit = item.PrecoVenda;
         linha->Precotabela = produto->Preco;
-        linha->PesoTotal = item.PesoTotal;
-        linha->Peso = item.Peso;
+        linha->PesoTotal = item.GetPesoTotal();
+        linha->Peso = item.GetPeso();
 
         const std::string estadoCliente = pedido.GetCliente() ? pedido.GetCliente()->Estado : std::string();
         const std::string estadoFilial = pedido.GetFiliais() ? pedido.GetFiliais()->Estado : std::string();

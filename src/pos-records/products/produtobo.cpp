@@ -4,6 +4,8 @@
 #include "platform/text/text.h"
 #include "pos-records/products/compproddao.h"
 #include "pos-records/products/gradedao.h"
+#include "pos-records/products/produtodao.h"
+#include "records/produto.h"
 #include "records/grade.h"
 
 TProdutoBO& TProdutoBO::getInstancia() {
@@ -42,4 +44,8 @@ std::unique_ptr<TCompprod> TProdutoBO::buscarEstoqueVariacao(const std::string& 
         }
     }
     return compprod;
+}
+
+std::unique_ptr<TProduto> TProdutoBO::buscarProduto(const std::string& codProd, const std::string& codEmpresa) {
+    return TProdutoDaoImpl(TConexao::getInstancia().getConexao()).buscarPorCodigo(codProd, codEmpresa, true);
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 class TCompprod;
+class TProduto;
 
 class TProdutoBO {
 public:
@@ -20,6 +21,10 @@ public:
     // grade by its two subgrades.
     std::unique_ptr<TCompprod> buscarEstoqueVariacao(const std::string& codProd, const std::string& codEmpresa,
                                                      const std::string& codGrade, int tipoEstoque);
+
+    // The product of that exact code with its details, on the shared connection; nothing when
+    // there is none.
+    std::unique_ptr<TProduto> buscarProduto(const std::string& codProd, const std::string& codEmpresa = {});
 
 private:
     TProdutoBO() = default;

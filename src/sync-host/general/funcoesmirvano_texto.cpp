@@ -8,6 +8,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "pos-model/decimais.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/rastro.h"
 #include "pos-model/utilpdv.h"
@@ -31,8 +32,6 @@ TJixImp& Dispositivo() {
 }
 
 bool EmBranco(std::string_view s) { return plat::Trim(s).empty(); }
-
-std::string DecimalSeparator() { return std::string(1, plat::DefaultFormatSettings().decimalSeparator); }
 
 } // namespace
 
@@ -97,19 +96,9 @@ std::string TFuncoesMirvano::FormataDecimais(int n, double valor) const {
     return plat::FormatFloat(MascaraDecimais(n), valor);
 }
 
-double TFuncoesMirvano::Arredonda(int n, double valor) const {
-    return plat::StrToFloat(FormataDecimais(n, valor));
-}
+double TFuncoesMirvano::Arredonda(int n, double valor) const { return ArredondaDecimais(n, valor); }
 
-double TFuncoesMirvano::Trunca(int n, double valor) const {
-    double lido = 0;
-    if (!plat::TryStrToFloat(plat::FloatToStr(valor), lido)) lido = 0;
-    // Eleven decimals first, so that a value a hair below a decimal is not cut a unit short.
-    std::string texto = plat::FormatFloat("0.00000000000", lido);
-    const int p = plat::Pos(DecimalSeparator(), texto);
-    if (p > 0) texto = plat::Copy(texto, 1, p + (n > 0 ? n : 0));
-    return plat::StrToFloat(texto);
-}
+double TFuncoesMirvano::Trunca(int n, double valor) const { return TruncaDecimais(n, valor); }
 
 double TFuncoesMirvano::AjustaDecimais(int n, double valor) const {
     return Parametros().TruncaArred == "T" ? Trunca(n, valor) : Arredonda(n, valor);

@@ -129,7 +129,7 @@ std::unique_ptr<TColCreditos> RetornaCreditosPedidoWeb(const dadosPedidoJavaImpo
         c->Documento = e->codigo;
         c->CodCliente = e->codCliente;
         c->TipoRegistro = "C";
-        c->TipoDocBaixa = "56";
+        c->TipoDocumentoBaixa = "56";
         c->DocumentoBaixa = h->Pdv().NumeroPdv() + h->Pdv().NumeroCupom();
         // "yyyy-mm-dd..." read as day/month/year; the current moment when it is not a date.
         const std::string& d = e->dataCredito;
@@ -139,9 +139,9 @@ std::unique_ptr<TColCreditos> RetornaCreditosPedidoWeb(const dadosPedidoJavaImpo
                                   plat::StrToIntDef(d.substr(8, 2), 0), data)))
             data = plat::Now();
         c->DataMovimento = data;
-        c->ValorMovimento = e->valorCredito;
-        c->ValorUtilizado = e->valorUtilizado;
-        c->ValorTerceiro = e->valorUtilizadoNoPedido;
+        c->ValorDocumento = e->valorCredito;
+        c->ValorAproveitado = e->valorUtilizado;
+        c->ValorUsado = e->valorUtilizadoNoPedido;
         lista->Add(std::move(c));
     }
     return lista;

@@ -159,11 +159,11 @@ TEST(RetornaCreditosPedidoWeb, CreditEntriesBecomeCreditsOnlyWithTheHolder) {
     EXPECT_EQ(c.Documento, "CR-9");
     EXPECT_EQ(c.CodCliente, "000123");
     EXPECT_EQ(c.TipoRegistro, "C");
-    EXPECT_EQ(c.TipoDocBaixa, "56");
+    EXPECT_EQ(c.TipoDocumentoBaixa, "56");
     EXPECT_EQ(c.DocumentoBaixa, "003000456");
     EXPECT_EQ(c.DataMovimento, plat::EncodeDate(2026, 3, 15));
-    EXPECT_EQ(c.ValorMovimento, 50);
-    EXPECT_EQ(c.ValorUtilizado, 20);
-    EXPECT_EQ(c.ValorTerceiro, 10);
+    EXPECT_EQ(c.ValorDocumento, 50);
+    EXPECT_EQ(c.ValorAproveitado, 20);
+    EXPECT_EQ(c.ValorUsado, 10);
     TImportacaoPedidoWeb::Libera();
 }

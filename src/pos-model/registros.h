@@ -1,0 +1,236 @@
+#pragma once
+// The point of sale's small in-memory records: seller, customer, payment term, operation type,
+// imported quote and order, services, fuel nozzles and fuellings, cash accounts, company and
+// operator. The data module fills them from its queries; none reads or writes the database.
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/datetime/datetime.h"
+#include "pos-model/lista.h"
+
+class TColProdutos;
+namespace classProduto {
+class TProduto;
+}
+
+namespace classVendedor {
+class TVendedor {
+public:
+    virtual ~TVendedor() = default;
+    std::string CodVendedor;
+    std::string Nome;
+    std::string Texto1, Texto2;
+};
+} // namespace classVendedor
+
+namespace ClassCliente {
+class TCliente {
+public:
+    TCliente();
+    virtual ~TCliente();
+    std::string CodCliente;
+    std::string CGCCPF;
+    std::string Nome;
+    std::string Endereco;
+    std::string Numero;
+    std::string CodCidade;
+    std::string Bairro;
+    std::string DescCidade;
+    std::string Estado;
+    std::string Cep;
+    std::string Complemento;
+    std::string InscEst;
+    std::unique_ptr<std::vector<std::string>> Lista;  // owned, made by the constructor
+    std::string Fone;
+    std::string Pessoa_FJ;  // "F" person, "J" company
+    std::string Contato;
+    std::string PrazoPgtoLiberado;
+    std::string CodPrazo;
+    bool Bloqueado = false;  // CliBloqueado = "S"
+    bool Flag2 = false;
+    bool NovoCliente = false;
+};
+// A new customer record marked as new.
+std::unique_ptr<TCliente> CriaCliente();
+} // namespace ClassCliente
+
+// A payment term.
+class TCondPag {
+public:
+    virtual ~TCondPag() = default;
+    std::string CodPrazo;
+    std::string Descricao;
+    std::array<int, 13> Prazo{};         // Prazo1..Prazo13: days to the due date
+    std::array<double, 13> Percent{};    // Percent1..Percent13: share in percent
+    int Carencia = 0;                    // minimum days before a fixed-day due date
+    double AumentoPreco1 = 0;
+    bool GeraLancCh = false;
+    int NumParcelas = 0;
+    std::string CodCondPagWeb;
+    int IntervaloDiasParcelas = 0;
+    int VencerNoDia = 0;                 // fixed due day, 0 for none
+
+    int GetPrazo(int k) const { return k >= 1 && k <= 13 ? Prazo[k - 1] : 0; }
+    void SetPrazo(int k, int dias) { if (k >= 1 && k <= 13) Prazo[k - 1] = dias; }
+    void SetPercent(int k, double p) { if (k >= 1 && k <= 13) Percent[k - 1] = p; }
+    // NumParcelas when above 0, else the highest k whose Prazo k is above 0, else 0.
+    int GetNumParcelas() const;
+    double GetTotalPercentuais() const;
+    double GetPercentual(int k) const { return k >= 1 && k <= 13 ? Percent[k - 1] : 0; }
+    // k x IntervaloDiasParcelas when NumParcelas is given, else Prazo k.
+    int GetDiasParcela(int k) const;
+};
+
+// Base of the imported pre-sale documents.
+class TDAV {
+public:
+    virtual ~TDAV() = default;
+    std::string CodEmpresa;
+    std::string TipoPedido;
+    std::string Codigo;
+    int Inteiro = 0;
+    std::string Texto;
+};
+
+class TOrcamento : public TDAV {
+public:
+    TOrcamento();
+    ~TOrcamento() override;
+    std::string Data;  // "dd/mm/yyyy", today at creation
+    std::string Texto1, Texto2, Texto3, Texto4;
+    double Valor = 0;
+    std::string Flag = "N";
+    std::string Texto5;
+    int Inteiro1 = 0, Inteiro2 = 0;
+    std::string Tipo = "ORCAMENTO";
+    std::unique_ptr<TColProdutos> Produtos;
+};
+
+// The billing split of an order (ENCEFAT).
+class TEnceFat {
+public:
+    double VlrCartao = 0, VlrReceber = 0, VlrCheques = 0, VlrConvenio = 0, VlrDinheiro = 0, VlrFinanc = 0;
+};
+
+class TPedido : public TDAV {
+public:
+    TPedido();
+    ~TPedido() override;
+    std::string CodPedido;
+    std::string CodCliente, Nome, cgccpf, CodVendedor, CodVendedor2;
+    double DescontoTroca = 0, DescontoPerc = 0, Frete = 0, TotalPedido = 0;
+    std::string DataPedido, DataFatura, CodPrazo, CodigoMidia;
+    double DescCredito = 0, CreditoTroca = 0;
+    std::unique_ptr<TEnceFat> EnceFat;
+    std::string numcupom, coodavimpfiscal, maquina, SistemaOrigem, ID_DAVPV, TipoDAV, Observacao, TIPOFRETE;
+};
+class TColPedidos : public TListaPdv<TPedido> {};
+
+class TServicoTim {
+public:
+    std::string CodProd, Descricao;
+};
+class TColServicosTim : public TListaPdv<TServicoTim> {};
+
+// A coupon linked to a closing.
+class TCupomVinculado {
+public:
+    virtual ~TCupomVinculado() = default;
+    std::string CodEmpresa, Pdv, Cupom;
+};
+class TColecaoCupom : public TListaPdv<TCupomVinculado> {};
+
+// A freight letter used as payment.
+class TCartaFrete {
+public:
+    virtual ~TCartaFrete() = default;
+    std::string Numero;
+    double Valor = 0;
+};
+class TColCartasFrete : public TListaPdv<TCartaFrete> {};
+
+class TBico {
+public:
+    virtual ~TBico() = default;
+    std::string CodTanque, CodBico, Descricao;
+    double EncerranteInicial = 0, EncerranteFinal = 0;
+    std::string CodEmpresa;
+    double PrecoPista = 0, PrecoVenda = 0;
+    std::string Ativo;
+    double ViraBomba = 0;
+    std::string PrecoDiferenciado, CodConcentrador, JaEncerrou, CodProdOrig;
+    double VolumeBomba = 0;
+    std::string StatusBico;
+    TDateTime DataHoraFalha;
+    bool ImprimirAlerta = false;
+};
+class TColBicos : public TListaPdv<TBico> {};
+
+class TAbastecimento {
+public:
+    virtual ~TAbastecimento() = default;
+    TDateTime Data;
+    std::string Hora, CodBico, Combustivel;
+    double Litragem = 0, EncerranteFinal = 0, EncerranteInicial = 0, Valor = 0;
+    std::string CodProd, CodGrade;
+    double PrecoUnit = 0, Desconto = 0;
+    TDateTime DataAfericao;
+    std::string HoraAfericao, Emitido, UsuarioAfericao, Controle;
+    int Id = 0, Sequencia = 0;
+    std::string Pdv, Cupom, CodTanque;
+    double ViraBomba = 0;
+    std::string UnidadeSaida;
+    bool Remanescente = false, Verificado = false, Divergencia_Encerrante = false;
+    std::string CodFid;
+};
+class TColAbastecimento : public TListaPdv<TAbastecimento> {};
+
+class TContaCx {
+public:
+    virtual ~TContaCx() = default;
+    std::string ContaCx, Descricao;
+};
+class TColContaCx : public TListaPdv<TContaCx> {};
+
+class TEmpresa {
+public:
+    virtual ~TEmpresa() = default;
+    std::string CodEmpresa, NomeEmpresa, CGC, CGCU1, InscEst, Endereco, Bairro, Cidade, Estado, Cep,
+        CodMunicipio, inscmunicipal, Razaosocial, Numero, telefone, Email, Contador, CRC, CPFContador,
+        CEPContador, CNPJContador, EnderecoContador, numendcontador, complendcontador, bairrocontador,
+        fonecontador, faxcontador, emailcontador;
+};
+
+class TOperador {
+public:
+    virtual ~TOperador() = default;
+    std::string CodOper, Nome;
+    std::string Usuario;
+    bool Sangria = false, CancelaItem = false, CancelaVenda = false, LeituraX = false, LeituraZ = false,
+         LeituraMemoria = false, AberturaGaveta = false, CancelaAtual = false, HistoricoCliente = false,
+         LiquidaDocuRec = false, PesqStatusNFCe = false, ResumoDiario = false, Ativo = false;
+    std::string CodVendedor;
+
+    std::string GetSenha() const { return Senha; }
+    // Takes the stored three-digit reversed code: its first 8 characters decoded and trimmed.
+    void SetSenha(const std::string& codificada);
+
+private:
+    std::string Senha;  // decoded
+};
+
+class TTipoOperacao {
+public:
+    virtual ~TTipoOperacao() = default;
+    std::string CodOper;
+    bool GeraRec = false, IntCxa = false, Intpredata = false, AtualEst = false, PisCofinsIncideDescontos = false;
+    std::string NOP, NOP2;  // two 4-character CFOP codes each, one after the other
+    std::string GeraLivros, GeraLivroIPI, TpOperacao, IsencaoIss, PISCOFINSINCIDEICMS, TRANSITOJULGADO,
+        OrigemProcessoC111, IDENTIFICACAOPROCESSOC111, NAOGERAPISCOFINS, IntBan;
+
+    // The CFOP of a sale line: fuel (ANP code) the second code of NOP2, services the first of
+    // NOP2, ICMS code ending in "60" the second of NOP when given, else the first of NOP.
+    std::string GetCfop(const classProduto::TProduto& produto) const;
+};
