@@ -34,6 +34,8 @@ struct Grupo {
     double liquido = 0;
 };
 
+void GravaLinhas(plat::db::Connection& banco, TColVendpdv& linhas, const std::vector<Grupo>& grupos, bool somenteAtualiza);
+
 } // namespace
 
 TCupomBO& TCupomBO::getInstancia() {
@@ -132,7 +134,24 @@ void TCupomBO::RateiaDescontoAcrescimo(TEncerra& encerra, bool somenteAtualiza, 
         maior->liquido += alvo - somaLiquidos;
     }
 
-    TVendpdvDaoImpl dao(ConexaoDe(conexao));
+    plat::db::Connection& banco = ConexaoDe(conexao);
+    // Every share or none: inside the caller's transaction, else in one of its own.
+    const bool propria = !banco.InTransaction();
+    if (propria) banco.StartTransaction(1);
+    try {
+        GravaLinhas(banco, linhas, grupos, somenteAtualiza);
+        if (propria) banco.Commit(1);
+    } catch (...) {
+        if (propria) banco.Rollback(1);
+        throw;
+    }
+    ++contador_;
+}
+
+namespace {
+
+void GravaLinhas(plat::db::Connection& banco, TColVendpdv& linhas, const std::vector<Grupo>& grupos, bool somenteAtualiza) {
+    TVendpdvDaoImpl dao(banco);
     for (const Grupo& g : grupos) {
         double resto = g.liquido;
         for (int i = 0; i <= g.ultima; ++i) {
@@ -152,5 +171,6 @@ void TCupomBO::RateiaDescontoAcrescimo(TEncerra& encerra, bool somenteAtualiza, 
                                       " do cupom " + l.Cupom + " do PDV " + l.Pdv + " não foi encontrado.");
         }
     }
-    ++contador_;
 }
+
+} // namespace
