@@ -124,6 +124,12 @@ void Banco::Liga(Comando& c, const std::vector<std::string>& textos, const ISC_T
         unsigned tipo = c.in->getType(&st, k) & ~1u;
         if (tipo == SQL_TIMESTAMP) {
             std::memcpy(buf + off, data, sizeof *data);
+        } else if (tipo == SQL_DOUBLE) {
+            const double v = std::stod(textos[t++]);
+            std::memcpy(buf + off, &v, sizeof v);
+        } else if (tipo == SQL_LONG) {
+            const std::int32_t v = std::stoi(textos[t++]);
+            std::memcpy(buf + off, &v, sizeof v);
         } else {
             const std::string& s = textos[t++];
             auto len = static_cast<std::uint16_t>(s.size());

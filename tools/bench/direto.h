@@ -62,7 +62,8 @@ public:
     // A read-committed writing transaction.
     Firebird::ITransaction* Inicia();
     Comando& Prepara(Firebird::ITransaction* tra, const char* sql);
-    // Binds texts (and, for a date, a timestamp) to the input message in order.
+    // Binds texts to the input message in order: as they are, or read as the number a DOUBLE
+    // PRECISION or INTEGER parameter takes (C locale, "." decimals); a date takes the timestamp.
     void Liga(Comando& c, const std::vector<std::string>& textos, const ISC_TIMESTAMP* data = nullptr);
     void Decodifica(const Comando& c, Linha& l);
     // Every row of the statement.
