@@ -2,7 +2,9 @@
 
 #include "records/parametros.h"
 
-TVenda::TVenda() : vCabecalho(std::make_unique<TPedidoc>()), vItens(std::make_unique<TColItens>()) {}
+// The item list reads the DAV kind of the header the sale holds at the time and gives it the total.
+TVenda::TVenda()
+    : vCabecalho(std::make_unique<TPedidoc>()), vItens(std::make_unique<TColItens>([this] { return vCabecalho.get(); })) {}
 TVenda::~TVenda() = default;
 
 TItem* TVenda::adicionarItem(std::unique_ptr<TItem> item) {

@@ -176,9 +176,12 @@ double ArredondaPar(double valor) {
 TItem* TColItens::GetItem(int indice) const {
     try {
         return Items(indice);
-    } catch (const std::exception& e) {
+    } catch (const plat::EListError& e) {
         throw plat::Exception(plat::Format("Erro ao obter item da lista.\r\nClasse: %s - %s.",
                                            {std::string("EListError"), std::string(e.what())}));
+    } catch (const std::exception& e) {
+        throw plat::Exception(plat::Format("Erro ao obter item da lista.\r\nClasse: %s - %s.",
+                                           {std::string("Exception"), std::string(e.what())}));
     }
 }
 

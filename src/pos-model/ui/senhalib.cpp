@@ -126,9 +126,7 @@ bool TFSenhaLib::eventFilter(QObject* watched, QEvent* event) {
 
 bool TFSenhaLib::FormKeyDown(int key) {
     if (key == 13) {
-        // A button with the focus is clicked; anywhere else Enter moves on.
-        if (auto* b = qobject_cast<QPushButton*>(focusWidget())) b->click();
-        else focusNextChild();
+        focusNextChild();
         return true;
     }
     if (key == 27) {
