@@ -297,3 +297,15 @@ TEST_F(Cupom, ProdutoParaItemDaUmaVendaPropriaACadaVez) {
     TConexao::getInstancia().setConexao(nullptr);
     c->Close();
 }
+
+TEST(VendaItens, TotalDoPedidoSegueOsItens) {
+    TVenda venda;
+    venda.vCabecalho->Tipodav = "P";
+    auto item = std::make_unique<TItem>();
+    item->Quantidade = 3;
+    item->PrecoVenda = 2.5;
+    TItem* p = venda.adicionarItem(std::move(item));
+    EXPECT_DOUBLE_EQ(venda.vCabecalho->Totalpedido, 7.5);
+    venda.vItens->Remove(p);
+    EXPECT_DOUBLE_EQ(venda.vCabecalho->Totalpedido, 0);
+}
