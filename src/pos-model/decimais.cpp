@@ -3,10 +3,9 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
+#include "pos-model/utilpdv.h"
 
-double ArredondaDecimais(int n, double valor) {
-    return plat::StrToFloat(plat::FormatFloat("########0." + plat::StringOfChar('0', n), valor));
-}
+double ArredondaDecimais(int n, double valor) { return ArredondaValorEcf(n, valor); }
 
 double TruncaDecimais(int n, double valor) {
     double lido = 0;

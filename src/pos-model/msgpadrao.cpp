@@ -3,16 +3,12 @@
 #include "platform/text/text.h"
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
+#include "pos-model/utilpdv.h"
 
 namespace {
 
 constexpr int Branco = 16777215;
 constexpr int Vermelho = 255;
-
-bool& Terminando() {
-    static bool terminando = false;
-    return terminando;
-}
 
 TJanelaStatusPDV*& Janela() {
     static TJanelaStatusPDV* janela = nullptr;
@@ -106,9 +102,6 @@ static_assert(sizeof(Textos) / sizeof(Textos[0]) == 78);
 TJanelaStatusPDV* JanelaStatusPDV() { return Janela(); }
 void DefineJanelaStatusPDV(TJanelaStatusPDV* janela) { Janela() = janela; }
 
-bool AplicacaoTerminando() { return Terminando(); }
-void DefineAplicacaoTerminando(bool terminando) { Terminando() = terminando; }
-
 void CarregaMsgPadrao(TJanelaStatusPDV* janela, int codigo, TMsgPadrao& msg) {
     if (janela) janela->MostraIndicadorCartoes(false);
     if (codigo < 0 || codigo > 77) return;
@@ -129,7 +122,7 @@ void CarregaMsgPadrao(TJanelaStatusPDV* janela, int codigo, TMsgPadrao& msg) {
 }
 
 void ExibeMsgPadrao(TJanelaStatusPDV* janela, const TMsgPadrao& msg) {
-    if (janela && !AplicacaoTerminando()) janela->MostraStatus(msg.Texto, msg.Cor);
+    if (janela && !TerminoAplicacaoSolicitado()) janela->MostraStatus(msg.Texto, msg.Cor);
 }
 
 void ExibeAguarde(TJanelaStatusPDV* janela, bool exibe, const std::string& texto) {

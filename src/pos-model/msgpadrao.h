@@ -47,10 +47,6 @@ void ExibeAguarde(TJanelaStatusPDV* janela, bool exibe, const std::string& texto
 // busy and card transactions pending in the database.
 void AtualizaIndicadorCartoes(TJanelaStatusPDV* janela);
 
-// Set by the front end when the application starts terminating.
-bool AplicacaoTerminando();
-void DefineAplicacaoTerminando(bool terminando);
-
 // The point-of-sale window of the process, when there is one.
 TJanelaStatusPDV* JanelaStatusPDV();
 void DefineJanelaStatusPDV(TJanelaStatusPDV* janela);

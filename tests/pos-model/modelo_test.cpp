@@ -10,6 +10,11 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-model/utilpdv.h"
+#include "pos-records/products/compprod.h"
+#include "pos-records/stock/lotemovbaixa.h"
+#include "pos-records/stock/lotes.h"
+#include "records/produto.h"
 #include "pastaexe.h"
 
 namespace {
@@ -234,8 +239,69 @@ TEST_F(ComParametros, PainelDeAguarde) {
     ExibeAguarde(&j, false, "");
     EXPECT_FALSE(j.painel);
     EXPECT_FALSE(j.AguardeExibido);
-    DefineAplicacaoTerminando(true);
+    SolicitaTerminoAplicacao();
     ExibeMsgPadrao(&j, msg);
     EXPECT_EQ(j.texto, "");
-    DefineAplicacaoTerminando(false);
+    LimpaTerminoAplicacao();
+}
+
+namespace {
+struct Devolucao : plat::TObject, IDevolucaoItem {
+    Devolucao(double d, double q) : devolvida(d), documento(q) {}
+    double QuantidadeDevolvida() const override { return devolvida; }
+    double QuantidadeDocumentoDevolvido() const override { return documento; }
+    double devolvida, documento;
+};
+struct ListaDevolucoes : plat::TObject, plat::TObjectList<plat::TObject> {};
+} // namespace
+
+TEST(Item, HashCodePorControleDeEstoqueEDevolucoes) {
+    TItem item;
+    EXPECT_EQ(item.GetHashCode(), "");
+    item.SetProduto(std::make_unique<TProduto>());
+    item.Produto->Codprod = "P1";
+    item.Sequencial = 3;
+    item.Produto->SetTipoEstoque(0);
+    auto movs = std::make_unique<TColLotemovbaixa>();
+    auto lote = std::make_unique<TLotes>();
+    lote->Codlote = "L9";
+    lote->CodFornec = "F2";
+    auto mov = std::make_unique<TLotemovbaixa>();
+    mov->SetLote(std::move(lote));
+    movs->adicionar(std::move(mov));
+    item.SetEstoqueVariacao(std::move(movs));
+    EXPECT_EQ(item.GetHashCode(), "P1L9F23");
+    EXPECT_EQ(item.CodGrade, "0000");
+    item.Produto->SetTipoEstoque(3);
+    auto comp = std::make_unique<TCompprod>();
+    comp->Codgrade = "0102";
+    item.SetEstoqueVariacao(std::move(comp));
+    EXPECT_EQ(item.GetHashCode(), "P10102" "3");
+    EXPECT_EQ(item.CodGrade, "0102");
+
+    EXPECT_EQ(item.GetQtdePercDevolvida(), 0);
+    auto lista = std::make_unique<ListaDevolucoes>();
+    lista->Add(std::make_unique<Devolucao>(1, 4));
+    lista->Add(std::make_unique<Devolucao>(1, 4));
+    item.DevolucaoItens = std::move(lista);
+    EXPECT_DOUBLE_EQ(item.GetQtdePercDevolvida(), 25);
+}
+
+TEST_F(ComParametros, PromocaoEMensagemDeDesconto) {
+    GanchosPdv().DataMovimento = [] { return std::string("15/03/26"); };
+    auto p = Linha("A", 2, 10);
+    p->PrecoPromocao = 8;
+    p->InicioPromocao = plat::EncodeDate(2026, 3, 1);
+    p->FimPromocao = plat::EncodeDate(2026, 3, 15);
+    EXPECT_DOUBLE_EQ(p->GetPrecoPromocao(), 8);
+    GanchosPdv().DataMovimento = [] { return std::string("16/03/26"); };
+    EXPECT_DOUBLE_EQ(p->GetPrecoPromocao(), 10);
+
+    p->PrecoOriginal = 12;
+    p->DescontoVlr = 2;
+    EXPECT_EQ(p->GetMensagemDesconto(), "");
+    P().ImprimeMsgDesconto = "S";
+    EXPECT_EQ(p->GetMensagemDesconto(), "de: R$ 12,00 por: R$ 9,00");
+    p->PrecoOriginal = 9;
+    EXPECT_EQ(p->GetMensagemDesconto(), "");
 }
