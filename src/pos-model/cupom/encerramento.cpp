@@ -6,7 +6,7 @@
 #include "pos-model/decimais.h"
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/cheque.h"
+#include "dav/cheque.h"
 #include "posdata/dmpdvfisc.h"
 
 namespace {
@@ -196,6 +196,8 @@ TEncerramento::TEncerramento()
     : Vendedor(std::make_unique<classVendedor::TVendedor>()),
       Vendedor2(std::make_unique<classVendedor::TVendedor>()),
       Cliente(std::make_unique<ClassCliente::TCliente>()),
+      Cheques(std::make_unique<TColCheques>()),
+      Cheques2(std::make_unique<TColCheques>()),
       Receber(std::make_unique<TReceber>()),
       DocuRec(std::make_unique<TDocuRec>()),
       DocuRecs(std::make_unique<TColDocuRec>()),

@@ -12,7 +12,7 @@
 #include "pos-model/lista.h"
 #include "pos-model/registros.h"
 
-class TCheque;
+class TColCheques;
 
 // One instalment.
 class TParc {
@@ -167,7 +167,7 @@ public:
            SubTotal = 0, VlrCartaFrete = 0, VlrPagamentoDigital = 0;
     std::string IndicadorDescAcresc;  // "D" discount, else surcharge
     double VlrDescAcresc = 0;
-    std::vector<std::unique_ptr<TCheque>> Cheques, Cheques2;
+    std::unique_ptr<TColCheques> Cheques, Cheques2;
     std::unique_ptr<TReceber> Receber;
     std::unique_ptr<TDocuRec> DocuRec;
     std::unique_ptr<TColDocuRec> DocuRecs;
