@@ -14,8 +14,8 @@ std::unique_ptr<TJixImp>& Global() {
 
 TJixImp::~TJixImp() = default;
 
-// The demonstration counter of the base device belongs to the device issue; until then the base
-// has no document open.
+// The demonstration counter belongs to the demonstration device; the base itself has no
+// document open.
 std::string TJixImp::getNumeroCupom() { return ""; }
 
 std::string TJixImp::getNumeroCaixa() {

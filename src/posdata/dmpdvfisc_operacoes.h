@@ -9,7 +9,7 @@
 //   PROPRIO   a body of its own, written by hand
 // Types of other areas are their owners' classes, forward-declared in dmpdvfisc.h. TRegistro
 // stands for the record argument of an operation that the second half of the module fills in;
-// that issue puts its own record type in the line.
+// that half puts its own record type in the line.
 #define MV_DMPDVFISC_OPERACOES(X) \
     X(plat::db::Connection*, GetConexaoLocal, (), ZERO) \
     X(plat::db::Connection*, GetConexaoServidor, (), ZERO) \

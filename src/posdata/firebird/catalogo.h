@@ -2,7 +2,7 @@
 // The statement catalogue of the point-of-sale data module: one function per statement, every
 // value bound. Statements chosen by settings take them as arguments. CatalogoInstrucoes lists
 // every statement in each of its variants so that a test can prepare them all against the
-// schema; each issue adds its statements there.
+// schema; each area adds its statements there.
 #include <string>
 #include <vector>
 

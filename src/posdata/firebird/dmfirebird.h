@@ -127,7 +127,7 @@ public:
     void CarregaParaLiv(TParamsEcf& params);
     void CarregaParaRec(TParamsEcf& params);
     void CarregaParaTlm(TParamsEcf& params);
-    // Loaders whose tables other issues bring (carregaparametros_ganchos.cpp).
+    // Loaders whose tables other areas bring (carregaparametros_ganchos.cpp).
     void CarregaParaWeb2(TParamsEcf& params);
     void CarregaParamPdv(TParamsEcf& params);
     void CarregaParaNFCe(TParamsEcf& params);

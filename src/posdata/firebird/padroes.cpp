@@ -51,8 +51,8 @@ TDmPdvFisc::TDmPdvFisc() { CriaItensVendidos(); }
 std::unique_ptr<TColProdutos> TDmPdvFisc::CarregaItensCupom() { return std::make_unique<TColProdutos>(); }
 std::unique_ptr<TColProdutos> TDmPdvFisc::CarregaItensPedido() { return std::make_unique<TColProdutos>(); }
 
-// The cancellation of the sale document just issued belongs to the cancellation issue; until it
-// lands the base cancels nothing and says so.
+// Cancelling the sale document just issued belongs to the coupon cancellation road; until it
+// exists the base cancels nothing and says so.
 bool TDmPdvFisc::CancelaCupom() { return false; }
 bool TDmPdvFisc::CancelaNFCe(const std::string&, const std::string&, bool, TAuditoria*) { return false; }
 bool TDmPdvFisc::CancelaCFe(const std::string&, bool) { return false; }
