@@ -315,6 +315,17 @@ int TFuncoes::encerraProcesso(const std::string& executavel) {
     return resultado;
 }
 
+bool TFuncoes::exigeCEST(const std::string& csosn, const std::string& cst, bool simples) {
+    if (simples) {
+        std::string c = plat::Trim(csosn);
+        if (c.size() == 4) c.erase(0, 1);
+        return c == "201" || c == "202" || c == "203" || c == "500" || c == "900";
+    }
+    std::string c = plat::Trim(cst);
+    if (c.size() == 3) c.erase(0, 1);
+    return c == "10" || c == "30" || c == "60" || c == "70" || c == "90";
+}
+
 void TFuncoes::finalizaProcesso(const std::string& executavel) { (void)encerraProcesso(executavel); }
 
 char TFuncoes::digitoBase36(int valor) {

@@ -75,6 +75,10 @@ public:
     static std::string codigoBase36(std::int64_t valor, int digitos);
     // Kinds 0 to 6 pick the alphabet; any other kind gives "".
     static std::string geraStringAleatoria(int tamanho, int tipo);
+    // Whether the tax situation needs a CEST code: under Simples the CSOSN (a 4-character code
+    // loses its origin digit) is 201, 202, 203, 500 or 900; otherwise the CST (a 3-character code
+    // loses its origin digit) is 10, 30, 60, 70 or 90.
+    static bool exigeCEST(const std::string& csosn, const std::string& cst, bool simples);
 };
 
 // Short forms of the shared routine library.

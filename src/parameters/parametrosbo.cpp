@@ -9,6 +9,7 @@
 #include "pos-records/parameters/parafatdao.h"
 #include "pos-records/parameters/paranfce.h"
 #include "records/filiais.h"
+#include "records/paranf.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
 
@@ -30,6 +31,9 @@ struct TParametrosBO::Cache {
     std::string paranfeEmpresa;
     bool paranfeLido = false;
     std::unique_ptr<TParanfe> paranfe;
+    std::string paranfseEmpresa;
+    bool paranfseLido = false;
+    std::unique_ptr<TParanfse> paranfse;
     bool parapesqLido = false;
     std::unique_ptr<TParapesq> parapesq;
     bool paratlmLido = false;
@@ -174,6 +178,20 @@ TParanfe* TParametrosBO::getParanfe(const std::string& codEmpresa) {
         cache_->paranfeLido = true;
     }
     return cache_->paranfe.get();
+}
+
+TParanfse* TParametrosBO::getParanfse(const std::string& codEmpresa) {
+    const std::string empresa = codEmpresa.empty() ? TSessao::getInstancia().getFilialLogada().Codempresa : codEmpresa;
+    if (!cache_->paranfseLido || cache_->paranfseEmpresa != empresa) {
+        try {
+            cache_->paranfse = TParanfseDao(Conexao()).buscar(empresa);
+        } catch (const std::exception& e) {
+            Falha("Falha ao buscar paraNfse.", e);
+        }
+        cache_->paranfseEmpresa = empresa;
+        cache_->paranfseLido = true;
+    }
+    return cache_->paranfse.get();
 }
 
 TParapesq* TParametrosBO::getParapesq() {

@@ -15,6 +15,7 @@ class TParamecf;
 class TParamdav;
 class TParanfce;
 class TParanfe;
+class TParanfse;
 class TParapesq;
 class TParatlm;
 class TPerfilimposto_config;
@@ -56,6 +57,9 @@ public:
     TParanfce* getParanfce(const std::string& codEmpresa);
     // Read again when the company changes.
     TParanfe* getParanfe(const std::string& codEmpresa);
+    // The service-invoice settings of the branch (the session's when empty), read again when the
+    // branch changes; nothing without a row; "Falha ao buscar paraNfse." + CR + the cause.
+    TParanfse* getParanfse(const std::string& codEmpresa = {});
     // Cached; "Falha ao buscar paraPesq." + CR + the cause.
     TParapesq* getParapesq() override;
     // Cached.

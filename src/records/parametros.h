@@ -87,6 +87,28 @@ public:
     int Tipoambiente = 0;
     std::string Diretorioxml;
     std::string Buscardavws;
+    // The NF-e road's settings.
+    std::string Versaoapl;
+    int Usaenviosincrono = 0;
+    std::string Log;                     // "S": the NF-e log writes
+    std::string Contingencia;
+    std::string Versaoproclotexml;
+    std::string Versaoenvilotexml;
+    std::string Versaodadoscabecxml;
+    std::string Ufws;
+    std::string Versaocabecxml;
+    std::string Versaoconssitxml;
+    std::string Portalfiscal;            // the NF-e namespace
+    std::string Exibirsenhacertificado;
+    std::string Consultarnfe;
+    std::string Ordenaritenspor;
+    std::string Danfepaisagem;
+    std::string Impreferencia;
+    std::string Impdescprodgradecompl;
+    std::string Imreffabricante;
+    double Aliqcredito = 0;
+    std::string Diretorioxsd;
+    std::string Certificadoa3;           // "S": A3 certificate
 
     std::string GetCodregtribut() const { return Codregtribut; }
     std::string GetBuscardavws() const { return Buscardavws; }

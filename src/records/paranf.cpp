@@ -10,7 +10,9 @@ MV_PUBLISHED(TParanf,
 
 MV_PUBLISHED(TParanfse,
     MV_PROP(Codempresa),
-    MV_PROP(Diretorioxml))
+    MV_PROP(Diretorioxml),
+    MV_PROP(Prefeitura),
+    MV_PROP(Integg2ka))
 
 namespace {
 template <class T>

@@ -20,6 +20,8 @@ class TParanfse : public plat::TPersistent {
 public:
     std::string Codempresa;
     std::string Diretorioxml;
+    std::string Prefeitura;   // the city's NFS-e provider code
+    std::string Integg2ka;    // "S": the second schema set of providers 1 and 4
 };
 
 // Readers: a new record of the branch, or nothing; database errors pass unchanged.

@@ -1,10 +1,13 @@
 #include "records/sessao.h"
 
 #include <pwd.h>
+
+#include <fstream>
 #include <unistd.h>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/globais.h"
 #include "core/genericdao.h"
 #include "platform/db/db.h"
 #include "platform/os/process.h"
@@ -80,6 +83,25 @@ TDateTime TSessao::getDataMovimento() const {
 void TSessao::setDataMovimento(TDateTime data) { dataMovimento_ = data; }
 
 std::string TSessao::getNomeComputador() const { return plat::ComputerName(); }
+
+std::string TSessao::getCodigoSistema() const { return SistemaAtual; }
+
+std::string TSessao::getSerialMaquina() {
+    if (serialMaquina_.empty()) {
+        // The machine id outlives reinstalls of the program and differs between machines, as the
+        // disk serial did.
+        for (const char* arquivo : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
+            std::ifstream f(arquivo);
+            std::string linha;
+            if (f && std::getline(f, linha) && !plat::Trim(linha).empty()) {
+                serialMaquina_ = plat::Trim(linha);
+                break;
+            }
+        }
+        if (serialMaquina_.empty()) serialMaquina_ = plat::ComputerName();
+    }
+    return serialMaquina_;
+}
 
 std::string TSessao::getHashMaquina() {
     while (plat::Trim(hashMaquina_).empty()) hashMaquina_ = TFuncoes::geraStringAleatoria(30, 0);

@@ -42,6 +42,13 @@ public:
     std::string getVersao() const { return versao_; }
     void setVersao(const std::string& versao) { versao_ = versao; }
 
+    // The three-letter code of the calling program given on the command line (SistemaAtual).
+    std::string getCodigoSistema() const;
+    // This machine's identifier (the system's machine id, else the host name), read once.
+    std::string getSerialMaquina();
+    // Tests: another machine identifier.
+    void setSerialMaquina(const std::string& serial) { serialMaquina_ = serial; }
+
     // 30 random characters, fixed for the life of the process.
     std::string getHashMaquina();
     // The login name of the process's user.
@@ -55,4 +62,5 @@ private:
     int sistema_ = 0;
     std::string versao_;
     std::string hashMaquina_;
+    std::string serialMaquina_;
 };

@@ -1,14 +1,13 @@
 #include "nfe/sending/log.h"
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <random>
-#include <thread>
 
 #include "platform/datetime/datetime.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
+#include "platform/os/sleep.h"
+#include "platform/random/random.h"
 
 namespace {
 
@@ -62,7 +61,7 @@ std::string TLog::FormataLinha(const std::string& carimbo, int thread, int nivel
     char tid[16];
     std::snprintf(tid, sizeof tid, "%08X", static_cast<unsigned>(thread));
     std::string o = origem.empty() ? std::string("*") : std::string(origem);
-    if (!origem.empty() && o.size() < 32) o.append(32 - o.size(), ' ');
+    if (o.size() < 32) o.append(32 - o.size(), ' ');
     return carimbo + " " + tid + " " + Nivel(nivel) + " : [" + o + "] " + std::string(texto);
 }
 
@@ -73,15 +72,15 @@ void TLog::Escreve(int nivel, std::string_view origem, std::string_view texto) n
         const std::string linha =
             FormataLinha(plat::FormatDateTime("yyyy-mm-dd hh:nn:ss", plat::Now()), plat::CurrentThreadId(), nivel,
                          origem, texto) + "\r\n";
-        // Another process may hold the file for a moment: a few short retries, then the line is lost.
-        thread_local std::minstd_rand espera(static_cast<unsigned>(plat::CurrentThreadId()));
+        // Another process may hold the file for a moment: a few short retries, each after a
+        // random pause so that two writers do not retry in step, then the line is lost.
         for (int tentativa = 0; tentativa < 16; ++tentativa) {
             std::ofstream f(arquivo_, std::ios::binary | std::ios::app);
             if (f) {
                 f.write(linha.data(), static_cast<std::streamsize>(linha.size()));
                 return;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + espera() % 16));
+            plat::Sleep(static_cast<int>(plat::RandomInt(1, 16)));
         }
     } catch (...) {
     }

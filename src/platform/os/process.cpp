@@ -274,6 +274,7 @@ std::unique_ptr<Process> StartProcess(const std::string& program, const std::vec
 
     SpawnActions actions;
     if (options.withStdin) posix_spawn_file_actions_adddup2(actions.get(), inPipe[0], 0);
+    else if (options.stdinFromNull) posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
     if (options.captureOutput) posix_spawn_file_actions_adddup2(actions.get(), outPipe[1], 1);
     if (options.captureError) posix_spawn_file_actions_adddup2(actions.get(), errPipe[1], 2);
     if (!options.workingDir.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDir.c_str());
@@ -321,6 +322,33 @@ int StartDetached(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_destroy(&actions);
     if (rc != 0) throw Exception("Não foi possível executar " + program + ": " + std::strerror(rc));
     return static_cast<int>(pid);
+}
+
+std::vector<std::string> SplitCommandLine(std::string_view linha) {
+    std::vector<std::string> palavras;
+    std::string atual;
+    bool temPalavra = false, aspas = false;
+    for (std::size_t i = 0; i < linha.size(); ++i) {
+        const char c = linha[i];
+        if (c == '"') {
+            if (aspas && i + 1 < linha.size() && linha[i + 1] == '"') {
+                atual += '"';
+                ++i;
+            } else {
+                aspas = !aspas;
+            }
+            temPalavra = true;
+        } else if (!aspas && (c == ' ' || c == '\t')) {
+            if (temPalavra) palavras.push_back(std::move(atual));
+            atual.clear();
+            temPalavra = false;
+        } else {
+            atual += c;
+            temPalavra = true;
+        }
+    }
+    if (temPalavra) palavras.push_back(std::move(atual));
+    return palavras;
 }
 
 std::string ComputerName() {

@@ -3,6 +3,7 @@
 // time-out, their output, and the identity of this process.
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct ProcessOptions {
     bool captureError = false;                               // standard error into ErrorOutput()
     bool withStdin = false;                                  // feed stdinText, then end of file
     std::string stdinText;
+    bool stdinFromNull = false;                              // without withStdin: /dev/null, not ours
 };
 
 enum class WaitResult { Exited, Timeout };
@@ -65,6 +67,12 @@ std::unique_ptr<Process> StartProcess(const std::string& program, const std::vec
 // and does not keep it: it outlives us (a program starting its new build and ending). Answers
 // its process id; raises like StartProcess when it cannot start.
 int StartDetached(const std::string& program, const std::vector<std::string>& args);
+
+// A command line as its words, the way Windows programs read theirs: blanks and tabs separate
+// words; a double quote starts or ends a quoted part, in which blanks belong to the word; two
+// double quotes inside a quoted part stand for one; a backslash is an ordinary character (the
+// command lines carry Windows paths). An empty quoted part ("") is an empty word.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // The host name up to its first dot.
 std::string ComputerName();

@@ -42,13 +42,13 @@ protected:
 
 TEST(NfeLogLinha, Layout) {
     EXPECT_EQ(TLog::FormataLinha("2025-03-01 10:00:00", 0x1a2b, 1, {}, "texto"),
-              "2025-03-01 10:00:00 00001A2B INFO   : [*] texto");
+              "2025-03-01 10:00:00 00001A2B INFO   : [*" + std::string(31, ' ') + "] texto");
     EXPECT_EQ(TLog::FormataLinha("d", 1, 3, "TClasse", "x"),
               "d 00000001 ERRO   : [TClasse                         ] x");
     const std::string c32(32, 'C'), c40(40, 'C');
     EXPECT_EQ(TLog::FormataLinha("d", 1, 0, c32, "x"), "d 00000001 DEBUG  : [" + c32 + "] x");
     EXPECT_EQ(TLog::FormataLinha("d", 1, 2, c40, "x"), "d 00000001 ALERTA : [" + c40 + "] x");
-    EXPECT_EQ(TLog::FormataLinha("d", 1, 7, {}, "x"), "d 00000001 ERRO : [*] x");
+    EXPECT_EQ(TLog::FormataLinha("d", 1, 7, {}, "x"), "d 00000001 ERRO : [*" + std::string(31, ' ') + "] x");
 }
 
 TEST_F(NfeLogTest, FirstCallDecidesNameAndSwitch) {
@@ -81,10 +81,10 @@ TEST_F(NfeLogTest, WritesLinesIntoTheFileOfItsCreationDay) {
     auto linhas = Linhas(arquivo);
     ASSERT_EQ(linhas.size(), 4u);
     EXPECT_EQ(linhas[0].substr(0, 20), "2025-03-01 23:59:59 ");
-    EXPECT_NE(linhas[0].find(" INFO   : [*] **** Log iniciado ****"), std::string::npos) << linhas[0];
+    EXPECT_NE(linhas[0].find(" INFO   : [*" + std::string(31, ' ') + "] **** Log iniciado ****"), std::string::npos) << linhas[0];
     EXPECT_EQ(linhas[1].substr(0, 20), "2025-03-02 00:00:05 ");
-    EXPECT_NE(linhas[1].find(" INFO   : [*] Entrando"), std::string::npos);
-    EXPECT_NE(linhas[2].find(" ERRO   : [*] Falhou"), std::string::npos);
+    EXPECT_NE(linhas[1].find(" INFO   : [*" + std::string(31, ' ') + "] Entrando"), std::string::npos);
+    EXPECT_NE(linhas[2].find(" ERRO   : [*" + std::string(31, ' ') + "] Falhou"), std::string::npos);
     EXPECT_NE(linhas[3].find("**** Log finalizado ****"), std::string::npos);
 }
 

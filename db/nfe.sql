@@ -1,0 +1,82 @@
+-- NF-e of the outgoing invoices: the complement row of each issued invoice, the signer
+-- settings of each machine, the expected signer versions, the schema list and the web-service
+-- addresses.
+
+-- One row per outgoing invoice issued as an NF-e (key of NFSAIDC).
+CREATE TABLE COMPLNFE (
+  CODEMPRESA              VARCHAR(3) NOT NULL,
+  NUMNF                   VARCHAR(9) NOT NULL,
+  SERIE                   VARCHAR(3) NOT NULL,
+  STATUS                  VARCHAR(1),
+  CHAVEACESSO             VARCHAR(44),
+  NFEASSINADAXML          BLOB SUB_TYPE TEXT,
+  RECEBIMENTOXML          BLOB SUB_TYPE TEXT,
+  RETORNOENVIOXML         BLOB SUB_TYPE TEXT,
+  CANCELXML               BLOB SUB_TYPE TEXT,
+  STATUSPROC              VARCHAR(10),
+  PROTOCOLO               VARCHAR(20),
+  MOTIVOCANC              VARCHAR(255),
+  ENVIOEMAIL              VARCHAR(1),
+  SITSERVXML              BLOB SUB_TYPE TEXT,
+  IMPDANFE                VARCHAR(1),
+  NUMNFORIGCOMPL          VARCHAR(9),
+  DATAHORAPROTOCOLO       DATE,
+  XMLCONTINGRETORNO       BLOB SUB_TYPE TEXT,
+  STATUSCONTING           VARCHAR(1),
+  PROTOCOLOCONTING        VARCHAR(20),
+  DATAHORACONTING         DATE,
+  MOTIVOENTRCONTING       VARCHAR(255),
+  CANCELASSINADAXML       BLOB SUB_TYPE TEXT,
+  UFLOCEMBARQUE           VARCHAR(2),
+  NOMELOCEMBARQUE         VARCHAR(60),
+  SINCEMISSAO             INTEGER DEFAULT 0,
+  SINCCANCELAMENTO        INTEGER DEFAULT 0,
+  SINCERRO                VARCHAR(1000),
+  NRODOCIMP               VARCHAR(20),
+  DTREGDI                 DATE,
+  DTDESEMBARACO           DATE,
+  PROTNFEASSINADAXML      BLOB SUB_TYPE TEXT,
+  TIPOAMBIENTE            VARCHAR(1),
+  SERIEARQUIVOELETRONICO  VARCHAR(3),
+  VIATRANSP               VARCHAR(2),
+  AFRMM                   DOUBLE PRECISION,
+  NOMELOCDESPACHO         VARCHAR(60),
+  SERIENFORIGEM           VARCHAR(3),
+  VERSAOLAYOUT            VARCHAR(10),
+  CONSTRAINT PK_COMPLNFE PRIMARY KEY (CODEMPRESA, NUMNF, SERIE)
+);
+
+-- Signer settings (the whole INI text) and certificate kind per branch and machine.
+CREATE TABLE NFECERT (
+  CODEMPRESA        VARCHAR(3) NOT NULL,
+  SERIALHD          VARCHAR(100) NOT NULL,
+  TEXTOCERTIFICADO  BLOB SUB_TYPE TEXT,
+  CERTIFICADOA3     VARCHAR(1),
+  CONSTRAINT PK_NFECERT PRIMARY KEY (CODEMPRESA, SERIALHD)
+);
+
+-- The signer versions this database expects (first row).
+CREATE TABLE VERSAOEXEJIX (
+  VERSAOEXENFE   VARCHAR(20),
+  VERSAOEXENFSE  VARCHAR(20),
+  VERSAOEXENFCE  VARCHAR(20)
+);
+
+-- The schema files of each kind and layout version, in load order.
+CREATE TABLE PARANFEXSD (
+  TIPOARQUIVO  VARCHAR(10) NOT NULL,
+  VERSAOXML    VARCHAR(10) NOT NULL,
+  NOMEARQUIVO  VARCHAR(100) NOT NULL,
+  ORDEM        INTEGER,
+  CONSTRAINT PK_PARANFEXSD PRIMARY KEY (TIPOARQUIVO, VERSAOXML, NOMEARQUIVO)
+);
+
+-- Web-service address per state group, service type, environment and layout version.
+CREATE TABLE PARANFEWS (
+  UFWS       VARCHAR(2) NOT NULL,
+  TIPOWS     VARCHAR(2) NOT NULL,
+  TIPOAMB    VARCHAR(1) NOT NULL,
+  VERSAOXML  VARCHAR(10) NOT NULL,
+  URLWS      VARCHAR(500),
+  CONSTRAINT PK_PARANFEWS PRIMARY KEY (UFWS, TIPOWS, TIPOAMB, VERSAOXML)
+);
