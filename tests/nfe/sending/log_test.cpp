@@ -8,7 +8,9 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
+#include "platform/os/sleep.h"
 #include "platform/text/text.h"
+#include "pasta.h"
 
 namespace {
 
@@ -103,6 +105,39 @@ TEST_F(NfeLogTest, LinesOfManyThreadsNeverInterleave) {
     for (std::size_t i = 1; i + 1 < linhas.size(); ++i) {
         const std::string corpo = linhas[i].substr(linhas[i].find("] ") + 2);
         EXPECT_EQ(corpo, std::string(200, corpo[0]));
+    }
+}
+
+TEST(NfeLogPadrao, BesideTheExecutableInItsLogFolder) {
+    nfetest::PastaTemporaria exe(true);
+    nfelog::Reinicia();
+    nfelog::DefinePasta("");
+    plat::ScopedClock relogio(plat::EncodeDateTime(2025, 7, 9, 8, 0, 0, 0));
+    IniciaLog("NFe", "S");
+    const std::string arquivo = exe / "log/LogNFe20250709.txt";
+    EXPECT_EQ(RetornaLog().NomeArquivo(), arquivo);
+    nfelog::Reinicia();
+    const std::string texto = plat::ReadFileBytes(arquivo);
+    const std::string primeira = texto.substr(0, texto.find("\r\n"));
+    const std::string fim = "INFO   : [*" + std::string(31, ' ') + "] **** Log iniciado ****";
+    ASSERT_GE(primeira.size(), fim.size());
+    EXPECT_EQ(primeira.substr(primeira.size() - fim.size()), fim);
+}
+
+// A file that cannot be opened is retried after short random pauses and then given up, silently.
+TEST(NfeLogPadrao, AnUnwritableFileIsRetriedThenDropped) {
+    nfetest::PastaTemporaria pasta;
+    plat::ScopedRecordingSleeper espera;
+    {
+        TLog log("X", "S", pasta / "log");
+        std::filesystem::remove(log.NomeArquivo());
+        std::filesystem::create_directories(log.NomeArquivo());  // a folder where the file should be
+        log.Info("perdida");
+    }
+    EXPECT_EQ(espera->waits.size(), 16u * 2);  // the line and the closing line
+    for (int w : espera->waits) {
+        EXPECT_GE(w, 1);
+        EXPECT_LE(w, 16);
     }
 }
 

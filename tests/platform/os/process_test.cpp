@@ -131,3 +131,23 @@ TEST(Process, IdentityOfThisProcess) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SplitCommandLine, QuotedPartsAndBareWords) {
+    struct Caso {
+        const char* linha;
+        std::vector<std::string> palavras;
+    };
+    const Caso casos[] = {
+        {R"("C:\Prog\Jix.exe" assina infNFe "C:\Xml\XML_NFE1.XML" "C:\Xml\NFE_ASSINADA1.XML")",
+         {R"(C:\Prog\Jix.exe)", "assina", "infNFe", R"(C:\Xml\XML_NFE1.XML)", R"(C:\Xml\NFE_ASSINADA1.XML)"}},
+        {"  a\t b  ", {"a", "b"}},
+        {R"("com espaço" "" x"y z"w)", {"com espaço", "", "xy zw"}},
+        {R"("diz ""oi""")", {R"(diz "oi")"}},
+        {"", {}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(plat::SplitCommandLine(c.linha), c.palavras) << c.linha;
+}
+
+} // namespace
