@@ -1,0 +1,56 @@
+#include "nfe/ui/progressonfse.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "nfe/sending/utilnfe.h"
+#include "platform/qt/qttext.h"
+
+using plat::qt::FromQString;
+
+namespace {
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "nfe_ui_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+QWidget* Janela() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == "FrmProgressoNFSE") return w;
+    return nullptr;
+}
+
+TEST(TFrmProgressoNFSE, CaptionAndTheLatestText) {
+    App();
+    TFrmProgressoNFSE f;
+    EXPECT_EQ(FromQString(f.windowTitle()), "Nota Fiscal de Serviço Eletrônica");
+    EXPECT_EQ(FromQString(f.LbMensagem->text()), "Gerando Danfe");
+    ASSERT_TRUE(f.findChild<QLabel*>("ImgFundo"));
+    f.show();
+    f.AtualizarMensagem("Buscando dados dos Clientes");
+    f.AtualizarMensagem("Enviando e-mails");
+    EXPECT_EQ(FromQString(f.findChild<QLabel*>("LbMensagem")->text()), "Enviando e-mails");
+}
+
+TEST(TFrmProgressoNFSE, TheRoutinesShowOneWindowOnceInstalled) {
+    App();
+    nfeui::InstalaProgressoNFSe();
+    MostrarProgressoNFSe();
+    AtualizarProgressoNFSe("Buscando dados dos Clientes");
+    QWidget* w = Janela();
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(FromQString(w->findChild<QLabel*>("LbMensagem")->text()), "Buscando dados dos Clientes");
+    FecharProgressoNFSe();
+    EXPECT_FALSE(Janela());
+    DefineFabricaProgressoNFSe(nullptr);
+}
+
+} // namespace
