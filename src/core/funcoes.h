@@ -8,6 +8,7 @@
 #include "platform/variant/variant.h"
 
 namespace plat { class TObject; }
+namespace plat::db { class Connection; }
 
 // A masked text field a routine completes and focuses (a screen adapts its own control).
 class ICampoEditavel {
@@ -75,6 +76,9 @@ public:
     static std::string codigoBase36(std::int64_t valor, int digitos);
     // Kinds 0 to 6 pick the alphabet; any other kind gives "".
     static std::string geraStringAleatoria(int tamanho, int tipo);
+    // The user's level for a menu option from ACESSOS; 0 without a row, 3 for a top-level user.
+    static int nivelAcesso(plat::db::Connection& conexao, const std::string& usuario,
+                           const std::string& opcaoMenu);
 };
 
 // Short forms of the shared routine library.

@@ -1,0 +1,53 @@
+#pragma once
+// Loading a text report's settings (RELATORP, RLPADRAO) into its printer and beginning it, and the
+// process-wide choices of the print prompt and of the print-settings form it reads.
+#include <optional>
+#include <string>
+
+#include "search-print/printer/printfast.h"
+
+namespace plat::db {
+class Connection;
+class TSimpleDataSet;
+} // namespace plat::db
+
+// What the print prompt ("Você Deseja?") leaves for the report screens.
+struct TEscolhaTelaImp {
+    std::string acao = "C";          // "V" preview, "I" print, "C" cancel
+    bool todasPaginas = true;        // "&Todas", or "Pá&ginas:" without text
+    std::string paginas;             // the text typed with "Pá&ginas:"
+    bool salvarArquivo = false;      // "&Salvar Arquivo p/ imprimir posteriormente"
+    std::string arquivoSalvar;
+    bool imprimirArquivo = false;    // "Im&primir um Arquivo já salvo"
+    std::string arquivoImprimir;
+};
+TEscolhaTelaImp& EscolhaTelaImp();
+
+// One report's settings, as a RELATORP or RLPADRAO row or the print-settings form leaves them.
+struct TConfigRelatorio {
+    int tamanhoForm = 66;
+    int linhasCabecalho = 0;
+    int linhasRodape = 0;
+    std::string porta;
+    std::string compressao;  // "pCompr20", "pCompr175", "pElite12" or another text
+    std::string negrito, expandido, xlP;  // "V" (or "True" from the settings form) sets it
+    std::string impressora;               // "pfEpson9pinos" ...
+    std::string estiloWindows, paisagem;
+    bool daRelatorp = false;              // the font and zoom columns count
+    int tamFonteWin = 0, zoom = 0;
+    std::string nomeFonte, estiloFonte;
+};
+
+// The print-settings form ("Configurar Impressão") hands its values over here; the next
+// ConfiguraImpressora takes them once.
+std::optional<TConfigRelatorio>& ValoresConfigImp();
+
+// The workstation's configuration code: "Mirvano.ini" [IMPRESSAO] CONFIGLOCAL, default the
+// computer's name.
+std::string ConfigLocalAtual();
+
+// True when PARAFAT has the column USARPREVIEWFASTREPORT and its value is "S".
+bool UsarPreviewFastReport(plat::db::Connection& conexao);
+
+bool ConfiguraImpressora(TPrintFast& impressora, const std::string& nomeForm, plat::db::TSimpleDataSet& relatorP,
+                         plat::db::TSimpleDataSet& rlPadrao, const std::string& codigoRelatorio, int qtdeLinhas);
