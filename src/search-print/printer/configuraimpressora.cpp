@@ -172,3 +172,47 @@ bool ConfiguraImpressora(TPrintFast& imp, const std::string& nomeForm, plat::db:
     plat::ShowMessage(plat::MsgKind::Warning, "Não conseguiu acessar a impressora!");
     return false;
 }
+
+bool GravaConfiguracaoImpressao(plat::db::Connection& con, int id, const std::string& sistema,
+                                const std::string& opcaoMenu, const std::string& configLocal, int zoom, int tamanho,
+                                TFontStyles estilo, const std::string& nomeFonte) {
+    const bool iniciou = !con.InTransaction(id);
+    try {
+        if (iniciou) con.StartTransaction(id);
+        plat::db::Query q(con);
+        q.SetSQL("select count(*) from RELATORP where SISTEMA = :PSISTEMA and OPCAOMENU = :POPCAOMENU "
+                 "and CONFIGLOCAL = :PCONFIGLOCAL");
+        q.ParamByName("PSISTEMA").AsString(sistema);
+        q.ParamByName("POPCAOMENU").AsString(opcaoMenu);
+        q.ParamByName("PCONFIGLOCAL").AsString(configLocal);
+        q.Open();
+        const bool existe = q.Fields(0).AsInteger() > 0;
+        q.Close();
+        if (existe)
+            q.SetSQL("update RELATORP set TAMFONTEWIN = :TAMFONTEWIN, ZOOM = :ZOOM, NOMEFONTE = :NOMEFONTE, "
+                     "ESTILOFONTE = :ESTILOFONTE where SISTEMA = :PSISTEMA and OPCAOMENU = :POPCAOMENU "
+                     "and CONFIGLOCAL = :PCONFIGLOCAL");
+        else
+            q.SetSQL("insert into RELATORP (SISTEMA, OPCAOMENU, CONFIGLOCAL, NUMERORELATORIO, TAMFONTEWIN, ZOOM, "
+                     "NOMEFONTE, ESTILOFONTE) values (:PSISTEMA, :POPCAOMENU, :PCONFIGLOCAL, '0', :TAMFONTEWIN, "
+                     ":ZOOM, :NOMEFONTE, :ESTILOFONTE)");
+        q.ParamByName("PSISTEMA").AsString(sistema);
+        q.ParamByName("POPCAOMENU").AsString(opcaoMenu);
+        q.ParamByName("PCONFIGLOCAL").AsString(configLocal);
+        q.ParamByName("TAMFONTEWIN").AsInteger(tamanho);
+        q.ParamByName("ZOOM").AsInteger(zoom);
+        q.ParamByName("NOMEFONTE").AsString(nomeFonte);
+        q.ParamByName("ESTILOFONTE").AsString(EstiloFonteTexto(estilo));
+        q.ExecSQL();
+        if (iniciou || con.InTransaction(id)) con.Commit(id);
+        return true;
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          std::string("Ocorreu um erro ao tentar salvar as configurações de impressão:\r") + e.what());
+        try {
+            if (con.InTransaction(id)) con.Rollback(id);
+        } catch (...) {
+        }
+        return false;
+    }
+}

@@ -51,3 +51,11 @@ bool UsarPreviewFastReport(plat::db::Connection& conexao);
 
 bool ConfiguraImpressora(TPrintFast& impressora, const std::string& nomeForm, plat::db::TSimpleDataSet& relatorP,
                          plat::db::TSimpleDataSet& rlPadrao, const std::string& codigoRelatorio, int qtdeLinhas);
+
+// Stores the preview's font and zoom under the report's key in RELATORP (a new row gets
+// NUMERORELATORIO "0"), in transaction `idTransacao` of the connection, started here unless one
+// is active. A failure shows "Ocorreu um erro ao tentar salvar as configurações de impressão:"
+// with the cause and rolls back; false then.
+bool GravaConfiguracaoImpressao(plat::db::Connection& conexao, int idTransacao, const std::string& sistema,
+                                const std::string& opcaoMenu, const std::string& configLocal, int zoom, int tamanho,
+                                TFontStyles estilo, const std::string& nomeFonte);

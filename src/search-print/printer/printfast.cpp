@@ -537,6 +537,9 @@ void TPrintFast::finaliza() {
     if (!GerarRelatorioMemoria) e.canal.Fecha();
     if (!GerarRelatorioMemoria && !ImprimeArquivo && e.paginas) e.paginas->fecha();
     const std::string arquivo = e.arquivoImpressao;
+    // The preview's own printer may begin a report of its own while the form is up.
+    const std::string paginas = e.paginas && !GerarRelatorioMemoria && !ImprimeArquivo ? e.paginas->NomeArquivo() : "";
+    const bool temporarias = e.paginasTemporarias;
     if (preview_ || Windows.PrintForWindows) {
         if (ImprimeArquivo) {
             if (previewForm_) previewForm_->ConcluiStatus();
@@ -585,7 +588,7 @@ void TPrintFast::finaliza() {
     } else if (PrinterTermic) {
         imprimePorta(arquivo);
     }
-    if (e.paginasTemporarias && e.paginas) e.paginas->apaga();
+    if (temporarias && !paginas.empty()) plat::DeleteFile(paginas);
 }
 
 void TPrintFast::imprimePorta(const std::string& arquivo) {
