@@ -108,6 +108,6 @@ std::string TTelaImp::Pergunta() {
 
 void TTelaImp::closeEvent(QCloseEvent* event) {
     // Closed any other way: cancel.
-    if (isVisible()) EscolhaTelaImp().acao = "C";
+    if (isVisible()) EscolhaTelaImp().acao.assign(1, 'C');
     QDialog::closeEvent(event);
 }
