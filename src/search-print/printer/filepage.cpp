@@ -1,6 +1,7 @@
 #include "search-print/printer/filepage.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 #include "platform/base/exception.h"
@@ -52,7 +53,7 @@ std::string Fim(int p) { return "[Pag" + plat::IntToStr(p) + " FIM]"; }
 std::string PrefixoLinha(int p, int l) { return "[Pag" + plat::IntToStr(p) + ",Lin" + plat::IntToStr(l) + "]="; }
 
 void Escreve(std::FILE* f, const std::string& s) {
-    if (std::fwrite(s.data(), 1, s.size(), f) != s.size() || std::fwrite("\r\n", 1, 2, f) != 2)
+    if (::fwrite_unlocked(s.data(), 1, s.size(), f) != s.size() || ::fwrite_unlocked("\r\n", 1, 2, f) != 2)
         throw EInOutError("Erro de escrita no arquivo de páginas: " + std::string(std::strerror(errno)));
 }
 
@@ -78,6 +79,7 @@ bool TFilePage::cria() {
         desabilitado_ = true;
         return false;
     }
+    std::setvbuf(arquivo_, nullptr, _IOFBF, 1 << 16);
     escrita_ = true;
     ultPagina_ = ultLinha_ = 0;
     return true;
@@ -102,7 +104,16 @@ void TFilePage::gravaLinha(int p, int l, const std::string& texto) {
     // After a gap left by a page selection the end still names the page before this one.
     if (p != ultPagina_ && ultPagina_ > 0) Escreve(arquivo_, Fim(p - 1));
     if (l == 1) Escreve(arquivo_, Inicio(p));
-    Escreve(arquivo_, PrefixoLinha(p, l) + texto);
+    char prefixo[48] = "[Pag";
+    char* fim = std::to_chars(prefixo + 4, prefixo + 20, p).ptr;
+    std::memcpy(fim, ",Lin", 4);
+    fim = std::to_chars(fim + 4, fim + 20, l).ptr;
+    *fim++ = ']';
+    *fim++ = '=';
+    const size_t n = static_cast<size_t>(fim - prefixo);
+    if (::fwrite_unlocked(prefixo, 1, n, arquivo_) != n)
+        throw EInOutError("Erro de escrita no arquivo de páginas: " + std::string(std::strerror(errno)));
+    Escreve(arquivo_, texto);
     ultPagina_ = p;
     ultLinha_ = l;
 }

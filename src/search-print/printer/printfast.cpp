@@ -40,7 +40,8 @@ public:
     bool Aberto() const { return f_ != nullptr; }
     void Escreve(const char* p, size_t n) {
         if (!f_) throw EInOutError("I/O error 103");
-        if (n && std::fwrite(p, 1, n, f_) != n) throw EInOutError(std::strerror(errno));
+        // One report at a time writes the channel: no stream locking needed.
+        if (n && ::fwrite_unlocked(p, 1, n, f_) != n) throw EInOutError(std::strerror(errno));
     }
     void Descarrega(bool forca = false) {
         if (f_ && (dispositivo_ || forca) && std::fflush(f_) != 0) throw EInOutError(std::strerror(errno));
@@ -61,6 +62,7 @@ struct Estado {
     std::string portaEmUso;
     int colunaAtual = 0;
     std::string linhaAtual;
+    std::string peca;  // reused for every piece
     bool paginaIniciada = false;
     std::array<std::string, 14> controles;
     std::unique_ptr<TFilePage> paginas;
@@ -203,18 +205,14 @@ void TPrintFast::carregaTabelaAcentos() {
         {0xBA, 0xA7}};
     tabelaAcentos_.clear();
     for (auto& p : pares) tabelaAcentos_.emplace_back(static_cast<char>(p[0]), static_cast<char>(p[1]));
+    for (int i = 0; i < 256; ++i) traducao_[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+    for (auto it = tabelaAcentos_.rbegin(); it != tabelaAcentos_.rend(); ++it)
+        traducao_[static_cast<unsigned char>(it->first)] = static_cast<unsigned char>(it->second);
 }
 
 std::string TPrintFast::converteAcentos(const std::string& texto) const {
     std::string r = texto;
-    for (char& c : r) {
-        if (static_cast<unsigned char>(c) < 0x80) continue;
-        for (const auto& p : tabelaAcentos_)
-            if (p.first == c) {
-                c = p.second;
-                break;
-            }
-    }
+    for (char& c : r) c = static_cast<char>(traducao_[static_cast<unsigned char>(c)]);
     return r;
 }
 
@@ -401,12 +399,14 @@ void TPrintFast::imprime(const std::string& escape, const std::string& texto, in
     if (!dentroEvento_) antesNovaPagina();
     // Without header the first line of a page is line 1 too, so that a saved page file holds it.
     if (!pageHeader_ && LineNumber == 0) LineNumber = 1;
-    const std::string traduzido = converteAcentos(texto);
     if (pageHeader_ && LineNumber == 0) imprimeCabecalho();
-    const std::string espacos = ReplicaCaractere(' ', coluna - e.colunaAtual);
-    std::string peca = espacos + traduzido;
-    if (!escape.empty() && !Windows.PrintForWindows) peca = escape + peca;
-    e.linhaAtual += espacos;
+    const int nEspacos = coluna > e.colunaAtual ? coluna - e.colunaAtual : 0;
+    std::string& peca = e.peca;
+    peca.clear();
+    if (!escape.empty() && !Windows.PrintForWindows) peca = escape;
+    peca.append(static_cast<size_t>(nEspacos), ' ');
+    for (char c : texto) peca.push_back(static_cast<char>(traducao_[static_cast<unsigned char>(c)]));
+    e.linhaAtual.append(static_cast<size_t>(nEspacos), ' ');
     e.linhaAtual += texto;
     if (!fimLinha) {
         if (paginaSelecionada(PageNumber) && !GerarRelatorioMemoria) Escreve(peca, false);
@@ -419,10 +419,13 @@ void TPrintFast::imprime(const std::string& escape, const std::string& texto, in
             Escreve(peca, true);
             if (e.paginas) e.paginas->gravaLinha(PageNumber, LineNumber, e.linhaAtual);
         }
-        std::string linha = e.linhaAtual;
-        if (plat::Trim(linha).empty()) linha = " ";
-        if ((preview_ || Windows.PrintForWindows) && previewForm_) previewForm_->AdicionaLinha(linha);
-        if (ForcarGuardarConteudo || UtilizarFastReport) Conteudo.push_back(linha);
+        const bool previewLinha = (preview_ || Windows.PrintForWindows) && previewForm_;
+        if (previewLinha || ForcarGuardarConteudo || UtilizarFastReport) {
+            const bool branca = e.linhaAtual.find_first_not_of(" \t\r\n") == std::string::npos;
+            const std::string& linha = branca ? std::string(" ") : e.linhaAtual;
+            if (previewLinha) previewForm_->AdicionaLinha(branca ? " " : e.linhaAtual);
+            if (ForcarGuardarConteudo || UtilizarFastReport) Conteudo.push_back(linha);
+        }
     }
     ++LineNumber;
     e.linhaAtual.clear();

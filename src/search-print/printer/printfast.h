@@ -224,6 +224,7 @@ private:
     bool imprimindoArquivo_ = false;
     bool carregadorAtivo_ = false;
     std::vector<std::pair<char, char>> tabelaAcentos_;
+    std::array<unsigned char, 256> traducao_{};  // the pairs as a byte map, first pair winning
     std::unique_ptr<TPreviewImpressao> previewForm_;
     void Escreve(const std::string& bytes, bool fimLinha);
     void ImprimeLinhaCabecalho(const std::string& esquerda, const std::string& titulo,
