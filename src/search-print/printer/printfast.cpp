@@ -19,41 +19,66 @@ namespace {
 
 const char* const kNaoPronta = "Impressora sendo utilizada ou não pronta.";
 
-// The print channel: a file or a device. Devices get every piece at once; files may buffer.
+// The print channel: a file or a device. Devices get every piece at once; files gather pieces in
+// memory and are written in large blocks.
 class Canal {
 public:
-    ~Canal() { Fecha(); }
+    ~Canal() {
+        try {
+            Fecha();
+        } catch (...) {
+        }
+    }
     void Abre(const std::string& caminho, bool dispositivo, bool exclusivo) {
         Fecha();
         int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (exclusivo ? O_EXCL : O_TRUNC);
         if (dispositivo) flags = O_WRONLY | O_CLOEXEC | O_NOCTTY;
-        int fd = ::open(caminho.c_str(), flags, 0644);
-        if (fd < 0) throw EInOutError(std::strerror(errno));
-        f_ = ::fdopen(fd, "wb");
-        if (!f_) {
-            ::close(fd);
-            throw EInOutError(std::strerror(errno));
-        }
-        if (!dispositivo) std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
+        fd_ = ::open(caminho.c_str(), flags, 0644);
+        if (fd_ < 0) throw EInOutError(std::strerror(errno));
         dispositivo_ = dispositivo;
+        buffer_.clear();
+        buffer_.reserve(kBloco);
     }
-    bool Aberto() const { return f_ != nullptr; }
+    bool Aberto() const { return fd_ >= 0; }
     void Escreve(const char* p, size_t n) {
-        if (!f_) throw EInOutError("I/O error 103");
-        // One report at a time writes the channel: no stream locking needed.
-        if (n && ::fwrite_unlocked(p, 1, n, f_) != n) throw EInOutError(std::strerror(errno));
+        if (fd_ < 0) throw EInOutError("I/O error 103");
+        buffer_.append(p, n);
+        if (buffer_.size() >= kBloco) Grava();
     }
     void Descarrega(bool forca = false) {
-        if (f_ && (dispositivo_ || forca) && std::fflush(f_) != 0) throw EInOutError(std::strerror(errno));
+        if (dispositivo_ || forca) Grava();
     }
     void Fecha() {
-        if (f_) std::fclose(f_);
-        f_ = nullptr;
+        if (fd_ < 0) return;
+        try {
+            Grava();
+        } catch (...) {
+            ::close(fd_);
+            fd_ = -1;
+            throw;
+        }
+        ::close(fd_);
+        fd_ = -1;
     }
 
 private:
-    std::FILE* f_ = nullptr;
+    static constexpr size_t kBloco = 1 << 16;
+    int fd_ = -1;
     bool dispositivo_ = false;
+    std::string buffer_;
+    void Grava() {
+        size_t feito = 0;
+        while (feito < buffer_.size()) {
+            ssize_t n = ::write(fd_, buffer_.data() + feito, buffer_.size() - feito);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                buffer_.clear();
+                throw EInOutError(std::strerror(errno));
+            }
+            feito += static_cast<size_t>(n);
+        }
+        buffer_.clear();
+    }
 };
 
 struct Estado {
