@@ -19,6 +19,11 @@ std::optional<TConfigRelatorio>& ValoresConfigImp() {
     return v;
 }
 
+void TConfigImp::LinhaCarregada(const std::string& estiloWindows) {
+    const std::string v = plat::Trim(estiloWindows);
+    TPrintFast::SetVisaoWindows(v == "V" || v == "S" || plat::SameText(v, "True"));
+}
+
 std::string ConfigLocalAtual() {
     std::string c = plat::Trim(plat::TIniFile(plat::BesideExe("Mirvano.ini")).ReadString("IMPRESSAO", "CONFIGLOCAL", ""));
     if (c.empty()) c = plat::UpperCase(plat::ComputerName());

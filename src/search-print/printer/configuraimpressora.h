@@ -42,6 +42,14 @@ struct TConfigRelatorio {
 // ConfiguraImpressora takes them once.
 std::optional<TConfigRelatorio>& ValoresConfigImp();
 
+// The print-settings form ("Configurar Impressão") as the printer sees it: the values it hands
+// over and the Windows-view flag it sets when it loads a row.
+class TConfigImp {
+public:
+    static void EntregaValores(const TConfigRelatorio& valores) { ValoresConfigImp() = valores; }
+    static void LinhaCarregada(const std::string& estiloWindows);
+};
+
 // The workstation's configuration code: "Mirvano.ini" [IMPRESSAO] CONFIGLOCAL, default the
 // computer's name.
 std::string ConfigLocalAtual();

@@ -176,7 +176,10 @@ std::string EstiloFonteTexto(TFontStyles estilo) {
     static const char* nomes[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
     std::string s;
     for (int i = 0; i < 4; ++i)
-        if (estilo & (1u << i)) s += (s.empty() ? "" : ",") + std::string(nomes[i]);
+        if (estilo & (1u << i)) {
+            if (!s.empty()) s += ',';
+            s += nomes[i];
+        }
     return "[" + s + "]";
 }
 
@@ -233,6 +236,10 @@ void TPrintFast::carregaTabelaAcentos() {
     for (int i = 0; i < 256; ++i) traducao_[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
     for (auto it = tabelaAcentos_.rbegin(); it != tabelaAcentos_.rend(); ++it)
         traducao_[static_cast<unsigned char>(it->first)] = static_cast<unsigned char>(it->second);
+}
+
+void TPrintFast::descarregaTabelaAcentos() {
+    for (int i = 0; i < 256; ++i) traducao_[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
 }
 
 std::string TPrintFast::converteAcentos(const std::string& texto) const {
@@ -351,7 +358,9 @@ bool TPrintFast::inicializa() {
         base = pasta + Dois(dia) + Dois(mes) + Dois(hora) + Dois(minuto) + "." + Dois(segundo);
     } else {
         pasta = plat::ExtractFilePath(ArquivoPaginas);
-        base = plat::ChangeFileExt(ArquivoPaginas, "." + Dois(segundo));
+        std::string ext(1, '.');
+        ext += Dois(segundo);
+        base = plat::ChangeFileExt(ArquivoPaginas, ext);
     }
     e.arquivoImpressao = base;
 

@@ -199,6 +199,9 @@ public:
     void enviaControle(const std::string& sequencia);
     std::string converteAcentos(const std::string& texto) const;
     void carregaTabelaAcentos();
+    // Text already in the printer's code page (a print file sent again) goes out unchanged until
+    // the table is loaded again.
+    void descarregaTabelaAcentos();
 
     // The process-wide state, read by the preview, the settings loader and tests.
     static const std::array<std::string, 14>& Controles();

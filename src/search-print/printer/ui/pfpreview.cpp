@@ -541,9 +541,15 @@ void TPFPreview::SpeedButton2Click() {
         if (PrintFast1->inicializa()) {
             TPrintFast& p = *PrintFast1;
             const auto linhasArquivo = LinhasDoTexto(bytes);
+            p.descarregaTabelaAcentos();
+            try {
+                for (const auto& l : linhasArquivo) p.imprime("", l, 0, true);
+                p.finaliza();
+            } catch (...) {
+                p.carregaTabelaAcentos();
+                throw;
+            }
             p.carregaTabelaAcentos();
-            for (const auto& l : linhasArquivo) p.imprime("", l, 0, true);
-            p.finaliza();
         }
     }
     RichEdit2->clear();
