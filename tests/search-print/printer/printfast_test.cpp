@@ -311,3 +311,65 @@ TEST_F(TPrintFastRelatorio, ReportInMemoryWritesNoFile) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TPrintFastRelatorio, SavedPageFileIntoThePreviewAndTheNewPageEvent) {
+    {
+        TPrintFast p;
+        p.PrinterPort = "LPT1";
+        p.SetPageHeader(false);
+        p.QtLines = 2;
+        p.ArquivoPaginas = pasta.Caminho("salvo.txt");
+        int chamadas = 0;
+        p.OnBeforeNewPage = [&chamadas](TPrintFast& s, int& pagina) {
+            ++chamadas;
+            if (pagina == 2) pagina = 5;  // the handler may renumber
+            (void)s;
+        };
+        ASSERT_TRUE(p.inicializa());
+        for (int i = 1; i <= 3; ++i) {
+            p.imprime("", "a" + std::to_string(i), 0, true);
+            if (i == 2) p.novaPagina();
+        }
+        p.novaPagina();
+        p.finaliza();
+        EXPECT_EQ(chamadas, 2);
+    }
+    EXPECT_EQ(pasta.Le("salvo.txt"), "[Pag1 INICIO]\r\n[Pag1,Lin1]=a1\r\n[Pag1,Lin2]=a2\r\n[Pag4 FIM]\r\n"
+                                     "[Pag5 INICIO]\r\n[Pag5,Lin1]=a3\r\n[Pag5 FIM]\r\n");
+    std::string texto;
+    bool concluido = false;
+    auto anterior = TPrintFast::InstalaFabricaPreview([&](TPrintFast&) {
+        struct Captura : TPreviewImpressao {
+            std::string* texto;
+            bool* concluido;
+            void ExecutaModal() override {
+                TPreviewImpressao::ExecutaModal();  // runs the page loop
+                *texto = Texto();
+                *concluido = Concluido();
+            }
+        };
+        auto c = std::make_unique<Captura>();
+        c->texto = &texto;
+        c->concluido = &concluido;
+        return c;
+    });
+    TPrintFast q;
+    q.SetPreview(true);
+    q.SetPageHeader(false);
+    q.setArquivoPaginas(pasta.Caminho("salvo.txt"));
+    q.setImprimeArquivo(true);
+    q.TodasPaginas = false;
+    q.setPaginas("5");
+    ASSERT_TRUE(q.inicializa());
+    q.imprimeSelecao();
+    TPrintFast::InstalaFabricaPreview(anterior);
+    EXPECT_EQ(texto, "a3\r\n");
+    EXPECT_TRUE(concluido);
+    EXPECT_EQ(q.Preview(), nullptr);  // freed after the modal show
+    EXPECT_FALSE(q.ImprimeArquivo);
+    EXPECT_EQ(pasta.ArquivosTmp(), 0);
+}
+
+} // namespace

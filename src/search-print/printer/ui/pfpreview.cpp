@@ -380,7 +380,10 @@ void TPFPreview::Entrega(const TEntregaPreview& e) {
 }
 
 void TPFPreview::ExecutaModal() {
-    if (QApplication::instance() && qobject_cast<QApplication*>(QApplication::instance())) exec();
+    if (QApplication::instance() && qobject_cast<QApplication*>(QApplication::instance())) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+        exec();
+    }
     else TPreviewImpressao::ExecutaModal();
 }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -18,6 +19,7 @@
 #include "search-print/printer/pasta.h"
 #include "search-print/printer/ui/app.h"
 #include "search-print/printer/ui/pfpreview.h"
+#include "platform/report/reportqt.h"
 #include "search-print/printer/ui/relatoriotexto.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "search-print/printer/configuraimpressora.h"
@@ -181,10 +183,10 @@ TEST_F(PreviewTest, GraphicModeKeepsTheTemplatePagesAndRefusesExportsWithoutData
         EXPECT_EQ(f.ListaGrafica().Texts(1), (std::vector<std::string>{"d", "e", "f"}));
         EXPECT_TRUE(f.ToolBar->isVisible());
         EXPECT_TRUE(f.Exporta("PDF", pasta.Caminho("g.pdf")));
-        EXPECT_TRUE(f.Exporta("BMP", pasta.Caminho("g.bmp")));
         EXPECT_TRUE(f.Exporta("RTF", pasta.Caminho("g.rtf")));
-        EXPECT_TRUE(plat::FileExists(pasta.Caminho("g_2.bmp")));
+        EXPECT_GT(plat::FileSize(pasta.Caminho("g.pdf")), 0);
         EXPECT_EQ(pasta.Le("g.rtf").substr(0, 5), "{\\rtf");
+        EXPECT_NE(pasta.Le("g.rtf").find("c\\par\r\n\\page\r\nd\\par"), std::string::npos);
         f.close();
         // The graphic view stores zoom 1 and the size.
         plat::db::Query q(*con);
@@ -225,6 +227,22 @@ TEST(TTelaImp, InvalidPagesAreRefusedAndChoicesHandedOver) {
     EXPECT_EQ(EscolhaTelaImp().paginas, "1;3");
     EXPECT_TRUE(EscolhaTelaImp().salvarArquivo);
     EscolhaTelaImp() = TEscolhaTelaImp{};
+}
+
+} // namespace
+
+namespace {
+
+TEST(Exportacao, ImagesOnePerPageAt300Dpi) {
+    mvtest::App();
+    mvtest::PastaImpressao pasta;
+    TLayoutTexto layout;
+    layout.tamanho = 8;
+    const auto lista = MontaPaginas({{"um"}, {"dois"}}, layout, plat::report::QtTextMetrics());
+    ExportaImagem(lista, pasta.Caminho("r.jpg"), "JPG");
+    QImage primeira(plat::qt::ToQString(pasta.Caminho("r.jpg")));
+    EXPECT_EQ(primeira.width(), 2480);  // 210 mm at 300 dpi
+    EXPECT_TRUE(plat::FileExists(pasta.Caminho("r_2.jpg")));
 }
 
 } // namespace
