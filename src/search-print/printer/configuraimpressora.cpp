@@ -49,6 +49,12 @@ bool Marcado(const std::string& v) {
     return t == "V" || plat::SameText(t, "True");
 }
 
+// The Windows style and landscape columns take "S" as well.
+bool MarcadoSV(const std::string& v) {
+    std::string t = plat::Trim(v);
+    return t == "S" || Marcado(t);
+}
+
 std::string Texto(plat::RowSet& rs, const char* campo) {
     return rs.FindField(campo) ? rs.FieldByName(campo).AsString() : "";
 }
@@ -146,9 +152,9 @@ bool ConfiguraImpressora(TPrintFast& imp, const std::string& nomeForm, plat::db:
         imp.PrinterPort = cfg->porta;
         TPrinterName modelo;
         if (PrinterNamePorNome(cfg->impressora, modelo)) imp.PrinterName = modelo;
-        imp.Windows.PrintForWindows = Marcado(cfg->estiloWindows);
+        imp.Windows.PrintForWindows = MarcadoSV(cfg->estiloWindows);
         TPrintFast::SetVisaoWindows(imp.Windows.PrintForWindows);
-        imp.Paisagem = Marcado(cfg->paisagem);
+        imp.Paisagem = MarcadoSV(cfg->paisagem);
         if (imp.Paisagem) imp.MargemSuperior = 1;
         if (cfg->daRelatorp) {
             imp.TamFonteWin = cfg->tamFonteWin;

@@ -80,7 +80,7 @@ TEST_F(ConfiguraImpressoraTest, DefaultRowThenTheDefaultsTableAndTheGraphicPrevi
 
     TPrintFast m;
     Exec("insert into RLPADRAO (SISTEMA, OPCAOMENU, TAMANHOFORM, LINHASRODAPE, LINHASCABECALHO, PORTA, IMPRESSORA, "
-         "ESTILOWINDOWS, PAISAGEM) values ('MVC', 'FOUTRO', 80, 0, 0, 'LPT1', 'pfRima', 'V', 'V')");
+         "ESTILOWINDOWS, PAISAGEM) values ('MVC', 'FOUTRO', 80, 0, 0, 'LPT1', 'pfRima', 'S', 'V')");
     ASSERT_TRUE(ConfiguraImpressora(m, "FOutroRelatorio", relatorP, rlPadrao, "MARKUPANA", 20001));
     EXPECT_FALSE(m.UtilizarFastReport);
     EXPECT_EQ(m.QtLines, 80);  // Windows printing: no cap
