@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -187,6 +188,10 @@ TEST_F(PreviewTest, GraphicModeKeepsTheTemplatePagesAndRefusesExportsWithoutData
         EXPECT_GT(plat::FileSize(pasta.Caminho("g.pdf")), 0);
         EXPECT_EQ(pasta.Le("g.rtf").substr(0, 5), "{\\rtf");
         EXPECT_NE(pasta.Le("g.rtf").find("c\\par\r\n\\page\r\nd\\par"), std::string::npos);
+        f.ZoomCB->setEditText("150 %");
+        f.ZoomCBClick();
+        EXPECT_DOUBLE_EQ(f.visaoGrafica->Zoom(), 1.5);
+        EXPECT_EQ(plat::qt::FromQString(f.ZoomCB->currentText()), "150%");
         f.close();
         // The graphic view stores zoom 1 and the size.
         plat::db::Query q(*con);
