@@ -8,6 +8,7 @@
 #include "platform/variant/variant.h"
 
 namespace plat { class TObject; }
+namespace plat::db { class Connection; }
 
 // A masked text field a routine completes and focuses (a screen adapts its own control).
 class ICampoEditavel {
@@ -79,6 +80,9 @@ public:
     // loses its origin digit) is 201, 202, 203, 500 or 900; otherwise the CST (a 3-character code
     // loses its origin digit) is 10, 30, 60, 70 or 90.
     static bool exigeCEST(const std::string& csosn, const std::string& cst, bool simples);
+    // The user's level for a menu option from ACESSOS; 0 without a row, 3 for a top-level user.
+    static int nivelAcesso(plat::db::Connection& conexao, const std::string& usuario,
+                           const std::string& opcaoMenu);
 };
 
 // Short forms of the shared routine library.

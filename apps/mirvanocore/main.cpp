@@ -1,0 +1,53 @@
+// MirvanoCore: the back-office core. Command line: [--menu] module user branch date system, e.g.
+// "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown modally and the program ends;
+// with --menu the main window stays open and its menu opens the modules.
+#include <QApplication>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/acessos.h"
+#include "core/ui/menuprin.h"
+#include "iniciomirvanocore.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/qtmessages.h"
+#include "search-print/printer/ui/relatoriotexto.h"
+#include "search-print/printer/ui/telaimp.h"
+
+// The print prompt, created at start for the report screens.
+TTelaImp* TelaImp = nullptr;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    auto anterior = plat::qt::InstallQtMessageService();
+    std::vector<std::string> argumentos(argv + 1, argv + argc);
+    TLinhaComando linha;
+    if (!LeLinhaComando(argumentos, linha)) {
+        plat::ShowMessage(plat::MsgKind::Error,
+                          "Uso: mirvanocore [--menu] <módulo> <usuário> <filial> <data|DATAATUAL> <sistema>");
+        return 2;
+    }
+    try {
+        IniciaSessaoMirvanoCore(linha);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        return 1;
+    }
+    InstalaImpressoraQt();
+    TMenuPrin menu;
+    try {
+        menu.AbreDados();
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        return 1;
+    }
+    auto telaImp = std::make_unique<TTelaImp>(&menu);
+    TelaImp = telaImp.get();
+    menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));
+    if (linha.menu) {
+        menu.show();
+        return app.exec();
+    }
+    TModulosBO::get().executa(linha.modulo);
+    return 0;
+}

@@ -1,0 +1,136 @@
+#pragma once
+// The print preview ("Visualização de Impressão"): the report as fixed-pitch text with an
+// optional page view (text mode), or laid out by the graphic template (graphic mode), on one
+// form. Closing it can store the font and zoom for the report's key in RELATORP.
+#include <QDialog>
+#include <memory>
+#include <string>
+
+#include "platform/report/report.h"
+#include "search-print/printer/printfast.h"
+#include "search-print/printer/ui/relatoriotexto.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QProgressBar;
+class QScrollArea;
+class QSpinBox;
+class QToolBar;
+class QToolButton;
+
+// A page of a display list at a zoom; the page view of both modes.
+class TVisaoPagina : public QWidget {
+public:
+    explicit TVisaoPagina(QWidget* parent = nullptr);
+    void SetLista(const plat::report::DisplayList* lista);
+    int Pagina() const { return pagina_; }  // 0-based
+    int Paginas() const { return lista_ ? lista_->PageCount() : 0; }
+    void SetPagina(int pagina);
+    double Zoom() const { return zoom_; }  // 1 = 100%
+    void SetZoom(double zoom);
+    // The zoom at which the page fills the width (or the whole of) the given area.
+    double ZoomLargura(int largura) const;
+    double ZoomPaginaInteira(QSize area) const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    const plat::report::DisplayList* lista_ = nullptr;
+    int pagina_ = 0;
+    double zoom_ = 1;
+    QSize Tamanho() const;
+};
+
+class TPFPreview : public QDialog, public TPreviewImpressao {
+public:
+    explicit TPFPreview(TPrintFast& dono, QWidget* parent = nullptr);
+    ~TPFPreview() override;
+
+    // What the text printer asks of the form.
+    void AdicionaTexto(const std::string& texto) override;
+    void Entrega(const TEntregaPreview& e) override;
+    void ExecutaModal() override;
+    void ConcluiStatus() override;
+    void PaginaStatus(int pagina, int total) override;
+
+    // Controls (object names as the fields).
+    QWidget* Panel1;
+    QToolButton *SpeedButton1, *SpeedButton2, *SpeedButton3, *SpeedButton4, *SpeedButton5, *SpeedButton13;
+    QLabel* lblCancelamento;
+    QCheckBox* CheckBox1;
+    QWidget* PanWindows;
+    QToolButton *SpeedButton6, *SpeedButton7, *SpeedButton8, *SpeedButton9, *SpeedButton10, *SpeedButton11,
+        *SpeedButton12;
+    QSpinBox* Zoom;
+    QSpinBox* Fonte;
+    QLabel* PanStatus;
+    QPlainTextEdit* RichEdit1;
+    QPlainTextEdit* RichEdit2;
+    QWidget* CoolBar1;
+    QLabel* StatusBar1;
+    QProgressBar* ProgressBar1;
+    QScrollArea* areaPagina;
+    TVisaoPagina* QRPreview1;
+    std::unique_ptr<TPrintFast> PrintFast1;
+    // Graphic mode.
+    QToolBar* ToolBar;
+    QToolButton *PrintB, *ExportB, *WordB, *PdfB, *ZoomPlusB, *ZoomMinusB, *FirstB, *PriorB, *NextB, *LastB, *CancelB;
+    QComboBox* ZoomCB;
+    QLineEdit* PageE;
+    QLabel* lblTamFonte;
+    QSpinBox* speTamFonte;
+    QCheckBox* CheckBox2;
+    QLabel* StatusBar;
+    QMenu* ExportPopup;
+    QScrollArea* areaGrafico;
+    TVisaoPagina* visaoGrafica;
+
+    // Handlers, reachable by tests.
+    void FormShow();
+    void FormActivate();
+    void AplicaVisao();
+    void CheckBox1Click(bool doCheckBox2 = false);
+    void SpeedButton1Click();
+    void SpeedButton2Click();
+    // Saves the whole report text; the save button asks the name first.
+    void SalvaArquivoTexto(const std::string& arquivo);
+    // Finds the text after the selection, not case-sensitive; "Texto não encontrado!" otherwise.
+    bool FindDialog1Find(const std::string& texto);
+    void IrPagina(int pagina);  // 0-based, limited to the pages
+    void ZoomChange();
+    void FonteChange();
+    // Graphic mode: the exports ("PDF", "BMP", "JPEG", "RTF", "TXT"); nothing without data.
+    bool Exporta(const std::string& tipo, const std::string& arquivo);
+    void speTamFonteChange();
+    void ZoomCBClick();
+    bool Carregando() const { return carregando_ && !concluido_; }
+    const TRPFQReport* RelatorioPagina() const { return relatorio_.get(); }
+    const plat::report::DisplayList& ListaGrafica() const { return grafico_; }
+    int TamanhoGrafico() const { return tamanhoGrafico_; }
+
+    // Engine texts of the graphic view.
+    static std::string TextoMotor(int numero);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* obj, QEvent* event) override;
+
+private:
+    TPrintFast& dono_;
+    std::unique_ptr<TRPFQReport> relatorio_;
+    plat::report::DisplayList grafico_;
+    int tamanhoGrafico_ = 5;
+    bool mostrado_ = false;
+    bool FormCloseQuery();
+    void FormClose();
+    void PreparaGrafico();
+    void AtualizaStatusPagina();
+    void SincronizaTexto();
+    bool textoSincronizado_ = false;
+};

@@ -1,0 +1,253 @@
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QToolBar>
+#include <QTest>
+
+#include "core/conexao.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/qt/qttext.h"
+#include "search-print/printer/pasta.h"
+#include "search-print/printer/ui/app.h"
+#include "search-print/printer/ui/pfpreview.h"
+#include "platform/report/reportqt.h"
+#include "search-print/printer/ui/relatoriotexto.h"
+#include "search-print/printer/ui/telaimp.h"
+#include "search-print/printer/configuraimpressora.h"
+#include "support/testdb.h"
+
+namespace {
+
+std::string FromPan(TPFPreview& f) { return plat::qt::FromQString(f.PanStatus->text()); }
+
+std::string Linhas(int n) {
+    std::string t;
+    for (int i = 1; i <= n; ++i) t += "linha " + std::to_string(i) + "\r\n";
+    return t;
+}
+
+TEST(TRPFQReport, PagesOfTheLinesPerPageToAPdfSink) {
+    mvtest::App();
+    mvtest::PastaImpressao pasta;
+    pasta.Portas("WINDOWS=" + pasta.Caminho("saida.pdf") + "\r\n");
+    TRPFQReport r;
+    r.Texto = Linhas(130);
+    r.LinhasPorPagina = 60;
+    r.TamFonte = 8;
+    const auto& lista = r.Prepara();
+    ASSERT_EQ(lista.PageCount(), 3);
+    EXPECT_EQ(lista.OnPage(0).size(), 60u);
+    EXPECT_EQ(lista.OnPage(1).size(), 60u);
+    EXPECT_EQ(lista.OnPage(2).size(), 10u);
+    EXPECT_EQ(lista.Texts(2).back(), "linha 130");
+    EXPECT_EQ(lista.items.front().x, 10);
+    EXPECT_EQ(lista.items.front().y, 10);
+    r.Imprime();
+    EXPECT_GT(plat::FileSize(pasta.Caminho("saida.pdf")), 0);
+}
+
+TEST(TRPFQReport, FittedSizeIsTheLargestThatFits) {
+    mvtest::App();
+    const int t = TamanhoAjustadoA4(60, 132, false, 10, "Courier New");
+    EXPECT_GE(t, 2);
+    EXPECT_LT(t, 20);
+    EXPECT_GT(TamanhoAjustadoA4(60, 80, false, 10, "Courier New"), t);
+    EXPECT_EQ(FamiliaFonte("Arial"), "Arial");
+}
+
+TEST(TPrintFastWindows, WindowsPrintingWithoutPreviewGoesToThePdfSink) {
+    mvtest::App();
+    mvtest::PastaImpressao pasta;
+    plat::ScopedRecordingMessages msgs;
+    pasta.Portas("WINDOWS=" + pasta.Caminho("relatorio.pdf") + "\r\n");
+    InstalaImpressoraQt();
+    TPrintFast p;
+    p.Windows.PrintForWindows = true;
+    p.QtLines = 60;
+    p.SetPageHeader(false);
+    p.ArquivoPaginas = "";
+    ASSERT_TRUE(p.inicializa());
+    for (int i = 0; i < 130; ++i) p.imprime("", "linha", 0, true);
+    p.novaPagina();
+    p.finaliza();
+    EXPECT_GT(plat::FileSize(pasta.Caminho("relatorio.pdf")), 0);
+    EXPECT_EQ(pasta.ArquivosTmp(), 0);
+    EXPECT_TRUE(msgs->shown.empty());
+    TPrintFast::InstalaFabricaPreview(nullptr);
+    TPrintFast::InstalaImpressaoWindows(nullptr);
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    mvtest::PastaImpressao pasta;
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+    TPrintFast dono;
+
+    void SetUp() override {
+        mvtest::App();
+        TConexao::get().setConexao(con.get());
+        dono.Sistema = "MVC";
+        dono.OpcaoMenu = "FRelFili";
+        dono.ConfigLocal = "CAIXA1";
+        dono.EstiloFonte = fsBold | fsItalic;
+        dono.NomeFonte = "Courier New";
+        TPrintFast::SetVisaoWindows(false);
+    }
+    void TearDown() override {
+        TConexao::ResetInstance();
+        TPrintFast::SetVisaoWindows(false);
+    }
+    int LinhasRelatorp() {
+        plat::db::Query q(*con);
+        q.SetSQL("select count(*) from RELATORP");
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    void Prepara(TPFPreview& f, int linhas) {
+        TEntregaPreview h;
+        h.linhasPorPagina = 60;
+        h.larguraPagina = 80;
+        f.Entrega(h);
+        for (int i = 1; i <= linhas; ++i) f.AdicionaLinha("linha " + std::to_string(i));
+    }
+};
+
+TEST_F(PreviewTest, ClosingWithTheWindowsViewStoresFontAndZoom) {
+    TPFPreview f(dono);
+    Prepara(f, 70);
+    f.show();
+    EXPECT_TRUE(f.RichEdit1->isVisible());
+    f.CheckBox1->setChecked(true);
+    f.CheckBox1Click();
+    ASSERT_NE(f.RelatorioPagina(), nullptr);
+    EXPECT_EQ(f.RelatorioPagina()->PageCount(), 2);
+    EXPECT_EQ(FromPan(f), "1/2");
+    f.IrPagina(5);
+    EXPECT_EQ(FromPan(f), "2/2");
+    f.Zoom->setValue(150);
+    f.close();
+    plat::db::Query q(*con);
+    q.SetSQL("select NUMERORELATORIO, ZOOM, TAMFONTEWIN, ESTILOFONTE, NOMEFONTE from RELATORP "
+             "where SISTEMA = 'MVC' and OPCAOMENU = 'FRelFili' and CONFIGLOCAL = 'CAIXA1'");
+    q.Open();
+    ASSERT_FALSE(q.IsEmpty());
+    EXPECT_EQ(q.FieldByName("NUMERORELATORIO").AsString(), "0");
+    EXPECT_EQ(q.FieldByName("ZOOM").AsInteger(), 150);
+    EXPECT_EQ(q.FieldByName("TAMFONTEWIN").AsInteger(), dono.TamFonteWin);
+    EXPECT_GT(dono.TamFonteWin, 0);
+    EXPECT_EQ(q.FieldByName("ESTILOFONTE").AsString(), "[fsBold,fsItalic]");
+    EXPECT_EQ(q.FieldByName("NOMEFONTE").AsString(), "Courier New");
+    EXPECT_TRUE(msgs->shown.empty());
+}
+
+TEST_F(PreviewTest, TextViewStoresNothingAndFindsText) {
+    TPFPreview f(dono);
+    Prepara(f, 3);
+    f.show();
+    EXPECT_TRUE(f.FindDialog1Find("LINHA 2"));
+    EXPECT_EQ(f.RichEdit1->textCursor().selectedText(), "linha 2");
+    EXPECT_FALSE(f.FindDialog1Find("linha 1"));
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Texto não encontrado!");
+    f.SalvaArquivoTexto(pasta.Caminho("r.txt"));
+    EXPECT_EQ(pasta.Le("r.txt"), "linha 1\r\nlinha 2\r\nlinha 3\r\n");
+    f.close();
+    EXPECT_EQ(LinhasRelatorp(), 0);
+}
+
+TEST_F(PreviewTest, GraphicModeKeepsTheTemplatePagesAndRefusesExportsWithoutData) {
+    {
+        TPFPreview f(dono);
+        f.SetUtilizarFastReport(true);
+        TEntregaPreview h;
+        h.linhasPorPagina = 4;
+        h.totalLinhas = 6;
+        h.dados = "a\r\nb\r\nc\r\nd\r\ne\r\nf\r\n";
+        h.tamFonte = 8;
+        f.Entrega(h);
+        TPrintFast::SetVisaoWindows(true);
+        f.show();
+        ASSERT_EQ(f.ListaGrafica().PageCount(), 2);
+        EXPECT_EQ(f.ListaGrafica().Texts(0), (std::vector<std::string>{"a", "b", "c"}));
+        EXPECT_EQ(f.ListaGrafica().Texts(1), (std::vector<std::string>{"d", "e", "f"}));
+        EXPECT_TRUE(f.ToolBar->isVisible());
+        EXPECT_TRUE(f.Exporta("PDF", pasta.Caminho("g.pdf")));
+        EXPECT_TRUE(f.Exporta("RTF", pasta.Caminho("g.rtf")));
+        EXPECT_GT(plat::FileSize(pasta.Caminho("g.pdf")), 0);
+        EXPECT_EQ(pasta.Le("g.rtf").substr(0, 5), "{\\rtf");
+        EXPECT_NE(pasta.Le("g.rtf").find("c\\par\r\n\\page\r\nd\\par"), std::string::npos);
+        f.ZoomCB->setEditText("150 %");
+        f.ZoomCBClick();
+        EXPECT_DOUBLE_EQ(f.visaoGrafica->Zoom(), 1.5);
+        EXPECT_EQ(plat::qt::FromQString(f.ZoomCB->currentText()), "150%");
+        f.close();
+        // The graphic view stores zoom 1 and the size.
+        plat::db::Query q(*con);
+        q.SetSQL("select ZOOM, TAMFONTEWIN from RELATORP");
+        q.Open();
+        ASSERT_FALSE(q.IsEmpty());
+        EXPECT_EQ(q.FieldByName("ZOOM").AsInteger(), 1);
+        EXPECT_EQ(q.FieldByName("TAMFONTEWIN").AsInteger(), 8);
+    }
+    TPFPreview vazio(dono);
+    vazio.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.semDados = true;
+    h.dados = "''";
+    vazio.Entrega(h);
+    vazio.show();
+    EXPECT_EQ(vazio.TamanhoGrafico(), 5);
+    for (const char* tipo : {"PDF", "RTF", "BMP", "JPEG", "TXT"}) EXPECT_FALSE(vazio.Exporta(tipo, pasta.Caminho("x")));
+    EXPECT_FALSE(plat::FileExists(pasta.Caminho("x")));
+    vazio.close();
+}
+
+TEST(TTelaImp, InvalidPagesAreRefusedAndChoicesHandedOver) {
+    mvtest::App();
+    plat::ScopedRecordingMessages msgs;
+    TTelaImp t;
+    t.rbPaginas->setChecked(true);
+    t.edPaginas->setText("12-10");
+    EXPECT_FALSE(t.edPaginasExit());
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Intervalo de páginas inválido!");
+    t.edPaginas->setText("1;3");
+    t.cbSalvarArquivo->setChecked(true);
+    t.edArquivoSalvar->setText("/tmp/relatorio.txt");
+    t.Escolhe("V");
+    EXPECT_EQ(EscolhaTelaImp().acao, "V");
+    EXPECT_FALSE(EscolhaTelaImp().todasPaginas);
+    EXPECT_EQ(EscolhaTelaImp().paginas, "1;3");
+    EXPECT_TRUE(EscolhaTelaImp().salvarArquivo);
+    EscolhaTelaImp() = TEscolhaTelaImp{};
+}
+
+} // namespace
+
+namespace {
+
+TEST(Exportacao, ImagesOnePerPageAt300Dpi) {
+    mvtest::App();
+    mvtest::PastaImpressao pasta;
+    TLayoutTexto layout;
+    layout.tamanho = 8;
+    const auto lista = MontaPaginas({{"um"}, {"dois"}}, layout, plat::report::QtTextMetrics());
+    ExportaImagem(lista, pasta.Caminho("r.jpg"), "JPG");
+    QImage primeira(plat::qt::ToQString(pasta.Caminho("r.jpg")));
+    EXPECT_EQ(primeira.width(), 2480);  // 210 mm at 300 dpi
+    EXPECT_TRUE(plat::FileExists(pasta.Caminho("r_2.jpg")));
+}
+
+} // namespace

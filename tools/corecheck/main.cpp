@@ -1,0 +1,111 @@
+// mvcorecheck: the core program's start and its text printer on a database, without windows.
+// Usage: mvcorecheck --database <file.fdb>. Settings ("Mirvano.ini" with the port map) come from
+// MV_EXE_DIR. Prints the session, the access of the demo users to the customer module, and the
+// branch listing printed to LPT1 as read back from its page file.
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/inicio.h"
+#include "iniciomirvanocore.h"
+#include "platform/data/dataset.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/os/paths.h"
+#include "platform/text/text.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
+#include "search-print/printer/configuraimpressora.h"
+#include "search-print/printer/filepage.h"
+#include "search-print/printer/printfast.h"
+
+namespace {
+void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string banco;
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::string(argv[i]) == "--database") banco = argv[i + 1];
+    if (banco.empty()) {
+        std::cerr << "uso: mvcorecheck --database <arquivo.fdb>\n";
+        return 2;
+    }
+    plat::ScopedRecordingMessages mensagens;
+    try {
+        plat::db::TConnectionParams params;
+        params.database = banco;
+        params.user = "SYSDBA";
+        plat::db::Connection conexao(params);
+        TConexao::get().setConexao(&conexao);
+
+        TLinhaComando linha;
+        LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, linha);
+        IniciaSessaoMirvanoCore(linha);
+        Linha("Sessão: usuário " + NomeUsuarioLogado + ", filial " + CodEmpresaLogada + " - " +
+              plat::Trim(TSessao::get().getFilialLogada().Nomeempresa) + ", data " + DataTrabalhoTexto);
+
+        for (const char* usuario : {"DEMO", "SEMACESSO"}) {
+            NomeUsuarioLogado = usuario;
+            mensagens->Clear();
+            const TModulo* m = TModulosBO::Busca("FCadClie");
+            if (TModulosBO::get().verificaAcesso(m->opcaoMenu, m->nome))
+                Linha("Módulo FCadClie (" + std::string(usuario) + "): nível " + NivelAcessoCache("FCadClie"));
+            else
+                Linha("Módulo FCadClie (" + std::string(usuario) + "): " + m->recusa);
+        }
+        NomeUsuarioLogado = "DEMO";
+
+        // The branch listing, saved as a page file to be read back.
+        const std::string arquivoPaginas = plat::ExeDir() + "filiais.txt";
+        EscolhaTelaImp() = TEscolhaTelaImp{};
+        EscolhaTelaImp().acao = "I";
+        EscolhaTelaImp().salvarArquivo = true;
+        EscolhaTelaImp().arquivoSalvar = arquivoPaginas;
+        plat::db::TSimpleDataSet relatorP(conexao), rlPadrao(conexao);
+        TPrintFast impressora;
+        impressora.PageWidth = 80;
+        impressora.HeaderData.Title1 = "RELAÇÃO DE FILIAIS";
+        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
+        impressora.HeaderData.ColHeader1 = "Código,000;Nome,008;Cidade,050;UF,075";
+        if (!ConfiguraImpressora(impressora, "FRelFiliais", relatorP, rlPadrao, "", 0)) {
+            for (const auto& m : mensagens->shown) Linha("Impressora: " + m.text);
+            return 1;
+        }
+        plat::db::Query q(conexao);
+        q.SetSQL("select CODEMPRESA, NOMEEMPRESA, CIDADE, ESTADO from FILIAIS order by CODEMPRESA");
+        for (q.Open(); !q.Eof(); q.Next()) {
+            impressora.imprime("", q.FieldByName("CODEMPRESA").AsString(), 0, false);
+            impressora.imprime("", q.FieldByName("NOMEEMPRESA").AsString(), 8, false);
+            impressora.imprime("", q.FieldByName("CIDADE").AsString(), 50, false);
+            impressora.imprime("", q.FieldByName("ESTADO").AsString(), 75, true);
+        }
+        q.Close();
+        impressora.novaPagina();
+        impressora.finaliza();
+
+        Linha("Relação de filiais em " + impressora.PrinterPort + " (arquivo de páginas):");
+        TFilePage paginas;
+        paginas.setNomeArquivo(arquivoPaginas);
+        if (!paginas.abre()) {
+            Linha("arquivo de páginas não encontrado: " + arquivoPaginas);
+            return 1;
+        }
+        const int total = paginas.contaPaginas();
+        for (int p = 1; p <= total; ++p) {
+            std::string texto;
+            if (!paginas.lePagina(p, texto)) continue;
+            std::string saida = plat::TrimRight(plat::StringReplace(texto, "\r\n", "\n", plat::rfReplaceAll));
+            Linha(saida);
+        }
+        Linha("Páginas: " + std::to_string(total));
+        TConexao::get().setConexao(nullptr);
+    } catch (const std::exception& e) {
+        Linha(std::string("Falha: ") + e.what());
+        return 1;
+    }
+    return 0;
+}
