@@ -11,6 +11,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/parameters/dbacesso.h"
+#include "posdata/dmpdvfisc.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-records/tax/cst.h"
 #include "sync-host/general/funcoesmirvano.h"
@@ -569,6 +570,17 @@ TAuxiliarSincronizacao::PQuery TAuxiliarSincronizacao::RetornaGradeWeb(const std
     q->ParamByName("PCodGrade").AsString(codGrade);
     q->Open();
     return q;
+}
+
+std::string TAuxiliarSincronizacao::RetornaChaveClienteProspeccao(const std::string& codCliente) {
+    if (codCliente.empty()) return "";
+    try {
+        TDmPdvFisc* dm = DmPdvFisc();
+        if (!dm) throw plat::Exception("Módulo de dados do PDV não criado.");
+        return dm->BuscaIdentificacaoCliente(codCliente);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao monta chave do cliente em prospecção. Motivo: ") + e.what());
+    }
 }
 
 // ---- Tax derivation ---------------------------------------------------------------------------

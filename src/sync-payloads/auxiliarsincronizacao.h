@@ -77,6 +77,8 @@ public:
     std::unique_ptr<TColLotes> RetornaLotesItem(const std::string& codPedido, const std::string& codProd);
     void AjustaUnidadeVenda(classProduto::TProduto& produto, const std::string& unidade);
     PQuery RetornaGradeWeb(const std::string& codProd, const std::string& codGrade);
+    // The identification key of a customer through the point-of-sale data module; "" for "".
+    std::string RetornaChaveClienteProspeccao(const std::string& codCliente);
 
     // ---- Select texts -----------------------------------------------------------------------
     std::string sqlProduto() const;
