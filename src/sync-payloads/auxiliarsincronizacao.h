@@ -14,7 +14,9 @@ class TColProdutos;
 class TComponentesKit;
 class TColLotes;
 class TRegistroCargatrib;
+class TFilial;
 namespace classProduto { class TProduto; }
+namespace cupom { class TXMLCupomType; }
 namespace plat::db { class Connection; class Query; }
 
 // The tax columns of a product row (a null company column stays empty: only a null falls back
@@ -40,6 +42,9 @@ struct TDadosTributarios {
 
     static TDadosTributarios DaLinha(plat::db::Query& q);
 };
+
+// The document kinds whose payments the assembler lists (each with its own keys).
+enum class TTipoDocumentoPagamento { NFCe, CFeSat, ImpressoraFiscal };
 
 class TAuxiliarSincronizacao {
 public:
@@ -79,6 +84,27 @@ public:
     PQuery RetornaGradeWeb(const std::string& codProd, const std::string& codGrade);
     // The identification key of a customer through the point-of-sale data module; "" for "".
     std::string RetornaChaveClienteProspeccao(const std::string& codCliente);
+
+    // ---- Payment lookups: open datasets the caller owns ------------------------------------
+    PQuery RetornaConvenios(const std::string& codEmpresa, const std::string& tipoPedido,
+                            const std::string& codPedido, bool comAutorizacao);
+    PQuery RetornaFinanciamentos(const std::string& codEmpresa, const std::string& tipoVenda,
+                                 const std::string& codVenda);
+    PQuery RetornaCartoesCupom(const std::string& codEmpresa, const std::string& pdv, const std::string& cupom);
+    // filial may be nullptr.
+    PQuery RetornaCartoesPedido(const std::string& codEmpresa, const std::string& tipoPedido, const TFilial* filial,
+                                const std::string& codPedido);
+    PQuery RetornaPagamentosDigitais(const std::string& codEmpresa, const std::string& tipoPedido,
+                                     const std::string& codPedido);
+    PQuery RetornaCreditos(const std::string& codEmpresa, const std::string& documentoBaixa);
+    // The characters between "DOC=" and the next blank; "" without either.
+    static std::string RetornaDocumentoCartao(const std::string& texto);
+    // The payment term or loose instalments, cheques, agreements, finance companies, cards,
+    // wallets and credits of the document's row, after the builder wrote the payment totals.
+    // False when an NFC-e was paid with a wallet the web edition does not know yet: the
+    // builder then sends no document for the sale in this run.
+    bool AdicionaPagamentos(TTipoDocumentoPagamento tipo, plat::db::Query& linha, cupom::TXMLCupomType& documento,
+                            const TFilial* filial);
 
     // ---- Select texts -----------------------------------------------------------------------
     std::string sqlProduto() const;

@@ -1,0 +1,6 @@
+-- Columns the upload payloads read that older databases may lack.
+
+-- The card authorisation of a receivable and the agreement it belongs to.
+ALTER TABLE DOCUREC ADD CODAUTORIZACAO VARCHAR(30);
+ALTER TABLE DOCUREC ADD DOCTOAUTORIZACAO VARCHAR(30);
+ALTER TABLE DOCUREC ADD CODVINCULO VARCHAR(6);
