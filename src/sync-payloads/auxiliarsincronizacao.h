@@ -85,6 +85,24 @@ public:
     // The identification key of a customer through the point-of-sale data module; "" for "".
     std::string RetornaChaveClienteProspeccao(const std::string& codCliente);
 
+    // ---- Item lists: the document's items as products, nullptr when the select has no row ----
+    // A product that cannot be found raises "Produto <code> não encontrado.".
+    std::unique_ptr<TColProdutos> RetornaItensNFCe(const std::string& codEmpresa, const std::string& codPedido);
+    std::unique_ptr<TColProdutos> RetornaItensCFe(const std::string& codEmpresa, const std::string& chave,
+                                                  bool porCupom);
+    std::unique_ptr<TColProdutos> RetornaItensDevolucao(const std::string& codEmpresa, const std::string& codPedido);
+    std::unique_ptr<TColProdutos> RetornaItensCupomECF(const std::string& codEmpresa, const std::string& pdv,
+                                                       const std::string& cupom);
+    std::vector<std::string> RetornaNumerosItensCFe(const std::string& codEmpresa, const std::string& numCupomInterno);
+    // False when the row's product cannot be found; true also when the row is left out for a
+    // rate the fiscal printer does not have.
+    bool AdicionaProdutoItem(plat::db::Query& linha, TColProdutos& lista, const std::string& numSerie);
+    static std::string sqlItensNFCe();
+    static std::string sqlItensCFe();
+    static std::string sqlItensPedido();
+    static std::string sqlItensDevolucao();
+    static std::string sqlItensCupomECF();
+
     // ---- Payment lookups: open datasets the caller owns ------------------------------------
     PQuery RetornaConvenios(const std::string& codEmpresa, const std::string& tipoPedido,
                             const std::string& codPedido, bool comAutorizacao);
@@ -158,6 +176,8 @@ private:
     std::string CodigoPorSerie(const std::string& numSerie);
     bool ExisteProdutoGrade(plat::db::Query& q, const std::string& codProd, const std::string& codGrade);
     double ValorEtiquetaBalanca(const std::string& etiqueta) const;
+    std::unique_ptr<TColProdutos> ListaItens(plat::db::Query& q);
+    bool CodigoContemMarca1(const classProduto::TProduto& produto) const;
     bool CodigoContemMarca2(const classProduto::TProduto& produto) const;
     // Opens the product select with the company and the one key given.
     bool AbreProduto(plat::db::Query& q, const std::string& sql, const char* parametro, const std::string& valor);
