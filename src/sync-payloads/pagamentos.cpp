@@ -6,6 +6,8 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
+#include "pos-model/registros.h"
+#include "posdata/dmpdvfisc.h"
 #include "pos-records/finance/preterc.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "sync-host/general/funcoesmirvano.h"
@@ -296,6 +298,9 @@ bool TAuxiliarSincronizacao::AdicionaPagamentos(TTipoDocumentoPagamento tipo, Qu
     if (!ecf || Presente(Total(doc, "vlrCredito"))) {
         PQuery q = RetornaCreditos(codEmpresa, ecf ? chaveEcf() : codPedido);
         double soma = 0;
+        std::unique_ptr<TOperador> operador;
+        if (!q->Eof())
+            if (TDmPdvFisc* dm = DmPdvFisc()) operador = dm->BuscaOperador(plat::Trim(Coluna(linha, "CODIGOOPERADOR")));
         for (; !q->Eof(); q->Next()) {
             cupom::TXMLCreditoJavaType* item = doc.Get_creditos()->Add();
             item->Set_codigo(LeTexto(*q, "DOCUMENTO"));
@@ -304,6 +309,7 @@ bool TAuxiliarSincronizacao::AdicionaPagamentos(TTipoDocumentoPagamento tipo, Qu
             item->Set_observacao("");
             item->Set_dataCredito(LeTexto(*q, "DATAMOVIMENTO"));
             item->Set_valorCredito(PontoDecimal(LeTexto(*q, "VALORMOVIMENTO")));
+            if (operador) item->Set_usuario(operador->Usuario);
             soma += dbacesso::LeReal(*q, "VALORMOVIMENTO");
         }
         if (!ecf) doc.Set_vlrCredito(textospayload::PontoGeral(soma));

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
+#include "pos-model/registros.h"
+#include "posdata/dmpdvfisc.h"
 #include "sync-payloads/assembler/ambiente.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync/sincronizacaojava.h"
@@ -8,6 +10,16 @@
 using payloadteste::Ambiente;
 
 namespace {
+
+class DmOperador : public TDmPdvFisc {
+public:
+    std::unique_ptr<TOperador> BuscaOperador(const std::string& codigo) override {
+        if (codigo != "7") return nullptr;
+        auto o = std::make_unique<TOperador>();
+        o->Usuario = "MARIA";
+        return o;
+    }
+};
 
 class Pagamentos : public ::testing::Test {
 protected:
@@ -21,7 +33,8 @@ protected:
     std::unique_ptr<plat::db::Query> Linha(const std::string& codPedido) {
         auto q = std::make_unique<plat::db::Query>(*a.conexao);
         q->SetSQL("SELECT '001' AS CODEMPRESA, CAST(:P AS VARCHAR(20)) AS CODPEDIDO, '56' AS TIPOPEDIDO, "
-                  "'' AS CODDAV, '0003' AS PDV, '' AS CODPRAZO, '1' AS SERIE, '10' AS NUMNF FROM RDB$DATABASE");
+                  "'' AS CODDAV, '0003' AS PDV, '' AS CODPRAZO, '1' AS SERIE, '10' AS NUMNF, '7' AS CODIGOOPERADOR "
+                  "FROM RDB$DATABASE");
         q->ParamByName("P").AsString(codPedido);
         q->Open();
         return q;
@@ -67,16 +80,18 @@ TEST_F(Pagamentos, CreditosSomadosDepoisDaLista) {
               "VALORMOVIMENTO) VALUES ('001', 'C9', 'D1', 'M', '03''0001', '2025-03-05', 10)");
     a.Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, DOCUMENTO, TIPOREGISTRO, DOCUMENTOBAIXA, DATAMOVIMENTO, "
               "VALORMOVIMENTO) VALUES ('001', 'C9', 'D2', 'M', '03''0001', '2025-03-05', 5.5)");
+    DefineDmPdvFisc(std::make_unique<DmOperador>());
     auto linha = Linha("03'0001");  // a quote in the key still matches its rows
     auto doc = cupom::Newcupom();
     ASSERT_TRUE(a.aux->AdicionaPagamentos(TTipoDocumentoPagamento::CFeSat, *linha, *doc, &filial));
     EXPECT_EQ(doc->XML(),
               "<cupom><creditos>"
               "<creditoJava><codigo>D1</codigo><codCliente>C9</codCliente><codFilial>F7</codFilial><observacao></observacao>"
-              "<dataCredito>05/03/2025</dataCredito><valorCredito>10</valorCredito></creditoJava>"
+              "<dataCredito>05/03/2025</dataCredito><valorCredito>10</valorCredito><usuario>MARIA</usuario></creditoJava>"
               "<creditoJava><codigo>D2</codigo><codCliente>C9</codCliente><codFilial>F7</codFilial><observacao></observacao>"
-              "<dataCredito>05/03/2025</dataCredito><valorCredito>5.5</valorCredito></creditoJava>"
+              "<dataCredito>05/03/2025</dataCredito><valorCredito>5.5</valorCredito><usuario>MARIA</usuario></creditoJava>"
               "</creditos><vlrCredito>15.5</vlrCredito></cupom>");
+    DefineDmPdvFisc(nullptr);
 }
 
 TEST_F(Pagamentos, CartoesDoPedidoPeloEncerramento) {
