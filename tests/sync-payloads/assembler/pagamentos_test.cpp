@@ -76,10 +76,10 @@ TEST_F(Pagamentos, ConvenioSoComTotalDiferenteDeZero) {
 }
 
 TEST_F(Pagamentos, CreditosSomadosDepoisDaLista) {
-    a.Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, DOCUMENTO, TIPOREGISTRO, DOCUMENTOBAIXA, DATAMOVIMENTO, "
-              "VALORMOVIMENTO) VALUES ('001', 'C9', 'D1', 'M', '03''0001', '2025-03-05', 10)");
-    a.Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, DOCUMENTO, TIPOREGISTRO, DOCUMENTOBAIXA, DATAMOVIMENTO, "
-              "VALORMOVIMENTO) VALUES ('001', 'C9', 'D2', 'M', '03''0001', '2025-03-05', 5.5)");
+    a.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, CODCLIENTE, DOCUMENTO, TIPOREGISTRO, DOCUMENTOBAIXA, DATAMOVIMENTO, "
+              "VALORMOVIMENTO) VALUES ('001', 'CR', 'C9', 'D1', 'M', '03''0001', '2025-03-05', 10)");
+    a.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, CODCLIENTE, DOCUMENTO, TIPOREGISTRO, DOCUMENTOBAIXA, DATAMOVIMENTO, "
+              "VALORMOVIMENTO) VALUES ('001', 'CR', 'C9', 'D2', 'M', '03''0001', '2025-03-05', 5.5)");
     DefineDmPdvFisc(std::make_unique<DmOperador>());
     auto linha = Linha("03'0001");  // a quote in the key still matches its rows
     auto doc = cupom::Newcupom();

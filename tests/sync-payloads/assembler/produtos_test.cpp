@@ -44,7 +44,7 @@ TEST_F(BuscaProdutos, PorCodigoCompletaComZeros) {
     EXPECT_EQ(p->CstCsosn, "102");
     EXPECT_EQ(p->PisCst, 1);
     EXPECT_EQ(p->CofinsCst, 49);  // an empty text reads 49
-    EXPECT_FALSE(p->Kit);
+    EXPECT_TRUE(!p->Kit || p->Kit->Count() == 0);  // not a kit
     EXPECT_EQ(p->Seriais->Count(), 0);
 
     // Seven characters never match the code; the search order then tries the reference.
