@@ -66,6 +66,10 @@ std::string TParamsEcf::LerSerialGT() const {
     return plat::Trim(DecodificaValorArmazenado(ini.ReadString("GTSERIAL", "SERIAL", "0")));
 }
 
+int TParamsEcf::TamanhoCodBarraBalanca() const {
+    return plat::StrToIntDef(DigsRefCodBarra, 0) + plat::StrToIntDef(DigsValorCodBarra, 0) + 1;
+}
+
 bool TParamsEcf::ImportaAlgumDocumento() const {
     return S(ImpDocAuxVenda) || S(ImportaPedido) || S(ImportaComanda) || S(ImportaOrcamento);
 }

@@ -330,6 +330,17 @@ public:
     // PARANFE.BUSCARDAVWS of the company: DAVs searched through the web service.
     std::string Buscardavws;
 
+    // ---- PARAMPDV scale-label layout (the data module fills it) -----------------------------
+    std::string IdenBalancaCodBarra = "?";  // the label's first character; "?" no PARAMPDV row
+    std::string TipoCodBarra;               // "V" the label carries a price, else a weight
+    std::string DigsRefCodBarra;            // two-digit texts
+    std::string DigsValorCodBarra;
+    std::string DecimaisCodBarra;
+    // Reference digits + value digits + the check digit.
+    int TamanhoCodBarraBalanca() const;
+    // Set while a sale is being registered; the sale code clears it.
+    bool VendaEmAndamento = false;
+
     // ---- PARANFCE (NFC-e mode) --------------------------------------------------------------
     std::string DiretorioXSD, DiretorioXML, TipoAmbiente, UFWS, ArquivoLogomarca;
     int DiasAlerta = 0;

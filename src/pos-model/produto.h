@@ -78,6 +78,30 @@ public:
     std::string FlagTexto = "N";
     int ModoByte = 9;
 
+    // ---- Values the upload payloads fill from the product tables and the item rows ----------
+    int DecimaisValor = 0;
+    std::string CodGrupo;
+    std::string ControleLote;
+    std::string Descricao2;
+    bool Fracionado = false;
+    bool FarmaciaPopular = false;
+    std::string CodigoNcm;
+    std::string CodTribut00;
+    std::string CodigoNBS;
+    std::string SituacaoIcms;           // "0" exempt, "1" not taxed, "2" substitution, "3" taxed
+    double AliqPis = 0, PisCst = 0, AliqCofins = 0, CofinsCst = 0;
+    std::string IAT;
+    int Operacao = 0;
+    std::string CodTVenda;
+    bool ClaroTeste = false;
+    std::string Tabela;
+    int CodPromo = 0;
+    bool CanceladoPedido = false;
+    int Item = 0;                       // the item number of the document row
+    double RateioDespesas = 0;
+    bool LidoBalanca = false;           // read from a scale label
+    // ---- end of the upload payloads' values -------------------------------------------------
+
     std::string GetCodProd() const { return CodProd; }
     void SetCodProd(const std::string& v) { CodProd = v; }
     int GetIdItem() const { return IdItem; }
