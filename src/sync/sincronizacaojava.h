@@ -208,10 +208,10 @@ public:
     TDateTime RetornaUltimaVersao(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersaoTipoSinc(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersaoTipoJava(const std::string& tabela, const std::string& tipo);
-    static std::string MontaListaIds(const std::vector<std::int32_t>& ids);
+    static std::string MontaListaIds(const std::vector<std::int64_t>& ids);
     static std::string MontaListaIdsTexto(const std::vector<std::string>& ids);
     static void AdicionaIdsGrade(const arrayDadosRelacionamentoGradeImportacaoECF* grades,
-                                 std::vector<std::int32_t>& ids);
+                                 std::vector<std::int64_t>& ids);
     void MarcaComoSincronizado(const std::string& contexto, const std::string& ids);
 
     // The download steps, in cycle order.

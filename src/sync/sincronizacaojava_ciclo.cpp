@@ -2,7 +2,14 @@
 // daily reductions take their place here; with nothing to send the uploads succeed.
 #include "sync/sincronizacaojava.h"
 
-void TSincronizacaoJava::SincronizaCadastros() {}
+void TSincronizacaoJava::SincronizaCadastros() {
+    ExibeProgresso(true);
+    SincronizaClassificacaoFiscal();
+    SincronizaCST();
+    SincronizaCEST();
+    SincronizaProdutos();
+    ExibeProgresso(false);
+}
 
 void TSincronizacaoJava::SincronizaClientesECF() {}
 
