@@ -29,6 +29,7 @@ class dadosServicoJavaSincronizacaoECF;
 class dadosRelacionamentoGradeProdutoImportacaoECF;
 class arrayDadosRelacionamentoGradeImportacaoECF;
 class TGradeDaoImpl;
+class dadosPromocaoJavaSincronizacaoECF;
 
 // A value the unit conversions could not carry over; apart from plat::EConvertError, which
 // plain text-to-number conversions raise.
@@ -189,6 +190,9 @@ public:
     void GravaCEST(const dadosCESTJavaSincronizacaoECF& dados);
     void GravaProduto(const dadosProdutoJavaSincronizacaoECF& dados);
     void GravaServico(const dadosServicoJavaSincronizacaoECF& dados);
+    // `limpaAntes`: the first record of its promotion table in the page takes the promotion off
+    // every product before the page applies it again.
+    void GravaPromocao(const dadosPromocaoJavaSincronizacaoECF& dados, bool limpaAntes);
     // The PAF-ECF mirror of a product: the MD5 (upper-case hex) of its fixed text.
     std::string GeraEspelhoProduto(const std::string& codigo, const std::string& descricao, double valorUnitario,
                                    double baseIcms, double aliqIcms, double aliqIcmsPdv,
@@ -219,6 +223,7 @@ public:
     void SincronizaCST();
     void SincronizaCEST();
     void SincronizaProdutos();
+    void SincronizaPromocao();
 
 private:
     TSincronizacaoJava();

@@ -8,6 +8,7 @@ void TSincronizacaoJava::SincronizaCadastros() {
     SincronizaCST();
     SincronizaCEST();
     SincronizaProdutos();
+    SincronizaPromocao();
     ExibeProgresso(false);
 }
 

@@ -156,3 +156,30 @@ TEST_F(DownloadTest, FailingServiceCallEndsOnlyItsStep) {
     EXPECT_EQ(Valor("SELECT CONTEXTO || '|' || ERROS FROM LOGPROCESSOSINCJAVA"), "CST|fora do ar");
     EXPECT_EQ(Pedidos("sincronizaDadosCESTJava").size(), 1u);  // the cycle went on
 }
+
+TEST_F(DownloadTest, PromotionIsAppliedToItsProductsAndConfirmedOncePerTable) {
+    conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, UNIDADESAIDA) VALUES ('000010', 'A', 'UN')");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, UNIDADESAIDA) VALUES ('000011', 'B', 'CX')");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTODETALHE (CODPROD) VALUES ('000010')");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTODETALHE (CODPROD) VALUES ('000011')");
+    auto promo = [](const std::string& codigo, const std::string& unidade) {
+        return "<listaDePromocao><ativo>true</ativo><codigoProduto>" + codigo +
+               "</codigoProduto><dataVigenciaFim>31/12/2099 23:59:59</dataVigenciaFim><dataVigenciaIni>01/01/2026 "
+               "00:00:00</dataVigenciaIni><descricao>Promo</descricao><idFilial>42</idFilial><idTabelaPromocao>77"
+               "</idTabelaPromocao><precoPromocional>9.9</precoPromocional><promocao>true</promocao><unidade>" +
+               unidade + "</unidade><version>10/03/2026 10:00:00</version></listaDePromocao>";
+    };
+    servico_.QueueAnswers("sincronizaTabelasPromocaoVigenteJava",
+                          {"<return>" + promo("000010", "UN") + promo("000011", "UN") + "</return>"});
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "0") << Valor("SELECT ERROS FROM LOGPROCESSOSINCJAVA");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGERROSINCJAVA"), "0") << Valor("SELECT ERROS FROM LOGERROSINCJAVA");
+    EXPECT_EQ(Valor("SELECT CODPROMOCAO || '|' || IDPROMOCAOJAVA FROM PROMOCAOPRODUTO"), "1|77");
+    EXPECT_EQ(Valor("SELECT PRECOPROMO FROM PRODUTO WHERE CODPROD = '000010'"), "9,9");
+    EXPECT_EQ(Valor("SELECT CODPROMOCAO FROM PRODUTODETALHE WHERE CODPROD = '000010'"), "1");
+    EXPECT_EQ(Valor("SELECT COALESCE(PRECOPROMO, 0) FROM PRODUTO WHERE CODPROD = '000011'"), "0");  // other unit
+    auto marcas = Pedidos("marcaComoSincronizado");
+    ASSERT_EQ(marcas.size(), 1u);
+    EXPECT_EQ(marcas[0].Param("contexto"), "PROMOCAO");
+    EXPECT_EQ(marcas[0].Param("idsSincronizados"), "<ids>\r<id>77</id>\r<id>0</id>\r</ids>");
+}
