@@ -14,6 +14,7 @@
 #include "platform/soap/soapclient.h"
 #include "platform/text/text.h"
 #include "parameters/parametrosbo.h"
+#include "pos-records/products/gradedao.h"
 #include "records/sessao.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
@@ -64,9 +65,25 @@ TSincronizacaoJava::~TSincronizacaoJava() {
     Reprocessando = false;
 }
 
+void TSincronizacaoJava::Prepara(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
+                                 const TDadosSincronizacao& dados) {
+    gradeDao_.reset();
+    conexao_ = &conexao;
+    janela_ = janela;
+    dados_ = dados;
+    for (auto& q : consultas_) q = std::make_unique<plat::db::Query>(*conexao_);
+    filial_ = RetornaFilial();
+}
+
+TGradeDaoImpl& TSincronizacaoJava::GradeDao() {
+    if (!gradeDao_) gradeDao_ = std::make_unique<TGradeDaoImpl>(*conexao_);
+    return *gradeDao_;
+}
+
 void TSincronizacaoJava::Sincronizar(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
                                      TExibeProgresso exibeProgresso, TProgresso progresso,
                                      const TDadosSincronizacao& dados) {
+    gradeDao_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
@@ -77,6 +94,7 @@ void TSincronizacaoJava::Sincronizar(plat::db::Connection& conexao, ISincronizac
 
 bool TSincronizacaoJava::TestarConexaoServico(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
                                              const TDadosSincronizacao& dados) {
+    gradeDao_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
@@ -249,7 +267,7 @@ void TSincronizacaoJava::AdicionaLinhaGrid(std::uint8_t status, const std::strin
         return;
     }
     // Paces long runs so that the window keeps up.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (dados_.pausaLinhaMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(dados_.pausaLinhaMs));
     if (janela_)
         janela_->AdicionaLinha(std::make_unique<TStatus>(status),
                                plat::FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", plat::Now()), legenda, mensagem);

@@ -4,6 +4,8 @@
 // up, tests the service and runs one cycle; every step reports through status lines.
 // The window is reached through ISincronizacaoJanela, so the engine also runs headless.
 #include <cstdint>
+#include <stdexcept>
+#include <vector>
 #include <functional>
 #include <iosfwd>
 #include <memory>
@@ -19,6 +21,42 @@ namespace plat::soap {
 class SoapClient;
 }
 class ImportaPedidoJavaWebserviceFacade;
+class dadosClassificacaoFiscalJavaImportacaoECF;
+class dadosCSTJavaSincronizacaoECF;
+class dadosCESTJavaSincronizacaoECF;
+class dadosProdutoJavaSincronizacaoECF;
+class dadosServicoJavaSincronizacaoECF;
+class dadosRelacionamentoGradeProdutoImportacaoECF;
+class arrayDadosRelacionamentoGradeImportacaoECF;
+class TGradeDaoImpl;
+class dadosPromocaoJavaSincronizacaoECF;
+
+// A value the unit conversions could not carry over; apart from plat::EConvertError, which
+// plain text-to-number conversions raise.
+class EConversionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// An internal fault of the program met while storing a record (a missing object, a broken
+// invariant); its own message is not shown to the user.
+class EAccessViolation : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Conversions of the texts the integration service sends, with the fixed Brazilian settings
+// whatever the process's regional settings are.
+namespace sincconv {
+// Trimmed; empty gives 0; thousand separators (".") dropped, "," the decimal separator.
+// Raises plat::EConvertError when the rest is not a number.
+double DecimalTexto(const std::string& texto);
+// "dd/mm/yyyy hh:nn:ss" (seconds and time optional) or ISO 8601 ("yyyy-mm-ddThh:nn:ss[.fff]").
+// Empty gives 0; anything else raises plat::EConvertError.
+TDateTime VersaoTexto(const std::string& texto);
+// The last n characters of the text (the whole text when shorter).
+std::string Direita(const std::string& texto, std::size_t n);
+} // namespace sincconv
 
 // Status of a status line: 0 information, 1 success, 2 alert, 3 error.
 class TStatus {
@@ -71,6 +109,9 @@ struct TDadosSincronizacao {
     std::int64_t tamanhoMaxRespostaBytes = 256LL * 1024 * 1024;  // larger answers fail the call
     std::int64_t taxaMinimaBytesSeg = 1024;  // slower answers fail after the read time-out
     std::string certificadosCA;      // empty: the system's certificate store
+    // Pause after each status line so that the window keeps up; 0 in tests, headless runs and
+    // benchmarks.
+    int pausaLinhaMs = 5;
 };
 
 // The SOAP client's settings of the integration service, from [SERVICOWEB] of "ConfigSinc.Ini"
@@ -138,6 +179,52 @@ public:
     // Name of the day's text log ("LOG_SINC_JAVA_dd.mm.yyyy.LOG", beside the executable).
     static std::string NomeLogTexto(TDateTime dia);
 
+    // Sets the run's connection, window, settings, branch and work queries up without running a
+    // cycle: for storing records outside a cycle (reprocessing) and for tests.
+    void Prepara(plat::db::Connection& conexao, ISincronizacaoJanela* janela, const TDadosSincronizacao& dados);
+
+    // Upserts of the product side: each stores one record of a page or raises with the
+    // translated text (after its failure line).
+    void GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImportacaoECF& dados);
+    void GravaCST(const dadosCSTJavaSincronizacaoECF& dados);
+    void GravaCEST(const dadosCESTJavaSincronizacaoECF& dados);
+    void GravaProduto(const dadosProdutoJavaSincronizacaoECF& dados);
+    void GravaServico(const dadosServicoJavaSincronizacaoECF& dados);
+    // `limpaAntes`: the first record of its promotion table in the page takes the promotion off
+    // every product before the page applies it again.
+    void GravaPromocao(const dadosPromocaoJavaSincronizacaoECF& dados, bool limpaAntes);
+    // The PAF-ECF mirror of a product: the MD5 (upper-case hex) of its fixed text.
+    std::string GeraEspelhoProduto(const std::string& codigo, const std::string& descricao, double valorUnitario,
+                                   double baseIcms, double aliqIcms, double aliqIcmsPdv,
+                                   const std::string& situacaoTrib, const std::string& unidade,
+                                   const std::string& cnpj) const;
+    // The text shown and logged for a failed write under that caption.
+    static std::string TraduzErroGravacao(const std::exception& erro, const std::string& legenda);
+    // Coalesce(MAX(coluna), 0) of the table, read as an integer.
+    int RetornaMaiorCodigo(const std::string& coluna, const std::string& tabela);
+    // The local grade code of a web grade relation, writing GRADE when the entry is newer.
+    std::string RetornaCodigoGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& grade);
+    // The item-value rule of the point of sale ("A" or "T").
+    std::string RegraValorItem() const { return dados_.regraValorItem; }
+
+    // Page bookkeeping of the downloads.
+    std::int64_t RetornaUltimoId(const std::string& tabela, const std::string& tipo);
+    TDateTime RetornaUltimaVersao(const std::string& tabela, const std::string& tipo);
+    TDateTime RetornaUltimaVersaoTipoSinc(const std::string& tabela, const std::string& tipo);
+    TDateTime RetornaUltimaVersaoTipoJava(const std::string& tabela, const std::string& tipo);
+    static std::string MontaListaIds(const std::vector<std::int64_t>& ids);
+    static std::string MontaListaIdsTexto(const std::vector<std::string>& ids);
+    static void AdicionaIdsGrade(const arrayDadosRelacionamentoGradeImportacaoECF* grades,
+                                 std::vector<std::int64_t>& ids);
+    void MarcaComoSincronizado(const std::string& contexto, const std::string& ids);
+
+    // The download steps, in cycle order.
+    void SincronizaClassificacaoFiscal();
+    void SincronizaCST();
+    void SincronizaCEST();
+    void SincronizaProdutos();
+    void SincronizaPromocao();
+
 private:
     TSincronizacaoJava();
     void Executa(bool somenteTeste);
@@ -154,6 +241,16 @@ private:
     std::unique_ptr<plat::soap::SoapClient> soap_;
     std::unique_ptr<ImportaPedidoJavaWebserviceFacade> porta_;
     std::unique_ptr<TFilial> filial_;
+    std::unique_ptr<TGradeDaoImpl> gradeDao_;  // kept for the whole run
+    TGradeDaoImpl& GradeDao();
+    void LinhaGravado(const std::string& legenda, const std::string& contexto, std::int64_t id);
+    [[noreturn]] void FalhaGravacao(std::uint8_t status, const std::string& legenda, std::int64_t id,
+                                    const std::exception& erro);
+    void GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
+    void GarantiCompprod(const std::string& codProd, const std::string& codGrade);
+    void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
+    void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);
+    TDateTime UltimaVersao(const std::string& sql);
     TProgresso progresso_;
     TExibeProgresso exibeProgresso_;
 };

@@ -2,7 +2,15 @@
 // daily reductions take their place here; with nothing to send the uploads succeed.
 #include "sync/sincronizacaojava.h"
 
-void TSincronizacaoJava::SincronizaCadastros() {}
+void TSincronizacaoJava::SincronizaCadastros() {
+    ExibeProgresso(true);
+    SincronizaClassificacaoFiscal();
+    SincronizaCST();
+    SincronizaCEST();
+    SincronizaProdutos();
+    SincronizaPromocao();
+    ExibeProgresso(false);
+}
 
 void TSincronizacaoJava::SincronizaClientesECF() {}
 

@@ -150,9 +150,11 @@ TEST_F(EngineTest, CycleAgainstTheStandInMarksTheAttemptAndTheSuccess) {
         {0, "Teste de comunicação", "Verifica comunicação com sistema retaguarda!"},
         {0, "Teste de comunicação", "Estabelecida comunicação com sistema retaguarda!"},
         {0, "Inicializando...", "Iniciando sincronização com o Mirvano WEB"},
-        {0, "Sincronização", "Fim da Sincronização."},
     };
-    EXPECT_EQ(janela_.linhas, esperado);
+    // The register downloads come between the start and the end of the cycle.
+    ASSERT_GT(janela_.linhas.size(), esperado.size());
+    EXPECT_EQ(std::vector<Linha>(janela_.linhas.begin(), janela_.linhas.begin() + esperado.size()), esperado);
+    EXPECT_EQ(janela_.linhas.back(), (Linha{0, "Sincronização", "Fim da Sincronização."}));
     EXPECT_EQ(janela_.ajustes, 1);
     EXPECT_EQ(Ini("ULTIMA_SINC", "TENTOUSINCRONIZAR"), "S");
     EXPECT_NE(Ini("ULTIMA_SINC", "HORA"), "<nada>");
@@ -161,7 +163,7 @@ TEST_F(EngineTest, CycleAgainstTheStandInMarksTheAttemptAndTheSuccess) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "0");
 
     auto pedidos = servico.Requests();
-    ASSERT_EQ(pedidos.size(), 1u);
+    ASSERT_GE(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].operation, "testaConexaoServidor");
     EXPECT_EQ(pedidos[0].authUser, "pdv01");
     EXPECT_EQ(LogTexto().find("segredo-http"), std::string::npos);

@@ -1,5 +1,7 @@
 #include "standin/standin.h"
 
+#include <deque>
+
 #include <httplib.h>
 
 #include <condition_variable>
@@ -159,6 +161,7 @@ struct StandIn::Impl {
     std::map<std::string, std::chrono::milliseconds> delays;
     std::map<std::string, bool> drops;
     std::map<std::string, std::string> answers;
+    std::map<std::string, std::deque<std::string>> queued;
     enum class Stream { Trickle, Flood };
     std::map<std::string, Stream> streams;
 
@@ -206,6 +209,11 @@ struct StandIn::Impl {
     std::string Answer(const ImportaPedidoJavaOperacao& op) {
         {
             std::lock_guard<std::mutex> g(lock);
+            if (auto it = queued.find(op.name); it != queued.end() && !it->second.empty()) {
+                std::string a = std::move(it->second.front());
+                it->second.pop_front();
+                return a;
+            }
             if (auto it = answers.find(op.name); it != answers.end()) return it->second;
         }
         std::string text;
@@ -427,12 +435,19 @@ void StandIn::SetAnswer(const std::string& operation, const std::string& respons
     impl_->answers[operation] = responseContent;
 }
 
+void StandIn::QueueAnswers(const std::string& operation, const std::vector<std::string>& responseContents) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    auto& fila = impl_->queued[operation];
+    fila.insert(fila.end(), responseContents.begin(), responseContents.end());
+}
+
 void StandIn::ClearBehaviours() {
     std::lock_guard<std::mutex> g(impl_->lock);
     impl_->faults.clear();
     impl_->delays.clear();
     impl_->drops.clear();
     impl_->answers.clear();
+    impl_->queued.clear();
     impl_->streams.clear();
 }
 

@@ -73,6 +73,9 @@ public:
     // Answers the operation with this inner content of <operation>Response (UTF-8 XML of the
     // elements inside it, for instance "<return>...</return>" or "" for an answer without return).
     void SetAnswer(const std::string& operation, const std::string& responseContent);
+    // Answers the next requests of the operation with these contents, one per request, before
+    // any SetAnswer or data set answer (pages of a paged download).
+    void QueueAnswers(const std::string& operation, const std::vector<std::string>& responseContents);
     void ClearBehaviours();
 
 private:

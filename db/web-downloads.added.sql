@@ -1,0 +1,2 @@
+-- Index on a column added after the first release of PRODUTO.
+CREATE INDEX IDX_PRODUTO_IDIMPOSTOJAVA ON PRODUTO (IDIMPOSTOPRODUTOJAVA);

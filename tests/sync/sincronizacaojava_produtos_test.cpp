@@ -1,0 +1,219 @@
+#include <gtest/gtest.h>
+
+#include "core/conexao.h"
+#include "parameters/parametrosbo.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace {
+
+class LinhasGravadas : public ISincronizacaoJanela {
+public:
+    void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string&, const std::string& legenda,
+                       const std::string& mensagem) override {
+        linhas.push_back(std::to_string(status->Status) + "|" + legenda + "|" + mensagem);
+    }
+    std::vector<std::string> linhas;
+};
+
+std::unique_ptr<dadosProdutoJavaSincronizacaoECF> Produto(const std::string& codigo, std::int64_t id) {
+    auto p = std::make_unique<dadosProdutoJavaSincronizacaoECF>();
+    p->codigo = codigo;
+    p->idItem = id;
+    p->descricao = "Caneta azul";
+    p->cst = "000";
+    p->baseICMS = 100;
+    p->aliqICMS = 18;
+    p->aliqICMSECF = 18;
+    p->situacaoTrib = "N";
+    p->unVenda = "UN";
+    p->unCompra = "CX";
+    p->vlrUnit = 2.5;
+    p->ativo = "S";
+    p->bloqueado = "N";
+    p->cstPis = "101";
+    p->cstCofins = "01";
+    p->CSOSN = "102";
+    p->version = "10/03/2026 14:30:00";
+    return p;
+}
+
+std::unique_ptr<dadosRelacionamentoGradeProdutoImportacaoECF> Grade(std::int64_t id, const std::string& ref) {
+    auto g = std::make_unique<dadosRelacionamentoGradeProdutoImportacaoECF>();
+    g->idRelacionamentoGrade = id;
+    g->descricao = "AZUL " + std::to_string(id);
+    g->descricaoCompleta = "Azul " + std::to_string(id);
+    g->referencia = ref;
+    g->preco = 3;
+    g->ativo = true;
+    g->version = TDateTime(46000.5);
+    return g;
+}
+
+class UpsertTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        conexao_->ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                                "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
+        TDadosSincronizacao dados;
+        dados.codEmpresa = "001";
+        dados.pausaLinhaMs = 0;
+        motor().Reprocessando = false;
+        motor().Prepara(*conexao_, &janela_, dados);
+    }
+    void TearDown() override {
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+    }
+    static TSincronizacaoJava& motor() { return TSincronizacaoJava::getInstancia(); }
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+    }
+
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+    LinhasGravadas janela_;
+};
+
+} // namespace
+
+TEST_F(UpsertTest, ProductIsStoredUnderItsLastSixCharactersWithDetailAndStockRow) {
+    conexao_->ExecuteDirect("INSERT INTO CLASFISC (CODCLASFIS, IDCLASFISCJAVA) VALUES ('0007', 77)");
+    conexao_->ExecuteDirect("INSERT INTO LOGERROSINCJAVA (ID, CONTEXTO, CODEMPRESA, IDTABELAJAVA, ERROS) "
+                            "VALUES (1, 'PRODUTO', '001', 900, 'antes')");
+    auto p = Produto("0000123456", 900);
+    p->idClassificacaoFiscal = 77;
+    motor().GravaProduto(*p);
+    EXPECT_EQ(Valor("SELECT CODPROD || '|' || DESCRICAO || '|' || TIPOPROD || '|' || TIPOSINC || '|' || CODCLASFIS || "
+                    "'|' || IDPRODUTOJAVA || '|' || GRADE FROM PRODUTO"),
+              "123456|CANETA AZUL|R|1|0007|900|0");
+    EXPECT_EQ(Valor("SELECT CODCSOSN || '|' || PIS_CST || '|' || COFINS_CST FROM PRODUTODETALHE WHERE CODPROD = '123456'"),
+              "0102|01|01");
+    EXPECT_EQ(Valor("SELECT ESPELHOMERCSERV FROM PRODUTODETALHE"), "A1A139DEAAA723C110624D79A41F180A");
+    EXPECT_EQ(Valor("SELECT CODEMPRESA || '|' || CODGRADE FROM COMPPROD WHERE CODPROD = '123456'"), "001|0000");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGERROSINCJAVA"), "0");
+    ASSERT_EQ(janela_.linhas.size(), 1u);
+    EXPECT_EQ(janela_.linhas[0], "1|Produto|Registro gravado - ID 900");
+
+    // Without a classification the product loses the old one; a second download updates.
+    p->idClassificacaoFiscal = 5;
+    p->descricao = "Caneta preta";
+    motor().GravaProduto(*p);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO"), "1");
+    EXPECT_EQ(Valor("SELECT DESCRICAO || '|' || COALESCE(CODCLASFIS, '') FROM PRODUTO"), "CANETA PRETA|");
+}
+
+TEST_F(UpsertTest, ProductWithTwoGradesGetsTwoStockRowsAndTwoProductGrades) {
+    auto p = Produto("777", 901);
+    p->usaGrade = true;
+    p->arrayDadosRelacionamentoGrade = std::make_unique<arrayDadosRelacionamentoGradeImportacaoECF>();
+    p->arrayDadosRelacionamentoGrade->relacionamentoGrade.push_back(Grade(11, "789001"));
+    p->arrayDadosRelacionamentoGrade->relacionamentoGrade.push_back(Grade(12, "789002"));
+    motor().GravaProduto(*p);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD WHERE CODPROD = '777'"), "2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODGRADE WHERE CODPROD = '777' AND ATIVA = 'S'"), "2");
+    EXPECT_EQ(Valor("SELECT CODGRADE FROM GRADE WHERE COD_GRADE_JAVA = '11'"), "0001");
+    EXPECT_EQ(Valor("SELECT CODBARRA FROM PRODGRADE WHERE CODGRADE = '0002'"), "789002");
+    // Downloaded again: the same grades are reused, the product grades written afresh.
+    motor().GravaProduto(*p);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRADE"), "2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODGRADE"), "2");
+}
+
+TEST_F(UpsertTest, GradeCodeSkipsCodesAlreadyTaken) {
+    conexao_->ExecuteDirect("INSERT INTO GRADE (CODGRADE, DESCRICAO) VALUES ('0001', 'LOCAL')");
+    EXPECT_EQ(motor().RetornaCodigoGrade(*Grade(50, "x")), "0002");
+}
+
+TEST_F(UpsertTest, ProductCodeHeldByAnotherWebProductFailsInsteadOfOverwriting) {
+    motor().GravaProduto(*Produto("A123456", 1));
+    EXPECT_THROW(motor().GravaProduto(*Produto("B123456", 2)), plat::Exception);
+    EXPECT_EQ(Valor("SELECT IDPRODUTOJAVA FROM PRODUTO"), "1");
+    ASSERT_EQ(janela_.linhas.size(), 2u);
+    EXPECT_EQ(janela_.linhas[1].rfind("2|Produto|Registro NÃO gravado - ID 2: ", 0), 0u) << janela_.linhas[1];
+}
+
+TEST_F(UpsertTest, ClassificationCstAndCest) {
+    dadosClassificacaoFiscalJavaImportacaoECF c;
+    c.idClassificacao = 31;
+    c.codClasfisc = 12;
+    c.aliquotaIPI.text = "12,9";
+    c.codigoNcm = "85171231";
+    motor().GravaClassificacaoFiscal(c);
+    EXPECT_EQ(Valor("SELECT CODCLASFIS || '|' || ALIQIPI || '|' || PISCONFRETIDO || '|' || CODIGONCM FROM CLASFISC"),
+              "0012|12|0|85171231");
+    c.aliquotaIPI.text = "";
+    motor().GravaClassificacaoFiscal(c);
+    EXPECT_EQ(Valor("SELECT COUNT(*) || '|' || MAX(ALIQIPI) FROM CLASFISC"), "1|0");
+
+    for (const char* parte : {"ISENTO", "isento"}) {
+        dadosCSTJavaSincronizacaoECF s;
+        s.cst = parte[0] == 'I' ? "040" : "041";
+        s.idCST = 5;
+        s.parteNaoTributadaICMS = parte;
+        s.version = "2026-03-10T08:00:00";
+        motor().GravaCST(s);
+    }
+    EXPECT_EQ(Valor("SELECT LIST(CODTRIBUT || ISENTOOUTRAS) FROM (SELECT * FROM CST ORDER BY CODTRIBUT)"), "0400,0411");
+
+    dadosCESTJavaSincronizacaoECF e;
+    e.codigo = "0100100";
+    e.descricao = "Partes de veículos";
+    e.idCEST = 9;
+    e.version = "10/03/2026 08:00:00";
+    motor().GravaCEST(e);
+    e.descricao = "Outra";
+    motor().GravaCEST(e);
+    EXPECT_EQ(Valor("SELECT CAST(DESCRICAO AS VARCHAR(100)) || '|' || IDCESTJAVA FROM CODCEST"), "Outra|9");
+}
+
+TEST(UpsertErros, TranslatedTexts) {
+    struct Caso {
+        std::exception_ptr erro;
+        const char* esperado;
+    };
+    auto de = [](auto e) { return std::make_exception_ptr(e); };
+    const Caso casos[] = {
+        {de(EAccessViolation("x")), "Erro interno ao sincronizar a tabela Produto."},
+        {de(EConversionError("x")), "Erro ao converter dados naProduto."},
+        {de(plat::EConvertError("'a' is not a valid integer value")), "'a' is not a valid integer value"},
+        {de(plat::Exception("violation of PRIMARY or UNIQUE KEY; *** null ***")),
+         "A chave para a tabela Produto já existe., Campo obrigatório não foi informado na tabela Produto."},
+        {de(plat::Exception("Field CODX not found")), "Campo CODX não existe"},
+    };
+    for (const auto& c : casos) {
+        try {
+            std::rethrow_exception(c.erro);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(TSincronizacaoJava::TraduzErroGravacao(e, "Produto"), c.esperado);
+        }
+    }
+}
+
+TEST(UpsertConversoes, TextsOfTheServiceWhateverTheProcessSettings) {
+    EXPECT_DOUBLE_EQ(sincconv::DecimalTexto(" 1.234,5 "), 1234.5);
+    EXPECT_DOUBLE_EQ(sincconv::DecimalTexto(""), 0);
+    EXPECT_THROW(sincconv::DecimalTexto("abc"), plat::EConvertError);
+    const TDateTime esperado = plat::EncodeDateTime(2026, 3, 10, 14, 30, 5, 0);
+    EXPECT_EQ(sincconv::VersaoTexto("10/03/2026 14:30:05"), esperado);
+    EXPECT_EQ(sincconv::VersaoTexto("2026-03-10T14:30:05"), esperado);
+    EXPECT_EQ(sincconv::VersaoTexto("2026-03-10T14:30:05.000"), esperado);
+    EXPECT_THROW(sincconv::VersaoTexto("ontem"), plat::EConvertError);
+    EXPECT_EQ(sincconv::Direita("0000123456", 6), "123456");
+    EXPECT_EQ(sincconv::Direita("12", 6), "12");
+}
