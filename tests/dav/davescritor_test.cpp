@@ -99,6 +99,7 @@ TEST_F(DavEscritorTest, PrimeiraGravacaoNumeraEAuditaESegundaAtualiza) {
     EXPECT_EQ(log[6], "Pedido já gravado anteriormente, atualizando-o.MARIA");
     EXPECT_EQ(Conta("PEDIDOC"), 1);
     EXPECT_EQ(venda->getIdDavpv(), Ano() + "000000042");
+    EXPECT_EQ(Conta("ECF_REGISTROD2", "NUMDAV = '" + venda->getIdDavpv() + "'"), 1);
 }
 
 TEST_F(DavEscritorTest, FalhaNoSegundoItemDesfazTudoEDevolveANumeracao) {

@@ -112,6 +112,7 @@ void TDav::gravar(TVenda& venda) {
 
         TEstoqueBO::getInstancia(conexao_).reservarVenda(venda, parametros_ && parametros_->UsaExpedicaoComplemento == 1);
         vendaBO_.inserirPagamentos(venda);
+        vendaBO_.gravarRegistroD2(venda);
 
         conexao_.Commit(1);
     } catch (const std::exception& e) {

@@ -8,6 +8,9 @@
 #include "dav/davpv.h"
 #include "dav/davpvdao.h"
 #include "dav/genpdv.h"
+#include "dav/gravalogdao.h"
+#include "pos-records/documents/gravalog.h"
+#include "records/vendas.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidocdao.h"
 #include "dav/venda.h"
@@ -157,4 +160,31 @@ void TVendaBO::inserirPagamentos(TVenda& venda) {
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao inserir pagamentos em cartão.\r") + e.what());
     }
+}
+
+void TVendaBO::gravarRegistroD2(TVenda& venda) {
+    if (!venda.vCabecalho) throw plat::Exception("Não há cabeçalho na venda.");
+    const TPedidoc& cab = *venda.vCabecalho;
+    TGravaLog d2;
+    d2.SetCodempresa(Filial(venda));
+    d2.SetNumdav(venda.getIdDavpv());
+    d2.SetCnpjemitente(cab.GetFiliais() ? cab.GetFiliais()->Cgc : std::string());
+    d2.SetNrofabricacaoecf("");
+    d2.SetMfadicional("");
+    d2.SetTipoecf("");
+    d2.SetMarcaecf("");
+    d2.SetModeloecf("");
+    d2.SetCooimpressao("");
+    d2.SetData(cab.Datapedido);
+    d2.SetTitulodav(cab.Tipodav == "O" ? "ORÇAMENTO" : "PEDIDO");
+    d2.SetValordav(cab.Totalpedido);
+    d2.SetCooecffiscal("");
+    d2.SetSequencialecffiscal(0);
+    d2.SetNomecliente(cab.GetCliente() ? cab.GetCliente()->Nome : std::string());
+    d2.SetCnpjcliente(cab.GetCliente() ? cab.GetCliente()->Cgccpf : std::string());
+    TGravaLogDao dao(conexao_);
+    if (dao.existeRegistroD2(d2))
+        dao.alterarRegistroD2(d2);
+    else
+        dao.inserirRegistroD2(d2);
 }

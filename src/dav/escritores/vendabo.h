@@ -22,6 +22,8 @@ public:
     bool inserirCabecalho(TVenda& venda);
     void alterarCabecalho(TVenda& venda);
     void inserirPagamentos(TVenda& venda);
+    // Inserts or updates the document's PAF-ECF D2 register (with its mirror row).
+    void gravarRegistroD2(TVenda& venda);
 
     plat::db::Connection& Conexao() const { return conexao_; }
 
