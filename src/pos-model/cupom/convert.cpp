@@ -19,10 +19,7 @@ TConvert& TConvert::getInstancia() {
 std::unique_ptr<TItem> TConvert::ProdutoParaItem(const std::string& codEmpresa, const classProduto::TProduto& produto,
                                                  const std::string& codPedido, const std::string& codCliente) {
     plat::db::Connection& conexao = TConexao::getInstancia().getConexao();
-    std::unique_ptr<ITipoVenda> escritor;
-    TFactoryDAV::getTipoVenda(conexao, 5, escritor);
-    auto venda = std::make_shared<TVenda>();
-    venda->vTipoDAV = 5;
+    auto venda = std::make_shared<TVenda>(5, TFactoryDAV::getTipoVenda(conexao, 5, nullptr, std::string()));
 
     auto cabecalho = std::make_unique<TPedidoc>();
     cabecalho->Tipopedido = "56";

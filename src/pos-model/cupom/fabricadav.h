@@ -1,23 +1,23 @@
 #pragma once
-// What the order conversion uses of the DAV-family writers and of the customer business object.
-// Declared here with what the conversion calls; their owners (the DAV writers and the customer
-// registry) fill them in.
+// The factory of DAV-family writers, and what the order conversion uses of the customer
+// business object.
 #include <memory>
 #include <string>
+
+#include "dav/tipovenda.h"
 
 namespace plat::db { class Connection; }
 class TCliente;
 
-// A DAV-family writer: adds items, records the sale, numbers the document.
-class ITipoVenda {
-public:
-    virtual ~ITipoVenda() = default;
-};
+class TParamdav;
 
 class TFactoryDAV {
 public:
-    // The writer of a sale type; type 5 (an order made from a coupon) has none.
-    static void getTipoVenda(plat::db::Connection& conexao, int tipoVenda, std::unique_ptr<ITipoVenda>& escritor);
+    // The writer of a sale type on the connection, or nothing (types 3, 4, 5, 7, 8, 9 and above
+    // 10). The DAV parameters decide between a plain and an on-line writer; a billed DAV with a
+    // marker outside PAF-ECF is billed, otherwise recorded as a DAV.
+    static std::shared_ptr<ITipoVenda> getTipoVenda(plat::db::Connection& conexao, int tipoVenda,
+                                                    const TParamdav* parametros, const std::string& marcador);
 };
 
 class TClienteBO {
