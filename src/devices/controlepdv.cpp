@@ -31,6 +31,16 @@ double TControlePDV::getTotalItemAtual() {
     return (trunca ? TruncaValorEcf(2, bruto) : ArredondaValorEcf(2, bruto)) - p->DescontoVlr + p->AcrescimoVlr;
 }
 
+bool TControlePDV::usaDocumentoEletronico() {
+    const TParamsEcf* p = ParamsEcf();
+    return p && (p->UsaNFCe || p->UsaSatCfe || p->UsaMFe || p->UsaNFSe);
+}
+
+void TControlePDV::setCupomAberto(bool aberto) {
+    cupomAberto = aberto;
+    if (ObservadorCupomAberto) ObservadorCupomAberto(aberto);
+}
+
 int TControlePDV::getIndiceItemAtual() { return indiceItemAtual; }
 
 std::string TControlePDV::getOrdemPesquisa(int posicao) {
