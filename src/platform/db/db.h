@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/base/exception.h"
@@ -186,6 +187,8 @@ private:
 class Query {
 public:
     explicit Query(Connection& connection);
+    // A new query on the connection `other` runs on (a routine that gets only a query).
+    static std::unique_ptr<Query> OnConnectionOf(const Query& other);
     ~Query();
     Query(const Query&) = delete;
     Query& operator=(const Query&) = delete;
@@ -220,6 +223,8 @@ public:
     int FieldCount() const;
 
 private:
+    explicit Query(std::shared_ptr<detail::ConnectionImpl> conn) : conn_(std::move(conn)) {}
+
     std::shared_ptr<detail::ConnectionImpl> conn_;
     std::string sql_;
     std::shared_ptr<const detail::Parsed> parsed_;

@@ -823,6 +823,10 @@ Variant Field::AsVariant() const {
 
 Query::Query(Connection& connection) : conn_(connection.impl_) {}
 
+std::unique_ptr<Query> Query::OnConnectionOf(const Query& other) {
+    return std::unique_ptr<Query>(new Query(other.conn_));
+}
+
 Query::~Query() {
     try {
         Release();

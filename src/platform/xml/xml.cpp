@@ -484,12 +484,70 @@ void TXMLNode::SetChildTextNS(std::string_view tag, std::string_view namespaceUR
     WriteText(FindOrCreateElement(node_, tag, namespaceURI), value);
 }
 
+namespace {
+
+// A whole decimal number too large for 32 bits is an overflow, not a text that is no number.
+[[noreturn]] void RaiseIntCast(const std::string& text) {
+    std::int64_t wide = 0;
+    if (TryStrToInt64(text, wide))
+        throw EVariantOverflowError("Overflow while converting variant of type (UnicodeString) into type (Integer)");
+    std::size_t i = (!text.empty() && (text[0] == '-' || text[0] == '+')) ? 1 : 0;
+    bool digits = i < text.size();
+    for (; i < text.size(); ++i)
+        if (text[i] < '0' || text[i] > '9') digits = false;
+    if (digits)
+        throw EVariantOverflowError("Overflow while converting variant of type (UnicodeString) into type (Integer)");
+    RaiseCast("UnicodeString", "Integer");
+}
+
+} // namespace
+
 int TXMLNode::ChildInt(std::string_view tag) {
     std::string text = ChildText(tag);
     if (text.empty()) RaiseCast("Null", "Integer");
     int value = 0;
-    if (!TryStrToInt(text, value)) RaiseCast("UnicodeString", "Integer");
+    if (!TryStrToInt(text, value)) RaiseIntCast(text);
     return value;
+}
+
+std::string TXMLNode::ChildValue(std::string_view tag) {
+    std::string text = ChildText(tag);
+    if (text.empty()) RaiseCast("Null", "UnicodeString");
+    return text;
+}
+
+int TXMLNode::AttributeInt(std::string_view name) {
+    std::string text = Attribute(name);
+    if (text.empty()) RaiseCast("Null", "Integer");
+    int value = 0;
+    if (!TryStrToInt(text, value)) RaiseIntCast(text);
+    return value;
+}
+
+void TXMLNode::SetAttributeInt(std::string_view name, int value) { SetAttribute(name, IntToStr(value)); }
+
+std::string TXMLNode::DeclaredNamespace(std::string_view prefix) const {
+    if (node_->type != XML_ELEMENT_NODE) return {};
+    for (xmlNsPtr d = node_->nsDef; d; d = d->next) {
+        std::string_view p = d->prefix ? View(d->prefix) : std::string_view();
+        if (p == prefix) return FromXml(d->href);
+    }
+    return {};
+}
+
+void TXMLNode::DeclareNamespace(std::string_view prefix, const std::string& namespaceURI) {
+    RequireElement(node_);
+    XmlText href(namespaceURI);
+    for (xmlNsPtr d = node_->nsDef; d; d = d->next) {
+        std::string_view p = d->prefix ? View(d->prefix) : std::string_view();
+        if (p == prefix) {
+            xmlFree(const_cast<xmlChar*>(d->href));
+            d->href = xmlStrdup(href.get());
+            return;
+        }
+    }
+    std::string pre(prefix);
+    xmlNewNs(node_, href.get(), prefix.empty() ? nullptr : reinterpret_cast<const xmlChar*>(pre.c_str()));
 }
 
 void TXMLNode::SetChildInt(std::string_view tag, int value) { SetChildText(tag, IntToStr(value)); }

@@ -95,6 +95,12 @@ public:
     using EConvertError::EConvertError;
 };
 
+// A whole number read as a 32-bit integer that does not fit in it.
+class EVariantOverflowError : public EVariantTypeCastError {
+public:
+    using EVariantTypeCastError::EVariantTypeCastError;
+};
+
 enum class TNodeType {
     ntReserved, ntElement, ntAttribute, ntText, ntCData, ntEntityRef, ntEntity,
     ntProcessingInstr, ntComment, ntDocument, ntDocType, ntDocFragment, ntNotation
@@ -169,11 +175,25 @@ public:
     std::string ChildTextNS(std::string_view tag, std::string_view namespaceURI);
     void SetChildTextNS(std::string_view tag, std::string_view namespaceURI, const std::string& value);
     // The child's text as a 32-bit integer / a real (regional decimal separator); an empty child
-    // or a text that is no number raises EVariantTypeCastError.
+    // or a text that is no number raises EVariantTypeCastError, a whole number beyond 32 bits
+    // EVariantOverflowError.
     int ChildInt(std::string_view tag);
     void SetChildInt(std::string_view tag, int value);
     double ChildFloat(std::string_view tag);
     void SetChildFloat(std::string_view tag, double value);
+
+    // The child's text read as a value: an empty or absent child has none and raises
+    // EVariantTypeCastError instead of reading "".
+    std::string ChildValue(std::string_view tag);
+    // An attribute as a 32-bit integer (conversion rules of ChildInt; an absent one is created
+    // empty first, as Attribute does).
+    int AttributeInt(std::string_view name);
+    void SetAttributeInt(std::string_view name, int value);
+    // The namespace this element declares for the prefix ("" = the default namespace), or "".
+    // Declarations are not attributes here: Attribute("xmlns") does not see them.
+    std::string DeclaredNamespace(std::string_view prefix = {}) const;
+    // Declares (or re-points) the prefix's namespace on this element.
+    void DeclareNamespace(std::string_view prefix, const std::string& namespaceURI);
 
     template <class T>
     T* ChildNodeAs(std::string_view tag) { return ChildNodes(tag)->As<T>(); }
@@ -344,6 +364,18 @@ std::shared_ptr<T> GetDocBinding(const std::shared_ptr<TXMLDocument>& doc, std::
 #define MV_XML_INT(tag)                                                        \
     int Get_##tag() { return ChildInt(#tag); }                                 \
     void Set_##tag(int value) { SetChildInt(#tag, value); }
+// A text child read through its value (an empty or absent one raises, like an integer):
+#define MV_XML_VALUE(tag)                                                      \
+    std::string Get_##tag() { return ChildValue(#tag); }                       \
+    void Set_##tag(const std::string& value) { SetChildText(#tag, value); }
+// A 32-bit integer attribute:
+#define MV_XML_ATTR_INT(name)                                                  \
+    int Get_##name() { return AttributeInt(#name); }                           \
+    void Set_##name(int value) { SetAttributeInt(#name, value); }
+// The default namespace declaration, offered as the attribute "xmlns":
+#define MV_XML_XMLNS                                                           \
+    std::string Get_xmlns() { return DeclaredNamespace(); }                    \
+    void Set_xmlns(const std::string& value) { DeclareNamespace({}, value); }
 // An attribute:
 #define MV_XML_ATTR(name)                                                      \
     std::string Get_##name() { return Attribute(#name); }                      \
