@@ -106,13 +106,14 @@ double TClassGerarXmlNfe::RetornaValorRateado(plat::db::Connection& conexao, con
     const char* comIcmsSoma = somenteComIcms ? " AND I2.ALIQICM > 0" : "";
     const char* comIcmsItem = somenteComIcms ? " AND NFSAIDI.ALIQICM > 0" : "";
     plat::db::Query q(conexao);
-    // NULLIF: an invoice whose items sum to zero has no share to give (0, not a division error).
-    q.SetSQL(std::string("SELECT NFSAIDI.TOTALRATEADO / NULLIF((SELECT SUM(I2.TOTALRATEADO) FROM NFSAIDI I2 "
+    // The item's part and the invoice's sum come back apart and the division is made here: an
+    // invoice whose items sum to zero has no share to give (0, not a division error).
+    q.SetSQL(std::string("SELECT NFSAIDI.TOTALRATEADO AS TOTALITEM, (SELECT SUM(I2.TOTALRATEADO) FROM NFSAIDI I2 "
                          "JOIN PRODUTO P2 ON P2.CODPROD = I2.CODPROD "
                          "WHERE I2.CODEMPRESA = NFSAIDI.CODEMPRESA AND I2.NUMNF = NFSAIDI.NUMNF "
                          "AND I2.SERIE = NFSAIDI.SERIE AND P2.TIPOPROD <> 'S'") +
              comIcmsSoma +
-             "), 0) AS PERCRATEIO FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
+             ") AS TOTALNOTA FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
              "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE "
              "AND NFSAIDI.CODPROD = :PCODPROD AND NFSAIDI.CODGRADE = :PCODGRADE AND PRODUTO.TIPOPROD <> 'S'" +
              comIcmsItem);
@@ -123,7 +124,10 @@ double TClassGerarXmlNfe::RetornaValorRateado(plat::db::Connection& conexao, con
     q.ParamByName("PCODGRADE").AsString(codGrade);
     q.Open();
     if (q.Eof()) return 0;
-    return valor * q.FieldByName("PERCRATEIO").AsFloat();
+    const double totalNota = q.FieldByName("TOTALNOTA").AsFloat();
+    if (totalNota == 0) return 0;
+    const double percRateio = q.FieldByName("TOTALITEM").AsFloat() / totalNota;
+    return valor * percRateio;
 }
 
 void TClassGerarXmlNfe::MontaCancNFe(const std::string& versao, const std::string& arquivo,
