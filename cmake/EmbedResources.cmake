@@ -1,8 +1,8 @@
 # mv_embed_resources(<target> MANIFEST <file> FUNCTION <name> [SCHEMA_DIR <dir>] [STANDIN <file>])
 # Carries files inside <target> as resources found by type and name. Each manifest line is
 # "TYPE NAME SOURCE" ('#' starts a comment); SOURCE is schema:<file> (under SCHEMA_DIR),
-# standin (the STANDIN file), target:<program> (a program built here) or file:<path> (relative to
-# the manifest). A generated source defines
+# standin (the STANDIN file), target:<program> (a program built here) or file:<path> (absolute or
+# relative to the manifest). A generated source defines
 #   std::span<const MvRecurso> <FUNCTION>();
 # (MvRecurso in platform/os/resources.h); the bytes are assembled in with .incbin, and the
 # source names each file's SHA-256 so that a changed file rebuilds it.
@@ -34,7 +34,11 @@ function(mv_embed_resources target)
       set(path "$<TARGET_FILE:${CMAKE_MATCH_1}>")
       list(APPEND deps ${CMAKE_MATCH_1})
     elseif(source MATCHES "^file:(.*)$")
-      set(path ${base}/${CMAKE_MATCH_1})
+      if(IS_ABSOLUTE "${CMAKE_MATCH_1}")
+        set(path ${CMAKE_MATCH_1})
+      else()
+        set(path ${base}/${CMAKE_MATCH_1})
+      endif()
       list(APPEND deps ${path})
     else()
       message(FATAL_ERROR "${A_MANIFEST}: unknown source '${source}'")

@@ -27,6 +27,7 @@
 #include "records/parametros.h"
 
 std::span<const MvRecurso> RecursosNFe();
+std::span<const MvRecurso> RecursosBibliotecas();
 
 namespace {
 
@@ -72,13 +73,22 @@ bool EmVigor(TDateTime data) { return plat::Date().value >= data.value; }
 void TAtualizarNFe::DefineFonteRecursos(FonteRecursos fonte) { Fonte() = std::move(fonte); }
 
 TAtualizarNFe::TAtualizarNFe(plat::db::Connection& conexao, const std::string& codEmpresa)
-    : conexao_(conexao), codEmpresa_(codEmpresa) {}
+    : conexao_(&conexao), codEmpresa_(codEmpresa) {}
+
+TAtualizarNFe::TAtualizarNFe() = default;
+
+plat::db::Connection& TAtualizarNFe::Conexao() {
+    if (!conexao_) throw plat::Exception("TAtualizarNFe sem conexão com o banco de dados.");
+    return *conexao_;
+}
 
 std::string TAtualizarNFe::BytesDoRecurso(const std::string& tipo, const std::string& nome) {
     if (Fonte()) {
         if (auto bytes = Fonte()(tipo, nome)) return *bytes;
     } else if (auto bytes = plat::FindResource(RecursosNFe(), tipo, nome)) {
         return std::string(*bytes);
+    } else if (auto dll = plat::FindResource(RecursosBibliotecas(), tipo, nome)) {
+        return std::string(*dll);
     }
     throw plat::Exception("Recurso " + tipo + " " + nome + " não encontrado.");
 }
@@ -135,14 +145,14 @@ std::string TAtualizarNFe::RetornaVersaoArquivo(const std::string& arquivo) {
 std::string TAtualizarNFe::RetornaVersaoBanco(const std::string& tipo) {
     // Only the three kinds name a column: nothing else reaches the statement.
     if (tipo != "NFe" && tipo != "NFSe" && tipo != "NFCe") throw plat::Exception("Tipo de executável inválido: " + tipo);
-    plat::db::Query q(conexao_);
+    plat::db::Query q(Conexao());
     q.SetSQL("Select VersaoExe" + tipo + " From VersaoExeJIX");
     q.Open();
     return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
 }
 
 int TAtualizarNFe::RetornaPrefeitura() {
-    plat::db::Query q(conexao_);
+    plat::db::Query q(Conexao());
     q.SetSQL("Select PREFEITURA From PARANFSE Where CODEMPRESA = :CODEMPRESA");
     q.ParamByName("CODEMPRESA").AsString(codEmpresa_);
     q.Open();
@@ -224,10 +234,10 @@ void TAtualizarNFe::ExtrairXSDNFe(const std::string& pasta) {
 
 void TAtualizarNFe::AtualizarXSDNFe() {
     try {
-        if (!ExisteCampo(conexao_, "PARANFE", "ATUALIZOUXSD")) return;
+        if (!ExisteCampo(Conexao(), "PARANFE", "ATUALIZOUXSD")) return;
         std::string pasta;
         {
-            plat::db::Query q(conexao_);
+            plat::db::Query q(Conexao());
             q.SetSQL("Select DiretorioXSD,AtualizouXSD From ParaNFe  Where CodEmpresa = :PCodEmpresa ");
             q.ParamByName("PCodEmpresa").AsString(codEmpresa_);
             q.Open();
@@ -236,15 +246,15 @@ void TAtualizarNFe::AtualizarXSDNFe() {
         if (plat::Trim(pasta).empty() || !plat::DirectoryExists(plat::MapWindowsPath(pasta))) return;
         AtualizarExecutavel("NFe", "NFEEXE", plat::ExeDir() + assinador::kProgramaNFe, true);
         ExtrairXSDNFe(pasta);
-        IniciaTransacao(conexao_, 1);
+        IniciaTransacao(Conexao(), 1);
         try {
-            plat::db::Query u(conexao_);
+            plat::db::Query u(Conexao());
             u.SetSQL("Update ParaNFe Set AtualizouXSD = 'S' Where CodEmpresa = :PCodEmpresa");
             u.ParamByName("PCodEmpresa").AsString(codEmpresa_);
             u.ExecSQL();
-            ConfirmaTransacao(conexao_, 1);
+            ConfirmaTransacao(Conexao(), 1);
         } catch (...) {
-            CancelaTransacao(conexao_, 1);
+            CancelaTransacao(Conexao(), 1);
             throw;
         }
     } catch (const std::exception& e) {

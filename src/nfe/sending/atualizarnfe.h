@@ -1,7 +1,7 @@
 #pragma once
 // Writes the signer programs and the schema files carried inside the program to disk: the
 // signers beside the executable, the branch's NFS-e provider set into "nfse_xsd", the NF-e set
-// into the branch's schema folder.
+// into the branch's schema folder, the support libraries beside the executable.
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +13,9 @@ class Connection;
 class TAtualizarNFe {
 public:
     TAtualizarNFe(plat::db::Connection& conexao, const std::string& codEmpresa);
+    // Without a connection: only what needs no database (resources, the support libraries);
+    // the signer and schema routines then raise an error.
+    TAtualizarNFe();
 
     // The three signers (each brought up to date with force) and the NFS-e schema set of the
     // branch's provider. Errors reach the caller; files written before an error stay.
@@ -35,6 +38,10 @@ public:
     // carry raises "Recurso <tipo> <nome> não encontrado.".
     void ExtrairRecurso(const std::string& arquivo, const std::string& recurso, const std::string& tipo,
                         bool sobrescrever);
+    // The support libraries into the executable's folder, in their fixed order: every one with an
+    // empty name, else only the one whose resource name is exactly `nome`. A library already there
+    // is neither read nor written; the first failure ends the run and reaches the caller.
+    void ExtrairDLLs(const std::string& nome);
     // The NF-e, event and EPEC schema set, the layout revisions in force by the dates of the
     // parameter tables last so that the newest one is on disk.
     void ExtrairXSDNFe(const std::string& pasta);
@@ -53,7 +60,8 @@ public:
 
 private:
     std::string BytesDoRecurso(const std::string& tipo, const std::string& nome);
+    plat::db::Connection& Conexao();
 
-    plat::db::Connection& conexao_;
+    plat::db::Connection* conexao_ = nullptr;
     std::string codEmpresa_;
 };
