@@ -81,11 +81,8 @@ int TReservascDaoImpl::proximoCodigo() {
     }
 }
 
-bool TReservascDaoImpl::gravar(const TReservasc& r) {
-    plat::db::Query q(conexao_);
-    q.SetSQL("UPDATE OR INSERT INTO RESERVASC (CODRESERVA, DATARESERVA, CODEMPRESA, CODVENDEDOR, CODCLIENTE, "
-             "USUARIO, CODPEDIDO, CODORC, TIPOPEDIDO) VALUES (:CODRESERVA, :DATARESERVA, :CODEMPRESA, :CODVENDEDOR, "
-             ":CODCLIENTE, :USUARIO, :CODPEDIDO, :CODORC, :TIPOPEDIDO) MATCHING (CODRESERVA)");
+// The insert and the update bind the same nine header columns.
+static void LigaCabecalhoReserva(plat::db::Query& q, const TReservasc& r) {
     q.ParamByName("CODRESERVA").AsInteger(r.Codreserva);
     q.ParamByName("DATARESERVA").AsDate(r.Datareserva);
     q.ParamByName("CODEMPRESA").AsString(r.Filiais().Codempresa);
@@ -95,6 +92,14 @@ bool TReservascDaoImpl::gravar(const TReservasc& r) {
     q.ParamByName("CODPEDIDO").AsString(r.Codpedido);
     q.ParamByName("CODORC").AsString(r.Codorc);
     q.ParamByName("TIPOPEDIDO").AsString(r.TipoPedido);
+}
+
+bool TReservascDaoImpl::gravar(const TReservasc& r) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("UPDATE OR INSERT INTO RESERVASC (CODRESERVA, DATARESERVA, CODEMPRESA, CODVENDEDOR, CODCLIENTE, "
+             "USUARIO, CODPEDIDO, CODORC, TIPOPEDIDO) VALUES (:CODRESERVA, :DATARESERVA, :CODEMPRESA, :CODVENDEDOR, "
+             ":CODCLIENTE, :USUARIO, :CODPEDIDO, :CODORC, :TIPOPEDIDO) MATCHING (CODRESERVA)");
+    LigaCabecalhoReserva(q, r);
     try {
         q.ExecSQL();
         return true;
@@ -108,15 +113,7 @@ bool TReservascDaoImpl::alterar(const TReservasc& r) {
     q.SetSQL("UPDATE RESERVASC SET DATARESERVA = :DATARESERVA, CODEMPRESA = :CODEMPRESA, CODVENDEDOR = :CODVENDEDOR, "
              "CODCLIENTE = :CODCLIENTE, USUARIO = :USUARIO, CODPEDIDO = :CODPEDIDO, CODORC = :CODORC, "
              "TIPOPEDIDO = :TIPOPEDIDO WHERE CODRESERVA = :CODRESERVA");
-    q.ParamByName("CODRESERVA").AsInteger(r.Codreserva);
-    q.ParamByName("DATARESERVA").AsDate(r.Datareserva);
-    q.ParamByName("CODEMPRESA").AsString(r.Filiais().Codempresa);
-    q.ParamByName("CODVENDEDOR").AsString(r.Vendedor().Codvendedor);
-    q.ParamByName("CODCLIENTE").AsString(r.Cliente().Codcliente);
-    q.ParamByName("USUARIO").AsString(r.Usuario);
-    q.ParamByName("CODPEDIDO").AsString(r.Codpedido);
-    q.ParamByName("CODORC").AsString(r.Codorc);
-    q.ParamByName("TIPOPEDIDO").AsString(r.TipoPedido);
+    LigaCabecalhoReserva(q, r);
     try {
         return q.ExecSQL() > 0;
     } catch (const std::exception& e) {
