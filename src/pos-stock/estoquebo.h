@@ -92,6 +92,36 @@ public:
     void baixarLotes(TItem& item);
     void baixarSeries(TItem& item);
 
+    // The names the DAV writers and the subdivision stock call these operations by.
+    // reservarItemVenda: mode 1 reserves the whole item; `pularLotes` leaves lots and serials
+    // alone; `reservarQuantidade` writes the quantity row.
+    void reservarItemVenda(TItem& item, int modo, bool reservarQuantidade, bool pularLotes) {
+        efetuarReserva(item, modo != 0, pularLotes, reservarQuantidade);
+    }
+    void atualizarReservaItem(TItem& item, int modo, bool reservarQuantidade) {
+        reservarItemCompleto(item, modo != 0, reservarQuantidade);
+    }
+    bool existeReserva(TItem& item) { return reservarItem(item, false, false); }
+    void excluirReservaItem(TItem& item, bool manterLinha, bool pularLotes) {
+        excluirReserva(item, manterLinha, false, pularLotes);
+    }
+    void excluirReservaCompletaItem(const std::string& codEmpresa, const std::string& tipoPedido, int idItem,
+                                    const std::string& codProd, const std::string& codPedido) {
+        excluirReservaLotesItem(codEmpresa, tipoPedido, idItem, codProd, codPedido);
+    }
+    void reservarItemProdutoBaixa(TItem* item, const TProduto* produto, int modo, bool reservarQuantidade,
+                                  bool pularLotes) {
+        reservarProdutoBaixa(item, modo != 0, produto, reservarQuantidade, pularLotes);
+    }
+    void atualizarReservaProdutoBaixa(TItem* item, const TProduto* produto, int modo, bool reservarQuantidade) {
+        reservarProdutoBaixaCompleto(item, modo != 0, produto, reservarQuantidade);
+    }
+    std::unique_ptr<TCompprod> buscarCompprod(const std::string& codEmpresa, const std::string& codProd,
+                                              const std::string& codGrade);
+    std::unique_ptr<TEstoqueGrade> buscarEstoqueGrade(const TProduto& produto, const std::string& codEmpresa);
+    std::unique_ptr<ULotes::TColLotes> buscarLotes(const std::string& codProd, const std::string& codEmpresa);
+    std::unique_ptr<TColContser> buscarSeries(const std::string& condicao);
+
 private:
     std::unique_ptr<TItem> CopiaParaProdutoBaixa(const TItem& item, const TProduto& produto);
 

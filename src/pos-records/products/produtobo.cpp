@@ -49,3 +49,8 @@ std::unique_ptr<TCompprod> TProdutoBO::buscarEstoqueVariacao(const std::string& 
 std::unique_ptr<TProduto> TProdutoBO::buscarProduto(const std::string& codProd, const std::string& codEmpresa) {
     return TProdutoDaoImpl(TConexao::getInstancia().getConexao()).buscarPorCodigo(codProd, codEmpresa, true);
 }
+
+std::unique_ptr<TCompprod> TProdutoBO::buscarCompprod(const std::string& codProd, const std::string& codEmpresa,
+                                                      int tipoEstoque, const std::string& codGrade) {
+    return buscarEstoqueVariacao(codProd, codEmpresa, codGrade, tipoEstoque);
+}

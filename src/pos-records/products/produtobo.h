@@ -22,6 +22,10 @@ public:
     std::unique_ptr<TCompprod> buscarEstoqueVariacao(const std::string& codProd, const std::string& codEmpresa,
                                                      const std::string& codGrade, int tipoEstoque);
 
+    // The same read under the name and argument order the DAV writers use.
+    std::unique_ptr<TCompprod> buscarCompprod(const std::string& codProd, const std::string& codEmpresa,
+                                              int tipoEstoque, const std::string& codGrade);
+
     // The product of that exact code with its details, on the shared connection; nothing when
     // there is none.
     std::unique_ptr<TProduto> buscarProduto(const std::string& codProd, const std::string& codEmpresa = {});
