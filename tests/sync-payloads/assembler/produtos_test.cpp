@@ -161,6 +161,27 @@ TEST_F(BuscaProdutos, SerialDaVendaEKit) {
     EXPECT_DOUBLE_EQ(p->Kit->GetItem(0)->GetPreco(), 3.99);
 }
 
+// A kit whose lookup fails must stop the product: read as a plain product it would go up
+// without its components.
+TEST_F(BuscaProdutos, FalhaNaConsultaDoKitChegaAoChamador) {
+    const char* defeitos[] = {
+        "DROP TABLE KITPADRAO",                      // the kit check itself fails
+        "ALTER TABLE KITPADRAO DROP QUANTIDADE",     // the check passes, the components fail
+    };
+    for (const char* ddl : defeitos) {
+        SCOPED_TRACE(ddl);
+        Ambiente b;
+        b.Aliquota("T1800", 18, "N", "Nao");
+        b.Executa("INSERT INTO PRODUTO (CODPROD, REFERENCIA, DESCRICAO, TIPOPROD, UNIDADESAIDA, PRECO, ALIQICMSREG00, "
+                  "BASEICMSREG00, SUBSTRIB, GRADE, ATIVO) VALUES ('000123', '7891234', 'KIT', 'P', 'UN', 3.99, 18, "
+                  "100, 'N', 0, 'S')");
+        b.Executa("INSERT INTO KITPADRAO (CODKIT, CODPROD, QUANTIDADE) VALUES ('000123', '000123', 2)");
+        b.conexao->ExecuteDirect(ddl);
+        EXPECT_THROW(b.aux->BuscaProduto("123", true), std::exception);
+        EXPECT_THROW(b.aux->ProdutoEhKit("000123") && b.aux->RetornaComponentesKit("000123"), std::exception);
+    }
+}
+
 TEST_F(BuscaProdutos, AliquotaInvalidaImpedeOProdutoNaImpressoraFiscal) {
     a.params->Aliquotas.Clear();
     try {
