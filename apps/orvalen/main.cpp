@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "inicioecf.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -44,6 +45,8 @@ int main(int argc, char** argv) {
         plat::StartDetached(executavel, {});
     };
     if (IniciaOrvalen(conexao, ambiente, lancador)) return 0;
+    // The point-of-sale data module and the fiscal device live until the program ends.
+    CarregaConfiguracaoPdv(conexao);
     TFInterfaceSincronizador janela(VersaoSistema);
     janela.show();
     Demo("janela principal \"" + TFInterfaceSincronizador::Titulo(VersaoSistema) + "\"");

@@ -4,8 +4,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class TColProdutos;
+class TDmPdvFisc;
+class TDocumentokit;
+class TEmpresa;
+class TJixImp;
+class TKitcab;
+class TOperador;
 namespace classProduto { class TProduto; }
 
 class TControlePDV {
@@ -14,6 +21,49 @@ public:
     virtual ~TControlePDV();
     TControlePDV(const TControlePDV&) = delete;
     TControlePDV& operator=(const TControlePDV&) = delete;
+
+    // ---- Creation of the data module and the device ---------------------------------------
+    // The data module of the settings' base type ([CONEXAO] DATABASE): "FIREBIRD" only, through
+    // the module the program registered (RegistraDmBaseDados); nullptr otherwise.
+    std::unique_ptr<TDmPdvFisc> criaDmBaseDados();
+    // The configured device: the first electronic document switched on (NFC-e, CF-e SAT, MF-e,
+    // NFS-e), else the printer of the brand and model. Binds and initialises nothing. nullptr
+    // for an unknown brand or model and for a class no library registered.
+    std::unique_ptr<TJixImp> criaImpressora();
+    // The device class of a brand and model, compared exactly; "" when no row matches.
+    static std::string classeImpressora(const std::string& marca, const std::string& modelo);
+
+    // ---- Till identification and documents --------------------------------------------------
+    // The document number of the current sale: till and coupon number, the electronic
+    // document's number, or the business date ("ddmmyy") when sales are grouped by day.
+    std::string getNumeroDocumento();
+    // NFC-e: the note's series and number (never by date); otherwise getNumeroDocumento.
+    std::string getNumeroDocumentoVenda();
+    // NFC-e: its series; otherwise the till number of the settings (2 digits).
+    std::string getNumeroPdv();
+    // The device's totaliser name of a payment kind (0 cash, 1 cheque, 2 and 4 agreement, 3
+    // card, 5 on account, 6 ticket, 7 customer credit, 9 finance company); "" otherwise.
+    std::string getNomeTotalizador(int tipo);
+    // Management report (device slot 47) and its "RG" record, in the data module's transaction 1
+    // when asked; a failure rolls back and answers false, never raising.
+    bool imprimeGerencial(const std::vector<std::string>& linhas, bool transacao, bool abre, bool fecha,
+                          const std::string& tipo);
+    // The sales export file of the last coupon ([PathCupomEmit] till + COO + ".TXT").
+    void geraArquivoExportacao();
+    // The customer and document of the closing, for sales that need them.
+    bool validaDocumentoCliente();
+    // The kit record of the current sale document; a number of 0 or less takes sequenciaKit.
+    std::unique_ptr<TDocumentokit> criaDocumentoKit(const TKitcab& kit, int numero);
+    // Inserts it on the data module's main connection; a failure raises its message again.
+    void gravaDocumentoKit(TDocumentokit& kit);
+    // The supervisor's release (dialog "Liberação"), through the front end's LiberacaoSupervisor;
+    // false when no front end installed one.
+    bool liberaSupervisor(double valor1, double valor2);
+    std::function<bool(double, double)> LiberacaoSupervisor;
+
+    bool isVerificacaoFeita() const { return verificacaoFeita; }
+    void setVerificacaoFeita(bool feita) { verificacaoFeita = feita; }
+    bool isVendaAutomatica() const { return vendaAutomatica; }
 
     // True when NFC-e, CF-e SAT, MF-e or NFS-e is configured instead of a fiscal printer.
     virtual bool usaDocumentoEletronico();
@@ -56,10 +106,23 @@ public:
     bool isCupomAberto() const { return cupomAberto; }
     std::function<void(bool)> ObservadorCupomAberto;
 
+    // The logged operator (the front end sets it).
+    std::shared_ptr<TOperador> operador;
+    std::string documentoCliente;
+    bool usaDataUltimaReducao = false;
+    bool verificacaoFeita = false;
+    bool vendaAutomatica = false;
+    int sequenciaKit = 0;
+
 protected:
     int indiceItemAtual = 0;
     bool cupomAberto = false;
 };
+
+// The company of the till (the data module's company record; the front end or the start-up
+// loads it): nullptr while unknown.
+TEmpresa* EmpresaPdv();
+void DefineEmpresaPdv(std::unique_ptr<TEmpresa> empresa);
 
 // The process's controller: nullptr until the start-up creates it.
 TControlePDV* ControlePDV();

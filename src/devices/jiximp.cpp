@@ -12,6 +12,7 @@
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
+#include "pos-model/rastro.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/dmpdvfisc.h"
 
@@ -127,7 +128,10 @@ bool TJixImp::abreCupom(const std::string&, const std::string&, const std::strin
             AguardaToken(TokenVenda());
         }
     }
-    return !existe;
+    if (existe) return false;
+    const TParamsEcf* p = ParamsEcf();
+    if (p && p->Log) GravaLogECF("Abriu o Cupom: " + getNumeroCupom());
+    return true;
 }
 
 bool TJixImp::fechaCupom() { return true; }
@@ -227,7 +231,6 @@ bool TJixImp::downloadMFDPorCOO(const std::string&, const std::string&, const st
     return false;
 }
 bool TJixImp::imprimeComprovantesPagamentos(plat::TObject*) { return true; }
-bool TJixImp::imprimeRelacaoCupons(plat::TObject*) { return true; }
 bool TJixImp::geraArquivoMFDPorCOO(const std::string&, const std::string&, const std::string&, int) {
     naoSuportado();
     return true;
@@ -334,6 +337,38 @@ void TJixImp::carregaTotalizadores() {
 int TJixImp::mostraMensagem(const std::string& texto, int tipo, int botoes, int) {
     if (!mostraMensagens) return 0;
     return ExibeMensagem(texto, tipo, botoes);
+}
+
+std::string TJixImp::nomeRelatorioGerencial(const std::string& tipo) {
+    const TParamsEcf* p = ParamsEcf();
+    if (!p || tipo.size() != 1) return "";
+    switch (tipo[0]) {
+        case 'A': return p->DescGerencialAbastPendente;
+        case 'C': return p->DescGerencialDescontEncerrantes;
+        case 'D': return p->DescGerencialDavsEmitidos;
+        case 'E': return p->DescGerencialEncerrantes;
+        case 'F': return p->DescGerencialAfericaoBico;
+        case 'I': return p->DescGerencialIdentPAF;
+        case 'M': return p->DescGerencialMeiosPGTO;
+        case 'P': return p->DescGerencialParamConfig;
+        case 'R': return p->DescGerencialPerdaComunicacao;
+        case 'S': return p->DescGerencialSemComunicacao;
+        case 'T': return p->DescGerencialRetornoComunicacao;
+        default: return "";
+    }
+}
+
+TListaTextos TJixImp::linhasRelatorioGerencial(const TListaTextos& linhas, const TListaTextos* texto1,
+                                               const TListaTextos* texto2, const TListaTextos* texto3) {
+    TListaTextos resultado;
+    if (texto1 || texto2 || texto3) {
+        for (const TListaTextos* t : {texto1, texto2, texto3})
+            if (t) resultado.insert(resultado.end(), t->begin(), t->end());
+        return resultado;
+    }
+    resultado.reserve(linhas.size());
+    for (const std::string& l : linhas) resultado.push_back(l.size() >= 48 ? l.substr(0, 48) : l + std::string(48 - l.size(), ' '));
+    return resultado;
 }
 
 bool TJixImp::verificaAntesDeImprimir() {

@@ -16,6 +16,7 @@ class TDadosReducaoZ;
 class TColReducoesZ;
 class TEncerramento;
 class TColCartoes;
+namespace classProduto { class TProduto; }
 namespace plat { class TObject; }
 
 // The payment-form names the device is configured with, one per payment kind, each with a
@@ -219,6 +220,31 @@ public:
     // total all check out.
     bool verificaAntesDeImprimir();
     int reservadoZero() { return 0; }
+    // Management-report kinds (slot 47): the name of the named report of a one-letter kind, as
+    // the settings' [GERENCIAL] hold it; "" for the plain report (empty kind) or an unknown kind.
+    static std::string nomeRelatorioGerencial(const std::string& tipo);
+    // The lines a management report prints: the optional texts in their order when any is
+    // given, else the lines, each cut or blank-padded to 48 columns.
+    static TListaTextos linhasRelatorioGerencial(const TListaTextos& linhas, const TListaTextos* texto1,
+                                                 const TListaTextos* texto2, const TListaTextos* texto3);
+
+    // ---- Coupon texts (the drivers print them) ------------------------------------------------
+    // The closing message of the coupon into linhasMensagem, each line fitted to colunas.
+    void montaMensagemCupom();
+    TListaTextos linhasCliente();
+    // Replaces one placeholder ("$CLIENTE(30)") of a line; the whole line is upper-cased.
+    void substituiCampo(std::string& linha, const std::string& campo, const std::string& valor);
+    TListaTextos linhaOperador();
+    TListaTextos linhaVendedor();
+    TListaTextos linhaPrazo();
+    void linhasBicos();
+    void linhasFonesContratos();
+    void linhasServicosTim();
+    std::string textoTributosAproximados();
+    // "#" + CEST + "#" + NCM (or NBS) + "#": the codes a printer puts before an item description.
+    std::string prefixoDescricaoItem(const classProduto::TProduto& produto);
+    // The totaliser name of a code: the last payment kind with that code wins.
+    std::string getNomeTotalizadorPorCodigo(const std::string& codigo);
     // A fresh plain device with this one's totalisers and tax-code prefixes (the copy handed to
     // the synchronisation engine).
     std::unique_ptr<TJixImp> copiaParaSincronizacao() const;

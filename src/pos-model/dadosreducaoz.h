@@ -22,6 +22,8 @@ public:
     std::string GrandeTotal;
     double Cancelamentos = 0;
     double Descontos = 0;
+    double DescontoISSQN = 0;  // discounts on services (ISSQN)
+    std::string CodOperador;   // operator who took the reduction
     TColAliquota Aliquotas;  // owned totaliser list
 };
 

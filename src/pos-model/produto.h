@@ -86,6 +86,7 @@ public:
     bool Fracionado = false;
     bool FarmaciaPopular = false;
     std::string CodigoNcm;
+    std::string Cest;                   // tax-substitution code (CEST), empty when none
     std::string CodTribut00;
     std::string CodigoNBS;
     std::string SituacaoIcms;           // "0" exempt, "1" not taxed, "2" substitution, "3" taxed

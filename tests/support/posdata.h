@@ -15,6 +15,7 @@
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/dmfirebird.h"

@@ -176,6 +176,8 @@ public:
     std::unique_ptr<TPedido> Pedido;
     std::string Placa;
     double Km = 0;
+    std::string Motorista;   // driver of a fuel sale
+    std::string TextoLivre;  // free text the front end adds to the coupon message
     std::unique_ptr<TColConvenios> Convenios, Convenios2;
     std::unique_ptr<TColFinanciamento> Financiamentos;
     std::unique_ptr<TColCreditos> Creditos;

@@ -1,0 +1,52 @@
+#include "inicioecf.h"
+
+#include <exception>
+
+#include "devices/controlepdv.h"
+#include "devices/jiximp.h"
+#include "devices/registrodispositivos.h"
+#include "platform/db/db.h"
+#include "pos-model/paramsecf.h"
+#include "pos-model/utilpdv.h"
+#include "posdata/firebird/dmfirebird.h"
+#include "sync-host/start/versoes.h"
+
+void RegistraModulosOrvalen() {
+    RegistraDmBaseDados("FIREBIRD", [] { return std::make_unique<TDmFireBird>(CriaParamsEcf()); });
+}
+
+bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
+    RegistraModulosOrvalen();
+    if (!ControlePDV()) DefineControlePDV(std::make_unique<TControlePDV>());
+    CriaParamsEcf();
+    if (!conexao) conexao = RetornaConexaoBD();
+    if (!conexao || !conexao->Connected()) return false;
+
+    TControlePDV& controle = *ControlePDV();
+    if (!DmPdvFisc()) {
+        try {
+            DefineDmPdvFisc(controle.criaDmBaseDados());
+        } catch (const std::exception&) {
+            // The data module has shown why it could not connect and asked the program to end.
+            return false;
+        }
+    }
+    if (!DmPdvFisc()) return false;
+
+    if (!ImpressoraFiscal()) {
+        std::unique_ptr<TJixImp> dispositivo = controle.criaImpressora();
+        // A printer driver reaches its maker's library only after binding it: bind before the
+        // first printer operation, which is the totaliser reading below.
+        if (dispositivo) {
+            try {
+                dispositivo->carregaBiblioteca();
+            } catch (const std::exception& e) {
+                ExibeMensagem(e.what(), tmErro, btOk);
+                dispositivo.reset();
+            }
+        }
+        DefineImpressoraFiscal(std::move(dispositivo));
+    }
+    if (TJixImp* dispositivo = ImpressoraFiscal()) dispositivo->carregaTotalizadores();
+    return true;
+}

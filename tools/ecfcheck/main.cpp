@@ -1,0 +1,59 @@
+// The point-of-sale start of the synchroniser without windows: runs Orvalen's start-up routine on
+// the database of "MirvanoECF.Ini" beside the executable (MV_EXE_DIR) and prints the device it
+// created with its coupon number and business date.
+#include <cxxabi.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <typeinfo>
+
+#include "devices/jiximp.h"
+#include "inicioecf.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/text/text.h"
+
+namespace {
+
+std::string NomeClasse(const TJixImp& dispositivo) {
+    const char* mangled = typeid(dispositivo).name();
+    int estado = 0;
+    char* nome = abi::__cxa_demangle(mangled, nullptr, nullptr, &estado);
+    std::string resultado = estado == 0 && nome ? nome : mangled;
+    std::free(nome);
+    return resultado;
+}
+
+void Imprime(const std::string& linha) { std::printf("%s\n", plat::Cp1252ToUtf8(linha).c_str()); }
+
+} // namespace
+
+int main() {
+    // Messages go to the terminal: nobody is there to press OK.
+    plat::ScopedRecordingMessages mensagens;
+    try {
+        std::unique_ptr<plat::db::Connection> conexao;
+        const bool iniciado = CarregaConfiguracaoPdv(conexao);
+        for (const auto& m : mensagens->shown) Imprime("Mensagem: " + m.text);
+        if (!iniciado) {
+            Imprime("Início do PDV falhou: sem conexão ou sem módulo de dados.");
+            return 1;
+        }
+        TJixImp* dispositivo = ImpressoraFiscal();
+        if (!dispositivo) {
+            Imprime("Dispositivo fiscal: nenhum");
+            return 1;
+        }
+        Imprime("Dispositivo fiscal: " + NomeClasse(*dispositivo));
+        Imprime("COO: " + dispositivo->getNumeroCupom());
+        Imprime("Data do movimento: " + dispositivo->getDataMovimento());
+        DefineImpressoraFiscal(nullptr);
+        return 0;
+    } catch (const std::exception& e) {
+        Imprime(std::string("Erro: ") + e.what());
+        return 1;
+    }
+}
