@@ -9,7 +9,9 @@
 #include <memory>
 #include <string>
 
+#include "devices/jiximp.h"
 #include "inicioecf.h"
+#include "posdata/dmpdvfisc.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -51,5 +53,9 @@ int main(int argc, char** argv) {
     janela.show();
     Demo("janela principal \"" + TFInterfaceSincronizador::Titulo(VersaoSistema) + "\"");
     if (const char* d = std::getenv("MV_ORVALEN_DEMO"); d && *d) QTimer::singleShot(0, &janela, &QWidget::close);
-    return app.exec();
+    const int resultado = app.exec();
+    // The device and the data module go while the database client is still there.
+    DefineImpressoraFiscal(nullptr);
+    DefineDmPdvFisc(nullptr);
+    return resultado;
 }

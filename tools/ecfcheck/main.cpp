@@ -15,6 +15,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
+#include "posdata/dmpdvfisc.h"
 
 namespace {
 
@@ -27,7 +28,18 @@ std::string NomeClasse(const TJixImp& dispositivo) {
     return resultado;
 }
 
-void Imprime(const std::string& linha) { std::printf("%s\n", plat::Cp1252ToUtf8(linha).c_str()); }
+void Imprime(const std::string& linha) {
+    std::printf("%s\n", plat::Cp1252ToUtf8(linha).c_str());
+    std::fflush(stdout);
+}
+
+// The device and the data module go before the connection and the database client do.
+struct Encerra {
+    ~Encerra() {
+        DefineImpressoraFiscal(nullptr);
+        DefineDmPdvFisc(nullptr);
+    }
+};
 
 } // namespace
 
@@ -36,6 +48,7 @@ int main() {
     plat::ScopedRecordingMessages mensagens;
     try {
         std::unique_ptr<plat::db::Connection> conexao;
+        Encerra encerra;
         const bool iniciado = CarregaConfiguracaoPdv(conexao);
         for (const auto& m : mensagens->shown) Imprime("Mensagem: " + m.text);
         if (!iniciado) {
@@ -50,7 +63,6 @@ int main() {
         Imprime("Dispositivo fiscal: " + NomeClasse(*dispositivo));
         Imprime("COO: " + dispositivo->getNumeroCupom());
         Imprime("Data do movimento: " + dispositivo->getDataMovimento());
-        DefineImpressoraFiscal(nullptr);
         return 0;
     } catch (const std::exception& e) {
         Imprime(std::string("Erro: ") + e.what());
