@@ -12,6 +12,7 @@
 #include "dav/documentokit.h"
 #include "devices/controlepdv.h"
 #include "devices/jiximp.h"
+#include "devices/relacaocupons.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/ini/inifile.h"
@@ -64,10 +65,12 @@ public:
     bool Resultado = true;
     int Chamadas = 0;
     std::string Tipo;
-    bool relatorioGerencial(const TListaTextos&, const std::string& tipo, bool, bool, const TListaTextos*,
+    TListaTextos Linhas;
+    bool relatorioGerencial(const TListaTextos& linhas, const std::string& tipo, bool, bool, const TListaTextos*,
                             const TListaTextos*, const TListaTextos*) override {
         ++Chamadas;
         Tipo = tipo;
+        Linhas = linhas;
         return Resultado;
     }
     int getContadorCOO() override { return 1234; }
@@ -131,6 +134,19 @@ TEST(Controle, ManagementReportFailuresLeaveNoRowAndNoTransaction) {
     EXPECT_FALSE(t.till.Controle->imprimeGerencial({"linha"}, true, true, true, ""));
     EXPECT_FALSE(t.Dm->GetConexao()->InTransaction());
     EXPECT_EQ(t.Linhas("SELECT COUNT(*) FROM DEMAIS_TESTE"), 0);
+}
+
+TEST(Controle, CouponListPrintsAsOneManagementReport) {
+    Till t;
+    t.Dispositivo->totalizadores.codCartao = "03";
+    t.Dispositivo->totalizadores.nomeCartao = "CARTAO";
+    TColRelacaoCupons cupons;
+    cupons.Itens.push_back(TRelacaoCupom{2, "03", 12.5, {"via"}});
+    EXPECT_TRUE(t.Dispositivo->imprimeRelacaoCupons(&cupons));
+    EXPECT_EQ(t.Dispositivo->Linhas, (TListaTextos{"Cupom: 000321", "CARTAO", "12,50", "via", " ", "Cupom: 000321",
+                                                   "CARTAO", "12,50", "via", " "}));
+    EXPECT_EQ(t.Dispositivo->Tipo, "");
+    EXPECT_EQ(t.Linhas("SELECT COUNT(*) FROM DEMAIS_TESTE"), 1);
 }
 
 TEST(Controle, DocumentNumbers) {

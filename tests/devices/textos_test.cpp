@@ -17,6 +17,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-records/tax/cst.h"
 
 namespace {
 
@@ -127,6 +128,34 @@ TEST_F(Textos, ItemPrefixWrapsCestAndNcm) {
     classProduto::TProduto s;
     s.TipoProd = "S";
     EXPECT_EQ(d.prefixoDescricaoItem(s), "###");
+}
+
+TEST_F(Textos, ApproximateTaxesLine) {
+    P().FonteTributoAprox = "IBPT";
+    ColProdutos().Clear();
+    controle->setIndiceItemAtual(2);
+    const auto item = [](const std::string& origem, double total) {
+        auto p = std::make_unique<classProduto::TProduto>();
+        p->CodigoNcm = "12345678";
+        p->CodTribut00 = origem;
+        p->TotalItemImpressora = total;
+        p->CargaTributaria = std::make_unique<TRegistroCargatrib>();
+        p->CargaTributaria->Aliqnac = 10;
+        p->CargaTributaria->Aliqimp = 20;
+        p->CargaTributaria->Estadual = 5;
+        p->CargaTributaria->Chave = "CH1";
+        return p;
+    };
+    ColProdutos().Add(item("000", 100));  // national rate
+    ColProdutos().Add(item("100", 100));  // imported rate
+    EXPECT_EQ(d.textoTributosAproximados(), "Trib aprox R$: 30,00 Federal e 10,00 Estadual Fonte: IBPT CH1");
+    // A coupon discount takes each item's share off its base.
+    enc.IndicadorDescAcresc = "D";
+    enc.SubTotal = 200;
+    enc.VlrDescAcresc = 20;
+    EXPECT_EQ(d.textoTributosAproximados(), "Trib aprox R$: 27,00 Federal e 9,00 Estadual Fonte: IBPT CH1");
+    ColProdutos().Clear();
+    EXPECT_EQ(d.textoTributosAproximados(), "");
 }
 
 TEST_F(Textos, TotaliserNameOfACodeLastEqualWins) {
