@@ -124,6 +124,31 @@ public:
     bool AdicionaPagamentos(TTipoDocumentoPagamento tipo, plat::db::Query& linha, cupom::TXMLCupomType& documento,
                             const TFilial* filial);
 
+    // ---- Builders: a document, or nullptr when the row waits for the next run -------------
+    // filial may be nullptr (no branch record: not a checkout branch).
+    std::shared_ptr<cupom::TXMLCupomType> MontaNFCe(plat::db::Query& linha, const TFilial* filial);
+
+    // ---- Lookups of the builders ------------------------------------------------------------
+    // The nine tax texts of an NFC-e line; the outs keep what the caller set when there is no
+    // row or the lookup fails.
+    struct TImpostosItemNFCe {
+        std::string BasePis = "0", Pis = "0", BaseCofins = "0", Cofins = "0", BaseIcms = "0", TotalRateado = "0",
+                    Icms = "0", Cfop = "0", PercRateio = "0";
+    };
+    void RetornaImpostosItemNFCe(const std::string& codEmpresa, const std::string& numNf, const std::string& serie,
+                                 const std::string& codProd, const std::string& codGrade, int sequencia,
+                                 TImpostosItemNFCe& impostos);
+    double RetornaAcrescimoItemPedido(const std::string& codEmpresa, const std::string& codPedido,
+                                      const std::string& codProd, const std::string& codGrade, int sequencia);
+    double RetornaTotalRateadoItemPedido(const std::string& codEmpresa, const std::string& codPedido,
+                                         const std::string& codProd, const std::string& codGrade, int sequencia);
+    // The NFC-e XML from the query API of the company's PARANFCE row. True with the XML (empty
+    // when no API is configured or the answer has none); false when the query failed (the cause
+    // goes to the fiscal log). Raises when the API is configured but the till's settings lack
+    // its credentials.
+    bool RetornaXmlNFCeAPI(const std::string& cnpj, const std::string& chaveAcesso, std::string& xml,
+                           const std::string& codEmpresa);
+
     // ---- Select texts -----------------------------------------------------------------------
     std::string sqlProduto() const;
     std::string sqlProdutoPorCodigo() const;
