@@ -127,6 +127,9 @@ public:
     // ---- Builders: a document, or nullptr when the row waits for the next run -------------
     // filial may be nullptr (no branch record: not a checkout branch).
     std::shared_ptr<cupom::TXMLCupomType> MontaNFCe(plat::db::Query& linha, const TFilial* filial);
+    // Never nullptr: a failure raises.
+    std::shared_ptr<cupom::TXMLCupomType> MontaCFe(plat::db::Query& linha, const TFilial* filial);
+    std::shared_ptr<cupom::TXMLCupomType> MontaCupomECF(plat::db::Query& linha, const TFilial* filial);
 
     // ---- Lookups of the builders ------------------------------------------------------------
     // The nine tax texts of an NFC-e line; the outs keep what the caller set when there is no
@@ -148,6 +151,22 @@ public:
     // its credentials.
     bool RetornaXmlNFCeAPI(const std::string& cnpj, const std::string& chaveAcesso, std::string& xml,
                            const std::string& codEmpresa);
+
+    // The eleven tax texts of a SAT item; the outs keep what the caller set when there is no row.
+    struct TImpostosItemSAT {
+        std::string BasePis = "0", Pis = "0", BaseCofins = "0", Cofins = "0", BaseIcms = "0", TotalItem = "0",
+                    Icms = "0", Cfop = "0", AproxFederal = "0", AproxEstadual = "0", AproxMunicipal = "0";
+    };
+    void RetornaImpostosItemSAT(const std::string& codEmpresa, const std::string& numCupomInterno,
+                                const std::string& item, const std::string& codGrade, const std::string& codProd,
+                                TImpostosItemSAT& impostos);
+    // The fiscal printer's PDVFISC row of the branch and machine (open; empty when none).
+    PQuery RetornaPdvFisc(const std::string& maquina, const std::string& codEmpresa);
+    // The ICMS totaliser of a coupon line's first VENDPDV row, "" when none.
+    std::string RetornaTotalizadorIcmsItem(const std::string& pdv, const std::string& cupom,
+                                           const classProduto::TProduto& produto, const std::string& codEmpresa);
+    // A column's text rounded to 2 decimals, point-decimal; null or not a number gives "0".
+    static std::string Arredonda2(const std::string& texto);
 
     // ---- Select texts -----------------------------------------------------------------------
     std::string sqlProduto() const;

@@ -2,10 +2,6 @@
 #include <cmath>
 
 #include "core/funcoes.h"
-#include "dav/clientedao.h"
-#include "dav/pedidoc.h"
-#include "dav/pedidocdao.h"
-#include "dav/vendedordao.h"
 #include "devices/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
@@ -18,10 +14,10 @@
 #include "pos-records/parameters/paranfce.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/dmpdvfisc.h"
-#include "records/vendas.h"
 #include "sync-host/general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
+#include "sync-payloads/montagem.h"
 #include "sync-payloads/nfceapi.h"
 #include "sync-payloads/textos.h"
 #include "sync/sincronizacaojava.h"
@@ -34,10 +30,8 @@ using textospayload::TextoGeral;
 
 namespace {
 
-std::string C(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
-
-// A text the regional settings wrote, as a number (0 when it is none).
-double Numero(const std::string& texto) { return plat::StrToFloatDef(plat::Trim(texto), 0); }
+using montagem::C;
+using montagem::Numero;
 
 std::string PontoFixo(double v) { return PontoDecimal(TextoFixo(v)); }
 
@@ -174,43 +168,8 @@ std::shared_ptr<cupom::TXMLCupomType> TAuxiliarSincronizacao::MontaNFCe(Query& l
     doc->Set_filial(filial ? filial->CodFilialJava : std::string());
     const std::string dataHora = C(linha, "DT_EMISSAO") + " " + C(linha, "HORAEMISSAO");
     doc->Set_dataHoraCupom(dataHora);
-    const TRegTotalizadores& t = impressora_.totalizadores;
-    doc->Set_CodiTotDinheiro(t.codDinheiro);
-    doc->Set_DescTotDinheiro(t.nomeDinheiro);
-    doc->Set_CodiTotCheque(t.codCheque);
-    doc->Set_DescTotCheque(t.nomeCheque);
-    doc->Set_CodiTotCartao(t.codCartao);
-    doc->Set_DescTotCartao(t.nomeCartao);
-    doc->Set_CodiTotReceber(t.codReceber);
-    doc->Set_DescTotReceber(t.nomeReceber);
-    doc->Set_CodiTotConvenio(t.codConvenio);
-    doc->Set_DescTotConvenio(t.nomeConvenio);
-    doc->Set_CodiTotConvenioCred(t.codConvenioCredito);
-    doc->Set_DescTotConvenioCred(t.nomeConvenioCredito);
-    doc->Set_CodiTotPreDatado(t.codPreDatado);
-    doc->Set_DescTotPreDatado(t.nomePreDatado);
-    doc->Set_CodiTotTicket(t.codTicket);
-    doc->Set_DescTotTicket(t.nomeTicket);
-    doc->Set_CodiTotCredito(t.codCredito);
-    doc->Set_DescTotCredito(t.nomeCredito);
-    doc->Set_CodiTotFinanceira(t.codFinanceira);
-    doc->Set_DescTotFinanceira(t.nomeFinanceira);
-    doc->Set_CodiTotRecebimento(t.codRecebimento);
-    doc->Set_DescTotRecebimento(t.nomeRecebimento);
-    doc->Set_CodiTotFarmaciaPopular(t.codFarmaciaPopular);
-    doc->Set_DescTotFarmaciaPopular(t.nomeFarmaciaPopular);
-    doc->Set_CodiTotCartafrete(t.codCartaFrete);
-    doc->Set_DescTotCartaFrete(t.nomeCartaFrete);
-    {
-        TClienteDao clientes(conexao_);
-        if (auto cliente = clientes.buscar(C(linha, "CODCLIENTE"))) doc->Set_cnpjCpf(cliente->Cgccpf);
-    }
-    doc->Set_endereco("");
-    doc->Set_nome("");
-    doc->Set_codigoClie(C(linha, "CODCLIENTE"));
-    doc->Set_dataEncerramento(dataHora);
-    doc->Set_geraCredito("");
-    doc->Set_faturaTroca(plat::StrToIntDef(plat::Trim(C(linha, "TROCA")), 0) == 1 ? "S" : "N");
+    montagem::EscreveTotalizadores(*doc, impressora_.totalizadores);
+    montagem::EscreveCliente(*doc, conexao_, C(linha, "CODCLIENTE"), dataHora, C(linha, "TROCA"));
     doc->Set_totalVenda(PontoDecimal(C(linha, "TOTALNF")));
     doc->Set_vlrAcrescimo(PontoDecimal(C(linha, "VLRACRESCIMO")));
     doc->Set_vlrCartao(PontoDecimal(C(linha, "VLRCARTAO")));
@@ -228,20 +187,8 @@ std::shared_ptr<cupom::TXMLCupomType> TAuxiliarSincronizacao::MontaNFCe(Query& l
     double descontoCabecalho = Numero(C(linha, "VLRDESCONTO"));
     double acrescimoCabecalho = Numero(C(linha, "VLRACRESCIMO"));
     doc->Set_obs(C(linha, "OBSERVACAO"));
-    {
-        TVendedorDaoImpl vendedores(conexao_);
-        if (auto v = vendedores.buscar(C(linha, "CODVENDEDOR"), false))
-            doc->Set_codVendedor(plat::IntToStr(v->Cod_vendedor_java));
-        TPedidocDaoImpl pedidos(conexao_);
-        if (auto pedido = pedidos.buscar(codEmpresa, "56", codPedido))
-            if (TVendedor* v2 = pedido->GetVendedor2()) doc->Set_codVendedor2(plat::IntToStr(v2->Cod_vendedor_java));
-    }
-    if (TDmPdvFisc* dm = DmPdvFisc()) {
-        if (auto operador = dm->BuscaOperador(C(linha, "CODIGOOPERADOR"))) {
-            doc->Set_usuario(operador->Usuario);
-            doc->Set_operador(operador->Nome);
-        }
-    }
+    montagem::EscrevePessoas(*doc, conexao_, C(linha, "CODVENDEDOR"), codEmpresa, "56", codPedido,
+                             C(linha, "CODIGOOPERADOR"));
     doc->Set_chaveAcesso(C(linha, "ChaveAcesso"));
     doc->Set_linkAcessoDanfeNFCe(C(linha, "QRCODE"));
     doc->Set_dataEmissao(C(linha, "DT_EMISSAO"));
