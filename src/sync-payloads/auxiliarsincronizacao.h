@@ -17,6 +17,9 @@ class TRegistroCargatrib;
 class TFilial;
 namespace classProduto { class TProduto; }
 namespace cupom { class TXMLCupomType; }
+namespace reducaoZ { class TXMLReducaoZType; }
+namespace cliente { class TXMLClienteType; }
+class TCliente;
 namespace plat::db { class Connection; class Query; }
 
 // The tax columns of a product row (a null company column stays empty: only a null falls back
@@ -130,6 +133,14 @@ public:
     // Never nullptr: a failure raises.
     std::shared_ptr<cupom::TXMLCupomType> MontaCFe(plat::db::Query& linha, const TFilial* filial);
     std::shared_ptr<cupom::TXMLCupomType> MontaCupomECF(plat::db::Query& linha, const TFilial* filial);
+    // Returns are built under their final roots ("devolucao", "devolucaoNFCe").
+    std::shared_ptr<cupom::TXMLCupomType> MontaDevolucaoECF(plat::db::Query& linha, const TFilial* filial);
+    std::shared_ptr<cupom::TXMLCupomType> MontaDevolucaoNFCe(plat::db::Query& linha, const TFilial* filial);
+    std::shared_ptr<reducaoZ::TXMLReducaoZType> MontaReducaoZ(plat::db::Query& linha, const TFilial* filial);
+    // nullptr for no customer; any failure raises "Erro ao montar o dados de cliente do ECF. Motivo: ".
+    std::shared_ptr<cliente::TXMLClienteType> MontaClienteECF(const TCliente* cliente);
+    // The reduction's tax totaliser lines (open).
+    PQuery RetornaTotalizadoresReducaoZ(const std::string& numSerie, const std::string& dataReducao);
 
     // ---- Lookups of the builders ------------------------------------------------------------
     // The nine tax texts of an NFC-e line; the outs keep what the caller set when there is no
