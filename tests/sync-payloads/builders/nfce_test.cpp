@@ -55,6 +55,7 @@ struct Venda {
     std::string status = "A";
     double outras = 10;
     double desconto = 0;
+    double carteira = 0;  // 0: null
 };
 
 class MontaNFCe : public ::testing::Test {
@@ -113,11 +114,13 @@ protected:
             "CAST(NULL AS DOUBLE PRECISION) AS VLRFINANC, CAST(NULL AS DOUBLE PRECISION) AS VLRFINLIQ, "
             "CAST(NULL AS DOUBLE PRECISION) AS VLRRECEBER, CAST(NULL AS DOUBLE PRECISION) AS VLRTICKET, "
             "CAST(3.5 AS DOUBLE PRECISION) AS VLRTROCO, 0 AS TROCA, '' AS CLIENTEPROSPECCAOWEB, '' AS TOTALRATEADO, "
-            "CAST(NULL AS DOUBLE PRECISION) AS VLRCARTEIRADIGITAL FROM RDB$DATABASE");
+            "CAST(:CART AS DOUBLE PRECISION) AS VLRCARTEIRADIGITAL FROM RDB$DATABASE");
         q->ParamByName("CANC").AsString(v.cancelado);
         q->ParamByName("STATUS").AsString(v.status);
         q->ParamByName("OUTRAS").AsFloat(v.outras);
         q->ParamByName("DESC").AsFloat(v.desconto);
+        if (v.carteira != 0) q->ParamByName("CART").AsFloat(v.carteira);
+        else q->ParamByName("CART").Clear();
         q->Open();
         return q;
     }
@@ -198,4 +201,17 @@ TEST_F(MontaNFCe, CheckoutTomaOXmlDaApi) {
     EXPECT_FALSE(a.aux->MontaNFCe(*Linha(), &filial));
     api.reset();
     EXPECT_FALSE(a.aux->MontaNFCe(*Linha(), &filial));
+}
+
+TEST_F(MontaNFCe, CarteiraSemIdWebEsperaAProximaRodada) {
+    a.Executa("INSERT INTO CARTEIRADIGITAL (ID, DESCRICAO, IDCARTEIRADIGITALMIRVANOWEB) VALUES (1, 'PIX', NULL)");
+    a.Executa("INSERT INTO PAGAMENTODIGITAL (ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, IDCARTEIRADIGITAL, VALOR) "
+              "VALUES (1, '001', '56', '00000123', 1, 36.5)");
+    Venda v;
+    v.carteira = 36.5;
+    EXPECT_FALSE(a.aux->MontaNFCe(*Linha(v), &filial));
+    a.Executa("UPDATE CARTEIRADIGITAL SET IDCARTEIRADIGITALMIRVANOWEB = 44");
+    auto doc = a.aux->MontaNFCe(*Linha(v), &filial);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Get_carteirasDigitais()->Count(), 1);
 }
