@@ -1,5 +1,6 @@
 #pragma once
 // Customers and salespeople as the sale documents read them.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -40,7 +41,7 @@ public:
     std::string Codcliente;
     std::string Cgccpf;
     std::string Pessoa_fj;  // "F" person, anything else a company
-    int IdClienteJava = 0;
+    std::int64_t IdClienteJava = 0;
     std::string Nome;
     std::string Nomefantasia;
     std::string Endereco;
@@ -57,6 +58,10 @@ public:
     std::string Codcidadecob;
     std::string Fone;
     std::string Email;
+    std::string Inscest;
+    TDateTime Dt_nascimento;
+    std::string Prefixcelular;
+    std::string Celular;
     TDateTime Dt_valcad;
     std::string Ativo;
     TDateTime Version;

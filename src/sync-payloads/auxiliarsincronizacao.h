@@ -17,6 +17,9 @@ class TRegistroCargatrib;
 class TFilial;
 namespace classProduto { class TProduto; }
 namespace cupom { class TXMLCupomType; }
+namespace reducaoZ { class TXMLReducaoZType; }
+namespace cliente { class TXMLClienteType; }
+class TCliente;
 namespace plat::db { class Connection; class Query; }
 
 // The tax columns of a product row (a null company column stays empty: only a null falls back
@@ -123,6 +126,58 @@ public:
     // builder then sends no document for the sale in this run.
     bool AdicionaPagamentos(TTipoDocumentoPagamento tipo, plat::db::Query& linha, cupom::TXMLCupomType& documento,
                             const TFilial* filial);
+
+    // ---- Builders: a document, or nullptr when the row waits for the next run -------------
+    // filial may be nullptr (no branch record: not a checkout branch).
+    std::shared_ptr<cupom::TXMLCupomType> MontaNFCe(plat::db::Query& linha, const TFilial* filial);
+    // Never nullptr: a failure raises.
+    std::shared_ptr<cupom::TXMLCupomType> MontaCFe(plat::db::Query& linha, const TFilial* filial);
+    std::shared_ptr<cupom::TXMLCupomType> MontaCupomECF(plat::db::Query& linha, const TFilial* filial);
+    // Returns are built under their final roots ("devolucao", "devolucaoNFCe").
+    std::shared_ptr<cupom::TXMLCupomType> MontaDevolucaoECF(plat::db::Query& linha, const TFilial* filial);
+    std::shared_ptr<cupom::TXMLCupomType> MontaDevolucaoNFCe(plat::db::Query& linha, const TFilial* filial);
+    std::shared_ptr<reducaoZ::TXMLReducaoZType> MontaReducaoZ(plat::db::Query& linha, const TFilial* filial);
+    // nullptr for no customer; any failure raises "Erro ao montar o dados de cliente do ECF. Motivo: ".
+    std::shared_ptr<cliente::TXMLClienteType> MontaClienteECF(const TCliente* cliente);
+    // The reduction's tax totaliser lines (open).
+    PQuery RetornaTotalizadoresReducaoZ(const std::string& numSerie, const std::string& dataReducao);
+
+    // ---- Lookups of the builders ------------------------------------------------------------
+    // The nine tax texts of an NFC-e line; the outs keep what the caller set when there is no
+    // row or the lookup fails.
+    struct TImpostosItemNFCe {
+        std::string BasePis = "0", Pis = "0", BaseCofins = "0", Cofins = "0", BaseIcms = "0", TotalRateado = "0",
+                    Icms = "0", Cfop = "0", PercRateio = "0";
+    };
+    void RetornaImpostosItemNFCe(const std::string& codEmpresa, const std::string& numNf, const std::string& serie,
+                                 const std::string& codProd, const std::string& codGrade, int sequencia,
+                                 TImpostosItemNFCe& impostos);
+    double RetornaAcrescimoItemPedido(const std::string& codEmpresa, const std::string& codPedido,
+                                      const std::string& codProd, const std::string& codGrade, int sequencia);
+    double RetornaTotalRateadoItemPedido(const std::string& codEmpresa, const std::string& codPedido,
+                                         const std::string& codProd, const std::string& codGrade, int sequencia);
+    // The NFC-e XML from the query API of the company's PARANFCE row. True with the XML (empty
+    // when no API is configured or the answer has none); false when the query failed (the cause
+    // goes to the fiscal log). Raises when the API is configured but the till's settings lack
+    // its credentials.
+    bool RetornaXmlNFCeAPI(const std::string& cnpj, const std::string& chaveAcesso, std::string& xml,
+                           const std::string& codEmpresa);
+
+    // The eleven tax texts of a SAT item; the outs keep what the caller set when there is no row.
+    struct TImpostosItemSAT {
+        std::string BasePis = "0", Pis = "0", BaseCofins = "0", Cofins = "0", BaseIcms = "0", TotalItem = "0",
+                    Icms = "0", Cfop = "0", AproxFederal = "0", AproxEstadual = "0", AproxMunicipal = "0";
+    };
+    void RetornaImpostosItemSAT(const std::string& codEmpresa, const std::string& numCupomInterno,
+                                const std::string& item, const std::string& codGrade, const std::string& codProd,
+                                TImpostosItemSAT& impostos);
+    // The fiscal printer's PDVFISC row of the branch and machine (open; empty when none).
+    PQuery RetornaPdvFisc(const std::string& maquina, const std::string& codEmpresa);
+    // The ICMS totaliser of a coupon line's first VENDPDV row, "" when none.
+    std::string RetornaTotalizadorIcmsItem(const std::string& pdv, const std::string& cupom,
+                                           const classProduto::TProduto& produto, const std::string& codEmpresa);
+    // A column's text rounded to 2 decimals, point-decimal; null or not a number gives "0".
+    static std::string Arredonda2(const std::string& texto);
 
     // ---- Select texts -----------------------------------------------------------------------
     std::string sqlProduto() const;

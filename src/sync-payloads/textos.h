@@ -15,6 +15,9 @@ std::string PontoGeral(double valor);
 std::string TextoFixo(double valor);
 // A date as "dd/mm/yyyy" followed by " 00:00:00"; the date 0 gives "30/12/1899 00:00:00".
 std::string DataMeiaNoite(double data);
+// Standard Base64 ("=" padding; line breaks ignored) into bytes; false for any other character
+// or a broken length.
+bool DecodificaBase64(const std::string& texto, std::string& bytes);
 // Between single quotes, each single quote inside doubled.
 std::string Aspas(const std::string& texto);
 

@@ -1,6 +1,7 @@
 // A "cupom" upload document of 500 items built and serialised through the bindings, against the
 // same document built with libxml2's tree calls directly. Prints both times (best of several
-// rounds) and "xml-cupom ratio X.XX" (bindings over direct).
+// rounds) and "xml-cupom ratio X.XX" (bindings over direct); then the NFC-e documents of
+// xmlnfce.h and "xml-nfce ratio X.XX".
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "sync-payloads/bindings/cupom.h"
+#include "xmlnfce.h"
 
 namespace {
 
@@ -147,5 +149,6 @@ int main() {
                 directSize);
     std::printf("bindings %.2f ms\ndirect   %.2f ms\n", bindings, direct);
     std::printf("xml-cupom ratio %.2f\n", bindings / direct);
-    return bindingSize == directSize ? 0 : 1;
+    const bool nfce = bench::BenchNFCe();
+    return bindingSize == directSize && nfce ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Upload document "cliente": one customer registered at the till. Built only, never loaded;
 // element order is the order of first touch (see platform/xml/xml.h).
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace cliente {
 class TXMLClienteType : public plat::TXMLNode {
 public:
     MV_XML_INT(idCliente)
+    // The whole 64-bit web id as its decimal text.
+    void Set_idCliente(std::int64_t value) { SetChildText("idCliente", std::to_string(value)); }
     MV_XML_TEXT(codigo)
     MV_XML_TEXT(nome)
     MV_XML_TEXT(cpfCnpj)

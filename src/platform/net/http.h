@@ -1,0 +1,69 @@
+#pragma once
+// A small HTTP client for the JSON/REST peers, over the transfer rules of transfer.h (TLS always
+// verified, redirects never followed, answer cap, silence and rate limits). It keeps request
+// settings between calls like a component on a form: headers, Basic credentials, time-outs.
+// Light header: libcurl stays in the source.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/base/exception.h"
+#include "platform/net/transfer.h"
+
+namespace plat::net {
+
+struct HttpResponse {
+    long status = 0;
+    std::string statusLine;  // "HTTP/1.1 200 OK" without the line break
+    std::string body;
+};
+
+// Why an exchange failed before an answer came. `Connection` is the network layer refusing
+// (no such host, connection refused or reset): the peer was never reached.
+enum class HttpFailure { Connection, Timeout, TooLarge, Cancelled, Scheme, Other };
+
+class EHttpError : public plat::Exception {
+public:
+    EHttpError(HttpFailure kind, const std::string& message) : plat::Exception(message), kind_(kind) {}
+    HttpFailure Kind() const { return kind_; }
+
+private:
+    HttpFailure kind_;
+};
+
+class HttpClient {
+public:
+    HttpClient() = default;
+
+    // Time-outs and answer limits; the defaults of TransferLimits until set.
+    TransferLimits limits;
+    // Optional CA bundle in place of the system's (tests); verification stays on.
+    std::string caFile;
+
+    // Forgets headers, content type, accept and Basic credentials (time-outs stay).
+    void ClearRequest();
+    void SetBasicAuthentication(const std::string& user, const std::string& password);
+    void ClearBasicAuthentication();
+    void SetContentType(const std::string& v) { contentType_ = v; }
+    void SetAccept(const std::string& v) { accept_ = v; }
+    // A custom header line "name: value"; a second one of the same name replaces the first.
+    void SetHeader(const std::string& name, const std::string& value);
+    void ClearHeaders() { headers_.clear(); }
+
+    // Sends the body and answers whatever status the peer gave; raises EHttpError only when no
+    // answer came (an address that is not http or https, the network, a time-out, the cap).
+    HttpResponse Post(const std::string& url, const std::string& body);
+    HttpResponse Get(const std::string& url);
+
+private:
+    HttpResponse Executa(const char* method, const std::string& url, const std::string* body);
+
+    std::string contentType_;
+    std::string accept_;
+    std::vector<std::pair<std::string, std::string>> headers_;
+    bool basic_ = false;
+    std::string user_;
+    std::string password_;
+};
+
+} // namespace plat::net

@@ -1,0 +1,134 @@
+#include "sync-payloads/nfceapi.h"
+
+#include <cstdio>
+
+#include "platform/base/exception.h"
+#include "platform/ini/inifile.h"
+#include "platform/net/http.h"
+#include "platform/os/paths.h"
+#include "platform/text/text.h"
+
+MV_PUBLISHED(TToken, MV_PROP(access_token), MV_PROP(token_type), MV_PROP(expires_in), MV_PROP(scope), MV_PROP(jti))
+MV_PUBLISHED(TConsultaNotasRequest, MV_PROP(cnpj), MV_PROP(chaveAcesso), MV_PROP(naoRetornaStatusSefaz),
+             MV_PROP(naoRetornaXml))
+MV_PUBLISHED(TRetornoConsulta, MV_PROP(statusNota), MV_PROP(codigoStatusSefaz), MV_PROP(descricaoStatusSefaz),
+             MV_PROP(protocolo), MV_PROP(dataProtocolo), MV_PROP(xmlNota), MV_PROP(chaveAcesso), MV_PROP(linkQrCode))
+MV_PUBLISHED(TConsultaNotasResponse, MV_PROP(retornoConsulta))
+
+namespace {
+
+constexpr int kProfundidadeMaxima = 7;
+
+// Form values travel encoded: a password holding "&" or "=" must not cut the body.
+std::string CodificaFormulario(const std::string& s) {
+    std::string r;
+    for (unsigned char c : plat::Cp1252ToUtf8(s)) {
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_' ||
+            c == '.' || c == '~') {
+            r += static_cast<char>(c);
+        } else {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            r += buf;
+        }
+    }
+    return r;
+}
+
+plat::net::TransferLimits Limites(long conexaoMs, long leituraMs) {
+    plat::net::TransferLimits l;
+    l.connectTimeoutMs = conexaoMs;
+    l.readTimeoutMs = leituraMs;
+    return l;
+}
+
+} // namespace
+
+TCredenciaisNFCeAPI TCredenciaisNFCeAPI::DasConfiguracoes() {
+    plat::TIniFile ini(plat::BesideExe("MirvanoECF.Ini"));
+    TCredenciaisNFCeAPI c;
+    c.Usuario = ini.ReadString("API_NFCE", "USUARIO", "");
+    c.Senha = ini.ReadString("API_NFCE", "SENHA", "");
+    c.Cliente = ini.ReadString("API_NFCE", "CLIENTE", "");
+    c.Segredo = ini.ReadString("API_NFCE", "SEGREDO", "");
+    return c;
+}
+
+TNFCeAPI::TNFCeAPI(const std::string& urlBase, const TCredenciaisNFCeAPI& credenciais)
+    : LimitesToken(Limites(10000, 10000)),
+      LimitesConsulta(Limites(10000, 30000)),
+      url_(urlBase),
+      credenciais_(credenciais),
+      http_(std::make_unique<plat::net::HttpClient>()) {}
+
+TNFCeAPI::~TNFCeAPI() = default;
+
+std::string TNFCeAPI::gerarToken(const std::string& usuario, const std::string& senha) {
+    const std::string url = url_ + "/oauth/token";
+    http_->limits = LimitesToken;
+    http_->ClearRequest();
+    http_->SetBasicAuthentication(credenciais_.Cliente, credenciais_.Segredo);
+    http_->SetContentType("application/x-www-form-urlencoded");
+    http_->SetAccept("application/json");
+    const std::string corpo = "client=" + CodificaFormulario(credenciais_.Cliente) +
+                              "&username=" + CodificaFormulario(usuario) +
+                              "&password=" + CodificaFormulario(senha) + "&grant_type=password";
+    plat::net::HttpResponse r;
+    try {
+        r = http_->Post(url, corpo);
+    } catch (const plat::net::EHttpError& e) {
+        if (e.Kind() == plat::net::HttpFailure::Connection)
+            throw plat::Exception(std::string("Falha ao tentar acessar o servidor:\r\r") + e.what());
+        throw plat::Exception(std::string("Erro: ") + e.what());
+    }
+    if (r.status >= 400) throw plat::Exception("Erro: " + r.statusLine);
+    token_ = TFuncoesJson::JsonParaObjeto<TToken>(r.body);
+    token_->Recebido = plat::Now();
+    return token_->access_token;
+}
+
+bool TNFCeAPI::validarToken(int profundidade) {
+    // Valid strictly before its end: a lifetime of 0 is expired as soon as it arrives.
+    if (token_ && plat::IncSecond(token_->Recebido, token_->expires_in) > plat::Now()) {
+        http_ = std::make_unique<plat::net::HttpClient>();
+        http_->limits = LimitesConsulta;
+        http_->ClearRequest();
+        http_->SetContentType("application/json");
+        http_->SetAccept("application/json");
+        http_->ClearHeaders();
+        http_->SetHeader("authorization", "Bearer " + token_->access_token);
+        return true;
+    }
+    gerarToken(credenciais_.Usuario, credenciais_.Senha);
+    if (profundidade >= kProfundidadeMaxima) return false;
+    return validarToken(profundidade + 1);
+}
+
+std::string TNFCeAPI::consultarNFCe(const std::string& cnpj, const std::string& chaveAcesso, bool retornaXml) {
+    try {
+        // Without a valid token the query is not sent: the last token request left the client
+        // with the Basic credentials, which must never reach the query route.
+        if (!validarToken(0)) throw plat::Exception("Token de acesso inválido.");
+        TConsultaNotasRequest pedido;
+        pedido.cnpj = cnpj;
+        pedido.chaveAcesso = chaveAcesso;
+        pedido.naoRetornaStatusSefaz = true;
+        pedido.naoRetornaXml = !retornaXml;
+        const std::string corpo = plat::Cp1252ToUtf8(TFuncoesJson::ObjetoParaJson(&pedido, "\t"));
+        plat::net::HttpResponse r;
+        try {
+            r = http_->Post(url_ + "/api/consultarNFCe", corpo);
+        } catch (const plat::net::EHttpError& e) {
+            if (e.Kind() == plat::net::HttpFailure::Connection)
+                throw plat::Exception(std::string("Falha ao tentar acessar o servidor:\r\r") + e.what());
+            throw plat::Exception(std::string("Erro: ") + e.what());
+        }
+        if (r.status >= 400) throw plat::Exception(r.statusLine);
+        auto resposta = TFuncoesJson::JsonParaObjeto<TConsultaNotasResponse>(r.body);
+        if (!resposta->retornoConsulta) throw plat::Exception("Resposta inválida do servidor.");
+        if (r.status != 200 && r.status != 201) throw plat::Exception("Código HTTP: " + std::to_string(r.status));
+        return resposta->retornoConsulta->xmlNota;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Não foi possível consulta a ntoa a numeração:\r") + e.what());
+    }
+}

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "nfceapistandin.h"
+#include "platform/base/exception.h"
+#include "sync-payloads/nfceapi.h"
+
+using nfceapistandin::NfceApiStandIn;
+using nfceapistandin::Resposta;
+
+namespace {
+
+TCredenciaisNFCeAPI Credenciais() {
+    nfceapistandin::Configuracao c;
+    return {c.usuario, c.senha, c.cliente, c.segredo};
+}
+
+std::string MensagemDe(TNFCeAPI& api, const std::string& cnpj = "12345678000199") {
+    try {
+        api.consultarNFCe(cnpj, "35250312345678000199650010000000011000000017", true);
+    } catch (const plat::Exception& e) {
+        return e.what();
+    }
+    return "(sem erro)";
+}
+
+const std::string kWrapper = "Não foi possível consulta a ntoa a numeração:\r";
+
+} // namespace
+
+TEST(NFCeAPI, ReusaOTokenEEnviaOCorpoDoEscritor) {
+    NfceApiStandIn s;
+    s.DefineXml("<nfeProc>x</nfeProc>");
+    TNFCeAPI api(s.Endereco(), Credenciais());
+    EXPECT_EQ(api.consultarNFCe("12345678000199", "3525", true), "PG5mZVByb2M+eDwvbmZlUHJvYz4=");
+    EXPECT_EQ(api.consultarNFCe("", "3525", false), "PG5mZVByb2M+eDwvbmZlUHJvYz4=");
+    EXPECT_EQ(s.PedidosDeToken(), 1);
+    ASSERT_EQ(s.CorposConsulta().size(), 2u);
+    EXPECT_EQ(s.CorposConsulta()[0],
+              "{\r\n\t\"chaveAcesso\":\"3525\",\r\n\t\"cnpj\":\"12345678000199\",\r\n"
+              "\t\"naoRetornaStatusSefaz\":true,\r\n\t\"naoRetornaXml\":false\r\n}");
+    EXPECT_EQ(s.CorposConsulta()[1],
+              "{\r\n\t\"chaveAcesso\":\"3525\",\r\n\t\"cnpj\":null,\r\n"
+              "\t\"naoRetornaStatusSefaz\":true,\r\n\t\"naoRetornaXml\":true\r\n}");
+    EXPECT_EQ(s.AutorizacoesConsulta()[0], "Bearer tok-1");
+    // Values are form-encoded; the Basic credentials went only to the token route.
+    EXPECT_EQ(s.CorposToken()[0], "client=cliente%40teste&username=usuario&password=senha&grant_type=password");
+}
+
+TEST(NFCeAPI, TokenSemVidaFazOitoPedidosENenhumaConsulta) {
+    NfceApiStandIn s;
+    s.DefineExpiresIn(0);
+    TNFCeAPI api(s.Endereco(), Credenciais());
+    EXPECT_FALSE(api.validarToken(0));
+    EXPECT_EQ(s.PedidosDeToken(), 8);
+    EXPECT_EQ(MensagemDe(api), kWrapper + "Token de acesso inválido.");
+    EXPECT_EQ(s.PedidosDeToken(), 16);
+    EXPECT_EQ(s.Consultas(), 0);
+}
+
+TEST(NFCeAPI, RespostasDoServidor) {
+    struct Caso {
+        Resposta resposta;
+        std::string esperado;  // after the wrapper; "" = success with that xmlNota
+        std::string xml;
+    };
+    const Caso casos[] = {
+        {Resposta::Status201, "", "PG5mZVByb2MvPg=="},
+        {Resposta::XmlVazio, "", ""},
+        {Resposta::Status202, "Código HTTP: 202", ""},
+        {Resposta::Status500, "HTTP/1.1 500 Internal Server Error", ""},
+        {Resposta::JsonInvalido, "Resposta inválida do servidor.", ""},
+    };
+    for (const Caso& c : casos) {
+        NfceApiStandIn s;
+        s.DefineResposta(c.resposta);
+        TNFCeAPI api(s.Endereco(), Credenciais());
+        if (c.esperado.empty()) {
+            EXPECT_EQ(api.consultarNFCe("1", "2", true), c.xml);
+        } else {
+            EXPECT_EQ(MensagemDe(api), kWrapper + c.esperado);
+        }
+    }
+}
+
+TEST(NFCeAPI, FalhasDeRedeECredenciaisErradas) {
+    std::string endereco;
+    {
+        NfceApiStandIn s;
+        endereco = s.Endereco();
+        TNFCeAPI api(s.Endereco(), {"outro", "senha", "cliente@teste", "segredo"});
+        EXPECT_EQ(MensagemDe(api), kWrapper + "Erro: HTTP/1.1 401 Unauthorized");
+    }
+    TNFCeAPI parado(endereco, Credenciais());
+    EXPECT_EQ(MensagemDe(parado).rfind(kWrapper + "Falha ao tentar acessar o servidor:\r\r", 0), 0u);
+
+    // An answer that does not come within the read time-out.
+    NfceApiStandIn s;
+    s.DefineResposta(Resposta::Nenhuma);
+    TNFCeAPI api(s.Endereco(), Credenciais());
+    api.LimitesConsulta.readTimeoutMs = 300;
+    EXPECT_EQ(MensagemDe(api).rfind(kWrapper + "Erro: ", 0), 0u);
+}
