@@ -7,6 +7,8 @@
 #include "dav/escritores/davorcamento.h"
 #include "dav/escritores/davprevenda.h"
 #include "dav/baixa/itembaixarbo.h"
+#include "dav/condpag.h"
+#include "dav/davpv.h"
 #include "dav/pedidoc.h"
 #include "dav/venda.h"
 #include "davfixture.h"
@@ -205,6 +207,37 @@ TEST_F(EscritoresTest, EscritorOnLineSemNumeroDeDavNaoGravaPagamentos) {
     EXPECT_EQ(Conta("PEDIDOI"), 1);
     escritor->gravar(*venda);
     EXPECT_EQ(Conta("DAVPV_DINHEIRO", "ID_DAVPV = '" + venda->getIdDavpv() + "'"), 1);
+}
+
+TEST_F(EscritoresTest, PagamentosSubstituemOsDoDav) {
+    auto escritor = std::make_shared<TDav>(*conexao_, nullptr);
+    auto venda = Venda(0, escritor);
+    Item(*venda, "000123");
+    TPagamentoTicket ticket;
+    ticket.Quantidade = 2.9;
+    ticket.Valorunitario = 10;
+    TDavpv_financiamento financiamento;
+    financiamento.Valor = 100;
+    TDav_encerramento encerramento;
+    encerramento.Trocogerado = 5;
+    venda->vPagamentos->Ticket = &ticket;
+    venda->vPagamentos->Financiamento = &financiamento;
+    venda->vPagamentos->Encerramento = &encerramento;
+    escritor->gravar(*venda);
+    const std::string dav = "ID_DAVPV = '" + venda->getIdDavpv() + "'";
+    EXPECT_EQ(Texto("SELECT QUANTIDADE FROM DAVPV_TICKET WHERE " + dav), "2");
+    EXPECT_EQ(Conta("DAV_ENCERRAMENTO", "ID_DAV = '" + venda->getIdDavpv() + "'"), 1);
+    escritor->gravar(*venda);
+    EXPECT_EQ(Conta("DAVPV_FINANCIAMENTO", dav), 1);
+
+    financiamento.Valor = 0;
+    encerramento.Trocogerado = 0;
+    venda->vPagamentos->Ticket = nullptr;
+    escritor->gravar(*venda);
+    EXPECT_EQ(Conta("DAVPV_FINANCIAMENTO", dav) + Conta("DAVPV_TICKET", dav), 0);
+    EXPECT_EQ(Conta("DAV_ENCERRAMENTO"), 0);
+    venda->vPagamentos->Financiamento = nullptr;
+    venda->vPagamentos->Encerramento = nullptr;
 }
 
 class FaturadoTest : public EscritoresTest {
