@@ -20,6 +20,7 @@
 #include "records/cadastros.h"
 #include "records/cadusua.h"
 #include "records/filiais.h"
+#include "records/financeiro.h"
 #include "records/produto.h"
 #include "records/sessao.h"
 #include "records/vendas.h"
@@ -223,12 +224,21 @@ TEST_F(EscritoresTest, PagamentosSubstituemOsDoDav) {
     venda->vPagamentos->Ticket = &ticket;
     venda->vPagamentos->Financiamento = &financiamento;
     venda->vPagamentos->Encerramento = &encerramento;
+    TColPagamentoDigital digitais;
+    digitais.AddNew()->Valor = 7;
+    venda->vPagamentos->PagamentosDigitais = &digitais;
     escritor->gravar(*venda);
     const std::string dav = "ID_DAVPV = '" + venda->getIdDavpv() + "'";
+    // A digital payment recorded again keeps the identifier the database gave it.
+    const int id = digitais.GetItem(0)->Id;
+    EXPECT_GT(id, 0);
     EXPECT_EQ(Texto("SELECT QUANTIDADE FROM DAVPV_TICKET WHERE " + dav), "2");
     EXPECT_EQ(Conta("DAV_ENCERRAMENTO", "ID_DAV = '" + venda->getIdDavpv() + "'"), 1);
     escritor->gravar(*venda);
     EXPECT_EQ(Conta("DAVPV_FINANCIAMENTO", dav), 1);
+    EXPECT_EQ(digitais.GetItem(0)->Id, id);
+    EXPECT_EQ(Conta("PAGAMENTODIGITAL", dav), 1);
+    venda->vPagamentos->PagamentosDigitais = nullptr;
 
     financiamento.Valor = 0;
     encerramento.Trocogerado = 0;

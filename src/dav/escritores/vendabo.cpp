@@ -11,6 +11,7 @@
 #include "dav/creditodav.h"
 #include "dav/davpv.h"
 #include "records/cadastros.h"
+#include "records/financeiro.h"
 #include "records/vendas.h"
 #include <functional>
 #include <vector>
@@ -305,6 +306,23 @@ void TVendaBO::inserirPagamentos(TVenda& venda) {
                 else dao.inserir(*d);
             } else {
                 dao.excluir(filial, dav);
+            }
+        });
+        passo("Erro ao atualizar Pagamentos Digitais.\r", [&] {
+            TColPagamentoDigital* digitais = pag ? pag->PagamentosDigitais : nullptr;
+            if (digitais)
+                for (TPagamentoDigital* d : *digitais) {
+                    d->CodEmpresa = filial;
+                    d->ID_DAVPV = dav;
+                }
+            TPagamentoDigitalDAO dao(conexao_);
+            dao.Excluir(" ID_DAVPV = :PID AND CODEMPRESA = :PEMPRESA", {{"PID", dav}, {"PEMPRESA", filial}});
+            if (!digitais) return;
+            for (TPagamentoDigital* d : *digitais) {
+                d->CodPedido = venda.getCodPedido();
+                d->TipoPedido = venda.vCabecalho ? venda.vCabecalho->Tipopedido : std::string();
+                if (d->Id <= 0) dao.inserir(*d);
+                else dao.atualizar(*d);
             }
         });
         // A billed DAV leaves the customer's credits to its billing.
