@@ -250,6 +250,26 @@ TEST_F(EscritoresTest, PagamentosSubstituemOsDoDav) {
     venda->vPagamentos->Encerramento = nullptr;
 }
 
+TEST_F(EscritoresTest, DocumentoImportado92SoReservaAQuantidadeQueOsLotesNaoCobrem) {
+    Executa("INSERT INTO LOTES (CODEMPRESA, TIPOMOV, CODFORNEC, DOCUMENTO, CODPROD, CODLOTE, QUANTIDADE, QTDEBAIXADA) "
+            "VALUES ('001', '01', '000001', 'NF1', '000123', 'L1', 10, 2)");
+    Estoque("000123", 5);
+    Estoque("000124", 5);
+    TDav escritor(*conexao_, nullptr);
+    auto venda = Venda(0, nullptr);
+    TItem& lote = Item(*venda, "000123", 2);
+    lote.GetProduto()->SetTipoEstoque(0);
+    TItem& simples = Item(*venda, "000124", 1);
+    EXPECT_EQ(escritor.verificarLoteSerie(lote, *venda), 1);  // not imported
+    venda->vCabecalho->Tipopedidoimportado = "92";
+    // Lots free 8 less the grid's free 5: 3 cover 2 but not 4.
+    EXPECT_EQ(escritor.verificarLoteSerie(lote, *venda), 0);
+    lote.Quantidade = 4;
+    EXPECT_EQ(escritor.verificarLoteSerie(lote, *venda), 1);
+    // Neither lots nor serials: the figure starts from 0.
+    EXPECT_EQ(escritor.verificarLoteSerie(simples, *venda), 1);
+}
+
 class FaturadoTest : public EscritoresTest {
 protected:
     std::unique_ptr<TVenda> Faturada(std::shared_ptr<TDavFaturado>& escritor) {

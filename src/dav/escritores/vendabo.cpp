@@ -50,7 +50,36 @@ void ConfereFilial(const std::string& codEmpresa) {
         if (!std::isalnum(c)) throw plat::Exception("Código de filial inválido para o gerador de números: " + codEmpresa);
 }
 
+// The payment terms of a receivable the sale holds, when it has a value; empty otherwise.
+std::string PrazoDoReceber(const TVenda& venda) {
+    const TPagamentoPrazo* prazo = venda.vPagamentos ? venda.vPagamentos->Prazo : nullptr;
+    if (prazo && prazo->Condpag && prazo->Valor > 0) return prazo->Condpag->Codprazo;
+    return {};
+}
+
 } // namespace
+
+TComppedidoc* TVendaBO::prepararComplemento(TVenda& venda) {
+    if (!venda.vComplemento) return nullptr;
+    try {
+        TComppedidoc& comp = *venda.vComplemento;
+        if (venda.vCabecalho) {
+            const TPedidoc& cab = *venda.vCabecalho;
+            comp.Datavalidade = cab.Dtvalidadedocto;
+            comp.Filiais = cab.GetFiliais();
+            comp.Tipopedido = cab.Tipopedido;
+            comp.Codpedido = cab.Codpedido;
+            comp.Cliente = cab.GetCliente();
+        }
+        if (comp.Profissional) {
+            comp.Comissaoprof = comp.Profissional->Comissao;
+            comp.FiliaisProf = comp.Profissional->Filiais;
+        }
+        return &comp;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao preparar complemento para pedidoC.\r") + e.what());
+    }
+}
 
 void ReiniciaGenerator(const std::string& nome, plat::db::Connection& conexao) {
     plat::db::Query q(conexao);
@@ -114,24 +143,26 @@ bool TVendaBO::inserirCabecalho(TVenda& venda) {
             cab.HashMaquina = plat::Trim(sessao.getHashMaquina());
             cab.AplicativoUsandoRegistro = "PREVENDA";
             cab.Versao = plat::UpperCase(sessao.getVersao());
+            const std::string prazo = PrazoDoReceber(venda);
+            if (!prazo.empty()) cab.Codprazo = prazo;
             if (dao.inserir(&cab)) break;
         }
         gen.atualizarGenerator(TGenPDV::NomeGenerator(filial), numero, true);
     }
-    if (venda.vComplemento) {
-        TComppedidoc& comp = *venda.vComplemento;
-        comp.Tipopedido = cab.Tipopedido;
-        comp.Codpedido = cab.Codpedido;
-        TComppedidocDaoImpl(conexao_).inserir(comp);
-    }
+    if (venda.vComplemento) TComppedidocDaoImpl(conexao_).inserir(*prepararComplemento(venda));
     if (venda.vAoGravarCabecalho) venda.vAoGravarCabecalho();
     return true;
 }
 
 void TVendaBO::alterarCabecalho(TVenda& venda) {
     if (!venda.vCabecalho) throw plat::Exception("Não há cabeçalho na venda.");
-    TPedidocDaoImpl(conexao_).alterar(venda.vCabecalho.get());
-    if (venda.vComplemento) TComppedidocDaoImpl(conexao_).alterar(venda.vComplemento.get());
+    try {
+        if (venda.vTipoDAV == 10) venda.vCabecalho->Codprazo = PrazoDoReceber(venda);
+        TPedidocDaoImpl(conexao_).alterar(venda.vCabecalho.get());
+        if (venda.vComplemento) TComppedidocDaoImpl(conexao_).alterar(prepararComplemento(venda));
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
     if (venda.vAoGravarCabecalho) venda.vAoGravarCabecalho();
 }
 

@@ -9,6 +9,7 @@
 #include "dav/davpv.h"
 
 namespace plat::db { class Connection; }
+class TComppedidoc;
 class TGravaLog;
 class TItem;
 class TPedidoc;
@@ -28,6 +29,8 @@ public:
     // Inserts the header with a free order code of the branch, and the complement when there is one.
     bool inserirCabecalho(TVenda& venda);
     void alterarCabecalho(TVenda& venda);
+    // The sale's complement filled from its header, or nothing without one.
+    TComppedidoc* prepararComplemento(TVenda& venda);
     void inserirPagamentos(TVenda& venda);
     // Inserts or updates the document's PAF-ECF D2 register (with its mirror row).
     void gravarRegistroD2(TVenda& venda);
