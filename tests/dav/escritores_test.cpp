@@ -21,6 +21,7 @@
 #include "records/cadusua.h"
 #include "records/filiais.h"
 #include "records/financeiro.h"
+#include "records/parametros.h"
 #include "records/produto.h"
 #include "records/sessao.h"
 #include "records/vendas.h"
@@ -316,6 +317,26 @@ TEST_F(FaturadoTest, VezesImpressoSobreviveAGravacaoEAFalha) {
     EXPECT_THROW(escritor->gravar(*venda), plat::Exception);
     EXPECT_EQ(Texto("SELECT VEZESIMPRESSO FROM PEDIDOC"), "3");
     EXPECT_EQ(Conta("PEDIDOI"), 1);
+}
+
+TEST_F(FaturadoTest, BaseDeSubdivisaoReservaSeusComponentes) {
+    ParametrosDav(0, 1, 1);  // reserve at save, no stock check
+    Executa("INSERT INTO ITEMBAIXAR (CODPRODBASE, CODPROD, PERCENTUAL) VALUES ('000123', '000124', 25)");
+    Executa("INSERT INTO ITEMBAIXAR (CODPRODBASE, CODPROD, PERCENTUAL) VALUES ('000123', '000125', 75)");
+    Estoque("000124", 100);
+    Estoque("000125", 100);
+    std::shared_ptr<TDavFaturado> escritor;
+    auto venda = Faturada(escritor);
+    // The stock business object writes a billed DAV's reservation rows when the sale's
+    // parameters test stock at reservation.
+    venda->vParametrosDav = std::make_unique<TParamdav>();
+    venda->vParametrosDav->AcaoAoValidarEstoque = 1;
+    Item(*venda, "000123", 4);
+    escritor->gravar(*venda);
+    EXPECT_EQ(Conta("RESERVASI", "CODPROD = '000123'"), 0);
+    EXPECT_EQ(Texto("SELECT QUANTIDADE FROM RESERVASI WHERE CODPROD = '000124'"), "1");
+    EXPECT_EQ(Texto("SELECT QUANTIDADE FROM RESERVASI WHERE CODPROD = '000125'"), "3");
+    EXPECT_EQ(Conta("MOVLOG", "OBSERVACAO STARTING WITH 'Reserva efetuada, item '"), 1);
 }
 
 } // namespace
