@@ -127,7 +127,7 @@ struct Direto : bench::Banco {
                                   "VALUES (?, ?, ?, ?, ?)");
         d2Altera = &Banco::Prepara(tra, "UPDATE ECF_REGISTROD2 SET VALORDAV = ? WHERE CODEMPRESA = ? AND NUMDAV = ?");
         apagaItem = &Banco::Prepara(tra, "DELETE FROM PEDIDOI WHERE CODEMPRESA = ? AND TIPOPEDIDO = ? AND "
-                                         "CODPEDIDO = ? AND ID_ITEM = ?");
+                                         "CODPEDIDO = ? AND CODPROD = ? AND CODGRADE = ? AND SEQUENCIA = ?");
         apagaEspelhoI = &Banco::Prepara(tra, "DELETE FROM ESPELHOPEDIDOI WHERE CODEMPRESA = ? AND TIPOPEDIDO = ? AND "
                                              "CODPEDIDO = ? AND CODPROD = ? AND CODGRADE = ? AND SEQUENCIA = ?");
         apagaReservaI = &Banco::Prepara(tra, "DELETE FROM RESERVASI WHERE CODRESERVA = ? AND CODPROD = ? AND "
@@ -136,7 +136,7 @@ struct Direto : bench::Banco {
                                   "DESCRICAO, QUANTIDADE, UNIDADE, VLRUNIT, TOTALLIQUIDO, CANCELADO, TIPOALTERACAO) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'S', 'E')");
         sequencia = &Banco::Prepara(tra, "UPDATE PEDIDOI SET SEQUENCIA = ? WHERE CODEMPRESA = ? AND TIPOPEDIDO = ? "
-                                         "AND CODPEDIDO = ? AND ID_ITEM = ?");
+                                         "AND CODPEDIDO = ? AND CODPROD = ? AND CODGRADE = ? AND SEQUENCIA = ?");
         apagaD3 = &Banco::Prepara(tra, "DELETE FROM ECF_REGISTROD3 WHERE CODEMPRESA = ? AND NUMDAV = ?");
         tra->commit(&st);
         Check(st);
@@ -186,7 +186,7 @@ struct Direto : bench::Banco {
         Executa(tra, *espelhoCAltera, {md5, "001", "55", pedido});
         Log(tra, chave, "Pedido já gravado anteriormente, atualizando-o.MARIA");
         const std::string prodCancelado = Codigo(kCancelado), idCancelado = std::to_string(primeiro + kCancelado);
-        Executa(tra, *apagaItem, {"001", "55", pedido, idCancelado});
+        Executa(tra, *apagaItem, {"001", "55", pedido, prodCancelado, "0000", std::to_string(kCancelado)});
         Executa(tra, *d4, {std::to_string(100000 + n), "001", dav, std::to_string(kCancelado), prodCancelado,
                            "PRODUTO " + prodCancelado, "1", "UN", "10", "10"});
         Executa(tra, *apagaEspelhoI, {"001", "55", pedido, prodCancelado, "0000", std::to_string(kCancelado)});
@@ -198,7 +198,7 @@ struct Direto : bench::Banco {
         for (int i = 1; i <= kItens; ++i) {
             if (i == kCancelado) continue;
             const std::string prod = Codigo(i), s = std::to_string(++seq);
-            Executa(tra, *sequencia, {s, "001", "55", pedido, std::to_string(primeiro + i)});
+            Executa(tra, *sequencia, {s, "001", "55", pedido, prod, "0000", std::to_string(i)});
             Executa(tra, *d3, {"001", dav, s, prod, "PRODUTO " + prod, "1", "UN", "10", "10"});
         }
         Log(tra, chave, "Finalizando operação." + pedido);
