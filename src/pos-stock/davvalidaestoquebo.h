@@ -24,6 +24,12 @@ public:
     static bool semReserva();
     static bool reservaNoFaturamento();
 
+    // The same answers under the names the DAV writers use.
+    static bool validaEstoque() { return naoValidaEstoque(); }
+    static bool validaEstoqueNoFaturamento() { return validarEstoqueNivel3(); }
+    static bool efetuaReserva() { return semReserva(); }
+    static bool registraPrevisaoLote() { return reservaNoFaturamento(); }
+
     // Tests: forgets the class-level parameters.
     static void ResetInstance();
 };

@@ -5,7 +5,16 @@
 #include <memory>
 
 #include "core/conexao.h"
+#include "dav/cheque.h"
+#include "dav/clientedao.h"
+#include "dav/condpag.h"
+#include "dav/creditodav.h"
 #include "dav/davpv.h"
+#include "records/cadastros.h"
+#include "records/financeiro.h"
+#include "records/vendas.h"
+#include <functional>
+#include <vector>
 #include "dav/davpvdao.h"
 #include "dav/genpdv.h"
 #include "dav/gravalogdao.h"
@@ -41,7 +50,36 @@ void ConfereFilial(const std::string& codEmpresa) {
         if (!std::isalnum(c)) throw plat::Exception("Código de filial inválido para o gerador de números: " + codEmpresa);
 }
 
+// The payment terms of a receivable the sale holds, when it has a value; empty otherwise.
+std::string PrazoDoReceber(const TVenda& venda) {
+    const TPagamentoPrazo* prazo = venda.vPagamentos ? venda.vPagamentos->Prazo : nullptr;
+    if (prazo && prazo->Condpag && prazo->Valor > 0) return prazo->Condpag->Codprazo;
+    return {};
+}
+
 } // namespace
+
+TComppedidoc* TVendaBO::prepararComplemento(TVenda& venda) {
+    if (!venda.vComplemento) return nullptr;
+    try {
+        TComppedidoc& comp = *venda.vComplemento;
+        if (venda.vCabecalho) {
+            const TPedidoc& cab = *venda.vCabecalho;
+            comp.Datavalidade = cab.Dtvalidadedocto;
+            comp.Filiais = cab.GetFiliais();
+            comp.Tipopedido = cab.Tipopedido;
+            comp.Codpedido = cab.Codpedido;
+            comp.Cliente = cab.GetCliente();
+        }
+        if (comp.Profissional) {
+            comp.Comissaoprof = comp.Profissional->Comissao;
+            comp.FiliaisProf = comp.Profissional->Filiais;
+        }
+        return &comp;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao preparar complemento para pedidoC.\r") + e.what());
+    }
+}
 
 void ReiniciaGenerator(const std::string& nome, plat::db::Connection& conexao) {
     plat::db::Query q(conexao);
@@ -105,24 +143,26 @@ bool TVendaBO::inserirCabecalho(TVenda& venda) {
             cab.HashMaquina = plat::Trim(sessao.getHashMaquina());
             cab.AplicativoUsandoRegistro = "PREVENDA";
             cab.Versao = plat::UpperCase(sessao.getVersao());
+            const std::string prazo = PrazoDoReceber(venda);
+            if (!prazo.empty()) cab.Codprazo = prazo;
             if (dao.inserir(&cab)) break;
         }
         gen.atualizarGenerator(TGenPDV::NomeGenerator(filial), numero, true);
     }
-    if (venda.vComplemento) {
-        TComppedidoc& comp = *venda.vComplemento;
-        comp.Tipopedido = cab.Tipopedido;
-        comp.Codpedido = cab.Codpedido;
-        TComppedidocDaoImpl(conexao_).inserir(comp);
-    }
+    if (venda.vComplemento) TComppedidocDaoImpl(conexao_).inserir(*prepararComplemento(venda));
     if (venda.vAoGravarCabecalho) venda.vAoGravarCabecalho();
     return true;
 }
 
 void TVendaBO::alterarCabecalho(TVenda& venda) {
     if (!venda.vCabecalho) throw plat::Exception("Não há cabeçalho na venda.");
-    TPedidocDaoImpl(conexao_).alterar(venda.vCabecalho.get());
-    if (venda.vComplemento) TComppedidocDaoImpl(conexao_).alterar(venda.vComplemento.get());
+    try {
+        if (venda.vTipoDAV == 10) venda.vCabecalho->Codprazo = PrazoDoReceber(venda);
+        TPedidocDaoImpl(conexao_).alterar(venda.vCabecalho.get());
+        if (venda.vComplemento) TComppedidocDaoImpl(conexao_).alterar(prepararComplemento(venda));
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
     if (venda.vAoGravarCabecalho) venda.vAoGravarCabecalho();
 }
 
@@ -130,35 +170,221 @@ void TVendaBO::inserirPagamentos(TVenda& venda) {
     const std::string filial = Filial(venda);
     const std::string dav = venda.getIdDavpv();
     const TColPagamentos* pag = venda.vPagamentos.get();
-    try {
-        TDavpv_dinheiroDaoImpl dinheiroDao(conexao_);
-        dinheiroDao.excluir(filial, dav);
-        if (pag && pag->Dinheiro > 0) {
-            TDavpv_dinheiro dinheiro;
-            dinheiro.CodEmpresa = filial;
-            dinheiro.Id_davpv = dav;
-            dinheiro.Valor = pag->Dinheiro;
-            dinheiroDao.gravar(dinheiro);
+    // Each kind replaces what the DAV had of it; the prefix names the kind that failed.
+    auto passo = [](const char* prefixo, const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            throw plat::Exception(std::string(prefixo) + e.what());
         }
-    } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Erro ao inserir pagamentos em dinheiro.\r") + e.what());
-    }
+    };
     try {
-        TDavpv_cartaoDaoImpl cartaoDao(conexao_);
-        cartaoDao.excluir(filial, dav);
-        if (pag && pag->Cartoes) {
-            double total = 0;
-            for (int i = 0; i < pag->Cartoes->Count(); ++i) total += pag->Cartoes->GetItem(i)->GetTotal();
-            if (total > 0)
-                for (int i = 0; i < pag->Cartoes->Count(); ++i) {
-                    TDavpv_cartao* c = pag->Cartoes->GetItem(i);
-                    c->CodEmpresa = filial;
-                    c->Id_davpv = dav;
-                    cartaoDao.inserir(*c);
+        passo("Erro ao atualizar dinheiro do DAV.\r", [&] {
+            TDavpv_dinheiroDaoImpl dao(conexao_);
+            dao.excluir(filial, dav);
+            if (pag && pag->Dinheiro > 0) {
+                TDavpv_dinheiro dinheiro;
+                dinheiro.CodEmpresa = filial;
+                dinheiro.Id_davpv = dav;
+                dinheiro.Valor = pag->Dinheiro;
+                dao.gravar(dinheiro);
+            }
+        });
+        passo("Erro ao atualizar cheques do DAV.\r", [&] {
+            TDavpv_chequeDaoImpl dao(conexao_);
+            TDavpv_cheque chave;
+            chave.Id_davpv = dav;
+            chave.Codempresa = filial;
+            dao.excluir(chave);
+            if (!pag || !pag->Cheques || pag->Cheques->GetTotal() <= 0) return;
+            TColDavpv_cheque lista;
+            std::vector<std::unique_ptr<TDavpv_cheque>> donos;
+            try {
+                TBancosDao bancos(conexao_);
+                TAgenciaDao agencias(conexao_);
+                TClienteDao clientes(conexao_);
+                for (int i = 0; i < pag->Cheques->Count(); ++i) {
+                    const TCheque& c = *pag->Cheques->GetItem(i);
+                    auto d = std::make_unique<TDavpv_cheque>();
+                    d->Id_davpv = dav;
+                    d->Codempresa = filial;
+                    d->Banco = bancos.buscar(c.Codbanco);
+                    if (!d->Banco) d->Banco = std::make_unique<TBancos>(c.Codbanco, c.Nomebanco);
+                    d->Agencia = agencias.buscar(c.Codbanco, c.Codagencia);
+                    if (!d->Agencia)
+                        d->Agencia = std::make_unique<TAgencia>(std::make_unique<TBancos>(c.Codbanco, c.Nomebanco),
+                                                                c.Codagencia);
+                    d->Dt_emissao = plat::StrToDate(c.GetDt_emissao());
+                    d->Dt_entrada = plat::StrToDate(c.GetDt_entrada());
+                    d->Cliente = clientes.buscar(c.Codcliente);
+                    d->Marcado = c.Tipo;
+                    d->Conta = c.Conta;
+                    d->Numcheque = c.Numcheque;
+                    d->Vlrcheque = c.Valor;
+                    d->Sacado = c.Sacado;
+                    d->Lancado = c.Lancado;
+                    d->Digconta = c.Digconta;
+                    d->Digagen = c.Digagen;
+                    d->Nomebanco = c.Nomebanco;
+                    d->Digcheque = c.Digcheque;
+                    d->PessoaFJ = c.PessoaFJ;
+                    d->CNPJCPF = c.GetCNPJCPF();
+                    d->Telefone = c.Telefone;
+                    lista.Add(d.get());
+                    donos.push_back(std::move(d));
                 }
-        }
+            } catch (const std::exception& e) {
+                throw plat::Exception(std::string("Erro ao gerar receber com cheques.\r") + e.what());
+            }
+            dao.inserirLista(lista);
+        });
+        passo("Erro ao atualizar ticket do DAV.\r", [&] {
+            TDavpv_ticketDaoImpl dao(conexao_);
+            dao.excluir(filial, dav);
+            if (!pag || !pag->Ticket || pag->Ticket->total() <= 0) return;
+            TDavpv_ticket ticket;
+            ticket.CodEmpresa = filial;
+            ticket.Id_davpv = dav;
+            ticket.Quantidade = static_cast<int>(pag->Ticket->Quantidade);
+            ticket.Valorunitario = pag->Ticket->Valorunitario;
+            ticket.Descontoperc = pag->Ticket->Descontoperc;
+            ticket.Descontovalor = pag->Ticket->Descontovalor;
+            dao.inserir(ticket);
+        });
+        const TPagamentoPrazo* prazo = pag ? pag->Prazo : nullptr;
+        passo("Erro ao atualizar receber do DAV.\r", [&] {
+            TDavpv_recebermanualcabDaoImpl cabecalhos(conexao_);
+            TDavpv_recebermanualparcDaoImpl parcelas(conexao_);
+            cabecalhos.excluir(filial, dav);
+            parcelas.excluir(filial, dav);
+            if (!prazo || prazo->Valor <= 0 || !prazo->ParcelasManuais) return;
+            TDavpv_recebermanualcab cab;
+            cab.CodEmpresa = filial;
+            cab.Id_davpv = dav;
+            cab.Dtemissao = prazo->DataEmissao;
+            cab.Valorreceber = prazo->Valor;
+            cab.Taxajuros = prazo->Parcelas ? prazo->Parcelas->Juros : 0;
+            cab.Numeroparcelas = prazo->Parcelas ? prazo->Parcelas->Count() : 0;
+            if (prazo->Parcelas && prazo->Parcelas->Count() > 0) cab.Dtinicial = prazo->Parcelas->Items(0)->Vencimento;
+            cab.TipoDoc = prazo->TipoDoc;
+            cabecalhos.inserir(cab);
+            if (!prazo->Parcelas) return;
+            for (int i = 0; i < prazo->Parcelas->Count(); ++i) {
+                const TParcelaPrazo& p = *prazo->Parcelas->Items(i);
+                TDavpv_recebermanualparc parcela;
+                parcela.CodEmpresa = filial;
+                parcela.Id_davpv = dav;
+                parcela.Numeroparcela = p.Numero;
+                parcela.Vencimento = p.Vencimento;
+                parcela.Valor = p.Valor;
+                parcelas.inserir(parcela);
+            }
+        });
+        passo("Erro ao atualizar receber do DAV.\r", [&] {
+            TDavpv_receberDaoImpl dao(conexao_);
+            dao.excluir(filial, dav);
+            if (!prazo || prazo->Valor <= 0 || prazo->ParcelasManuais) return;
+            TDavpv_receber receber;
+            receber.CodEmpresa = filial;
+            receber.Id_davpv = dav;
+            receber.Codprazo = prazo->Condpag ? prazo->Condpag->Codprazo : std::string();
+            receber.Valor = prazo->Valor;
+            receber.TipoDoc = prazo->TipoDoc;
+            receber.EncargoPrazo = prazo->EncargoPrazo;
+            dao.inserir(receber);
+        });
+        passo("Erro ao atualizar Cartão POS.\r", [&] {
+            TDavpv_convenioDaoImpl dao(conexao_);
+            dao.excluir(filial, dav);
+            if (!pag || !pag->Convenios || pag->Convenios->GetTotal() <= 0) return;
+            for (int i = 0; i < pag->Convenios->Count(); ++i) {
+                TDavpv_convenio* c = pag->Convenios->GetItem(i);
+                c->CodEmpresa = filial;
+                c->Id_davpv = dav;
+                dao.inserir(*c);
+            }
+        });
+        passo("Erro ao atualizar Cartão TEF.\r", [&] {
+            TDavpv_cartaoDaoImpl dao(conexao_);
+            dao.excluir(filial, dav);
+            if (!pag || !pag->Cartoes || pag->Cartoes->GetTotal() <= 0) return;
+            for (int i = 0; i < pag->Cartoes->Count(); ++i) {
+                TDavpv_cartao* c = pag->Cartoes->GetItem(i);
+                c->CodEmpresa = filial;
+                c->Id_davpv = dav;
+                dao.inserir(*c);
+            }
+        });
+        passo("Erro ao atualizar financiamento.\r", [&] {
+            TDavpv_financiamentoDaoImpl dao(conexao_);
+            TDavpv_financiamento* f = pag ? pag->Financiamento : nullptr;
+            if (f && f->Valor > 0) {
+                f->CodEmpresa = filial;
+                f->Id_davpv = dav;
+                if (dao.buscar(filial, dav)) dao.alterar(*f);
+                else dao.inserir(*f);
+            } else {
+                dao.excluir(filial, dav);
+            }
+        });
+        passo("Erro ao atualizar depósito.\r", [&] {
+            TDavpv_depositoDaoImpl dao(conexao_);
+            TDavpv_deposito* d = pag ? pag->Deposito : nullptr;
+            if (d && d->Valor > 0) {
+                d->CodEmpresa = filial;
+                d->Id_davpv = dav;
+                if (dao.buscar(filial, dav)) dao.alterar(*d);
+                else dao.inserir(*d);
+            } else {
+                dao.excluir(filial, dav);
+            }
+        });
+        passo("Erro ao atualizar Pagamentos Digitais.\r", [&] {
+            TColPagamentoDigital* digitais = pag ? pag->PagamentosDigitais : nullptr;
+            if (digitais)
+                for (TPagamentoDigital* d : *digitais) {
+                    d->CodEmpresa = filial;
+                    d->ID_DAVPV = dav;
+                }
+            TPagamentoDigitalDAO dao(conexao_);
+            dao.Excluir(" ID_DAVPV = :PID AND CODEMPRESA = :PEMPRESA", {{"PID", dav}, {"PEMPRESA", filial}});
+            if (!digitais) return;
+            for (TPagamentoDigital* d : *digitais) {
+                d->CodPedido = venda.getCodPedido();
+                d->TipoPedido = venda.vCabecalho ? venda.vCabecalho->Tipopedido : std::string();
+                if (d->Id <= 0) dao.inserir(*d);
+                else dao.atualizar(*d);
+            }
+        });
+        // A billed DAV leaves the customer's credits to its billing.
+        if (!venda.vDAVFaturado)
+            passo("Erro ao atualizar créditos.\r", [&] {
+                TDavpv_creditoDaoImpl dao(conexao_);
+                const std::string codPedido = venda.getCodPedido();
+                if (auto atuais = dao.listar("id_davpv=" + plat::QuotedStr(dav) + " And documentobaixa=" +
+                                             plat::QuotedStr(codPedido) + " And codempresa=" + plat::QuotedStr(filial)))
+                    for (int i = 0; i < atuais->Count(); ++i) dao.excluirCredito(*atuais->GetItem(i));
+                if (!pag || !pag->Creditos || pag->Creditos->GetTotal() <= 0) return;
+                for (int i = 0; i < pag->Creditos->Count(); ++i) {
+                    const TDavpv_credito& c = *pag->Creditos->GetItem(i);
+                    TDavpv_credito novo;
+                    novo.CodEmpresa = filial;
+                    novo.Id_davpv = dav;
+                    novo.Tipodocumento = c.Tipodocumento;
+                    novo.Documento = c.Documento;
+                    novo.Tiporegistro = "M";
+                    novo.Tipodocumentobaixa = "55";
+                    novo.Documentobaixa = codPedido;
+                    novo.Valorreservado = c.Valorreservado;
+                    novo.CodEmpresaOrigem = c.CodEmpresaOrigem;
+                    const bool existe = dao.buscarCredito(novo) != nullptr;
+                    if (!existe) dao.inserir(novo);
+                    else if (novo.Valorreservado > 0) dao.alterar(novo);
+                    else dao.excluirCredito(novo);
+                }
+            });
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Erro ao inserir pagamentos em cartão.\r") + e.what());
+        throw plat::Exception(std::string("Erro ao inserir pagamentos da venda.\r") + e.what());
     }
 }
 
