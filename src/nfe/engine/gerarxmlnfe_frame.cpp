@@ -24,6 +24,8 @@ struct DocumentoGuarda {
 };
 
 std::string Campo(plat::db::Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
+// Flag columns of CDOPERC are text in some databases: an empty or unreadable one counts as 0.
+int Inteiro(plat::db::Query& q, const char* nome) { return plat::StrToIntDef(plat::Trim(Campo(q, nome)), 0); }
 
 } // namespace
 
@@ -122,7 +124,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         const std::string serie = plat::Trim(serieInformada);
         AbreCabecalho(cabecalho, codEmpresa, numNF, serie);
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numNF + " não encontrada.");
-        ctx.FormaPgtoOutros = cabecalho.FieldByName("FORMAPGTOOUTROS").AsInteger();
+        ctx.FormaPgtoOutros = Inteiro(cabecalho, "FORMAPGTOOUTROS");
         const std::string codOper = Campo(cabecalho, "CODOPER");
         // 3
         ctx.Operacao = PerfilOperacao(conexao, codOper);
@@ -176,7 +178,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         RetornaCodigoAjuste(conexao, codOper, codigoAjuste);
         const bool ajustePropria =
             codigoAjuste == "2" || codigoAjuste == "3" || codigoAjuste == "4" ||
-            (codigoAjuste == "5" && cabecalho.FieldByName("CLIENTEEMPRESANFE").AsInteger() == 1);
+            (codigoAjuste == "5" && Inteiro(cabecalho, "CLIENTEEMPRESANFE") == 1);
         // 12
         GerarEmit(conexao, guarda.doc, infNFe, codMunicipio);
         // 13
@@ -189,8 +191,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         const bool exportacao = ctx.TipoExportacao > 0;
         std::string nomeDest, documentoDest;
         GerarDest(conexao, ctx, guarda.doc, infNFe, numNF, serie, codEmpresa, Campo(cabecalho, "CODCLIENTE"),
-                  cabecalho.FieldByName("CONTRIBUINTEICMS").AsInteger() == 0 &&
-                      !cabecalho.FieldByName("CONTRIBUINTEICMS").IsNull(),
+                  Inteiro(cabecalho, "CONTRIBUINTEICMS") == 0,
                   ajustePropria, exportacao, importacao, nomeDest, documentoDest);
         // 14
         if (!plat::Trim(Campo(cabecalho, "ENDERECO_LOCAL_ENTREGA")).empty() &&
@@ -204,7 +205,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         double totalTributos = 0;
         if (importacao) {
             if (Campo(cabecalho, "TPOPERACAO") == "D" &&
-                cabecalho.FieldByName("NOTACOMPLEMENTOIMPORTACAO").AsInteger() == 1) {
+                Inteiro(cabecalho, "NOTACOMPLEMENTOIMPORTACAO") == 1) {
                 importacaoDados = BuscarInfoImportacao(conexao, codEmpresa, Campo(cabecalho, "SERIENFORIGEM"),
                                                        Campo(cabecalho, "NUMNFORIGCOMPL"), serie, numNF);
                 totalTributos = cabecalho.FieldByName("VLRAPROXTRIBFEDERAL").AsFloat() +

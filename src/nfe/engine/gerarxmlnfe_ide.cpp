@@ -26,6 +26,7 @@ using plat::db::Query;
 
 std::string Campo(Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
 std::string CampoT(Query& q, const char* nome) { return plat::Trim(q.FieldByName(nome).AsString()); }
+int Inteiro(Query& q, const char* nome) { return plat::StrToIntDef(CampoT(q, nome), 0); }
 
 std::string SubstituiTodos(std::string texto, const std::string& de, const std::string& por) {
     for (size_t p = texto.find(de); p != std::string::npos; p = texto.find(de, p + por.size()))
@@ -237,7 +238,7 @@ std::string TClassGerarXmlNfe::GerarIde(plat::db::Connection& conexao, TContexto
     std::unique_ptr<TPedidoestorno> estorno = estornoDao.buscar(codEmpresaSessao, tipoPedido, codPedido);
     const bool eEstorno = estorno && !estorno->Numnf.empty();
     if (eEstorno)
-        natureza = cab.FieldByName("NOTACOMPLEMENTODIFAL").AsInteger() == 1
+        natureza = Inteiro(cab, "NOTACOMPLEMENTODIFAL") == 1
                        ? "COMPLEMENTO DE DIFAL"
                        : "999 Estorno de NFe nao cancelada no prazo legal";
     std::unique_ptr<TColRestituicaoicmsstdev> restituicoes;
@@ -293,8 +294,7 @@ std::string TClassGerarXmlNfe::GerarIde(plat::db::Connection& conexao, TContexto
     const std::string inscEst = Campo(cab, "INSCEST");
     const bool consumidor =
         Campo(cab, "TIPOCLIENTE") == "0" ||
-        (!cab.FieldByName("CONTRIBUINTEICMS").IsNull() && cab.FieldByName("CONTRIBUINTEICMS").AsInteger() == 0 &&
-         inscEst != "ISENTO" && inscEst != "NAO INSCRITO");
+        (Inteiro(cab, "CONTRIBUINTEICMS") == 0 && inscEst != "ISENTO" && inscEst != "NAO INSCRITO");
     AdicionarElemento(doc, ide, "indFinal", consumidor ? "1" : "0");
     if (ctx.FinalidadeNFe == "2" || ctx.FinalidadeNFe == "3") {
         AdicionarElemento(doc, ide, "indPres", "0");
