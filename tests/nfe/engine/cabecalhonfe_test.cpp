@@ -21,11 +21,10 @@
 #include "platform/xml/schema.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
+#include "notasnfe.h"
 
 namespace {
 
-using G = TClassGerarXmlNfe;
-namespace fs = std::filesystem;
 
 // ---- routines without a database
 
@@ -150,77 +149,7 @@ TEST(Elementos, HashCsrtIsBase64OfSha1) {
 
 // ---- the document on a database
 
-class CabecalhoNFe : public ::testing::Test {
-protected:
-    mvtest::TestDatabase db;
-    std::unique_ptr<plat::db::Connection> cn = db.Connect();
-    fs::path pasta = fs::temp_directory_path() / ("nfecab_" + std::to_string(::getpid()) + "_" +
-                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    TConfiguracaoNFe config;
-    std::vector<std::string> log;
-
-    void SetUp() override {
-        fs::create_directories(pasta);
-        TConexao::getInstancia().setConexao(cn.get());
-        TParametrosBO::ResetInstance();
-        TParametrosBO::getInstancia(cn.get());
-        Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('1', 'SAO PAULO', 'SP', '3550308')");
-        Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('2', 'RIO DE JANEIRO', 'RJ', "
-             "'3304557')");
-        Exec("INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL, CGC, INSCEST, ENDERECO, NUMERO, BAIRRO, CODCIDADE, "
-             "ESTADO, CEP, TELEFONE, REGIMETRIBUTARIO, SERIESINTEGRA) VALUES ('01', 'LOJA MODELO LTDA', "
-             "'12345678000195', '111222333444', 'RUA DAS FLORES', '100', 'CENTRO', '1', 'SP', '01001-000', "
-             "'(011) 3333-4444', 'R', '1')");
-        Exec("INSERT INTO PARANFE (CODEMPRESA, VERSAOLAYOUT, TIPOAMBIENTE, ORDENARITENSPOR, DANFEPAISAGEM, "
-             "CODREGTRIBUT) VALUES ('01', '4.00', 2, '0', 'N', '3')");
-        Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ENDERECO, BAIRRO, CODCIDADE, ESTADO, CEP, "
-             "INSCEST, TIPOCLIENTE, CONTRIBUINTEICMS, FONE) VALUES ('000001', 'CLIENTE EXEMPLO SA', "
-             "'98765432000110', 'J', 'AV ATLANTICA', 'COPACABANA', '2', 'RJ', '22010-000', '12345678', '1', 1, "
-             "'21 2222-3333')");
-        Exec("INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE) VALUES ('000001', 'AV ATLANTICA', '500')");
-        Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')");
-        Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, HORAEMISSAO, CODOPER, NOP, "
-             "NOP2, TIPOPEDIDO, CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '1', '000001', '2024-01-10', "
-             "'10:30:00', '001', '6102', '', '51', '00000077', 100)");
-        Exec("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '51', '00000077', "
-             "'000001')");
-        TSessao::getInstancia().setFilialLogada("01");
-        config.TipoAmbiente = "2";
-        config.VersaoAplicacao = "1.0";
-        config.VersaoLayout = "4.00";
-        config.DiretorioXML = pasta.string();
-        config.Log = [this](const std::string& l) { log.push_back(l); };
-    }
-    void TearDown() override {
-        TSessao::ResetInstance();
-        TParametrosBO::ResetInstance();
-        TConexao::ResetInstance();
-        std::error_code ec;
-        fs::remove_all(pasta, ec);
-    }
-    void Exec(const std::string& sql) { cn->ExecuteDirect(sql); }
-
-    // Builds invoice 00001234 and answers the saved document's text (UTF-8), or the error.
-    std::string Gerar(const std::string& tpEmis = "1", std::string* erroSaida = nullptr,
-                      std::string* chaveSaida = nullptr) {
-        plat::db::Query cab(*cn);
-        std::string chave, erro;
-        G::FGerarXML(*cn, cab, config, "01", "00001234", "1", tpEmis, pasta.string(), chave, false, erro);
-        if (erroSaida) *erroSaida = erro;
-        if (chaveSaida) *chaveSaida = chave;
-        if (!erro.empty()) return erro;
-        return plat::ReadFileBytes((pasta / "XML_NFE00001234.XML").string());
-    }
-    static std::string Tag(const std::string& xml, const std::string& tag) {
-        const auto a = xml.find("<" + tag + ">");
-        if (a == std::string::npos) return "<none>";
-        const auto b = xml.find("</" + tag + ">", a);
-        return xml.substr(a + tag.size() + 2, b - a - tag.size() - 2);
-    }
-    static bool Tem(const std::string& xml, const std::string& tag) {
-        return xml.find("<" + tag + ">") != std::string::npos || xml.find("<" + tag + "/>") != std::string::npos;
-    }
-};
+using CabecalhoNFe = NotasNFe;
 
 TEST_F(CabecalhoNFe, HeaderGroupsPassTheOfficialSchemaUpToTheItems) {
     std::string erro, chave;
@@ -287,12 +216,7 @@ TEST_F(CabecalhoNFe, ECommerceOrdersGetTheIntermediaryIndicatorFromItsDate) {
 }
 
 TEST_F(CabecalhoNFe, ExportRecipientIsForeign) {
-    Exec("UPDATE CDOPERC SET OPERACAOEXPORTACAO = '1' WHERE CODOPER = '001'");
-    Exec("UPDATE NFSAIDC SET NOP = '7101' WHERE NUMNF = '00001234'");
-    Exec("UPDATE CLIENTE SET DOCUMENTOESTRANGEIRO = 'P123456', CODPAIS = '0639' WHERE CODCLIENTE = '000001'");
-    Exec("INSERT INTO PAISES (CODPAIS, NOMEPAIS) VALUES ('0639', 'ARGENTINA')");
-    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, UFLOCEMBARQUE, NOMELOCEMBARQUE, NOMELOCDESPACHO) "
-         "VALUES ('01', '00001234', '1', 'SP', 'PORTO DE SANTOS', 'SANTOS')");
+    Exportacao();
     const std::string xml = Gerar();
     EXPECT_EQ(Tag(xml, "idDest"), "3");
     EXPECT_EQ(Tag(xml, "idEstrangeiro"), "P123456");
@@ -394,6 +318,57 @@ TEST_F(CabecalhoNFe, ReturnedNfceIsFoundByItsLastSixDigits) {
     EXPECT_NE(xml.find("<NFref><refNFe>35231212345678000195650010001234561000000015</refNFe></NFref>"),
               std::string::npos)
         << xml;
+}
+
+// Every invoice of the shared set passes the official schema up to the items, with the header
+// its kind asks for.
+TEST_F(CabecalhoNFe, SharedInvoiceSet) {
+    struct Caso {
+        const char* nome;
+        void (NotasNFe::*cenario)();
+        std::vector<std::pair<std::string, std::string>> tags;
+        std::vector<std::string> trechos;
+    };
+    const std::vector<Caso> casos = {
+        {"venda", nullptr, {{"finNFe", "1"}, {"tpNF", "1"}, {"CRT", "3"}}, {}},
+        {"simples", &NotasNFe::EmitenteSimples, {{"CRT", "1"}}, {}},
+        {"exportacao", &NotasNFe::Exportacao, {{"idDest", "3"}, {"UF", "SP"}}, {"<UF>EX</UF>", "<exporta>"}},
+        {"importacao", &NotasNFe::Importacao, {{"tpNF", "0"}, {"idDest", "3"}, {"idEstrangeiro", "EXP-1"}}, {}},
+        {"devolucao de venda", &NotasNFe::DevolucaoVenda, {{"finNFe", "4"}, {"tpNF", "0"}},
+         {"<NFref><refNFe>35231212345678000195550010000009001000000011</refNFe></NFref>"}},
+        {"devolucao de compra", &NotasNFe::DevolucaoCompra, {{"finNFe", "4"}, {"tpNF", "1"}},
+         {"<NFref><refNF><cUF>33</cUF><AAMM>2311</AAMM><CNPJ>98765432000110</CNPJ><mod>01</mod><serie>1</serie>"
+          "<nNF>555</nNF></refNF></NFref>"}},
+        {"complemento", &NotasNFe::Complemento, {{"finNFe", "2"}, {"indPres", "0"}},
+         {"<NFref><refNFe>35231212345678000195550010000009001000000011</refNFe></NFref>"}},
+        {"estorno", &NotasNFe::Estorno, {{"finNFe", "3"}, {"natOp", "999 Estorno de NFe nao cancelada no prazo legal"}},
+         {"<NFref><refNFe>35231212345678000195550010000009001000000011</refNFe></NFref>"}},
+        {"restituicao", &NotasNFe::Restituicao, {{"finNFe", "3"}, {"natOp", "RESTITUICAO ICMS ST"}},
+         {"<NFref><refNFe>35231212345678000195550010000009001000000011</refNFe></NFref><NFref><refNFe>"
+          "33231198765432000110550010000005551000000010</refNFe></NFref></ide>"}},
+        {"nota de credito", &NotasNFe::NotaCredito, {{"finNFe", "3"}}, {}},
+    };
+    for (const Caso& c : casos) {
+        TearDown();
+        cn.reset();
+        db = mvtest::TestDatabase();
+        cn = db.Connect();
+        SetUp();
+        if (c.cenario) (this->*c.cenario)();
+        std::string erro;
+        const std::string xml = Gerar("1", &erro);
+        ASSERT_EQ(erro, "") << c.nome;
+        for (const auto& [tag, valor] : c.tags) EXPECT_EQ(Tag(xml, tag), valor) << c.nome << " " << tag;
+        for (const auto& t : c.trechos) EXPECT_NE(xml.find(t), std::string::npos) << c.nome << "\n" << xml;
+        // Without items the schema stops at the first place det belongs: the end of infNFe, or
+        // the closing groups that follow det.
+        const auto r = Valida(xml);
+        const std::string ns = "{http://www.portalfiscal.inf.br/nfe}";
+        const bool faltaDet = r.reason.rfind("Element '" + ns + "infNFe': Missing child element(s).", 0) == 0 &&
+                              r.reason.find(ns + "det )") != std::string::npos;
+        const bool depoisDoDet = r.reason.rfind("Element '" + ns + "exporta' is unexpected", 0) == 0;
+        EXPECT_TRUE(faltaDet || depoisDoDet) << c.nome << ": " << r.reason << "\n" << xml;
+    }
 }
 
 // ---- operation lookups
