@@ -371,6 +371,53 @@ TEST_F(CabecalhoNFe, SharedInvoiceSet) {
     }
 }
 
+TEST_F(CabecalhoNFe, CounterNoteReferencesTheProducersNoteAndItsCte) {
+    Exec("UPDATE CDOPERC SET CONTRANOTAPRODUTOR = 'S'");
+    Exec("UPDATE CLIENTE SET CODFORNEC = 'F00009', PESSOA_FJ = 'F', CGCCPF = '12345678909', INSCEST = ''");
+    Exec("INSERT INTO CONTRANOTAPRODUTOR (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, NUMNFPRODUTOR, SERIENFPRODUTOR, "
+         "DTEMISSAONFPRODUTOR) VALUES ('01', '51', '00000077', '321', '1', '2023-12-20')");
+    std::string xml = Gerar();
+    EXPECT_NE(xml.find("<NFref><refNFP><cUF>33</cUF><AAMM>2312</AAMM><CPF>12345678909</CPF><IE>ISENTO</IE>"
+                       "<mod>0</mod><serie>1</serie><nNF>321</nNF></refNFP></NFref></ide>"),
+              std::string::npos)
+        << xml;
+    Exec("INSERT INTO CHAVENFEVINCULADACTE_NFENTRCMAT (CODEMPRESA, CODFORNEC, NUMERONF, CHAVEACESSO) VALUES ('01', "
+         "'F00009', '00001234', '35231212345678000195570010000000011000000019')");
+    xml = Gerar();
+    EXPECT_NE(xml.find("</refNFP></NFref><NFref><refCTe>35231212345678000195570010000000011000000019</refCTe>"
+                       "</NFref></ide>"),
+              std::string::npos)
+        << xml;
+}
+
+TEST_F(CabecalhoNFe, CouponsBehindASaleInvoice) {
+    Exec("UPDATE NFSAIDC SET NOP = '5929' WHERE NUMNF = '00001234'");
+    Exec("INSERT INTO NFEPEDI (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, CODEMPRESAPEDIDO) VALUES ('01', "
+         "'00001234', '1', '03000456', '56', '01')");
+    Exec("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA) VALUES ('01', '0003', '000456', 'E003X')");
+    std::string xml = Gerar();
+    EXPECT_NE(xml.find("<NFref><refECF><mod>2D</mod><nECF>003</nECF><nCOO>000456</nCOO></refECF></NFref>"),
+              std::string::npos)
+        << xml;
+    // Not in ENCERRA: the NFC-e of that point of sale and number.
+    Exec("DELETE FROM ENCERRA");
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CHAVEACESSO) VALUES ('01', '00000456', '03', "
+         "'35231212345678000195650030000004561000000017')");
+    xml = Gerar();
+    EXPECT_NE(xml.find("<NFref><refNFe>35231212345678000195650030000004561000000017</refNFe></NFref>"),
+              std::string::npos)
+        << xml;
+}
+
+TEST_F(CabecalhoNFe, ElectronicSeriesOfTheKey) {
+    EXPECT_EQ(G::SerieChave(*cn, "01", "001"), "1");
+    EXPECT_EQ(G::SerieChave(*cn, "01", "U"), "1");
+    Exec("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('UTILIZASERIEELETRONICA', 'I', 1)");
+    Exec("INSERT INTO NUMERACAOSERIENFE (CODEMPRESA, SERIE, SERIEELETRONICA) VALUES ('01', '2', '920')");
+    EXPECT_EQ(G::SerieChave(*cn, "01", "2"), "920");
+    EXPECT_EQ(G::SerieChave(*cn, "01", "3"), "3");
+}
+
 // ---- operation lookups
 
 class OperacaoNFe : public CabecalhoNFe {
