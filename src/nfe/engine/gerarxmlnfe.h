@@ -2,15 +2,179 @@
 // The NF-e XML builder. Every operation is class-level: the class is never instantiated, and the
 // NFC-e builder derives from it and calls its operations through the class. Database and file
 // errors reach the caller unchanged; no operation shows a message.
+#include <memory>
 #include <string>
+
+#include "platform/datetime/datetime.h"
 
 namespace plat::db {
 class Connection;
 class Query;
 } // namespace plat::db
 
+// The document is a libxml2 tree; these are its document and node types.
+struct _xmlDoc;
+struct _xmlNode;
+using TDocumentoNFe = _xmlDoc;
+using TNoNFe = _xmlNode;
+
+struct TConfiguracaoNFe;
+struct TContextoNFe;
+struct TPerfilOperacaoNFe;
+class TInfoImportacaoNFE;
+
+// The NF-e namespace carried by the root of every document.
+inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
+
 class TClassGerarXmlNfe {
 public:
+    // ---- the document frame
+
+    // Builds and saves the unsigned document of one invoice (XML_NFE<numero>.XML in the invoice
+    // folder). `cabecalho` is left open on the header row for the caller. The access key goes
+    // in and comes back final. Empty error text on success.
+    static void FGerarXML(plat::db::Connection& conexao, plat::db::Query& cabecalho, const TConfiguracaoNFe& config,
+                          const std::string& codEmpresa, const std::string& numNF, const std::string& serie,
+                          const std::string& tpEmis, const std::string& pastaNotas, std::string& chaveAcesso,
+                          bool faturar, std::string& erro);
+    // Opens the header row (NFSAIDC and its joins) of the invoice on the query.
+    static void AbreCabecalho(plat::db::Query& query, const std::string& codEmpresa, const std::string& numNF,
+                              const std::string& serie);
+    // The order clause of PARANFE.OrdenarItensPor ("" for an unknown value).
+    static std::string OrdemItens(const std::string& ordenarItensPor);
+    // The series written in the key and in ide (leading zeros gone; "1" when it is no number).
+    static std::string SerieChave(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                  const std::string& serie);
+
+    // ---- elements (libxml2 tree; texts are Windows-1252 and converted once here)
+
+    static TDocumentoNFe* CriarDocumento();
+    static void LiberarDocumento(TDocumentoNFe* documento);
+    // The root NFe with the NF-e namespace as its default namespace, already the document's root.
+    static TNoNFe* CriarRaiz(TDocumentoNFe* documento);
+    static TNoNFe* CriarElemento(TDocumentoNFe* documento, const std::string& tag);
+    // Frees an element that was never appended.
+    static void LiberarNo(TNoNFe* no);
+    // Appends <tag>value</tag> unless the skip rules drop it: an empty value or "0.000" (except
+    // for cEANTrib, cEAN, IE, CNPJ, CPF and idEstrangeiro), "0.00" without keepZero, a blank
+    // value without keepBlank. The text written is trimmed.
+    static void AdicionarElemento(TDocumentoNFe* documento, TNoNFe* pai, const std::string& tag,
+                                  const std::string& valor, bool mantemZero = true, bool mantemBranco = true);
+    static void AdicionarAtributo(TDocumentoNFe* documento, TNoNFe* no, const std::string& nome,
+                                  const std::string& valor);
+    static void AdicionarNo(TNoNFe* pai, TNoNFe* filho);
+    static TNoNFe* CriarInfNFe(TDocumentoNFe* documento, TNoNFe* raiz, const std::string& chaveAcesso,
+                               const std::string& versao);
+    // The document as UTF-8 bytes with the declaration (what the saved file holds).
+    static std::string TextoDocumento(TDocumentoNFe* documento);
+    static void SalvarDocumento(TDocumentoNFe* documento, const std::string& arquivo);
+
+    // ---- numbers, dates and texts
+
+    // Truncated to `decimais` decimals on the value's 15-significant-digit text.
+    static double TruncaDecimal(int decimais, double valor);
+    static std::string FormataData(TDateTime data);
+    // "YYYY-MM-DDTHH:MM:SS" + the state's UTC offset; "Erro ao converter data :" + date + cause.
+    static std::string FormataDataHoraUTC(const std::string& uf, TDateTime dataHora);
+    static std::string RetornaNumeros(const std::string& texto);
+    static std::string RemoveZerosEsquerda(const std::string& texto);
+    static std::string FormataTelefone(const std::string& texto);
+    static std::string RemoverCaracteresEspeciais(const std::string& texto);
+    static int RetornaCodigoUF(const std::string& uf);
+    static bool CFOPCombustivel(const std::string& cfop);
+
+    // ---- access key
+
+    static std::string GerarChaveAcesso(int codigoUF, const std::string& cnpj, TDateTime emissao,
+                                        const std::string& serie, const std::string& numNF,
+                                        const std::string& tpEmis);
+    // Raises plat::EConvertError on a character that is no digit.
+    static std::string GerarDigitoVerificador(const std::string& digitos);
+    static std::string FAlteraChaveAcesso(const std::string& chave, const std::string& tpEmis);
+    static std::string VerificaChaveAcesso(const std::string& chave, const std::string& cnpj, TDateTime emissao);
+
+    // ---- operation profile and lookups
+
+    static bool NotaRessarcimentoST(plat::db::Connection& conexao, const std::string& codOper);
+    static int ApuracaoICMSST(plat::db::Connection& conexao, const std::string& codOper);
+    static int AjusteICMSST(plat::db::Connection& conexao, const std::string& codOper);
+    static bool NotaRestituicaoST(plat::db::Connection& conexao, const std::string& codOper);
+    static bool NotaCreditoICMS(plat::db::Connection& conexao, const std::string& codOper);
+    static bool NotaAnulacaoFrete(plat::db::Connection& conexao, const std::string& codOper);
+    // tpNF ("0" entry, "1" exit); fills the complement kinds of the profile.
+    static std::string RetornaTipoNF(plat::db::Connection& conexao, const std::string& codOper,
+                                     TPerfilOperacaoNFe& perfil);
+    static bool IPIIncideFrete(plat::db::Connection& conexao, const std::string& codOper);
+    static bool OperacaoComExterior(const std::string& nop, const std::string& nop2);
+    // Every flag of the operation, in the order the frame reads them.
+    static TPerfilOperacaoNFe PerfilOperacao(plat::db::Connection& conexao, const std::string& codOper);
+    static std::unique_ptr<TInfoImportacaoNFE> BuscarInfoImportacao(plat::db::Connection& conexao,
+                                                                     const std::string& codEmpresa,
+                                                                     const std::string& serieOrigem,
+                                                                     const std::string& numOrigem,
+                                                                     const std::string& serie,
+                                                                     const std::string& numNF);
+    // CDOPERC.OPERACAOEXPORTACAO, 0 when empty.
+    static int OperacaoExportacao(plat::db::Connection& conexao, const std::string& codOper);
+    // No row leaves `codigo` as given.
+    static void RetornaCodigoAjuste(plat::db::Connection& conexao, const std::string& codOper, std::string& codigo);
+    // Leaves `query` open on the CDOPERC row. With a build's context the flags of that build are
+    // used; without one (the sending screen) those of the operation given.
+    static void RetornaFinalidadeNFe(plat::db::Query& query, const std::string& codOper, std::string& finalidade,
+                                     const std::string& numNFOrigCompl, TContextoNFe* contexto = nullptr);
+    static void RetornaDescricaoOperacao(plat::db::Connection& conexao, const std::string& codOper,
+                                         std::string& descricao);
+
+    // ---- groups
+
+    static std::string GerarIde(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                                TNoNFe* infNFe, plat::db::Query& cabecalho, const std::string& numNF,
+                                const std::string& serie, const std::string& codMunicipio,
+                                const std::string& tpEmis, const std::string& tpNF, const std::string& chave,
+                                const std::string& ufFilial);
+    static std::string RetornaIndPag(plat::db::Connection& conexao, const TConfiguracaoNFe& config,
+                                     const std::string& codEmpresa, const std::string& codOper,
+                                     const std::string& codCliente, const std::string& serie,
+                                     const std::string& numNF, const std::string& codPedido,
+                                     const std::string& tipoPedido);
+    static std::string RetornaFornecedorCliente(plat::db::Connection& conexao, const std::string& codCliente);
+    static bool OperacaoContraNotaProdutor(plat::db::Connection& conexao, const std::string& codOper);
+    static void GerarEmit(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* infNFe,
+                          const std::string& codMunicipio);
+    static void GerarDest(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                          TNoNFe* infNFe, const std::string& numNF, const std::string& serie,
+                          const std::string& codEmpresa, const std::string& codCliente, bool naoContribuinte,
+                          bool ajustePropria, bool exportacao, bool importacao, std::string& nome,
+                          std::string& documentoDest);
+    static void GerarEntrega(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* infNFe,
+                             const std::string& nome, const std::string& documentoDest, plat::db::Query& cabecalho);
+    static void GerarAutXML(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* infNFe,
+                            const std::string& documentoDest);
+    static std::string RetornaCRT(plat::db::Connection& conexao, const std::string& codEmpresa);
+    static std::string RetornaNomePais(plat::db::Connection& conexao, const std::string& codPais);
+    static std::string RetornaCodigoMunicipio(plat::db::Connection& conexao, const std::string& codCidade);
+    static void GerarExporta(plat::db::Connection& conexao, TDocumentoNFe* documento, const std::string& serie,
+                             const std::string& numNF, const std::string& codEmpresa, TNoNFe* infNFe);
+    static void GerarCompra(const std::string& notaEmpenho, const std::string& numeroPedido,
+                            TDocumentoNFe* documento, TNoNFe* infNFe, const std::string& numeroContrato);
+    // The technical-note date gate of infRespTec for the running program.
+    static bool DataRespTecVigente(plat::db::Connection& conexao);
+    static void GerarInfRespTec(plat::db::Connection& conexao, TDocumentoNFe* documento, const std::string& chave,
+                                const std::string& codEmpresa, TNoNFe* infNFe);
+    static std::string GerarHashCSRT(const std::string& chave, const std::string& csrt);
+    // Raw 20-byte SHA-1 digest of the trimmed text.
+    static std::string GerarSHA1(const std::string& texto);
+
+    // ---- references of returns
+
+    static void GerarRefDevolucaoVenda(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* ide,
+                                       plat::db::Query& cabecalho);
+    static void GerarRefDevolucaoCompra(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* ide,
+                                        plat::db::Query& cabecalho, const std::string& codFornecedor);
+    static void GerarRefNotaProdutor(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* ide,
+                                     const std::string& codEmpresa, const std::string& tipoPedido,
+                                     const std::string& codPedido, plat::db::Query& cabecalho);
+
     // ---- shared with the NF-e items
 
     // Opens on the query the lot write-offs (LOTEMOVBAIXA with the product's ANVISA columns) of

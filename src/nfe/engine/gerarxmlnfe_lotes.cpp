@@ -37,10 +37,3 @@ bool TClassGerarXmlNfe::LocalizaLote(plat::db::Query& query, const std::string& 
     query.Open();
     return !query.IsEmpty();
 }
-
-std::string TClassGerarXmlNfe::FormataDecimal(int decimais, double valor) {
-    plat::FormatSettings ponto;
-    ponto.decimalSeparator = '.';
-    ponto.thousandSeparator = '\0';
-    return plat::FormatFloat("0." + std::string(decimais > 0 ? decimais : 0, '0'), valor, ponto);
-}

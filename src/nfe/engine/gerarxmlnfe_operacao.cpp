@@ -1,0 +1,248 @@
+// The operation profile of an invoice (CDOPERC read once per document), its import data and the
+// operation lookups: adjustment code, finality and description.
+#include "nfe/engine/gerarxmlnfe.h"
+
+#include "nfe/engine/contextonfe.h"
+#include "nfe/engine/infoimportacao.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+
+namespace {
+
+// One CDOPERC row by code; `false` when the operation does not exist.
+bool LeOperacao(plat::db::Query& q, const std::string& colunas, const std::string& codOper) {
+    q.SetSQL("SELECT " + colunas + " FROM CDOPERC WHERE CODOPER = :PCODOPER");
+    q.ParamByName("PCODOPER").AsString(codOper);
+    q.Open();
+    return !q.Eof();
+}
+
+std::string Texto(plat::db::Query& q, const char* campo) { return q.FieldByName(campo).AsString(); }
+int Inteiro(plat::db::Query& q, const char* campo) {
+    const auto& f = q.FieldByName(campo);
+    return f.IsNull() ? 0 : plat::StrToIntDef(plat::Trim(f.AsString()), 0);
+}
+bool Comeca(const std::string& texto, const char* inicio) { return texto.rfind(inicio, 0) == 0; }
+
+} // namespace
+
+namespace {
+
+const char* const kColunasPerfil =
+    "TPOPERACAO, NOP, DEVVENDA, NFAJUSTEICMSST, NFAPURACAOICMSST, NOTACREDITOICMS, NOTAANULACAOFRETE, "
+    "NOTACOMPLEMENTOVALOR, NOTACOMPLEMENTODIFAL, NOTACOMPLEMENTOFCP";
+
+// Every flag from a row holding the profile's columns; a missing row gives the neutral profile.
+TPerfilOperacaoNFe PerfilDaLinha(plat::db::Query& q, std::string* tipoNF = nullptr) {
+    TPerfilOperacaoNFe p;
+    if (tipoNF) *tipoNF = "1";
+    if (q.Eof()) return p;
+    const std::string tp = Texto(q, "TPOPERACAO");
+    const std::string nop = Texto(q, "NOP");
+    const int ajuste = Inteiro(q, "NFAJUSTEICMSST");
+    const std::string nop4 = plat::Copy(nop, 1, 4);
+    p.NotaRessarcimentoST = tp == "C" && ajuste == 6 && (nop4 == "5603" || nop4 == "6603");
+    const int apuracao = Inteiro(q, "NFAPURACAOICMSST");
+    if ((apuracao == 1 || apuracao == 2) && (Comeca(nop, "1603") || Comeca(nop, "5949")) && (tp == "D" || tp == "C"))
+        p.ApuracaoICMSST = apuracao;
+    p.AjusteICMSST = (tp == "A" && ajuste != 8) ? 0 : ajuste;
+    p.NotaRestituicaoST = ajuste == 7;
+    p.NotaCreditoICMS = Inteiro(q, "NOTACREDITOICMS") == 1;
+    p.NotaAnulacaoFrete = tp == "B" && Inteiro(q, "NOTAANULACAOFRETE") == 1 &&
+                          (Comeca(nop, "5206") || Comeca(nop, "6206"));
+    p.NotaComplementoValor = Inteiro(q, "NOTACOMPLEMENTOVALOR");
+    p.NotaComplementoDifal = Inteiro(q, "NOTACOMPLEMENTODIFAL") == 1;
+    p.NotaComplementoFCP = Inteiro(q, "NOTACOMPLEMENTOFCP") == 1;
+    if (tipoNF && (tp == "9" || tp == "A" || tp == "D" || Texto(q, "DEVVENDA") == "S")) *tipoNF = "0";
+    return p;
+}
+
+TPerfilOperacaoNFe LePerfil(plat::db::Connection& conexao, const std::string& codOper,
+                            std::string* tipoNF = nullptr) {
+    plat::db::Query q(conexao);
+    LeOperacao(q, kColunasPerfil, codOper);
+    return PerfilDaLinha(q, tipoNF);
+}
+
+} // namespace
+
+bool TClassGerarXmlNfe::NotaRessarcimentoST(plat::db::Connection& conexao, const std::string& codOper) {
+    return LePerfil(conexao, codOper).NotaRessarcimentoST;
+}
+
+int TClassGerarXmlNfe::ApuracaoICMSST(plat::db::Connection& conexao, const std::string& codOper) {
+    return LePerfil(conexao, codOper).ApuracaoICMSST;
+}
+
+int TClassGerarXmlNfe::AjusteICMSST(plat::db::Connection& conexao, const std::string& codOper) {
+    return LePerfil(conexao, codOper).AjusteICMSST;
+}
+
+bool TClassGerarXmlNfe::NotaRestituicaoST(plat::db::Connection& conexao, const std::string& codOper) {
+    return LePerfil(conexao, codOper).NotaRestituicaoST;
+}
+
+bool TClassGerarXmlNfe::NotaCreditoICMS(plat::db::Connection& conexao, const std::string& codOper) {
+    try {
+        return LePerfil(conexao, codOper).NotaCreditoICMS;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Falha ao verificar tipo de operação.") + e.what());
+    }
+}
+
+bool TClassGerarXmlNfe::NotaAnulacaoFrete(plat::db::Connection& conexao, const std::string& codOper) {
+    return LePerfil(conexao, codOper).NotaAnulacaoFrete;
+}
+
+std::string TClassGerarXmlNfe::RetornaTipoNF(plat::db::Connection& conexao, const std::string& codOper,
+                                             TPerfilOperacaoNFe& perfil) {
+    std::string tipo;
+    const TPerfilOperacaoNFe lido = LePerfil(conexao, codOper, &tipo);
+    perfil.NotaComplementoValor = lido.NotaComplementoValor;
+    perfil.NotaComplementoDifal = lido.NotaComplementoDifal;
+    perfil.NotaComplementoFCP = lido.NotaComplementoFCP;
+    return tipo;
+}
+
+bool TClassGerarXmlNfe::IPIIncideFrete(plat::db::Connection& conexao, const std::string& codOper) {
+    plat::db::Query q(conexao);
+    return LeOperacao(q, "IPIINCIDEFRETE", codOper) && Texto(q, "IPIINCIDEFRETE") == "S";
+}
+
+bool TClassGerarXmlNfe::OperacaoComExterior(const std::string& nop, const std::string& nop2) {
+    auto na = [](const std::string& t, size_t pos) { return t.size() > pos && t[pos] == '3'; };
+    return na(nop, 0) || na(nop, 5) || na(nop2, 0) || na(nop2, 5);
+}
+
+TPerfilOperacaoNFe TClassGerarXmlNfe::PerfilOperacao(plat::db::Connection& conexao, const std::string& codOper) {
+    return LePerfil(conexao, codOper);
+}
+
+std::unique_ptr<TInfoImportacaoNFE> TClassGerarXmlNfe::BuscarInfoImportacao(
+    plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& serieOrigem,
+    const std::string& numOrigem, const std::string& serie, const std::string& numNF) {
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT NFSAIDC.CODCLIENTE, NFSAIDC.NOP, NFSAIDC.NOP2, NFSAIDC.CODOPER, CDOPERC.DEVVENDA "
+             "FROM NFSAIDC JOIN CDOPERC ON CDOPERC.CODOPER = NFSAIDC.CODOPER "
+             "WHERE NFSAIDC.CODEMPRESA = :PCODEMPRESA AND NFSAIDC.NUMNF = :PNUMNF AND NFSAIDC.SERIE = :PSERIE "
+             "AND (UPPER(CDOPERC.TPOPERACAO) = 'A' OR (UPPER(CDOPERC.TPOPERACAO) = 'D' AND "
+             "CDOPERC.NOTACOMPLEMENTOIMPORTACAO = 1))");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("PNUMNF").AsString(numNF);
+    q.ParamByName("PSERIE").AsString(serie);
+    q.Open();
+    if (q.Eof()) return nullptr;
+    if (!OperacaoComExterior(Texto(q, "NOP"), Texto(q, "NOP2")) || Texto(q, "DEVVENDA") == "S") return nullptr;
+    const std::string codCliente = Texto(q, "CODCLIENTE");
+
+    const bool origem = !serieOrigem.empty() && !numOrigem.empty();
+    plat::db::Query c(conexao);
+    c.SetSQL("SELECT NRODOCIMP, DTREGDI, DTDESEMBARACO, UFLOCEMBARQUE, NOMELOCEMBARQUE, VIATRANSP, AFRMM "
+             "FROM COMPLNFE WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE");
+    c.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    c.ParamByName("PNUMNF").AsString(origem ? numOrigem : numNF);
+    c.ParamByName("PSERIE").AsString(origem ? serieOrigem : serie);
+    c.Open();
+    if (c.Eof()) return nullptr;
+    auto info = std::make_unique<TInfoImportacaoNFE>(codCliente);
+    info->NroDocImp = Texto(c, "NRODOCIMP");
+    info->DtRegDI = c.FieldByName("DTREGDI").AsDateTime();
+    info->DtDesembaraco = c.FieldByName("DTDESEMBARACO").AsDateTime();
+    info->UfLocEmbarque = Texto(c, "UFLOCEMBARQUE");
+    info->NomeLocEmbarque = Texto(c, "NOMELOCEMBARQUE");
+    info->ViaTransp = Inteiro(c, "VIATRANSP");
+    info->AFRMM = c.FieldByName("AFRMM").AsFloat();
+
+    plat::db::Query a(conexao);
+    a.SetSQL("SELECT CODPROD, CODFABRIC, VLRBCII, VLRDESPADU, VLRII, VLRIOF, VLRBCPISCOFINS, AFRMMITEM, "
+             "SISCOMEXITEM FROM COMPLNFEI WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE");
+    a.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    a.ParamByName("PNUMNF").AsString(numNF);
+    a.ParamByName("PSERIE").AsString(serie);
+    for (a.Open(); !a.Eof(); a.Next()) {
+        TProdutoAdicao ad;
+        ad.CodProd = Texto(a, "CODPROD");
+        ad.CodFabricante = Texto(a, "CODFABRIC");
+        ad.VlrBCII = a.FieldByName("VLRBCII").AsFloat();
+        ad.VlrDespAdu = a.FieldByName("VLRDESPADU").AsFloat();
+        ad.VlrII = a.FieldByName("VLRII").AsFloat();
+        ad.VlrIOF = a.FieldByName("VLRIOF").AsFloat();
+        ad.VlrBCPisCofins = a.FieldByName("VLRBCPISCOFINS").AsFloat();
+        ad.AFRMM = a.FieldByName("AFRMMITEM").AsFloat();
+        ad.Siscomex = a.FieldByName("SISCOMEXITEM").AsFloat();
+        info->Adicoes.push_back(ad);
+    }
+    return info;
+}
+
+int TClassGerarXmlNfe::OperacaoExportacao(plat::db::Connection& conexao, const std::string& codOper) {
+    plat::db::Query q(conexao);
+    return LeOperacao(q, "OPERACAOEXPORTACAO", codOper) ? Inteiro(q, "OPERACAOEXPORTACAO") : 0;
+}
+
+void TClassGerarXmlNfe::RetornaCodigoAjuste(plat::db::Connection& conexao, const std::string& codOper,
+                                            std::string& codigo) {
+    plat::db::Query q(conexao);
+    if (!LeOperacao(q, "NFEAJUSTE, NFAJUSTEICMSST, ANTECIPAICMSARROZ", codOper)) return;
+    if (Texto(q, "ANTECIPAICMSARROZ") == "S") codigo = "4";
+    else if (Inteiro(q, "NFAJUSTEICMSST") > 0) codigo = "5";
+    else codigo = Texto(q, "NFEAJUSTE");
+}
+
+void TClassGerarXmlNfe::RetornaFinalidadeNFe(plat::db::Query& query, const std::string& codOper,
+                                             std::string& finalidade, const std::string& numNFOrigCompl,
+                                             TContextoNFe* contexto) {
+    query.Close();
+    // The profile's columns come along so that a call outside a build reads its flags here.
+    query.SetSQL(std::string("SELECT DEVCMP, DEVOLUCAOSIMBOLICA, DEVOLUCAOVARIOSPEDIDOS, ANTECIPAICMSARROZ, "
+                             "NFEAJUSTE, APROPRIACAOCREDITOICMS, UTILIZACAOCREDITOICMS, ") +
+                 kColunasPerfil + " FROM CDOPERC WHERE CODOPER = :PCODOPER");
+    query.ParamByName("PCODOPER").AsString(codOper);
+    query.Open();
+
+    bool estorno = false, apropriacao = false;
+    finalidade = "1";
+    if (!numNFOrigCompl.empty()) finalidade = "2";
+    if (!query.Eof()) {
+        const std::string ajusteST = plat::Trim(query.FieldByName("NFAJUSTEICMSST").AsString());
+        const std::string nfeAjuste = plat::Trim(query.FieldByName("NFEAJUSTE").AsString());
+        const std::string tp = query.FieldByName("TPOPERACAO").AsString();
+        if (ajusteST == "3") {
+            estorno = true;
+            finalidade = "3";
+        }
+        if (nfeAjuste == "1" || nfeAjuste == "2" || nfeAjuste == "3" || ajusteST == "1" || ajusteST == "2" ||
+            query.FieldByName("ANTECIPAICMSARROZ").AsString() == "S")
+            finalidade = "3";
+        if ((tp == "A" && query.FieldByName("DEVVENDA").AsString() == "S") ||
+            (tp == "B" && query.FieldByName("DEVCMP").AsString() == "S") ||
+            query.FieldByName("DEVOLUCAOSIMBOLICA").AsString() == "S" ||
+            (tp == "A" && query.FieldByName("DEVOLUCAOVARIOSPEDIDOS").AsString() == "S"))
+            finalidade = "4";
+        // A text comparison, as the code is stored as text: "10" sorts below "3".
+        if (ajusteST > "3" && (Inteiro(query, "APROPRIACAOCREDITOICMS") == 1 ||
+                               Inteiro(query, "UTILIZACAOCREDITOICMS") == 1)) {
+            apropriacao = true;
+            finalidade = "3";
+        }
+    }
+    // Outside a build (the sending screen) the flags are those of the operation given.
+    const TPerfilOperacaoNFe perfil = contexto ? contexto->Operacao : PerfilDaLinha(query);
+    if (perfil.NotaRessarcimentoST) finalidade = "3";
+    if (perfil.ApuracaoICMSST == 1 || perfil.ApuracaoICMSST == 2) finalidade = "3";
+    if (perfil.NotaRestituicaoST) finalidade = "3";
+    if (perfil.NotaComplementoDifal) finalidade = "3";
+    if (perfil.NotaComplementoFCP) finalidade = "2";
+    if (perfil.NotaAnulacaoFrete) finalidade = "1";
+    if (perfil.NotaCreditoICMS) finalidade = "3";
+    if (contexto) {
+        contexto->NotaEstornoCredito = estorno;
+        contexto->NotaApropriacaoCredito = apropriacao;
+    }
+}
+
+void TClassGerarXmlNfe::RetornaDescricaoOperacao(plat::db::Connection& conexao, const std::string& codOper,
+                                                 std::string& descricao) {
+    plat::db::Query q(conexao);
+    descricao = LeOperacao(q, "DESCRICAO", codOper) ? Texto(q, "DESCRICAO") : std::string();
+}

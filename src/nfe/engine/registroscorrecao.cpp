@@ -1,0 +1,157 @@
+#include "nfe/engine/registroscorrecao.h"
+
+#include "core/funcoes.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+
+MV_PUBLISHED(TNfSaidcCreditoICMS,
+    MV_PROP(CodEmpresa),
+    MV_PROP(TipoPedido),
+    MV_PROP(CodPedido),
+    MV_PROP(NumNF),
+    MV_PROP(Serie),
+    MV_PROP(Descricao),
+    MV_PROP(Observacao_Fiscal),
+    MV_PROP(Cod_Ajuste_Reg_C197),
+    MV_PROP(Data_Emissao),
+    MV_PROP(Valor_Credito_ICMS))
+
+namespace {
+
+std::string Condicao(const std::string& condicao) {
+    if (condicao.empty()) return {};
+    if (plat::UpperCase(condicao).find("WHERE") != std::string::npos) return "\n" + condicao;
+    return "\nWHERE" + condicao;
+}
+
+std::string Texto(plat::db::Query& q, const char* c) { return q.FieldByName(c).AsString(); }
+std::string TextoOpcional(plat::db::Query& q, const char* c) {
+    plat::db::Field* f = q.FindField(c);
+    return f ? f->AsString() : std::string();
+}
+
+} // namespace
+
+std::unique_ptr<TPedidoestorno> TPedidoestornoDAO::buscar(const std::string& codEmpresa,
+                                                          const std::string& tipoPedido,
+                                                          const std::string& codPedido) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("SELECT PEDIDOESTORNO.CODEMPRESA, PEDIDOESTORNO.NUMNF, PEDIDOESTORNO.SERIE, PEDIDOESTORNO.TIPOPEDIDO, "
+             "PEDIDOESTORNO.CODPEDIDO, PEDIDOESTORNO.CHAVEACESSO, PEDIDOESTORNO.JUSTIFICATIVA FROM PEDIDOESTORNO "
+             "WHERE PEDIDOESTORNO.CODEMPRESA = :CODEMPRESA AND PEDIDOESTORNO.TIPOPEDIDO = :TIPOPEDIDO "
+             "AND PEDIDOESTORNO.CODPEDIDO = :CODPEDIDO");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("TIPOPEDIDO").AsString(tipoPedido);
+    q.ParamByName("CODPEDIDO").AsString(codPedido);
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto r = std::make_unique<TPedidoestorno>();
+    r->Codempresa = Texto(q, "CODEMPRESA");
+    r->Numnf = Texto(q, "NUMNF");
+    r->Serie = TFuncoes::converteSerie(Texto(q, "SERIE"), false, false);
+    r->Tipopedido = Texto(q, "TIPOPEDIDO");
+    r->Codpedido = Texto(q, "CODPEDIDO");
+    r->Chaveacesso = Texto(q, "CHAVEACESSO");
+    r->Justificativa = Texto(q, "JUSTIFICATIVA");
+    return r;
+}
+
+std::unique_ptr<TColRestituicaoicmsstentdev> TRestituicaoicmsstentdevDAO::buscar(const std::string& condicao) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("SELECT CODEMPRESA, NUMNFDEVOLUCAO, SERIENFDEVOLUCAO, NUMNFENTRADA, CODFORNECNFENTRADA, ID, "
+             "IDRESTITUICAOICMSSTDEV, CHAVENFEENTRADA, CGCCPFENTRADA FROM RESTITUICAOICMSSTENTDEV" +
+             Condicao(condicao));
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto lista = std::make_unique<TColRestituicaoicmsstentdev>();
+    for (; !q.Eof(); q.Next()) {
+        TRestituicaoicmsstentdev r;
+        r.Codempresa = Texto(q, "CODEMPRESA");
+        r.Numnfdevolucao = Texto(q, "NUMNFDEVOLUCAO");
+        r.Serienfdevolucao = Texto(q, "SERIENFDEVOLUCAO");
+        r.Numnfentrada = Texto(q, "NUMNFENTRADA");
+        r.Codfornecnfentrada = Texto(q, "CODFORNECNFENTRADA");
+        r.Id = q.FieldByName("ID").AsInteger();
+        r.Idrestituicaoicmsstdev = q.FieldByName("IDRESTITUICAOICMSSTDEV").AsInteger();
+        r.Chavenfeentrada = Texto(q, "CHAVENFEENTRADA");
+        r.CGCCPFENTRADA = Texto(q, "CGCCPFENTRADA");
+        lista->push_back(std::move(r));
+    }
+    return lista;
+}
+
+std::unique_ptr<TColRestituicaoicmsstdev> TRestituicaoicmsstdevDAO::buscar(const std::string& condicao,
+                                                                          bool comEntradas) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("SELECT ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, NUMNFDEVOLUCAO, SERIENFDEVOLUCAO, NUMNF, SERIE, "
+             "CHAVENFEDEVOLUCAO FROM RESTITUICAOICMSSTDEV" + Condicao(condicao));
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto lista = std::make_unique<TColRestituicaoicmsstdev>();
+    TRestituicaoicmsstentdevDAO entradas(conexao_);
+    for (; !q.Eof(); q.Next()) {
+        TRestituicaoicmsstdev r;
+        r.Id = q.FieldByName("ID").AsInteger();
+        r.Codempresa = Texto(q, "CODEMPRESA");
+        r.Tipopedido = Texto(q, "TIPOPEDIDO");
+        r.Codpedido = Texto(q, "CODPEDIDO");
+        r.Numnfdevolucao = Texto(q, "NUMNFDEVOLUCAO");
+        r.Serienfdevolucao = Texto(q, "SERIENFDEVOLUCAO");
+        r.Numnf = Texto(q, "NUMNF");
+        r.Serie = Texto(q, "SERIE");
+        r.Chavenfedevolucao = Texto(q, "CHAVENFEDEVOLUCAO");
+        if (comEntradas) {
+            auto e = entradas.buscar("WHERE RESTITUICAOICMSSTENTDEV.IDRESTITUICAOICMSSTDEV = " +
+                                     std::to_string(r.Id));
+            if (e) r.Entradas = std::move(*e);
+        }
+        lista->push_back(std::move(r));
+    }
+    return lista;
+}
+
+std::unique_ptr<TColNfsaidiressarcimentost> TNfsaidiressarcimentostDao::buscar(const std::string& condicao) {
+    plat::db::Query q(conexao_);
+    q.SetSQL(" Select * From Nfsaidiressarcimentost " +
+             (plat::Trim(condicao).empty() ? std::string() : "\n" + condicao));
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto lista = std::make_unique<TColNfsaidiressarcimentost>();
+    for (; !q.Eof(); q.Next()) {
+        TNfsaidiressarcimentost r;
+        r.Codempresa = Texto(q, "CODEMPRESA");
+        r.Numnf = Texto(q, "NUMNF");
+        r.Serie = Texto(q, "SERIE");
+        r.Codprod = Texto(q, "CODPROD");
+        r.Codgrade = Texto(q, "CODGRADE");
+        r.Valoricmsst = q.FieldByName("VALORICMSST").AsFloat();
+        r.Coditem = q.FieldByName("CODITEM").AsInteger();
+        if (plat::db::Field* f = q.FindField("ID")) r.Id = f->AsInteger();
+        r.Numnfentrada = TextoOpcional(q, "NUMNFENTRADA");
+        r.Serienfentrada = TextoOpcional(q, "SERIENFENTRADA");
+        r.Codfornece = TextoOpcional(q, "CODFORNECE");
+        if (plat::db::Field* f = q.FindField("DTEMISSAONFENT")) r.DtEmissaoNfent = f->AsDateTime();
+        r.Chaveacessonfent = TextoOpcional(q, "CHAVEACESSONFENT");
+        lista->push_back(std::move(r));
+    }
+    return lista;
+}
+
+std::unique_ptr<TColNfsaidiressarcimentost> TNfsaidiressarcimentostDao::buscarPorNota(
+    const std::string& codEmpresa, const std::string& numNF, const std::string& serie) {
+    try {
+        return buscar(" Where Codempresa = " + TGenericDAO::Quoted(codEmpresa) +
+                      "\n   And Numnf      = " + TGenericDAO::Quoted(numNF) +
+                      "\n   And Serie      = " + TGenericDAO::Quoted(serie));
+    } catch (const std::exception& e) {
+        throw plat::Exception(e.what());
+    }
+}
+
+TNfSaidcCreditoICMSDao::TNfSaidcCreditoICMSDao(plat::db::Connection& conexao)
+    : TGenericDAO(conexao, "NFSAIDC_CREDITO_ICMS", TNfSaidcCreditoICMS::StaticClassInfo()) {}
+
+std::unique_ptr<TNfSaidcCreditoICMS> TNfSaidcCreditoICMSDao::buscar(const std::string& condicao,
+                                                                    const TParametrosSql& parametros) {
+    return RetornaRegistroDe<TNfSaidcCreditoICMS>(condicao, parametros);
+}
