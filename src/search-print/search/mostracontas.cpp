@@ -1,6 +1,6 @@
 #include "search-print/search/mostracontas.h"
 
-#include "platform/data/rowset.h"
+#include "platform/data/lookup.h"
 #include "platform/text/text.h"
 
 TConsultaContas MontaConsultaContas(const std::string& filtroNat, bool mostraSinteticas, int ordem) {
@@ -43,16 +43,9 @@ void FiltraContas(plat::RowSet& contas, int modo, const std::string& texto) {
         contas.SetFiltered(false);
         return;
     }
-    // "x*" keeps the rows that begin with x; the reduced account must match exactly.
-    if (modo == 1)
-        contas.SetFilter([t](plat::RowSet& r) { return plat::Trim(r.FieldByName("CONTAREDU").AsString()) == t; });
-    else {
-        const char* campo = modo == 0 ? "CONTAANAL" : "DESCRICAO";
-        contas.SetFilter([t, campo](plat::RowSet& r) {
-            return plat::AnsiUpperCase(r.FieldByName(campo).AsString()).rfind(plat::AnsiUpperCase(t), 0) == 0;
-        });
-    }
-    contas.SetFiltered(true);
+    // Accounts that begin with the text; the reduced account must match exactly.
+    if (modo == 1) plat::ApplyTextFilter(contas, "CONTAREDU", t);
+    else plat::ApplyTextFilter(contas, modo == 0 ? "CONTAANAL" : "DESCRICAO", t + "*");
 }
 
 int TamanhoFiltroContas(int modo) { return modo == 0 ? 20 : modo == 1 ? 8 : 30; }
