@@ -255,6 +255,10 @@ TFPesqProduto::TFPesqProduto(QWidget* parent, plat::db::Connection* conexao)
 
 TFPesqProduto::~TFPesqProduto() {
     if (FPesqProduto == this) FPesqProduto = nullptr;
+    // The combo listens to the applications list, which goes before the child widgets do.
+    delete cbbMostraAplic;
+    grade_.reset();
+    modelo_.reset();
 }
 
 void TFPesqProduto::FormCreate() {
