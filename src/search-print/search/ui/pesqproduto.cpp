@@ -1,6 +1,7 @@
 #include "search-print/search/ui/pesqproduto.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <optional>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -367,8 +368,15 @@ void TFPesqProduto::MontaGrade() {
             if (g.mask.back() == '.') g.mask.pop_back();
         }
     }
-    for (size_t i = 0; i < cols.size(); ++i)
+    const int larguraData = DbGridPesquisaProd->fontMetrics().horizontalAdvance(" 99/99/9999 ");
+    for (size_t i = 0; i < cols.size(); ++i) {
         cols[i].width = ini.ReadInteger("DbGridPesquisaProd", "DbPesqProdCol" + std::to_string(i), 80);
+        // AjustaLarguraCamposData: every date column as wide as a date.
+        if (resultado_->FieldDefs(resultado_->FieldIndex(cols[i].field)).type == plat::FieldType::DateTime) {
+            cols[i].width = larguraData;
+            if (cols[i].mask.empty()) cols[i].mask = "dd/mm/yyyy";
+        }
+    }
     modelo_ = std::make_unique<plat::qt::RowSetModel>(*resultado_, cols);
     modelo_->cellHook = [this](int linha, int, int papel) -> QVariant {
         if (papel == Qt::BackgroundRole) return CorLinha(linha);

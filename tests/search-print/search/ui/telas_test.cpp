@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "search-print/search/dados.h"
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/confpesq.h"
+#include "search-print/search/ui/historicocli.h"
 #include "search-print/search/ui/localproduto.h"
 #include "search-print/search/ui/mostracontas.h"
 #include "search-print/search/ui/pesqcliente.h"
@@ -242,6 +244,42 @@ TEST_F(Telas, CustomerRestrictedToTaxpayerNumberStaysInModeTwo) {
     tela->edtNomeParcial->setText("123.456.789-01");
     tela->btnOkClick();
     EXPECT_EQ(tela->Clientes().RecordCount(), 1);
+}
+
+// The history frame as the customer search drives it.
+struct HistoricoGravado : TFHistoricoCli {
+    using TFHistoricoCli::TFHistoricoCli;
+    static std::vector<std::string>& Chamadas() {
+        static std::vector<std::string> c;
+        return c;
+    }
+    void PInicializa() override {
+        TFHistoricoCli::PInicializa();
+        Chamadas().push_back("PInicializa");
+    }
+    void PMostraObservacao() override { Chamadas().push_back("PMostraObservacao " + CodCliente); }
+    void MostraAbaHistorico() override { Chamadas().push_back("MostraAbaHistorico"); }
+    void PMontaHistorico() override { Chamadas().push_back("PMontaHistorico " + CodCliente); }
+};
+
+TEST_F(Telas, CustomerHistoryTabFollowsTheListAndTheSwitch) {
+    con->ExecuteDirect("UPDATE PARAORC SET MOSTRAHISTORICOPESQCLI = 0");
+    HistoricoGravado::Chamadas().clear();
+    auto anterior = CriaHistoricoCli();
+    CriaHistoricoCli() = [](QWidget* aba) { return new HistoricoGravado(aba); };
+    auto tela = std::make_unique<TFPesqCliente>(nullptr, con.get());
+    CriaHistoricoCli() = anterior;
+    Ativa(*tela);
+    EXPECT_EQ(tela->PcPesquisa->indexOf(tela->PageHistorico), -1);
+    tela->edtNomeParcial->setText("MARIA");
+    tela->btnOkClick();
+    ASSERT_NE(tela->PcPesquisa->indexOf(tela->PageHistorico), -1);
+    tela->PcPesquisa->setCurrentWidget(tela->PageHistorico);
+    EXPECT_EQ(HistoricoGravado::Chamadas(),
+              (std::vector<std::string>{"PInicializa", "PMostraObservacao 000001", "MostraAbaHistorico",
+                                        "PMontaHistorico 000001"}));
+    tela->btnLimparClick();
+    EXPECT_EQ(tela->PcPesquisa->indexOf(tela->PageHistorico), -1);
 }
 
 // ---------------------------------------------------------------- configuration
