@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +67,21 @@ QLabel* Rotulo(const char* nome, const std::string& texto, QWidget* pai) {
 }
 
 plat::TIniFile Billmod() { return plat::TIniFile(plat::BesideExe("Billmod.ini")); }
+
+// The first image of the screen's list: a small green tag.
+QPixmap IconePromocao() {
+    static QPixmap p = [] {
+        QPixmap m(12, 12);
+        m.fill(Qt::transparent);
+        QPainter pintor(&m);
+        pintor.setRenderHint(QPainter::Antialiasing);
+        pintor.setBrush(QColor(0, 150, 60));
+        pintor.setPen(Qt::NoPen);
+        pintor.drawEllipse(1, 1, 10, 10);
+        return m;
+    }();
+    return p;
+}
 } // namespace
 
 std::function<void()>& TFPesqProduto::AbreConfPesq() {
@@ -378,8 +394,25 @@ void TFPesqProduto::MontaGrade() {
         }
     }
     modelo_ = std::make_unique<plat::qt::RowSetModel>(*resultado_, cols);
-    modelo_->cellHook = [this](int linha, int, int papel) -> QVariant {
+    modelo_->cellHook = [this](int linha, int coluna, int papel) -> QVariant {
         if (papel == Qt::BackgroundRole) return CorLinha(linha);
+        const std::string& campo = modelo_->Columns()[static_cast<size_t>(coluna)].field;
+        int f = resultado_->FieldIndex(campo);
+        if (plat::SameText(campo, "PR")) {
+            // The promotion column shows its icon, never its text.
+            if (papel == Qt::DisplayRole) return QString();
+            if (papel == Qt::DecorationRole && plat::Trim(resultado_->TextAt(linha, f)) == "1") return IconePromocao();
+            return {};
+        }
+        if (resultado_->FieldDefs(f).type == plat::FieldType::Blob) {
+            // Memo columns read as one line: each line trimmed and followed by one blank.
+            if (papel == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
+            if (papel == Qt::DisplayRole) {
+                std::string uma;
+                for (const auto& l : plat::SplitLines(resultado_->TextAt(linha, f))) uma += plat::Trim(l) + " ";
+                return ToQString(uma);
+            }
+        }
         return {};
     };
     grade_ = std::make_unique<plat::qt::GridHelper>(*DbGridPesquisaProd, *modelo_, true);

@@ -160,7 +160,7 @@ TEST_F(Telas, ProductSearchApplicationBoxAndConfigurationAccess) {
 
 TEST_F(Telas, ProductSearchColumnsColoursAndSimilarProducts) {
     mvtest::Executa(*con, {
-        "INSERT INTO CONFPESQUISA (TABELA, CAMPOS, DECIMAIS) VALUES ('COMBOPRODUTO', 'CODPROD#DESCRICAO#CODCLASFIS#ESTOQUE#', 3)",
+        "INSERT INTO CONFPESQUISA (TABELA, CAMPOS, DECIMAIS) VALUES ('COMBOPRODUTO', 'CODPROD#DESCRICAO#CODCLASFIS#ESTOQUE#PR#', 3)",
         "INSERT INTO CADSIMILAR (CODPROD, CODPROD2) VALUES ('000001', '000002')",
         "UPDATE PRODUTO SET DATAINIPROMO = '01.12.2026', DATAFIMPROMO = '31.12.2026' WHERE CODPROD = '000002'",
     });
@@ -175,6 +175,13 @@ TEST_F(Telas, ProductSearchColumnsColoursAndSimilarProducts) {
     EXPECT_EQ(FromQString(modelo->headerData(0, Qt::Horizontal).toString()), "PROD");
     EXPECT_TRUE(tela->DbGridPesquisaProd->isColumnHidden(2));
     EXPECT_EQ(modelo->Columns()[4].mask, "##0.000");
+    int pr = -1;
+    for (size_t i = 0; i < modelo->Columns().size(); ++i)
+        if (modelo->Columns()[i].field == "PR") pr = static_cast<int>(i);
+    ASSERT_GE(pr, 0);
+    EXPECT_TRUE(modelo->data(modelo->index(1, pr)).toString().isEmpty());
+    EXPECT_FALSE(modelo->data(modelo->index(0, pr), Qt::DecorationRole).isValid());
+    EXPECT_TRUE(modelo->data(modelo->index(1, pr), Qt::DecorationRole).isValid());
     // 000001 has a similar product; 000002 is in promotion and similar to 000001.
     EXPECT_EQ(tela->CorLinha(0).value<QColor>(), QColor(255, 255, 0));
     EXPECT_EQ(tela->CorLinha(1).value<QColor>(), QColor(174, 255, 255));
