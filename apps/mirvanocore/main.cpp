@@ -1,7 +1,9 @@
 // MirvanoCore: the back-office core. Command line: [--menu] module user branch date system, e.g.
 // "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown modally and the program ends;
 // with --menu the main window stays open and its menu opens the modules.
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +15,9 @@
 #include "platform/qt/qtmessages.h"
 #include "search-print/printer/ui/relatoriotexto.h"
 #include "search-print/printer/ui/telaimp.h"
+#include "search-print/search/pesqglobais.h"
+#include "search-print/search/ui/pesqcliente.h"
+#include "search-print/search/ui/pesqproduto.h"
 
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;
@@ -41,6 +46,23 @@ int main(int argc, char** argv) {
         plat::ShowMessage(plat::MsgKind::Error, e.what());
         return 1;
     }
+    // The pickers from the menu: opened as their callers open them.
+    QAction* clientes = menu.mnCadastros->addAction("Pesquisa de Clientes");
+    clientes->setObjectName("mnPesquisaClientes");
+    QObject::connect(clientes, &QAction::triggered, &menu, [] {
+        if (!FPesqCliente) FPesqCliente = new TFPesqCliente();
+        TFPesqCliente* tela = FPesqCliente;
+        tela->exec();
+        delete tela;
+    });
+    QAction* produtos = menu.mnCadastros->addAction("Pesquisa de Produtos");
+    produtos->setObjectName("mnPesquisaProdutos");
+    QObject::connect(produtos, &QAction::triggered, &menu, [] {
+        if (!FPesqProduto) FPesqProduto = new TFPesqProduto();
+        TFPesqProduto* tela = FPesqProduto;
+        tela->exec();
+        delete tela;
+    });
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

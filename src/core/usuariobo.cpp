@@ -22,3 +22,19 @@ std::string TUsuarioBO::retornaTurnoCaixaAberto(const std::string& codEmpresa, c
     if (query.Eof()) return {};
     return plat::Trim(query.FieldByName("CODTURNO").AsString());
 }
+
+bool TUsuarioBO::pesqClienteSomenteCPFCNPJ(const std::string& usuario) {
+    try {
+        plat::db::Query query(TConexao::getInstancia().getConexao());
+        query.SetSQL("SELECT * FROM CADUSUA WHERE USUARIO = :PUSUARIO");
+        query.ParamByName("PUSUARIO").AsString(usuario);
+        query.Open();
+        if (query.Eof()) return false;
+        plat::db::Field* f = query.FindField("PESQCLIENTECPFCNPJ");
+        if (!f || f->IsNull()) return false;
+        std::string v = plat::Trim(f->AsString());
+        return v == "1" || v == "S";
+    } catch (const std::exception& e) {
+        throw plat::Exception("Falha ao buscar dados de permissão.\r" + std::string(e.what()));
+    }
+}

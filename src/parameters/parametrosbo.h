@@ -28,6 +28,8 @@ public:
     static TParametrosBO& get() { return getInstancia(); }
     // Tests: forgets the cache.
     static void ResetInstance();
+    // Frees the cache so that the next reader loads the parameter tables again.
+    static void DestroyInstancia() { ResetInstance(); }
     ~TParametrosBO() override;
 
     // Records returned belong to the cache: callers never free them. Readers marked "cached"

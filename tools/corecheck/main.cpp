@@ -2,6 +2,9 @@
 // Usage: mvcorecheck --database <file.fdb>. Settings ("Mirvano.ini" with the port map) come from
 // MV_EXE_DIR. Prints the session, the access of the demo users to the customer module, and the
 // branch listing printed to LPT1 as read back from its page file.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -21,9 +24,52 @@
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
 #include "search-print/printer/printfast.h"
+#include "search-print/search/ui/pesqcliente.h"
+#include "search-print/search/ui/pesqproduto.h"
+#include "search-print/search/ui/radiogroup.h"
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
+
+// The rows of a picker's list, one line each, the fields separated by " | ".
+void Linhas(plat::RowSet& rs, const std::vector<const char*>& campos) {
+    for (rs.First(); !rs.Eof(); rs.Next()) {
+        std::string l = "  ";
+        for (size_t i = 0; i < campos.size(); ++i)
+            l += (i ? " | " : "") + plat::Trim(rs.FieldByName(campos[i]).AsString());
+        Linha(l);
+    }
+}
+
+// Both pickers as a user drives them: text typed, Enter.
+void Pickers(plat::db::Connection& conexao) {
+    {
+        TFPesqCliente tela(nullptr, &conexao);
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        tela.PesquisaPor->SetItemIndex(0);
+        tela.edtNomeParcial->setFocus();
+        QTest::keyClicks(tela.edtNomeParcial, "MAR");
+        tela.btnOkClick();
+        Linha("Pesquisa Cliente (Nome) \"MAR\": " + std::to_string(tela.Clientes().RecordCount()) + " cliente(s)");
+        Linhas(tela.Clientes(), {"CODCLIENTE", "NOME", "CGCCPF"});
+        tela.close();
+    }
+    {
+        TFPesqProduto tela(nullptr, &conexao);
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        tela.ProcuraPor->SetItemIndex(7);
+        tela.EdtDescProd->setFocus();
+        tela.EdtDescProd->clear();
+        QTest::keyClicks(tela.EdtDescProd, "PARAF SEXT");
+        QTest::keyClick(tela.EdtDescProd, Qt::Key_Return);
+        Linha("Pesquisa de Produtos (Contendo, em todas as descrições) \"PARAF SEXT\": " +
+              std::to_string(tela.Resultado().RecordCount()) + " produto(s)");
+        Linhas(tela.Resultado(), {"CODPROD", "DESCRICAO", "REFERENCIA", "PRECO"});
+        tela.close();
+    }
+}
 } // namespace
 
 int main(int argc, char** argv) {
@@ -34,6 +80,8 @@ int main(int argc, char** argv) {
         std::cerr << "uso: mvcorecheck --database <arquivo.fdb>\n";
         return 2;
     }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     plat::ScopedRecordingMessages mensagens;
     try {
         plat::db::TConnectionParams params;
@@ -102,6 +150,8 @@ int main(int argc, char** argv) {
             Linha(saida);
         }
         Linha("Páginas: " + std::to_string(total));
+        Pickers(conexao);
+        for (const auto& m : mensagens->shown) Linha("Mensagem: " + m.text);
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

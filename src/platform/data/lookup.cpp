@@ -1,5 +1,7 @@
 #include "platform/data/lookup.h"
 
+#include "platform/text/text.h"
+
 namespace plat {
 
 std::vector<std::pair<Variant, std::string>> LookupBinding::Items() const {
@@ -20,6 +22,20 @@ std::string LookupBinding::TextOf(const Variant& key) const {
 Variant LookupBinding::KeyOf(const std::string& text) const {
     if (!listSource) return Variant();
     return listSource->Lookup(listField, {Variant(text)}, keyField);
+}
+
+void ApplyTextFilter(RowSet& rows, const std::string& field, const std::string& pattern) {
+    if (pattern.empty()) {
+        rows.SetFiltered(false);
+        return;
+    }
+    bool prefix = pattern.back() == '*';
+    std::string wanted = AnsiUpperCase(prefix ? pattern.substr(0, pattern.size() - 1) : pattern);
+    rows.SetFilter([field, wanted, prefix](RowSet& r) {
+        std::string v = AnsiUpperCase(r.FieldByName(field).AsString());
+        return prefix ? v.rfind(wanted, 0) == 0 : v == wanted;
+    });
+    rows.SetFiltered(true);
 }
 
 } // namespace plat

@@ -20,4 +20,9 @@ struct LookupBinding {
     Variant KeyOf(const std::string& text) const;
 };
 
+// The local filter of the older list screens on one field: a pattern ending with "*" keeps the
+// rows whose text begins with what precedes it, any other pattern the rows equal to it (both
+// ignoring letter case); an empty pattern switches the filter off.
+void ApplyTextFilter(RowSet& rows, const std::string& field, const std::string& pattern);
+
 } // namespace plat

@@ -1,6 +1,10 @@
 #include "platform/qt/rowsetview.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QWheelEvent>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -57,6 +61,10 @@ std::string RowSetModel::CellText(int row, int column) const {
 
 QVariant RowSetModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_.RecordCount() || index.column() >= columnCount()) return {};
+    if (cellHook) {
+        QVariant v = cellHook(index.row(), index.column(), role);
+        if (v.isValid()) return v;
+    }
     const GridColumn& c = columns_[static_cast<size_t>(index.column())];
     if (role == Qt::DisplayRole) return ToQString(CellText(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole) {
@@ -73,6 +81,12 @@ QVariant RowSetModel::headerData(int section, Qt::Orientation orientation, int r
     return ToQString(c.caption.empty() ? c.field : c.caption);
 }
 
+void RowSetModel::SetCaption(int column, const std::string& caption) {
+    if (column < 0 || column >= columnCount()) return;
+    columns_[static_cast<size_t>(column)].caption = caption;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 // ---------------------------------------------------------------- grid helper
 
 GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : view_(view), model_(model) {
@@ -81,7 +95,10 @@ GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : vi
     view_.setSelectionMode(QAbstractItemView::SingleSelection);
     view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (size_t i = 0; i < model_.Columns().size(); ++i)
+    {
         if (model_.Columns()[i].width > 0) view_.setColumnWidth(static_cast<int>(i), model_.Columns()[i].width);
+        view_.setColumnHidden(static_cast<int>(i), model_.Columns()[i].hidden);
+    }
     QObject::connect(view_.selectionModel(), &QItemSelectionModel::currentRowChanged, &view_,
                      [this](const QModelIndex& current, const QModelIndex&) {
                          if (syncing_ || !current.isValid()) return;
@@ -103,8 +120,9 @@ GridHelper::~GridHelper() { model_.onCurrentChanged = nullptr; }
 
 void GridHelper::SortBy(int column, bool descending) {
     const std::string& field = model_.Columns().at(static_cast<size_t>(column)).field;
-    model_.Rows().AddIndex({"__grid", field, descending ? field : "", field});
-    model_.Rows().SetIndexName("__grid");
+    std::string name = descending ? field + "_INV" : field;
+    model_.Rows().AddIndex({name, field, descending ? field : "", field});
+    model_.Rows().SetIndexName(name);
     sortColumn_ = column;
     sortDescending_ = descending;
     view_.horizontalHeader()->setSortIndicatorShown(true);
@@ -159,12 +177,38 @@ Variant LookupCombo::KeyValue() const {
 }
 
 void LookupCombo::SetKeyValue(const Variant& key) {
+    if (key.IsNull() || key.AsString().empty() || key.AsString() == "-1") {
+        setCurrentIndex(-1);
+        return;
+    }
     for (size_t i = 0; i < keys_.size(); ++i)
         if (!key.IsNull() && keys_[i].Compare(key) == 0) {
             setCurrentIndex(static_cast<int>(i));
             return;
         }
     setCurrentIndex(-1);
+}
+
+// ---------------------------------------------------------------- wheel filter
+
+WheelFilter::WheelFilter(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
+    if (qApp) qApp->installEventFilter(this);
+}
+
+WheelFilter::~WheelFilter() {
+    if (qApp) qApp->removeEventFilter(this);
+}
+
+bool WheelFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+    if (mode_ == Mode::Swallow) return true;
+    auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
+    if (!view) return QObject::eventFilter(watched, event);
+    auto* wheel = static_cast<QWheelEvent*>(event);
+    int key = wheel->angleDelta().y() > 0 ? Qt::Key_Up : Qt::Key_Down;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(view, &press);
+    return true;
 }
 
 } // namespace plat::qt

@@ -22,6 +22,7 @@ struct GridColumn {
     int width = 0;        // pixels; 0 leaves Qt's
     std::string mask;     // numbers: FormatFloat mask; dates: FormatDateTime pattern
     Qt::Alignment alignment = {};  // empty: numbers right, the rest left
+    bool hidden = false;
 };
 
 class RowSetModel : public QAbstractTableModel {
@@ -41,6 +42,12 @@ public:
     std::string CellText(int row, int column) const;
     // Called with the row set's new current row (0-based) when it moves.
     std::function<void(int)> onCurrentChanged;
+    // The cell-paint hook: asked first for every role of a cell (row 0-based over the visible
+    // rows); an invalid answer leaves the cell as the model shows it (colours: BackgroundRole,
+    // ForegroundRole; pictures: DecorationRole).
+    std::function<QVariant(int row, int column, int role)> cellHook;
+    // Captions can change after the grid is built (free-field and price titles).
+    void SetCaption(int column, const std::string& caption);
 
 private:
     RowSet& rows_;
@@ -49,9 +56,10 @@ private:
     int listener_ = 0;
 };
 
-// Wires a QTableView to a model: widths, whole-row selection, the current row in step both
-// ways, and (when `sortable`) a click on a title orders the row set by that column, again
-// descending.
+// Wires a QTableView to a model: widths, hidden columns, whole-row selection, the current row in
+// step both ways, and (when `sortable`) a click on a title orders the row set by that column
+// (index named after the field), a second click on the same title descending (the field's name
+// with "_INV").
 class GridHelper {
 public:
     GridHelper(QTableView& view, RowSetModel& model, bool sortable = false);
@@ -78,12 +86,29 @@ public:
     void SetBinding(const LookupBinding& binding);
     void Refill();
     Variant KeyValue() const;
+    // A null key, -1 or "" shows nothing.
     void SetKeyValue(const Variant& key);
 
 private:
     LookupBinding binding_;
     std::vector<Variant> keys_;
     int listener_ = 0;
+};
+
+// Turns the mouse wheel into Up and Down keys for the item view under the focus (one row per
+// notch), or swallows it, for the application while the object lives. Filters stack: each one
+// removes only itself when it goes, so the one in force before comes back.
+class WheelFilter : public QObject {
+public:
+    enum class Mode { ToKeys, Swallow };
+    explicit WheelFilter(Mode mode = Mode::ToKeys, QObject* parent = nullptr);
+    ~WheelFilter() override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    Mode mode_;
 };
 
 } // namespace plat::qt

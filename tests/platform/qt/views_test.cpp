@@ -6,7 +6,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include "platform/data/lookup.h"
 #include "platform/data/rowset.h"
+#include <QWheelEvent>
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -175,6 +177,92 @@ TEST(NumericEdit, FixedDecimalsWithBrazilianSeparators) {
     QKeyEvent ev(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(valor, &ev);
     EXPECT_FALSE(ev.isAccepted());
+}
+
+} // namespace
+
+namespace {
+
+TEST(GridHelper, HiddenColumnsPaintHookAndTheDescendingIndexName) {
+    App();
+    RowSet rs;
+    Fill(rs);
+    std::vector<GridColumn> cols{{"COD"}, {"NOME"}};
+    cols[0].hidden = true;
+    RowSetModel model(rs, cols);
+    model.cellHook = [&](int row, int, int role) -> QVariant {
+        if (role == Qt::BackgroundRole && rs.TextAt(row, rs.FieldIndex("COD")) == "2") return QColor(Qt::yellow);
+        return {};
+    };
+    QTableView view;
+    GridHelper grid(view, model, true);
+    EXPECT_TRUE(view.isColumnHidden(0));
+    EXPECT_EQ(model.data(model.index(1, 1), Qt::BackgroundRole).value<QColor>(), QColor(Qt::yellow));
+    EXPECT_FALSE(model.data(model.index(0, 1), Qt::BackgroundRole).isValid());
+    EXPECT_EQ(Str(model.data(model.index(1, 1))), "lápis");
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(rs.IndexName(), "NOME");
+    view.horizontalHeader()->sectionClicked(1);
+    EXPECT_EQ(rs.IndexName(), "NOME_INV");
+    EXPECT_EQ(Str(model.data(model.index(0, 1))), "lápis");
+    model.SetCaption(1, "Nome");
+    EXPECT_EQ(Str(model.headerData(1, Qt::Horizontal)), "Nome");
+}
+
+TEST(LookupCombo, NullMinusOneAndEmptyKeysShowNothing) {
+    App();
+    RowSet rs;
+    Fill(rs);
+    LookupCombo combo;
+    combo.SetBinding({&rs, "COD", "NOME"});
+    for (const plat::Variant& k : {plat::Variant(), plat::Variant(-1), plat::Variant(std::string())}) {
+        combo.SetKeyValue(2);
+        combo.SetKeyValue(k);
+        EXPECT_EQ(combo.currentIndex(), -1);
+    }
+}
+
+TEST(ApplyTextFilter, PrefixWithAStarElseExact) {
+    RowSet rs;
+    Fill(rs);
+    plat::ApplyTextFilter(rs, "NOME", "ca*");
+    EXPECT_EQ(rs.RecordCount(), 1);
+    plat::ApplyTextFilter(rs, "NOME", "ca");
+    EXPECT_EQ(rs.RecordCount(), 0);
+    plat::ApplyTextFilter(rs, "NOME", "BORRACHA");
+    EXPECT_EQ(rs.RecordCount(), 1);
+    plat::ApplyTextFilter(rs, "NOME", "");
+    EXPECT_EQ(rs.RecordCount(), 3);
+}
+
+TEST(WheelFilter, WheelMovesTheFocusedGridAndFiltersStack) {
+    App();
+    RowSet rs;
+    Fill(rs);
+    RowSetModel model(rs);
+    QTableView view;
+    GridHelper grid(view, model);
+    view.show();
+    QApplication::setActiveWindow(&view);
+    view.setFocus();
+    rs.First();
+    auto roda = [&](int delta) {
+        QWheelEvent e(QPointF(5, 5), view.viewport()->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &e);
+    };
+    {
+        WheelFilter teclas;
+        roda(-120);
+        EXPECT_EQ(rs.RecNo(), 2);
+        {
+            WheelFilter nada(WheelFilter::Mode::Swallow);
+            roda(-120);
+            EXPECT_EQ(rs.RecNo(), 2);
+        }
+        roda(120);
+        EXPECT_EQ(rs.RecNo(), 1);
+    }
 }
 
 } // namespace

@@ -1,0 +1,360 @@
+#include "search-print/search/ui/pesqcliente.h"
+
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/bancotela.h"
+#include "core/inicio.h"
+#include "core/usorotina.h"
+#include "core/usuariobo.h"
+#include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/messages/messages.h"
+#include "platform/os/paths.h"
+#include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
+#include "platform/text/text.h"
+#include "search-print/search/colunaspesquisa.h"
+#include "search-print/search/confpesquisa.h"
+#include "search-print/search/parametrospesquisa.h"
+#include "search-print/search/pesqglobais.h"
+#include "search-print/search/ui/confpesq.h"
+#include "search-print/search/ui/historicocli.h"
+#include "search-print/search/ui/radiogroup.h"
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+TFPesqCliente* FPesqCliente = nullptr;
+
+std::function<TFHistoricoCli*(QWidget*)>& CriaHistoricoCli() {
+    static std::function<TFHistoricoCli*(QWidget*)> f = [](QWidget* aba) { return new TFHistoricoCli(aba); };
+    return f;
+}
+
+std::function<void()>& TFPesqCliente::AbreConfPesq() {
+    static std::function<void()> f;
+    return f;
+}
+
+namespace {
+QPushButton* Botao(const char* nome, const std::string& texto, QWidget* pai) {
+    auto* b = new QPushButton(ToQString(texto), pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+plat::TIniFile Billmod() { return plat::TIniFile(plat::BesideExe("Billmod.ini")); }
+} // namespace
+
+TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
+    : QDialog(parent), con_(conexao ? *conexao : DbMirvano().Conexao()), clientes_(std::make_unique<plat::RowSet>()) {
+    setObjectName("FPesqCliente");
+    setWindowTitle("Pesquisa Cliente");
+    auto* raiz = new QVBoxLayout(this);
+    PcPesquisa = new QTabWidget(this);
+    PcPesquisa->setObjectName("PcPesquisa");
+    raiz->addWidget(PcPesquisa);
+    PagePesquisa = new QWidget();
+    PagePesquisa->setObjectName("PagePesquisa");
+    PageHistorico = new QWidget();
+    PageHistorico->setObjectName("PageHistorico");
+    new QVBoxLayout(PageHistorico);
+    PcPesquisa->addTab(PagePesquisa, "&Pesquisa");
+    auto* l = new QVBoxLayout(PagePesquisa);
+    auto* topo = new QHBoxLayout();
+    auto* esq = new QVBoxLayout();
+    lblNomeParcial = new QLabel("Digite parte do nome a ser pesquisado", PagePesquisa);
+    lblNomeParcial->setObjectName("lblNomeParcial");
+    edtNomeParcial = new QLineEdit(PagePesquisa);
+    edtNomeParcial->setObjectName("edtNomeParcial");
+    esq->addWidget(lblNomeParcial);
+    esq->addWidget(edtNomeParcial);
+    topo->addLayout(esq, 1);
+    PesquisaPor = new TRadioGroup("Pesquisar por", {"&Nome Cliente", "Nome &Fantasia", "CNP&J/CPF", "&Telefone/Cel"}, 2,
+                                  PagePesquisa);
+    PesquisaPor->setObjectName("PesquisaPor");
+    PesquisaPor->SetItemIndex(0);
+    topo->addWidget(PesquisaPor);
+    l->addLayout(topo);
+    dbgrdPesquisa = new QTableView(PagePesquisa);
+    dbgrdPesquisa->setObjectName("dbgrdPesquisa");
+    dbgrdPesquisa->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* pesquisa = new QAction("Configurar Pesquisa", dbgrdPesquisa);
+    pesquisa->setObjectName("Pesquisa");
+    dbgrdPesquisa->addAction(pesquisa);
+    connect(pesquisa, &QAction::triggered, this, [this] { PesquisaClick(); });
+    l->addWidget(dbgrdPesquisa, 1);
+    auto* baixo = new QHBoxLayout();
+    CkMostraDesativ = new QCheckBox("Mostrar Clientes Desativados", PagePesquisa);
+    CkMostraDesativ->setObjectName("CkMostraDesativ");
+    baixo->addWidget(CkMostraDesativ, 1);
+    btnOk = Botao("btnOk", "&Ok", PagePesquisa);
+    btnLimpar = Botao("btnLimpar", "&Limpar", PagePesquisa);
+    BtSair = Botao("BtSair", "&Sair", PagePesquisa);
+    BtConfigurar = Botao("BtConfigurar", "&Configurar", PagePesquisa);
+    for (QPushButton* b : {btnOk, btnLimpar, BtSair, BtConfigurar}) baixo->addWidget(b);
+    l->addLayout(baixo);
+    RgHistCliente = new QGroupBox(PagePesquisa);
+    RgHistCliente->setObjectName("RgHistCliente");
+    auto* lh = new QHBoxLayout(RgHistCliente);
+    MostraHistCli = new QCheckBox(ToQString("Mostrar histórico de cliente"), RgHistCliente);
+    MostraHistCli->setObjectName("MostraHistCli");
+    BitBtn1 = Botao("BitBtn1", "&Ok", RgHistCliente);
+    BitBtn2 = Botao("BitBtn2", "&Sair", RgHistCliente);
+    lh->addWidget(MostraHistCli);
+    lh->addWidget(BitBtn1);
+    lh->addWidget(BitBtn2);
+    RgHistCliente->hide();
+
+    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    PesquisaPor->onClick = [this](int) { PesquisaPorClick(); };
+    connect(dbgrdPesquisa, &QTableView::doubleClicked, this, [this] {
+        ultimaTecla_ = 13;
+        close();
+    });
+    connect(PcPesquisa, &QTabWidget::currentChanged, this, [this] { PcPesquisaChange(); });
+    connect(BitBtn1, &QPushButton::clicked, this, [this] {
+        plat::db::Query q(con_);
+        q.SetSQL("Update Paraorc  Set ParaOrc.MostraHistoricoPesqCli = :MostraHistoricoPesqCli ");
+        q.ParamByName("MostraHistoricoPesqCli").AsInteger(MostraHistCli->isChecked() ? 0 : 1);
+        q.ExecSQL();
+        plat::ShowMessage(plat::MsgKind::Information, "É necessário sair desta tela para validar as novas configurações.");
+        RgHistCliente->hide();
+    });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { RgHistCliente->hide(); });
+    connect(BtConfigurar, &QPushButton::clicked, this, [this] {
+        MostraHistCli->setChecked(LeParametrosPesquisa(con_, CodEmpresaLogada).mostraHistoricoPesqCli == 0);
+        RgHistCliente->show();
+    });
+
+    // FormCreate
+    CodClientePesq.clear();
+    NomeClientePesq.clear();
+    PMontaSQLPesquisa();
+    BtConfigurar->setVisible(EhUsuarioTopo(NomeUsuarioLogado));
+    historico_ = LeParametrosPesquisa(con_, CodEmpresaLogada).mostraHistoricoPesqCli == 0 ? "S" : "N";
+    if (historico_ == "S") {
+        HistoricoCli = CriaHistoricoCli()(PageHistorico);
+        PageHistorico->layout()->addWidget(HistoricoCli);
+        if (!HistoricoCli->Inicializado()) HistoricoCli->PInicializa();
+    }
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+TFPesqCliente::~TFPesqCliente() {
+    if (FPesqCliente == this) FPesqCliente = nullptr;
+    if (PcPesquisa->indexOf(PageHistorico) < 0) delete PageHistorico;
+}
+
+void TFPesqCliente::PMontaSQLPesquisa() {
+    auto conf = TConfPesquisaDao(con_).Le("COMBOCLIENTE");
+    auto nomes = LeCamposConfPesquisa(conf ? conf->campos : std::string());
+    FechaLista();
+    consulta_ = MontaConsultaCliente(nomes);
+}
+
+void TFPesqCliente::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    RegistraUsoRotina(FromQString(windowTitle()));
+    FormActivate();
+}
+
+void TFPesqCliente::FormActivate() {
+    plat::TIniFile ini = Billmod();
+    int modo = ini.ReadInteger("FPesqCliente", "ProcurarClientePor", 0);
+    PesquisaPor->SetItemIndex(modo >= 0 && modo <= 3 ? modo : 0);
+    modoLimpar_ = PesquisaPor->ItemIndex();
+    resize(ini.ReadInteger("FPesqCliente", "Width", width()), ini.ReadInteger("FPesqCliente", "Height", height()));
+    move(ini.ReadInteger("FPesqCliente", "Left", x()), ini.ReadInteger("FPesqCliente", "Top", y()));
+    if (TUsuarioBO::get().pesqClienteSomenteCPFCNPJ(NomeUsuarioLogado)) {
+        PesquisaPor->SetItemIndex(2);
+        PesquisaPor->setEnabled(false);
+        modoLimpar_ = 2;
+    }
+    PesquisaPorClick();
+    edtNomeParcial->setFocus();
+    if (!roda_) roda_ = std::make_unique<plat::qt::WheelFilter>(plat::qt::WheelFilter::Mode::ToKeys);
+}
+
+void TFPesqCliente::PesquisaPorClick() {
+    int m = PesquisaPor->ItemIndex();
+    if (m <= 1) {
+        lblNomeParcial->setText("Digite parte do nome a ser pesquisado");
+        edtNomeParcial->setValidator(nullptr);
+        return;
+    }
+    lblNomeParcial->setText(m == 2 ? "Digite o CNPJ ou CPF do cliente desejado" : "Digite o telefone ou celular do cliente desejado");
+    edtNomeParcial->clear();
+    edtNomeParcial->setFocus();
+    if (m == 2) edtNomeParcial->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edtNomeParcial));
+    else edtNomeParcial->setValidator(nullptr);
+}
+
+void TFPesqCliente::FechaLista() {
+    grade_.reset();
+    modelo_.reset();
+    dbgrdPesquisa->setModel(nullptr);
+    clientes_ = std::make_unique<plat::RowSet>();
+    aberta_ = false;
+    int i = PcPesquisa->indexOf(PageHistorico);
+    if (i >= 0) PcPesquisa->removeTab(i);
+}
+
+void TFPesqCliente::MostraLista() {
+    std::vector<plat::qt::GridColumn> cols;
+    auto rotulos = LeRotulosCamposLivres(con_);
+    for (const auto& c : consulta_.colunas) {
+        if (!clientes_->FindField(c.campo)) continue;
+        plat::qt::GridColumn g;
+        g.field = c.campo;
+        if (NumeroCampoLivre(c.campo).size()) g.caption = TituloCampoLivre(c.campo, rotulos, "Clie");
+        cols.push_back(g);
+    }
+    modelo_ = std::make_unique<plat::qt::RowSetModel>(*clientes_, cols);
+    grade_ = std::make_unique<plat::qt::GridHelper>(*dbgrdPesquisa, *modelo_);
+    if (aberta_ && !clientes_->IsEmpty() && historico_ == "S" && PcPesquisa->indexOf(PageHistorico) < 0)
+        PcPesquisa->addTab(PageHistorico, ToQString("&Histórico"));
+}
+
+void TFPesqCliente::btnOkClick() {
+    int modo = PesquisaPor->ItemIndex();
+    try {
+        FechaLista();
+        std::string texto = FromQString(edtNomeParcial->text());
+        auto s = MontaSqlPesquisaCliente(consulta_.baseSql, modo, texto, CkMostraDesativ->isChecked());
+        if (!texto.empty()) edtNomeParcial->clear();
+        plat::db::Query q(con_);
+        q.SetSQL(s.sql);
+        for (const auto& [nome, valor] : s.parametros) q.ParamByName(nome).AsString(valor);
+        clientes_->LoadFromQuery(q);
+        aberta_ = true;
+        MostraLista();
+        if (clientes_->IsEmpty()) {
+            plat::ShowMessage(plat::MsgKind::Information,
+                              modo == 2   ? "Não há nenhum cliente com este CNPJ/CPF."
+                              : modo == 3 ? "Não há nenhum cliente com este telefone ou celular."
+                                          : "Não existem clientes cadastrados com essas iniciais.");
+            edtNomeParcial->clear();
+            edtNomeParcial->setFocus();
+        } else {
+            dbgrdPesquisa->setFocus();
+        }
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Warning, "Ocorreu o seguinte erro na pesquisa de Clientes:\r" + std::string(e.what()));
+        edtNomeParcial->clear();
+        edtNomeParcial->setFocus();
+    }
+}
+
+void TFPesqCliente::btnLimparClick() {
+    FechaLista();
+    if (edtNomeParcial->isEnabled()) {
+        edtNomeParcial->clear();
+        edtNomeParcial->setFocus();
+    }
+    CkMostraDesativ->setChecked(false);
+    PesquisaPor->SetItemIndex(modoLimpar_);
+    PesquisaPorClick();
+}
+
+void TFPesqCliente::PcPesquisaChange() {
+    if (PcPesquisa->currentWidget() != PageHistorico || !HistoricoCli) return;
+    HistoricoCli->CodCliente = aberta_ && !clientes_->IsEmpty() ? clientes_->FieldByName("CODCLIENTE").AsString() : "";
+    if (!HistoricoCli->Inicializado()) HistoricoCli->PInicializa();
+    HistoricoCli->PMostraObservacao();
+    HistoricoCli->MostraAbaHistorico();
+    HistoricoCli->PMontaHistorico();
+}
+
+void TFPesqCliente::PesquisaClick() {
+    if (!EhUsuarioTopo(NomeUsuarioLogado)) {
+        plat::ShowMessage(plat::MsgKind::Warning, "Você não tem acesso a configuração dos campos de pesquisa!");
+        return;
+    }
+    DefineTabelaConfPesquisa("COMBOCLIENTE");
+    if (AbreConfPesq()) AbreConfPesq()();
+    else {
+        if (!FConfPesq) FConfPesq = new TFConfPesq(nullptr, &con_);
+        FConfPesq->exec();
+    }
+    PMontaSQLPesquisa();
+}
+
+bool TFPesqCliente::eventFilter(QObject* obj, QEvent* event) {
+    if (fechando_) return QDialog::eventFilter(obj, event);
+    if (event->type() == QEvent::KeyRelease) ultimaTecla_ = 0;
+    if (event->type() == QEvent::FocusOut && obj == dbgrdPesquisa && ultimaTecla_ == 13) {
+        close();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    ultimaTecla_ = enter ? 13 : k->key() == Qt::Key_Escape ? 27 : k->key();
+    if (enter) {
+        if (obj == btnOk) {
+            btnOkClick();
+            return true;
+        }
+        if (obj == edtNomeParcial) {
+            if (PesquisaPor->ItemIndex() == 2 && !PesquisaPor->isEnabled() &&
+                plat::Trim(FromQString(edtNomeParcial->text())).empty()) {
+                plat::ShowMessage(plat::MsgKind::Warning, "Campo de pesquisa não pode ficar em branco!");
+                edtNomeParcial->setFocus();
+            } else {
+                btnOk->setFocus();
+            }
+            return true;
+        }
+        if (obj == dbgrdPesquisa) {
+            close();
+            return true;
+        }
+        focusNextChild();
+        return true;
+    }
+    if (k->key() == Qt::Key_Escape) {
+        if (!edtNomeParcial->text().isEmpty() || aberta_) btnLimparClick();
+        else close();
+        return true;
+    }
+    if (k->key() == Qt::Key_Up && obj != dbgrdPesquisa) {
+        focusPreviousChild();
+        return true;
+    }
+    return QDialog::eventFilter(obj, event);
+}
+
+void TFPesqCliente::done(int r) {
+    if (fechando_) return;
+    fechando_ = true;
+    if (ultimaTecla_ == 13 && aberta_ && !clientes_->IsEmpty()) {
+        CodClientePesq = clientes_->FieldByName("CODCLIENTE").AsString();
+        plat::db::Query q(con_);
+        q.SetSQL("Select Nome, Endereco, Bairro, CodCidade From Cliente Where CodCliente = :PCodCliente");
+        q.ParamByName("PCodCliente").AsString(CodClientePesq);
+        q.Open();
+        NomeClientePesq = q.Eof() ? std::string() : q.FieldByName("Nome").AsString();
+    }
+    plat::TIniFile ini = Billmod();
+    ini.WriteInteger("FPesqCliente", "ProcurarClientePor", PesquisaPor->ItemIndex());
+    ini.WriteInteger("FPesqCliente", "Width", width());
+    ini.WriteInteger("FPesqCliente", "Height", height());
+    ini.WriteInteger("FPesqCliente", "Top", y());
+    ini.WriteInteger("FPesqCliente", "Left", x());
+    roda_.reset();
+    if (FPesqCliente == this) FPesqCliente = nullptr;
+    QDialog::done(r);
+}
