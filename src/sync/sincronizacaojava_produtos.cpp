@@ -40,13 +40,6 @@ const plat::FormatSettings& Brasil() {
 
 std::string Maiusculas50(const std::string& texto) { return plat::AnsiUpperCase(texto.substr(0, 50)); }
 
-// Web ids travel as 64 bits; the local columns hold 32.
-int Id32(std::int64_t id) {
-    if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
-        throw plat::Exception("Identificador " + std::to_string(id) + " excede o limite da coluna.");
-    return static_cast<int>(id);
-}
-
 bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
 
 } // namespace
@@ -83,11 +76,19 @@ TDateTime VersaoTexto(const std::string& texto) {
     return plat::StrToDateTime(t, Brasil());
 }
 
+int Id32(std::int64_t id) {
+    if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
+        throw plat::Exception("Identificador " + std::to_string(id) + " excede o limite da coluna.");
+    return static_cast<int>(id);
+}
+
 std::string Direita(const std::string& texto, std::size_t n) {
     return texto.size() <= n ? texto : texto.substr(texto.size() - n);
 }
 
 } // namespace sincconv
+
+using sincconv::Id32;
 
 std::string TSincronizacaoJava::TraduzErroGravacao(const std::exception& erro, const std::string& legenda) {
     const std::string mensagem = erro.what();
