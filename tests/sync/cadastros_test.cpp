@@ -221,8 +221,12 @@ TEST_F(CadastrosTest, OtherCommercialRegisters) {
 }
 
 TEST_F(CadastrosTest, DavRegistersAreRewrittenPerDav) {
-    // DAV 1 had an item; its new answer has a failing entry, so it keeps its old registers.
-    conexao_->ExecuteDirect("INSERT INTO ECF_REGISTROD3 (CODEMPRESA, NUMDAV, NUMITEM, CODPROD) VALUES ('001', '1', 1, 'OLD')");
+    // DAV 1 is stored with item P0 first.
+    Modelo().Adiciona("buscaLogDav", *reg::LogDav(1, "1", "P0", "I", 1, "01/03/2026 10:00:00"));
+    Sincroniza();
+    ASSERT_EQ(Valor("SELECT LIST(CODPROD) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000001'"), "P0") << Erros();
+    // Its next answer has a failing entry, so DAV 1 keeps its registers; DAVs 2 and 3 are stored.
+    Modelo().Limpa();
     auto ruim = reg::LogDav(12, "1", "P2", "I", 2, kVersao);
     ruim->dataAlteracao = "xx";
     std::vector<std::unique_ptr<logDav>> lista;
@@ -232,25 +236,29 @@ TEST_F(CadastrosTest, DavRegistersAreRewrittenPerDav) {
     lista.push_back(reg::LogDav(31, "3", "P1", "C", 1, kVersao));
     for (auto& e : lista) Modelo().Adiciona("buscaLogDav", *e);
     Sincroniza();
-    EXPECT_EQ(Valor("SELECT LIST(CODPROD) FROM ECF_REGISTROD3 WHERE NUMDAV = '1'"), "OLD");
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '2'"), "1");
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD2 WHERE NUMDAV = '3'"), "1");
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '3'"), "0");
-    EXPECT_EQ(Valor("SELECT CONTEXTO || '|' || IDTABELAJAVA FROM LOGERROSINCJAVA"), "REGISTROD|12");
+    EXPECT_EQ(Valor("SELECT LIST(CODPROD) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000001'"), "P0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000002'"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD2 WHERE NUMDAV = '0000000000003'"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000003'"), "0");
+    EXPECT_EQ(Valor("SELECT CONTEXTO || '|' || IDTABELAJAVA FROM LOGERROSINCJAVA"), "REGISTROD|12") << Erros();
     EXPECT_TRUE(janela_.Tem("2|Registros D|Registros D NÃO gravados corretamente"));
-    EXPECT_EQ(Marca("REGISTROD"), "<nenhuma>");
+    EXPECT_TRUE(Pedidos("marcaComoSincronizado").empty());
 }
 
 TEST_F(CadastrosTest, TaxRecordsReachTheirProductsAndTheOneTimePassRunsOnce) {
-    Modelo().Adiciona("sincronizaDadosProdutosJava_v2", *reg::Produto(1, "000001", kVersao));
     Modelo().Adiciona("retornaImpostosProdutos", *reg::ProdutoImposto(1, 5));
     Modelo().Adiciona("sincronizaDadosImpostoProdutoJava", *reg::Imposto(5, kVersao));
+    // Linked to its tax by the one-time pass, which runs before the products come down.
     conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, IDPRODUTOJAVA, UNIDADESAIDA) VALUES ('000009', 'V', 1, 'UN')");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTODETALHE (CODPROD) VALUES ('000009')");
     Sincroniza();
     EXPECT_EQ(Erros(), "");
     EXPECT_EQ(Valor("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = 'SINCRONIZAIDIMPOSTOJAVA'"), "1");
-    EXPECT_EQ(Valor("SELECT ALIQICMSREG00 FROM PRODUTO WHERE CODPROD = '000001'"), "12");
-    EXPECT_EQ(Valor("SELECT ALIQPIS FROM PRODUTODETALHE WHERE CODPROD = '000001'"), "1,65");
+    EXPECT_EQ(Valor("SELECT IDIMPOSTOPRODUTOJAVA FROM PRODUTO WHERE CODPROD = '000009'"), "5");
+    EXPECT_EQ(Valor("SELECT ALIQICMSREG00 FROM PRODUTO WHERE CODPROD = '000009'"), "12");
+    EXPECT_EQ(Valor("SELECT ALIQPIS FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "1,65");
+    EXPECT_EQ(Valor("SELECT CODCSOSN FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "0102");
+    EXPECT_EQ(Valor("SELECT CHAR_LENGTH(ESPELHOMERCSERV) FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "32");
     EXPECT_TRUE(janela_.Tem("1|Imposto Produto|Imposto Imposto 5 atualizado nos produtos."));
     EXPECT_EQ(Marca("IMPOSTOPRODUTO"), "<ids>\r<id>5</id>\r</ids>");
     EXPECT_EQ(Pedidos("retornaImpostosProdutos").size(), 2u);

@@ -184,6 +184,7 @@ void ModeloWeb::Limpa() {
 }
 
 void ModeloWeb::CarregaPasta(const std::string& pasta) {
+    RegistraTiposImportaPedidoJava();
     for (const auto& e : kEntidades) {
         std::ifstream in(std::filesystem::path(pasta) / (std::string(e.operacao) + ".xml"), std::ios::binary);
         if (!in) continue;
