@@ -307,11 +307,14 @@ private:
                                     const std::exception& erro);
     void GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
     void GarantiCompprod(const std::string& codProd, const std::string& codGrade);
-    void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
+    void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
+                            const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);
     TDateTime UltimaVersao(const std::string& sql);
     TProgresso progresso_;
     TExibeProgresso exibeProgresso_;
+    std::unique_ptr<std::ofstream> logTexto_;  // the day's text log while a run lasts
+    std::string nomeLogTexto_;
 };
 
 // The headless connection check: opens the point-of-sale database, runs the engine's

@@ -249,7 +249,7 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     const TDateTime nova = g.version.value_or(TDateTime(0));
     if (existe && !(nova > versao)) return codigo;
     TGradeDaoImpl& dao = GradeDao();
-    auto grade = dao.buscarPorCondicao("COD_GRADE_JAVA = " + std::to_string(g.idRelacionamentoGrade));
+    auto grade = dao.buscarPorCondicao("COD_GRADE_JAVA = " + plat::QuotedStr(std::to_string(g.idRelacionamentoGrade)));
     const bool novo = !grade;
     if (novo) {
         grade = std::make_unique<TGrade>();
@@ -310,11 +310,13 @@ void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::
     dao.inserir(*c);
 }
 
-void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd) {
+void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd,
+                                            const std::vector<std::string>& codigos) {
     if (!d.arrayDadosRelacionamentoGrade) return;
     TProdgradeDaoImpl dao(*conexao_);
+    std::size_t i = 0;
     for (const auto& g : d.arrayDadosRelacionamentoGrade->relacionamentoGrade) {
-        const std::string codGrade = RetornaCodigoGrade(*g);
+        const std::string codGrade = codigos.at(i++);
         if (codGrade.empty()) continue;
         dao.excluir(codProd, codGrade);
         TProdgrade pg;
@@ -393,8 +395,12 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         GravaDetalheProduto(d, codigo);
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();
         if (d.usaGrade && grades && !grades->relacionamentoGrade.empty()) {
-            for (const auto& g : grades->relacionamentoGrade) GarantiCompprod(codigo, StrZero(RetornaCodigoGrade(*g), 4));
-            GravaGradesProduto(d, codigo);
+            std::vector<std::string> codigos;
+            for (const auto& g : grades->relacionamentoGrade) {
+                codigos.push_back(RetornaCodigoGrade(*g));
+                GarantiCompprod(codigo, StrZero(codigos.back(), 4));
+            }
+            GravaGradesProduto(d, codigo, codigos);
         } else {
             GarantiCompprod(codigo, "0000");
         }
