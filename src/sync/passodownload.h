@@ -28,6 +28,7 @@ struct TEstadoPagina {
     std::vector<std::int64_t> ids;       // one entry per record, 0 for a failed or skipped one
     std::vector<std::string> idsTexto;   // ids the upserts confirmed (cards, finance companies, wallets)
     std::vector<std::int64_t> grades;    // grade relations of the products of the page
+    std::vector<std::int64_t> vistos;    // promotion tables met in the page
     bool usaGrade = false;
 };
 

@@ -249,18 +249,25 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     const TDateTime nova = g.version.value_or(TDateTime(0));
     if (existe && !(nova > versao)) return codigo;
     TGradeDaoImpl& dao = GradeDao();
-    auto grade = dao.buscarPorCondicao("COD_GRADE_JAVA = " + plat::QuotedStr(std::to_string(g.idRelacionamentoGrade)));
+    // The look-up above already said whether the row exists.
+    auto grade = existe ? dao.buscarPorCondicao("COD_GRADE_JAVA = " +
+                                                plat::QuotedStr(std::to_string(g.idRelacionamentoGrade)))
+                        : nullptr;
     const bool novo = !grade;
     if (novo) {
         grade = std::make_unique<TGrade>();
-        plat::db::Query gen(*conexao_);
+        plat::db::Query gen(*conexao_), ocupado(*conexao_);
+        ocupado.SetSQL("SELECT 1 FROM GRADE WHERE CODGRADE = :CODGRADE");
         for (;;) {
             gen.Close();
             gen.SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, 1) AS PROXIMO FROM RDB$DATABASE");
             gen.Open();
             const std::string candidato = TFuncoes::codigoBase36(gen.FieldByName("PROXIMO").AsInt64(), 4);
             gen.Close();
-            if (!dao.buscar(candidato)) {
+            ocupado.Close();
+            ocupado.ParamByName("CODGRADE").AsString(candidato);
+            ocupado.Open();
+            if (ocupado.Eof()) {
                 grade->Codgrade = candidato;
                 break;
             }

@@ -180,6 +180,8 @@ TEST_F(CadastrosTest, BlockedUserGetsInactiveRowsAndTheTillRights) {
     EXPECT_NE(Valor("SELECT SENHA FROM CADUSUA WHERE USUARIO = 'MARIA'"), "s3nh4");
     for (const auto& l : janela_.linhas) EXPECT_EQ(l.find("s3nh4"), std::string::npos) << l;
     EXPECT_TRUE(janela_.Tem("1|Usuário|Registro gravado - COD 31"));
+    EXPECT_EQ(TSincronizacaoJava::getInstancia().RetornaCodigoOperador(31), "00001");
+    EXPECT_EQ(TSincronizacaoJava::getInstancia().RetornaCodigoOperador(0), "");
     Sincroniza();  // existing rights are rewritten, not doubled
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM ACESSOS"), "6");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM CADOPER"), "1");
