@@ -145,3 +145,98 @@ bool TImpostoprodutojavaDAO::alterar(const TImpostoprodutojava& imposto) {
         q.ExecSQL();
     });
 }
+
+namespace {
+
+// Column and parameter names in statement order; the first is the key.
+const char* const kColunasCadoper[] = {"Codoper", "Nome", "Senha", "Sangria", "Cancelaitem", "Cancelavenda",
+                                       "Leiturax", "Leituraz", "Leituramemoria", "Aberturagaveta", "Cancelaatual",
+                                       "PesqStatusNFCe", "Usuario", "Historicocliente", "Liquidadocurec",
+                                       "CodCliente", "PercMaxDesconto", "Ativo", "ResumoDiario"};
+
+void ParametrosCadoper(plat::db::Query& q, const TCadoper& o) {
+    q.ParamByName("Codoper").AsString(o.Codoper);
+    q.ParamByName("Nome").AsString(o.Nome);
+    q.ParamByName("Senha").AsString(o.Senha);
+    q.ParamByName("Sangria").AsString(o.Sangria);
+    q.ParamByName("Cancelaitem").AsString(o.Cancelaitem);
+    q.ParamByName("Cancelavenda").AsString(o.Cancelavenda);
+    q.ParamByName("Leiturax").AsString(o.Leiturax);
+    q.ParamByName("Leituraz").AsString(o.Leituraz);
+    q.ParamByName("Leituramemoria").AsString(o.Leituramemoria);
+    q.ParamByName("Aberturagaveta").AsString(o.Aberturagaveta);
+    q.ParamByName("Cancelaatual").AsString(o.Cancelaatual);
+    q.ParamByName("PesqStatusNFCe").AsInteger(o.PesqStatusNFCe);
+    q.ParamByName("Usuario").AsString(o.Usuario);
+    q.ParamByName("Historicocliente").AsInteger(o.Historicocliente);
+    q.ParamByName("Liquidadocurec").AsString(o.Liquidadocurec);
+    q.ParamByName("CodCliente").AsString(o.Codcliente);
+    q.ParamByName("PercMaxDesconto").AsFloat(o.Percmaxdesconto);
+    q.ParamByName("Ativo").AsInteger(o.Ativo);
+    q.ParamByName("ResumoDiario").AsInteger(o.ResumoDiario);
+}
+
+int Inteiro(plat::db::Query& q, const char* campo) {
+    plat::db::Field& f = q.FieldByName(campo);
+    return f.IsNull() ? 0 : f.AsInteger();
+}
+
+} // namespace
+
+std::unique_ptr<TColCadoper> TCadoperDao::buscarTodos() {
+    plat::db::Query q(conexao_);
+    q.SetSQL("Select * From Cadoper");
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto lista = std::make_unique<TColCadoper>();
+    for (; !q.Eof(); q.Next()) {
+        auto o = std::make_unique<TCadoper>();
+        o->Codoper = Texto(q, "CODOPER");
+        o->Nome = Texto(q, "NOME");
+        o->Senha = Texto(q, "SENHA");
+        o->Sangria = Texto(q, "SANGRIA");
+        o->Cancelaitem = Texto(q, "CANCELAITEM");
+        o->Cancelavenda = Texto(q, "CANCELAVENDA");
+        o->Leiturax = Texto(q, "LEITURAX");
+        o->Leituraz = Texto(q, "LEITURAZ");
+        o->Leituramemoria = Texto(q, "LEITURAMEMORIA");
+        o->Aberturagaveta = Texto(q, "ABERTURAGAVETA");
+        o->Cancelaatual = Texto(q, "CANCELAATUAL");
+        o->PesqStatusNFCe = Inteiro(q, "PESQSTATUSNFCE");
+        o->Usuario = Texto(q, "USUARIO");
+        o->Historicocliente = Inteiro(q, "HISTORICOCLIENTE");
+        o->Liquidadocurec = Texto(q, "LIQUIDADOCUREC");
+        o->Codcliente = Texto(q, "CODCLIENTE");
+        o->Percmaxdesconto = Numero(q, "PERCMAXDESCONTO");
+        o->Ativo = Inteiro(q, "ATIVO");
+        o->ResumoDiario = Inteiro(q, "RESUMODIARIO");
+        lista->Add(std::move(o));
+    }
+    return lista;
+}
+
+bool TCadoperDao::inserir(const TCadoper& operador) {
+    return Escreve("inserir", "TCadoperDao", [&] {
+        std::string nomes, valores;
+        for (const char* c : kColunasCadoper) {
+            nomes += std::string(nomes.empty() ? "" : ", ") + "Cadoper." + c;
+            valores += std::string(valores.empty() ? ":" : ", :") + c;
+        }
+        plat::db::Query q(conexao_);
+        q.SetSQL("INSERT INTO Cadoper ( " + nomes + " ) VALUES ( " + valores + " )");
+        ParametrosCadoper(q, operador);
+        q.ExecSQL();
+    });
+}
+
+bool TCadoperDao::alterar(const TCadoper& operador) {
+    return Escreve("atualizar", "TCadoperDao", [&] {
+        std::string sets;
+        for (std::size_t i = 1; i < std::size(kColunasCadoper); ++i)
+            sets += std::string(sets.empty() ? "" : ", ") + "Cadoper." + kColunasCadoper[i] + " = :" + kColunasCadoper[i];
+        plat::db::Query q(conexao_);
+        q.SetSQL("UPDATE Cadoper SET " + sets + " Where CODOPER = :Codoper");
+        ParametrosCadoper(q, operador);
+        q.ExecSQL();
+    });
+}

@@ -1,6 +1,7 @@
 #include "sync/sincronizacaojava.h"
 
 #include <chrono>
+#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -126,6 +127,7 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
                 q.reset();
             }
             e.filial_.reset();
+            e.logTexto_.reset();
         }
     } limpeza{*this};
     try {
@@ -283,10 +285,21 @@ std::string TSincronizacaoJava::NomeLogTexto(TDateTime dia) {
     return plat::BesideExe("LOG_SINC_JAVA_" + plat::FormatDateTime("dd.mm.yyyy", dia) + ".LOG");
 }
 
+// The day's file stays open during a run (a run writes a line per record); every line is flushed.
 void TSincronizacaoJava::GravaLogTexto(const std::string& texto) {
     const TDateTime agora = plat::Now();
-    plat::AppendToFile(NomeLogTexto(agora), plat::FormatDateTime("dd/mm/yy hh:nn:ss.zzz", agora) + " - " + texto +
-                                                "\r\n" + plat::StringOfChar('-', 120) + "\r\n");
+    const std::string nome = NomeLogTexto(agora);
+    if (!logTexto_ || nomeLogTexto_ != nome) {
+        logTexto_ = std::make_unique<std::ofstream>(nome, std::ios::binary | std::ios::app);
+        nomeLogTexto_ = nome;
+    }
+    *logTexto_ << plat::FormatDateTime("dd/mm/yy hh:nn:ss.zzz", agora) << " - " << texto << "\r\n"
+               << std::string(120, '-') << "\r\n";
+    logTexto_->flush();
+    if (!*logTexto_) {
+        logTexto_.reset();
+        throw plat::Exception("Não foi possível gravar o arquivo " + nome + ".");
+    }
 }
 
 void TSincronizacaoJava::GravaLogErro(const std::string& contexto, const std::string& mensagem, TDateTime version,

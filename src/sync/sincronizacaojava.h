@@ -30,6 +30,19 @@ class dadosRelacionamentoGradeProdutoImportacaoECF;
 class arrayDadosRelacionamentoGradeImportacaoECF;
 class TGradeDaoImpl;
 class dadosPromocaoJavaSincronizacaoECF;
+class dadosKitJavaSincronizacaoECF;
+class arrayDadosItemKitJavaSincronizacaoECF;
+class dadosClienteJavaImportacaoECF;
+class dadosCondPagJavaImportacaoECF;
+class dadosVendedorJavaSincronizacaoECF;
+class dadosConvenioJavaImportacaoECF;
+class dadosAdmCartaoJavaImportacaoECF;
+class dadoCarteiraDigital;
+class dadosUsuarioJavaSincronizacaoECF;
+class logDav;
+class dadosImpostoProdutoSincronizacaoECF;
+class arrayDadosImpostoProdutoSincronizacaoECF;
+class TImpostoprodutojava;
 
 // A value the unit conversions could not carry over; apart from plat::EConvertError, which
 // plain text-to-number conversions raise.
@@ -56,6 +69,8 @@ double DecimalTexto(const std::string& texto);
 TDateTime VersaoTexto(const std::string& texto);
 // The last n characters of the text (the whole text when shorter).
 std::string Direita(const std::string& texto, std::size_t n);
+// Web ids travel as 64 bits; the local columns hold 32. Raises beyond them.
+int Id32(std::int64_t id);
 } // namespace sincconv
 
 // Status of a status line: 0 information, 1 success, 2 alert, 3 error.
@@ -207,6 +222,40 @@ public:
     // The item-value rule of the point of sale ("A" or "T").
     std::string RegraValorItem() const { return dados_.regraValorItem; }
 
+    // Kits: an inactive kit is deleted; items no payload item matches are removed.
+    void GravaKit(const dadosKitJavaSincronizacaoECF& dados);
+    bool GravaItensKit(int idKit, const arrayDadosItemKitJavaSincronizacaoECF* itens);
+
+    // Upserts of the commercial registers.
+    void GravaCliente(const dadosClienteJavaImportacaoECF& dados, bool avulso);
+    std::string RetornaCodigoCidade(int codIbge, const std::string& cidade, const std::string& uf);
+    void GravaCondicaoPagamento(const dadosCondPagJavaImportacaoECF& dados);
+    // The payment terms "PRAZO JAVA nnn" of that number of instalments, created on first use.
+    std::string GravaPrazoJava(const std::string& parcelas);
+    void GravaVendedor(const dadosVendedorJavaSincronizacaoECF& dados);
+    std::string RetornaCodigoVendedor(const std::string& codVendJava);
+    std::string RetornaClienteConvenio(const dadosConvenioJavaImportacaoECF& dados);
+    void GravaConvenio(const dadosConvenioJavaImportacaoECF& dados, bool tipoFixo);
+    static int RetornaRedeTEF(const std::string& rede);
+    // The three below append the web ids of the rows they create to `ids`.
+    void GravaCartao(const dadosAdmCartaoJavaImportacaoECF& dados, std::vector<std::string>& ids);
+    void GravaCarteiraDigital(const dadoCarteiraDigital& dados, std::vector<std::string>& ids);
+    void GravaFinanceira(const dadosAdmCartaoJavaImportacaoECF& dados, std::vector<std::string>& ids);
+    void GravaUsuario(const dadosUsuarioJavaSincronizacaoECF& dados);
+    std::string RetornaCodigoOperador(int idUsuarioWeb);
+    // A whole answer of DAV change-log entries, in a transaction of its own; each DAV is
+    // rewritten atomically.
+    void GravaRegistroD(const std::vector<std::unique_ptr<logDav>>& registros);
+
+    // Product taxes.
+    void AtualizaImpostoProdutos();
+    void SincronizaImpostoProduto();
+    void GravaImpostoProduto(const dadosImpostoProdutoSincronizacaoECF& dados,
+                             std::vector<std::unique_ptr<TImpostoprodutojava>>& gravados);
+    void ProcessaImpostos(const std::vector<std::unique_ptr<TImpostoprodutojava>>& gravados,
+                          const arrayDadosImpostoProdutoSincronizacaoECF& resposta);
+    void AtualizaEspelhoProdutos(const std::vector<std::string>& ids);
+
     // Page bookkeeping of the downloads.
     std::int64_t RetornaUltimoId(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersao(const std::string& tabela, const std::string& tipo);
@@ -224,6 +273,16 @@ public:
     void SincronizaCEST();
     void SincronizaProdutos();
     void SincronizaPromocao();
+    void SincronizaClientes();
+    void SincronizaCondicaoPagamento();
+    void SincronizaVendedores();
+    void SincronizaConvenios();
+    void SincronizaCartoes();
+    void SincronizaFinanceiras();
+    void SincronizaCarteiraDigital();
+    void SincronizaUsuarios();
+    void SincronizaRegistrosD();
+    void SincronizaKits();
 
 private:
     TSincronizacaoJava();
@@ -248,11 +307,14 @@ private:
                                     const std::exception& erro);
     void GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
     void GarantiCompprod(const std::string& codProd, const std::string& codGrade);
-    void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
+    void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
+                            const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);
     TDateTime UltimaVersao(const std::string& sql);
     TProgresso progresso_;
     TExibeProgresso exibeProgresso_;
+    std::unique_ptr<std::ofstream> logTexto_;  // the day's text log while a run lasts
+    std::string nomeLogTexto_;
 };
 
 // The headless connection check: opens the point-of-sale database, runs the engine's
@@ -269,3 +331,7 @@ struct TOpcoesTesteConexao {
     long timeoutLeituraMs = 60000;
 };
 int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida);
+// The same set-up and a whole cycle without pauses, then the row counts of the register tables
+// and of LOGERROSINCJAVA. Answers 0 when the cycle ran, 2 when it could not start.
+int ExecutaCicloSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida);
+int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida, bool ciclo);

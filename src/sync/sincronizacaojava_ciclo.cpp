@@ -7,8 +7,20 @@ void TSincronizacaoJava::SincronizaCadastros() {
     SincronizaClassificacaoFiscal();
     SincronizaCST();
     SincronizaCEST();
+    AtualizaImpostoProdutos();
     SincronizaProdutos();
+    SincronizaImpostoProduto();
     SincronizaPromocao();
+    SincronizaClientes();
+    SincronizaCondicaoPagamento();
+    SincronizaVendedores();
+    SincronizaConvenios();
+    SincronizaCartoes();
+    SincronizaFinanceiras();
+    SincronizaCarteiraDigital();
+    SincronizaUsuarios();
+    SincronizaRegistrosD();
+    SincronizaKits();
     ExibeProgresso(false);
 }
 

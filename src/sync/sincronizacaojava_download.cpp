@@ -7,21 +7,17 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "records/parametros.h"
+#include "sync/passodownload.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
-namespace {
-
-const char* const kNadaASincronizar = "Não foi encontrado nenhum registro para sincronizar";
-const char* const kConsultando = "Consultando sistema retaguarda...";
+namespace passo {
 
 TDateTime Padrao1950() { return plat::EncodeDate(1950, 1, 1); }
 
-TDateTime ComPadrao(TDateTime v) { return v.value == 0 ? Padrao1950() : v; }
-
-// The version of a failed record for its error row; 0 when its own text does not convert.
 TDateTime VersaoDoRegistro(const std::string& texto) {
     try {
         return sincconv::VersaoTexto(texto);
@@ -29,6 +25,55 @@ TDateTime VersaoDoRegistro(const std::string& texto) {
         return TDateTime(0);
     }
 }
+
+std::int64_t IdFilialWeb(const TSincronizacaoJava& e) { return e.Filial() ? e.Filial()->IdFilialJava : 0; }
+
+void FinalizaPagina(TSincronizacaoJava& e, const TPassoDownload& p, const TEstadoPagina& estado,
+                    std::vector<std::string>& marcasAdiadas) {
+    std::string lista;
+    if (p.marcaTexto) {
+        if (!estado.idsTexto.empty()) lista = TSincronizacaoJava::MontaListaIdsTexto(estado.idsTexto);
+    } else if (!estado.ids.empty()) {
+        lista = TSincronizacaoJava::MontaListaIds(estado.ids);
+    }
+    if (p.confirmaNoFim) {
+        // Told only after the final commit: a failed commit must not lose records the server
+        // believes stored.
+        if (!lista.empty()) marcasAdiadas.push_back(lista);
+        return;
+    }
+    e.ConfirmaTransacao();
+    if (!lista.empty()) e.MarcaComoSincronizado(p.contexto, lista);
+    if (estado.usaGrade) e.MarcaComoSincronizado("GRADE", TSincronizacaoJava::MontaListaIds(estado.grades));
+}
+
+void FalhaPasso(TSincronizacaoJava& e, const TPassoDownload& p, const std::exception& erro) {
+    if (p.parteDeUmPasso) {
+        e.CancelaTransacao();
+        e.GravaLogProcesso(p.contexto, TSincronizacaoJava::LimpaMensagemErro(erro.what()));
+        return;
+    }
+    e.AdicionaLinhaGrid(3, p.legenda, p.prefixoErro + erro.what());
+    e.CancelaTransacao();
+    e.GravaLogProcesso(p.contexto, TSincronizacaoJava::LimpaMensagemErro(erro.what()));
+}
+
+std::string LinhaConsulta(const TSincronizacaoJava& e, const TPassoDownload& p, TDateTime versao,
+                          std::int64_t ultimo) {
+    if (!p.linhaParametros) return kConsultando;
+    return std::string(kConsultando) + " PARAM(" + plat::DateTimeToStr(versao) + "," + std::to_string(ultimo) +
+           (p.filialNaLinha ? "," + std::to_string(IdFilialWeb(e)) : std::string()) + ")";
+}
+
+} // namespace passo
+
+using passo::IdFilialWeb;
+using passo::Padrao1950;
+using passo::VersaoDoRegistro;
+
+namespace {
+
+TDateTime ComPadrao(TDateTime v) { return v.value == 0 ? Padrao1950() : v; }
 
 } // namespace
 
@@ -114,252 +159,388 @@ void TSincronizacaoJava::MarcaComoSincronizado(const std::string& contexto, cons
     }
 }
 
+
 namespace {
 
-std::int64_t IdFilialWeb(TSincronizacaoJava& e) { return e.Filial() ? e.Filial()->IdFilialJava : 0; }
+std::int64_t IdTexto(const std::string& texto) {
+    std::int64_t v = 0;
+    return plat::TryStrToInt64(plat::Trim(texto), v) ? v : 0;
+}
+
+template <class R>
+TDateTime VersaoTextoDe(const R& r) {
+    return VersaoDoRegistro(r.version);
+}
+
+template <class R>
+TDateTime VersaoXmlDe(const R& r) {
+    return r.version.value_or(TDateTime(0));
+}
 
 } // namespace
 
 void TSincronizacaoJava::SincronizaClassificacaoFiscal() {
-    const std::string legenda = "Classificação fiscal";
-    const std::string contexto = "CLASSIFICACAOFISCAL";
-    AdicionaLinhaGrid(0, legenda, "Iniciando sincronização da classificação fiscal - CLASFISC");
-    bool primeira = true;
+    passo::TPassoDownload p;
+    p.legenda = "Classificação fiscal";
+    p.contexto = "CLASSIFICACAOFISCAL";
+    p.inicio = "Iniciando sincronização da classificação fiscal - CLASFISC";
+    p.prefixoErro = "Erro durante sincronização Clas. Fiscal - ";
+    p.paginado = true;
+    p.ultimoId = [this] { return RetornaUltimoId("CLASFISC", ""); };
+    p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersao("clasfisc", "")); };
+    using P = arrayDadosClassificacaoFiscalJavaImportacaoECF;
+    using R = dadosClassificacaoFiscalJavaImportacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosClassificacaoFiscal(v, l); };
+    a.lista = &P::listaClassificacoesFiscais;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaClassificacaoFiscal(r);
+        return r.idClassificacao;
+    };
+    a.id = [](const R& r) { return r.idClassificacao; };
+    a.versao = VersaoXmlDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaCST() {
+    passo::TPassoDownload p;
+    p.legenda = "CST";
+    p.contexto = "CST";
+    p.inicio = "Iniciando sincronização do CST - CST";
+    p.prefixoErro = "Erro durante sincronização CST - ";
+    p.consultaAntes = true;
+    p.ultimoId = [this] { return RetornaUltimoId("CST", ""); };
+    p.ultimaVersao = [this] { return RetornaUltimaVersaoTipoJava("cst", ""); };
+    using P = arrayDadosCSTJavaSincronizacaoECF;
+    using R = dadosCSTJavaSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCSTJava(v, l); };
+    a.lista = &P::listaDeCST;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaCST(r);
+        return r.idCST;
+    };
+    a.id = [](const R& r) { return r.idCST; };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaCEST() {
+    passo::TPassoDownload p;
+    p.legenda = "Tabela CEST";
+    p.contexto = "CEST";
+    p.inicio = "Iniciando sincronização da Tabela CEST - ";
+    p.prefixoErro = "Erro durante sincronização Tabela CEST - ";
+    p.ultimoId = [this] { return RetornaUltimoId("CODCEST", ""); };
+    p.ultimaVersao = [this] { return RetornaUltimaVersaoTipoJava("CODCEST", ""); };
+    using P = arrayDadosCESTJavaSincronizacaoECF;
+    using R = dadosCESTJavaSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCESTJava(v, l); };
+    a.lista = &P::listaDeCEST;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaCEST(r);
+        return r.idCEST;
+    };
+    a.id = [](const R& r) { return r.idCEST; };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+// Products, then services, each part with the paged loop; a failure of the product part skips
+// the services.
+void TSincronizacaoJava::SincronizaProdutos() {
+    std::string legenda = "Produto";
     try {
-        std::int64_t ultimo = RetornaUltimoId("CLASFISC", "");
-        for (;;) {
-            const TDateTime versao = ComPadrao(RetornaUltimaVersao("clasfisc", ""));
-            if (primeira) {
-                AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso(contexto, versao, ultimo, IdFilialWeb(*this)));
-                primeira = false;
-            }
-            AdicionaLinhaGrid(0, legenda, kConsultando);
-            auto pagina = Porta().sincronizaDadosClassificacaoFiscal(versao, ultimo);
-            if (!pagina || pagina->listaClassificacoesFiscais.empty()) {
-                AdicionaLinhaGrid(0, legenda, kNadaASincronizar);
-                break;
-            }
-            const auto& registros = pagina->listaClassificacoesFiscais;
-            IniciaTransacao();
-            AdicionaLinhaGrid(0, legenda, std::to_string(registros.size()) + " registros para sincronizar...");
-            std::vector<std::int64_t> ids(registros.size(), 0);
-            for (std::size_t i = 0; i < registros.size(); ++i) {
-                const auto& r = *registros[i];
-                try {
-                    ultimo = r.idClassificacao;
-                    GravaClassificacaoFiscal(r);
-                    ids[i] = r.idClassificacao;
-                    AtualizaProgresso("", 0);
-                } catch (const std::exception& e) {
-                    GravaLogErro(contexto, e.what(), r.version.value_or(TDateTime(0)), r.idClassificacao);
+        AdicionaLinhaGrid(0, legenda, "Iniciando sincronização de produtos - PRODUTO");
+        {
+            passo::TPassoDownload p;
+            p.legenda = legenda;
+            p.contexto = "PRODUTO";
+            p.paginado = p.levaFalha = p.linhaParametros = p.filialNaLinha = p.parteDeUmPasso = true;
+            p.ultimoId = [this] { return RetornaUltimoId("PRODUTO", "1"); };
+            p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersaoTipoSinc("produto", "1")); };
+            using P = arrayDadosProdutoJavaSincronizacaoECF;
+            using R = dadosProdutoJavaSincronizacaoECF;
+            passo::TAcesso<P, R> a;
+            a.busca = [this](TDateTime v, std::int64_t l) {
+                return Porta().sincronizaDadosProdutosJava_v2(v, l, IdFilialWeb(*this));
+            };
+            a.lista = &P::produtos;
+            a.grava = [this](const R& r, passo::TEstadoPagina& estado) {
+                GravaProduto(r);
+                if (r.usaGrade) {
+                    estado.usaGrade = true;
+                    AdicionaIdsGrade(r.arrayDadosRelacionamentoGrade.get(), estado.grades);
                 }
-            }
-            ConfirmaTransacao();
-            MarcaComoSincronizado(contexto, MontaListaIds(ids));
+                return r.idItem;
+            };
+            a.id = [](const R& r) { return r.idItem; };
+            a.versao = VersaoTextoDe<R>;
+            passo::Executa(*this, p, a);
         }
+        GravaLogTexto(std::string(132, '='));
+
+        legenda = "Serviço";
+        AdicionaLinhaGrid(0, legenda, "Iniciando sincronização dos serviços - PRODUTO");
+        TParaDiv* primeiraSinc = TParametrosBO::getInstancia().getParaDiv("PRIMEIRASINCRONIZACAOJAVA");
+        passo::TPassoDownload p;
+        p.legenda = legenda;
+        p.contexto = "SERVICO";
+        p.paginado = p.levaFalha = p.linhaParametros = p.filialNaLinha = p.parteDeUmPasso = true;
+        p.confirmaNoFim = !(primeiraSinc && primeiraSinc->CampoInteger == 1);
+        p.ultimoId = [this] { return RetornaUltimoId("PRODUTO", "2"); };
+        p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersaoTipoSinc("produto", "2")); };
+        using P = arrayDadosServicoJavaSincronizacaoECF;
+        using R = dadosServicoJavaSincronizacaoECF;
+        passo::TAcesso<P, R> a;
+        a.busca = [this](TDateTime v, std::int64_t l) {
+            return Porta().sincronizaDadosServicosJava(v, l, IdFilialWeb(*this));
+        };
+        a.lista = &P::servicos;
+        a.grava = [this](const R& r, passo::TEstadoPagina&) {
+            GravaServico(r);
+            return r.idItem;
+        };
+        a.id = [](const R& r) { return r.idItem; };
+        a.versao = VersaoTextoDe<R>;
+        passo::Executa(*this, p, a);
     } catch (const std::exception& e) {
-        AdicionaLinhaGrid(3, legenda, std::string("Erro durante sincronização Clas. Fiscal - ") + e.what());
+        AdicionaLinhaGrid(3, legenda, std::string("Erro durante sincronização Produto/Servico - ") + e.what());
         CancelaTransacao();
-        GravaLogProcesso(contexto, LimpaMensagemErro(e.what()));
     }
     GravaLogTexto(std::string(132, '='));
 }
 
-// The one-page steps of the small tax tables.
-template <class Pagina, class Registro>
-static void PassoUmaPagina(TSincronizacaoJava& e, const std::string& legenda, const std::string& contexto,
-                           const std::string& inicio, const std::string& prefixoErro,
-                           const std::function<std::int64_t()>& ultimoId,
-                           const std::function<TDateTime()>& ultimaVersao,
-                           const std::function<std::unique_ptr<Pagina>(TDateTime, std::int64_t)>& busca,
-                           const std::function<const std::vector<std::unique_ptr<Registro>>&(const Pagina&)>& lista,
-                           const std::function<void(const Registro&)>& grava,
-                           const std::function<std::int64_t(const Registro&)>& idDe,
-                           const std::function<TDateTime(const Registro&)>& versaoDe, bool consultaAntes) {
-    e.AdicionaLinhaGrid(0, legenda, inicio);
-    try {
-        if (consultaAntes) e.AdicionaLinhaGrid(0, legenda, kConsultando);
-        const std::int64_t ultimo = ultimoId();
-        const TDateTime versao = ultimaVersao();
-        e.AtualizaProgresso(legenda, e.Porta().quantidadeMaxBarraProgresso(contexto, versao, ultimo, IdFilialWeb(e)));
-        if (!consultaAntes) e.AdicionaLinhaGrid(0, legenda, kConsultando);
-        auto pagina = busca(versao, ultimo);
-        if (!pagina || lista(*pagina).empty()) {
-            e.AdicionaLinhaGrid(0, legenda, kNadaASincronizar);
-        } else {
-            const auto& registros = lista(*pagina);
-            e.IniciaTransacao();
-            e.AdicionaLinhaGrid(0, legenda, std::to_string(registros.size()) + " registros para sincronizar...");
-            std::vector<std::int64_t> ids(registros.size(), 0);
-            for (std::size_t i = 0; i < registros.size(); ++i) {
-                const auto& r = *registros[i];
-                try {
-                    grava(r);
-                    ids[i] = idDe(r);
-                    e.AtualizaProgresso("", 0);
-                } catch (const std::exception& x) {
-                    e.GravaLogErro(contexto, x.what(), versaoDe(r), idDe(r));
-                }
-            }
-            e.ConfirmaTransacao();
-            e.MarcaComoSincronizado(contexto, TSincronizacaoJava::MontaListaIds(ids));
-        }
-    } catch (const std::exception& x) {
-        e.AdicionaLinhaGrid(3, legenda, prefixoErro + x.what());
-        e.CancelaTransacao();
-        e.GravaLogProcesso(contexto, TSincronizacaoJava::LimpaMensagemErro(x.what()));
-    }
-    e.GravaLogTexto(std::string(132, '='));
-}
-
-void TSincronizacaoJava::SincronizaCST() {
-    PassoUmaPagina<arrayDadosCSTJavaSincronizacaoECF, dadosCSTJavaSincronizacaoECF>(
-        *this, "CST", "CST", "Iniciando sincronização do CST - CST", "Erro durante sincronização CST - ",
-        [this] { return RetornaUltimoId("CST", ""); }, [this] { return RetornaUltimaVersaoTipoJava("cst", ""); },
-        [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCSTJava(v, l); },
-        [](const arrayDadosCSTJavaSincronizacaoECF& p) -> const auto& { return p.listaDeCST; },
-        [this](const dadosCSTJavaSincronizacaoECF& r) { GravaCST(r); },
-        [](const dadosCSTJavaSincronizacaoECF& r) { return r.idCST; },
-        [](const dadosCSTJavaSincronizacaoECF& r) { return VersaoDoRegistro(r.version); }, true);
-}
-
-void TSincronizacaoJava::SincronizaCEST() {
-    PassoUmaPagina<arrayDadosCESTJavaSincronizacaoECF, dadosCESTJavaSincronizacaoECF>(
-        *this, "Tabela CEST", "CEST", "Iniciando sincronização da Tabela CEST - ",
-        "Erro durante sincronização Tabela CEST - ", [this] { return RetornaUltimoId("CODCEST", ""); },
-        [this] { return RetornaUltimaVersaoTipoJava("CODCEST", ""); },
-        [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCESTJava(v, l); },
-        [](const arrayDadosCESTJavaSincronizacaoECF& p) -> const auto& { return p.listaDeCEST; },
-        [this](const dadosCESTJavaSincronizacaoECF& r) { GravaCEST(r); },
-        [](const dadosCESTJavaSincronizacaoECF& r) { return r.idCEST; },
-        [](const dadosCESTJavaSincronizacaoECF& r) { return VersaoDoRegistro(r.version); }, false);
-}
-
-// Products, then services. A record that failed last on a page is asked for again from its own
-// version and id, so that it is not skipped by a newer version stored before it.
-void TSincronizacaoJava::SincronizaProdutos() {
-    const std::int64_t filial = IdFilialWeb(*this);
-    auto parametros = [&](TDateTime v, std::int64_t l, bool comFilial) {
-        return std::string(kConsultando) + " PARAM(" + plat::DateTimeToStr(v) + "," + std::to_string(l) +
-               (comFilial ? "," + std::to_string(filial) : std::string()) + ")";
+void TSincronizacaoJava::SincronizaClientes() {
+    std::int64_t avulso = 0;
+    passo::TPassoDownload p;
+    p.legenda = "Cliente";
+    p.contexto = "CLIENTE";
+    p.inicio = "Iniciando sincronização de clientes - CLIENTE";
+    p.prefixoErro = "Erro durante sincronização Cliente - ";
+    p.paginado = p.levaFalha = p.linhaParametros = true;
+    p.preparo = [this, &avulso] { avulso = Porta().idClienteAvulso(); };
+    p.ultimoId = [this] { return RetornaUltimoId("CLIENTE", ""); };
+    p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersao("cliente", "")); };
+    using P = arrayDadosClienteJavaSincronizacaoECF;
+    using R = dadosClienteJavaImportacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosClientesJava_v2(v, l); };
+    a.lista = &P::clientes;
+    a.grava = [this, &avulso](const R& r, passo::TEstadoPagina&) -> std::int64_t {
+        if (r.codigo.empty()) return 0;
+        GravaCliente(r, r.id == avulso);
+        return r.id;
     };
-    std::string legenda = "Produto";
-    try {
-        // Products.
-        AdicionaLinhaGrid(0, legenda, "Iniciando sincronização de produtos - PRODUTO");
-        IniciaTransacao();
-        try {
-            std::int64_t ultimo = RetornaUltimoId("PRODUTO", "1");
-            bool primeira = true, falhou = false;
-            TDateTime versaoFalha(0);
-            for (;;) {
-                TDateTime versao = falhou ? versaoFalha : ComPadrao(RetornaUltimaVersaoTipoSinc("produto", "1"));
-                if (primeira) {
-                    AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso("PRODUTO", versao, ultimo, filial));
-                    primeira = false;
-                }
-                AdicionaLinhaGrid(0, legenda, parametros(versao, ultimo, true));
-                auto pagina = Porta().sincronizaDadosProdutosJava_v2(versao, ultimo, filial);
-                if (!pagina || pagina->produtos.empty()) {
-                    AdicionaLinhaGrid(0, legenda, kNadaASincronizar);
-                    break;
-                }
-                falhou = false;
-                const auto& registros = pagina->produtos;
-                IniciaTransacao();
-                AdicionaLinhaGrid(0, legenda, std::to_string(registros.size()) + " registros para sincronizar...");
-                std::vector<std::int64_t> ids(registros.size(), 0), grades;
-                bool usaGrade = false;
-                for (std::size_t i = 0; i < registros.size(); ++i) {
-                    const auto& r = *registros[i];
-                    try {
-                        ultimo = r.idItem;
-                        GravaProduto(r);
-                        ids[i] = r.idItem;
-                        if (r.usaGrade) {
-                            usaGrade = true;
-                            AdicionaIdsGrade(r.arrayDadosRelacionamentoGrade.get(), grades);
-                        }
-                        falhou = false;
-                        AtualizaProgresso("", 0);
-                    } catch (const std::exception& e) {
-                        versaoFalha = VersaoDoRegistro(r.version);
-                        falhou = true;
-                        GravaLogErro("PRODUTO", e.what(), versaoFalha, r.idItem);
-                    }
-                }
-                ConfirmaTransacao();
-                MarcaComoSincronizado("PRODUTO", MontaListaIds(ids));
-                if (usaGrade) MarcaComoSincronizado("GRADE", MontaListaIds(grades));
-            }
-        } catch (const std::exception& e) {
-            CancelaTransacao();
-            GravaLogProcesso("PRODUTO", LimpaMensagemErro(e.what()));
-            throw;
-        }
-        GravaLogTexto(std::string(132, '='));
+    a.id = [](const R& r) { return r.id; };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
 
-        // Services.
-        legenda = "Serviço";
-        AdicionaLinhaGrid(0, legenda, "Iniciando sincronização dos serviços - PRODUTO");
-        TParaDiv* primeiraSinc = TParametrosBO::getInstancia().getParaDiv("PRIMEIRASINCRONIZACAOJAVA");
-        const bool primeiraSincronizacao = primeiraSinc && primeiraSinc->CampoInteger == 1;
-        std::vector<std::string> marcasPendentes;
-        try {
-            IniciaTransacao();
-            std::int64_t ultimo = RetornaUltimoId("PRODUTO", "2");
-            bool primeira = true, falhou = false;
-            TDateTime versaoFalha(0);
-            for (;;) {
-                TDateTime versao = falhou ? versaoFalha : ComPadrao(RetornaUltimaVersaoTipoSinc("produto", "2"));
-                if (primeira) {
-                    AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso("SERVICO", versao, ultimo, filial));
-                    primeira = false;
-                }
-                AdicionaLinhaGrid(0, legenda, parametros(versao, ultimo, true));
-                auto pagina = Porta().sincronizaDadosServicosJava(versao, ultimo, filial);
-                if (!pagina || pagina->servicos.empty()) {
-                    AdicionaLinhaGrid(0, legenda, kNadaASincronizar);
-                    break;
-                }
-                falhou = false;
-                const auto& registros = pagina->servicos;
-                IniciaTransacao();
-                AdicionaLinhaGrid(0, legenda, std::to_string(registros.size()) + " registros para sincronizar...");
-                std::vector<std::int64_t> ids(registros.size(), 0);
-                for (std::size_t i = 0; i < registros.size(); ++i) {
-                    const auto& r = *registros[i];
-                    try {
-                        ultimo = r.idItem;
-                        GravaServico(r);
-                        ids[i] = r.idItem;
-                        falhou = false;
-                        AtualizaProgresso("", 0);
-                    } catch (const std::exception& e) {
-                        versaoFalha = VersaoDoRegistro(r.version);
-                        falhou = true;
-                        GravaLogErro("SERVICO", e.what(), versaoFalha, r.idItem);
-                    }
-                }
-                if (primeiraSincronizacao) {
-                    ConfirmaTransacao();
-                    MarcaComoSincronizado("SERVICO", MontaListaIds(ids));
-                } else {
-                    // Told only after the final commit: a failed commit must not lose services
-                    // the server believes stored.
-                    marcasPendentes.push_back(MontaListaIds(ids));
-                }
-            }
-            ConfirmaTransacao();
-            for (const auto& m : marcasPendentes) MarcaComoSincronizado("SERVICO", m);
-        } catch (const std::exception& e) {
-            CancelaTransacao();
-            GravaLogProcesso("SERVICO", LimpaMensagemErro(e.what()));
-            throw;
+void TSincronizacaoJava::SincronizaCondicaoPagamento() {
+    passo::TPassoDownload p;
+    p.legenda = "Condição de pagamento";
+    p.contexto = "CONDICAOPAGAMENTO";
+    p.inicio = "Iniciando sincronização da condição de pagamento - CONDPAG";
+    p.prefixoErro = "Erro durante sincronização Cond. Pagamento - ";
+    p.ultimaVersao = [this] { return RetornaUltimaVersao("condPag", ""); };
+    using P = arrayDadosCondPagJavaSincronizacaoECF;
+    using R = dadosCondPagJavaImportacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosCondPagJava(v); };
+    a.lista = &P::dadosCondPag;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaCondicaoPagamento(r);
+        return IdTexto(r.codCondPag);
+    };
+    a.id = [](const R& r) { return IdTexto(r.codCondPag); };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaVendedores() {
+    passo::TPassoDownload p;
+    p.legenda = "Vendedor";
+    p.contexto = "VENDEDOR";
+    p.inicio = "Iniciando sincronização de vendedores - VENDEND";
+    p.prefixoErro = "Erro durante sincronização Vendedores - ";
+    p.ultimaVersao = [this] { return RetornaUltimaVersao("vendend", ""); };
+    using P = arrayDadosVendedorJavaSincronizacaoECF;
+    using R = dadosVendedorJavaSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosVendedorJava(v); };
+    a.lista = &P::dadosVend;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaVendedor(r);
+        return r.id;
+    };
+    a.id = [](const R& r) { return r.id; };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaConvenios() {
+    passo::TPassoDownload p;
+    p.legenda = "Convênio";
+    p.contexto = "CONVENIO";
+    p.inicio = "Iniciando sincronização de convênios - CARTCON";
+    p.prefixoErro = "Erro durante sincronização Convenios - ";
+    p.ultimaVersao = [this] { return RetornaUltimaVersaoTipoJava("cartCon", "2"); };
+    using P = arrayDadosConvenioJavaSincronizacaoECF;
+    using R = dadosConvenioJavaImportacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosConvenioJava(v); };
+    a.lista = &P::dadosConv;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaConvenio(r, false);
+        return IdTexto(r.idConvenioCartao);
+    };
+    a.id = [](const R& r) { return IdTexto(r.idConvenioCartao); };
+    a.versao = VersaoXmlDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+namespace {
+
+// Cards and finance companies: the upsert confirms the plan ids it created.
+passo::TAcesso<arrayDadosAdmCartaoJavaSincronizacaoECF, dadosAdmCartaoJavaImportacaoECF> AcessoAdm() {
+    using R = dadosAdmCartaoJavaImportacaoECF;
+    passo::TAcesso<arrayDadosAdmCartaoJavaSincronizacaoECF, R> a;
+    a.lista = &arrayDadosAdmCartaoJavaSincronizacaoECF::dadosAdmCartao;
+    a.id = [](const R& r) { return IdTexto(r.idConvenioCartao); };
+    a.versao = VersaoXmlDe<R>;
+    return a;
+}
+
+} // namespace
+
+void TSincronizacaoJava::SincronizaCartoes() {
+    passo::TPassoDownload p;
+    p.legenda = "Cartão";
+    p.contexto = "CARTAO";
+    p.inicio = "Iniciando sincronização de cartões - CARTCON";
+    p.prefixoErro = "Erro durante sincronização Cartões - ";
+    p.marcaTexto = true;
+    p.ultimaVersao = [this] { return RetornaUltimaVersaoTipoJava("cartCon", "1"); };
+    auto a = AcessoAdm();
+    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosAdmCartaoJava_v2(v, IdFilialWeb(*this)); };
+    a.grava = [this](const dadosAdmCartaoJavaImportacaoECF& r, passo::TEstadoPagina& estado) -> std::int64_t {
+        GravaCartao(r, estado.idsTexto);
+        return 0;
+    };
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaFinanceiras() {
+    passo::TPassoDownload p;
+    p.legenda = "Financeira";
+    p.contexto = "FINANCEIRA";
+    p.inicio = "Iniciando sincronização de financeiras - FINANCEIRA";
+    p.prefixoErro = "Erro durante sincronização Financeiras - ";
+    p.marcaTexto = true;
+    p.ultimaVersao = [this] { return RetornaUltimaVersao("financeira", ""); };
+    using P = arrayDadosAdmFinanceiraJavaSincronizacaoECF;
+    using R = dadosAdmCartaoJavaImportacaoECF;
+    passo::TAcesso<P, R> a;
+    a.lista = &P::dadosAdmCartao;
+    a.id = [](const R& r) { return IdTexto(r.idConvenioCartao); };
+    a.versao = VersaoXmlDe<R>;
+    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosAdmFinanceiraJava(v, IdFilialWeb(*this)); };
+    a.grava = [this](const R& r, passo::TEstadoPagina& estado) -> std::int64_t {
+        GravaFinanceira(r, estado.idsTexto);
+        return 0;
+    };
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaCarteiraDigital() {
+    passo::TPassoDownload p;
+    p.legenda = "Carteira Digital";
+    p.contexto = "CARTEIRADIGITAL";
+    p.inicio = "Iniciando sincronização de carteira digital - CARTEIRADIGITAL";
+    p.prefixoErro = "Erro durante sincronização Carteira Digital - ";
+    p.marcaTexto = true;
+    p.ultimoId = [this] { return RetornaUltimoId("CARTEIRADIGITAL", ""); };
+    p.ultimaVersao = [this] { return RetornaUltimaVersao("CarteiraDigital", ""); };
+    using P = arrayDadosCarteiraDigital;
+    using R = dadoCarteiraDigital;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCarteiraDigital(v, l, IdFilialWeb(*this)); };
+    a.lista = &P::dados;
+    a.grava = [this](const R& r, passo::TEstadoPagina& estado) -> std::int64_t {
+        GravaCarteiraDigital(r, estado.idsTexto);
+        return 0;
+    };
+    a.id = [](const R& r) { return r.idCarteiraDigitalMirvanoWeb; };
+    a.versao = VersaoXmlDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaUsuarios() {
+    passo::TPassoDownload p;
+    p.legenda = "Usuários";
+    p.contexto = "USUARIO";
+    p.inicio = "Iniciando sincronização de usuários - CADUSUA";
+    p.prefixoErro = "Erro durante sincronização Usuarios - ";
+    p.ultimaVersao = [this] { return RetornaUltimaVersao("cadUsua", ""); };
+    using P = arrayDadosUsuariosJavaSincronizacaoECF;
+    using R = dadosUsuarioJavaSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosUsuarioJava_v2(v, IdFilialWeb(*this)); };
+    a.lista = &P::usuarios;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaUsuario(r);
+        return r.idUsuarioJava;
+    };
+    a.id = [](const R& r) { return r.idUsuarioJava; };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::SincronizaKits() {
+    passo::TPassoDownload p;
+    p.legenda = "Kit";
+    p.contexto = "KIT";
+    p.inicio = "Iniciando sincronização do Kit - KITCAB";
+    p.prefixoErro = "Erro durante sincronização Kit - ";
+    p.ultimoId = [this] { return RetornaUltimoId("KITCAB", ""); };
+    p.ultimaVersao = [this] { return RetornaUltimaVersao("KITCAB", ""); };
+    using P = arrayDadosKitJavaSincronizacaoECF;
+    using R = dadosKitJavaSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosKitJava(v, l); };
+    a.lista = &P::kits;
+    a.grava = [this](const R& r, passo::TEstadoPagina&) {
+        GravaKit(r);
+        return r.idKit;
+    };
+    a.id = [](const R& r) { return r.idKit; };
+    a.versao = VersaoTextoDe<R>;
+    passo::Executa(*this, p, a);
+}
+
+// The DAV change log: the whole answer goes to one writer, nothing is confirmed; the next
+// request is bounded by the newest D2 version alone.
+void TSincronizacaoJava::SincronizaRegistrosD() {
+    const std::string legenda = "Registros D";
+    const std::string contexto = "REGISTROD";
+    AdicionaLinhaGrid(0, legenda, "Iniciando sincronização de Registros D");
+    try {
+        const TDateTime versao = RetornaUltimaVersao("ECF_REGISTROD2", "");
+        AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso(contexto, versao, 0, IdFilialWeb(*this)));
+        AdicionaLinhaGrid(0, legenda, passo::kConsultando);
+        auto resposta = Porta().buscaLogDav(versao);
+        if (resposta.empty()) {
+            AdicionaLinhaGrid(0, legenda, passo::kNadaASincronizar);
+        } else {
+            AdicionaLinhaGrid(0, legenda, "Sincronizando registros...");
+            GravaRegistroD(resposta);
         }
     } catch (const std::exception& e) {
-        AdicionaLinhaGrid(3, legenda, std::string("Erro durante sincronização Produto/Servico - ") + e.what());
+        AdicionaLinhaGrid(3, legenda, std::string("Erro durante sincronização Registros D - ") + e.what());
         CancelaTransacao();
+        GravaLogProcesso(contexto, LimpaMensagemErro(e.what()));
     }
     GravaLogTexto(std::string(132, '='));
 }

@@ -40,13 +40,6 @@ const plat::FormatSettings& Brasil() {
 
 std::string Maiusculas50(const std::string& texto) { return plat::AnsiUpperCase(texto.substr(0, 50)); }
 
-// Web ids travel as 64 bits; the local columns hold 32.
-int Id32(std::int64_t id) {
-    if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
-        throw plat::Exception("Identificador " + std::to_string(id) + " excede o limite da coluna.");
-    return static_cast<int>(id);
-}
-
 bool Contem(const std::string& texto, const char* parte) { return texto.find(parte) != std::string::npos; }
 
 } // namespace
@@ -83,11 +76,19 @@ TDateTime VersaoTexto(const std::string& texto) {
     return plat::StrToDateTime(t, Brasil());
 }
 
+int Id32(std::int64_t id) {
+    if (id < std::numeric_limits<std::int32_t>::min() || id > std::numeric_limits<std::int32_t>::max())
+        throw plat::Exception("Identificador " + std::to_string(id) + " excede o limite da coluna.");
+    return static_cast<int>(id);
+}
+
 std::string Direita(const std::string& texto, std::size_t n) {
     return texto.size() <= n ? texto : texto.substr(texto.size() - n);
 }
 
 } // namespace sincconv
+
+using sincconv::Id32;
 
 std::string TSincronizacaoJava::TraduzErroGravacao(const std::exception& erro, const std::string& legenda) {
     const std::string mensagem = erro.what();
@@ -248,18 +249,25 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     const TDateTime nova = g.version.value_or(TDateTime(0));
     if (existe && !(nova > versao)) return codigo;
     TGradeDaoImpl& dao = GradeDao();
-    auto grade = dao.buscarPorCondicao("COD_GRADE_JAVA = " + std::to_string(g.idRelacionamentoGrade));
+    // The look-up above already said whether the row exists.
+    auto grade = existe ? dao.buscarPorCondicao("COD_GRADE_JAVA = " +
+                                                plat::QuotedStr(std::to_string(g.idRelacionamentoGrade)))
+                        : nullptr;
     const bool novo = !grade;
     if (novo) {
         grade = std::make_unique<TGrade>();
-        plat::db::Query gen(*conexao_);
+        plat::db::Query gen(*conexao_), ocupado(*conexao_);
+        ocupado.SetSQL("SELECT 1 FROM GRADE WHERE CODGRADE = :CODGRADE");
         for (;;) {
             gen.Close();
             gen.SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, 1) AS PROXIMO FROM RDB$DATABASE");
             gen.Open();
             const std::string candidato = TFuncoes::codigoBase36(gen.FieldByName("PROXIMO").AsInt64(), 4);
             gen.Close();
-            if (!dao.buscar(candidato)) {
+            ocupado.Close();
+            ocupado.ParamByName("CODGRADE").AsString(candidato);
+            ocupado.Open();
+            if (ocupado.Eof()) {
                 grade->Codgrade = candidato;
                 break;
             }
@@ -309,11 +317,13 @@ void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::
     dao.inserir(*c);
 }
 
-void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd) {
+void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd,
+                                            const std::vector<std::string>& codigos) {
     if (!d.arrayDadosRelacionamentoGrade) return;
     TProdgradeDaoImpl dao(*conexao_);
+    std::size_t i = 0;
     for (const auto& g : d.arrayDadosRelacionamentoGrade->relacionamentoGrade) {
-        const std::string codGrade = RetornaCodigoGrade(*g);
+        const std::string codGrade = codigos.at(i++);
         if (codGrade.empty()) continue;
         dao.excluir(codProd, codGrade);
         TProdgrade pg;
@@ -392,8 +402,12 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         GravaDetalheProduto(d, codigo);
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();
         if (d.usaGrade && grades && !grades->relacionamentoGrade.empty()) {
-            for (const auto& g : grades->relacionamentoGrade) GarantiCompprod(codigo, StrZero(RetornaCodigoGrade(*g), 4));
-            GravaGradesProduto(d, codigo);
+            std::vector<std::string> codigos;
+            for (const auto& g : grades->relacionamentoGrade) {
+                codigos.push_back(RetornaCodigoGrade(*g));
+                GarantiCompprod(codigo, StrZero(codigos.back(), 4));
+            }
+            GravaGradesProduto(d, codigo, codigos);
         } else {
             GarantiCompprod(codigo, "0000");
         }

@@ -7,6 +7,7 @@
 #include "pos-records/products/produtodao.h"
 #include "pos-records/products/produtodetalhedao.h"
 #include "sync/logsincronizacaojava.h"
+#include "sync/passodownload.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
@@ -64,49 +65,32 @@ void TSincronizacaoJava::GravaPromocao(const dadosPromocaoJavaSincronizacaoECF& 
     }
 }
 
+// One request; the first record of each promotion table in the page clears the table off its
+// products and alone carries the table's id into the confirmation.
 void TSincronizacaoJava::SincronizaPromocao() {
-    const std::string legenda = "Promoção";
-    const std::string contexto = "PROMOCAO";
-    AdicionaLinhaGrid(0, legenda, "Iniciando sincronização de promoção");
-    try {
-        const std::int64_t ultimo = RetornaUltimoId("PROMOCAOPRODUTO", "");
-        TDateTime versao = RetornaUltimaVersao("PROMOCAOPRODUTO", "");
-        if (versao.value == 0) versao = plat::EncodeDate(1950, 1, 1);
-        AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso(contexto, versao, ultimo,
-                                                                       filial_ ? filial_->IdFilialJava : 0));
-        AdicionaLinhaGrid(0, legenda, "Consultando sistema retaguarda...");
-        auto pagina = Porta().sincronizaTabelasPromocaoVigenteJava(versao, ultimo);
-        if (!pagina || pagina->listaDePromocao.empty()) {
-            AdicionaLinhaGrid(0, legenda, "Não foi encontrado nenhum registro para sincronizar");
-        } else {
-            const auto& registros = pagina->listaDePromocao;
-            IniciaTransacao();
-            AdicionaLinhaGrid(0, legenda, std::to_string(registros.size()) + " registros para sincronizar...");
-            std::vector<std::int64_t> ids(registros.size(), 0), vistos;
-            for (std::size_t i = 0; i < registros.size(); ++i) {
-                const auto& r = *registros[i];
-                const bool primeiro = std::find(vistos.begin(), vistos.end(), r.idTabelaPromocao) == vistos.end();
-                if (primeiro) vistos.push_back(r.idTabelaPromocao);
-                try {
-                    GravaPromocao(r, primeiro);
-                    if (primeiro) ids[i] = r.idTabelaPromocao;
-                    AtualizaProgresso("", 0);
-                } catch (const std::exception& e) {
-                    TDateTime v(0);
-                    try {
-                        v = sincconv::VersaoTexto(r.version);
-                    } catch (const std::exception&) {
-                    }
-                    GravaLogErro(contexto, e.what(), v, r.idTabelaPromocao);
-                }
-            }
-            ConfirmaTransacao();
-            MarcaComoSincronizado(contexto, MontaListaIds(ids));
-        }
-    } catch (const std::exception& e) {
-        AdicionaLinhaGrid(3, legenda, std::string("Erro durante sincronização PROMOCAOPRODUTO - ") + e.what());
-        CancelaTransacao();
-        GravaLogProcesso(contexto, LimpaMensagemErro(e.what()));
-    }
-    GravaLogTexto(std::string(132, '='));
+    passo::TPassoDownload p;
+    p.legenda = "Promoção";
+    p.contexto = "PROMOCAO";
+    p.inicio = "Iniciando sincronização de promoção";
+    p.prefixoErro = "Erro durante sincronização PROMOCAOPRODUTO - ";
+    p.ultimoId = [this] { return RetornaUltimoId("PROMOCAOPRODUTO", ""); };
+    p.ultimaVersao = [this] {
+        const TDateTime v = RetornaUltimaVersao("PROMOCAOPRODUTO", "");
+        return v.value == 0 ? passo::Padrao1950() : v;
+    };
+    using P = arrayDadosPromocaoJavaSincronizacaoECF;
+    using R = dadosPromocaoJavaSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaTabelasPromocaoVigenteJava(v, l); };
+    a.lista = &P::listaDePromocao;
+    a.grava = [this](const R& r, passo::TEstadoPagina& estado) -> std::int64_t {
+        const bool primeiro =
+            std::find(estado.vistos.begin(), estado.vistos.end(), r.idTabelaPromocao) == estado.vistos.end();
+        if (primeiro) estado.vistos.push_back(r.idTabelaPromocao);
+        GravaPromocao(r, primeiro);
+        return primeiro ? r.idTabelaPromocao : 0;
+    };
+    a.id = [](const R& r) { return r.idTabelaPromocao; };
+    a.versao = [](const R& r) { return passo::VersaoDoRegistro(r.version); };
+    passo::Executa(*this, p, a);
 }

@@ -1,4 +1,5 @@
-// The headless connection check of the synchroniser (a console program's entry calls it).
+// The headless connection check and the headless cycle of the synchroniser (a console
+// program's entry calls them).
 #include <ostream>
 
 #include "core/conexao.h"
@@ -30,6 +31,14 @@ private:
 } // namespace
 
 int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida) {
+    return ExecutaSincronizador(opcoes, saida, false);
+}
+
+int ExecutaCicloSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida) {
+    return ExecutaSincronizador(opcoes, saida, true);
+}
+
+int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida, bool ciclo) {
     TJanelaTexto janela(saida);
     plat::db::Connection conexao;
     try {
@@ -52,7 +61,27 @@ int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ost
     CarregaConfiguracaoServico(dados);
     int resultado = 2;
     try {
-        resultado = TSincronizacaoJava::getInstancia().TestarConexaoServico(conexao, &janela, dados) ? 0 : 1;
+        if (ciclo) {
+            // Headless: no pause after the lines.
+            dados.pausaLinhaMs = 0;
+            TSincronizacaoJava::getInstancia().Sincronizar(conexao, &janela, nullptr, nullptr, dados);
+            resultado = 0;
+            saida << "\n";
+            static const char* const tabelas[] = {
+                "CLASFISC", "CST", "CODCEST", "IMPOSTOPRODUTOJAVA", "PRODUTO", "PRODUTODETALHE", "COMPPROD", "GRADE",
+                "PRODGRADE", "PROMOCAOPRODUTO", "CLIENTE", "COMPCLIE", "CIDADES", "CONDPAG", "VENDEND", "CARTCON",
+                "FINANCEIRA", "PLANOSFINANC", "CARTEIRADIGITAL", "CONFIGCARTEIRADIGITAL", "CADUSUA", "CADOPER",
+                "ACESSOS", "ECF_REGISTROD2", "ECF_REGISTROD3", "ECF_REGISTROD4", "KITCAB", "KITITEM",
+                "LOGERROSINCJAVA"};
+            for (const char* t : tabelas) {
+                plat::db::Query q(conexao);
+                q.SetSQL(std::string("SELECT COUNT(*) FROM ") + t);
+                q.Open();
+                saida << t << ": " << q.Fields(0).AsInteger() << "\n";
+            }
+        } else {
+            resultado = TSincronizacaoJava::getInstancia().TestarConexaoServico(conexao, &janela, dados) ? 0 : 1;
+        }
     } catch (const std::exception& e) {
         saida << plat::Cp1252ToUtf8(e.what()) << "\n";
     }

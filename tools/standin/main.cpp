@@ -1,5 +1,5 @@
 // mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]
-//           [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]
+//           [--cert PEM --key PEM] [--record FILE] [--page N] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]
 //           [--trickle OP] [--flood OP]   (OP "wsdl": the WSDL)
 // Serves the stand-in web edition until SIGINT or SIGTERM.
 #include <csignal>
@@ -46,6 +46,7 @@ int main(int argc, char** argv) {
         else if (a == "--cert") options.certFile = next();
         else if (a == "--key") options.keyFile = next();
         else if (a == "--record") options.recordFile = next();
+        else if (a == "--page") options.pageSize = std::atoi(next().c_str());
         else if (a == "--fault") faults.push_back(split(next()));
         else if (a == "--delay") delays.push_back(split(next()));
         else if (a == "--drop") drops.push_back(next());
@@ -53,7 +54,7 @@ int main(int argc, char** argv) {
         else if (a == "--flood") floods.push_back(next());
         else {
             std::cerr << "uso: mvstandin --port N --data DIR [--host H] [--namespace NS] [--user U --password P]\n"
-                         "       [--cert PEM --key PEM] [--record FILE] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]\n"
+                         "       [--cert PEM --key PEM] [--record FILE] [--page N] [--page N] [--fault OP=TEXT] [--delay OP=MS] [--drop OP]\n"
                          "       [--trickle OP] [--flood OP]   (OP wsdl: the WSDL)\n";
             return 2;
         }

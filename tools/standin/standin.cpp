@@ -162,6 +162,8 @@ struct StandIn::Impl {
     std::map<std::string, bool> drops;
     std::map<std::string, std::string> answers;
     std::map<std::string, std::deque<std::string>> queued;
+    ModeloWeb modelo;
+    bool modeloCarregado = false;
     enum class Stream { Trickle, Flood };
     std::map<std::string, Stream> streams;
 
@@ -206,7 +208,7 @@ struct StandIn::Impl {
     }
 
     // The inner content of the answer element: scripted, from the data set, or the default.
-    std::string Answer(const ImportaPedidoJavaOperacao& op) {
+    std::string Answer(const ImportaPedidoJavaOperacao& op, const Request& pedido) {
         {
             std::lock_guard<std::mutex> g(lock);
             if (auto it = queued.find(op.name); it != queued.end() && !it->second.empty()) {
@@ -216,6 +218,7 @@ struct StandIn::Impl {
             }
             if (auto it = answers.find(op.name); it != answers.end()) return it->second;
         }
+        if (std::string doModelo; modelo.Responde(pedido, doModelo)) return doModelo;
         std::string text;
         if (!options.dataDir.empty() && ReadFile(std::filesystem::path(options.dataDir) / (op.name + ".xml"), text)) {
             // The file holds <resposta> with the answer's elements; records go through their own
@@ -312,7 +315,7 @@ struct StandIn::Impl {
         }
         std::string inner;
         try {
-            inner = Answer(*op);
+            inner = Answer(*op, record);
         } catch (const std::exception& e) {
             res.status = 500;
             res.set_content(plat::soap::BuildFaultEnvelope(std::string("Dados do stand-in inválidos: ") + e.what()),
@@ -335,6 +338,11 @@ StandIn::~StandIn() { Stop(); }
 void StandIn::Start() {
     Impl& d = *impl_;
     if (d.started) return;
+    d.modelo.TamanhoPagina(d.options.pageSize);
+    if (!d.modeloCarregado && !d.options.dataDir.empty()) {
+        d.modelo.CarregaPasta(d.options.dataDir);
+        d.modeloCarregado = true;
+    }
     if (d.Tls()) {
         d.server = std::make_unique<httplib::SSLServer>(d.options.certFile.c_str(), d.options.keyFile.c_str());
         if (!d.server->is_valid())
@@ -450,5 +458,7 @@ void StandIn::ClearBehaviours() {
     impl_->queued.clear();
     impl_->streams.clear();
 }
+
+ModeloWeb& StandIn::Modelo() { return impl_->modelo; }
 
 } // namespace standin

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/soap/xmlnode.h"
+#include "standin/modeloweb.h"
 
 namespace standin {
 
@@ -29,6 +30,7 @@ struct Options {
     std::string keyFile;
     std::string advertisedHost;   // host written in the WSDL's address; empty: `host`
     std::string recordFile;       // when set, one line per request: operation, then its elements
+    int pageSize = 500;           // records per page of the web-edition model
 };
 
 // One request as it arrived.
@@ -77,6 +79,11 @@ public:
     // any SetAnswer or data set answer (pages of a paged download).
     void QueueAnswers(const std::string& operation, const std::vector<std::string>& responseContents);
     void ClearBehaviours();
+
+    // The web edition's registers, paged by the operations that download them (after scripted
+    // answers, before the data set's whole answers). The data folder's files of those operations
+    // are loaded into it at Start.
+    ModeloWeb& Modelo();
 
 private:
     struct Impl;

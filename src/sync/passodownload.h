@@ -1,0 +1,137 @@
+#pragma once
+// The one page protocol of every register download: ask for what changed since the newest
+// version held, store a page per transaction record by record (a failed record is logged and
+// confirmed as 0), commit, then tell the service what was stored. The steps differ only in the
+// settings of TPassoDownload and in the two callbacks.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/datetime/datetime.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace passo {
+
+inline const char* const kNadaASincronizar = "Não foi encontrado nenhum registro para sincronizar";
+inline const char* const kConsultando = "Consultando sistema retaguarda...";
+
+TDateTime Padrao1950();
+// The version of a failed record for its error row; 0 when its own text does not convert.
+TDateTime VersaoDoRegistro(const std::string& texto);
+std::int64_t IdFilialWeb(const TSincronizacaoJava& e);
+
+// What a page's records left for the confirmation.
+struct TEstadoPagina {
+    std::vector<std::int64_t> ids;       // one entry per record, 0 for a failed or skipped one
+    std::vector<std::string> idsTexto;   // ids the upserts confirmed (cards, finance companies, wallets)
+    std::vector<std::int64_t> grades;    // grade relations of the products of the page
+    std::vector<std::int64_t> vistos;    // promotion tables met in the page
+    bool usaGrade = false;
+};
+
+struct TPassoDownload {
+    std::string legenda;
+    std::string contexto;
+    std::string inicio;          // first line of the step
+    std::string prefixoErro;     // failure line: prefix + message
+    bool paginado = false;       // asks again until an empty answer; otherwise one request
+    bool consultaAntes = false;  // the "Consultando" line before the look-ups
+    bool levaFalha = false;      // a failed last record is asked for again from its own version and id
+    bool linhaParametros = false;  // "Consultando ... PARAM(version,last id[,branch])"
+    bool filialNaLinha = false;
+    bool marcaTexto = false;     // confirms the ids the upserts collected
+    // Part of a larger step: rolls back, logs the process row and raises, and writes no
+    // separator; the caller writes the failure line.
+    bool parteDeUmPasso = false;
+    // Pages stay in the open transaction and their confirmations wait for the one commit
+    // after the last page.
+    bool confirmaNoFim = false;
+    std::function<void()> preparo;              // first thing inside the step's guard
+    std::function<std::int64_t()> ultimoId;     // none: 0
+    std::function<TDateTime()> ultimaVersao;
+};
+
+template <class Pagina, class Registro>
+struct TAcesso {
+    // The request for a version and a last id.
+    std::function<std::unique_ptr<Pagina>(TDateTime, std::int64_t)> busca;
+    const std::vector<std::unique_ptr<Registro>> Pagina::*lista;
+    // Stores one record and answers the id it confirms (0: skipped); raises on failure.
+    std::function<std::int64_t(const Registro&, TEstadoPagina&)> grava;
+    std::function<std::int64_t(const Registro&)> id;         // id of the page bookkeeping and error row
+    std::function<TDateTime(const Registro&)> versao;        // version of the error row (and carried)
+    // After the confirmation of a page (the answer stays alive until then).
+    std::function<void(const Pagina&, const std::vector<std::int64_t>&)> aposPagina;
+};
+
+void FinalizaPagina(TSincronizacaoJava& e, const TPassoDownload& p, const TEstadoPagina& estado,
+                    std::vector<std::string>& marcasAdiadas);
+void FalhaPasso(TSincronizacaoJava& e, const TPassoDownload& p, const std::exception& erro);
+std::string LinhaConsulta(const TSincronizacaoJava& e, const TPassoDownload& p, TDateTime versao,
+                          std::int64_t ultimo);
+
+template <class Pagina, class Registro>
+void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagina, Registro>& a) {
+    if (!p.parteDeUmPasso) e.AdicionaLinhaGrid(0, p.legenda, p.inicio);
+    std::vector<std::string> marcasAdiadas;
+    try {
+        if (p.preparo) p.preparo();
+        if (p.parteDeUmPasso || p.confirmaNoFim) e.IniciaTransacao();
+        if (p.consultaAntes) e.AdicionaLinhaGrid(0, p.legenda, kConsultando);
+        std::int64_t ultimo = p.ultimoId ? p.ultimoId() : 0;
+        bool primeira = true, falhou = false;
+        TDateTime versaoFalha(0);
+        for (;;) {
+            const TDateTime versao = falhou ? versaoFalha : p.ultimaVersao();
+            if (primeira) {
+                e.AtualizaProgresso(p.legenda,
+                                    e.Porta().quantidadeMaxBarraProgresso(p.contexto, versao, ultimo, IdFilialWeb(e)));
+            }
+            if (!p.consultaAntes) e.AdicionaLinhaGrid(0, p.legenda, LinhaConsulta(e, p, versao, ultimo));
+            primeira = false;
+            auto pagina = a.busca(versao, ultimo);
+            if (!pagina || ((*pagina).*(a.lista)).empty()) {
+                e.AdicionaLinhaGrid(0, p.legenda, kNadaASincronizar);
+                break;
+            }
+            falhou = false;
+            const auto& registros = (*pagina).*(a.lista);
+            e.IniciaTransacao();
+            e.AdicionaLinhaGrid(0, p.legenda, std::to_string(registros.size()) + " registros para sincronizar...");
+            TEstadoPagina estado;
+            estado.ids.assign(registros.size(), 0);
+            for (std::size_t i = 0; i < registros.size(); ++i) {
+                if (!registros[i]) continue;
+                const Registro& r = *registros[i];
+                try {
+                    ultimo = a.id(r);
+                    estado.ids[i] = a.grava(r, estado);
+                    falhou = false;
+                    e.AtualizaProgresso("", 0);
+                } catch (const std::exception& x) {
+                    if (p.levaFalha) {
+                        versaoFalha = a.versao(r);
+                        falhou = true;
+                    }
+                    e.GravaLogErro(p.contexto, x.what(), a.versao(r), a.id(r));
+                }
+            }
+            FinalizaPagina(e, p, estado, marcasAdiadas);
+            if (a.aposPagina) a.aposPagina(*pagina, estado.ids);
+            if (!p.paginado) break;
+        }
+        if (p.confirmaNoFim) {
+            e.ConfirmaTransacao();
+            for (const auto& m : marcasAdiadas) e.MarcaComoSincronizado(p.contexto, m);
+        }
+    } catch (const std::exception& x) {
+        FalhaPasso(e, p, x);
+        if (p.parteDeUmPasso) throw;
+    }
+    if (!p.parteDeUmPasso) e.GravaLogTexto(std::string(132, '='));
+}
+
+} // namespace passo

@@ -1,0 +1,205 @@
+// Product taxes of the web edition: the one-time pass that links products to their tax
+// records, the download of the tax records, their application to the products, the products'
+// fiscal-benefit codes and the refresh of their PAF-ECF mirrors.
+#include "core/funcoes.h"
+#include "parameters/parametrosbo.h"
+#include "platform/base/exception.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+#include "pos-records/products/produtodao.h"
+#include "pos-records/products/produtodetalhedao.h"
+#include "pos-records/tax/codigobeneficio.h"
+#include "pos-tax/codigobeneficiocontroller.h"
+#include "records/parametros.h"
+#include "records/produto.h"
+#include "sync/logsincronizacaojava.h"
+#include "sync/passodownload.h"
+#include "sync/registrosjava.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+void TSincronizacaoJava::AtualizaImpostoProdutos() {
+    const std::string legenda = "Atualiza Imposto no Produto";
+    try {
+        TParaDiv* feito = TParametrosBO::getInstancia().getParaDiv("SINCRONIZAIDIMPOSTOJAVA");
+        if (feito && feito->CampoInteger == 1) return;
+        TProdutoDaoImpl produtos(*conexao_);
+        if (produtos.todosComIdImposto()) return;
+        AdicionaLinhaGrid(0, legenda, "Inicio da atualização de impostos dos produtos");
+        AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso("PRODUTO", TDateTime(0), 0, passo::IdFilialWeb(*this)));
+        std::int64_t ultimo = 0;
+        for (;;) {
+            auto pagina = Porta().retornaImpostosProdutos(ultimo);
+            if (!pagina) break;
+            const std::int64_t antes = ultimo;
+            IniciaTransacao();
+            for (const auto& par : pagina->produtosImpostos) {
+                if (!par) continue;
+                ultimo = sincconv::Id32(par->idProduto);
+                produtos.alterarIdImposto(sincconv::Id32(par->idProduto), sincconv::Id32(par->idImpostoProduto));
+                AtualizaProgresso("", 0);
+            }
+            ConfirmaTransacao();
+            AdicionaLinhaGrid(0, legenda, "Atualização dos impostos no produtos em andamento.");
+            // A page that brings no new pair would be asked for again for ever.
+            if (ultimo == antes) break;
+        }
+        TParametrosBO::getInstancia().gravarParaDiv("SINCRONIZAIDIMPOSTOJAVA", "I", conexao_, plat::Variant(1));
+        AdicionaLinhaGrid(0, legenda, "Fim da atualização de impostos dos produtos");
+    } catch (const std::exception& e) {
+        AdicionaLinhaGrid(3, legenda, std::string("Erro durante a atualização do Imposto Web no Produto - ") + e.what());
+        CancelaTransacao();
+        GravaLogProcesso("ATUALIZAIMPOSTOPRODUTO", LimpaMensagemErro(e.what()));
+    }
+}
+
+void TSincronizacaoJava::GravaImpostoProduto(const dadosImpostoProdutoSincronizacaoECF& d,
+                                             std::vector<std::unique_ptr<TImpostoprodutojava>>& gravados) {
+    const std::string legenda = "Imposto Produto";
+    try {
+        const int id = sincconv::Id32(d.idImpostoProduto);
+        TImpostoprodutojavaDAO dao(*conexao_);
+        auto i = dao.buscar(id);
+        const bool novo = !i;
+        if (novo) {
+            i = std::make_unique<TImpostoprodutojava>();
+            i->Id = id;
+        }
+        i->Version = sincconv::VersaoTexto(d.version);
+        i->Descricao = d.descricao;
+        i->Cst = d.cst;
+        i->Aliqicmsecf = d.aliqICMSECF;
+        i->Baseicms = d.baseICMS;
+        i->Aliqicms = d.aliqICMS;
+        i->Aliquotapis = d.aliquotaPis;
+        i->Aliquotacofins = d.aliquotaCofins;
+        i->Usastpis = d.usaSTPis;
+        i->Usastcofins = d.usaSTCofins;
+        i->Cstpis = d.cstPis;
+        i->Cstcofins = d.cstCofins;
+        i->Csosn = d.CSOSN;
+        i->Situacaotributaria = d.situacaoTrib;
+        if (!(novo ? dao.inserir(*i) : dao.alterar(*i))) return;
+        LinhaGravado(legenda, "IMPOSTOPRODUTO", d.idImpostoProduto);
+        gravados.push_back(std::move(i));
+    } catch (const std::exception& e) {
+        FalhaGravacao(2, legenda, d.idImpostoProduto, e);
+    }
+}
+
+void TSincronizacaoJava::SincronizaImpostoProduto() {
+    std::vector<std::unique_ptr<TImpostoprodutojava>> gravados;
+    passo::TPassoDownload p;
+    p.legenda = "Imposto Produto";
+    p.contexto = "IMPOSTOPRODUTO";
+    p.inicio = "Iniciando sincronização da Imposto de Produto do Mirvano Web";
+    p.prefixoErro = "Erro durante sincronização Imposto de Produto do Mirvano Web - ";
+    p.ultimoId = [this] { return RetornaUltimoId("IMPOSTOPRODUTOJAVA", ""); };
+    p.ultimaVersao = [this] {
+        const TDateTime v = RetornaUltimaVersao("IMPOSTOPRODUTOJAVA", "");
+        return v.value == 0 ? passo::Padrao1950() : v;
+    };
+    using P = arrayDadosImpostoProdutoSincronizacaoECF;
+    using R = dadosImpostoProdutoSincronizacaoECF;
+    passo::TAcesso<P, R> a;
+    a.busca = [this](TDateTime v, std::int64_t l) {
+        return Porta().sincronizaDadosImpostoProdutoJava(v, l, passo::IdFilialWeb(*this));
+    };
+    a.lista = &P::impostos;
+    a.grava = [this, &gravados](const R& r, passo::TEstadoPagina&) {
+        GravaImpostoProduto(r, gravados);
+        return r.idImpostoProduto;
+    };
+    a.id = [](const R& r) { return r.idImpostoProduto; };
+    a.versao = [](const R& r) { return passo::VersaoDoRegistro(r.version); };
+    a.aposPagina = [this, &gravados](const P& resposta, const std::vector<std::int64_t>&) {
+        ProcessaImpostos(gravados, resposta);
+    };
+    passo::Executa(*this, p, a);
+}
+
+void TSincronizacaoJava::ProcessaImpostos(const std::vector<std::unique_ptr<TImpostoprodutojava>>& gravados,
+                                          const arrayDadosImpostoProdutoSincronizacaoECF& resposta) {
+    if (gravados.empty()) return;
+    const std::string legenda = "Imposto Produto";
+    AdicionaLinhaGrid(0, legenda, "Inicio do processamento dos produtos");
+    AtualizaProgresso("Processa Impostos", static_cast<int>(gravados.size()));
+    TProdutoDaoImpl produtos(*conexao_);
+    TProdutodetalheDao detalhes(*conexao_);
+    std::vector<std::string> ids;
+    for (const auto& i : gravados) {
+        AdicionaLinhaGrid(0, legenda, "Atualizando informações do imposto - " + i->Descricao);
+        IniciaTransacao();
+        if (produtos.alterarImpostos(i->Cst, i->Situacaotributaria, i->Baseicms, i->Aliqicms, i->Aliqicmsecf, i->Id)) {
+            ConfirmaTransacao();
+            IniciaTransacao();
+            if (detalhes.alterarImpostos(sincconv::Direita(i->Cstpis, 2), sincconv::Direita(i->Cstcofins, 2),
+                                         StrZero(sincconv::Direita(i->Csosn, 4), 4), i->Aliquotapis, i->Aliquotacofins,
+                                         i->Id)) {
+                AdicionaLinhaGrid(1, legenda, "Imposto " + i->Descricao + " atualizado nos produtos.");
+                ConfirmaTransacao();
+                AtualizaProgresso("", 0);
+            }
+        }
+        ConfirmaTransacao();
+        ids.push_back(std::to_string(i->Id));
+    }
+
+    // Fiscal-benefit codes of the products of every tax record of the answer.
+    const std::string uf = filial_ ? filial_->Estado : std::string();
+    for (const auto& r : resposta.impostos) {
+        if (!r) continue;
+        const std::string cst = sincconv::Direita(r->cst, 2);
+        auto config = TCodigoBeneficioController::buscarConfiguracao(uf, cst);
+        if (!config) continue;
+        auto lista = produtos.listarPorIdImposto(std::to_string(sincconv::Id32(r->idImpostoProduto)));
+        if (!lista || lista->Count() == 0) continue;
+        IniciaTransacao();
+        TCodigobeneficioDAO beneficios(*conexao_);
+        for (int k = 0; k < lista->Count(); ++k) beneficios.excluir(uf, lista->Items(k)->Codprod, cst);
+        ConfirmaTransacao();
+        TColCodigobeneficio novos;
+        for (int k = 0; k < lista->Count(); ++k) {
+            auto b = std::make_unique<TCodigobeneficio>();
+            b->Uf = uf;
+            b->Codprod = lista->Items(k)->Codprod;
+            b->Codigotributario = cst;
+            b->Tipocodtributario = 0;
+            b->Codigobeneficio = r->codigoBeneficio;
+            novos.Add(std::move(b));
+        }
+        TCodigoBeneficioController::gravar(&novos, false);
+    }
+    AtualizaEspelhoProdutos(ids);
+    AdicionaLinhaGrid(0, legenda, "Fim do processamento dos produtos");
+}
+
+void TSincronizacaoJava::AtualizaEspelhoProdutos(const std::vector<std::string>& ids) {
+    const std::string legenda = "Atualiza Espelho Produto";
+    AdicionaLinhaGrid(0, legenda, "Inicio da atualização do espelho dos produtos.");
+    try {
+        std::string lista;
+        for (const auto& id : ids) lista += (lista.empty() ? "" : ",") + id;
+        TProdutoDaoImpl produtos(*conexao_);
+        TProdutodetalheDao detalhes(*conexao_);
+        auto col = lista.empty() ? nullptr : produtos.listarPorIdImposto(lista);
+        AtualizaProgresso(legenda, col ? col->Count() : 0);
+        for (int k = 0; col && k < col->Count(); ++k) {
+            const TProduto& p = *col->Items(k);
+            IniciaTransacao();
+            const std::string espelho =
+                GeraEspelhoProduto(p.Codprod, p.Descricao, p.Preco, p.Baseicmsreg00, p.Aliqicmsreg00, p.Aliqicmspdv,
+                                   p.Substrib, p.Unidadesaida, filial_ ? filial_->Cnpj : std::string());
+            if (detalhes.alterarEspelho(espelho, p.Codprod)) {
+                ConfirmaTransacao();
+                AtualizaProgresso("", 0);
+            }
+        }
+        ConfirmaTransacao();
+        AdicionaLinhaGrid(0, legenda, "Fim da atualização do espelho dos produtos.");
+    } catch (const std::exception& e) {
+        CancelaTransacao();
+        AdicionaLinhaGrid(3, legenda, std::string("Erro durante a atualização do espelho nos Produtos - ") + e.what());
+    }
+}

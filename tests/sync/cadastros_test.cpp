@@ -1,0 +1,269 @@
+// The register downloads of a whole cycle against the stand-in's web-edition model.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "core/conexao.h"
+#include "parameters/parametrosbo.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/soap/remotable.h"
+#include "records/sessao.h"
+#include "standin/standin.h"
+#include "support/testdb.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace {
+
+namespace reg = standin::registros;
+
+class Linhas : public ISincronizacaoJanela {
+public:
+    void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string&, const std::string& legenda,
+                       const std::string& mensagem) override {
+        linhas.push_back(std::to_string(status->Status) + "|" + legenda + "|" + mensagem);
+    }
+    bool Tem(const std::string& linha) const { return std::find(linhas.begin(), linhas.end(), linha) != linhas.end(); }
+    std::vector<std::string> linhas;
+};
+
+class CadastrosTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta_ = std::filesystem::temp_directory_path() /
+                 ("sync_cadastros_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        conexao_->ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                                "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
+        servico_.Start();
+        dados_.codEmpresa = "001";
+        dados_.enderecoServico = servico_.WsdlUrl();
+        dados_.namespaceServico = standin::kNamespacePadrao;
+        dados_.pausaLinhaMs = 0;
+    }
+    void TearDown() override {
+        servico_.Stop();
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+        unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta_);
+    }
+    void Sincroniza() {
+        janela_.linhas.clear();
+        servico_.ClearRequests();
+        TSincronizacaoJava::getInstancia().Sincronizar(*conexao_, &janela_, nullptr, nullptr, dados_);
+    }
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+    }
+    std::vector<standin::Request> Pedidos(const std::string& operacao) {
+        std::vector<standin::Request> r;
+        for (auto& p : servico_.Requests())
+            if (p.operation == operacao) r.push_back(p);
+        return r;
+    }
+    std::string Marca(const std::string& contexto) {
+        for (auto& p : Pedidos("marcaComoSincronizado"))
+            if (p.Param("contexto") == contexto) return p.Param("idsSincronizados");
+        return "<nenhuma>";
+    }
+    std::string Erros() { return Valor("SELECT LIST(CONTEXTO || ': ' || ERROS, ' / ') FROM LOGERROSINCJAVA"); }
+    standin::ModeloWeb& Modelo() { return servico_.Modelo(); }
+
+    std::filesystem::path pasta_;
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+    standin::StandIn servico_;
+    Linhas janela_;
+    TDadosSincronizacao dados_;
+};
+
+const char* const kVersao = "10/03/2026 10:00:00";
+
+} // namespace
+
+TEST_F(CadastrosTest, FirstRunAsksTheDefaultVersionOnlyWhereTheStepHasOne) {
+    Sincroniza();
+    const TDateTime padrao = plat::EncodeDate(1950, 1, 1);
+    auto versao = [](const standin::Request& r) {
+        return plat::soap::WireToDateTime(r.Param(r.elementNames.at(0)), "v");
+    };
+    for (const char* op : {"sincronizaTabelasPromocaoVigenteJava", "sincronizaDadosClientesJava_v2",
+                           "sincronizaDadosImpostoProdutoJava"}) {
+        auto p = Pedidos(op);
+        ASSERT_EQ(p.size(), 1u) << op;
+        EXPECT_EQ(versao(p[0]), padrao) << op;
+        EXPECT_EQ(p[0].Param(p[0].elementNames.at(1)), "0") << op;
+    }
+    for (const char* op : {"sincronizaDadosCondPagJava", "sincronizaDadosVendedorJava", "sincronizaDadosConvenioJava",
+                           "sincronizaDadosAdmCartaoJava_v2", "sincronizaDadosAdmFinanceiraJava",
+                           "sincronizaDadosCarteiraDigital", "sincronizaDadosUsuarioJava_v2", "buscaLogDav",
+                           "sincronizaDadosKitJava"}) {
+        auto p = Pedidos(op);
+        ASSERT_EQ(p.size(), 1u) << op;
+        EXPECT_EQ(versao(p[0]).value, 0) << op;
+    }
+    EXPECT_TRUE(janela_.Tem("0|Sincronização|Fim da Sincronização."));
+}
+
+TEST_F(CadastrosTest, ModelPagesRecordsAndASecondRunFindsNothingNew) {
+    servico_.Modelo().TamanhoPagina(2);
+    for (int i = 1; i <= 5; ++i) Modelo().Adiciona("sincronizaDadosProdutosJava_v2", *reg::Produto(i, "00000" + std::to_string(i), kVersao, i == 5 ? 2 : 0));
+    Modelo().Adiciona("sincronizaDadosClientesJava_v2", *reg::Cliente(7, "000007", kVersao));
+    Modelo().Adiciona("sincronizaDadosClassificacaoFiscal", *reg::Classificacao(3, 3, "2026-03-10T10:00:00"));
+    Modelo().Adiciona("sincronizaDadosKitJava", *reg::Kit(9, "000001", {"000002", "000003"}, kVersao));
+    Sincroniza();
+    EXPECT_EQ(Erros(), "") << Valor("SELECT LIST(ERROS) FROM LOGPROCESSOSINCJAVA");
+    EXPECT_EQ(Pedidos("sincronizaDadosProdutosJava_v2").size(), 4u);  // 2 + 2 + 1, then the empty page
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO WHERE TIPOSINC = '1'"), "5");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODGRADE WHERE CODPROD = '000005'"), "2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD WHERE CODPROD = '000005'"), "2");
+    EXPECT_EQ(Marca("GRADE"), "<ids>\r<id>51</id>\r<id>52</id>\r</ids>");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM KITITEM"), "2");
+    EXPECT_EQ(Valor("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '000007'"), "CLIENTE 000007");
+
+    Sincroniza();
+    for (const char* legenda : {"Classificação fiscal", "Produto", "Cliente", "Kit"})
+        EXPECT_TRUE(janela_.Tem(std::string("0|") + legenda + "|Não foi encontrado nenhum registro para sincronizar"))
+            << legenda;
+    EXPECT_EQ(Pedidos("sincronizaDadosProdutosJava_v2").size(), 1u);
+}
+
+TEST_F(CadastrosTest, CustomerRules) {
+    conexao_->ExecuteDirect("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('000000')");
+    conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00041', 'X', 'SP', '1')");
+    conexao_->ExecuteDirect("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('000008', 'ANTIGO')");
+    conexao_->ExecuteDirect("INSERT INTO COMPCLIE (CODCLIENTE, REFCOMERCIAIS) VALUES ('000008', 'Loja A')");
+    auto c = reg::Cliente(8, "000008", kVersao);
+    c->cnpj = "11.222.333/0001-44";
+    c->codIBGE = 4205407;
+    Modelo().Adiciona("sincronizaDadosClientesJava_v2", *c);
+    Modelo().IdClienteAvulso(8);
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    EXPECT_EQ(Valor("SELECT PESSOA_FJ || '|' || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '000008'"), "F|123.456.789-08");
+    EXPECT_EQ(Valor("SELECT CODCIDADE FROM CIDADES WHERE CODMUNICIPIO = '4205407'"), "00042");
+    EXPECT_EQ(Valor("SELECT CODCIDADE FROM CLIENTE WHERE CODCLIENTE = '000008'"), "00042");
+    EXPECT_EQ(Valor("SELECT CLIENTEAV FROM PARAFAT"), "000008");
+    EXPECT_EQ(Valor("SELECT REFCOMERCIAIS || '|' || ENDERECONFE FROM COMPCLIE"), "Loja A|Rua das Flores");
+    EXPECT_EQ(Marca("CLIENTE"), "<ids>\r<id>8</id>\r</ids>");
+}
+
+TEST_F(CadastrosTest, BlockedUserGetsInactiveRowsAndTheTillRights) {
+    auto u = reg::Usuario(31, "MARIA", kVersao);
+    u->bloqueado = "S";
+    Modelo().Adiciona("sincronizaDadosUsuarioJava_v2", *u);
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    EXPECT_EQ(Valor("SELECT ATIVO FROM CADUSUA WHERE USUARIO = 'MARIA'"), "N");
+    EXPECT_EQ(Valor("SELECT CODOPER || '|' || ATIVO FROM CADOPER WHERE USUARIO = 'MARIA'"), "00001|0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ACESSOS WHERE USUARIO = 'MARIA' AND SISTEMAC = 'ECF' AND NIVELACESS = '1'"),
+              "6");
+    // The password is stored in the till's scrambled form and shown nowhere.
+    EXPECT_EQ(Valor("SELECT SENHA FROM CADUSUA WHERE USUARIO = 'MARIA'"), Valor("SELECT SENHA FROM CADOPER"));
+    EXPECT_NE(Valor("SELECT SENHA FROM CADUSUA WHERE USUARIO = 'MARIA'"), "s3nh4");
+    for (const auto& l : janela_.linhas) EXPECT_EQ(l.find("s3nh4"), std::string::npos) << l;
+    EXPECT_TRUE(janela_.Tem("1|Usuário|Registro gravado - COD 31"));
+    EXPECT_EQ(TSincronizacaoJava::getInstancia().RetornaCodigoOperador(31), "00001");
+    EXPECT_EQ(TSincronizacaoJava::getInstancia().RetornaCodigoOperador(0), "");
+    Sincroniza();  // existing rights are rewritten, not doubled
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ACESSOS"), "6");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CADOPER"), "1");
+}
+
+TEST_F(CadastrosTest, CardPlansOfTheBranchAndCapptaTerms) {
+    Modelo().Adiciona("sincronizaDadosAdmCartaoJava_v2", *reg::Cartao("501", "STONE", {42, 42, 7}, kVersao));
+    Modelo().Adiciona("sincronizaDadosAdmCartaoJava_v2", *reg::Cartao("502", "CAPPTA", {42}, kVersao));
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CARTCON WHERE COD_CONV_JAVA = '501'"), "2");
+    EXPECT_EQ(Valor("SELECT MIN(BANDEIRA) || '|' || MIN(MODELOCARTAO) || '|' || MIN(TIPOBANDEIRA) FROM CARTCON "
+                    "WHERE COD_CONV_JAVA = '501'"),
+              "7|1|01");
+    EXPECT_EQ(Valor("SELECT C.DESCRICAO FROM CARTCON T JOIN CONDPAG C ON C.CODPRAZO = T.CODPRAZO "
+                    "WHERE T.COD_CONV_JAVA = '502'"),
+              "PRAZO JAVA 003");
+    EXPECT_EQ(Marca("CARTAO"), "<ids>\r<id>5011</id>\r<id>5012</id>\r<id>5021</id>\r</ids>");
+}
+
+TEST_F(CadastrosTest, OtherCommercialRegisters) {
+    Modelo().Adiciona("sincronizaDadosCondPagJava", *reg::CondPag("12", 3, kVersao));
+    Modelo().Adiciona("sincronizaDadosVendedorJava", *reg::Vendedor(4, "77", kVersao));
+    Modelo().Adiciona("sincronizaDadosConvenioJava", *reg::Convenio("601", "99.888.777/0001-66", "2026-03-10T10:00:00"));
+    Modelo().Adiciona("sincronizaDadosAdmFinanceiraJava", *reg::Cartao("701", "NAO_UTILIZA", {42}, kVersao));
+    Modelo().Adiciona("sincronizaDadosCarteiraDigital", *reg::Carteira(801, 42, "2026-03-10T10:00:00"));
+    Modelo().Adiciona("sincronizaDadosCarteiraDigital", *reg::Carteira(802, 9, "2026-03-10T10:00:00"));
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    EXPECT_EQ(Valor("SELECT CODPRAZO || '|' || NUMPARCELAS FROM CONDPAG WHERE COD_CONDPAG_JAVA = '12'"), "001|3");
+    EXPECT_TRUE(janela_.Tem("1|Condição de pagamento|Registro cond. de pagamento gravado - COD. 12"));
+    EXPECT_EQ(Valor("SELECT CODVENDEDOR FROM VENDEND WHERE COD_VENDEDOR_JAVA = 77"), "0001");
+    EXPECT_EQ(Valor("SELECT TIPO_JAVA || '|' || CODCLIENTE FROM CARTCON WHERE COD_CONV_JAVA = '601'"), "2|C601");
+    EXPECT_EQ(Valor("SELECT EXTRACT(HOUR FROM VERSION) FROM CARTCON WHERE COD_CONV_JAVA = '601'"), "10");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PLANOSFINANC"), "1");
+    EXPECT_EQ(Marca("FINANCEIRA"), "<ids>\r<id>7011</id>\r</ids>");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CONFIGCARTEIRADIGITAL"), "1");  // the other branch's wallet is not sent
+    EXPECT_EQ(Marca("CARTEIRADIGITAL"), "<ids>\r<id>801</id>\r</ids>");
+}
+
+TEST_F(CadastrosTest, DavRegistersAreRewrittenPerDav) {
+    // DAV 1 is stored with item P0 first.
+    Modelo().Adiciona("buscaLogDav", *reg::LogDav(1, "1", "P0", "I", 1, "01/03/2026 10:00:00"));
+    Sincroniza();
+    ASSERT_EQ(Valor("SELECT LIST(CODPROD) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000001'"), "P0") << Erros();
+    // Its next answer has a failing entry, so DAV 1 keeps its registers; DAVs 2 and 3 are stored.
+    Modelo().Limpa();
+    auto ruim = reg::LogDav(12, "1", "P2", "I", 2, kVersao);
+    ruim->dataAlteracao = "xx";
+    std::vector<std::unique_ptr<logDav>> lista;
+    lista.push_back(reg::LogDav(11, "1", "P1", "I", 1, kVersao));
+    lista.push_back(std::move(ruim));
+    lista.push_back(reg::LogDav(21, "2", "P1", "I", 1, kVersao));
+    lista.push_back(reg::LogDav(31, "3", "P1", "C", 1, kVersao));
+    for (auto& e : lista) Modelo().Adiciona("buscaLogDav", *e);
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT LIST(CODPROD) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000001'"), "P0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000002'"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD2 WHERE NUMDAV = '0000000000003'"), "1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000003'"), "0");
+    EXPECT_EQ(Valor("SELECT CONTEXTO || '|' || IDTABELAJAVA FROM LOGERROSINCJAVA"), "REGISTROD|12") << Erros();
+    EXPECT_TRUE(janela_.Tem("2|Registros D|Registros D NÃO gravados corretamente"));
+    EXPECT_TRUE(Pedidos("marcaComoSincronizado").empty());
+}
+
+TEST_F(CadastrosTest, TaxRecordsReachTheirProductsAndTheOneTimePassRunsOnce) {
+    Modelo().Adiciona("retornaImpostosProdutos", *reg::ProdutoImposto(1, 5));
+    Modelo().Adiciona("sincronizaDadosImpostoProdutoJava", *reg::Imposto(5, kVersao));
+    // Linked to its tax by the one-time pass, which runs before the products come down.
+    conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, IDPRODUTOJAVA, UNIDADESAIDA) VALUES ('000009', 'V', 1, 'UN')");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTODETALHE (CODPROD) VALUES ('000009')");
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    EXPECT_EQ(Valor("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = 'SINCRONIZAIDIMPOSTOJAVA'"), "1");
+    EXPECT_EQ(Valor("SELECT IDIMPOSTOPRODUTOJAVA FROM PRODUTO WHERE CODPROD = '000009'"), "5");
+    EXPECT_EQ(Valor("SELECT ALIQICMSREG00 FROM PRODUTO WHERE CODPROD = '000009'"), "12");
+    EXPECT_EQ(Valor("SELECT ALIQPIS FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "1,65");
+    EXPECT_EQ(Valor("SELECT CODCSOSN FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "0102");
+    EXPECT_EQ(Valor("SELECT CHAR_LENGTH(ESPELHOMERCSERV) FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "32");
+    EXPECT_TRUE(janela_.Tem("1|Imposto Produto|Imposto Imposto 5 atualizado nos produtos."));
+    EXPECT_EQ(Marca("IMPOSTOPRODUTO"), "<ids>\r<id>5</id>\r</ids>");
+    EXPECT_EQ(Pedidos("retornaImpostosProdutos").size(), 2u);
+    Sincroniza();
+    EXPECT_TRUE(Pedidos("retornaImpostosProdutos").empty());
+}
