@@ -3,6 +3,8 @@
 // registers.
 #include <gtest/gtest.h>
 
+#include "dav/baixa/itembaixarbo.h"
+#include "records/sessao.h"
 #include "platform/base/exception.h"
 #include "pos-model/dadosreducaoz.h"
 #include "platform/data/dataset.h"
@@ -137,6 +139,31 @@ TEST(Estoque, ComparisonsRoundToThreeDecimals) {
     EXPECT_FALSE(dm.ValidaEstoqueProdutoLista(&p, &itens));
     p.Quantidade = 1;
     EXPECT_TRUE(dm.ValidaEstoqueProdutoLista(&p, &itens));
+}
+
+TEST(Estoque, BaseOfSubdivisionsTakesTheStockOfItsComponents) {
+    TTillFixture till;
+    Prepara(till);
+    TItemBaixarBO::ResetInstance();
+    till.Executa("UPDATE PARAMECF SET VALIDAREST = 'S'");
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000010', 'BASE', 'R')");
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD) VALUES ('000011', 'PARTE', 'R')");
+    till.Executa("INSERT INTO ITEMBAIXAR (CODPRODBASE, CODPROD, PERCENTUAL) VALUES ('000010', '000011', 50)");
+    till.Executa("INSERT INTO COMPPROD (CODPROD, CODEMPRESA, CODGRADE, ESTOQUE) VALUES ('000011', '01', '0000', 10)");
+    TDmFireBird& dm = till.CriaDm();
+    // The subdivision stock reads the session's branch, which the start-up logs in.
+    TSessao::getInstancia().setFilialLogada("01");
+    classProduto::TProduto base;
+    base.CodProd = "000010";
+    base.TipoProd = "R";
+    base.TipoGrade = 2;
+    EXPECT_NEAR(dm.ConsultaEstoque(&base, true), 20, 1e-9);
+    base.Quantidade = 20;
+    EXPECT_TRUE(dm.ValidaEstoqueProduto(&base));
+    base.Quantidade = 21;
+    EXPECT_FALSE(dm.ValidaEstoqueProduto(&base));
+    TItemBaixarBO::ResetInstance();
+    TSessao::ResetInstance();
 }
 
 TEST(Estoque, KitAvailabilityIsLimitedByTheScarcestComponent) {

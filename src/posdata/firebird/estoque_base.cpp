@@ -1,7 +1,8 @@
 #include "posdata/firebird/estoque_base.h"
 
-// Until the write-off business object exists no product is a base of subdivisions.
+#include "dav/baixa/itembaixarbo.h"
+
 namespace estoquebase {
-bool PossuiItensABaixar(const std::string&) { return false; }
-double EstoqueDisponivelBase(const std::string&) { return 0; }
+bool PossuiItensABaixar(const std::string& codProd) { return TItemBaixarBO::get().possuiItensABaixar(codProd); }
+double EstoqueDisponivelBase(const std::string& codProd) { return TItemBaixarBO::get().estoqueDisponivelBase(codProd); }
 } // namespace estoquebase
