@@ -522,4 +522,44 @@ TEST(Consultas, LookupsWalletsAndBranch) {
     EXPECT_EQ(texto, "BEBIDAS; ");
 }
 
+TEST(Consultas, FuelRatesCashOpeningQuotationsAndServerBase) {
+    TTillFixture till;
+    Prepara(till);
+    till.Executa("INSERT INTO PRODUTOANP (CODPRODANP, ADREMICMS, ANPMONOFASICO) VALUES ('210203001', 1.23456, 1)");
+    till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DT_ABERTURA) VALUES ('01', 'JOAO', '20.05.2026')");
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, DATAORCAMENTO, VENDATROCA, CODIGOFEED) "
+                 "VALUES ('01', '000001', '19.05.2026', 'V', 'X')");
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, DATAORCAMENTO, VENDATROCA, CODIGOFEED) "
+                 "VALUES ('01', '000002', '10.05.2026', 'V', 'X')");
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_DOUBLE_EQ(dm.BuscaAliquotaAdRemIcms(" 210203001 "), 1.2346);
+    EXPECT_DOUBLE_EQ(dm.BuscaAliquotaAdRemIcms(""), 0);
+    EXPECT_TRUE(dm.ProdutoAnpMonofasico("210203001"));
+    EXPECT_FALSE(dm.ProdutoAnpMonofasico("999"));
+    EXPECT_EQ(dm.RetornaClasseIcms(nullptr, "N", "", 100, 0), "0");
+    EXPECT_EQ(dm.RetornaClasseIcms(nullptr, "S", "", 50, 0), "2");
+    EXPECT_EQ(dm.RetornaClasseIcms(nullptr, "N", "1", 50, 0), "1");
+
+    // A cash opening is required: the logged operator's open one of the movement date.
+    till.Params->UsaAberturaCaixa = "S";
+    EXPECT_FALSE(dm.ExisteAberturaCaixa());
+    dm.UsuarioOperadorLogado = [] { return std::string("JOAO"); };
+    EXPECT_TRUE(dm.ExisteAberturaCaixa());
+
+    // Empty masks: the last three days (movement 20.05.26).
+    auto orcamentos = dm.DsOrcamentosImportacao("  /  /    ", "  /  /    ", "", "");
+    ASSERT_EQ(orcamentos->DataSet()->RecordCount(), 1);
+    EXPECT_EQ(orcamentos->DataSet()->FieldByName("CODORC").AsString(), "000001");
+
+    TImage foto;
+    EXPECT_FALSE(dm.BuscaFotoProduto(&foto, "000001"));
+    EXPECT_TRUE(foto.Empty());
+
+    // The same database on both sides: nothing changes.
+    till.Params->CaminhoBancoServ = till.Params->CaminhoBanco;
+    plat::db::Connection* antes = dm.CnMirvano.get();
+    dm.AlternaParaBaseServidor();
+    EXPECT_EQ(dm.CnMirvano.get(), antes);
+}
+
 } // namespace

@@ -200,14 +200,12 @@ void TDmFireBird::MontaSqlPesquisaProduto(int TipoPesquisa, int FiltroEstoque, s
     std::string G = "PRODUTO.TIPOPROD, PRODUTO.SUBSTRIB, PRODUTO.ALIQICMSPDV, PRODUTO.ALIQISS, CST.ISENTOOUTRAS, "
                     "PRODUTO.CODCEST, CLASFISC.CODIGONCM, ";
     std::string P = "PRODUTO.PRECO";
-    bool usaPromocao = false;
     for (const std::string& bruto : PartesCampos(campos)) {
         const std::string nome = plat::UpperCase(bruto);
         if (!Identificador(nome)) continue;
         if (nome == "PR") {
             S += "IIF(CAST(:PDATAMOVIMENTO AS DATE) BETWEEN PRODUTO.DATAINIPROMO AND PRODUTO.DATAFIMPROMO, '1', ' ') AS PR, ";
             G += "PR, ";
-            usaPromocao = true;
         } else if (nome == "CODEMPRESA" || nome == "EMP") {
             S += "COMPPROD.CODEMPRESA EMP, ";
             G += "COMPPROD.CODEMPRESA, ";
@@ -346,7 +344,6 @@ void TDmFireBird::MontaSqlPesquisaProduto(int TipoPesquisa, int FiltroEstoque, s
     else
         Sql = "SELECT " + S + " FROM PRODUTO" + T + " GROUP BY PRODUTO.CODPROD, PRODUTO.DESCRICAO, " + G + ", " + P;
     Sql += " ORDER BY PRODUTO.DESCRICAO, PRODUTO.CODPROD";
-    (void)usaPromocao;
 }
 
 namespace {
@@ -664,6 +661,7 @@ std::unique_ptr<TEmpresa> TDmFireBird::BuscaDadosEmpresa() {
     e->SerieSintegraD = Texto(*q, "SERIESINTEGRAD");
     e->ClientIdCaps = Texto(*q, "CLIENT_ID_CAPS");
     e->EmpresaEmissaoFiscalCaps = consultas::Inteiro(*q, "EMPRESA_EMISSAO_FISCAL_CAPS");
+    if (plat::Trim(e->Estado) == "SP") params_.EmpresaSP = true;
     return e;
 }
 
