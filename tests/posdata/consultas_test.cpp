@@ -30,7 +30,22 @@ std::string Mostrado(TTillFixture& till) {
     return texto;
 }
 
+// Customer codes carry 8 characters at the till ("00000007", company prefix + 6 digits); the
+// shared schema still makes CLIENTE and COMPCLIE with 6, so these tests widen them.
+void AlargaCodigoCliente(TTillFixture& till) {
+    till.Executa("EXECUTE BLOCK AS DECLARE TABELA VARCHAR(31); DECLARE RESTRICAO VARCHAR(31); BEGIN "
+                 "FOR SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN ('CLIENTE', "
+                 "'COMPCLIE') INTO :TABELA DO BEGIN RESTRICAO = NULL; "
+                 "SELECT FIRST 1 TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = "
+                 ":TABELA AND RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' INTO :RESTRICAO; "
+                 "IF (RESTRICAO IS NOT NULL) THEN EXECUTE STATEMENT 'ALTER TABLE ' || TABELA || ' DROP CONSTRAINT ' || "
+                 "RESTRICAO; EXECUTE STATEMENT 'ALTER TABLE ' || TABELA || ' ALTER CODCLIENTE TYPE VARCHAR(8)'; "
+                 "IF (RESTRICAO IS NOT NULL) THEN EXECUTE STATEMENT 'ALTER TABLE ' || TABELA || ' ADD PRIMARY KEY "
+                 "(CODCLIENTE)'; END END");
+}
+
 void Prepara(TTillFixture& till) {
+    AlargaCodigoCliente(till);
     till.SemeiaParametros();
     till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
     till.Controle->DocumentoEletronico = true;
@@ -526,7 +541,8 @@ TEST(Consultas, FuelRatesCashOpeningQuotationsAndServerBase) {
     TTillFixture till;
     Prepara(till);
     till.Executa("INSERT INTO PRODUTOANP (CODPRODANP, ADREMICMS, ANPMONOFASICO) VALUES ('210203001', 1.23456, 1)");
-    till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DT_ABERTURA) VALUES ('01', 'JOAO', '20.05.2026')");
+    till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, DT_ABERTURA) "
+                 "VALUES ('01', 'JOAO', '20.05.2026', '20.05.2026')");
     till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, DATAORCAMENTO, VENDATROCA, CODIGOFEED) "
                  "VALUES ('01', '000001', '19.05.2026', 'V', 'X')");
     till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, DATAORCAMENTO, VENDATROCA, CODIGOFEED) "
