@@ -340,6 +340,11 @@ public:
     int TamanhoCodBarraBalanca() const;
     // Set while a sale is being registered; the sale code clears it.
     bool VendaEmAndamento = false;
+    // Set while a document import feeds the sale; with VenderSomenteCodBarra it keeps the
+    // barcode-only product lookup on. The cancellations of the sale clear it.
+    bool ImportandoDocumento = false;
+    // The branch is in São Paulo state (the branch record sets it).
+    bool EmpresaSP = false;
 
     // ---- PARANFCE (NFC-e mode) --------------------------------------------------------------
     std::string DiretorioXSD, DiretorioXML, TipoAmbiente, UFWS, ArquivoLogomarca;

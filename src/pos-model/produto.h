@@ -2,6 +2,7 @@
 // A product line of the coupon open at the point of sale, and the process-wide list of those
 // lines. The data module builds the lines, the fiscal-printer drivers register them, the closing
 // and the coupon business object read their totals. Nothing here touches the database.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,6 +15,8 @@ class TColLotes;
 class TComponentesKit;
 class TKit;
 class TRegistroCargatrib;
+class TProdunid;
+class TProdutodescontoatacado;
 
 // classProduto.TProduto: the registry record TProduto is another class.
 namespace classProduto {
@@ -102,6 +105,24 @@ public:
     double RateioDespesas = 0;
     bool LidoBalanca = false;           // read from a scale label
     // ---- end of the upload payloads' values -------------------------------------------------
+
+    // ---- Values the product lookup of the data module fills ----------------------------------
+    bool Ativo = true;                  // PRODUTO.ATIVO other than "N"
+    bool Bloqueado = false;             // PRODBLOQUEADO = "S"
+    std::string Cfop;
+    double AliqFcp = 0;
+    int MotivoDesoneracao = 0;          // ICMS relief reason, 0 for none
+    std::string MensagemTributaria;
+    double AliqIcmsPdv = 0;
+    double AliqAdRem = 0;               // ad-rem ICMS rate of the fuel code
+    std::string CodCest;
+    std::string CodBarraGrade;          // the grade's own barcode
+    std::int64_t IdProdutoJava = 0;
+    // The sale-unit row (records' TProdunid) and the wholesale-discount rule
+    // (TProdutodescontoatacado) the lookup found; empty when none.
+    std::shared_ptr<TProdunid> Produnid;
+    std::shared_ptr<TProdutodescontoatacado> DescontoAtacado;
+    // ---- end of the product lookup's values ---------------------------------------------------
 
     std::string GetCodProd() const { return CodProd; }
     void SetCodProd(const std::string& v) { CodProd = v; }

@@ -22,6 +22,10 @@ public:
     std::string CodVendedor;
     std::string Nome;
     std::string Texto1, Texto2;
+    // Filled by the data module's seller lookup.
+    double Comissao = 0;
+    std::string CGCCPF;
+    std::string SenhaFarmPop;  // the seller's code for the popular-pharmacy programme
 };
 } // namespace classVendedor
 
@@ -51,6 +55,17 @@ public:
     bool Bloqueado = false;  // CliBloqueado = "S"
     bool Flag2 = false;
     bool NovoCliente = false;
+    // ---- Filled by the data module's customer lookup and quick registration ----------------
+    std::string Email, CodPais, PrefixCelular, Celular, NumeroNFe;
+    double LimiteCredito = 0;
+    std::string Enderecoent, Bairroent, Numeroent, Complementoent, CodCidadeent, DescCidadeent, Estadoent, Cepent;
+    std::string Enderecocob, Bairrocob, Numerocob, Complementocob, CodCidadecob, DescCidadecob, Estadocob, Cepcob;
+    // Fuel-station customers: freight letters, notes ("notinhas"), odometer and plate.
+    bool UsaCartaFrete = false, UsaNotinhas = false, ExigeKm = false, PlacaObrigatoria = false;
+    std::string Placa, Km;
+    bool Ativo = true;
+    plat::TDateTime DtNascimento;  // 0 for none
+    // ---- end of the customer lookup's values -------------------------------------------------
 };
 // A new customer record marked as new.
 std::unique_ptr<TCliente> CriaCliente();
@@ -201,6 +216,10 @@ public:
         CodMunicipio, inscmunicipal, Razaosocial, Numero, telefone, Email, Contador, CRC, CPFContador,
         CEPContador, CNPJContador, EnderecoContador, numendcontador, complendcontador, bairrocontador,
         fonecontador, faxcontador, emailcontador;
+    // Filled by the data module's branch record.
+    int CodCaps = 0;
+    std::string NomeGrupoEconomico, RegimeTributario, Fax, SerieSintegra, SerieSintegraD, ClientIdCaps;
+    int EmpresaEmissaoFiscalCaps = 0;
 };
 
 class TOperador {

@@ -3,6 +3,7 @@
 // stands here, empty, until its owner builds it in its own area and takes its line out of this
 // file (the same name, never a second class). Only the defaults and the owners include this.
 #include "dav/cheque.h"
+#include "posdata/consultas_pdv.h"
 
 class TAnexoIX {
 public:
@@ -31,10 +32,6 @@ public:
 class TColRelGerencAliquota {
 public:
     virtual ~TColRelGerencAliquota() = default;
-};
-class TColRelGerencData {
-public:
-    virtual ~TColRelGerencData() = default;
 };
 class TColSubst_placa_eletronica {
 public:

@@ -60,6 +60,8 @@ public:
     bool CartaoDebito = false;
     std::string Texto1, Texto2;
     bool TipoConvenio = false;
+    // The web edition's agreement and plan ids and kind (web-edition DAV mode).
+    std::string CodConvJava, CodConvPlanoJava, TipoJava;
 
     void GeraParcelas() override;
     // The names the fiscal printer registers the payment under.
@@ -83,6 +85,12 @@ public:
     std::string Cupom, Coo;
     std::string Bandeira, Nsu;
     std::string IdCarteiraDigital;
+    // Filled by the data module's card-administrator lookups.
+    std::string NomeCarteiraDigital;
+    int NumeroParcelas = 0;
+    double Indice = 0;
+    std::string TipoBandeira;
+    int ModeloCartao = 0;
 
     std::string GetNomeFormaPagamento() const override;
     std::string GetNomeFormaPagamento2() const override;

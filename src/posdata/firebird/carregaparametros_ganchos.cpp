@@ -4,7 +4,6 @@
 #include "posdata/firebird/dmfirebird.h"
 
 void TDmFireBird::CarregaParaWeb2(TParamsEcf&) {}
-void TDmFireBird::CarregaParamPdv(TParamsEcf&) {}
 void TDmFireBird::CarregaParaNFCe(TParamsEcf&) {}
 void TDmFireBird::CarregaParaMfe(TParamsEcf&) {}
 void TDmFireBird::CarregaParaSat(TParamsEcf&) {}

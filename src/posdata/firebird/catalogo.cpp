@@ -1,5 +1,7 @@
 #include "posdata/firebird/catalogo.h"
 
+#include "posdata/firebird/catalogo_consultas.h"
+
 namespace catalogo {
 
 std::string SqlParamEcf() {
@@ -110,7 +112,7 @@ std::string SqlBuscaBanco() {
 }
 
 std::vector<TInstrucao> CatalogoInstrucoes() {
-    return {
+    std::vector<TInstrucao> lista{
         {"SqlParamEcf", SqlParamEcf()},
         {"SqlFiliaisParamEcf", SqlFiliaisParamEcf()},
         {"SqlParaWeb", SqlParaWeb()},
@@ -127,6 +129,8 @@ std::vector<TInstrucao> CatalogoInstrucoes() {
         {"SqlValidaCheque", SqlValidaCheque()},
         {"SqlBuscaBanco", SqlBuscaBanco()},
     };
+    for (auto& instrucao : CatalogoConsultas()) lista.push_back(std::move(instrucao));
+    return lista;
 }
 
 } // namespace catalogo

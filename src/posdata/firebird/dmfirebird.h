@@ -19,6 +19,9 @@ class Query;
 
 class TParamsEcf;
 class TSQLStoredProc;
+class TProdutodescontoatacado;
+class TPerfilimposto;
+
 
 class TDmFireBird : public TDmPdvFisc {
 public:
@@ -148,4 +151,169 @@ public:
 private:
     TParamsEcf& params_;
     THostResponde hostResponde_;
+
+    // ==== Point-of-sale lookups: products, grades, kits, stock, customers, people, cards, ====
+    // ==== search lists and small registers (lookup files of this folder)                  ====
+public:
+    // Products and their tax attributes.
+    std::unique_ptr<classProduto::TProduto> BuscaProduto(const std::string& Codigo, bool MostraMensagem,
+                                                         bool AceitaInativo, bool CodigoImportado, bool PriorizaCodigo,
+                                                         const std::string& Descricao) override;
+    std::unique_ptr<classProduto::TProduto> BuscaProdutoAtivoPorReferencia(const std::string& referencia) override;
+    // The sale product of the current row of a product statement; failures raised as
+    // "Não foi possível carregar os dados tributários do produto.\r" + cause + "\r".
+    std::unique_ptr<classProduto::TProduto> MontaProduto(plat::db::Query& Query);
+    bool CarregaPerfilImposto(const std::string& CodProd, const std::string& CodEmpresa, const std::string& CodClasFis,
+                              const std::string& CodOper);
+    // Scale barcodes and grades.
+    std::unique_ptr<classProduto::TProduto> BuscaProdutoBalanca(const std::string& CodigoBarras);
+    std::unique_ptr<classProduto::TProduto> BuscaProdutoGrade(const std::string& CodProd, const std::string& CodGrade);
+    // The quantity whose amount at 2 decimals matches the value.
+    double QuantidadePorValor(double Preco, double Valor) const;
+    std::string BuscaDescricaoGrade(const std::string& CodProd, const std::string& CodGrade) override;
+    std::unique_ptr<plat::db::TDataSource> DsGradesProduto(const std::string& CodProd, int TipoGrade) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> AbreGradesProduto(const std::string& CodProd, int TipoGrade);
+    void AplicaUnidadeProduto(classProduto::TProduto& Produto, const std::string& Unidade);
+    // Tax helpers of the product lookup.
+    std::string BuscaReferenciaAtual(const std::string& ReferenciaAntiga, const std::string& Tipo);
+    std::string BuscaCsosnPadraoProduto(const std::string& CodProd);
+    std::string BuscaIsentoOutrasCst(const std::string& Cst);
+    double BuscaAliquotaAdRemIcms(const std::string& CodProdAnp);
+    bool ProdutoAnpMonofasico(const std::string& CodProdAnp);
+    std::string RetornaClasseIcms(classProduto::TProduto* Produto, const std::string& SubsTrib,
+                                  const std::string& IsentoOutras, double BaseIcms, double AliqIcms) const;
+    std::shared_ptr<TProdutodescontoatacado> BuscaProdutoDescontoAtacado(const std::string& CodProd,
+                                                                         const std::string& CodGrade,
+                                                                         const std::string& CodEmpresa);
+    // Product, kit, stock-group, customer and comanda checks.
+    std::string VerificaProduto(const std::string& Codigo) override;
+    bool VerificaKit(const std::string& CodKit) override;
+    std::unique_ptr<TComponentesKit> BuscaComponentesKit(const std::string& CodKit) override;
+    std::unique_ptr<TComponentesKit> BuscaComponentesKitPedido(const std::string& CodKit,
+                                                               const std::string& CodOrcPed) override;
+    bool ExisteServico(const std::string& CodProd) override;
+    bool ValidaEstoquePorGrupo(const std::string& CodProd) override;
+    std::string BuscaClientePorCpfCnpj(const std::string& CpfCnpj) override;
+    std::unique_ptr<TComanda> BuscaComandaReferencia(const std::string& Referencia) override;
+    // Stock.
+    double ConsultaEstoque(classProduto::TProduto* Produto, bool PorGrade) override;
+    bool ValidaEstoqueProduto(classProduto::TProduto* Produto) override;
+    bool ValidaEstoqueProdutoLista(classProduto::TProduto* Produto, TColProdutos* Itens) override;
+    double CalculaDisponibilidadeKit(const std::string& CodKit, std::string& CodComponente) override;
+    // Customers.
+    std::unique_ptr<ClassCliente::TCliente> BuscaCliente(const std::string& codigo) override;
+    std::string BuscaClienteCupom(const std::string& cupom) override;
+    std::unique_ptr<plat::db::TDataSource> DsPesquisaCliente(const std::string& coluna, const std::string& nome) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaPrazosCliente() override;
+    std::unique_ptr<plat::db::TDataSource> DsDadosCliente() override;
+    std::unique_ptr<plat::db::TDataSource> DsClienteCorrente() override;
+    std::unique_ptr<TConvenio> BuscaConveniado(const std::string& codigo) override;
+    void GravaClienteRapido(ClassCliente::TCliente* Cliente) override;
+    bool VerificaClienteCadastrado(const std::string& CgcCpf, bool Avisa) override;
+    bool VerificaChequesDevolvidos(const std::string& CgcCpf) override;
+    bool VerificaDebitosCliente(const std::string& CgcCpf) override;
+    std::unique_ptr<plat::db::TDataSource> DsCidadesEstado(const std::string& Estado) override;
+    void ConfiguraLookupCidades(TDBLookupControl* Controle, const std::string& Estado) override;
+    void ProximoCodigoCliente(std::string& Codigo);
+    bool ExisteCodigoCliente(const std::string& Codigo);
+    static void TipoPessoa(const std::string& CgcCpf, std::string& Tipo);
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaCidadesEstado(const std::string& Estado);
+    void SqlAlteraClienteRapido(std::string& Texto) const;
+    void GravaEnderecoNfeCliente(const std::string& CodCliente, ClassCliente::TCliente* Cliente);
+    void BuscaProximoCodigoClienteWeb(std::string& Codigo);
+    // Sellers, operators, users and payment terms.
+    std::unique_ptr<classVendedor::TVendedor> BuscaVendedor(const std::string& codigo) override;
+    std::unique_ptr<TOperador> BuscaOperador(const std::string& codigo) override;
+    std::unique_ptr<TUsuario> BuscaUsuario(const std::string& usuario) override;
+    std::unique_ptr<TCondPag> BuscaPrazo(const std::string& codigo) override;
+    std::unique_ptr<plat::db::TDataSource> DsListaDaEmpresa() override;
+    bool VerificaVendedorOutraFilial(const std::string& CodVendedor);
+    // Cards.
+    std::unique_ptr<TCartao> BuscaBandeira(const std::string& Codigo) override;
+    std::unique_ptr<TCartao> BuscaConvenios(const std::string& Codigo, const std::string& ConvJava,
+                                            const std::string& PlanoJava) override;
+    bool ConvenioPossuiBandeira(const std::string& ConvJava, const std::string& PlanoJava) override;
+    std::string GeraIdentificadorTEF() override;
+    int TipoBandeiraTef() const;
+    // Operation types, coupons, report lines, search settings.
+    std::unique_ptr<TTipoOperacao> BuscaTipoOperacao(const std::string& CodOper) override;
+    bool ExisteCupom(const std::string& Cupom) override;
+    std::unique_ptr<TColRelGerencData> BuscaRelatorioGerencialData(const std::string& Data) override;
+    void ConfiguraLookupVendedores(TDBLookupControl* Controle) override;
+    void ConfiguraLookupPrazos(TDBLookupControl* Controle) override;
+    void ConfiguraColunasPesquisaProduto(TDBGrid* Grade) override;
+    void MontaSqlPesquisaProduto(int TipoPesquisa, int FiltroEstoque, std::string& Sql);
+    // Search lists and product views.
+    std::unique_ptr<plat::db::TDataSource> DsPesquisaProduto(const std::string& descricao) override;
+    std::unique_ptr<plat::db::TDataSource> DsPesquisaProdutoOpcoes(const std::string& descricao, int campoPesquisa,
+                                                                  int filtroEstoque) override;
+    std::unique_ptr<plat::db::TDataSource> DsOrcamentosImportacao(const std::string& dataInicial,
+                                                                 const std::string& dataFinal,
+                                                                 const std::string& codCliente,
+                                                                 const std::string& codEmpresa) override;
+    std::unique_ptr<plat::db::TDataSource> DsPrecosOperadora(const std::string& referencia, const std::string& tabela,
+                                                            const std::string& codServ, int tipoPreco,
+                                                            plat::TDateTime inicioVigencia) override;
+    bool BuscaFotoProduto(TImage* imagem, const std::string& codProd) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaCartoesConvenio();
+    // Lookups, screen services and small queries.
+    void ConfiguraLookupFiliais(TDBLookupControl* Controle) override;
+    void ConfiguraLookupCartoes(TDBLookupControl* Controle) override;
+    void ConfiguraLookupConveniosCliente(TDBLookupControl* Controle) override;
+    void ConfiguraLookupPromocoes(TDBLookupControl* Controle) override;
+    std::unique_ptr<plat::db::TDataSource> DsCartoesConvenio() override;
+    std::unique_ptr<plat::db::TDataSource> DsFiliais();
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaFiliais();
+    void CarregaCarteirasDigitais(plat::db::TSimpleDataSet* Destino) override;
+    void ConfiguraColunasPesquisaCliente(TDBGrid* Grade) override;
+    std::string MontaSqlPesquisaCliente();
+    void CarregaImagemFundo(TImage* Imagem) override;
+    std::unique_ptr<TEmpresa> BuscaDadosEmpresa() override;
+    void BuscaGradesProduto(TCustomListControl* Lista, const std::string& CodGrade,
+                            classProduto::TProduto* Produto) override;
+    void BuscaGruposProdutos(TColProdutos* Produtos, std::string& Texto) override;
+    void BuscaClientePorCpf(const std::string& CgcCpf, std::string& CodCliente) override;
+    bool ExisteMovimentoEncerra() override;
+    bool ExisteIntegracaoPendente() override;
+    bool ExistePrecoOperadora(const std::string& Referencia) override;
+    bool ExisteAberturaCaixa() override;
+    void AlternaParaBaseServidor() override;
+    // Small registers.
+    std::unique_ptr<plat::db::TDataSource> DsListaCatalogo() override;
+    void ConfiguraLookupTiposMidia(TDBLookupControl* Controle) override;
+    void BuscaTipoMidia(const std::string& CodMidia, std::string& Codigo) override;
+    void BuscaConfLeitor(const std::string& CodBanco, TConfiguracaoLeitor*& Config) override;
+    void GravaConfLeitor(TConfiguracaoLeitor* Config) override;
+    void AlteraConfLeitor(TConfiguracaoLeitor* Config) override;
+    std::unique_ptr<TColServicosCDL> BuscaServicosCDL(bool SomenteMarcados) override;
+    std::unique_ptr<TFilial> BuscaFilial() override;
+    bool VerificaCadastroFiliais(const std::string& CodEmpresa) override;
+    bool ExistemFormasPagtoEcf() override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaFormasPagtoEcf() override;
+    std::unique_ptr<plat::db::TDataSource> DsFormasPagtoEcf() override;
+    double BuscaPrecoFilial(const std::string& Campo, const std::string& CodProd) override;
+    int ContaProdutosAtivos(int Reservado) override;
+    std::unique_ptr<plat::db::TDataSource> DsPrecosOperadoraPromocao(const std::string& Referencia,
+                                                                    const std::string& Tabela, int CodPromo) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaTiposMidia();
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaPrecosOperadoraPromocao(const std::string& Referencia,
+                                                                          const std::string& Tabela, int CodPromo);
+    void IndicadorPisCofinsRetido(const std::string& CodClasFis, std::string& Indicador);
+
+    // Outside services the lookups reach, replaceable by tests: the web edition's customer import
+    // (true when the customer now exists locally) and its next customer code of a company.
+    std::function<bool(const std::string& codCliente)> ImportaClienteWebServico;
+    std::function<std::string(const std::string& codEmpresa)> ProximoCodigoClienteWebServico;
+    // The user of the operator logged at the till, and the date of the open cash opening (the
+    // cash-opening operations give them).
+    std::function<std::string()> UsuarioOperadorLogado;
+    std::function<plat::TDateTime()> DataAberturaCaixaAberta;
+
+private:
+    // The sale-unit barcode by which the last product lookup found its product.
+    std::string CodBarraUnidade;
+    bool ConsultouCodBarraUnidade = false;
+    // The tax profile of the product being built; only while MontaProduto runs.
+    std::shared_ptr<TPerfilimposto> PerfilImposto;
+    // ==== end of the point-of-sale lookups ==================================================
 };
