@@ -1,6 +1,7 @@
 #include "pos-model/statutory/sintegra.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/format/format.h"
 #include "platform/os/files.h"
@@ -75,13 +76,24 @@ bool TSintegra::carregar() {
     if (!plat::FileExists(arquivo)) return false;
     const std::string conteudo = plat::ReadFileBytes(arquivo);
     const std::string_view texto(conteudo);
-    // Lines end in CR LF, LF or CR, as a text list reads them.
+    // Lines end in CR LF, LF or CR, as a text list reads them (the empty lines a lone CR before
+    // LF would add are skipped like any line shorter than a register type).
     std::size_t inicio = 0;
     while (inicio < texto.size()) {
-        std::size_t fim = texto.find_first_of("\r\n", inicio);
-        if (fim == std::string_view::npos) fim = texto.size();
-        Linha(texto.substr(inicio, fim - inicio));
-        if (fim < texto.size() && texto[fim] == '\r' && fim + 1 < texto.size() && texto[fim + 1] == '\n') ++fim;
+        const char* fimLinha = static_cast<const char*>(
+            std::memchr(texto.data() + inicio, '\n', texto.size() - inicio));
+        const std::size_t fim = fimLinha ? static_cast<std::size_t>(fimLinha - texto.data()) : texto.size();
+        std::string_view trecho = texto.substr(inicio, fim - inicio);
+        while (!trecho.empty()) {
+            const char* cr = static_cast<const char*>(std::memchr(trecho.data(), '\r', trecho.size()));
+            if (!cr) {
+                Linha(trecho);
+                break;
+            }
+            const auto n = static_cast<std::size_t>(cr - trecho.data());
+            Linha(trecho.substr(0, n));
+            trecho.remove_prefix(n + 1);
+        }
         inicio = fim + 1;
     }
     return true;
