@@ -18,6 +18,9 @@
 #include "platform/os/process.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/text/text.h"
+#include "pos-model/statutory/servicos.h"
+#include "pos-model/statutory/servicoslistadav.h"
+#include "pos-model/statutory/stone/stone.h"
 #include "sync-host/start/versoes.h"
 #include "sync/ui/interfacesincronizador.h"
 
@@ -38,6 +41,14 @@ int main(int argc, char** argv) {
     // The message boxes of the start need the application; it exists before any window.
     QApplication app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
+    // The outside services' types and the payment terminal's messages, declared for the till.
+    const TNamespacesServicos namespaces = TNamespacesServicos::Configurados();
+    RegistraServicosPedidoDav(namespaces);
+    RegistraServicosListaDav(namespaces);
+    uClassJsonStone::RegistraClassesStone();
+    struct FimRegistro {
+        ~FimRegistro() { uClassJsonStone::RemoveRegistroClassesStone(); }
+    } fimRegistro;
     std::unique_ptr<plat::db::Connection> conexao;
     TAmbienteAtualizacao ambiente;
     std::string pasta;

@@ -5,42 +5,6 @@
 #include "dav/cheque.h"
 #include "posdata/consultas_pdv.h"
 
-class TAnexoIX {
-public:
-    virtual ~TAnexoIX() = default;
-};
-class TArqEstoque {
-public:
-    virtual ~TArqEstoque() = default;
-};
-class TAtoCotepe3505 {
-public:
-    virtual ~TAtoCotepe3505() = default;
-};
-class TColDAVEmitidos {
-public:
-    virtual ~TColDAVEmitidos() = default;
-};
-class TColECFUtilizados {
-public:
-    virtual ~TColECFUtilizados() = default;
-};
-class TColItemDavEmitido {
-public:
-    virtual ~TColItemDavEmitido() = default;
-};
-class TColRelGerencAliquota {
-public:
-    virtual ~TColRelGerencAliquota() = default;
-};
-class TColSubst_placa_eletronica {
-public:
-    virtual ~TColSubst_placa_eletronica() = default;
-};
-class TColecaoAnexoVI {
-public:
-    virtual ~TColecaoAnexoVI() = default;
-};
 class TControleNFCe {
 public:
     virtual ~TControleNFCe() = default;
@@ -48,24 +12,4 @@ public:
 class TControleNFSe {
 public:
     virtual ~TControleNFSe() = default;
-};
-class TDAVEmitidos {
-public:
-    virtual ~TDAVEmitidos() = default;
-};
-class TE2 {
-public:
-    virtual ~TE2() = default;
-};
-class TECFUtilizado {
-public:
-    virtual ~TECFUtilizado() = default;
-};
-class TRegistroSubst_placa_eletronica {
-public:
-    virtual ~TRegistroSubst_placa_eletronica() = default;
-};
-class TRegistrosPAFECF {
-public:
-    virtual ~TRegistrosPAFECF() = default;
 };

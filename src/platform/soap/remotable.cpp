@@ -52,6 +52,31 @@ const TypeInfo* FindType(std::string_view name) {
 const std::vector<const TypeInfo*>& AllTypes() { return TheRegistry().all; }
 
 namespace {
+struct TypesByNamespace {
+    std::mutex lock;
+    std::map<std::pair<std::string, std::string>, const TypeInfo*> byKey;
+};
+TypesByNamespace& TheTypesByNamespace() {
+    static TypesByNamespace r;
+    return r;
+}
+} // namespace
+
+void RegisterType(const TypeInfo& info, std::string_view xmlNamespace) {
+    RegisterType(info);
+    TypesByNamespace& r = TheTypesByNamespace();
+    std::lock_guard<std::mutex> guard(r.lock);
+    r.byKey.emplace(std::make_pair(std::string(xmlNamespace), info.schemaName), &info);
+}
+
+const TypeInfo* FindType(std::string_view name, std::string_view xmlNamespace) {
+    TypesByNamespace& r = TheTypesByNamespace();
+    std::lock_guard<std::mutex> guard(r.lock);
+    auto it = r.byKey.find(std::make_pair(std::string(xmlNamespace), std::string(name)));
+    return it == r.byKey.end() ? nullptr : it->second;
+}
+
+namespace {
 struct Interfaces {
     std::mutex lock;
     std::map<std::string, const InterfaceInfo*, std::less<>> byName;

@@ -84,6 +84,11 @@ struct TypeInfo {
 const TypeInfo* FindType(std::string_view name);
 const std::vector<const TypeInfo*>& AllTypes();
 void RegisterType(const TypeInfo& info);
+// Types of services whose schemas reuse a type name under another XML namespace: registered and
+// found by (namespace, schema name). The first registration of a pair stays; the type is also
+// registered by its own name as above.
+void RegisterType(const TypeInfo& info, std::string_view xmlNamespace);
+const TypeInfo* FindType(std::string_view name, std::string_view xmlNamespace);
 
 // A service interface as the program registers it: its XML namespace, its encoding, its
 // operations, and either one SOAP action for every operation or, when that is empty, the
