@@ -211,6 +211,8 @@ TEST(Controle, CustomerDocumentCheck) {
     Till t;
     TEncerramento enc;
     t.Dispositivo->Encerramento = &enc;
+    // The till's start-up may already have warned about its own settings (no operation type here).
+    t.till.Mensagens->shown.clear();
     EXPECT_FALSE(t.till.Controle->validaDocumentoCliente());
     ASSERT_EQ(t.till.Mensagens->shown.size(), 1u);
     EXPECT_EQ(t.till.Mensagens->shown[0].text, "Cliente não identificado!\rPor favor, tente novamente.");

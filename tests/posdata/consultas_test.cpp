@@ -15,6 +15,7 @@
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/consultas_pdv.h"
+#include "pos-model/statutory/anexos.h"
 #include "posdata/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "support/posdata.h"

@@ -15,6 +15,7 @@
 #include "parameters/parametrosbo.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "posdata/consultas_pdv.h"
+#include "pos-model/statutory/anexos.h"
 #include "posdata/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
@@ -135,13 +136,13 @@ std::unique_ptr<TColRelGerencData> TDmFireBird::BuscaRelatorioGerencialData(cons
     if (q->Eof()) return nullptr;
     auto linhas = std::make_unique<TColRelGerencData>();
     for (; !q->Eof(); q->Next()) {
-        TRelGerencData linha;
-        linha.Descricao.Texto = Texto(*q, "DESCRICAO");
-        linha.Descricao.Tamanho = 17;
-        linha.Quantidade.Valor = consultas::Numero(*q, "QUANTIDADE");
+        auto linha = std::make_unique<TRelGerencData>();
+        linha->Descricao->Texto = Texto(*q, "DESCRICAO");
+        linha->Descricao->TamanhoMaximo = 17;
+        linha->Quantidade->Valor = consultas::Numero(*q, "QUANTIDADE");
         const double total = consultas::Numero(*q, "TOTAL");
-        linha.Valor.Valor = usaPosto ? TFuncoesMirvano().Trunca(2, total) : total;
-        linhas->Itens.push_back(linha);
+        linha->Valor->Valor = usaPosto ? TFuncoesMirvano().Trunca(2, total) : total;
+        linhas->Add(std::move(linha));
     }
     return linhas;
 }

@@ -94,9 +94,9 @@ protected:
         Produto(a, "000123");
         Produto(a, "000124");
         filial.CodFilialJava = "F7";
-        a.Executa("INSERT INTO PDVFISC (CODEMPRESA, NUMEROMAQUINA, MFADICIONAL, TIPOECF, MARCA, MODELO, VERSAOSB, "
-                  "DATAINSTALACAOSB, HORAINSTALACAOSB, NUMEROORDEMECF, CODIGONACIONAL) VALUES ('001', '1', 'N', 'ECF-IF', "
-                  "'MARCA', 'MOD', '01.00', '2024-01-02', '', '001', '123456')");
+        a.Executa("INSERT INTO PDVFISC (MAQUINA, CODEMPRESA, NUMEROMAQUINA, MFADICIONAL, TIPOECF, MARCA, MODELO, VERSAOSB, "
+                  "DATAINSTALACAOSB, HORAINSTALACAOSB, NUMEROORDEMECF, CODIGONACIONAL) VALUES ('PDV1', '001', '1', 'N', 'ECF-IF', "
+                  "'MARCA', 'MOD', '01.00', '02/01/2024', '', '001', '123456')");
         Venda("001", "000123", 2, 5, "N", "T1800", "T18");
         Venda("002", "000124", 1, 3, "S", "T1800", "");
         Venda("003", "000123", 1, 5, "N", "T1800", "");
