@@ -43,13 +43,13 @@ void TClienteDao::Completa(TCliente& c) {
 }
 
 std::unique_ptr<TCliente> TClienteDao::buscar(const std::string& codCliente) {
-    std::unique_ptr<TCliente> cliente = RetornaRegistroDe<TCliente>("CODCLIENTE = " + Quoted(codCliente));
+    std::unique_ptr<TCliente> cliente = RetornaRegistroDe<TCliente>("CODCLIENTE = :PCODCLIENTE", {{"PCODCLIENTE", codCliente}});
     if (cliente) Completa(*cliente);
     return cliente;
 }
 
 std::unique_ptr<TCliente> TClienteDao::buscarPorCgccpf(const std::string& cgcCpf) {
-    std::unique_ptr<TCliente> cliente = RetornaRegistroDe<TCliente>("CGCCPF = " + Quoted(cgcCpf));
+    std::unique_ptr<TCliente> cliente = RetornaRegistroDe<TCliente>("CGCCPF = :PCGCCPF", {{"PCGCCPF", cgcCpf}});
     if (cliente) Completa(*cliente);
     return cliente;
 }
@@ -73,7 +73,7 @@ bool TClienteDao::inserir(TCliente& cliente) {
 
 bool TClienteDao::alterar(TCliente& cliente) {
     if (cliente.Compclie && !cliente.Compclie->Codcliente.empty()) Complementos().alterar(*cliente.Compclie);
-    return Atualizar(cliente, "CODCLIENTE = " + Quoted(cliente.Codcliente));
+    return Atualizar(cliente, "CODCLIENTE = :PCODCLIENTE", {{"PCODCLIENTE", cliente.Codcliente}});
 }
 
 std::unique_ptr<TCompclie> TCompclieDao::buscar(const std::string& codCliente) {

@@ -288,7 +288,13 @@ std::string TSincronizacaoJava::NomeLogTexto(TDateTime dia) {
 // The day's file stays open during a run (a run writes a line per record); every line is flushed.
 void TSincronizacaoJava::GravaLogTexto(const std::string& texto) {
     const TDateTime agora = plat::Now();
-    const std::string nome = NomeLogTexto(agora);
+    // Resolving the file beside the executable reads its folder: done again only when the day
+    // (and so the file) changes.
+    const std::string arquivoDoDia = "LOG_SINC_JAVA_" + plat::FormatDateTime("dd.mm.yyyy", agora) + ".LOG";
+    const bool mesmoArquivo = logTexto_ && nomeLogTexto_.size() >= arquivoDoDia.size() &&
+                              nomeLogTexto_.compare(nomeLogTexto_.size() - arquivoDoDia.size(), arquivoDoDia.size(),
+                                                    arquivoDoDia) == 0;
+    const std::string nome = mesmoArquivo ? nomeLogTexto_ : NomeLogTexto(agora);
     if (!logTexto_ || nomeLogTexto_ != nome) {
         logTexto_ = std::make_unique<std::ofstream>(nome, std::ios::binary | std::ios::app);
         nomeLogTexto_ = nome;
