@@ -183,7 +183,8 @@ EMU_EXPORT int ObtemRetorno(unsigned char* buffer) {
         if (s->resultado) r = static_cast<int>(*s->resultado);
         if (s->resposta) texto = *s->resposta;
     }
-    if (buffer && r != -97 && r > -90) {
+    const bool preenche = !(s && s->semResposta);
+    if (buffer && preenche && r != -97 && r > -90) {
         const std::size_t k = std::min<std::size_t>(texto.size(), 255);
         buffer[0] = static_cast<unsigned char>(k);
         std::memcpy(buffer + 1, texto.data(), k);

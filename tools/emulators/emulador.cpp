@@ -132,6 +132,7 @@ int Emulador::Control(const char* json) {
             if (s.contains("result")) r.resultado = s["result"].get<long long>();
             if (s.contains("answer")) r.resposta = Cp1252(s["answer"].get<std::string>());
             if (s.contains("status")) r.status = s["status"].get<std::string>();
+            r.semResposta = s.value("no_answer", false);
             roteiros_.push_back(r);
         }
     }

@@ -24,6 +24,7 @@ struct Roteiro {
     std::optional<long long> resultado;
     std::optional<std::string> resposta;   // answer text, Windows-1252
     std::optional<std::string> status;     // status code (vendors with status codes)
+    bool semResposta = false;              // the library fills nothing ("no_answer")
 };
 
 class Emulador {
