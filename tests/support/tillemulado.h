@@ -84,7 +84,7 @@ public:
     }
 
     // The texts shown so far.
-    std::vector<std::string> Mostradas() const {
+    std::vector<std::string> Mostradas() {
         std::vector<std::string> r;
         for (const auto& m : Mensagens.service().shown) r.push_back(m.text);
         return r;

@@ -110,6 +110,7 @@ TEST_F(Digiarte, StatusFortyEightFinishesTheNonFiscalCouponBeforeTheMessage) {
 }
 
 TEST_F(Digiarte, BusyPollsAreAskedAgainUntilTheAnswer) {
+    till.Pausas->waits.clear();
     emu.Control({{"busy_polls", 3}});
     EXPECT_TRUE(ecf->leituraX());
     EXPECT_EQ(emu.Chamadas("ObtemRetorno").size(), 4u);

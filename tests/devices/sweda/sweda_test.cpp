@@ -217,7 +217,7 @@ TEST_F(Sweda, SurchargeAndDiscountOfTheCoupon) {
         {"D", 1.5, ".03          000000000150S"},
     };
     for (const auto& c : casos) {
-        emu.Reset({{"serial", "SW000123"}, {"clock", mvtest::TTillEmulado::kRelogio}});
+        emu.Reset({{"serial", "SW000123"}, {"clock", mvtest::TTillEmulado::kRelogio}, {"coo", 41}});
         till.Controle->setCupomAberto(false);
         ColProdutos().Clear();
         ASSERT_TRUE(ecf->abreCupom("", "", ""));
