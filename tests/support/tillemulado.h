@@ -45,7 +45,7 @@ public:
             << "[TOTALIZADORES]\nDINHEIRO=01-DINHEIRO\nCHEQUE=02-CHEQUE\nCARTAO=03-CARTAO\nCARTAOCREDITO=04-CREDITO\n"
                "CARTAODEBITO=05-DEBITO\nRECEBER=06-RECEBER\nPREDATADO=07-PREDATADO\nTICKET=08-TICKET\n"
                "SANGRIA=SA\nSUPRIMENTO=SU\n"
-            << extra;
+            << "[TEF]\nINTERVALO=300\nESPACOENTRELIN=1\n" << extra;
         std::ofstream(pasta_ / "GTSerial.Ini") << "[GTSERIAL]\nSERIAL=" << CodificaTresDigitos(serie, static_cast<int>(serie.size())) << "\n";
         ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);
         DefineParamsEcf(nullptr);

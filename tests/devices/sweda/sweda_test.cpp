@@ -207,6 +207,48 @@ TEST_F(Sweda, CardsArePaidFirstThenChequeAndCash) {
     e.Cartoes->Limpa();
 }
 
+TEST_F(Sweda, CardVouchersShareOneLinkedVoucherAndPauseBetweenTransactions) {
+    ASSERT_TRUE(ecf->abreCupom("", "", ""));
+    till.Item("1", "ITEM", 1, 10);
+    ASSERT_TRUE(ecf->vendeItem());
+    TEncerramento& e = Encerramento();
+    e.VlrDinheiro = 10;
+    ASSERT_TRUE(ecf->fechaCupom());
+    emu.MarcaDiario();
+    till.Pausas->waits.clear();
+    TColCartoes cartoes;
+    auto* a = new TCartao;
+    a->Via1 = {"VIA CLIENTE", "APROVADA"};
+    auto* b = new TCartao;
+    b->Via1 = {"SEGUNDA"};
+    cartoes.Add(a);
+    cartoes.Add(b);
+    EXPECT_TRUE(ecf->imprimeComprovantesTEF(&cartoes));
+    EXPECT_EQ(Comandos(), (std::vector<std::string>{
+                              ".271", ".19000042" "03" + std::string(20, ' '),
+                              ".080" "VIA CLIENTE" + std::string(29, ' '), ".080" "APROVADA" + std::string(32, ' '),
+                              ".080" + std::string(40, ' '), ".080" "SEGUNDA" + std::string(33, ' '),
+                              ".080" + std::string(40, ' '), ".12N"}));
+    EXPECT_EQ(till.Pausas->waits, (std::vector<int>{300}));
+    EXPECT_EQ(emu.Estado()["cdc"], 1);
+    cartoes.Limpa();
+}
+
+TEST_F(Sweda, FiscalMemoryReadToAListUntilThePrinterSaysNoMore) {
+    ASSERT_TRUE(ecf->reducaoZ());
+    emu.MarcaDiario();
+    auto lista = ecf->leituraMemoriaFiscalReducao("1", "1", true);
+    ASSERT_NE(lista, nullptr);
+    ASSERT_GE(lista->size(), 2u);
+    EXPECT_EQ((*lista)[0], "LEITURA DA MEMORIA FISCAL");
+    EXPECT_EQ((*lista)[1].substr(0, 19), "CRZ 0001 15/03/2024");
+    const auto c = Comandos();
+    EXPECT_EQ(c.front(), ".1500010001#");
+    EXPECT_EQ(c.back(), ".41S");
+    EXPECT_EQ(till.Mensagens->waitCursor, (std::vector<bool>{true, false}));
+    EXPECT_EQ(emu.Estado()["gnf"], 0);  // read, not printed
+}
+
 TEST_F(Sweda, SurchargeAndDiscountOfTheCoupon) {
     struct Caso {
         std::string tipo;
