@@ -3,8 +3,10 @@
 #include <exception>
 
 #include "devices/controlepdv.h"
+#include "devices/digiarte/digiarte.h"
 #include "devices/jiximp.h"
 #include "devices/registrodispositivos.h"
+#include "devices/sweda/sweda.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
@@ -13,6 +15,9 @@
 
 void RegistraModulosOrvalen() {
     RegistraDmBaseDados("FIREBIRD", [] { return std::make_unique<TDmFireBird>(CriaParamsEcf()); });
+    // Printer drivers
+    RegistraSweda();
+    RegistraDigiarte();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

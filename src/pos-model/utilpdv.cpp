@@ -3,11 +3,10 @@
 #include <atomic>
 #include <thread>
 
-#include <dlfcn.h>
-
 #include "core/usorotina.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -80,9 +79,10 @@ void LiberaEntrada() { entradaBloqueada = false; }
 bool EntradaBloqueada() { return entradaBloqueada; }
 
 bool CarregaFuncao(const std::string& biblioteca, const std::string& funcao, void*& entrada) {
-    void* modulo = ::dlopen(biblioteca.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Only from the vendor libraries' own folder, never the system's search path.
+    plat::VendorLibrary* modulo = plat::VendorLibrary::Open(biblioteca);
     if (!modulo) return false;
-    entrada = ::dlsym(modulo, funcao.c_str());
+    entrada = modulo->Address(funcao);
     return entrada != nullptr;
 }
 

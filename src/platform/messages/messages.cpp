@@ -30,6 +30,23 @@ std::unique_ptr<MessageService> MessageService::Install(std::unique_ptr<MessageS
     return previous;
 }
 
+bool MessageService::Input(const InputRequest&, std::string&) { return false; }
+
+void MessageService::WaitCursor(bool) {}
+
+bool RecordingMessageService::Input(const InputRequest& request, std::string& value) {
+    inputs.push_back(request);
+    if (!inputScript.empty()) {
+        std::optional<std::string> answer = inputScript.front();
+        inputScript.pop_front();
+        if (!answer) return false;
+        value = *answer;
+        return true;
+    }
+    value = request.defaultValue;
+    return true;
+}
+
 MsgButton RecordingMessageService::Show(const MessageRequest& request) {
     shown.push_back(request);
     if (!script.empty()) {
@@ -66,6 +83,13 @@ MsgButton ShowMessage(MsgKind kind, const std::string& text, const std::string& 
 
 bool Confirm(const std::string& text, const std::string& title) {
     return ShowMessage(MsgKind::Confirmation, text, title, {MsgButton::Yes, MsgButton::No}) == MsgButton::Yes;
+}
+
+std::string InputBox(const std::string& title, const std::string& prompt, const std::string& defaultValue) {
+    InputRequest request{title, prompt, defaultValue};
+    std::string value = defaultValue;
+    if (!MessageService::Instance().Input(request, value)) return defaultValue;
+    return value;
 }
 
 } // namespace plat

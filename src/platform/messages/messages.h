@@ -3,6 +3,7 @@
 // the programs install a Qt implementation, console programs and tests the recording one.
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,13 @@ enum class MsgKind { Warning, Error, Information, Confirmation, Custom };
 
 // Buttons and answers, as the original's message dialogs name them.
 enum class MsgButton { None, OK, Cancel, Abort, Retry, Ignore, Yes, No, All, NoToAll, YesToAll, Close, Help };
+
+// A one-line text asked of the user (the original's InputBox/InputQuery).
+struct InputRequest {
+    std::string title;
+    std::string prompt;
+    std::string defaultValue;
+};
 
 struct MessageRequest {
     MsgKind kind = MsgKind::Information;
@@ -26,6 +34,11 @@ public:
     virtual ~MessageService() = default;
     // Shows the message and answers the button chosen.
     virtual MsgButton Show(const MessageRequest& request) = 0;
+    // Asks for a text; true with the text typed when confirmed, false when cancelled. A service
+    // that cannot ask cancels.
+    virtual bool Input(const InputRequest& request, std::string& value);
+    // The wait cursor over the program's windows while a long operation runs (nothing headless).
+    virtual void WaitCursor(bool on);
 
     // The installed service; a recording service answering the default button until one is installed.
     static MessageService& Instance();
@@ -44,8 +57,16 @@ public:
     std::vector<MessageRequest> shown;
     std::deque<MsgButton> script;      // answers, consumed in order
     bool answerNoToConfirmations = false;
+    // Input boxes: every request, and answers consumed in order (nullopt cancels); with an
+    // empty script the default value is confirmed.
+    bool Input(const InputRequest& request, std::string& value) override;
+    std::vector<InputRequest> inputs;
+    std::deque<std::optional<std::string>> inputScript;
+    // The wait cursor's switches, in order.
+    void WaitCursor(bool on) override { waitCursor.push_back(on); }
+    std::vector<bool> waitCursor;
 
-    void Clear() { shown.clear(); script.clear(); }
+    void Clear() { shown.clear(); script.clear(); inputs.clear(); inputScript.clear(); waitCursor.clear(); }
 };
 
 // Installs a RecordingMessageService for the lifetime of the object (tests, console programs).
@@ -65,5 +86,15 @@ MsgButton ShowMessage(MsgKind kind, const std::string& text, const std::string& 
                       std::vector<MsgButton> buttons = {MsgButton::OK},
                       MsgButton defaultButton = MsgButton::None);
 bool Confirm(const std::string& text, const std::string& title = {});  // Yes/No; true on Yes
+// The original's InputBox: the text typed, or the default when the box is cancelled.
+std::string InputBox(const std::string& title, const std::string& prompt, const std::string& defaultValue);
+// Shows the wait cursor for the lifetime of the object.
+class ScopedWaitCursor {
+public:
+    ScopedWaitCursor() { MessageService::Instance().WaitCursor(true); }
+    ~ScopedWaitCursor() { MessageService::Instance().WaitCursor(false); }
+    ScopedWaitCursor(const ScopedWaitCursor&) = delete;
+    ScopedWaitCursor& operator=(const ScopedWaitCursor&) = delete;
+};
 
 } // namespace plat

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QInputDialog>
 #include <QPushButton>
 
 #include "platform/qt/qttext.h"
@@ -107,6 +108,23 @@ MsgButton QtMessageService::Show(const MessageRequest& request) {
             answer = MsgButton::No;
     }
     return answer;
+}
+
+bool QtMessageService::Input(const InputRequest& request, std::string& value) {
+    bool ok = false;
+    const QString texto = QInputDialog::getText(QApplication::activeWindow(), ToQString(request.title),
+                                                ToQString(request.prompt), QLineEdit::Normal,
+                                                ToQString(request.defaultValue), &ok);
+    if (!ok) return false;
+    value = FromQString(texto);
+    return true;
+}
+
+void QtMessageService::WaitCursor(bool on) {
+    if (on)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
 }
 
 std::unique_ptr<plat::MessageService> InstallQtMessageService() {

@@ -12,6 +12,8 @@ namespace plat::qt {
 class QtMessageService : public plat::MessageService {
 public:
     MsgButton Show(const MessageRequest& request) override;
+    bool Input(const InputRequest& request, std::string& value) override;
+    void WaitCursor(bool on) override;
 };
 
 // Installs the Qt service as the system's message service (the programs call it at start);

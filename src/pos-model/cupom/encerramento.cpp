@@ -143,6 +143,29 @@ std::string TCartao::GetNomeFormaPagamento2() const {
     return nome.empty() ? n.Geral2 : nome;
 }
 
+// Totaliser codes of the payments (printer drivers).
+namespace {
+TRegTotalizadores TotalizadoresDispositivo() {
+    TJixImp* d = ImpressoraFiscal();
+    return d ? d->totalizadores : TRegTotalizadores{};
+}
+} // namespace
+
+std::string TConvenio::getCodigoTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    if (ConvenioFarmacia(Codigo)) return t.codFarmaciaPopular;
+    if (!CartaoDebito && !EmBranco(t.codConvenioCredito)) return t.codConvenioCredito;
+    if (TipoConvenio) return t.codConvenio;
+    const std::string codigo = CartaoDebito ? t.codCartaoDebito : t.codCartaoCredito;
+    return codigo.empty() ? t.codConvenio : codigo;
+}
+
+std::string TCartao::getCodigoTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const std::string codigo = Debito ? t.codCartaoDebito : t.codCartaoCredito;
+    return codigo.empty() ? t.codCartao : codigo;
+}
+
 double TColConvenios::GetTotal() const {
     double s = 0;
     for (const auto& c : itens_) s += c->ValorConvenio;

@@ -67,6 +67,8 @@ public:
     // The names the fiscal printer registers the payment under.
     virtual std::string GetNomeFormaPagamento() const;
     virtual std::string GetNomeFormaPagamento2() const;
+    // The device's totaliser code the printer drivers register the payment under.
+    virtual std::string getCodigoTotalizador() const;
 };
 
 class TColConvenios : public TListaPdv<TConvenio> {
@@ -94,6 +96,8 @@ public:
 
     std::string GetNomeFormaPagamento() const override;
     std::string GetNomeFormaPagamento2() const override;
+    // The debit-card code for a debit card, else the credit-card code; the card code when empty.
+    std::string getCodigoTotalizador() const override;
     std::string GetCupom() const { return Cupom; }
     void SetCupom(const std::string& v) { Cupom = v; }
     std::string GetCoo() const { return Coo; }

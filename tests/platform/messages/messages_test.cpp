@@ -69,4 +69,21 @@ TEST(Messages, InstallingNothingFallsBackToASafeService) {
     plat::MessageService::Install(std::move(previous));
 }
 
+TEST(Messages, InputBoxAnswersTheTextOrTheDefaultWhenCancelled) {
+    plat::ScopedRecordingMessages messages;
+    messages->inputScript.push_back(std::string("12,34"));
+    messages->inputScript.push_back(std::nullopt);
+    EXPECT_EQ(plat::InputBox("Totalizar Cupom", "Digite o valor", "0"), "12,34");
+    EXPECT_EQ(plat::InputBox("Totalizar Cupom", "Digite o valor", "0"), "0");
+    EXPECT_EQ(plat::InputBox("T", "P", "7"), "7");  // nothing scripted: the default is confirmed
+    ASSERT_EQ(messages->inputs.size(), 3u);
+    EXPECT_EQ(messages->inputs[0].title, "Totalizar Cupom");
+    EXPECT_EQ(messages->inputs[0].prompt, "Digite o valor");
+    EXPECT_EQ(messages->inputs[0].defaultValue, "0");
+    {
+        plat::ScopedWaitCursor espera;
+    }
+    EXPECT_EQ(messages->waitCursor, (std::vector<bool>{true, false}));
+}
+
 } // namespace
