@@ -465,6 +465,22 @@ std::string SqlRemanescenteBico() {
            "AND COALESCE(REMANESCENTE, 'N') <> 'S'";
 }
 
+std::string SqlExecutaComValores(const std::string& campo, const std::string& tabela,
+                                 const std::vector<std::string>& condicoes) {
+    std::string sql = "UPDATE " + tabela + "\r" + "   SET " + campo + " = :PValor " + "\r" + " WHERE ";
+    for (std::size_t i = 0; i < condicoes.size(); ++i) sql += (i ? " AND " : "") + condicoes[i] + "\r";
+    return sql;
+}
+
+std::string SqlUpdateTabela(const std::vector<std::string>& campos, const std::string& tabela,
+                            const std::vector<std::string>& condicoes) {
+    std::string sql = "UPDATE " + tabela + " SET " + "\r";
+    for (std::size_t i = 0; i < campos.size(); ++i)
+        sql += campos[i] + " = :PParam" + std::to_string(i) + (i + 1 < campos.size() ? "," : "");
+    for (std::size_t i = 0; i < condicoes.size(); ++i) sql += (i ? " AND " : " WHERE ") + condicoes[i] + "\r";
+    return sql;
+}
+
 std::vector<TInstrucao> CatalogoPaf() {
     std::vector<TInstrucao> lista;
     auto add = [&](const std::string& nome, const std::string& sql) { lista.push_back({nome, sql}); };

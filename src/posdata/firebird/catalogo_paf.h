@@ -104,6 +104,13 @@ std::string SqlNumeracaoNFCe();
 std::string SqlVendedorPorIdJava();
 std::string SqlRemanescenteBico();
 
+// The generic updates: table and columns are plain names the caller checked; the conditions are
+// fragments the program writes. Line breaks are carriage returns.
+std::string SqlExecutaComValores(const std::string& campo, const std::string& tabela,
+                                 const std::vector<std::string>& condicoes);  // :PValor
+std::string SqlUpdateTabela(const std::vector<std::string>& campos, const std::string& tabela,
+                            const std::vector<std::string>& condicoes);       // :PParam0 ...
+
 std::vector<TInstrucao> CatalogoPaf();
 
 } // namespace catalogo
