@@ -68,7 +68,7 @@ class TVendedor;
 using ArrayOfcupomFiscal = std::vector<std::shared_ptr<cupomFiscal>>;
 
 // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
-class TItemDAVEmitido; class logDav;
+class TItemDAVEmitido; class logDav; class TDAV;
 
 class TDmPdvFisc {
 public:

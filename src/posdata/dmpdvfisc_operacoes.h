@@ -341,7 +341,7 @@
     X(std::unique_ptr<TDAVEmitidos>, BuscaDavEmitido, (const std::string& CodDav), NULO) \
     X(bool, GravaRegistrosDav, (const TRegistro& Arg1, const TRegistro& Arg2, TGravaLog* GravaLog), ZERO) \
     X(std::unique_ptr<TColItemDavEmitido>, ListaItensDavEmitidos, (plat::TDateTime DataInicial, plat::TDateTime DataFinal), NULO) \
-    X(void, GravaCooDav, (const TRegistro& Arg1, bool Arg2), NADA) \
+    X(void, GravaCooDav, (TDAV* Dav, bool RegravaEspelho), NADA) \
     X(bool, ExisteDavTxt, (const std::string& CodDav), ZERO) \
     X(std::string, BuscaMd5ItemPedido, (const std::string& CodPedido, const std::string& TipoPedido, const std::string& Reservado, const std::string& CodProd, const std::string& CodGrade, const std::string& Contrato, const std::string& NumSerie, int Sequencia), ZERO) \
     X(std::unique_ptr<TColProdutos>, CarregaItensCupomTroca, (const std::string& Arg1), NULO) \

@@ -345,3 +345,29 @@ TEST_F(Paf, AFailedD3WriteLeavesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Paf, TextFileDavKeepsItsLastEightCharactersAndThePrinterCoo) {
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_TRUE(dm.GravaCooDavTxt("0012345678"));
+    EXPECT_EQ(Um("SELECT CODDAV || '/' || COODAVIMPFISCAL FROM DAVTXT"), "12345678/000124");
+    EXPECT_TRUE(dm.ExisteDavTxt("12345678"));
+    Ecf->Coo = 125;
+    EXPECT_TRUE(dm.GravaCooDavTxt("12345678"));
+    EXPECT_EQ(Um("SELECT COUNT(*) || '/' || MAX(COODAVIMPFISCAL) FROM DAVTXT"), "1/000125");
+}
+
+TEST_F(Paf, DavIsPendingForPrintingOnlyTodayWithoutFiscalCoo) {
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_TRUE(dm.VerificaDavPendenteImpressao("0000000000001"));
+    till.Executa("INSERT INTO ECF_REGISTROD2 (CODEMPRESA, NUMDAV, DATADAV) VALUES ('01', '0000000000001', "
+                 "'YESTERDAY')");
+    EXPECT_FALSE(dm.VerificaDavPendenteImpressao("0000000000001"));
+    till.Executa("UPDATE ECF_REGISTROD2 SET DATADAV = 'TODAY'");
+    EXPECT_TRUE(dm.VerificaDavPendenteImpressao("0000000000001"));
+    till.Executa("UPDATE ECF_REGISTROD2 SET COOECFFISCAL = '000010'");
+    EXPECT_FALSE(dm.VerificaDavPendenteImpressao("0000000000001"));
+}
+
+} // namespace

@@ -246,6 +246,43 @@ std::string SqlRegistroE3() {
 }
 std::string SqlRegistroE9() { return "SELECT CGC, INSCEST FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA"; }
 
+// ---- DAV records ----------------------------------------------------------------------------
+
+std::string SqlDavEmitido() {
+    return "SELECT E.CCF, E.CUPOM, E.CANCELADO, E.CODCLIENTE, P.NUMSERIE, P.TIPOECF, P.MARCA, P.MODELO, "
+           "C.TIPOPEDIDO, C.CODPEDIDO, T.COODAVIMPFISCAL FROM ENCERRA E "
+           "INNER JOIN PDVFISC P ON (P.CODEMPRESA = E.CODEMPRESA AND P.NUMEROMAQUINA = E.MAQUINA) "
+           "INNER JOIN PEDIDOC C ON (C.CODEMPRESA = E.CODEMPRESA AND C.CODPEDIDO = "
+           "SUBSTRING(E.PDV FROM 3 FOR 2) || E.CUPOM AND C.CODCLIENTE = E.CODCLIENTE "
+           "AND COALESCE(NULLIF(C.FATURADO, ''), 'N') <> 'X') "
+           "LEFT JOIN DAVTXT T ON (T.CODEMPRESA = E.CODEMPRESA AND T.CODDAV = E.CODDAV) "
+           "WHERE E.CODDAV = :PCODDAV AND E.CODEMPRESA = :PCODEMPRESA";
+}
+std::string SqlDavTxt() { return "SELECT CODDAV FROM DAVTXT WHERE CODEMPRESA = :PCODEMPRESA AND CODDAV = :PCODDAV"; }
+std::string SqlInsereDavTxt() {
+    return "INSERT INTO DAVTXT (CODEMPRESA, CODDAV, COODAVIMPFISCAL) VALUES (:PCODEMPRESA, :PCODDAV, :PCOO)";
+}
+std::string SqlAtualizaDavTxt() {
+    return "UPDATE DAVTXT SET COODAVIMPFISCAL = :PCOO WHERE CODEMPRESA = :PCODEMPRESA AND CODDAV = :PCODDAV";
+}
+std::string SqlGravaDavTxt() {
+    return "UPDATE OR INSERT INTO DAVTXT (CODEMPRESA, CODDAV, COODAVIMPFISCAL) VALUES (:PCODEMPRESA, :PCODDAV, "
+           ":PCOO) MATCHING (CODEMPRESA, CODDAV)";
+}
+std::string SqlCooDavPedido() {
+    return "UPDATE PEDIDOC SET COODAVIMPFISCAL = :PCOO WHERE CODEMPRESA = :PCODEMPRESA AND TIPOPEDIDO = :PTIPOPEDIDO "
+           "AND CODPEDIDO = :PCODPEDIDO";
+}
+std::string SqlPedidoEspelhoDav() {
+    return "SELECT P.NUMCUPOM, P.COODAVIMPFISCAL, P.CODPEDIDO, P.MAQUINA, C.NOME, C.CGCCPF, P.DATAPEDIDO, "
+           "P.TOTALPEDIDO FROM PEDIDOC P LEFT JOIN CLIENTE C ON (C.CODCLIENTE = P.CODCLIENTE) "
+           "WHERE P.CODEMPRESA = :PCODEMPRESA AND P.TIPOPEDIDO = :PTIPOPEDIDO AND P.CODPEDIDO = :PCODPEDIDO "
+           "AND COALESCE(NULLIF(P.FATURADO, ''), 'N') <> 'X'";
+}
+std::string SqlDavPendente() {
+    return "SELECT DATADAV, COOECFFISCAL FROM ECF_REGISTROD2 WHERE CODEMPRESA = :PCODEMPRESA AND NUMDAV = :PNUMDAV";
+}
+
 // ---- Registers R07, J1, J2 ---------------------------------------------------------------
 
 std::string SqlPagamentosEncerra() {
@@ -334,13 +371,14 @@ std::string SqlTotalIcmsCupom() {
 
 std::string SqlMovimentoTanques() {
     return "SELECT SUBSTRING(B.CODTANQUE FROM 1 FOR 2) AS CODTANQUE, SUBSTRING(V.CODBICO FROM 1 FOR 2) AS CODBOMBA, "
-           "SUBSTRING(V.CODBICO FROM 4 FOR 2) AS CODBICO, B.DESCRICAO, M.DATA AS DATAABAST, M.HORA AS HORAMOV, "
+           "SUBSTRING(V.CODBICO FROM 4 FOR 2) AS CODBICO, B.DESCRICAO, V.DATAMOV AS DATAABAST, V.HORAMOV, "
            "V.ENCERRANTEINICIAL, V.ENCERRANTEFINAL, 'EMITIDO CF' AS STATUS, P.NUMSERIE, E.DT_MOVIMENTO, "
            "E.HORA || ':00' AS HORA, E.CUPOM, '0' AS NF, V.QUANTIDADE, M.ID "
            "FROM VENDPDV V INNER JOIN ENCERRA E ON (E.CODEMPRESA = V.CODEMPRESA AND E.PDV = V.PDV AND E.CUPOM = V.CUPOM) "
            "INNER JOIN BOMBAS B ON (B.CODEMPRESA = V.CODEMPRESA AND B.CODBICO = V.CODBICO) "
            "INNER JOIN PDVFISC P ON (P.CODEMPRESA = E.CODEMPRESA AND P.NUMEROMAQUINA = E.MAQUINA) "
-           "INNER JOIN MVABAST M ON (M.CODBICO = V.CODBICO AND M.PDV = V.PDV AND M.CUPOM = V.CUPOM) "
+           "INNER JOIN MVABAST M ON (M.CODBICO = V.CODBICO AND M.DATA = V.DATAMOV AND M.HORA = V.HORAMOV "
+           "AND M.PDV = V.PDV AND M.CUPOM = V.CUPOM) "
            "WHERE E.DT_MOVIMENTO BETWEEN :PDATAINI AND :PDATAFIM AND E.CODEMPRESA = :PCODEMPRESA "
            "AND COALESCE(NULLIF(E.CANCELADO, ''), 'N') <> 'S' "
            "UNION ALL "
@@ -529,6 +567,14 @@ std::vector<TInstrucao> CatalogoPaf() {
     add("SqlRegistrosE2 lista", SqlRegistrosE2("'000001', '000002'"));
     add("SqlRegistroE3", SqlRegistroE3());
     add("SqlRegistroE9", SqlRegistroE9());
+    add("SqlDavEmitido", SqlDavEmitido());
+    add("SqlDavTxt", SqlDavTxt());
+    add("SqlInsereDavTxt", SqlInsereDavTxt());
+    add("SqlAtualizaDavTxt", SqlAtualizaDavTxt());
+    add("SqlGravaDavTxt", SqlGravaDavTxt());
+    add("SqlCooDavPedido", SqlCooDavPedido());
+    add("SqlPedidoEspelhoDav", SqlPedidoEspelhoDav());
+    add("SqlDavPendente", SqlDavPendente());
     add("SqlPagamentosEncerra", SqlPagamentosEncerra());
     add("SqlGravaR07", SqlGravaR07());
     add("SqlGravaEspelhoR07", SqlGravaEspelhoR07());

@@ -58,6 +58,16 @@ std::string SqlRegistrosE2(const std::string& listaProdutos);  // :PCODEMPRESA; 
 std::string SqlRegistroE3();                    // :PCODEMPRESA
 std::string SqlRegistroE9();                    // :PCODEMPRESA
 
+// ---- DAV records ----------------------------------------------------------------------------
+std::string SqlDavEmitido();                    // :PCODEMPRESA :PCODDAV
+std::string SqlDavTxt();                        // :PCODEMPRESA :PCODDAV
+std::string SqlInsereDavTxt();
+std::string SqlAtualizaDavTxt();
+std::string SqlGravaDavTxt();                   // update or insert
+std::string SqlCooDavPedido();                  // :PCOO :PCODEMPRESA :PTIPOPEDIDO :PCODPEDIDO
+std::string SqlPedidoEspelhoDav();              // :PCODEMPRESA :PTIPOPEDIDO :PCODPEDIDO
+std::string SqlDavPendente();                   // :PCODEMPRESA :PNUMDAV
+
 // ---- Registers R07, J1, J2 ---------------------------------------------------------------
 std::string SqlPagamentosEncerra();             // :PCODEMPRESA :PPDV :PCUPOM
 std::string SqlGravaR07();

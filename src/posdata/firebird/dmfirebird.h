@@ -398,6 +398,12 @@ public:
     static std::string RetornaIndicadorTributacao(const std::string& TipoProduto, const std::string& SubsTrib,
                                                   const std::string& IsentoOutras, const std::string& Aliquota,
                                                   double BaseIcms);
+    // DAV records.
+    std::unique_ptr<TDAVEmitidos> BuscaDavEmitido(const std::string& CodDav) override;
+    void GravaCooDav(TDAV* Dav, bool RegravaEspelho) override;
+    bool ExisteDavTxt(const std::string& CodDav) override;
+    bool GravaCooDavTxt(const std::string& CodDav) override;
+    bool VerificaDavPendenteImpressao(const std::string& NumeroDav) override;
     // DAV registers D2-D4.
     bool GravaLogOperacao(const std::string& NumeroDav, bool Impressao) override;
     bool GravaLogDav(const std::vector<std::unique_ptr<logDav>>& Registros) override;

@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
+#include "pos-model/registros.h"
 #include "pos-model/statutory/davemitidos.h"
 #include "pos-model/statutory/estoque.h"
 #include "pos-model/statutory/registroa2.h"
@@ -1118,4 +1119,118 @@ bool TDmFireBird::GravaLogDav(const std::vector<std::unique_ptr<logDav>>& Regist
     ponto.Libera();
     transacao.Confirma();
     return true;
+}
+
+// ---- DAV records -------------------------------------------------------------------------------
+
+std::unique_ptr<TDAVEmitidos> TDmFireBird::BuscaDavEmitido(const std::string& CodDav) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL(catalogo::SqlDavEmitido());
+    q->ParamByName("PCODDAV").AsString(CodDav);
+    q->ParamByName("PCODEMPRESA").AsString(paf::EmpresaRegistro(params_));
+    q->Open();
+    if (q->Eof()) return nullptr;
+    auto dav = std::make_unique<TDAVEmitidos>();
+    dav->SetCCF(consultas::Texto(*q, "CCF"));
+    dav->SetCOO(paf::Zeros(consultas::Texto(*q, "CUPOM"), 6));
+    const std::string serie = consultas::Texto(*q, "NUMSERIE");
+    dav->SetNumeroSerie(paf::Funcoes().DescriptografaCodigos(serie, static_cast<int>(serie.size() / 3)));
+    dav->SetTipoECF(consultas::Texto(*q, "TIPOECF"));
+    dav->SetMarca(consultas::Texto(*q, "MARCA"));
+    dav->SetModelo(consultas::Texto(*q, "MODELO"));
+    dav->SetCancelado(consultas::Texto(*q, "CANCELADO") == "S");
+    dav->SetTipoPedidoImportado(consultas::Texto(*q, "TIPOPEDIDO"));
+    dav->SetCodPedidoImportado(consultas::Texto(*q, "CODPEDIDO"));
+    dav->SetCodCliente(consultas::Texto(*q, "CODCLIENTE"));
+    dav->SetCooDavImpFiscal(consultas::Texto(*q, "COODAVIMPFISCAL"));
+    return dav;
+}
+
+void TDmFireBird::GravaCooDav(TDAV* Dav, bool RegravaEspelho) {
+    if (!Dav) return;
+    const std::string coo = paf::Funcoes().IntToStrZero(paf::Dispositivo().getContadorCOO(), 6);
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    try {
+        std::string sql;
+        if (params_.ImportaPedido == "S") sql = catalogo::SqlCooDavPedido();
+        else if (params_.ImportaOSQuelmoSeguro) sql = catalogo::SqlGravaDavTxt();
+        else if (params_.ImpDocAuxVenda == "S") sql = catalogo::SqlAtualizaDavTxt();
+        // With none of the three settings there is nowhere to write the COO.
+        if (!sql.empty()) {
+            q->SetSQL(sql);
+            q->ParamByName("PCODEMPRESA").AsString(Dav->CodEmpresa);
+            if (params_.ImportaPedido == "S") {
+                q->ParamByName("PCOO").AsString(coo);
+                q->ParamByName("PTIPOPEDIDO").AsString(Dav->TipoPedido);
+                q->ParamByName("PCODPEDIDO").AsString(Dav->Codigo);
+            } else {
+                q->ParamByName("PCOO").AsString(Dav->Texto);
+                q->ParamByName("PCODDAV").AsString(Dav->Codigo);
+            }
+            q->ExecSQL();
+        }
+    } catch (const std::exception& e) {
+        paf::AlertaMotivo("Erro ao tentar gravar o número do COO.", e);
+    }
+    if (!RegravaEspelho) return;
+    q->SetSQL(catalogo::SqlPedidoEspelhoDav());
+    q->ParamByName("PCODEMPRESA").AsString(Dav->CodEmpresa);
+    q->ParamByName("PTIPOPEDIDO").AsString(Dav->TipoPedido);
+    q->ParamByName("PCODPEDIDO").AsString(Dav->Codigo);
+    q->Open();
+    if (q->Eof()) return;
+    const std::string md5 = paf::Funcoes().GeraEspelhoDAV(
+        paf::Zeros(consultas::Texto(*q, "NUMCUPOM"), 6), paf::Zeros(consultas::Texto(*q, "COODAVIMPFISCAL"), 6),
+        paf::Zeros(consultas::Texto(*q, "MAQUINA"), 4), consultas::Texto(*q, "NOME"), consultas::Texto(*q, "CGCCPF"),
+        consultas::Texto(*q, "CODPEDIDO"),
+        consultas::Nulo(*q, "DATAPEDIDO") ? std::string()
+                                          : plat::FormatDateTime("dd/mm/yyyy", q->FieldByName("DATAPEDIDO").AsDateTime()),
+        consultas::Numero(*q, "TOTALPEDIDO"));
+    q->Close();
+    SalvaEspelhoPedido(Dav->TipoPedido, Dav->Codigo, "", md5);
+}
+
+bool TDmFireBird::ExisteDavTxt(const std::string& CodDav) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL(catalogo::SqlDavTxt());
+    q->ParamByName("PCODEMPRESA").AsString(paf::EmpresaRegistro(params_));
+    q->ParamByName("PCODDAV").AsString(CodDav);
+    q->Open();
+    return !q->Eof();
+}
+
+bool TDmFireBird::GravaCooDavTxt(const std::string& CodDav) {
+    const std::string codigo = CodDav.size() > 8 ? CodDav.substr(CodDav.size() - 8) : CodDav;
+    const bool existe = ExisteDavTxt(codigo);
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    try {
+        q->SetSQL(existe ? catalogo::SqlAtualizaDavTxt() : catalogo::SqlInsereDavTxt());
+        q->ParamByName("PCODEMPRESA").AsString(paf::EmpresaRegistro(params_));
+        q->ParamByName("PCODDAV").AsString(codigo);
+        q->ParamByName("PCOO").AsString(paf::Funcoes().IntToStrZero(paf::Dispositivo().getContadorCOO(), 6));
+        q->ExecSQL();
+        return true;
+    } catch (const std::exception& e) {
+        paf::AlertaMotivo(existe ? "Ocorreu um erro ao tentar atualizar o coo do dav."
+                                 : "Ocorreu um erro ao tentar inserir o coo do dav.",
+                          e);
+        return false;
+    }
+}
+
+bool TDmFireBird::VerificaDavPendenteImpressao(const std::string& NumeroDav) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL(catalogo::SqlDavPendente());
+    q->ParamByName("PCODEMPRESA").AsString(paf::EmpresaRegistro(params_));
+    q->ParamByName("PNUMDAV").AsString(NumeroDav);
+    q->Open();
+    if (q->Eof()) return true;
+    const bool hoje = !consultas::Nulo(*q, "DATADAV") &&
+                      std::floor(q->FieldByName("DATADAV").AsDateTime().value) == std::floor(plat::Date().value);
+    return hoje && plat::Trim(consultas::Texto(*q, "COOECFFISCAL")).empty();
 }
