@@ -170,6 +170,9 @@ std::string SqlInsereEstoqueProduto() {
 std::string SqlExisteEstoqueEmpresa() {
     return "SELECT FIRST 1 CODPROD FROM ESTOQUEULTIMAREDZ WHERE CODEMPRESA = :PCODEMPRESA";
 }
+std::string SqlExcluiEspelhosEstoqueEmpresa() {
+    return "DELETE FROM ESPELHOESTOQUEULTIMAREDZ WHERE CODEMPRESA = :PCODEMPRESA";
+}
 
 namespace {
 // The columns of a product and grade of the stock snapshot, with the stock of :PCODEMPRESA.
@@ -557,6 +560,7 @@ std::vector<TInstrucao> CatalogoPaf() {
     add("SqlExcluiEstoqueProduto", SqlExcluiEstoqueProduto());
     add("SqlInsereEstoqueProduto", SqlInsereEstoqueProduto());
     add("SqlExisteEstoqueEmpresa", SqlExisteEstoqueEmpresa());
+    add("SqlExcluiEspelhosEstoqueEmpresa", SqlExcluiEspelhosEstoqueEmpresa());
     add("SqlProdutosEstoqueTodos", SqlProdutosEstoqueTodos());
     add("SqlEstoqueProduto", SqlEstoqueProduto());
     add("SqlMd5EstoqueProduto", SqlMd5EstoqueProduto());

@@ -42,6 +42,7 @@ std::string SqlInsereControleEstoque();         // :PCODEMPRESA :PNUMSERIE :PDAT
 std::string SqlExcluiEstoqueProduto();          // :PCODEMPRESA :PCODPROD :PCODGRADE
 std::string SqlInsereEstoqueProduto();
 std::string SqlExisteEstoqueEmpresa();          // :PCODEMPRESA
+std::string SqlExcluiEspelhosEstoqueEmpresa();  // :PCODEMPRESA
 // Every product and active grade, with its stock of :PCODEMPRESA and whether it is a kit or a
 // subdivision base (whose stock is computed one by one).
 std::string SqlProdutosEstoqueTodos();

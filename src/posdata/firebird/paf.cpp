@@ -753,15 +753,66 @@ bool TDmFireBird::GravaEstoqueUltimaReducaoZ() {
     }
 
     const std::string cnpj = CnpjFilial(*this, empresa);
+    // A first snapshot has no stock row to replace: the branch's stray mirrors go at once and
+    // each product is only inserted, through two statements kept for the whole list.
+    std::unique_ptr<plat::db::Query> insereEstoque, insereEspelho;
+    if (primeiro) {
+        try {
+            std::unique_ptr<plat::db::Query> q;
+            CriaQuery(q);
+            q->SetSQL(catalogo::SqlExcluiEspelhosEstoqueEmpresa());
+            q->ParamByName("PCODEMPRESA").AsString(empresa);
+            q->ExecSQL();
+        } catch (const std::exception& e) {
+            paf::AlertaMotivo("Erro ao tentar deletar o registro na tabela espelhoestoqueultimaredz.", e);
+            return false;
+        }
+        CriaQuery(insereEstoque);
+        insereEstoque->SetSQL(catalogo::SqlInsereEstoqueProduto());
+        CriaQuery(insereEspelho);
+        const catalogo::TEspelho& espelho = catalogo::Espelho("ESTOQUEULTIMAREDZ");
+        std::vector<std::string> colunas = espelho.Chave;
+        colunas.push_back("MD5");
+        insereEspelho->SetSQL(catalogo::SqlInsereEspelho(espelho.Tabela, colunas));
+    }
     for (TProdutoEstoque& item : produtos) {
         classProduto::TProduto& p = *item.Produto;
         const double bruto = item.Especial ? ConsultaEstoque(&p, true) : item.Estoque;
         const double estoque = paf::Funcoes().Trunca(3, bruto);
         const std::string md5 = paf::Funcoes().GeraEspelhoEstoque(cnpj, p.CodProd, p.Referencia, p.CodCest,
                                                                   p.CodigoNcm, p.Descricao, estoque, p.UnidadeSaida);
-        if (!GravaEstoqueProdutoUltimaReducaoZ(cnpj, empresa, estoque, p.Referencia, p.UnidadeSaida, p.Descricao,
-                                               p.GetCodGrade(), md5, p.CodProd))
+        if (!primeiro) {
+            if (!GravaEstoqueProdutoUltimaReducaoZ(cnpj, empresa, estoque, p.Referencia, p.UnidadeSaida, p.Descricao,
+                                                   p.GetCodGrade(), md5, p.CodProd))
+                return false;
+            continue;
+        }
+        try {
+            plat::db::Query& q = *insereEstoque;
+            q.ParamByName("PCODPROD").AsString(p.CodProd);
+            q.ParamByName("PCODEMPRESA").AsString(empresa);
+            q.ParamByName("PESTOQUE").AsFloat(estoque);
+            q.ParamByName("PCODGRADE").AsString(p.GetCodGrade());
+            q.ParamByName("PCNPJ").AsString(cnpj);
+            q.ParamByName("PDESCRICAO").AsString(p.Descricao);
+            q.ParamByName("PUNIDADE").AsString(p.UnidadeSaida);
+            q.ParamByName("PCODPRODCOMPLETO").AsString(p.Referencia.substr(0, 13));
+            q.ExecSQL();
+        } catch (const std::exception& e) {
+            paf::AlertaMotivo("Não foi possível salvar o estoque atual do produto " + p.CodProd + ".", e);
             return false;
+        }
+        try {
+            plat::db::Query& q = *insereEspelho;
+            q.ParamByName("CODPROD").AsString(p.CodProd);
+            q.ParamByName("CODEMPRESA").AsString(empresa);
+            q.ParamByName("CODGRADE").AsString(p.GetCodGrade());
+            q.ParamByName("MD5").AsString(md5);
+            q.ExecSQL();
+        } catch (const std::exception& e) {
+            paf::AlertaMotivo("Erro ao tentar salvar o registro na tabela espelhoestoqueultimaredz.", e);
+            return false;
+        }
     }
     if (!GravaControleEstoqueUltimaReducaoZ(serie, numeroCaixa, dataDocumento, horaDocumento)) return false;
     if (!GravaEspelho(*this, "ESPELHOESTOQUEULTIMAREDZ_C",
