@@ -9,6 +9,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "pos-model/registros.h"
+#include "pos-model/statutory/davemitidos.h"
 #include "pos-model/statutory/estoque.h"
 #include "support/posdata.h"
 #include "sync-host/general/funcoesmirvano.h"
@@ -368,6 +369,48 @@ TEST_F(Paf, DavIsPendingForPrintingOnlyTodayWithoutFiscalCoo) {
     EXPECT_TRUE(dm.VerificaDavPendenteImpressao("0000000000001"));
     till.Executa("UPDATE ECF_REGISTROD2 SET COOECFFISCAL = '000010'");
     EXPECT_FALSE(dm.VerificaDavPendenteImpressao("0000000000001"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EstoqueReducao, StockFileHasItsFourRegisters) {
+    Produtos();
+    TDmFireBird& dm = till.CriaDm();
+    ASSERT_TRUE(dm.GravaEstoqueUltimaReducaoZ());
+    auto arquivo = dm.BuscaArquivoEstoque(false, nullptr, plat::TDateTime());
+    ASSERT_TRUE(arquivo);
+    ASSERT_TRUE(arquivo->GetE1());
+    EXPECT_EQ(arquivo->GetE1()->CNPJ, "11222333000181");
+    EXPECT_EQ(arquivo->GetE1()->TipoECF, "ECF-IF");
+    ASSERT_TRUE(arquivo->GetE2());
+    EXPECT_EQ(arquivo->GetE2()->Count(), 3);
+    ASSERT_TRUE(arquivo->GetE3());
+    EXPECT_EQ(arquivo->GetE3()->Maquina, "0001");
+    ASSERT_TRUE(arquivo->GetE9());
+    EXPECT_EQ(arquivo->GetE9()->InscricaoEstadual, "123");
+    // One reduction of the date from another printer: no E2 list.
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, CRZ) VALUES "
+                 "('01', '0002', 'OUTRA', '20.05.2026', '1')");
+    EXPECT_FALSE(dm.BuscaArquivoEstoque(true, nullptr, plat::TDateTime())->GetE2());
+    auto e2 = dm.BuscaRegistroE2Produto("01", "000001", "0101");
+    ASSERT_TRUE(e2);
+    EXPECT_EQ(e2->Mensuracao, "-");
+}
+
+TEST_F(EstoqueReducao, UsedPrinterHasItsSerialDecoded) {
+    Produtos();
+    TDmFireBird& dm = till.CriaDm();
+    auto ecf = dm.BuscaEcfUtilizado("1");
+    ASSERT_TRUE(ecf);
+    EXPECT_EQ(ecf->NumSerie, "SERIE01");
+    EXPECT_EQ(ecf->Modelo, "MOD");
+    EXPECT_FALSE(dm.BuscaEcfUtilizado("2"));
+    EXPECT_TRUE(dm.VerificaProdutoUsoConsumo("1"));
+    EXPECT_FALSE(dm.VerificaProdutoUsoConsumo("3"));
+    EXPECT_EQ(till.Mensagens->shown.back().text,
+              "Este produto é somente para uso e consumo não podendo ser comercializado.");
 }
 
 } // namespace
