@@ -110,6 +110,8 @@ public:
     std::shared_ptr<TOperador> operador;
     std::string documentoCliente;
     bool usaDataUltimaReducao = false;
+    // The stock at the last reduction Z was recorded in this run (it is taken at most once).
+    bool estoqueUltimaReducaoGravado = false;
     bool verificacaoFeita = false;
     bool vendaAutomatica = false;
     int sequenciaKit = 0;

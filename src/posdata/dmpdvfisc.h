@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,9 @@ class TVendedor;
 // The partner DAV service's coupon documents built from the current coupon.
 using ArrayOfcupomFiscal = std::vector<std::shared_ptr<cupomFiscal>>;
 
+// PAF-ECF mirrors and statutory registers, cash, payment and day checks.
+class TItemDAVEmitido; class logDav; class TDAV;
+
 class TDmPdvFisc {
 public:
     // Declared first: it is the key function, so the virtual table goes with the bodies of the
@@ -78,6 +82,8 @@ public:
 
 #define MV_DMPDVFISC_DECLARA(R, N, P, D) virtual R N P;
     MV_DMPDVFISC_OPERACOES(MV_DMPDVFISC_DECLARA)
+    // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
+    MV_DMPDVFISC_OPERACOES_PAF(MV_DMPDVFISC_DECLARA)
 #undef MV_DMPDVFISC_DECLARA
 
     // ---- Non-virtual routines ---------------------------------------------------------------

@@ -319,36 +319,36 @@
     X(bool, ConfereValorCaixa, (double Arg1), ZERO) \
     X(double, BuscaTotalIcmsCupom, (), ZERO) \
     X(double, BuscaTotalIssPedido, (), ZERO) \
-    X(std::unique_ptr<TAnexoIX>, BuscaMovimentoTanques, (double Arg1, double Arg2), NULO) \
-    X(double, BuscaQuantidadeVendidaProduto, (const std::string& Arg1), ZERO) \
-    X(double, BuscaDataMovimentoEcf, (), ZERO) \
+    X(std::unique_ptr<TAnexoIX>, BuscaMovimentoTanques, (plat::TDateTime DataInicial, plat::TDateTime DataFinal), NULO) \
+    X(double, BuscaQuantidadeVendidaProduto, (const std::string& CodProd), ZERO) \
+    X(plat::TDateTime, BuscaDataMovimentoEcf, (), ZERO) \
     X(bool, SalvaEstoqueUltimaReducao, (), ZERO) \
     X(double, BuscaEstoqueUltimaReducao, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
     X(std::string, BuscaMd5EstoqueUltimaReducao, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
     X(void, BuscaMd5EstoqueUltimaReducaoCab, (std::string& Arg1), PROPRIO) \
     X(void, GravaDadosArquivoAnexoX, (const std::vector<std::string>& Strings), NADA) \
-    X(bool, SalvaEspelhoCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
-    X(bool, SalvaEspelhoEstoque, (const std::string& CodProd, const std::string& CodGrade, int Arg3), ZERO) \
-    X(bool, SalvaEspelhoPedido, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
-    X(bool, SalvaEspelhoItemPedido, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
-    X(bool, SalvaEspelhoDavTxt, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(bool, SalvaEspelhoDetalheReducaoZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, int Arg4, double Arg5), ZERO) \
-    X(bool, SalvaEspelhoReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& DataMovimento, double Arg4), ZERO) \
-    X(bool, SalvaEspelhoItemCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6), ZERO) \
-    X(bool, SalvaEspelhoPdvFisc, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
-    X(bool, SalvaEspelhoDemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& DataMovimento, double Arg4, int Arg5), ZERO) \
-    X(bool, SalvaEspelhoSangria, (const std::string& CodSangria, const std::string& Usuario, int Arg3), ZERO) \
+    X(bool, SalvaEspelhoCupom, (const std::string& Pdv, const std::string& Cupom, const std::string& MD5, const std::string& MD5R7), ZERO) \
+    X(bool, SalvaEspelhoEstoque, (const std::string& CodProd, const std::string& CodGrade, const std::string& MD5), ZERO) \
+    X(bool, SalvaEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& Reservado, const std::string& MD5), ZERO) \
+    X(bool, SalvaEspelhoItemPedido, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodProd, const std::string& CodGrade, const std::string& MD5), ZERO) \
+    X(bool, SalvaEspelhoDavTxt, (const std::string& CodDav, const std::string& MD5), ZERO) \
+    X(bool, SalvaEspelhoDetalheReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, int Sequencia, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, SalvaEspelhoReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, SalvaEspelhoItemCupom, (const std::string& Pdv, const std::string& Cupom, const std::string& Item, const std::string& CodProd, const std::string& CodGrade, const std::string& MD5), ZERO) \
+    X(bool, SalvaEspelhoPdvFisc, (const std::string& CodEmpresa, const std::string& Maquina, const std::string& MD5), ZERO) \
+    X(bool, SalvaEspelhoDemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento, int COO), ZERO) \
+    X(bool, SalvaEspelhoSangria, (const std::string& CodSangria, const std::string& Usuario, const std::string& MD5), ZERO) \
     X(std::unique_ptr<TDAVEmitidos>, BuscaDavEmitido, (const std::string& CodDav), NULO) \
     X(bool, GravaRegistrosDav, (const TRegistro& Arg1, const TRegistro& Arg2, TGravaLog* GravaLog), ZERO) \
-    X(std::unique_ptr<TColItemDavEmitido>, ListaItensDavEmitidos, (double Arg1, double Arg2), NULO) \
-    X(void, GravaCooDav, (const TRegistro& Arg1, bool Arg2), NADA) \
+    X(std::unique_ptr<TColItemDavEmitido>, ListaItensDavEmitidos, (plat::TDateTime DataInicial, plat::TDateTime DataFinal), NULO) \
+    X(void, GravaCooDav, (TDAV* Dav, bool RegravaEspelho), NADA) \
     X(bool, ExisteDavTxt, (const std::string& CodDav), ZERO) \
-    X(std::string, BuscaMd5ItemPedido, (const std::string& Contrato, const std::string& NumSerie, const std::string& Sequencia, const std::string& CodGrade, const std::string& CodProd, const std::string& CodPedido, const std::string& TipoPedido, int Arg8), ZERO) \
+    X(std::string, BuscaMd5ItemPedido, (const std::string& CodPedido, const std::string& TipoPedido, const std::string& Reservado, const std::string& CodProd, const std::string& CodGrade, const std::string& Contrato, const std::string& NumSerie, int Sequencia), ZERO) \
     X(std::unique_ptr<TColProdutos>, CarregaItensCupomTroca, (const std::string& Arg1), NULO) \
     X(void, BuscaClienteEncerra, (const std::string& Arg1, std::string& Arg2), PROPRIO) \
     X(std::string, BuscaClienteNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
     X(std::unique_ptr<TArqEstoque>, GeraDadosArquivoEstoque, (bool Arg1, int Arg2, double Arg3), NULO) \
-    X(bool, GravaCooDavTxt, (const std::string& Arg1), ZERO) \
+    X(bool, GravaCooDavTxt, (const std::string& CodDav), ZERO) \
     X(std::unique_ptr<TECFUtilizado>, BuscaEcfUtilizado, (const std::string& Maquina), NULO) \
     X(bool, VerificaProdutoUsoConsumo, (const std::string& CodProd), ZERO) \
     X(bool, GravaPedidoCupomTroca, (ClassCliente::TCliente* Arg1, TColProdutos* ColProdutos, int Arg3), ZERO) \
@@ -386,7 +386,7 @@
     X(double, BuscaEncerranteFinalTurno, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(std::unique_ptr<TColAbastecimento>, ListaAbastecimentos, (), NULO) \
     X(std::unique_ptr<TE2>, BuscaRegistroE2, (const std::string& CodProd, const std::string& CodGrade, int Arg3), NULO) \
-    X(std::unique_ptr<TAtoCotepe3505>, GeraAtoCotepe3505, (double Arg1, double Arg2), NULO) \
+    X(std::unique_ptr<TAtoCotepe3505>, GeraAtoCotepe3505, (plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
     X(std::string, BuscaCodigoPorReferencia, (const std::string& Referencia), ZERO) \
     X(bool, ExisteEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, int Arg3), ZERO) \
     X(bool, ExistemDocumentosDavNaoSincronizados, (const std::string& Arg1, const std::string& Arg2), ZERO) \
@@ -423,7 +423,7 @@
     X(bool, GravaCst, (const TRegistro& Arg1), ZERO) \
     X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
     X(std::string, RetornaCodigo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
-    X(std::string, RetornaCampo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
+    X(void, RetornaCampo, (const std::string& Condicao, const std::string& Tabela, std::string& Resultado, const std::string& Campo), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& Arg1), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaEncefatCupom, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
@@ -455,7 +455,7 @@
     X(bool, BuscaPedidoPorImportado, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(int, GravaGradesProduto, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
     X(int, GravaGrade, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
-    X(std::string, BuscaGeraReceberOs, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), ZERO) \
+    X(std::string, BuscaGeraReceberOs, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodEmpresa, const std::string& CodCliente), ZERO) \
     X(void, OperacaoGeraReceber, (std::string& Arg1), PROPRIO) \
     X(int, EncerraOsDoDav, (bool Arg1), ZERO) \
     X(bool, ObrigaCampo, (bool Arg1), ZERO) \
@@ -480,17 +480,17 @@
     X(bool, ExisteNotaFiscal, (const std::string& NumNf, const std::string& Serie, int Arg3), ZERO) \
     X(std::unique_ptr<TColTransportadora>, BuscaTransportadoras, (), NULO) \
     X(bool, ValidaDadosEntregaCliente, (const std::string& CodCliente), ZERO) \
-    X(bool, ExecutaComValores, (const std::string& Arg1, const TRegistro& Arg2, const std::string& Arg3, std::int32_t Arg4, int Arg5, int Arg6), ZERO) \
-    X(int, FUpdateTabela, (const std::vector<std::string>& VfCampo, const std::vector<plat::Variant>& VfValor, const std::string& Condicao, const std::vector<std::string>& VfChave, const std::string& Tabela), ZERO) \
-    X(bool, GravaLogOperacao, (const std::string& Arg1, int Arg2), ZERO) \
+    X(bool, ExecutaComValores, (const std::string& Campo, const plat::Variant& Valor, const std::string& Tabela, const std::vector<std::string>& Condicoes, bool UsaTransacao), ZERO) \
+    X(bool, FUpdateTabela, (const std::vector<std::string>& VfCampo, const std::vector<plat::Variant>& VfValor, const std::string& Tabela, const std::vector<std::string>& Condicoes, bool UsaTransacao), ZERO) \
+    X(bool, GravaLogOperacao, (const std::string& NumeroDav, bool Impressao), ZERO) \
     X(bool, ExcluiRegistrosItensDav, (TRegistro& Arg1), ZERO) \
     X(int, BuscaQuantidadeCuponsDia, (), ZERO) \
     X(bool, BuscaPrimeiroDocumentoDia, (), ZERO) \
-    X(void, GravaRegistroA2, (const std::string& CodEmpresa, const std::string& Data, const std::string& CodTipoDocto, int TipoPagamento, bool Estorno, double Arg6), NADA) \
+    X(void, GravaRegistroA2, (const std::string& CodEmpresa, const std::string& Data, const std::string& CodTipoDocto, int TipoPagamento, bool Subtrai, double Valor), NADA) \
     X(std::string, BuscaMd5RegistroA2Dao, (int Arg1), ZERO) \
     X(int, ContaRegistrosSemEspelhoPaf, (), ZERO) \
     X(bool, VerificaItensPedidoVendPdv, (), ZERO) \
-    X(bool, GravaPagamentosCupom, (bool Arg1, const TRegistro& Arg2), TRUE) \
+    X(bool, GravaPagamentosCupom, (int Modo, std::optional<int> GnfDocumento), ZERO) \
     X(std::string, BuscaMd5RegistroR07, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(std::string, BuscaMd5RegistroJ1, (int Arg1), ABSTRATO) \
     X(std::string, BuscaMd5RegistroJ2, (int Arg1), ABSTRATO) \
@@ -577,3 +577,41 @@
     X(std::string, BuscaNotaPedidoImportado, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
     X(void, BuscaDadosConvenioOperadora, (const std::string& Arg1, const TRegistro& Arg2), NADA) \
     X(std::string, BuscaDescricaoCarteiraDigital, (int Arg1), ZERO)
+
+// ---- PAF-ECF mirrors and statutory registers, stock at the last reduction Z, cash, payment
+// ---- and day checks: operations the list above lacks, in the same form.
+#define MV_DMPDVFISC_OPERACOES_PAF(X) \
+    X(bool, SalvaEspelhoProdutoDetalhe, (const std::string& CodProd, const std::string& MD5), ZERO) \
+    X(bool, RegravaEspelhoPedido, (TDAVEmitidos* Dav, const std::string& MD5), ZERO) \
+    X(bool, RegravaEspelhoItemPedido, (TItemDAVEmitido* Item, const std::string& MD5), ZERO) \
+    X(bool, RegravaEspelhoReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, RegravaEspelhoDetalheReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, int Sequencia, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, RegravaEspelhoDemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento, int COO), ZERO) \
+    X(bool, RegravaEspelhoItemCupom, (const std::string& Pdv, const std::string& Cupom, const std::string& Item, const std::string& CodProd, const std::string& CodGrade, const std::string& MD5), ZERO) \
+    X(bool, RegravaMd5Cupom, (const std::string& Pdv, const std::string& Cupom, const std::string& MD5), ZERO) \
+    X(bool, RegravaMd5R7Cupom, (const std::string& Pdv, const std::string& Cupom, const std::string& MD5R7), ZERO) \
+    X(std::string, BuscaMd5EstoqueUltimaReducaoZ, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(std::string, BuscaMd5EstoqueUltimaReducaoZC, (), ZERO) \
+    X(int, ContaDivergenciasRegistroPaf, (const std::string& Registro, const std::string& Maquina), ZERO) \
+    X(bool, GravaEstoqueUltimaReducaoZ, (), ZERO) \
+    X(double, BuscaEstoqueUltimaReducaoZ, (const std::string& CodProd, const std::string& CodGrade), ZERO) \
+    X(std::unique_ptr<TArqEstoque>, BuscaArquivoEstoque, (bool VerificaReducoes, TColProdutos* Produtos, plat::TDateTime Data), NULO) \
+    X(bool, VerificaDavPendenteImpressao, (const std::string& NumeroDav), ZERO) \
+    X(bool, VerificaValorMaximoCaixa, (), ZERO) \
+    X(bool, ValidaValorSangria, (double Valor), ZERO) \
+    X(void, BuscaTotalizadorParcial, (const std::string& CodProd, std::string& Totalizador), NADA) \
+    X(std::unique_ptr<TE2>, BuscaRegistroE2Produto, (const std::string& CodEmpresa, const std::string& CodProd, const std::string& CodGrade), NULO) \
+    X(bool, SalvaMd5ProdutoDetalhe, (const std::string& CodProd, const std::string& MD5), ZERO) \
+    X(bool, VerificaPedidoSemEspelho, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), ZERO) \
+    X(bool, GeraReceberDocumento, (bool AplicaRegra), ZERO) \
+    X(bool, ExistemNotasNaoSincronizadas, (), ZERO) \
+    X(std::unique_ptr<TCredito>, BuscaCreditoCupom, (const std::string& CodCliente), NULO) \
+    X(TCredito*, GeraValeCompras, (TCredito* Credito), ZERO) \
+    X(bool, ValidaEmissorConvenio, (const std::string& CodCartao), ZERO) \
+    X(bool, ClienteAVista, (const std::string& CodCliente), ZERO) \
+    X(bool, GravaLogDav, (const std::vector<std::unique_ptr<logDav>>& Registros), ZERO) \
+    X(std::string, BuscaMD5RegistroA2, (int Id), ZERO) \
+    X(int, ContaDivergenciasEspelhos, (), ZERO) \
+    X(std::string, BuscaMD5PagamentoCupom, (const std::string& Maquina, const std::string& Coo, int TipoPagamento), ZERO) \
+    X(bool, VerificaCaixaDiaAnterior, (), ZERO) \
+    X(bool, VerificaConsistenciaNFCe, (), ZERO)

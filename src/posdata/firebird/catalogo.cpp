@@ -1,6 +1,7 @@
 #include "posdata/firebird/catalogo.h"
 
 #include "posdata/firebird/catalogo_consultas.h"
+#include "posdata/firebird/catalogo_paf.h"
 
 namespace catalogo {
 
@@ -130,6 +131,8 @@ std::vector<TInstrucao> CatalogoInstrucoes() {
         {"SqlBuscaBanco", SqlBuscaBanco()},
     };
     for (auto& instrucao : CatalogoConsultas()) lista.push_back(std::move(instrucao));
+    // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
+    for (auto& instrucao : CatalogoPaf()) lista.push_back(std::move(instrucao));
     return lista;
 }
 

@@ -21,6 +21,8 @@ class TParamsEcf;
 class TSQLStoredProc;
 class TProdutodescontoatacado;
 class TPerfilimposto;
+// PAF-ECF mirrors and statutory registers.
+class TColE2; class TE1; class TE3; class TE9; class TJ1; class TJ2;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -316,4 +318,142 @@ private:
     // The tax profile of the product being built; only while MontaProduto runs.
     std::shared_ptr<TPerfilimposto> PerfilImposto;
     // ==== end of the point-of-sale lookups ==================================================
+    // ==== PAF-ECF mirrors and statutory registers, stock at the last reduction Z, cash,       ====
+    // ==== payment and day checks (paf.cpp, sale.cpp; statements in catalogo_paf.h)            ====
+public:
+    // Mirror tables: delete + insert of the mirror row of a protected record, with the MD5 the
+    // caller computed; an alert per failed statement, false when either failed.
+    bool SalvaEspelhoCupom(const std::string& Pdv, const std::string& Cupom, const std::string& MD5,
+                           const std::string& MD5R7) override;
+    bool SalvaEspelhoItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
+                               const std::string& CodProd, const std::string& CodGrade, const std::string& MD5) override;
+    bool SalvaEspelhoPedido(const std::string& TipoPedido, const std::string& CodPedido, const std::string& Reservado,
+                            const std::string& MD5) override;
+    bool SalvaEspelhoItemPedido(const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodProd,
+                                const std::string& CodGrade, const std::string& MD5) override;
+    bool SalvaEspelhoDavTxt(const std::string& CodDav, const std::string& MD5) override;
+    bool SalvaEspelhoReducaoZ(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                              plat::TDateTime DataMovimento) override;
+    bool SalvaEspelhoDetalheReducaoZ(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                                     int Sequencia, plat::TDateTime DataMovimento) override;
+    bool SalvaEspelhoDemaisDocumentos(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                                      plat::TDateTime DataMovimento, int COO) override;
+    bool SalvaEspelhoSangria(const std::string& CodSangria, const std::string& Usuario, const std::string& MD5) override;
+    bool SalvaEspelhoPdvFisc(const std::string& CodEmpresa, const std::string& Maquina, const std::string& MD5) override;
+    bool SalvaEspelhoEstoque(const std::string& CodProd, const std::string& CodGrade, const std::string& MD5) override;
+    bool SalvaEspelhoProdutoDetalhe(const std::string& CodProd, const std::string& MD5) override;
+    void SalvaEspelhoEstoqueUltimaReducaoZC(const std::string& CodEmpresa, const std::string& NumSerie,
+                                            const std::string& MD5);
+    bool RegravaEspelhoPedido(TDAVEmitidos* Dav, const std::string& MD5) override;
+    bool RegravaEspelhoItemPedido(TItemDAVEmitido* Item, const std::string& MD5) override;
+    bool RegravaEspelhoReducaoZ(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                                plat::TDateTime DataMovimento) override;
+    bool RegravaEspelhoDetalheReducaoZ(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                                       int Sequencia, plat::TDateTime DataMovimento) override;
+    bool RegravaEspelhoDemaisDocumentos(const std::string& Maquina, const std::string& NumSerie,
+                                        const std::string& MD5, plat::TDateTime DataMovimento, int COO) override;
+    bool RegravaEspelhoItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
+                                 const std::string& CodProd, const std::string& CodGrade,
+                                 const std::string& MD5) override;
+    bool RegravaMd5Cupom(const std::string& Pdv, const std::string& Cupom, const std::string& MD5) override;
+    bool RegravaMd5R7Cupom(const std::string& Pdv, const std::string& Cupom, const std::string& MD5R7) override;
+    std::string BuscaMd5EstoqueUltimaReducaoZ(const std::string& CodProd, const std::string& CodGrade) override;
+    std::string BuscaMd5EstoqueUltimaReducaoZC() override;
+    std::string BuscaMd5EstoqueUltimaReducao(const std::string& CodProd, const std::string& CodGrade) override;
+    void BuscaMd5EstoqueUltimaReducaoCab(std::string& MD5) override;
+    std::string BuscaMd5ItemPedido(const std::string& CodPedido, const std::string& TipoPedido,
+                                   const std::string& Reservado, const std::string& CodProd,
+                                   const std::string& CodGrade, const std::string& Contrato,
+                                   const std::string& NumSerie, int Sequencia) override;
+    int ContaDivergenciasRegistroPaf(const std::string& Registro, const std::string& Maquina) override;
+    void GravaDadosArquivoAnexoX(const std::vector<std::string>& Strings) override;
+    void LimpaDadosArquivoAnexoX();
+    // Stock at the last reduction Z.
+    bool GravaEstoqueUltimaReducaoZ() override;
+    double BuscaEstoqueUltimaReducaoZ(const std::string& CodProd, const std::string& CodGrade) override;
+    std::unique_ptr<TArqEstoque> BuscaArquivoEstoque(bool VerificaReducoes, TColProdutos* Produtos,
+                                                     plat::TDateTime Data) override;
+    bool GravaControleEstoqueUltimaReducaoZ(const std::string& NumSerie, const std::string& NumeroEcf,
+                                            plat::TDateTime Data, const std::string& Hora);
+    bool GravaEstoqueProdutoUltimaReducaoZ(const std::string& Cnpj, const std::string& CodEmpresa, double Estoque,
+                                           const std::string& Referencia, const std::string& Unidade,
+                                           const std::string& Descricao, const std::string& CodGrade,
+                                           const std::string& MD5, const std::string& CodProd);
+    bool ExcluiEstoqueUltimaReducaoZ(const std::string& CodEmpresa, const std::string& CodProd,
+                                     const std::string& CodGrade);
+    std::unique_ptr<TE1> BuscaRegistroE1(const std::string& NumSerie, const std::string& CodEmpresa);
+    std::unique_ptr<TColE2> ListaRegistrosE2(const std::string& CodEmpresa, TColProdutos* Produtos);
+    std::unique_ptr<TE3> BuscaRegistroE3(const std::string& CodEmpresa);
+    std::unique_ptr<TE9> BuscaRegistroE9(const std::string& CodEmpresa);
+    // Registers A2, R07, the mirror count and the J readers.
+    void GravaRegistroA2(const std::string& CodEmpresa, const std::string& Data, const std::string& CodTipoDocto,
+                         int TipoPagamento, bool Subtrai, double Valor) override;
+    std::string BuscaMD5RegistroA2(int Id) override;
+    int ContaDivergenciasEspelhos() override;
+    bool GravaPagamentosCupom(int Modo, std::optional<int> GnfDocumento) override;
+    std::string BuscaMD5PagamentoCupom(const std::string& Maquina, const std::string& Coo, int TipoPagamento) override;
+    std::string BuscaMd5RegistroR07(const std::string& Maquina, const std::string& Coo, int TipoPagamento) override;
+    std::unique_ptr<TJ1> BuscaRegistrosJ1(plat::TDateTime DataInicial, plat::TDateTime DataFinal);
+    std::unique_ptr<TJ2> BuscaRegistrosJ2(plat::TDateTime DataInicial, plat::TDateTime DataFinal);
+    static std::string RetornaIndicadorTributacao(const std::string& TipoProduto, const std::string& SubsTrib,
+                                                  const std::string& IsentoOutras, const std::string& Aliquota,
+                                                  double BaseIcms);
+    // DAV records.
+    std::unique_ptr<TDAVEmitidos> BuscaDavEmitido(const std::string& CodDav) override;
+    void GravaCooDav(TDAV* Dav, bool RegravaEspelho) override;
+    bool ExisteDavTxt(const std::string& CodDav) override;
+    bool GravaCooDavTxt(const std::string& CodDav) override;
+    bool VerificaDavPendenteImpressao(const std::string& NumeroDav) override;
+    // DAV registers D2-D4.
+    bool GravaLogOperacao(const std::string& NumeroDav, bool Impressao) override;
+    bool GravaLogDav(const std::vector<std::unique_ptr<logDav>>& Registros) override;
+
+    // Cash limit, bleed check and fiscal lookups.
+    bool VerificaValorMaximoCaixa() override;
+    bool ValidaValorSangria(double Valor) override;
+    std::string MontaSqlValorCaixa();
+    double BuscaTotalIcmsCupom() override;
+    std::unique_ptr<TAnexoIX> BuscaMovimentoTanques(plat::TDateTime DataInicial, plat::TDateTime DataFinal) override;
+    double BuscaQuantidadeVendidaProduto(const std::string& CodProd) override;
+    plat::TDateTime BuscaDataMovimentoEcf() override;
+    std::unique_ptr<TECFUtilizado> BuscaEcfUtilizado(const std::string& Maquina) override;
+    bool VerificaProdutoUsoConsumo(const std::string& CodProd) override;
+    bool ExisteDemaisDocumentoCoo();
+    // Tax codes and PAF-ECF product data.
+    double BuscaTotalIssPedido() override;
+    void BuscaTotalizadorParcial(const std::string& CodProd, std::string& Totalizador) override;
+    std::unique_ptr<TE2> BuscaRegistroE2Produto(const std::string& CodEmpresa, const std::string& CodProd,
+                                                const std::string& CodGrade) override;
+    bool SalvaMd5ProdutoDetalhe(const std::string& CodProd, const std::string& MD5) override;
+    bool VerificaPedidoSemEspelho(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                  const std::string& CodPedido) override;
+    // Payments, credits and receivable lookups.
+    void GravaLiquidacaoEcf() override;
+    bool ObrigaCampo(bool OrdemServico) override;
+    void OperacaoGeraReceber(std::string& Resultado) override;
+    bool ExistemCuponsNaoSincronizados() override;
+    bool ExistemNotasNaoSincronizadas() override;
+    void RetornaCampo(const std::string& Condicao, const std::string& Tabela, std::string& Resultado,
+                      const std::string& Campo) override;
+    std::unique_ptr<TCredito> BuscaCreditoCupom(const std::string& CodCliente) override;
+    TCredito* GeraValeCompras(TCredito* Credito) override;
+    void GeraNumeroValeCompras(std::string& Numero);
+    bool ValidaEmissorConvenio(const std::string& CodCartao) override;
+    bool ClienteAVista(const std::string& CodCliente) override;
+    // Generic updates.
+    bool ExecutaComValores(const std::string& Campo, const plat::Variant& Valor, const std::string& Tabela,
+                           const std::vector<std::string>& Condicoes, bool UsaTransacao) override;
+    bool FUpdateTabela(const std::vector<std::string>& VfCampo, const std::vector<plat::Variant>& VfValor,
+                       const std::string& Tabela, const std::vector<std::string>& Condicoes,
+                       bool UsaTransacao) override;
+    // Day, cash and consistency checks.
+    bool VerificaCaixaDiaAnterior() override;
+    bool VerificaConsistenciaNFCe() override;
+    bool ReducaoZDataSomenteDesteEcf(bool Verifica, plat::TDateTime Data);
+    bool VerificaReducoesZDemaisEcfs(plat::TDateTime Data);
+    void GravaLogDiferencaSangria(const std::string& ValorConsulta, const std::string& ValorDigitado);
+    std::string BuscaCodVendedorPorIdJava(const std::string& IdJava);
+    double CalculaRemanescenteBico(const std::string& CodBico, plat::TDateTime Data);
+
+    // ==== end of the PAF-ECF mirrors, statutory registers and checks =========================
 };

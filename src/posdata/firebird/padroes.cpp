@@ -48,6 +48,8 @@ TDmPdvFisc::~TDmPdvFisc() = default;
 #define MV_PADRAO_PROPRIO(R, ASSINATURA)
 #define MV_DMPDVFISC_DEFINE(R, N, P, D) MV_PADRAO_##D(R, TDmPdvFisc::N P)
 MV_DMPDVFISC_OPERACOES(MV_DMPDVFISC_DEFINE)
+// PAF-ECF mirrors and statutory registers, cash, payment and day checks.
+MV_DMPDVFISC_OPERACOES_PAF(MV_DMPDVFISC_DEFINE)
 #undef MV_DMPDVFISC_DEFINE
 #pragma GCC diagnostic pop
 
