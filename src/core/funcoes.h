@@ -106,5 +106,15 @@ public:
     static int contaCasasDecimais(const std::string& texto);
 };
 
+// ---- NF-e items
+// Whether the GTIN carries a prefix GS1 assigned: false for an empty or non-numeric text and for
+// "00000"; true for the restricted prefixes "00001", "0001", "0009", "00009" and "99";
+// otherwise the prefix of the text padded to 14 digits must lie in a GS1 range.
+bool validaPrefixoGTIN(const std::string& codigo);
+// The same test as TFuncoes::exigeCEST.
+bool TributacaoComST(const std::string& csosn, const std::string& cst, bool simples);
+// Half away from zero on the 15-digit text of valor * 10^decimais.
+double Arredonda(int decimais, double valor);
+
 // Rounded through the text of the mask "########0." followed by `decimais` zeros.
 double ArredondaValor(int decimais, double valor);
