@@ -734,6 +734,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
         const std::string codOper = Campo(cab, "CODOPER");
         const std::string numNF = Campo(cab, "NUMNF");
         const TParametrosItens par = LerParametros(conexao, codEmpresa, codOper);
+        const bool filialSimples = RegimeTributarioFilial(conexao, codEmpresa) == 1;
         std::string codMunicipio = codMunicipioFilial;
         // 1
         const bool issRetido = !cab.FieldByName("VALORISSRETIDO").IsNull() && Numero(cab, "VALORISSRETIDO") > 0;
@@ -821,12 +822,12 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             // 22
             const double liquido = rp.vProd - Numero(itens, "TOTDESCITEM");
             if (!servico && Campo(itens, "CODTRIBUT").empty() &&
-                !(par.RegimeFilial == "S" && par.CodRegTribut != "2")) {
+                !(filialSimples && par.CodRegTribut != "2")) {
                 erro = plat::Format("Falta informação do Código da Tributação na nota fiscal %s produto %s.",
                                     {numNF, codProd});
                 return;
             }
-            if (!servico && Campo(itens, "CODCSOSN").empty() && par.RegimeFilial == "S" && par.CodRegTribut != "2") {
+            if (!servico && Campo(itens, "CODCSOSN").empty() && filialSimples && par.CodRegTribut != "2") {
                 erro = plat::Format("Falta informação do CSOSN na nota fiscal %s produto %s.", {numNF, codProd});
                 return;
             }
