@@ -61,7 +61,7 @@ std::string Inteiro(std::int64_t n) {
         if (i > 0) {
             // The last group joins with "e" when it is below one hundred or a round hundred.
             const bool ultimo = i + 1 == partes.size() && n != 0;
-            r += (ultimo && (n < 100 || n % 100 == 0)) ? " e " : ", ";
+            r += (ultimo && (n < 100 || n % 100 == 0)) ? " e " : " ";
         }
         r += partes[i];
     }

@@ -3,6 +3,7 @@
 #include "nfe/engine/gerarxmlnfe_itens.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include "core/funcoes.h"
 #include "nfe/engine/contextonfe.h"
@@ -41,7 +42,7 @@ void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& va
     G::AdicionarElemento(doc, pai, tag, valor, true, true);
 }
 
-double ValorTexto(const std::string& t) { return plat::StrToFloatDef(t, 0); }
+double ValorTexto(const std::string& t) { return std::strtod(t.c_str(), nullptr); }
 
 } // namespace
 

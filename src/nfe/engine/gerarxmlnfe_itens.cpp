@@ -3,6 +3,7 @@
 #include "nfe/engine/gerarxmlnfe_itens.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "core/funcoes.h"
@@ -39,7 +40,10 @@ int Inteiro(plat::db::Query& q, const char* nome) {
 }
 double Divide(double a, double b) { return b == 0 ? 0 : a / b; }
 bool HojeAPartirDe(TDateTime data) { return plat::Date() >= plat::DateOf(data); }
-double Arredonda3(double valor) { return ArredondaValor(3, valor); }
+double Arredonda3(double valor) {
+    // Rounded on the 15-digit text, as the mask formatter does: 1.2345 gives 1.235.
+    return std::strtod(TClassGerarXmlNfe::FormataDecimal(3, valor).c_str(), nullptr);
+}
 
 namespace {
 

@@ -314,6 +314,20 @@ void GrupoMedicamento(TDocumentoNFe* doc, TNoNFe* prod, const TParametrosItens& 
     }
 }
 
+// The ANVISA columns of a row, kept for the medicine group after the batches.
+struct TAnvisa {
+    bool lido = false;
+    std::string registro, motivo;
+    int isento = 0;
+    static TAnvisa Da(Query& q) {
+        return {true, Aparado(q, "CODREGISTROANVISA"), Campo(q, "MOTIVOISENTOANVISA"), Inteiro(q, "ISENTOANVISA")};
+    }
+    void Gera(TDocumentoNFe* doc, TNoNFe* prod, const TParametrosItens& par, double precoMax) const {
+        if (plat::StrToFloatDef(registro, 0) > 0 || (par.NTIsencaoAnvisa && isento == 1))
+            GrupoMedicamento(doc, prod, par, registro, isento, motivo, precoMax);
+    }
+};
+
 } // namespace
 
 void TClassGerarXmlNfe::GerarMedRastro(plat::db::Connection& conexao, const TParametrosItens& par,
@@ -345,18 +359,14 @@ void TClassGerarXmlNfe::GerarMedRastro(plat::db::Connection& conexao, const TPar
         mov.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         mov.ParamByName("PCODPROD").AsString(codProd);
         mov.Open();
-        bool primeiro = true;
-        for (; !mov.Eof(); mov.Next()) {
+        TAnvisa primeiro;
+        for (bool inicio = true; !mov.Eof(); mov.Next(), inicio = false) {
+            if (inicio) primeiro = TAnvisa::Da(mov);
             const bool temLote = LocalizaLote(lote, codProd, Aparado(mov, "CODLOTE"), Campo(mov, "CODEMPRESAPEDIDO"));
             GrupoLote(doc, prod, rastro, mov, lote, temLote, precoMax);
-            if (primeiro && rastro) {
-                if (plat::StrToFloatDef(Aparado(mov, "CODREGISTROANVISA"), 0) > 0 ||
-                    (par.NTIsencaoAnvisa && Inteiro(mov, "ISENTOANVISA") == 1))
-                    GrupoMedicamento(doc, prod, par, Aparado(mov, "CODREGISTROANVISA"), Inteiro(mov, "ISENTOANVISA"),
-                                     Campo(mov, "MOTIVOISENTOANVISA"), precoMax);
-            }
-            primeiro = false;
         }
+        // The medicine follows the batches, from the first row's registration.
+        if (primeiro.lido && rastro) primeiro.Gera(doc, prod, par, precoMax);
         return;
     }
     const int idItem = Inteiro(itens, "ID_ITEM");
@@ -373,17 +383,13 @@ void TClassGerarXmlNfe::GerarMedRastro(plat::db::Connection& conexao, const TPar
                 temLinhas = AbreLotesMovimento(mov, codEmpresa, Campo(cab, "CODPEDIDODEVOLUCAO"),
                                                Campo(cab, "TIPOPEDIDODEVOLUCAO"), codProd, idItem);
         }
-        bool primeiro = true;
-        for (; temLinhas && !mov.Eof(); mov.Next()) {
+        TAnvisa primeiro;
+        for (bool inicio = true; temLinhas && !mov.Eof(); mov.Next(), inicio = false) {
+            if (inicio) primeiro = TAnvisa::Da(mov);
             const bool temLote = LocalizaLote(lote, codProd, Aparado(mov, "CODLOTE"), codEmpresa);
             GrupoLote(doc, prod, rastro, mov, lote, temLote, precoMax);
-            if (primeiro && rastro &&
-                (plat::StrToFloatDef(Aparado(mov, "CODREGISTROANVISA"), 0) > 0 ||
-                 (par.NTIsencaoAnvisa && Inteiro(mov, "ISENTOANVISA") == 1)))
-                GrupoMedicamento(doc, prod, par, Aparado(mov, "CODREGISTROANVISA"), Inteiro(mov, "ISENTOANVISA"),
-                                 Campo(mov, "MOTIVOISENTOANVISA"), precoMax);
-            primeiro = false;
         }
+        if (primeiro.lido && rastro) primeiro.Gera(doc, prod, par, precoMax);
         return;
     }
     if (rastro && (plat::StrToFloatDef(Aparado(itens, "CODREGISTROANVISA"), 0) > 0 ||
