@@ -455,7 +455,7 @@ constexpr std::pair<int, int> kFaixasGS1[] = {
 
 } // namespace
 
-bool validaPrefixoGTIN(const std::string& codigo) {
+bool TFuncoes::validaPrefixoGTIN(const std::string& codigo) {
     if (codigo.empty()) return false;
     for (char c : codigo)
         if (c < '0' || c > '9') return false;

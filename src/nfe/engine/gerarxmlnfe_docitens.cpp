@@ -301,7 +301,6 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
     // 5
     TNoNFe* prod;
     TNoNFe* det = NovoDet(1, prod);
-    const std::string numOriginal = C;
     if (!C.empty()) C = std::to_string(plat::StrToInt(plat::Trim(C)));
     // 6
     std::string cProd;
@@ -425,7 +424,6 @@ void TDocItens::ItemUnico(std::string& erro, const std::string& numComplementada
         Add(doc, comb, "UFCons", ctx.UFDestinatario);
         G::AdicionarNo(prod, comb);
     }
-    (void)numOriginal;
     // 14 ICMS
     TNoNFe* imposto = G::CriarElemento(doc, "imposto");
     TNoNFe* icms = G::CriarElemento(doc, "ICMS");

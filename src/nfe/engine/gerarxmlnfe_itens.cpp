@@ -36,7 +36,12 @@ double Numero(plat::db::Query& q, const char* nome) {
 int Inteiro(plat::db::Query& q, const char* nome) {
     auto& f = q.FieldByName(nome);
     if (f.IsNull()) return 0;
-    return plat::StrToIntDef(plat::Trim(f.AsString()), static_cast<int>(std::trunc(plat::StrToFloatDef(plat::Trim(f.AsString()), 0))));
+    // Flag columns are numbers in some databases and text in others; a text that is no number is 0.
+    try {
+        return f.AsInteger();
+    } catch (const std::exception&) {
+        return plat::StrToIntDef(plat::Trim(f.AsString()), 0);
+    }
 }
 double Divide(double a, double b) { return b == 0 ? 0 : a / b; }
 bool HojeAPartirDe(TDateTime data) { return plat::Date() >= plat::DateOf(data); }
@@ -192,7 +197,7 @@ struct TEstadoDoc {
     bool truncar = false;
 };
 
-bool Valida(const std::string& g) { return TFuncoes::validaGTIN(g) && validaPrefixoGTIN(g); }
+bool Valida(const std::string& g) { return TFuncoes::validaGTIN(g) && TFuncoes::validaPrefixoGTIN(g); }
 
 // The 120-character cut of the description: xProd and the overflow.
 void CortaDescricao(std::string& d, std::string& sobra) {
@@ -528,14 +533,12 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
 
 int TClassGerarXmlNfe::ContaItens(Query& itens) {
     // The rows are read again from the first: the dataset is forward-only.
-    const std::string sql = itens.SQL();
     int n = 0;
     itens.Close();
     itens.Open();
     for (; !itens.Eof(); itens.Next()) ++n;
     itens.Close();
     itens.Open();
-    (void)sql;
     return n;
 }
 

@@ -358,11 +358,11 @@ TEST(ItensNFeRotinas, AmountInWordsAndGtinPrefixes) {
     EXPECT_EQ(G::ValorPorExtenso(2000000), plat::Utf8ToCp1252("DOIS MILHÕES DE REAIS"));
     TVlrExtenso e;
     EXPECT_THROW(e.setValor(-1), std::exception);
-    EXPECT_TRUE(validaPrefixoGTIN("7891000000014"));
-    EXPECT_FALSE(validaPrefixoGTIN("0000012345678"));
-    EXPECT_TRUE(validaPrefixoGTIN("99123456"));
-    EXPECT_FALSE(validaPrefixoGTIN(""));
-    EXPECT_FALSE(validaPrefixoGTIN("78A"));
+    EXPECT_TRUE(TFuncoes::validaPrefixoGTIN("7891000000014"));
+    EXPECT_FALSE(TFuncoes::validaPrefixoGTIN("0000012345678"));
+    EXPECT_TRUE(TFuncoes::validaPrefixoGTIN("99123456"));
+    EXPECT_FALSE(TFuncoes::validaPrefixoGTIN(""));
+    EXPECT_FALSE(TFuncoes::validaPrefixoGTIN("78A"));
     EXPECT_DOUBLE_EQ(TImpostoBO::aliquotaInterestadual("SP", "BA"), 7);
     EXPECT_DOUBLE_EQ(TImpostoBO::aliquotaInterestadual("SP", "RJ"), 12);
     EXPECT_DOUBLE_EQ(TImpostoBO::aliquotaInterestadual("BA", "SP"), 12);
@@ -370,4 +370,89 @@ TEST(ItensNFeRotinas, AmountInWordsAndGtinPrefixes) {
     EXPECT_DOUBLE_EQ(TImpostoBO::percentualPartilha(plat::EncodeDate(2017, 5, 1).value), 60);
     EXPECT_DOUBLE_EQ(TImpostoBO::percentualPartilha(plat::EncodeDate(2016, 5, 1).value), 40);
     EXPECT_DOUBLE_EQ(TImpostoBO::percentualPartilha(plat::EncodeDate(2020, 5, 1).value), 100);
+}
+
+TEST_F(ItensNFe, LongDescriptionOverflowsIntoTheAdditionalText) {
+    const std::string inicio(111, 'A');
+    const std::string resto(18, 'B');
+    Exec("INSERT INTO PRDNCAD (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, ID_ITEM, DESCLIVRE) VALUES ('01', '51', "
+         "'00000077', 'P1', 1, '" + inicio + " " + resto + "')");
+    const std::string xml = Gerar();
+    EXPECT_EQ(Tag(xml, "xProd"), inicio);
+    EXPECT_EQ(Tag(xml, "infAdProd"), resto);
+}
+
+TEST_F(ItensNFe, WithoutAValidGtinTheLayoutAsksForSemGtin) {
+    Exec("UPDATE PRODUTO SET REFERENCIA = '123' WHERE CODPROD = 'P1'");
+    std::string xml = Gerar();
+    EXPECT_NE(xml.find("<cEAN/>"), std::string::npos) << Dets(xml);
+    EXPECT_NE(xml.find("<cEANTrib/>"), std::string::npos);
+    Exec("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01', 'ENVIARSEMGTIN', "
+         "'I', 1)");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "cEAN"), "SEM GTIN");
+    EXPECT_EQ(Tag(xml, "cEANTrib"), "SEM GTIN");
+}
+
+TEST_F(ItensNFe, SimplesItemWithoutCsosnStops) {
+    Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
+    std::string erro;
+    Gerar("1", &erro);
+    EXPECT_EQ(erro, "Falta informação do CSOSN na nota fiscal 00001234 produto P1.");
+}
+
+TEST_F(ItensNFe, PurchaseReturnSendsTheIpiBack) {
+    DevolucaoCompra();
+    Item("VALORIPI = 15.30, QTDEPERCDEVOLVIDA = 100, ALIQIPI = 5");
+    const std::string xml = Gerar();
+    EXPECT_NE(xml.find("</imposto><impostoDevol><pDevol>100.00</pDevol><IPI><vIPIDevol>15.30</vIPIDevol></IPI>"
+                       "</impostoDevol>"),
+              std::string::npos)
+        << Dets(xml);
+    EXPECT_FALSE(Tem(xml, "IPITrib"));
+}
+
+TEST_F(ItensNFe, InterstateShareForARecipientWithoutRegistration) {
+    Exec("UPDATE CLIENTE SET CONTRIBUINTEICMS = 0, TIPOCLIENTE = '0', INSCEST = '' WHERE CODCLIENTE = '000001'");
+    Item("ALIQICMSINTER = 12, ALIQICMSOPINTERESTADUAL = 100, BASEDEST = 100, ALIQICMSUFDEST = 20, "
+         "VLRICMSUFDEST = 8");
+    const std::string xml = Gerar();
+    EXPECT_NE(xml.find("<ICMSUFDest><vBCUFDest>100.00</vBCUFDest><vBCFCPUFDest>100.00</vBCFCPUFDest>"
+                       "<pFCPUFDest>0.00</pFCPUFDest><pICMSUFDest>20.00</pICMSUFDest><pICMSInter>12.00</pICMSInter>"
+                       "<pICMSInterPart>100.00</pICMSInterPart><vFCPUFDest>0.00</vFCPUFDest>"
+                       "<vICMSUFDest>8.00</vICMSUFDest><vICMSUFRemet>0.00</vICMSUFRemet></ICMSUFDest>"),
+              std::string::npos)
+        << Dets(xml);
+    const auto r = Valida(xml);
+    EXPECT_EQ(r.reason.rfind("Element '{http://www.portalfiscal.inf.br/nfe}infNFe': Missing child", 0), 0u)
+        << r.reason;
+}
+
+TEST_F(ItensNFe, RiceAnticipationAndDifalComplement) {
+    Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, ANTECIPAICMSARROZ) VALUES ('093', 'ARROZ', 'V', "
+         "'S')");
+    Exec("UPDATE NFSAIDC SET CODOPER = '093', TOTALICM = 12.5");
+    std::string xml = Gerar();
+    EXPECT_NE(xml.find("<uCom>0</uCom><qCom>1</qCom><vUnCom>12.50</vUnCom><vProd>12.50</vProd>"), std::string::npos)
+        << Dets(xml);
+    EXPECT_EQ(Tag(xml, "indTot"), "1");
+    EXPECT_EQ(Tag(xml, "cProd"), "CFOP1949");
+
+    Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, NOTACOMPLEMENTODIFAL) VALUES ('094', 'DIFAL', 'V', 1)");
+    Exec("UPDATE NFSAIDC SET CODOPER = '094', TOTALFCPUFDEST = 2, TOTALICMSUFDEST = 8, TOTALICMSUFREMET = 0");
+    Exec("DELETE FROM NFSAIDI");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "xProd"), "Complemento de valor de DIFAL") << Dets(xml);
+    EXPECT_EQ(Tag(xml, "pFCPUFDest"), "2.00");
+    EXPECT_EQ(Tag(xml, "vBCFCPUFDest"), "100.00");
+    EXPECT_EQ(Tag(xml, "pICMSInter"), "12.00");
+    EXPECT_EQ(Tag(xml, "vBCUFDest"), "100.00");
+}
+
+TEST(ItensNFeRotinas, ParamSpedReadsOnlyAColumnName) {
+    mvtest::TestDatabase db;
+    auto cn = db.Connect();
+    cn->ExecuteDirect("INSERT INTO PARAMSPED (CODEMPRESA, SPEDDETALHAMENTODEGRADE) VALUES ('01', 'N')");
+    EXPECT_EQ(G::RetornaParamSped(*cn, "01", "SPEDDETALHAMENTODEGRADE"), "N");
+    EXPECT_THROW(G::RetornaParamSped(*cn, "01", "CODEMPRESA FROM PARAMSPED --"), std::exception);
 }
