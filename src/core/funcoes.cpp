@@ -434,3 +434,44 @@ double ArredondaValor(int decimais, double valor) {
     if (decimais > 0) mascara += "." + std::string(static_cast<std::size_t>(decimais), '0');
     return plat::StrToFloat(plat::FormatFloat(mascara, valor));
 }
+
+// ---- NF-e items
+
+namespace {
+
+// GS1 prefix ranges (three digits after the indicator of a GTIN-14) that the organisation has
+// assigned to its member organisations or to general use.
+constexpr std::pair<int, int> kFaixasGS1[] = {
+    {0, 19},    {30, 39},   {60, 139},  {300, 379}, {380, 380}, {383, 383}, {385, 385}, {387, 387},
+    {389, 390}, {400, 440}, {450, 459}, {460, 469}, {470, 471}, {474, 490}, {491, 499}, {500, 509},
+    {520, 521}, {528, 531}, {535, 535}, {539, 539}, {540, 549}, {560, 560}, {569, 569}, {570, 579},
+    {590, 590}, {594, 594}, {599, 601}, {603, 604}, {608, 609}, {611, 611}, {613, 613}, {615, 616},
+    {618, 619}, {620, 631}, {640, 649}, {680, 681}, {690, 699}, {700, 709}, {729, 729}, {730, 739},
+    {740, 746}, {750, 750}, {754, 755}, {759, 759}, {760, 769}, {770, 771}, {773, 773}, {775, 775},
+    {777, 780}, {784, 784}, {786, 786}, {789, 790}, {800, 839}, {840, 850}, {858, 860}, {865, 865},
+    {867, 872}, {873, 881}, {883, 885}, {888, 888}, {890, 890}, {893, 893}, {896, 896}, {899, 899},
+    {900, 919}, {930, 939}, {940, 951}, {955, 955}, {958, 958}, {960, 969}, {977, 979},
+};
+
+} // namespace
+
+bool TFuncoes::validaPrefixoGTIN(const std::string& codigo) {
+    if (codigo.empty()) return false;
+    for (char c : codigo)
+        if (c < '0' || c > '9') return false;
+    if (codigo.rfind("00000", 0) == 0) return false;
+    for (const char* restrito : {"00001", "0001", "0009", "00009", "99"})
+        if (codigo.rfind(restrito, 0) == 0) return true;
+    const std::string t = codigo.size() >= 14 ? codigo.substr(codigo.size() - 14)
+                                              : std::string(14 - codigo.size(), '0') + codigo;
+    const int prefixo = std::stoi(t.substr(1, 3));
+    for (const auto& [de, ate] : kFaixasGS1)
+        if (prefixo >= de && prefixo <= ate) return true;
+    return false;
+}
+
+bool TributacaoComST(const std::string& csosn, const std::string& cst, bool simples) {
+    return TFuncoes::exigeCEST(csosn, cst, simples);
+}
+
+double Arredonda(int decimais, double valor) { return TFuncoes::arredonda(valor, decimais); }

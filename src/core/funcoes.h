@@ -59,6 +59,10 @@ public:
     }
     // All digits, 8 or 12 to 14 of them, the last the GS1 check digit of the others; never raises.
     static bool validaGTIN(const std::string& codigo);
+    // Whether the GTIN carries a prefix GS1 assigned: false for an empty or non-numeric text and
+    // for "00000"; true for the restricted prefixes "00001", "0001", "0009", "00009" and "99";
+    // otherwise the prefix of the text padded to 14 digits must lie in a GS1 range.
+    static bool validaPrefixoGTIN(const std::string& codigo);
     // Half away from zero at 10^expoente.
     static long double arredondaPotencia(std::int8_t expoente, long double valor);
     // percentual / 100 * base, cut to 2 decimals.
@@ -105,6 +109,12 @@ public:
     // Characters after the last "." (whatever the locale); 0 without one.
     static int contaCasasDecimais(const std::string& texto);
 };
+
+// ---- NF-e items
+// The same test as TFuncoes::exigeCEST.
+bool TributacaoComST(const std::string& csosn, const std::string& cst, bool simples);
+// Half away from zero on the 15-digit text of valor * 10^decimais.
+double Arredonda(int decimais, double valor);
 
 // Rounded through the text of the mask "########0." followed by `decimais` zeros.
 double ArredondaValor(int decimais, double valor);

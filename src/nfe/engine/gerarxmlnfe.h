@@ -22,6 +22,16 @@ struct TConfiguracaoNFe;
 struct TContextoNFe;
 struct TPerfilOperacaoNFe;
 class TInfoImportacaoNFE;
+namespace nfeitens { struct TParametrosItens; }
+
+// What the item loop hands back for the total group.
+struct TTotaisItensNFe {
+    double ValorProdutos = 0;   // goods' vProd (or the document-level value)
+    double Desconto = 0;        // sum of vDesc
+    double ValorServicos = 0;   // service items' gross value
+    double PISServicos = 0, COFINSServicos = 0, PISProdutos = 0, COFINSProdutos = 0;
+    double ValorCreditoICMS = 0;  // the ICMS-credit note's value
+};
 
 // The NF-e namespace carried by the root of every document.
 inline constexpr const char* kNamespaceNFe = "http://www.portalfiscal.inf.br/nfe";
@@ -174,6 +184,147 @@ public:
     static void GerarRefNotaProdutor(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* ide,
                                      const std::string& codEmpresa, const std::string& tipoPedido,
                                      const std::string& codPedido, plat::db::Query& cabecalho);
+
+
+    // ---- items (det)
+
+    // Every det of the document, appended to infNFe in order. Failures come back in `erro`
+    // (the det already appended stay; the caller drops the document). The four tax sums of
+    // `totais` are added to; the other values are set.
+    static void GravarDetalhamentoProduto(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                                          std::string& erro, double totalTributos, bool exportacao, bool ipiFrete,
+                                          const TInfoImportacaoNFE* importacao, const std::string& numComplementada,
+                                          const std::string& codEmpresa, const std::string& codMunicipio,
+                                          const std::string& tpNF, TTotaisItensNFe& totais, plat::db::Query& itens,
+                                          plat::db::Query& cabecalho, TNoNFe* infNFe);
+    // The column list and joins of the item rows (NFSAIDI with its product, branch and ANP).
+    static std::string SQLItensNFe();
+    static int ContaItens(plat::db::Query& itens);
+    static bool NaoGeraPISCOFINS(plat::db::Connection& conexao, const std::string& codOper);
+    static bool IncideMPDoBem(plat::db::Connection& conexao, const std::string& codProd);
+    static void BuscarPercentuaisPISCofins(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                           std::string& erro, double& cofins, double& pis, const std::string& tpNF);
+    // Only a column name made of letters, digits and "_" is read; any other raises.
+    static std::string RetornaParamSped(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                        const std::string& coluna);
+    static int RegimeTributarioFilial(plat::db::Connection& conexao, const std::string& codEmpresa);
+    static std::string RetornaRegimeTributario(plat::db::Connection& conexao, const std::string& codEmpresa);
+
+    // prod
+    static bool TruncarValorItem(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                 const std::string& serie, const std::string& numNF);
+    static int RetornaTipoReferencia(plat::db::Connection& conexao);
+    static std::string RetornaCodigoBarraUnidade(plat::db::Connection& conexao, const std::string& codProd,
+                                                 const std::string& unidade);
+    static std::string RetornaNumerosSerie(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                           const std::string& tipoPedido, int idItem, const std::string& codProd,
+                                           const std::string& codPedido);
+    static double RetornaTotalServicosPedido(plat::db::Connection& conexao, const std::string& codPedido,
+                                             const std::string& codEmpresa);
+    static void RetornaUnidadeTributavelANP(plat::db::Connection& conexao, const std::string& codANP,
+                                            std::string& unidade);
+    static std::string ConcatenaProdutoGrade(const std::string& codProd, const std::string& codGrade) {
+        return codProd + codGrade;
+    }
+    static int RetornaItemPedidoImportado(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                          const std::string& tipoPedido, int sequencia, const std::string& codProd,
+                                          const std::string& codPedido);
+
+    // ICMS of an item and its retained ST
+    static void GerarICMS(plat::db::Connection& conexao, TContextoNFe& ctx, const nfeitens::TParametrosItens& par,
+                          TDocumentoNFe* documento, const std::string& regime, plat::db::Query& cabecalho,
+                          plat::db::Query& itens, TNoNFe* imposto);
+    static bool OperacaoDevolucaoVenda(plat::db::Connection& conexao, const std::string& codOper);
+    static bool OperacaoDevolucaoCompra(plat::db::Connection& conexao, const std::string& codOper);
+    static double RetornaAliquotaICMSCliente(plat::db::Connection& conexao, const std::string& codCliente);
+    static double RetornaTotalICMSDesonerado(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                             const std::string& numNF, const std::string& serie);
+    static void GerarICMSSTRetido(plat::db::Connection& conexao, TContextoNFe& ctx,
+                                  const nfeitens::TParametrosItens& par, TNoNFe* grupo, const std::string& tag,
+                                  TDocumentoNFe* documento, plat::db::Query& itens, plat::db::Query& cabecalho);
+    // fcp false: ICMS-ST, true: FCP-ST. Outputs no source sets keep what the caller put there.
+    static void BuscarSTRetido(plat::db::Connection& conexao, const std::string& codEmpresa, TDateTime data,
+                               const std::string& codGrade, const std::string& codProd, bool fcp, double& base,
+                               double& valor, double& icmsProprio, double& aliquotaFCP);
+    static double RetornaAliquotaICMSFilial(plat::db::Connection& conexao, const std::string& uf);
+    static double RetornaAliquotaFCPProduto(plat::db::Connection& conexao, const std::string& codProd,
+                                            const std::string& uf);
+    static double RetornaAliquotaFCPPerfil(plat::db::Connection& conexao, const std::string& codProd,
+                                           const std::string& codEmpresa, const std::string& codOper,
+                                           const std::string& uf);
+
+    // IPI, PIS, COFINS, ISSQN
+    static void GerarIPI(plat::db::Connection& conexao, TDocumentoNFe* documento, bool importacao,
+                         const std::string& tpNF, double base, plat::db::Query& itens, plat::db::Query& cabecalho,
+                         TNoNFe* imposto);
+    static void GerarIPIValores(plat::db::Connection& conexao, TDocumentoNFe* documento, double base, double valor,
+                                TNoNFe* imposto);
+    // Both answer the value written.
+    static double GerarPIS(plat::db::Connection& conexao, TDocumentoNFe* documento, bool naoGera, double valor,
+                           double aliquota, double base, const std::string& regime, const std::string& cst,
+                           TNoNFe* imposto);
+    static double GerarCOFINS(plat::db::Connection& conexao, TDocumentoNFe* documento, bool naoGera, double valor,
+                              double aliquota, double base, const std::string& regime, const std::string& cst,
+                              TNoNFe* imposto);
+    static void GerarISSQN(plat::db::Connection& conexao, TDocumentoNFe* documento, bool issRetido,
+                           const std::string& codEmpresa, const std::string& codMunicipio, double base,
+                           const std::string& codProd, plat::db::Query& itens, TNoNFe* imposto);
+    static bool ImprimeDecimaisIPI(plat::db::Connection& conexao);
+    static std::string RetornaIndicadorISS(plat::db::Connection& conexao, const std::string& codEmpresa, int tipo);
+
+    // partilha, returned IPI and the item's additional text
+    static void GerarICMSUFDest(plat::db::Connection& conexao, TContextoNFe& ctx, const std::string& ufFilial,
+                                TDocumentoNFe* documento, plat::db::Query& cabecalho, plat::db::Query& itens,
+                                TNoNFe* imposto);
+    static std::string RetornaTextoDiferimento(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                               const std::string& codProd, const std::string& numNF,
+                                               const std::string& serie, const std::string& codPedido,
+                                               const std::string& tipoPedido);
+    static std::string RetornaTextoFCPPedido(plat::db::Connection& conexao, const std::string& codEmpresa, bool total,
+                                             int idItem, const std::string& codOper, const std::string& codProd,
+                                             const std::string& tipoPedido, const std::string& codPedido);
+
+    // document-level items
+    static void RetornaCSOSNComplemento(plat::db::Connection& conexao, const std::string& serieOrigem,
+                                        std::string& csosn, bool contribuinte, const std::string& numOrigem);
+    static bool OperacaoRestituiICMSST(plat::db::Connection& conexao, const std::string& codOper);
+    static void BuscarProdutoANPNotaOrigem(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                           std::string& descricao, std::string& codANP, const std::string& serie,
+                                           const std::string& numero);
+    static std::string ValorPorExtenso(double valor);
+
+    // import, export and vehicle
+    static void GerarDI(TDocumentoNFe* documento, TNoNFe* prod, bool complemento, const std::string& codProd,
+                        const TInfoImportacaoNFE& importacao);
+    static void GerarII(TDocumentoNFe* documento, TNoNFe* imposto, const std::string& codProd,
+                        const TInfoImportacaoNFE& importacao);
+    static void GerarDetExport(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* prod,
+                               const std::string& codEmpresa, const std::string& numNF, const std::string& serie,
+                               const std::string& codProd);
+    static void GerarVeicProd(plat::db::Connection& conexao, TDocumentoNFe* documento, TNoNFe* prod,
+                              std::string& texto, int idItem, const std::string& codGrade,
+                              const std::string& codProd, const std::string& codPedido,
+                              const std::string& tipoPedido, const std::string& codEmpresa);
+
+    // fuel
+    static void GerarComb(plat::db::Connection& conexao, TContextoNFe& ctx, const nfeitens::TParametrosItens& par,
+                          plat::db::Query& itens, TNoNFe* prod, TDocumentoNFe* documento);
+    // A dispensing lookup that fails only warns: the document goes on without encerrante.
+    static void GerarEncerrante(TDocumentoNFe* documento, TNoNFe* comb, plat::db::Query& itens,
+                                const nfeitens::TParametrosItens& par, const std::string& codGrade,
+                                const std::string& codProd, const std::string& serie, const std::string& numNF,
+                                plat::db::Connection& conexao);
+    static bool GeraOrigemCombustivel(plat::db::Connection& conexao, bool sistemaNFCe, const std::string& codANP);
+    static std::string RetornaGrupoCombustivel(plat::db::Connection& conexao, const std::string& codEmpresa);
+
+    // batches and medicines
+    static void GerarMedRastro(plat::db::Connection& conexao, const nfeitens::TParametrosItens& par,
+                               TDocumentoNFe* documento, plat::db::Query& itens, plat::db::Query& cabecalho,
+                               TNoNFe* prod);
+    // The invoice's batches of the product as one line ("Lote: ... Qtd: ... Fab: ... Val: ...").
+    static std::string RetornaTextoLotes(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                         const std::string& codProd, const std::string& serie,
+                                         const std::string& numNF);
 
     // ---- shared with the NF-e items
 

@@ -130,11 +130,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         ctx.Operacao = PerfilOperacao(conexao, codOper);
         // 4: the item rows, in the order the branch asks for
         plat::db::Query itens(conexao);
-        itens.SetSQL("SELECT NFSAIDI.*, PRODUTO.DESCRICAO, PRODUTO.REFERENCIA FROM NFSAIDI "
-                     "JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
-                     "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
-                     "JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDI.CODEMPRESA "
-                     "LEFT JOIN ESTADOS ON ESTADOS.ESTADO = FILIAIS.ESTADO "
+        itens.SetSQL(SQLItensNFe() +
                      "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF "
                      "AND NFSAIDI.SERIE = :PSERIE " + OrdemItens(ordenar));
         itens.ParamByName("PCODEMPRESA").AsString(codEmpresa);
@@ -172,7 +168,6 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         ctx.TipoExportacao = OperacaoExportacao(conexao, codOper);
         const std::string numComplementada = GerarIde(conexao, ctx, guarda.doc, infNFe, cabecalho, numNF,
                                                       serieChave, codMunicipio, tpEmis, tpNF, chave, filial.Estado);
-        (void)numComplementada;  // handed to det
         // 11
         std::string codigoAjuste;
         RetornaCodigoAjuste(conexao, codOper, codigoAjuste);
@@ -215,10 +210,19 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
                 importacaoDados = BuscarInfoImportacao(conexao, codEmpresa, {}, {}, serie, numNF);
             }
         }
-        (void)totalTributos;
-        // 16-21: det, total, transp, cobr, pag and infAdic are the item and closing groups; they
-        // join here, in this order, reading the context (DuplicatasGeradas cleared before cobr,
-        // UsaFormaDePagamento before pag).
+        // 16
+        TTotaisItensNFe totais;
+        std::string erroItens;
+        GravarDetalhamentoProduto(conexao, ctx, guarda.doc, erroItens, totalTributos, exportacao,
+                                  IPIIncideFrete(conexao, codOper), importacaoDados.get(), numComplementada,
+                                  codEmpresa, codMunicipio, tpNF, totais, itens, cabecalho, infNFe);
+        if (!erroItens.empty()) {
+            erro = erroItens;
+            return;
+        }
+        // 17-21: total, transp, cobr, pag and infAdic are the closing groups; they join here, in
+        // this order, reading the context and the item totals (DuplicatasGeradas cleared before
+        // cobr, UsaFormaDePagamento before pag).
         ctx.DuplicatasGeradas = false;
         ctx.UsaFormaDePagamento = Campo(cabecalho, "USAFORMADEPAGAMENTO") == "S";
         // 22

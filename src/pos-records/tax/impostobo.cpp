@@ -1,5 +1,8 @@
 #include "pos-records/tax/impostobo.h"
 
+#include "core/funcoes.h"
+#include "platform/datetime/datetime.h"
+
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
@@ -113,5 +116,66 @@ std::string TImpostoBO::buscarCsosn(const std::string& codCliente, const std::st
         return {};
     } catch (const std::exception& e) {
         throw plat::Exception(std::string(e.what()) + "\r" + estoque::NomeClasseErro(e));
+    }
+}
+
+// ---- NF-e items
+
+double TImpostoBO::aliquotaFCP(const std::string& uf) {
+    plat::db::Query q(conexao_);
+    q.SetSQL("SELECT FIRST 1 ALIQUOTA FROM ALIQFCPPORUF WHERE UF = :PUF ORDER BY ALIQUOTA DESC");
+    q.ParamByName("PUF").AsString(uf);
+    q.Open();
+    return q.Eof() ? 0 : q.FieldByName("ALIQUOTA").AsFloat();
+}
+
+double TImpostoBO::aliquotaInterestadual(const std::string& ufOrigem, const std::string& ufDestino) {
+    // Region 1 is the South and South-East without ES; 2 to 4 the North, North-East and
+    // Centre-West.
+    auto regiao = [](const std::string& uf) {
+        static const char* const kSulSudeste[] = {"SP", "RJ", "MG", "PR", "SC", "RS"};
+        static const char* const kOutras[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "GO", "MA", "MT", "MS",
+                                              "PA", "PB", "PE", "PI", "RN", "RO", "RR", "SE", "TO"};
+        for (const char* u : kSulSudeste) if (uf == u) return 1;
+        for (const char* u : kOutras) if (uf == u) return 2;
+        return 0;
+    };
+    if (regiao(ufOrigem) > 1 || ufOrigem == "ES") return 12;
+    if (regiao(ufDestino) < 2 && ufDestino != "ES") return 12;
+    return 7;
+}
+
+double TImpostoBO::percentualPartilha(double data) {
+    const TDateTime d = data == 0 ? plat::Date() : TDateTime(data);
+    const int ano = plat::YearOf(d);
+    if (ano < 2017) return 40;
+    if (ano == 2017) return 60;
+    if (ano == 2018) return 80;
+    return 100;
+}
+
+double TImpostoBO::simulaICMS(const std::string& codProd, const std::string& ufDestino, const std::string&,
+                              const std::string& codOper, double, double valorLiquido, const std::string&) {
+    try {
+        plat::db::Query q(conexao_);
+        q.SetSQL("SELECT FIRST 1 PTU.ALIQICMS, PTU.BASEICMS FROM PERFILIMPOSTO PRF "
+                 "JOIN PERFILIMPOSTO_TRIBUTACAO_UF PTU ON PTU.ID_PERFILIMPOSTO = PRF.ID "
+                 "JOIN PERFILIMPOSTO_FILIAL PIF ON PIF.ID_PERFILIMPOSTO = PRF.ID "
+                 "JOIN PERFILIMPOSTO_ITENS PII ON PII.ID_PERFILIMPOSTO = PRF.ID "
+                 "JOIN PERFILIMPOSTO_OPERACAO PIO ON PIO.ID_PERFILIMPOSTO = PRF.ID "
+                 "WHERE PRF.ATIVO = 1 AND PTU.UF = :PUF AND PIF.CODEMPRESA = :PCODEMPRESA "
+                 "AND PII.CODPROD = :PCODPROD AND PIO.CODOPER = :PCODOPER");
+        q.ParamByName("PUF").AsString(ufDestino);
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa_);
+        q.ParamByName("PCODPROD").AsString(codProd);
+        q.ParamByName("PCODOPER").AsString(codOper);
+        q.Open();
+        if (q.Eof()) return 0;
+        const double aliquota = q.FieldByName("ALIQICMS").AsFloat();
+        double base = q.FieldByName("BASEICMS").AsFloat();
+        if (base <= 0) base = 100;
+        return TFuncoes::arredonda(valorLiquido * base / 100 * aliquota / 100, 2);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Houve um erro ao simular o ICMS do produto.\r") + e.what());
     }
 }

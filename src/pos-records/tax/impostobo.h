@@ -45,6 +45,22 @@ public:
     // again with CR and their class name added.
     std::string buscarCsosn(const std::string& codCliente, const std::string& codProd);
 
+    // ---- NF-e items
+    // The FCP rate of a state (ALIQFCPPORUF), 0 when none.
+    double aliquotaFCP(const std::string& uf);
+    // 7 from the South and South-East (ES excepted) to the North, North-East, Centre-West and ES;
+    // 12 otherwise.
+    static double aliquotaInterestadual(const std::string& ufOrigem, const std::string& ufDestino);
+    // The destination state's share of the interstate difference on that date (today when zero).
+    static double percentualPartilha(double data);
+    // The ICMS of the product's active tax profile for the branch, the operation and the
+    // destination state: net value x base share x rate, rounded to 2 decimals; 0 without a
+    // profile. The customer segment and the gross value do not change it. Errors raise "Houve um
+    // erro ao simular o ICMS do produto." with the reason.
+    double simulaICMS(const std::string& codProd, const std::string& ufDestino, const std::string& codSegmento,
+                      const std::string& codOper, double valor, double valorLiquido,
+                      const std::string& ufDestino2);
+
 private:
     TImpostoBO(plat::db::Connection& conexao, std::string codEmpresa);
     void Carregar();

@@ -86,6 +86,12 @@ public:
                                                                          const std::string& codigo);
     static std::string buscaCodBarraGrade(plat::db::Connection& conexao, const std::string& codProd,
                                           const std::string& codGrade);
+    // ---- NF-e items
+    // PRODGRADE.CodBarra of the product and grid into `codigo`; empty when there is no row.
+    static void codigoBarraGrade(plat::db::Connection& conexao, const std::string& codProd, std::string& codigo,
+                                 const std::string& codGrade) {
+        codigo = buscaCodBarraGrade(conexao, codProd, codGrade);
+    }
 
     // Company-code mode: 1 "S", 2 "M", 3 "E", 0 none.
     int ModoEmpresa();

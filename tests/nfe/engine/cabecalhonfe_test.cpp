@@ -360,8 +360,9 @@ TEST_F(CabecalhoNFe, SharedInvoiceSet) {
         ASSERT_EQ(erro, "") << c.nome;
         for (const auto& [tag, valor] : c.tags) EXPECT_EQ(Tag(xml, tag), valor) << c.nome << " " << tag;
         for (const auto& t : c.trechos) EXPECT_NE(xml.find(t), std::string::npos) << c.nome << "\n" << xml;
-        // Without items the schema stops at the first place det belongs: the end of infNFe, or
-        // the closing groups that follow det.
+        // The schema stops at the end of infNFe, where the closing groups still missing belong (it
+        // names det, which may repeat there), or at the first closing group after the items: every
+        // det before was accepted.
         const auto r = Valida(xml);
         const std::string ns = "{http://www.portalfiscal.inf.br/nfe}";
         const bool faltaDet = r.reason.rfind("Element '" + ns + "infNFe': Missing child element(s).", 0) == 0 &&

@@ -1,0 +1,913 @@
+// The item loop: one det per item row (or the made-up items of a document without
+// merchandise), with its product group and the calls to the tax groups.
+#include "nfe/engine/gerarxmlnfe_itens.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "core/funcoes.h"
+#include "core/conexao.h"
+#include "core/sistemas.h"
+#include "nfe/engine/contextonfe.h"
+#include "nfe/engine/infoimportacao.h"
+#include "nfe/engine/unidadebo.h"
+#include "parameters/parametrosbo.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/text/text.h"
+#include "pos-records/parameters/paradivemp.h"
+#include "pos-records/parameters/paranfce.h"
+#include "pos-records/tax/impostobo.h"
+#include "records/filiais.h"
+#include "records/parametros.h"
+#include "records/sessao.h"
+#include "search-print/search/produtodao.h"
+
+namespace nfeitens {
+
+std::string Campo(plat::db::Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
+std::string Aparado(plat::db::Query& q, const char* nome) { return plat::Trim(Campo(q, nome)); }
+double Numero(plat::db::Query& q, const char* nome) {
+    auto& f = q.FieldByName(nome);
+    return f.IsNull() ? 0 : f.AsFloat();
+}
+int Inteiro(plat::db::Query& q, const char* nome) {
+    auto& f = q.FieldByName(nome);
+    if (f.IsNull()) return 0;
+    // Flag columns are numbers in some databases and text in others; a text that is no number is 0.
+    try {
+        return f.AsInteger();
+    } catch (const std::exception&) {
+        return plat::StrToIntDef(plat::Trim(f.AsString()), 0);
+    }
+}
+double Divide(double a, double b) { return b == 0 ? 0 : a / b; }
+bool HojeAPartirDe(TDateTime data) { return plat::Date() >= plat::DateOf(data); }
+double Arredonda3(double valor) {
+    // Rounded on the 15-digit text, as the mask formatter does: 1.2345 gives 1.235.
+    return std::strtod(TClassGerarXmlNfe::FormataDecimal(3, valor).c_str(), nullptr);
+}
+
+namespace {
+
+std::string Texto(plat::db::Connection& conexao, const std::string& sql, const std::string& parametro = {},
+                  const std::string& valor = {}) {
+    plat::db::Query q(conexao);
+    q.SetSQL(sql);
+    if (!parametro.empty()) q.ParamByName(parametro).AsString(valor);
+    q.Open();
+    return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
+}
+
+} // namespace
+
+TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string& codEmpresa,
+                               const std::string& codOper) {
+    TParametrosItens p;
+    auto& bo = TParametrosBO::getInstancia(&conexao);
+    TSessao& sessao = TSessao::getInstancia();
+    TFiliais& filial = sessao.getFilialLogada();
+    p.CodEmpresa = codEmpresa;
+    p.FilialLogada = filial.Codempresa;
+    p.UFFilial = plat::Trim(filial.Estado);
+    p.UsarIPI = plat::Trim(filial.Usaripi);
+    p.RegimeFilial = plat::Trim(filial.Regimetributario);
+    if (TParanfe* nfe = bo.getParanfe(p.FilialLogada)) {
+        p.VersaoLayout = plat::Trim(nfe->Versaolayout);
+        p.CodRegTribut = plat::Trim(nfe->Codregtribut);
+        p.AliqCredito = nfe->Aliqcredito;
+    }
+    if (TParanfe* nfe = bo.getParanfe(codEmpresa)) p.Imreffabricante = plat::Trim(nfe->Imreffabricante) == "S";
+    if (TParanfce* nfce = bo.getParanfce(p.FilialLogada)) p.VersaoLayoutNFCe = plat::Trim(nfce->GetVersaolayout());
+    p.ImpDecimaisIPI = TClassGerarXmlNfe::ImprimeDecimaisIPI(conexao);
+    p.TipoReferencia = TClassGerarXmlNfe::RetornaTipoReferencia(conexao);
+    p.SistemaNFCe = sessao.getCodigoSistema() == kSistemaNFCe;
+    p.MvaProdutoReducao = Texto(conexao, "Select USARMVACADPRODREDUCAOBASE From ParaFat ") == "S";
+    p.STSaida = Texto(conexao, "Select ParaCad.SubsTribSaida From ParaCad ") == "S";
+    p.BaseReduzidaOperacao = Texto(conexao, "Select CdOperc.ICMSBASEREDUZIDA From CdOperc Where CodOper = :PCodOper",
+                                   "PCodOper", codOper) == "S";
+    p.STPorUF = Texto(conexao, "SELECT USASTNASAIDAPORUF FROM PARANF") == "S";
+    p.DevolucaoCompra = TClassGerarXmlNfe::OperacaoDevolucaoCompra(conexao, codOper);
+    p.DevolucaoVenda = TClassGerarXmlNfe::OperacaoDevolucaoVenda(conexao, codOper);
+    p.Produto3Descricoes = Texto(conexao, "SELECT FIRST 1 PRODUTO3DESCRICOES FROM PARANF");
+    {
+        plat::db::Query q(conexao);
+        q.SetSQL("SELECT CONCATENAR_PRODUTO_GRADE, UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM ");
+        q.Open();
+        if (!q.Eof()) {
+            p.ModoGrade = q.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
+            p.UtilizaQuantidadeAdicional = Inteiro(q, "UTILIZA_QUANTIDADE_ADICIONAL");
+        }
+    }
+    auto emp = [&](const std::string& empresa, const char* chave) {
+        return TParaDivEmp::GetCampoInteger(bo.getParaDivEmp(empresa, chave)) == 1;
+    };
+    p.EnviarSemGTIN = emp(codEmpresa, "ENVIARSEMGTIN");
+    p.EnviarSemGTINComplemento = emp(codEmpresa, "ENVIARSEMGTINCOMPLEMENTO");
+    p.EnviarSemCBenefComplemento = emp(codEmpresa, "ENVIARSEMCBENEFCOMPLEMENTO");
+    p.UsaEXTIPI = emp(codEmpresa, "USAEXTIPI");
+    p.STRetidoNFe = emp(p.FilialLogada, p.SistemaNFCe ? "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE"
+                                                      : "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE");
+    p.ICMSEfetivo = emp(p.FilialLogada, "ENVIAR_ICMSEFETIVO");
+    p.TagsFCPSTRetido = TParaDiv::GetCampoInteger(bo.getParaDiv("GERATAGSICMSSTFCPRETIDO")) != 0;
+    p.NT2018 = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("NOTATECNICA_2018.005_1.10")));
+    p.NTLotes = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("DATA_NT_1.5")));
+    p.NTIsencaoAnvisa = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("DATA_NT_2018.005_1.0"))) || p.NT2018;
+    if (p.SistemaNFCe)
+        p.NTIsencaoAnvisa = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("NOTATECNICA_2018.005_1.10_NFCE")));
+    p.EmiteNFVeiculo = TParaDiv::GetCampoInteger(bo.getParaDiv("EMITENFVEICULO")) == 1;
+    p.GruposVeiculo = TParaDiv::GetCampoString(bo.getParaDiv("EMITENFVEICULOGRUPO"));
+    p.UFDifalSimples = TParaDiv::GetCampoString(bo.getParaDiv("UF_GERARDIFALSIMPLESNACIONAL"));
+    {
+        plat::db::Query q(conexao);
+        q.SetSQL("SELECT USAPOSTO, GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PCODEMPRESA");
+        q.ParamByName("PCODEMPRESA").AsString(p.FilialLogada);
+        q.Open();
+        p.TemParamecf = !q.Eof();
+        if (p.TemParamecf) {
+            p.UsaPosto = Aparado(q, "USAPOSTO") == "S";
+            p.GrupoCombustivel = Campo(q, "GRUPOCOMBUSTIVEL");
+        }
+    }
+    p.AliquotaICMSFilial = TClassGerarXmlNfe::RetornaAliquotaICMSFilial(conexao, p.UFFilial);
+    return p;
+}
+
+} // namespace nfeitens
+
+using namespace nfeitens;
+using plat::db::Query;
+using G = TClassGerarXmlNfe;
+
+namespace {
+
+// The product row of an item and the lookups of the product group, prepared once per document.
+struct TConsultasProd {
+    explicit TConsultasProd(plat::db::Connection& c)
+        : produto(c), livre(c), nfepedi(c), grade(c), gradeCompleta(c) {
+        produto.SetSQL(
+            "SELECT PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.DESCRICAO3, PRODUTO.TIPOPROD, PRODUTO.CODCLASFIS, "
+            "CLASFISC.CODIGONCM, PRODUTO.GRADE, PRODUTO.CONTROLELOTE, PRODUTO.CONTROLESERIE, PRODUTO.REFERENCIA, "
+            "PRODUTO.REFFABRICANTE, PRODUTO.CODPROD, PRODUTO.TIPOLISTA, PRODUTODETALHE.PRECOMAXVENDA, PRODUTO.CODCEST, "
+            "PRODUTO.PERCGLPDERIVADO, PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
+            "PRODUTO.UNIDADESAIDA, CASE WHEN PRODUTO.ESCALARELEVANTE = 1 THEN 'S' ELSE 'N' END AS ESCALARELEVANTE, "
+            "PRODUTO.ENVIARGTIN, CADFABR.CGCCPF, PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL, "
+            "COALESCE(PRODUTODETALHE.VLRPAUTAFISCAL, 0) AS VLRPAUTAFISCAL "
+            "FROM PRODUTO LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = PRODUTO.CODPROD "
+            "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
+            "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC "
+            "WHERE PRODUTO.CODPROD = :PCodProd");
+        livre.SetSQL("SELECT DESCLIVRE, LINHA1 FROM PRDNCAD WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = "
+                     ":PTipoPedido AND CODPEDIDO = :PCodPedido AND CODPROD = :PCodProd AND ID_ITEM = :PID_ITEM");
+        nfepedi.SetSQL("SELECT * FROM NFEPEDI WHERE CODEMPRESA = :pCODEMPRESA AND SERIE = :pSERIE AND NUMNF = :pNUMNF");
+        grade.SetSQL(
+            "SELECT CASE WHEN :PProdGrade = '3' THEN COALESCE(SG1.DESCSUBGRADE, '') || ' - ' || "
+            "COALESCE(SG2.DESCSUBGRADE, '') ELSE GRADE.DESCRICAO END AS DESCGRADE, GRADE.DESCGRADECOMPLETA "
+            "FROM PRODGRADE LEFT JOIN GRADE ON GRADE.CODGRADE = PRODGRADE.CODGRADE "
+            "LEFT JOIN SUBGRADE SG1 ON SG1.CODSUBGRADE = SUBSTRING(PRODGRADE.CODGRADE FROM 1 FOR 2) AND "
+            "SG1.TIPODIVISAO = 1 "
+            "LEFT JOIN SUBGRADE SG2 ON SG2.CODSUBGRADE = SUBSTRING(PRODGRADE.CODGRADE FROM 3 FOR 2) AND "
+            "SG2.TIPODIVISAO = 2 "
+            "WHERE PRODGRADE.CODGRADE = :PCodGrade AND PRODGRADE.CODPROD = :PCodProd");
+        gradeCompleta.SetSQL(
+            "SELECT FIRST 1 COALESCE(SG1.DESCSUBGRADECOMPLETA, '') || ' ' || COALESCE(SG2.DESCSUBGRADECOMPLETA, '') "
+            "AS DESCCOMPLETA FROM RDB$DATABASE "
+            "LEFT JOIN SUBGRADE SG1 ON SG1.CODSUBGRADE = SUBSTRING(CAST(:PCODGRADE AS VARCHAR(4)) FROM 1 FOR 2) "
+            "LEFT JOIN SUBGRADE SG2 ON SG2.CODSUBGRADE = SUBSTRING(CAST(:PCODGRADE AS VARCHAR(4)) FROM 3 FOR 2)");
+    }
+    Query produto, livre, nfepedi, grade, gradeCompleta;
+};
+
+// What the product group hands back to the loop.
+struct TResultadoProd {
+    double vProd = 0;
+    double quantidade = 0;
+    double preco = 0;
+    std::string sobra;  // description overflow and vehicle text: the start of infAdProd
+};
+
+// The per-document state of the product group.
+struct TEstadoDoc {
+    double descontoBruto = 0;
+    bool totalServicosSomado = false;
+    int contador = 1;
+    int quantidadeItens = 0;
+    bool truncar = false;
+};
+
+bool Valida(const std::string& g) { return TFuncoes::validaGTIN(g) && TFuncoes::validaPrefixoGTIN(g); }
+
+// The 120-character cut of the description: xProd and the overflow.
+void CortaDescricao(std::string& d, std::string& sobra) {
+    sobra.clear();
+    if (d.size() > 120 && d[120] == ' ' && !plat::Trim(d.substr(121, 100)).empty()) d[120] = '_';
+    if (d.size() > 120) {
+        std::size_t p = d.rfind(' ', 119);
+        const std::size_t corte = p == std::string::npos ? 120 : p + 1;
+        sobra = plat::Trim(d.substr(corte));
+        d = plat::Trim(d.substr(0, p == std::string::npos ? 120 : p));
+    }
+}
+
+std::string SemQuebras(const std::string& t) {
+    std::string r;
+    for (char c : t) {
+        if (c == '\r') r += ' ';
+        else if (c != '\n') r += c;
+    }
+    return plat::Trim(r);
+}
+
+TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParametrosItens& par, TDocumentoNFe* doc,
+                  TConsultasProd& c, TEstadoDoc& est, const TInfoImportacaoNFE* importacao, bool exportacao,
+                  const std::string& numComplementada, const std::string& regime, bool referenciaComoCodigo,
+                  bool detalheGrade, bool gradeCompletaFlag, Query& cab, Query& itens, TTotaisItensNFe& totais,
+                  TResultadoProd& r) {
+    const std::string codProd = Campo(itens, "CODPROD");
+    const int idItem = Inteiro(itens, "ID_ITEM");
+    const std::string tipoPedido = Campo(cab, "TIPOPEDIDO"), codPedido = Campo(cab, "CODPEDIDO");
+    const std::string codEmpresaCab = Campo(cab, "CODEMPRESA");
+    c.produto.Close();
+    c.produto.ParamByName("PCodProd").AsString(codProd);
+    c.produto.Open();
+    Query& p = c.produto;
+    const bool servico = Campo(p, "TIPOPROD") == "S";
+
+    // 1-2 free description
+    bool achouLivre = false;
+    std::string d;
+    auto buscaLivre = [&](const std::string& empresa, const std::string& tipo, const std::string& pedido) {
+        c.livre.Close();
+        c.livre.ParamByName("PCodEmpresa").AsString(empresa);
+        c.livre.ParamByName("PTipoPedido").AsString(tipo);
+        c.livre.ParamByName("PCodPedido").AsString(pedido);
+        c.livre.ParamByName("PCodProd").AsString(codProd);
+        c.livre.ParamByName("PID_ITEM").AsInteger(idItem);
+        c.livre.Open();
+        if (c.livre.Eof()) return false;
+        d = plat::Trim(SubstituiTexto(Campo(c.livre, "DESCLIVRE"), "\r\n", " "));
+        return true;
+    };
+    if (!tipoPedido.empty() || !codPedido.empty()) {
+        achouLivre = buscaLivre(codEmpresaCab, tipoPedido, codPedido);
+    } else {
+        c.nfepedi.Close();
+        c.nfepedi.ParamByName("pCODEMPRESA").AsString(codEmpresaCab);
+        c.nfepedi.ParamByName("pSERIE").AsString(Campo(cab, "SERIE"));
+        c.nfepedi.ParamByName("pNUMNF").AsString(Campo(cab, "NUMNF"));
+        c.nfepedi.Open();
+        if (!c.nfepedi.Eof() && !est.totalServicosSomado) {
+            est.totalServicosSomado = true;
+            ctx.TotalServicosPedido += G::RetornaTotalServicosPedido(conexao, Campo(c.nfepedi, "CODPEDIDO"),
+                                                                     Campo(c.nfepedi, "CODEMPRESA"));
+        }
+        for (; !c.nfepedi.Eof() && !achouLivre; c.nfepedi.Next())
+            achouLivre = buscaLivre(Campo(c.nfepedi, "CODEMPRESA"), "51", Campo(c.nfepedi, "CODPEDIDO"));
+    }
+    // 3
+    if (d.empty() && plat::Trim(par.Produto3Descricoes) == "S")
+        d = plat::Trim(Campo(p, "DESCRICAO") + " " + Campo(p, "DESCRICAO2") + " " + Campo(p, "DESCRICAO3"));
+    if (d.empty()) d = Campo(p, "DESCRICAO");
+    // 4 serial numbers
+    if (!achouLivre && Aparado(p, "CONTROLESERIE") == "S") {
+        std::string s = G::RetornaNumerosSerie(conexao, codEmpresaCab, tipoPedido, idItem, codProd, codPedido);
+        const std::string pedImp = Campo(cab, "CODPEDIDOIMPORTADO");
+        if (s.empty() && !pedImp.empty())
+            s = G::RetornaNumerosSerie(conexao, Campo(cab, "CODEMPRESAIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"),
+                                       idItem, codProd, pedImp);
+        if (s.empty() && !pedImp.empty()) {
+            const int itemImp = G::RetornaItemPedidoImportado(conexao, codEmpresaCab, Campo(cab, "TIPOPEDIDOIMPORTADO"),
+                                                              idItem, codProd, pedImp);
+            s = G::RetornaNumerosSerie(conexao, Campo(cab, "CODEMPRESAIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"),
+                                       itemImp, codProd, pedImp);
+        }
+        if (!plat::Trim(s).empty()) d += " No.Serie(s) - " + s;
+    }
+    // 5 grid text
+    const std::string modo = par.ModoGrade;
+    const bool modoAcima0 = modo > "0", modoZero = modo == "0" || modo.empty(), modoAbaixo1 = modo < "1";
+    const std::string codGrade = Campo(itens, "CODGRADE");
+    if (detalheGrade || modoAcima0) {
+        if (Campo(p, "GRADE") != "0" && codGrade != "0000") {
+            c.grade.Close();
+            c.grade.ParamByName("PProdGrade").AsString(Campo(p, "GRADE"));
+            c.grade.ParamByName("PCodGrade").AsString(codGrade);
+            c.grade.ParamByName("PCodProd").AsString(codProd);
+            c.grade.Open();
+            const std::string desc = c.grade.Eof() ? std::string() : Campo(c.grade, "DESCGRADE");
+            d = plat::Trim(d + (modoAcima0 ? " - " : " ") + desc);
+            if (modoAbaixo1 && gradeCompletaFlag) {
+                const std::string completa = c.grade.Eof() ? std::string() : Aparado(c.grade, "DESCGRADECOMPLETA");
+                if (!completa.empty()) d = completa;
+                c.gradeCompleta.Close();
+                c.gradeCompleta.ParamByName("PCODGRADE").AsString(codGrade);
+                c.gradeCompleta.Open();
+                const std::string dc = c.gradeCompleta.Eof() ? std::string() : Aparado(c.gradeCompleta, "DESCCOMPLETA");
+                if (!dc.empty()) d = dc;
+            }
+        }
+    }
+    // 6
+    std::string codigoGrade;
+    if (modoAcima0 && !codProd.empty() && !codGrade.empty()) codigoGrade = G::ConcatenaProdutoGrade(codProd, codGrade);
+    // 7
+    d = SemQuebras(G::RemoverCaracteresEspeciais(d));
+
+    TNoNFe* prod = G::CriarElemento(doc, "prod");
+    // 8 cProd
+    std::string cProd;
+    const std::string referencia = Campo(p, "REFERENCIA");
+    if (referenciaComoCodigo && modo == "0")
+        cProd = !plat::Trim(referencia).empty() ? referencia.substr(0, 20) : !codigoGrade.empty() ? codigoGrade : codProd;
+    else
+        cProd = !codigoGrade.empty() ? codigoGrade : codProd;
+    G::AdicionarElemento(doc, prod, "cProd", cProd);
+    // 9 cEAN
+    const std::string unidadeItem = Aparado(itens, "UNIDADESAIDA");
+    const bool unidadeDifere = Aparado(p, "UNIDADESAIDA") != unidadeItem;
+    std::string ref = referencia, barra;
+    switch (par.TipoReferencia) {
+        case 1: ref = Campo(p, "REFFABRICANTE"); break;
+        case 2: TClassProdutoDAO::codigoBarraGrade(conexao, Campo(p, "CODPROD"), ref, codGrade); break;
+        case 3:
+            ref = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "CODPROD"), unidadeItem);
+            if (plat::Trim(ref).empty()) ref = referencia;
+            break;
+        default: break;
+    }
+    ref = plat::Trim(ref);
+    if (unidadeDifere) {
+        barra = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "CODPROD"), unidadeItem);
+        if (barra.empty()) barra = ref;
+    }
+    if (servico) ref.clear(), barra.clear();
+    const std::string gtin = unidadeDifere ? barra : ref;
+    const bool gtinValido = Valida(gtin);
+    const bool enviaGtin = Inteiro(p, "ENVIARGTIN") == 1;
+    const std::string semGtin = par.VersaoLayout == "4.00" && par.EnviarSemGTIN ? "SEM GTIN" : "";
+    G::AdicionarElemento(doc, prod, "cEAN", gtinValido && enviaGtin ? gtin : semGtin);
+    // 10 xProd
+    CortaDescricao(d, r.sobra);
+    G::AdicionarElemento(doc, prod, "xProd", d);
+    // 11 NCM
+    std::string ncm;
+    bool regraFinal = servico;
+    if (!servico) {
+        ncm = Campo(p, "CODIGONCM");
+        if (!numComplementada.empty()) {
+            Query fin(conexao);
+            std::string finalidade;
+            G::RetornaFinalidadeNFe(fin, Campo(cab, "CODOPER"), finalidade, numComplementada, &ctx);
+            if (finalidade != "4") regraFinal = true;
+        }
+    }
+    if (regraFinal) {
+        const bool importComp = Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
+        ncm = ctx.Operacao.NotaComplementoValor == 1 || importComp ? Campo(p, "CODIGONCM") : "00";
+    }
+    G::AdicionarElemento(doc, prod, "NCM", ncm);
+    // 12 CEST
+    const std::string codCsosn = Campo(itens, "CODCSOSN"), codTribut = Campo(itens, "CODTRIBUT");
+    if (!plat::Trim(Campo(p, "CODCEST")).empty() &&
+        TributacaoComST(codCsosn.size() >= 4 ? codCsosn.substr(1, 3) : codCsosn,
+                        codTribut.size() >= 3 ? codTribut.substr(1, 2) : codTribut, regime == "1")) {
+        G::AdicionarElemento(doc, prod, "CEST", Campo(p, "CODCEST"));
+        if (par.VersaoLayout == "4.00") {
+            const std::string escala = Campo(p, "ESCALARELEVANTE");
+            G::AdicionarElemento(doc, prod, "indEscala", escala);
+            if (escala == "N") {
+                std::string cnpj;
+                for (char ch : Campo(p, "CGCCPF"))
+                    if (ch != '.' && ch != '/' && ch != '-') cnpj += ch;
+                G::AdicionarElemento(doc, prod, "CNPJFab", cnpj);
+            }
+        }
+    }
+    // 13-15
+    const std::string beneficio = Aparado(itens, "CODIGOBENEFICIO");
+    if (!beneficio.empty()) G::AdicionarElemento(doc, prod, "cBenef", beneficio);
+    const std::string extipi = Aparado(itens, "CODIGOEXTIPI");
+    if (!extipi.empty() && par.UsaEXTIPI) G::AdicionarElemento(doc, prod, "EXTIPI", StrZero(extipi, 2));
+    G::AdicionarElemento(doc, prod, "CFOP", Campo(itens, "CFOP"));
+    // 16 values
+    double q = ArredondaValor(4, Numero(itens, "QTDE"));
+    double pr = ArredondaValor(10, Numero(itens, "PRECOUNIT"));
+    const double v = est.truncar ? G::TruncaDecimal(2, q * pr) : Arredonda(2, q * pr);
+    if (!servico && !(Numero(itens, "ALIQISS") > 0)) totais.ValorProdutos += ArredondaValor(2, v);
+    r.vProd = v;
+    r.quantidade = q;
+    r.preco = pr;
+    // 17
+    G::AdicionarElemento(doc, prod, "uCom", unidadeItem);
+    G::AdicionarElemento(doc, prod, "qCom", ctx.Operacao.NotaComplementoValor == 1 ? "0.0000" : G::FormataDecimal(4, q));
+    G::AdicionarElemento(doc, prod, "vUnCom", G::FormataDecimal(10, pr));
+    G::AdicionarElemento(doc, prod, "vProd", G::FormataDecimal(2, v));
+    // 18 LPG counts by weight
+    if (Aparado(itens, "CODPRODANP") == "210203001") {
+        const double peso = Numero(itens, "PESO");
+        q = q * peso;
+        pr = Divide(pr, peso);
+    }
+    // 19 cEANTrib
+    G::AdicionarElemento(doc, prod, "cEANTrib", gtinValido && Valida(ref) && enviaGtin ? ref : semGtin);
+    // 20 uTrib
+    std::string uTrib;
+    G::RetornaUnidadeTributavelANP(conexao, Aparado(itens, "CODPRODANP"), uTrib);
+    if (uTrib.empty()) uTrib = Aparado(p, "UNIDADESAIDA");
+    G::AdicionarElemento(doc, prod, "uTrib", uTrib);
+    // 21 qTrib, vUnTrib
+    double qTrib = q, vUnTrib = pr;
+    if (unidadeDifere) {
+        if (auto u = TUnidadeBO::getInstancia().buscarUnidade(unidadeItem)) {
+            qTrib = u->Fatorconversao * q;
+            vUnTrib = Divide(pr, u->Fatorconversao);
+        }
+    }
+    G::AdicionarElemento(doc, prod, "qTrib", G::FormataDecimal(4, qTrib));
+    const bool importComp = Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
+    G::AdicionarElemento(doc, prod, "vUnTrib", importComp ? "0.0000000000" : G::FormataDecimal(10, vUnTrib));
+    // 22
+    G::AdicionarElemento(doc, prod, "vFrete", G::FormataDecimal(2, Numero(itens, "VLRRATEIOFRETE")), false);
+    G::AdicionarElemento(doc, prod, "vSeg", G::FormataDecimal(2, Numero(itens, "VLRRATEIOSEGURO")), false);
+    // 23 vDesc with the last item's remainder
+    const double bruto = Numero(itens, "TOTDESCITEM");
+    double desc = Arredonda(2, bruto);
+    est.descontoBruto += bruto;
+    totais.Desconto += desc;
+    if (est.contador == est.quantidadeItens && std::fabs(Arredonda(2, est.descontoBruto) - totais.Desconto) > 0.001) {
+        double novo = Arredonda(2, desc + est.descontoBruto - totais.Desconto);
+        if (novo < -0.001) novo = 0;
+        totais.Desconto = totais.Desconto - desc + novo;
+        desc = novo;
+    }
+    G::AdicionarElemento(doc, prod, "vDesc", G::FormataDecimal(2, desc), false);
+    // 24-25
+    if (!servico)
+        G::AdicionarElemento(doc, prod, "vOutro", G::FormataDecimal(2, Numero(itens, "VLRRATEIOODESPESAS")), false);
+    G::AdicionarElemento(doc, prod, "indTot", servico ? "0" : "1");
+    // 26-27
+    if (importacao) G::GerarDI(doc, prod, importComp, importComp ? std::string() : codProd, *importacao);
+    if (exportacao)
+        G::GerarDetExport(conexao, doc, prod, codEmpresaCab, Campo(cab, "NUMNF"), Campo(cab, "SERIE"), codProd);
+    // 28
+    G::AdicionarElemento(doc, prod, "xPed", Campo(cab, "PEDIDOCOMPRA"), false);
+    const double linha = Numero(itens, "LINHAPEDIDOCOMPRA");
+    G::AdicionarElemento(doc, prod, "nItemPed", linha > 0 ? std::to_string(static_cast<long long>(linha)) : "", false);
+    G::AdicionarElemento(doc, prod, "nFCI", Campo(itens, "CODIGOFCI"));
+    // 29 vehicle
+    const std::string tpOper = Campo(cab, "TPOPERACAO");
+    if ((tpOper == "2" || tpOper == "3") && par.EmiteNFVeiculo && !Aparado(itens, "CODGRUPO").empty() &&
+        plat::Pos(Aparado(itens, "CODGRUPO"), par.GruposVeiculo) > 0) {
+        std::string textoVeiculo;
+        G::GerarVeicProd(conexao, doc, prod, textoVeiculo, idItem, codGrade, codProd, codPedido, tipoPedido,
+                         codEmpresaCab);
+        r.sobra += textoVeiculo;
+    }
+    return prod;
+}
+
+// infAdProd of an item row.
+void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, TDocumentoNFe* doc, TNoNFe* det,
+                    Query& cab, Query& itens, Query& produto, const std::string& sobra) {
+    std::string t = sobra;
+    const int lista = plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0);
+    if (lista == 1) t += " Lista: Positiva";
+    else if (lista == 2) t += " Lista: Negativa";
+    else if (lista == 3) t += " Lista: Neutra";
+    const std::string codPedido = Campo(cab, "CODPEDIDO"), tipoPedido = Campo(cab, "TIPOPEDIDO");
+    const std::string codProd = Campo(itens, "CODPROD");
+    if (codPedido.empty() && tipoPedido.empty())
+        t += G::RetornaTextoLotes(conexao, Campo(cab, "CODEMPRESA"), codProd, Campo(cab, "SERIE"), Campo(cab, "NUMNF"));
+    if (par.Imreffabricante && !Campo(produto, "REFFABRICANTE").empty() && par.ModoGrade == "0")
+        t += "\\\\R.Fab.:" + Campo(produto, "REFFABRICANTE");
+    if (par.VersaoLayout == "4.00") {
+        auto f = [](double v) { return plat::FormatFloat("###,##0.00", v); };
+        if (Numero(itens, "VLRICMS") > 0 && Numero(itens, "ALIQFCP") > 0 && Numero(itens, "VALORFCP") > 0)
+            t += " B.C.FECP: R$" + f(Numero(itens, "VLRBASEICMS")) + "; Alq.FECP: " + f(Numero(itens, "ALIQFCP")) +
+                 "; Vlr.FECP: R$" + f(Numero(itens, "VALORFCP"));
+        if (Numero(itens, "VLRICMSST") > 0 && Numero(itens, "ALIQFCPST") > 0)
+            t += " B.C.FECP-ST: R$" + f(Numero(itens, "BASEFCPST")) + "; Alq.FECP-ST: " + f(Numero(itens, "ALIQFCPST")) +
+                 "; Vlr.FECP-ST: R$" + f(Numero(itens, "VALORFCPST"));
+        else
+            t += G::RetornaTextoFCPPedido(conexao, Campo(cab, "CODEMPRESA"), false, Inteiro(itens, "ID_ITEM"),
+                                          Campo(cab, "CODOPER"), codProd, tipoPedido, codPedido);
+    }
+    const std::string diferimento = G::RetornaTextoDiferimento(conexao, Campo(cab, "CODEMPRESA"), codProd,
+                                                               Campo(cab, "NUMNF"), Campo(cab, "SERIE"), codPedido,
+                                                               tipoPedido);
+    if (!diferimento.empty()) t += (t.empty() ? "" : "; ") + diferimento;
+    t = plat::Trim(t);
+    if (par.UtilizaQuantidadeAdicional > 0 && Inteiro(produto, "SOLICITA_QUANTIDADE_ADICIONAL") == 1 &&
+        Numero(itens, "QUANTIDADE_ADICIONAL") > 0)
+        t += "Qtde/Adic: " + G::FormataDecimal(2, Numero(itens, "QUANTIDADE_ADICIONAL"));
+    if (!plat::Trim(t).empty()) {
+        t = plat::Trim(t.substr(0, 500));
+        if (t != "/") G::AdicionarElemento(doc, det, "infAdProd", t);
+    }
+}
+
+} // namespace
+
+// Defined with the document-level items.
+void GerarItensDocumento(plat::db::Connection& conexao, TContextoNFe& ctx, const TParametrosItens& par,
+                         TDocumentoNFe* doc, std::string& erro, const std::string& numComplementada,
+                         const std::string& regime, const std::string& codigoAjuste, int tipo, TTotaisItensNFe& totais,
+                         Query& itens, Query& cab, TNoNFe* infNFe, int& contador);
+
+std::string TClassGerarXmlNfe::SQLItensNFe() {
+    return "SELECT NFSAIDI.*, NFSAIDI.QUANTIDADE AS QTDE, PRODUTO.DESCRICAO, PRODUTO.REFERENCIA, PRODUTO.TIPOPROD, "
+           "PRODUTO.CODGRUPO, PRODUTO.SUBSTRIB, PRODUTO.CODPRODANP, PRODUTO.CODIGOEXTIPI, PRODUTO.PERCGLPDERIVADO, "
+           "PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
+           "COALESCE(PRODUTO.CODREGISTROANVISA, '0') AS CODREGISTROANVISA, "
+           "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
+           "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, PRODUTODETALHE.PRECOMAXVENDA, "
+           "PRODUTOANP.DESCRICAO AS DESCPRODANP "
+           "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
+           "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
+           "JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDI.CODEMPRESA "
+           "LEFT JOIN ESTADOS ON ESTADOS.ESTADO = FILIAIS.ESTADO "
+           "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP ";
+}
+
+int TClassGerarXmlNfe::ContaItens(Query& itens) {
+    // The rows are read again from the first: the dataset is forward-only.
+    int n = 0;
+    itens.Close();
+    itens.Open();
+    for (; !itens.Eof(); itens.Next()) ++n;
+    itens.Close();
+    itens.Open();
+    return n;
+}
+
+bool TClassGerarXmlNfe::NaoGeraPISCOFINS(plat::db::Connection& conexao, const std::string& codOper) {
+    Query q(conexao);
+    q.SetSQL("SELECT NAOGERAPISCOFINS FROM CDOPERC WHERE CODOPER = :PCodOper");
+    q.ParamByName("PCodOper").AsString(codOper);
+    q.Open();
+    return !q.Eof() && Inteiro(q, "NAOGERAPISCOFINS") == 1;
+}
+
+bool TClassGerarXmlNfe::IncideMPDoBem(plat::db::Connection& conexao, const std::string& codProd) {
+    Query q(conexao);
+    q.SetSQL("SELECT INCIDEMPDOBEM FROM PRODUTODETALHE WHERE CODPROD = :pCodProd");
+    q.ParamByName("pCodProd").AsString(codProd);
+    q.Open();
+    return !q.Eof() && Inteiro(q, "INCIDEMPDOBEM") == 1;
+}
+
+void TClassGerarXmlNfe::BuscarPercentuaisPISCofins(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                   std::string& erro, double& cofins, double& pis,
+                                                   const std::string& tpNF) {
+    try {
+        Query q(conexao);
+        q.SetSQL("Select PercPis, PercCofins, PercPisEnt, PercCofinsEnt From ParamSped Where CodEmpresa = :PCodEmpresa");
+        q.ParamByName("PCodEmpresa").AsString(codEmpresa);
+        q.Open();
+        cofins = pis = 0;
+        if (q.Eof()) return;
+        pis = Numero(q, tpNF == "1" ? "PercPis" : "PercPisEnt");
+        cofins = Numero(q, tpNF == "1" ? "PercCofins" : "PercCofinsEnt");
+    } catch (const std::exception& e) {
+        erro = std::string("Erro ao obter percentual PIS/Cofins. Motivo: ") + e.what();
+    }
+}
+
+std::string TClassGerarXmlNfe::RetornaParamSped(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                const std::string& coluna) {
+    // The column name goes into the statement: only an identifier is accepted.
+    bool valido = !coluna.empty();
+    for (char ch : coluna)
+        valido = valido && ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_');
+    if (!valido) throw plat::Exception("Coluna inválida em ParamSped: " + coluna);
+    Query q(conexao);
+    q.SetSQL("Select " + coluna + " From ParamSped Where CodEmpresa = :PCodEmpresa");
+    q.ParamByName("PCodEmpresa").AsString(codEmpresa);
+    q.Open();
+    return q.Eof() ? std::string() : q.Fields(0).AsString();
+}
+
+int TClassGerarXmlNfe::RegimeTributarioFilial(plat::db::Connection& conexao, const std::string& codEmpresa) {
+    Query q(conexao);
+    q.SetSQL("SELECT REGIMETRIBUTARIO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    const std::string r = q.Eof() ? std::string() : Aparado(q, "REGIMETRIBUTARIO");
+    return r == "S" ? 1 : r == "P" ? 2 : r == "R" ? 3 : 0;
+}
+
+std::string TClassGerarXmlNfe::RetornaRegimeTributario(plat::db::Connection& conexao, const std::string& codEmpresa) {
+    const int regime = RegimeTributarioFilial(conexao, codEmpresa);
+    TParanfe* nfe = TParametrosBO::getInstancia(&conexao).getParanfe(TSessao::getInstancia().getFilialLogada().Codempresa);
+    const std::string cod = nfe ? plat::Trim(nfe->Codregtribut) : std::string();
+    if (regime == 1) return cod == "2" ? "2" : "1";
+    if (regime == 2 || regime == 3) return "3";
+    Query q(conexao);
+    q.SetSQL("SELECT CODREGTRIBUT FROM PARANFE WHERE CODEMPRESA = :PCODEMPRESA");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    return q.Eof() ? std::string() : Aparado(q, "CODREGTRIBUT");
+}
+
+bool TClassGerarXmlNfe::TruncarValorItem(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                         const std::string& serie, const std::string& numNF) {
+    Query q(conexao);
+    q.SetSQL("SELECT FIRST 1 ENCERRA.TRUNCARRED FROM NFEPEDI JOIN ENCERRA ON ENCERRA.PDV = '00' || "
+             "SUBSTRING(NFEPEDI.CODPEDIDO FROM 1 FOR 2) AND ENCERRA.CUPOM = SUBSTRING(NFEPEDI.CODPEDIDO FROM 3 FOR 6) "
+             "WHERE NFEPEDI.CODEMPRESA = :pCodEmpresa AND NFEPEDI.NUMNF = :pNumNf AND NFEPEDI.SERIE = :pSerie "
+             "ORDER BY ENCERRA.TRUNCARRED DESC");
+    q.ParamByName("pCodEmpresa").AsString(codEmpresa);
+    q.ParamByName("pNumNf").AsString(numNF);
+    q.ParamByName("pSerie").AsString(serie);
+    q.Open();
+    if (!q.Eof()) return Aparado(q, "TRUNCARRED") == "T";
+    q.Close();
+    q.SetSQL("SELECT PEDIDOC.TRUNCAVALOR FROM NFSAIDC JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
+             "PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "
+             "WHERE NFSAIDC.NUMNF = :NUMNF AND NFSAIDC.CODEMPRESA = :CODEMPRESA AND NFSAIDC.SERIE = :SERIE");
+    q.ParamByName("NUMNF").AsString(numNF);
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("SERIE").AsString(serie);
+    q.Open();
+    return !q.Eof() && Inteiro(q, "TRUNCAVALOR") == 1;
+}
+
+int TClassGerarXmlNfe::RetornaTipoReferencia(plat::db::Connection& conexao) {
+    Query q(conexao);
+    q.SetSQL("SELECT USARREFFABRICANTE, USARREFGRADE, USARREFUNIDADE FROM PARANFE WHERE CODEMPRESA = :PCODEMPRESA");
+    q.ParamByName("PCODEMPRESA").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
+    q.Open();
+    if (q.Eof()) return 0;
+    if (Aparado(q, "USARREFFABRICANTE") == "S") return 1;
+    if (Aparado(q, "USARREFGRADE") == "S") return 2;
+    if (Inteiro(q, "USARREFUNIDADE") == 1) return 3;
+    return 0;
+}
+
+std::string TClassGerarXmlNfe::RetornaCodigoBarraUnidade(plat::db::Connection& conexao, const std::string& codProd,
+                                                         const std::string& unidade) {
+    try {
+        Query q(conexao);
+        q.SetSQL("SELECT CODBARRA FROM PRODUNID WHERE CODPROD = :PCODPROD AND UNIDADE = :PUNIDADE");
+        q.ParamByName("PCODPROD").AsString(codProd);
+        q.ParamByName("PUNIDADE").AsString(unidade);
+        q.Open();
+        return q.Eof() ? std::string() : Aparado(q, "CODBARRA");
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Houve um erro ao consultar o código de barra do produto.\r") + e.what());
+    }
+}
+
+std::string TClassGerarXmlNfe::RetornaNumerosSerie(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                   const std::string& tipoPedido, int idItem,
+                                                   const std::string& codProd, const std::string& codPedido) {
+    if (codEmpresa.empty() || codPedido.empty() || tipoPedido.empty() || codProd.empty()) return {};
+    try {
+        Query q(conexao);
+        q.SetSQL("SELECT NUMSERIE FROM CONTSER WHERE MOTIVOBLOQUEIO IS NULL AND MOVATUAL = 'S' AND CODEMPRESA = "
+                 ":PCODEMPRESA AND CODPROD = :PCODPROD AND (TRIM(TIPODOCRESERVA) || TRIM(DOCTORESERVA) || "
+                 "ID_ITEM_RESERVA = :PCHAVE OR TRIM(TIPOMOV) || TRIM(DOCUMENTO) || ID_ITEM = :PCHAVE)");
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.ParamByName("PCODPROD").AsString(codProd);
+        q.ParamByName("PCHAVE").AsString(tipoPedido + codPedido + std::to_string(idItem));
+        q.Open();
+        std::string r;
+        for (; !q.Eof(); q.Next()) r += (r.empty() ? "" : " / ") + Aparado(q, "NUMSERIE");
+        return r;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Houve um erro ao consultar as séries.\r") + e.what());
+    }
+}
+
+double TClassGerarXmlNfe::RetornaTotalServicosPedido(plat::db::Connection& conexao, const std::string& codPedido,
+                                                     const std::string& codEmpresa) {
+    Query q(conexao);
+    q.SetSQL("SELECT SUM(PEDIDOI.TOTALITEM) AS TOTAL FROM PEDIDOI JOIN PRODUTO ON PRODUTO.CODPROD = PEDIDOI.CODPROD "
+             "WHERE PEDIDOI.CODPEDIDO = :PCODPEDIDO AND PEDIDOI.CODEMPRESA = :PCODEMPRESA AND PRODUTO.TIPOPROD = 'S' "
+             "AND COALESCE(PEDIDOI.CANCELADO, 'N') <> 'S'");
+    q.ParamByName("PCODPEDIDO").AsString(codPedido);
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    return q.Eof() ? 0 : Numero(q, "TOTAL");
+}
+
+void TClassGerarXmlNfe::RetornaUnidadeTributavelANP(plat::db::Connection& conexao, const std::string& codANP,
+                                                    std::string& unidade) {
+    if (codANP.empty()) return;
+    unidade.clear();
+    try {
+        Query q(conexao);
+        q.SetSQL("SELECT UNIDADETRIB FROM PRODUTOANP WHERE CODPRODANP = :PCODPRODANP AND ANPMONOFASICO = 1");
+        q.ParamByName("PCODPRODANP").AsString(codANP);
+        q.Open();
+        if (!q.Eof()) unidade = Aparado(q, "UNIDADETRIB");
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Falha ao verificar tipo de operação.") + e.what());
+    }
+}
+
+int TClassGerarXmlNfe::RetornaItemPedidoImportado(plat::db::Connection&, const std::string& codEmpresa,
+                                                  const std::string& tipoPedido, int sequencia,
+                                                  const std::string& codProd, const std::string& codPedido) {
+    if (plat::Trim(codEmpresa).empty() || plat::Trim(tipoPedido).empty() || plat::Trim(codProd).empty() ||
+        plat::Trim(codPedido).empty())
+        return 0;
+    try {
+        Query q(TConexao::getInstancia().getConexao());
+        q.SetSQL("SELECT ID_ITEM FROM PEDIDOI WHERE CODEMPRESA = :PCODEMPRESA AND TIPOPEDIDO = :PTIPOPEDIDO AND "
+                 "CODPEDIDO = :PCODPEDIDO AND CODPROD = :PCODPROD AND SEQUENCIA = :PSEQUENCIA");
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+        q.ParamByName("PCODPEDIDO").AsString(codPedido);
+        q.ParamByName("PCODPROD").AsString(codProd);
+        q.ParamByName("PSEQUENCIA").AsInteger(sequencia);
+        q.Open();
+        return q.Eof() ? 0 : Inteiro(q, "ID_ITEM");
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Houve um erro ao consultar as séries.\r") + e.what());
+    }
+}
+
+void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao, TContextoNFe& ctx,
+                                                  TDocumentoNFe* doc, std::string& erro, double totalTributos,
+                                                  bool exportacao, bool ipiFrete, const TInfoImportacaoNFE* importacao,
+                                                  const std::string& numComplementada, const std::string& codEmpresa,
+                                                  const std::string& codMunicipioFilial, const std::string& tpNF,
+                                                  TTotaisItensNFe& totais, Query& itens, Query& cab, TNoNFe* infNFe) {
+    erro.clear();
+    try {
+        const std::string codOper = Campo(cab, "CODOPER");
+        const std::string numNF = Campo(cab, "NUMNF");
+        const TParametrosItens par = LerParametros(conexao, codEmpresa, codOper);
+        const bool filialSimples = RegimeTributarioFilial(conexao, codEmpresa) == 1;
+        std::string codMunicipio = codMunicipioFilial;
+        // 1
+        const bool issRetido = !cab.FieldByName("VALORISSRETIDO").IsNull() && Numero(cab, "VALORISSRETIDO") > 0;
+        TParanfe* paranfe = TParametrosBO::getInstancia(&conexao).getParanfe(codEmpresa);
+        const bool referenciaComoCodigo = paranfe && plat::Trim(paranfe->Impreferencia) == "S";
+        const std::string sped = plat::Trim(RetornaParamSped(conexao, codEmpresa, "SPEDDETALHAMENTODEGRADE"));
+        const bool detalheGrade = sped.empty() || sped == "S";
+        const bool gradeCompleta = paranfe && plat::Trim(paranfe->Impdescprodgradecompl) == "S";
+        const std::string regime = RetornaRegimeTributario(conexao, codEmpresa);
+        std::string codigoAjuste;
+        RetornaCodigoAjuste(conexao, codOper, codigoAjuste);
+        // 2
+        double percCofins = 0, percPis = 0;
+        BuscarPercentuaisPISCofins(conexao, codEmpresa, erro, percCofins, percPis, tpNF);
+        if (!erro.empty()) return;
+        // 3-4
+        TConsultasProd consultas(conexao);
+        Query credito(conexao);
+        credito.SetSQL("SELECT * FROM NFSAIDC_CREDITO_ICMS WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND "
+                       "SERIE = :PSERIE");
+        credito.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        credito.ParamByName("PNUMNF").AsString(numNF);
+        credito.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
+        credito.Open();
+        // 5-8
+        TEstadoDoc est;
+        est.contador = 1;
+        totais.ValorProdutos = totais.Desconto = totais.ValorServicos = 0;
+        ctx.TotalICMSOPItens = 0;
+        ctx.TotalServicosPedido = 0;
+        est.quantidadeItens = ContaItens(itens);
+        // 9-12
+        const TPerfilOperacaoNFe& op = ctx.Operacao;
+        int tipo = 0;
+        if (est.quantidadeItens == 0 && (op.ApuracaoICMSST == 1 || op.ApuracaoICMSST == 2) && !op.NotaRestituicaoST)
+            tipo = 1;
+        else if (est.quantidadeItens == 0 && op.NotaRestituicaoST)
+            tipo = 2;
+        else if (!credito.Eof() && op.NotaCreditoICMS)
+            tipo = 3;
+        else if (est.quantidadeItens == 0 || plat::StrToIntDef(codigoAjuste, 0) > 0 || op.NotaAnulacaoFrete)
+            tipo = 4;
+        if (tipo != 0) {
+            if (tipo == 3) {
+                totais.ValorCreditoICMS = Numero(credito, "VALOR_CREDITO_ICMS");
+            }
+            GerarItensDocumento(conexao, ctx, par, doc, erro, numComplementada, regime, codigoAjuste, tipo, totais,
+                                itens, cab, infNFe, est.contador);
+            return;
+        }
+        // 13-15
+        est.truncar = TruncarValorItem(conexao, codEmpresa, Campo(cab, "SERIE"), numNF);
+        const bool naoGera = NaoGeraPISCOFINS(conexao, codOper);
+        const bool importacaoComplementar =
+            Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
+        for (; !itens.Eof(); itens.Next()) {
+            const std::string codProd = Campo(itens, "CODPROD");
+            // 16
+            double aliqPis = Numero(itens, "ALIQPIS"), aliqCofins = Numero(itens, "ALIQCOFINS");
+            std::string cstPis = Campo(itens, "CSTPIS"), cstCofins = Campo(itens, "CSTCOFINS");
+            if (IncideMPDoBem(conexao, codProd)) {
+                aliqPis = aliqCofins = 0;
+                cstPis = cstCofins = "09";
+            }
+            // 17-18
+            TNoNFe* det = CriarElemento(doc, "det");
+            AdicionarAtributo(doc, det, "nItem", std::to_string(est.contador));
+            AdicionarNo(infNFe, det);
+            TResultadoProd rp;
+            TNoNFe* prod = GerarProd(conexao, ctx, par, doc, consultas, est, importacao, exportacao, numComplementada,
+                                     regime, referenciaComoCodigo, detalheGrade, gradeCompleta, cab, itens, totais, rp);
+            AdicionarNo(det, prod);
+            Query& produto = consultas.produto;
+            const bool servico = Campo(produto, "TIPOPROD") == "S";
+            // 19
+            const bool semPedido = Campo(cab, "CODPEDIDO").empty() && Campo(cab, "TIPOPEDIDO").empty();
+            const bool comPedido = !Campo(cab, "CODPEDIDO").empty() && !Campo(cab, "TIPOPEDIDO").empty();
+            if ((semPedido && plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0) > 0) || comPedido)
+                GerarMedRastro(conexao, par, doc, itens, cab, prod);
+            // 20
+            TNoNFe* imposto = CriarElemento(doc, "imposto");
+            if (totalTributos > 0) AdicionarElemento(doc, imposto, "vTotTrib", FormataDecimal(2, totalTributos));
+            // 21
+            GerarComb(conexao, ctx, par, itens, prod, doc);
+            // 22
+            const double liquido = rp.vProd - Numero(itens, "TOTDESCITEM");
+            if (!servico && Campo(itens, "CODTRIBUT").empty() &&
+                !(filialSimples && par.CodRegTribut != "2")) {
+                erro = plat::Format("Falta informação do Código da Tributação na nota fiscal %s produto %s.",
+                                    {numNF, codProd});
+                return;
+            }
+            if (!servico && Campo(itens, "CODCSOSN").empty() && filialSimples && par.CodRegTribut != "2") {
+                erro = plat::Format("Falta informação do CSOSN na nota fiscal %s produto %s.", {numNF, codProd});
+                return;
+            }
+            const bool comICMS = !servico && !(Numero(itens, "ALIQISS") > 0);
+            if (comICMS) {
+                GerarICMS(conexao, ctx, par, doc, regime, cab, itens, imposto);
+                const bool ipiDevolvido = par.VersaoLayout == "4.00" && par.DevolucaoCompra && par.UsarIPI != "S" &&
+                                          Numero(itens, "VALORIPI") > 0.001;
+                if (!ipiDevolvido)
+                    GerarIPI(conexao, doc, importacao != nullptr, tpNF,
+                             ipiFrete ? liquido + Numero(itens, "VLRRATEIOFRETE") : liquido, itens, cab, imposto);
+            } else {
+                const double baseIss = regime == "1" && !(Numero(itens, "ALIQISS") > 0) ? 0 : liquido;
+                const std::string cidadeServico = Campo(itens, "CODCIDADESERVPREST");
+                if (!cidadeServico.empty()) {
+                    codMunicipio = RetornaCodigoMunicipio(conexao, cidadeServico);
+                } else {
+                    Query m(conexao);
+                    m.SetSQL("SELECT CODIGOMUNICIPIO FROM MUNICIPIONFSE WHERE CODEMPRESA = :PCODEMPRESA AND "
+                             "TIPOPEDIDO = :PTIPOPEDIDO AND CODPEDIDO = :PCODPEDIDO");
+                    m.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+                    m.ParamByName("PTIPOPEDIDO").AsString(Campo(cab, "TIPOPEDIDO"));
+                    m.ParamByName("PCODPEDIDO").AsString(Campo(cab, "CODPEDIDO"));
+                    m.Open();
+                    if (!m.Eof() && !Aparado(m, "CODIGOMUNICIPIO").empty())
+                        codMunicipio = RetornaCodigoMunicipio(conexao, Aparado(m, "CODIGOMUNICIPIO"));
+                }
+                GerarISSQN(conexao, doc, issRetido, codEmpresa, codMunicipio, baseIss, codProd, itens, imposto);
+                totais.ValorServicos += Numero(itens, "TOTDESCITEM") + liquido;
+            }
+            // 23
+            if (importacao && !importacaoComplementar) GerarII(doc, imposto, codProd, *importacao);
+            // 24
+            const double pis = GerarPIS(conexao, doc, naoGera, Numero(itens, "VLRPIS"), aliqPis, Numero(itens, "BASEPIS"),
+                                        regime, cstPis, imposto);
+            const double cofins = GerarCOFINS(conexao, doc, naoGera, Numero(itens, "VLRCOFINS"), aliqCofins,
+                                              Numero(itens, "BASECOFINS"), regime, cstCofins, imposto);
+            (comICMS ? totais.PISProdutos : totais.PISServicos) += pis;
+            (comICMS ? totais.COFINSProdutos : totais.COFINSServicos) += cofins;
+            // 25
+            if (Inteiro(cab, "CONTRIBUINTEICMS") == 0 && Campo(cab, "TIPOCLIENTE") == "0" &&
+                (regime != "1" || (regime == "1" && plat::Pos(par.UFFilial, par.UFDifalSimples) > 0) ||
+                 par.DevolucaoCompra || par.DevolucaoVenda))
+                GerarICMSUFDest(conexao, ctx, par.UFFilial, doc, cab, itens, imposto);
+            // 26
+            const std::string codTribut = Campo(itens, "CODTRIBUT");
+            if (Inteiro(cab, "CONTRIBUINTEICMS") == 0 && Campo(cab, "TIPOCLIENTE") == "0" && par.UFFilial == "MG" &&
+                ctx.UFDestinatario != "MG" && codTribut.size() >= 3 && codTribut.substr(1, 2) == "60") {
+                Query fin(conexao);
+                std::string finalidade;
+                RetornaFinalidadeNFe(fin, codOper, finalidade, numComplementada, &ctx);
+                if (finalidade == "1")
+                    ctx.TotalICMSOPItens += TImpostoBO::getInstancia(conexao, codEmpresa)
+                                                .simulaICMS(codProd, ctx.UFDestinatario, Campo(cab, "CODSEGMENTO"),
+                                                            codOper, rp.quantidade * rp.preco, liquido,
+                                                            ctx.UFDestinatario);
+            }
+            // 27
+            AdicionarNo(det, imposto);
+            if (par.VersaoLayout == "4.00" && par.DevolucaoCompra && par.UsarIPI != "S" &&
+                Numero(itens, "VALORIPI") > 0.001) {
+                TNoNFe* devol = CriarElemento(doc, "impostoDevol");
+                AdicionarElemento(doc, devol, "pDevol", FormataDecimal(2, Numero(itens, "QTDEPERCDEVOLVIDA")));
+                TNoNFe* ipi = CriarElemento(doc, "IPI");
+                AdicionarElemento(doc, ipi, "vIPIDevol", FormataDecimal(2, Numero(itens, "VALORIPI")));
+                AdicionarNo(devol, ipi);
+                AdicionarNo(det, devol);
+            }
+            GerarInfAdProd(conexao, par, doc, det, cab, itens, produto, rp.sobra);
+            // 29
+            ++est.contador;
+        }
+    } catch (const std::exception& e) {
+        erro = plat::Format("Erro ao gerar xml em Gravar Detalhamento Produto. Motivo: %s.", {std::string(e.what())});
+    }
+}
