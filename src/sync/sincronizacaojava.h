@@ -439,3 +439,8 @@ int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ost
 // and of LOGERROSINCJAVA. Answers 0 when the cycle ran, 2 when it could not start.
 int ExecutaCicloSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida);
 int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida, bool ciclo);
+
+// The fiscal printer's serial of a run: NUMSERIEDESCRIPTOGRAFADO of the PDVFISC row of the
+// machine (its last three characters) and company; empty when there is none.
+std::string RetornaNumeroSerialPdv(plat::db::Connection& conexao, const std::string& maquina,
+                                   const std::string& codEmpresa);
