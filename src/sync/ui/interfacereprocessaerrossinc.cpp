@@ -38,6 +38,17 @@ QPixmap Marca(bool marcada) {
     return p;
 }
 
+void MarcaTodas(plat::RowSet& linhas, bool marcada) {
+    const int atual = linhas.RecNo();
+    for (int i = 1; i <= linhas.RecordCount(); ++i) {
+        linhas.SetRecNo(i);
+        linhas.Edit();
+        linhas.FieldByName("Selecionar").AsBoolean(marcada);
+        linhas.Post();
+    }
+    if (atual > 0) linhas.SetRecNo(atual);
+}
+
 } // namespace
 
 std::string TInterfaceReprocessaErrosSinc::Titulo() {
@@ -59,6 +70,9 @@ TInterfaceReprocessaErrosSinc::TInterfaceReprocessaErrosSinc(QWidget* owner) : Q
     cdsErros.AddField("Erros", plat::FieldType::String, 500);
     cdsErros.AddField("IdJava", plat::FieldType::Integer);
     cdsErros.AddField("Chave", plat::FieldType::String, 30);
+    // The loading order, kept by an index: an edited row would otherwise move to the end.
+    cdsErros.AddField("Ordem", plat::FieldType::AutoInc);
+    cdsErros.SetIndexFieldNames("Ordem");
 
     GroupBox1 = new QGroupBox(QString::fromUtf8(" Erros encontrados na sincronização do Mirvano ECF/Mirvano WEB "), this);
     dbgErros = new QTableView(GroupBox1);
@@ -70,7 +84,8 @@ TInterfaceReprocessaErrosSinc::TInterfaceReprocessaErrosSinc(QWidget* owner) : Q
                                                     {"Data", "Data", 109, "dd/mm/yyyy hh:nn:ss"},
                                                     {"Erros", "Erros", 560},
                                                     {"IdJava", "", 0, "", {}, true},
-                                                    {"Chave", "", 0, "", {}, true}});
+                                                    {"Chave", "", 0, "", {}, true},
+                                                    {"Ordem", "", 0, "", {}, true}});
     // The selection column shows its mark only.
     modelo_->cellHook = [this](int linha, int coluna, int papel) -> QVariant {
         if (coluna != 0) return {};
@@ -329,25 +344,13 @@ void TInterfaceReprocessaErrosSinc::Reprocessa() {
 }
 
 void TInterfaceReprocessaErrosSinc::btnMarcarTodosClick() {
-    const int atual = cdsErros.RecNo();
-    for (cdsErros.First(); !cdsErros.Eof(); cdsErros.Next()) {
-        cdsErros.Edit();
-        cdsErros.FieldByName("Selecionar").AsBoolean(true);
-        cdsErros.Post();
-    }
-    if (atual > 0) cdsErros.SetRecNo(atual);
+    MarcaTodas(cdsErros, true);
     HabilitaBotoes(true, false);
     dbgErros->viewport()->update();
 }
 
 void TInterfaceReprocessaErrosSinc::btnDesmarcarTodosClick() {
-    const int atual = cdsErros.RecNo();
-    for (cdsErros.First(); !cdsErros.Eof(); cdsErros.Next()) {
-        cdsErros.Edit();
-        cdsErros.FieldByName("Selecionar").AsBoolean(false);
-        cdsErros.Post();
-    }
-    if (atual > 0) cdsErros.SetRecNo(atual);
+    MarcaTodas(cdsErros, false);
     HabilitaBotoes(false, true);
     dbgErros->viewport()->update();
 }

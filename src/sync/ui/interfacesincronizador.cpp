@@ -76,11 +76,14 @@ QIcon Circulo(const QColor& cor) {
 
 } // namespace
 
+std::string NomeTravaSincronizador() {
+    return (QDir::tempPath() + "/OrvalenECF-" + QString::number(::getuid()) + ".lock").toStdString();
+}
+
 bool ExisteInstanciaSincronizador() {
     static std::unique_ptr<QLockFile> trava;
     if (trava) return false;
-    const QString nome = QDir::tempPath() + "/OrvalenECF-" + QString::number(::getuid()) + ".lock";
-    auto t = std::make_unique<QLockFile>(nome);
+    auto t = std::make_unique<QLockFile>(QString::fromStdString(NomeTravaSincronizador()));
     t->setStaleLockTime(0);
     if (!t->tryLock(0)) return true;
     trava = std::move(t);

@@ -36,6 +36,7 @@ extern const char* const kTituloAplicacao;
 // True when another synchroniser of this user runs: a per-user lock named "OrvalenECF". The first
 // caller keeps the lock for the life of the process.
 bool ExisteInstanciaSincronizador();
+std::string NomeTravaSincronizador();
 
 class TFInterfaceSincronizador : public QWidget, public ISincronizacaoJanela {
 public:
