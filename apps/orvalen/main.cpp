@@ -3,7 +3,7 @@
 // ends.
 //
 // MV_ORVALEN_DEMO naming a file (demo and tests): each start outcome is appended to it as a line
-// and the main window closes once shown.
+// and the program ends once the window was shown. MV_ORVALEN_JANELA: the window is shown at start.
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
@@ -99,6 +99,9 @@ int main(int argc, char** argv) {
     if (modoDemo) {
         janela.show();
         QTimer::singleShot(0, &app, &QApplication::quit);
+    } else if (const char* j = std::getenv("MV_ORVALEN_JANELA"); j && *j) {
+        // Shown at start (scripts/run orvalen); otherwise it waits in the notification area.
+        janela.ppmAbrirClick();
     }
     const int resultado = app.exec();
     // The device and the data module go while the database client is still there.
