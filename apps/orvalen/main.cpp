@@ -73,8 +73,11 @@ int main(int argc, char** argv) {
     TFInterfaceSincronizador janela(VersaoSistema);
     // The point-of-sale data module and the fiscal device live until the program ends.
     janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {
-        const bool ok = CarregaConfiguracaoPdv(c);
-        if (ok) {
+        // Loaded once the database is connected, whether or not the data module and the device
+        // could be made (they are tried again at the next load).
+        const bool completo = CarregaConfiguracaoPdv(c);
+        const bool ok = c && c->Connected();
+        if (completo) {
             if (auto* dm = dynamic_cast<TDmFireBird*>(DmPdvFisc()); dm && !dm->ProximoCodigoClienteWebServico)
                 dm->ProximoCodigoClienteWebServico = [](const std::string& codEmpresa) {
                     std::string codigo;
