@@ -1,8 +1,9 @@
 // Orvalen: takes no command-line values. Starts the newer build of the versions folder when there
-// is one, else shows the synchroniser's main window until it closes.
+// is one, else runs the synchroniser's main window from the notification area until the session
+// ends.
 //
 // MV_ORVALEN_DEMO naming a file (demo and tests): each start outcome is appended to it as a line
-// and the main window closes once shown.
+// and the program ends once the window was shown. MV_ORVALEN_JANELA: the window is shown at start.
 #include <QApplication>
 #include <QTimer>
 #include <cstdlib>
@@ -12,16 +13,19 @@
 #include "devices/jiximp.h"
 #include "inicioecf.h"
 #include "posdata/dmpdvfisc.h"
+#include "posdata/firebird/dmfirebird.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
+#include "platform/messages/messages.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/text/text.h"
 #include "pos-model/statutory/servicos.h"
 #include "pos-model/statutory/servicoslistadav.h"
 #include "pos-model/statutory/stone/stone.h"
 #include "sync-host/start/versoes.h"
+#include "sync/sincronizacaojava.h"
 #include "sync/ui/interfacesincronizador.h"
 
 namespace {
@@ -58,12 +62,50 @@ int main(int argc, char** argv) {
         plat::StartDetached(executavel, {});
     };
     if (IniciaOrvalen(conexao, ambiente, lancador)) return 0;
-    // The point-of-sale data module and the fiscal device live until the program ends.
-    CarregaConfiguracaoPdv(conexao);
+    const char* demo = std::getenv("MV_ORVALEN_DEMO");
+    const bool modoDemo = demo && *demo;
+    // The demo records the boxes the start would show instead of waiting for a click.
+    std::unique_ptr<plat::ScopedRecordingMessages> recados;
+    if (modoDemo) recados = std::make_unique<plat::ScopedRecordingMessages>();
+    // The window lives in the notification area: closing it only hides it.
+    app.setQuitOnLastWindowClosed(false);
+    app.setApplicationDisplayName(kTituloAplicacao);
     TFInterfaceSincronizador janela(VersaoSistema);
-    janela.show();
-    Demo("janela principal \"" + TFInterfaceSincronizador::Titulo(VersaoSistema) + "\"");
-    if (const char* d = std::getenv("MV_ORVALEN_DEMO"); d && *d) QTimer::singleShot(0, &janela, &QWidget::close);
+    // The point-of-sale data module and the fiscal device live until the program ends.
+    janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {
+        // Loaded once the database is connected, whether or not the data module and the device
+        // could be made (they are tried again at the next load).
+        const bool completo = CarregaConfiguracaoPdv(c);
+        const bool ok = c && c->Connected();
+        if (completo) {
+            if (auto* dm = dynamic_cast<TDmFireBird*>(DmPdvFisc()); dm && !dm->ProximoCodigoClienteWebServico)
+                dm->ProximoCodigoClienteWebServico = [](const std::string& codEmpresa) {
+                    std::string codigo;
+                    TSincronizacaoJava::getInstancia().RetornaProximoCodigoCliente(codEmpresa, codigo);
+                    return codigo;
+                };
+        }
+        return ok;
+    };
+    // The start's attachment is the window's for the life of the program.
+    janela.DefineConexao(std::move(conexao));
+    if (!janela.Inicializa()) {
+        if (recados)
+            for (const auto& m : recados->service().shown) Demo("aviso \"" + m.text + "\"");
+        Demo("encerrado na inicialização");
+        DefineImpressoraFiscal(nullptr);
+        DefineDmPdvFisc(nullptr);
+        return 0;
+    }
+    Demo("janela principal \"" + TFInterfaceSincronizador::Titulo(VersaoSistema) + "\" na área de notificação, título \"" +
+         janela.TituloAplicacao() + "\"");
+    if (modoDemo) {
+        janela.show();
+        QTimer::singleShot(0, &app, &QApplication::quit);
+    } else if (const char* j = std::getenv("MV_ORVALEN_JANELA"); j && *j) {
+        // Shown at start (scripts/run orvalen); otherwise it waits in the notification area.
+        janela.ppmAbrirClick();
+    }
     const int resultado = app.exec();
     // The device and the data module go while the database client is still there.
     DefineImpressoraFiscal(nullptr);

@@ -47,7 +47,9 @@ MV_PUBLISHED(TCliente,
     MV_PROP(Version),
     MV_PROP(Limitecredito),
     MV_PROP(Clibloqueado),
-    MV_PROP(Codpais))
+    MV_PROP(Codpais),
+    MV_PROP(Sincronizado),
+    MV_PROP(GravadoPeloECF))
 
 MV_PUBLISHED(TVendedor,
     MV_PROP(Codvendedor),

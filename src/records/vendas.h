@@ -68,6 +68,8 @@ public:
     double Limitecredito = 0;
     std::string Clibloqueado;
     std::string Codpais;
+    int Sincronizado = 0;    // 1 once the web edition has it
+    int GravadoPeloECF = 0;  // 1 for a customer registered at the till
 
     std::unique_ptr<TCompclie> Compclie;
     std::unique_ptr<plat::TObject> CidadeObj;

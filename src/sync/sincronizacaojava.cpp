@@ -17,6 +17,7 @@
 #include "parameters/parametrosbo.h"
 #include "pos-records/products/gradedao.h"
 #include "records/sessao.h"
+#include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -69,11 +70,30 @@ TSincronizacaoJava::~TSincronizacaoJava() {
 void TSincronizacaoJava::Prepara(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
                                  const TDadosSincronizacao& dados) {
     gradeDao_.reset();
+    auxiliar_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
     for (auto& q : consultas_) q = std::make_unique<plat::db::Query>(*conexao_);
     filial_ = RetornaFilial();
+}
+
+void TSincronizacaoJava::IniciaEstadoReprocessamento(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
+                                                     const TDadosSincronizacao& dados) {
+    gradeDao_.reset();
+    auxiliar_.reset();
+    conexao_ = &conexao;
+    janela_ = janela;
+    dados_ = dados;
+    for (auto& q : consultas_) q = std::make_unique<plat::db::Query>(*conexao_);
+}
+
+void TSincronizacaoJava::LimpaEstadoReprocessamento() {
+    Reprocessando = false;
+    for (auto& q : consultas_) q.reset();
+    auxiliar_.reset();
+    filial_.reset();
+    logTexto_.reset();
 }
 
 TGradeDaoImpl& TSincronizacaoJava::GradeDao() {
@@ -85,6 +105,7 @@ void TSincronizacaoJava::Sincronizar(plat::db::Connection& conexao, ISincronizac
                                      TExibeProgresso exibeProgresso, TProgresso progresso,
                                      const TDadosSincronizacao& dados) {
     gradeDao_.reset();
+    auxiliar_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
@@ -126,6 +147,7 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
                 if (q) q->Close();
                 q.reset();
             }
+            e.auxiliar_.reset();
             e.filial_.reset();
             e.logTexto_.reset();
         }
@@ -374,6 +396,21 @@ void TSincronizacaoJava::GravaUltimaSincronizacao(TDateTime momento) {
 
 void TSincronizacaoJava::AtualizaProgresso(const std::string& legenda, int valor) {
     if (progresso_) progresso_(legenda, valor);
+}
+
+void TSincronizacaoJava::AtualizaProgressoReprocessamento(int tipo, const std::string& legenda, int valor) {
+    if (ProgressoReprocessamento) ProgressoReprocessamento(tipo, legenda, valor);
+}
+
+TAuxiliarSincronizacao& TSincronizacaoJava::Auxiliar() {
+    if (!auxiliar_) {
+        if (!dados_.params || !dados_.controle || !dados_.impressora)
+            throw plat::Exception("Configurações do ponto de venda não carregadas para a sincronização.");
+        auxiliar_ = std::make_unique<TAuxiliarSincronizacao>(*conexao_, *dados_.params, *dados_.impressora,
+                                                             *dados_.controle, dados_.grandeTotal, dados_.maquina,
+                                                             dados_.serialImpressora);
+    }
+    return *auxiliar_;
 }
 
 void TSincronizacaoJava::ExibeProgresso(bool visivel) {

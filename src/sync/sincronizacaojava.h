@@ -43,6 +43,20 @@ class logDav;
 class dadosImpostoProdutoSincronizacaoECF;
 class arrayDadosImpostoProdutoSincronizacaoECF;
 class TImpostoprodutojava;
+class TParamsEcf;
+class TControlePDV;
+class TJixImp;
+class TAuxiliarSincronizacao;
+class TCliente;
+class TColLogerrosincjava;
+class TColLogerrosincecfjava;
+namespace plat {
+template <class T>
+class TObjectList;
+}
+namespace cupom {
+class TXMLCupomType;
+}
 
 // A value the unit conversions could not carry over; apart from plat::EConvertError, which
 // plain text-to-number conversions raise.
@@ -127,6 +141,12 @@ struct TDadosSincronizacao {
     // Pause after each status line so that the window keeps up; 0 in tests, headless runs and
     // benchmarks.
     int pausaLinhaMs = 5;
+    // The point of sale of the run, which the uploads hand to the payload builder: the settings
+    // (the till's mode among them), the controller and the copy of the fiscal device with the
+    // payment totalisers. Not owned. Without them the documents and reductions cannot be built.
+    TParamsEcf* params = nullptr;
+    TControlePDV* controle = nullptr;
+    TJixImp* impressora = nullptr;
 };
 
 // The SOAP client's settings of the integration service, from [SERVICOWEB] of "ConfigSinc.Ini"
@@ -160,7 +180,8 @@ public:
     void ExecutaSincronizacao();
     void ProcessaSincronizacao();
     void SincronizaCadastros();
-    void SincronizaClientesECF();
+    // Customers registered at the till; a code list (codes joined by ", ") uploads exactly those.
+    void SincronizaClientesECF(const std::string& codigos = std::string());
     bool SincronizaDocumentosFiscais();
     bool SincronizaReducoesZ();
     std::unique_ptr<TFilial> RetornaFilial();
@@ -182,6 +203,83 @@ public:
     void GravaUltimaSincronizacao(TDateTime momento);
     void AtualizaProgresso(const std::string& legenda, int valor);
     void ExibeProgresso(bool visivel);
+    // The reprocessing dialog's progress (entity kind 1, total kind 0); only when one is set.
+    void AtualizaProgressoReprocessamento(int tipo, const std::string& legenda, int valor);
+
+    // ---- Uploads ------------------------------------------------------------------------------
+    // Customers registered at the till (nothing when none).
+    std::unique_ptr<plat::TObjectList<TCliente>> RetornaClientesECFPendentes();
+    // Each code of the list looked up alone, bound as a parameter; unknown codes are left out.
+    std::unique_ptr<plat::TObjectList<TCliente>> RetornaClientesECFPorCodigo(const std::string& codigos);
+    void MarcaClienteSincronizado(TCliente& cliente);
+    static std::string MontaListaCodigosClientes(const TColLogerrosincecfjava& erros);
+    // The web edition's last customer code, on the process connection.
+    void RetornaProximoCodigoCliente(const std::string& codEmpresa, std::string& codigo);
+
+    // The selections of the document step, open on the run's connection.
+    std::unique_ptr<plat::db::Query> RetornaNFCePendentes();
+    std::unique_ptr<plat::db::Query> RetornaCFePendentes();
+    std::unique_ptr<plat::db::Query> RetornaCuponsPendentes();
+    std::unique_ptr<plat::db::Query> RetornaDevolucoesNFCe();
+    std::unique_ptr<plat::db::Query> RetornaDevolucoesECF();
+    std::unique_ptr<plat::db::Query> RetornaReducoesPendentes();
+    static std::string SqlNFCePendentes(bool contingencia);
+    static std::string SqlCFePendentes(bool mfe);
+    static std::string SqlCuponsPendentes();
+    static std::string SqlDevolucoesNFCe();
+    static std::string SqlDevolucoesECF();
+    static std::string SqlReducoesPendentes();
+    // Signals the operators of the open tills of the branch who have nothing in the selection;
+    // reads the selection to its end.
+    void VerificaCaixasPendentes(plat::db::Query& documentos);
+    void SinalizaVendasSincronizadas(const std::string& codOperador);
+    static void AdicionaOperador(std::vector<std::string>& lista, const std::string& codigo);
+    void SinalizaOperadores(const std::vector<std::string>& lista);
+    // The web user id of an operator (the data module's look-up when there is one); 0 unknown.
+    int IdUsuarioJavaOperador(const std::string& codOperador);
+    void MarcaNFCeSincronizada(const std::string& numero, const std::string& serie, bool contingencia,
+                               const std::string& codEmpresa);
+    void MarcaCFeSincronizado(const std::string& numCupomInterno, const std::string& numeroSerie,
+                              const std::string& codEmpresa);
+    void MarcaCupomSincronizado(const std::string& cupom, const std::string& pdv, const std::string& codEmpresa);
+    void GravaErroNFCe(const std::string& numero, const std::string& serie, const std::string& codEmpresa,
+                       const std::string& erro);
+    void GravaErroCFe(const std::string& numCupomInterno, const std::string& numeroSerie,
+                      const std::string& codEmpresa, const std::string& erro);
+    void GravaErroCupom(const std::string& cupom, const std::string& pdv, const std::string& codEmpresa,
+                        const std::string& erro);
+    void MarcaCreditoSincronizado(const std::string& documento, const std::string& codCliente);
+    void MarcaReducaoSincronizada(const std::string& codEmpresa, const std::string& maquina, TDateTime data,
+                                  const std::string& numSerie);
+    static void LiberaDocumento(cupom::TXMLCupomType* documento);
+    // The payload builder of the run, created on first use.
+    TAuxiliarSincronizacao& Auxiliar();
+
+    // ---- Error reprocessing -------------------------------------------------------------------
+    // Before each cycle: every logged error of the company, when either list has rows.
+    void Reprocessar(plat::db::Connection& conexao, ISincronizacaoJanela* janela, const TDadosSincronizacao& dados);
+    // The rows the user chose; the lists stay with the caller.
+    void ReprocessaSelecionados(plat::db::Connection& conexao, const TColLogerrosincjava& erros,
+                                TProgressoReprocessamento progresso, const TDadosSincronizacao& dados,
+                                const TColLogerrosincecfjava& errosECF);
+    void ReprocessaErros(const TColLogerrosincjava& erros, const TColLogerrosincecfjava& errosECF);
+    static std::string MontaIdsContexto(const TColLogerrosincjava& erros, const std::string& contexto);
+    void ReprocessaClassificacaoFiscal(const std::string& ids);
+    void ReprocessaCST(const std::string& ids);
+    void ReprocessaCEST(const std::string& ids);
+    void ReprocessaProduto(const std::string& ids);
+    void ReprocessaServico(const std::string& ids);
+    void ReprocessaKit(const std::string& ids);
+    void ReprocessaCliente(const std::string& ids);
+    void ReprocessaCondicaoPagamento(const std::string& ids);
+    void ReprocessaVendedor(const std::string& ids);
+    void ReprocessaConvenio(const std::string& ids);
+    void ReprocessaCartao(const std::string& ids);
+    void ReprocessaFinanceira(const std::string& ids);
+    void ReprocessaUsuario(const std::string& ids);
+    void ReprocessaRegistrosD(const std::string& ids);
+    void ReprocessaImpostoProduto(const std::string& ids);
+    void ReprocessaClienteECF(const TColLogerrosincecfjava& errosECF);
 
     // State of the run, read by the steps.
     plat::db::Connection* Conexao() const { return conexao_; }
@@ -244,8 +342,9 @@ public:
     void GravaUsuario(const dadosUsuarioJavaSincronizacaoECF& dados);
     std::string RetornaCodigoOperador(int idUsuarioWeb);
     // A whole answer of DAV change-log entries, in a transaction of its own; each DAV is
-    // rewritten atomically.
-    void GravaRegistroD(const std::vector<std::unique_ptr<logDav>>& registros);
+    // rewritten atomically. `parcial`: an answer by ids, which may hold only some entries of a
+    // DAV: its D3 and D4 rows are kept, D2 is updated and only the rows the DAV lacks are written.
+    void GravaRegistroD(const std::vector<std::unique_ptr<logDav>>& registros, bool parcial = false);
 
     // Product taxes.
     void AtualizaImpostoProdutos();
@@ -287,6 +386,10 @@ public:
 private:
     TSincronizacaoJava();
     void Executa(bool somenteTeste);
+    // The state of a reprocessing run: its connection, settings and the engine query; then freed.
+    void IniciaEstadoReprocessamento(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
+                                     const TDadosSincronizacao& dados);
+    void LimpaEstadoReprocessamento();
 
     plat::db::Connection* conexao_ = nullptr;
     ISincronizacaoJanela* janela_ = nullptr;
@@ -301,6 +404,7 @@ private:
     std::unique_ptr<ImportaPedidoJavaWebserviceFacade> porta_;
     std::unique_ptr<TFilial> filial_;
     std::unique_ptr<TGradeDaoImpl> gradeDao_;  // kept for the whole run
+    std::unique_ptr<TAuxiliarSincronizacao> auxiliar_;  // the uploads' payload builder of the run
     TGradeDaoImpl& GradeDao();
     void LinhaGravado(const std::string& legenda, const std::string& contexto, std::int64_t id);
     [[noreturn]] void FalhaGravacao(std::uint8_t status, const std::string& legenda, std::int64_t id,
@@ -335,3 +439,8 @@ int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ost
 // and of LOGERROSINCJAVA. Answers 0 when the cycle ran, 2 when it could not start.
 int ExecutaCicloSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida);
 int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida, bool ciclo);
+
+// The fiscal printer's serial of a run: NUMSERIEDESCRIPTOGRAFADO of the PDVFISC row of the
+// machine (its last three characters) and company; empty when there is none.
+std::string RetornaNumeroSerialPdv(plat::db::Connection& conexao, const std::string& maquina,
+                                   const std::string& codEmpresa);

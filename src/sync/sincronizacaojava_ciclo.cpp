@@ -1,5 +1,4 @@
-// The steps of a cycle. The downloads and the uploads of customers, fiscal documents and
-// daily reductions take their place here; with nothing to send the uploads succeed.
+// The download steps of a cycle in their fixed order; the uploads follow in ProcessaSincronizacao.
 #include "sync/sincronizacaojava.h"
 
 void TSincronizacaoJava::SincronizaCadastros() {
@@ -23,9 +22,3 @@ void TSincronizacaoJava::SincronizaCadastros() {
     SincronizaKits();
     ExibeProgresso(false);
 }
-
-void TSincronizacaoJava::SincronizaClientesECF() {}
-
-bool TSincronizacaoJava::SincronizaDocumentosFiscais() { return true; }
-
-bool TSincronizacaoJava::SincronizaReducoesZ() { return true; }

@@ -142,6 +142,23 @@ TDateTime Data(const std::string& texto) {
     return plat::StrToDate(texto, brasil);
 }
 
+// The D4 row of that change of that item, already written by an earlier answer.
+bool ExisteRegistroD4(plat::db::Connection& c, const std::string& codEmpresa, const std::string& numDav, int numItem,
+                      const std::string& tipo, TDateTime data, const std::string& hora) {
+    plat::db::Query q(c);
+    q.SetSQL("SELECT FIRST 1 ID FROM ECF_REGISTROD4 WHERE CODEMPRESA = :PCODEMPRESA AND NUMDAV = :PNUMDAV "
+             "AND NUMITEM = :PNUMITEM AND TIPOALTERACAO = :PTIPO AND DT_ALTERACAO = :PDATA "
+             "AND HORA_ALTERACAO = :PHORA");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("PNUMDAV").AsString(numDav);
+    q.ParamByName("PNUMITEM").AsInteger(numItem);
+    q.ParamByName("PTIPO").AsString(tipo);
+    q.ParamByName("PDATA").AsDateTime(data);
+    q.ParamByName("PHORA").AsString(hora);
+    q.Open();
+    return !q.Eof();
+}
+
 double DecimalComVirgula(const std::string& texto) {
     static const plat::FormatSettings brasil;
     const std::string t = plat::Trim(plat::StringReplace(texto, ".", ",", plat::rfReplaceAll));
@@ -150,7 +167,7 @@ double DecimalComVirgula(const std::string& texto) {
 
 } // namespace
 
-void TSincronizacaoJava::GravaRegistroD(const std::vector<std::unique_ptr<logDav>>& registros) {
+void TSincronizacaoJava::GravaRegistroD(const std::vector<std::unique_ptr<logDav>>& registros, bool parcial) {
     const std::string legenda = "Registros D";
     IniciaTransacao();
     TGravaLogDao dao(*conexao_);
@@ -202,7 +219,7 @@ void TSincronizacaoJava::GravaRegistroD(const std::vector<std::unique_ptr<logDav
         for (std::size_t k = i; k < fim; ++k) {
             const logDav& e = *registros[k];
             try {
-                if (k == i) {
+                if (k == i && !parcial) {
                     TGravaLog chave;
                     chave.SetCodempresa(dados_.codEmpresa);
                     chave.SetNumdav(codDav);
@@ -242,8 +259,11 @@ void TSincronizacaoJava::GravaRegistroD(const std::vector<std::unique_ptr<logDav
                     d3.SetCancelado(e.indCancelamento);
                     d3.SetCasasdecimaisqtde(e.numCasasDecimaisQuant);
                     d3.SetCasasdecimaisvalor(e.numCasasDecimaisValor);
-                    if (dao.buscarRegistroD3(dados_.codEmpresa, e.codDav, d3.GetNumitem())) dao.alterarRegistroD3(d3);
-                    else dao.inserirRegistroD3(d3);
+                    if (dao.buscarRegistroD3(dados_.codEmpresa, e.codDav, d3.GetNumitem())) {
+                        if (!parcial) dao.alterarRegistroD3(d3);
+                    } else {
+                        dao.inserirRegistroD3(d3);
+                    }
                 }
                 if (dav.size() > 2) {
                     if (!e.existiaItensGravados && e.tipoAlteracao != "E") continue;
@@ -268,7 +288,9 @@ void TSincronizacaoJava::GravaRegistroD(const std::vector<std::unique_ptr<logDav
                     d4.SetCasasdecimaisqtde(anterior ? e.numCasasDecimaisQuantAnterior : e.numCasasDecimaisQuant);
                     d4.SetCasasdecimaisvalor(anterior ? e.numCasasDecimaisValorAnterior : e.numCasasDecimaisValor);
                     d4.SetVlrunit(e.vlrUnitario);
-                    dao.inserirRegistroD4(d4);
+                    if (!parcial || !ExisteRegistroD4(*conexao_, dados_.codEmpresa, e.codDav, e.numOrdem,
+                                                      e.tipoAlteracao, data, e.horaAlteracao))
+                        dao.inserirRegistroD4(d4);
                 }
                 gravados.push_back(e.idLog);
             } catch (const std::exception& x) {

@@ -3,6 +3,9 @@
 #include <ostream>
 
 #include "core/conexao.h"
+#include "devices/controlepdv.h"
+#include "devices/jiximp.h"
+#include "pos-model/paramsecf.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "sync/sincronizacaojava.h"
@@ -29,6 +32,16 @@ private:
 };
 
 } // namespace
+
+std::string RetornaNumeroSerialPdv(plat::db::Connection& conexao, const std::string& maquina,
+                                   const std::string& codEmpresa) {
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT NUMSERIEDESCRIPTOGRAFADO FROM PDVFISC WHERE MAQUINA = :PMAQUINA AND CODEMPRESA = :PCODEMPRESA");
+    q.ParamByName("PMAQUINA").AsString(maquina.size() > 3 ? maquina.substr(maquina.size() - 3) : maquina);
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+}
 
 int ExecutaTesteConexaoSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida) {
     return ExecutaSincronizador(opcoes, saida, false);
@@ -62,9 +75,24 @@ int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida,
     int resultado = 2;
     try {
         if (ciclo) {
-            // Headless: no pause after the lines.
+            // Headless: no pause after the lines. The point of sale comes from the settings beside
+            // the executable ("MirvanoECF.Ini": mode, till, machine); the device is the base one,
+            // with the payment totalisers of those settings.
             dados.pausaLinhaMs = 0;
-            TSincronizacaoJava::getInstancia().Sincronizar(conexao, &janela, nullptr, nullptr, dados);
+            TParamsEcf& params = CriaParamsEcf();
+            if (params.CodEmpresa.empty()) params.CodEmpresa = opcoes.codEmpresa;
+            TControlePDV controle;
+            TJixImp impressora;
+            impressora.carregaTotalizadores();
+            dados.params = &params;
+            dados.controle = &controle;
+            dados.impressora = &impressora;
+            dados.maquina = params.Maquina;
+            dados.serialImpressora = RetornaNumeroSerialPdv(conexao, params.Maquina, params.CodEmpresa);
+            dados.regraValorItem = params.TruncaArred == "T" ? "T" : "A";
+            TSincronizacaoJava& motor = TSincronizacaoJava::getInstancia();
+            motor.Reprocessar(conexao, &janela, dados);
+            motor.Sincronizar(conexao, &janela, nullptr, nullptr, dados);
             resultado = 0;
             saida << "\n";
             static const char* const tabelas[] = {
@@ -72,7 +100,7 @@ int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida,
                 "PRODGRADE", "PROMOCAOPRODUTO", "CLIENTE", "COMPCLIE", "CIDADES", "CONDPAG", "VENDEND", "CARTCON",
                 "FINANCEIRA", "PLANOSFINANC", "CARTEIRADIGITAL", "CONFIGCARTEIRADIGITAL", "CADUSUA", "CADOPER",
                 "ACESSOS", "ECF_REGISTROD2", "ECF_REGISTROD3", "ECF_REGISTROD4", "KITCAB", "KITITEM",
-                "LOGERROSINCJAVA"};
+                "LOGERROSINCJAVA", "LOGERROSINCECFJAVA"};
             for (const char* t : tabelas) {
                 plat::db::Query q(conexao);
                 q.SetSQL(std::string("SELECT COUNT(*) FROM ") + t);

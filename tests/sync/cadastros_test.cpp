@@ -14,6 +14,7 @@
 #include "records/sessao.h"
 #include "standin/standin.h"
 #include "support/testdb.h"
+#include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -266,4 +267,23 @@ TEST_F(CadastrosTest, TaxRecordsReachTheirProductsAndTheOneTimePassRunsOnce) {
     EXPECT_EQ(Pedidos("retornaImpostosProdutos").size(), 2u);
     Sincroniza();
     EXPECT_TRUE(Pedidos("retornaImpostosProdutos").empty());
+}
+
+TEST_F(CadastrosTest, DavEntriesAskedByIdKeepTheDavsOtherRegisters) {
+    for (int i = 0; i < 3; ++i)
+        Modelo().Adiciona("buscaLogDav", *reg::LogDav(40 + i, "4", "P" + std::to_string(i), "I", i + 1, kVersao));
+    Sincroniza();
+    ASSERT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000004'"), "3") << Erros();
+    const std::string d4 = Valor("SELECT COUNT(*) FROM ECF_REGISTROD4 WHERE NUMDAV = '0000000000004'");
+    // The reprocessing asks one entry again: the answer holds only that entry of DAV 4.
+    TColLogerrosincjava erros;
+    auto* r = erros.AddNew();
+    r->Contexto = "REGISTROD";
+    r->Idtabelajava = 41;
+    TColLogerrosincecfjava errosECF;
+    TSincronizacaoJava::getInstancia().ReprocessaSelecionados(*conexao_, erros, nullptr, dados_, errosECF);
+    ASSERT_EQ(Pedidos("sincronizaLogDavPelosIds").size(), 1u);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMDAV = '0000000000004'"), "3");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD4 WHERE NUMDAV = '0000000000004'"), d4);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ECF_REGISTROD2 WHERE NUMDAV = '0000000000004'"), "1");
 }

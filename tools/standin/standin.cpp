@@ -158,6 +158,7 @@ struct StandIn::Impl {
     bool stopping = false;
     std::vector<Request> requests;
     std::map<std::string, std::string> faults;
+    std::map<std::string, std::map<std::size_t, std::string>> faultsAt;  // by request number, from 1
     std::map<std::string, std::chrono::milliseconds> delays;
     std::map<std::string, bool> drops;
     std::map<std::string, std::string> answers;
@@ -277,6 +278,12 @@ struct StandIn::Impl {
                 out << "\n";
             }
             if (auto it = faults.find(element.name); it != faults.end()) fault = it->second;
+            if (auto it = faultsAt.find(element.name); it != faultsAt.end()) {
+                std::size_t n = 0;
+                for (const auto& r : requests)
+                    if (r.operation == element.name) ++n;
+                if (auto f = it->second.find(n); f != it->second.end()) fault = f->second;
+            }
             if (auto it = delays.find(element.name); it != delays.end()) delay = it->second;
             drop = drops.count(element.name) > 0;
         }
@@ -418,6 +425,11 @@ void StandIn::FaultOperation(const std::string& operation, const std::string& fa
     impl_->faults[operation] = faultText;
 }
 
+void StandIn::FaultRequest(const std::string& operation, std::size_t number, const std::string& faultText) {
+    std::lock_guard<std::mutex> g(impl_->lock);
+    impl_->faultsAt[operation][number] = faultText;
+}
+
 void StandIn::DelayOperation(const std::string& operation, std::chrono::milliseconds delay) {
     std::lock_guard<std::mutex> g(impl_->lock);
     impl_->delays[operation] = delay;
@@ -452,6 +464,7 @@ void StandIn::QueueAnswers(const std::string& operation, const std::vector<std::
 void StandIn::ClearBehaviours() {
     std::lock_guard<std::mutex> g(impl_->lock);
     impl_->faults.clear();
+    impl_->faultsAt.clear();
     impl_->delays.clear();
     impl_->drops.clear();
     impl_->answers.clear();

@@ -65,6 +65,9 @@ public:
 
     // Behaviours of one operation until cleared.
     void FaultOperation(const std::string& operation, const std::string& faultText);
+    // Faults only the request of that number (1 for the first request of the operation since the
+    // stand-in started or its requests were cleared).
+    void FaultRequest(const std::string& operation, std::size_t number, const std::string& faultText);
     void DelayOperation(const std::string& operation, std::chrono::milliseconds delay);
     void DropOperation(const std::string& operation);
     // A misbehaving peer for the operation (or kWsdl): the headers and the start of the answer go

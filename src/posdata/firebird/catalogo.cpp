@@ -112,6 +112,12 @@ std::string SqlBuscaBanco() {
     return "Select CodBanco, NomeBanco From Bancos Where CodBanco = :PCodBanco";
 }
 
+// The synchroniser's look-ups.
+std::string SqlIdUsuarioJavaOperador() {
+    return "SELECT CADUSUA.IDUSUARIOJAVA FROM CADOPER INNER JOIN CADUSUA ON CADUSUA.USUARIO = CADOPER.USUARIO "
+           "WHERE CADOPER.CODOPER = :PCODOPER";
+}
+
 std::vector<TInstrucao> CatalogoInstrucoes() {
     std::vector<TInstrucao> lista{
         {"SqlParamEcf", SqlParamEcf()},
@@ -129,6 +135,8 @@ std::vector<TInstrucao> CatalogoInstrucoes() {
         {"SqlAtrasoCliente(true)", SqlAtrasoCliente(true)},
         {"SqlValidaCheque", SqlValidaCheque()},
         {"SqlBuscaBanco", SqlBuscaBanco()},
+        // The synchroniser's look-ups.
+        {"SqlIdUsuarioJavaOperador", SqlIdUsuarioJavaOperador()},
     };
     for (auto& instrucao : CatalogoConsultas()) lista.push_back(std::move(instrucao));
     // PAF-ECF mirrors and statutory registers, cash, payment and day checks.

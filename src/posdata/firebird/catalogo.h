@@ -23,6 +23,8 @@ std::string SqlServicosTim();
 std::string SqlAtrasoCliente(bool todasFiliais);
 std::string SqlValidaCheque();
 std::string SqlBuscaBanco();
+// The synchroniser's look-ups.
+std::string SqlIdUsuarioJavaOperador();
 
 struct TInstrucao {
     std::string Nome;

@@ -301,6 +301,8 @@ public:
     std::unique_ptr<plat::db::TSimpleDataSet> ListaPrecosOperadoraPromocao(const std::string& Referencia,
                                                                           const std::string& Tabela, int CodPromo);
     void IndicadorPisCofinsRetido(const std::string& CodClasFis, std::string& Indicador);
+    // The synchroniser's operator look-up.
+    int BuscaIdUsuarioJava(const std::string& Arg1) override;
 
     // Outside services the lookups reach, replaceable by tests: the web edition's customer import
     // (true when the customer now exists locally) and its next customer code of a company.

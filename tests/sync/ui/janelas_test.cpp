@@ -1,0 +1,260 @@
+// The main window's tray, alert and instance rules, and the two dialogs, on embedded databases.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QLockFile>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+
+#include <unistd.h>
+
+#include "core/conexao.h"
+#include "mail/envioemail.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
+#include "sync/logsincronizacaojava.h"
+#include "sync/ui/interfacelogprocesso.h"
+#include "sync/ui/interfacereprocessaerrossinc.h"
+#include "sync/ui/interfacesincronizador.h"
+
+namespace {
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "sync_ui_janelas_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class EnvioGravado : public IEnvioEmail {
+public:
+    void Conecta(const TContaSMTP&) override {}
+    void Envia(const TMensagemEmail& m) override { enviadas.push_back(m); }
+    void Desconecta() noexcept override {}
+    bool EnviaPeloProgramaDeEmail(const TMensagemEmail& m) override {
+        enviadas.push_back(m);
+        return true;
+    }
+    std::vector<TMensagemEmail> enviadas;
+};
+
+class JanelasTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        pasta_ = std::filesystem::temp_directory_path() /
+                 ("sync_janelas_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(pasta_);
+        std::filesystem::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (pasta_ / "config").c_str(), 1);
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        conexao_->ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO) VALUES "
+                                "('001', 'Matriz', 'Loja', '12345678000199', 'SP')");
+        TSessao::getInstancia().setFilialLogada("001");
+    }
+    void TearDown() override {
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+        unsetenv("MV_EXE_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(pasta_);
+    }
+    void ConfigSinc(const std::string& texto) { plat::WriteFileBytes(plat::BesideExe("ConfigSinc.Ini"), texto); }
+    void ConfigMail() {
+        plat::WriteFileBytes(plat::BesideExe("ConfigMail.ini"),
+                             "[Email]\r\nNomeEmpresa=Loja\r\nDe=loja@exemplo.com\r\nServidor_smtp=smtp.exemplo.com\r\nPorta=25\r\n"
+                             "Autenticado=N\r\nSSL=N\r\nOpcaoEnvio=0\r\n");
+    }
+
+    std::filesystem::path pasta_;
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+    plat::ScopedRecordingMessages recados_;
+};
+
+TEST_F(JanelasTest, AlertGoesWhenTheLastSuccessIsOnAnEarlierDay) {
+    // 26 hours before: the hour part of the difference is 2, within 6, but the day is earlier.
+    const TDateTime agora = plat::EncodeDateTime(2026, 12, 13, 10, 0, 0, 0);
+    const TDateTime hora = plat::EncodeDateTime(2026, 12, 12, 8, 0, 0, 0);
+    plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
+    ini.WriteInteger("ALERTA", "HORAS", 6);
+    ini.WriteString("ALERTA", "EMAIL", "gerente@exemplo.com");
+    ini.WriteString("ULTIMA_SINC", "TENTOUSINCRONIZAR", "S");
+    ini.WriteDateTime("ULTIMA_SINC", "HORA", hora);
+    ConfigMail();
+    EnvioGravado envio;
+    TFInterfaceSincronizador janela("1.0");
+    janela.EnvioEmail = &envio;
+    janela.Agora = [agora] { return agora; };
+    janela.VerificaFaltadeSincronizacao();
+    ASSERT_EQ(envio.enviadas.size(), 1u);
+    EXPECT_EQ(envio.enviadas[0].Assunto, "Alerta - Sincronização de dados Mirvano ECF / Mirvano WEB");
+    EXPECT_EQ(envio.enviadas[0].Para, "gerente@exemplo.com");
+    EXPECT_NE(envio.enviadas[0].Corpo.find("A última sincronização entre o Mirvano ECF e Mirvano WEB foi em "),
+              std::string::npos);
+
+    // The same day two hours before: nothing.
+    envio.enviadas.clear();
+    janela.Agora = [] { return plat::EncodeDateTime(2026, 12, 12, 10, 0, 0, 0); };
+    janela.VerificaFaltadeSincronizacao();
+    EXPECT_TRUE(envio.enviadas.empty());
+}
+
+TEST_F(JanelasTest, NoAttemptSendsNothing) {
+    ConfigSinc("[ALERTA]\r\nHORAS=1\r\nEMAIL=gerente@exemplo.com\r\n");
+    ConfigMail();
+    EnvioGravado envio;
+    TFInterfaceSincronizador janela("1.0");
+    janela.EnvioEmail = &envio;
+    janela.VerificaFaltadeSincronizacao();
+    EXPECT_TRUE(envio.enviadas.empty());
+}
+
+TEST_F(JanelasTest, ErrorLineTurnsTheTrayToErrorAndASuccessLineBack) {
+    TFInterfaceSincronizador janela("1.0");
+    int verificacoes = 0;
+    janela.VerificaInternet = [&verificacoes] {
+        ++verificacoes;
+        return true;
+    };
+    janela.alterarIcone(0);
+    EXPECT_EQ(janela.TituloAplicacao(), "Orvalen ECF/Mirvano WEB - Sincronizado com sucesso");
+    janela.AdicionaLinha(std::make_unique<TStatus>(3), "13/12/2026 10:00:00.000", "Sincronização", "falhou");
+    EXPECT_EQ(janela.TituloAplicacao(), "Orvalen ECF/Mirvano WEB - Erro durante sincronização");
+    EXPECT_EQ(janela.EstadoIcone(), 2);
+    ASSERT_NE(janela.StatusDaLinha(1), nullptr);
+    EXPECT_EQ(janela.StatusDaLinha(1)->Status, 3);
+    janela.Grid->viewport()->repaint();
+    EXPECT_EQ(verificacoes, 1);  // once per line, not per painted cell
+    janela.AdicionaLinha(std::make_unique<TStatus>(1), "13/12/2026 10:00:01.000", "Sincronização", "ok");
+    EXPECT_EQ(janela.TituloAplicacao(), "Orvalen ECF/Mirvano WEB - Sincronizado com sucesso");
+    EXPECT_EQ(janela.Grid->rowCount(), 4);  // titles, two lines, the empty last row
+    EXPECT_EQ(janela.Grid->item(1, 0)->background().color(), QColor(255, 128, 128));
+    EXPECT_EQ(janela.Grid->item(2, 0)->background().color(), QColor(228, 255, 202));
+}
+
+TEST_F(JanelasTest, SecondInstanceIsRefusedAndMissingSettingsEndTheStart) {
+    EXPECT_FALSE(ExisteInstanciaSincronizador());
+    EXPECT_FALSE(ExisteInstanciaSincronizador());  // the holder itself
+    {
+        TFInterfaceSincronizador janela("1.0");
+        EXPECT_FALSE(janela.Inicializa());
+        ASSERT_EQ(recados_->shown.size(), 1u);
+        EXPECT_EQ(recados_->shown[0].text, "Configurações não encontradas!\rO sincronizador não pode ser inicializado.");
+    }
+    // Another process of the same user meets the lock held.
+    QLockFile outra(QString::fromStdString(NomeTravaSincronizador()));
+    EXPECT_FALSE(outra.tryLock(0));
+}
+
+TEST_F(JanelasTest, StartWritesTheAutostartEntryAndAsksOnlyWhenItDiffered) {
+    plat::WriteFileBytes(plat::BesideExe("mirvanoecf.ini"), "[CONEXAO]\r\n");
+    EXPECT_TRUE(TFInterfaceSincronizador::ConfiguracoesInformadas());
+    TFInterfaceSincronizador janela("1.0");
+    janela.InicializarComWindows(true);
+    EXPECT_EQ(recados_->shown.size(), 1u);
+    const std::string entrada = plat::ReadFileBytes(TFInterfaceSincronizador::ArquivoInicializacao());
+    EXPECT_NE(entrada.find("Exec=" + plat::ExePath() + "\n"), std::string::npos);
+    janela.InicializarComWindows(true);
+    EXPECT_EQ(recados_->shown.size(), 1u);
+}
+
+TEST_F(JanelasTest, ReprocessingDialogSelection) {
+    TLogerrosincjava e1;
+    e1.Contexto = "CLIENTE";
+    e1.Idtabelajava = 7;
+    e1.Erros = "primeiro";
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(e1);
+    TLogerrosincecfjava e2;
+    e2.Contexto = "CLIENTEECF";
+    e2.Chave = "000001";
+    e2.Erros = "segundo";
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErroECF(e2);
+    TInterfaceReprocessaErrosSinc dialogo;
+    dialogo.CodEmpresa = "001";
+    dialogo.CarregaErros();
+    EXPECT_EQ(dialogo.cdsErros.RecordCount(), 2);
+    EXPECT_TRUE(dialogo.btnReprocessar->isEnabled());
+    // Unticking one row disables "Reprocessar" although the other stays ticked.
+    dialogo.dbgErrosDblClick();
+    EXPECT_FALSE(dialogo.btnReprocessar->isEnabled());
+    EXPECT_TRUE(dialogo.btnMarcarTodos->isEnabled());
+    EXPECT_EQ(dialogo.ErrosSelecionados()->Count(), 1);
+    auto ecf = dialogo.ErrosECFSelecionados();
+    ASSERT_EQ(ecf->Count(), 1);
+    EXPECT_EQ(ecf->Items(0)->Chave, "000001");
+    dialogo.dbgErrosDblClick();
+    EXPECT_TRUE(dialogo.btnReprocessar->isEnabled());
+    dialogo.btnDesmarcarTodosClick();
+    EXPECT_FALSE(dialogo.btnReprocessar->isEnabled());
+    for (int i = 0; i < dialogo.cdsErros.RecordCount(); ++i)
+        EXPECT_FALSE(dialogo.cdsErros.ValueAt(i, 0).AsBoolean()) << i;
+    dialogo.btnReprocessarClick();
+    ASSERT_EQ(recados_->shown.size(), 1u);
+    EXPECT_EQ(recados_->shown[0].text, "Nenhum erro selecionado para efetuar o reprocessamento.");
+    // The dialog stays open while the engine reprocesses.
+    TSincronizacaoJava::getInstancia().Reprocessando = true;
+    EXPECT_FALSE(dialogo.FormCloseQuery());
+    TSincronizacaoJava::getInstancia().Reprocessando = false;
+    EXPECT_TRUE(dialogo.FormCloseQuery());
+}
+
+TEST_F(JanelasTest, FailedReprocessingShowsTheEndFirstAndTheCauseAfter) {
+    TLogerrosincjava e1;
+    e1.Contexto = "CLIENTE";
+    e1.Idtabelajava = 7;
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(e1);
+    TInterfaceReprocessaErrosSinc dialogo;
+    dialogo.CodEmpresa = "001";
+    dialogo.CarregaErros();
+    // The engine cannot write its text log in a folder that does not exist.
+    setenv("MV_EXE_DIR", (pasta_ / "inexistente").c_str(), 1);
+    dialogo.btnReprocessarClick();
+    EXPECT_EQ(dialogo.cdsErros.RecordCount(), 1);  // reloaded
+    ASSERT_GE(recados_->shown.size(), 2u);
+    EXPECT_EQ(recados_->shown[0].text, "Reprocessamento concluído.");
+    EXPECT_EQ(recados_->shown.back().text.rfind("Ocorreu um erro ao reprocessar os erros da sincronização - Motivo: ", 0),
+              0u);
+}
+
+TEST_F(JanelasTest, ProcessLogPagesTwentyRows) {
+    for (int i = 0; i < 20; ++i) {
+        TLogprocessosincjava l;
+        l.Contexto = "CST";
+        l.Erros = "falha " + std::to_string(i);
+        TLogSincronizacaoJavaBO::getInstancia().gravarLogProcesso(l);
+    }
+    TfrmInterfaceLogProcesso dialogo;
+    dialogo.CodEmpresa = "001";
+    dialogo.CarregaLogs();
+    EXPECT_EQ(dialogo.cdsLogs.RecordCount(), 20);
+    EXPECT_TRUE(dialogo.BtProximo->isEnabled());
+    dialogo.BtProximoClick();
+    EXPECT_EQ(dialogo.cdsLogs.RecordCount(), 20);  // the empty next page keeps the grid
+    EXPECT_FALSE(dialogo.BtProximo->isEnabled());
+    EXPECT_TRUE(dialogo.BtAnterior->isEnabled());
+    dialogo.BtAnteriorClick();
+    EXPECT_EQ(dialogo.cdsLogs.RecordCount(), 20);
+    EXPECT_FALSE(dialogo.BtAnterior->isEnabled());
+}
+
+} // namespace

@@ -1,0 +1,344 @@
+// The uploads of a cycle and the error reprocessing against the stand-in web edition.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "core/conexao.h"
+#include "devices/controlepdv.h"
+#include "devices/jiximp.h"
+#include "parameters/parametrosbo.h"
+#include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/text/text.h"
+#include "pos-model/paramsecf.h"
+#include "records/sessao.h"
+#include "records/vendas.h"
+#include "standin/modeloweb.h"
+#include "standin/standin.h"
+#include "support/testdb.h"
+#include "sync-host/general/funcoesmirvano.h"
+#include "sync/logsincronizacaojava.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace {
+
+class Janela : public ISincronizacaoJanela {
+public:
+    void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string&, const std::string& legenda,
+                       const std::string& mensagem) override {
+        linhas.push_back(std::to_string(status->Status) + "|" + legenda + "|" + mensagem);
+    }
+    std::size_t Conta(const std::string& linha) const { return std::count(linhas.begin(), linhas.end(), linha); }
+    std::vector<std::string> linhas;
+};
+
+const char* const kPrefixoErro =
+    "Erro na sincronização do cupom. Verifique a descrição do erro ou entre em contato com o suporte técnico. "
+    "Descrição técnica do problema: ";
+
+class UploadTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        pasta_ = std::filesystem::temp_directory_path() /
+                 ("sync_upload_" + std::to_string(::getpid()) + "_" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(pasta_);
+        std::filesystem::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        CriaFuncoesMirvano();
+        Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA, COD_FILIAL_JAVA, "
+                "UTILIZAMIRVANOCHECKOUT) VALUES ('001', 'Matriz', 'Loja', '12345678000199', 'SP', '42', 'F7', 1)");
+        Executa("INSERT INTO PARAMECF (CODEMPRESA, SINCNFCECONTINGENCIAJAVA) VALUES ('001', 1)");
+        params_ = std::make_unique<TParamsEcf>();
+        params_->CodEmpresa = "001";
+        params_->Pdv = "03";
+        params_->UsaNFCe = true;
+        params_->DecimaisValor = 2;
+        params_->DecimaisQuant = 3;
+        params_->TruncaArred = "A";
+        TAliquota* a = params_->Aliquotas.Add();
+        a->Codigo = "T1800";
+        a->Valor = 18;
+        a->Tipo = "N";
+        a->Complemento = "Nao";
+        servico_.Start();
+        dados_.codEmpresa = "001";
+        dados_.enderecoServico = servico_.WsdlUrl();
+        dados_.namespaceServico = standin::kNamespacePadrao;
+        dados_.pausaLinhaMs = 0;
+        dados_.maquina = "001";
+        dados_.serialImpressora = "SERIE01";
+        dados_.params = params_.get();
+        dados_.controle = &controle_;
+        dados_.impressora = &impressora_;
+    }
+    void TearDown() override {
+        servico_.Stop();
+        TSincronizacaoJava::getInstancia().Reprocessando = false;
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+        unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta_);
+    }
+    void Executa(const std::string& sql) { conexao_->ExecuteDirect(sql); }
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nada>") : q.Fields(0).IsNull() ? std::string("<nulo>") : q.Fields(0).AsString();
+    }
+    std::vector<standin::Request> Pedidos(const std::string& operacao) {
+        std::vector<standin::Request> r;
+        for (auto& p : servico_.Requests())
+            if (p.operation == operacao) r.push_back(p);
+        return r;
+    }
+    void Sincroniza() { TSincronizacaoJava::getInstancia().Sincronizar(*conexao_, &janela_, nullptr, nullptr, dados_); }
+    // An engine prepared for one step outside a cycle.
+    TSincronizacaoJava& Motor() {
+        auto& e = TSincronizacaoJava::getInstancia();
+        e.Prepara(*conexao_, &janela_, dados_);
+        e.CarregaCredenciaisProxy();
+        e.ConfiguraWebService();
+        return e;
+    }
+    std::string Hora() {
+        if (!plat::FileExists(plat::BesideExe("ConfigSinc.Ini"))) return "<sem arquivo>";
+        return plat::TIniFile(plat::BesideExe("ConfigSinc.Ini")).ReadString("ULTIMA_SINC", "HORA", "<nada>");
+    }
+
+    // An NFC-e with one item, its closing, its order and its complement of that status.
+    void NFCe(const std::string& numero, const std::string& status, const std::string& codPedido) {
+        Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('001', '56', '" + codPedido +
+                "', '')");
+        Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO, VLRTROCO) VALUES ('001', '56', '" +
+                codPedido + "', 12.5, 0)");
+        Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, HORAEMISSAO, "
+                "CANCELADO, TOTALNF, CODIGOOPERADOR, SINCRONIZADO, ERRO_SINC_JAVA) VALUES ('001', '" + numero +
+                "', '01', '" + codPedido + "', '56', '2025-03-05', '10:20:30', 'N', 12.5, '7', 'N', 'erro antigo')");
+        Executa("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, QUANTIDADE, "
+                "PRECOUNIT, UNIDADESAIDA, CFOP) VALUES ('001', '" + numero + "', '01', '" + codPedido +
+                "', '000123', '0000', 1, 1, 12.5, 'UN', '5102')");
+        Executa("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, TIPOAMBIENTE) VALUES ('001', '" +
+                numero + "', '01', '" + status + "', '3525031234567800019965001000000" + numero + "1', '1')");
+    }
+    void Produto() {
+        Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, UNIDADESAIDA, PRECO, ALIQICMSREG00, BASEICMSREG00, "
+                "SUBSTRIB, CODTRIBUT00) VALUES ('000123', 'X', 'P', 'UN', 12.5, 18, 100, 'N', '00')");
+    }
+    void Reducao(const std::string& data) {
+        Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, CRZ, COO, CRO, SINCRONIZADO) "
+                "VALUES ('001', '001', 'SERIE01', '" + data + "', '1', '10', '1', 'N')");
+        Executa("INSERT INTO REDUCAOZ_C (MAQUINA, NUMSERIE, DATAREDUCAO, CONTADORREDUCOES, VENDABRUTA, "
+                "TOTALIZADORGERAL) VALUES ('001', 'SERIE01', '" + data + "', '1', 100, 1000)");
+    }
+    void Cliente(const std::string& codigo) {
+        Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, SINCRONIZADO, GRAVADOPELOECF) VALUES ('" +
+                codigo + "', 'Cliente " + codigo + "', '1234567890" + codigo.substr(codigo.size() - 1) + "', 'F', 0, 1)");
+    }
+
+    std::filesystem::path pasta_;
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+    standin::StandIn servico_;
+    Janela janela_;
+    TDadosSincronizacao dados_;
+    std::unique_ptr<TParamsEcf> params_;
+    TControlePDV controle_;
+    TJixImp impressora_;
+};
+
+} // namespace
+
+TEST_F(UploadTest, AuthorisedAndContingencyNFCeGoUpOnceEachAndAreMarked) {
+    Produto();
+    NFCe("000000123", "A", "00000123");
+    NFCe("000000124", "T", "00000124");
+    Sincroniza();
+    auto enviados = Pedidos("retornaNFCeGerada");
+    ASSERT_EQ(enviados.size(), 2u) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO || '|' || COALESCE(SINCRONIZADOCONTINGENCIA, '-') FROM NFSAIDC "
+                    "WHERE NUMNF = '000000123'"),
+              "S|-");
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO || '|' || COALESCE(SINCRONIZADOCONTINGENCIA, '-') FROM NFSAIDC "
+                    "WHERE NUMNF = '000000124'"),
+              "N|S");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM NFSAIDC WHERE COALESCE(ERRO_SINC_JAVA, '') <> ''"), "0");
+    EXPECT_EQ(janela_.Conta("1|Documento fiscal|NFC-e 000000123 sincronizado com sucesso!"), 1u);
+    EXPECT_EQ(janela_.Conta("0|Documento fiscal|Sincronização finalizada."), 1u);
+    EXPECT_NE(Hora(), "<nada>");
+    EXPECT_NE(Hora(), "<sem arquivo>");
+}
+
+TEST_F(UploadTest, RefusedDocumentStopsTheStepAndKeepsItsErrorText) {
+    Produto();
+    NFCe("000000123", "A", "00000123");
+    Reducao("2025-03-05");
+    servico_.FaultOperation("retornaNFCeGerada", "erros: [documento recusado]");
+    Sincroniza();
+    const std::string erro = Valor("SELECT ERRO_SINC_JAVA FROM NFSAIDC WHERE NUMNF = '000000123'");
+    EXPECT_EQ(erro.rfind(kPrefixoErro, 0), 0u) << erro;
+    EXPECT_NE(erro.find("documento recusado"), std::string::npos);
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM NFSAIDC WHERE NUMNF = '000000123'"), "N");
+    EXPECT_TRUE(Pedidos("retornaReducoesZ").empty());
+    EXPECT_EQ(Hora(), "<nada>");
+    EXPECT_EQ(janela_.Conta("3|Documento fiscal|Erro sincronização Docs. Fiscais - documento recusado"), 1u)
+        << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+}
+
+TEST_F(UploadTest, ReturnGoesUpUnderItsOwnRootAndItsCreditIsMarked) {
+    Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ) VALUES ('C1', 'Fulano', '12345678901', 'F')");
+    Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODPEDIDO, TIPOPEDIDO, CANCELADO, SINCRONIZADO) VALUES "
+            "('001', '00000777', '01', '00000777', '56', 'N', 'S')");
+    Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOORIGINAL, TOTALPEDIDO, CODCLIENTE) "
+            "VALUES ('001', '51', 'D0000001', '01000777', 30, 'C1')");
+    Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, SINCRONIZADO) "
+            "VALUES ('001', 'C1', '51', 'D0000001', 'C', 0)");
+    auto& e = Motor();
+    EXPECT_TRUE(e.SincronizaDocumentosFiscais());
+    auto enviados = Pedidos("retornaDevolucoesNFCeGeradas");
+    ASSERT_EQ(enviados.size(), 1u) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    const std::string dados = enviados[0].Param("dadosDevolucao");
+    EXPECT_EQ(dados.rfind("<devolucaoNFCe>", 0), 0u) << dados;
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CREDITOS"), "1");
+}
+
+TEST_F(UploadTest, RefusedReductionIsAnInformationLineAndTheStepSucceeds) {
+    Reducao("2025-03-05");
+    Reducao("2025-03-06");
+    servico_.FaultRequest("retornaReducoesZ", 1, "erros: [recusada]");
+    auto& e = Motor();
+    EXPECT_TRUE(e.SincronizaReducoesZ());
+    EXPECT_EQ(Pedidos("retornaReducoesZ").size(), 2u);
+    EXPECT_EQ(janela_.Conta("1|Redução Z|Redução Z sincronizada com sucesso!"), 1u);
+    EXPECT_EQ(janela_.Conta("0|Redução Z|recusada"), 1u) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    EXPECT_EQ(Valor("SELECT LIST(SINCRONIZADO) FROM (SELECT SINCRONIZADO FROM REDUCOESZ ORDER BY DATAMOVIMENTO)"),
+              "N,S");
+}
+
+TEST_F(UploadTest, TwoCustomersWithTheSecondRefused) {
+    Cliente("000001");
+    Cliente("000002");
+    servico_.FaultRequest("retornaClientesECF", 2, "erros: [cpf invalido]");
+    auto& e = Motor();
+    e.SincronizaClientesECF();
+    EXPECT_EQ(Pedidos("retornaClientesECF").size(), 2u);
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CLIENTE WHERE CODCLIENTE = '000001'"), "1");
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CLIENTE WHERE CODCLIENTE = '000002'"), "0");
+    EXPECT_EQ(Valor("SELECT LIST(CHAVE || ':' || CONTEXTO || ':' || ERROS) FROM LOGERROSINCECFJAVA"),
+              "000002:CLIENTEECF:cpf invalido");
+    // The customer download runs once, after the uploads.
+    EXPECT_EQ(Pedidos("sincronizaDadosClientesJava_v2").size(), 1u);
+    EXPECT_EQ(janela_.Conta("3|Cliente ECF|Erro durante sincronização Cliente - cpf invalido"), 1u);
+}
+
+TEST_F(UploadTest, NoPendingCustomerWritesOnlyTheStartLine) {
+    auto& e = Motor();
+    janela_.linhas.clear();
+    e.SincronizaClientesECF();
+    EXPECT_EQ(janela_.linhas,
+              std::vector<std::string>{"0|Cliente ECF|Iniciando sincronização de cliente cadastrados no ECF..."});
+    EXPECT_TRUE(Pedidos("sincronizaDadosClientesJava_v2").empty());
+}
+
+TEST_F(UploadTest, CodeListIsBoundCodeByCode) {
+    Cliente("000001");
+    Executa("UPDATE CLIENTE SET SINCRONIZADO = 1");
+    auto& e = Motor();
+    auto lista = e.RetornaClientesECFPorCodigo("000001, 000001') OR ('1' = '1, 999999");
+    ASSERT_TRUE(lista);
+    EXPECT_EQ(lista->Count(), 1);
+    EXPECT_EQ(lista->Items(0)->Codcliente, "000001");
+    TColLogerrosincecfjava erros;
+    erros.AddNew()->Chave = "000001";
+    erros.AddNew()->Chave = "000002";
+    EXPECT_EQ(TSincronizacaoJava::MontaListaCodigosClientes(erros), "000001, 000002");
+}
+
+TEST_F(UploadTest, SelectedCustomerRowsAskTheirIdsAndAStoredRecordLosesItsErrorRow) {
+    servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2", *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
+    TColLogerrosincjava erros;
+    for (int i = 0; i < 2; ++i) {
+        auto* r = erros.AddNew();
+        r->Contexto = "CLIENTE";
+        r->Idtabelajava = 7;
+    }
+    TSessao::getInstancia().setFilialLogada("001");
+    TLogerrosincjava antigo;
+    antigo.Contexto = "CLIENTE";
+    antigo.Idtabelajava = 7;
+    antigo.Erros = "falhou antes";
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    std::vector<std::string> progresso;
+    TColLogerrosincecfjava errosECF;
+    TSincronizacaoJava::getInstancia().ReprocessaSelecionados(
+        *conexao_, erros,
+        [&progresso](int tipo, const std::string& legenda, int valor) {
+            progresso.push_back(std::to_string(tipo) + "|" + legenda + "|" + std::to_string(valor));
+        },
+        dados_, errosECF);
+    auto pedidos = Pedidos("sincronizaClientePelosIds");
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].Param("idsSincronizar"), "<ids>\r<id>7</id>\r<id>7</id>\r</ids>");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGERROSINCJAVA"), "0");
+    EXPECT_EQ(Valor("SELECT CODCLIENTE FROM CLIENTE WHERE IDCLIENTEJAVA = 7"), "000070");
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Reprocessando);
+    // Sixteen contexts advance the total: the first sets its maximum of 12.
+    ASSERT_GE(progresso.size(), 16u);
+    EXPECT_EQ(std::count(progresso.begin(), progresso.end(), "0||12"), 1);
+    EXPECT_EQ(std::count(progresso.begin(), progresso.end(), "0||0"), 15);
+    EXPECT_NE(std::find(progresso.begin(), progresso.end(), "1|Cliente|2"), progresso.end())
+        << plat::JoinLines(progresso, " ");
+    // The lines went to the text log only.
+    EXPECT_TRUE(janela_.linhas.empty());
+}
+
+TEST_F(UploadTest, AutomaticRunReprocessesUploadErrorsAlone) {
+    Cliente("000001");
+    TSessao::getInstancia().setFilialLogada("001");
+    TLogerrosincecfjava antigo;
+    antigo.Contexto = "CLIENTEECF";
+    antigo.Chave = "000001";
+    antigo.Erros = "falhou antes";
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErroECF(antigo);
+    TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
+    EXPECT_EQ(Pedidos("retornaClientesECF").size(), 1u);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGERROSINCECFJAVA"), "0");
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CLIENTE"), "1");
+    EXPECT_EQ(janela_.linhas,
+              (std::vector<std::string>{
+                  "0|Reprocessamento de Erros|Iniciando o reprocessamento de erros de sincronizações anteriores.",
+                  "0|Reprocessamento de Erros|Reprocessando os erros das sincronizações anteriores.",
+                  "0|Reprocessamento de Erros|Finalizando o reprocessamento de erros de sincronizações anteriores."}));
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Reprocessando);
+}
+
+TEST_F(UploadTest, AutomaticRunWithoutErrorsAsksNothing) {
+    TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
+    EXPECT_TRUE(servico_.Requests().empty());
+    EXPECT_EQ(janela_.linhas.size(), 2u);
+}
+
+TEST_F(UploadTest, SelectionsPrepareOnTheSchema) {
+    for (const std::string& sql :
+         {TSincronizacaoJava::SqlNFCePendentes(false), TSincronizacaoJava::SqlNFCePendentes(true),
+          TSincronizacaoJava::SqlCFePendentes(false), TSincronizacaoJava::SqlCFePendentes(true),
+          TSincronizacaoJava::SqlCuponsPendentes(), TSincronizacaoJava::SqlDevolucoesNFCe(),
+          TSincronizacaoJava::SqlDevolucoesECF(), TSincronizacaoJava::SqlReducoesPendentes()}) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL(sql);
+        EXPECT_NO_THROW(q.Prepare()) << sql;
+    }
+}
