@@ -11,6 +11,7 @@
 #include "platform/db/db.h"
 #include "pos-model/aliquota.h"
 #include "pos-model/cupom/encerramento.h"
+#include "pos-model/cupom/novartis.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
@@ -35,7 +36,7 @@ protected:
         till.Executa("INSERT INTO PARANFCE (CODEMPRESA, CONTINGENCIA, DESCABATEICMS, PERMITECONTINGENCIA) "
                      "VALUES ('01', 'N', 'S', 1)");
         till.Executa("INSERT INTO NUMERNFCE (CODEMPRESA, SERIE, NUMNFCE, NUMNFCECONTINGENCIA) VALUES ('01', '10', 0, 5)");
-        till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000001', 'CONSUMIDOR')");
+        till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('000001', 'CONSUMIDOR')");
         ColProdutos().Clear();
         auto empresa = std::make_unique<TEmpresa>();
         empresa->CodEmpresa = "01";
@@ -59,7 +60,7 @@ protected:
         dispositivo->setSerie("10");
         dispositivo->setNumeroNota("1");
         encerramento = std::make_unique<TEncerramento>();
-        encerramento->Cliente->CodCliente = "00000001";
+        encerramento->Cliente->CodCliente = "000001";
         encerramento->Cliente->Nome = "CONSUMIDOR";
         encerramento->Cliente->CGCCPF = "12345678909";
         dispositivo->Encerramento = encerramento.get();
@@ -162,9 +163,12 @@ TEST_F(NFCe, ACounterThatStoresNothingAnswersFalseWithTheAlert) {
 
 TEST_F(NFCe, TheDeviceStoresTheNumberItAdvances) {
     Prepara();
+    // The device reaches the process's data module.
+    DefineDmPdvFisc(std::move(till.Dm));
     EXPECT_EQ(dispositivo->incrementaNumeroNota(), 1);
     EXPECT_EQ(Valor("SELECT NUMNFCE FROM NUMERNFCE WHERE SERIE = '10'"), "2");
     EXPECT_EQ(dispositivo->getNumeroDocumento(), "10000002");
+    DefineDmPdvFisc(nullptr);
 }
 
 TEST_F(NFCe, SatAndMfeMakersAreNumberedFromNone) {
@@ -249,13 +253,13 @@ TEST_F(NFCe, TheLastLiveLineTakesTheRestWhenTheListHoldsACancelledLine) {
 }
 
 TEST_F(NFCe, RepeatedProductsMergeOnlyWhenAsked) {
+    TDmFireBird& dm = Prepara();
     for (const bool agrupa : {true, false}) {
         SCOPED_TRACE(agrupa);
         till.Executa("DELETE FROM NFSAIDI");
         till.Executa("DELETE FROM NFSAIDC");
         till.Executa("DELETE FROM COMPLNFCE");
         till.Executa("DELETE FROM ECF_REGISTROJ2");
-        TDmFireBird& dm = Prepara();
         ColProdutos().Clear();
         till.Params->AgruparItensRepetidos = agrupa ? "S" : "N";
         Linha("000001", 1, 10);
@@ -433,10 +437,10 @@ TEST_F(ReducaoZ, DarumaRoundsTheFirstPassOntoEveryItem) {
 TEST_F(ReducaoZ, ThousandsOfCouponsAreMarkedByOneStatement) {
     till.Executa("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 2000) DO BEGIN "
                  "INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, DT_MOVIMENTO, MAQUINA, CANCELADO, SINCEXTERNO) VALUES "
-                 "('01', '0003', LPAD(I, 6, '0'), '2026-05-20', '001', 'N', 'S'); "
+                 "('01', '0003', LPAD(:I, 6, '0'), '2026-05-20', '001', 'N', 'S'); "
                  "INSERT INTO VENDPDV (CODPROD, CODEMPRESA, PDV, CUPOM, ITEM, CODGRADE, ALIQICMS, TOTALRATEADO, "
-                 "VALORICMS, CANCELADO) VALUES ('000001', '01', '0003', LPAD(I, 6, '0'), '001', '0000', 18, 1, "
-                 "IIF(I = 1, 0.17, 0.18), 'N'); I = I + 1; END END");
+                 "VALORICMS, CANCELADO) VALUES ('000001', '01', '0003', LPAD(:I, 6, '0'), '001', '0000', 18, 1, "
+                 "IIF(:I = 1, 0.17, 0.18), 'N'); I = I + 1; END END");
     Cupom("009998", "001", 1, 0.18, "002");       // another machine
     Cupom("009999", "001", 1, 0.18, "001", "S");  // a cancelled coupon
     TDmFireBird& dm = Prepara();
