@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "core/funcoes.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -469,6 +470,90 @@ TEST_F(NFCe, FreightAndPaymentDifference) {
     dm.AjustaDiferencaPagamentos(-0.01);
     EXPECT_NEAR(encerramento->VlrTroco, 0.51, 1e-9);
     EXPECT_NEAR(encerramento->VlrDinheiro, 50, 1e-9);
+}
+
+TEST_F(NFCe, HeaderDiscountSpreadClosesOnTheLastLiveLine) {
+    TDmFireBird& dm = Prepara();
+    till.Params->UsaNFCe = false;
+    for (const char* codigo : {"000001", "000002", "000003"}) Linha(codigo, 1, 10);
+    Linha("000004", 1, 10).Cancelado = true;
+    encerramento->IndicadorDescAcresc = "D";
+    encerramento->VlrDescAcresc = 1;
+    dm.RateiaDescontoCabecalho();
+    EXPECT_NEAR(ColProdutos().GetItem(0)->DescRateado, 0.33, 1e-9);
+    EXPECT_NEAR(ColProdutos().GetItem(1)->DescRateado, 0.33, 1e-9);
+    EXPECT_NEAR(ColProdutos().GetItem(2)->DescRateado, 0.34, 1e-9);
+    EXPECT_EQ(ColProdutos().GetItem(3)->DescRateado, 0);
+    // A surcharge spreads nothing.
+    encerramento->IndicadorDescAcresc = "A";
+    ColProdutos().GetItem(0)->DescRateado = 0;
+    dm.RateiaDescontoCabecalho();
+    EXPECT_EQ(ColProdutos().GetItem(0)->DescRateado, 0);
+}
+
+TEST_F(NFCe, IssRateOfAServiceComesFromTheCityList) {
+    till.Executa("UPDATE FILIAIS SET CODCIDADE = '3550308'");
+    till.Executa("INSERT INTO CIDADES (CODCIDADE, CODMUNICIPIO) VALUES ('3550308', '3550308')");
+    till.Executa("INSERT INTO LISTASERVICOSNFSE (CODMUNICIPIO, CODATIVIDADE, CODIGOATIVIDADE, ALIQUOTAISS) "
+                 "VALUES ('3550308', '0107', '0107', 2)");
+    till.Executa("INSERT INTO SERVICO_CODATIVIDADE (CODPROD, CODMUNICIPIO, CODIGOATIVIDADE) VALUES ('S00001', '3550308', '0107')");
+    TDmFireBird& dm = Prepara();
+    till.Params->IssPadrao = 3;
+    classProduto::TProduto servico;
+    servico.CodProd = "S00001";
+    servico.TipoProd = "S";
+    EXPECT_NEAR(dm.RetornaAliquotaIss(&servico, 5), 2, 1e-9);
+    servico.CodProd = "S00002";
+    EXPECT_NEAR(dm.RetornaAliquotaIss(&servico, 5), 5, 1e-9);
+    EXPECT_NEAR(dm.RetornaAliquotaIss(&servico, 0), 3, 1e-9);
+    encerramento->TipoOperacao = std::make_unique<TTipoOperacao>();
+    encerramento->TipoOperacao->IsencaoIss = "S";
+    EXPECT_EQ(dm.RetornaAliquotaIss(&servico, 5), 0);
+    classProduto::TProduto mercadoria;
+    mercadoria.CodProd = "S00001";
+    encerramento->TipoOperacao->IsencaoIss = "N";
+    encerramento->TipoOperacao->TpOperacao = "4";
+    // Goods with an activity count as a service only where the invoice parameters allow it.
+    EXPECT_EQ(dm.RetornaAliquotaIss(&mercadoria, 5), 0);
+}
+
+TEST_F(NFCe, CatalogueStatementsPrepare) {
+    TDmFireBird& dm = Prepara();
+    for (const std::string& sql : {dm.SqlProdutoPorCodigoBarras(), dm.SqlLotesProduto()}) {
+        plat::db::Query q(*dm.CnMirvano);
+        q.SetSQL(sql);
+        EXPECT_NO_THROW(q.Prepare()) << sql;
+    }
+}
+
+TEST_F(NFCe, DeliveryOfABilledOrderGoesBackUnlessItsLoadWasBuilt) {
+    till.Executa("INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO, LIBERADOPARAENTREGA) "
+                 "VALUES (1, '01', '000123', '55', '2026-05-20')");
+    till.Executa("INSERT INTO ENTREGAI (IDENTREGAC, CODEMPRESA, SEQUENCIA, TIPOENTREGA, STATUS, DATAENTREGA) "
+                 "VALUES (1, '01', 1, 'R', '02', '2026-05-21')");
+    till.Executa("INSERT INTO ENTREGAI (IDENTREGAC, CODEMPRESA, SEQUENCIA, TIPOENTREGA, STATUS) VALUES (1, '01', 2, 'E', '03')");
+    TDmFireBird& dm = Prepara();
+    dm.AtualizaStatusEntrega("000123", "55", "01");
+    EXPECT_EQ(Valor("SELECT STATUS FROM ENTREGAI WHERE SEQUENCIA = 2"), "03");
+    EXPECT_NE(Valor("SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<nada>");
+    till.Executa("UPDATE ENTREGAI SET STATUS = '01' WHERE SEQUENCIA = 2");
+    dm.AtualizaStatusEntrega("000123", "55", "01");
+    EXPECT_EQ(Valor("SELECT STATUS FROM ENTREGAI WHERE SEQUENCIA = 1"), "01");
+    EXPECT_EQ(Valor("SELECT DATAENTREGA FROM ENTREGAI WHERE SEQUENCIA = 1"), "<nada>");
+    EXPECT_EQ(Valor("SELECT STATUS FROM ENTREGAI WHERE SEQUENCIA = 2"), "02");
+    EXPECT_EQ(Valor("SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<nada>");
+}
+
+TEST(SerieContingencia, LettersAndNumbersAboveNineHundredAndNine) {
+    struct Caso {
+        const char* serie;
+        bool contingencia;
+    };
+    for (const Caso& c : {Caso{"1", false}, Caso{"909", false}, Caso{"910", true}, Caso{"A0", true}, Caso{"G9", true},
+                          Caso{"H1", false}, Caso{"", false}, Caso{" 999 ", true}}) {
+        SCOPED_TRACE(c.serie);
+        EXPECT_EQ(TFuncoes::serieContingencia(c.serie), c.contingencia);
+    }
 }
 
 } // namespace

@@ -22,6 +22,9 @@ class TSQLStoredProc;
 class TProdutodescontoatacado;
 class TPerfilimposto;
 class TColSerial;
+class TColValoresdescontoatacado;
+class TPedidoc;
+class TPedidoi;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -439,6 +442,9 @@ public:
     void RateiaDescontoCabecalho();
     void RateiaDescontoItens() { RateiaDescontoCabecalho(); }
     bool IncideMpDoBem(const std::string& CodProd) override;
+    bool GravaValoresDescontoAtacado(TColValoresdescontoatacado* Valores);
+    void ExcluiValoresDescontoAtacado(TColValoresdescontoatacado* Valores);
+    std::string SqlProdutoPorCodigoBarras() const;
 
     // Closing support: instalments, freight, payments difference, NFS-e data, reservations.
     void GravaParcelasPedido();
@@ -447,6 +453,16 @@ public:
     void RateiaFreteItens();
     double RetornaPercentualRateio(classProduto::TProduto* Produto);
     void GravaComplementoNFSe();
+    // The sale's document number into each wholesale-discount record of an electronic note.
+    void AtribuiNumeroDocumento(TColValoresdescontoatacado* Valores);
+    std::string SqlLotesProduto() const;
+    // The order item reserved under the order's reservation header (made when missing).
+    void ReservaItemPedido(TPedidoi& Item, TPedidoc& Pedido);
+    // The item's lot reservations of the source order moved to the target (dropped without one).
+    void TransfereReservasLote(TPedidoi& Item, TPedidoc* Destino, TPedidoc& Origem);
+    // The delivery of a billed order back to its first statuses, unless its load was built.
+    void AtualizaStatusEntrega(const std::string& Documento, const std::string& TipoDocumento,
+                               const std::string& CodEmpresa);
     void LiberaReservasLote(const std::string& CodEmpresa, const std::string& TipoMov, const std::string& Documento);
     std::unique_ptr<TColSerial> BuscaSeriesReservadas(const std::string& CodEmpresa, const std::string& TipoMov,
                                                       const std::string& Documento, const std::string& CodProd);

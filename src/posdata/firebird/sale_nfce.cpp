@@ -10,7 +10,13 @@
 #include "core/funcoes.h"
 #include "dav/cheque.h"
 #include "devices/controlepdv.h"
+#include "dav/pedidoc.h"
+#include "dav/pedidoi.h"
+#include "dav/valoresdescontoatacado.h"
+#include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
+#include "pos-stock/products/descontoatacado.h"
+#include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -20,13 +26,16 @@
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/decimais.h"
+#include "pos-model/logecf.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
+#include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/nfce_comum.h"
+#include "records/paranf.h"
 #include "sync-host/general/aliquotaissatividade.h"
 #include "sync-host/general/funcoesmirvano.h"
 
@@ -236,7 +245,8 @@ void TDmFireBird::RecalculaIcmsNotaPedido() {
 
 double TDmFireBird::RetornaAliquotaIss(classProduto::TProduto* Produto, double Aliquota) {
     const std::string empresa = consultas::CodEmpresaPdv(Params());
-    const bool permite = RetornaCampo("PERMITEPRODBASEISSQN", "PARANF", "1 = 1", "") == "S";
+    const TParanf* paranf = TParametrosBO::get().getParanf(empresa);
+    const bool permite = paranf && plat::Trim(paranf->Permiteprodbaseissqn) == "S";
     TEncerramento* e = DispositivoFiscal().Encerramento;
     const TTipoOperacao* op = e ? e->TipoOperacao.get() : nullptr;
     bool comoServico = false;
@@ -532,4 +542,229 @@ void TDmFireBird::LiberaReservasSerie(const std::string& CodEmpresa, const std::
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao tentar liberar as reservas de série:\r\n") + e.what());
     }
+}
+
+// ---- Wholesale-discount records and statement texts ---------------------------------------------
+
+bool TDmFireBird::GravaValoresDescontoAtacado(TColValoresdescontoatacado* Valores) {
+    if (!Valores || Valores->Count() == 0) return false;
+    try {
+        return TValoresdescontoatacadoDao(CnMirvano.get()).inserirLista(Valores);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string(e.what()) + "\r" + "Exception");
+    }
+}
+
+void TDmFireBird::ExcluiValoresDescontoAtacado(TColValoresdescontoatacado* Valores) {
+    if (!Valores || Valores->Count() == 0) return;
+    try {
+        const TValoresdescontoatacado* v = Valores->GetItem(0);
+        TValoresdescontoatacadoDao(CnMirvano.get()).excluirPedido(v->Codempresa, v->Codpedido, v->Tipopedido);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string(e.what()) + "\r" + "Exception");
+    }
+}
+
+void TDmFireBird::AtribuiNumeroDocumento(TColValoresdescontoatacado* Valores) {
+    if (!Valores || Valores->Count() == 0) return;
+    const TParamsEcf& p = Params();
+    std::string documento;
+    if (nfce::UsaNFCe(p)) {
+        auto* d = dynamic_cast<TControleNFCe*>(ImpressoraFiscal());
+        if (!d) return;
+        documento = plat::Trim(d->getNumeroDocumento());
+        if (documento.empty()) documento = plat::Trim(d->getSerie()) + d->getNumeroNota().substr(2, 8);
+    } else if (nfce::UsaNFSe(p)) {
+        auto* d = dynamic_cast<TControleNFSe*>(ImpressoraFiscal());
+        if (!d) return;
+        documento = plat::Trim(d->getNumeroDocumento());
+        if (documento.empty()) documento = plat::Trim(p.Pdv) + d->getNumeroNFSe().substr(2, 8);
+    } else {
+        return;
+    }
+    for (int i = 0; i < Valores->Count(); ++i) Valores->GetItem(i)->Codpedido = documento;
+}
+
+std::string TDmFireBird::SqlProdutoPorCodigoBarras() const {
+    // The lookups' statement of a product by its unit's barcode: with prices per branch the
+    // unit's company is the parameter :PEMPRESAUNIDADE (the till's company), bound like
+    // :RefUnidade instead of written into the text.
+    return catalogo::SqlProdutoPorCodBarraUnidade(Params().UtilizaDavJava, Params().PrecoPorFilial,
+                                                  Params().PrecoPorFilial, "");
+}
+
+std::string TDmFireBird::SqlLotesProduto() const {
+    return "SELECT LOTES.CODEMPRESA, LOTES.CODPROD, LOTES.CODLOTE, LOTES.DT_FABRICACAO, LOTES.DT_VALIDADE, LOTES.PRECO, "
+           "PRODUTO.DESCRICAO, SUM(LOTES.QUANTIDADE) AS QUANTIDADE, SUM(LOTES.QTDEBAIXADA) AS QTDEBAIXADA, "
+           "SUM(LOTES.QTDERESERVADA) AS QTDERESERVADA FROM LOTES INNER JOIN PRODUTO ON PRODUTO.CODPROD = LOTES.CODPROD "
+           "WHERE LOTES.CODEMPRESA = :PCodEmpresa AND LOTES.CODPROD = :PCodProd GROUP BY LOTES.CODEMPRESA, "
+           "LOTES.CODPROD, LOTES.CODLOTE, LOTES.DT_FABRICACAO, LOTES.DT_VALIDADE, LOTES.PRECO, PRODUTO.DESCRICAO "
+           "ORDER BY LOTES.DT_VALIDADE";
+}
+
+// ---- Reservations and deliveries of orders ------------------------------------------------------
+
+void TDmFireBird::ReservaItemPedido(TPedidoi& Item, TPedidoc& Pedido) {
+    int codigo = 0;
+    {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT GEN_ID(GEN_RESERVASC_ID, 1) AS CODIGO FROM RDB$DATABASE");
+        q->Open();
+        codigo = q->FieldByName("CODIGO").AsInteger();
+    }
+    {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT FIRST 1 CODRESERVA FROM RESERVASC WHERE CODEMPRESA = :PCODEMPRESA AND CODPEDIDO = :PCODPEDIDO");
+        q->ParamByName("PCODEMPRESA").AsString(Pedido.Codempresa);
+        q->ParamByName("PCODPEDIDO").AsString(Pedido.Codpedido);
+        q->Open();
+        if (!q->Eof()) {
+            codigo = consultas::Inteiro(*q, "CODRESERVA");
+        } else {
+            std::string usuario;
+            TControlePDV* controle = ControlePDV();
+            if (controle && controle->operador) {
+                auto operador = BuscaOperador(controle->operador->CodOper);
+                usuario = operador ? operador->Usuario : controle->operador->Usuario;
+            }
+            std::unique_ptr<plat::db::Query> c;
+            CriaQuery(c);
+            c->SetSQL("UPDATE OR INSERT INTO RESERVASC (CODRESERVA, DATARESERVA, CODEMPRESA, CODVENDEDOR, CODCLIENTE, "
+                      "USUARIO, CODPEDIDO, TIPOPEDIDO) VALUES (:PCODRESERVA, :PDATARESERVA, :PCODEMPRESA, :PCODVENDEDOR, "
+                      ":PCODCLIENTE, :PUSUARIO, :PCODPEDIDO, :PTIPOPEDIDO) MATCHING (CODRESERVA)");
+            c->ParamByName("PCODRESERVA").AsInteger(codigo);
+            c->ParamByName("PDATARESERVA").AsDate(Pedido.Datapedido);
+            c->ParamByName("PCODEMPRESA").AsString(Pedido.Codempresa);
+            c->ParamByName("PCODVENDEDOR").AsString(Pedido.Codvendedor);
+            c->ParamByName("PCODCLIENTE").AsString(Pedido.Codcliente);
+            c->ParamByName("PUSUARIO").AsString(usuario);
+            c->ParamByName("PCODPEDIDO").AsString(Pedido.Codpedido);
+            c->ParamByName("PTIPOPEDIDO").AsString(Pedido.Tipopedido);
+            c->ExecSQL();
+        }
+    }
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("INSERT INTO RESERVASI (CODRESERVA, CODPROD, CODGRADE, QUANTIDADE, PRECO, BAIXADO, SEQUENCIA) "
+              "VALUES (:PCODRESERVA, :PCODPROD, :PCODGRADE, :PQUANTIDADE, :PPRECO, '', :PSEQUENCIA)");
+    q->ParamByName("PCODRESERVA").AsInteger(codigo);
+    q->ParamByName("PCODPROD").AsString(Item.GetCodprod());
+    q->ParamByName("PCODGRADE").AsString(Item.Codgrade);
+    q->ParamByName("PQUANTIDADE").AsFloat(Item.Quantidade);
+    q->ParamByName("PPRECO").AsFloat(Item.Precounit);
+    q->ParamByName("PSEQUENCIA").AsInteger(Item.Sequencia);
+    q->ExecSQL();
+}
+
+void TDmFireBird::TransfereReservasLote(TPedidoi& Item, TPedidoc* Destino, TPedidoc& Origem) {
+    struct TReserva {
+        std::string Lote;
+        double Reservada;
+        plat::TDateTime Fabricacao, Validade;
+    };
+    std::vector<TReserva> reservas;
+    {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT CODLOTE, QUANTRESERVADA, DT_FABRICACAO, DT_VALIDADE FROM LOTEMOVBAIXA WHERE CODEMPRESA = "
+                  ":PCODEMPRESA AND TIPOMOV = :PTIPOMOV AND DOCUMENTO = :PDOCUMENTO AND CODPROD = :PCODPROD");
+        q->ParamByName("PCODEMPRESA").AsString(Origem.Codempresa);
+        q->ParamByName("PTIPOMOV").AsString(Origem.Tipopedido);
+        q->ParamByName("PDOCUMENTO").AsString(Origem.Codpedido);
+        q->ParamByName("PCODPROD").AsString(Item.GetCodprod());
+        q->Open();
+        auto data = [&](const char* campo) {
+            plat::db::Field& f = q->FieldByName(campo);
+            return f.IsNull() ? plat::TDateTime() : f.AsDateTime();
+        };
+        for (; !q->Eof(); q->Next())
+            reservas.push_back({Texto(*q, "CODLOTE"), Numero(*q, "QUANTRESERVADA"), data("DT_FABRICACAO"),
+                                data("DT_VALIDADE")});
+    }
+    for (const TReserva& r : reservas) {
+        std::unique_ptr<plat::db::Query> d;
+        CriaQuery(d);
+        d->SetSQL("DELETE FROM LOTEMOVBAIXA WHERE CODEMPRESA = :PCODEMPRESA AND TIPOMOV = :PTIPOMOV AND DOCUMENTO = "
+                  ":PDOCUMENTO AND CODPROD = :PCODPROD AND CODLOTE = :PCODLOTE AND ID_ITEM = :PID_ITEM");
+        d->ParamByName("PCODEMPRESA").AsString(Origem.Codempresa);
+        d->ParamByName("PTIPOMOV").AsString(Origem.Tipopedido);
+        d->ParamByName("PDOCUMENTO").AsString(Origem.Codpedido);
+        d->ParamByName("PCODPROD").AsString(Item.GetCodprod());
+        d->ParamByName("PCODLOTE").AsString(r.Lote);
+        d->ParamByName("PID_ITEM").AsInteger(Item.Id_item);
+        d->ExecSQL();
+        if (!Destino) continue;
+        std::unique_ptr<plat::db::Query> i;
+        CriaQuery(i);
+        i->SetSQL("INSERT INTO LOTEMOVBAIXA (CODEMPRESA, TIPOMOV, DOCUMENTO, CODPROD, CODLOTE, CODCLIENTE, DT_MOVIMENTO, "
+                  "QUANTIDADE, QUANTENVIADACONS, QUANTFATEMCONS, DOCTOORIG, ID_ITEM, QUANTRESERVADA, QUANTPREVISTA, "
+                  "ID_LOTE, DT_FABRICACAO, DT_VALIDADE) VALUES (:PCODEMPRESA, :PTIPOMOV, :PDOCUMENTO, :PCODPROD, "
+                  ":PCODLOTE, :PCODCLIENTE, :PDT_MOVIMENTO, 0, 0, 0, :PDOCTOORIG, :PID_ITEM, :PQUANTRESERVADA, 0, 0, "
+                  ":PDT_FABRICACAO, :PDT_VALIDADE)");
+        i->ParamByName("PCODEMPRESA").AsString(Destino->Codempresa);
+        i->ParamByName("PTIPOMOV").AsString(Destino->Tipopedido);
+        i->ParamByName("PDOCUMENTO").AsString(Destino->Codpedido);
+        i->ParamByName("PCODPROD").AsString(Item.GetCodprod());
+        i->ParamByName("PCODLOTE").AsString(r.Lote);
+        i->ParamByName("PCODCLIENTE").AsString(Destino->Codcliente);
+        i->ParamByName("PDT_MOVIMENTO").AsDateTime(plat::Now());
+        i->ParamByName("PDOCTOORIG").AsString(Destino->Codpedido);
+        i->ParamByName("PID_ITEM").AsInteger(Item.Id_item);
+        i->ParamByName("PQUANTRESERVADA").AsFloat(r.Reservada);
+        if (r.Fabricacao.value == 0) i->ParamByName("PDT_FABRICACAO").Clear();
+        else i->ParamByName("PDT_FABRICACAO").AsDate(r.Fabricacao);
+        if (r.Validade.value == 0) i->ParamByName("PDT_VALIDADE").Clear();
+        else i->ParamByName("PDT_VALIDADE").AsDate(r.Validade);
+        i->ExecSQL();
+    }
+}
+
+void TDmFireBird::AtualizaStatusEntrega(const std::string& Documento, const std::string& TipoDocumento,
+                                        const std::string& CodEmpresa) {
+    int id = 0;
+    {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT IDENTREGAC, FRETETOTAL FROM ENTREGAC WHERE DOCUMENTO = :PDOCUMENTO AND TIPO = :PTIPO "
+                  "AND CODEMPRESA = :PCODEMPRESA");
+        q->ParamByName("PDOCUMENTO").AsString(Documento);
+        q->ParamByName("PTIPO").AsString(TipoDocumento);
+        q->ParamByName("PCODEMPRESA").AsString(CodEmpresa);
+        q->Open();
+        if (q->Eof()) return;
+        id = consultas::Inteiro(*q, "IDENTREGAC");
+    }
+    {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT FIRST 1 STATUS FROM ENTREGAI WHERE IDENTREGAC = :PIDENTREGAC AND "
+                  "COALESCE(STATUS, '') NOT IN ('01', '02', '10', '11', '12')");
+        q->ParamByName("PIDENTREGAC").AsInteger(id);
+        q->Open();
+        if (!q->Eof()) {
+            TLogECF::getInstancia().Info("TDmFireBird", "A entrega não poderá ser atualizada pois a carga já foi montada "
+                                                        "ouestá em transporte ou já foi finalizada.");
+            return;
+        }
+    }
+    auto executa = [&](const std::string& sql, const char* tipo, const char* status) {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL(sql);
+        q->ParamByName("PIDENTREGAC").AsInteger(id);
+        if (tipo) {
+            q->ParamByName("PTIPO").AsString(tipo);
+            q->ParamByName("PSTATUS").AsString(status);
+        }
+        q->ExecSQL();
+    };
+    executa("UPDATE ENTREGAC SET LIBERADOPARAENTREGA = NULL WHERE IDENTREGAC = :PIDENTREGAC", nullptr, nullptr);
+    const std::string itens = "UPDATE ENTREGAI SET STATUS = :PSTATUS, DATAENTREGA = NULL, DATAINICIOSTATUS = NULL, "
+                              "HORAINICIOSTATUS = NULL WHERE IDENTREGAC = :PIDENTREGAC AND TIPOENTREGA = :PTIPO";
+    TLogECF::getInstancia().Info("TDmFireBird", "Alterando status Entrega, pedido gravada, R >> 01");
+    executa(itens, "R", "01");
+    TLogECF::getInstancia().Info("TDmFireBird", "Alterando status Entrega, pedido gravada, E >> 02");
+    executa(itens, "E", "02");
 }
