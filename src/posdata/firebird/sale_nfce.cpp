@@ -693,7 +693,7 @@ void TDmFireBird::TransfereReservasLote(TPedidoi& Item, TPedidoc* Destino, TPedi
         d->ParamByName("PDOCUMENTO").AsString(Origem.Codpedido);
         d->ParamByName("PCODPROD").AsString(Item.GetCodprod());
         d->ParamByName("PCODLOTE").AsString(r.Lote);
-        d->ParamByName("PID_ITEM").AsInteger(Item.Id_item);
+        d->ParamByName("PID_ITEM").AsInteger(Item.Id_Item);
         d->ExecSQL();
         if (!Destino) continue;
         std::unique_ptr<plat::db::Query> i;
@@ -711,7 +711,7 @@ void TDmFireBird::TransfereReservasLote(TPedidoi& Item, TPedidoc* Destino, TPedi
         i->ParamByName("PCODCLIENTE").AsString(Destino->Codcliente);
         i->ParamByName("PDT_MOVIMENTO").AsDateTime(plat::Now());
         i->ParamByName("PDOCTOORIG").AsString(Destino->Codpedido);
-        i->ParamByName("PID_ITEM").AsInteger(Item.Id_item);
+        i->ParamByName("PID_ITEM").AsInteger(Item.Id_Item);
         i->ParamByName("PQUANTRESERVADA").AsFloat(r.Reservada);
         if (r.Fabricacao.value == 0) i->ParamByName("PDT_FABRICACAO").Clear();
         else i->ParamByName("PDT_FABRICACAO").AsDate(r.Fabricacao);
