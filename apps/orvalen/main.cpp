@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "core/ui/listagenericaform.h"
 #include "devices/jiximp.h"
 #include "inicioecf.h"
 #include "posdata/dmpdvfisc.h"
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
     // The message boxes of the start need the application; it exists before any window.
     QApplication app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
+    // The tax checks of the sale collect their inconsistencies in this list's window.
+    InstalaListaGenericaQt();
     // The outside services' types and the payment terminal's messages, declared for the till.
     const TNamespacesServicos namespaces = TNamespacesServicos::Configurados();
     RegistraServicosPedidoDav(namespaces);

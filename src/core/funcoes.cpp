@@ -183,6 +183,15 @@ std::string TFuncoes::converteSerie(const std::string& serie, bool formaLetra, b
     }
 }
 
+bool TFuncoes::serieContingencia(const std::string& serie) {
+    const std::string s = plat::Trim(serie);
+    if (s.empty()) return false;
+    if (plat::IsDigits(s)) return plat::StrToInt64Def(s, 0) > 909;
+    for (char c : s)
+        if (c >= 'A' && c <= 'G') return true;
+    return false;
+}
+
 bool TFuncoes::validaPeriodo(ICampoEditavel& dataInicial, ICampoEditavel& dataFinal, bool /*flag*/,
                              const std::string& anoBase, bool /*flag2*/, const std::string& lado,
                              const std::string& legendaFinal, const std::string& legendaInicial) {

@@ -42,6 +42,8 @@ public:
 
     // The fiscal series normalised (letters "A"-"G" for "91"-"97" and back); never raises.
     static std::string converteSerie(const std::string& serie, bool formaLetra, bool menos900);
+    // A contingency series: a number above 909, or a text holding one of the letters A to G.
+    static bool serieContingencia(const std::string& serie);
 
     // Completes a partly typed date in both fields and checks the side asked ("Ini" or "Fim").
     // The two flags are accepted for the callers' sake; they change nothing here.

@@ -34,6 +34,9 @@ struct TParametrosBO::Cache {
     std::string paranfseEmpresa;
     bool paranfseLido = false;
     std::unique_ptr<TParanfse> paranfse;
+    std::string paranfEmpresa;
+    bool paranfLido = false;
+    std::unique_ptr<TParanf> paranf;
     bool parapesqLido = false;
     std::unique_ptr<TParapesq> parapesq;
     bool paratlmLido = false;
@@ -178,6 +181,20 @@ TParanfe* TParametrosBO::getParanfe(const std::string& codEmpresa) {
         cache_->paranfeLido = true;
     }
     return cache_->paranfe.get();
+}
+
+TParanf* TParametrosBO::getParanf(const std::string& codEmpresa) {
+    const std::string empresa = codEmpresa.empty() ? TSessao::getInstancia().getFilialLogada().Codempresa : codEmpresa;
+    if (!cache_->paranfLido || cache_->paranfEmpresa != empresa) {
+        try {
+            cache_->paranf = TParanfDao(Conexao()).buscar(empresa);
+        } catch (const std::exception& e) {
+            Falha("Falha ao buscar paraNf.", e);
+        }
+        cache_->paranfEmpresa = empresa;
+        cache_->paranfLido = true;
+    }
+    return cache_->paranf.get();
 }
 
 TParanfse* TParametrosBO::getParanfse(const std::string& codEmpresa) {

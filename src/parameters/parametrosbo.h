@@ -16,6 +16,7 @@ class TParamdav;
 class TParanfce;
 class TParanfe;
 class TParanfse;
+class TParanf;
 class TParapesq;
 class TParatlm;
 class TPerfilimposto_config;
@@ -62,6 +63,9 @@ public:
     // The service-invoice settings of the branch (the session's when empty), read again when the
     // branch changes; nothing without a row; "Falha ao buscar paraNfse." + CR + the cause.
     TParanfse* getParanfse(const std::string& codEmpresa = {});
+    // The invoice parameters (PARANF) of a company (the session's branch when empty), read again
+    // when the company changes; nothing without a row; "Falha ao buscar paraNf." + CR + cause.
+    TParanf* getParanf(const std::string& codEmpresa = {});
     // Cached; "Falha ao buscar paraPesq." + CR + the cause.
     TParapesq* getParapesq() override;
     // Cached.

@@ -366,6 +366,7 @@ public:
     std::string FABRICANTE, CODATIVACAO, DIRETORIOCFE, LOGOMARCA, ASSINATURACNPJS,
         DESCINCIDEICMS, DIRETORIOINPUT, DIRETORIOOUTPUT, CHAVEACESSOVALID;
     std::string TIPOAMBIENTENFSE, SERIERPS, TIPORPS, DIRETORIOXMLNFSE;
+    std::string NUMEROSERIE;  // serial of the SAT or MF-e whose row was loaded
 
 private:
     void LerConfiguracoes();

@@ -124,6 +124,14 @@ public:
     std::shared_ptr<TProdutodescontoatacado> DescontoAtacado;
     // ---- end of the product lookup's values ---------------------------------------------------
 
+    // ---- Values the electronic-note recording reads -------------------------------------------
+    double DescRateado = 0;             // the line's share of the coupon's header discount
+    double FreteRateado = 0;            // the line's share of the imported order's freight
+    double EncerranteInicial = 0, EncerranteFinal = 0;  // pump readings of a fuel line
+    std::string Complemento;            // text printed after the description
+    std::string CodigoBeneficio;        // fiscal benefit code (read back from a note)
+    // ---- end of the electronic-note values ------------------------------------------------------
+
     std::string GetCodProd() const { return CodProd; }
     void SetCodProd(const std::string& v) { CodProd = v; }
     int GetIdItem() const { return IdItem; }

@@ -66,6 +66,7 @@ public:
     bool Ativo = true;
     plat::TDateTime DtNascimento;  // 0 for none
     // ---- end of the customer lookup's values -------------------------------------------------
+    std::string IdEstrangeiro;  // a foreign buyer's identification (electronic notes)
 };
 // A new customer record marked as new.
 std::unique_ptr<TCliente> CriaCliente();

@@ -52,6 +52,7 @@ class TRegistro; class TRegistroCargatrib; class TRegistroSubst_placa_eletronica
 class TRegistrosPAFECF; class TSintegra; class TTipoOperacao; class TUsuario;
 class TValoresdescontoatacado; class buscarDAV; class cupomFiscal;
 class TItensVendidos;
+class TJixImp;
 // The sale model's classes, named by their units as the rest of the system names them (the
 // registry records have their own TProduto, TCliente and TVendedor).
 namespace classProduto {
@@ -85,6 +86,24 @@ public:
     // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
     MV_DMPDVFISC_OPERACOES_PAF(MV_DMPDVFISC_DECLARA)
 #undef MV_DMPDVFISC_DECLARA
+
+    // ---- Electronic consumer notes: devices, emission guards, note lookups, tax checks -------
+    // Defaults answer nothing, false or an empty text, and change nothing.
+    virtual std::unique_ptr<TControleNFCe> CriaControleNFCe();
+    virtual std::unique_ptr<TControleNFSe> CriaControleNFSe();
+    virtual void DesvinculaPedidoNota(bool MantemVinculo);
+    virtual void GravaPermiteContingencia(bool Permite);
+    virtual bool VerificaPeriodoFiscal(const std::string& CodEmpresa, bool Pergunta);
+    virtual bool ValidaDataHoraSefaz();
+    virtual bool ExigeIdentificacaoCliente(double ValorVenda);
+    virtual std::unique_ptr<TNFCe> BuscaNotaNFCe(const std::string& Numero, const std::string& Serie);
+    virtual bool ExisteDocumentoDav(const std::string& CodEmpresa, const std::string& CodDav);
+    virtual bool ExisteReceberLiquidadoNFCe(const std::string& Numero, const std::string& Serie);
+    virtual void AjustaIcmsVendasReducaoZ(TDadosReducaoZ& Reducao);
+    virtual std::string VerificaAliquotaFcpProdutos(TColProdutos* Produtos);
+    virtual bool ValidaNcmProdutos(TColProdutos* Produtos, const std::string& CodClasFis);
+    virtual std::string BuscaMD5EspelhoJ1(int Id);
+    virtual std::string BuscaMD5EspelhoJ2(int Id);
 
     // ---- Non-virtual routines ---------------------------------------------------------------
     // Makes sure KbmItensVendidos exists, with its fields, its index and its before-post totals.

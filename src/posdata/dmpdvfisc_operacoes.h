@@ -463,7 +463,7 @@
     X(std::unique_ptr<TClassificacaoFiscal>, BuscaClasFisc, (const std::string& CodClasFis), NULO) \
     X(std::unique_ptr<TControleNFCe>, GetControleNFCe, (), NULO) \
     X(std::unique_ptr<TControleNFSe>, GetControleNFSe, (), NULO) \
-    X(bool, BuscaNumeroNFCe, (TRegistro& Arg1), ZERO) \
+    X(bool, BuscaNumeroNFCe, (TJixImp& Dispositivo), ZERO) \
     X(bool, IncrementaNumeroNFCe, (const std::string& Arg1, int Arg2), TRUE) \
     X(std::unique_ptr<TNFCe>, BuscaNFCe, (const std::string& NumNF, const std::string& Serie), NULO) \
     X(bool, VerificaReceberNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \

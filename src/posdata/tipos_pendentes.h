@@ -4,12 +4,3 @@
 // file (the same name, never a second class). Only the defaults and the owners include this.
 #include "dav/cheque.h"
 #include "posdata/consultas_pdv.h"
-
-class TControleNFCe {
-public:
-    virtual ~TControleNFCe() = default;
-};
-class TControleNFSe {
-public:
-    virtual ~TControleNFSe() = default;
-};

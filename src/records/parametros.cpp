@@ -8,7 +8,8 @@ MV_PUBLISHED(TParacad,
     MV_PROP(Anobase),
     MV_PROP(Codempresaprod),
     MV_PROP(UsarLog),
-    MV_PROP(Localizaprodutoporempresa))
+    MV_PROP(Localizaprodutoporempresa),
+    MV_PROP(Icmspadrao))
 
 MV_PUBLISHED(TParaDiv,
     MV_PROP(Id_Descricao),

@@ -16,6 +16,7 @@ public:
     std::string Codempresaprod;  // "S", "E" or no rule
     std::string UsarLog;         // "S": audit rows are written
     std::string Localizaprodutoporempresa;
+    double Icmspadrao = 0;  // last-resort ICMS rate of the relieved ICMS
 
     std::string GetAnobase() const { return Anobase; }
     std::string GetCodempresaprod() const { return Codempresaprod; }

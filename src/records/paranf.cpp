@@ -6,7 +6,9 @@
 MV_PUBLISHED(TParanf,
     MV_PROP(Codempresa),
     MV_PROP(Abaterquantidadetrocanfvarped),
-    MV_PROP(UsaRateioCxaCentroCusto))
+    MV_PROP(UsaRateioCxaCentroCusto),
+    MV_PROP(Fontetributoaprox),
+    MV_PROP(Permiteprodbaseissqn))
 
 MV_PUBLISHED(TParanfse,
     MV_PROP(Codempresa),

@@ -13,6 +13,8 @@ public:
     std::string Codempresa;
     std::string Abaterquantidadetrocanfvarped;
     std::string UsaRateioCxaCentroCusto;  // "S": cash apportioned by cost centre
+    std::string Fontetributoaprox;        // source named beside the approximate taxes
+    std::string Permiteprodbaseissqn;     // "S": goods may be taxed as services (ISS)
 };
 
 class TParanfse : public plat::TPersistent {

@@ -225,6 +225,12 @@ public:
     bool TrocoChequeLancado = false;
     double VlrTrocoCheque = 0;
 
+    // ---- What the electronic-note recording reads ---------------------------------------------
+    bool EntregaDomicilio = false;   // home delivery
+    bool RateiaFrete = false;        // spread the imported order's freight over the lines
+    std::string DadosAdicionais;     // additional-data text of the note
+    std::string CodTransportadora;   // carrier
+
 private:
     double TrocoSobre(double cheque) const;
     int OrdemLiqReceber = -1;

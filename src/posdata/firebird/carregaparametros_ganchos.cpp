@@ -4,7 +4,3 @@
 #include "posdata/firebird/dmfirebird.h"
 
 void TDmFireBird::CarregaParaWeb2(TParamsEcf&) {}
-void TDmFireBird::CarregaParaNFCe(TParamsEcf&) {}
-void TDmFireBird::CarregaParaMfe(TParamsEcf&) {}
-void TDmFireBird::CarregaParaSat(TParamsEcf&) {}
-void TDmFireBird::CarregaParaNfse(TParamsEcf&) {}

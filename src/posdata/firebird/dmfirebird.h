@@ -23,6 +23,10 @@ class TProdutodescontoatacado;
 class TPerfilimposto;
 // PAF-ECF mirrors and statutory registers.
 class TColE2; class TE1; class TE3; class TE9; class TJ1; class TJ2;
+class TColSerial;
+class TColValoresdescontoatacado;
+class TPedidoc;
+class TPedidoi;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -458,4 +462,163 @@ public:
     double CalculaRemanescenteBico(const std::string& CodBico, plat::TDateTime Data);
 
     // ==== end of the PAF-ECF mirrors, statutory registers and checks =========================
+
+    // ==== Electronic consumer notes: numbering and settings, the note with its lines, tax ====
+    // ==== values, J1/J2, cancellation, emission guards and closing support (nfce*.cpp,     ====
+    // ==== paf_nfce.cpp, sale_nfce.cpp)                                                    ====
+public:
+    // Numbering, contingency and the NFC-e, SAT, MF-e and NFS-e settings.
+    bool BuscaNumeroNFCe(TJixImp& Dispositivo) override;
+    bool IncrementaNumeroNFCe(const std::string& Serie, int Numero) override;
+    bool IncrementaNumeroNFCeContingencia(const std::string& Serie, int Numero);
+    bool EmContingenciaNFCe() override;
+    std::unique_ptr<TControleNFCe> CriaControleNFCe() override;
+    std::unique_ptr<TControleNFSe> CriaControleNFSe() override;
+    std::unique_ptr<TControleNFCe> GetControleNFCe() override;
+    std::unique_ptr<TControleNFSe> GetControleNFSe() override;
+    void CarregaParametrosNFCe(TParamsEcf& params);
+    void CarregaParametrosSAT(TParamsEcf& params);
+    void CarregaParametrosMFe(TParamsEcf& params);
+    void CarregaParametrosNFSe(TParamsEcf& params);
+
+    // The note header, its complement and lines (the closing calls them in its transaction).
+    void GravaNFCe();
+    void GravaComplNFCe();
+    std::string BuscaChaveIBPT();
+    void GravaItemNFCe(classProduto::TProduto* Produto, const std::string& Item, double& DescontoRateado,
+                       double& AcrescimoRateado, double& FreteRateado);
+    bool ExisteItemNFCe(classProduto::TProduto* Produto);
+    bool ExisteItemCFeSAT(classProduto::TProduto* Produto);
+    // Names the closing of the sale model uses for the same writers.
+    void GravaNotaSaidaCupom() { GravaNFCe(); }
+    void GravaComplementoNFCe() { GravaComplNFCe(); }
+
+    // Tax values of the open coupon (nfce_impostos.h computes them over the sale in memory).
+    double CalculaIcmsItem(classProduto::TProduto* Produto);
+    double CalculaIssItem(classProduto::TProduto* Produto);
+    double CalculaBaseIssItem(classProduto::TProduto* Produto);
+    double CalculaPisCofinsItem(classProduto::TProduto* Produto, bool Pis, double ValorIcms);
+    double CalculaTotalPisCofins(bool Pis);
+    double CalculaTotalIcms();
+    double CalculaTotalIss();
+    double CalculaBaseIss();
+    std::string RetornaAliquotasIss();
+    double CalculaValorBaseIcms(double DescontoLinha);
+    double CalculaIcmsReduzido(double DescontoLinha);
+    double CalculaValorTributos(std::string& Tipo, const std::string& CodProd) override;
+    bool CstPermiteDesoneracao(const std::string& Cst) const;
+    double CalculaIcmsDesonerado(classProduto::TProduto* Produto);
+    double CalculaValorFcpItem(classProduto::TProduto* Produto);
+    double CalculaTotalFcp();
+    double CalculaMonofasicoItem(classProduto::TProduto* Produto, bool SomenteBase);
+    double CalculaTotalMonofasico(bool SomenteBase);
+    std::string RetornaTextoSimplesNacional() const;
+    std::string MontaMensagensTributarias();
+    std::string MontaTextoTributosAproximados();
+    void GravaValorIcmsCupom();
+
+    // Tax checks of the sale.
+    bool ValidaCodigoBeneficio(classProduto::TProduto* Produto, TColProdutos* Produtos) override;
+    std::string VerificaAliquotaFcpProdutos(TColProdutos* Produtos) override;
+    std::string VerificaAliquotaFcp(TColProdutos* Produtos) override { return VerificaAliquotaFcpProdutos(Produtos); }
+    bool UltimaEntradaComFcpSt(const std::string& CodProd, const std::string& CodGrade);
+    bool ValidaNcmProdutos(TColProdutos* Produtos, const std::string& CodClasFis) override;
+
+    // Cancellation and note lookups.
+    void CancelaNotaNFCe(bool Exclui);
+    void CancelaNotaCupom(bool Exclui) { CancelaNotaNFCe(Exclui); }
+    void AtualizaPedidosNotaCancelada();
+    void RegravaRegistroJ1Cancelado(const std::string& Numero, const std::string& Serie);
+    std::unique_ptr<TNFCe> BuscaNotaNFCe(const std::string& Numero, const std::string& Serie) override;
+    std::unique_ptr<TNFCe> BuscaNFCe(const std::string& NumNF, const std::string& Serie) override;
+    std::string BuscaClienteNota(const std::string& Numero) override;
+    std::unique_ptr<TColProdutos> CarregaItensPedido() override;
+    bool ExisteDocumentoDav(const std::string& CodEmpresa, const std::string& CodDav) override;
+    bool ExisteReceberLiquidadoNFCe(const std::string& Numero, const std::string& Serie) override;
+    bool VerificaReceberNFCe(const std::string& Numero, const std::string& Serie) override {
+        return ExisteReceberLiquidadoNFCe(Numero, Serie);
+    }
+    // The order imported into the sale (company, type, code), released when its note is cancelled.
+    struct TChavePedidoImportado {
+        std::string CodEmpresa, TipoPedido, CodPedido;
+    } ChavePedidoImportado;
+
+    // PAF-ECF registers J1 and J2 with their mirrors.
+    void GravaRegistroJ1(const std::string& Cnpj, const std::string& IndTipoDesc, double DataEmissao, double SubTotal,
+                         double DescSubTotal, double AcrescSubTotal, const std::string& IndTipoAcresc,
+                         double ValorTotLiq, const std::string& IndCancelamento, double ValorCancAcresc,
+                         const std::string& OrdemDescAcresc, const std::string& NomeCliente,
+                         const std::string& CgcCliente, const std::string& NumNotaFiscal,
+                         const std::string& SerieNotaFiscal, const std::string& ChaveAcesso,
+                         const std::string& TipoDoc) override;
+    void GravaRegistroJ2(const std::string& Cnpj, const std::string& Item, double DataEmissao,
+                         const std::string& CodProd, const std::string& Descricao, double Quantidade,
+                         const std::string& Unidade, double ValorUnit, double DescItem, double AcrescItem,
+                         double ValorTotLiq, const std::string& TotalizadorParc, int CasasDecQuant,
+                         int CasasDecValor, const std::string& NumNotaFiscal, const std::string& SerieNotaFiscal,
+                         const std::string& ChaveAcesso, const std::string& TipoDoc) override;
+    std::string BuscaMD5EspelhoJ1(int Id) override;
+    std::string BuscaMD5EspelhoJ2(int Id) override;
+    std::string BuscaMd5RegistroJ1(int Id) override { return BuscaMD5EspelhoJ1(Id); }
+    std::string BuscaMd5RegistroJ2(int Id) override { return BuscaMD5EspelhoJ2(Id); }
+    void GravaEspelhoJ1(int Id, const std::string& Md5);
+    void GravaEspelhoJ2(int Id, const std::string& Md5);
+    void CancelaRegistroJ1Cupom();
+
+    // Emission guards.
+    void DesvinculaPedidoNota(bool MantemVinculo) override;
+    void GravaPermiteContingencia(bool Permite) override;
+    std::string VerificaNFCeDenegada(const std::string& CodEmpresa) override;
+    bool VerificaPeriodoFiscal(const std::string& CodEmpresa, bool Pergunta) override;
+    bool ValidaDataHoraSefaz() override;
+    bool ExigeIdentificacaoCliente(double ValorVenda) override;
+    std::unique_ptr<TColProdutos> BuscaItensNota(const std::string& Numero, const std::string& Serie) override;
+
+    // ICMS of the day's sale items against the reduction Z, and of the current note.
+    void AjustaIcmsVendasReducaoZ(TDadosReducaoZ& Reducao) override;
+    void RecalculaIcmsNotaPedido();
+
+    // Item tax and discount routines of the sale.
+    double RetornaAliquotaIss(classProduto::TProduto* Produto, double Aliquota);
+    double PercentualRateioItem(classProduto::TProduto* Produto);
+    void RateiaDescontoCabecalho();
+    void RateiaDescontoItens() { RateiaDescontoCabecalho(); }
+    bool IncideMpDoBem(const std::string& CodProd) override;
+    bool GravaValoresDescontoAtacado(TColValoresdescontoatacado* Valores);
+    void ExcluiValoresDescontoAtacado(TColValoresdescontoatacado* Valores);
+    std::string SqlProdutoPorCodigoBarras() const;
+
+    // Closing support: instalments, freight, payments difference, NFS-e data, reservations.
+    void GravaParcelasPedido();
+    void GravaParcelasPedidoCupom() { GravaParcelasPedido(); }
+    void AjustaDiferencaPagamentos(double Diferenca);
+    void RateiaFreteItens();
+    double RetornaPercentualRateio(classProduto::TProduto* Produto);
+    void GravaComplementoNFSe();
+    // The sale's document number into each wholesale-discount record of an electronic note.
+    void AtribuiNumeroDocumento(TColValoresdescontoatacado* Valores);
+    std::string SqlLotesProduto() const;
+    // The order item reserved under the order's reservation header (made when missing).
+    void ReservaItemPedido(TPedidoi& Item, TPedidoc& Pedido);
+    // The item's lot reservations of the source order moved to the target (dropped without one).
+    void TransfereReservasLote(TPedidoi& Item, TPedidoc* Destino, TPedidoc& Origem);
+    // The delivery of a billed order back to its first statuses, unless its load was built.
+    void AtualizaStatusEntrega(const std::string& Documento, const std::string& TipoDocumento,
+                               const std::string& CodEmpresa);
+    void LiberaReservasLote(const std::string& CodEmpresa, const std::string& TipoMov, const std::string& Documento);
+    std::unique_ptr<TColSerial> BuscaSeriesReservadas(const std::string& CodEmpresa, const std::string& TipoMov,
+                                                      const std::string& Documento, const std::string& CodProd);
+    void LiberaReservasSerie(const std::string& CodEmpresa, const std::string& TipoReserva,
+                             const std::string& DocReserva, const std::string& CodProd);
+
+private:
+    // The sale the tax routines read: the process's lines, the device's closing, the settings.
+    TEncerramento& EncerramentoAtual() const;
+    // The current note of the device in use: number, series as stored (NFC-e in letter form) and
+    // the sale's document number.
+    struct TNotaAtual {
+        std::string Numero, Serie, SerieDispositivo, Documento;
+    };
+    TNotaAtual NotaAtual() const;
+    // ==== end of the electronic consumer notes ===============================================
 };

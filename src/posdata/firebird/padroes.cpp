@@ -5,6 +5,8 @@
 
 #include "core/funcoes.h"
 #include "devices/controlepdv.h"
+#include "devices/eletronicos/controlenfce.h"
+#include "devices/eletronicos/controlenfse.h"
 #include "devices/jiximp.h"
 #include "platform/data/dataset.h"
 #include "platform/format/format.h"

@@ -1,0 +1,52 @@
+-- Electronic consumer notes at the till: NFC-e numbering, the SAT and MF-e settings, the legal
+-- messages of the products, and the purchase-note lines the FCP check reads.
+
+-- Next number of each NFC-e series of a company, normal and contingency counters.
+CREATE TABLE NUMERNFCE (
+  CODEMPRESA           VARCHAR(3) NOT NULL,
+  SERIE                VARCHAR(3) NOT NULL,
+  NUMNFCE              INTEGER,
+  NUMNFCECONTINGENCIA  INTEGER,
+  CONSTRAINT PK_NUMERNFCE PRIMARY KEY (CODEMPRESA, SERIE)
+);
+
+-- CF-e SAT and MF-e settings, one row per company and device serial.
+CREATE TABLE PARASAT (
+  CODEMPRESA                   VARCHAR(3) NOT NULL,
+  NUMEROSERIE                  VARCHAR(20) NOT NULL,
+  FABRICANTE                   INTEGER,
+  CODATIVACAO                  VARCHAR(60),
+  DIRETORIOCFE                 VARCHAR(250),
+  LOGOMARCA                    VARCHAR(250),
+  ASSINATURACNPJS              VARCHAR(400),
+  DESCINCIDEICMS               VARCHAR(1),
+  SOLICITARCPFCNPJINICIOVENDA  INTEGER
+);
+CREATE TABLE PARAMFE (
+  CODEMPRESA        VARCHAR(3) NOT NULL,
+  NUMEROSERIE       VARCHAR(20) NOT NULL,
+  FABRICANTE        INTEGER,
+  CODATIVACAO       VARCHAR(60),
+  DIRETORIOCFE      VARCHAR(250),
+  LOGOMARCA         VARCHAR(250),
+  ASSINATURACNPJS   VARCHAR(400),
+  DESCINCIDEICMS    VARCHAR(1),
+  DIRETORIOINPUT    VARCHAR(250),
+  DIRETORIOOUTPUT   VARCHAR(250),
+  CHAVEACESSOVALID  VARCHAR(100)
+);
+
+-- Registers J1 and J2 with their mirrors and generators are made with the other PAF-ECF
+-- registers (posdata.sql).
+
+-- Legal messages printed on the notes of the products that name them, and the purchase-note
+-- lines; other areas may have made either table.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TABMENS')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TABMENS (CODMENSAGEM VARCHAR(3) NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(250), DATAINICIAL DATE, DATAFINAL DATE)';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NFENTRI')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE NFENTRI (CODEMPRESA VARCHAR(3) NOT NULL, CODFORNEC VARCHAR(8) NOT NULL, NUMERONF VARCHAR(9) NOT NULL, CODPROD VARCHAR(20) NOT NULL, CODGRADE VARCHAR(4), QTDUNIDSAIDA DOUBLE PRECISION, VLRBASEICMS DOUBLE PRECISION, VALORFCPST DOUBLE PRECISION)';
+END^
+SET TERM ; ^
