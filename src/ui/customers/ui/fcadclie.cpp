@@ -747,7 +747,7 @@ void TFCadClie::PMostraDados() {
     SetTexto(CodCidade, t("CODCIDADE"));
     PosicionaLista(MostraCidade, t("CODCIDADE"));
     Cep->SetValue(plat::OnlyDigits(t("CEP")));
-    Fone->SetValue(plat::OnlyDigits(FormataTelefone(t("FONE"))));
+    Fone->SetValue(ModoCadastro == "I" ? plat::OnlyDigits(t("FONE")) : FormataTelefone(t("FONE")));
     Fax->SetValue(plat::OnlyDigits(t("FAX")));
     const std::string opcel = plat::Trim(t("CODOPCEL"));
     CodOpCel->clear();
@@ -1194,7 +1194,6 @@ void TFCadClie::BtOkClick() {
             RetornoCadastroCliente = codigo;
             ModoCadastro.clear();
             fechando_ = true;
-            done(QDialog::Accepted);
             close();
         }
     } else if (ModoCadastro == "A") {
@@ -1318,6 +1317,8 @@ void TFCadClie::PExecutaOpcao() {
     if (EmInclusaoOuAlteracao()) btCopiaDados->setEnabled(false);
     btExportar->setEnabled(false);
     identificadoPorChave_ = false;
+    // The phone keeps its edit mask only while a customer is typed in.
+    Fone->SetEditMask(ModoCadastro == "I" ? Parametro(paracad_, "MASCARATELEFONE") : std::string());
     const std::string validade = Parametro(paratlm_, "VALIDADECADASTRO");
     const int dias = paratlm_.Valor("VALIDADECADASTRO").AsInteger();
     (void)validade;

@@ -148,7 +148,7 @@ void TFCadClie::CriaControles() {
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
         g.Quebra();
         Cep = g.Campo(Mascara(p, "99999-999;0;_"), "Cep", &lblCep, "CEP", "lblCep");
-        Fone = g.Campo(Mascara(p, "(99)99999-9999;0;_"), "Fone", &lblTelefone, "Telefone", "lblTelefone");
+        Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");
         Fax = g.Campo(Mascara(p, "(99)99999-9999;0;_"), "Fax", nullptr, "Fax", "lblFax");
         g.Quebra();
         CodOpCel = g.Campo(Edit(p), "CodOpCel", nullptr, "Operadora", "lblOperadora");
