@@ -29,6 +29,8 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/paths.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -622,7 +624,8 @@ bool TFCadClie::FUsuarioGerenteCliente() {
     if (EhUsuarioTopo(NomeUsuarioLogado)) return true;
     plat::db::Query q(con_);
     // The master user code is a setting without a default; without it that count is left out.
-    const std::string mestre = NomeClienteConfigurado("CODIGOMESTREGERENTE");
+    const std::string mestre =
+        plat::Trim(plat::TIniFile(plat::BesideExe("Mirvano.ini")).ReadString("ACESSOS", "CODIGOMESTREGERENTE", ""));
     std::string sql = "SELECT SUM(TOTAL) AS TOTAL FROM (";
     if (!mestre.empty())
         sql += "SELECT COUNT(*) AS TOTAL FROM CADUSUA WHERE USUARIO = :U1 AND GERENTE = 'S' AND ALFA = :MESTRE UNION ";
