@@ -37,10 +37,15 @@ TPararec* TParametrosBO::getPararec() {
 
 bool TParametrosBO::campoHabilitadoUsuario(int rotina, const std::string& usuario) {
     if (EhUsuarioTopo(usuario)) return true;
-    plat::db::Query q(Conexao());
-    q.SetSQL("SELECT HABILITADO FROM USUARIOCAMPO WHERE ROTINA = :ROTINA AND USUARIO = :USUARIO");
-    q.ParamByName("ROTINA").AsInteger(rotina);
-    q.ParamByName("USUARIO").AsString(usuario);
-    q.Open();
-    return q.Eof() || plat::UpperCase(plat::Trim(q.FieldByName("HABILITADO").AsString())) != "N";
+    try {
+        plat::db::Query q(Conexao());
+        q.SetSQL("SELECT HABILITADO FROM USUARIOCAMPO WHERE ROTINA = :ROTINA AND USUARIO = :USUARIO");
+        q.ParamByName("ROTINA").AsInteger(rotina);
+        q.ParamByName("USUARIO").AsString(usuario);
+        q.Open();
+        return q.Eof() || plat::UpperCase(plat::Trim(q.FieldByName("HABILITADO").AsString())) != "N";
+    } catch (const plat::db::EDatabaseError&) {
+        // A database without the table restricts nobody.
+        return true;
+    }
 }

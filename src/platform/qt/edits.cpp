@@ -1,4 +1,5 @@
 #include "platform/qt/edits.h"
+#include "platform/qt/normaliza.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +57,17 @@ std::string MaskedEdit::Texto() const {
     for (int p = 0; p < mask_.EditableCount(); ++p)
         if (entry_[static_cast<size_t>(p)] == ' ') t[static_cast<size_t>(mask_.DisplayIndex(p))] = ' ';
     return t;
+}
+
+void NormalizaEspacosEdits(QWidget* form) {
+    for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
+        if (dynamic_cast<MaskedEdit*>(e) || dynamic_cast<NumericEdit*>(e) || e->isReadOnly()) continue;
+        std::string t = Trim(FromQString(e->text()));
+        std::string n;
+        for (char c : t)
+            if (c != ' ' || n.empty() || n.back() != ' ') n += c;
+        if (n != FromQString(e->text())) e->setText(ToQString(n));
+    }
 }
 
 LastKeyTracker::LastKeyTracker(QWidget* form) : QObject(form), form_(form) {

@@ -33,13 +33,16 @@
 #include "platform/os/paths.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/normaliza.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/colunaspesquisa.h"
 #include "search-print/search/confpesquisa.h"
+#include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/confpesq.h"
+#include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/historicocli.h"
 #include "ui/customers/clientebo.h"
 #include "ui/customers/ui/vizinhos.h"
@@ -145,6 +148,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     connect(BtLocalizar, &QPushButton::clicked, this, [this] { BtLocalizarClick(); });
     connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
     connect(btnInfo, &QPushButton::clicked, this, [this] { btnInfoClick(); });
+    connect(btCopiaDados, &QPushButton::clicked, this, [this] { PCopiaDadosCliente(); });
     connect(Desativado, &QCheckBox::toggled, this, [this] { DesativadoClick(); });
     connect(GridCliente, &QTableView::doubleClicked, this, [this] { Voltacons(); });
     connect(cbTipoFiltro, &QComboBox::currentIndexChanged, this, [this] {
@@ -588,12 +592,10 @@ void TFCadClie::PCamposLimpa() {
 }
 
 void TFCadClie::PCamposVisiveis() {
+    // The fields were hidden with their page control; the switches decide again which of them show.
     PageCliente->show();
-    for (QWidget* w : campos_) {
-        if (w->parentWidget() == this || w == EdtPesquisa) continue;
-        w->setVisible(true);
-    }
-    for (int i = 0; i < 10; ++i) EdCampoLivre[i]->setVisible(!CampoLivre[i]->text().isEmpty());
+    for (int i = 0; i < 10; ++i)
+        if (!CampoLivre[i]->text().isEmpty()) EdCampoLivre[i]->setVisible(true);
     for (QWidget* w : std::initializer_list<QWidget*>{lblPais, CodPais, MostraPais}) w->setVisible(docEletronico_);
     CtCtBred->setVisible(UsaContaPorFilial);
     MostraContaContabil->setVisible(UsaContaPorFilial);
@@ -1122,14 +1124,7 @@ TLinhaTabela TFCadClie::EnderecoNfeDaTela() {
 }
 
 void TFCadClie::BtOkClick() {
-    // Every plain edit trimmed, runs of spaces collapsed.
-    for (QWidget* w : campos_) {
-        auto* e = qobject_cast<QLineEdit*>(w);
-        if (!e || dynamic_cast<plat::qt::MaskedEdit*>(e) || dynamic_cast<TNumEdit*>(e) || e == EdtPesquisa) continue;
-        std::string t = plat::Trim(Texto(e));
-        while (t.find("  ") != std::string::npos) t = plat::ReplaceAll(t, "  ", " ");
-        if (t != Texto(e)) SetTexto(e, t);
-    }
+    plat::qt::NormalizaEspacosEdits(this);
     if (chkEnderecoUnico->isChecked()) PCopiaEnderecoUnico();
     if (!FValidaDados()) return;
     if (GridConsultas->rowCount() > 2) GridConsultas->setRowCount(2);
@@ -1586,6 +1581,46 @@ void TFCadClie::btnVideoTreiClick() {
         plat::ShowMessage(plat::MsgKind::Warning, "Ocorreu um erro ao tentar abrir a URL do vídeo\r" + url);
 }
 
+void TFCadClie::PSelecionaEnderecoCep() {
+    TFFiltroCep::TCep r = TFFiltroCep::FSelecionaCep();
+    if (r.rua.empty()) return;
+    SetTexto(Endereco, plat::UpperCase(r.rua));
+    SetTexto(Bairro, plat::UpperCase(r.bairro));
+    SetTexto(Estado, plat::UpperCase(r.estado));
+    Cep->SetValue(plat::OnlyDigits(r.cep));
+    PreencheCidades(MostraCidade, r.estado);
+    SetTexto(CodCidade, r.codCidade);
+    PosicionaLista(MostraCidade, r.codCidade);
+    Foca(Texto(Endereco).empty() ? static_cast<QWidget*>(Endereco) : Fone);
+}
+
+void TFCadClie::PCopiaDadosCliente() {
+    const std::string codigo = AbrePesqCliente()();
+    if (codigo.empty()) return;
+    if (ModoCadastro != "I") {
+        ModoCadastro = "I";
+        PExecutaOpcao();
+    }
+    ClienteAMostrar = codigo;
+    PMostraDados();
+    ClienteAMostrar.clear();
+    linhaCarregada_ = TLinhaTabela();
+    for (QLineEdit* e : {Nome, NomeFantasia, CodCliente}) e->clear();
+    CGCCPF->Clear();
+    CodCidade->setEnabled(true);
+}
+
+std::function<std::string()>& TFCadClie::AbrePesqCliente() {
+    static std::function<std::string()> f = [] {
+        if (!FPesqCliente) FPesqCliente = new TFPesqCliente();
+        TFPesqCliente* tela = FPesqCliente;
+        tela->exec();
+        delete tela;
+        return CodClientePesq;
+    };
+    return f;
+}
+
 void TFCadClie::btnInfoClick() {
     plat::ShowMessage(plat::MsgKind::Information,
                       "Além do Endereço de Entrega Padrão cadastrado acima, \raqui poderão ser cadastrados Locais de "
@@ -1778,6 +1813,23 @@ bool TFCadClie::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers mods)
     case Qt::Key_F5: return aciona(BtCons);
     case Qt::Key_F6: return aciona(BtLista);
     case Qt::Key_F8: return aciona(BtPesq);
+    case Qt::Key_F9:
+        if (ModoCadastro == "I" && PageCliente->currentWidget() == DadInic) {
+            Foca(Cep);
+            QFont f = BarraStatus->font();
+            f.setBold(false);
+            BarraStatus->setFont(f);
+        }
+        return true;
+    case Qt::Key_F11:
+        if (Endereco->isEnabled()) PSelecionaEnderecoCep();
+        return true;
+    case Qt::Key_F12:
+        if (btListarContas->isVisible()) {
+            PageCliente->setCurrentWidget(Complet);
+            btListarContas->click();
+        }
+        return true;
     case Qt::Key_F7:
         if ((ModoCadastro == "A" || ModoCadastro == "E" || ModoCadastro == "C") && !ClienteSelecionado &&
             !Estado->isEnabled()) {

@@ -220,6 +220,12 @@ public:
 
     // Tests and the demo: runs instead of the system's browser for a training video.
     static std::function<bool(const std::string&)>& AbreUrl();
+    // Copies another customer's data into a new inclusion (the customer search picks it).
+    void PCopiaDadosCliente();
+    // Address by postcode (F11).
+    void PSelecionaEnderecoCep();
+    // Runs the customer search and answers the chosen code (empty: none); tests hand in their own.
+    static std::function<std::string()>& AbrePesqCliente();
     // Tests: runs instead of the search configuration screen.
     static std::function<void()>& AbreConfPesq();
 

@@ -22,6 +22,7 @@
 #include "ui/customers/dados.h"
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/vizinhos.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ TEST_F(Tela, CreationInsertsTheWalkInCustomer) {
 
 TEST_F(Tela, FirstInclusionNumbersTheCustomerAndStartsAnother) {
     Abre();
-    Inclui("MARIA DA SILVA");
+    Inclui("  MARIA   DA SILVA ");  // spaces trimmed and collapsed before saving
     ASSERT_NE(Ultima(), nullptr);
     EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000001");
     EXPECT_EQ(Ultima()->title, "Informação");
@@ -189,7 +190,7 @@ TEST_F(Tela, AlterationAuditRows) {
 }
 
 TEST_F(Tela, DeletionRefusesLinkedSuppliersAndDeactivatesCustomersWithOrders) {
-    Abre();
+    Abre("INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('S', 'N')");
     mvtest::Executa(*con, {
         "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000001', 'COM FORNECEDOR', 'S')",
         "INSERT INTO FORNECE (CODFORNEC, NOME, CODCLIENTE) VALUES ('000001', 'FORN', '00000001')",
@@ -212,6 +213,7 @@ TEST_F(Tela, DeletionRefusesLinkedSuppliersAndDeactivatesCustomersWithOrders) {
     EXPECT_EQ(Ultima()->text,
               "Cliente possui movimentos, não podendo assim ser excluído.\rDeseja colocá-lo em situação 'desativado'?");
     EXPECT_EQ(mvtest::Valor(*con, "SELECT ATIVO FROM CLIENTE WHERE CODCLIENTE = '00000002'"), "N");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE CHAVE = '00000002' AND OBSERVACAO = 'Desativado cliente 00000002'"), 1);
 
     tela->BtExcClick();
     msgs->script = {plat::MsgButton::Yes};
@@ -220,6 +222,7 @@ TEST_F(Tela, DeletionRefusesLinkedSuppliersAndDeactivatesCustomersWithOrders) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000003'"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTECONTATOS"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM COMPCLIE"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE CHAVE = '00000003'"), 1);
 }
 
 TEST_F(Tela, ReturnProtocolStartsInInclusionAndHandsTheCodeBack) {
@@ -328,6 +331,28 @@ TEST_F(Tela, MaskedTextsAndTheLastKey) {
     EXPECT_EQ(vista, Qt::Key_Return);
     EXPECT_EQ(tela->UltimaTecla(), 0);
     EXPECT_EQ(Ultima()->text, "Código não cadastrado.");
+}
+
+TEST_F(Tela, CopyingACustomerStartsAnInclusionWithItsDataButNotItsIdentity) {
+    Abre();
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, CGCCPF, ENDERECO, BAIRRO, ESTADO) "
+                           "VALUES ('00000001', 'MARIA', 'LOJA', '12345678901', 'RUA B', 'CENTRO', 'MG')"});
+    TFCadClie::AbrePesqCliente() = [] { return std::string("00000001"); };
+    tela->PCopiaDadosCliente();
+    EXPECT_EQ(ModoCadastro, "I");
+    EXPECT_EQ(FromQString(tela->Endereco->text()), "RUA B");
+    EXPECT_EQ(FromQString(tela->Bairro->text()), "CENTRO");
+    EXPECT_TRUE(tela->Nome->text().isEmpty());
+    EXPECT_TRUE(tela->NomeFantasia->text().isEmpty());
+    EXPECT_TRUE(tela->CodCliente->text().isEmpty());
+    EXPECT_EQ(tela->CGCCPF->Value(), "");
+    TFFiltroCep::Seleciona() = [] { return TFFiltroCep::TCep{"Rua Nova", "Jardim", "31000", "MG", "30100000"}; };
+    tela->Nome->setFocus();
+    QTest::keyClick(tela->Nome, Qt::Key_F11);
+    EXPECT_EQ(FromQString(tela->Endereco->text()), "RUA NOVA");
+    EXPECT_EQ(tela->Cep->Value(), "30100000");
+    EXPECT_TRUE(tela->Fone->hasFocus());
+    TFFiltroCep::Seleciona() = nullptr;
 }
 
 TEST_F(Tela, TrainingVideoOpensOnlyWebAddresses) {
