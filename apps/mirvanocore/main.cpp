@@ -18,6 +18,7 @@
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
+#include "ui/customers/ui/fcadclie.h"
 
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;
@@ -46,6 +47,14 @@ int main(int argc, char** argv) {
         plat::ShowMessage(plat::MsgKind::Error, e.what());
         return 1;
     }
+    // The customer module: made without owner, shown modally and freed, as the dispatcher opens it.
+    TModulosBO::get().RegistraTela("FCadClie", [] {
+        if (!FCadClie) FCadClie = new TFCadClie();
+        TFCadClie* tela = FCadClie;
+        QApplication::setApplicationDisplayName(tela->windowTitle());
+        tela->exec();
+        delete tela;
+    });
     // The pickers from the menu: opened as their callers open them.
     QAction* clientes = menu.mnCadastros->addAction("Pesquisa de Clientes");
     clientes->setObjectName("mnPesquisaClientes");

@@ -33,3 +33,9 @@ bool TMessageUtil::confirmacao(const std::string& mensagem) {
     if (g_console) return false;
     return plat::Confirm(mensagem);
 }
+
+bool TMessageUtil::confirmacaoFoco(const std::string& mensagem, IControleFocavel* controle) {
+    bool sim = !g_console && plat::Confirm(mensagem);
+    if (controle && controle->CanFocus()) controle->SetFocus();
+    return sim;
+}

@@ -25,4 +25,7 @@ public:
     static bool erro(const std::string& mensagem, IControleFocavel* controle = nullptr);
     // Yes/No; true on Yes. A console program answers No.
     static bool confirmacao(const std::string& mensagem);
+    // Customer registry
+    // Yes/No, then the focus to the control when given; true on Yes. A console program answers No.
+    static bool confirmacaoFoco(const std::string& mensagem, IControleFocavel* controle = nullptr);
 };

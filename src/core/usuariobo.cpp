@@ -38,3 +38,18 @@ bool TUsuarioBO::pesqClienteSomenteCPFCNPJ(const std::string& usuario) {
         throw plat::Exception("Falha ao buscar dados de permissão.\r" + std::string(e.what()));
     }
 }
+
+bool TUsuarioBO::permiteListarClientes(const std::string& usuario) {
+    plat::db::Connection& con = TConexao::getInstancia().getConexao();
+    plat::db::Query query(con);
+    query.SetSQL("SELECT * FROM CADUSUA WHERE USUARIO = :PUSUARIO");
+    query.ParamByName("PUSUARIO").AsString(usuario);
+    query.Open();
+    plat::db::Field* f = query.FindField("PERMISSAOLISTACLIENTES");
+    if (!f) return true;
+    if (!query.Eof() && f->AsInteger() == 1) return true;
+    query.Close();
+    query.SetSQL("SELECT COUNT(*) QTDE FROM CADUSUA WHERE PERMISSAOLISTACLIENTES = 1");
+    query.Open();
+    return query.FieldByName("QTDE").AsInteger() == 0;
+}

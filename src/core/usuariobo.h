@@ -14,4 +14,8 @@ public:
     // taxpayer number (false for an unknown user or a database without the column). Failures:
     // "Falha ao buscar dados de permissão.\r" + the cause.
     bool pesqClienteSomenteCPFCNPJ(const std::string& usuario);
+    // Customer registry
+    // False only when some user has CADUSUA.PERMISSAOLISTACLIENTES 1 and this user has 0 (or
+    // null); true otherwise, and true for a database without the column.
+    bool permiteListarClientes(const std::string& usuario);
 };

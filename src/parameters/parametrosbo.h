@@ -21,6 +21,19 @@ class TParapesq;
 class TParatlm;
 class TPerfilimposto_config;
 
+// Customer registry
+// A mandatory-field rule of a registration routine (CAMPOSOBRIGATORIOS); Obrigatorio 1 = required.
+struct TCamposobrigatorios {
+    std::string Rotina;
+    std::string Campo;
+    int Obrigatorio = 0;
+};
+// The receivables parameters the customer registry reads (PARAREC).
+struct TPararec {
+    // 1 ask before unblocking a settled customer, 2 unblock and inform, 0 or less never.
+    int LiberaClienteLiquidacao = 0;
+};
+
 // While it exists it is also where the product reader takes its parameters from.
 class TParametrosBO : public IParametrosProduto {
 public:
@@ -73,8 +86,19 @@ public:
     // Cached; a record with every flag false when the table is empty.
     TPerfilimposto_config* getPerfilimpostoConfig();
 
+    // Customer registry
+    // Read on every call; a rule with Obrigatorio 0 when there is none; "Falha ao buscar
+    // CamposObrigatorios." + CR + the cause.
+    TCamposobrigatorios getCamposobrigatorios(const std::string& rotina, const std::string& campo);
+    // Cached; every value 0 when the table is empty.
+    TPararec* getPararec();
+    // True unless USUARIOCAMPO holds HABILITADO "N" for the routine and the user; the top-level
+    // users always may.
+    bool campoHabilitadoUsuario(int rotina, const std::string& usuario);
+
 private:
     TParametrosBO();
+    std::unique_ptr<TPararec> pararec_;
     plat::db::Connection& Conexao();
 
     struct Cache;

@@ -4,6 +4,7 @@
 // branch listing printed to LPT1 as read back from its page file.
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <cstdio>
 #include <iostream>
@@ -18,6 +19,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -27,6 +29,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "ui/customers/ui/fcadclie.h"
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -69,6 +72,33 @@ void Pickers(plat::db::Connection& conexao) {
         Linhas(tela.Resultado(), {"CODPROD", "DESCRICAO", "REFERENCIA", "PRECO"});
         tela.close();
     }
+}
+// The customer screen as a user drives it: an inclusion, then a consultation by code.
+void CadastroClientes(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens) {
+    const TModulo* m = TModulosBO::Busca("FCadClie");
+    TModulosBO::get().verificaAcesso(m->opcaoMenu, m->nome);
+    auto* tela = new TFCadClie(nullptr, &conexao);
+    tela->show();
+    QApplication::setActiveWindow(tela);
+    QTest::keyClick(tela->BtInc, Qt::Key_F2);
+    tela->Nome->setFocus();
+    QTest::keyClicks(tela->Nome, "CLIENTE DEMONSTRACAO");
+    tela->Endereco->setText("RUA DAS FLORES");
+    tela->Bairro->setText("CENTRO");
+    tela->Estado->setText("MG");
+    mensagens.Clear();
+    tela->BtOkClick();
+    for (const auto& msg : mensagens.shown) Linha(msg.text);
+    mensagens.script = {plat::MsgButton::Yes};
+    tela->BtCancelarClick();
+    QTest::keyClick(tela->BtCons, Qt::Key_F5);
+    tela->CodCliente->setFocus();
+    QTest::keyClicks(tela->CodCliente, "1");
+    QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+    Linha("Consulta " + plat::qt::FromQString(tela->CodCliente->text()) + ": " +
+          plat::qt::FromQString(tela->Nome->text()));
+    tela->BtCancelarClick();
+    delete tela;
 }
 } // namespace
 
@@ -152,6 +182,7 @@ int main(int argc, char** argv) {
         Linha("Páginas: " + std::to_string(total));
         Pickers(conexao);
         for (const auto& m : mensagens->shown) Linha("Mensagem: " + m.text);
+        CadastroClientes(conexao, mensagens.service());
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

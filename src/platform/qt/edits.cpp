@@ -1,4 +1,5 @@
 #include "platform/qt/edits.h"
+#include "platform/qt/normaliza.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -48,6 +49,48 @@ void MaskedEdit::SetValue(const std::string& value) {
 }
 
 void MaskedEdit::Clear() { SetValue(""); }
+
+std::string MaskedEdit::Texto() const {
+    if (!mask_.EditableCount()) return FromQString(text());
+    if (!mask_.SaveLiterals()) return entry_;
+    std::string t = mask_.Display(entry_);
+    for (int p = 0; p < mask_.EditableCount(); ++p)
+        if (entry_[static_cast<size_t>(p)] == ' ') t[static_cast<size_t>(mask_.DisplayIndex(p))] = ' ';
+    return t;
+}
+
+void NormalizaEspacosEdits(QWidget* form) {
+    for (QLineEdit* e : form->findChildren<QLineEdit*>()) {
+        if (dynamic_cast<MaskedEdit*>(e) || dynamic_cast<NumericEdit*>(e) || e->isReadOnly()) continue;
+        std::string t = Trim(FromQString(e->text()));
+        std::string n;
+        for (char c : t)
+            if (c != ' ' || n.empty() || n.back() != ' ') n += c;
+        if (n != FromQString(e->text())) e->setText(ToQString(n));
+    }
+}
+
+LastKeyTracker::LastKeyTracker(QWidget* form) : QObject(form), form_(form) {
+    form_->installEventFilter(this);
+    WatchChildren();
+}
+
+void LastKeyTracker::WatchChildren() {
+    for (QWidget* w : form_->findChildren<QWidget*>()) {
+        w->removeEventFilter(this);
+        w->installEventFilter(this);
+    }
+}
+
+bool LastKeyTracker::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        key_ = static_cast<QKeyEvent*>(event)->key();
+    } else if (event->type() == QEvent::KeyRelease) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (!k->isAutoRepeat()) key_ = 0;
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 void MaskedEdit::Show() {
     if (!mask_.EditableCount()) return;

@@ -19,6 +19,10 @@ public:
     // The value as the mask saves it (literals kept or not), e.g. "01310100" for "01310-100".
     std::string Value() const;
     void SetValue(const std::string& value);
+    // The text as the original's masked edit gives it: with a mask that saves its literals, the
+    // display with blanks for empty positions ("  /  /    " for an empty date); with one that
+    // does not, the positions alone (blanks for empty ones), nothing trimmed. Without a mask, the text.
+    std::string Texto() const;
     bool IsComplete() const { return mask_.IsComplete(entry_); }
     void Clear();
 
@@ -33,6 +37,26 @@ private:
     int pos_ = 0;  // editable position of the cursor
     void Show();
     void TypeText(const std::string& text);
+};
+
+// The last key pressed on a form: set when a key goes down on the form or any of its children,
+// forgotten when it comes up, so the exit handlers that run while the form handles the key
+// (Enter moves the focus) see it, and a focus change by mouse does not.
+class LastKeyTracker : public QObject {
+public:
+    explicit LastKeyTracker(QWidget* form);
+    // Watches the form's children created after the tracker.
+    void WatchChildren();
+    int Key() const { return key_; }
+    void SetKey(int key) { key_ = key; }
+    void Forget() { key_ = 0; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* form_;
+    int key_ = 0;
 };
 
 class NumericEdit : public QLineEdit {

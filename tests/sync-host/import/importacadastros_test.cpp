@@ -113,7 +113,7 @@ std::string Produto(const std::string& codigo, const std::string& referencia, co
 
 std::string Cliente(const std::string& codCidade, const std::string& nomeCidade) {
     return L('4')
-        .at(2, "000123")
+        .at(2, "00000123")
         .at(10, "MARIA DA SILVA")
         .at(70, "MARIA")
         .at(120, "RUA A, 10")
@@ -196,7 +196,7 @@ TEST_F(ImportaCadastros, EveryRegisterImportedTwiceGivesTheSameRows) {
     EXPECT_EQ(primeira[0], std::vector<std::string>{"001|PAPELARIA"});
     EXPECT_EQ(primeira[2], std::vector<std::string>{"MG|18"});
     EXPECT_EQ(primeira[4],
-              std::vector<std::string>{"000123|MARIA DA SILVA|31000|31000|RUA A, 10|3010000|12345678909|3133334444|1500"});
+              std::vector<std::string>{"00000123|MARIA DA SILVA|31000|31000|RUA A, 10|3010000|12345678909|3133334444|1500"});
     EXPECT_EQ(primeira[5], std::vector<std::string>{"0001|1|CIELO|2,5|10|0"});
     EXPECT_EQ(primeira[6], std::vector<std::string>{"030|30 DIAS|5|2|3"});
     TFuncoesMirvano f;

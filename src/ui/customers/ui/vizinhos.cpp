@@ -1,0 +1,56 @@
+#include "ui/customers/ui/vizinhos.h"
+
+void TFFiltroCl::PExecuta(int modo, const std::string& aba, QWidget* dono) {
+    Chamadas().push_back({modo, aba, dono != nullptr});
+    if (Executa()) Executa()(modo, aba, dono);
+}
+
+std::vector<TFFiltroCl::TChamada>& TFFiltroCl::Chamadas() {
+    static std::vector<TChamada> c;
+    return c;
+}
+
+std::function<void(int, const std::string&, QWidget*)>& TFFiltroCl::Executa() {
+    static std::function<void(int, const std::string&, QWidget*)> f;
+    return f;
+}
+
+TFFiltroCep::TCep TFFiltroCep::FSelecionaCep() { return Seleciona() ? Seleciona()() : TCep{}; }
+
+std::function<TFFiltroCep::TCep()>& TFFiltroCep::Seleciona() {
+    static std::function<TCep()> f;
+    return f;
+}
+
+bool TParceiroTributarioBO::possuiParceiroTributario() { return Possui() ? Possui()() : false; }
+
+std::function<bool()>& TParceiroTributarioBO::Possui() {
+    static std::function<bool()> f;
+    return f;
+}
+
+void TFSenhaBiometrica::Mostra() {
+    ++Aberturas();
+    Cancelado() = true;
+    if (Identifica()) Identifica()();
+}
+
+std::string& TFSenhaBiometrica::CodClienteIdentificado() {
+    static std::string c;
+    return c;
+}
+
+bool& TFSenhaBiometrica::Cancelado() {
+    static bool c = false;
+    return c;
+}
+
+std::function<void()>& TFSenhaBiometrica::Identifica() {
+    static std::function<void()> f;
+    return f;
+}
+
+int& TFSenhaBiometrica::Aberturas() {
+    static int n = 0;
+    return n;
+}

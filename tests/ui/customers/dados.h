@@ -1,0 +1,28 @@
+#pragma once
+// Statements the customer registry tests run to lay out their data.
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+
+namespace mvtest {
+
+inline void Executa(plat::db::Connection& c, const std::vector<std::string>& comandos) {
+    for (const auto& s : comandos) c.ExecuteDirect(s);
+}
+
+inline int Conta(plat::db::Connection& c, const std::string& sql) {
+    plat::db::Query q(c);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Fields(0).AsInteger();
+}
+
+inline std::string Valor(plat::db::Connection& c, const std::string& sql) {
+    plat::db::Query q(c);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+}
+
+} // namespace mvtest
