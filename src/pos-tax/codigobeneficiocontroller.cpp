@@ -1,6 +1,7 @@
 #include "pos-tax/codigobeneficiocontroller.h"
 
 #include <cmath>
+#include <map>
 
 #include "core/conexao.h"
 #include "platform/base/exception.h"
@@ -28,8 +29,17 @@ TFiliais& Filial() { return TSessao::get().getFilialLogada(); }
 
 std::string CodigoEstado(const TFiliais& filial) { return filial.Estados ? filial.Estados->Codestado : std::string(); }
 
+// The parameters read while a document's lines are written (see TLoteDocumento).
+thread_local std::map<std::string, std::string>* loteParaDiv = nullptr;
+
 std::string ParaDivTexto(const char* chave) {
-    return TParaDiv::GetCampoString(TParametrosBO::get().getParaDiv(chave));
+    if (loteParaDiv) {
+        auto it = loteParaDiv->find(chave);
+        if (it != loteParaDiv->end()) return it->second;
+    }
+    std::string valor = TParaDiv::GetCampoString(TParametrosBO::get().getParaDiv(chave));
+    if (loteParaDiv) loteParaDiv->emplace(chave, valor);
+    return valor;
 }
 
 bool RegimeSimplesNaParanfe(const TFiliais& filial) {
@@ -43,6 +53,20 @@ std::string SemOrigem(const std::string& codigo, std::size_t n) {
 }
 
 } // namespace
+
+TCodigoBeneficioController::TLoteDocumento::TLoteDocumento() {
+    if (!loteParaDiv) {
+        loteParaDiv = new std::map<std::string, std::string>;
+        dono_ = true;
+    }
+}
+
+TCodigoBeneficioController::TLoteDocumento::~TLoteDocumento() {
+    if (dono_) {
+        delete loteParaDiv;
+        loteParaDiv = nullptr;
+    }
+}
 
 TCodigoBeneficioController& TCodigoBeneficioController::get() {
     static TCodigoBeneficioController instancia;

@@ -24,6 +24,19 @@ public:
                                                     const std::string& codigoTributario);
     static std::unique_ptr<TCodigobeneficio_config> buscarConfiguracao(const std::string& uf,
                                                                        const std::string& codigoTributario);
+
+    // While one lives on a thread, the state lists of the parameter table are read once: a
+    // document's lines ask for their codes one after another, inside one transaction.
+    class TLoteDocumento {
+    public:
+        TLoteDocumento();
+        ~TLoteDocumento();
+        TLoteDocumento(const TLoteDocumento&) = delete;
+        TLoteDocumento& operator=(const TLoteDocumento&) = delete;
+
+    private:
+        bool dono_ = false;  // nested lots share the outer one's answers
+    };
 };
 
 class TMotivoDesoneracaoController {

@@ -96,6 +96,10 @@ TEST(RastroDoDia, GravaSoComLogSim) {
     GravaLogNFCe("nfce");
     EXPECT_EQ(pasta.Le("RIDIVIRADA.ZIV"), "05/03/26 09:08:07 Abriu o Cupom: 000002\r\n05/03/26 09:08:07 segunda\r\n");
     EXPECT_EQ(pasta.Le("MIRVANOECFNFCE-20260305.LOG"), "05/03/26 09:08:07 nfce\r\n");
+    // Turned off by hand between two lines: the next line is not written.
+    pasta.Grava("MirvanoECF.Ini", "[LOCALCONFIG]\nLOG=NAO\nPDV=1\n");
+    GravaLogNFCe("depois");
+    EXPECT_EQ(pasta.Le("MIRVANOECFNFCE-20260305.LOG"), "05/03/26 09:08:07 nfce\r\n");
 }
 
 TEST(MsgPadrao, TextosECores) {

@@ -331,6 +331,7 @@ void TDmFireBird::GravaNFCe() {
 
     double descontos = 0, acrescimos = 0, fretes = 0;
     int item = 0;
+    TCodigoBeneficioController::TLoteDocumento lote;
     for (int i = 0; i < lista.Count(); ++i) {
         classProduto::TProduto* prod = lista.GetItem(i);
         if (prod->Cancelado) continue;
@@ -463,8 +464,12 @@ void TDmFireBird::GravaItemNFCe(classProduto::TProduto* Produto, const std::stri
             P("BASEICM").AsFloat(prod.BaseIcms);
             P("PERCBASEICMS").AsFloat(prod.BaseIcms);
             TControlePDV* controle = ControlePDV();
-            P("VLRBASEICMS").AsFloat(controle && e.SubTotal != 0 ? controle->calculaBaseCalculo(prod, false, 0) : 0);
-            P("VLRICMS").AsFloat(icms);
+            const double base = controle && e.SubTotal != 0 ? controle->calculaBaseCalculo(prod, false, 0) : 0;
+            P("VLRBASEICMS").AsFloat(base);
+            // The note's closing recomputes every line's ICMS from its rate and base; a new line
+            // gets that value now, so the recomputation finds nothing to rewrite. A merged line
+            // adds this line's own value and is set right by the recomputation.
+            P("VLRICMS").AsFloat(mescla ? icms : ArredondaDecimais(2, prod.Aliquota / 100 * base));
             P("ALIQISS").AsFloat(0);
             P("ALIQFCP").AsFloat(prod.AliqFcp);
             P("VALORFCP").AsFloat(impostosnfce::CalculaValorFcpItem(venda, prod));

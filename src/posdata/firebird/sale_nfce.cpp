@@ -190,12 +190,13 @@ void TDmFireBird::RecalculaIcmsNotaPedido() {
             std::string CodProd, CodGrade;
             int IdItem;
             double Valor;
+            bool Muda;  // the stored value differs from the recomputed one
         };
         std::vector<TLinha> linhas;
         {
             std::unique_ptr<plat::db::Query> q;
             CriaQuery(q);
-            q->SetSQL("SELECT CODPROD, CODGRADE, ID_ITEM, ALIQICM, VLRBASEICMS FROM NFSAIDI WHERE CODEMPRESA = "
+            q->SetSQL("SELECT CODPROD, CODGRADE, ID_ITEM, ALIQICM, VLRBASEICMS, VLRICMS FROM NFSAIDI WHERE CODEMPRESA = "
                       ":PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE AND TIPOPEDIDO = '56' AND CODPEDIDO = "
                       ":PCODPEDIDO");
             q->ParamByName("PCODEMPRESA").AsString(empresa);
@@ -203,9 +204,14 @@ void TDmFireBird::RecalculaIcmsNotaPedido() {
             q->ParamByName("PSERIE").AsString(nota.Serie);
             q->ParamByName("PCODPEDIDO").AsString(nota.Documento);
             q->Open();
-            for (; !q->Eof(); q->Next())
+            for (; !q->Eof(); q->Next()) {
+                const double valor = ArredondaDecimais(2, Numero(*q, "ALIQICM") / 100 * Numero(*q, "VLRBASEICMS"));
+                // Lines already holding the value are not written again: on a long note most
+                // are, and an update per line would double the note's writes.
+                const bool muda = q->FieldByName("VLRICMS").IsNull() || std::fabs(Numero(*q, "VLRICMS") - valor) > 1e-6;
                 linhas.push_back({Texto(*q, "CODPROD"), Texto(*q, "CODGRADE"), consultas::Inteiro(*q, "ID_ITEM"),
-                                  ArredondaDecimais(2, Numero(*q, "ALIQICM") / 100 * Numero(*q, "VLRBASEICMS"))});
+                                  valor, muda});
+            }
         }
         if (linhas.empty()) return;
         double total = 0;
@@ -215,6 +221,8 @@ void TDmFireBird::RecalculaIcmsNotaPedido() {
                   "AND SERIE = :PSERIE AND TIPOPEDIDO = '56' AND CODPEDIDO = :PCODPEDIDO AND CODPROD = :PCODPROD "
                   "AND CODGRADE = :PCODGRADE AND ID_ITEM = :PID_ITEM");
         for (const TLinha& l : linhas) {
+            total += l.Valor;
+            if (!l.Muda) continue;
             u->ParamByName("PVLRICMS").AsFloat(l.Valor);
             u->ParamByName("PCODEMPRESA").AsString(empresa);
             u->ParamByName("PNUMNF").AsString(nota.Numero);
@@ -224,7 +232,6 @@ void TDmFireBird::RecalculaIcmsNotaPedido() {
             u->ParamByName("PCODGRADE").AsString(l.CodGrade);
             u->ParamByName("PID_ITEM").AsInteger(l.IdItem);
             u->ExecSQL();
-            total += l.Valor;
         }
         std::unique_ptr<plat::db::Query> c;
         CriaQuery(c);
