@@ -3,10 +3,12 @@
 // reduction Z and the closing support.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "core/funcoes.h"
+#include "devices/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -27,6 +29,8 @@ public:
     std::string DataMovimento = "20/05/26";
     std::string getDataMovimento() override { return DataMovimento; }
     std::string getModoArredondamento() override { return "A"; }
+    std::string Cupom = "000000";
+    std::string getNumeroCupom() override { return Cupom; }
 };
 
 class NFCe : public ::testing::Test {
@@ -557,3 +561,94 @@ TEST(SerieContingencia, LettersAndNumbersAboveNineHundredAndNine) {
 }
 
 } // namespace
+
+// ---- Closing support -----------------------------------------------------------------------------
+
+TEST_F(NFCe, TheNoteTakesTheCashRegisterOfTheOperatorsOpenSession) {
+    TDmFireBird& dm = Prepara();
+    till.Params->UsaFechamentoCaixaporEcf = 1;
+    till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, DT_ABERTURA, DT_FECHA, IDCAIXA) "
+                 "VALUES ('01', 'ANA', '2026-05-19', '2026-05-19', '2026-05-19', 3)");
+    till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, DT_ABERTURA, IDCAIXA) "
+                 "VALUES ('01', 'ANA', '2026-05-20', '2026-05-20', 7)");
+    till.Executa("INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, DT_ABERTURA, IDCAIXA) "
+                 "VALUES ('01', 'BIA', '2026-05-20', '2026-05-20', 9)");
+    auto controle = std::make_unique<TControlePDV>();
+    controle->operador = std::make_shared<TOperador>();
+    controle->operador->Usuario = "ANA";
+    DefineControlePDV(std::move(controle));
+    Linha("000001", 1, 10);
+    FechaComDesconto(dm, 0);
+    // The closed session and another user's open one are not this note's register.
+    EXPECT_EQ(Valor("SELECT CAIXA FROM NFSAIDC"), "7");
+
+    // A checkout identifier of the till wins over the session.
+    till.Executa("DELETE FROM NFSAIDI");
+    till.Executa("DELETE FROM NFSAIDC");
+    till.Executa("DELETE FROM COMPLNFCE");
+    till.Executa("DELETE FROM ECF_REGISTROJ2");
+    till.Params->UsaIdentificadorCheckout = true;
+    till.Params->CheckoutId = 4;
+    FechaComDesconto(dm, 0);
+    EXPECT_EQ(Valor("SELECT CAIXA FROM NFSAIDC"), "4");
+    DefineControlePDV(nullptr);
+}
+
+TEST_F(NFCe, ALinesIcmsIsItsRateOverItsBaseToTheCent) {
+    TDmFireBird& dm = Prepara();
+    Linha("000001", 3, 3.33).Aliquota = 17;
+    Linha("000002", 1, 10).Aliquota = 12;
+    FechaComDesconto(dm, 0);
+    for (const char* codigo : {"000001", "000002"}) {
+        SCOPED_TRACE(codigo);
+        const std::string onde = std::string(" FROM NFSAIDI WHERE CODPROD = '") + codigo + "'";
+        const double base = Numero("SELECT VLRBASEICMS" + onde), aliquota = Numero("SELECT ALIQICM" + onde);
+        EXPECT_NEAR(Numero("SELECT VLRICMS" + onde), std::round(aliquota * base) / 100, 1e-9);
+    }
+    EXPECT_NEAR(Numero("SELECT SUM(VLRICMS) FROM NFSAIDI"), Numero("SELECT TOTALICM FROM NFSAIDC"), 1e-9);
+}
+
+TEST_F(NFCe, TheNotesOrderLinesComeBackLiveWithTheirAmounts) {
+    TDmFireBird& dm = Prepara();
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000001', 'CANETA', 'REF1')");
+    for (const char* linha :
+         {"('01', '56', '10000001', '000001', '0000', 2, 5, 1, 0, 'N', 'UN', 1, '')",
+          "('01', '56', '10000001', '000002', '0000', 1, 8, 0, 0.5, 'N', 'UN', 2, 'SER9')",
+          "('01', '56', '10000001', '000003', '0000', 1, 3, 0, 0, 'S', 'UN', 3, '')",
+          "('01', '56', '10000002', '000004', '0000', 1, 3, 0, 0, 'N', 'UN', 1, '')"})
+        till.Executa(std::string("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, "
+                                 "QUANTIDADE, PRECOUNIT, DESCONTOVLR, ACRESCIMOVLR, CANCELADO, UNIDADESAIDA, "
+                                 "SEQUENCIA, NUMSERIE) VALUES ") + linha);
+    auto itens = dm.CarregaItensPedido();
+    ASSERT_EQ(itens->Count(), 2);
+    const classProduto::TProduto& a = *itens->GetItem(0);
+    const classProduto::TProduto& b = *itens->GetItem(1);
+    EXPECT_EQ(a.CodProd + b.CodProd, "000001000002");
+    EXPECT_EQ(a.Referencia, "REF1");
+    EXPECT_NEAR(a.TotalItemImpressora, 9, 1e-9);
+    EXPECT_NEAR(b.TotalItemImpressora, 8.5, 1e-9);
+    EXPECT_EQ(a.ControleSerie, "N");
+    EXPECT_EQ(b.ControleSerie, "S");
+    EXPECT_FALSE(a.Cancelado);
+}
+
+TEST_F(NFCe, AnItemOfTheSatCouponIsFoundByCouponItemProductAndGrade) {
+    TDmFireBird& dm = Prepara();
+    dispositivo->Cupom = "000123";
+    till.Executa("INSERT INTO CFESATI (CODEMPRESA, NUMCUPOMINTERNO, CODPROD, CODGRADE, ITEM) "
+                 "VALUES ('01', '000123', '000001', '0000', '002')");
+    struct Caso {
+        int item;
+        const char* produto;
+        const char* grade;
+        bool existe;
+    };
+    for (const Caso& c : {Caso{2, "000001", "", true}, Caso{1, "000001", "", false}, Caso{2, "000009", "", false},
+                          Caso{2, "000001", "0001", false}}) {
+        classProduto::TProduto p;
+        p.IdItem = c.item;
+        p.CodProd = c.produto;
+        p.CodGrade = c.grade;
+        EXPECT_EQ(dm.ExisteItemCFeSAT(&p), c.existe) << c.item << " " << c.produto << " " << c.grade;
+    }
+}
