@@ -72,10 +72,11 @@ protected:
         Enc->TipoOperacao = std::make_unique<TTipoOperacao>();
         Enc->TipoOperacao->GeraRec = true;
         Enc->TipoOperacao->IntCxa = true;
-        Enc->Cliente->CodCliente = "000010";
+        Enc->Cliente->CodCliente = "00000010";
         Enc->Cliente->Nome = "CLIENTE DEZ";
         Enc->Vendedor->CodVendedor = "0001";
         ImpressoraFiscal()->Encerramento = Enc.get();
+        till.Mensagens->shown.clear();  // the closing found no operation type of the till
         return *Dm;
     }
 
@@ -231,8 +232,8 @@ TEST_F(Dinheiro, CardFeeAndSettledValue) {
     auto l = Linhas("SELECT CODDOCTO, VALORDESC, VALORPAGO, TIPOVINCULO, TIPODOCTO, NUMDOCORIG FROM DOCUREC");
     ASSERT_EQ(l.size(), 1u);
     EXPECT_EQ(l[0], (std::vector<std::string>{"01000123TEF-A", "3,5", "96,5", "S", "CT", "5601000123"}));
-    EXPECT_EQ(Um("SELECT HISTORICO || '|' || NUMDOCORIG || '|' || VALORMOV FROM MOVIMEN"),
-              "Ref. Cartão do Cupom 01000123|5601000123|100");
+    EXPECT_EQ(Linhas("SELECT HISTORICO, NUMDOCORIG, VALORMOV FROM MOVIMEN")[0],
+              (std::vector<std::string>{"Ref. Cartão do Cupom 01000123", "5601000123", "100"}));
     Enc->Cartoes->Limpa();
 }
 
@@ -371,16 +372,16 @@ TEST_F(Dinheiro, AnNfceSaleBooksTheNotesHistoryAndDocument) {
 
 TEST_F(Dinheiro, LiquidationEndToEnd) {
     till.Executa("INSERT INTO TIPODOC (TIPODOCTO, DESCTIPO) VALUES ('DP', 'DUPLICATA')");
-    till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('000010', 'CLIENTE DEZ')");
+    till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000010', 'CLIENTE DEZ')");
     for (const char* s : {"1", "2", "4"})
         till.Executa(std::string("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, "
                                  "DT_VENCIMENTO, VALORDOCTO, VALORPAGO, VALORDEVOL) VALUES ('01', 'D") +
-                     s + "', '000010', 'DP', '" + s + "', '10.05.2026', 100, 0, 0)");
+                     s + "', '00000010', 'DP', '" + s + "', '10.05.2026', 100, 0, 0)");
     TDmTeste& dm = CriaDm();
     till.Params->ContaCxaLiq = "LIQ";
     till.Params->CdOperLiqEcf = "050";
     till.Params->UsaAberturaCaixa = "N";
-    auto docs = dm.BuscaDocumentosReceber("000010", "", plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 31),
+    auto docs = dm.BuscaDocumentosReceber("00000010", "", plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 31),
                                           "", "");
     ASSERT_TRUE(docs);
     ASSERT_EQ(docs->Count(), 1);
@@ -399,8 +400,11 @@ TEST_F(Dinheiro, LiquidationEndToEnd) {
     auto m = Linhas("SELECT VALORMOV, TIPOMOV, CODOPER, CONTACXA, ORDEMLIQRECEBER, SEQUENCIAENCELIQ FROM MOVIREC");
     ASSERT_EQ(m.size(), 1u);
     EXPECT_EQ(m[0], (std::vector<std::string>{"97,5", "04", "050", "LIQ", "37", "5"}));
-    EXPECT_EQ(Um("SELECT VALORMOV || '|' || NUMDOCORIG FROM MOVIMEN WHERE CONTACX = 'LIQ'"), "40|VC00000037");
-    EXPECT_EQ(Um("SELECT DOCUMENTO || '|' || VLRDINHEIRO || '|' || SEQUENCIA FROM ENCELIQ"), "37|50|5");
+    EXPECT_EQ(Linhas("SELECT VALORMOV, NUMDOCORIG FROM MOVIMEN WHERE CONTACX = 'LIQ'").at(0),
+              (std::vector<std::string>{"40", "VC00000037"}));
+    for (auto& m : till.Mensagens->shown) ADD_FAILURE() << m.text;
+    EXPECT_EQ(Linhas("SELECT DOCUMENTO, VLRDINHEIRO, SEQUENCIA FROM ENCELIQ").at(0),
+              (std::vector<std::string>{"37", "50", "5"}));
     EXPECT_EQ(Um("SELECT ORDEMLIQRECEBER FROM LIQRECEBERCHEQUEPRECABEC"), "37");
 }
 
@@ -420,18 +424,19 @@ TEST_F(Dinheiro, SettlingADocumentMissingHereRaises) {
 
 TEST_F(Dinheiro, CreditListsAndTheirReversal) {
     TDmTeste& dm = CriaDm();
-    EXPECT_EQ(dm.BuscaCreditosDisponiveis("", "000010", ""), nullptr);
+    till.Params->PrincipalServ = "S";
+    EXPECT_EQ(dm.BuscaCreditosDisponiveis("", "00000010", ""), nullptr);
     till.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
-                 "VALORMOVIMENTO, VALORAPROVEITADO, NUMVALECOMPRAS) VALUES ('01', '56', 'C1', '000010', 'C', 100, "
+                 "VALORMOVIMENTO, VALORAPROVEITADO, NUMVALECOMPRAS) VALUES ('01', '56', 'C1', '00000010', 'C', 100, "
                  "-120, 'V123')");
-    EXPECT_EQ(dm.BuscaCreditosDisponiveis("", "000010", ""), nullptr);
-    auto porVale = dm.BuscaCreditosDisponiveis("", "000010", "V123");
+    EXPECT_EQ(dm.BuscaCreditosDisponiveis("", "00000010", ""), nullptr);
+    auto porVale = dm.BuscaCreditosDisponiveis("", "00000010", "V123");
     ASSERT_TRUE(porVale);
     EXPECT_EQ(porVale->Count(), 1);
 
     till.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
-                 "VALORMOVIMENTO, VALORAPROVEITADO) VALUES ('01', '56', 'C2', '000010', 'C', 100, 0)");
-    auto lista = dm.BuscaCreditosDisponiveis("", "000010", "");
+                 "VALORMOVIMENTO, VALORAPROVEITADO) VALUES ('01', '56', 'C2', '00000010', 'C', 100, 0)");
+    auto lista = dm.BuscaCreditosDisponiveis("", "00000010", "");
     ASSERT_TRUE(lista);
     ASSERT_EQ(lista->Count(), 1);
     lista->GetItem(0)->ValorUsado = 30;
@@ -442,8 +447,8 @@ TEST_F(Dinheiro, CreditListsAndTheirReversal) {
     dm.AtualizaCreditosUtilizados();
     dm.ConfirmaTransacao(1);
     EXPECT_EQ(Um("SELECT VALORAPROVEITADO FROM CREDITOS WHERE DOCUMENTO = 'C2' AND TIPOREGISTRO = 'C'"), "30");
-    EXPECT_EQ(Um("SELECT DOCUMENTOBAIXA || '|' || VALORMOVIMENTO FROM CREDITOS WHERE TIPOREGISTRO = 'M'"),
-              "01000123|30");
+    EXPECT_EQ(Linhas("SELECT DOCUMENTOBAIXA, VALORMOVIMENTO FROM CREDITOS WHERE TIPOREGISTRO = 'M'").at(0),
+              (std::vector<std::string>{"01000123", "30"}));
     dm.IniciaTransacao(1);
     dm.EstornaCreditosCupom();
     dm.ConfirmaTransacao(1);
@@ -451,8 +456,18 @@ TEST_F(Dinheiro, CreditListsAndTheirReversal) {
     EXPECT_EQ(Um("SELECT COUNT(*) FROM CREDITOS WHERE TIPOREGISTRO = 'M'"), "0");
 }
 
-TEST(Validade, AVoucherOfJanuary31stIsValidToTheEndOfFebruary) {
-    EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy", plat::IncMonth(plat::EncodeDate(2024, 1, 31), 1)), "29/02/2024");
+TEST_F(Dinheiro, AVoucherOfJanuary31stIsValidToTheEndOfFebruary) {
+    TDmTeste& dm = CriaDm();
+    till.Params->UsaPosto = "S";
+    till.Params->UsaValeCompras = true;
+    till.Params->Validade = 1;
+    till.Params->PrincipalServ = "S";
+    plat::ScopedClock relogio(plat::EncodeDate(2024, 1, 31) + 0.5);
+    ASSERT_TRUE(dm.GravaCreditoCliente(25));
+    auto l = Linhas("SELECT DOCUMENTO, TIPOREGISTRO, DOCUMENTOBAIXA, VALORMOVIMENTO, VALIDADE, CHAR_LENGTH(NUMVALECOMPRAS), "
+                    "USUALTERACAO FROM CREDITOS");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0], (std::vector<std::string>{"01000123", "C", "00000000", "25", "29/02/2024", "16", "CAIXA1"}));
 }
 
 // ---- Cash openings and shifts ----------------------------------------------------------------
@@ -481,8 +496,9 @@ TEST_F(Dinheiro, ShiftGrossValueOfCouponsCountsEqualItems) {
                  "CODTURNO) VALUES ('01', '0001', '000001', '0001', '20.05.2026', 'N', '7', '1')");
     for (const char* item : {"001", "002"})
         till.Executa(std::string("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, MAQUINA, ITEM, CODPROD, "
-                                 "TOTALITEMIMPRESSORA, VLRDESC, CANCELADO) VALUES ('01', '0001', '000001', '0001', '") +
-                     item + "', '1', 10, 0, 'N')");
+                                 "CODGRADE, TOTALITEMIMPRESSORA, VLRDESC, CANCELADO) VALUES ('01', '0001', '000001', "
+                                 "'0001', '") +
+                     item + "', '1', '0000', 10, 0, 'N')");
     TDmTeste& dm = CriaDm();
     EXPECT_DOUBLE_EQ(dm.BuscaValorBrutoTurno("1", "7", plat::EncodeDate(2026, 5, 20)), 20);
     EXPECT_DOUBLE_EQ(dm.BuscaTotalCanceladoTurno("01", "1", "7", plat::EncodeDate(2026, 5, 20)), 0);
@@ -519,13 +535,13 @@ TEST_F(DinheiroServidor, AFailingThirdReceivableLeavesNoRowOnEitherBase) {
         auto c = Servidor().Connect();
         c->ExecuteDirect("DELETE FROM CREDITOS");
         c->ExecuteDirect("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
-                         "VALORMOVIMENTO, VALORAPROVEITADO) VALUES ('01', '56', 'S1', '000010', 'C', 100, 0)");
+                         "VALORMOVIMENTO, VALORAPROVEITADO) VALUES ('01', '56', 'S1', '00000010', 'C', 100, 0)");
     }
     // The third instalment's code is taken already.
     till.Executa("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, NUMDOCORIG) VALUES ('01', '01000123-C', 'OUTRO')");
     for (int i = 0; i < 3; ++i) Parcela(*Enc->Receber->Parcelas, Dia(30 * (i + 1)), 10);
     ASSERT_TRUE(dm.ConectaBaseRemota());
-    auto creditos = dm.BuscaCreditosDisponiveis("", "000010", "");
+    auto creditos = dm.BuscaCreditosDisponiveis("", "00000010", "");
     ASSERT_TRUE(creditos);
     creditos->GetItem(0)->ValorUsado = 40;
     Enc->Creditos = std::move(creditos);

@@ -83,7 +83,7 @@ void TDmFireBird::GravaMovimentoCaixaAVista(const std::string& Conta, double Val
     TEncerramento* e = DispositivoFiscal().Encerramento;
     if (!IntegraCaixa(e) || !(Valor > 0) || Conta.empty()) return;
     NumOrdAtual = GeraNumOrd(12);
-    TLogECF::getInstancia().Debug(nullptr, "A Vista: Gerando movimento de caixa: NumOrd. " + NumOrdAtual);
+    TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "A Vista: Gerando movimento de caixa: NumOrd. " + NumOrdAtual);
     GravaMovimentoCaixa(HistoricoVenda(params_, {"Ref. a NFC-e ", "Ref. a NFS-e ", "Ref. ao Cupom "}),
                         OrigemCaixaVenda(params_), Conta, Valor, "C", 0);
 }
@@ -92,7 +92,7 @@ void TDmFireBird::GravaMovimentoCaixaTrocoCheque(const std::string& Conta, doubl
     TEncerramento* e = DispositivoFiscal().Encerramento;
     if (!IntegraCaixa(e) || !(Valor > 0) || Conta.empty()) return;
     NumOrdAtual = GeraNumOrd(12);
-    TLogECF::getInstancia().Debug(nullptr, "Troco Cheque: Gerando movimento de caixa: NumOrd. " + NumOrdAtual);
+    TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Troco Cheque: Gerando movimento de caixa: NumOrd. " + NumOrdAtual);
     GravaMovimentoCaixa(HistoricoVenda(params_, {"Ref. Troco Cheque da NFC-e ", "Ref. Troco Cheque da NFS-e ",
                                                  "Ref. Troco Cheque do Cupom "}),
                         OrigemCaixaVenda(params_), Conta, Valor, "D", 0);
@@ -132,7 +132,7 @@ void TDmFireBird::GravaMovimentoCaixaLiquidacao(const std::string& Conta, double
     if (Conta.empty() || !(Valor > 0) || params_.UsaFechamentoCaixaporEcf == 1) return;
     TEncerramento& e = EncerramentoCaixa();
     NumOrdAtual = GeraNumOrd(12);
-    TLogECF::getInstancia().Debug(nullptr, "Liquidação: Gerando movimento de caixa: NumOrd. " + NumOrdAtual);
+    TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Liquidação: Gerando movimento de caixa: NumOrd. " + NumOrdAtual);
     const std::string cliente = e.Cliente ? e.Cliente->CodCliente + "-" + e.Cliente->Nome : std::string("-");
     GravaMovimentoCaixa("Recebimento ECF - Cliente " + cliente, OrigemLiquidacao(e.GetOrdemLiqReceber()), Conta, Valor,
                         "C", 0);

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/usuariobo.h"
+#include "dav/cheque.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
@@ -15,10 +16,6 @@
 #include "posdata/firebird/recebiveis_comum.h"
 
 using namespace recebiveis;
-
-namespace {
-bool ModoCheckout(const TParamsEcf& p) { return p.UsaIdentificadorCheckout && p.CheckoutId > 0; }
-} // namespace
 
 // ---- Settlement records ----------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <memory>
 
+#include "dav/cheque.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
@@ -331,10 +332,10 @@ void TDmFireBird::GeraReceberConvenios(bool liquidacao) {
             d.TipoVinculo = "A";
             d.CodAutorizacao = c.CodAutorizacao;
             d.DoctoAutorizacao = c.DoctoAutorizacao;
-            TLogECF::getInstancia().Debug(nullptr, "Receber Convenio CodAutorizacao: " + c.CodAutorizacao +
+            TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Receber Convenio CodAutorizacao: " + c.CodAutorizacao +
                                                        "DoctoAutorizacao: " + c.DoctoAutorizacao);
             InsereDocuRec(*doc, d, dataFiscal);
-            TLogECF::getInstancia().Debug(nullptr, "Gravando Docurec - Empresa:" + d.CodEmpresa + " TipoDocto:" +
+            TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Gravando Docurec - Empresa:" + d.CodEmpresa + " TipoDocto:" +
                                                        d.TipoDocto + " CodPedido:" + codigo +
                                                        " NumDocOrig:" + origem);
         }
@@ -388,7 +389,7 @@ void TDmFireBird::GravaConvEnceFat(const std::string& codEmpresa, const std::str
         q->ParamByName("PIDRESPOSTAFISCAL").AsInteger(idRespostaFiscal);
         q->ParamByName("PCHAVEREQUISICAO").AsString(chaveRequisicao);
         q->ExecSQL();
-        TLogECF::getInstancia().Debug(nullptr, "Gravando ConvEnceFat - Empresa:" + codEmpresa + " TipoPedido:" +
+        TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Gravando ConvEnceFat - Empresa:" + codEmpresa + " TipoPedido:" +
                                                    tipoPedido + " CodPedido:" + codPedido + convenio + matricula +
                                                    conveniado + plat::FloatToStr(valor));
     } catch (const std::exception& e) {
@@ -622,10 +623,10 @@ void TDmFireBird::GeraReceberCartoes(bool Liquidacao) {
                 d.TipoVinculo = "S";
                 d.CodAutorizacao = c.CodAutorizacao;
                 d.DoctoAutorizacao = docto;
-                TLogECF::getInstancia().Debug(nullptr, "Receber Convenio CodAutorizacao: " + c.CodAutorizacao +
+                TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Receber Convenio CodAutorizacao: " + c.CodAutorizacao +
                                                            "DoctoAutorizacao: " + docto);
                 InsereDocuRec(*doc, d, dataFiscal);
-                TLogECF::getInstancia().Debug(nullptr, "Gravando Docurec - Empresa:" + d.CodEmpresa + " TipoDocto:" +
+                TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Gravando Docurec - Empresa:" + d.CodEmpresa + " TipoDocto:" +
                                                            d.TipoDocto + " CodPedido:" + codigo + " NumDocOrig:" +
                                                            origem + " CodConvenio:" + c.Codigo + " CodAutorizacao:" +
                                                            c.CodAutorizacao + " DoctoAutorizacao:" + docto);
