@@ -336,6 +336,25 @@ TEST_F(Dinheiro, FinancingAmountsCodeAndDueDate) {
 
 // ---- Cash movements --------------------------------------------------------------------------
 
+TEST_F(Dinheiro, AccountPostingWithoutAnAccountWritesNothingAndWithOneBooksRegisterA2) {
+    TDmTeste& dm = CriaDm();
+    dm.GravaLancamentoContaCaixa("Suprimento", "DOC", "", 15);
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM MOVIMEN"), "0");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM ECF_REGISTROA2"), "0");
+    dm.GravaLancamentoContaCaixa("Suprimento", "DOC", "CX", 15);
+    EXPECT_EQ(Linhas("SELECT DC, NUMDOCORIG, VALORMOV, LANCAVULSO FROM MOVIMEN").at(0),
+              (std::vector<std::string>{"C", "DOC", "15", "N"}));
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM ECF_REGISTROA2"), "1");
+    EXPECT_EQ(dm.NumOrdAtual, Um("SELECT NUMORD FROM MOVIMEN"));
+}
+
+TEST_F(Dinheiro, LooseReceivableMovementFallsDueByTheCustomersTerm) {
+    TDmTeste& dm = CriaDm();
+    ASSERT_TRUE(dm.GravaMoviRec("00000010", 33, plat::EncodeDate(2026, 5, 20)));
+    EXPECT_EQ(Linhas("SELECT DT_VENCIMENTO, TIPODOCTO, TIPOMOV, CONTACXA FROM MOVIREC").at(0),
+              (std::vector<std::string>{"20/05/2026", "AV", "01", "VISTA"}));
+}
+
 TEST_F(Dinheiro, CashMovementRules) {
     TDmTeste& dm = CriaDm();
     EXPECT_FALSE(dm.GravaMovimentoCaixa("Historico", "X", "", 10, "C", 0));
