@@ -194,11 +194,11 @@ bool TControlePDV::validaDocumentoCliente() {
         }
         TDmPdvFisc* dm = DmPdvFisc();
         if (!dm || !dm->BuscaCliente(enc->Cliente->CodCliente)) return false;
-        if (!enc->DocuRec || enc->DocuRec->Inteiro1 == 0) {
+        if (!enc->DocuRec || (enc->DocuRec->Inteiro1 == 0 && plat::Trim(enc->DocuRec->TipoDocto).empty())) {
             ExibeMensagem("Tipo de documento inválido!", tmAlerta, btOk);
             return false;
         }
-        if (plat::Trim(enc->DocuRec->Texto).empty()) {
+        if (plat::Trim(enc->DocuRec->Texto).empty() && plat::Trim(enc->DocuRec->CodDocto).empty()) {
             ExibeMensagem("Código do documento inválido!", tmAlerta, btOk);
             return false;
         }

@@ -64,6 +64,10 @@ class TCliente;
 namespace classVendedor {
 class TVendedor;
 }
+// The closing's financing and finance-company record (the registry has a TFinanciamento of its own).
+namespace classFinanciamento {
+class TFinanciamento;
+}
 
 // The partner DAV service's coupon documents built from the current coupon.
 using ArrayOfcupomFiscal = std::vector<std::shared_ptr<cupomFiscal>>;

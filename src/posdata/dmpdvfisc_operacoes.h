@@ -115,7 +115,7 @@
     X(void, GravaCooTransacaoCartao, (TCartao* Cartao), NADA) \
     X(bool, ExisteMovimentoEncerra, (), ZERO) \
     X(bool, ExisteIntegracaoPendente, (), ZERO) \
-    X(std::unique_ptr<TFinanciamento>, BuscaFinanceira, (const std::string& CodFinanceira), NULO) \
+    X(std::unique_ptr<classFinanciamento::TFinanciamento>, BuscaFinanceira, (const std::string& CodFinanceira), NULO) \
     X(std::unique_ptr<TEmpresa>, BuscaDadosEmpresa, (), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsPrecosOperadora, (const std::string& referencia, const std::string& tabela, const std::string& codServ, int tipoPreco, plat::TDateTime inicioVigencia), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsPromocoesOperadora, (), NULO) \
@@ -457,7 +457,7 @@
     X(int, GravaGrade, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
     X(std::string, BuscaGeraReceberOs, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodEmpresa, const std::string& CodCliente), ZERO) \
     X(void, OperacaoGeraReceber, (std::string& Arg1), PROPRIO) \
-    X(int, EncerraOsDoDav, (bool Arg1), ZERO) \
+    X(bool, EncerraOsDoDav, (bool Obrigatorio), ZERO) \
     X(bool, ObrigaCampo, (bool Arg1), ZERO) \
     X(bool, ConvenioUsadoPedido, (const std::string& Arg1, const TRegistro& Arg2), ZERO) \
     X(std::unique_ptr<TClassificacaoFiscal>, BuscaClasFisc, (const std::string& CodClasFis), NULO) \

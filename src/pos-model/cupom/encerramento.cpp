@@ -207,6 +207,11 @@ double classFinanciamento::TFinanciamento::GetValorLiquido() const {
     return VlrFinanc - Plano->TaxaCadastro - Plano->TaxaServico - Plano->Tac;
 }
 
+double classFinanciamento::TFinanciamento::GetValorLiquidoFinanciado() const {
+    if (!Plano) return VlrFinanc;
+    return VlrFinanc - Plano->Tac - Plano->TacLoja - Plano->SeguroFinanciamento;
+}
+
 double TColFinanciamento::GetTotalLiquido() const {
     double s = 0;
     for (const auto& f : itens_) s += f->GetValorLiquido();

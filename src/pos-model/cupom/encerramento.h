@@ -62,6 +62,12 @@ public:
     bool TipoConvenio = false;
     // The web edition's agreement and plan ids and kind (web-edition DAV mode).
     std::string CodConvJava, CodConvPlanoJava, TipoJava;
+    // ---- What the receivable writers of the data module read and set ----
+    // Authorisation of the payment, its ids with the payment service, and the document base its
+    // receivables are numbered from (the writers overwrite it for electronic documents).
+    std::string CodAutorizacao, DoctoAutorizacao;
+    int IdPagamento = 0, IdRespostaFiscal = 0;
+    std::string ChaveRequisicao, DocumentoBase;
 
     void GeraParcelas() override;
     // The names the fiscal printer registers the payment under.
@@ -93,6 +99,8 @@ public:
     double Indice = 0;
     std::string TipoBandeira;
     int ModeloCartao = 0;
+    // The acquirer network and, for one network, the document its receivables carry instead.
+    std::string NomeRede, DoctoAutorizacaoAlternativo;
 
     std::string GetNomeFormaPagamento() const override;
     std::string GetNomeFormaPagamento2() const override;
@@ -127,6 +135,16 @@ public:
     virtual ~TPlano() = default;
     std::string CodPlano, CodFinanceira;
     double Taxa = 0, TaxaCadastro = 0, TaxaServico = 0, Tac = 0, Fator = 0;
+    // ---- A finance company's plan as the data module reads it ----
+    std::string CodFormaPgto, DescFormaPgto;
+    int NumParc = 0;
+    double Coeficientes[28] = {};  // MENOS15, MENOS10, MENOS5, 00, MAIS5 ... MAIS120
+    double SeguroFinanciamento = 0, TaxaCobrada = 0;
+    std::string Ativo, Entrada;
+    double TaxaAm = 0;
+    double TacLoja = 0;       // the shop's TAC (TACEMPRESA in the web edition)
+    double TaxaRetencao = 0;  // percentage
+    double IndiceInversao = 0, RetencaoValor = 0;
 };
 class TColPlanos : public TListaPdv<TPlano> {};
 
@@ -142,6 +160,15 @@ public:
     double VlrFinanc = 0;
     double VlrParcela = 0;
     std::string NomeFinanceira;
+    // ---- The finance company's record and the financing's choices, as the data module uses them ----
+    std::string CodFinanceira, Endereco, Telefone, VendeSemEntrada, Contato, GeraCxa, GeraRec, CodEmpresaCxa,
+        CodEmpresaRec, CodCliente;
+    double LimiteAjusteParcela = 0;
+    int DiasCompensacao = 1;
+    int IndiceCoeficiente = 0;  // 0-15
+    std::string Rotulo;         // document label: empty, or "A1" to "H1"
+    // VlrFinanc less the plan's TAC, the shop's TAC and the insurance.
+    double GetValorLiquidoFinanciado() const;
     // VlrFinanc less the plan's three fees.
     double GetValorLiquido() const;
     std::string GetNomeFinanceira() const { return NomeFinanceira; }
@@ -157,9 +184,12 @@ public:
 class TDocuRec {
 public:
     int Inteiro1 = 0, Inteiro2 = 0;
-    double Valor = 0;
+    double Valor = 0;  // the open value
     int Inteiro3 = 0, Inteiro4 = 0, Inteiro5 = 0;
     std::string Texto;
+    // ---- A receivable document as the till lists and settles it ----
+    std::string CodEmpresa, DataEmissao, DataVencimento, TipoDocto, CodDocto, Situacao;  // dates "dd/mm/yyyy"
+    double Desconto = 0, JurosMulta = 0;
 };
 class TColDocuRec : public TListaPdv<TDocuRec> {};
 
@@ -224,6 +254,8 @@ public:
 
     bool TrocoChequeLancado = false;
     double VlrTrocoCheque = 0;
+    // The payment-form code of a receivable liquidation at the till.
+    std::string CodFormaPagamento;
 
     // ---- What the electronic-note recording reads ---------------------------------------------
     bool EntregaDomicilio = false;   // home delivery

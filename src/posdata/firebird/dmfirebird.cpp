@@ -85,7 +85,14 @@ TDmFireBird::TConexaoThread::~TConexaoThread() { dm_.CnTreadMirvano = nullptr; }
 // ---- Transactions ----------------------------------------------------------------------------
 
 void TDmFireBird::IniciaTransacao(int IdTransacao) {
-    if (!CnMirvano->InTransaction()) CnMirvano->StartTransaction(IdTransacao);
+    // A server base the module is attached to joins the transaction (two-phase), so what a closing
+    // writes there commits or rolls back with the local rows.
+    if (!CnMirvano->InTransaction()) {
+        if (CnMirvanoServ && CnMirvanoServ->Connected() && !CnMirvanoServ->InTransaction())
+            CnMirvano->StartTransaction(IdTransacao, {CnMirvanoServ.get()});
+        else
+            CnMirvano->StartTransaction(IdTransacao);
+    }
     // The recording handle shares CnMirvano's attachment and so its transaction.
     if (CnTreadMirvano && CnTreadMirvano != CnMirvano.get() && !CnTreadMirvano->InTransaction())
         CnTreadMirvano->StartTransaction(IdTransacao);

@@ -27,6 +27,11 @@ class TColSerial;
 class TColValoresdescontoatacado;
 class TPedidoc;
 class TPedidoi;
+// Money of a closing.
+class TColPlanos;
+namespace classFinanciamento {
+class TFinanciamento;
+}
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -621,4 +626,118 @@ private:
     };
     TNotaAtual NotaAtual() const;
     // ==== end of the electronic consumer notes ===============================================
+
+    // ==== Money of a closing: receivables, cheques, agreements, cards, financing, credits,   ====
+    // ==== cash movements, liquidation and cash openings (receber.cpp, caixa.cpp,             ====
+    // ==== liquidacao.cpp, financiamento.cpp, creditos.cpp, turnos.cpp)                       ====
+public:
+    // The movement order number of PGERANUMORD, padded with zeros to Tamanho; raises its message
+    // (no row is written with an empty order number).
+    std::string GeraNumOrd(int Tamanho);
+    // The order number last reserved; the receivable rows of a closing take it.
+    std::string NumOrdAtual;
+    // Cheques of the closing that enter the cash, and the cash total of a liquidation or of the
+    // financing entries of a closing.
+    double TotalChequesCaixa = 0;
+    double TotalCaixa = 0;
+
+    // Receivables, agreements and cheques of a closing (inside the caller's transaction).
+    void GeraReceberEncerramento();
+    void GeraReceberConvenios(bool liquidacao);
+    void GravaConvEnceFat(const std::string& codEmpresa, const std::string& tipoPedido, const std::string& codPedido,
+                          const std::string& convenio, const std::string& matricula, const std::string& conveniado,
+                          double valor, const std::string& codAutorizacao, int idPagamento, int idRespostaFiscal,
+                          const std::string& chaveRequisicao);
+    void AtualizaConvEnceFat(const std::string& codEmpresa, const std::string& tipoPedido,
+                             const std::string& codPedido, const std::string& convenio,
+                             const std::string& matricula, const std::string& conveniado, double valor,
+                             const std::string& codAutorizacao, int idPagamento, int idRespostaFiscal,
+                             const std::string& chaveRequisicao) override;
+    void GravaChequesEncerramento();
+    void GeraReceberCartoes(bool Liquidacao);
+    bool ReceberConfereValor(const std::string& CodEmpresa, const std::string& NumDocOrig, double Valor);
+    bool EncerraOsDoDav(bool Obrigatorio) override;
+    bool GravaConciliacaoConvenio(TPedido* Pedido, TConvenio* Pagamento);
+
+    // Cash movements.
+    bool GravaMovimentoCaixa(const std::string& historico, const std::string& numDocOrig, const std::string& contaCx,
+                             double valor, const std::string& dc, std::uint8_t tipoMovFechamento) override;
+    void GravaMovimentoCaixaAVista(const std::string& Conta, double Valor);
+    void GravaMovimentoCaixaTrocoCheque(const std::string& Conta, double Valor);
+    void GravaMovimentoCaixaConvenio(const std::string& Conta, double Valor);
+    void GravaMovimentoCaixaPagamento(const std::string& Conta, const std::string& Descricao, double Valor);
+    void GravaMovimentoCaixaLiquidacao(const std::string& Conta, double Valor);
+    void ContaCaixaInformada(const std::string& Conta, std::string& Resultado) const;
+    void GravaSaldoFechamentoCaixa(const std::string& Conta, const std::string& Operador, double Valor) override;
+    void GravaSaldoChequeAVista(const std::string& Conta, double Valor) override;
+    void GravaSaldoChequeAPrazo(const std::string& Conta, double Valor) override;
+
+    // Liquidation of receivables at the till.
+    std::unique_ptr<TColDocuRec> BuscaDocumentosReceber(const std::string& CodCliente, const std::string& CodDocto,
+                                                        plat::TDateTime DataIni, plat::TDateTime DataFim,
+                                                        const std::string& EmpresaIni,
+                                                        const std::string& EmpresaFim) override;
+    void LiquidaDocumentoReceber() override;
+    void GravaLiquidacaoReceber(bool Liquidacao) override;
+    void GravaEnceliq();
+    void GravaLiqChequePreCabec();
+    void GravaLiqChequePre();
+    void GravaLiqConvenio(TConvenio* pagamento, int indice);
+    void GravaLiqConvenios();
+    void GravaLiqCartoes();
+
+    // Cash openings, shifts and their totals, loose postings.
+    struct TRetornValorAbCaixData {
+        double ValorLiberado = 0;
+        plat::TDateTime DataAbertura;
+        std::string Caixa;
+        int IdCaixa = 0;
+        std::string HoraAbertura;
+    };
+    std::string BuscaCaixaAberto() override;
+    std::string BuscaDescricaoTurno() override;
+    void BuscaDadosAberturaCaixa(TRetornValorAbCaixData& Dados);
+    double BuscaValorBrutoTurno(const std::string& CodTurno, const std::string& CodigoOperador,
+                                plat::TDateTime DataMovimento) override;
+    double BuscaTotalCanceladoTurno(const std::string& CodEmpresa, const std::string& CodTurno,
+                                    const std::string& CodigoOperador, plat::TDateTime DataMovimento) override;
+    double BuscaTotalDescontoTurno(const std::string& CodTurno, const std::string& CodigoOperador,
+                                   plat::TDateTime DataMovimento) override;
+    bool ExisteVendaTurno(const std::string& CodEmpresa, const std::string& CodTurno,
+                          const std::string& CodigoOperador, plat::TDateTime DataMovimento) override;
+    bool VerificaAberturaCaixaDuplicada() override;
+    void GravaLancamentoContaCaixa(const std::string& Historico, const std::string& NumDocOrig,
+                                   const std::string& ContaCx, double Valor) override;
+    bool GravaMoviRec(const std::string& CodCliente, double Valor, plat::TDateTime DataMovimento) override;
+    double BuscaPrazoCliente(const std::string& CodCliente);
+
+    // Finance companies and the financing of a sale.
+    std::unique_ptr<classFinanciamento::TFinanciamento> BuscaFinanceira(const std::string& CodFinanceira) override;
+    std::unique_ptr<TColPlanos> BuscaPlanosFinanceira(const std::string& CodFinanceira);
+    void GravaFinanciamentosCupom();
+    void GeraReceberFinanciamento(classFinanciamento::TFinanciamento& Financiamento);
+    void ExcluiFinanciamentoCupom();
+    static std::string RetornaSufixoCoeficiente(int Indice);
+
+    // Customer credits and purchase vouchers.
+    std::unique_ptr<TColCreditos> BuscaCreditosDisponiveis(const std::string& Reservado, const std::string& CodCliente,
+                                                           const std::string& NumValeCompras) override;
+    bool GravaCreditoCliente(double Valor) override;
+    void GravaCreditosUtilizados();
+    void AtualizaCreditosUtilizados();
+    void EstornaCreditosCupom();
+    void DevolveValorCredito(plat::db::Query& Uso);
+    void ExcluiUsoCredito(plat::db::Query& Uso);
+    bool ExisteUsoCredito(const std::string& CodEmpresa, const std::string& TipoDocumento,
+                          const std::string& DocumentoBaixa, const std::string& TipoDocumentoBaixa,
+                          const std::string& TipoRegistro, const std::string& CodCliente,
+                          const std::string& Documento);
+    void ExcluiCreditoReservado(TCredito* Credito);
+
+private:
+    // The closing of the device in use; raises when there is none.
+    TEncerramento& EncerramentoCaixa() const;
+    // The connection a write of the server base goes to inside the caller's transaction.
+    plat::db::Connection& ConexaoCredito();
+    // ==== end of the money of a closing ======================================================
 };
