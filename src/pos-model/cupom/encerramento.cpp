@@ -160,6 +160,24 @@ std::string TConvenio::getCodigoTotalizador() const {
     return codigo.empty() ? t.codConvenio : codigo;
 }
 
+// ---- Totaliser names (printer drivers that register payments by name) ----
+std::string TConvenio::getNomeTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const TParamsEcf* p = ParamsEcf();
+    if (p && p->UsarNomeAdmNaFormaPagto) return Nome;
+    if (ConvenioFarmacia(Codigo)) return t.nomeFarmaciaPopular;
+    if (!CartaoDebito && !EmBranco(t.nomeConvenioCredito)) return t.nomeConvenioCredito;
+    if (TipoConvenio) return t.nomeConvenio;
+    const std::string nome = CartaoDebito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
+    return nome.empty() ? t.nomeConvenio : nome;
+}
+
+std::string TCartao::getNomeTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const std::string nome = Debito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
+    return nome.empty() ? t.nomeCartao : nome;
+}
+
 std::string TCartao::getCodigoTotalizador() const {
     const TRegTotalizadores t = TotalizadoresDispositivo();
     const std::string codigo = Debito ? t.codCartaoDebito : t.codCartaoCredito;

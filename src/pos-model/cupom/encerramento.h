@@ -4,6 +4,7 @@
 // the closing, the front end fills it, the fiscal device and the closing operation read it.
 // None of these objects touches the database.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     virtual std::string GetNomeFormaPagamento2() const;
     // The device's totaliser code the printer drivers register the payment under.
     virtual std::string getCodigoTotalizador() const;
+    // ---- Totaliser names (printer drivers that register payments by name) ----
+    virtual std::string getNomeTotalizador() const;
 };
 
 class TColConvenios : public TListaPdv<TConvenio> {
@@ -98,6 +101,11 @@ public:
     std::string GetNomeFormaPagamento2() const override;
     // The debit-card code for a debit card, else the credit-card code; the card code when empty.
     std::string getCodigoTotalizador() const override;
+    // ---- Totaliser name and the copies of the card receipt (printer drivers) ----
+    // The debit-card name for a debit card, else the credit-card name; the card name when empty.
+    std::string getNomeTotalizador() const override;
+    // Set by the card-payment layer when it made them: first copy, second copy, reduced copy.
+    std::optional<std::vector<std::string>> PrimeiraVia, SegundaVia, ViaReduzida;
     std::string GetCupom() const { return Cupom; }
     void SetCupom(const std::string& v) { Cupom = v; }
     std::string GetCoo() const { return Coo; }
@@ -190,6 +198,9 @@ public:
     double Km = 0;
     std::string Motorista;   // driver of a fuel sale
     std::string TextoLivre;  // free text the front end adds to the coupon message
+    // ---- Payment-form texts per payment kind (settlement receipts of the printer drivers) ----
+    std::string FormaPagtoDinheiro, FormaPagtoConvenio, FormaPagtoReceber, FormaPagtoTicket, FormaPagtoCartao,
+        FormaPagtoCheque, FormaPagtoChPreDatado, FormaPagtoCredito, FormaPagtoFinanc, FormaPagtoCartaFrete;
     std::unique_ptr<TColConvenios> Convenios, Convenios2;
     std::unique_ptr<TColFinanciamento> Financiamentos;
     std::unique_ptr<TColCreditos> Creditos;
