@@ -11,14 +11,8 @@
 #include "pos-model/logecf.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "sync-host/general/funcoesmirvano.h"
 
 namespace {
-
-TFuncoesMirvano& F() {
-    TFuncoesMirvano* f = FuncoesMirvano();
-    return f ? *f : CriaFuncoesMirvano();
-}
 
 void Debug(const std::string& texto) { TLogECF::getInstancia().Debug("TDarumaFS700", texto); }
 

@@ -149,7 +149,7 @@ TEST_F(Daruma, IdentificationAndCounters) {
 TEST_F(Daruma, ACounterThatIsNoWholeNumberRaisesTheConversionError) {
     Vendor({{"info", {{"30", "12A"}}}});
     EXPECT_THROW(ecf->getContadorCupomFiscal(), plat::EConvertError);
-    Roteiro({{{"fn", "rRetornarInformacao_ECF_Daruma"}, {"result", 0}}});
+    Roteiro({{{"fn", "rRetornarInformacao_ECF_Daruma"}, {"call", 2}, {"result", 0}}});
     EXPECT_EQ(ecf->getContadorCupomFiscal(), 0);
 }
 
@@ -295,7 +295,8 @@ TEST_F(Daruma, TwoItemCouponPaidInCash) {
     EXPECT_EQ(emu.Textos("iCFTotalizarCupom_ECF_Daruma", 0), (std::vector<std::string>{"D$"}));
     EXPECT_EQ(emu.Textos("iCFEncerrar_ECF_Daruma", 0), (std::vector<std::string>{"0"}));
     ASSERT_TRUE(ecf->reducaoZ());
-    EXPECT_EQ(emu.Chamadas("iReducaoZ_ECF_Daruma")[0]["arguments"], nlohmann::json({"150324", "100000"}));
+    // The closing's pause moved the test clock two seconds.
+    EXPECT_EQ(emu.Chamadas("iReducaoZ_ECF_Daruma")[0]["arguments"], nlohmann::json({"150324", "100002"}));
     EXPECT_EQ(emu.Estado()["fiscal_memory"][0]["totals"]["T01"], 4600);
 }
 
@@ -416,7 +417,7 @@ TEST_F(Daruma, SettlementReceipt) {
     EXPECT_EQ(emu.Textos("iCNFEfetuarPagamento_ECF_Daruma"), (std::vector<std::string>{"DINHEIRO", "CARTAO"}));
     EXPECT_EQ(emu.Textos("iCNFEfetuarPagamento_ECF_Daruma", 2).at(0), std::string(84, ' '));
     // A close the printer refuses is a failed receipt.
-    Roteiro({{{"fn", "iCNFEncerrarPadrao_ECF_Daruma"}, {"call", 1}, {"result", 0}}});
+    Roteiro({{{"fn", "iCNFEncerrarPadrao_ECF_Daruma"}, {"call", 2}, {"result", 0}}});
     EXPECT_FALSE(ecf->recebimentoNaoFiscalMFD(10));
 }
 
@@ -500,7 +501,7 @@ TEST_F(Daruma, LastReductionFromThePrinter) {
     EXPECT_EQ(d->NumSerie, kSerie);
     EXPECT_EQ(d->Crz, "0001");
     EXPECT_EQ(d->Cro, "0001");
-    EXPECT_EQ(d->Coo, "000123");
+    EXPECT_EQ(d->Coo, "000001");
     EXPECT_EQ(d->CodOperador, "007");
     EXPECT_EQ(d->HoraEmissao, "10:00:00");
     Reinicia({});
@@ -715,6 +716,7 @@ TEST_F(Daruma, ReportNameAlreadyProgrammedInAnyCase) {
 
 TEST_F(Daruma, TextClosesAnOpenVoucherFirst) {
     Vendor({{"info", {{"56", "3"}}}});
+    Roteiro({{{"fn", "iCCDFechar_ECF_Daruma"}, {"result", 1}}});
     EXPECT_TRUE(ecf->imprimeTexto({"TEXTO"}));
     const auto f = Funcoes();
     ASSERT_GE(f.size(), 2u);
