@@ -160,28 +160,16 @@ std::string TConvenio::getCodigoTotalizador() const {
     return codigo.empty() ? t.codConvenio : codigo;
 }
 
-// ---- Totaliser names (printer drivers that register payments by name) ----
-std::string TConvenio::getNomeTotalizador() const {
+std::string TCartao::getCodigoTotalizador() const {
     const TRegTotalizadores t = TotalizadoresDispositivo();
-    const TParamsEcf* p = ParamsEcf();
-    if (p && p->UsarNomeAdmNaFormaPagto) return Nome;
-    if (ConvenioFarmacia(Codigo)) return t.nomeFarmaciaPopular;
-    if (!CartaoDebito && !EmBranco(t.nomeConvenioCredito)) return t.nomeConvenioCredito;
-    if (TipoConvenio) return t.nomeConvenio;
-    const std::string nome = CartaoDebito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
-    return nome.empty() ? t.nomeConvenio : nome;
+    const std::string codigo = Debito ? t.codCartaoDebito : t.codCartaoCredito;
+    return codigo.empty() ? t.codCartao : codigo;
 }
 
 std::string TCartao::getNomeTotalizador() const {
     const TRegTotalizadores t = TotalizadoresDispositivo();
     const std::string nome = Debito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
     return nome.empty() ? t.nomeCartao : nome;
-}
-
-std::string TCartao::getCodigoTotalizador() const {
-    const TRegTotalizadores t = TotalizadoresDispositivo();
-    const std::string codigo = Debito ? t.codCartaoDebito : t.codCartaoCredito;
-    return codigo.empty() ? t.codCartao : codigo;
 }
 
 double TColConvenios::GetTotal() const {
@@ -306,3 +294,15 @@ double TEncerramento::TrocoSobre(double cheque) const {
 
 double TEncerramento::GetTrocoCheque() const { return TrocoSobre(VlrCheque); }
 double TEncerramento::GetTrocoChPreDatado() const { return TrocoSobre(VlrChPreDatado); }
+
+// ---- Totaliser name of an agreement payment (printer drivers that pay by name) ----
+std::string TConvenio::getNomeTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const TParamsEcf* p = ParamsEcf();
+    if (p && p->UsarNomeAdmNaFormaPagto) return Nome;
+    if (ConvenioFarmacia(Codigo)) return t.nomeFarmaciaPopular;
+    if (!CartaoDebito && !EmBranco(t.nomeConvenioCredito)) return t.nomeConvenioCredito;
+    if (TipoConvenio) return t.nomeConvenio;
+    const std::string nome = CartaoDebito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
+    return nome.empty() ? t.nomeConvenio : nome;
+}

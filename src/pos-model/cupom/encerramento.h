@@ -70,7 +70,7 @@ public:
     virtual std::string GetNomeFormaPagamento2() const;
     // The device's totaliser code the printer drivers register the payment under.
     virtual std::string getCodigoTotalizador() const;
-    // ---- Totaliser names (printer drivers that register payments by name) ----
+    // ---- Totaliser name of an agreement payment (printer drivers that pay by name) ----
     virtual std::string getNomeTotalizador() const;
 };
 
@@ -87,6 +87,9 @@ public:
     double Valor = 0;
     bool Debito = false;
     std::vector<std::string> Via1, Via2;  // voucher lines
+    // Economy print, set by the card-payment layer when it applies: the first and second copies
+    // and the reduced copy (absent when not used).
+    std::optional<std::vector<std::string>> PrimeiraVia, SegundaVia, ViaReduzida;
     std::string Cupom, Coo;
     std::string Bandeira, Nsu;
     std::string IdCarteiraDigital;
@@ -101,11 +104,9 @@ public:
     std::string GetNomeFormaPagamento2() const override;
     // The debit-card code for a debit card, else the credit-card code; the card code when empty.
     std::string getCodigoTotalizador() const override;
-    // ---- Totaliser name and the copies of the card receipt (printer drivers) ----
-    // The debit-card name for a debit card, else the credit-card name; the card name when empty.
-    std::string getNomeTotalizador() const override;
-    // Set by the card-payment layer when it made them: first copy, second copy, reduced copy.
-    std::optional<std::vector<std::string>> PrimeiraVia, SegundaVia, ViaReduzida;
+    // The name of that totaliser: the debit-card name for a debit card, else the credit-card
+    // name; the card name when empty.
+    std::string getNomeTotalizador() const;
     std::string GetCupom() const { return Cupom; }
     void SetCupom(const std::string& v) { Cupom = v; }
     std::string GetCoo() const { return Coo; }
