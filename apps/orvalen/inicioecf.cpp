@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "devices/controlepdv.h"
+#include "devices/daruma-framework/darumafs700.h"
 #include "devices/digiarte/digiarte.h"
 #include "devices/jiximp.h"
 #include "devices/registrodispositivos.h"
@@ -18,6 +19,8 @@ void RegistraModulosOrvalen() {
     // Printer drivers
     RegistraSweda();
     RegistraDigiarte();
+    // Daruma framework printers
+    RegistraDarumaFS700();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

@@ -166,6 +166,12 @@ std::string TCartao::getCodigoTotalizador() const {
     return codigo.empty() ? t.codCartao : codigo;
 }
 
+std::string TCartao::getNomeTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const std::string nome = Debito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
+    return nome.empty() ? t.nomeCartao : nome;
+}
+
 double TColConvenios::GetTotal() const {
     double s = 0;
     for (const auto& c : itens_) s += c->ValorConvenio;
@@ -293,3 +299,15 @@ double TEncerramento::TrocoSobre(double cheque) const {
 
 double TEncerramento::GetTrocoCheque() const { return TrocoSobre(VlrCheque); }
 double TEncerramento::GetTrocoChPreDatado() const { return TrocoSobre(VlrChPreDatado); }
+
+// ---- Totaliser name of an agreement payment (printer drivers that pay by name) ----
+std::string TConvenio::getNomeTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const TParamsEcf* p = ParamsEcf();
+    if (p && p->UsarNomeAdmNaFormaPagto) return Nome;
+    if (ConvenioFarmacia(Codigo)) return t.nomeFarmaciaPopular;
+    if (!CartaoDebito && !EmBranco(t.nomeConvenioCredito)) return t.nomeConvenioCredito;
+    if (TipoConvenio) return t.nomeConvenio;
+    const std::string nome = CartaoDebito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
+    return nome.empty() ? t.nomeConvenio : nome;
+}
