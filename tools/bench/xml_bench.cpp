@@ -1,7 +1,7 @@
 // A "cupom" upload document of 500 items built and serialised through the bindings, against the
 // same document built with libxml2's tree calls directly. Prints both times (best of several
 // rounds) and "xml-cupom ratio X.XX" (bindings over direct); then the NFC-e documents of
-// xmlnfce.h and "xml-nfce ratio X.XX".
+// xmlnfce.h and "xml-nfce ratio X.XX"; then the NF-e view of xmlnfe.h and "xml-nfe ratio X.XX".
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
@@ -13,6 +13,7 @@
 
 #include "sync-payloads/bindings/cupom.h"
 #include "xmlnfce.h"
+#include "xmlnfe.h"
 
 namespace {
 
@@ -150,5 +151,6 @@ int main() {
     std::printf("bindings %.2f ms\ndirect   %.2f ms\n", bindings, direct);
     std::printf("xml-cupom ratio %.2f\n", bindings / direct);
     const bool nfce = bench::BenchNFCe();
-    return bindingSize == directSize && nfce ? 0 : 1;
+    const bool nfe = bench::BenchNFe();
+    return bindingSize == directSize && nfce && nfe ? 0 : 1;
 }
