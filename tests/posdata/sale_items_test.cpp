@@ -410,4 +410,71 @@ TEST_F(Venda, BillingHeaderOfACashCouponWritesTermZeroAndTheSurcharge) {
     EXPECT_DOUBLE_EQ(Numero(till, "SELECT VLRACRESCIMO FROM ENCEFAT"), 2);
 }
 
+// A card of administrator "0001" settled by the TEF client.
+std::unique_ptr<TCartao> Cartao(const std::string& identificacao, double valor, bool comVias) {
+    auto c = std::make_unique<TCartao>();
+    c->Codigo = "0001";
+    c->Identificacao = " " + identificacao + " ";
+    c->ValorTotal = valor;
+    c->NomeRede = "REDE";
+    c->Documento = "DOC" + identificacao;
+    c->Data = "20/05/2026";
+    c->Hora = "10:11:12";
+    c->Dados = {"000-000 = CRT", "001-000 = 1"};
+    if (comVias) {
+        c->ViaCliente = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"VIA CLIENTE"});
+        c->ViaLojista = std::make_unique<std::vector<std::string>>(std::vector<std::string>{"VIA LOJA"});
+    }
+    return c;
+}
+
+TEST(TransacoesCartao, RecordCancelReadByCouponAndDocument) {
+    TTillFixture till("", "[TEF]\nUSAAPICAPPTA=1\n");
+    till.SemeiaParametros();
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, BANDEIRA) VALUES ('0001', '1', 'VISA', 9)");
+    TDmFireBird& dm = till.CriaDm();
+    ASSERT_TRUE(till.Params->UsaApiCappta);
+    EXPECT_EQ(dm.RetornaRedeTefConfigurada(), "Cappta");
+    auto a = Cartao("A1", 10, true);
+    auto b = Cartao("B2", 20, false);
+    dm.GravaTransacaoCartao(a.get(), "000123", false);
+    dm.GravaTransacaoCartao(b.get(), "000123", true);
+    EXPECT_EQ(Valor(till, "SELECT PENDENTE FROM ENCCARTAO WHERE IDENTIFICACAO = 'A1'"), "1");
+    EXPECT_EQ(Valor(till, "SELECT PDV FROM ENCCARTAO WHERE IDENTIFICACAO = 'A1'"), "0003");
+    EXPECT_EQ(Conta(till, "ENCCARTAO WHERE IDENTIFICACAO = 'B2' AND VIACLIENTE IS NULL AND VIALOJISTA IS NULL AND "
+                          "VIARESUMIDA IS NULL"),
+              1);
+    till.Executa("UPDATE ENCCARTAO SET COO = '000050' WHERE IDENTIFICACAO = 'A1'");
+    till.Executa("UPDATE ENCCARTAO SET COO = '000060' WHERE IDENTIFICACAO = 'B2'");
+
+    auto lidos = dm.BuscaCartoesCupom("000123", false, "", false);
+    ASSERT_EQ(lidos->Count(), 2);
+    EXPECT_EQ(lidos->GetItem(0)->Identificacao, "B2");
+    EXPECT_TRUE(lidos->GetItem(0)->Liquidacao);
+    EXPECT_EQ(lidos->GetItem(1)->Identificacao, "A1");
+    EXPECT_DOUBLE_EQ(lidos->GetItem(1)->ValorTotal, 10);
+    lidos->Limpa();
+
+    // "DC" and a document read by document in the current till.
+    auto porDocumento = dm.ListaCartoesCupom("DCDOCA1");
+    ASSERT_EQ(porDocumento->Count(), 1);
+    ASSERT_NE(porDocumento->GetItem(0)->ViaCliente, nullptr);
+    EXPECT_EQ(porDocumento->GetItem(0)->ViaCliente->at(0), "VIA CLIENTE");
+    porDocumento->Limpa();
+    // Under another till the document is still found by the second reading; an empty document
+    // finds nothing.
+    till.Executa("UPDATE ENCCARTAO SET PDV = '0009' WHERE IDENTIFICACAO = 'A1'");
+    auto outroPdv = dm.BuscaCartoesCupom("DCDOCA1", false, "", false);
+    EXPECT_EQ(outroPdv->Count(), 1);
+    outroPdv->Limpa();
+    auto venda = dm.BuscaCartoesVenda("", "", "", "");
+    EXPECT_EQ(venda->Count(), 0);
+    venda->Limpa();
+
+    dm.CancelaTransacaoCartao("000123", " B2 ", "");
+    EXPECT_EQ(Valor(till, "SELECT CANCELADO FROM ENCCARTAO WHERE IDENTIFICACAO = 'B2'"), "S");
+    EXPECT_EQ(Valor(till, "SELECT PENDENTE FROM ENCCARTAO WHERE IDENTIFICACAO = 'B2'"), "0");
+    EXPECT_EQ(Valor(till, "SELECT CANCELADO FROM ENCCARTAO WHERE IDENTIFICACAO = 'A1'"), "N");
+}
+
 } // namespace

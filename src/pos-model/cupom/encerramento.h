@@ -98,6 +98,14 @@ public:
     std::string GetNomeFormaPagamento2() const override;
     // The debit-card code for a debit card, else the credit-card code; the card code when empty.
     std::string getCodigoTotalizador() const override;
+    // ---- The transaction as the till's card table keeps it --------------------------------------
+    // Nsu is the network's unique sequence number and Autorizacao its authorisation code.
+    std::string Identificacao, NomeRede, Documento, Data, Hora, CodDocto, DoctoAutorizacao;
+    std::vector<std::string> Dados;  // the TEF client's answer lines
+    // Customer, merchant and reduced receipt copies; nullptr when the card has none.
+    std::unique_ptr<std::vector<std::string>> ViaCliente, ViaLojista, ViaResumida;
+    bool Liquidacao = false;  // it settled receivables rather than a sale
+
     std::string GetCupom() const { return Cupom; }
     void SetCupom(const std::string& v) { Cupom = v; }
     std::string GetCoo() const { return Coo; }
