@@ -56,7 +56,6 @@ protected:
         till.SemeiaParametros();
         till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
         till.Executa("UPDATE PARAFAT SET CLIENTEAV = '000001', CONTROLESERIE = 'S'");
-        till.Executa("UPDATE PARAMECF SET ATUALIZAEST = 'S'");
         Produto("000010", "CANETA", "R");
         Produto("000020", "CADERNO", "R");
         Produto("000030", "SERVICO", "S");

@@ -236,7 +236,7 @@ bool TDmFireBird::GravaEncerra() {
             if (params_.ImportaPedido == "S" && enc) {
                 GravaLog("Importou pedido. carrega dados DAV");
                 if (enc->Pedido) {
-                    codDav = enc->Pedido->Codigo;
+                    codDav = enc->Pedido->CodPedido;
                     empresaDav = enc->Pedido->CodEmpresa;
                 }
                 if (!codDav.empty()) tipoDav = params_.usaPreVenda ? "P" : "D";

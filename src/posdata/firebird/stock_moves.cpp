@@ -259,7 +259,7 @@ void TDmFireBird::ExcluiMvGeralPedidoImportado() {
               ":PDocumento And TipoMov = :PTipoMov And TipoAgente = 'C'");
     q->ParamByName("PCodEmpresa").AsString(pedido.CodEmpresa);
     q->ParamByName("PCodigoAgente").AsString(pedido.CodCliente);
-    q->ParamByName("PDocumento").AsString(pedido.Codigo);
+    q->ParamByName("PDocumento").AsString(pedido.CodPedido);
     q->ParamByName("PTipoMov").AsString(pedido.TipoPedido);
     q->ExecSQL();
     LiberaQuery(q);
@@ -300,7 +300,7 @@ void TDmFireBird::GravaEncefat() {
         q->ParamByName("POBSERVACAO").AsString(enc->TextoLivre);
         q->ParamByName("PCODCLIENTE")
             .AsString(params_.AgruparVendas == "S" || !enc->Cliente ? params_.ClienteAv : enc->Cliente->CodCliente);
-        const double aPrazo = enc->Receber ? enc->Receber->ValorTotal : enc->VlrReceber;
+        const double aPrazo = enc->VlrReceber;
         std::string prazo;
         if (aPrazo == 0 && enc->VlrDinheiro > 0) prazo = "000";
         else if (enc->Receber && enc->Receber->CondPag) prazo = enc->Receber->CondPag->CodPrazo;
