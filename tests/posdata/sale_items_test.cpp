@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/base/exception.h"
+#include "dav/baixa/itembaixarbo.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
 #include "pos-model/cupom/encerramento.h"
@@ -49,9 +50,11 @@ double Numero(TTillFixture& till, const std::string& sql) {
 }
 int Conta(TTillFixture& till, const std::string& sql) { return std::stoi(Valor(till, "SELECT COUNT(*) FROM " + sql)); }
 
-class Venda : public ::testing::Test {
+class ItensVenda : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The write-off service keeps the DAO of the connection it first met.
+        TItemBaixarBO::ResetInstance();
         ColProdutos().Clear();
         till.SemeiaParametros();
         till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
@@ -83,6 +86,7 @@ protected:
     void TearDown() override {
         if (till.Dispositivo) till.Dispositivo->Encerramento = nullptr;
         ColProdutos().Clear();
+        TItemBaixarBO::ResetInstance();
     }
 
     void Produto(const std::string& cod, const std::string& descricao, const std::string& tipo, double preco = 10) {
@@ -138,7 +142,7 @@ protected:
 
 const std::string kChave = " WHERE CODEMPRESA = '01' AND PDV = '0003' AND CUPOM = '000123'";
 
-TEST_F(Venda, FirstItemCreatesTheHeaderAndBothMirrorsLaterItemsDoNotAndARepeatRaises) {
+TEST_F(ItensVenda, FirstItemCreatesTheHeaderAndBothMirrorsLaterItemsDoNotAndARepeatRaises) {
     Item("000010", 1);
     EXPECT_TRUE(Grava());
     EXPECT_EQ(Valor(till, "SELECT FLAG FROM ENCERRA" + kChave), "N");
@@ -167,7 +171,7 @@ TEST_F(Venda, FirstItemCreatesTheHeaderAndBothMirrorsLaterItemsDoNotAndARepeatRa
     Dm().CancelaTransacao(1);
 }
 
-TEST_F(Venda, ItemRowDescriptionTotaliserReferenceAndPrinterConfirmation) {
+TEST_F(ItensVenda, ItemRowDescriptionTotaliserReferenceAndPrinterConfirmation) {
     struct Caso {
         std::string referencia, esperado;
     };
@@ -199,7 +203,7 @@ TEST_F(Venda, ItemRowDescriptionTotaliserReferenceAndPrinterConfirmation) {
     EXPECT_EQ(Valor(till, "SELECT FLAG FROM VENDPDV" + kChave), "N");
 }
 
-TEST_F(Venda, CancelledItemMarksTheRowAndRewritesItsMirror) {
+TEST_F(ItensVenda, CancelledItemMarksTheRowAndRewritesItsMirror) {
     Item("000010", 1);
     Grava();
     const std::string antes = Valor(till, "SELECT MD5 FROM ESPELHOVENDPDV" + kChave);
@@ -212,7 +216,7 @@ TEST_F(Venda, CancelledItemMarksTheRowAndRewritesItsMirror) {
     EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kChave), 1);
 }
 
-TEST_F(Venda, KitMovesEachComponentOnceAndASecondCallWritesNothing) {
+TEST_F(ItensVenda, KitMovesEachComponentOnceAndASecondCallWritesNothing) {
     Item("000040", 2);
     MovimentaItem(0);
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL"), 3);
@@ -228,7 +232,7 @@ TEST_F(Venda, KitMovesEachComponentOnceAndASecondCallWritesNothing) {
     EXPECT_DOUBLE_EQ(Numero(till, "SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000010'"), 49);
 }
 
-TEST_F(Venda, ServicesAndOperationsThatDoNotMoveStockWriteNothingSerialsIncluded) {
+TEST_F(ItensVenda, ServicesAndOperationsThatDoNotMoveStockWriteNothingSerialsIncluded) {
     auto& servico = Item("000030", 1);
     servico.TipoProd = "S";
     MovimentaItem(0);
@@ -249,7 +253,7 @@ TEST_F(Venda, ServicesAndOperationsThatDoNotMoveStockWriteNothingSerialsIncluded
               1);
 }
 
-TEST_F(Venda, HeldStockRowIsRetriedAskingEveryTenAttemptsAndNoGivesUp) {
+TEST_F(ItensVenda, HeldStockRowIsRetriedAskingEveryTenAttemptsAndNoGivesUp) {
     till.Mensagens->script = {plat::MsgButton::Yes, plat::MsgButton::No};
     Item("000010", 1);
     TDmFireBird& dm = Dm();
@@ -279,7 +283,7 @@ TEST_F(Venda, HeldStockRowIsRetriedAskingEveryTenAttemptsAndNoGivesUp) {
     }
 }
 
-TEST_F(Venda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsStock) {
+TEST_F(ItensVenda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsStock) {
     for (double q : {2.0, 3.0}) {
         auto& p = Item("000050", q);
         p.Lotes = std::make_unique<TColLotes>();
@@ -302,7 +306,7 @@ TEST_F(Venda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsStock) {
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE POPERACAO = 'E' AND PCODPROD = '000050'"), 2);
 }
 
-TEST_F(Venda, MovementsGoToTheCustomerUnlessSalesAreGrouped) {
+TEST_F(ItensVenda, MovementsGoToTheCustomerUnlessSalesAreGrouped) {
     Item("000010", 1);
     MovimentaItem(0);
     encerramento->Cliente = std::make_unique<ClassCliente::TCliente>();
@@ -317,7 +321,7 @@ TEST_F(Venda, MovementsGoToTheCustomerUnlessSalesAreGrouped) {
     EXPECT_EQ(Valor(till, "SELECT CODIGOAGENTE FROM MVGERAL WHERE CODPROD = '000010'"), "000777");
 }
 
-TEST_F(Venda, ScriptedFrontEndPlaysAWholeSaleThatAgreesWithTheDevice) {
+TEST_F(ItensVenda, ScriptedFrontEndPlaysAWholeSaleThatAgreesWithTheDevice) {
     mvtest::TFrenteCaixaRoteiro& f = Frente();
     auto tributa = [](classProduto::TProduto& p) {
         p.CodAliquota = "01";
@@ -385,19 +389,19 @@ TEST(FechamentoInstrucoes, EncefatFormsAndTermsWithoutInstalments) {
     const std::string simples = dm.SqlGravaEncefat();
     EXPECT_NE(simples.find("TURNO"), std::string::npos);
     EXPECT_EQ(simples.find("CONTROLE"), std::string::npos);
-    EXPECT_EQ(simples.find("CONVENIO,"), std::string::npos);
+    EXPECT_EQ(simples.find(", CONVENIO,"), std::string::npos);
     dm.SqlGravaPedidoC();
     EXPECT_NE(dm.SqlPedidoC.find("TURNO, CONTROLE"), std::string::npos);
     enc.Cartoes = std::make_unique<TColCartoes>();
     enc.Cartoes->Add(new TCartao());
     const std::string longa = dm.SqlGravaEncefat();
-    EXPECT_NE(longa.find("CONVENIO,"), std::string::npos);
+    EXPECT_NE(longa.find(", CONVENIO,"), std::string::npos);
     EXPECT_EQ(longa.find("MATRICULA"), std::string::npos);
     enc.Cartoes->Limpa();
     till.Dispositivo->Encerramento = nullptr;
 }
 
-TEST_F(Venda, BillingHeaderOfACashCouponWritesTermZeroAndTheSurcharge) {
+TEST_F(ItensVenda, BillingHeaderOfACashCouponWritesTermZeroAndTheSurcharge) {
     encerramento->VlrDinheiro = 30;
     encerramento->IndicadorDescAcresc = "A";
     encerramento->VlrDescAcresc = 2;

@@ -321,8 +321,8 @@ void TDmFireBird::GravaEncefat() {
         if (q->FindParam("PCONTROLE"))
             q->ParamByName("PCONTROLE")
                 .AsString(plat::Trim(plat::Copy(BuscaTurnoVendedor(vendas::VendedorOperador(), false), 63, 15)));
-        // The exchange number of the imported order (an exchange imported into the sale).
-        q->ParamByName("PTROCA").AsString(enc->Pedido ? enc->Pedido->Texto : std::string());
+        // The exchange the imported-order record carries, by its number (the column is numeric).
+        q->ParamByName("PTROCA").AsFloat(enc->Pedido ? enc->Pedido->Inteiro : 0);
         q->ExecSQL();
     } catch (const std::exception& e) {
         LiberaQuery(q);

@@ -9,6 +9,7 @@
 
 #include "devices/digiarte/digiarte.h"
 #include "devices/sweda/sweda.h"
+#include "dav/baixa/itembaixarbo.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
@@ -43,6 +44,8 @@ protected:
                "[LOCALCONFIG]\nCODEMPRESA=01\nPDV=3\nDECIMAISVALOR=2\nDECIMAISQUANT=3\n[CONEXAO]\nCAMINHO=" + db.Path() +
                    "\nESPERABLOQUEIO=0\n"),
           emu(GetParam().biblioteca) {
+        // The write-off service keeps the DAO of the connection it first met.
+        TItemBaixarBO::ResetInstance();
         emu.Reset({{"serial", GetParam().serie}, {"clock", mvtest::TTillEmulado::kRelogio}, {"coo", 41}, {"ccf", 20}});
         auto d = GetParam().cria();
         ecf = d.get();
@@ -61,6 +64,8 @@ protected:
     ~VendaDispositivo() override {
         ecf->Encerramento = nullptr;
         dm.reset();
+        ColProdutos().Clear();
+        TItemBaixarBO::ResetInstance();
     }
 
     void Executa(const std::string& sql) {
