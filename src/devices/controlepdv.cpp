@@ -75,6 +75,13 @@ double TControlePDV::getTotalItemAtual() {
     return (trunca ? TruncaValorEcf(2, bruto) : ArredondaValorEcf(2, bruto)) - p->DescontoVlr + p->AcrescimoVlr;
 }
 
+double TControlePDV::getTotalItemImpressora() {
+    TColProdutos& lista = ColProdutos();
+    if (indiceItemAtual < 0 || indiceItemAtual >= lista.Count()) return 0;
+    const classProduto::TProduto* p = lista.GetItem(indiceItemAtual);
+    return p->TotalItemImpressora != 0 ? p->TotalItemImpressora : getTotalItemAtual();
+}
+
 bool TControlePDV::usaDocumentoEletronico() {
     const TParamsEcf* p = ParamsEcf();
     return p && (p->UsaNFCe || p->UsaSatCfe || p->UsaMFe || p->UsaNFSe);

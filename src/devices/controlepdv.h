@@ -13,6 +13,7 @@ class TEmpresa;
 class TJixImp;
 class TKitcab;
 class TOperador;
+class TCartaoNovartis;
 namespace classProduto { class TProduto; }
 
 class TControlePDV {
@@ -78,6 +79,13 @@ public:
     // The current item's total as the printer computes it: quantity x unit price cut or rounded
     // to 2 decimals by the printer's mode, less the discount, plus the surcharge.
     virtual double getTotalItemAtual();
+
+    // ---- Sale items --------------------------------------------------------------------------
+    // The current item's total as the printer registered it: the item's TotalItemImpressora
+    // when a driver stored one, else getTotalItemAtual.
+    virtual double getTotalItemImpressora();
+    // The pharmacy benefit-card transaction of the open sale (the front end sets it).
+    std::shared_ptr<TCartaoNovartis> cartaoNovartis;
 
     // ---- Money of the items, as the fiscal printer computes it ------------------------------
     // The current item's total with the printer's rounding (ABNT NBR 5891 on the digits of the

@@ -273,6 +273,9 @@ public:
     TJixImp* dispositivoMFE = nullptr;  // owned by the factory's caller through dispositivoMFEDono
     std::unique_ptr<TJixImp> dispositivoMFEDono;
     bool omiteCliente = false;
+    // Sale items: the time of the open coupon, as the device answered it when the coupon opened
+    // (the front end or the driver sets it; the coupon header records it).
+    std::string horaCupom;
 
 protected:
     // "Função não suportada pelo modelo de ECF utilizado.", shown whatever mostraMensagens says.

@@ -69,6 +69,7 @@ public:
     double TotalItemImpressora = 0;  // the line total as the fiscal printer registered it
     double TotalRateado = 0;         // after the coupon's final discount or surcharge
     std::unique_ptr<TKit> KitCab;
+    int IdSeqKit = 0;                // the kit sequence of a line sold as part of a kit
 
     // Values the data module's tax lookups fill.
     std::string TipoProd;         // "S" service (ISS), anything else goods (ICMS)
@@ -146,6 +147,8 @@ public:
     std::string GetCodAliquota() const { return CodAliquota; }
     std::string GetTipoDesconto() const { return TipoDesconto; }
     std::string GetUnidadeSaida() const;  // trimmed
+    std::string GetCodProdBaixa() const { return CodProdBaixa; }
+    int GetTipoGrade() const { return TipoGrade; }
     std::string GetControleSerie() const { return ControleSerie == "S" ? ControleSerie : std::string("N"); }
     // A blank caption reads as "Descrição", "Descrição 2", "Descrição 3", "Descrição 4".
     std::string GetRotulo(int n) const;

@@ -34,6 +34,27 @@ public:
     std::string getNumeroSerie() override { return "SERIE01"; }
     std::unique_ptr<TDadosReducaoZ> getDadosReducaoZ() override { return nullptr; }
     std::string getGrandeTotal() override { return "0"; }
+
+    // Sale items: the counters and identification a sale records, settable, and the items the
+    // device sold and cancelled.
+    int Ccf = 0;
+    int ContadorCoo = 0;
+    std::string Cro = "001";
+    std::string Caixa = "001";
+    int ItensVendidos = 0;
+    int ItensCancelados = 0;
+    int getContadorCupomFiscal() override { return Ccf; }
+    int getContadorCOO() override { return ContadorCoo; }
+    std::string getNumeroIntervencoes() override { return Cro; }
+    std::string getNumeroCaixa() override { return Caixa; }
+    bool vendeItem() override {
+        ++ItensVendidos;
+        return true;
+    }
+    bool cancelaItem(int) override {
+        ++ItensCancelados;
+        return true;
+    }
 };
 
 class TControlePDVTeste : public TControlePDV {

@@ -115,6 +115,14 @@ public:
     // The name of that totaliser: the debit-card name for a debit card, else the credit-card
     // name; the card name when empty.
     std::string getNomeTotalizador() const;
+    // ---- The transaction as the till's card table keeps it --------------------------------------
+    // NomeRede (above) names the network; Nsu is the network's unique sequence number and Autorizacao its authorisation code.
+    std::string Identificacao, Documento, Data, Hora, CodDocto, DoctoAutorizacao;
+    std::vector<std::string> Dados;  // the TEF client's answer lines
+    // Customer, merchant and reduced receipt copies; nullptr when the card has none.
+    std::unique_ptr<std::vector<std::string>> ViaCliente, ViaLojista, ViaResumida;
+    bool Liquidacao = false;  // it settled receivables rather than a sale
+
     std::string GetCupom() const { return Cupom; }
     void SetCupom(const std::string& v) { Cupom = v; }
     std::string GetCoo() const { return Coo; }

@@ -46,6 +46,7 @@ public:
     double QtdBaixada = 0;     // written off by this item; a lot with 0 is not printed
     double QtdReservada = 0;
     std::string Descricao;
+    int IdLote = 0;            // LOTES row the quantity came from, 0 when unknown
 };
 
 // Owns its lots.

@@ -9,6 +9,7 @@
 #include "platform/log/log.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
+#include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"

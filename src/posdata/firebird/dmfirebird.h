@@ -32,6 +32,8 @@ class TColPlanos;
 namespace classFinanciamento {
 class TFinanciamento;
 }
+// Sale items at the till.
+class TLote;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -740,4 +742,108 @@ private:
     // The connection a write of the server base goes to inside the caller's transaction.
     plat::db::Connection& ConexaoCredito();
     // ==== end of the money of a closing ======================================================
+    // ==== Sale items at the till: item and header recording, stock movements, serials and   ====
+    // ==== lots, card transactions and the closing statements (sale_items.cpp,              ====
+    // ==== stock_moves.cpp, serials_lots.cpp, card_transactions.cpp, closing_statements.cpp) ====
+public:
+    // Item and header recording, on CnTreadMirvano.
+    bool GravaItemVenda() override;
+    int BuscaEncerramentoCupom(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom) override;
+    void PAtualizaVendPDV(const std::string& Acao, int Indice) override;
+    void ConfirmaImpressaoItem(int Indice) override;
+    // Raises when the check cannot run (it never counts as "no such item").
+    bool ExisteItemVenda(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom,
+                         const std::string& Item);
+    std::string PrefixoDescricaoItem(classProduto::TProduto* Produto);
+
+    // Stock movements of the sale and of a cancelled coupon.
+    void GravaMvGeral(int Indice) override;
+    bool ExisteMvGeralItem(const std::string& CodEmpresa, const std::string& Documento, int IdItem, double Quantidade,
+                           const std::string& TipoMov, const std::string& TipoAgente, const std::string& CodProd,
+                           const std::string& CodigoAgente);
+    void EstornaMvGeralProduto(classProduto::TProduto* produto, bool origemAlternativa, int opcaoSerie) override;
+    void GravaMovimentoAgente() override;
+    void EstornaEstoqueItens();
+    void GravaEncefat();
+    void ExcluiMvGeralPedidoImportado();
+    // Checks another part of the module answers; until then: the serial goes back to stock
+    // (false) and a CF-e's customer is unknown.
+    virtual bool VerificaSerieProduto(classProduto::TProduto* Produto, int Opcao);
+    virtual std::string BuscaClienteCfe(const std::string& Documento);
+    // The coupon's customer and imported order kept by the last stock return.
+    std::string CodClienteCupom;
+    std::unique_ptr<TPedido> PedidoCupomCancelado;
+
+    // Serial movements and lots.
+    bool VerificaSerieDisponivel(const std::string& CodProd, const std::string& NumSerie) override;
+    void GravaControleSerie(const std::string& CodProd, TColSerial* Series, double Valor, int IdItem);
+    void CancelaControleSerie(const std::string& CodProd, TColSerial* Series);
+    int ContaSeriesReservadasPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                    const std::string& CodPedido, const std::string& CodProd, bool Reserva,
+                                    const std::string& NumSerie);
+    std::unique_ptr<TColLotes> BuscaLotesProduto(const std::string& CodEmpresa, const std::string& CodProd) override;
+    std::unique_ptr<TColLotes> BuscaLotesItem(const std::string& Documento, const std::string& CodProd, int IdItem,
+                                              bool UsaReserva) override;
+    std::unique_ptr<TColSerial> BuscaSeriesItemPedido(const std::string& TipoPedido, const std::string& CodPedido,
+                                                      int IdItem, const std::string& CodProd) override;
+    bool VerificaSerialMaisAntigo(const std::string& CodProd, const std::string& CodEmpresa,
+                                  const std::string& NumSerie) override;
+    void AtualizaMovimentoAgente() override;
+    void GravaLotesItem(TColLotes* Lotes, int IndiceItem);
+    double QuantidadeLoteMovimentada(const TLote& Lote);
+    void GravaMovimentoLote(const TLote& Lote, int IndiceItem);
+    void SomaMovimentoLote(const TLote& Lote, double Quantidade);
+    void ExcluiLotesItem(TColLotes* Lotes, int IdItem);
+    void ExcluiMovimentoLoteItem(const TLote& Lote, int IdItem);
+    void ExcluiMovimentosLoteDocumento(const std::string& CodEmpresa, const std::string& TipoMov,
+                                       const std::string& Documento);
+    std::unique_ptr<TColSerial> BuscaSeriesProdutoPedido(const std::string& Prefixo, const std::string& Numero,
+                                                         const std::string& CodProd);
+    void MarcaSerialMovimentoAtual(const std::string& NumSerie, const std::string& CodProd,
+                                   const std::string& CodEmpresa);
+
+    // Card transactions (ENCCARTAO).
+    void GravaTransacaoCartao(TCartao* Cartao, const std::string& Cupom, bool Liquidacao) override;
+    void CancelaTransacaoCartao(const std::string& Cupom, const std::string& Identificacao,
+                                const std::string& Pdv) override;
+    void GravaCooTransacaoCartao(TCartao* Cartao) override;
+    std::unique_ptr<TColCartoes> BuscaCartoesCupom(const std::string& Cupom, bool PorPdv, const std::string& SerieNFCe,
+                                                   bool PorDocumento) override;
+    std::unique_ptr<TColCartoes> ListaCartoesCupom(const std::string& Cupom) override;
+    std::unique_ptr<TColCartoes> BuscaCartoesVenda(const std::string& Cupom, const std::string& Pdv,
+                                                   const std::string& NumeroCupomSat,
+                                                   const std::string& Documento) override;
+    std::string RetornaRedeTefConfigurada() const;
+    // The till code of the card rows by the device in use, 4 digits.
+    std::string PdvCartao() const;
+    // The coupon number of the TEF client's current transaction (the front end sets it).
+    std::function<std::string()> CupomTransacaoTef;
+    // The internal coupon of the card payments of a CF-e by its SAT number (the CF-e records
+    // give it).
+    std::function<std::string(const std::string& numeroCupomSat)> CupomInternoCfe;
+
+    // Closing statements and order routines.
+    std::string SqlGravaEncefat();
+    std::string SqlGravaEncefatSimples();
+    void SqlGravaPedidoC();
+    std::string SqlPedidoC;
+    void ExcluiConvEnceFatCupom();
+    bool PrazoSemParcelas(const std::string& CodPrazo);
+    static void ConcatenaComBarra(const std::string& Parte, const std::string& Prefixo, std::string& Resultado,
+                                  const std::string& Ignorar);
+    std::unique_ptr<classProduto::TProduto> CriaProdutoServicoTim(int Indice);
+    void DescricaoGradeProduto(classProduto::TProduto* Produto, std::string& Descricao);
+
+private:
+    // The insert ("I") and the cancellation ("E") of PAtualizaVendPDV.
+    void InsereVendPdv(int Indice);
+    void CancelaVendPdv(int Indice);
+    // The digest of the item's mirror, cancelled "S" or "N".
+    std::string EspelhoItem(classProduto::TProduto& Produto, int Indice, const std::string& Cancelado,
+                            const std::string& TotalizadorIcms);
+    bool GravaEncerra();
+    // One execution of the stock procedure, again while the base reports a deadlock or a lock
+    // conflict, asking every 10 attempts whether to go on.
+    void ExecutaComRetentativa(TSQLStoredProc& Sp);
+    // ==== end of the sale items ===============================================================
 };

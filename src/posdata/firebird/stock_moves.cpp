@@ -1,0 +1,332 @@
+// Stock movements of the sale through the base's stock procedure: the write-off of each item at
+// the closing (kits by component, product subdivisions through their own write-off), the return
+// of a cancelled coupon's products, the move of the coupon's movements to its real customer, and
+// the billing header ENCEFAT of the coupon.
+#include <memory>
+
+#include "dav/baixa/itembaixarbo.h"
+#include "pos-model/item.h"
+#include "records/produto.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/os/sleep.h"
+#include "platform/random/random.h"
+#include "platform/text/text.h"
+#include "pos-model/cupom/convert.h"
+#include "pos-model/cupom/encerramento.h"
+#include "pos-model/registros.h"
+#include "pos-records/stock/seriaislotescupom.h"
+#include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/storedproc.h"
+#include "posdata/firebird/vendas_comum.h"
+
+namespace {
+
+bool ErroDeBloqueio(const std::exception& e) {
+    const auto* db = dynamic_cast<const plat::db::DbError*>(&e);
+    return db && (db->IsDeadlock() || db->IsUpdateConflict() || db->IsLockConflict());
+}
+
+void Parametros(TSQLStoredProc& sp, const std::string& empresa, const std::string& codProd,
+                const std::string& codGrade, const std::string& agente, const std::string& documento,
+                double quantidade, double preco, const std::string& unidade, const std::string& operacao) {
+    sp.SetParam("PCODEMPRESA", empresa);
+    sp.SetParam("PCODPROD", codProd);
+    sp.SetParam("PCODGRADE", codGrade);
+    sp.SetParam("PDT_MOVIMENTO", consultas::DataMovimento());
+    sp.SetParam("PTIPOAGENTE", "C");
+    sp.SetParam("PCODIGOAGENTE", agente);
+    sp.SetParam("PTIPOMOV", "56");
+    sp.SetParam("PDOCUMENTO", documento);
+    sp.SetParam("PQUANTIDADE", quantidade);
+    sp.SetParam("PPRECOCUSTO", 0.0);
+    sp.SetParam("PPRECOVENDA", preco);
+    sp.SetParam("PPRECOENTRADA", 0.0);
+    sp.SetParam("PTURNO", operacao == "E" ? plat::Variant::Null() : plat::Variant(std::string()));
+    sp.SetParam("PUNIDADESAIDA", unidade);
+    sp.SetParam("PCONVERTER_QUANT_PRECO", "S");
+    sp.SetParam("PBAIXAR_OUTRO_PRODUTO", "S");
+    sp.SetParam("POPERACAO", operacao);
+}
+
+// The grade a product line moves: none for a line with a write-off product or without grade.
+std::string GradeMovimento(const classProduto::TProduto& p) {
+    return !p.CodProdBaixa.empty() || p.TipoGrade == 2 ? std::string("0000") : p.GetCodGrade();
+}
+
+std::string UnidadeMovimento(const classProduto::TProduto& p) {
+    return p.Produnid && !p.Produnid->Unidade.empty() ? p.Produnid->Unidade : p.GetUnidadeSaida();
+}
+
+} // namespace
+
+bool TDmFireBird::ExisteMvGeralItem(const std::string& CodEmpresa, const std::string& Documento, int IdItem,
+                                    double Quantidade, const std::string& TipoMov, const std::string& TipoAgente,
+                                    const std::string& CodProd, const std::string& CodigoAgente) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    std::string sql =
+        "SELECT FIRST 1 1 FROM MVGERAL WHERE MVGERAL.CODEMPRESA = :PCODEMPRESA AND MVGERAL.DOCUMENTO = :PDOCUMENTO "
+        "AND MVGERAL.CODIGOAGENTE = :PCODIGOAGENTE AND MVGERAL.CODPROD = :PCODPROD AND MVGERAL.TIPOAGENTE = "
+        ":PTIPOAGENTE AND MVGERAL.TIPOMOV = :PTIPOMOV AND MVGERAL.QUANTIDADE = :PQUANTIDADE";
+    if (IdItem != 0) sql += " AND MVGERAL.ID_ITEM = :pIditem";
+    q->SetSQL(sql);
+    q->ParamByName("PCODEMPRESA").AsString(CodEmpresa);
+    q->ParamByName("PDOCUMENTO").AsString(Documento);
+    q->ParamByName("PCODIGOAGENTE").AsString(CodigoAgente);
+    q->ParamByName("PCODPROD").AsString(CodProd);
+    q->ParamByName("PTIPOAGENTE").AsString(TipoAgente);
+    q->ParamByName("PTIPOMOV").AsString(TipoMov);
+    q->ParamByName("PQUANTIDADE").AsFloat(Quantidade);
+    if (IdItem != 0) q->ParamByName("pIditem").AsInteger(IdItem);
+    q->Open();
+    const bool existe = !q->Eof();
+    LiberaQuery(q);
+    return existe;
+}
+
+void TDmFireBird::ExecutaComRetentativa(TSQLStoredProc& Sp) {
+    int tentativas = 0;
+    for (;;) {
+        try {
+            Sp.ExecProc();
+            return;
+        } catch (const std::exception& e) {
+            if (!ErroDeBloqueio(e)) throw;
+            ++tentativas;
+            if (tentativas % 10 == 0) {
+                const std::string pergunta = "Erro ao Baixar Estoque:\rDeadlock após " + plat::IntToStr(tentativas) +
+                                             " tentativas.\rDeseja continuar tentando?";
+                if (ExibeMensagem(pergunta, tmConfirmacao, btSimNao) != mrSim) throw plat::Exception(e.what());
+            }
+            plat::Sleep(100 + static_cast<int>(plat::RandomInt(0, 499)));
+        }
+    }
+}
+
+void TDmFireBird::GravaMvGeral(int Indice) {
+    try {
+        classProduto::TProduto& p = *ColProdutos().GetItem(Indice);
+        const std::string empresa = vendas::Empresa(params_);
+        const std::string documento = vendas::Documento(params_);
+        const std::string agente = params_.ClienteAv;
+        if (ExisteMvGeralItem(empresa, documento, p.GetIdItem(), p.Quantidade, "56", "C", p.CodProd, agente)) return;
+
+        TEncerramento* enc = vendas::Encerramento();
+        if (enc && enc->TipoOperacao && !enc->TipoOperacao->AtualEst) return;
+        if (params_.ImportaPedido == "S" && p.CanceladoPedido) return;
+        if (p.TipoProd == "S") return;
+
+        // The item's own number: the controller's current index no longer follows the items while
+        // the closing moves them one after the other.
+        if (p.GetControleSerie() == "S") GravaControleSerie(p.CodProd, p.Seriais.get(), p.PrecoUnit, Indice + 1);
+
+        std::unique_ptr<TSQLStoredProc> sp = CriaStoredProc("PGRAVA_MVGERAL");
+        if (VerificaKit(p.CodProd)) {
+            std::unique_ptr<TComponentesKit> componentes = BuscaComponentesKit(p.CodProd);
+            for (int i = 0; componentes && i < componentes->Count(); ++i) {
+                const TComponenteKit& c = *componentes->GetItem(i);
+                Parametros(*sp, empresa, c.GetCodProd(), "0000", agente, documento, p.Quantidade * c.GetQuantidade(),
+                           c.GetPreco(), UnidadeMovimento(p), "I");
+                ExecutaComRetentativa(*sp);
+            }
+        } else if (TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
+            std::unique_ptr<TItem> item = TConvert::getInstancia().ProdutoParaItem(empresa, p, documento, agente);
+            TItemBaixarBO::get().baixarEstoque(*item);
+        } else {
+            Parametros(*sp, empresa, p.CodProd, GradeMovimento(p), agente, documento, p.Quantidade, p.PrecoUnit,
+                       UnidadeMovimento(p), "I");
+            ExecutaComRetentativa(*sp);
+            // The procedure does not take the item; the movement is tagged with it so a second
+            // write-off of the same line finds it.
+            if (p.GetIdItem() != 0) {
+                std::unique_ptr<plat::db::Query> q;
+                CriaQuery(q);
+                q->SetSQL("UPDATE MVGERAL SET ID_ITEM = :PIDITEM WHERE CODEMPRESA = :PCODEMPRESA AND DOCUMENTO = "
+                          ":PDOCUMENTO AND CODPROD = :PCODPROD AND CODGRADE = :PCODGRADE AND TIPOMOV = '56' AND "
+                          "TIPOAGENTE = 'C' AND CODIGOAGENTE = :PCODIGOAGENTE AND (ID_ITEM IS NULL OR ID_ITEM = 0)");
+                q->ParamByName("PIDITEM").AsInteger(p.GetIdItem());
+                q->ParamByName("PCODEMPRESA").AsString(empresa);
+                q->ParamByName("PDOCUMENTO").AsString(documento);
+                q->ParamByName("PCODPROD").AsString(p.CodProd);
+                q->ParamByName("PCODGRADE").AsString(GradeMovimento(p));
+                q->ParamByName("PCODIGOAGENTE").AsString(agente);
+                q->ExecSQL();
+                LiberaQuery(q);
+            }
+            GravaLotesItem(p.Lotes.get(), Indice);
+        }
+        LiberaObjeto(sp);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao baixar estoque:\r") + e.what());
+    }
+}
+
+// ---- Stock return of a cancelled coupon ----------------------------------------------------
+
+bool TDmFireBird::VerificaSerieProduto(classProduto::TProduto* /*Produto*/, int /*Opcao*/) { return false; }
+
+std::string TDmFireBird::BuscaClienteCfe(const std::string& /*Documento*/) { return std::string(); }
+
+void TDmFireBird::EstornaEstoqueItens() {
+    TColProdutos& lista = ColProdutos();
+    for (int i = 0; i < lista.Count(); ++i) EstornaMvGeralProduto(lista.GetItem(i), false, 0);
+}
+
+void TDmFireBird::EstornaMvGeralProduto(classProduto::TProduto* produto, bool origemAlternativa, int opcaoSerie) {
+    classProduto::TProduto& p = *produto;
+    const std::string empresa = vendas::Empresa(params_);
+    try {
+        TJixImp& d = paf::Dispositivo();
+        if (params_.UsaNFCe || params_.UsaNFSe) CodClienteCupom = BuscaClienteNota(d.getNumeroCupom());
+        else if (params_.UsaSatCfe || params_.UsaMFe) CodClienteCupom = BuscaClienteCfe(vendas::Documento(params_));
+        else CodClienteCupom = BuscaClienteCupom(d.getNumeroCupom());
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Ocorreu um erro ao tentar recuperar o código do Cliente:\r") + e.what());
+    }
+    try {
+        PedidoCupomCancelado = BuscaPedidoImportado();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Ocorreu um erro ao tentar recuperar os dados do pedido cancelado:\r") +
+                              e.what());
+    }
+    if (p.TipoProd == "S" || p.Cancelado) return;
+
+    if (p.GetControleSerie() == "S" && !VerificaSerieProduto(&p, opcaoSerie))
+        CancelaControleSerie(p.CodProd, p.Seriais.get());
+
+    std::unique_ptr<TSQLStoredProc> sp = CriaStoredProc("PGRAVA_MVGERAL");
+    std::string agente = CodClienteCupom;
+    std::string documento = vendas::Documento(params_);
+    if (origemAlternativa) {
+        agente = p.Referencia;
+        documento = p.RefFabricante;
+    }
+    // A failure of the stock procedure fails the cancellation: going on would cancel the coupon
+    // with its stock not returned.
+    if (VerificaKit(p.CodProd)) {
+        std::unique_ptr<TComponentesKit> componentes = BuscaComponentesKit(p.CodProd);
+        for (int i = 0; componentes && i < componentes->Count(); ++i) {
+            const TComponenteKit& c = *componentes->GetItem(i);
+            Parametros(*sp, empresa, c.GetCodProd(), "0000", agente, documento, p.Quantidade * c.GetQuantidade(),
+                       c.GetPreco(), p.GetUnidadeSaida(), "E");
+            sp->ExecProc();
+        }
+    } else if (TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
+        std::unique_ptr<TItem> item = TConvert::getInstancia().ProdutoParaItem(empresa, p, documento, agente);
+        TItemBaixarBO::get().estornarItem(*item);
+    } else {
+        Parametros(*sp, empresa, p.CodProd, GradeMovimento(p), agente, documento, p.Quantidade, p.PrecoUnit,
+                   p.GetUnidadeSaida(), "E");
+        sp->ExecProc();
+        if (p.Lotes) ExcluiLotesItem(p.Lotes.get(), p.GetIdItem());
+    }
+    LiberaObjeto(sp);
+}
+
+void TDmFireBird::GravaMovimentoAgente() {
+    if (params_.AgruparVendas == "S") return;
+    TEncerramento* enc = vendas::Encerramento();
+    const std::string cliente = enc && enc->Cliente ? enc->Cliente->CodCliente : std::string();
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("Update MvGeral Set CodigoAgente = :PCodigoAgente Where CodEmpresa = :PCodEmpresa And Dt_Movimento = "
+              ":PDt_Movimento And TipoAgente = 'C' And CodigoAgente = :PClienteAv And TipoMov = '56' And Documento = "
+              ":PDocumento");
+    q->ParamByName("PCodigoAgente").AsString(cliente);
+    q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
+    q->ParamByName("PDt_Movimento").AsDate(consultas::DataMovimento());
+    q->ParamByName("PClienteAv").AsString(params_.ClienteAv);
+    q->ParamByName("PDocumento").AsString(vendas::Documento(params_));
+    try {
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        LiberaQuery(q);
+        throw plat::Exception(std::string("Ocorreu um erro durante a atualização do Cliente na MvGeral: \r") +
+                              e.what());
+    }
+    LiberaQuery(q);
+}
+
+void TDmFireBird::ExcluiMvGeralPedidoImportado() {
+    TEncerramento* enc = vendas::Encerramento();
+    if (!enc || !enc->Pedido) return;
+    const TPedido& pedido = *enc->Pedido;
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("Delete From MvGeral Where CodEmpresa = :PCodEmpresa And CodigoAgente = :PCodigoAgente And Documento = "
+              ":PDocumento And TipoMov = :PTipoMov And TipoAgente = 'C'");
+    q->ParamByName("PCodEmpresa").AsString(pedido.CodEmpresa);
+    q->ParamByName("PCodigoAgente").AsString(pedido.CodCliente);
+    q->ParamByName("PDocumento").AsString(pedido.CodPedido);
+    q->ParamByName("PTipoMov").AsString(pedido.TipoPedido);
+    q->ExecSQL();
+    LiberaQuery(q);
+}
+
+// ---- Billing header ------------------------------------------------------------------------
+
+void TDmFireBird::GravaEncefat() {
+    TEncerramento* enc = vendas::Encerramento();
+    if (!enc) throw plat::Exception("Erro ao gravar dados da ENCEFAT: \rNenhum encerramento de cupom está em andamento.");
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    try {
+        q->SetSQL(SqlGravaEncefat());
+        q->ParamByName("PCODEMPRESA").AsString(vendas::Empresa(params_));
+        q->ParamByName("PTIPOPEDIDO").AsString("56");
+        const bool eletronico = params_.UsaNFCe || params_.UsaSatCfe || params_.UsaMFe || params_.UsaNFSe;
+        q->ParamByName("PCODPEDIDO")
+            .AsString(eletronico ? paf::Dispositivo().getNumeroCupom() : vendas::Documento(params_));
+        q->ParamByName("PDT_MOVIMENTO").AsDate(consultas::DataMovimento());
+        std::string vendedor = enc->Vendedor ? enc->Vendedor->CodVendedor : std::string();
+        if (vendedor.empty()) vendedor = vendas::VendedorOperador();
+        q->ParamByName("PCODVENDEDOR").AsString(vendedor);
+        const bool desconto = enc->IndicadorDescAcresc == "D";
+        q->ParamByName("PVLRDESCONTO").AsFloat(desconto ? enc->VlrDescAcresc : 0.0);
+        q->ParamByName("PVLRACRESCIMO").AsFloat(desconto ? 0.0 : enc->VlrDescAcresc);
+        q->ParamByName("PVLRCHEQUE").AsFloat(enc->VlrCheque);
+        q->ParamByName("PVLRCHPREDATADO").AsFloat(enc->VlrChPreDatado);
+        q->ParamByName("PVLRCONVENIO").AsFloat(enc->VlrConvenio);
+        q->ParamByName("PVLRDINHEIRO").AsFloat(enc->VlrDinheiro);
+        q->ParamByName("PVLRTROCO").AsFloat(enc->VlrTroco);
+        q->ParamByName("PVLRRECEBER").AsFloat(enc->VlrReceber);
+        q->ParamByName("PVLRCARTAO").AsFloat(enc->VlrCartao);
+        q->ParamByName("PVLRFINANC").AsFloat(enc->VlrFinanc);
+        q->ParamByName("PVLRFINLIQ").AsFloat(enc->VlrFinLiq);
+        q->ParamByName("PVLRTICKET").AsFloat(enc->VlrTicket);
+        q->ParamByName("PVLRCARTAFRETE").AsFloat(enc->VlrCartaFrete);
+        q->ParamByName("POBSERVACAO").AsString(enc->TextoLivre);
+        q->ParamByName("PCODCLIENTE")
+            .AsString(params_.AgruparVendas == "S" || !enc->Cliente ? params_.ClienteAv : enc->Cliente->CodCliente);
+        const double aPrazo = enc->VlrReceber;
+        std::string prazo;
+        if (aPrazo == 0 && enc->VlrDinheiro > 0) prazo = "000";
+        else if (enc->Receber && enc->Receber->CondPag) prazo = enc->Receber->CondPag->CodPrazo;
+        q->ParamByName("PCODPRAZO").AsString(prazo);
+        if (q->FindParam("PCONVENIO")) {
+            std::string convenio;
+            if (enc->Cartoes && enc->Cartoes->Count() > 0) convenio = enc->Cartoes->GetItem(0)->Codigo;
+            if (enc->Convenios && enc->Convenios->Count() > 0) {
+                const TConvenio& c = *enc->Convenios->GetItem(0);
+                convenio = c.Codigo;
+                q->ParamByName("PMATRICULA").AsString(c.Matricula);
+                q->ParamByName("PCONVENIADO").AsString(c.Conveniado);
+            }
+            q->ParamByName("PCONVENIO").AsString(convenio);
+        }
+        q->ParamByName("PCODIGOOPERADOR").AsString(vendas::CodigoOperador());
+        if (q->FindParam("PTURNO")) q->ParamByName("PTURNO").AsString(BuscaCaixaAberto());
+        if (q->FindParam("PCONTROLE"))
+            q->ParamByName("PCONTROLE")
+                .AsString(plat::Trim(plat::Copy(BuscaTurnoVendedor(vendas::VendedorOperador(), false), 63, 15)));
+        // The exchange the imported-order record carries, by its number (the column is numeric).
+        q->ParamByName("PTROCA").AsFloat(enc->Pedido ? enc->Pedido->Inteiro : 0);
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        LiberaQuery(q);
+        throw plat::Exception(std::string("Erro ao gravar dados da ENCEFAT: \r") + e.what());
+    }
+    LiberaQuery(q);
+}
