@@ -166,6 +166,12 @@ std::string TCartao::getCodigoTotalizador() const {
     return codigo.empty() ? t.codCartao : codigo;
 }
 
+std::string TCartao::getNomeTotalizador() const {
+    const TRegTotalizadores t = TotalizadoresDispositivo();
+    const std::string nome = Debito ? t.nomeCartaoDebito : t.nomeCartaoCredito;
+    return nome.empty() ? t.nomeCartao : nome;
+}
+
 double TColConvenios::GetTotal() const {
     double s = 0;
     for (const auto& c : itens_) s += c->ValorConvenio;

@@ -4,6 +4,7 @@
 // the closing, the front end fills it, the fiscal device and the closing operation read it.
 // None of these objects touches the database.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,9 @@ public:
     double Valor = 0;
     bool Debito = false;
     std::vector<std::string> Via1, Via2;  // voucher lines
+    // Economy print, set by the card-payment layer when it applies: the first and second copies
+    // and the reduced copy (absent when not used).
+    std::optional<std::vector<std::string>> PrimeiraVia, SegundaVia, ViaReduzida;
     std::string Cupom, Coo;
     std::string Bandeira, Nsu;
     std::string IdCarteiraDigital;
@@ -98,6 +102,9 @@ public:
     std::string GetNomeFormaPagamento2() const override;
     // The debit-card code for a debit card, else the credit-card code; the card code when empty.
     std::string getCodigoTotalizador() const override;
+    // The name of that totaliser: the debit-card name for a debit card, else the credit-card
+    // name; the card name when empty.
+    std::string getNomeTotalizador() const;
     std::string GetCupom() const { return Cupom; }
     void SetCupom(const std::string& v) { Cupom = v; }
     std::string GetCoo() const { return Coo; }
