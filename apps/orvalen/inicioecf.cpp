@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "devices/bematech/bematech.h"
 #include "devices/controlepdv.h"
 #include "devices/digiarte/digiarte.h"
 #include "devices/jiximp.h"
@@ -18,6 +19,7 @@ void RegistraModulosOrvalen() {
     // Printer drivers
     RegistraSweda();
     RegistraDigiarte();
+    RegistraBematech();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
