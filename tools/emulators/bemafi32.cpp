@@ -57,6 +57,7 @@ void Status(int& ack, int& st1, int& st2) {
     auto& m = M();
     ack = 6;
     st1 = B().st1;
+    if (m.papel == emu::Papel::SemPapel && st1 < 128) st1 += 128;
     if (m.papel == emu::Papel::PoucoPapel && st1 < 64) st1 += 64;
     if (m.documento == emu::Documento::Cupom && (st1 & 2) == 0) st1 += 2;
     st2 = B().st2;
@@ -129,9 +130,8 @@ int Consulta(const char* fn, json argumentos, std::vector<std::pair<char*, std::
         }
         B().arquivoRetorno = arquivo;
     }
-    json resultado = json::array();
-    for (auto& [buffer, valor] : saidas) resultado.push_back(emu::Utf8(valor));
-    argumentos["answer"] = resultado;
+    // The journal of a query holds its inputs, then the values it filled.
+    for (auto& [buffer, valor] : saidas) argumentos.push_back(emu::Utf8(valor));
     e.Registra(fn, std::move(argumentos), r);
     return r;
 }

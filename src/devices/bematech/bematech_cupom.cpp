@@ -84,7 +84,9 @@ bool TBematech::vendeItem() {
     }
     const std::string desconto = item->GetMensagemDesconto();
     if (!desconto.empty()) texto = NoMinimo(texto + " " + desconto, 29);
-    texto = NoMinimo(prefixoDescricaoItem(*item) + texto, 29);
+    // A plain description with nothing to add (not even the item codes) needs no extension.
+    const std::string prefixo = prefixoDescricaoItem(*item);
+    if (!prefixo.empty()) texto = NoMinimo(prefixo + texto, 29);
     if (texto.size() > descricao.size() || texto.size() > 29) {
         Arg t(texto);
         chama(funcoes.AumentaDescricaoItem, static_cast<char*>(t));

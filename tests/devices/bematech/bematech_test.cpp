@@ -5,6 +5,7 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -132,7 +133,8 @@ TEST_F(Bematech, SuccessOutsideTerminalServiceReadsNoStatus) {
 }
 
 TEST_F(BematechTerminalService, SuccessReadsTheStatusAndPaperOutFails) {
-    Roteiro({{{"fn", "RetornoImpressora"}, {"status", "6,128,0"}}});
+    // The port's opening read the status once already.
+    Roteiro({{{"fn", "RetornoImpressora"}, {"call", 2}, {"status", "6,128,0"}}});
     EXPECT_FALSE(ecf->analisaRetorno(1));
     EXPECT_EQ(till.Mostradas(), (std::vector<std::string>{"Papel Acabou!!\r\n"}));
     EXPECT_EQ(till.Mensagens->shown[0].kind, plat::MsgKind::Information);
@@ -329,8 +331,10 @@ TEST_F(Bematech, ItemFieldsAreScaledIntegers) {
     EXPECT_EQ(a[7], "$");
     EXPECT_EQ(a[8], "50");
     EXPECT_EQ(emu.Textos("UsaUnidadeMedida"), (std::vector<std::string>{"UN"}));
-    // A short plain description needs no extension.
-    EXPECT_FALSE(Chamou("AumentaDescricaoItem"));
+    // The item codes go before the description in its extension, padded to the item line's 29.
+    std::string extensao = ecf->prefixoDescricaoItem(item) + "ARROZ";
+    extensao.resize(29, ' ');
+    EXPECT_EQ(emu.Textos("AumentaDescricaoItem"), (std::vector<std::string>{extensao}));
 }
 
 TEST_F(Bematech, LongDescriptionWithGradeIsExtended) {
@@ -495,8 +499,15 @@ TEST_F(Bematech, FailedVoucherIsLeftPendingAndTheNextTextPrintClosesTheCouponFir
     EXPECT_FALSE(ecf->imprimeComprovantesTEF(&cartoes));
     EXPECT_TRUE(ecf->vinculadoPendente);
     cartoes.Limpa();
-    ecf->vinculadoPendente = false;
-    EXPECT_TRUE(ecf->abreCupom("", "", "") || true);
+    // The next text print finishes the coupon first; the next coupon forgets the voucher.
+    emu.MarcaDiario();
+    EXPECT_TRUE(ecf->fechaVinculadoEImprimeGerencial(nullptr, nullptr, nullptr) || true);
+    const auto f = Funcoes();
+    const auto inicia = std::find(f.begin(), f.end(), "IniciaFechamentoCupom");
+    const auto fecha = std::find(f.begin(), f.end(), "FechaComprovanteNaoFiscalVinculado");
+    EXPECT_NE(inicia, f.end());
+    EXPECT_LT(inicia, fecha);
+    ASSERT_TRUE(ecf->abreCupom("", "", ""));
     EXPECT_FALSE(ecf->vinculadoPendente);
 }
 
@@ -603,6 +614,43 @@ TEST_F(BematechAssinado, FailedBinaryDownloadWritesNoSignature) {
     EXPECT_FALSE(ecf->geraArquivoBinarioMF());
     const std::string base = (till.Pasta() / "Arquivos Fiscais" / "BE000123_20240315_100000").string();
     EXPECT_FALSE(fs::exists(base + ".TXT"));
+}
+
+TEST_F(BematechAssinado, AtoCotepeByDateEndsSignedUnderItsFixedName) {
+    IniBiblioteca("C:\\BEMA");
+    std::string arquivo;
+    EXPECT_TRUE(ecf->geraArquivoMFPorData(arquivo, 1, plat::EncodeDate(2024, 3, 1), plat::EncodeDate(2024, 3, 15)));
+    const auto args = emu.Chamadas("ArquivoMFDPath")[0]["arguments"];
+    EXPECT_EQ(args[1], Drive("BEMA/BE000123_01032024_15032024.txt").string());
+    EXPECT_EQ(args[2], "01/03/2024");
+    EXPECT_EQ(args[4], "D");
+    const fs::path fiscais = till.Pasta() / "Arquivos Fiscais";
+    EXPECT_EQ(arquivo, fiscais.string() + "/Arq.Eletr\xf4nico AtoCotepe_Data.txt");
+    const fs::path final = fiscais / "Arq.Eletr\xc3\xb4nico AtoCotepe_Data.txt";  // UTF-8 on disk
+    ASSERT_TRUE(fs::exists(final));
+    EXPECT_FALSE(fs::exists(fiscais / "ArqMFD_Data.TXT"));
+    EXPECT_FALSE(fs::exists(Drive("BEMA/BE000123_01032024_15032024.txt")));
+    const std::string texto = plat::ReadFileBytes(final.string());
+    EXPECT_NE(texto.find("\r\nEAD"), std::string::npos);
+    EXPECT_EQ(till.Mostradas().size(), 1u);
+}
+
+TEST_F(BematechAssinado, MfdByCooLandsAsArqMfdCoo) {
+    IniBiblioteca("C:\\BEMA");
+    EXPECT_TRUE(ecf->geraArquivoMFDPorCOO("", "000001", "000041", 0));
+    EXPECT_TRUE(fs::exists(till.Pasta() / "Arquivos Fiscais" / "ArqMFD_COO.TXT"));
+    EXPECT_FALSE(fs::exists(Drive("BEMA/BE000123_000001_000041.txt")));
+}
+
+TEST_F(Bematech, SintegraRegistersComeFromTheLibrarysFile) {
+    ASSERT_TRUE(ecf->reducaoZ());
+    auto linhas = ecf->getRegistrosSintegra("03", "2024");
+    ASSERT_NE(linhas, nullptr);
+    ASSERT_GE(linhas->size(), 3u);
+    EXPECT_EQ((*linhas)[0], "10BE000123");
+    Roteiro({{{"fn", "RelatorioSintegraMFD"}, {"result", 0}}});
+    ecf->mostraMensagens = false;
+    EXPECT_EQ(ecf->getRegistrosSintegra("03", "2024"), nullptr);
 }
 
 TEST_F(Bematech, MfdKeysComeFromTheProvisionedKeyFile) {
