@@ -17,7 +17,9 @@
 #include "platform/os/files.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/dadosreducaoz.h"
+#include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
+#include "posdata/dmpdvfisc.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
 #include "sync-host/general/funcoesmirvano.h"
@@ -83,6 +85,23 @@ protected:
 class BematechTerminalService : public Bematech {
 protected:
     BematechTerminalService() : Bematech("[LOCALCONFIG]\nTERMINALSERVICE=SIM\n") {}
+};
+
+// The data module as the driver sees it: the business date it recorded for the printer.
+class DmBematech : public TDmPdvFisc {
+public:
+    TDateTime BuscaDataMovimentoEcf() override { return plat::EncodeDate(2024, 3, 14); }
+};
+
+class BematechComDm : public Bematech {
+protected:
+    BematechComDm() {
+        auto dm = std::make_unique<DmBematech>();
+        this->dm = dm.get();
+        DefineDmPdvFisc(std::move(dm));
+    }
+    ~BematechComDm() override { DefineDmPdvFisc(nullptr); }
+    DmBematech* dm = nullptr;
 };
 
 // ---- Binding ----------------------------------------------------------------------------------
@@ -398,6 +417,34 @@ TEST_F(Bematech, CancellationsOfAnItemAndOfTheCoupon) {
     EXPECT_EQ(emu.Textos("CancelaItemGenerico"), (std::vector<std::string>{"001"}));
     EXPECT_TRUE(ecf->cancelaCupom());
     EXPECT_EQ(emu.Estado()["document"], "none");
+}
+
+TEST_F(BematechComDm, LastReductionOfDayZeroIsTheRecordedBusinessDate) {
+    std::string resposta(631, '0');
+    Roteiro({{{"fn", "DadosUltimaReducao"}, {"answer", resposta}}});
+    EXPECT_EQ(ecf->getDataUltimaReducao(), "14/03/24");
+}
+
+TEST_F(BematechComDm, WholesaleDiscountLineFollowsTheMessage) {
+    ASSERT_TRUE(ecf->abreCupom("", "", ""));
+    till.Item("1", "ITEM", 1, 20);
+    ASSERT_TRUE(ecf->vendeItem());
+    Encerramento().VlrDinheiro = 20;
+    dm->SetTotalDescontoAtacado(3.5);
+    ASSERT_TRUE(ecf->fechaCupom());
+    const auto mensagem = emu.Textos("TerminaFechamentoCupom");
+    ASSERT_EQ(mensagem.size(), 1u);
+    EXPECT_NE(mensagem[0].find("Total de descontos por atacado R$ 3,50"), std::string::npos);
+}
+
+TEST_F(BematechComDm, ImportedDavWithoutCat52OpensWithTheCustomersDocument) {
+    TEncerramento& e = Encerramento();
+    e.Orcamento = std::make_unique<TOrcamento>();
+    e.Orcamento->Codigo = "000123";
+    e.Cliente = std::make_unique<ClassCliente::TCliente>();
+    e.Cliente->CGCCPF = "12345678909";
+    ASSERT_TRUE(ecf->abreCupom("98765432100", "FULANO", "RUA A"));
+    EXPECT_EQ(emu.Chamadas("AbreCupomMFD")[0]["arguments"], nlohmann::json({"12345678909", "FULANO", "RUA A"}));
 }
 
 // ---- Day, cash and reports -------------------------------------------------------------------------------
