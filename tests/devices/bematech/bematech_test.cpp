@@ -695,7 +695,7 @@ TEST_F(Bematech, SintegraRegistersComeFromTheLibrarysFile) {
     ASSERT_NE(linhas, nullptr);
     ASSERT_GE(linhas->size(), 3u);
     EXPECT_EQ((*linhas)[0], "10BE000123");
-    Roteiro({{{"fn", "RelatorioSintegraMFD"}, {"result", 0}}});
+    Roteiro({{{"fn", "RelatorioSintegraMFD"}, {"call", 2}, {"result", 0}}});
     ecf->mostraMensagens = false;
     EXPECT_EQ(ecf->getRegistrosSintegra("03", "2024"), nullptr);
 }
