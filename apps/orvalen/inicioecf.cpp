@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "devices/bematech/bematech.h"
 #include "devices/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "devices/digiarte/digiarte.h"
@@ -21,6 +22,7 @@ void RegistraModulosOrvalen() {
     RegistraDigiarte();
     // Daruma framework printers
     RegistraDarumaFS700();
+    RegistraBematech();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

@@ -61,8 +61,10 @@ int main() {
             return 1;
         }
         Imprime("Dispositivo fiscal: " + NomeClasse(*dispositivo));
+        Imprime("Número de série: " + plat::Trim(dispositivo->getNumeroSerie()));
         Imprime("COO: " + dispositivo->getNumeroCupom());
         Imprime("Data do movimento: " + dispositivo->getDataMovimento());
+        Imprime("Grande total: " + dispositivo->getGrandeTotal());
         return 0;
     } catch (const std::exception& e) {
         Imprime(std::string("Erro: ") + e.what());
