@@ -137,8 +137,8 @@ class Precos : public mvtest::AmbienteTroca, public ::testing::WithParamInterfac
 
 TEST_P(Precos, APromotionAppliesOnlyWithinItsPeriod) {
     const CasoPreco& c = GetParam();
-    const std::string sql = "UPDATE PRODUTO SET PRECOPROMO = 30, DATAINIPROMO = CURRENT_DATE + (" +
-                            std::to_string(c.inicio) + "), DATAFIMPROMO = CURRENT_DATE + (" + std::to_string(c.fim) +
+    const std::string sql = "UPDATE PRODUTO SET PRECOPROMO = 30, DATAINIPROMO = CAST('TODAY' AS DATE) + (" +
+                            std::to_string(c.inicio) + "), DATAFIMPROMO = CAST('TODAY' AS DATE) + (" + std::to_string(c.fim) +
                             ") WHERE CODPROD = '000001'";
     con->ExecuteDirect(sql);
     EXPECT_DOUBLE_EQ(TPrecoBO::getInstancia("01", 9).precoAtual(0, "000001", "0000", false, false), c.esperado)
@@ -158,7 +158,7 @@ TEST_F(Cadastros, BranchPricesGradePricesAndUnitPrices) {
     EXPECT_EQ(bo.buscarPrecos("999999", "0000", false), nullptr);
 
     Executa(*con, {"INSERT INTO PRODGRADE (CODPROD, CODGRADE, PRECOGRADE) VALUES ('000001', '0001', 61)",
-                   "UPDATE PRODUTO SET PRECOPROMO = 30, DATAINIPROMO = CURRENT_DATE, DATAFIMPROMO = CURRENT_DATE"
+                   "UPDATE PRODUTO SET PRECOPROMO = 30, DATAINIPROMO = 'TODAY', DATAFIMPROMO = 'TODAY'"
                    " WHERE CODPROD = '000001'"});
     EXPECT_DOUBLE_EQ(bo.precoAtual(0, "000001", "0001", false, true), 61);
     EXPECT_DOUBLE_EQ(bo.precoAtual(0, "000001", "0001", false, false), 30);

@@ -20,6 +20,8 @@ protected:
             " VALUES ('006', 'DEVOLUCAO NAO IDENT', 'A', 'N', 'N', 'S', 'S', 'N')",
             "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
             " VALUES ('007', 'SEM ESTOQUE', 'A', 'S', 'N', 'S', 'N', 'N')",
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('008', 'NAO IDENT SEM ESTOQUE', 'A', 'N', 'N', 'S', 'N', 'N')",
             "INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')",
         });
     }
@@ -82,7 +84,7 @@ TEST_F(Configuracao, AChangedStockChoiceWithUnprocessedStockIsRestored) {
     TConfiguraTrocas c(*con, "01");
     c.carregaParametros();
     c.Codoperdoctoident = "007";
-    c.Codoperdoctonaoident = "006";
+    c.Codoperdoctonaoident = "008";
     c.Movimentacaodeestoque = 1;
     EXPECT_FALSE(c.confirma());
     EXPECT_EQ(c.Movimentacaodeestoque, 0);

@@ -154,7 +154,7 @@ TEST_F(Troca, AlterarWritesTheOldAndNewTotalsOnlyWhenTheyDiffer) {
               " R$12,50.");
     // The stock of the stored items was taken back and written again for the new ones.
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MVGERAL WHERE DOCUMENTO = '2500000010'"), 1);
-    EXPECT_EQ(Valor(*con, "SELECT VALOR FROM TROCA_ITEM WHERE IDTROCA = '2500000010'"), "12.5");
+    EXPECT_EQ(Valor(*con, "SELECT VALOR FROM TROCA_ITEM WHERE IDTROCA = '2500000010'"), "12,5");
 
     con->ExecuteDirect("DELETE FROM MOVLOG");
     auto de_novo = TTrocaBO::get().buscarTroca("2500000010");
@@ -168,9 +168,9 @@ TEST_F(Troca, AlterarWritesTheOldAndNewTotalsOnlyWhenTheyDiffer) {
 TEST_F(Troca, DeletingUndoesTodaysReturnPostingsAndReversesEarlierOnes) {
     Executa(*con, {"INSERT INTO PARAMTROCAS (CODEMPRESA, ABATERFINANCEIROCONTACXEXC) VALUES ('01', '1101')",
                    "INSERT INTO MOVIMEN (CODEMPRESA, CONTACX, DT_MOVIMENTO, HISTORICO, VALORMOV, DC) VALUES"
-                   " ('01', '1001', CURRENT_DATE, 'Ref. Devolução de troca nº 2500000011', 10, 'D')",
+                   " ('01', '1001', CAST('TODAY' AS DATE), 'Ref. Devolução de troca nº 2500000011', 10, 'D')",
                    "INSERT INTO MOVIMEN (CODEMPRESA, CONTACX, DT_MOVIMENTO, HISTORICO, VALORMOV, DC) VALUES"
-                   " ('01', '1001', CURRENT_DATE - 3, 'Ref. Devolução de troca nº 2500000012', 7, 'D')"});
+                   " ('01', '1001', CAST('TODAY' AS DATE) - 3, 'Ref. Devolução de troca nº 2500000012', 7, 'D')"});
     auto hoje = Cabecalho("2500000011", 10);
     auto antes = Cabecalho("2500000012", 7);
     ASSERT_TRUE(TTrocaBO::get().incluir(hoje.get(), false, false, false));
