@@ -799,27 +799,3 @@ bool TTrocaBO::notaDeSimplesRemessa(const std::string& codEmpresa, const std::st
         dav::RelancaComo(e, std::string("Houve um erro ao verificar se a nota é de simples remessa.\r") + e.what());
     }
 }
-
-void TTrocaBO::montarSQLPesquisaDocumentos(std::string& sqlCabecalho, std::string& sqlItens,
-                                           const TFiltroPesquisaDocumentos& filtros) {
-    try {
-        std::string tipos;
-        auto adiciona = [&](bool marcado, const char* tipo) {
-            if (marcado) tipos += std::string(tipos.empty() ? "'" : ",'") + tipo + "'";
-        };
-        adiciona(filtros.tipo51, "51");
-        adiciona(filtros.tipo56, "56");
-        adiciona(filtros.tipo65, "65");
-        if (!filtros.modoPaf) adiciona(filtros.tipo55, "55");
-        if (tipos.empty()) tipos = filtros.modoPaf ? " '51','56','65' " : " '51','55','56','65' ";
-        // The statements' listing rules belong to the origin search of the entry screen, which
-        // binds :CODEMPRESA, :CODCLIENTE, :DATAINI and :DATAFIM.
-        sqlCabecalho = "Select Pedidoc.Codempresa, Pedidoc.Tipopedido, Pedidoc.Codpedido, Pedidoc.Datapedido,"
-                       " Pedidoc.Codcliente, Pedidoc.Totalpedido From Pedidoc Where Pedidoc.Codempresa = :CODEMPRESA"
-                       " And Pedidoc.Tipopedido In (" + tipos + ") And Pedidoc.Datapedido Between :DATAINI And :DATAFIM";
-        sqlItens = "Select Pedidoi.* From Pedidoi Where Pedidoi.Codempresa = :CODEMPRESA"
-                   " And Pedidoi.Tipopedido = :TIPOPEDIDO And Pedidoi.Codpedido = :CODPEDIDO";
-    } catch (const std::exception& e) {
-        Relanca(e, "Houve um problema ao consultar os pedidos para a troca.\r");
-    }
-}

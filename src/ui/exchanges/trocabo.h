@@ -15,19 +15,6 @@ namespace plat::db { class Connection; }
 class TTroca_cabDao;
 class TTroca_itemDao;
 
-// Filters of the origin-document search, as the exchange screen fills them.
-struct TFiltroPesquisaDocumentos {
-    std::string codEmpresa;
-    std::string codCliente;
-    std::string codProd;
-    std::string numeroDocumento;
-    TDateTime dataInicial;
-    TDateTime dataFinal;
-    bool tipo51 = false, tipo55 = false, tipo56 = false, tipo65 = false;
-    bool modoPaf = false;
-    int quantidadeDocumentos = 0;
-};
-
 class TTrocaBO {
 public:
     static TTrocaBO& getInstancia();
@@ -76,8 +63,6 @@ public:
     TTroca_itemDao& getTroca_itemDao();
 
     // Questions about documents, serials, batches and exchanges.
-    void montarSQLPesquisaDocumentos(std::string& sqlCabecalho, std::string& sqlItens,
-                                     const TFiltroPesquisaDocumentos& filtros);
     bool validarDocumentoOrigem(std::string& tipoDocto, std::string& numDocto, const std::string& tipoFiscal,
                                 const std::string& numFiscal);
     bool pedidoImportadoParaDoctoFiscal(const std::string& codPedido, const std::string& codEmpresa,

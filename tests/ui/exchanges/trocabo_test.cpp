@@ -246,4 +246,49 @@ TEST_F(Troca, QuestionsAboutEarlierExchangesOfADocument) {
     EXPECT_TRUE(TTrocaBO::get().validarDocumentoOrigem(tipo, numero, "", ""));
 }
 
+TEST_F(Troca, SerialsAndBatchesStillOpenToExchangeLeaveOutWhatWasExchanged) {
+    Executa(*con, {
+        "INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL, ID_ITEM)"
+        " VALUES ('S1', '000001', '01', '55', '000777', '00000123', 'S', 3)",
+        "INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL, ID_ITEM)"
+        " VALUES ('S2', '000001', '01', '55', '000777', '00000123', 'S', 3)",
+        "INSERT INTO LOTEMOVBAIXA (CODEMPRESA, TIPOMOV, DOCUMENTO, CODPROD, CODLOTE, ID_ITEM, QUANTIDADE)"
+        " VALUES ('01', '55', '000777', '000001', 'L1', 3, 5)",
+        "INSERT INTO LOTEMOVBAIXA (CODEMPRESA, TIPOMOV, DOCUMENTO, CODPROD, CODLOTE, ID_ITEM, QUANTIDADE)"
+        " VALUES ('01', '55', '000777', '000001', 'L2', 3, 1)",
+    });
+    auto cab = Cabecalho("2500000020", 10);
+    TTroca_item* item = cab->GetItens()->GetItem(0);
+    item->Iditemdocorigem = 3;
+    item->Series().Add()->Codserie = "S1";
+    auto* lote = item->Lotes().Add();
+    lote->Codlote = "L1";
+    lote->Quantidade = 2;
+    ASSERT_TRUE(TTrocaBO::get().incluir(cab.get(), false, false, false));
+
+    auto series = TTrocaBO::get().buscarSeriesDisponiveis("000001", "01", "55", "000777", 3);
+    ASSERT_TRUE(series);
+    ASSERT_EQ(series->Count(), 1);
+    EXPECT_EQ(series->GetItem(0)->Codserie, "S2");
+    auto trocadas = TTrocaBO::get().buscarSeriesTrocadas("01", "000777", "55", "000001", "2500000020");
+    ASSERT_TRUE(trocadas);
+    EXPECT_EQ(trocadas->GetItem(0)->Codserie, "S1");
+    EXPECT_EQ(TTrocaBO::get().buscarSeriesTrocadas("01", "000777", "55", "000001", ""), nullptr);
+
+    auto lotes = TTrocaBO::get().buscarLotesDisponiveis("000001", "01", "55", "000777", 3);
+    ASSERT_TRUE(lotes);
+    ASSERT_EQ(lotes->Count(), 2);
+    EXPECT_EQ(lotes->GetItem(0)->Codlote, "L1");
+    EXPECT_DOUBLE_EQ(lotes->GetItem(0)->QuantidadeDisponivel, 3);
+    EXPECT_DOUBLE_EQ(lotes->GetItem(1)->QuantidadeDisponivel, 1);
+    auto daTroca = TTrocaBO::get().buscarLotesTroca("2500000020", "000001", 1);
+    ASSERT_TRUE(daTroca);
+    EXPECT_DOUBLE_EQ(daTroca->GetItem(0)->Quantidade, 2);
+
+    auto daSerie = TTrocaBO::get().buscarTrocaDaSerie("S1");
+    ASSERT_TRUE(daSerie);
+    EXPECT_EQ(daSerie->Idtroca, "2500000020");
+    EXPECT_EQ(TTrocaBO::get().buscarTrocaDaSerie(""), nullptr);
+}
+
 } // namespace
