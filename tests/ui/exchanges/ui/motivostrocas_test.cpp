@@ -4,10 +4,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
 
 #include "platform/qt/qttext.h"
 #include "ui/exchanges/dados.h"
+#include "ui/exchanges/ui/configuratrocas.h"
 #include "ui/exchanges/ui/motivostrocas.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QListWidget>
+#include <QSpinBox>
 
 namespace {
 
@@ -88,6 +96,36 @@ TEST_F(Motivos, AccessLevelsDecideTheModesAndTheSearchListsTheReasons) {
     dono.edtCodigoExit();
     EXPECT_EQ(msgs->shown.back().text, "Motivo de troca excluído com sucesso.");
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM TROCA_MOTIVOS"), 1);
+}
+
+TEST_F(Motivos, TheSettingsScreenShowsTheDefaultsAndKeepsCreditAndAbatementApart) {
+    TFrmConfiguraTrocas tela(*con, "01");
+    tela.FormShow();
+    EXPECT_EQ(tela.edtDiasConsulta->value(), 20);
+    EXPECT_EQ(tela.edtQtdeDocumentos->value(), 10);
+    EXPECT_EQ(tela.rgGeraCredito->checkedId(), 1);
+    EXPECT_EQ(tela.rgAbatimento->checkedId(), 0);
+    EXPECT_TRUE(tela.chkConsideraAcrescimo->isChecked());
+    EXPECT_FALSE(tela.edtContaCxDev->isEnabled());
+    EXPECT_EQ(tela.lstUsuarios[0]->count(), 1);
+    EXPECT_FALSE(tela.lstUsuarios[2]->isEnabled());
+
+    tela.rgAbatimento->button(1)->click();
+    EXPECT_EQ(tela.rgGeraCredito->checkedId(), 0);
+    EXPECT_TRUE(tela.edtContaCxDev->isEnabled());
+    tela.rgGeraCredito->button(2)->click();
+    EXPECT_EQ(tela.rgAbatimento->checkedId(), 2);
+
+    tela.chkPermissoes[2]->setChecked(true);
+    EXPECT_TRUE(tela.lstUsuarios[2]->isEnabled());
+    tela.lstUsuarios[2]->item(0)->setCheckState(Qt::Checked);
+    tela.chkPermissoes[2]->setChecked(false);
+    EXPECT_EQ(tela.lstUsuarios[2]->item(0)->checkState(), Qt::Unchecked);
+
+    // A blank operation code is refused on the first tab.
+    tela.btnOkClick();
+    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias");
+    EXPECT_EQ(tela.pgcConfiguracao->currentIndex(), 0);
 }
 
 } // namespace
