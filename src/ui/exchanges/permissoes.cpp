@@ -7,6 +7,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "sync-host/shared-additions/cadusuadao.h"
 #include "ui/exchanges/trocadao.h"
 
 namespace {
@@ -123,13 +124,7 @@ void TPermissaousuariotrocaDAO::migrarPermissoes(const std::string& codEmpresa) 
         const auto semDoc = Nomes(param->Usuariospermissaosemdocorig);
         const auto promo = Nomes(param->Usuariospermissaoprecopromo);
         const auto credito = Nomes(param->Usuariospermissaoaltcreditem);
-        plat::db::Query u(conexao_);
-        u.SetSQL("SELECT USUARIO FROM CADUSUA WHERE CADUSUA.ATIVO = 'S' AND (COALESCE(CADUSUA.CODEMPRESA, '') = ''"
-                 " OR COALESCE(CADUSUA.CODEMPRESA, '') = :PCODEMPRESA)");
-        u.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-        std::vector<std::string> usuarios;
-        for (u.Open(); !u.Eof(); u.Next()) usuarios.push_back(plat::Trim(u.Fields(0).AsString()));
-        u.Close();
+        const std::vector<std::string> usuarios = TCadusuaDao(conexao_).listarUsuariosEmpresa(codEmpresa);
         for (const std::string& usuario : usuarios) {
             TPermissaousuariotroca p;
             p.Usuario = usuario;
