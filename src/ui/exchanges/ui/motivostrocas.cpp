@@ -20,6 +20,9 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/report/report.h"
+#include "platform/report/reportqt.h"
+#include "records/sessao.h"
 #include "platform/text/text.h"
 #include "ui/exchanges/motivos.h"
 
@@ -31,11 +34,9 @@ const char* const kModos = "IAECLP";
 const char* const kDicas[] = {"Inclusão", "Alteração", "Exclusão", "Consulta", "Imprimir", "Pesquisa"};
 } // namespace
 
-std::function<void(const std::vector<std::string>&)>& TFrmMotivosTrocas::MostraRelatorio() {
-    static std::function<void(const std::vector<std::string>&)> f = [](const std::vector<std::string>& linhas) {
-        std::string texto;
-        for (const auto& l : linhas) texto += l + "\r";
-        plat::ShowMessage(plat::MsgKind::Information, texto);
+std::function<void(const plat::report::DisplayList&)>& TFrmMotivosTrocas::MostraRelatorio() {
+    static std::function<void(const plat::report::DisplayList&)> f = [](const plat::report::DisplayList& lista) {
+        plat::report::ShowPreview(lista, "Motivos de trocas");
     };
     return f;
 }
@@ -304,26 +305,79 @@ void TFrmMotivosTrocas::excluiMotivo() {
     }
 }
 
-std::vector<std::string> TFrmMotivosTrocas::LinhasRelatorio() {
-    std::vector<std::string> linhas;
-    auto lista = TTroca_motivosDao(conexao_).listar();
-    if (!lista) return linhas;
-    linhas.push_back(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", plat::Now()));
-    linhas.push_back("RELATÓRIO DE MOTIVOS DE TROCA");
-    linhas.push_back("Usuario: " + NomeUsuarioLogado);
-    linhas.push_back("Empresa: " + CodEmpresaLogada);
-    linhas.push_back("CÓDIGO DESCRIÇÃO");
-    for (const auto& m : *lista) linhas.push_back(std::to_string(m->Idmotivo) + " " + m->Motivo);
-    return linhas;
+bool TFrmMotivosTrocas::MontaRelatorio(plat::report::DisplayList& lista) {
+    auto motivos = TTroca_motivosDao(conexao_).listar();
+    if (!motivos) return false;
+    cdsMotivos.EmptyDataSet();
+    for (const auto& m : *motivos) {
+        cdsMotivos.Append();
+        cdsMotivos.FieldByName("Codigo").AsInteger(m->Idmotivo);
+        cdsMotivos.FieldByName("Descricao").AsString(m->Motivo);
+        cdsMotivos.Post();
+    }
+    cdsMotivos.SetIndexFieldNames("Codigo");
+    using namespace plat::report;
+    Report r;
+    r.title = "RELATÓRIO DE MOTIVOS DE TROCA";
+    r.data = &cdsMotivos;
+    r.variables["DataHora"] = plat::Variant(plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", plat::Now()));
+    r.variables["Versao"] = plat::Variant(TSessao::get().getVersao());
+    r.variables["Usuario"] = plat::Variant(NomeUsuarioLogado);
+    r.variables["Filial"] = plat::Variant(CodEmpresaLogada + " - " + NomeEmpresaConfigurada);
+    auto texto = [](const char* nome, double x, double y, double w, Source fonte, const char* campo,
+                    const char* prefixo = "", Align alinha = Align::Left, bool negrito = false) {
+        ReportObject o;
+        o.name = nome;
+        o.x = x;
+        o.y = y;
+        o.w = w;
+        o.h = 4;
+        o.source = fonte;
+        o.field = campo;
+        o.text = prefixo;
+        o.align = alinha;
+        o.font.bold = negrito;
+        return o;
+    };
+    Band& cab = r.AddBand(BandKind::PageHeader, 26);
+    cab.objects.push_back(texto("DataHora", 0, 0, 60, Source::Variable, "DataHora"));
+    ReportObject titulo = texto("Titulo", 60, 0, 70, Source::Literal, "", "", Align::Center, true);
+    titulo.text = "RELATÓRIO DE MOTIVOS DE TROCA";
+    cab.objects.push_back(titulo);
+    ReportObject pagina;
+    pagina.name = "Pagina";
+    pagina.x = 150;
+    pagina.w = 40;
+    pagina.h = 4;
+    pagina.align = Align::Right;
+    pagina.source = Source::Calc;
+    pagina.calc = [](const Context& c) {
+        return "Página: " + std::to_string(c.page) + "/" + std::to_string(c.pageCount);
+    };
+    cab.objects.push_back(pagina);
+    cab.objects.push_back(texto("Versao", 0, 5, 100, Source::Variable, "Versao", "Sistema de Faturamento: "));
+    cab.objects.push_back(texto("Usuario", 150, 5, 40, Source::Variable, "Usuario", "", Align::Right));
+    cab.objects.push_back(texto("Filial", 0, 10, 190, Source::Variable, "Filial", "Empresa: "));
+    ReportObject codigo = texto("TituloCodigo", 0, 18, 25, Source::Literal, "", "", Align::Left, true);
+    codigo.text = "CÓDIGO";
+    cab.objects.push_back(codigo);
+    ReportObject descricao = texto("TituloDescricao", 30, 18, 100, Source::Literal, "", "", Align::Left, true);
+    descricao.text = "DESCRIÇÃO";
+    cab.objects.push_back(descricao);
+    Band& linha = r.AddBand(BandKind::Detail, 5);
+    linha.objects.push_back(texto("Codigo", 0, 0, 25, Source::Field, "Codigo"));
+    linha.objects.push_back(texto("Descricao", 30, 0, 100, Source::Field, "Descricao"));
+    lista = RenderReport(r);
+    return true;
 }
 
 void TFrmMotivosTrocas::imprime() {
-    auto linhas = LinhasRelatorio();
-    if (linhas.empty()) {
+    plat::report::DisplayList lista;
+    if (!MontaRelatorio(lista)) {
         TMessageUtil::alerta("Motivo de troca não cadastrado.");
         return;
     }
-    if (MostraRelatorio()) MostraRelatorio()(linhas);
+    if (MostraRelatorio()) MostraRelatorio()(lista);
 }
 
 bool TFrmMotivosTrocas::eventFilter(QObject* watched, QEvent* event) {

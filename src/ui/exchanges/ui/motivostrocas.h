@@ -1,6 +1,7 @@
 #pragma once
 // TFrmMotivosTrocas, "Motivos de trocas": the register of exchange reasons in one-letter modes
 // ("I", "A", "E", "C", "L", "P"), with the list grid of the search and the printed list.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,6 +15,7 @@ class QPushButton;
 class QStatusBar;
 class QTableView;
 namespace plat::db { class Connection; }
+namespace plat::report { struct DisplayList; }
 namespace plat::qt {
 class RowSetModel;
 class GridHelper;
@@ -35,8 +37,9 @@ public:
     void btnVoltarClick() { Reinicia(); }
     // A double click or Enter on a row of the list grid.
     void grdMotivosEscolhe();
-    // The printed list's lines: header texts and one line per reason (what the report shows).
-    std::vector<std::string> LinhasRelatorio();
+    // The printed list "RELATÓRIO DE MOTIVOS DE TROCA" over cdsMotivos, laid out; nothing when
+    // there is no reason.
+    bool MontaRelatorio(plat::report::DisplayList& lista);
 
     const std::string& Modo() const { return modo_; }
 
@@ -56,8 +59,8 @@ public:
     QStatusBar* barraStatus;
     plat::RowSet cdsMotivos;
 
-    // Shows the printed list; tests replace it.
-    static std::function<void(const std::vector<std::string>&)>& MostraRelatorio();
+    // Shows the laid-out list in the preview; tests replace it.
+    static std::function<void(const plat::report::DisplayList&)>& MostraRelatorio();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

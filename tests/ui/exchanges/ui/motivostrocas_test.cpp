@@ -6,7 +6,10 @@
 #include <QTableView>
 #include <QTabWidget>
 
+#include <algorithm>
+
 #include "platform/qt/qttext.h"
+#include "platform/report/report.h"
 #include "ui/exchanges/dados.h"
 #include "ui/exchanges/ui/configuratrocas.h"
 #include "ui/exchanges/ui/motivostrocas.h"
@@ -88,6 +91,23 @@ TEST_F(Motivos, AccessLevelsDecideTheModesAndTheSearchListsTheReasons) {
     EXPECT_EQ(gerente.cdsMotivos.RecordCount(), 2);
     gerente.grdMotivosEscolhe();
     EXPECT_EQ(FromQString(gerente.edtDescricao->text()), "COR");
+
+    // The printed list: the page header and one line per reason, in number order.
+    std::vector<std::string> textos;
+    TFrmMotivosTrocas::MostraRelatorio() = [&](const plat::report::DisplayList& lista) {
+        for (const auto& item : lista.items)
+            if (item.kind == plat::report::ItemKind::Text) textos.push_back(item.text);
+    };
+    gerente.btnCancelarClick();
+    gerente.BotaoModoClick(5);
+    ASSERT_FALSE(textos.empty());
+    EXPECT_NE(std::find(textos.begin(), textos.end(), "RELATÓRIO DE MOTIVOS DE TROCA"), textos.end());
+    EXPECT_NE(std::find(textos.begin(), textos.end(), "Página: 1/1"), textos.end());
+    const auto cor = std::find(textos.begin(), textos.end(), "COR");
+    const auto tamanho = std::find(textos.begin(), textos.end(), "TAMANHO");
+    ASSERT_NE(cor, textos.end());
+    EXPECT_LT(cor, tamanho);
+    EXPECT_EQ(gerente.Modo(), "");
 
     TFrmMotivosTrocas dono(*con, "3");
     msgs->script.push_back(plat::MsgButton::Yes);
