@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "platform/qt/qttext.h"
 
@@ -58,11 +60,31 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     edtTpoIdentificado = new QLineEdit(geral);
     edtTpoIdentificado->setObjectName("edtTpoIdentificado");
     edtTpoIdentificado->setMaxLength(3);
-    form->addRow(ToQString("Documento de Origem Identificado"), edtTpoIdentificado);
+    auto linha = [&](QLineEdit* edit, QComboBox*& lista, const char* nome, QPushButton** info, const char* nomeInfo) {
+        auto* caixa = new QWidget(geral);
+        auto* h = new QHBoxLayout(caixa);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->addWidget(edit);
+        lista = new QComboBox(caixa);
+        lista->setObjectName(nome);
+        h->addWidget(lista, 1);
+        if (info) {
+            *info = new QPushButton("?", caixa);
+            (*info)->setObjectName(nomeInfo);
+            (*info)->setAutoDefault(false);
+            h->addWidget(*info);
+        }
+        return caixa;
+    };
+    form->addRow(ToQString("Documento de Origem Identificado"),
+                 linha(edtTpoIdentificado, cbTpoIdentificado, "cbTpoIdentificado", &btnInfoIdentificado,
+                       "btnInfoIdentificado"));
     edtTpoNaoIdentificado = new QLineEdit(geral);
     edtTpoNaoIdentificado->setObjectName("edtTpoNaoIdentificado");
     edtTpoNaoIdentificado->setMaxLength(3);
-    form->addRow(ToQString("Documento de Origem Não Identificado"), edtTpoNaoIdentificado);
+    form->addRow(ToQString("Documento de Origem Não Identificado"),
+                 linha(edtTpoNaoIdentificado, cbTpoNaoIdentificado, "cbTpoNaoIdentificado", &btnInfoNaoIdentificado,
+                       "btnInfoNaoIdentificado"));
     edtDiasConsulta = new QSpinBox(geral);
     edtDiasConsulta->setObjectName("edtDiasConsulta");
     edtDiasConsulta->setRange(-999, 9999);
@@ -80,11 +102,11 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     edtContaCxDev = new QLineEdit(geral);
     edtContaCxDev->setObjectName("edtContaCxDev");
     edtContaCxDev->setInputMask("99.99.999;_");
-    form->addRow(ToQString("Devolução:"), edtContaCxDev);
+    form->addRow(ToQString("Devolução:"), linha(edtContaCxDev, cbContaCxDev, "cbContaCxDev", nullptr, ""));
     edtContaCxExc = new QLineEdit(geral);
     edtContaCxExc->setObjectName("edtContaCxExc");
     edtContaCxExc->setInputMask("99.99.999;_");
-    form->addRow(ToQString("Exclusão:"), edtContaCxExc);
+    form->addRow(ToQString("Exclusão:"), linha(edtContaCxExc, cbContaCxExc, "cbContaCxExc", nullptr, ""));
     lg->addLayout(form);
     rgEmiteComprovante = Grupo(geral, lg, "rgEmiteComprovante", "Emitir Comprovante de Troca", {"Não", "Sim", "Perguntar"});
     rgGeraCredito = Grupo(geral, lg, "rgGeraCredito", "Gera Crédito ao Final da Troca", {"Não", "Sim", "Perguntar"});
@@ -137,6 +159,20 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     l->addLayout(botoes);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    // The code typed shows in its lookup; a choice in the lookup goes to the code.
+    for (auto [edit, lista] : {std::pair{edtTpoIdentificado, cbTpoIdentificado}, {edtTpoNaoIdentificado, cbTpoNaoIdentificado},
+                               {edtContaCxDev, cbContaCxDev}, {edtContaCxExc, cbContaCxExc}}) {
+        connect(edit, &QLineEdit::textChanged, this, [this, lista = lista](const QString& t) { mostraNaLista(lista, t); });
+        connect(lista, QOverload<int>::of(&QComboBox::activated), this, [edit = edit, lista = lista](int i) {
+            edit->setText(lista->itemData(i).toString());
+        });
+    }
+    connect(btnInfoIdentificado, &QPushButton::clicked, this, [this] {
+        TMessageUtil::informacao(TConfiguraTrocas::textoAjudaTipoOperacao(true, rgMovimentacaoEstoque->checkedId() == 1 ? 1 : 0));
+    });
+    connect(btnInfoNaoIdentificado, &QPushButton::clicked, this, [this] {
+        TMessageUtil::informacao(TConfiguraTrocas::textoAjudaTipoOperacao(false, rgMovimentacaoEstoque->checkedId() == 1 ? 1 : 0));
+    });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
     connect(rgGeraCredito, &QButtonGroup::idClicked, this, [this](int id) {
         daTela();
@@ -165,14 +201,39 @@ void TFrmConfiguraTrocas::FormShow() {
     pgcConfiguracao->setCurrentIndex(0);
 }
 
+void TFrmConfiguraTrocas::mostraNaLista(QComboBox* lista, const QString& codigo) {
+    QString limpo = codigo;
+    limpo.remove('.');
+    limpo = limpo.trimmed();
+    int achado = -1;
+    for (int i = 0; i < lista->count() && !limpo.isEmpty(); ++i) {
+        QString c = lista->itemData(i).toString();
+        c.remove('.');
+        if (c == limpo || c == limpo.rightJustified(3, '0')) achado = i;
+    }
+    lista->setCurrentIndex(achado);
+}
+
+void TFrmConfiguraTrocas::preencheListas() {
+    auto enche = [](QComboBox* lista, const std::vector<std::pair<std::string, std::string>>& itens) {
+        lista->clear();
+        for (const auto& [codigo, descricao] : itens) lista->addItem(ToQString(codigo + " - " + descricao), ToQString(codigo));
+    };
+    enche(cbTpoIdentificado, dados_.tiposOperacao(true));
+    enche(cbTpoNaoIdentificado, dados_.tiposOperacao(false));
+    enche(cbContaCxDev, dados_.contasCaixa(true));
+    enche(cbContaCxExc, dados_.contasCaixa(false));
+}
+
 void TFrmConfiguraTrocas::habilitaContasCaixa() {
     const bool ligado = dados_.ContasHabilitadas();
-    edtContaCxDev->setEnabled(ligado);
-    edtContaCxExc->setEnabled(ligado);
+    for (QWidget* w : std::initializer_list<QWidget*>{edtContaCxDev, edtContaCxExc, cbContaCxDev, cbContaCxExc})
+        w->setEnabled(ligado);
 }
 
 void TFrmConfiguraTrocas::paraTela() {
     movendo_ = true;
+    preencheListas();
     rgMovimentacaoEstoque->button(dados_.Movimentacaodeestoque == 1 ? 1 : 0)->setChecked(true);
     edtTpoIdentificado->setText(ToQString(dados_.Codoperdoctoident));
     edtTpoNaoIdentificado->setText(ToQString(dados_.Codoperdoctonaoident));
@@ -198,6 +259,10 @@ void TFrmConfiguraTrocas::paraTela() {
         }
         lstUsuarios[k]->setEnabled(dados_.Permissoes[k]);
     }
+    mostraNaLista(cbTpoIdentificado, edtTpoIdentificado->text());
+    mostraNaLista(cbTpoNaoIdentificado, edtTpoNaoIdentificado->text());
+    mostraNaLista(cbContaCxDev, edtContaCxDev->text());
+    mostraNaLista(cbContaCxExc, edtContaCxExc->text());
     habilitaContasCaixa();
     movendo_ = false;
 }

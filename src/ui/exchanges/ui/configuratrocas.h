@@ -10,6 +10,7 @@
 #include "ui/exchanges/configuratrocas.h"
 
 class QButtonGroup;
+class QComboBox;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -46,6 +47,14 @@ public:
     QLineEdit* edtContaCxExc;
     std::array<QCheckBox*, 5> chkPermissoes{};
     std::array<QListWidget*, 5> lstUsuarios{};
+    // The lookups beside the code edits: the operations the stock choice allows, the debit and
+    // credit cash accounts; the item data is the code.
+    QComboBox* cbTpoIdentificado;
+    QComboBox* cbTpoNaoIdentificado;
+    QComboBox* cbContaCxDev;
+    QComboBox* cbContaCxExc;
+    QPushButton* btnInfoIdentificado;
+    QPushButton* btnInfoNaoIdentificado;
     QPushButton* btnOk;
     QPushButton* btnSair;
 
@@ -55,6 +64,8 @@ private:
     void paraTela();
     void daTela();
     void habilitaContasCaixa();
+    void preencheListas();
+    void mostraNaLista(QComboBox* lista, const QString& codigo);
 
     TConfiguraTrocas dados_;
     bool movendo_ = false;

@@ -17,6 +17,7 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
 
@@ -141,6 +142,15 @@ TEST_F(Motivos, TheSettingsScreenShowsTheDefaultsAndKeepsCreditAndAbatementApart
     tela.lstUsuarios[2]->item(0)->setCheckState(Qt::Checked);
     tela.chkPermissoes[2]->setChecked(false);
     EXPECT_EQ(tela.lstUsuarios[2]->item(0)->checkState(), Qt::Unchecked);
+
+    // The lookups list what the stock choice allows; a code typed shows in its lookup.
+    Executa(*con, {"INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+                   " VALUES ('005', 'DEVOLUCAO', 'A', 'S', 'N', 'S', 'S', 'N')"});
+    tela.rgMovimentacaoEstoque->button(0)->click();
+    ASSERT_EQ(tela.cbTpoIdentificado->count(), 1);
+    tela.edtTpoIdentificado->setText("5");
+    EXPECT_EQ(tela.cbTpoIdentificado->currentIndex(), 0);
+    tela.edtTpoIdentificado->clear();
 
     // A blank operation code is refused on the first tab.
     tela.btnOkClick();
