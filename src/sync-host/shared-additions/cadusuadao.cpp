@@ -185,3 +185,14 @@ bool TCadusuaDao::alterar(const TCadusua& cadusua) {
         throw plat::Exception(dbacesso::MensagemErroGravacao("atualizar", "TCadusuaDao", e));
     }
 }
+
+// Merchandise exchanges
+std::vector<std::string> TCadusuaDao::listarUsuariosEmpresa(const std::string& codEmpresa) {
+    std::vector<std::string> usuarios;
+    plat::db::Query q(conexao_);
+    q.SetSQL("SELECT USUARIO FROM CADUSUA WHERE CADUSUA.ATIVO = 'S' AND (COALESCE(CADUSUA.CODEMPRESA, '') = ''"
+             " OR COALESCE(CADUSUA.CODEMPRESA, '') = :PCODEMPRESA)");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    for (q.Open(); !q.Eof(); q.Next()) usuarios.push_back(plat::Trim(q.Fields(0).AsString()));
+    return usuarios;
+}

@@ -2,6 +2,7 @@
 // Data access of the users (CADUSUA): one user by login name, insert and update.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "records/cadusua.h"
 
@@ -25,6 +26,10 @@ public:
     // that nothing was stored. A database error raises "Ocorreu um erro ao tentar atualizar os
     // dados da TCadusuaDao.\rMotivo: " + cause.
     bool alterar(const TCadusua& cadusua);
+
+    // Merchandise exchanges: the login names of the active users that belong to no company or
+    // to that one.
+    std::vector<std::string> listarUsuariosEmpresa(const std::string& codEmpresa);
 
 private:
     plat::db::Connection& conexao_;

@@ -118,6 +118,47 @@ bool TProceduresBD::gravaMvGeral(const std::string& codEmpresa, const std::strin
     return true;
 }
 
+// Merchandise exchanges
+bool TProceduresBD::gravaMvGeralComId(const std::string& codEmpresa, const std::string& codProd,
+                                      const std::string& codGrade, TDateTime dtMovimento,
+                                      const std::string& tipoAgente, const std::string& codigoAgente,
+                                      const std::string& tipoMov, const std::string& documento,
+                                      double quantidade, double precoCusto, double precoVenda,
+                                      double precoEntrada, const std::string& turno,
+                                      const std::string& unidadeSaida,
+                                      const std::string& converterQuantPreco,
+                                      const std::string& baixarOutroProduto,
+                                      const std::string& operacao, int idItem,
+                                      plat::db::Connection* conexao) {
+    try {
+        plat::db::Query q(conexao ? *conexao : TConexao::getInstancia().getConexao());
+        std::string parametros = kParametros;
+        parametros.insert(parametros.size() - 1, ", :pID_Item");
+        q.SetSQL(std::string("Execute procedure PGRAVA_MVGERAL_COM_ID") + parametros);
+        VinculaMovimento(q, Movimento{codEmpresa, codProd, codGrade, tipoAgente, codigoAgente,
+                                      tipoMov, documento, quantidade, precoCusto, precoVenda,
+                                      precoEntrada, turno, unidadeSaida, converterQuantPreco,
+                                      baixarOutroProduto, operacao});
+        q.ParamByName("pDt_Movimento").AsDate(dtMovimento);
+        q.ParamByName("pID_Item").AsInteger(idItem);
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Falha ao executar procedure PGrava_MvGeral_com_ID.\r") + e.what());
+    }
+    return true;
+}
+
+std::int64_t TProceduresBD::proximoNumOrd() {
+    try {
+        plat::db::Query q(TConexao::getInstancia().getConexao());
+        q.SetSQL("SELECT GEN_ID(G_NUMORD, 1) as NUMORD from RDB$DATABASE");
+        q.Open();
+        return q.FieldByName("NUMORD").AsInt64();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Ocorreu o seguinte erro ao tentar obter o numord :\r") + e.what());
+    }
+}
+
 bool FGrava_MvGeral(TStoredProcMvGeral& proc, const std::string& codEmpresa,
                     const std::string& codProd, const std::string& codGrade,
                     const std::string& dtMovimento, const std::string& tipoAgente,

@@ -1,5 +1,6 @@
 #pragma once
 // Posting of general stock movements through the stored procedure PGRAVA_MVGERAL.
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,22 @@ public:
                       const std::string& turno, const std::string& unidadeSaida,
                       const std::string& converterQuantPreco, const std::string& baixarOutroProduto,
                       const std::string& operacao);
+
+    // Merchandise exchanges: PGRAVA_MVGERAL_COM_ID (the movement tied to a document item) on
+    // the given connection, or the shared one, inside the caller's transaction; true, or
+    // "Falha ao executar procedure PGrava_MvGeral_com_ID." + CR + the cause.
+    bool gravaMvGeralComId(const std::string& codEmpresa, const std::string& codProd,
+                           const std::string& codGrade, TDateTime dtMovimento,
+                           const std::string& tipoAgente, const std::string& codigoAgente,
+                           const std::string& tipoMov, const std::string& documento,
+                           double quantidade, double precoCusto, double precoVenda,
+                           double precoEntrada, const std::string& turno,
+                           const std::string& unidadeSaida, const std::string& converterQuantPreco,
+                           const std::string& baixarOutroProduto, const std::string& operacao,
+                           int idItem, plat::db::Connection* conexao = nullptr);
+    // The next cash-book order number (G_NUMORD) on the shared connection;
+    // "Ocorreu o seguinte erro ao tentar obter o numord :" + CR + the cause.
+    std::int64_t proximoNumOrd();
 
 private:
     TProceduresBD() = default;

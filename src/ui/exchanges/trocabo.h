@@ -1,0 +1,114 @@
+#pragma once
+// The one business object of merchandise exchanges (process-wide). It numbers exchanges, records,
+// rewrites and deletes them with their consequences (stock return "09", serial and batch
+// movements, audit rows) and answers what the screens ask about origin documents, serials,
+// batches and earlier exchanges. It opens no transaction: the caller brackets a save.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/datetime/datetime.h"
+#include "ui/exchanges/troca.h"
+
+namespace plat::db { class Connection; }
+class TTroca_cabDao;
+class TTroca_itemDao;
+
+class TTrocaBO {
+public:
+    static TTrocaBO& getInstancia();
+    static TTrocaBO& get() { return getInstancia(); }
+    // Tests: forgets the object, so the next call takes the shared connection again.
+    static void ResetInstance();
+    ~TTrocaBO();
+
+    // Year of today (two digits) + the generator's value brought into 1..99999999.
+    std::string gerarIdTroca();
+    // The exchange with its items (and their complements), or nothing.
+    std::unique_ptr<TTroca_cab> buscarTroca(const std::string& idTroca);
+
+    bool incluir(TTroca_cab* troca, bool movimentarEstoqueFlag, bool gerarCredito, bool gerarAbatimento);
+    bool alterar(TTroca_cab* troca, bool movimentarEstoqueFlag, bool gerarCredito);
+    bool excluir(TTroca_cab* troca, bool movimentarEstoqueFlag, bool excluirCreditoFlag);
+
+    TColTroca_item* atualizarIdTrocaItens(TTroca_cab* troca);
+    bool movimentarEstoque(TTroca_cab* troca, const std::string& operacao);
+    bool gravarSeries(TTroca_cab* troca);
+    bool excluirSeries(TTroca_cab* troca);
+    bool gravarLotes(TTroca_cab* troca);
+    bool excluirLotes(TTroca_cab* troca);
+    void gravarLog(const std::string& tabela, const std::string& chave, const std::string& observacao,
+                   const std::string& acao);
+
+    // Credit side of an exchange (filled in by the save of an exchange; until then no credit
+    // is written and none is found).
+    bool gravarCredito(TTroca_cab* troca, bool inserir);
+    bool excluirCredito(TTroca_cab* troca);
+    bool existeCredito(const std::string& idTroca);
+    double getValorCredito() const { return valorCreditoDialogo_; }
+    void marcarCreditoSemAbatimento(double valor) {
+        creditoDialogo_ = true;
+        valorCreditoDialogo_ = valor;
+    }
+    bool gerouCreditoSemAbatimento() const { return creditoDialogo_; }
+
+    // The no-abatement dialog: lines of the orders that could not take the abatement and the
+    // exchange number; answers 0 cancelled, 1 or 2 no credit, 3 credit. Without one installed
+    // the answer is 0, so nothing is recorded.
+    using TDialogoSemAbatimento = std::function<int(const std::vector<std::string>&, const std::string&)>;
+    void DefineDialogoSemAbatimento(TDialogoSemAbatimento dialogo) { dialogo_ = std::move(dialogo); }
+
+    TTroca_cabDao& getTroca_cabDao();
+    TTroca_itemDao& getTroca_itemDao();
+
+    // Questions about documents, serials, batches and exchanges.
+    bool validarDocumentoOrigem(std::string& tipoDocto, std::string& numDocto, const std::string& tipoFiscal,
+                                const std::string& numFiscal);
+    bool pedidoImportadoParaDoctoFiscal(const std::string& codPedido, const std::string& codEmpresa,
+                                        const std::string& tipos, TDateTime dataIni, TDateTime dataFim,
+                                        bool& existePedido);
+    // `filtro` is the SQL the origin search builds (values quoted by it).
+    bool pedidoEmMaisDeUmDocumento(const std::string& filtro, std::string& numeros, std::vector<std::string>& linhas);
+    bool notaDeSimplesRemessa(const std::string& codEmpresa, const std::string& tipoPedido,
+                              const std::string& codPedido, bool importado);
+    bool itemEmProcessoDeEntrega(const std::string& codEmpresa, const std::string& tipoDocto,
+                                 const std::string& numDocto, const std::string& codProd, int idItem);
+    void buscarTrocasDoItem(const std::string& codEmpresa, const std::string& codProd, const std::string& codGrade,
+                            const std::string& numDocto, const std::string& tipoDocto, bool todos,
+                            std::string& idTrocas);
+    bool trocaSemDocumentoEmitido(const std::string& idTroca);
+    std::unique_ptr<TColTroca_item_complemento_serie> buscarSeriesDisponiveis(
+        const std::string& codProd, const std::string& codEmpresa, const std::string& tipoPedido,
+        const std::string& codPedido, int idItem);
+    std::unique_ptr<TColTroca_item_complemento_serie> buscarSeriesTrocadas(
+        const std::string& codEmpresa, const std::string& codPedido, const std::string& tipoPedido,
+        const std::string& codProd, const std::string& idTroca);
+    std::unique_ptr<TColTroca_item_complemento_lote> buscarLotesDisponiveis(
+        const std::string& codProd, const std::string& codEmpresa, const std::string& tipoPedido,
+        const std::string& codPedido, int idItem);
+    std::unique_ptr<TColTroca_item_complemento_lote> buscarLotesTroca(const std::string& idTroca,
+                                                                     const std::string& codProd, int idItemTroca);
+    std::unique_ptr<TTroca_item> buscarTrocaDaSerie(const std::string& numSerie);
+    bool serieVendidaAposTroca(const std::string& codProd, const std::string& numSerie, const std::string& idTroca);
+    bool existeEstoqueNaoProcessado();
+    bool existeItemSemPedido();
+
+    plat::db::Connection& Conexao() const { return conexao_; }
+
+private:
+    explicit TTrocaBO(plat::db::Connection& conexao);
+    std::string infoLog() const;
+    void gravarLogs(const TTroca_cab& troca, const std::string& acao, const std::string& textoCab,
+                    const std::string& textoItem, bool textoItemAlteracao);
+    bool movimentarComponentes(const TTroca_cab& troca, const TTroca_item& item, const std::string& operacao,
+                               bool& temComponentes);
+    bool parafatLigado(const char* campo);
+
+    plat::db::Connection& conexao_;
+    std::unique_ptr<TTroca_cabDao> cabDao_;
+    std::unique_ptr<TTroca_itemDao> itemDao_;
+    bool creditoDialogo_ = false;
+    double valorCreditoDialogo_ = 0;
+    TDialogoSemAbatimento dialogo_;
+};
