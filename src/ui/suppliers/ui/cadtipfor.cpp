@@ -183,7 +183,6 @@ std::string TCadTipFor::Nivel() const { return NivelAcessoForm("CadTipFor"); }
 void TCadTipFor::Status(const std::string& texto) { StatusBar1->setText(ToQString(texto)); }
 
 void TCadTipFor::Recarrega(const std::string& codigo) {
-    const std::string ordem = tipos_->IndexName().empty() ? std::string() : tipos_->IndexName();
     auto novo = std::make_unique<plat::RowSet>();
     plat::db::Query q(con_);
     q.SetSQL("SELECT CODTIPO, DESCTIPO FROM TIPOFOR");
