@@ -19,6 +19,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/suppliers/b2bservice.h"
 
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;
@@ -26,6 +27,8 @@ TTelaImp* TelaImp = nullptr;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
+    // The distributor's B2B binding is known to the SOAP layer from the start.
+    b2bservice::RegistraServiceSoap();
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     TLinhaComando linha;
     if (!LeLinhaComando(argumentos, linha)) {

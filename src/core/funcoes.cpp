@@ -115,6 +115,22 @@ void Foca(ICampoEditavel& campo) {
 
 } // namespace
 
+std::string TFuncoes::removeCaracteresEspeciais(const std::string& texto) {
+    static constexpr std::string_view de = "àáâãäåèéêëìíîïòóôõöùúûüçýÿñÀÁÂÃÄÅÈÉÊËÌÍÎÏÒÓÔÕÖÙÚÛÜÇÝŸÑ€";
+    static constexpr std::string_view para = "aaaaaaeeeeiiiiooooouuuucyynAAAAAAEEEEIIIIOOOOOUUUUCYYNC";
+    static const std::string_view fora = "&;ØøÐÞþðÆßæ¼½¡¾£©¥®§ª¤²¦³«¹¬¯µº¶´·¨°±¸»¿×¢÷^;ºª`~";
+    static_assert(de.size() == 55 && para.size() == 55);
+    std::string r;
+    const std::string t = plat::Trim(texto);
+    r.reserve(t.size());
+    for (char c : t) {
+        const auto i = de.find(c);
+        if (i != std::string_view::npos) r += para[i];
+        else if (fora.find(c) == std::string_view::npos) r += c;
+    }
+    return r;
+}
+
 std::string TFuncoes::strZero(const std::string& texto, int tamanho) {
     std::string t = plat::Trim(texto);
     if (static_cast<int>(t.size()) > tamanho) t = plat::RightStr(t, tamanho);

@@ -24,6 +24,9 @@ class TFuncoes {
 public:
     // Trimmed, cut to its last `tamanho` characters, left-filled with "0".
     static std::string strZero(const std::string& texto, int tamanho);
+    // Trimmed; accented letters (and the euro sign) become plain letters and a fixed set of
+    // symbols ("&", ";", "º", "ª", "^", "`", "~", ...) is dropped.
+    static std::string removeCaracteresEspeciais(const std::string& texto);
     // Cut (not rounded) to `decimais` decimals through its text; 0 when the text does not convert back.
     static double truncaDecimais(int decimais, double valor);
     // Rounded to `decimais` decimals, halves away from zero, on the value's decimal digits.

@@ -54,6 +54,10 @@ public:
     // The login name of the process's user.
     std::string getUsuarioWindows() const;
 
+    // The tax-partner switch of the link settings: off unless a build switches it on.
+    bool getUtilizaParceiroTributario() const { return utilizaParceiroTributario_; }
+    void setUtilizaParceiroTributario(bool v) { utilizaParceiroTributario_ = v; }
+
 private:
     TSessao();
     std::unique_ptr<TCadusua> usuario_;
@@ -63,4 +67,5 @@ private:
     std::string versao_;
     std::string hashMaquina_;
     std::string serialMaquina_;
+    bool utilizaParceiroTributario_ = false;
 };

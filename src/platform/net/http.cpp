@@ -120,6 +120,8 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
     const std::string textoFalha = guard->FailureText(rc);
     guard.reset();
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &r.status);
+    char* tipo = nullptr;
+    if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) r.contentType = tipo;
     if (rc != CURLE_OK) {
         switch (falha) {
             case TransferFailure::TooLarge: throw EHttpError(HttpFailure::TooLarge, textoFalha);

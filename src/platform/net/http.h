@@ -16,6 +16,7 @@ struct HttpResponse {
     long status = 0;
     std::string statusLine;  // "HTTP/1.1 200 OK" without the line break
     std::string body;
+    std::string contentType;  // the answer's Content-Type, "" when it gave none
 };
 
 // Why an exchange failed before an answer came. `Connection` is the network layer refusing

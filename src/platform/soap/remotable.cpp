@@ -88,7 +88,7 @@ Interfaces& TheInterfaces() {
 } // namespace
 
 std::string InterfaceInfo::SoapActionOf(std::string_view operation) const {
-    return soapAction.empty() ? xmlNamespace + "#" + std::string(operation) : soapAction;
+    return soapAction.empty() ? xmlNamespace + actionSeparator + std::string(operation) : soapAction;
 }
 
 const InterfaceInfo::Operation* InterfaceInfo::FindOperation(std::string_view operation) const {

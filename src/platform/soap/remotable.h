@@ -92,7 +92,7 @@ const TypeInfo* FindType(std::string_view name, std::string_view xmlNamespace);
 
 // A service interface as the program registers it: its XML namespace, its encoding, its
 // operations, and either one SOAP action for every operation or, when that is empty, the
-// namespace + "#" + the operation's name.
+// namespace + the separator ("#" unless set) + the operation's name.
 struct InterfaceInfo {
     struct Operation {
         std::string name;
@@ -104,6 +104,9 @@ struct InterfaceInfo {
     std::string encoding;
     std::string soapAction;
     std::vector<Operation> operations;
+    // Between the namespace and the operation's name in a derived SOAP action ("" for services
+    // whose actions are the namespace followed by the name).
+    std::string actionSeparator = "#";
 
     std::string SoapActionOf(std::string_view operation) const;
     const Operation* FindOperation(std::string_view operation) const;

@@ -26,6 +26,7 @@
 #include "core/usuariobo.h"
 #include "parameters/parametrosbo.h"
 #include "records/logbo.h"
+#include "records/parceirotributario.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -388,7 +389,7 @@ void TFCadClie::FormActivate() {
         roda_ = std::make_unique<plat::qt::WheelFilter>(plat::qt::WheelFilter::Mode::ToKeys);
         primeiraAtivacao_ = false;
     }
-    grpConfigTrib->setVisible(TParceiroTributarioBO::possuiParceiroTributario());
+    grpConfigTrib->setVisible(TParceiroTributarioBO::getInstancia(&con_).possuiParceiroTributario());
 }
 
 void TFCadClie::showEvent(QShowEvent* event) {

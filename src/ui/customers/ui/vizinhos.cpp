@@ -22,13 +22,6 @@ std::function<TFFiltroCep::TCep()>& TFFiltroCep::Seleciona() {
     return f;
 }
 
-bool TParceiroTributarioBO::possuiParceiroTributario() { return Possui() ? Possui()() : false; }
-
-std::function<bool()>& TParceiroTributarioBO::Possui() {
-    static std::function<bool()> f;
-    return f;
-}
-
 void TFSenhaBiometrica::Mostra() {
     ++Aberturas();
     Cancelado() = true;

@@ -32,13 +32,6 @@ public:
     static std::function<TCep()>& Seleciona();
 };
 
-// The tax-partner switch of the session.
-class TParceiroTributarioBO {
-public:
-    static bool possuiParceiroTributario();
-    static std::function<bool()>& Possui();
-};
-
 // The fingerprint identification dialog: afterwards the identified customer's code (emptied
 // before it opens) and whether the user cancelled.
 class TFSenhaBiometrica {
