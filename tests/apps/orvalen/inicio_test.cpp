@@ -2,6 +2,7 @@
 // settings bound before its totalisers are read, and the empty device when there is none.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <typeinfo>
 
@@ -13,13 +14,6 @@
 namespace {
 
 using mvtest::TTillFixture;
-
-class TBematechTeste : public TJixImp {
-public:
-    void carregaBiblioteca() override {
-        throw plat::Exception("Não foi possível carregar a biblioteca BEMAFI32.DLL!");
-    }
-};
 
 struct Inicio {
     explicit Inicio(const std::string& impressora)
@@ -59,13 +53,14 @@ TEST(InicioOrvalen, UnknownBrandLeavesNoDevice) {
 }
 
 TEST(InicioOrvalen, BindingFailureIsShownAndLeavesNoDevice) {
-    RegistraClasseDispositivo("TBematech", [](const TArgumentosDispositivo&) { return std::make_unique<TBematechTeste>(); });
+    // The start registers the real driver; without the vendor library beside it, binding fails.
+    ::unsetenv("MV_VENDOR_LIB_DIR");
     Inicio i("[IMPRESSORA]\nMARCA=BEMATECH\nMODELO=MP20-FI II\n");
     EXPECT_TRUE(CarregaConfiguracaoPdv(i.conexao));
-    RegistraClasseDispositivo("TBematech", nullptr);
     EXPECT_EQ(ImpressoraFiscal(), nullptr);
     ASSERT_EQ(i.till.Mensagens->shown.size(), 1u);
-    EXPECT_EQ(i.till.Mensagens->shown[0].text, "Não foi possível carregar a biblioteca BEMAFI32.DLL!");
+    EXPECT_EQ(i.till.Mensagens->shown[0].text,
+              "Não foi possível carregar a biblioteca BEMAFI32.DLL!\rO ECF pode não funcionar corretamente.");
 }
 
 } // namespace
