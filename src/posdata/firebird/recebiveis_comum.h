@@ -17,6 +17,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
+#include "posdata/firebird/dmfirebird.h"
 #include "sync-host/general/funcoesmirvano.h"
 
 namespace recebiveis {
@@ -79,7 +80,9 @@ inline std::string OrigemLiquidacao(int ordem) { return "VC" + StrZero(plat::Int
 
 // Prefix + "/" + part when the prefix differs from the one to ignore, else the part alone.
 inline std::string ComBarra(const std::string& parte, const std::string& prefixo, const std::string& ignorar) {
-    return prefixo != ignorar ? prefixo + "/" + parte : parte;
+    std::string resultado;
+    TDmFireBird::ConcatenaComBarra(parte, prefixo, resultado, ignorar);
+    return resultado;
 }
 
 inline TFuncoesMirvano& Funcoes() {
