@@ -124,6 +124,58 @@ std::string CodVendedor(const TEncerramento& e) { return e.Vendedor ? e.Vendedor
 // The fee of an instalment: rounded for the document's discount.
 double Taxa(double valor, double percentual) { return recebiveis::Funcoes().Arredonda(2, valor * percentual / 100); }
 
+// One card or agreement instalment: its opening movement, its settlement when it is settled now
+// (at the value less the rounded fee, so that paid + discount = document) and the document row,
+// which the caller completes with its link before writing it.
+template <class Pagamento>
+TDocuRecLinha LancaParcela(plat::db::Query& mov, const TParamsEcf& p, const TEncerramento& e, const Pagamento& c,
+                           const TParc& parcela, const std::string& codigo, bool liquida,
+                           const std::string& contaLiquidacao, const std::string& numOrd, const std::string& origem,
+                           plat::TDateTime dataFiscal) {
+    const double taxa = Taxa(parcela.ValorParc, c.PercDesc);
+    const double liquido = parcela.ValorParc - taxa;
+    TMoviRecLinha m;
+    m.CodDocto = codigo;
+    m.Vencimento = parcela.Vencimento;
+    m.ValorMov = parcela.ValorParc;
+    m.ValorDesc = taxa;
+    m.TipoMov = "01";
+    m.CodEmpresa = EmpresaReceber(p);
+    m.CodCliente = c.CodCliente;
+    m.TipoDocto = TipoDocCartao(p);
+    m.NumOrd = numOrd;
+    m.CodOper = p.OpEntDocRec;
+    m.ContaCxa = c.ContaCxa;
+    InsereMoviRec(mov, m, dataFiscal);
+    if (liquida) {
+        m.ValorMov = liquido;
+        m.ValorDesc = 0;
+        m.TipoMov = "04";
+        m.ContaCxa = contaLiquidacao;
+        InsereMoviRec(mov, m, dataFiscal);
+    }
+    TDocuRecLinha d;
+    d.CodDocto = codigo;
+    d.Vencimento = parcela.Vencimento;
+    d.ValorDocto = parcela.ValorParc;
+    d.ValorVenda = e.SubTotal + e.VlrDescAcresc;
+    d.Situacao = liquida ? "2" : "1";
+    d.ValorPago = liquida ? liquido : 0;
+    d.ContaCxa = liquida ? contaLiquidacao : c.ContaCxa;
+    d.ValorDesc = taxa;
+    d.CodEmpresa = m.CodEmpresa;
+    d.CodCliente = c.CodCliente;
+    d.TipoDocto = m.TipoDocto;
+    d.CodOper = p.OpEntDocRec;
+    d.NumOrd = numOrd;
+    d.NumDocOrig = origem;
+    d.CodVendedor = CodVendedor(e);
+    d.TaxaRetencao = recebiveis::Funcoes().Arredonda(2, c.PercDesc);
+    d.CodVinculo = c.Codigo;
+    d.CodAutorizacao = c.CodAutorizacao;
+    return d;
+}
+
 } // namespace
 
 // ---- Order numbers ---------------------------------------------------------------------------
@@ -285,52 +337,11 @@ void TDmFireBird::GeraReceberConvenios(bool liquidacao) {
             ultimaLiquidada = liquida;
             if (liquida) liquidado += parcela.ValorParc;
             if (liquida && p.LiquidarDocAVistaRec == "2") continue;
-            const double taxa = Taxa(parcela.ValorParc, c.PercDesc);
-            // Settled at the value less the rounded fee, so that paid + discount = document.
-            const double liquido = parcela.ValorParc - taxa;
             const std::string codigo = CodigoParcela(p, c.DocumentoBase, i);
-
-            TMoviRecLinha m;
-            m.CodDocto = codigo;
-            m.Vencimento = parcela.Vencimento;
-            m.ValorMov = parcela.ValorParc;
-            m.ValorDesc = taxa;
-            m.TipoMov = "01";
-            m.CodEmpresa = EmpresaReceber(p);
-            m.CodCliente = c.CodCliente;
-            m.TipoDocto = TipoDocCartao(p);
-            m.NumOrd = NumOrdAtual;
-            m.CodOper = p.OpEntDocRec;
-            m.ContaCxa = c.ContaCxa;
-            InsereMoviRec(*mov, m, dataFiscal);
-            if (liquida) {
-                m.ValorMov = liquido;
-                m.ValorDesc = 0;
-                m.TipoMov = "04";
-                m.ContaCxa = contaLiquidacao;
-                InsereMoviRec(*mov, m, dataFiscal);
-            }
-            TDocuRecLinha d;
-            d.CodDocto = codigo;
-            d.Vencimento = parcela.Vencimento;
-            d.ValorDocto = parcela.ValorParc;
-            d.ValorVenda = e.SubTotal + e.VlrDescAcresc;
-            d.Situacao = liquida ? "2" : "1";
-            d.ValorPago = liquida ? liquido : 0;
-            d.ContaCxa = liquida ? contaLiquidacao : c.ContaCxa;
-            d.ValorDesc = taxa;
-            d.CodEmpresa = m.CodEmpresa;
-            d.CodCliente = c.CodCliente;
-            d.TipoDocto = m.TipoDocto;
-            d.CodOper = p.OpEntDocRec;
-            d.NumOrd = NumOrdAtual;
-            d.NumDocOrig = origem;
-            d.CodVendedor = CodVendedor(e);
+            TDocuRecLinha d = LancaParcela(*mov, p, e, c, parcela, codigo, liquida, contaLiquidacao, NumOrdAtual,
+                                           origem, dataFiscal);
             d.Observacao = "Ref. venda para matricula: " + c.Matricula;
-            d.TaxaRetencao = recebiveis::Funcoes().Arredonda(2, c.PercDesc);
-            d.CodVinculo = c.Codigo;
             d.TipoVinculo = "A";
-            d.CodAutorizacao = c.CodAutorizacao;
             d.DoctoAutorizacao = c.DoctoAutorizacao;
             TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Receber Convenio CodAutorizacao: " + c.CodAutorizacao +
                                                        "DoctoAutorizacao: " + c.DoctoAutorizacao);
@@ -580,48 +591,9 @@ void TDmFireBird::GeraReceberCartoes(bool Liquidacao) {
                     liquidado += parcela.ValorParc;
                     if (p.LiquidarDocAVistaRec == "2") continue;
                 }
-                const double taxa = Taxa(parcela.ValorParc, c.PercDesc);
-                const double liquido = parcela.ValorParc - taxa;
-                TMoviRecLinha m;
-                m.CodDocto = codigo;
-                m.Vencimento = parcela.Vencimento;
-                m.ValorMov = parcela.ValorParc;
-                m.ValorDesc = taxa;
-                m.TipoMov = "01";
-                m.CodEmpresa = EmpresaReceber(p);
-                m.CodCliente = c.CodCliente;
-                m.TipoDocto = TipoDocCartao(p);
-                m.NumOrd = NumOrdAtual;
-                m.CodOper = p.OpEntDocRec;
-                m.ContaCxa = c.ContaCxa;
-                InsereMoviRec(*mov, m, dataFiscal);
-                if (liquida) {
-                    m.ValorMov = liquido;
-                    m.ValorDesc = 0;
-                    m.TipoMov = "04";
-                    m.ContaCxa = conta;
-                    InsereMoviRec(*mov, m, dataFiscal);
-                }
-                TDocuRecLinha d;
-                d.CodDocto = codigo;
-                d.Vencimento = parcela.Vencimento;
-                d.ValorDocto = parcela.ValorParc;
-                d.ValorVenda = e.SubTotal + e.VlrDescAcresc;
-                d.Situacao = liquida ? "2" : "1";
-                d.ValorPago = liquida ? liquido : 0;
-                d.ContaCxa = liquida ? conta : c.ContaCxa;
-                d.ValorDesc = taxa;
-                d.CodEmpresa = m.CodEmpresa;
-                d.CodCliente = c.CodCliente;
-                d.TipoDocto = m.TipoDocto;
-                d.CodOper = p.OpEntDocRec;
-                d.NumOrd = NumOrdAtual;
-                d.NumDocOrig = origem;
-                d.CodVendedor = CodVendedor(e);
-                d.TaxaRetencao = recebiveis::Funcoes().Arredonda(2, c.PercDesc);
-                d.CodVinculo = c.Codigo;
+                TDocuRecLinha d = LancaParcela(*mov, p, e, c, parcela, codigo, liquida, conta, NumOrdAtual, origem,
+                                               dataFiscal);
                 d.TipoVinculo = "S";
-                d.CodAutorizacao = c.CodAutorizacao;
                 d.DoctoAutorizacao = docto;
                 TLogECF::getInstancia().Debug(std::string("TDmFireBird"), "Receber Convenio CodAutorizacao: " + c.CodAutorizacao +
                                                            "DoctoAutorizacao: " + docto);
