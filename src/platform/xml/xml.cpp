@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <mutex>
+#include <unordered_set>
 
 #include "platform/format/format.h"
 #include "platform/text/text.h"
@@ -15,6 +16,11 @@
 namespace plat {
 
 namespace {
+
+// An element's children changed (an element added or taken out): its views' item positions are
+// stale. Defined beside the layer's access to views.
+void ChildrenChanged(xmlNodePtr parent);
+
 
 const char* const kNotSingleTextNode = "Element does not contain a single text node";
 
@@ -161,6 +167,7 @@ xmlNodePtr FindOrCreateElement(xmlNodePtr parent, std::string_view tag, std::str
     RequireElement(parent);
     xmlNodePtr c = NewElement(parent->doc, parent, tag, ns);
     xmlAddChild(parent, c);
+    ChildrenChanged(parent);
     return c;
 }
 
@@ -255,8 +262,15 @@ struct XmlAccess {
         return Adopt(doc, n, f, true);
     }
 
+    static void ChildrenChanged(xmlNodePtr parent) {
+        if (parent->type == XML_ELEMENT_NODE && parent->_private)
+            ++static_cast<TXMLNode*>(parent->_private)->childrenStamp_;
+    }
+
     static void Detach(TXMLDocument* doc, xmlNodePtr n) {
+        xmlNodePtr parent = n->parent;
         xmlUnlinkNode(n);
+        if (parent) ChildrenChanged(parent);
         doc->impl_->removed.push_back(n);
     }
 
@@ -266,6 +280,10 @@ struct XmlAccess {
         return doc;
     }
 };
+
+namespace {
+void ChildrenChanged(xmlNodePtr parent) { XmlAccess::ChildrenChanged(parent); }
+} // namespace
 
 // ---------------------------------------------------------------------------------------------
 // TXMLNode
@@ -400,6 +418,7 @@ TXMLNode* TXMLNode::AddChildNS(std::string_view name, std::string_view namespace
     RequireElement(node_);
     xmlNodePtr c = NewElement(node_->doc, node_, name, namespaceURI);
     xmlAddChild(node_, c);
+    ChildrenChanged(node_);
     return XmlAccess::ViewOf(doc_, c);
 }
 
@@ -562,14 +581,29 @@ double TXMLNode::ChildFloat(std::string_view tag) {
 
 void TXMLNode::SetChildFloat(std::string_view tag, double value) { SetChildText(tag, FloatToStr(value)); }
 
+namespace {
+// One lasting copy of each namespace name; the last one found is kept per thread, as a view
+// registers all its children in its own namespace.
+std::string_view InternNamespace(std::string_view ns) {
+    thread_local std::string_view last;
+    if (!last.empty() && last == ns) return last;
+    if (ns.empty()) return {};
+    static std::mutex guard;
+    static std::unordered_set<std::string> names;
+    std::lock_guard<std::mutex> lock(guard);
+    last = *names.emplace(ns).first;
+    return last;
+}
+} // namespace
+
 void TXMLNode::Register(std::string_view tag, const std::string_view* ns, TXMLNodeFactory factory) {
-    std::string_view space = ns ? *ns : NsOf(node_);
+    std::string_view space = InternNamespace(ns ? *ns : NsOf(node_));
     for (Registration& r : registrations_)
         if (r.tag == tag && NsEqual(r.ns, space)) {
             r.factory = factory;
             return;
         }
-    registrations_.push_back(Registration{std::string(tag), std::string(space), factory});
+    registrations_.push_back(Registration{std::string(tag), space, factory});
 }
 
 TXMLNodeFactory TXMLNode::FactoryFor(const _xmlNode* child) const {
@@ -596,18 +630,48 @@ bool TXMLNodeCollection::IsItem(const _xmlNode* n) const {
     return n->type == XML_ELEMENT_NODE && View(n->name) == itemTag_ && (textItems_ || NsEqual(NsOf(n), itemNs_));
 }
 
+// The element's primary view carries its children's stamp; created when missing, so every later
+// change of the children is counted.
+std::uint64_t TXMLNodeCollection::ChildrenStamp() const {
+    return XmlAccess::ViewOf(OwnerDocument(), DomNode())->childrenStamp_;
+}
+
+void TXMLNodeCollection::Revalidate() const {
+    const std::uint64_t now = ChildrenStamp();
+    if (cacheValid_ && cacheStamp_ == now) return;
+    cacheValid_ = true;
+    cacheStamp_ = now;
+    cachedCount_ = -1;
+    lastIndex_ = -1;
+    lastItem_ = nullptr;
+}
+
 int TXMLNodeCollection::Count() const {
+    Revalidate();
+    if (cachedCount_ >= 0) return cachedCount_;
     int count = 0;
     for (xmlNodePtr c = DomNode()->children; c; c = c->next)
         if (IsItem(c)) ++count;
+    cachedCount_ = count;
     return count;
 }
 
 _xmlNode* TXMLNodeCollection::ItemDom(int index) const {
     if (index >= 0) {
+        Revalidate();
+        // Items are mostly read in order: go on from the last one asked for.
         int i = 0;
-        for (xmlNodePtr c = DomNode()->children; c; c = c->next)
-            if (IsItem(c) && i++ == index) return c;
+        xmlNodePtr c = DomNode()->children;
+        if (lastItem_ && index >= lastIndex_) {
+            i = lastIndex_;
+            c = lastItem_;
+        }
+        for (; c; c = c->next)
+            if (IsItem(c) && i++ == index) {
+                lastIndex_ = index;
+                lastItem_ = c;
+                return c;
+            }
     }
     throw EListError(ListIndexError(index));
 }
@@ -623,6 +687,7 @@ TXMLNode* TXMLNodeCollection::ItemNode(int index) { return Nodes(index); }
 TXMLNode* TXMLNodeCollection::AddItem() {
     xmlNodePtr n = NewItemDom();
     xmlAddChild(DomNode(), n);
+    ChildrenChanged(DomNode());
     return XmlAccess::ViewOf(OwnerDocument(), n, itemFactory_);
 }
 
@@ -636,6 +701,7 @@ TXMLNode* TXMLNodeCollection::InsertItem(int index) {
         xmlAddPrevSibling(before, n);
     else
         xmlAddChild(DomNode(), n);
+    ChildrenChanged(DomNode());
     return XmlAccess::ViewOf(OwnerDocument(), n, itemFactory_);
 }
 

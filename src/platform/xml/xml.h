@@ -49,6 +49,7 @@
 //   was removed from the tree). Asking twice for the same element gives the same view.
 // - Parsing never reads the network, never expands entities and never loads an external DTD.
 // - A document and its views are used by one thread at a time.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -228,7 +229,7 @@ private:
 
     struct Registration {
         std::string tag;
-        std::string ns;
+        std::string_view ns;  // interned: namespaces are few and every view registers its own
         TXMLNodeFactory factory;
     };
 
@@ -240,6 +241,8 @@ private:
     TXMLDocument* doc_ = nullptr;
     _xmlNode* node_ = nullptr;
     std::vector<Registration> registrations_;
+    // Counts changes of the element's children (kept on the element's primary view).
+    std::uint64_t childrenStamp_ = 0;
 };
 
 // Repeated children of one tag under this view's element. Counted from 0, in document order;
@@ -282,6 +285,14 @@ private:
     std::string itemNs_;
     TXMLNodeFactory itemFactory_ = nullptr;
     bool textItems_ = false;
+    // Count and last item asked for, valid while the element's children stay as they were.
+    std::uint64_t ChildrenStamp() const;
+    void Revalidate() const;
+    mutable bool cacheValid_ = false;
+    mutable std::uint64_t cacheStamp_ = 0;
+    mutable int cachedCount_ = -1;
+    mutable int lastIndex_ = -1;
+    mutable _xmlNode* lastItem_ = nullptr;
 };
 
 // A collection whose items are bindings of one class.

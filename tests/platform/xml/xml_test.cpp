@@ -229,6 +229,35 @@ TEST(XmlBinding, CollectionsSeeOnlyTheirItems) {
     EXPECT_EQ(r->XML(), "<r><a>0</a><b></b><x>k</x></r>");
 }
 
+// Collections remember their count and last item between calls: every way of changing the
+// element's children must be seen, whichever view made the change.
+TEST(XmlBinding, CollectionsFollowChangesMadeThroughOtherViews) {
+    auto r = Parse("<r><it><v>1</v></it><it><v>2</v></it><it><v>3</v></it></r>");
+    TXMLLeafList* items = r->Get_it();
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Items(2)->Get_v(), "3");
+    EXPECT_EQ(items->Items(0)->Get_v(), "1");  // backwards after forwards
+    EXPECT_EQ(items->Items(1)->Get_v(), "2");
+
+    r->AddChild("it")->SetChildText("v", "4");  // generic child operation of the element's own view
+    ASSERT_EQ(items->Count(), 4);
+    EXPECT_EQ(items->Items(3)->Get_v(), "4");
+
+    r->RemoveChild(items->Items(0));  // taken out through the parent, after item 3 was read
+    ASSERT_EQ(items->Count(), 3);
+    EXPECT_EQ(items->Items(0)->Get_v(), "2");
+    EXPECT_EQ(items->Items(2)->Get_v(), "4");
+
+    EXPECT_EQ(r->Get_x()->Count(), 0);
+    r->Get_x()->Add("k");  // another collection over the same element: no item moves
+    items->Insert(0)->Set_v("0");
+    EXPECT_EQ(items->Items(1)->Get_v(), "2");
+    EXPECT_EQ(items->Count(), 4);
+    r->Get_leaf();  // a read that creates an element
+    EXPECT_EQ(items->Count(), 4);
+    EXPECT_THROW(items->Items(4), plat::EListError);
+}
+
 TEST(XmlBinding, ListElementOfItsOwn) {
     auto r = NewRoot();
     TXMLLeafList* lista = r->Get_lista();
