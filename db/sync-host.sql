@@ -60,6 +60,9 @@ CREATE TABLE MVGERAL (
   BAIXAR_OUTRO_PRODUTO     CHAR(1)
 );
 
+-- A coupon's write-off looks up its own movements by document and product before writing again.
+CREATE INDEX IX_MVGERAL_DOCUMENTO ON MVGERAL (CODEMPRESA, DOCUMENTO, CODPROD);
+
 -- Stand-in body of the installation's stock procedure: records the movement ("I"), changes it
 -- ("A") or removes it ("E"); the balances it also keeps in production are not modelled here.
 SET TERM ^ ;

@@ -6,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -43,7 +45,10 @@ TLogECF::TLogECF(const std::string& nome, const std::string& excecoes) {
     ExceptionTracking = excecoes == "S";
 }
 
-TLogECF::~TLogECF() { Escreve(1, "TLogECF", "**** Log finalizado ****"); }
+TLogECF::~TLogECF() {
+    Escreve(1, "TLogECF", "**** Log finalizado ****");
+    if (arquivo_ >= 0) ::close(arquivo_);
+}
 
 TLogECF& TLogECF::getInstancia() {
     static std::unique_ptr<TLogECF> instancia = std::make_unique<TLogECF>("", "N");
@@ -78,14 +83,24 @@ void TLogECF::Escreve(int nivel, const std::string& origem, const std::string& m
             plat::FormatDateTime("yyyy-mm-dd hh:nn:ss", plat::Now()) + " " + IdThread() + " " +
             Tag(nivel) + " : [" + plat::PadRight(origem, 32) + "] " + mensagem + "\r\n";
         std::lock_guard<std::mutex> trava(secao_);
-        thread_local std::minstd_rand sorteio(static_cast<unsigned>(::syscall(SYS_gettid)));
-        for (int tentativa = 0; tentativa < 16; ++tentativa) {
-            if (std::FILE* f = std::fopen(FileName.c_str(), "ab")) {
-                std::fwrite(linha.data(), 1, linha.size(), f);
-                std::fclose(f);
-                return;
+        // One descriptor for the run: an append is one write, and lines of other processes
+        // writing the same file never interleave inside a line.
+        if (arquivo_ >= 0) {
+            struct stat st {};
+            if (::fstat(arquivo_, &st) != 0 || st.st_nlink == 0) {
+                ::close(arquivo_);
+                arquivo_ = -1;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1 + sorteio() % 16));
+        }
+        thread_local std::minstd_rand sorteio(static_cast<unsigned>(::syscall(SYS_gettid)));
+        for (int tentativa = 0; arquivo_ < 0 && tentativa < 16; ++tentativa) {
+            arquivo_ = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (arquivo_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 + sorteio() % 16));
+        }
+        if (arquivo_ < 0) return;
+        if (::write(arquivo_, linha.data(), linha.size()) != static_cast<ssize_t>(linha.size())) {
+            ::close(arquivo_);  // tried again on a fresh descriptor next time
+            arquivo_ = -1;
         }
     } catch (...) {
         // A line that cannot be written is dropped; the log never raises.

@@ -39,6 +39,7 @@ private:
 
     std::string FileName;
     std::mutex secao_;
+    int arquivo_ = -1;  // kept open for appending; reopened when the file was removed
     bool ExceptionTracking = false;
     bool Trace = false;
 };

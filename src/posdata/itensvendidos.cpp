@@ -31,7 +31,7 @@ void TItensVendidos::Append() {
 
 void TItensVendidos::Edit(int indice) {
     if (indice < 0 || indice >= RecordCount()) throw plat::EListError("List index out of bounds (" + std::to_string(indice) + ")");
-    buffer_ = linhas_[static_cast<std::size_t>(indice)];
+    buffer_ = *linhas_[static_cast<std::size_t>(indice)];
     estado_ = Estado::Editando;
     editado_ = indice;
 }
@@ -49,14 +49,15 @@ const std::string& TItensVendidos::Campo(std::string_view nome) const {
 
 const std::string& TItensVendidos::Valor(int indice, std::string_view nome) const {
     if (indice < 0 || indice >= RecordCount()) throw plat::EListError("List index out of bounds (" + std::to_string(indice) + ")");
-    return linhas_[static_cast<std::size_t>(indice)][static_cast<std::size_t>(IndiceCampo(nome))];
+    return (*linhas_[static_cast<std::size_t>(indice)])[static_cast<std::size_t>(IndiceCampo(nome))];
 }
 
 int TItensVendidos::Localiza(const std::string& item) const {
-    static const int campoItem = IndiceCampo("Item");
-    for (int i = 0; i < RecordCount(); ++i)
-        if (linhas_[static_cast<std::size_t>(i)][static_cast<std::size_t>(campoItem)] == item) return i;
-    return -1;
+    static const auto campoItem = static_cast<std::size_t>(IndiceCampo("Item"));
+    auto pos = std::lower_bound(linhas_.begin(), linhas_.end(), item,
+                                [](const std::unique_ptr<TLinha>& a, const std::string& b) { return (*a)[campoItem] < b; });
+    if (pos == linhas_.end() || (**pos)[campoItem] != item) return -1;
+    return static_cast<int>(pos - linhas_.begin());
 }
 
 void TItensVendidos::Post() {
@@ -65,9 +66,9 @@ void TItensVendidos::Post() {
     static const auto campoItem = static_cast<std::size_t>(IndiceCampo("Item"));
     if (estado_ == Estado::Editando) linhas_.erase(linhas_.begin() + editado_);
     // Equal keys keep their posting order, as the index of the original table does.
-    auto pos = std::upper_bound(linhas_.begin(), linhas_.end(), buffer_,
-                                [](const TLinha& a, const TLinha& b) { return a[campoItem] < b[campoItem]; });
-    linhas_.insert(pos, buffer_);
+    auto pos = std::upper_bound(linhas_.begin(), linhas_.end(), buffer_[campoItem],
+                                [](const std::string& a, const std::unique_ptr<TLinha>& b) { return a < (*b)[campoItem]; });
+    linhas_.insert(pos, std::make_unique<TLinha>(buffer_));
     estado_ = Estado::Consulta;
     editado_ = -1;
 }

@@ -4,6 +4,7 @@
 // before-post handler sees each row as it is posted (the data module keeps its totals there).
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +45,9 @@ private:
     enum class Estado { Consulta, Inserindo, Editando };
     static int IndiceCampo(std::string_view nome);
 
-    std::vector<TLinha> linhas_;
+    // Rows live for the whole day and new ones go into the middle of the index: moving pointers,
+    // not rows of eighteen strings, keeps a post cheap.
+    std::vector<std::unique_ptr<TLinha>> linhas_;
     TLinha buffer_{};
     Estado estado_ = Estado::Consulta;
     int editado_ = -1;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "platform/datetime/datetime.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/rtti/rtti.h"
 #include "platform/text/text.h"
 #include "pos-model/logecf.h"
@@ -58,6 +60,18 @@ TEST(LogECF, NomeLongoDeClasseNaoECortado) {
     log.Debug(classe, "m");
     EXPECT_NE(pasta.Le("log/" + plat::ExtractFileName(log.GetFileName())).find("[" + classe + "] m\r\n"),
               std::string::npos);
+}
+
+TEST(LogECF, ArquivoApagadoDuranteAExecucaoVoltaASerCriado) {
+    PastaExe pasta;
+    TLogECF log("Apagado", "N");
+    log.Info("TA", "antes");
+    ASSERT_TRUE(plat::FileExists(log.GetFileName()));
+    ASSERT_TRUE(plat::DeleteFile(log.GetFileName()));
+    log.Info("TA", "depois");
+    const std::string texto = plat::ReadFileBytes(log.GetFileName());
+    EXPECT_EQ(texto.find("antes"), std::string::npos);
+    EXPECT_NE(texto.find("[TA                              ] depois\r\n"), std::string::npos);
 }
 
 TEST(LogECF, LinhasInteirasDeVariasThreads) {

@@ -86,7 +86,26 @@ TEST(DmPdvFiscInterface, ItemsSoldKeepTheirIndexOrderAndFieldSizes) {
     EXPECT_EQ(t.Valor(2, "Item"), "003");
     EXPECT_EQ(t.Valor(0, "CodEmpresa"), "01");
     EXPECT_EQ(t.Localiza("002"), 1);
+    EXPECT_EQ(t.Localiza("004"), -1);
+    EXPECT_EQ(t.Localiza("000"), -1);
     EXPECT_THROW(t.Campo("Nada"), plat::Exception);
+
+    // The next coupon numbers its items from 001 again: equal items keep their posting order,
+    // an edited row moves to its new place and the first of equal items is the one found.
+    t.Append();
+    t.SetCampo("Item", "001");
+    t.SetCampo("Cupom", "000002");
+    t.Post();
+    EXPECT_EQ(t.Valor(0, "Cupom"), "");
+    EXPECT_EQ(t.Valor(1, "Cupom"), "000002");
+    EXPECT_EQ(t.Localiza("001"), 0);
+    t.Edit(0);
+    t.SetCampo("Item", "009");
+    t.Post();
+    EXPECT_EQ(t.Localiza("001"), 0);
+    EXPECT_EQ(t.Valor(0, "Cupom"), "000002");
+    EXPECT_EQ(t.Localiza("009"), 3);
+    EXPECT_EQ(t.RecordCount(), 4);
 }
 
 struct CasoAliquota {
