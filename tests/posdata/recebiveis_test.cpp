@@ -9,6 +9,7 @@
 
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/base/exception.h"
+#include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -297,6 +298,24 @@ TEST_F(Dinheiro, TwoCardsOfAnNfceTakeTheNotesDocument) {
 }
 
 // ---- Financing -------------------------------------------------------------------------------
+
+TEST_F(Dinheiro, FinanceCompaniesLookupListsEveryCompanyByDescription) {
+    till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO) VALUES ('07', 'ZETA CRED')");
+    till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO) VALUES ('03', 'ALFA FIN')");
+    TDmTeste& dm = CriaDm();
+    TDBLookupControl controle;
+    dm.ConfiguraLookupFinanceiras(&controle);
+    EXPECT_EQ(controle.KeyField, "CodFinanceira");
+    EXPECT_EQ(controle.ListField, "Descricao");
+    ASSERT_TRUE(controle.ListSource);
+    plat::db::TDataSet* lista = controle.ListSource->DataSet();
+    ASSERT_EQ(lista->RecordCount(), 2);
+    lista->First();
+    EXPECT_EQ(lista->FieldByName("CodFinanceira").AsString(), "03");
+    lista->Next();
+    EXPECT_EQ(lista->FieldByName("Descricao").AsString(), "ZETA CRED");
+    dm.ConfiguraLookupFinanceiras(nullptr);  // no control, nothing to bind
+}
 
 TEST_F(Dinheiro, FinancingAmountsCodeAndDueDate) {
     till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO, GERAREC, GERACXA, CODCLIENTE, DIASCOMPENSACAO) "

@@ -716,6 +716,9 @@ public:
     // Finance companies and the financing of a sale.
     std::unique_ptr<classFinanciamento::TFinanciamento> BuscaFinanceira(const std::string& CodFinanceira) override;
     std::unique_ptr<TColPlanos> BuscaPlanosFinanceira(const std::string& CodFinanceira);
+    void ConfiguraLookupFinanceiras(TDBLookupControl* Controle) override;
+    std::unique_ptr<plat::db::TDataSource> DsFinanceiras();
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaFinanceiras();
     void GravaFinanciamentosCupom();
     void GeraReceberFinanciamento(classFinanciamento::TFinanciamento& Financiamento);
     void ExcluiFinanciamentoCupom();

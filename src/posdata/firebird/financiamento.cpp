@@ -5,6 +5,7 @@
 
 #include "core/funcoes.h"
 #include "platform/base/exception.h"
+#include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
 #include "posdata/firebird/consultas_comum.h"
@@ -33,6 +34,26 @@ std::string TDmFireBird::RetornaSufixoCoeficiente(int Indice) {
                                             "MAIS15",  "MAIS20",  "MAIS25", "MAIS30", "MAIS35", "MAIS40",
                                             "MAIS45",  "MAIS50",  "MAIS55", "MAIS60"};
     return Indice >= 0 && Indice < 16 ? sufixos[Indice] : "";
+}
+
+void TDmFireBird::ConfiguraLookupFinanceiras(TDBLookupControl* Controle) {
+    TDmPdvFisc::ConfiguraLookupFinanceiras(Controle);
+    if (!Controle) return;
+    Controle->ListSource = DsFinanceiras();
+    Controle->KeyField = "CodFinanceira";
+    Controle->ListField = "Descricao";
+}
+
+std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsFinanceiras() {
+    return std::make_unique<plat::db::TDataSource>(ListaFinanceiras());
+}
+
+std::unique_ptr<plat::db::TSimpleDataSet> TDmFireBird::ListaFinanceiras() {
+    std::unique_ptr<plat::db::TSimpleDataSet> lista;
+    CriaListaSimples(lista);
+    lista->SetCommandText("SELECT CODFINANCEIRA, DESCRICAO FROM FINANCEIRA ORDER BY DESCRICAO");
+    lista->Open();
+    return lista;
 }
 
 std::unique_ptr<classFinanciamento::TFinanciamento> TDmFireBird::BuscaFinanceira(const std::string& CodFinanceira) {
