@@ -437,7 +437,7 @@
     X(bool, ProdutoControlaSerie, (const std::string& Arg1), ZERO) \
     X(std::string, BuscaCidade, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaParcelasPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
-    X(void, GravaConveniosPedido, (const TRegistro& Arg1), NADA) \
+    X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(void, AtualizaVersaoImposto, (const std::string& Arg1), NADA) \
     X(int, ValidaTextoDataHora, (const std::string& Arg1), ZERO) \

@@ -206,6 +206,33 @@ TEST_F(Dinheiro, SettledAgreementIsPaidTheValueLessTheRoundedFee) {
     EXPECT_EQ(Um("SELECT CONVENIO || '/' || MATRICULA || '/' || TIPOPEDIDO FROM CONVENCEFAT"), "000005/M1/56");
 }
 
+TEST_F(Dinheiro, WebEditionOrdersKeepTheirAgreementsWithoutReceivables) {
+    TDmTeste& dm = CriaDm();
+    Enc->TipoOperacao->GeraRec = false;
+    till.Params->UtilizaDavJava = true;
+    for (const char* matricula : {"M1", ""}) {
+        auto c = std::make_unique<TConvenio>();
+        c->Codigo = "000005";
+        c->Matricula = matricula;
+        c->Conveniado = "ANA";
+        c->ValorConvenio = 12.5;
+        c->CodAutorizacao = "AUT";
+        Enc->Convenios->Add(std::move(c));
+    }
+    dm.IniciaTransacao(1);
+    dm.GeraReceberConvenios(false);
+    dm.ConfirmaTransacao(1);
+    TControlePDV* controle = ControlePDV();
+    ASSERT_NE(controle, nullptr);
+    const std::string documento = controle->getNumeroDocumentoVenda();
+    auto l = Linhas("SELECT TIPOPEDIDO, CODPEDIDO, CONVENIO, MATRICULA, CONVENIADO, VALOR, CODAUTORIZACAO FROM "
+                    "CONVENCEFAT ORDER BY MATRICULA");
+    ASSERT_EQ(l.size(), 2u);
+    EXPECT_EQ(l[0], (std::vector<std::string>{"56", documento, "000005", "", "ANA", "12,5", "AUT"}));
+    EXPECT_EQ(l[1][3], "M1");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM DOCUREC"), "0");
+}
+
 // ---- Cards -----------------------------------------------------------------------------------
 
 std::unique_ptr<TCartao> Cartao(const std::string& codigo, double valor, double taxa) {

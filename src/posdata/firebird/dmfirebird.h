@@ -646,6 +646,7 @@ public:
     // Receivables, agreements and cheques of a closing (inside the caller's transaction).
     void GeraReceberEncerramento();
     void GeraReceberConvenios(bool liquidacao);
+    void GravaConveniosPedido(TColConvenios* Convenios) override;
     void GravaConvEnceFat(const std::string& codEmpresa, const std::string& tipoPedido, const std::string& codPedido,
                           const std::string& convenio, const std::string& matricula, const std::string& conveniado,
                           double valor, const std::string& codAutorizacao, int idPagamento, int idRespostaFiscal,

@@ -274,6 +274,18 @@ void TDmFireBird::GeraReceberEncerramento() {
 
 // ---- Agreement payments ----------------------------------------------------------------------
 
+void TDmFireBird::GravaConveniosPedido(TColConvenios* Convenios) {
+    if (!Convenios) return;
+    TControlePDV* controle = ControlePDV();
+    const std::string empresa = controle ? controle->getCodEmpresa() : params_.CodEmpresa;
+    const std::string documento = controle ? controle->getNumeroDocumentoVenda() : std::string();
+    for (int k = 0; k < Convenios->Count(); ++k) {
+        const TConvenio& c = *Convenios->GetItem(k);
+        GravaConvEnceFat(empresa, "56", documento, c.Codigo, c.Matricula, c.Conveniado, c.ValorConvenio,
+                         c.CodAutorizacao, c.IdPagamento, c.IdRespostaFiscal, c.ChaveRequisicao);
+    }
+}
+
 void TDmFireBird::GeraReceberConvenios(bool liquidacao) {
     TEncerramento& e = EncerramentoCaixa();
     const TParamsEcf& p = params_;
@@ -284,8 +296,8 @@ void TDmFireBird::GeraReceberConvenios(bool liquidacao) {
     const std::string documentoVenda = controle ? controle->getNumeroDocumentoVenda() : std::string();
 
     if (!e.TipoOperacao || !e.TipoOperacao->GeraRec) {
-        // With the web edition's DAVs the agreements of the order go with the order's own writer
-        // (GravaConveniosPedido), which the order area fills in.
+        // With the web edition's DAVs the agreements go with the order's own writer.
+        if (p.UtilizaDavJava) GravaConveniosPedido(convenios);
         if (p.UsaConciliacaoCartao && TemPedido(e) && EncerraOsDoDav(false))
             for (int k = 0; k < n; ++k) GravaConciliacaoConvenio(e.Pedido.get(), convenios->GetItem(k));
         if (eletronico && !p.UtilizaDavJava)
