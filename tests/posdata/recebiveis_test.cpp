@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "dav/cheque.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
@@ -231,6 +232,41 @@ TEST_F(Dinheiro, WebEditionOrdersKeepTheirAgreementsWithoutReceivables) {
     EXPECT_EQ(l[0], (std::vector<std::string>{"56", documento, "000005", "", "ANA", "12,5", "AUT"}));
     EXPECT_EQ(l[1][3], "M1");
     EXPECT_EQ(Um("SELECT COUNT(*) FROM DOCUREC"), "0");
+}
+
+// ---- Cheques ---------------------------------------------------------------------------------
+
+TEST_F(Dinheiro, ChequesOfTheClosingNameTheCouponAndItsDav) {
+    TDmTeste& dm = CriaDm();
+    till.Params->PrioridadeEstoqueECF = "S";
+    auto ch = std::make_unique<TCheque>();
+    ch->Codbanco = "001";
+    ch->Codagencia = "1234";
+    ch->Digagen = "5";
+    ch->Conta = "98765";
+    ch->Digconta = "0";
+    ch->Numcheque = "000321";
+    ch->CgcCpf = "12345678000195";
+    ch->Valor = 150;
+    ch->SetDt_emissao("10/03/2026");
+    ch->SetDt_entrada("10/04/2026");
+    Enc->Cheques->adicionar(ch);
+    Enc->Pedido = std::make_unique<TPedido>();
+    Enc->Pedido->CodPedido = " 000777 ";
+    dm.IniciaTransacao(1);
+    dm.GravaChequesEncerramento();
+    dm.ConfirmaTransacao(1);
+    auto l = Linhas("SELECT CODAGEN, CONTA, CGCCPF, VLRCHEQUE, HISTORICO FROM PRETERC");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0][0], "12345");
+    EXPECT_EQ(l[0][1], "987650");
+    EXPECT_EQ(l[0][2], "12345678000195");
+    EXPECT_EQ(l[0][3], "150");
+    EXPECT_EQ(l[0][4].rfind("Ref. ao cupom fiscal ", 0), 0u) << l[0][4];
+    // The DAV is appended trimmed, and the whole history is cut to its 55 characters.
+    EXPECT_NE(l[0][4].find(" do dia "), std::string::npos) << l[0][4];
+    EXPECT_NE(l[0][4].find(" D:00077"), std::string::npos) << l[0][4];
+    EXPECT_EQ(l[0][4].size(), 55u) << l[0][4];
 }
 
 // ---- Cards -----------------------------------------------------------------------------------

@@ -474,7 +474,8 @@ void TDmFireBird::GravaChequesEncerramento() {
         } else {
             historico = "Ref. ao cupom fiscal " + PdvIni(p) + NumeroCupom() + " do dia " + data;
         }
-        if (e.Orcamento && !plat::Trim(e.Orcamento->Codigo).empty()) historico += " D:" + plat::Trim(e.Orcamento->Codigo);
+        // The DAV the coupon came from: the pre-sale, else the imported order.
+        if (const std::string dav = plat::Trim(e.GetCodDav()); !dav.empty()) historico += " D:" + dav;
         historico = historico.substr(0, 55);
 
         TColCheques* cheques = e.Cheques.get();
