@@ -8,6 +8,7 @@
 #include "core/vlrextenso.h"
 #include "nfe/engine/unidadebo.h"
 #include "notasnfe.h"
+#include "platform/random/random.h"
 #include "platform/text/text.h"
 #include "pos-records/tax/impostobo.h"
 
@@ -145,6 +146,14 @@ TEST_F(ItensNFe, FixtureSetMatchesGoldenFilesAndTheSchema) {
         {"veiculo", &ItensNFe::Veiculo},
     };
     const bool atualiza = std::getenv("MV_ATUALIZA_GOLDEN") != nullptr;
+    // The access key's random code is fixed, so the whole document can be compared.
+    class SorteioFixo : public plat::RandomSource {
+    public:
+        void Fill(unsigned char* out, size_t n) override {
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(4711ull >> (8 * (n - 1 - i)));
+        }
+    };
+    plat::ScopedRandomSource sorteio(std::make_unique<SorteioFixo>());
     for (const Caso& c : casos) {
         TearDown();
         cn.reset();
@@ -159,11 +168,13 @@ TEST_F(ItensNFe, FixtureSetMatchesGoldenFilesAndTheSchema) {
         const std::string arquivo = std::string(MV_NFE_DET_DIR) + "/det_" + c.nome + ".xml";
         if (atualiza) plat::WriteFileBytes(arquivo, dets);
         EXPECT_EQ(dets, plat::ReadFileBytes(arquivo)) << c.nome;
-        // Every det is accepted: the first complaint is where the closing groups belong.
+        // The whole document, closing groups included, equals its golden file and passes the
+        // official schema.
+        const std::string documento = std::string(MV_NFE_DET_DIR) + "/xml_nfe_" + c.nome + ".xml";
+        if (atualiza) plat::WriteFileBytes(documento, xml);
+        EXPECT_EQ(xml, plat::ReadFileBytes(documento)) << c.nome;
         const auto r = Valida(xml);
-        const std::string ns = "{http://www.portalfiscal.inf.br/nfe}";
-        EXPECT_EQ(r.reason.rfind("Element '" + ns + "infNFe': Missing child element(s).", 0), 0u)
-            << c.nome << ": " << r.reason;
+        EXPECT_TRUE(r.valid) << c.nome << ": " << r.reason;
     }
 }
 
@@ -424,8 +435,7 @@ TEST_F(ItensNFe, InterstateShareForARecipientWithoutRegistration) {
               std::string::npos)
         << Dets(xml);
     const auto r = Valida(xml);
-    EXPECT_EQ(r.reason.rfind("Element '{http://www.portalfiscal.inf.br/nfe}infNFe': Missing child", 0), 0u)
-        << r.reason;
+    EXPECT_TRUE(r.valid) << r.reason;
 }
 
 TEST_F(ItensNFe, RiceAnticipationAndDifalComplement) {
