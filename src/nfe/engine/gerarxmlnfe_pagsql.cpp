@@ -145,8 +145,8 @@ std::string AVista(const Fonte& f, const TBuscaPagamentos& b, Variante v) {
     if (v == Variante::Pedido) TClassGerarXmlNfe::DefinirAVistaComoBoleto(tPag == "15");
     const std::string& t = f.tabela;
     const bool os = v == Variante::OS;
-    const std::string filtroOS = os ? " AND DOCUREC.NUMDOCORIG LIKE 'OS%' AND DOCUREC.CODDOCTO LIKE :TIPOPEDIDO || "
-                                      ":CODPEDIDO || '%'"
+    const std::string filtroOS = os ? " AND DOCUREC.NUMDOCORIG LIKE 'OS%' AND DOCUREC.CODDOCTO LIKE CAST(:TIPOPEDIDO AS "
+                                      "VARCHAR(2)) || CAST(:CODPEDIDO AS VARCHAR(20)) || '%'"
                                     : "";
     const std::string situacao = (v == Variante::Pedido && b.pedidoDevolucao56) ? " AND DOCUREC.SITUACAO = '2'" : "";
     const std::string juncao = os ? "" : " AND DOCR.NUMDOCORIG = " + f.chaveReceber;
@@ -194,7 +194,7 @@ std::string APrazo(const Fonte& f, const TBuscaPagamentos& b, Variante v) {
     s += "WHERE " + f.chave + " AND " + t + ".VLRRECEBER > 0 AND IIF(COALESCE(" + t + ".CODPRAZO, \"\") <> \"\", "
          "CONDPAG.CODPRAZO, " + t + ".CODEMPRESA) IS NOT NULL";
     if (v == Variante::OS) s += " AND DOCR.CODEMPRESA IS NOT NULL";
-    return s + " ORDER BY 4";
+    return s;
 }
 
 std::string CreditoPedido(const TBuscaPagamentos& b) {
@@ -298,7 +298,7 @@ std::string SQLCreditoNotaVarios(const TBuscaPagamentos& b) {
     return "SELECT '0' AS INDPAG, " + std::string(b.nt2024 ? "'21'" : "'05'") +
            " AS TPAG, SUM(CREDITOS.VALORMOVIMENTO) AS VPAG" + kConstantes +
            ", 0 AS VTROCO FROM CREDITOS WHERE CREDITOS.CODEMPRESA = :CODEMPRESA AND CREDITOS.TIPODOCUMENTOBAIXA = 'VP' "
-           "AND CREDITOS.DOCUMENTOBAIXA = :NUMERONFE || :SERIENFE AND CREDITOS.TIPOREGISTRO = 'M' "
+           "AND CREDITOS.DOCUMENTOBAIXA = CAST(:NUMERONFE AS VARCHAR(9)) || CAST(:SERIENFE AS VARCHAR(3)) AND CREDITOS.TIPOREGISTRO = 'M' "
            "HAVING SUM(CREDITOS.VALORMOVIMENTO) > 0";
 }
 std::string SQLCreditoPedidosVarios() {

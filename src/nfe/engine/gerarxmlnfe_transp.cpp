@@ -137,7 +137,9 @@ void TClassGerarXmlNfe::GerarTransp(plat::db::Connection& conexao, TContextoNFe&
         else
             Add(doc, transporta, "CPF", TFuncoes::strZero(documento, 11));
         Add(doc, transporta, "xNome", tv("NOME"));
-        if (!plat::Trim(tv("INSCEST")).empty()) Add(doc, transporta, "IE", RetornaNumeros(tv("INSCEST")));
+        // A registration keeps its digits only; "ISENTO" stays as written.
+        const std::string ie = plat::Trim(tv("INSCEST"));
+        if (!ie.empty()) Add(doc, transporta, "IE", RetornaNumeros(ie).empty() ? ie : RetornaNumeros(ie));
         Add(doc, transporta, "xEnder", endereco.substr(0, 60));
         Add(doc, transporta, "xMun", RetornaNomeCidade(conexao, tv("CODCIDADE")));
         Add(doc, transporta, "UF", plat::Trim(tv("ESTADO")));
