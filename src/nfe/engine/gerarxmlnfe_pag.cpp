@@ -110,7 +110,8 @@ void TClassGerarXmlNfe::AdicionarDetPag(TPag& pag, Query& q, bool troco, const T
             const std::string cnpj = Texto(q, "CNPJ"), tBand = Texto(q, "TBAND"), cAut = Texto(q, "CAUT");
             bool junta = ultimo && ultimo->tPag == tPag;
             if (junta && comCartao)
-                junta = ultimo->card && ultimo->card->tpIntegra == Texto(q, "TPINTEGRA") && ultimo->card->CNPJ == cnpj &&
+                junta = ultimo->card && ultimo->card->tpIntegra == Texto(q, "TPINTEGRA") &&
+                        ultimo->card->CNPJ == cnpj &&
                         ultimo->card->tBand == tBand && ultimo->card->cAut == cAut;
             if (!junta) {
                 TdetPag& d = pag.detPag.Add();
@@ -321,7 +322,8 @@ void TClassGerarXmlNfe::GerarPag(plat::db::Connection& conexao, TContextoNFe& ct
     try {
         if (SistemaNFCe()) ctx.UsaFormaDePagamento = false;
         std::unique_ptr<TPag> pag =
-            MontarPagamentos(conexao, ctx, codEmpresa, faturar, serie, numNF, emissao, codCliente, codPedido, tipoPedido);
+            MontarPagamentos(conexao, ctx, codEmpresa, faturar, serie, numNF, emissao, codCliente, codPedido,
+                             tipoPedido);
         const bool nfce = ModoNFCe();
         const bool escreveIndPag = nfce ? DataDivAtingida("DATA_NT_1.5_NFCE")
                                         : (!SistemaNFCe() && DataDivAtingida("DATA_NT_1.5"));

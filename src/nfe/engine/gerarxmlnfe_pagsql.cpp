@@ -145,8 +145,8 @@ std::string AVista(const Fonte& f, const TBuscaPagamentos& b, Variante v) {
     if (v == Variante::Pedido) TClassGerarXmlNfe::DefinirAVistaComoBoleto(tPag == "15");
     const std::string& t = f.tabela;
     const bool os = v == Variante::OS;
-    const std::string filtroOS = os ? " AND DOCUREC.NUMDOCORIG LIKE 'OS%' AND DOCUREC.CODDOCTO LIKE CAST(:TIPOPEDIDO AS "
-                                      "VARCHAR(2)) || CAST(:CODPEDIDO AS VARCHAR(20)) || '%'"
+    const std::string filtroOS = os ? " AND DOCUREC.NUMDOCORIG LIKE 'OS%' AND DOCUREC.CODDOCTO LIKE "
+                                      "CAST(:TIPOPEDIDO AS VARCHAR(2)) || CAST(:CODPEDIDO AS VARCHAR(20)) || '%'"
                                     : "";
     const std::string situacao = (v == Variante::Pedido && b.pedidoDevolucao56) ? " AND DOCUREC.SITUACAO = '2'" : "";
     const std::string juncao = os ? "" : " AND DOCR.NUMDOCORIG = " + f.chaveReceber;
@@ -213,9 +213,10 @@ std::string CreditoPedido(const TBuscaPagamentos& b) {
     else if (b.codigoSistema == kSistemaPDV || b.codigoSistema == kSistemaDAV)
         s += " UNION ALL SELECT '0' AS INDPAG, " + Q(tPag) + " AS TPAG, SUM(CREDITOS.VALORMOVIMENTO) AS VPAG" +
              kConstantes + ", 0 AS VTROCO FROM CREDITOS WHERE CREDITOS.TIPODOCUMENTOBAIXA = 'OS' AND "
-             "CREDITOS.TIPOREGISTRO = 'M' AND CREDITOS.DOCUMENTOBAIXA IN (SELECT LPAD(OS_OSENCERRAMENTO.IDOS_OSCABECALHO, "
-             "8, '0') FROM OS_OSENCERRAMENTO WHERE " +
-             std::string(b.utilizaDAV ? "OS_OSENCERRAMENTO.TIPOPEDIDO = '55'" : "OS_OSENCERRAMENTO.TIPOPEDIDO IS NULL") +
+             "CREDITOS.TIPOREGISTRO = 'M' AND CREDITOS.DOCUMENTOBAIXA IN (SELECT "
+             "LPAD(OS_OSENCERRAMENTO.IDOS_OSCABECALHO, 8, '0') FROM OS_OSENCERRAMENTO WHERE " +
+             std::string(b.utilizaDAV ? "OS_OSENCERRAMENTO.TIPOPEDIDO = '55'"
+                                      : "OS_OSENCERRAMENTO.TIPOPEDIDO IS NULL") +
              " AND OS_OSENCERRAMENTO.CODPEDIDO IN (SELECT PEDIDOC.CODPEDIDOIMPORTADO FROM PEDIDOC WHERE "
              "PEDIDOC.CODEMPRESA = :CODEMPRESA AND PEDIDOC.TIPOPEDIDO = :TIPOPEDIDO AND PEDIDOC.CODPEDIDO = "
              ":CODPEDIDO AND PEDIDOC.CODCLIENTE = CREDITOS.CODCLIENTE)) HAVING SUM(CREDITOS.VALORMOVIMENTO) > 0";
@@ -234,7 +235,8 @@ std::string SQLDinheiroPedido(const TBuscaPagamentos& b) {
         // The receivables due on the closing date count as cash. They carry no change (the cash row
         // has it) and keep an origin of their own, so none merges with an equal cash row.
         s += " UNION ALL SELECT \"0\" AS INDPAG, \"01\" AS TPAG, (COALESCE(DC.VALORDOCTO, 0)) AS VPAG" + kConstantes +
-             ", 0 AS VTROCO, COALESCE(DC.CODDOCTO, '-') AS ORIGEM FROM ENCEFAT LEFT JOIN DOCUREC DC ON DC.CODEMPRESA = ENCEFAT.CODEMPRESA AND "
+             ", 0 AS VTROCO, COALESCE(DC.CODDOCTO, '-') AS ORIGEM FROM ENCEFAT LEFT JOIN DOCUREC DC "
+             "ON DC.CODEMPRESA = ENCEFAT.CODEMPRESA AND "
              "DC.NUMDOCORIG = ENCEFAT.TIPOPEDIDO || ENCEFAT.CODPEDIDO AND DC.CODCLIENTE = ENCEFAT.CODCLIENTE AND "
              "DC.DT_VENCIMENTO = ENCEFAT.DT_MOVIMENTO WHERE " + Pedido().chave +
              " AND (ENCEFAT.VLRDINHEIRO > 0 OR ENCEFAT.VLRTROCO > 0)";
@@ -249,7 +251,8 @@ std::string SQLOutrasFormasPedido(const TBuscaPagamentos& b) {
                     "FROM (";
     if (!b.deposito)
         s += cab + "(COALESCE(ENCEFAT.VLRFINANC, 0) + COALESCE(ENCEFAT.VLRFINLIQ, 0) + COALESCE(ENCEFAT.VLRCTF, 0) + "
-                   "COALESCE(ENCEFAT.VLRBANCO, 0) + COALESCE(ENCEFAT.VLRTICKET, 0) + COALESCE(ENCEFAT.VLRCARTAFRETE, 0)) "
+                   "COALESCE(ENCEFAT.VLRBANCO, 0) + COALESCE(ENCEFAT.VLRTICKET, 0) + "
+                   "COALESCE(ENCEFAT.VLRCARTAFRETE, 0)) "
                    "AS VPAG" + kConstantes + ", 0 AS VTROCO FROM ENCEFAT WHERE " + Pedido().chave +
              " AND (ENCEFAT.VLRFINANC > 0 OR ENCEFAT.VLRFINLIQ > 0 OR ENCEFAT.VLRCTF > 0 OR ENCEFAT.VLRBANCO > 0 OR "
              "ENCEFAT.VLRTICKET > 0 OR ENCEFAT.VLRCARTAFRETE > 0) UNION ALL ";
@@ -298,7 +301,8 @@ std::string SQLCreditoNotaVarios(const TBuscaPagamentos& b) {
     return "SELECT '0' AS INDPAG, " + std::string(b.nt2024 ? "'21'" : "'05'") +
            " AS TPAG, SUM(CREDITOS.VALORMOVIMENTO) AS VPAG" + kConstantes +
            ", 0 AS VTROCO FROM CREDITOS WHERE CREDITOS.CODEMPRESA = :CODEMPRESA AND CREDITOS.TIPODOCUMENTOBAIXA = 'VP' "
-           "AND CREDITOS.DOCUMENTOBAIXA = CAST(:NUMERONFE AS VARCHAR(9)) || CAST(:SERIENFE AS VARCHAR(3)) AND CREDITOS.TIPOREGISTRO = 'M' "
+           "AND CREDITOS.DOCUMENTOBAIXA = CAST(:NUMERONFE AS VARCHAR(9)) || CAST(:SERIENFE AS VARCHAR(3)) "
+           "AND CREDITOS.TIPOREGISTRO = 'M' "
            "HAVING SUM(CREDITOS.VALORMOVIMENTO) > 0";
 }
 std::string SQLCreditoPedidosVarios() {

@@ -35,7 +35,8 @@ void TClassGerarXmlNfe::GerarTotal(plat::db::Connection& conexao, TContextoNFe& 
                                    const std::string& codEmpresa, Query& cab) {
     const TPerfilOperacaoNFe& op = ctx.Operacao;
     TParanfe* paranfe = TParametrosBO::getInstancia().getParanfe(TSessao::getInstancia().getFilialLogada().Codempresa);
-    const bool layout4 = paranfe ? plat::Trim(paranfe->Versaolayout) == "4.00" : ctx.Configuracao.VersaoLayout == "4.00";
+    const bool layout4 =
+        paranfe ? plat::Trim(paranfe->Versaolayout) == "4.00" : ctx.Configuracao.VersaoLayout == "4.00";
     const bool ajuste = codigoAjuste == "1" || codigoAjuste == "4";
     const double produtos = Arredonda(2, totais.ValorProdutos);
 

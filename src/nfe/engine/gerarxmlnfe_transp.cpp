@@ -82,7 +82,8 @@ bool TClassGerarXmlNfe::GeraVeiculoTransporte(plat::db::Connection& conexao, Que
     if (digito == 1 || digito == 5) {
         const TFiliais& filial = TSessao::getInstancia().getFilialLogada();
         const std::string uf = plat::Trim(filial.Estado);
-        const std::string ufs = TParaDiv::GetCampoString(TParametrosBO::getInstancia().getParaDiv("UF_GERAVEICULOTRANSPORTE"));
+        const std::string ufs =
+            TParaDiv::GetCampoString(TParametrosBO::getInstancia().getParaDiv("UF_GERAVEICULOTRANSPORTE"));
         if (!uf.empty() && ufs.find(uf) != std::string::npos) {
             Query q(conexao);
             q.SetSQL("SELECT CIDADES.CODMUNICIPIO FROM CLIENTE JOIN CIDADES ON CIDADES.CODCIDADE = CLIENTE.CODCIDADE "

@@ -292,7 +292,8 @@ void TRegistrosECFBO::gerarRegistros(const std::string& codEmpresa, const std::s
         f.SetSQL("SELECT * FROM FILIAIS WHERE CODEMPRESA = :CODEMPRESA");
         f.ParamByName("CODEMPRESA").AsString(codEmpresa);
         f.Open();
-        plat::db::Field* campo = f.Eof() ? nullptr : f.FindField(serieAparada == "U" ? "SERIESINTEGRA" : "SERIESINTEGRAD");
+        plat::db::Field* campo =
+            f.Eof() ? nullptr : f.FindField(serieAparada == "U" ? "SERIESINTEGRA" : "SERIESINTEGRAD");
         j1.Serienotafiscal = campo ? campo->AsString() : std::string();
     }
     if (auto compl_ = TComplnfeDao(conexao).buscar(codEmpresa, nota->Numnf, nota->Serie)) {

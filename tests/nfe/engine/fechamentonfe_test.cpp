@@ -280,6 +280,71 @@ TEST_F(FechamentoNFe, ReceivablesDueOnTheClosingDateCountAsCashOnce) {
     EXPECT_EQ(Bloco(xml, "pag"), "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>100.00</vPag></detPag></pag>");
 }
 
+TEST_F(FechamentoNFe, ClosingOfSeveralOrdersByTheSwitches) {
+    Exec("INSERT INTO ENCEFATVARIOSPEDIDOS (CODEMPRESA, NUMERONFE, SERIENFE, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
+         "VLRCHEQUE, VLRFINANC, VLRCARTAO) VALUES ('01', '00001234', '1', '000001', '2024-01-10', 40, 10, 5, 20)");
+    Exec("INSERT INTO CARTCON (CODIGO, TIPO, NOME, MODELOCARTAO, TIPOCONVENIO, TIPOBANDEIRA) VALUES ('C1', '1', "
+         "'CREDITO', 1, 1, '03')");
+    Exec("INSERT INTO CONVENCEFATVARPED (CODEMPRESA, NUMERONFE, SERIENFE, CONVENIO, VALOR, CODAUTORIZACAO) VALUES "
+         "('01', '00001234', '1', 'C1', 20, 'X9')");
+    Exec("INSERT INTO CARTEIRADIGITAL (ID, DESCRICAO, SITEF, CODCLIENTE) VALUES (1, 'CARTEIRA', 0, '000001')");
+    Exec("INSERT INTO PAGAMENTODIGITAL (ID, TIPOPEDIDO, CODPEDIDO, CODEMPRESA, IDCARTEIRADIGITAL, IDPAGAMENTO, VALOR, "
+         "PIXOFFLINE) VALUES (1, 'VP', '00001234', '01', 1, 555, 25, 0)");
+    Exec("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('UF_ENVIACNPJADMCARTAO', 'S', 'SP')");
+    struct Caso {
+        const char* nome;
+        std::string preparo;
+        std::vector<std::string> trechos;
+    } casos[] = {
+        {"before the deposit and 2024 notes",
+         "INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPODATE) VALUES ('01', 'DATA_NT_2020.006_1.0', "
+         "'D', '2999-01-01');INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPODATE) VALUES ('01', "
+         "'DATA_NT_2024.0107', 'D', '2999-01-01')",
+         {"<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>40.00</vPag></detPag><detPag><indPag>1</indPag>"
+          "<tPag>02</tPag><vPag>10.00</vPag></detPag><detPag><indPag>0</indPag><tPag>99</tPag><xPag>OUTROS</xPag>"
+          "<vPag>5.00</vPag></detPag><detPag><indPag>0</indPag><tPag>17</tPag><vPag>25.00</vPag></detPag>"
+          "<detPag><indPag>1</indPag><tPag>03</tPag><vPag>20.00</vPag><card><tpIntegra>1</tpIntegra>"
+          "<tBand>03</tBand><cAut>X9</cAut></card></detPag></pag>"}},
+        {"PIX with card data",
+         "DELETE FROM PARADIVEMP;INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES "
+         "('01', 'TAG_CARD_PIX_NT_2023.004_NFE', 'I', 1)",
+         {"<detPag><indPag>0</indPag><tPag>17</tPag><vPag>25.00</vPag><card><tpIntegra>1</tpIntegra>"
+          "<CNPJ>98765432000110</CNPJ><tBand>99</tBand><cAut>555</cAut></card></detPag>",
+          "<tPag>99</tPag><xPag>Receber</xPag><vPag>5.00</vPag>"}},
+        {"offline PIX", "UPDATE PAGAMENTODIGITAL SET PIXOFFLINE = 1",
+         {"<detPag><indPag>0</indPag><tPag>20</tPag><vPag>25.00</vPag></detPag>"}},
+    };
+    for (const Caso& c : casos) {
+        for (const auto& sql : plat::SplitString(c.preparo, ";"))
+            if (!plat::Trim(sql).empty()) Exec(sql);
+        TContextoNFe ctx(config);
+        ctx.ValorTotalNFe = 100;
+        const std::string xml = Grupo(
+            [&](TContextoNFe& cx, TDocumentoNFe* d, TNoNFe* inf, plat::db::Query&) {
+                G::GerarPag(*cn, cx, d, inf, false, "1", "00001234", plat::EncodeDate(2024, 1, 10), "000001", "", "",
+                            "01");
+            },
+            &ctx);
+        for (const auto& t : c.trechos) EXPECT_NE(xml.find(t), std::string::npos) << c.nome << ": " << xml;
+    }
+}
+
+TEST_F(FechamentoNFe, OneOrderBeforeTheSwitches) {
+    Exec("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPODATE) VALUES ('01', 'DATA_NT_2020.006_1.0', "
+         "'D', '2999-01-01')");
+    Exec("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPODATE) VALUES ('01', 'DATA_NT_2024.0107', "
+         "'D', '2999-01-01')");
+    Encefat("VLRDINHEIRO, VLRFINANC, VLRBANCO", "50, 10, 15");
+    Exec("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, TIPODOCUMENTOBAIXA, "
+         "DOCUMENTOBAIXA, VALORMOVIMENTO) VALUES ('01', '000001', 'CR', '1', 'M', '51', '00000077', 25)");
+    TContextoNFe ctx(config);
+    ctx.ValorTotalNFe = 100;
+    EXPECT_EQ(Bloco(Pag(ctx), "pag"),
+              "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>50.00</vPag></detPag><detPag><indPag>0</indPag>"
+              "<tPag>99</tPag><xPag>OUTROS</xPag><vPag>25.00</vPag></detPag><detPag><indPag>0</indPag><tPag>05</tPag>"
+              "<vPag>25.00</vPag></detPag></pag>");
+}
+
 TEST_F(FechamentoNFe, QueryVariantsByDate) {
     TBuscaPagamentos b;
     b.codigoPrazo = "15";
