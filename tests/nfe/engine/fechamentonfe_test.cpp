@@ -345,6 +345,21 @@ TEST_F(FechamentoNFe, OneOrderBeforeTheSwitches) {
               "<vPag>25.00</vPag></detPag></pag>");
 }
 
+TEST_F(FechamentoNFe, ChangeOfACashRowWithoutAmount) {
+    // The change of a cash row without amount counts only when the cheque exceeds the total.
+    const std::pair<const char*, const char*> casos[] = {
+        {"105", "<detPag><indPag>1</indPag><tPag>02</tPag><vPag>105.00</vPag></detPag><vTroco>5.00</vTroco></pag>"},
+        {"100", "<detPag><indPag>1</indPag><tPag>02</tPag><vPag>100.00</vPag></detPag></pag>"},
+    };
+    for (const auto& [cheque, esperado] : casos) {
+        Exec("DELETE FROM ENCEFAT");
+        Encefat("VLRDINHEIRO, VLRTROCO, VLRCHEQUE", std::string("0, 5, ") + cheque);
+        TContextoNFe ctx(config);
+        ctx.ValorTotalNFe = 100;
+        EXPECT_EQ(Bloco(Pag(ctx), "pag"), std::string("<pag>") + esperado) << cheque;
+    }
+}
+
 TEST_F(FechamentoNFe, QueryVariantsByDate) {
     TBuscaPagamentos b;
     b.codigoPrazo = "15";
