@@ -30,7 +30,7 @@ std::string ModFrete(const std::string& tipoFrete) {
     return "9";
 }
 
-// Appends `parte` to the address with ", " between the pieces.
+// Appends `parte` to the address, ", " between them.
 void Junta(std::string& endereco, const std::string& parte) {
     const std::string p = plat::TrimRight(parte);
     if (plat::Trim(p).empty()) return;
