@@ -22,6 +22,8 @@ struct TConfiguracaoNFe;
 struct TContextoNFe;
 struct TPerfilOperacaoNFe;
 class TInfoImportacaoNFE;
+class TPag;
+struct TBuscaPagamentos;
 namespace nfeitens { struct TParametrosItens; }
 
 // What the item loop hands back for the total group.
@@ -369,4 +371,72 @@ public:
     // registered (cStat 135 or 155), else the user message ("Status: <cStat> - <text>"). Lives
     // with the event-answer reader (library mv_fiscal_docs).
     static std::string FRetornoCancelamento(const std::string& arquivo);
+
+    // ---- closing groups: total, transp, cobr, pag and infAdic
+
+    // ICMSTot, ISSQNtot and retTrib; vNF becomes ctx.ValorTotalNFe. `valorEspecial` is the value
+    // the det group set for the single item of a complement, adjustment or credit note.
+    static void GerarTotal(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                           TNoNFe* infNFe, const TTotaisItensNFe& totais, double valorEspecial,
+                           double totalTributos, double totalII, const std::string& codigoAjuste,
+                           const std::string& codEmpresa, plat::db::Query& cabecalho);
+    static void GerarTransp(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                            const std::string& codigoAjuste, const std::string& serie, const std::string& numNF,
+                            const std::string& codEmpresa, plat::db::Query& cabecalho, TNoNFe* infNFe);
+    static bool GeraVeiculoTransporte(plat::db::Connection& conexao, plat::db::Query& cabecalho);
+    static std::string RetornaUFVeiculo(plat::db::Connection& conexao, const std::string& placa);
+    static std::string RetornaRNTCVeiculo(plat::db::Connection& conexao, const std::string& placa);
+    static std::string RetornaNomeCidade(plat::db::Connection& conexao, const std::string& codCidade);
+    // Writes cobr when the receivables of the order (or its source) make a billing; the
+    // instalment codes for infAdic come back in `textoParcelas`.
+    static void GerarCobr(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                          std::string& textoParcelas, const std::string& serie, const std::string& numNF,
+                          TDateTime emissao, const std::string& codPedido, const std::string& tipoPedido,
+                          const std::string& codCliente, const std::string& codEmpresa, TNoNFe* infNFe);
+    static std::string BuscarTipoPedidoNota(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            const std::string& numNF, const std::string& serie);
+    static std::string RetornaDescricaoCondicaoPagamento(plat::db::Connection& conexao,
+                                                         const std::string& codEmpresa,
+                                                         const std::string& tipoPedido,
+                                                         const std::string& codPedido);
+
+    static void GerarPag(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento, TNoNFe* infNFe,
+                         bool faturar, const std::string& serie, const std::string& numNF, TDateTime emissao,
+                         const std::string& codCliente, const std::string& codPedido, const std::string& tipoPedido,
+                         const std::string& codEmpresa);
+    // Raises "É necessário informar o código do pedido ou da nota fiscal." when both are empty.
+    static std::unique_ptr<TPag> MontarPagamentos(plat::db::Connection& conexao, TContextoNFe& ctx,
+                                                  const std::string& codEmpresa, bool faturar,
+                                                  const std::string& serie, const std::string& numNF,
+                                                  TDateTime emissao, const std::string& codCliente,
+                                                  const std::string& codPedido, const std::string& tipoPedido);
+    static void CarregarPagamentos(TPag& pag, plat::db::Connection& conexao, TContextoNFe& ctx, bool faturar,
+                                   const std::string& numNF, const std::string& serie, TDateTime emissao,
+                                   const std::string& codCliente, const std::string& codPedido,
+                                   const std::string& tipoPedido, const std::string& codEmpresa);
+    static bool BuscarFormasPagamento(TPag& pag, const std::string& numNF, const std::string& serie,
+                                      const std::string& codCliente, const std::string& codPedido,
+                                      const std::string& tipoPedido, TBuscaPagamentos& busca);
+    static void AdicionarDetPag(TPag& pag, plat::db::Query& query, bool troco, const TBuscaPagamentos& busca);
+    static void AdicionarSemPagamento(TPag& pag, const std::string& codEmpresa, double valor);
+    static void AdicionarReceber(TPag& pag, double valor);
+    static void AdicionarPagamentoPrazo(TPag& pag, const std::string& codigo, double valor);
+    static double SomaPagamentos(const TPag& pag);
+    // The query texts of one payment code ("" when the code has no variant at the search's date).
+    static std::string SQLFormaPagamentoPedido(const std::string& codigo, const TBuscaPagamentos& busca);
+    static std::string SQLFormaPagamentoVariosPedidos(const std::string& codigo, const TBuscaPagamentos& busca);
+    // Whether the last build's on-sight amount went out as a bank slip (tPag "15").
+    static bool AVistaComoBoleto();
+    static void DefinirAVistaComoBoleto(bool valor);
+
+    static void GerarInfAdic(plat::db::Connection& conexao, TContextoNFe& ctx, TDocumentoNFe* documento,
+                             const std::string& textoParcelas, plat::db::Query& cabecalho, TNoNFe* infNFe);
+    // "MD-5: " + the digest of ArqEleAnexoX.txt (written beside the program), or "".
+    static std::string RetornaLinhaMD5AnexoX(plat::db::Connection& conexao);
+    static bool RetornaProcessoReferenciado(plat::db::Connection& conexao, const std::string& codOper,
+                                            const std::string& codEmpresa, std::string& nProc,
+                                            std::string& indProc);
+    static std::string RetornaTextoICMSDiferido(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                const std::string& tipoPedido, const std::string& codPedido,
+                                                const std::string& serie, const std::string& numNF);
 };

@@ -113,7 +113,6 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
                                   const std::string& numNF, const std::string& serieInformada,
                                   const std::string& tpEmis, const std::string& pastaNotas, std::string& chaveAcesso,
                                   bool faturar, std::string& erro) {
-    (void)faturar;  // read by cobr and pag, which the closing groups bring
     erro.clear();
     TContextoNFe ctx(config);
     DocumentoGuarda guarda;
@@ -220,11 +219,28 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
             erro = erroItens;
             return;
         }
-        // 17-21: total, transp, cobr, pag and infAdic are the closing groups; they join here, in
-        // this order, reading the context and the item totals (DuplicatasGeradas cleared before
-        // cobr, UsaFormaDePagamento before pag).
+        // 17
+        RetornaCodigoAjuste(conexao, codOper, codigoAjuste);
+        GerarTotal(conexao, ctx, guarda.doc, infNFe, totais, totais.ValorCreditoICMS, totalTributos,
+                   importacaoDados ? importacaoDados->totalII() : 0.0, codigoAjuste, codEmpresa, cabecalho);
+        // 18
+        GerarTransp(conexao, ctx, guarda.doc, codigoAjuste, serie, numNF, codEmpresa, cabecalho, infNFe);
+        // 19
         ctx.DuplicatasGeradas = false;
+        const std::string tipoPedido = Campo(cabecalho, "TIPOPEDIDO"), codPedido = Campo(cabecalho, "CODPEDIDO");
+        const std::string codCliente = Campo(cabecalho, "CODCLIENTE");
+        std::string textoParcelas;
+        if (faturar || (!plat::Trim(tipoPedido).empty() && !plat::Trim(codPedido).empty()))
+            GerarCobr(conexao, ctx, guarda.doc, textoParcelas, serie, numNF, emissao, codPedido, tipoPedido,
+                      codCliente, codEmpresa, infNFe);
+        // 20
         ctx.UsaFormaDePagamento = Campo(cabecalho, "USAFORMADEPAGAMENTO") == "S";
+        TParanfe* paranfePag = TParametrosBO::getInstancia().getParanfe(codEmpresa);
+        if (paranfePag && plat::Trim(paranfePag->Versaolayout) == "4.00")
+            GerarPag(conexao, ctx, guarda.doc, infNFe, faturar, serie, numNF, emissao, codCliente, codPedido,
+                     tipoPedido, codEmpresa);
+        // 21
+        GerarInfAdic(conexao, ctx, guarda.doc, textoParcelas, cabecalho, infNFe);
         // 22
         if (exportacao) GerarExporta(conexao, guarda.doc, serie, numNF, codEmpresa, infNFe);
         GerarCompra(Campo(cabecalho, "NOTAEMPENHO"), Campo(cabecalho, "NUMEROPEDIDO"), guarda.doc, infNFe,

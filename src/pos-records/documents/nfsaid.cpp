@@ -164,7 +164,7 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::Listar(const std::string& sql, const P
     q.SetSQL(sql);
     if (parametros) {
         Texto(q, "CODEMPRESA", parametros->codEmpresa);
-        Texto(q, "TIPOPEDIDO", parametros->tipoPedido);
+        if (q.FindParam("TIPOPEDIDO")) Texto(q, "TIPOPEDIDO", parametros->tipoPedido);
         Texto(q, "NUMNF", parametros->numNf);
         if (parametros->comSerie) Texto(q, "SERIE", parametros->serie);
     }
@@ -207,6 +207,17 @@ std::unique_ptr<TColNfsaidi> TNfsaidiDao::listarDaNota(const TNfsaidc& nota) {
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("\r") + e.what());
     }
+}
+
+std::unique_ptr<TColNfsaidi> TNfsaidiDao::listarDaChave(const std::string& codEmpresa, const std::string& numNf,
+                                                       const std::string& serie) {
+    Parametros p;
+    p.codEmpresa = codEmpresa;
+    p.numNf = numNf;
+    p.serie = serie;
+    p.comSerie = true;
+    return Listar(" Select * From Nfsaidi Where CodEmpresa = :CODEMPRESA AND Numnf = :NUMNF AND SERIE = :SERIE "
+                  "ORDER BY ID_ITEM", &p);
 }
 
 double TNfsaidiDao::totalDescontoItem(const std::string& codEmpresa, const std::string& numNf,

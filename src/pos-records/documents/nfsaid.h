@@ -821,6 +821,10 @@ public:
     // The invoice's items by branch, document type, number and (when not blank) series. Errors
     // come back with CR in front of their message.
     std::unique_ptr<TColNfsaidi> listarDaNota(const TNfsaidc& nota);
+    // The invoice's items by its key (branch, number and series as stored), in item order.
+    // Nothing when no row.
+    std::unique_ptr<TColNfsaidi> listarDaChave(const std::string& codEmpresa, const std::string& numNf,
+                                               const std::string& serie);
     // The item's own discount plus the wholesale discounts of its product in a non-cancelled
     // invoice; an empty item id sums every line of the product. The series is used as given.
     double totalDescontoItem(const std::string& codEmpresa, const std::string& numNf, const std::string& serie,

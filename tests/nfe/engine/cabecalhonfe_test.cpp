@@ -151,7 +151,7 @@ TEST(Elementos, HashCsrtIsBase64OfSha1) {
 
 using CabecalhoNFe = NotasNFe;
 
-TEST_F(CabecalhoNFe, HeaderGroupsPassTheOfficialSchemaUpToTheItems) {
+TEST_F(CabecalhoNFe, HeaderGroupsAndTheWholeDocumentPassTheOfficialSchema) {
     std::string erro, chave;
     const std::string xml = Gerar("1", &erro, &chave);
     ASSERT_EQ(erro, "");
@@ -164,7 +164,7 @@ TEST_F(CabecalhoNFe, HeaderGroupsPassTheOfficialSchemaUpToTheItems) {
     EXPECT_EQ(Tag(xml, "cMunFG"), "3550308");
     EXPECT_EQ(Tag(xml, "indPres"), "1");
     EXPECT_FALSE(Tem(xml, "indIntermed"));
-    EXPECT_FALSE(Tem(xml, "indPag"));
+    EXPECT_FALSE(Tem(xml.substr(0, xml.find("</ide>")), "indPag"));
     EXPECT_EQ(Tag(xml, "fone"), "1133334444");
     EXPECT_EQ(Tag(xml, "indIEDest"), "1");
     EXPECT_FALSE(Tem(xml, "infRespTec"));
@@ -176,10 +176,7 @@ TEST_F(CabecalhoNFe, HeaderGroupsPassTheOfficialSchemaUpToTheItems) {
         kNamespaceNFe, {dir + "/nfe_v4.00.xsd", dir + "/leiauteNFe_v4.00.xsd", dir + "/tiposBasico_v4.00.xsd",
                         dir + "/DFeTiposBasicos_v1.00.xsd", dir + "/xmldsig-core-schema_v1.01.xsd"});
     const auto r = esquema->ValidateText(xml);
-    ASSERT_FALSE(r.valid);
-    // Everything before the items is accepted: the first complaint is the missing det.
-    EXPECT_NE(r.reason.find("det"), std::string::npos) << r.reason;
-    EXPECT_NE(r.reason.find("infNFe"), std::string::npos) << r.reason;
+    EXPECT_TRUE(ValidoSemAssinatura(r)) << r.reason << "\n" << xml;
 }
 
 TEST_F(CabecalhoNFe, AStoredKeyKeepsItsCodeAndContingencyWritesTheDefaultReason) {
@@ -360,15 +357,9 @@ TEST_F(CabecalhoNFe, SharedInvoiceSet) {
         ASSERT_EQ(erro, "") << c.nome;
         for (const auto& [tag, valor] : c.tags) EXPECT_EQ(Tag(xml, tag), valor) << c.nome << " " << tag;
         for (const auto& t : c.trechos) EXPECT_NE(xml.find(t), std::string::npos) << c.nome << "\n" << xml;
-        // The schema stops at the end of infNFe, where the closing groups still missing belong (it
-        // names det, which may repeat there), or at the first closing group after the items: every
-        // det before was accepted.
+        // With the closing groups every scenario is a whole document the official schema accepts.
         const auto r = Valida(xml);
-        const std::string ns = "{http://www.portalfiscal.inf.br/nfe}";
-        const bool faltaDet = r.reason.rfind("Element '" + ns + "infNFe': Missing child element(s).", 0) == 0 &&
-                              r.reason.find(ns + "det )") != std::string::npos;
-        const bool depoisDoDet = r.reason.rfind("Element '" + ns + "exporta' is unexpected", 0) == 0;
-        EXPECT_TRUE(faltaDet || depoisDoDet) << c.nome << ": " << r.reason << "\n" << xml;
+        EXPECT_TRUE(ValidoSemAssinatura(r)) << c.nome << ": " << r.reason << "\n" << xml;
     }
 }
 

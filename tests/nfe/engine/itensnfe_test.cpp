@@ -8,6 +8,7 @@
 #include "core/vlrextenso.h"
 #include "nfe/engine/unidadebo.h"
 #include "notasnfe.h"
+#include "platform/random/random.h"
 #include "platform/text/text.h"
 #include "pos-records/tax/impostobo.h"
 
@@ -114,6 +115,28 @@ public:
         Importacao();
         Item("CFOP = '3102', CODTRIBUT = '100', ALIQIPI = 5, VLRBASEIPI = 100, VALORIPI = 5");
     }
+    // A sale closed with a carrier, two instalments, cash and a credit card, and additional text.
+    void Fechamento() {
+        Exec("UPDATE NFSAIDC SET TIPOFRETE = '2', CODTRANSPT = 'T1', DADOSADIC = 'ENTREGAR NA DOCA 3', "
+             "TOTALFCP = 1.5 WHERE NUMNF = '00001234'");
+        Exec("INSERT INTO TRANSPT (CODTRANSPT, NOME, CGCCPF, INSCEST, ENDERECO, NUMERO, BAIRRO, CODCIDADE, ESTADO) "
+             "VALUES ('T1', 'TRANSPORTES RAPIDOS LTDA', '11222333000181', '111.222.333.444', 'AV BRASIL', '900', "
+             "'CENTRO', '1', 'SP')");
+        Exec("INSERT INTO TRANSPNF (CODEMPRESA, NUMNF, SERIE, QTDVOLUMES, ESPECIE, PESOLIQ, PESOBRUTO) VALUES ('01', "
+             "'00001234', '1', 2, 'CAIXA', 12.5, 13)");
+        Exec("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NUMDOCORIG, DT_EMISSAO, DT_VENCIMENTO, "
+             "VALORDOCTO) VALUES ('01', '77-1', '000001', '5100000077', '2024-01-10', '2024-02-10', 20)");
+        Exec("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NUMDOCORIG, DT_EMISSAO, DT_VENCIMENTO, "
+             "VALORDOCTO) VALUES ('01', '77-2', '000001', '5100000077', '2024-01-10', '2024-03-10', 20)");
+        Exec("INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PRAZO2) VALUES ('002', '30/60', 30, 60)");
+        Exec("INSERT INTO CARTCON (CODIGO, TIPO, NOME, MODELOCARTAO, TIPOCONVENIO, TIPOBANDEIRA) VALUES ('C1', '1', "
+             "'CREDITO', 1, 1, '02')");
+        Exec("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DT_MOVIMENTO, VLRDINHEIRO, "
+             "VLRTROCO, VLRCARTAO, VLRRECEBER, CODPRAZO) VALUES ('01', '51', '00000077', '000001', '2024-01-10', 30, "
+             "5, 15, 40, '002')");
+        Exec("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, CODAUTORIZACAO) VALUES "
+             "('01', '51', '00000077', 'C1', 15, '000123')");
+    }
     void Veiculo() {
         Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('080', 'VENDA DE VEICULO', '2')");
         Exec("UPDATE NFSAIDC SET CODOPER = '080'");
@@ -143,8 +166,17 @@ TEST_F(ItensNFe, FixtureSetMatchesGoldenFilesAndTheSchema) {
         {"servico", &ItensNFe::Servico},
         {"importacao", &ItensNFe::ImportacaoComAdicao},
         {"veiculo", &ItensNFe::Veiculo},
+        {"fechamento", &ItensNFe::Fechamento},
     };
     const bool atualiza = std::getenv("MV_ATUALIZA_GOLDEN") != nullptr;
+    // The access key's random code is fixed, so the whole document can be compared.
+    class SorteioFixo : public plat::RandomSource {
+    public:
+        void Fill(unsigned char* out, size_t n) override {
+            for (size_t i = 0; i < n; ++i) out[i] = static_cast<unsigned char>(4711ull >> (8 * (n - 1 - i)));
+        }
+    };
+    plat::ScopedRandomSource sorteio(std::make_unique<SorteioFixo>());
     for (const Caso& c : casos) {
         TearDown();
         cn.reset();
@@ -159,11 +191,13 @@ TEST_F(ItensNFe, FixtureSetMatchesGoldenFilesAndTheSchema) {
         const std::string arquivo = std::string(MV_NFE_DET_DIR) + "/det_" + c.nome + ".xml";
         if (atualiza) plat::WriteFileBytes(arquivo, dets);
         EXPECT_EQ(dets, plat::ReadFileBytes(arquivo)) << c.nome;
-        // Every det is accepted: the first complaint is where the closing groups belong.
+        // The whole document, closing groups included, equals its golden file and passes the
+        // official schema.
+        const std::string documento = std::string(MV_NFE_DET_DIR) + "/xml_nfe_" + c.nome + ".xml";
+        if (atualiza) plat::WriteFileBytes(documento, xml);
+        EXPECT_EQ(xml, plat::ReadFileBytes(documento)) << c.nome;
         const auto r = Valida(xml);
-        const std::string ns = "{http://www.portalfiscal.inf.br/nfe}";
-        EXPECT_EQ(r.reason.rfind("Element '" + ns + "infNFe': Missing child element(s).", 0), 0u)
-            << c.nome << ": " << r.reason;
+        EXPECT_TRUE(ValidoSemAssinatura(r)) << c.nome << ": " << r.reason;
     }
 }
 
@@ -424,8 +458,7 @@ TEST_F(ItensNFe, InterstateShareForARecipientWithoutRegistration) {
               std::string::npos)
         << Dets(xml);
     const auto r = Valida(xml);
-    EXPECT_EQ(r.reason.rfind("Element '{http://www.portalfiscal.inf.br/nfe}infNFe': Missing child", 0), 0u)
-        << r.reason;
+    EXPECT_TRUE(ValidoSemAssinatura(r)) << r.reason;
 }
 
 TEST_F(ItensNFe, RiceAnticipationAndDifalComplement) {

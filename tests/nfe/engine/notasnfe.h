@@ -111,6 +111,14 @@ protected:
         return esquema->ValidateText(xml);
     }
 
+    // The unsigned document is accepted up to its end: the only complaint is the signature the
+    // signer adds later.
+    static bool ValidoSemAssinatura(const plat::xml::SchemaCheck& r) {
+        return r.valid || r.reason == "Element '{http://www.portalfiscal.inf.br/nfe}NFe': Missing child element(s). "
+                                      "Expected is one of ( {http://www.portalfiscal.inf.br/nfe}infNFeSupl, "
+                                      "{http://www.w3.org/2000/09/xmldsig#}Signature ).";
+    }
+
 public:
     // ---- scenarios of invoice 00001234
 
