@@ -425,7 +425,7 @@ public:
     // The query texts of one payment code ("" when the code has no variant at the search's date).
     static std::string SQLFormaPagamentoPedido(const std::string& codigo, const TBuscaPagamentos& busca);
     static std::string SQLFormaPagamentoVariosPedidos(const std::string& codigo, const TBuscaPagamentos& busca);
-    // Whether the last build's on-sight amount went out as a bank slip (tPag "15").
+    // Whether this thread's last build's on-sight amount went out as a bank slip (tPag "15").
     static bool AVistaComoBoleto();
     static void DefinirAVistaComoBoleto(bool valor);
 

@@ -31,7 +31,9 @@ bool Confere(double a, double b) { return std::fabs(a - b) <= kTolerancia; }
 // The ten codes the search fills in when no entry of the code exists yet.
 const char* const kCodigosPagamentoAusentes[] = {"01", "03", "04", "05", "10", "11", "12", "13", "14", "21"};
 
-bool avistaComoBoleto = false;
+// Per thread: a build and the sending screen that reads its outcome run on one thread, and two
+// builds on two threads must not see each other's answer.
+thread_local bool avistaComoBoleto = false;
 
 bool TemTPag(const TPag& pag, const std::string& codigo) {
     for (int i = 0; i < pag.detPag.Count(); ++i)
