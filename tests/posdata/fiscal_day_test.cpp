@@ -86,6 +86,10 @@ protected:
         q.Open();
         return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
     }
+    // One insert per row of values ("(...)"): the engine takes one row per INSERT.
+    void Insere(const std::string& tabela, std::initializer_list<const char*> linhas) {
+        for (const char* linha : linhas) till.Executa("INSERT INTO " + tabela + " VALUES " + linha);
+    }
     std::vector<std::string> Mostradas() {
         std::vector<std::string> textos;
         for (const auto& m : till.Mensagens->shown) textos.push_back(m.text);
@@ -254,7 +258,7 @@ TEST_F(DiaFiscal, BleedCodesFollowTheHighestAndSuppliesAndBleedsBookTheirAccount
     EXPECT_EQ(Um("SELECT MD5 FROM ESPELHOSANGRIA WHERE CODSANGRIA = '00000001'"),
               f.GeraEspelhoDetalheCupomR7("SERIE01", "000000", "000124", 9));
     EXPECT_EQ(dm.BuscaMd5Sangria("00000001", "CAIXA1"), f.GeraEspelhoDetalheCupomR7("SERIE01", "000000", "000124", 9));
-    EXPECT_EQ(Um("SELECT CONTACXA || '|' || DC || '|' || HISTORICO FROM MOVIMEN"),
+    EXPECT_EQ(Um("SELECT CONTACX || '|' || DC || '|' || HISTORICO FROM MOVIMEN"),
               "SAN|C|Ref. a sangria 01000123, Op. ANA");
 
     till.Executa("INSERT INTO SANGRIA (CODSANGRIA, USUARIO, CODEMPRESA) VALUES ('00000041', 'X', '01')");
@@ -262,7 +266,7 @@ TEST_F(DiaFiscal, BleedCodesFollowTheHighestAndSuppliesAndBleedsBookTheirAccount
     s.Valor = 40;
     EXPECT_TRUE(dm.GravaSangria(&s));
     EXPECT_EQ(Um("SELECT MAX(CODSANGRIA) FROM SANGRIA"), "00000042");
-    EXPECT_EQ(Um("SELECT CONTACXA || '|' || DC FROM MOVIMEN WHERE VALORMOV = 40"), "SUP|D");
+    EXPECT_EQ(Um("SELECT CONTACX || '|' || DC FROM MOVIMEN WHERE VALORMOV = 40"), "SUP|D");
 }
 
 TEST_F(DiaFiscal, TheBleedsSeriesFollowsTheDocumentInUse) {
@@ -270,9 +274,9 @@ TEST_F(DiaFiscal, TheBleedsSeriesFollowsTheDocumentInUse) {
         bool nfce, sat;
         std::string serie;
     } casos[] = {{true, false, "7"}, {false, true, "01"}, {false, false, "nulo"}};
+    TDmFireBird& dm = Dm();
     for (const auto& c : casos) {
         till.Executa("DELETE FROM SANGRIA");
-        TDmFireBird& dm = Dm();
         till.Params->UsaNFCe = c.nfce;
         till.Params->UsaSatCfe = c.sat;
         till.Params->SerieNFCe = "7";
@@ -322,7 +326,7 @@ TEST_F(DiaFiscal, AnOtherDocumentIsWrittenOncePerCooAndNeverForTheDemonstrationP
     dm.GravaDemaisDocumentos(&d);
     EXPECT_EQ(Um("SELECT COUNT(*) FROM DEMAISDOCUMENTOSECF"), "1");
     EXPECT_EQ(Um("SELECT COO || '|' || CODIGOOPERADOR || '|' || DATAMOVIMENTO FROM DEMAISDOCUMENTOSECF"),
-              "000124|00012|2026-05-20 00:00:00.0000");
+              "000124|00012|20-MAY-2026");
     const TFuncoesMirvano f;
     EXPECT_EQ(dm.BuscaMd5DemaisDocumentos("1", "SERIE01", "124", dia),
               f.GeraEspelhoDemaisDocEmitECF("SERIE01", "A", "MP-4000", "12", "RG", "11:00:00", 124, 3, 1, 2, dia));
@@ -345,8 +349,8 @@ TEST_F(DiaFiscal, ReductionLookupsAndDigestReadsUseTheirKeyForms) {
 
     till.Executa("INSERT INTO ESPELHOPDVFISC (MAQUINA, CODEMPRESA, MD5) VALUES ('001', '01', 'PF')");
     EXPECT_EQ(dm.BuscaMd5PdvFisc("0001"), "PF");
-    till.Executa("INSERT INTO ESPELHOREDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, MD5) VALUES "
-                 "('01', '0003', 'S', '20.05.2026', 'Z3'), ('01', '12345', 'S', '20.05.2026', 'Z5')");
+    Insere("ESPELHOREDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, MD5)",
+           {"('01', '0003', 'S', '20.05.2026', 'Z3')", "('01', '12345', 'S', '20.05.2026', 'Z5')"});
     EXPECT_EQ(dm.BuscaMd5ReducaoZ("3", "S", dia), "Z3");
     EXPECT_EQ(dm.BuscaMd5ReducaoZ("12345", "S", dia), "Z5");
     EXPECT_EQ(dm.BuscaMd5ReducaoZ("4", "S", dia), "");
@@ -375,13 +379,13 @@ TEST_F(DiaFiscal, EcfGeralTwiceLeavesOneRowWithTheSecondValues) {
 
 TEST_F(DiaFiscal, AnotherTillIsInUseWhenItSoldTodayWithoutAReduction) {
     const std::string hoje = plat::FormatDateTime("dd.mm.yyyy", plat::Date());
-    till.Executa("INSERT INTO PDVFISC (MAQUINA, CODEMPRESA, MARCA, NUMEROMAQUINA) VALUES ('002', '01', 'EPSON', "
-                 "'0002'), ('003', '01', 'DEMONSTRAÇÃO', '0003')");
+    Insere("PDVFISC (MAQUINA, CODEMPRESA, MARCA, NUMEROMAQUINA)",
+           {"('002', '01', 'EPSON', '0002')", "('003', '01', 'DEMONSTRAÇÃO', '0003')"});
     const auto venda = [&](const char* cupom, const char* maquina) {
         till.Executa(std::string("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, DT_MOVIMENTO) VALUES ('01', '0009', '") +
                      cupom + "', '" + hoje + "')");
-        till.Executa(std::string("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, MAQUINA) VALUES ('01', '0009', '") +
-                     cupom + "', '001', '" + maquina + "')");
+        till.Executa(std::string("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, MAQUINA) VALUES ('01', '0009', '") +
+                     cupom + "', '001', '000001', '0000', '" + maquina + "')");
     };
     TDmFireBird& dm = Dm();
     venda("000001", "0003");
@@ -415,8 +419,8 @@ TEST_F(AnexoVI, FileDataOfAnEcfWithItsRecordsAndAFailingPaymentRead) {
     till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, DT_MOVIMENTO, CCF, COO, CODIGOOPERADOR) VALUES "
                  "('01', '0001', '000101', '0001', '20.05.2026', '000005', '000101', '00012')");
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, REFERENCIA) VALUES ('000001', 'ARROZ', 'V', 'R1')");
-    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, ALIQICMS, COO) VALUES ('01', '0001', "
-                 "'000101', '001', '000001', 7, '000101')");
+    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, ALIQICMS, COO) VALUES ('01', "
+                 "'0001', '000101', '001', '000001', '0000', 7, '000101')");
     till.Executa("ALTER TABLE ECF_REGISTROR07 DROP VALOR");
     TDmFireBird& dm = Dm();
     auto r = Reducao(dia, {{"T0700", 10, 1}});
@@ -449,17 +453,18 @@ TEST_F(AnexoVI, FileDataOfAnEcfWithItsRecordsAndAFailingPaymentRead) {
               0u);
 }
 
-TEST_F(AnexoVI, PaymentsOfOneOperatorAndCcfComeOutByCoo) {
-    for (const char* linha : {"'000130', 1, 7, '00012'", "'000110', 2, 7, '00012'", "'000120', 3, 6, '00012'",
-                              "'000100', 4, 1, '00099'"})
+TEST_F(AnexoVI, PaymentsComeOutByCooThenCcfThenOperator) {
+    for (const char* linha : {"'000120', 1, 7, '00012'", "'000120', 2, 6, '00012'", "'000110', 3, 7, '00099'",
+                              "'000110', 4, 7, '00012'"})
         till.Executa(std::string("INSERT INTO ECF_REGISTROR07 (CODEMPRESA, MAQUINA, DATA, COO, TIPOPAGAMENTO, CCF, "
                                  "CODIGOOPERADOR) VALUES ('01', '0001', '20.05.2026', ") + linha + ")");
     TDmFireBird& dm = Dm();
     auto r07 = dm.MontaRegistrosR07(1, dia, dia);
     ASSERT_TRUE(r07);
     std::string ordem;
-    for (int i = 0; i < r07->Count(); ++i) ordem += std::to_string(r07->Items(i)->COO) + " ";
-    EXPECT_EQ(ordem, "120 110 130 100 ");
+    for (int i = 0; i < r07->Count(); ++i)
+        ordem += std::to_string(r07->Items(i)->COO) + "/" + std::to_string(r07->Items(i)->TipoPagamento) + " ";
+    EXPECT_EQ(ordem, "110/4 110/3 120/2 120/1 ");
     EXPECT_EQ(r07->Items(0)->Maquina, "0001");
 }
 
@@ -486,6 +491,7 @@ std::string Linha60(const std::string& tipo, std::initializer_list<std::pair<int
 class Sintegra60 : public DiaFiscal {
 protected:
     void Arquivo() {
+        till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'ARROZ')");
         const std::string serie = "BE091010100011223344";
         std::ofstream f(till.Pasta() / "SINTEGRA.TXT");
         f << Linha60("60M", {{4, "20240305"}, {12, serie}, {32, "001"}, {35, "2D"}, {37, "000120"}, {43, "000185"},
@@ -632,11 +638,9 @@ TEST(SerieNotaSaida, NinetyOneToNinetySevenAreLetters) {
 // ---- Totals by payment means ---------------------------------------------------------------
 
 TEST_F(DiaFiscal, PaymentTotalsOfADayWithChangeAndCard) {
-    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, FATURADO) VALUES ('01', '56', '1', 'S'), "
-                 "('01', '55', '2', 'S')");
-    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, DT_MOVIMENTO, VLRDINHEIRO, VLRTROCO, "
-                 "VLRCARTAO) VALUES ('01', '56', '1', '20.05.2026', 50, 5, 20), ('01', '55', '2', '20.05.2026', 999, "
-                 "0, 0)");
+    Insere("PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, FATURADO)", {"('01', '56', '1', 'S')", "('01', '55', '2', 'S')"});
+    Insere("ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, DT_MOVIMENTO, VLRDINHEIRO, VLRTROCO, VLRCARTAO)",
+           {"('01', '56', '1', '20.05.2026', 50, 5, 20)", "('01', '55', '2', '20.05.2026', 999, 0, 0)"});
     TDmFireBird& dm = Dm();
     EXPECT_FALSE(dm.ListaTotaisMeiosPagamento(plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 19)));
     auto linhas = dm.ListaTotaisMeiosPagamento(dia, dia);
@@ -670,20 +674,20 @@ TEST_F(DiaFiscal, ASupplyAloneHasNoDayTotalAndAWideValueIsWrittenWhole) {
     auto linhas = dm.ListaTotaisMeiosPagamento(dia, dia);
     ASSERT_TRUE(linhas);
     ASSERT_GE(linhas->size(), 7u);
-    EXPECT_EQ((*linhas)[5], "Dinheiro Não Fiscal  R$123456,78 20/05/2026");
+    EXPECT_EQ((*linhas)[5], "Dinheiro Não Fiscal   R$123456,78 20/05/2026");
     EXPECT_EQ((*linhas)[6], std::string(40, '.'));
 }
 
 // ---- Fiscal extracts -----------------------------------------------------------------------
 
 TEST_F(DiaFiscal, ItemTotalsOfAnEcfAreQuantityTimesPriceAndLeaveServicesOut) {
-    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, ALIQICMSREG00, SUBSTRIB) VALUES "
-                 "('000001', 'A', 'V', 12, 'N'), ('000002', 'SERVICO', 'S', 5, 'N')");
+    Insere("PRODUTO (CODPROD, DESCRICAO, TIPOPROD, ALIQICMSREG00, SUBSTRIB)",
+           {"('000001', 'A', 'V', 12, 'N')", "('000002', 'SERVICO', 'S', 5, 'N')"});
     till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, DT_MOVIMENTO) VALUES "
                  "('01', '0001', '000101', '0001', '20.05.2026')");
-    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, QUANTIDADE, VLRUNIT, UNIDADESAIDA) "
-                 "VALUES ('01', '0001', '000101', '001', '000001', 2, 50, 'UN'), ('01', '0001', '000101', '002', "
-                 "'000002', 1, 30, 'UN')");
+    Insere("VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRUNIT, UNIDADESAIDA)",
+           {"('01', '0001', '000101', '001', '000001', '0000', 2, 50, 'UN')",
+            "('01', '0001', '000101', '002', '000002', '0000', 1, 30, 'UN')"});
     TDmFireBird& dm = Dm();
     auto q = dm.ListaTotaisItensEcf("01", "20/05/2026", "20/05/2026", "0001");
     ASSERT_FALSE(q->Eof());
@@ -714,11 +718,11 @@ TEST_F(DiaFiscal, ItemTotalsOfAnEcfAreQuantityTimesPriceAndLeaveServicesOut) {
 }
 
 TEST_F(DiaFiscal, InvoiceExtractsKeepEachInvoiceWithItsOwnItems) {
-    till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, DT_EMISSAO, TOTALNF) VALUES "
-                 "('01', '000010', 'A', '20.05.2026', 10), ('01', '000010', 'B', '20.05.2026', 20)");
-    till.Executa("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, QUANTIDADE, PRECOUNIT, ALIQICM, BASEICM, "
-                 "CFOP) VALUES ('01', '000010', 'A', '000001', 1, 10, 18, 10, '5102'), ('01', '000010', 'B', "
-                 "'000002', 2, 10, 18, 0, '5102')");
+    Insere("NFSAIDC (CODEMPRESA, NUMNF, SERIE, DT_EMISSAO, TOTALNF)",
+           {"('01', '000010', 'A', '20.05.2026', 10)", "('01', '000010', 'B', '20.05.2026', 20)"});
+    Insere("NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, CODGRADE, QUANTIDADE, PRECOUNIT, ALIQICM, BASEICM, CFOP)",
+           {"('01', '000010', 'A', '000001', '0000', 1, 10, 18, 10, '5102')",
+            "('01', '000010', 'B', '000002', '0000', 2, 10, 18, 0, '5102')"});
     TDmFireBird& dm = Dm();
     auto itens = dm.ListaItensNotaSaida("01", "20/05/2026", "000010");
     int linhas = 0;

@@ -302,11 +302,11 @@ std::unique_ptr<TR07> TDmFireBird::MontaRegistrosR07(int NumeroMaquina, plat::TD
             r->TipoPagamento = consultas::Inteiro(*q, "TIPOPAGAMENTO");
             linhas.push_back(std::move(r));
         }
-        // One stable sort on the whole key: operator, then CCF, then COO.
+        // One stable sort on the whole key: COO, then CCF, then operator.
         std::stable_sort(linhas.begin(), linhas.end(), [](const auto& a, const auto& b) {
-            if (a->NumeroUsuario != b->NumeroUsuario) return a->NumeroUsuario < b->NumeroUsuario;
+            if (a->COO != b->COO) return a->COO < b->COO;
             if (a->CCF != b->CCF) return a->CCF < b->CCF;
-            return a->COO < b->COO;
+            return a->NumeroUsuario < b->NumeroUsuario;
         });
         auto lista = std::make_unique<TR07>();
         for (auto& r : linhas) lista->Add(std::move(r));
