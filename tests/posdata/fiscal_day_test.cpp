@@ -8,6 +8,7 @@
 #include <map>
 
 #include "platform/base/exception.h"
+#include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -302,6 +303,26 @@ TEST_F(DiaFiscal, MovementOnASingleDayCountsWholeDates) {
     cupom("000003", "05.04.2026");
     EXPECT_FALSE(dm.VerificaMovimentoUnicoDia("01", "0001", antes));
     EXPECT_FALSE(dm.VerificaMovimentoUnicoDia("01", "0001", plat::EncodeDate(2026, 5, 1)));
+}
+
+TEST_F(DiaFiscal, ManagerialReportRatesSumTheLiveTaxedItemsOfTheDay) {
+    Insere("ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, DT_MOVIMENTO)",
+           {"('01', '0001', '000101', '0001', '20.05.2026')", "('01', '0001', '000102', '0002', '20.05.2026')"});
+    Insere("VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRUNIT, VLRDESC, ALIQICMS, "
+           "CODALIQICMS, CANCELADO)",
+           {"('01', '0001', '000101', '001', '000001', '0000', 2, 50, 10, 18, 'T1800', 'N')",
+            "('01', '0001', '000101', '002', '000001', '0000', 1, 10, 0, 18, 'T1800', NULL)",
+            "('01', '0001', '000101', '003', '000001', '0000', 1, 99, 0, 18, 'T1800', 'S')",
+            "('01', '0001', '000101', '004', '000001', '0000', 1, 99, 0, 0, 'F1', 'N')",
+            "('01', '0001', '000102', '001', '000001', '0000', 1, 99, 0, 18, 'T1800', 'N')"});
+    TDmFireBird& dm = Dm();
+    auto linhas = dm.BuscaAliquotasRelGerencial("20/05/2026");
+    ASSERT_TRUE(linhas);
+    ASSERT_EQ(linhas->Count(), 1);
+    EXPECT_EQ(linhas->GetItem(0)->Codigo, "T1800");
+    EXPECT_DOUBLE_EQ(linhas->GetItem(0)->Base, 100);
+    EXPECT_DOUBLE_EQ(linhas->GetItem(0)->Valor, 18);
+    EXPECT_FALSE(dm.BuscaAliquotasRelGerencial("21/05/2026"));
 }
 
 // ---- Other ECF documents -------------------------------------------------------------------
@@ -627,6 +648,21 @@ TEST_F(DiaFiscal, InvoicesKeepTheLetterSeriesFreightKindAndNaturesOfOperation) {
     EXPECT_EQ(Um("SELECT (SELECT COUNT(*) FROM NFSAIDC) + (SELECT COUNT(*) FROM NFSAIDI) FROM RDB$DATABASE"), "0");
     EXPECT_FALSE(dm.BuscaNotaSaida("000010", "91"));
     EXPECT_EQ(Mostradas(), std::vector<std::string>{"Nota Fiscal não encontrada!"});
+}
+
+TEST_F(DiaFiscal, CarriersAndOperationTypesForTheInvoiceScreen) {
+    Insere("TRANSPT (CODTRANSPT, NOME)", {"('000002', 'BETA')", "('000001', 'ALFA')"});
+    Insere("CDOPERC (CODOPER, DESCRICAO, TPOPERACAO)", {"('001', 'VENDA', '1')", "('002', 'COMPRA', 'E')"});
+    TDmFireBird& dm = Dm();
+    auto transportadoras = dm.ListaTransportadoras();
+    ASSERT_FALSE(transportadoras->Eof());
+    EXPECT_EQ(transportadoras->FieldByName("NOME").AsString(), "ALFA");
+    auto tipos = dm.ListaTiposOperacao();
+    ASSERT_FALSE(tipos->Eof());
+    EXPECT_EQ(tipos->FieldByName("CODOPER").AsString(), "001");
+    tipos->Next();
+    EXPECT_TRUE(tipos->Eof());
+    EXPECT_TRUE(dm.DsTransportadoras());
 }
 
 TEST(SerieNotaSaida, NinetyOneToNinetySevenAreLetters) {
