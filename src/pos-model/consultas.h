@@ -68,6 +68,7 @@ class TItemNota {
 public:
     std::string CodProd, Descricao, UnidadeSaida;
     double Quantidade = 0, PrecoUnit = 0, DescontoVlr = 0, AliqIPI = 0, AliqIPI2 = 0, AliqICM = 0, BaseICM = 0;
+    double AliqISS = 0;
     std::string CodTribut, CFOP;
 };
 class TColecaoItemNota : public TListaPdv<TItemNota> {};
@@ -85,6 +86,7 @@ public:
     double TotalICM = 0, TotalISS = 0, TotalIPI = 0, BaseICM = 0, BaseISS = 0, BaseSubsTrib = 0,
            TotalIcmsSubsTrib = 0, OutrasDespesas = 0;
     bool Cancelado = false;
+    double TotalNF = 0;
     std::unique_ptr<TColecaoItemNota> Itens;
 
     // Cfop1/Cfop2 from characters 1-4 and 6-9 of NOP, Cfop3/Cfop4 the same of NOP2.

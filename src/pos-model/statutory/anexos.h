@@ -133,6 +133,7 @@ public:
     std::string CodGrade;
     std::string Referencia;
     std::string AliqICMS;
+    std::string IcmsIssqn;  // "S" for a service (ISSQN), else "T"
     std::string Flag;
     std::string Codigooperador;
 };
@@ -153,6 +154,7 @@ public:
     std::string Cancelado;
     double ValorCancelado = 0;
     std::string CodigoOperador;
+    std::string Maquina;  // four digits
     int TipoPagamento = 0;
 };
 
@@ -264,6 +266,11 @@ public:
 
 class TColRelGerencData : public estatutario::TListaDona<TRelGerencData> {};
 
-// The rate lines of such a report; declared, without operations.
-class TRelGerencAliquota {};
+// The rate lines of such a report: the ICMS of a day's items per rate.
+class TRelGerencAliquota {
+public:
+    std::string Codigo;  // the rate's totaliser code
+    double Base = 0;
+    double Valor = 0;
+};
 class TColRelGerencAliquota : public estatutario::TListaDona<TRelGerencAliquota> {};

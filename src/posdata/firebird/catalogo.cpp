@@ -1,6 +1,7 @@
 #include "posdata/firebird/catalogo.h"
 
 #include "posdata/firebird/catalogo_consultas.h"
+#include "posdata/firebird/catalogo_fiscal_day.h"
 #include "posdata/firebird/catalogo_paf.h"
 
 namespace catalogo {
@@ -141,6 +142,8 @@ std::vector<TInstrucao> CatalogoInstrucoes() {
     for (auto& instrucao : CatalogoConsultas()) lista.push_back(std::move(instrucao));
     // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
     for (auto& instrucao : CatalogoPaf()) lista.push_back(std::move(instrucao));
+    // The fiscal day: reductions, bleeds, other documents, PAF-ECF file data, extracts, invoices.
+    for (auto& instrucao : CatalogoFiscalDay()) lista.push_back(std::move(instrucao));
     return lista;
 }
 

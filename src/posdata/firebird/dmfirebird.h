@@ -34,6 +34,8 @@ class TFinanciamento;
 }
 // Sale items at the till.
 class TLote;
+// The fiscal day.
+class TR02; class TR03; class TR04; class TR05; class TR06; class TR07;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -469,6 +471,126 @@ public:
     double CalculaRemanescenteBico(const std::string& CodBico, plat::TDateTime Data);
 
     // ==== end of the PAF-ECF mirrors, statutory registers and checks =========================
+
+    // ==== The fiscal day: reductions Z and bleeds, reduction records and other documents,    ====
+    // ==== PAF-ECF file data, Sintegra 60, fiscal extracts, outbound invoices, totals by      ====
+    // ==== payment means and the PAF-ECF digest reads (fiscal_day*.cpp; statements in        ====
+    // ==== catalogo_fiscal_day.h)                                                              ====
+public:
+    // Reductions Z, bleeds and daily checks.
+    bool FGravaDadosReducaoZ(TDadosReducaoZ* Dados) override;
+    bool ExisteReducaoZ(const std::string& NumSerie, const std::string& DataReducao) override;
+    bool GravaSangria(TDadosSangria* Dados) override;
+    std::unique_ptr<TColRelGerencAliquota> BuscaAliquotasRelGerencial(const std::string& Data) override;
+    bool VerificaMovimentoUnicoDia(const std::string& CodEmpresa, const std::string& Maquina,
+                                   plat::TDateTime DataIni) override;
+    void PrimeiroCupomDia(std::string& Cupom, plat::TDateTime DataReducao);
+    void UltimoCupomDia(std::string& Cupom, plat::TDateTime DataReducao);
+    void ProximoCodigoSangria(std::string& Codigo);
+    // Reduction records and other ECF documents.
+    std::unique_ptr<TDadosReducaoZ> BuscaReducaoZ(const std::string& CodEmpresa, const std::string& Maquina,
+                                                  const std::string& NumSerie) override;
+    bool GravaReducaoZ(TDadosReducaoZ* Dados) override;
+    void GravaDemaisDocumentos(TDemaisDocumentos* Documento) override;
+    // The name of a partial totaliser in the PAF-ECF texts: "T"/"S" codes after their two-digit
+    // sequence, "F"/"I"/"N" codes before it, any other code unchanged.
+    static std::string NomeTotalizador(const std::string& Codigo, int Sequencia);
+    // PAF-ECF file data and ECFs in use.
+    std::unique_ptr<TColecaoAnexoVI> BuscaDadosAnexoVI(int NumeroMaquina, plat::TDateTime DataIni,
+                                                       plat::TDateTime DataFim) override;
+    std::unique_ptr<TColECFUtilizados> ListaEcfsUtilizados(const std::string& CodEmpresa) override;
+    std::unique_ptr<TR02> MontaRegistrosR02(int NumeroMaquina, const std::string& NumSerie, plat::TDateTime DataIni,
+                                            plat::TDateTime DataFim);
+    std::unique_ptr<TR03> MontaRegistrosR03(int NumeroMaquina, const std::string& NumSerie, plat::TDateTime DataIni,
+                                            plat::TDateTime DataFim);
+    std::unique_ptr<TR04> MontaRegistrosR04(int NumeroMaquina, plat::TDateTime DataIni, plat::TDateTime DataFim);
+    std::unique_ptr<TR05> MontaRegistrosR05(int NumeroMaquina, plat::TDateTime DataIni, plat::TDateTime DataFim);
+    std::unique_ptr<TR06> MontaRegistrosR06(int NumeroMaquina, const std::string& NumSerie, plat::TDateTime DataIni,
+                                            plat::TDateTime DataFim);
+    std::unique_ptr<TR07> MontaRegistrosR07(int NumeroMaquina, plat::TDateTime DataIni, plat::TDateTime DataFim);
+    std::string BuscaMd5EspelhoPdvFisc(const std::string& Maquina, const std::string& CodEmpresa);
+    // Reduction lookups, PAF-ECF digests, software house and ECFGERAL.
+    std::string BuscaCrz(const std::string& DataMovimento) override;
+    plat::TDateTime BuscaDataReducaoCrz(const std::string& Crz) override;
+    bool VerificaOutroPdvEmUso() override;
+    plat::TDateTime BuscaDataUltimoMovimento(const std::string& CodProd, const std::string& CodGrade) override;
+    std::string BuscaMd5Pedido(const std::string& CodPedido, const std::string& TipoPedido,
+                               const std::string& Reservado) override;
+    std::string BuscaMd5DavTxt(const std::string& CodDav) override;
+    std::string BuscaMd5Estoque(const std::string& CodProd, const std::string& CodGrade,
+                                const std::string& Reservado) override;
+    std::string BuscaMd5Produto(const std::string& CodProd) override;
+    std::string BuscaMd5PdvFisc(const std::string& Maquina) override;
+    std::string BuscaMd5ReducaoZ(const std::string& Maquina, const std::string& NumSerie,
+                                 plat::TDateTime DataMov) override;
+    std::string BuscaMd5DetalheReducaoZ(const std::string& Maquina, const std::string& NumSerie,
+                                        const std::string& Sequencia, plat::TDateTime DataMovimento) override;
+    std::string BuscaMd5Cupom(const std::string& Pdv, const std::string& Cupom) override;
+    std::string BuscaMd5ItemCupom(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
+                                  const std::string& CodProd, const std::string& CodGrade) override;
+    std::string BuscaMd5DemaisDocumentos(const std::string& Maquina, const std::string& NumSerie,
+                                         const std::string& COO, plat::TDateTime DataMovimento) override;
+    std::string BuscaMd5R7Cupom(const std::string& Pdv, const std::string& Cupom) override;
+    std::string BuscaMd5Sangria(const std::string& CodSangria, const std::string& Usuario) override;
+    void BuscaDadosSoftwareHouse(std::string& NumeroSerie, std::string& CnpjUsuario, std::string& CnpjDesenv,
+                                 std::string& NomeAplicativo, std::string& Md5Paf) override;
+    bool GravaEcfGeral(TDadosReducaoZ* Dados) override;
+    bool ExisteEcfGeral(const std::string& Pdv, plat::TDateTime DataReducao, const std::string& CodEmpresa);
+    // Sintegra register 60 and the statutory product list.
+    bool GravaSintegra60() override;
+    std::unique_ptr<TColProdutos> ListaProdutosTributacao(int Reservado, bool Completa) override;
+    // Fiscal extracts: open queries the caller owns.
+    std::unique_ptr<plat::db::Query> ListaUnidades() override;
+    std::unique_ptr<plat::db::Query> ListaProdutosVendidosPeriodo(const std::string& CodEmpresa,
+                                                                  const std::string& DataIni,
+                                                                  const std::string& DataFim) override;
+    std::unique_ptr<plat::db::Query> ListaResumoNotasSerieD(const std::string& CodEmpresa, const std::string& DataIni,
+                                                            const std::string& DataFim) override;
+    std::unique_ptr<plat::db::Query> ListaNotasSaidaPeriodo(const std::string& CodEmpresa, const std::string& DataIni,
+                                                            const std::string& DataFim) override;
+    std::unique_ptr<plat::db::Query> ListaItensNotaSaida(const std::string& CodEmpresa, const std::string& Data,
+                                                         const std::string& NumNF) override;
+    std::unique_ptr<plat::db::Query> ListaResumoIcmsNotaSaida(const std::string& CodEmpresa, const std::string& Data,
+                                                              const std::string& NumNF) override;
+    std::unique_ptr<plat::db::Query> ListaEcfsComMovimento() override;
+    std::unique_ptr<plat::db::Query> ListaReducoesZData(const std::string& CodEmpresa, const std::string& Maquina,
+                                                        const std::string& Data) override;
+    std::unique_ptr<plat::db::Query> ListaItensVendidosEcfData(const std::string& CodEmpresa, const std::string& Data,
+                                                               const std::string& Maquina) override;
+    std::unique_ptr<plat::db::Query> ListaTotalizadoresReducaoZData(const std::string& CodEmpresa,
+                                                                    const std::string& Data,
+                                                                    const std::string& Maquina) override;
+    std::unique_ptr<plat::db::Query> ListaCuponsData(const std::string& CodEmpresa, const std::string& Data,
+                                                     const std::string& Maquina) override;
+    std::unique_ptr<plat::db::Query> BuscaTotalDebitosIcms(const std::string& CodEmpresa, const std::string& DataIni,
+                                                           const std::string& DataFim) override;
+    std::unique_ptr<plat::db::Query> ListaItensCupom(const std::string& CodEmpresa, const std::string& Cupom,
+                                                     const std::string& Data, const std::string& Maquina) override;
+    std::unique_ptr<plat::db::Query> ListaResumoIcmsEcf(const std::string& CodEmpresa, const std::string& DataIni,
+                                                        const std::string& DataFim,
+                                                        const std::string& Maquina) override;
+    std::unique_ptr<plat::db::Query> ListaTotaisItensEcf(const std::string& CodEmpresa, const std::string& DataIni,
+                                                         const std::string& DataFim,
+                                                         const std::string& Maquina) override;
+    std::unique_ptr<plat::db::Query> ListaTotalVendasDia(const std::string& CodEmpresa, const std::string& DataIni,
+                                                         const std::string& DataFim) override;
+    std::unique_ptr<plat::db::Query> ListaItensVendidosPeriodo(const std::string& CodEmpresa,
+                                                               const std::string& DataIni,
+                                                               const std::string& DataFim) override;
+    // Outbound invoices.
+    void GravaNotaSaida(TNotaFiscal* Nota) override;
+    std::unique_ptr<TNotaFiscal> BuscaNotaSaida(const std::string& NumNf, const std::string& Serie) override;
+    void ExcluiNotaSaida(const std::string& NumNf, const std::string& Serie) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaTransportadoras() override;
+    std::unique_ptr<plat::db::TDataSource> DsTransportadoras() override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaTiposOperacao() override;
+    std::unique_ptr<plat::db::TDataSource> DsTiposOperacao() override;
+    // The series of an invoice as its rows hold it: 91 to 97 as the letters A to G.
+    static std::string SerieNotaSaida(const std::string& Serie);
+    // Totals by payment means.
+    std::unique_ptr<std::vector<std::string>> ListaTotaisMeiosPagamento(plat::TDateTime DataIni,
+                                                                        plat::TDateTime DataFim) override;
+    // ==== end of the fiscal day ================================================================
 
     // ==== Electronic consumer notes: numbering and settings, the note with its lines, tax ====
     // ==== values, J1/J2, cancellation, emission guards and closing support (nfce*.cpp,     ====

@@ -1,0 +1,233 @@
+// Sintegra register 60 as the fiscal printer wrote it to "SINTEGRA.TXT", stored in the till's
+// base so the back office can build the state's file, and the product list of the statutory
+// files with each product's tax situation code.
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/text/text.h"
+#include "pos-model/produto.h"
+#include "pos-model/statutory/sintegra.h"
+#include "posdata/firebird/catalogo_fiscal_day.h"
+#include "posdata/firebird/consultas_comum.h"
+#include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/paf_comum.h"
+#include "posdata/firebird/vendas_comum.h"
+
+namespace {
+
+// A savepoint inside the caller's transaction: one run of the file goes back whole.
+class TPontoSintegra {
+public:
+    TPontoSintegra(TDmFireBird& dm, bool ativo) : dm_(dm), ativo_(ativo) {
+        if (ativo_) Executa("SAVEPOINT SINTEGRA60");
+    }
+    ~TPontoSintegra() {
+        if (!ativo_) return;
+        try {
+            Executa("ROLLBACK TO SAVEPOINT SINTEGRA60");
+        } catch (...) {
+        }
+    }
+    void Libera() {
+        if (ativo_) Executa("RELEASE SAVEPOINT SINTEGRA60");
+        ativo_ = false;
+    }
+
+private:
+    void Executa(const std::string& sql) {
+        std::unique_ptr<plat::db::Query> q;
+        dm_.CriaQuery(q);
+        q->SetSQL(sql);
+        q->ExecSQL();
+    }
+    TDmFireBird& dm_;
+    bool ativo_;
+};
+
+// One record: the key's count, then the update when it exists, else the insert; the values are
+// bound by the column names.
+void GravaRegistro(TDmFireBird& dm, const std::string& registro,
+                   const std::function<void(plat::db::Query&)>& valores) {
+    bool existe = false;
+    {
+        std::unique_ptr<plat::db::Query> q;
+        dm.CriaQuery(q);
+        q->SetSQL(catalogo::SqlExisteSintegra60(registro));
+        valores(*q);
+        q->Open();
+        existe = !q->Eof() && consultas::Inteiro(*q, "TOTAL") > 0;
+    }
+    std::unique_ptr<plat::db::Query> q;
+    dm.CriaQuery(q);
+    q->SetSQL(existe ? catalogo::SqlAtualizaSintegra60(registro) : catalogo::SqlInsereSintegra60(registro));
+    valores(*q);
+    q->ExecSQL();
+}
+
+// Binds a parameter only when the statement has it (the count has the key columns only).
+plat::db::Param* Parametro(plat::db::Query& q, const char* nome) { return q.FindParam(nome); }
+void Texto(plat::db::Query& q, const char* nome, const std::string& v) {
+    if (plat::db::Param* p = Parametro(q, nome)) p->AsString(v);
+}
+void Numero(plat::db::Query& q, const char* nome, double v) {
+    if (plat::db::Param* p = Parametro(q, nome)) p->AsFloat(v);
+}
+void Data(plat::db::Query& q, const char* nome, plat::TDateTime v) {
+    if (plat::db::Param* p = Parametro(q, nome)) p->AsDate(v);
+}
+
+} // namespace
+
+bool TDmFireBird::GravaSintegra60() {
+    Sintegra = std::make_shared<TSintegra>();
+    struct TLiberaSintegra {
+        std::shared_ptr<TSintegra>& s;
+        ~TLiberaSintegra() { s.reset(); }
+    } libera{Sintegra};
+    try {
+        if (!Sintegra->carregar()) return false;
+        const std::string empresa = vendas::Empresa(params_);
+        const bool doChamador = CnMirvano->InTransaction();
+        TTransacaoPropria transacao(*this);
+        TPontoSintegra ponto(*this, doChamador);
+        TSintegra& s = *Sintegra;
+        for (int i = 0; i < s.Lista60A.Count(); ++i) {
+            const TRegistro60A& r = *s.Lista60A.GetItem(i);
+            GravaRegistro(*this, "60A", [&](plat::db::Query& q) {
+                Texto(q, "PCODEMPRESA", empresa);
+                Data(q, "PDATAEMISSAO", r.DataEmissao);
+                Texto(q, "PNUMSERIE", r.NumSerie);
+                Texto(q, "PALIQICM", r.AliqIcm);
+                Numero(q, "PVALORTOTAL", r.ValorTotal);
+            });
+        }
+        for (int i = 0; i < s.Lista60D.Count(); ++i) {
+            const TRegistro60D& r = *s.Lista60D.GetItem(i);
+            const std::string produto = VerificaProduto(r.CodProd);
+            GravaRegistro(*this, "60D", [&](plat::db::Query& q) {
+                Texto(q, "PCODEMPRESA", empresa);
+                Data(q, "PDATAEMISSAO", r.DataEmissao);
+                Texto(q, "PNUMSERIE", r.NumSerie);
+                Texto(q, "PCODPROD", produto);
+                Numero(q, "PQUANTIDADE", r.Quantidade);
+                Numero(q, "PVALORTOTAL", r.ValorTotal);
+                Numero(q, "PBASECALC", r.BaseCalc);
+                Texto(q, "PALIQICM", r.AliqIcm);
+                Numero(q, "PVALORICM", r.ValorIcm);
+            });
+        }
+        for (int i = 0; i < s.Lista60I.Count(); ++i) {
+            const TRegistro60I& r = *s.Lista60I.GetItem(i);
+            const std::string produto = VerificaProduto(r.CodProd);
+            GravaRegistro(*this, "60I", [&](plat::db::Query& q) {
+                Texto(q, "PCODEMPRESA", empresa);
+                Data(q, "PDATAEMISSAO", r.DataEmissao);
+                Texto(q, "PNUMSERIE", r.NumSerie);
+                Texto(q, "PCODPROD", produto);
+                Texto(q, "PMODELO", r.Modelo);
+                Numero(q, "PQUANTIDADE", r.Quantidade);
+                Numero(q, "PVALORTOTAL", r.ValorTotal);
+                Numero(q, "PBASECALC", r.BaseCalc);
+                Texto(q, "PALIQICM", r.AliqIcm);
+                Numero(q, "PVALORICM", r.ValorIcm);
+                Texto(q, "PCUPOM", r.Cupom);
+                Texto(q, "PITEM", r.Item);
+            });
+        }
+        for (int i = 0; i < s.Lista60M.Count(); ++i) {
+            const TRegistro60M& r = *s.Lista60M.GetItem(i);
+            GravaRegistro(*this, "60M", [&](plat::db::Query& q) {
+                Texto(q, "PCODEMPRESA", empresa);
+                Data(q, "PDATAEMISSAO", r.DataEmissao);
+                Texto(q, "PNUMSERIE", r.NumSerie);
+                Texto(q, "PCUPOMINICIAL", r.CupomInicial);
+                Texto(q, "PCUPOMFINAL", r.CupomFinal);
+                Texto(q, "PREDUCAOZ", r.Reducaoz);
+                Texto(q, "PREINICIOOPERACAO", r.ReinicioOperacao);
+                Numero(q, "PVENDABRUTA", r.VendaBruta);
+                Numero(q, "PTOTALIZADORGERAL", r.TotalizadorGeral);
+            });
+        }
+        for (int i = 0; i < s.Lista60R.Count(); ++i) {
+            const TRegistro60R& r = *s.Lista60R.GetItem(i);
+            const std::string produto = VerificaProduto(r.CodProd);
+            GravaRegistro(*this, "60R", [&](plat::db::Query& q) {
+                Texto(q, "PCODEMPRESA", empresa);
+                Texto(q, "PMES_ANO", r.Mes_Ano);
+                Texto(q, "PNUMSERIE", r.NumSerie);
+                Texto(q, "PCODPROD", produto);
+                Numero(q, "PQUANTIDADE", r.Quantidade);
+                Numero(q, "PVALORPROD", r.ValorProd);
+                Numero(q, "PBASECALC", r.BaseCalc);
+                Texto(q, "PALIQICM", r.AliqIcm);
+            });
+        }
+        ponto.Libera();
+        transacao.Confirma();
+        return true;
+    } catch (const std::exception& e) {
+        consultas::Informacao(std::string("Erro na gravação do banco de dados\rMotivo: ") + e.what());
+        return false;
+    }
+}
+
+std::unique_ptr<TColProdutos> TDmFireBird::ListaProdutosTributacao(int, bool Completa) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL(catalogo::SqlProdutosTributacao(Completa));
+    q->ParamByName("PCODEMPRESA").AsString(paf::EmpresaRegistro(params_));
+    if (!Completa)
+        q->ParamByName("PDataMovimento")
+            .AsString(plat::FormatDateTime("dd.mm.yyyy", plat::StrToDate(paf::Dispositivo().getDataUltimaReducao())));
+    q->Open();
+    if (q->Eof()) return nullptr;
+    auto lista = std::make_unique<TColProdutos>();
+    for (; !q->Eof(); q->Next()) {
+        auto p = std::make_unique<classProduto::TProduto>();
+        const std::string tipo = consultas::Texto(*q, "TIPOPROD");
+        const std::string substrib = consultas::Texto(*q, "SUBSTRIB");
+        p->CodProd = consultas::Texto(*q, "CODPROD");
+        p->Descricao = consultas::Texto(*q, "DESCRICAO");
+        p->UnidadeSaida = consultas::Texto(*q, "UNIDADESAIDA");
+        p->PrecoUnit = consultas::Numero(*q, "PRECO");
+        p->Preco2 = consultas::Numero(*q, "PRECO2");
+        p->Preco3 = consultas::Numero(*q, "PRECO3");
+        p->Referencia = consultas::Texto(*q, "REFERENCIA");
+        p->CodGrade = consultas::Texto(*q, "CODGRADE");
+        p->TipoProd = tipo == "V" ? "P" : tipo == "R" ? "T" : tipo;
+        p->SubsTrib = substrib;
+        p->IAT = consultas::Texto(*q, "IAT");
+        p->CodCest = consultas::Texto(*q, "CODCEST");
+        p->CodigoNcm = consultas::Texto(*q, "CODIGONCM");
+        double aliquota = 0;
+        if (tipo == "S")
+            aliquota = consultas::Numero(*q, "ALIQISS");
+        else if (substrib == "S")
+            aliquota = 0;
+        else if (consultas::Numero(*q, "ALIQICMSPDV") > 0)
+            aliquota = consultas::Numero(*q, "ALIQICMSPDV");
+        else
+            aliquota = consultas::Numero(*q, "ALIQICMSREG00");
+        const std::string texto = paf::Funcoes().FormataNumeroZeros(4, 0, aliquota * 100);
+        p->CodAliquota = texto;
+        p->Aliquota = plat::StrToFloatDef(texto, 0);
+        const std::string isentoOutras = plat::Trim(consultas::Texto(*q, "ISENTOOUTRAS"));
+        if (substrib == "9")
+            p->TipoAliquota = "9";
+        else if (tipo == "S")
+            p->TipoAliquota = "S";
+        else if (substrib == "S")
+            p->TipoAliquota = "F";
+        else if (texto != "0000")
+            p->TipoAliquota = "T";
+        else if (!isentoOutras.empty())
+            p->TipoAliquota = isentoOutras == "0" ? "I" : "N";
+        else
+            p->TipoAliquota = consultas::Numero(*q, "BASEICMSREG00") > 0 ? "I" : "N";
+        lista->Add(std::move(p));
+    }
+    return lista;
+}
