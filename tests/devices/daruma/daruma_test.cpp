@@ -25,9 +25,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class Daruma : public ::testing::Test {
+class DarumaFS345 : public ::testing::Test {
 protected:
-    explicit Daruma(const std::string& pasta = mvtest::EmuladorFiscal::Pasta())
+    explicit DarumaFS345(const std::string& pasta = mvtest::EmuladorFiscal::Pasta())
         : till("DARUMA", "FS345", "DR000123"), emu("Daruma32.dll", pasta) {
         emu.Reset(Inicial());
         ::setenv("MV_DRIVE_ROOT", (till.Pasta() / "drive").c_str(), 1);
@@ -39,7 +39,7 @@ protected:
         ecf->carregaTotalizadores();
         emu.MarcaDiario();
     }
-    ~Daruma() override { ::unsetenv("MV_DRIVE_ROOT"); }
+    ~DarumaFS345() override { ::unsetenv("MV_DRIVE_ROOT"); }
 
     static nlohmann::json Inicial() {
         return {{"serial", "DR000123"}, {"clock", mvtest::TTillEmulado::kRelogio}, {"coo", 41}, {"ccf", 20}};
@@ -59,12 +59,12 @@ protected:
     std::unique_ptr<TEncerramento> encerramento;
 };
 
-class DarumaSemGaveta : public Daruma {
+class DarumaSemGaveta : public DarumaFS345 {
 protected:
-    DarumaSemGaveta() : Daruma(mvtest::EmuladorFiscal::Pasta() + "/sem-gaveta") {}
+    DarumaSemGaveta() : DarumaFS345(mvtest::EmuladorFiscal::Pasta() + "/sem-gaveta") {}
 };
 
-class DarumaAssinado : public Daruma {
+class DarumaAssinado : public DarumaFS345 {
 protected:
     DarumaAssinado() {
         EVP_PKEY* chave = EVP_RSA_gen(1024);
@@ -81,7 +81,7 @@ protected:
     }
 };
 
-TEST(DarumaBiblioteca, MissingLibraryRefusesTheDeviceWithItsMessage) {
+TEST(DarumaFS345Biblioteca, MissingLibraryRefusesTheDeviceWithItsMessage) {
     mvtest::TTillEmulado till("DARUMA", "FS345", "DR000123");
     const fs::path vazia = till.Pasta() / "sem-bibliotecas";
     fs::create_directories(vazia);
@@ -97,7 +97,7 @@ TEST(DarumaBiblioteca, MissingLibraryRefusesTheDeviceWithItsMessage) {
     ::unsetenv("MV_VENDOR_LIB_DIR");
 }
 
-TEST_F(Daruma, BindsAndSwitchesTheLibrarysLog) {
+TEST_F(DarumaFS345, BindsAndSwitchesTheLibrarysLog) {
     EXPECT_NE(ecf->funcoes.FIMFD_GerarMFPAF_Data, nullptr);
     till.Params->Log = true;
     TDaruma outro;
@@ -117,7 +117,7 @@ TEST_F(DarumaSemGaveta, AMissingFunctionFailsWithTheCommunicationMessage) {
 
 // ---- Status and codes ------------------------------------------------------------------------------
 
-TEST_F(Daruma, StatusBytesAndTheirMessages) {
+TEST_F(DarumaFS345, StatusBytesAndTheirMessages) {
     struct Caso {
         std::string status;
         bool resultado;
@@ -140,20 +140,20 @@ TEST_F(Daruma, StatusBytesAndTheirMessages) {
     EXPECT_FALSE(TerminoAplicacaoSolicitado());
 }
 
-TEST_F(Daruma, PaperOutWithAnOpenCouponStillReadsAsOpen) {
+TEST_F(DarumaFS345, PaperOutWithAnOpenCouponStillReadsAsOpen) {
     Roteiro({{{"fn", "VerificaEstadoImpressora"}, {"status", "6,130,0"}}});
     EXPECT_TRUE(ecf->isCupomAberto());
     EXPECT_FALSE(ecf->isCupomAberto());
 }
 
-TEST_F(Daruma, RefusedCommandIsFatal) {
+TEST_F(DarumaFS345, RefusedCommandIsFatal) {
     Roteiro({{{"fn", "RetornoImpressora"}, {"status", "21,0,0"}}});
     EXPECT_TRUE(ecf->leStatus());
     EXPECT_EQ(till.Mostradas(), (std::vector<std::string>{"Mirvano - ECF - Erro Fatal na Impressora"}));
     EXPECT_TRUE(TerminoAplicacaoSolicitado());
 }
 
-TEST_F(Daruma, CodesShowTheirTextsAfterTheStatus) {
+TEST_F(DarumaFS345, CodesShowTheirTextsAfterTheStatus) {
     Roteiro({{{"fn", "LeituraX"}, {"result", -6}}});
     EXPECT_FALSE(ecf->leituraX());
     EXPECT_EQ(till.Mostradas(), (std::vector<std::string>{"Impressora desligada ou cabo de comunicação desconectado."}));
@@ -164,7 +164,7 @@ TEST_F(Daruma, CodesShowTheirTextsAfterTheStatus) {
     EXPECT_TRUE(till.Mostradas().empty());
 }
 
-TEST_F(Daruma, ReductionDateIsReadOnceAndAFailedReadIsEmpty) {
+TEST_F(DarumaFS345, ReductionDateIsReadOnceAndAFailedReadIsEmpty) {
     Roteiro({{{"fn", "DataHoraReducao"}, {"result", 0}}});
     ecf->mostraMensagens = false;
     EXPECT_EQ(ecf->getDataReducao(), "");
@@ -174,12 +174,12 @@ TEST_F(Daruma, ReductionDateIsReadOnceAndAFailedReadIsEmpty) {
     EXPECT_EQ(emu.Chamadas("DataHoraReducao").size(), 2u);
 }
 
-TEST_F(Daruma, UnreadableBusinessDateBecomesToday) {
+TEST_F(DarumaFS345, UnreadableBusinessDateBecomesToday) {
     Roteiro({{{"fn", "DataMovimento"}, {"answer", "xx"}}});
     EXPECT_EQ(ecf->getDataMovimento(), "15/03/24");
 }
 
-TEST_F(Daruma, FailedDrawerQueryReportsAnOpenDrawer) {
+TEST_F(DarumaFS345, FailedDrawerQueryReportsAnOpenDrawer) {
     till.Params->AbrirGaveta = "S";
     till.Params->GavetaAcoplada = "N";
     // A plain drawer reads 0 when open.
@@ -191,7 +191,7 @@ TEST_F(Daruma, FailedDrawerQueryReportsAnOpenDrawer) {
 
 // ---- Sale ---------------------------------------------------------------------------------------------
 
-TEST_F(Daruma, ItemAmountsAndDescriptionExtensions) {
+TEST_F(DarumaFS345, ItemAmountsAndDescriptionExtensions) {
     ASSERT_TRUE(ecf->abreCupom("", "", ""));
     auto& item = till.Item("7891", "CAMISA", 1.5, 2.99, "01");
     item.DescricaoGrade = "AZUL M";
@@ -213,7 +213,7 @@ TEST_F(Daruma, ItemAmountsAndDescriptionExtensions) {
     EXPECT_EQ(args[6], "299");
 }
 
-TEST_F(Daruma, ImportedOrderOpensWithTheCustomersDocumentEvenEmpty) {
+TEST_F(DarumaFS345, ImportedOrderOpensWithTheCustomersDocumentEvenEmpty) {
     TEncerramento& e = Encerramento();
     e.Pedido = std::make_unique<TPedido>();
     e.Pedido->Codigo = "77";
@@ -221,7 +221,7 @@ TEST_F(Daruma, ImportedOrderOpensWithTheCustomersDocumentEvenEmpty) {
     EXPECT_EQ(emu.Textos("AbreCupom"), (std::vector<std::string>{""}));
 }
 
-TEST_F(Daruma, ClosingWaitsThenPaysByNameInOrder) {
+TEST_F(DarumaFS345, ClosingWaitsThenPaysByNameInOrder) {
     till.Pausas->waits.clear();
     ASSERT_TRUE(ecf->abreCupom("", "", ""));
     till.Item("1", "ITEM", 1, 30, "01");
@@ -240,14 +240,14 @@ TEST_F(Daruma, ClosingWaitsThenPaysByNameInOrder) {
     EXPECT_EQ(emu.Chamadas("IniciaFechamentoCupom")[0]["arguments"], nlohmann::json({"A", "$", "0"}));
 }
 
-TEST_F(Daruma, ReceiptValueIsFourteenDigits) {
+TEST_F(DarumaFS345, ReceiptValueIsFourteenDigits) {
     TRegFormaPagtoLiq r{"01", "", "", "DINHEIRO"};
     ecf->recebimentoNaoFiscal(r, 12.5);
     EXPECT_EQ(emu.Chamadas("RecebimentoNaoFiscal")[0]["arguments"][1], "00000000001250");
     EXPECT_EQ(emu.Chamadas("RecebimentoNaoFiscal")[0]["arguments"][2], "DINHEIRO");
 }
 
-TEST_F(Daruma, ReportOpensByDescriptionOnlyWithALetter) {
+TEST_F(DarumaFS345, ReportOpensByDescriptionOnlyWithALetter) {
     till.Params->DescGerencialMeiosPGTO = "MEIOS";
     EXPECT_TRUE(ecf->relatorioGerencial({"A"}, "M", true, true));
     EXPECT_EQ(emu.Textos("FIMFD_AbreRelatorioGerencial"), (std::vector<std::string>{"MEIOS"}));
@@ -260,7 +260,7 @@ TEST_F(Daruma, ReportOpensByDescriptionOnlyWithALetter) {
 
 // ---- Reduction data, partial totals and files -------------------------------------------------------
 
-TEST_F(Daruma, ReductionTotalsTakeIssKindsAndNumberOnlyWhatTheyAdd) {
+TEST_F(DarumaFS345, ReductionTotalsTakeIssKindsAndNumberOnlyWhatTheyAdd) {
     emu.Control({{"rates",
                   {{{"code", "T01"}, {"percent", 18.0}},
                    {{"code", "T02"}, {"percent", 12.0}},
@@ -289,10 +289,10 @@ TEST_F(Daruma, ReductionTotalsTakeIssKindsAndNumberOnlyWhatTheyAdd) {
     EXPECT_DOUBLE_EQ(r->Aliquotas.GetItem(4)->Valor, 2.5);
 }
 
-TEST_F(Daruma, PartialTotalsCheckPassesForZeroWhenTheQuerySucceeds) {
+TEST_F(DarumaFS345, PartialTotalsCheckPassesForZeroWhenTheQuerySucceeds) {
     EXPECT_TRUE(ecf->verificaTotalizadoresParciais(0));
     EXPECT_FALSE(ecf->verificaTotalizadoresParciais(0.01));
-    Roteiro({{{"fn", "VerificaTotalizadoresParciais"}, {"result", 0}}});
+    Roteiro({{{"fn", "VerificaTotalizadoresParciais"}, {"call", 3}, {"result", 0}}});
     ecf->mostraMensagens = false;
     EXPECT_FALSE(ecf->verificaTotalizadoresParciais(0));
 }
@@ -320,7 +320,7 @@ TEST_F(DarumaAssinado, FiscalMemoryFileIsCopiedSignedAndTheSourceDeleted) {
     EXPECT_EQ(till.Mostradas().size(), 0u);
 }
 
-TEST_F(Daruma, Cat52FileOfTheSerialIsMovedIntoTheFiscalFolder) {
+TEST_F(DarumaFS345, Cat52FileOfTheSerialIsMovedIntoTheFiscalFolder) {
     EXPECT_TRUE(ecf->geraRegistrosCAT52(plat::EncodeDate(2024, 3, 1), plat::EncodeDate(2024, 3, 1)));
     const std::string nome = "DARUMA_000123_01032024.TXT";
     EXPECT_TRUE(fs::exists(till.Pasta() / "Arquivos Fiscais" / nome));

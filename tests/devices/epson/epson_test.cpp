@@ -215,7 +215,7 @@ TEST_F(Epson, OnlyTheFirstFailureIsExplained) {
 
 TEST_F(Epson, FailedPendingReductionQueryCountsAsPending) {
     EXPECT_FALSE(ecf->verificaZPendente());
-    Roteiro({{{"fn", "EPSON_Obter_Dados_Jornada"}, {"result", 1}}});
+    Roteiro({{{"fn", "EPSON_Obter_Dados_Jornada"}, {"call", 2}, {"result", 1}}});
     ecf->mostraMensagens = false;
     EXPECT_TRUE(ecf->verificaZPendente());
 }
@@ -227,7 +227,7 @@ TEST_F(Epson, OwnerReplacementsAreOneWithoutAUsableField) {
     // The fiscal port is given back.
     EXPECT_EQ(emu.Chamadas("EPSON_Serial_Abrir_PortaEX").size(), 1u);
     protocolo.Control({{"scripts",
-                        {{{"fn", "GetFieldCounter"}, {"result", 20}}, {{"fn", "GetMessageField"}, {"answer", "3"}}}}});
+                        {{{"fn", "GetFieldCounter"}, {"call", 2}, {"result", 20}}, {{"fn", "GetMessageField"}, {"answer", "3"}}}}});
     EXPECT_EQ(ecf->getNumeroSubstituicoesProprietario(), "3");
 }
 
