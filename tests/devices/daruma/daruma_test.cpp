@@ -189,6 +189,28 @@ TEST_F(DarumaFS345, FailedDrawerQueryReportsAnOpenDrawer) {
     EXPECT_TRUE(ecf->verificaGaveta());
 }
 
+TEST_F(DarumaFS345, PaperStates) {
+    struct Caso {
+        std::string status;
+        bool resultado;
+        std::vector<int> pausas;
+        std::vector<std::string> mensagens;
+    } casos[] = {
+        {"6,128,0", false, {}, {"Impressora sem Papel!!!"}},
+        {"6,64,0", true, {TDaruma::kPausaPoucoPapel}, {}},
+        {"21,128,0", true, {}, {}},
+    };
+    for (const auto& c : casos) {
+        emu.Reset(Inicial());
+        till.Mensagens->Clear();
+        till.Pausas->waits.clear();
+        Roteiro({{{"fn", "VerificaEstadoImpressora"}, {"status", c.status}}});
+        EXPECT_EQ(ecf->verificaPapel(), c.resultado) << c.status;
+        EXPECT_EQ(till.Pausas->waits, c.pausas) << c.status;
+        EXPECT_EQ(till.Mostradas(), c.mensagens) << c.status;
+    }
+}
+
 // ---- Sale ---------------------------------------------------------------------------------------------
 
 TEST_F(DarumaFS345, ItemAmountsAndDescriptionExtensions) {
@@ -318,6 +340,15 @@ TEST_F(DarumaAssinado, FiscalMemoryFileIsCopiedSignedAndTheSourceDeleted) {
         EXPECT_EQ(till.Mostradas().size(), c.mensagens) << c.tipo;
     }
     EXPECT_EQ(till.Mostradas().size(), 0u);
+}
+
+TEST_F(DarumaAssinado, MfdByCooIsCopiedSignedAsArqMfdCoo) {
+    EXPECT_TRUE(ecf->geraArquivoMFDPorCOO("", "15", "200", 0));
+    EXPECT_EQ(emu.Chamadas("FIMFD_GerarAtoCotepePafCOO")[0]["arguments"], nlohmann::json({"000015", "000200"}));
+    const fs::path copia = till.Pasta() / "Arquivos Fiscais" / "ArqMFD_COO.TXT";
+    EXPECT_NE(plat::ReadFileBytes(copia.string()).find("\r\nEAD"), std::string::npos);
+    EXPECT_FALSE(fs::exists(Drive("AtoCotepe/ATOCOTEPE_DARUMA.TXT")));
+    EXPECT_EQ(till.Mostradas(), (std::vector<std::string>{"Arquivo gerado no diretório " + copia.string() + "."}));
 }
 
 TEST_F(DarumaFS345, Cat52FileOfTheSerialIsMovedIntoTheFiscalFolder) {

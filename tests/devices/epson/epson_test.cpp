@@ -361,6 +361,35 @@ TEST_F(Epson, CancellingFallsBackToTheNonFiscalVoucher) {
     EXPECT_TRUE(till.Mostradas().empty());
 }
 
+TEST_F(Epson, CardVoucherPrintsTheFirstTextOnceAndTheSecondPerCopy) {
+    Venda(10);
+    Encerramento().VlrDinheiro = 10;
+    ASSERT_TRUE(ecf->fechaCupom());
+    emu.MarcaDiario();
+    till.Pausas->waits.clear();
+    till.Params->NumeroVias = 2;
+    TColCartoes cartoes;
+    auto* c = new TCartao;
+    c->Valor = 10;
+    c->PrimeiraVia = TListaTextos{"PRIMEIRA"};
+    c->SegundaVia = TListaTextos{"SEGUNDA"};
+    cartoes.Add(c);
+    EXPECT_TRUE(ecf->imprimeComprovantesTEF(&cartoes));
+    const auto abre = emu.Chamadas("EPSON_NaoFiscal_Abrir_CCD")[0]["arguments"];
+    EXPECT_EQ(abre[0], "04");  // the credit-card totaliser
+    EXPECT_EQ(abre[1], "1000");
+    EXPECT_EQ(abre[3], std::to_string(c->Parcelas ? c->Parcelas->Count() : 1));
+    const auto textos = emu.Textos("EPSON_NaoFiscal_Imprimir_LinhaEX");
+    ASSERT_EQ(textos.size(), 3u);
+    EXPECT_EQ(textos[0].substr(0, 8), "PRIMEIRA");
+    EXPECT_EQ(textos[1], "SEGUNDA");
+    EXPECT_EQ(emu.Chamadas("EPSON_Impressora_Cortar_Papel").size(), 2u);
+    EXPECT_EQ(till.Pausas->waits, (std::vector<int>{300}));
+    EXPECT_EQ(emu.Chamadas("EPSON_NaoFiscal_Fechar_CCD").size(), 1u);
+    EXPECT_EQ(emu.Estado()["cdc"], 1);
+    cartoes.Limpa();
+}
+
 // ---- Files and reduction data -------------------------------------------------------------------------
 
 TEST_F(Epson, SintegraAsksForTheWholeMonthAndLeavesSintegraTxt) {
