@@ -3,9 +3,12 @@
 #include <exception>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bemavariantes.h"
 #include "devices/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
+#include "devices/daruma/daruma.h"
 #include "devices/digiarte/digiarte.h"
+#include "devices/epson/epson.h"
 #include "devices/jiximp.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
@@ -23,6 +26,10 @@ void RegistraModulosOrvalen() {
     // Daruma framework printers
     RegistraDarumaFS700();
     RegistraBematech();
+    // Bematech MP-25 and thermal models, Epson and Daruma FS345 printers
+    RegistraBematechVariantes();
+    RegistraEpson();
+    RegistraDaruma();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

@@ -131,6 +131,19 @@ std::string TFuncoes::removeCaracteresEspeciais(const std::string& texto) {
     return r;
 }
 
+std::string TFuncoes::removeAcentos(const std::string& texto, bool especiais) {
+    if (especiais) return removeCaracteresEspeciais(texto);
+    static constexpr std::string_view de = "àáâãäåèéêëìíîïòóôõöùúûüçýÿñÀÁÂÃÄÅÈÉÊËÌÍÎÏÒÓÔÕÖÙÚÛÜÇÝŸÑ";
+    static constexpr std::string_view para = "aaaaaaeeeeiiiiooooouuuucyynAAAAAAEEEEIIIIOOOOOUUUUCYYN";
+    static_assert(de.size() == para.size());
+    std::string r = texto;
+    for (char& c : r) {
+        const auto i = de.find(c);
+        if (i != std::string_view::npos) c = para[i];
+    }
+    return r;
+}
+
 std::string TFuncoes::strZero(const std::string& texto, int tamanho) {
     std::string t = plat::Trim(texto);
     if (static_cast<int>(t.size()) > tamanho) t = plat::RightStr(t, tamanho);

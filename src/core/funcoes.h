@@ -27,6 +27,9 @@ public:
     // Trimmed; accented letters (and the euro sign) become plain letters and a fixed set of
     // symbols ("&", ";", "º", "ª", "^", "`", "~", ...) is dropped.
     static std::string removeCaracteresEspeciais(const std::string& texto);
+    // Accented letters, "ç" and "ñ" become plain letters (not trimmed); with `especiais` the
+    // symbols removeCaracteresEspeciais drops are dropped as well.
+    static std::string removeAcentos(const std::string& texto, bool especiais);
     // Cut (not rounded) to `decimais` decimals through its text; 0 when the text does not convert back.
     static double truncaDecimais(int decimais, double valor);
     // Rounded to `decimais` decimals, halves away from zero, on the value's decimal digits.

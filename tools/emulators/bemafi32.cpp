@@ -10,6 +10,7 @@
 // ArquivoMFD and GeraRegistrosCAT52MFDEx write into the folder of [Sistema] Path of
 // "C:\WINDOWS\system32\BemaFi32.Ini" ("C:\" without it); ArquivoMFDPath and RelatorioSintegraMFD
 // the file named.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -210,7 +211,12 @@ std::vector<std::string> LinhasMFD(const std::string& cabecalho) {
 
 } // namespace
 
+// The Daruma library speaks the same functions under its own prefix (daruma32.cpp).
+#ifdef EMU_PREFIXO_DARUMA
+#define BEMA(nome) EMU_EXPORT int Daruma_FI_##nome
+#else
 #define BEMA(nome) EMU_EXPORT int Bematech_FI_##nome
+#endif
 
 BEMA(LeituraX)() { return Comando("LeituraX", json::array(), [] { return M().LeituraX(); }); }
 BEMA(ReducaoZ)(char* data, char* hora) {
@@ -256,12 +262,14 @@ BEMA(Suprimento)(char* valor, char* forma) {
         return m.FechaNaoFiscal();
     });
 }
+#ifndef EMU_SEM_GAVETA
 BEMA(AcionaGaveta)() {
     return Comando("AcionaGaveta", json::array(), [] {
         M().AbreGaveta();
         return Erro::Nenhum;
     });
 }
+#endif
 BEMA(VerificaEstadoImpressora)(int* ack, int* st1, int* st2) {
     auto& e = E();
     const int n = e.Chamada("VerificaEstadoImpressora");
@@ -774,15 +782,34 @@ BEMA(EstornoNaoFiscalVinculadoPosteriorMFD)(char* forma, char* valor, char* coo,
                    [] { return M().AbreNaoFiscal(true); });
 }
 BEMA(AcionaGuilhotinaMFD)(int modo) { return Comando("AcionaGuilhotinaMFD", {modo}, [] { return Erro::Nenhum; }); }
-BEMA(VendeItemCompleto)(char* codigo, char* ean, char* descricao, char* departamento, char* aliquota, char* unidade,
-                        char* tipoQuantidade, char* casasQuantidade, char* quantidade, char* casasValor, char* unitario,
-                        char* tipoDesconto, char* acrescimo, char* desconto) {
-    json a = {U(codigo), U(ean), U(descricao), U(departamento), U(aliquota), U(unidade), U(tipoQuantidade),
-              Txt(casasQuantidade), Txt(quantidade), Txt(casasValor), Txt(unitario), U(tipoDesconto), Txt(acrescimo),
-              Txt(desconto)};
-    return Comando("VendeItemCompleto", std::move(a), [=] {
-        return M().VendeItem(Txt(codigo), Txt(descricao), Aliquota(Txt(aliquota)), emu::ParaInteiro(Txt(quantidade)),
-                             emu::ParaInteiro(Txt(unitario)), 0);
+// The complete sale: 64 texts (code, reference, description, department, rate, unit, quantity
+// kind, quantity decimals, quantity, value decimals, unit price, discount kind, surcharge,
+// discount, rounding, NCM, CFOP, lot, CST, origin ... CSOSN); quantities and prices as decimal
+// texts with the decimals given.
+BEMA(VendeItemCompleto)(char* a1, char* a2, char* a3, char* a4, char* a5, char* a6, char* a7, char* a8, char* a9, char* a10, char* a11, char* a12, char* a13, char* a14, char* a15, char* a16, char* a17, char* a18, char* a19, char* a20, char* a21, char* a22, char* a23, char* a24, char* a25, char* a26, char* a27, char* a28, char* a29, char* a30, char* a31, char* a32, char* a33, char* a34, char* a35, char* a36, char* a37, char* a38, char* a39, char* a40, char* a41, char* a42, char* a43, char* a44, char* a45, char* a46, char* a47, char* a48, char* a49, char* a50, char* a51, char* a52, char* a53, char* a54, char* a55, char* a56, char* a57, char* a58, char* a59, char* a60, char* a61, char* a62, char* a63, char* a64) {
+    char* a[64] = {a1, a2, a3, a4, a5, a6, a7, a8, a9, a10, a11, a12, a13, a14, a15, a16, a17, a18, a19, a20, a21, a22, a23, a24, a25, a26, a27, a28, a29, a30, a31, a32, a33, a34, a35, a36, a37, a38, a39, a40, a41, a42, a43, a44, a45, a46, a47, a48, a49, a50, a51, a52, a53, a54, a55, a56, a57, a58, a59, a60, a61, a62, a63, a64};
+    json j = json::array();
+    for (char* x : a) j.push_back(U(x));
+    return Comando("VendeItemCompleto", std::move(j), [=] {
+        auto decimal = [](const std::string& t, int casas) {
+            std::string d = t;
+            const std::size_t v = d.find_first_of(",.");
+            std::string inteiro = v == std::string::npos ? d : d.substr(0, v);
+            std::string fracao = v == std::string::npos ? "" : d.substr(v + 1);
+            fracao.resize(static_cast<std::size_t>(std::max(0, casas)), '0');
+            long long r = emu::ParaInteiro(inteiro);
+            for (int k = 0; k < casas; ++k) r = r * 10 + (fracao[static_cast<std::size_t>(k)] - '0');
+            return r;
+        };
+        const int dq = static_cast<int>(emu::ParaInteiro(Txt(a8)));
+        const int dv = static_cast<int>(emu::ParaInteiro(Txt(a10)));
+        long long quantidade = decimal(Txt(a9), dq);
+        for (int k = dq; k < 3; ++k) quantidade *= 10;
+        for (int k = 3; k < dq; ++k) quantidade /= 10;
+        long long unitario = decimal(Txt(a11), dv);
+        for (int k = dv; k < 2; ++k) unitario *= 10;
+        for (int k = 2; k < dv; ++k) unitario /= 10;
+        return M().VendeItem(Txt(a1), Txt(a3), Aliquota(Txt(a5)), quantidade, unitario, 0);
     });
 }
 BEMA(DownloadMF)(char* arquivo) {

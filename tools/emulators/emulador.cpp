@@ -114,7 +114,7 @@ int Emulador::Reset(const char* json) {
     ocupado = 0;
     opcoes = nlohmann::json::object();
     modelo.Reinicia(j);
-    for (const char* k : {"price_decimals", "bleed_totalizers"})
+    for (const char* k : {"price_decimals", "bleed_totalizers", "settings"})
         if (j.contains(k)) opcoes[k] = j[k];
     Persiste();
     return 0;
@@ -137,7 +137,7 @@ int Emulador::Control(const char* json) {
         }
     }
     if (j.contains("busy_polls")) ocupado = j["busy_polls"].get<int>();
-    for (const char* k : {"price_decimals", "bleed_totalizers"})
+    for (const char* k : {"price_decimals", "bleed_totalizers", "settings"})
         if (j.contains(k)) opcoes[k] = j[k];
     modelo.Ajusta(j);
     Persiste();

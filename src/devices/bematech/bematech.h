@@ -129,9 +129,11 @@ public:
         int (*EstornoNaoFiscalVinculadoPosteriorMFD)(Txt forma, Txt valor, Txt coo, Txt cpf, Txt nome,
                                                      Txt endereco) = nullptr;
         int (*AcionaGuilhotinaMFD)(int modo) = nullptr;
-        int (*VendeItemCompleto)(Txt codigo, Txt ean, Txt descricao, Txt departamento, Txt aliquota, Txt unidade,
-                                 Txt tipoQuantidade, Txt casasQuantidade, Txt quantidade, Txt casasValor,
-                                 Txt unitario, Txt tipoDesconto, Txt acrescimo, Txt desconto) = nullptr;
+        // 64 texts, in the order of the complete sale.
+        int (*VendeItemCompleto)(Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt,
+                                 Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt,
+                                 Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt,
+                                 Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt) = nullptr;
         int (*DownloadMF)(Txt arquivo) = nullptr;
         int (*DadosSintegraMFD)(Txt data, Txt arquivo) = nullptr;
     };

@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "devices/daruma/daruma.h"
 #include "devices/digiarte/digiarte.h"
+#include "devices/epson/epson.h"
 #include "devices/sweda/sweda.h"
 #include "dav/baixa/itembaixarbo.h"
 #include "platform/db/db.h"
@@ -36,6 +38,8 @@ struct TDispositivoCaso {
 const TDispositivoCaso kDispositivos[] = {
     {"Sweda", "SWEDA", "IFS-7000I", "SW000123", "SWECF.DLL", [] { return std::make_unique<TSweda>(); }},
     {"Digiarte", "DIGIARTE", "", "DG00000123", "ECF32M.DLL", [] { return std::make_unique<TDigiarte>(); }},
+    {"Epson", "EPSON", "", "EP0000000000000123", "InterfaceEpson.dll", [] { return std::make_unique<TEpson>(); }},
+    {"DarumaFS345", "DARUMA", "FS345", "DR000123", "Daruma32.dll", [] { return std::make_unique<TDaruma>(); }},
 };
 
 void PrintTo(const TDispositivoCaso& c, std::ostream* os) { *os << c.nome; }
