@@ -279,7 +279,7 @@ TEST_F(Posto, RecordedFuellingFillsTheGaugingOnlyWhenGauged) {
     auto l = Linhas("SELECT HORA, COMBUSTIVEL, EMITIDO, DATAAFERICAO, HORAAFERICAO, USUARIOAFERICAO, CONTROLE, ID FROM "
                     "MVABAST ORDER BY HORA");
     ASSERT_EQ(l.size(), 2u);
-    EXPECT_EQ(l[0][1], "000100 - GASOLINA COMUM ADITIVA");
+    EXPECT_EQ(l[0][1], "000100 - GASOLINA COMUM ADITIV");
     EXPECT_EQ(l[0][1].size(), 30u);
     EXPECT_EQ(l[0][2], "N");
     EXPECT_EQ(l[0][3], "<null>");

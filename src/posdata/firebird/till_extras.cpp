@@ -25,8 +25,8 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPromocoesOperadora() {
         q->Open();
         const std::string ddd = q->Eof() ? std::string() : posto::Inicio(consultas::Texto(*q, "TELEFONE"), 2);
         lista->SetCommandText("SELECT CODPROMO, DESCPROMO, PROMOCAOPOC, CODPROMO || ' - ' || DESCPROMO AS DESCRICAO, "
-                              "SEGUNDOPRODUTOCUSTOZERO FROM PROMOCAOCLARO WHERE :PDATA BETWEEN DATAINICIAL AND "
-                              "DATAFINAL AND (DDDPROMOCAO = :PDDD OR DDDPROMOCAO IS NULL OR DDDPROMOCAO = '') ORDER BY "
+                              "SEGUNDOPRODUTOCUSTOZERO FROM PROMOCAOCLARO WHERE DATAINICIAL <= :PDATA AND DATAFINAL "
+                              ">= :PDATA AND (DDDPROMOCAO = :PDDD OR DDDPROMOCAO IS NULL OR DDDPROMOCAO = '') ORDER BY "
                               "DESCPROMO");
         lista->ParamByName("PDDD").AsString(ddd);
     } else {
