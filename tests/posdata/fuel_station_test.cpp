@@ -108,6 +108,10 @@ protected:
         c->Close();
         return linhas;
     }
+    std::vector<std::string> Linha(const std::string& sql) {
+        auto l = Linhas(sql);
+        return l.empty() ? std::vector<std::string>{} : l[0];
+    }
     std::string Um(const std::string& sql) {
         auto l = Linhas(sql);
         return l.empty() ? std::string("<nada>") : l[0][0];
@@ -323,7 +327,7 @@ TEST_F(Posto, AFuellingIsMarkedSoldOnceAndOnlyForTheFuelGroup) {
         till.Executa("UPDATE MVABAST SET EMITIDO = 'N'");
         till.Controle->setCupomAberto(c.aberto);
         EXPECT_TRUE(Dm().MarcaAbastecimentoEmitido(&p));
-        EXPECT_EQ(Linhas("SELECT EMITIDO, PDV, CUPOM FROM MVABAST")[0],
+        EXPECT_EQ(Linha("SELECT EMITIDO, PDV, CUPOM FROM MVABAST"),
                   (std::vector<std::string>{"S", "0003", c.cupom}));
     }
     // A second till selling the same fuelling is refused.
@@ -355,7 +359,7 @@ TEST_F(Posto, FuelItemSoldThroughTheFrontEndIsMarkedAndReturnedToPending) {
     Dm().IniciaTransacao(1);
     EXPECT_TRUE(Dm().MarcaAbastecimentoEmitido(item));
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Linhas("SELECT EMITIDO, PDV, CUPOM FROM MVABAST")[0], (std::vector<std::string>{"S", "0003", "000050"}));
+    EXPECT_EQ(Linha("SELECT EMITIDO, PDV, CUPOM FROM MVABAST"), (std::vector<std::string>{"S", "0003", "000050"}));
     EXPECT_EQ(Um("SELECT CODBICO FROM VENDPDV WHERE CUPOM = '000050'"), "BIC01");
 
     // The whole sale goes back; the item's fuelling is found by its nozzle, date and time.
@@ -447,6 +451,7 @@ TEST_F(Posto, DueDatesByClosingDay) {
 
 TEST_F(Posto, AdvanceVoucherNumbersAndItsReceivable) {
     Turno("CTRL1", "06:00:00", "14:00:00");
+    Dm();  // the module loads the parameters first
     till.Params->OpEntDocRec = "007";
     till.Params->EmpresaReceber = "01";
     till.Dispositivo->ContadorCoo = 77;

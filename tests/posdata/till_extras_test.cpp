@@ -70,6 +70,10 @@ protected:
         c->Close();
         return linhas;
     }
+    std::vector<std::string> Linha(const std::string& sql) {
+        auto l = Linhas(sql);
+        return l.empty() ? std::vector<std::string>{} : l[0];
+    }
     std::string Um(const std::string& sql) {
         auto l = Linhas(sql);
         return l.empty() ? std::string("<nada>") : l[0][0];
@@ -110,7 +114,7 @@ TEST_F(Extras, FreightLetterIsRecordedOnceByCompanyDocumentAndCustomer) {
     carta.NumDocOrig = "560007000123";
     EXPECT_TRUE(Dm().VerificaCartaFreteNaoUsada("01", "CF-100", "00000010"));
     Dm().GravaCartaFrete(&carta);
-    EXPECT_EQ(Linhas("SELECT PDV, CUPOM, VLRCARTAFRETE, VLRUTILIZADO, TRANSPORTADORA FROM MVCARTAFRETE")[0],
+    EXPECT_EQ(Linha("SELECT PDV, CUPOM, VLRCARTAFRETE, VLRUTILIZADO, TRANSPORTADORA FROM MVCARTAFRETE"),
               (std::vector<std::string>{"0007", "000123", "500", "320,5", "TRANSPORTES SUL"}));
     EXPECT_FALSE(Dm().VerificaCartaFreteNaoUsada("01", "CF-100", "00000010"));
     EXPECT_TRUE(Dm().VerificaCartaFreteNaoUsada("01", "CF-100", "00000011"));
@@ -137,7 +141,7 @@ TEST_F(Extras, ChangeChequesAreListedWhileAvailableAndHandedOutOnce) {
         EXPECT_EQ(primeiro->FieldByName("BANCO").AsString(), "001 - BANCO UM");
         EXPECT_EQ(primeiro->FieldByName("SELECIONADO").AsString(), "N");
     }
-    EXPECT_EQ(Linhas("SELECT EMITIDO, VENCIMENTO, DTCADASTRO FROM CHEQUETROCO WHERE NUMCHEQUE = '000001'")[0],
+    EXPECT_EQ(Linha("SELECT EMITIDO, VENCIMENTO, DTCADASTRO FROM CHEQUETROCO WHERE NUMCHEQUE = '000001'"),
               (std::vector<std::string>{"N", "30/05/2026", "20/05/2026"}));
 
     // Coupon mode: till and coupon; an empty list runs no update.
@@ -146,7 +150,7 @@ TEST_F(Extras, ChangeChequesAreListedWhileAvailableAndHandedOutOnce) {
     auto c = Cheque("000001");
     enc->ChequesTroco->adicionar(c);
     Dm().GravaChequeTroco();
-    EXPECT_EQ(Linhas("SELECT EMITIDO, PDV, CUPOM, SERIE FROM CHEQUETROCO WHERE NUMCHEQUE = '000001'")[0],
+    EXPECT_EQ(Linha("SELECT EMITIDO, PDV, CUPOM, SERIE FROM CHEQUETROCO WHERE NUMCHEQUE = '000001'"),
               (std::vector<std::string>{"S", "0003", "000123", "<null>"}));
     // A cheque already handed out is refused.
     try {
@@ -172,7 +176,7 @@ TEST_F(Extras, WithNfceChangeChequesTakeTheNoteAndKeepTillAndCoupon) {
     auto c = Cheque("000005");
     enc->ChequesTroco->adicionar(c);
     Dm().GravaChequeTroco();
-    EXPECT_EQ(Linhas("SELECT EMITIDO, SERIE, NUMNF, PDV, CUPOM FROM CHEQUETROCO")[0],
+    EXPECT_EQ(Linha("SELECT EMITIDO, SERIE, NUMNF, PDV, CUPOM FROM CHEQUETROCO"),
               (std::vector<std::string>{"S", "001", "00000456", "0009", "000777"}));
 }
 
@@ -211,6 +215,7 @@ TEST_F(Extras, OperatorPromotionsByAreaCodeForClaro) {
             r.push_back(ds->DataSet()->FieldByName("CODPROMO").AsInteger());
         return r;
     };
+    Dm();  // the module loads the parameters first
     till.Params->NomeOperadora = "claro";
     EXPECT_EQ(codigos(), (std::vector<int>{1, 3}));
     till.Params->NomeOperadora = "OUTRA";
@@ -221,6 +226,7 @@ TEST_F(Extras, OperatorPromotionsByAreaCodeForClaro) {
 }
 
 TEST_F(Extras, PrescriptionOfTheCouponSkipsCancelledItemsAndCutsTheQuantity) {
+    Dm();  // the module loads the parameters first
     till.Params->ControlaFarmaciaPopular = true;
     enc->Receita.CpfPaciente = "12345678909";
     enc->Receita.CrmMedico = "CRM123";
@@ -242,8 +248,8 @@ TEST_F(Extras, PrescriptionOfTheCouponSkipsCancelledItemsAndCutsTheQuantity) {
     Dm().IniciaTransacao(1);
     Dm().GravaReceitaFarmaciaPopular();
     Dm().ConfirmaTransacao(1);
-    EXPECT_EQ(Linhas("SELECT PDV, CUPOM, CPFPACIENTE, DATAPRESCRICAO, CANCELADO FROM FARMACIAPOPULARC")[0],
-              (std::vector<std::string>{"0003", "000123", "12345678909", "18/05/2026", "N"}));
+    EXPECT_EQ(Linhas("SELECT PDV, CUPOM, CPFPACIENTE, DATAPRESCRICAO, CANCELADO FROM FARMACIAPOPULARC"),
+              (std::vector<std::vector<std::string>>{{"0003", "000123", "12345678909", "18/05/2026", "N"}}));
     EXPECT_EQ(Linhas("SELECT ITEM, CODPROD, CODGRADE, QUANTIDADEAUTORIZADA, POSOLOGIA FROM FARMACIAPOPULARI ORDER BY "
                      "ITEM"),
               (std::vector<std::vector<std::string>>{{"000", "000001", "0000", "2", "3"},
@@ -374,7 +380,7 @@ TEST_F(Extras, PartnerDavRegistersCustomerProductsAndCardPlans) {
     Dm().ConfirmaTransacao(1);
     EXPECT_EQ(Um("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000055'"), "CLIENTE PARCEIRO");
     EXPECT_EQ(Um("SELECT COUNT(*) FROM CLIENTE"), "2");
-    EXPECT_EQ(Linhas("SELECT PRECO, PRECO2 FROM PRODUTO WHERE REFERENCIA = 'AB123456'")[0],
+    EXPECT_EQ(Linha("SELECT PRECO, PRECO2 FROM PRODUTO WHERE REFERENCIA = 'AB123456'"),
               (std::vector<std::string>{"11", "10"}));
     EXPECT_EQ(Um("SELECT COUNT(*) FROM PRODUTO"), "2");
     EXPECT_EQ(Um("SELECT COUNT(*) FROM CARTCON"), "1");
