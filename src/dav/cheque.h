@@ -38,6 +38,9 @@ public:
     std::string NumDocOrig;
     std::string Historico;
     std::string Codadmcartao;
+    // A change cheque's due date ("dd/mm/yyyy") and a customer's cheque returned unpaid ("S").
+    std::string Vencimento;
+    std::string ChDevolvido;
     // Lines of the voucher the fiscal printer prints for the cheque.
     std::vector<std::string> Linhas;
 

@@ -123,6 +123,8 @@ public:
     bool verificacaoFeita = false;
     bool vendaAutomatica = false;
     int sequenciaKit = 0;
+    // Fuellings of the sale in progress still marked as sold; reset when they return to pending.
+    int marcadorAbastecimento = 0;
 
 protected:
     int indiceItemAtual = 0;

@@ -304,6 +304,7 @@ public:
     std::string SenhaLibECF, BloqCgcInvCli, CodigoFeed1, LiquidarDocAVistaRec, CodClienteEmp,
         codempresaprod, ConvenioFarmPopImp, ConvenioFarmacia;
     bool HabilitaCamposIntegCondPag = false, ControlaFarmaciaPopular = false, UsaFarmPopImp = false;
+    bool ExibeClaroTeste = false;     // PARAWEB2 ExibeClaroTeste = "S": the operator's test plans are shown
     double IssPadrao = 0;
 
     // ---- PARAPOSTO (only when UsaPosto is "S") ----------------------------------------------

@@ -129,6 +129,13 @@ public:
     double DescRateado = 0;             // the line's share of the coupon's header discount
     double FreteRateado = 0;            // the line's share of the imported order's freight
     double EncerranteInicial = 0, EncerranteFinal = 0;  // pump readings of a fuel line
+    // ---- The fuelling a fuel line sells (its key in MVABAST with CodBico) ----------------------
+    TDateTime DataAbastecimento;
+    std::string HoraAbastecimento;
+    // ---- The popular-pharmacy prescription line ------------------------------------------------
+    double QuantidadeAutorizada = 0;
+    int Posologia = 0;
+    double ParcelaMS = 0, ParcelaPaciente = 0;  // the programme's and the patient's parts
     std::string Complemento;            // text printed after the description
     std::string CodigoBeneficio;        // fiscal benefit code (read back from a note)
     // ---- end of the electronic-note values ------------------------------------------------------
@@ -136,6 +143,9 @@ public:
     std::string GetCodProd() const { return CodProd; }
     void SetCodProd(const std::string& v) { CodProd = v; }
     int GetIdItem() const { return IdItem; }
+    std::string GetCodBico() const { return CodBico; }
+    TDateTime GetDataAbastecimento() const { return DataAbastecimento; }
+    std::string GetHoraAbastecimento() const { return HoraAbastecimento; }
     void SetIdItem(int v) { IdItem = v; }
     double GetQuantidade() const { return Quantidade; }
     void SetQuantidade(double v) { Quantidade = v; }

@@ -106,6 +106,7 @@ public:
     std::string CodEmpresa;
     std::string TipoPedido;
     std::string Codigo;
+    std::string CodCliente;
     int Inteiro = 0;
     std::string Texto;
 };
@@ -141,6 +142,9 @@ public:
     double DescCredito = 0, CreditoTroca = 0;
     std::unique_ptr<TEnceFat> EnceFat;
     std::string numcupom, coodavimpfiscal, maquina, SistemaOrigem, ID_DAVPV, TipoDAV, Observacao, TIPOFRETE;
+    // The discount value and the billed flag of an order listed for import.
+    double DescontoVlr = 0;
+    std::string Faturado;
 };
 class TColPedidos : public TListaPdv<TPedido> {};
 
@@ -164,6 +168,12 @@ public:
     virtual ~TCartaFrete() = default;
     std::string Numero;
     double Valor = 0;
+    // The letter as the closing records it (MVCARTAFRETE); a letter is company, document and customer.
+    std::string CodEmpresa, NumDocumento, CodCliente, Transportadora;
+    TDateTime DtMovimento;
+    std::string Pdv, Cupom;
+    double VlrCartaFrete = 0, VlrUtilizado = 0;
+    std::string NomeFuncClie, NumDocOrig;
 };
 class TColCartasFrete : public TListaPdv<TCartaFrete> {};
 
@@ -171,6 +181,8 @@ class TBico {
 public:
     virtual ~TBico() = default;
     std::string CodTanque, CodBico, Descricao;
+    std::string DescricaoTanque, CodProd, DescricaoProduto;
+    double Afericao = 0;  // litres gauged in the shift
     double EncerranteInicial = 0, EncerranteFinal = 0;
     std::string CodEmpresa;
     double PrecoPista = 0, PrecoVenda = 0;
@@ -202,6 +214,12 @@ public:
     std::string CodFid;
 };
 class TColAbastecimento : public TListaPdv<TAbastecimento> {};
+
+// The popular-pharmacy prescription of the sale in progress (the front end fills it).
+class TDadosReceita {
+public:
+    std::string CpfPaciente, CrmMedico, DataPrescricao, UF, NumeroAutorizacao, NomePaciente;  // date "dd/mm/yyyy"
+};
 
 class TContaCx {
 public:

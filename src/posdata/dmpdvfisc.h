@@ -33,7 +33,7 @@ class TSimpleDataSet;
 } // namespace plat::db
 
 class IXMLSchemaTranslator; class TAbastecimento; class TAnexoIX; class TArqEstoque;
-class TAtoCotepe3505; class TAuditoria; class TBico; class TCartao; class TCep; class TCheque;
+class TAtoCotepe3505; class TAuditoria; class TBico; class TCartao; class TCartaFrete; class TCep; class TCheque;
 class TClassificacaoFiscal; class TColAbastecimento; class TColBicos;
 class TColCartoes; class TColCheques; class TColContaCx; class TColConvenios; class TColCreditos;
 class TColDAVEmitidos; class TColDocuRec; class TColECFUtilizados; class TColFinanciamento;

@@ -255,7 +255,7 @@
     X(std::unique_ptr<plat::db::Query>, ListaNomesTransportadoras, (), NULO) \
     X(std::unique_ptr<plat::db::Query>, BuscaContratoCliente, (const std::string& CodCliente), NULO) \
     X(std::unique_ptr<plat::db::Query>, ListaChequesTroco, (), NULO) \
-    X(void, GravaCartaFrete, (plat::TObject* Carta), NADA) \
+    X(void, GravaCartaFrete, (TCartaFrete* Carta), NADA) \
     X(void, CadastraChequeTroco, (TCheque* Cheque), NADA) \
     X(void, GravaChequeTroco, (), NADA) \
     X(std::unique_ptr<TColBicos>, BuscaEncerrantesDia, (plat::TDateTime Data), NULO) \

@@ -244,6 +244,7 @@ TEncerramento::TEncerramento()
       Financiamentos(std::make_unique<TColFinanciamento>()),
       Creditos(std::make_unique<TColCreditos>()),
       CartasFrete(std::make_unique<TColCartasFrete>()),
+      ChequesTroco(std::make_unique<TColCheques>()),
       ServicosTim(std::make_unique<TColServicosTim>()),
       Cupons(std::make_unique<TColecaoCupom>()),
       Bicos(std::make_unique<TColBicos>()) {

@@ -244,6 +244,9 @@ public:
     std::unique_ptr<TColFinanciamento> Financiamentos;
     std::unique_ptr<TColCreditos> Creditos;
     std::unique_ptr<TColCartasFrete> CartasFrete;
+    // Change cheques handed out in this closing, and the prescription of a popular-pharmacy sale.
+    std::unique_ptr<TColCheques> ChequesTroco;
+    TDadosReceita Receita;
     std::vector<std::unique_ptr<plat::TObject>> PagamentosDigitais, Lotes, RelatoriosGerenciais;
     std::unique_ptr<TColServicosTim> ServicosTim;
     std::unique_ptr<TColecaoCupom> Cupons;

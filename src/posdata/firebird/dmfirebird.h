@@ -972,4 +972,124 @@ private:
     // conflict, asking every 10 attempts whether to go on.
     void ExecutaComRetentativa(TSQLStoredProc& Sp);
     // ==== end of the sale items ===============================================================
+
+    // ==== Fuel station and till extras: seller shifts and expenses, nozzles, encerrantes and ====
+    // ==== fuellings, supply contracts and advance vouchers, freight letters and change        ====
+    // ==== cheques, operator promotions and popular pharmacy, partner DAV documents             ====
+    // ==== (fuel_*.cpp, till_extras*.cpp)                                                       ====
+public:
+    // Seller shifts and their expenses.
+    std::string BuscaTurnoVendedor(const std::string& CodVendedor, bool SoCodigo) override;
+    std::string ControleTurnoVendedor();
+    std::unique_ptr<TColContaCx> ListaContasCaixaDebito() override;
+    bool GravaLancamentoDespesa(const std::string& DataMovimento, const std::string& ContaCx,
+                                const std::string& Historico, double Valor, double VlrChTroco,
+                                double VlrDinheiro) override;
+    std::unique_ptr<std::vector<std::string>> ListaHistoricosPadrao() override;
+
+    // Nozzles, tanks and encerrante readings.
+    std::unique_ptr<TColBicos> BuscaTanquesTurno() override;
+    std::unique_ptr<TBico> BuscaBico(const std::string& CodBico) override;
+    std::string BuscaCodigoBico(const std::string& Numero) override;
+    std::unique_ptr<TColBicos> BuscaEncerrantesDia(plat::TDateTime Data) override;
+    std::unique_ptr<TColBicos> BuscaVolumeBombasDia(plat::TDateTime Data) override;
+    std::unique_ptr<TColBicos> BuscaEncerrantesCupom() override;
+    std::unique_ptr<TColBicos> BuscaEncerrantesPendentes() override;
+    std::unique_ptr<TColAbastecimento> BuscaVolumesNaoVendidos() override;
+
+    // Fuellings.
+    bool GravaAbastecimento(const std::string& Data, const std::string& Hora, const std::string& CodBico,
+                            const std::string& Descricao, const std::string& CodProd, const std::string& CodGrade,
+                            const std::string& Emitido, const std::string& Reservado, double Litragem, double Valor,
+                            double PrecoUnit, double Desconto) override;
+    std::unique_ptr<TColAbastecimento> BuscaAbastecimentosPendentes(const std::string& CodBico) override;
+    std::unique_ptr<TColAbastecimento> ListaAbastecimentosNaoEmitidos() override;
+    std::unique_ptr<TAbastecimento> BuscaAbastecimento(const std::string& Hora, const std::string& CodBico,
+                                                       plat::TDateTime Data) override;
+    std::unique_ptr<TColAbastecimento> BuscaPrecoAbastecimento(const std::string& Hora, const std::string& CodBico,
+                                                               plat::TDateTime Data) override;
+    bool GravaAfericao(const std::string& Hora, const std::string& CodBico, plat::TDateTime Data) override;
+    bool MarcaAbastecimentoEmitido(classProduto::TProduto* Produto) override;
+    bool VoltaAbastecimentoItemPendente(const std::string& Cupom, const std::string& Pdv, const std::string& Item,
+                                        const std::string& Hora) override;
+    void VoltaAbastecimentosPendentes() override;
+    bool ExcluiAbastecimentos(TColAbastecimento* Lista) override;
+
+    // Supply contracts, promotional prices, advance vouchers and due dates.
+    std::unique_ptr<plat::db::Query> BuscaContratoCliente(const std::string& CodCliente) override;
+    bool ClienteUsaVale(const std::string& CodCliente) override;
+    double BuscaLimiteVale(const std::string& CodCliente) override;
+    bool ClienteUsaCtf(const std::string& CodCliente);
+    bool VerificaClientePromocao(const std::string& CodCliente) override;
+    double BuscaPrecoPromClienteGrade(const std::string& CodCliente, const std::string& CodProd) override;
+    double BuscaPrecoPromCliente(const std::string& CodCliente, const std::string& CodProd) override;
+    bool VerificaPromocaoCombustivel(const std::string& CodCliente, const std::string& CodProd) override;
+    bool VerificaLimitePromocao(const std::string& CodCliente, const std::string& CodProd, double Quantidade,
+                                double Valor) override;
+    bool ListaClientesVale(TDBLookupControl* Lookup, bool TodosClientes) override;
+    bool GravaValeAdiantamento(const std::string& CodCliente, double Valor) override;
+    bool GeraReceberVale(const std::string& CodCliente, const std::string& Observacao, double Valor,
+                         plat::TDateTime DataEmissao) override;
+    plat::TDateTime CalculaVencimentoQuinzenal(int Dia, int Dias, plat::TDateTime Data) override;
+    plat::TDateTime CalculaVencimentoMensal(int Dia, int Dias, plat::TDateTime Data) override;
+    plat::TDateTime CalculaVencimentoSemanal(int DiaSemana, int Dias, plat::TDateTime Data) override;
+    std::string ProximoDocumentoVale();
+    double BuscaPrazoContratoCliente(const std::string& CodCliente);
+
+    // Freight letters, customers' cheques and change cheques.
+    void GravaCartaFrete(TCartaFrete* Carta) override;
+    bool VerificaCartaFreteNaoUsada(const std::string& CodEmpresa, const std::string& NumDocumento,
+                                    const std::string& CodCliente) override;
+    std::unique_ptr<plat::db::Query> ListaNomesTransportadoras() override;
+    void CadastraChequeTroco(TCheque* Cheque) override;
+    std::unique_ptr<plat::db::Query> ListaChequesTroco() override;
+    void GravaChequeTroco() override;
+    std::unique_ptr<TColCheques> BuscaChequesCpfCnpj(bool SoDevolvidos, const std::string& CpfCnpj) override;
+
+    // Operator promotions, popular pharmacy and small registers.
+    std::unique_ptr<plat::db::TDataSource> DsPromocoesOperadora() override;
+    std::unique_ptr<plat::db::TDataSource> DsPrecosOperadoraVigencia(const std::string& Referencia,
+                                                                    const std::string& Tabela,
+                                                                    const std::string& CodServ, int CodPromo,
+                                                                    int TipoPreco,
+                                                                    plat::TDateTime InicioVigencia) override;
+    bool VerificaPromocaoPoc(int CodPromo) override;
+    bool VerificaSegundoProdutoCustoZero(int CodPromo) override;
+    void GravaDadosReceita(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom,
+                           const std::string& CpfPaciente, const std::string& CrmMedico, const std::string& UF,
+                           const std::string& NumeroAutorizacao, const std::string& NomePaciente,
+                           const std::string& Cancelado, plat::TDateTime DataPrescricao) override;
+    void GravaItemReceita(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom,
+                          const std::string& Item, const std::string& CodProd, const std::string& CodGrade,
+                          int QuantidadeAutorizada, int Posologia, double ParcelaMS, double ParcelaPaciente) override;
+    void CancelaDadosReceita(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom) override;
+    void GravaReceitaFarmaciaPopular();
+    bool VerificaEstado(const std::string& Estado) override;
+    int ProximoCodigoSolicitacao() override;
+    int CodigoSolicitacaoAtual() override;
+    bool VerificaCupomNaoCancelado(const std::string& Cupom, const std::string& Pdv,
+                                   const std::string& CodEmpresa) override;
+    void ImportaCadastros(const std::string& Arquivo) override;
+    // The module adopts Conexao as CnMirvano (the shared holder gets it too) and frees the one it
+    // replaces.
+    void AlteraConexao(plat::db::Connection* Conexao, const std::string& Caminho) override;
+
+    // DAV lookups and the partner DAV service's documents.
+    std::unique_ptr<TColPedidos> ListaPedidosPendentes(const std::string& TipoPedido,
+                                                       plat::TDateTime DataPedido) override;
+    bool VerificaDavCupomPdv(const std::string& CodDav) override;
+    std::string BuscaMaquinaDav(const std::string& CodDav) override;
+    void BuscaDavClienteCupom(std::string& CodDav, std::string& CodCliente) override;
+    std::string BuscaDavCupomAtual();
+    std::string RetornaCampoEmpresa(const std::string& Tabela, const std::string& Campo,
+                                    const std::string& CodEmpresa) override;
+    std::string BuscaPlanoCartao(int NumeroParcelas, const std::string& TipoCartao) override;
+    void CadastraDavImportado(buscarDAV* Dav) override;
+    void MontaCupomFiscalImportacao(const std::string& SCF, ArrayOfcupomFiscal& Cupons) override;
+    static std::string TipoProdutoImportado(const std::string& Clas);
+    static int BandeiraCartaoImportado(const std::string& Tipo);
+    // Routines of the module's second half these operations need.
+    bool VerificaReducaoOutrosPdvs(plat::TDateTime Data);
+    std::string BuscaClasFiscNcm(const std::string& Ncm);
+    // ==== end of the fuel station and till extras =============================================
 };
