@@ -21,6 +21,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
+#include "records/sessao.h"
 #include "support/posdata.h"
 
 namespace {
@@ -59,6 +60,8 @@ protected:
         encerramento->TipoOperacao->AtualEst = true;
         encerramento->TipoOperacao->CodOper = "001";
         till.Dispositivo->Encerramento = encerramento.get();
+        // The module loads the settings when it is made: before a test changes any of them.
+        Dm();
     }
     void TearDown() override {
         if (till.Dispositivo) till.Dispositivo->Encerramento = nullptr;
@@ -266,9 +269,14 @@ class CFeSat : public VendaEletronica {
 protected:
     void SetUp() override {
         VendaEletronica::SetUp();
+        TSessao::getInstancia().setFilialLogada("01");
         till.Params->UsaSatCfe = true;
         till.Params->NUMEROSERIE = "900001234";
         encerramento->Cliente->CodCliente = "000001";
+    }
+    void TearDown() override {
+        VendaEletronica::TearDown();
+        TSessao::ResetInstance();
     }
     // Items 1 to 3, the second cancelled, 10.00 off a subtotal of 100.00.
     void VendaDeTresItens() {
@@ -369,7 +377,7 @@ TEST_F(VendaEletronica, SeriesDOrderAndInvoiceOfASaleAndTheirUndoing) {
     auto& cancelado = Item("000011", 1, 5);
     cancelado.IdItem = 2;
     cancelado.Cancelado = true;
-    Item("000012", 1, 50).IdItem = 3;
+    Item("000012", 1, 40).IdItem = 3;
     encerramento->Cliente->CodCliente = "000001";
     encerramento->SubTotal = 110;
     encerramento->IndicadorDescAcresc = "D";

@@ -862,9 +862,6 @@ public:
                                 int IdItem);
     // "PGRAVA_MVGERAL" when PARADIV "USA_PGRAVAMVGERAL_NA_NFCE" is 1, else "PGRAVA_MVGERAL_COM_ID".
     static std::string NomeProcedimentoEstoque();
-    // One execution of the stock procedure, again while the base reports a row another attachment
-    // holds, asking every 10 attempts whether to go on and waiting 100-599 ms between attempts.
-    void ExecutaMovimentoEstoque(TSQLStoredProc& Sp);
     // The fuel-sale bookkeeping of a line of a fuel station's sale (the fuelling marked billed
     // by the note); the fuel records install it.
     std::function<void(int indice)> MarcaAbastecimentoFaturado;

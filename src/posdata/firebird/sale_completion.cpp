@@ -9,8 +9,6 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
-#include "platform/os/sleep.h"
-#include "platform/random/random.h"
 #include "platform/text/text.h"
 #include "pos-model/cupom/convert.h"
 #include "pos-model/cupom/encerramento.h"
@@ -24,11 +22,6 @@
 #include "records/parametros.h"
 
 namespace {
-
-bool ErroDeBloqueio(const std::exception& e) {
-    const auto* db = dynamic_cast<const plat::db::DbError*>(&e);
-    return db && (db->IsDeadlock() || db->IsUpdateConflict() || db->IsLockConflict());
-}
 
 std::string CodPedidoImportado(const TEncerramento* e) {
     return e && e->Pedido ? plat::Trim(e->Pedido->CodPedido) : std::string();
@@ -54,27 +47,6 @@ std::string TDmFireBird::NomeProcedimentoEstoque() {
     return TParaDiv::GetCampoInteger(TParametrosBO::get().getParaDiv("USA_PGRAVAMVGERAL_NA_NFCE")) == 1
                ? "PGRAVA_MVGERAL"
                : "PGRAVA_MVGERAL_COM_ID";
-}
-
-void TDmFireBird::ExecutaMovimentoEstoque(TSQLStoredProc& Sp) {
-    int tentativas = 0;
-    for (;;) {
-        try {
-            Sp.ExecProc();
-            return;
-        } catch (const std::exception& e) {
-            // Firebird reports a row another attachment holds as a deadlock, an update conflict
-            // or a lock conflict, by code rather than by the word in its text.
-            if (!ErroDeBloqueio(e)) throw;
-            ++tentativas;
-            if (tentativas % 10 == 0) {
-                const std::string pergunta = "Erro ao Baixar Estoque:\rDeadlock após " + plat::IntToStr(tentativas) +
-                                             " tentativas.\rDeseja continuar tentando?";
-                if (ExibeMensagem(pergunta, tmConfirmacao, btSimNao) != mrSim) throw plat::Exception(e.what());
-            }
-            plat::Sleep(100 + static_cast<int>(plat::RandomInt(0, 499)));
-        }
-    }
 }
 
 void TDmFireBird::GravaMovimentoEstoqueNFCe() {
@@ -142,7 +114,7 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
     if (VerificaKit(p.CodProd)) {
         std::unique_ptr<TComponentesKit> buscados;
         TComponentesKit* componentes = p.Kit.get();
-        if (!componentes) {
+        if (!componentes || componentes->Count() == 0) {
             buscados = BuscaComponentesKit(p.CodProd);
             componentes = buscados.get();
         }
@@ -151,7 +123,7 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
             const TComponenteKit& c = *componentes->GetItem(i);
             parametros(c.GetCodProd(), "0000", vendaSimples ? p.Quantidade * c.GetQuantidade() : c.GetQuantidade(),
                        c.GetPreco());
-            ExecutaMovimentoEstoque(*sp);
+            ExecutaComRetentativa(*sp);
         }
     } else if (TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
         std::unique_ptr<TItem> item =
@@ -160,7 +132,7 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
     } else {
         const std::string grade = !p.CodProdBaixa.empty() || p.TipoGrade == 2 ? std::string("0000") : p.GetCodGrade();
         parametros(p.CodProd, grade, p.Quantidade, p.PrecoUnit);
-        ExecutaMovimentoEstoque(*sp);
+        ExecutaComRetentativa(*sp);
         if (!codPedido.empty()) {
             const TPedido& pedido = *enc->Pedido;
             if (pedido.TipoPedido == "55" && UtilizaDav(EmpresaGlobal(params_)) == 1) {
