@@ -23,6 +23,8 @@
 
 namespace plat {
 class TObject;
+// The CF-e documents the sale-completion operations read.
+class TXMLNode;
 }
 namespace plat::db {
 class Connection;

@@ -496,8 +496,8 @@
     X(std::string, BuscaMd5RegistroJ2, (int Arg1), ABSTRATO) \
     X(void, GravaRegistroJ1, (const std::string& Arg1, const std::string& Arg2, double Arg3, double Arg4, double Arg5, double Arg6, const std::string& Arg7, double Arg8, const std::string& Arg9, double Arg10, const std::string& Arg11, const std::string& Arg12, const std::string& Arg13, const std::string& Arg14, const std::string& Arg15, const std::string& Arg16, const std::string& Arg17), ABSTRATO) \
     X(void, GravaRegistroJ2, (const std::string& Arg1, const std::string& Arg2, double Arg3, const std::string& Arg4, const std::string& Arg5, double Arg6, const std::string& Arg7, double Arg8, double Arg9, double Arg10, double Arg11, const std::string& Arg12, int Arg13, int Arg14, const std::string& Arg15, const std::string& Arg16, const std::string& Arg17, const std::string& Arg18), ABSTRATO) \
-    X(bool, AtualizaComplCfeSat, (const TRegistro& Arg1, const TRegistro& Arg2, int Arg3, const std::string& Arg4), ZERO) \
-    X(bool, FAtualizaTabelasCFe, (const TRegistro& Arg1), ZERO) \
+    X(bool, AtualizaComplCfeSat, (plat::TXMLNode* Cfe, plat::TXMLNode* CfeCancelamento, int Cancelamento, const std::string& NumCupomInterno), ZERO) \
+    X(bool, FAtualizaTabelasCFe, (plat::TXMLNode* Cfe), ZERO) \
     X(double, CalculaValorTributos, (std::string& Arg1, const std::string& Arg2), ZERO) \
     X(int, ProximaOrdemLiqReceber, (), ZERO) \
     X(int, ProximaSequenciaEnceliq, (), ZERO) \

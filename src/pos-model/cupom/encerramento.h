@@ -285,6 +285,7 @@ public:
     bool RateiaFrete = false;        // spread the imported order's freight over the lines
     std::string DadosAdicionais;     // additional-data text of the note
     std::string CodTransportadora;   // carrier
+    std::string ChaveAcesso;         // access key of the authorised electronic coupon
 
 private:
     double TrocoSobre(double cheque) const;

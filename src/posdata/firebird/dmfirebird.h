@@ -1092,4 +1092,160 @@ public:
     bool VerificaReducaoOutrosPdvs(plat::TDateTime Data);
     std::string BuscaClasFiscNcm(const std::string& Ncm);
     // ==== end of the fuel station and till extras =============================================
+    // ==== Completing an electronic-document sale: stock movements, CF-e SAT tables, SAT      ====
+    // ==== session, series-D invoice, pre-sale payments, kits, reservations and order marks   ====
+    // ==== (sale_completion*.cpp, sat*.cpp)                                                   ====
+public:
+    // Stock movements of the sale's lines (inside the closing's transaction); raise on failure.
+    void GravaMovimentoEstoqueNFCe();
+    void GravaMovimentoEstoqueItem(int Indice);
+    int ContaSeriesItem(const std::string& CodEmpresa, const std::string& TipoPedido, int IdItem, bool ControlaSerie,
+                        const std::string& CodProd, const std::string& CodPedido);
+    bool ExisteMovimentoEstoque(const std::string& CodEmpresa, const std::string& Documento,
+                                const std::string& CodigoAgente, const std::string& CodProd,
+                                const std::string& TipoAgente, const std::string& TipoMov, double Quantidade,
+                                int IdItem);
+    // "PGRAVA_MVGERAL" when PARADIV "USA_PGRAVAMVGERAL_NA_NFCE" is 1, else "PGRAVA_MVGERAL_COM_ID".
+    static std::string NomeProcedimentoEstoque();
+    // The fuel-sale bookkeeping of a line of a fuel station's sale (the fuelling marked billed
+    // by the note); the fuel records install it.
+    std::function<void(int indice)> MarcaAbastecimentoFaturado;
+
+    // Release of an imported order's (or quote's) stock reservation.
+    void ExcluiReserva(const std::string& Documento) override;
+
+    // CF-e SAT sale tables.
+    void GravaCFeSAT();
+    void GravaItemCFeSAT(classProduto::TProduto* Produto);
+    void CancelaCFeSAT(bool Remove);
+    void GravaCfeSat() { GravaCFeSAT(); }
+    void CancelaCfeCupom(bool Remove) { CancelaCFeSAT(Remove); }
+    bool GravaComplementoCFe(plat::TXMLNode* Cfe, plat::TXMLNode* CfeCancelamento, bool Cancelamento,
+                             const std::string& NumCupomInterno);
+    bool AtualizaComplCfeSat(plat::TXMLNode* Cfe, plat::TXMLNode* CfeCancelamento, int Cancelamento,
+                             const std::string& NumCupomInterno) override {
+        return GravaComplementoCFe(Cfe, CfeCancelamento, Cancelamento != 0, NumCupomInterno);
+    }
+    bool FAtualizaTabelasCFe(plat::TXMLNode* Cfe) override;
+    static double ValorXmlParaReal(const std::string& Texto);
+    // The CF-e's internal number: the till's last two digits and the device's CF-e number.
+    std::string DocumentoCFe() const;
+    // The serial of the SAT or MF-e in use.
+    std::string SerieDispositivoCFe() const;
+
+    // SAT session, serial numbers and payment identifiers.
+    void ReiniciaSessaoSat(int Sessao) override;
+    std::unique_ptr<std::vector<std::string>> ListaNumerosSerieSat();
+    std::unique_ptr<std::vector<std::string>> ListaSeriesSat() override { return ListaNumerosSerieSat(); }
+    void AtualizaIdentificacaoPagamentoCartao(const std::string& CodEmpresa, const std::string& Pdv,
+                                              const std::string& Cupom, const std::string& Identificacao,
+                                              int IdPagamento, int IdRespostaFiscal,
+                                              const std::string& ChaveRequisicao);
+    void AtualizaIdentificacaoPagamento(const std::string& CodEmpresa, const std::string& Pdv,
+                                        const std::string& Cupom, const std::string& Identificacao, int IdPagamento,
+                                        int IdRespostaFiscal, const std::string& ChaveRequisicao) override {
+        AtualizaIdentificacaoPagamentoCartao(CodEmpresa, Pdv, Cupom, Identificacao, IdPagamento, IdRespostaFiscal,
+                                             ChaveRequisicao);
+    }
+    // The catalogue statement storing the fiscal payment identifiers on a convention payment.
+    static std::string SqlAtualizaIdentificacaoConvEnceFat();
+
+    // Series-D invoice of a sale.
+    void GravaPedidoSerieD();
+    void GravaItemPedidoSerieD(classProduto::TProduto* Produto);
+    void GravaNotaSerieD();
+    void GravaItemNotaSerieD(classProduto::TProduto* Produto, const std::string& Item);
+    bool ExisteItemNotaSerieD(classProduto::TProduto* Produto);
+    void ExcluiPedidoSerieD();
+    void CancelaNotaSerieD();
+    using TDmPdvFisc::ExisteNotaFiscal;
+    bool ExisteNotaFiscal(const std::string& CodEmpresa, const std::string& NumNf, const std::string& Serie);
+
+    // Pre-sale payments and reservations at the till.
+    void CarregaDinheiroDavPv(TEncerramento& Encerramento);
+    void CarregaTicketDavPv(TEncerramento& Encerramento);
+    void CarregaChequesDavPv(TEncerramento& Encerramento);
+    void CarregaReceberDavPv(TEncerramento& Encerramento);
+    void CarregaReceberManualDavPv(TEncerramento& Encerramento);
+    void CarregaCartoesDavPv(TEncerramento& Encerramento);
+    void CarregaConveniosDavPv(TEncerramento& Encerramento);
+    void CarregaCreditosDavPv(TEncerramento& Encerramento);
+    void CarregaFinanciamentoDavPv(TEncerramento& Encerramento);
+    bool VerificaQuantidadeItemPedido(classProduto::TProduto* Produto, const std::string& CodPedido) override;
+
+    // Sequences and marks of coupons and orders.
+    int ProximaOrdemLiqReceber() override;
+    int ProximaSequenciaEnceliq() override;
+    std::string BuscaCooPorCcf(int Ccf);
+    void BuscaCooPorCcf(int Ccf, std::string& Coo) override { Coo = BuscaCooPorCcf(Ccf); }
+    bool VerificaTrocaImpressa(const std::string& Cupom) override;
+    void AtualizaStatusPedido() override;
+    bool CancelaFaturamentoPedidoImportado() override;
+    std::string BuscaCodPedidoImportado(const std::string& Numero);
+    bool FValidaItensPedidoIComVendPdv();
+    bool VerificaItensPedidoVendPdv() override { return FValidaItensPedidoIComVendPdv(); }
+    bool VerificaValidadeCupomTroca(const std::string& CupomTroca) override;
+    std::string BuscaCupomFiscalTroca(const std::string& Pdv, const std::string& CupomTroca);
+    std::string BuscaClientePedido(const std::string& CodPedido);
+
+    // Kits, deliveries, lots and serials of a sale.
+    void ExcluiKitsDocumento(const std::string& Documento, int SeqKit) override;
+    void RenumeraKitsDocumento(const std::string& Documento, int SeqKit);
+    void AtualizaKitItemPedido(const std::string& CodProd, const std::string& CodPedido,
+                               classProduto::TProduto* Produto);
+    void LiberaEntregasDocumento();
+    void DesfazEntregasDocumento(const std::string& Documento);
+    int BuscaEntrega(const std::string& Condicao) override;
+    bool PossuiItensEmEntrega(const std::string& CodEmpresa, int IdEntrega);
+    bool ExisteEntregaItem(const std::string& CodEmpresa, int IdEntrega) override {
+        return PossuiItensEmEntrega(CodEmpresa, IdEntrega);
+    }
+    bool VerificaQuantidadeReservadaLote(classProduto::TProduto* Produto, const std::string& CodPedido,
+                                         const TLote& Lote);
+    bool VerificaSerieReservada(classProduto::TProduto* Produto, const std::string& CodPedido,
+                                const std::string& NumSerie);
+
+    // Orders and pre-sale documents at the till.
+    void MarcaPedidoEmUso(const std::string& RegistroEmUso, const std::string& UsadoPor, const std::string& CodEmpresa,
+                          const std::string& TipoPedido, const std::string& CodPedido) override;
+    // Fills the row set with the pre-sale documents that may be imported (shared connection).
+    void BuscaDavsParaImportacao(const std::string& IdDav, const std::string& DataIni, const std::string& DataFim,
+                                 const std::string& CodCliente, const std::string& CgcCpf,
+                                 const std::string& CodVendedor, const std::string& CodEmpresa,
+                                 plat::db::TDataSet& Destino);
+    std::string MontaSqlDavsParaImportacao(const std::string& IdDav, bool ComDatas, const std::string& CodCliente,
+                                           const std::string& CodVendedor);
+    // The DAV id as it is searched: 8 characters lose the first, zero-filled to 7, after "%".
+    static std::string PadraoIdDav(const std::string& IdDav);
+    bool ValidaItensImportados();
+    std::unique_ptr<TColProdutos> BuscaItensPedidoImportado(const std::string& CodEmpresa,
+                                                            const std::string& CodPedido,
+                                                            const std::string& TipoPedido);
+    bool PedidoJaImportadoOuFaturado(const std::string& CodEmpresa, const std::string& CodPedido);
+    bool ExistemItensTrocaDocumento(const std::string& Documento, const std::string& Serie);
+    // True when the order may be imported: no item of a deactivated product (those are listed).
+    bool VerificaProdutosDesativadosPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                           const std::string& CodPedido);
+    bool ExistemItensLoteSerieOrcamento(const std::string& CodEmpresa, const std::string& CodPedido);
+    void BuscaPedidoFaturadoImportado(const std::string& CodEmpresa, const std::string& CodPedido,
+                                      const std::string& TipoPedido, std::string& Texto);
+    std::string BuscaPrazoDavPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                    const std::string& CodPedido);
+    std::string MontaSqlOrcamentos();
+    static std::string SqlItensPedidoVenda();
+    bool ExistemTrocasPedido(const std::string& TipoOrigem, const std::string& CodOrigem,
+                             const std::string& CodEmpresa);
+    bool ExistemItensServicoPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                   const std::string& CodPedido);
+    double RetornaTotalPrazoDav(const TPedido& Pedido);
+    double RetornaValorDinheiroDav(const TPedido& Pedido);
+    bool VerificaIntegracaoPreDatado(const std::string& CodEmpresa, const std::string& CodPedido,
+                                     const std::string& TipoPedido);
+    bool PedidoFaturadoPeloEcf(const std::string& CodEmpresa, const std::string& CodPedido);
+    bool VerificaTotalDocuRec(const std::string& CodEmpresa, const std::string& NumDocOrig, double Valor);
+    bool ExistemCreditosBaixados(const std::string& CodEmpresa, const std::string& TipoDocumento,
+                                 const std::string& Documento, const std::string& CodCliente,
+                                 const std::string& TipoRegistro, const std::string& TipoDocumentoBaixa,
+                                 const std::string& DocumentoBaixa);
+    // ==== end of the completion of an electronic-document sale ===============================
 };
