@@ -12,6 +12,9 @@
 #include "nfe/sending/log.h"
 #include "pasta.h"
 #include "platform/os/paths.h"
+#include "platform/os/connectivity.h"
+#include "platform/os/sleep.h"
+#include <algorithm>
 
 namespace {
 
@@ -240,6 +243,166 @@ TEST_F(EmissaoNFe, SchemaErrorOfTheSignedDocumentStopsTheRun) {
 TEST_F(EmissaoNFe, MissingVersionOrEnvironment) {
     Exec("UPDATE PARANFE SET VERSAOLAYOUT = ''");
     EXPECT_EQ(Emitir(), "Deverá ser informado os parâmetros de versão e tipo de ambiente da NF-e.");
+}
+
+} // namespace
+
+namespace {
+
+// The lot of invoice 00001234 issued, then sent through the twin, whose answers are templates
+// filled with the invoice's key.
+class TransmissaoNFe : public EmissaoNFe {
+protected:
+    plat::ScopedRecordingSleeper sono;
+    plat::ScopedConnectivityProbe internet{true};
+    std::string chave;
+
+    void SetUp() override {
+        EmissaoNFe::SetUp();
+        for (const char* tipo : {"1", "2", "3"})
+            Exec(std::string("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '") +
+                 tipo + "', '2', '4.00', 'https://127.0.0.1/ws" + tipo + "')");
+        Exec("UPDATE PARANFE SET VERSAOCABECXML = '4.00', VERSAOPROCLOTEXML = '4.00', VERSAOPROCDISTXML = '4.00'");
+        ASSERT_EQ(Emitir(), "");
+        chave = chaves[0];
+        Modelo("ret103.xml", RetEnvi("103", "Lote recebido com sucesso", ""));
+        Modelo("ret105.xml", RetCons("105", "Lote em processamento", ""));
+    }
+    void Modelo(const std::string& nome, const std::string& texto) { std::ofstream(exe / nome) << texto; }
+    static std::string Prot(const std::string& cStat, const std::string& xMotivo) {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL</verAplic><chNFe>{chave}"
+               "</chNFe><dhRecbto>2024-01-10T10:31:05-03:00</dhRecbto><nProt>{protocolo}</nProt><digVal>abc=</digVal>"
+               "<cStat>" + cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+    }
+    static std::string RetEnvi(const std::string& cStat, const std::string& xMotivo, const std::string& prot) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>" + cStat + "</cStat><xMotivo>" +
+               xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T10:31:00-03:00</dhRecbto>" +
+               (cStat == "103" ? "<infRec><nRec>{recibo}</nRec><tMed>1</tMed></infRec>" : "") + prot +
+               "</retEnviNFe>";
+    }
+    static std::string RetCons(const std::string& cStat, const std::string& xMotivo, const std::string& prot) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>{recibo}</nRec><cStat>" + cStat +
+               "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T10:31:00-03:00</dhRecbto>" +
+               prot + "</retConsReciNFe>";
+    }
+    // Sections of the twin: the sending answer, then `respostas` lot-result answers in turn.
+    void Roteiro(const std::string& envio, const std::vector<std::string>& respostas = {}) {
+        std::string t = "[envia]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\n"
+                        "escreve={4}<" + envio + "\n";
+        for (const std::string& r : respostas)
+            t += "[resultado]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\n"
+                 "escreve={4}<" + r + "\n";
+        Cenario(t);
+    }
+    std::string Transmitir() {
+        std::string mensagem;
+        G::FTransmitirXML(*cn, "01", mensagem, false, true, false, chaves, series, numeros);
+        return mensagem;
+    }
+};
+
+TEST_F(TransmissaoNFe, SynchronousAuthorisationIsRecorded) {
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000777");
+    EXPECT_EQ(Coluna("STATUSPROC"), "100");
+    EXPECT_NE(Coluna("DATAHORAPROTOCOLO"), "");
+    const std::string proc = Coluna("PROTNFEASSINADAXML");
+    EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/"
+                         "nfe\" versao=\"4.00\">", 0), 0u) << proc;
+    EXPECT_NE(proc.find("<protNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infProt><tpAmb>2"
+                        "</tpAmb><verAplic>SP_NFE_PL</verAplic><chNFe>" + chave + "</chNFe>"),
+              std::string::npos) << proc;
+    EXPECT_NE(proc.find("</protNFe>\r\n</nfeProc>"), std::string::npos);
+    // The signer was asked with the sending URL, the state code and version, the lot and the answer.
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"envia\",\"https://127.0.0.1/ws2\",\"35;4.00\""), std::string::npos) << jornal;
+    // Answers and transcripts of a success are gone.
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetEnvio00001234.xml")));
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetEnvio00001234.xml.txt")));
+    // Every wait went through the sleeper.
+    EXPECT_FALSE(sono->waits.empty());
+}
+
+TEST_F(TransmissaoNFe, LotResultPolledUntilProcessed) {
+    Modelo("ret104.xml", RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    std::vector<std::string> respostas(14, "ret105.xml");
+    respostas.push_back("ret104.xml");
+    Roteiro("ret103.xml", respostas);
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000777");
+    // The sending answer cleared the synchronous flag; the request named the receipt.
+    EXPECT_FALSE(G::Configuracao().EnvioSincronoAtivo);
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetStatus00001234.xml")));
+    EXPECT_FALSE(plat::FileExists(Arquivo("ConsLote00001234.xml")));
+    EXPECT_EQ(std::count(sono->waits.begin(), sono->waits.end(), 2000), 15);
+}
+
+TEST_F(TransmissaoNFe, OutcomesOfTheLotResult) {
+    struct Caso {
+        const char* nome;
+        std::string resposta;
+        int polls105;
+        const char* status;
+        std::string inicio;  // the message starts with it
+        std::string fim;     // and ends with it
+    } casos[] = {
+        {"processing", RetCons("105", "Lote em processamento", ""), 15, "E", "Lote em processamento", ""},
+        {"denied", RetCons("104", "Lote processado", Prot("302", "Uso Denegado: Irregularidade fiscal do destinatario")),
+         0, "D", "Uso Denegado", " junto a SEFAZ."},
+        {"rejected lot", RetCons("225", "Rejeicao: Falha no Schema XML do lote de NFe", ""), 0, "E", "-Rejeicao-", ""},
+        {"rejected invoice", RetCons("104", "Lote processado", Prot("539", "Rejeicao: Duplicidade de NF-e")), 0, "R",
+         "-Rejeicao-", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE COMPLNFE SET STATUS = 'I', RETORNOENVIOXML = NULL");
+        Modelo("caso.xml", c.resposta);
+        std::vector<std::string> respostas(c.polls105, "ret105.xml");
+        if (!c.polls105) respostas.push_back("caso.xml");
+        Roteiro("ret103.xml", respostas);
+        G::Configuracao().EnvioSincronoAtivo = true;
+        const std::string m = Transmitir();
+        EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+        EXPECT_TRUE(m.size() >= c.fim.size() && m.compare(m.size() - c.fim.size(), c.fim.size(), c.fim) == 0) << m;
+        EXPECT_EQ(Coluna("STATUS"), c.status);
+        // A failure leaves the answers for inspection.
+        EXPECT_TRUE(plat::FileExists(Arquivo("RetStatus00001234.xml")));
+    }
+    // The rejected lot is kept with the invoice.
+    EXPECT_NE(Coluna("RETORNOENVIOXML").find("<cStat>539</cStat>"), std::string::npos);
+}
+
+TEST_F(TransmissaoNFe, FatalSignerErrorEndsTheWaitAtOnce) {
+    Cenario("[envia]\nsaida=Erro Fatal|Certificado inválido\ncodigo=1\n");
+    const std::string m = Transmitir();
+    EXPECT_EQ(m, "Arquivo de retorno " + Arquivo("RetEnvio00001234.xml") + " não encontrado no diretório.");
+    std::string fatal;
+    G::LerErroFatal(Arquivo("RetEnvio00001234.xml"), fatal);
+    EXPECT_EQ(fatal, "-Certificado inválido");
+    // One poll of the answer, not a minute of them.
+    EXPECT_LT(std::count(sono->waits.begin(), sono->waits.end(), 300), 3);
+    EXPECT_EQ(Coluna("STATUS"), "I");
+}
+
+TEST_F(TransmissaoNFe, NoInternetNoSending) {
+    internet->online = false;
+    EXPECT_EQ(Transmitir(), "Falha de comunicação com a internet.");
+    EXPECT_EQ(plat::ReadFileBytes(exe / "jornal.jsonl").find("\"envia\""), std::string::npos);
+}
+
+TEST_F(TransmissaoNFe, AnswerWithTwoDeclarationsKeepsTheSecond) {
+    Modelo("ret104.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" +
+                             RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("RECEBIMENTOXML").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe", 0), 0u);
 }
 
 } // namespace
