@@ -545,4 +545,25 @@ public:
                                     const std::string& codEmpresa, const std::string& chave);
     // "YYYY-MM-DDTHH:MM:SS[offset]" as a local date-time (the offset is dropped).
     static TDateTime ConverteDataHoraSEFAZ(const std::string& texto);
+
+    // ---- query by key and service status (mv_nfe_sending)
+
+    // True when the authority reports the invoice authorised and its protocol was recorded.
+    static bool PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& codEmpresa, bool semSVC,
+                                      const std::string& chave, const std::string& serie, const std::string& numNF);
+    static void FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& mensagem,
+                              bool svc, const std::string& codEmpresa, std::string& protocolo,
+                              std::string& dataHora, std::string& mensagemRetorno, std::string& cStat);
+    static void LerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo, std::string& cStat,
+                                   std::string& protocolo, std::string& dataHora, std::string& mensagem);
+    static void MontaConsSitNFe(const std::string& arquivo, const std::string& chave, const std::string& versao,
+                                const std::string& ambiente);
+    static std::string MontaRetConsReciNFe(const std::string& chave, const std::string& versao,
+                                           const std::string& arquivoRetorno, const std::string& namespaceNFe);
+    static void FConsultaStatusServico(plat::db::Connection& conexao, const std::string& identificador,
+                                       std::string& mensagem, const std::string& url, const std::string& codEmpresa);
+    static void PConsultarStatusServico(plat::db::Connection& conexao, const std::string& identificador,
+                                        std::string& mensagem, const std::string& codEmpresa);
+    static void MontaConsStatServ(const std::string& uf, const std::string& arquivo, const std::string& versao,
+                                  const std::string& ambiente);
 };

@@ -5,6 +5,7 @@
 #include "bindings/orders/retconsrecinfe.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "nfe/bindings/retconsstatserv.h"
 #include "nfe/bindings/retenvinfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"
@@ -416,7 +417,16 @@ void TClassGerarXmlNfe::FAtualizaStatusRetorno(plat::db::Connection& conexao, co
         }
     }
     TMensagemnfeDao mensagens(conexao);
-    if (tipo != 2) return;  // the service-status answer is read by the status query
+    if (tipo == 1) {
+        auto st = retConsStatServ::LoadretConsStatServ(arquivo);
+        const std::string c = st->Get_cStat();
+        if (c == "114")
+            mensagem = "-SVC desabilitada-" +
+                       mensagens.RetornaMensagem(c, st->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+        else if (c != "107" && c != "113")
+            mensagem = mensagens.RetornaMensagem(c, st->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+        return;
+    }
     auto r = retEnviNFe::LoadretEnviNFe(arquivo);
     const std::string cStat = r->Get_cStat();
     if (cStat == "104") {
@@ -636,17 +646,15 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         log.Info("ExecutarWs, " + nc + " MParametros:" + linha);
         PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
         log.Info("FAguardaArqRetorno " + nc);
+        std::string recibo;
         if (!FAguardaArqRetorno(resposta, true)) {
             mensagem = NaoEncontrado(resposta);
-            std::string fatal;
-            LerErroFatal(resposta, fatal);
             log.Info("ArqRetorno, " + nc + " Retorno:" + mensagem);
-            throw 0;
+        } else {
+            if (CancelamentoSolicitado()) throw 0;
+            FAtualizaStatusRetorno(conexao, codEmpresa, mensagem, chaves, series, numeros, recibo, resposta, 2);
+            log.Info("ArqRetorno, " + nc + " Retorno:" + mensagem);
         }
-        if (CancelamentoSolicitado()) throw 0;
-        std::string recibo;
-        FAtualizaStatusRetorno(conexao, codEmpresa, mensagem, chaves, series, numeros, recibo, resposta, 2);
-        log.Info("ArqRetorno, " + nc + " Retorno:" + mensagem);
         if (!mensagem.empty() || (cfg.EnvioSincronoAtivo && !continuaConsulta)) {
             if (plat::Trim(mensagem).find("- Rejeicao:") != std::string::npos) mensagem = "-Rejeicao-" + mensagem;
         } else {
@@ -654,6 +662,12 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
             FRetornoStatusLote(conexao, codEmpresa, mensagem, 2000, chaves, series, numeros, recibo);
             ultimaResposta = assinador::NaPasta(p.DiretorioXML, assinador::RetStatus(numero));
             log.Info("Retorno Status Lote, " + nc + " Retorno:" + mensagem);
+        }
+        // In doubt the authority is asked about the invoice itself: an authorised one ends well.
+        if (!mensagem.empty()) {
+            log.Info("PConsultarChaveAcesso " + nc);
+            if (PConsultarChaveAcesso(conexao, codEmpresa, false, chave, Primeiro(series), numero)) mensagem.clear();
+            log.Info("Aguarda Retorno Status Lote " + nc + " Retorno Consulta:" + mensagem);
         }
     } catch (int) {
     } catch (const std::exception& e) {

@@ -406,3 +406,87 @@ TEST_F(TransmissaoNFe, AnswerWithTwoDeclarationsKeepsTheSecond) {
 }
 
 } // namespace
+
+namespace {
+
+class ConsultaNFe : public TransmissaoNFe {
+protected:
+    void SetUp() override {
+        TransmissaoNFe::SetUp();
+        Exec("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '6', '2', '4.00', "
+             "'https://127.0.0.1/ws6')");
+        Exec("UPDATE PARANFE SET VERSAOCONSSITXML = '4.00', VERSAODADOSCABECXML = '4.00'");
+    }
+    static std::string RetSit(const std::string& cStat, const std::string& xMotivo) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>" + cStat + "</cStat><xMotivo>" +
+               xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T11:00:00-03:00</dhRecbto><chNFe>{chave}</chNFe>"
+               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>{chave}</chNFe>"
+               "<dhRecbto>2024-01-10T10:31:05-03:00</dhRecbto><nProt>135240000000888</nProt><digVal>abc=</digVal>"
+               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>";
+    }
+    void Consulta(const std::string& modelo) {
+        Cenario("[consultanota]\nchave=" + chave + "\nescreve={4}<" + modelo + "\n");
+    }
+};
+
+TEST_F(ConsultaNFe, AuthorisedAnswerRebuildsTheLotResult) {
+    Exec("UPDATE PARANFE SET VERSAOPROCLOTEXML = ''");
+    Modelo("sit150.xml", RetSit("150", "Autorizado o uso da NF-e, autorizacao fora de prazo"));
+    Consulta("sit150.xml");
+    EXPECT_TRUE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000888");
+    EXPECT_EQ(Coluna("RETORNOENVIOXML"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "versao=\"SEF\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><nRec>35</nRec><cStat>104</cStat><xMotivo>"
+              "Autorizado o uso da NF-e, autorizacao fora de prazo</xMotivo><cUF>35</cUF><protNFe versao=\"SEF\">"
+              "<infProt><tpAmb>2</tpAmb><verAplic>SEF</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>"
+              "2024-01-10T10:31:05-03:00</dhRecbto><nProt>135240000000888</nProt><digVal>abc=</digVal><cStat>100"
+              "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsReciNFe>");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"consultanota\",\"https://127.0.0.1/ws6\",\"35;4.00\""), std::string::npos) << jornal;
+
+    // 125 records the protocol with "E" and reports no authorisation.
+    Modelo("sit125.xml", RetSit("125", "Rejeicao: Chave de acesso inexistente"));
+    Consulta("sit125.xml");
+    EXPECT_FALSE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "E");
+}
+
+TEST_F(ConsultaNFe, RejectionEndsWellWhenTheKeyQueryFindsItAuthorised) {
+    Modelo("ret225.xml", RetEnvi("225", "Rejeicao: Falha no Schema XML", ""));
+    Modelo("sit100.xml", RetSit("100", "Autorizado o uso da NF-e"));
+    Cenario("[envia]\nescreve={4}<ret225.xml\n[consultanota]\nchave=" + chave + "\nescreve={4}<sit100.xml\n");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+TEST_F(ConsultaNFe, ServiceStatus) {
+    const std::string modelo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>{recibo}</cStat><xMotivo>Servico</xMotivo>"
+        "<cUF>35</cUF><dhRecbto>2024-01-10T10:00:00-03:00</dhRecbto></retConsStatServ>";
+    Modelo("stat.xml", modelo);
+    struct Caso {
+        const char* cStat;
+        std::string inicio;
+    } casos[] = {{"107", ""}, {"113", ""}, {"114", "SVC desabilitada"}, {"108", "Status: 108"}};
+    for (const Caso& c : casos) {
+        Cenario(std::string("[status]\nrecibo=") + c.cStat + "\nescreve={4}<stat.xml\n");
+        std::string m;
+        G::PConsultarStatusServico(*cn, "TesteAssinaturaA3", m, "01");
+        EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << c.cStat << " " << m;
+        EXPECT_EQ(m.empty(), c.inicio.empty()) << m;
+        // The request is always deleted, the answer stays.
+        EXPECT_FALSE(plat::FileExists(Arquivo("ConsSitWsTesteAssinaturaA3.xml")));
+        EXPECT_TRUE(plat::FileExists(Arquivo("RetSitWsTesteAssinaturaA3.xml")));
+    }
+    // A fatal signer line ends the wait with the line after it.
+    Cenario("[status]\nsaida=Erro Fatal|Certificado inválido\ncodigo=1\n");
+    std::string m;
+    G::PConsultarStatusServico(*cn, "00001234", m, "01");
+    EXPECT_EQ(m, "Certificado inválido");
+}
+
+} // namespace
