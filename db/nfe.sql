@@ -81,6 +81,9 @@ CREATE TABLE PARANFEWS (
   CONSTRAINT PK_PARANFEWS PRIMARY KEY (UFWS, TIPOWS, TIPOAMB, VERSAOXML)
 );
 
+-- Lot numbers of the NF-e lots sent to the tax authority.
+CREATE GENERATOR G_IDLOTENFE;
+
 -- Units of measure with their conversion factor to the base unit.
 CREATE TABLE UNIDADES (
   UNIDADE                 VARCHAR(6) NOT NULL PRIMARY KEY,

@@ -4,6 +4,7 @@
 // errors reach the caller unchanged; no operation shows a message.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/datetime/datetime.h"
 
@@ -19,6 +20,7 @@ using TDocumentoNFe = _xmlDoc;
 using TNoNFe = _xmlNode;
 
 struct TConfiguracaoNFe;
+struct TConfiguracaoEmissaoNFe;
 struct TContextoNFe;
 struct TPerfilOperacaoNFe;
 class TInfoImportacaoNFE;
@@ -439,4 +441,129 @@ public:
     static std::string RetornaTextoICMSDiferido(plat::db::Connection& conexao, const std::string& codEmpresa,
                                                 const std::string& tipoPedido, const std::string& codPedido,
                                                 const std::string& serie, const std::string& numNF);
+
+    // ---- issuing run (defined with the signer road, library mv_nfe_sending)
+
+    // The run settings of the current issuing, one per process: filled for the branch by
+    // PCarregaParametrosNFe, read by the transmission and answer steps.
+    static TConfiguracaoEmissaoNFe& Configuracao();
+    // Issues one invoice: refusals, build, signing and validation, store in COMPLNFE ("I"), lot
+    // number and lot file. Empty error text on success; the lists gain number, trimmed series
+    // and key.
+    static void GerarXMLNFe(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                            bool flagExecucao, bool faturar, std::vector<std::string>& chaves,
+                            std::vector<std::string>& series, std::vector<std::string>& numeros,
+                            const std::string& gerarLote, const std::string& serie, const std::string& numNF,
+                            const std::string& tpEmis);
+    // Refusal text of an invoice already authorised or cancelled ("" when it may be issued).
+    static std::string FVerificaSituacaoNota(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                             const std::string& numNF, const std::string& serie);
+    // True when a Simples issuer's goods item has no CSOSN.
+    static bool FVerificaCSOSN(plat::db::Connection& conexao, const std::string& numNF,
+                               const std::string& codEmpresa, const std::string& serie);
+    // True when the stored answer registers a cancellation (cStat 135 or 101).
+    static bool CancelamentoRegistrado(const std::string& texto);
+    // The content between the first <tag> and the first </tag> after it; "" when either is missing.
+    static std::string ExtraiConteudoTag(const std::string& texto, const std::string& tag);
+    static void FGravarNFEAssinada(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                                   const std::vector<std::string>& linhas, const std::string& chaveAcesso,
+                                   const std::string& serie, const std::string& numNF);
+    // The next value of G_IDLOTENFE, or the error message in its place (false).
+    static bool FBuscarNumeroLote(plat::db::Connection& conexao, std::string& numero);
+    static std::string MontaCabecalhoLote(const std::string& versao, const std::string& numeroLote, bool sincrono);
+    static void PCarregaParametrosNFe(const std::string& codEmpresa);
+    static void FRetornaSerieSintegraFiliais(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                             std::string& serie);
+    static void RemoverNamespaceVazio(const std::string& arquivo);
+    // Signs XML_NFE<n>.XML into NFE_ASSINADA<n>.XML and validates it.
+    static void FAssinaNFe(plat::db::Connection& conexao, std::string& erro, const std::string& certificadoA3,
+                           const std::string& numNF, const std::string& codEmpresa, const std::string& pastaNotas,
+                           const std::string& caminhoAssinador);
+    // Validates a file of the branch's invoice folder (`arquivo` starts with the path delimiter)
+    // against the schema rows of the kind and version.
+    static void FValidarXML(plat::db::Connection& conexao, const std::string& tipoArquivo, std::string& erro,
+                            const std::string& versao, const std::string& codEmpresa, const std::string& arquivo);
+    // The validator's version, for the log line.
+    static std::string RetornaVersaoMSXML();
+    // Writes Jix_NFe.ini beside the executable from the stored settings and the branch's
+    // parameters; stores it back into NFECERT.
+    static void FGravaIniAssinador(plat::db::Connection& conexao, const std::string& numeroLote,
+                                   const std::string& codEmpresa);
+    static void FGravaIniCertificado(plat::db::Connection& conexao, const std::string& codEmpresa);
+    static void FRetornaURLWebService(plat::db::Connection& conexao, const std::string& ufws, std::string& url,
+                                      const std::string& versao, const std::string& ambiente,
+                                      const std::string& tipoWs);
+
+    // ---- transmission and answers (mv_nfe_sending)
+
+    // The sending screen's stop query, consulted by the answer waits and the transmission.
+    static void DefineVerificacaoCancelamento(bool (*verifica)());
+    static bool CancelamentoSolicitado();
+    static void PExecutarWs(plat::db::Connection& conexao, const std::string& linhaComando,
+                            const std::string& arquivoRetorno, bool certificadoA3, const std::string& codEmpresa);
+    static bool FAguardaArqRetorno(const std::string& arquivo, bool contagem);
+    static void LerErroFatal(const std::string& arquivoRetorno, std::string& texto);
+    static void LerArquivoTexto(const std::string& arquivo, std::string& texto);
+    static void RetornaEstadoFilial(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& uf);
+    static void DeletarArquivo(const std::string& arquivo);
+    // Sends the lot of the first listed invoice and follows the answers to the end.
+    static void FTransmitirXML(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& mensagem,
+                               bool svc, bool envioCompleto, bool continuaConsulta,
+                               std::vector<std::string>& chaves, std::vector<std::string>& series,
+                               std::vector<std::string>& numeros);
+    static bool FNotaEmContingenciaSVC(plat::db::Connection& conexao, const std::string& numNF,
+                                       const std::string& codEmpresa, const std::string& serie);
+    // kind 1: service-status answer; kind 2: sending answer.
+    static void FAtualizaStatusRetorno(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                       std::string& mensagem, const std::vector<std::string>& chaves,
+                                       const std::vector<std::string>& series,
+                                       const std::vector<std::string>& numeros, std::string& recibo,
+                                       const std::string& arquivo, int tipo);
+    static void FRetornoStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                   std::string& mensagem, int intervaloMs, const std::vector<std::string>& chaves,
+                                   const std::vector<std::string>& series, const std::vector<std::string>& numeros,
+                                   const std::string& recibo);
+    static void FTratarMensagemStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                          std::string& resultado, const std::vector<std::string>& chaves,
+                                          const std::vector<std::string>& series,
+                                          const std::vector<std::string>& numeros, const std::string& arquivo);
+    static void MontaConsReciNFe(const std::string& arquivo, const std::string& recibo, const std::string& versao,
+                                 const std::string& ambiente);
+    static bool StatusAutorizado(const std::string& cStat);
+    static bool NFeAutorizada(const std::string& cStat);
+    static bool StatusDenegado(const std::string& cStat);
+    static bool StatusCodigo125(const std::string& cStat);
+    // Records the protocols of an answer file (retConsReciNFe when `lote`, else retEnviNFe).
+    static void FGravaProtocolo(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
+                                std::string& mensagem, const std::string& textoRetorno,
+                                const std::string& codEmpresa, const std::vector<std::string>& chaves,
+                                const std::vector<std::string>& series, const std::vector<std::string>& numeros);
+    static std::string MontaNfeProc(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
+                                    const std::string& codEmpresa, const std::string& numNF,
+                                    const std::string& serie);
+    static std::string MontaProtNFe(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
+                                    const std::string& codEmpresa, const std::string& chave);
+    // "YYYY-MM-DDTHH:MM:SS[offset]" as a local date-time (the offset is dropped).
+    static TDateTime ConverteDataHoraSEFAZ(const std::string& texto);
+
+    // ---- query by key and service status (mv_nfe_sending)
+
+    // True when the authority reports the invoice authorised and its protocol was recorded.
+    static bool PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& codEmpresa, bool semSVC,
+                                      const std::string& chave, const std::string& serie, const std::string& numNF);
+    static void FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& mensagem,
+                              bool svc, const std::string& codEmpresa, std::string& protocolo,
+                              std::string& dataHora, std::string& mensagemRetorno, std::string& cStat);
+    static void LerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo, std::string& cStat,
+                                   std::string& protocolo, std::string& dataHora, std::string& mensagem);
+    static void MontaConsSitNFe(const std::string& arquivo, const std::string& chave, const std::string& versao,
+                                const std::string& ambiente);
+    static std::string MontaRetConsReciNFe(const std::string& chave, const std::string& versao,
+                                           const std::string& arquivoRetorno, const std::string& namespaceNFe);
+    static void FConsultaStatusServico(plat::db::Connection& conexao, const std::string& identificador,
+                                       std::string& mensagem, const std::string& url, const std::string& codEmpresa);
+    static void PConsultarStatusServico(plat::db::Connection& conexao, const std::string& identificador,
+                                        std::string& mensagem, const std::string& codEmpresa);
+    static void MontaConsStatServ(const std::string& uf, const std::string& arquivo, const std::string& versao,
+                                  const std::string& ambiente);
 };

@@ -1,0 +1,277 @@
+// Query of an NF-e by its access key and the authority's service status, through the signer.
+#include <exception>
+
+#include "bindings/orders/retconssitnfe.h"
+#include "core/conexao.h"
+#include "fiscal-helpers/fusohorario.h"
+#include "nfe/bindings/retconsstatserv.h"
+#include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/mensagemnfe.h"
+#include "nfe/sending/assinador.h"
+#include "nfe/sending/atualizarnfe.h"
+#include "nfe/sending/emissaonfe.h"
+#include "nfe/sending/nfecert.h"
+#include "nfe/sending/retornoa3.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/text/text.h"
+#include "records/sessao.h"
+
+namespace {
+
+struct ParanfeConsulta {
+    std::string DiretorioXML, TipoAmbiente, UFWS, VersaoCabecXML, VersaoConsSitXML, VersaoLayout,
+        VersaoDadosCabecXML, VersaoProcLoteXML, PortalFiscal;
+};
+
+ParanfeConsulta LeParanfe(plat::db::Connection& conexao, const std::string& codEmpresa) {
+    ParanfeConsulta p;
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT * FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    if (q.Eof()) return p;
+    auto campo = [&q](const char* nome) {
+        plat::db::Field* f = q.FindField(nome);
+        return f && !f->IsNull() ? f->AsString() : std::string();
+    };
+    p.DiretorioXML = campo("DIRETORIOXML");
+    p.TipoAmbiente = campo("TIPOAMBIENTE");
+    p.UFWS = campo("UFWS");
+    p.VersaoCabecXML = campo("VERSAOCABECXML");
+    p.VersaoConsSitXML = campo("VERSAOCONSSITXML");
+    p.VersaoLayout = campo("VERSAOLAYOUT");
+    p.VersaoDadosCabecXML = campo("VERSAODADOSCABECXML");
+    p.VersaoProcLoteXML = campo("VERSAOPROCLOTEXML");
+    p.PortalFiscal = campo("PORTALFISCAL");
+    return p;
+}
+
+std::string SerieGravada(const std::string& serie) {
+    const std::string t = plat::Trim(serie);
+    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
+}
+
+bool A3(const std::string& codEmpresa) {
+    return TCertificadoDigitalBO::getInstancia().CertificadoA3(codEmpresa, TSessao::getInstancia().getSerialMaquina());
+}
+
+std::string Carimbo() {
+    return plat::FormatDateTime("ddmmyyhhnnss", plat::Now());
+}
+
+// "dd/mm/yyyy hh:nn:ss" of an answer's date-time.
+std::string DataHoraTexto(const std::string& t) {
+    if (t.size() < 19) return {};
+    return t.substr(8, 2) + "/" + t.substr(5, 2) + "/" + t.substr(0, 4) + " " + t.substr(11, 8);
+}
+
+std::string El(const char* tag, const std::string& v) {
+    return std::string("<") + tag + ">" + v + "</" + tag + ">";
+}
+
+} // namespace
+
+void TClassGerarXmlNfe::MontaConsSitNFe(const std::string& arquivo, const std::string& chave,
+                                        const std::string& versao, const std::string& ambiente) {
+    plat::WriteFileBytes(arquivo, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><consSitNFe xmlns=\"") +
+                                      kNamespaceNFe + "\" versao=\"" + versao + "\">" + El("tpAmb", ambiente) +
+                                      "<xServ>CONSULTAR</xServ>" + El("chNFe", chave) + "</consSitNFe>\r\n");
+}
+
+std::string TClassGerarXmlNfe::MontaRetConsReciNFe(const std::string& chave, const std::string& versao,
+                                                   const std::string& arquivoRetorno,
+                                                   const std::string& namespaceNFe) {
+    const std::string v = versao.empty() ? std::string("SEF") : versao;
+    auto r = retConsSitNFeXsd::LoadretConsSitNFe(arquivoRetorno);
+    std::string t = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"" + namespaceNFe +
+                    "\" versao=\"" + v + "\">" + El("tpAmb", r->Get_tpAmb()) + El("verAplic", v) +
+                    El("nRec", r->Get_cUF()) + El("cStat", "104") + El("xMotivo", r->Get_xMotivo()) +
+                    El("cUF", r->Get_cUF());
+    t += "<protNFe versao=\"" + v + "\"><infProt>";
+    if (auto* prot = r->Get_protNFe(); prot && prot->Get_infProt()) {
+        auto* inf = prot->Get_infProt();
+        t += El("tpAmb", inf->Get_tpAmb()) + El("verAplic", v) + El("chNFe", chave) + El("dhRecbto", inf->Get_dhRecbto()) +
+             El("nProt", inf->Get_nProt()) + El("digVal", inf->Get_digVal()) + El("cStat", inf->Get_cStat()) +
+             El("xMotivo", inf->Get_xMotivo());
+        if (Configuracao().IncluirMensagemSEFAZ) t += El("cMsg", inf->Get_cMsg()) + El("xMsg", inf->Get_xMsg());
+    }
+    t += "</infProt></protNFe></retConsReciNFe>";
+    return t;
+}
+
+void TClassGerarXmlNfe::LerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo,
+                                           std::string& cStat, std::string& protocolo, std::string& dataHora,
+                                           std::string& mensagem) {
+    if (!FAguardaArqRetorno(arquivo, false)) {
+        mensagem = "Arquivo da consulta não foi retornado.";
+        return;
+    }
+    std::shared_ptr<retConsSitNFeXsd::TXMLTRetConsSitNFe> r;
+    try {
+        r = retConsSitNFeXsd::LoadretConsSitNFe(arquivo);
+    } catch (const std::exception&) {
+        mensagem = "Arquivo de retorno da consulta " + arquivo + " não encontrado no diretório.";
+        return;
+    }
+    cStat = r->Get_cStat();
+    mensagem = TMensagemnfeDao(conexao).RetornaMensagem(cStat, r->Get_xMotivo());
+    auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
+    dataHora = inf ? DataHoraTexto(inf->Get_dhRecbto()) : std::string();
+    protocolo = inf ? inf->Get_nProt() : std::string();
+}
+
+void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::string& chave,
+                                      std::string& mensagem, bool /*svc*/, const std::string& codEmpresa,
+                                      std::string& protocolo, std::string& dataHora, std::string& mensagemRetorno,
+                                      std::string& cStat) {
+    TConfiguracaoEmissaoNFe& cfg = Configuracao();
+    cfg.CaminhoAssinador = assinador::Programa(assinador::kProgramaNFe);
+    const ParanfeConsulta p = LeParanfe(conexao, codEmpresa);
+    cfg.DiretorioXML = p.DiretorioXML;
+    cfg.UFWS = p.UFWS;
+    const bool a3 = A3(codEmpresa);
+    const std::string pedido = assinador::NaPasta(p.DiretorioXML, assinador::Consulta(Carimbo()));
+    const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetConsulta(chave));
+    MontaConsSitNFe(pedido, chave, p.VersaoConsSitXML, p.TipoAmbiente);
+    // The SVC group of the contingency route is chosen by the contingency routines.
+    std::string url, uf;
+    FRetornaURLWebService(conexao, cfg.UFWS, url, p.VersaoLayout, p.TipoAmbiente, "6");
+    RetornaEstadoFilial(conexao, codEmpresa, uf);
+    const std::string linha = assinador::LinhaComando(
+        cfg.CaminhoAssinador, assinador::kConsultaNota,
+        {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoConsSitXML), pedido, resposta});
+    FGravaIniAssinador(conexao, "", codEmpresa);
+    PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
+    std::string erroA3;
+    TTrataRetornoCertificadoA3(conexao, codEmpresa, resposta).RetornaMensagemErro(erroA3);
+    if (!erroA3.empty()) {
+        mensagem = erroA3;
+        return;
+    }
+    LerRetornoConsulta(conexao, resposta, cStat, protocolo, dataHora, mensagemRetorno);
+    mensagem = mensagemRetorno == "Arquivo da consulta não foi retornado." ? mensagemRetorno : "Concluído.";
+}
+
+bool TClassGerarXmlNfe::PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                              bool semSVC, const std::string& chave, const std::string& serie,
+                                              const std::string& numNF) {
+    const ParanfeConsulta p = LeParanfe(conexao, codEmpresa);
+    const bool svc = !semSVC && FNotaEmContingenciaSVC(conexao, numNF, codEmpresa, serie);
+    std::string mensagem, protocolo, dataHora, mensagemRetorno, cStat;
+    FConsultaNota(conexao, chave, mensagem, svc, codEmpresa, protocolo, dataHora, mensagemRetorno, cStat);
+    if (!StatusAutorizado(cStat) && !StatusCodigo125(cStat)) return false;
+    const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetConsulta(chave));
+    try {
+        auto r = retConsSitNFeXsd::LoadretConsSitNFe(resposta);
+        auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
+        const std::string retorno = MontaRetConsReciNFe(chave, p.VersaoProcLoteXML, resposta, p.PortalFiscal);
+        IniciaTransacao(conexao, 1);
+        plat::db::Query w(conexao);
+        w.SetSQL("UPDATE COMPLNFE SET STATUS = :STATUS, STATUSPROC = :STATUSPROC, PROTOCOLO = :PROTOCOLO, "
+                 "DATAHORAPROTOCOLO = :DATAHORA, RETORNOENVIOXML = :RETORNO WHERE CODEMPRESA = :CODEMPRESA AND "
+                 "NUMNF = :NUMNF AND SERIE = :SERIE");
+        w.ParamByName("STATUS").AsString(StatusCodigo125(cStat) ? "E" : "A");
+        w.ParamByName("STATUSPROC").AsString(cStat);
+        w.ParamByName("PROTOCOLO").AsString(protocolo);
+        w.ParamByName("DATAHORA").AsDateTime(ConverteDataHoraSEFAZ(inf ? inf->Get_dhRecbto() : std::string()));
+        w.ParamByName("RETORNO").AsString(retorno);
+        w.ParamByName("CODEMPRESA").AsString(codEmpresa);
+        w.ParamByName("NUMNF").AsString(numNF);
+        w.ParamByName("SERIE").AsString(SerieGravada(serie));
+        w.ExecSQL();
+        ConfirmaTransacao(conexao, 1);
+        return StatusAutorizado(r->Get_cStat());
+    } catch (const std::exception&) {
+        CancelaTransacao(conexao, 1);
+        return false;
+    }
+}
+
+void TClassGerarXmlNfe::MontaConsStatServ(const std::string& uf, const std::string& arquivo,
+                                          const std::string& versao, const std::string& ambiente) {
+    plat::WriteFileBytes(arquivo, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><consStatServ xmlns=\"") +
+                                      kNamespaceNFe + "\" versao=\"" + versao + "\">" + El("tpAmb", ambiente) +
+                                      El("cUF", std::to_string(RetornaCodigoUF(uf))) +
+                                      "<xServ>STATUS</xServ></consStatServ>\r\n");
+    FAguardaArqRetorno(arquivo, false);
+}
+
+void TClassGerarXmlNfe::FConsultaStatusServico(plat::db::Connection& conexao, const std::string& identificador,
+                                               std::string& mensagem, const std::string& urlDada,
+                                               const std::string& codEmpresa) {
+    FalhaAssinaturaA3 = false;
+    mensagem.clear();
+    const ParanfeConsulta p = LeParanfe(conexao, codEmpresa);
+    if (p.TipoAmbiente.empty()) {
+        mensagem = "Falta informação do tipo de ambiente nos parametros da NFe.";
+        return;
+    }
+    TAtualizarNFe(conexao, codEmpresa).AtualizarArquivos();
+    TConfiguracaoEmissaoNFe& cfg = Configuracao();
+    cfg.CaminhoAssinador = assinador::Programa(assinador::kProgramaNFe);
+    const bool a3 = A3(codEmpresa);
+    cfg.VersaoLayout = p.VersaoLayout;
+    std::string uf;
+    RetornaEstadoFilial(conexao, codEmpresa, uf);
+    const std::string pedido = assinador::NaPasta(p.DiretorioXML, assinador::ConsSitWs(identificador));
+    const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetSitWs(identificador));
+    MontaConsStatServ(uf, pedido, p.VersaoDadosCabecXML, p.TipoAmbiente);
+    std::string url;
+    FRetornaURLWebService(conexao, p.UFWS, url, p.VersaoLayout, p.TipoAmbiente, "1");
+    if (!urlDada.empty()) url = urlDada;
+    cfg.URLWebService = url;
+    if (url.empty()) {
+        mensagem = "A URL para a consulta da situação do serviço na SEFAZ não foi cadastrada.";
+        DeletarArquivo(pedido);
+        return;
+    }
+    DeletarArquivo(resposta);
+    const std::string linha = assinador::LinhaComando(
+        cfg.CaminhoAssinador, assinador::kStatus,
+        {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoCabecXML), pedido, resposta});
+    FGravaIniAssinador(conexao, "", codEmpresa);
+    PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
+    std::string erroA3;
+    TTrataRetornoCertificadoA3(conexao, codEmpresa, resposta).RetornaMensagemErro(erroA3);
+    if (!erroA3.empty()) {
+        mensagem = erroA3;
+        DeletarArquivo(pedido);
+        return;
+    }
+    if (FAguardaArqRetorno(resposta, false)) {
+        auto r = retConsStatServ::LoadretConsStatServ(resposta);
+        const std::string cStat = r->Get_cStat(), dh = r->Get_dhRecbto();
+        // The authority's clock is kept only from a time that names its offset.
+        if (!cStat.empty() && dh.size() >= 25 && (dh[dh.size() - 6] == '-' || dh[dh.size() - 6] == '+') &&
+            dh[dh.size() - 3] == ':') {
+            try {
+                TFusoHorarioBO::getInstancia(&conexao).GravarUltimoHorarioSEFAZ(
+                    dh.substr(dh.size() - 6), dh.substr(8, 2) + "/" + dh.substr(5, 2) + "/" + dh.substr(0, 4),
+                    dh.substr(11, 8));
+            } catch (const std::exception&) {
+            }
+        }
+        if (cStat == "107" || cStat == "113")
+            mensagem.clear();
+        else if (cStat == "114")
+            mensagem = "SVC desabilitada" + TMensagemnfeDao(conexao).RetornaMensagem(cStat, r->Get_xMotivo());
+        else
+            mensagem = TMensagemnfeDao(conexao).RetornaMensagem(cStat, r->Get_xMotivo());
+    } else {
+        std::string fatal;
+        LerErroFatal(resposta, fatal);
+        if (!fatal.empty() && fatal[0] == '-')
+            mensagem = fatal.substr(1);
+        else
+            mensagem = "Arquivo de retorno " + resposta + " não encontrado no diretório.";
+    }
+    DeletarArquivo(pedido);
+}
+
+void TClassGerarXmlNfe::PConsultarStatusServico(plat::db::Connection& conexao, const std::string& identificador,
+                                                std::string& mensagem, const std::string& codEmpresa) {
+    FConsultaStatusServico(conexao, identificador, mensagem, "", codEmpresa);
+}

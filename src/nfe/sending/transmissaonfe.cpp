@@ -1,0 +1,688 @@
+// Transmission of an NF-e lot through the signer, the authority's answers and the protocols.
+#include <exception>
+#include <filesystem>
+
+#include "bindings/orders/retconsrecinfe.h"
+#include "core/conexao.h"
+#include "core/funcoes.h"
+#include "nfe/bindings/retconsstatserv.h"
+#include "nfe/bindings/retenvinfe.h"
+#include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/mensagemnfe.h"
+#include "nfe/sending/assinador.h"
+#include "nfe/sending/emissaonfe.h"
+#include "nfe/sending/executarprocesso.h"
+#include "nfe/sending/log.h"
+#include "nfe/sending/nfecert.h"
+#include "nfe/sending/utilnfe.h"
+#include "parameters/parametrosbo.h"
+#include "platform/datetime/datetime.h"
+#include "platform/format/format.h"
+#include "platform/db/db.h"
+#include "platform/os/connectivity.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/sleep.h"
+#include "platform/text/text.h"
+#include "platform/variant/variant.h"
+#include "records/filiais.h"
+#include "records/parametros.h"
+#include "records/sessao.h"
+
+using G = TClassGerarXmlNfe;
+
+namespace {
+
+bool (*g_verificaParada)() = nullptr;
+
+const char* kSemResposta = "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\n"
+                           "Consulte a NF-e, pela rotina de NF-e -> Pesquisa Status NF-e.";
+
+std::string NaoEncontrado(const std::string& arquivo) {
+    return "Arquivo de retorno " + arquivo + " não encontrado no diretório.";
+}
+
+std::string NotaChave(const std::string& numNF, const std::string& chave) {
+    return "Nota:" + numNF + " ChaveAcesso:" + chave;
+}
+
+std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v.front(); }
+
+std::string SerieGravada(const std::string& serie) {
+    const std::string t = plat::Trim(serie);
+    return t.size() >= 2 ? t : plat::PadLeft(t, 2, '0');
+}
+
+struct ParanfeEnvio {
+    std::string DiretorioXML, TipoAmbiente, UFWS, VersaoCabecXML, VersaoProcLoteXML, VersaoLayout, PortalFiscal,
+        VersaoProcDistXML, ExibirSenhaCertificado;
+    int UsaEnvioSincrono = 0;
+};
+
+ParanfeEnvio LeParanfe(plat::db::Connection& conexao, const std::string& codEmpresa) {
+    ParanfeEnvio p;
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT * FROM PARANFE WHERE CODEMPRESA = :CODEMPRESA");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    if (q.Eof()) return p;
+    auto campo = [&q](const char* nome) {
+        plat::db::Field* f = q.FindField(nome);
+        return f && !f->IsNull() ? f->AsString() : std::string();
+    };
+    p.DiretorioXML = campo("DIRETORIOXML");
+    p.TipoAmbiente = campo("TIPOAMBIENTE");
+    p.UFWS = campo("UFWS");
+    p.VersaoCabecXML = campo("VERSAOCABECXML");
+    p.VersaoProcLoteXML = campo("VERSAOPROCLOTEXML");
+    p.VersaoLayout = campo("VERSAOLAYOUT");
+    p.PortalFiscal = campo("PORTALFISCAL");
+    p.VersaoProcDistXML = campo("VERSAOPROCDISTXML");
+    p.ExibirSenhaCertificado = campo("EXIBIRSENHACERTIFICADO");
+    p.UsaEnvioSincrono = plat::StrToIntDef(campo("USAENVIOSINCRONO"), 0);
+    return p;
+}
+
+// An answer file as one text. A leading XML declaration directly followed by another is dropped
+// (and the file saved back), so the answer parses; any other text stays as it is.
+bool LeRetorno(const std::string& arquivo, std::string& texto) {
+    if (!plat::FileExists(arquivo)) return false;
+    const std::vector<std::string> linhas = plat::SplitLines(plat::ReadFileBytes(arquivo));
+    texto.clear();
+    for (const std::string& l : linhas) texto += l;
+    if (texto.rfind("<?xml", 0) == 0) {
+        const auto fim = texto.find("?>");
+        if (fim != std::string::npos) {
+            const std::string resto = plat::TrimLeft(texto.substr(fim + 2));
+            if (resto.rfind("<?xml", 0) == 0) {
+                texto = resto;
+                plat::WriteFileBytes(arquivo, texto);
+            }
+        }
+    }
+    return true;
+}
+
+std::string EscapaXml(const std::string& texto) {
+    std::string r;
+    for (char c : texto) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+std::string UFLogada() { return TSessao::getInstancia().getFilialLogada().Estado; }
+
+} // namespace
+
+// ---- command runs and answer waits
+
+void TClassGerarXmlNfe::DefineVerificacaoCancelamento(bool (*verifica)()) { g_verificaParada = verifica; }
+
+bool TClassGerarXmlNfe::CancelamentoSolicitado() { return g_verificaParada && g_verificaParada(); }
+
+void TClassGerarXmlNfe::DeletarArquivo(const std::string& arquivo) {
+    if (plat::FileExists(arquivo)) plat::DeleteFile(arquivo);
+}
+
+void TClassGerarXmlNfe::LerArquivoTexto(const std::string& arquivo, std::string& texto) {
+    if (!plat::FileExists(arquivo)) {
+        texto = NaoEncontrado(arquivo);
+        return;
+    }
+    texto.clear();
+    for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivo))) texto += l;
+}
+
+void TClassGerarXmlNfe::LerErroFatal(const std::string& arquivoRetorno, std::string& texto) {
+    texto.clear();
+    const std::string transcricao = arquivoRetorno + ".txt";
+    if (!plat::FileExists(transcricao)) return;
+    const std::vector<std::string> linhas = plat::SplitLines(plat::ReadFileBytes(transcricao));
+    // The first line is the command line, which may name anything: only the output is searched.
+    for (size_t i = 1; i < linhas.size(); ++i) {
+        if (linhas[i].find(assinador::kErroFatal) != std::string::npos) {
+            if (i + 1 < linhas.size()) texto = "-" + linhas[i + 1];
+            return;
+        }
+    }
+}
+
+void TClassGerarXmlNfe::RetornaEstadoFilial(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            std::string& uf) {
+    uf.clear();
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT ESTADO FROM FILIAIS WHERE CODEMPRESA = :CODEMPRESA");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    if (!q.Eof()) uf = q.FieldByName("ESTADO").AsString();
+}
+
+void TClassGerarXmlNfe::PExecutarWs(plat::db::Connection& conexao, const std::string& linhaComando,
+                                    const std::string& arquivoRetorno, bool certificadoA3,
+                                    const std::string& codEmpresa) {
+    std::string ligado;
+    RetornaLogNFe(conexao, codEmpresa, ligado);
+    IniciaLog("PExecutarWs", ligado);
+    TLog& log = RetornaLog();
+    log.Info("PExecutarWs :" + linhaComando);
+    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    std::string saida, erro;
+    // One signer at a time: every run of the road waits for its signer to end (or ends it at the
+    // time-out), so no earlier instance of this process is left running here.
+    ExecutarProcesso(linhaComando, saida, erro, assinador::kTimeoutMs, certificadoA3,
+                     p.ExibirSenhaCertificado.empty() ? "S" : p.ExibirSenhaCertificado);
+    FGravaIniCertificado(conexao, codEmpresa);
+    log.Info("Output :" + saida);
+    log.Info("Error :" + erro);
+    plat::WriteFileBytes(arquivoRetorno + ".txt", linhaComando + "\r\n" + saida + "\r\n");
+}
+
+bool TClassGerarXmlNfe::FAguardaArqRetorno(const std::string& arquivo, bool contagem) {
+    TLog& log = RetornaLog();
+    bool resultado = false;
+    int contador = 60, ultimoSegundo = -1;
+    for (int k = 0; k <= 200; ++k) {
+        plat::Sleep(300);
+        log.Info("Aguardando Retorno SEFAZ, Aguarda ArqRetorno");
+        if (contagem && fEnviarNFE()) {
+            const int segundo = k * 300 / 1000;
+            if (segundo != ultimoSegundo && contador != 0) {
+                fEnviarNFE()->MostraProgresso("Aguardando Retorno SEFAZ. (" + std::to_string(contador) + ")", true);
+                --contador;
+            }
+            ultimoSegundo = segundo;
+        }
+        log.Info("Aguardando Retorno SEFAZ, Aguarda ArqRetorno " + arquivo);
+        if (!plat::FileExists(arquivo)) {
+            std::string erro;
+            LerErroFatal(arquivo, erro);
+            log.Info("Avaliar Retorno Exec " + erro);
+            if (!erro.empty()) return false;
+        }
+        if (CancelamentoSolicitado()) return resultado;
+        if (plat::FileExists(arquivo)) return true;
+    }
+    return resultado;
+}
+
+// ---- status tests
+
+bool TClassGerarXmlNfe::StatusAutorizado(const std::string& cStat) { return cStat == "100" || cStat == "150"; }
+bool TClassGerarXmlNfe::NFeAutorizada(const std::string& cStat) { return StatusAutorizado(cStat); }
+bool TClassGerarXmlNfe::StatusDenegado(const std::string& cStat) {
+    return cStat == "301" || cStat == "302" || cStat == "303";
+}
+bool TClassGerarXmlNfe::StatusCodigo125(const std::string& cStat) { return cStat == "125"; }
+
+TDateTime TClassGerarXmlNfe::ConverteDataHoraSEFAZ(const std::string& texto) {
+    // "YYYY-MM-DDTHH:MM:SS" with an optional offset after it.
+    auto n = [&texto](size_t pos, size_t len) { return plat::StrToIntDef(texto.substr(pos, len), -1); };
+    TDateTime r;
+    if (texto.size() < 19 || !plat::TryEncodeDateTime(n(0, 4), n(5, 2), n(8, 2), n(11, 2), n(14, 2), n(17, 2), 0, r))
+        return TDateTime();
+    return r;
+}
+
+// ---- protocols
+
+std::string TClassGerarXmlNfe::MontaProtNFe(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
+                                            const std::string& codEmpresa, const std::string& chave) {
+    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    std::string texto = "---";
+    auto monta = [&](const std::string& versao, nfeProtocol::TXMLInfProt* inf) {
+        if (!inf || inf->Get_chNFe() != chave) return;
+        if (!StatusAutorizado(inf->Get_cStat()) && !StatusDenegado(inf->Get_cStat())) return;
+        TConfiguracaoEmissaoNFe& cfg = Configuracao();
+        auto el = [](const char* tag, const std::string& v) {
+            return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(EscapaXml(v)) + "</" + tag + ">";
+        };
+        std::string t = "<protNFe xmlns=\"" + p.PortalFiscal + "\" versao=\"" + versao + "\"><infProt>";
+        t += el("tpAmb", inf->Get_tpAmb());
+        t += el("verAplic", inf->Get_verAplic().empty() ? std::string("SEF") : inf->Get_verAplic());
+        t += el("chNFe", inf->Get_chNFe()) + el("dhRecbto", inf->Get_dhRecbto()) + el("nProt", inf->Get_nProt()) +
+             el("digVal", inf->Get_digVal()) + el("cStat", inf->Get_cStat()) + el("xMotivo", inf->Get_xMotivo());
+        if (cfg.IncluirMensagemSEFAZ) t += el("cMsg", inf->Get_cMsg()) + el("xMsg", inf->Get_xMsg());
+        t += "</infProt></protNFe>";
+        texto = t;
+        cfg.IncluirMensagemSEFAZ = false;
+    };
+    if (lote) {
+        auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+        for (int i = 0; i < r->Get_protNFe()->Count(); ++i) {
+            auto* prot = r->Get_protNFe()->Items(i);
+            monta(prot->Get_versao(), prot->Get_infProt());
+        }
+    } else {
+        auto r = retEnviNFe::LoadretEnviNFe(arquivo);
+        if (r->Get_protNFe()) monta(r->Get_protNFe()->Get_versao(), r->Get_protNFe()->Get_infProt());
+    }
+    return texto;
+}
+
+std::string TClassGerarXmlNfe::MontaNfeProc(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
+                                            const std::string& codEmpresa, const std::string& numNF,
+                                            const std::string& serie) {
+    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT CHAVEACESSO, NFEASSINADAXML FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF "
+             "AND SERIE = :SERIE");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("NUMNF").AsString(plat::Trim(numNF));
+    q.ParamByName("SERIE").AsString(SerieGravada(serie));
+    q.Open();
+    std::string chave, assinada;
+    if (!q.Eof()) {
+        chave = q.FieldByName("CHAVEACESSO").AsString();
+        assinada = q.FieldByName("NFEASSINADAXML").AsString();
+    }
+    q.Close();
+    // The stored document keeps its own declaration out of the middle of the distribution file.
+    if (assinada.rfind("<?xml", 0) == 0) {
+        const auto f = assinada.find("?>");
+        if (f != std::string::npos) assinada = plat::TrimLeft(assinada.substr(f + 2));
+    }
+    while (!assinada.empty() && (assinada.back() == '\n' || assinada.back() == '\r')) assinada.pop_back();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal + "\" versao=\"" +
+           p.VersaoProcDistXML + "\">\r\n" + assinada + MontaProtNFe(conexao, lote, arquivo, codEmpresa, chave) +
+           "\r\n</nfeProc>";
+}
+
+void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote, const std::string& arquivo,
+                                        std::string& mensagem, const std::string& textoRetorno,
+                                        const std::string& codEmpresa, const std::vector<std::string>& chaves,
+                                        const std::vector<std::string>& series,
+                                        const std::vector<std::string>& numeros) {
+    TLog& log = RetornaLog();
+    log.Info("FGravaProtocolo Nota:" + Primeiro(numeros));
+    mensagem = "Processado";
+    struct Protocolo {
+        std::string versao, chNFe, cStat, xMotivo, nProt, dhRecbto, cMsg, xMsg;
+    };
+    std::vector<Protocolo> protocolos;
+    auto le = [&protocolos](const std::string& versao, nfeProtocol::TXMLInfProt* inf) {
+        if (!inf) return;
+        protocolos.push_back({versao, inf->Get_chNFe(), inf->Get_cStat(), inf->Get_xMotivo(), inf->Get_nProt(),
+                              inf->Get_dhRecbto(), inf->Get_cMsg(), inf->Get_xMsg()});
+    };
+    try {
+        size_t notas = numeros.size();
+        if (lote) {
+            auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+            for (int i = 0; i < r->Get_protNFe()->Count(); ++i)
+                le(r->Get_protNFe()->Items(i)->Get_versao(), r->Get_protNFe()->Items(i)->Get_infProt());
+        } else {
+            auto r = retEnviNFe::LoadretEnviNFe(arquivo);
+            if (r->Get_protNFe()) le(r->Get_protNFe()->Get_versao(), r->Get_protNFe()->Get_infProt());
+            notas = std::min<size_t>(notas, 1);
+        }
+        log.Info("FGravaProtocolo IniciaTransacao Nota:" + Primeiro(numeros));
+        IniciaTransacao(conexao, 1);
+        for (const Protocolo& prot : protocolos) {
+            for (size_t i = 0; i < notas && i < chaves.size() && i < series.size(); ++i) {
+                log.Info("FGravaProtocolo RetConsReciNFe:" + prot.chNFe + " - " + chaves[i]);
+                if (prot.chNFe != chaves[i]) continue;
+                log.Info("FGravaProtocolo Codigo Status(CStat):" + prot.cStat + " Protocolo:" + prot.nProt);
+                plat::db::Query w(conexao);
+                const bool autorizado = StatusAutorizado(prot.cStat), denegado = StatusDenegado(prot.cStat);
+                std::string status;
+                bool mensagemSefaz = false;
+                if (!autorizado && !denegado) {
+                    status = "R";
+                    mensagem = TMensagemnfeDao(conexao).RetornaMensagem(prot.cStat, prot.xMotivo, false, numeros[i],
+                                                                       codEmpresa, series[i]);
+                } else {
+                    if (autorizado && !plat::Trim(prot.cMsg).empty()) {
+                        Configuracao().IncluirMensagemSEFAZ = true;
+                        mensagemSefaz = true;
+                    }
+                    if (denegado) {
+                        status = "D";
+                        mensagem = prot.xMotivo + (prot.cStat == "303" ? "." : " junto a SEFAZ.");
+                    } else {
+                        status = "A";
+                    }
+                }
+                std::string sql = "UPDATE COMPLNFE SET STATUS = :STATUS, RETORNOENVIOXML = :RETORNO, STATUSPROC = "
+                                  ":STATUSPROC";
+                if (autorizado || denegado)
+                    sql += ", PROTNFEASSINADAXML = :PROC, PROTOCOLO = :PROTOCOLO, DATAHORAPROTOCOLO = :DATAHORA";
+                if (mensagemSefaz) sql += ", CODMENSAGEMSEFAZ = :CMSG, MENSAGEMSEFAZ = :XMSG";
+                sql += " WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE";
+                w.SetSQL(sql);
+                w.ParamByName("STATUS").AsString(status);
+                w.ParamByName("RETORNO").AsString(textoRetorno);
+                w.ParamByName("STATUSPROC").AsString(prot.cStat);
+                if (autorizado || denegado) {
+                    w.ParamByName("PROC").AsString(
+                        MontaNfeProc(conexao, lote, arquivo, codEmpresa, numeros[i], series[i]));
+                    w.ParamByName("PROTOCOLO").AsString(prot.nProt);
+                    w.ParamByName("DATAHORA").AsDateTime(ConverteDataHoraSEFAZ(prot.dhRecbto));
+                }
+                if (mensagemSefaz) {
+                    w.ParamByName("CMSG").AsString(prot.cMsg);
+                    w.ParamByName("XMSG").AsString(prot.xMsg);
+                }
+                w.ParamByName("CODEMPRESA").AsString(codEmpresa);
+                w.ParamByName("NUMNF").AsString(numeros[i]);
+                w.ParamByName("SERIE").AsString(SerieGravada(series[i]));
+                w.ExecSQL();
+                log.Info("FGravaProtocolo AtualizacaoComplNFe Nota:" + numeros[i]);
+            }
+        }
+        ConfirmaTransacao(conexao, 1);
+    } catch (const std::exception& e) {
+        CancelaTransacao(conexao, 1);
+        mensagem = e.what();
+    }
+    log.Info("Fim FGravaProtocolo Nota:" + Primeiro(numeros));
+}
+
+// ---- answers
+
+void TClassGerarXmlNfe::FAtualizaStatusRetorno(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                               std::string& mensagem, const std::vector<std::string>& chaves,
+                                               const std::vector<std::string>& series,
+                                               const std::vector<std::string>& numeros, std::string& recibo,
+                                               const std::string& arquivo, int tipo) {
+    std::string texto;
+    if (!LeRetorno(arquivo, texto)) {
+        mensagem = NaoEncontrado(arquivo);
+        return;
+    }
+    mensagem.clear();
+    for (size_t i = 0; i < numeros.size() && i < series.size(); ++i) {
+        try {
+            IniciaTransacao(conexao, 1);
+            plat::db::Query w(conexao);
+            w.SetSQL(tipo == 1 ? "UPDATE COMPLNFE SET STATUS = 'V', SITSERVXML = :TEXTO WHERE CODEMPRESA = "
+                                 ":CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE"
+                               : "UPDATE COMPLNFE SET STATUS = 'E', RECEBIMENTOXML = :TEXTO WHERE CODEMPRESA = "
+                                 ":CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
+            w.ParamByName("TEXTO").AsString(texto);
+            w.ParamByName("CODEMPRESA").AsString(codEmpresa);
+            w.ParamByName("NUMNF").AsString(numeros[i]);
+            w.ParamByName("SERIE").AsString(SerieGravada(series[i]));
+            w.ExecSQL();
+            ConfirmaTransacao(conexao, 1);
+        } catch (const std::exception& e) {
+            CancelaTransacao(conexao, 1);
+            mensagem = e.what();
+        }
+    }
+    TMensagemnfeDao mensagens(conexao);
+    if (tipo == 1) {
+        auto st = retConsStatServ::LoadretConsStatServ(arquivo);
+        const std::string c = st->Get_cStat();
+        if (c == "114")
+            mensagem = "-SVC desabilitada-" +
+                       mensagens.RetornaMensagem(c, st->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+        else if (c != "107" && c != "113")
+            mensagem = mensagens.RetornaMensagem(c, st->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+        return;
+    }
+    auto r = retEnviNFe::LoadretEnviNFe(arquivo);
+    const std::string cStat = r->Get_cStat();
+    if (cStat == "104") {
+        auto* inf = r->Get_protNFe() ? r->Get_protNFe()->Get_infProt() : nullptr;
+        if (inf && inf->Get_cStat() == "999")
+            mensagem = mensagens.RetornaMensagem(inf->Get_cStat(), inf->Get_xMotivo(), false, Primeiro(numeros),
+                                                 codEmpresa);
+        else
+            FGravaProtocolo(conexao, false, arquivo, mensagem, texto, codEmpresa, chaves, series, numeros);
+    } else if (cStat == "103") {
+        Configuracao().EnvioSincronoAtivo = false;
+    } else {
+        if (cStat == "922") {
+            const std::string uf = UFLogada();
+            TParaDiv* pd = TParametrosBO::getInstancia().getParaDiv("UF_CONTRANFPRODRURALMOD4");
+            std::string lista = pd ? plat::Trim(pd->CampoString) : std::string();
+            bool tem = false;
+            for (const std::string& e : plat::SplitString(lista, ","))
+                if (plat::Trim(e) == uf) tem = true;
+            if (!tem) {
+                lista = lista.empty() ? uf : lista + "," + uf;
+                TParametrosBO::getInstancia().gravarParaDiv("UF_CONTRANFPRODRURALMOD4", "S", &conexao,
+                                                           plat::Variant(lista));
+            }
+        }
+        mensagem = mensagens.RetornaMensagem(cStat, r->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+    }
+    recibo = r->Get_infRec() ? r->Get_infRec()->Get_nRec() : std::string();
+    if (mensagem == "Processado") mensagem.clear();
+}
+
+void TClassGerarXmlNfe::MontaConsReciNFe(const std::string& arquivo, const std::string& recibo,
+                                         const std::string& versao, const std::string& ambiente) {
+    plat::WriteFileBytes(arquivo, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><consReciNFe xmlns=\"") +
+                                      kNamespaceNFe + "\" versao=\"" + versao + "\" ><tpAmb>" + ambiente +
+                                      "</tpAmb><nRec>" + recibo + "</nRec></consReciNFe>\r\n");
+    FAguardaArqRetorno(arquivo, false);
+}
+
+void TClassGerarXmlNfe::FTratarMensagemStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                  std::string& resultado, const std::vector<std::string>& chaves,
+                                                  const std::vector<std::string>& series,
+                                                  const std::vector<std::string>& numeros,
+                                                  const std::string& arquivo) {
+    TLog& log = RetornaLog();
+    log.Info("FTratarMensagemStatusLote Nota:" + Primeiro(numeros));
+    std::string texto;
+    if (!LeRetorno(arquivo, texto)) {
+        resultado = NaoEncontrado(arquivo);
+        log.Info("FTratarMensagemStatusLote Nota:" + Primeiro(numeros) + " Erro:" + resultado);
+        return;
+    }
+    resultado.clear();
+    auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+    const std::string cStat = r->Get_cStat();
+    if (cStat == "105") {
+        resultado = "EmProcessamento";
+        return;
+    }
+    if (cStat == "106") {
+        resultado = "LoteNaoLocalizado";
+        return;
+    }
+    log.Info("FTratarMensagemStatusLote Nota:" + Primeiro(numeros) + " CodigoRetorno:" + cStat);
+    TMensagemnfeDao mensagens(conexao);
+    if (cStat != "104") {
+        try {
+            IniciaTransacao(conexao, 1);
+            for (size_t i = 0; i < numeros.size() && i < series.size(); ++i) {
+                plat::db::Query w(conexao);
+                w.SetSQL("UPDATE COMPLNFE SET RETORNOENVIOXML = :TEXTO WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = "
+                         ":NUMNF AND SERIE = :SERIE");
+                w.ParamByName("TEXTO").AsString(texto);
+                w.ParamByName("CODEMPRESA").AsString(codEmpresa);
+                w.ParamByName("NUMNF").AsString(numeros[i]);
+                w.ParamByName("SERIE").AsString(SerieGravada(series[i]));
+                w.ExecSQL();
+            }
+            ConfirmaTransacao(conexao, 1);
+            resultado = mensagens.RetornaMensagem(cStat, r->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+        } catch (const std::exception& e) {
+            CancelaTransacao(conexao, 1);
+            resultado = e.what();
+        }
+        return;
+    }
+    auto* lista = r->Get_protNFe();
+    auto* inf = lista->Count() > 0 ? lista->Items(0)->Get_infProt() : nullptr;
+    const std::string cProt = inf ? inf->Get_cStat() : std::string();
+    if (cProt == "999")
+        resultado = mensagens.RetornaMensagem(cProt, inf->Get_xMotivo(), false, Primeiro(numeros), codEmpresa);
+    else if (cProt == "806")
+        resultado = mensagens.RetornaMensagem(cProt, inf->Get_xMotivo(), false, Primeiro(numeros), codEmpresa,
+                                              Primeiro(series));
+    else
+        FGravaProtocolo(conexao, true, arquivo, resultado, texto, codEmpresa, chaves, series, numeros);
+}
+
+void TClassGerarXmlNfe::FRetornoStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                           std::string& mensagem, int intervaloMs,
+                                           const std::vector<std::string>& chaves,
+                                           const std::vector<std::string>& series,
+                                           const std::vector<std::string>& numeros, const std::string& recibo) {
+    TConfiguracaoEmissaoNFe& cfg = Configuracao();
+    TLog& log = RetornaLog();
+    cfg.CaminhoAssinador = assinador::Programa(assinador::kProgramaNFe);
+    const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+    const bool a3 = TCertificadoDigitalBO::getInstancia().CertificadoA3(codEmpresa,
+                                                                        TSessao::getInstancia().getSerialMaquina());
+    const std::string numero = Primeiro(numeros), chave = Primeiro(chaves);
+    const std::string pedido = assinador::NaPasta(p.DiretorioXML, assinador::ConsLote(numero));
+    const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetStatus(numero));
+    MontaConsReciNFe(pedido, recibo, p.VersaoProcLoteXML, p.TipoAmbiente);
+    std::string grupo = p.UFWS, url, uf;
+    // The SVC route of the lot result is left to the contingency routines.
+    FRetornaURLWebService(conexao, grupo, url, p.VersaoLayout, p.TipoAmbiente, "3");
+    RetornaEstadoFilial(conexao, codEmpresa, uf);
+    const std::string linha = assinador::LinhaComando(
+        cfg.CaminhoAssinador, assinador::kResultado,
+        {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoCabecXML), pedido, resposta});
+    DeletarArquivo(resposta);
+    FGravaIniAssinador(conexao, "", codEmpresa);
+    cfg.RetornoStatusLote.clear();
+    log.Info("FRetornoStatusLote StatusLote Nota:" + numero);
+    for (int i = 1; i <= 60; ++i) {
+        if (fEnviarNFE()) fEnviarNFE()->MostraProgresso("Aguardando Retorno SEFAZ. (" + std::to_string(61 - i) + ")", true);
+        plat::Sleep(intervaloMs);
+        PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
+        log.Info("PExecutarWs " + NotaChave(numero, chave) + " Retorno:" + linha);
+        plat::Sleep(300);
+        if (plat::FileExists(resposta)) {
+            FTratarMensagemStatusLote(conexao, codEmpresa, cfg.RetornoStatusLote, chaves, series, numeros, resposta);
+            log.Info("MRetorno, " + NotaChave(numero, chave) + " Retorno:" + cfg.RetornoStatusLote);
+            if (cfg.RetornoStatusLote == "EmProcessamento" && i <= 14) cfg.RetornoStatusLote.clear();
+        }
+        if (!cfg.RetornoStatusLote.empty()) break;
+    }
+    const std::string& r = cfg.RetornoStatusLote;
+    if (r == "Processado")
+        mensagem.clear();
+    else if (r == "EmProcessamento")
+        mensagem = "Lote em processamento";
+    else if (r.substr(0, 12) == "Uso Denegado")
+        mensagem = r;
+    else if (r == "LoteNaoLocalizado" || r.empty())
+        mensagem = kSemResposta;
+    else
+        mensagem = "-Rejeicao-" + r;
+    log.Info("Result RetornoStatusLote, " + NotaChave(numero, chave) + " Retorno:" + mensagem);
+}
+
+// ---- transmission
+
+bool TClassGerarXmlNfe::FNotaEmContingenciaSVC(plat::db::Connection& conexao, const std::string& numNF,
+                                               const std::string& codEmpresa, const std::string& serie) {
+    if (Configuracao().EnvioSVCAtivo) return true;
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT STATUSCONTING FROM COMPLNFE WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = "
+             ":SERIE");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("NUMNF").AsString(numNF);
+    q.ParamByName("SERIE").AsString(SerieGravada(serie));
+    q.Open();
+    return !q.Eof() && q.FieldByName("STATUSCONTING").AsString() == "SVC";
+}
+
+void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                       std::string& mensagem, bool svc, bool /*envioCompleto*/,
+                                       bool continuaConsulta, std::vector<std::string>& chaves,
+                                       std::vector<std::string>& series, std::vector<std::string>& numeros) {
+    TConfiguracaoEmissaoNFe& cfg = Configuracao();
+    TLog& log = RetornaLog();
+    const std::string numero = Primeiro(numeros), chave = Primeiro(chaves);
+    const std::string nc = NotaChave(numero, chave);
+    std::string ultimaResposta;
+    mensagem.clear();
+    try {
+        cfg.CaminhoAssinador = assinador::Programa(assinador::kProgramaNFe);
+        std::string uf;
+        RetornaEstadoFilial(conexao, codEmpresa, uf);
+        if (!cfg.EnvioSVCAtivo) cfg.EnvioSVCAtivo = svc;
+
+        bool conectado = VerificaConexaoInternet(false);
+        log.Info("Verificando conexão internet, " + nc);
+        for (int i = 0; i < 3 && !conectado; ++i) {
+            plat::Sleep(200);
+            conectado = VerificaConexaoInternet(false);
+            log.Info("Testando conexão " + nc);
+        }
+        if (!conectado && !VerificaConexaoInternet(true)) {
+            mensagem = "Falha de comunicação com a internet.";
+            log.Info("Falha de comunicação com a internet. " + nc);
+            throw 0;
+        }
+
+        PCarregaParametrosNFe(codEmpresa);
+        log.Info("FTransmitirXML " + nc);
+        std::string lote;
+        if (!FBuscarNumeroLote(conexao, lote)) throw plat::Exception(lote);
+        FGravaIniAssinador(conexao, lote, codEmpresa);
+        const bool a3 = TCertificadoDigitalBO::getInstancia().CertificadoA3(
+            codEmpresa, TSessao::getInstancia().getSerialMaquina());
+
+        const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
+        const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetEnvio(numero));
+        ultimaResposta = resposta;
+        std::string url;
+        FRetornaURLWebService(conexao, p.UFWS, url, p.VersaoLayout, p.TipoAmbiente, "2");
+        if (url.empty()) {
+            mensagem = "A URL para envio do lote para SEFAZ não foi cadastrada.";
+            throw 0;
+        }
+        const std::string linha = assinador::LinhaComando(
+            cfg.CaminhoAssinador, assinador::kEnvia,
+            {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoCabecXML),
+             assinador::NaPasta(p.DiretorioXML, assinador::XmlLote(numero)), resposta});
+        log.Info("ExecutarWs, " + nc + " MParametros:" + linha);
+        PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
+        log.Info("FAguardaArqRetorno " + nc);
+        std::string recibo;
+        if (!FAguardaArqRetorno(resposta, true)) {
+            mensagem = NaoEncontrado(resposta);
+            log.Info("ArqRetorno, " + nc + " Retorno:" + mensagem);
+        } else {
+            if (CancelamentoSolicitado()) throw 0;
+            FAtualizaStatusRetorno(conexao, codEmpresa, mensagem, chaves, series, numeros, recibo, resposta, 2);
+            log.Info("ArqRetorno, " + nc + " Retorno:" + mensagem);
+        }
+        if (!mensagem.empty() || (cfg.EnvioSincronoAtivo && !continuaConsulta)) {
+            if (plat::Trim(mensagem).find("- Rejeicao:") != std::string::npos) mensagem = "-Rejeicao-" + mensagem;
+        } else {
+            log.Info("Aguarda Retorno Status Lote " + nc);
+            FRetornoStatusLote(conexao, codEmpresa, mensagem, 2000, chaves, series, numeros, recibo);
+            ultimaResposta = assinador::NaPasta(p.DiretorioXML, assinador::RetStatus(numero));
+            log.Info("Retorno Status Lote, " + nc + " Retorno:" + mensagem);
+        }
+        // In doubt the authority is asked about the invoice itself: an authorised one ends well.
+        if (!mensagem.empty()) {
+            log.Info("PConsultarChaveAcesso " + nc);
+            if (PConsultarChaveAcesso(conexao, codEmpresa, false, chave, Primeiro(series), numero)) mensagem.clear();
+            log.Info("Aguarda Retorno Status Lote " + nc + " Retorno Consulta:" + mensagem);
+        }
+    } catch (int) {
+    } catch (const std::exception& e) {
+        mensagem = e.what();
+    }
+    log.Info("Fim FTransmitirXML " + nc);
+    if (mensagem.empty() && !ultimaResposta.empty()) {
+        const std::string pasta = cfg.DiretorioXML;
+        DeletarArquivo(ultimaResposta);
+        DeletarArquivo(ultimaResposta + ".txt");
+        DeletarArquivo(assinador::NaPasta(pasta, "ProcA3" + numero + ".txt"));
+        DeletarArquivo(assinador::NaPasta(pasta, assinador::RetStatus(numero)));
+        DeletarArquivo(assinador::NaPasta(pasta, assinador::RetStatus(numero)) + ".txt");
+        DeletarArquivo(assinador::NaPasta(pasta, assinador::ConsLote(numero)));
+    }
+    plat::Sleep(1000);
+    cfg.EnvioSVCAtivo = false;
+}

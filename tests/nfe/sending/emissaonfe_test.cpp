@@ -1,0 +1,492 @@
+// The issuing run on the fixture invoice 00001234 with the signer twin in place of the signer.
+#include "nfe/sending/emissaonfe.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+#include "../engine/notasnfe.h"
+#include "nfe/sending/assinador.h"
+#include "nfe/sending/log.h"
+#include "pasta.h"
+#include "platform/os/paths.h"
+#include "platform/os/connectivity.h"
+#include "platform/os/sleep.h"
+#include <algorithm>
+
+namespace {
+
+class EmissaoNFe : public NotasNFe {
+protected:
+    nfetest::PastaTemporaria exe{true};
+
+    void SetUp() override {
+        NotasNFe::SetUp();
+        nfelog::Reinicia();
+        Exec("INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')");
+        Exec("INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')");
+        Exec("UPDATE PARANFE SET DIRETORIOXML = '" + pasta.string() + "', VERSAOENVILOTEXML = '4.00', "
+             "USAENVIOSINCRONO = 1, VERSAOAPL = '1.0', PORTALFISCAL = 'http://www.portalfiscal.inf.br/nfe', UFWS = 'SP'");
+        Cenario("[assina]\ncopia={2}>{3}\n");
+        ::setenv("MV_SIGNER_JOURNAL", (exe / "jornal.jsonl").c_str(), 1);
+        G::Configuracao() = TConfiguracaoEmissaoNFe{};
+    }
+    void TearDown() override {
+        ::unsetenv("MV_SIGNER_SCENARIO");
+        ::unsetenv("MV_SIGNER_JOURNAL");
+        nfelog::Reinicia();
+        NotasNFe::TearDown();
+    }
+    void Cenario(const std::string& texto) {
+        std::ofstream(exe / "cenario.ini") << texto;
+        std::remove((exe / "jornal.jsonl.state").c_str());
+        ::setenv("MV_SIGNER_SCENARIO", (exe / "cenario.ini").c_str(), 1);
+    }
+    std::string Emitir(const std::string& serie = "1", const std::string& lote = "S") {
+        std::string erro;
+        G::GerarXMLNFe(*cn, "01", erro, true, false, chaves, series, numeros, lote, serie, "00001234", "1");
+        return erro;
+    }
+    std::string Coluna(const std::string& coluna, const std::string& serie = "01") {
+        plat::db::Query q(*cn);
+        q.SetSQL("SELECT " + coluna + " AS V FROM COMPLNFE WHERE CODEMPRESA = '01' AND NUMNF = '00001234' AND "
+                 "SERIE = '" + serie + "'");
+        q.Open();
+        return q.Eof() ? "<none>" : q.FieldByName("V").AsString();
+    }
+    std::string Arquivo(const std::string& nome) { return (pasta / nome).string(); }
+    std::vector<std::string> chaves, series, numeros;
+};
+
+TEST_F(EmissaoNFe, RefusalsOfAuthorisedAndCancelledInvoices) {
+    struct Caso {
+        const char* status;
+        const char* protocolo;
+        const char* dataHora;  // SQL literal
+        const char* cancel;
+        const char* esperado;
+    } casos[] = {
+        {"A", "135240000000001", "'2024-01-10 10:31:00'", "", "Nota fiscal já foi autorizada."},
+        {"A", "135240000000001", "NULL", "", ""},
+        {"A", "", "'2024-01-10 10:31:00'", "", ""},
+        {"A", "135240000000001", "'2024-01-10 10:31:00'", "<retEvento><infEvento><cStat>101</cStat></infEvento>",
+         "Nota fiscal já foi cancelada."},
+        {"R", "", "NULL", "<procEventoNFe><cStat>100</cStat><retEvento><cStat>135</cStat></retEvento>",
+         "Nota fiscal já foi cancelada."},
+        {"A", "1", "'2024-01-10 10:31:00'", "<cStat>102</cStat>", "Nota fiscal já foi autorizada."},
+        {"I", "", "NULL", "<retEvento><cStat></cStat>", ""},
+    };
+    for (const Caso& c : casos) {
+        Exec("DELETE FROM COMPLNFE");
+        Exec(std::string("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, PROTOCOLO, DATAHORAPROTOCOLO, "
+                         "CANCELXML) VALUES ('01', '00001234', '01', '") +
+             c.status + "', '" + c.protocolo + "', " + c.dataHora + ", '" + c.cancel + "')");
+        // The caller's "1" finds the row written as "01".
+        EXPECT_EQ(G::FVerificaSituacaoNota(*cn, "01", "00001234", "1"), c.esperado) << c.status << c.cancel;
+    }
+    // The run stops before anything is built.
+    Exec("UPDATE COMPLNFE SET STATUS = 'A', PROTOCOLO = '1', DATAHORAPROTOCOLO = '2024-01-10 10:31:00'");
+    EXPECT_EQ(Emitir(), "Nota fiscal já foi autorizada.");
+    EXPECT_FALSE(plat::FileExists(Arquivo("XML_NFE00001234.XML")));
+    EXPECT_TRUE(chaves.empty());
+}
+
+TEST_F(EmissaoNFe, SimplesGoodsItemWithoutCsosnIsRefused) {
+    Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
+    Exec("UPDATE PARANFE SET CODREGTRIBUT = '1'");
+    struct Caso {
+        const char* tipoProd;
+        const char* csosn;
+        bool recusa;
+    } casos[] = {{"P", "NULL", true}, {"P", "''", true}, {"S", "NULL", false}, {"P", "'0102'", false}};
+    for (const Caso& c : casos) {
+        Exec(std::string("UPDATE PRODUTO SET TIPOPROD = '") + c.tipoProd + "'");
+        Exec(std::string("UPDATE NFSAIDI SET CODCSOSN = ") + c.csosn);
+        EXPECT_EQ(G::FVerificaCSOSN(*cn, "00001234", "01", "1"), c.recusa) << c.tipoProd << c.csosn;
+    }
+    Exec("UPDATE PRODUTO SET TIPOPROD = 'P'");
+    Exec("UPDATE NFSAIDI SET CODCSOSN = NULL");
+    EXPECT_EQ(Emitir(), "Existem produtos com o código de CSOSN em branco.");
+    // A normal-regime issuer is not checked.
+    Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'R'");
+    EXPECT_FALSE(G::FVerificaCSOSN(*cn, "00001234", "01", "1"));
+}
+
+TEST_F(EmissaoNFe, LotHeader) {
+    EXPECT_EQ(G::MontaCabecalhoLote("4.00", "42", true),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "versao=\"4.00\"><idLote>000000000000042</idLote><indSinc>1</indSinc>");
+    EXPECT_NE(G::MontaCabecalhoLote("4.00", "7", false).find("<idLote>000000000000007</idLote><indSinc>0</indSinc>"),
+              std::string::npos);
+}
+
+TEST_F(EmissaoNFe, StoreOfTheSignedDocument) {
+    G::Configuracao().TipoAmbiente = "2";
+    std::string erro;
+    // Series "1" is written "01"; the file series drops leading zeros.
+    G::FGravarNFEAssinada(*cn, "01", erro, {"<NFe>", "</NFe>"}, "K1", "1", "00001234");
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(Coluna("STATUS"), "I");
+    EXPECT_EQ(Coluna("NFEASSINADAXML"), "<NFe>\r\n</NFe>");
+    EXPECT_EQ(Coluna("SERIEARQUIVOELETRONICO"), "1");
+    EXPECT_EQ(Coluna("TIPOAMBIENTE"), "2");
+    EXPECT_EQ(Coluna("CHAVEACESSOORIGINAL"), "K1");
+    // Stored again (same row, found through the padded series): the first key stays the original.
+    G::FGravarNFEAssinada(*cn, "01", erro, {"<NFe/>"}, "K2", "1", "00001234");
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(Coluna("CHAVEACESSO"), "K2");
+    EXPECT_EQ(Coluna("CHAVEACESSOORIGINAL"), "K1");
+    EXPECT_EQ(Coluna("COUNT(*)", "01"), "1");
+
+    // A non-numeric series takes the branch's Sintegra series.
+    Exec("UPDATE FILIAIS SET SERIESINTEGRA = '7'");
+    G::FGravarNFEAssinada(*cn, "01", erro, {"x"}, "K3", "U", "00001234");
+    EXPECT_EQ(Coluna("SERIEARQUIVOELETRONICO", "0U"), "7");
+
+    G::FGravarNFEAssinada(*cn, "01", erro, {"x"}, "K5", "123", "00001234");
+    EXPECT_EQ(Coluna("SERIEARQUIVOELETRONICO", "123"), "123");
+
+    // A registered cancellation refuses the store and changes nothing.
+    Exec("UPDATE COMPLNFE SET CANCELXML = '<retEvento><cStat>135</cStat></retEvento>' WHERE SERIE = '01'");
+    G::FGravarNFEAssinada(*cn, "01", erro, {"y"}, "K4", "1", "00001234");
+    EXPECT_EQ(erro, "A nota fiscal eletrônica 00001234 está cancelada e não poderá ser emitida.\r"
+                    "Pesquise esta nota fiscal na opção de pesquisa status NF-e no menu NF-e.");
+    EXPECT_EQ(Coluna("CHAVEACESSO"), "K2");
+    EXPECT_FALSE(cn->InTransaction());
+}
+
+TEST_F(EmissaoNFe, IssuesSignsStoresAndPacksTheLot) {
+    std::string lote;
+    ASSERT_TRUE(G::FBuscarNumeroLote(*cn, lote));
+    const std::string erro = Emitir();
+    ASSERT_EQ(erro, "");
+    ASSERT_EQ(chaves.size(), 1u);
+    EXPECT_EQ(chaves[0].size(), 44u);
+    EXPECT_EQ(series, std::vector<std::string>{"1"});
+    EXPECT_EQ(numeros, std::vector<std::string>{"00001234"});
+
+    // Signed document stored under "01" with status "I"; the unsigned file is gone.
+    EXPECT_EQ(Coluna("STATUS"), "I");
+    EXPECT_EQ(Coluna("CHAVEACESSO"), chaves[0]);
+    EXPECT_FALSE(plat::FileExists(Arquivo("XML_NFE00001234.XML")));
+    const std::string assinada = plat::ReadFileBytes(Arquivo("NFE_ASSINADA00001234.XML"));
+    EXPECT_EQ(assinada.find("xmlns=\"\""), std::string::npos);
+
+    // Lot: the next generator value, 15 digits, synchronous, the signed document, the closing tag.
+    const std::string texto = plat::ReadFileBytes(Arquivo("XML_LOTE00001234.XML"));
+    const std::string esperado = G::MontaCabecalhoLote("4.00", std::to_string(std::stoll(lote) + 1), true);
+    EXPECT_EQ(texto.substr(0, esperado.size()), esperado);
+    EXPECT_NE(texto.find("<indSinc>1</indSinc>"), std::string::npos);
+    EXPECT_NE(texto.find(assinada), std::string::npos);
+    EXPECT_NE(texto.find("</enviNFe>"), std::string::npos);
+
+    // The signer was called with the verb, the tag and the two files; its settings file is owner-only
+    // and went back to NFECERT.
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"assina\",\"infNFe\""), std::string::npos) << jornal;
+    struct stat st {};
+    ASSERT_EQ(::stat((exe / assinador::kIniNFe).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600);
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT TEXTOCERTIFICADO FROM NFECERT WHERE CODEMPRESA = '01'");
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_NE(q.FieldByName("TEXTOCERTIFICADO").AsString().find("EnviaVersaoXML=4.00"), std::string::npos);
+
+    // Issued again from the same state: refused only once authorised.
+    EXPECT_EQ(Emitir(), "");
+}
+
+TEST_F(EmissaoNFe, WithoutLotFlagNoLotFile) {
+    ASSERT_EQ(Emitir("1", "N"), "");
+    EXPECT_FALSE(plat::FileExists(Arquivo("XML_LOTE00001234.XML")));
+    EXPECT_FALSE(plat::FileExists(Arquivo("XML_NFE00001234.XML")));
+    EXPECT_EQ(Coluna("STATUS"), "I");
+}
+
+TEST_F(EmissaoNFe, FailedSigningNeverStoresAnEarlierDocument) {
+    // A document left by an earlier run, and a signer that fails without writing.
+    plat::WriteFileBytes(Arquivo("NFE_ASSINADA00001234.XML"), "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>");
+    Cenario("[assina]\nsaida=Erro Fatal|Certificado inválido\ncodigo=1\n");
+    const std::string erro = Emitir();
+    // The missing document, translated for the user.
+    EXPECT_EQ(erro, "Documento XML vazio ou ilegível\r\n");
+    EXPECT_EQ(Coluna("STATUS"), "<none>");
+    EXPECT_FALSE(plat::FileExists(Arquivo("XML_LOTE00001234.XML")));
+    // The unsigned document stays for another try.
+    EXPECT_TRUE(plat::FileExists(Arquivo("XML_NFE00001234.XML")));
+}
+
+TEST_F(EmissaoNFe, SchemaErrorOfTheSignedDocumentStopsTheRun) {
+    // The official schema set: a document the twin copied unsigned misses its Signature.
+    const std::string dir = MV_NFE_SCHEMA_DIR;
+    Exec("UPDATE PARANFE SET DIRETORIOXSD = '" + dir + "'");
+    int ordem = 0;
+    for (const char* n : {"nfe_v4.00.xsd", "leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd",
+                          "DFeTiposBasicos_v1.00.xsd", "xmldsig-core-schema_v1.01.xsd"})
+        Exec("INSERT INTO PARANFEXSD (TIPOARQUIVO, VERSAOXML, NOMEARQUIVO, ORDEM) VALUES ('NFE', '4.00', '" +
+             std::string(n) + "', " + std::to_string(++ordem) + ")");
+    // Rows of other versions or kinds are not loaded.
+    Exec("INSERT INTO PARANFEXSD (TIPOARQUIVO, VERSAOXML, NOMEARQUIVO, ORDEM) VALUES ('NFE', '3.10', 'nada.xsd', 1)");
+    const std::string erro = Emitir();
+    EXPECT_NE(erro.find("Signature"), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Erro ao carregar"), std::string::npos) << erro;
+    EXPECT_EQ(Coluna("STATUS"), "<none>");
+
+    // A missing schema file is reported as such.
+    Exec("UPDATE PARANFEXSD SET NOMEARQUIVO = 'faltando.xsd' WHERE NOMEARQUIVO = 'nfe_v4.00.xsd'");
+    EXPECT_EQ(Emitir().rfind("Erro ao carregar os XSD's: ", 0), 0u);
+}
+
+TEST_F(EmissaoNFe, MissingVersionOrEnvironment) {
+    Exec("UPDATE PARANFE SET VERSAOLAYOUT = ''");
+    EXPECT_EQ(Emitir(), "Deverá ser informado os parâmetros de versão e tipo de ambiente da NF-e.");
+}
+
+} // namespace
+
+namespace {
+
+// The lot of invoice 00001234 issued, then sent through the twin, whose answers are templates
+// filled with the invoice's key.
+class TransmissaoNFe : public EmissaoNFe {
+protected:
+    plat::ScopedRecordingSleeper sono;
+    plat::ScopedConnectivityProbe internet{true};
+    std::string chave;
+
+    void SetUp() override {
+        EmissaoNFe::SetUp();
+        for (const char* tipo : {"1", "2", "3"})
+            Exec(std::string("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '") +
+                 tipo + "', '2', '4.00', 'https://127.0.0.1/ws" + tipo + "')");
+        Exec("UPDATE PARANFE SET VERSAOCABECXML = '4.00', VERSAOPROCLOTEXML = '4.00', VERSAOPROCDISTXML = '4.00'");
+        ASSERT_EQ(Emitir(), "");
+        chave = chaves[0];
+        Modelo("ret103.xml", RetEnvi("103", "Lote recebido com sucesso", ""));
+        Modelo("ret105.xml", RetCons("105", "Lote em processamento", ""));
+    }
+    void Modelo(const std::string& nome, const std::string& texto) { std::ofstream(exe / nome) << texto; }
+    static std::string Prot(const std::string& cStat, const std::string& xMotivo) {
+        return "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFE_PL</verAplic><chNFe>{chave}"
+               "</chNFe><dhRecbto>2024-01-10T10:31:05-03:00</dhRecbto><nProt>{protocolo}</nProt><digVal>abc=</digVal>"
+               "<cStat>" + cStat + "</cStat><xMotivo>" + xMotivo + "</xMotivo></infProt></protNFe>";
+    }
+    static std::string RetEnvi(const std::string& cStat, const std::string& xMotivo, const std::string& prot) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>" + cStat + "</cStat><xMotivo>" +
+               xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T10:31:00-03:00</dhRecbto>" +
+               (cStat == "103" ? "<infRec><nRec>{recibo}</nRec><tMed>1</tMed></infRec>" : "") + prot +
+               "</retEnviNFe>";
+    }
+    static std::string RetCons(const std::string& cStat, const std::string& xMotivo, const std::string& prot) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><nRec>{recibo}</nRec><cStat>" + cStat +
+               "</cStat><xMotivo>" + xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T10:31:00-03:00</dhRecbto>" +
+               prot + "</retConsReciNFe>";
+    }
+    // Sections of the twin: the sending answer, then `respostas` lot-result answers in turn.
+    void Roteiro(const std::string& envio, const std::vector<std::string>& respostas = {}) {
+        std::string t = "[envia]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\n"
+                        "escreve={4}<" + envio + "\n";
+        for (const std::string& r : respostas)
+            t += "[resultado]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\n"
+                 "escreve={4}<" + r + "\n";
+        Cenario(t);
+    }
+    std::string Transmitir() {
+        std::string mensagem;
+        G::FTransmitirXML(*cn, "01", mensagem, false, true, false, chaves, series, numeros);
+        return mensagem;
+    }
+};
+
+TEST_F(TransmissaoNFe, SynchronousAuthorisationIsRecorded) {
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000777");
+    EXPECT_EQ(Coluna("STATUSPROC"), "100");
+    EXPECT_NE(Coluna("DATAHORAPROTOCOLO"), "");
+    const std::string proc = Coluna("PROTNFEASSINADAXML");
+    EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/"
+                         "nfe\" versao=\"4.00\">", 0), 0u) << proc;
+    EXPECT_NE(proc.find("<protNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infProt><tpAmb>2"
+                        "</tpAmb><verAplic>SP_NFE_PL</verAplic><chNFe>" + chave + "</chNFe>"),
+              std::string::npos) << proc;
+    EXPECT_NE(proc.find("</protNFe>\r\n</nfeProc>"), std::string::npos);
+    // The signer was asked with the sending URL, the state code and version, the lot and the answer.
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"envia\",\"https://127.0.0.1/ws2\",\"35;4.00\""), std::string::npos) << jornal;
+    // Answers and transcripts of a success are gone.
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetEnvio00001234.xml")));
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetEnvio00001234.xml.txt")));
+    // Every wait went through the sleeper.
+    EXPECT_FALSE(sono->waits.empty());
+}
+
+TEST_F(TransmissaoNFe, LotResultPolledUntilProcessed) {
+    Modelo("ret104.xml", RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    std::vector<std::string> respostas(14, "ret105.xml");
+    respostas.push_back("ret104.xml");
+    Roteiro("ret103.xml", respostas);
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000777");
+    // The sending answer cleared the synchronous flag; the request named the receipt.
+    EXPECT_FALSE(G::Configuracao().EnvioSincronoAtivo);
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetStatus00001234.xml")));
+    EXPECT_FALSE(plat::FileExists(Arquivo("ConsLote00001234.xml")));
+    EXPECT_EQ(std::count(sono->waits.begin(), sono->waits.end(), 2000), 15);
+}
+
+TEST_F(TransmissaoNFe, OutcomesOfTheLotResult) {
+    struct Caso {
+        const char* nome;
+        std::string resposta;
+        int polls105;
+        const char* status;
+        std::string inicio;  // the message starts with it
+        std::string fim;     // and ends with it
+    } casos[] = {
+        {"processing", RetCons("105", "Lote em processamento", ""), 15, "E", "Lote em processamento", ""},
+        {"denied", RetCons("104", "Lote processado", Prot("302", "Uso Denegado: Irregularidade fiscal do destinatario")),
+         0, "D", "Uso Denegado", " junto a SEFAZ."},
+        {"rejected lot", RetCons("225", "Rejeicao: Falha no Schema XML do lote de NFe", ""), 0, "E", "-Rejeicao-", ""},
+        {"rejected invoice", RetCons("104", "Lote processado", Prot("539", "Rejeicao: Duplicidade de NF-e")), 0, "R",
+         "-Rejeicao-", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE COMPLNFE SET STATUS = 'I', RETORNOENVIOXML = NULL");
+        Modelo("caso.xml", c.resposta);
+        std::vector<std::string> respostas(c.polls105, "ret105.xml");
+        if (!c.polls105) respostas.push_back("caso.xml");
+        Roteiro("ret103.xml", respostas);
+        G::Configuracao().EnvioSincronoAtivo = true;
+        const std::string m = Transmitir();
+        EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+        EXPECT_TRUE(m.size() >= c.fim.size() && m.compare(m.size() - c.fim.size(), c.fim.size(), c.fim) == 0) << m;
+        EXPECT_EQ(Coluna("STATUS"), c.status);
+        // A failure leaves the answers for inspection.
+        EXPECT_TRUE(plat::FileExists(Arquivo("RetStatus00001234.xml")));
+    }
+    // The rejected lot is kept with the invoice.
+    EXPECT_NE(Coluna("RETORNOENVIOXML").find("<cStat>539</cStat>"), std::string::npos);
+}
+
+TEST_F(TransmissaoNFe, FatalSignerErrorEndsTheWaitAtOnce) {
+    Cenario("[envia]\nsaida=Erro Fatal|Certificado inválido\ncodigo=1\n");
+    const std::string m = Transmitir();
+    EXPECT_EQ(m, "Arquivo de retorno " + Arquivo("RetEnvio00001234.xml") + " não encontrado no diretório.");
+    std::string fatal;
+    G::LerErroFatal(Arquivo("RetEnvio00001234.xml"), fatal);
+    EXPECT_EQ(fatal, "-Certificado inválido");
+    // One poll of the answer, not a minute of them.
+    EXPECT_LT(std::count(sono->waits.begin(), sono->waits.end(), 300), 3);
+    EXPECT_EQ(Coluna("STATUS"), "I");
+}
+
+TEST_F(TransmissaoNFe, NoInternetNoSending) {
+    internet->online = false;
+    EXPECT_EQ(Transmitir(), "Falha de comunicação com a internet.");
+    EXPECT_EQ(plat::ReadFileBytes(exe / "jornal.jsonl").find("\"envia\""), std::string::npos);
+}
+
+TEST_F(TransmissaoNFe, AnswerWithTwoDeclarationsKeepsTheSecond) {
+    Modelo("ret104.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" +
+                             RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("RECEBIMENTOXML").rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe", 0), 0u);
+}
+
+} // namespace
+
+namespace {
+
+class ConsultaNFe : public TransmissaoNFe {
+protected:
+    void SetUp() override {
+        TransmissaoNFe::SetUp();
+        Exec("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '6', '2', '4.00', "
+             "'https://127.0.0.1/ws6')");
+        Exec("UPDATE PARANFE SET VERSAOCONSSITXML = '4.00', VERSAODADOSCABECXML = '4.00'");
+    }
+    static std::string RetSit(const std::string& cStat, const std::string& xMotivo) {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+               "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>" + cStat + "</cStat><xMotivo>" +
+               xMotivo + "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T11:00:00-03:00</dhRecbto><chNFe>{chave}</chNFe>"
+               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP</verAplic><chNFe>{chave}</chNFe>"
+               "<dhRecbto>2024-01-10T10:31:05-03:00</dhRecbto><nProt>135240000000888</nProt><digVal>abc=</digVal>"
+               "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsSitNFe>";
+    }
+    void Consulta(const std::string& modelo) {
+        Cenario("[consultanota]\nchave=" + chave + "\nescreve={4}<" + modelo + "\n");
+    }
+};
+
+TEST_F(ConsultaNFe, AuthorisedAnswerRebuildsTheLotResult) {
+    Exec("UPDATE PARANFE SET VERSAOPROCLOTEXML = ''");
+    Modelo("sit150.xml", RetSit("150", "Autorizado o uso da NF-e, autorizacao fora de prazo"));
+    Consulta("sit150.xml");
+    EXPECT_TRUE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000888");
+    EXPECT_EQ(Coluna("RETORNOENVIOXML"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "versao=\"SEF\"><tpAmb>2</tpAmb><verAplic>SEF</verAplic><nRec>35</nRec><cStat>104</cStat><xMotivo>"
+              "Autorizado o uso da NF-e, autorizacao fora de prazo</xMotivo><cUF>35</cUF><protNFe versao=\"SEF\">"
+              "<infProt><tpAmb>2</tpAmb><verAplic>SEF</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>"
+              "2024-01-10T10:31:05-03:00</dhRecbto><nProt>135240000000888</nProt><digVal>abc=</digVal><cStat>100"
+              "</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></retConsReciNFe>");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"consultanota\",\"https://127.0.0.1/ws6\",\"35;4.00\""), std::string::npos) << jornal;
+
+    // 125 records the protocol with "E" and reports no authorisation.
+    Modelo("sit125.xml", RetSit("125", "Rejeicao: Chave de acesso inexistente"));
+    Consulta("sit125.xml");
+    EXPECT_FALSE(G::PConsultarChaveAcesso(*cn, "01", true, chave, "1", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "E");
+}
+
+TEST_F(ConsultaNFe, RejectionEndsWellWhenTheKeyQueryFindsItAuthorised) {
+    Modelo("ret225.xml", RetEnvi("225", "Rejeicao: Falha no Schema XML", ""));
+    Modelo("sit100.xml", RetSit("100", "Autorizado o uso da NF-e"));
+    Cenario("[envia]\nescreve={4}<ret225.xml\n[consultanota]\nchave=" + chave + "\nescreve={4}<sit100.xml\n");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+TEST_F(ConsultaNFe, ServiceStatus) {
+    const std::string modelo =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>{recibo}</cStat><xMotivo>Servico</xMotivo>"
+        "<cUF>35</cUF><dhRecbto>2024-01-10T10:00:00-03:00</dhRecbto></retConsStatServ>";
+    Modelo("stat.xml", modelo);
+    struct Caso {
+        const char* cStat;
+        std::string inicio;
+    } casos[] = {{"107", ""}, {"113", ""}, {"114", "SVC desabilitada"}, {"108", "Status: 108"}};
+    for (const Caso& c : casos) {
+        Cenario(std::string("[status]\nrecibo=") + c.cStat + "\nescreve={4}<stat.xml\n");
+        std::string m;
+        G::PConsultarStatusServico(*cn, "TesteAssinaturaA3", m, "01");
+        EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << c.cStat << " " << m;
+        EXPECT_EQ(m.empty(), c.inicio.empty()) << m;
+        // The request is always deleted, the answer stays.
+        EXPECT_FALSE(plat::FileExists(Arquivo("ConsSitWsTesteAssinaturaA3.xml")));
+        EXPECT_TRUE(plat::FileExists(Arquivo("RetSitWsTesteAssinaturaA3.xml")));
+    }
+    // A fatal signer line ends the wait with the line after it.
+    Cenario("[status]\nsaida=Erro Fatal|Certificado inválido\ncodigo=1\n");
+    std::string m;
+    G::PConsultarStatusServico(*cn, "00001234", m, "01");
+    EXPECT_EQ(m, "Certificado inválido");
+}
+
+} // namespace
