@@ -46,6 +46,10 @@ CREATE TABLE COMPLNFE (
   CONSTRAINT PK_COMPLNFE PRIMARY KEY (CODEMPRESA, NUMNF, SERIE)
 );
 
+-- The distribution thread picks pending and failed documents of the branch in each direction.
+CREATE INDEX IDX_COMPLNFE_SINCEMISSAO ON COMPLNFE (CODEMPRESA, SINCEMISSAO);
+CREATE INDEX IDX_COMPLNFE_SINCCANC ON COMPLNFE (CODEMPRESA, SINCCANCELAMENTO);
+
 -- Signer settings (the whole INI text) and certificate kind per branch and machine.
 CREATE TABLE NFECERT (
   CODEMPRESA        VARCHAR(3) NOT NULL,

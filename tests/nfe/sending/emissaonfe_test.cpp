@@ -9,6 +9,7 @@
 
 #include "../engine/notasnfe.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/log.h"
 #include "pasta.h"
 #include "platform/os/paths.h"
@@ -34,6 +35,8 @@ protected:
         G::Configuracao() = TConfiguracaoEmissaoNFe{};
     }
     void TearDown() override {
+        // The transmission starts the distribution thread on its own attachment of this database.
+        TThreadTransmissaoNFeWSJix::Reinicia();
         ::unsetenv("MV_SIGNER_SCENARIO");
         ::unsetenv("MV_SIGNER_JOURNAL");
         nfelog::Reinicia();
