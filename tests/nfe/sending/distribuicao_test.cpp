@@ -421,3 +421,54 @@ TEST_F(Distribuicao, QueueMarksTheInvoicePendingInsideTheCallersTransaction) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Distribuicao, EveryKindAndBothDirectionsInOneCycle) {
+    // The NF-e was cancelled too: emission first, then the cancellation.
+    Exec("UPDATE COMPLNFE SET MOTIVOCANC = 'Erro de digitacao', SINCCANCELAMENTO = 1, CANCELASSINADAXML = "
+         "'<procEventoNFe/>'");
+    // An NFC-e of series 10 on the till's settings, and an NFS-e issued by the city.
+    Exec("INSERT INTO PARANFCE (CODEMPRESA, URLWSJIXINFORMATICA, SINCRONIZANFEJIX) VALUES ('01', '" + s.Endereco() +
+         "', 'S')");
+    Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO) VALUES ('01', '00000500', '10', "
+         "'000001', '2024-01-09')");
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CHAVEACESSO, PROTNFEASSINADAXML, SINCEMISSAO, "
+         "TIPOAMBIENTE) VALUES ('01', '00000500', '10', '35240112345678000195650100000005001000005001', "
+         "'<nfeProc/>', 1, '1')");
+    Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO) VALUES ('01', '00000700', 'E', "
+         "'000001', '2024-01-08')");
+    Exec("INSERT INTO LOTENFSE (CODEMPRESA, NUMNF, SERIENF, NUMERONFSE, CODIGOVERIFICACAO, NFSEGERADA, STATUS, "
+         "SINCEMISSAO) VALUES ('01', '00000700', 'E', '202400000000077', 'ABC123', '<CompNfse/>', '5', 1)");
+    UmCiclo();
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "2");
+    EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "2");
+    const auto corpos = s.Corpos();
+    ASSERT_EQ(corpos.size(), 4u);
+    auto campo = [&](size_t i, const char* k) { return nlohmann::json::parse(corpos[i])[k]; };
+    EXPECT_EQ(campo(0, "tipoSincNFe"), "EMISSAO");
+    EXPECT_EQ(campo(1, "tipoSincNFe"), "CANCELAMENTO");
+    EXPECT_EQ(campo(1, "xmlCancelamento"), "<procEventoNFe/>");
+    EXPECT_EQ(campo(2, "tipoNFe"), "NFC_E");
+    EXPECT_EQ(campo(2, "serie"), "10");
+    EXPECT_EQ(campo(2, "tipoAmbiente"), "PRODUCAO");
+    EXPECT_EQ(campo(3, "tipoNFe"), "NFS_E");
+    EXPECT_EQ(campo(3, "numeroNFSe"), "202400000000077");
+    EXPECT_EQ(campo(3, "chave"), "ABC123");
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT (SELECT SINCEMISSAO FROM COMPLNFCE) AS NFCE, (SELECT SINCEMISSAO FROM LOTENFSE) AS NFSE "
+             "FROM RDB$DATABASE");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NFCE").AsInteger(), 2);
+    EXPECT_EQ(q.FieldByName("NFSE").AsInteger(), 2);
+}
+
+TEST_F(Distribuicao, ThirteenCharacterCnpjRecordsNothing) {
+    Exec("UPDATE FILIAIS SET CGC = '1234567800019'");
+    UmCiclo();
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "1");
+    EXPECT_EQ(Coluna("SINCERRO"), "");
+    EXPECT_TRUE(s.Corpos().empty());
+}
+
+} // namespace
