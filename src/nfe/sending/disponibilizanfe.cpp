@@ -1,6 +1,7 @@
 #include "nfe/sending/disponibilizanfe.h"
 
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <thread>
@@ -297,6 +298,10 @@ void TThreadTransmissaoNFeWSJix::Iniciar(const std::string& codEmpresa, const st
         e_->conexao.reset();
         throw;
     }
+    // The program's end interrupts the pause and joins the thread before the process-wide
+    // objects it uses go.
+    static std::once_flag umaVez;
+    std::call_once(umaVez, [] { std::atexit([] { TThreadTransmissaoNFeWSJix::Encerrar(); }); });
     executando_ = true;
     e_->thread = std::thread([this] { Execute(); });
 }
