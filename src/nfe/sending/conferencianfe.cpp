@@ -173,14 +173,19 @@ void TClassGerarXmlNfe::FGravaRetornoCertA3(plat::db::Connection& conexao, const
         LerArquivoTexto(assinador::NaPasta(pasta, nome), t);
         return t;
     };
+    // Without a signed file of this run the stored document stays: its place never takes the
+    // not-found text, which the distribution document would then carry.
+    const std::string assinada = assinador::NaPasta(pasta, assinador::NFeAssinada(numero));
+    const bool temAssinada = plat::FileExists(assinada);
     mensagem.clear();
     try {
         IniciaTransacao(conexao, 1);
         plat::db::Query w(conexao);
-        w.SetSQL("UPDATE COMPLNFE SET STATUS = 'E', SITSERVXML = :SITSERV, NFEASSINADAXML = :ASSINADA, "
+        w.SetSQL(std::string("UPDATE COMPLNFE SET STATUS = 'E', SITSERVXML = :SITSERV, ") +
+                 (temAssinada ? "NFEASSINADAXML = :ASSINADA, " : "") +
                  "RECEBIMENTOXML = :RECEBIMENTO WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE");
         w.ParamByName("SITSERV").AsString(texto(assinador::RetSitWs(numero)));
-        w.ParamByName("ASSINADA").AsString(texto("NFE_ASSINADA" + numero + ".xml"));
+        if (temAssinada) w.ParamByName("ASSINADA").AsString(texto(assinador::NFeAssinada(numero)));
         w.ParamByName("RECEBIMENTO").AsString(texto(assinador::RetEnvio(numero)));
         w.ParamByName("CODEMPRESA").AsString(codEmpresa);
         w.ParamByName("NUMNF").AsString(numero);

@@ -556,7 +556,8 @@ void TClassGerarXmlNfe::FRetornoStatusLote(plat::db::Connection& conexao, const 
     const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetStatus(numero));
     MontaConsReciNFe(pedido, recibo, p.VersaoProcLoteXML, p.TipoAmbiente);
     std::string grupo = p.UFWS, url, uf;
-    // The SVC route of the lot result is left to the contingency routines.
+    if (FNotaEmContingenciaSVC(conexao, numero, codEmpresa, Primeiro(series)))
+        RetornaGrupoEstado(conexao, FilialLogadaOu(codEmpresa), grupo);
     FRetornaURLWebService(conexao, grupo, url, p.VersaoLayout, p.TipoAmbiente, "3");
     RetornaEstadoFilial(conexao, codEmpresa, uf);
     const std::string linha = assinador::LinhaComando(
@@ -663,7 +664,7 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
             const std::string procA3 = assinador::NaPasta(pasta, "ProcA3" + numero);
             PExecutarWs(conexao, linha, procA3, true, codEmpresa);
             std::string erroA3;
-            TTrataRetornoCertificadoA3(conexao, TSessao::getInstancia().getFilialLogada().Codempresa, procA3)
+            TTrataRetornoCertificadoA3(conexao, FilialLogadaOu(codEmpresa), procA3)
                 .RetornaMensagemErro(erroA3);
             if (!erroA3.empty()) {
                 mensagem = erroA3;
@@ -703,7 +704,7 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         std::string grupoSVC;
         if (rotaSVC) {
             log.Info("Verifica se Webservice SVC está Ativo " + nc);
-            RetornaGrupoEstado(conexao, TSessao::getInstancia().getFilialLogada().Codempresa, grupoSVC);
+            RetornaGrupoEstado(conexao, FilialLogadaOu(codEmpresa), grupoSVC);
             std::string urlSVC, erroStatus, recibo;
             FRetornaURLWebService(conexao, grupoSVC, urlSVC, p.VersaoLayout, p.TipoAmbiente, "1");
             FConsultaStatusServico(conexao, numero, erroStatus, urlSVC, codEmpresa);
@@ -778,13 +779,8 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
     }
     plat::Sleep(1000);
     try {
-        std::string filial = codEmpresa;
-        try {
-            filial = TSessao::getInstancia().getFilialLogada().Codempresa;
-        } catch (const std::exception&) {
-        }
         RetornaThreadTransmissao().Iniciar(
-            filial, plat::FormatDateTime("dd/mm/yyyy", TSessao::getInstancia().getDataMovimento()), 0);
+            FilialLogadaOu(codEmpresa), plat::FormatDateTime("dd/mm/yyyy", TSessao::getInstancia().getDataMovimento()), 0);
     } catch (const std::exception& e) {
         // The invoice's outcome stands; the queue is taken up by the next start.
         log.Erro(std::string("Distribuição: ") + e.what());

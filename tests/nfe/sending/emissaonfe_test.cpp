@@ -705,3 +705,32 @@ TEST_F(TransmissaoSVC, SwitchedOffSvcIsRecordedAndNothingIsSent) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransmissaoA3, WithoutASignedFileTheStoredDocumentStays) {
+    const std::string antes = Coluna("NFEASSINADAXML");
+    ASSERT_NE(antes.find("<infNFe"), std::string::npos);
+    std::remove(Arquivo("NFE_ASSINADA00001234.XML").c_str());
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Cenario("[enviocompleto]\nchave=" + chave + "\nprotocolo=135240000000777\npasta=" + pasta.string() +
+            "\nretorno_a3=0|Autorizado\nescreve={pasta}/RetEnvio00001234.xml<ret104.xml\n");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("NFEASSINADAXML"), antes);
+    EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<infNFe"), std::string::npos);
+}
+
+TEST_F(TransmissaoSVC, LotResultOfAnSvcInvoiceIsAskedOfTheGroup) {
+    Exec("UPDATE COMPLNFE SET STATUSCONTING = 'SVC'");
+    Modelo("ret103.xml", RetEnvi("103", "Lote recebido com sucesso", ""));
+    Modelo("lote104.xml", RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Cenario("[status]\nrecibo=107\nescreve={4}<stat.xml\n[envia]\nrecibo=351000000000123\nescreve={4}<ret103.xml\n"
+            "[resultado]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\n"
+            "escreve={4}<lote104.xml\n");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"resultado\",\"https://127.0.0.1/svc3\""), std::string::npos) << jornal;
+}
+
+} // namespace
