@@ -386,8 +386,16 @@ void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote
                     dados.SetTipoSincNFe(TTipoSincNFe::tsEMISSAO);
                     dados.SetCodEmpresa(codEmpresa);
                     dados.SetNumNF(numeros[i]);
-                    dados.SetSerie(series[i]);
-                    fila.DisponibilizarNFe(dados, false);
+                    // A series the distribution record refuses (an NF-e series of two digits) keeps
+                    // the invoice off the queue; it must not undo the authorisation being recorded.
+                    bool distribuivel = true;
+                    try {
+                        dados.SetSerie(series[i]);
+                    } catch (const std::exception& e) {
+                        distribuivel = false;
+                        log.Erro("FGravaProtocolo Nota:" + numeros[i] + " fora da distribuição: " + e.what());
+                    }
+                    if (distribuivel) fila.DisponibilizarNFe(dados, false);
                 }
             }
         }

@@ -734,3 +734,18 @@ TEST_F(TransmissaoSVC, LotResultOfAnSvcInvoiceIsAskedOfTheGroup) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConferenciaNFe, SeriesTheDistributionRefusesStillRecordsTheAuthorisation) {
+    Exec("UPDATE COMPLNFE SET SERIE = '10'");
+    std::ofstream(Arquivo("ret.xml")) << Preenche(RetEnvi("104", "Lote processado", Prot("100", "Autorizado")));
+    std::string m;
+    G::FGravaProtocolo(*cn, false, Arquivo("ret.xml"), m, "texto", "01", chaves, {"10"}, numeros);
+    EXPECT_EQ(m, "Processado");
+    EXPECT_EQ(Coluna("STATUS", "10"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO", "10"), "135240000000777");
+    EXPECT_EQ(Coluna("SINCEMISSAO", "10"), "0");
+}
+
+} // namespace
