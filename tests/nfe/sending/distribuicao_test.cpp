@@ -23,6 +23,27 @@ using recepcaonfstandin::Resposta;
 
 namespace {
 
+class TCabecalhoTeste : public TClassJson {
+    MV_CLASS(TCabecalhoTeste, TClassJson)
+public:
+    std::unique_ptr<TDetalheErro> DetalheErro;  // "TDetalheErro" is registered
+    std::unique_ptr<TDetalheErro> Outro;        // "TOutro" is not
+};
+
+} // namespace
+
+MV_PUBLISHED(TCabecalhoTeste, MV_PROP(DetalheErro), MV_PROP(Outro))
+
+namespace {
+
+TEST(RecepcaoNF, CriarObjetoMakesTheRegisteredMembers) {
+    RegistraModelosRecepcaoNF();
+    auto obj = TFuncoesJson::CriarObjeto(TCabecalhoTeste::StaticClassInfo());
+    auto* c = static_cast<TCabecalhoTeste*>(obj.get());
+    EXPECT_NE(c->DetalheErro, nullptr);
+    EXPECT_EQ(c->Outro, nullptr);
+}
+
 template <class F>
 std::string Erro(F f) {
     try {
