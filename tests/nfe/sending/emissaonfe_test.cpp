@@ -749,3 +749,30 @@ TEST_F(ConferenciaNFe, SeriesTheDistributionRefusesStillRecordsTheAuthorisation)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TransmissaoA3, WithoutTheFullSendTheDocumentIsSignedAndPackedFirst) {
+    // The run left the document unsigned: no signed file and no lot.
+    std::rename(Arquivo("NFE_ASSINADA00001234.XML").c_str(), Arquivo("XML_NFE00001234.XML").c_str());
+    std::remove(Arquivo("XML_LOTE00001234.XML").c_str());
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Cenario("[assina]\ncopia={2}>{3}\n[envia]\nchave=" + chave + "\nprotocolo=135240000000777\n"
+            "escreve={4}<ret104.xml\n");
+    std::string m;
+    G::FTransmitirXML(*cn, "01", m, false, false, false, chaves, series, numeros);
+    EXPECT_EQ(m, "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    const auto assina = jornal.find("\"assina\""), envia = jornal.find("\"envia\"");
+    ASSERT_NE(assina, std::string::npos);
+    EXPECT_LT(assina, envia);
+    // The lot was written from the stored signed document.
+    const std::string lote = plat::ReadFileBytes(Arquivo("XML_LOTE00001234.XML"));
+    EXPECT_NE(lote.find("<enviNFe"), std::string::npos);
+    EXPECT_NE(lote.find("<indSinc>1</indSinc>"), std::string::npos);
+    EXPECT_NE(lote.find(chave), std::string::npos);
+    EXPECT_NE(lote.find("</enviNFe>"), std::string::npos);
+}
+
+} // namespace
