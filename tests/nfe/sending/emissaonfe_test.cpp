@@ -776,3 +776,30 @@ TEST_F(TransmissaoA3, WithoutTheFullSendTheDocumentIsSignedAndPackedFirst) {
 }
 
 } // namespace
+
+namespace {
+
+// Offline for the first checks, then online.
+class ConexaoTardia : public plat::ConnectivityProbe {
+public:
+    explicit ConexaoTardia(int falhas) : falhas_(falhas) {}
+    bool Online() override { return ++chamadas > falhas_; }
+    int chamadas = 0;
+
+private:
+    int falhas_;
+};
+
+TEST_F(TransmissaoNFe, ConnectionBackWithinTheRetriesGoesOn) {
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    auto anterior = plat::ConnectivityProbe::Install(std::make_unique<ConexaoTardia>(2));
+    const std::string m = Transmitir();
+    plat::ConnectivityProbe::Install(std::move(anterior));
+    EXPECT_EQ(m, "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    // Two pauses of 200 ms: the third check, 400 ms after the first, found the connection.
+    EXPECT_EQ(std::count(sono->waits.begin(), sono->waits.end(), 200), 2);
+}
+
+} // namespace
