@@ -10,6 +10,8 @@
 #include "devices/digiarte/digiarte.h"
 #include "devices/epson/epson.h"
 #include "devices/jiximp.h"
+#include "devices/named-command/dataregis.h"
+#include "devices/named-command/elgin.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
 #include "platform/db/db.h"
@@ -30,6 +32,9 @@ void RegistraModulosOrvalen() {
     RegistraBematechVariantes();
     RegistraEpson();
     RegistraDaruma();
+    // Named-command printers
+    RegistraDataRegis();
+    RegistraElgin();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
