@@ -14,6 +14,7 @@
 #include "devices/named-command/elgin.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
+#include "devices/sweda/sweda9000.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
@@ -35,6 +36,8 @@ void RegistraModulosOrvalen() {
     // Named-command printers
     RegistraDataRegis();
     RegistraElgin();
+    // Sweda IFS-9000 printers
+    RegistraSweda9000();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
