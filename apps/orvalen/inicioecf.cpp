@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bemamodelos.h"
 #include "devices/bematech/bemavariantes.h"
 #include "devices/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
@@ -38,6 +39,8 @@ void RegistraModulosOrvalen() {
     RegistraElgin();
     // Sweda IFS-9000 printers
     RegistraSweda9000();
+    // Bematech MP-40, MP-4000, MP-4200 and Yanco printers
+    RegistraBematechModelos();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
