@@ -16,6 +16,7 @@
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
 #include "devices/sweda/sweda9000.h"
+#include "devices/urano/urano.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
@@ -41,6 +42,8 @@ void RegistraModulosOrvalen() {
     RegistraSweda9000();
     // Bematech MP-40, MP-4000, MP-4200 and Yanco printers
     RegistraBematechModelos();
+    // Urano printers
+    RegistraUrano();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
