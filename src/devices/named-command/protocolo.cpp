@@ -20,6 +20,16 @@ std::string Entrada(const std::string& resposta, const std::string& nome) {
     return resposta.substr(i, fim == std::string::npos ? std::string::npos : fim - i);
 }
 
+// The value of the printed-text entry: everything after its name (the text holds line feeds).
+std::string EntradaLonga(const std::string& resposta, const std::string& nome) {
+    const std::string prefixo = nome + "=";
+    const auto p = resposta.find(prefixo);
+    if (p == std::string::npos) return resposta;
+    std::size_t i = p + prefixo.size();
+    if (i < resposta.size() && resposta[i] == ' ') ++i;
+    return resposta.substr(i);
+}
+
 // A value between delimiters ("#05/11/12#", "\"TEXTO\""): the delimiters dropped.
 std::string SemDelimitadores(const std::string& v, char d) {
     std::string r = v;
@@ -118,7 +128,7 @@ std::string TProtocoloG2::le(int canal, const std::string& tipo, const std::stri
     }
     const char* r = f.ObtemRetornos(canal, buffer, 0);
     resposta = r ? r : "";
-    std::string valor = Entrada(resposta, l->retorno);
+    std::string valor = tipo == "LeImpressao" ? EntradaLonga(resposta, l->retorno) : Entrada(resposta, l->retorno);
     if (l->delimitador) valor = SemDelimitadores(valor, l->delimitador);
     if (tipo == "LeMoeda") valor = plat::ReplaceAll(valor, ".", "");
     if (tipo == "LeIndicador") valor = plat::StrToIntDef(plat::Trim(valor), 0) > 0 ? "TRUE" : "FALSE";
