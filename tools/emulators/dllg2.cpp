@@ -533,6 +533,7 @@ EMU_EXPORT int DLLG2_ExecutaComando(int canal, const char* comandoTexto) {
     if (const auto espaco = comando.find(' '); espaco != std::string::npos) {
         const std::string resto = comando.substr(espaco + 1);
         comando = comando.substr(0, espaco);
+        c.params.clear();
         const auto igual = resto.find('=');
         if (igual != std::string::npos) c.params.push_back({resto.substr(0, igual), resto.substr(igual + 1), 7});
     }
