@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -27,9 +27,15 @@ namespace {
 
 constexpr int kCoos = 10000;
 constexpr int kRodadas = 3;
+// The 10,000 COOs go in blocks, the driver's and the direct block one after the other, so that a
+// change of the machine's load hits both alike.
+constexpr int kBloco = 500;
 
-double Segundos(std::chrono::steady_clock::time_point desde) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();
+// The process's processor time (the emulator runs inside it), in seconds.
+double Processador() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
 using FnTexto = int(const char*);
@@ -53,10 +59,10 @@ void Chave(const fs::path& pasta) {
 }
 
 // What the driver does, written directly: one generation and one signature per COO.
-void Direto(plat::VendorLibrary& gerador, const std::string& pasta) {
+void Direto(plat::VendorLibrary& gerador, const std::string& pasta, int primeiro, int ultimo) {
     auto* gera = gerador.Function<FnGera>("Gera_AtoCotepe1704");
     TFuncoesMirvano& f = CriaFuncoesMirvano();
-    for (int coo = 1; coo <= kCoos; ++coo) {
+    for (int coo = primeiro; coo <= ultimo; ++coo) {
         char texto[16];
         std::snprintf(texto, sizeof texto, "%06d", coo);
         const std::string arquivo = pasta + "Arq.MFD_COO" + texto + ".txt";
@@ -84,17 +90,27 @@ int main() {
     TDataRegis ecf;
     ecf.carregaBiblioteca();
     const std::string fiscais = CriaFuncoesMirvano().PastaArquivosFiscais();
+    // The direct files go to a folder of their own, so each side overwrites only its own files.
+    const std::string diretos = (pasta / "diretos").string() + "/";
+    fs::create_directories(diretos);
 
     double nosso = 1e9, direto = 1e9;
     for (int r = 0; r < kRodadas; ++r) {
         Reinicia(*lib);
-        auto t = std::chrono::steady_clock::now();
-        ecf.geraArquivoMFDPorCOO("", "000001", std::to_string(kCoos), 1);
-        nosso = std::min(nosso, Segundos(t));
-        Reinicia(*lib);
-        t = std::chrono::steady_clock::now();
-        Direto(*gerador, fiscais);
-        direto = std::min(direto, Segundos(t));
+        double n = 0, d = 0;
+        for (int bloco = 1; bloco <= kCoos; bloco += kBloco) {
+            const int fim = bloco + kBloco - 1;
+            char inicial[16];
+            std::snprintf(inicial, sizeof inicial, "%06d", bloco);
+            double t = Processador();
+            ecf.geraArquivoMFDPorCOO("", inicial, std::to_string(fim), 1);
+            n += Processador() - t;
+            t = Processador();
+            Direto(*gerador, diretos, bloco, fim);
+            d += Processador() - t;
+        }
+        nosso = std::min(nosso, n);
+        direto = std::min(direto, d);
     }
     const bool assinado = plat::ReadFileBytes(fiscais + "Arq.MFD_COO000001.txt").find("EAD") != std::string::npos;
     std::error_code ec;
@@ -103,7 +119,7 @@ int main() {
         std::fprintf(stderr, "dataregis-mfd: the files were not signed\n");
         return 1;
     }
-    std::printf("driver %.4f s, direct %.4f s for %d COOs\n", nosso, direto, kCoos);
+    std::printf("driver %.4f s, direct %.4f s of processor time for %d COOs\n", nosso, direto, kCoos);
     std::printf("dataregis-mfd ratio %.2f\n", nosso / direto);
     return 0;
 }
