@@ -104,8 +104,8 @@ TEST_F(Yanco8500, ClosingPrintsFourMessageLinesAndNoFreightLetter) {
     EXPECT_EQ(pagamentos[0]["arguments"][0], "DINHEIRO");
     ASSERT_GE(ecf->linhasMensagem->size(), 5u);
     const std::string mensagem = emu.Chamadas("TerminaFechamentoCupom")[0]["arguments"][0];
-    EXPECT_EQ(std::count(mensagem.begin(), mensagem.end(), '\n'), 3);
-    EXPECT_EQ(mensagem.find("LIVRE"), std::string::npos);
+    const TListaTextos& linhas = *ecf->linhasMensagem;
+    EXPECT_EQ(mensagem, plat::JoinLines({linhas[0], linhas[1], linhas[2], linhas[3]}));
 }
 
 TEST_F(TH4000, TwoCardsAreReversedLastFirstEachWithItsClose) {

@@ -116,6 +116,8 @@ TEST_F(Urano, CashIsPaidBeforeTheCard) {
     e.VlrDinheiro = 10;
     e.VlrCartao = 5;
     ecf->Encerramento = &e;
+    if (!e.Cartoes) e.Cartoes = std::make_unique<TColCartoes>();
+    e.Cartoes->Add(new TCartao())->Valor = 5;
     emu.MarcaDiario();
     ASSERT_TRUE(ecf->fechaCupom());
     ecf->Encerramento = nullptr;
@@ -124,6 +126,7 @@ TEST_F(Urano, CashIsPaidBeforeTheCard) {
     EXPECT_EQ(p[0]["arguments"], (nlohmann::json{"01", " ", "1000", "0"}));
     EXPECT_EQ(p[1]["arguments"], (nlohmann::json{"03", " ", "500", "1"}));
     EXPECT_EQ(emu.Chamadas("FechaCupom").size(), 1u);
+    e.Cartoes->Limpa();
 }
 
 TEST_F(Urano, CouponOpenIsOnlyAQuery) {
