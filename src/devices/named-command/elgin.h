@@ -76,6 +76,30 @@ public:
     bool geraArquivoBinarioMFDPorData(TDateTime inicial, TDateTime final_) override;
     void getTotalizadoresParciais(TDadosReducaoZ& dados, const std::string& valor, const std::string& codigo,
                                   int& ordem) override;
+    std::unique_ptr<TListaTextos> leituraMemoriaFiscalReducao(const std::string& inicial, const std::string& final_,
+                                                              bool arquivo) override;
+    std::unique_ptr<TListaTextos> leituraMemoriaFiscalData(bool arquivo, TDateTime inicial, TDateTime final_) override;
+    std::unique_ptr<TListaTextos> leituraMFSimplificadaDataArquivo(TDateTime inicial, TDateTime final_) override;
+    void leituraMFSimplificadaData(TDateTime inicial, TDateTime final_) override;
+    std::unique_ptr<TListaTextos> leituraMFSimplificadaReducaoArquivo(const std::string& inicial,
+                                                                      const std::string& final_) override;
+    void leituraMFSimplificadaReducao(const std::string& inicial, const std::string& final_) override;
+    std::unique_ptr<TListaTextos> leituraMFCompletaDataArquivo(TDateTime inicial, TDateTime final_) override;
+    void leituraMFCompletaData(TDateTime inicial, TDateTime final_) override;
+    std::unique_ptr<TListaTextos> leituraMFCompletaReducaoArquivo(const std::string& inicial,
+                                                                  const std::string& final_) override;
+    void leituraMFCompletaReducao(const std::string& inicial, const std::string& final_) override;
+    bool geraSintegra(int mes, int ano) override;
+    std::unique_ptr<TListaTextos> getRegistrosSintegra(const std::string& inicio, const std::string& fim) override;
+    bool geraRegistrosCAT52(TDateTime inicial, TDateTime final_) override;
+    bool geraAtoCotepeMFDPorCOO(const std::string& inicial, const std::string& final_, std::string& arquivo) override;
+    bool geraAtoCotepeMFDPorData(std::string& arquivo, TDateTime inicial, TDateTime final_) override;
+    bool geraAtoCotepeTDMPorData(std::string& arquivo, TDateTime inicial, TDateTime final_) override;
+    bool imprimeComprovanteLiquidacao(const TRegFormaPagtoLiq& pagamento, const TListaTextos& linhas) override;
+    // The payments are a TComprovantesPagamentos (devices/bematech/comprovantes.h).
+    bool imprimeComprovantesPagamentos(plat::TObject* pagamentos) override;
+    // "Elgin.ini": the system folder's, else the program's.
+    static std::string arquivoIni();
 
     // ---- Own operations ----------------------------------------------------------------------
     // A protocol error code: 0 passes; another code's message goes through mostraMensagem.
@@ -177,6 +201,14 @@ protected:
                      const std::string& final_, const std::string& usuario);
     bool binarioMFD(const std::string& tipo, const std::string& inicial, const std::string& final_,
                     const std::string& usuario);
+    // A reading through the protocol ("EmiteLeituraMF"), to a list or printed.
+    std::unique_ptr<TListaTextos> leituraProtocolo(bool porData, const std::string& inicial, const std::string& final_,
+                                                   bool arquivo);
+    // A reading through "elgin.dll": printed, or to "IMPR2.TXT" read back and signed.
+    std::unique_ptr<TListaTextos> leituraElgin(bool porData, bool simplificada, const std::string& inicial,
+                                               const std::string& final_, bool arquivo);
+    bool atoCotepe(const std::string& tipo, const std::string& memoria, const std::string& inicial,
+                   const std::string& final_, std::string& arquivo);
 };
 
 // Lets the controller's factory create "TElgin".

@@ -215,4 +215,35 @@ TEST_F(Elgin, ReductionDataFromTheLastReductionRecord) {
     EXPECT_DOUBLE_EQ(dados->Aliquotas.GetItem(0)->Valor, 20);
 }
 
+TEST_F(Elgin, ReadingToFileRecordsItsPathAndSignsTheLines) {
+    mvtest::CriaChaveEAD(till.Pasta());
+    ASSERT_TRUE(ecf->reducaoZ());
+    auto lista = ecf->leituraMFCompletaReducaoArquivo("0001", "0001");
+    ASSERT_TRUE(lista);
+    ASSERT_GE(lista->size(), 2u);
+    EXPECT_EQ(lista->front(), "LEITURA DA MEMORIA FISCAL");
+    EXPECT_EQ(lista->back().substr(0, 3), "EAD");
+    const auto chamada = emu.Chamadas("Elgin_LeituraMemoriaFiscalSerialReducao");
+    ASSERT_EQ(chamada.size(), 1u);
+    EXPECT_EQ(chamada[0]["arguments"], (nlohmann::json{"0001", "0001", "c"}));
+    const std::string ini = plat::ReadFileBytes((till.Pasta() / "Elgin.ini").string());
+    EXPECT_NE(ini.find("Path=" + (till.Pasta() / "Elgin.ini").string()), std::string::npos);
+}
+
+TEST_F(Elgin, AtoCotepeByCooNamesItsTextFile) {
+    std::string arquivo;
+    ASSERT_TRUE(ecf->geraAtoCotepeMFDPorCOO("1", "12", arquivo));
+    const std::string pasta = CriaFuncoesMirvano().PastaArquivosFiscais();
+    const std::string stem = std::string(kSerie) + "_20240315_100000";
+    EXPECT_EQ(arquivo, pasta + "MFD" + stem + ".TXT");
+    EXPECT_TRUE(plat::FileExists(arquivo));
+    const auto gera = emu.Chamadas("Elgin_GeraArquivoATO17Binario");
+    ASSERT_EQ(gera.size(), 1u);
+    EXPECT_EQ(gera[0]["arguments"][0], pasta + stem + ".MFD");
+    EXPECT_EQ(gera[0]["arguments"][2], "000001");
+    EXPECT_EQ(gera[0]["arguments"][4], "C");
+    // No hand-over around these calls: the channel stayed open.
+    EXPECT_TRUE(emu.Chamadas("DLLG2_EncerraDriver").empty());
+}
+
 } // namespace
