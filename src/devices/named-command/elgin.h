@@ -92,6 +92,7 @@ public:
     bool geraSintegra(int mes, int ano) override;
     std::unique_ptr<TListaTextos> getRegistrosSintegra(const std::string& inicio, const std::string& fim) override;
     bool geraRegistrosCAT52(TDateTime inicial, TDateTime final_) override;
+    bool geraArquivoMFPorData(std::string& arquivo, int tipo, TDateTime inicial, TDateTime final_) override;
     bool geraAtoCotepeMFDPorCOO(const std::string& inicial, const std::string& final_, std::string& arquivo) override;
     bool geraAtoCotepeMFDPorData(std::string& arquivo, TDateTime inicial, TDateTime final_) override;
     bool geraAtoCotepeTDMPorData(std::string& arquivo, TDateTime inicial, TDateTime final_) override;

@@ -10,6 +10,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/paramsecf.h"
@@ -159,6 +160,29 @@ bool TElgin::geraRegistrosCAT52(TDateTime inicial, TDateTime) {
     const std::string crz = dm ? dm->BuscaCrz(D(inicial, "dd.mm.yyyy")) : std::string();
     if (!analisaRetornoElgin(chamaElgin(elgin.ConvertedaMFD, crz.c_str()))) return false;
     ExibeMensagem("Arquivo gerado com sucesso no diretório " + pasta + ".", tmInformacao, btOk);
+    return true;
+}
+
+// The binary fiscal-memory file: the library's file less its last line, signed, into the fiscal
+// files folder as "ArqElgin_Binario.TXT".
+bool TElgin::geraArquivoMFPorData(std::string& arquivo, int tipo, TDateTime inicial, TDateTime final_) {
+    if (!plat::VendorLibrary::Open("elgin.dll")) return false;
+    const std::string nome = plat::Trim(getNumeroSerie()) + "_" + D(inicial, "yyyymmdd") + "_" + D(final_, "yyyymmdd") + ".txt";
+    const std::string a = plat::BesideExe("A" + nome), b = plat::BesideExe("B" + nome);
+    if (!analisaRetornoBinario(chamaElgin(elgin.GeraRFDBinario, D(inicial, "yyyymmdd").c_str(),
+                                          D(final_, "yyyymmdd").c_str(), 0, tipo, a.c_str())))
+        return false;
+    TListaTextos linhas = Linhas(plat::ReadFileBytes(a));
+    if (!linhas.empty()) linhas.pop_back();
+    plat::WriteFileBytes(b, plat::JoinLines(linhas) + "\r\n");
+    const std::string pasta = F().PastaArquivosFiscais();
+    arquivo = pasta + "ArqElgin_Binario.txt";
+    plat::DeleteFile(a);
+    plat::DeleteFile(arquivo);
+    F().AssinaEAD(b);
+    plat::CopyFileKeepTime(b, pasta + nome);
+    plat::DeleteFile(b);
+    plat::RenameFile(pasta + nome, pasta + "ArqElgin_Binario.TXT");
     return true;
 }
 

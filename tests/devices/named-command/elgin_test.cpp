@@ -230,6 +230,23 @@ TEST_F(Elgin, ReadingToFileRecordsItsPathAndSignsTheLines) {
     EXPECT_NE(ini.find("Path=" + (till.Pasta() / "Elgin.ini").string()), std::string::npos);
 }
 
+TEST_F(Elgin, BinaryFiscalMemoryFileLosesItsLastLineAndIsSigned) {
+    mvtest::CriaChaveEAD(till.Pasta());
+    std::string arquivo;
+    const TDateTime dia = plat::EncodeDate(2024, 3, 15);
+    ASSERT_TRUE(ecf->geraArquivoMFPorData(arquivo, 2, dia, dia));
+    const std::string pasta = CriaFuncoesMirvano().PastaArquivosFiscais();
+    const std::string texto = plat::ReadFileBytes(pasta + "ArqElgin_Binario.TXT");
+    EXPECT_EQ(texto.find("TRAILER"), std::string::npos);
+    EXPECT_NE(texto.find("E1420240315"), std::string::npos);
+    EXPECT_NE(texto.find("\r\nEAD"), std::string::npos);
+    EXPECT_FALSE(plat::FileExists(plat::BesideExe("A" + std::string(kSerie) + "_20240315_20240315.txt")));
+    EXPECT_EQ(emu.Chamadas("Elgin_GeraRFDBinario")[0]["arguments"][3], 2);
+    // Handed over: the channel was closed around the call and opened again.
+    EXPECT_EQ(emu.Chamadas("DLLG2_EncerraDriver").size(), 1u);
+    EXPECT_EQ(emu.Chamadas("DLLG2_IniciaDriver").size(), 1u);
+}
+
 TEST_F(Elgin, AtoCotepeByCooNamesItsTextFile) {
     std::string arquivo;
     ASSERT_TRUE(ecf->geraAtoCotepeMFDPorCOO("1", "12", arquivo));
