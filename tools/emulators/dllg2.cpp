@@ -323,7 +323,7 @@ std::vector<std::string> Linhas(const std::string& texto) {
     return r;
 }
 
-// Printed text comes back in pieces of at most 480 characters, lines ending in LF.
+// Printed text comes back in chunks of at most 480 characters, lines ending in LF.
 void Imprime(const std::vector<std::string>& linhas) {
     G().impressao.clear();
     std::string peca;

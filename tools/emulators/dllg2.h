@@ -15,7 +15,7 @@ namespace emu::g2 {
 struct Estado {
     std::map<int, std::string> canais;   // open channels and their port
     int proximoCanal = 1;
-    std::vector<std::string> impressao;  // pieces of printed text still to read ("LeImpressao")
+    std::vector<std::string> impressao;  // chunks of printed text still to read ("LeImpressao")
     std::map<std::string, std::string> gerenciais;   // report code -> name
     std::vector<std::string> mensagemCupom;          // free text printed inside the coupon
 };
