@@ -285,7 +285,12 @@ std::string TElgin::getHoraReducao() {
 std::string TElgin::getDataUltimaReducao() {
     std::string d;
     if (!leTexto(elgin.DataMovimentoUltimaReducaoMFD, 6, d)) return "";
-    return Data(d);
+    TDateTime valida;
+    if (plat::TryStrToDate(Data(d), valida)) return Data(d);
+    // A date the library gives unreadable is taken from the last-reduction record instead.
+    std::vector<std::string> campos;
+    if (!leDadosUltimaReducao(campos)) return "";
+    return Data(campos[36]);
 }
 
 std::string TElgin::getDataMovimento() { return leRegistrador("DataAbertura", "ValorData"); }
