@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "devices/bematech/bematech.h"
+#include "devices/bematech/bemamodelos.h"
 #include "devices/bematech/bemavariantes.h"
 #include "devices/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
@@ -10,8 +11,12 @@
 #include "devices/digiarte/digiarte.h"
 #include "devices/epson/epson.h"
 #include "devices/jiximp.h"
+#include "devices/named-command/dataregis.h"
+#include "devices/named-command/elgin.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
+#include "devices/sweda/sweda9000.h"
+#include "devices/urano/urano.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
@@ -30,6 +35,15 @@ void RegistraModulosOrvalen() {
     RegistraBematechVariantes();
     RegistraEpson();
     RegistraDaruma();
+    // Named-command printers
+    RegistraDataRegis();
+    RegistraElgin();
+    // Sweda IFS-9000 printers
+    RegistraSweda9000();
+    // Bematech MP-40, MP-4000, MP-4200 and Yanco printers
+    RegistraBematechModelos();
+    // Urano printers
+    RegistraUrano();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

@@ -777,8 +777,10 @@ BEMA(VerificaRelatorioGerencialMFD)(char* b) { return Consulta("VerificaRelatori
 BEMA(EstornoNaoFiscalVinculadoMFD)(char* cpf, char* nome, char* endereco) {
     return Comando("EstornoNaoFiscalVinculadoMFD", {U(cpf), U(nome), U(endereco)}, [] { return M().AbreNaoFiscal(true); });
 }
-BEMA(EstornoNaoFiscalVinculadoPosteriorMFD)(char* forma, char* valor, char* coo, char* cpf, char* nome, char* endereco) {
-    return Comando("EstornoNaoFiscalVinculadoPosteriorMFD", {U(forma), Txt(valor), Txt(coo), U(cpf), U(nome), U(endereco)},
+BEMA(EstornoNaoFiscalVinculadoPosteriorMFD)(char* forma, char* valor, char* cooCupom, char* cooComprovante, char* cpf,
+                                            char* nome, char* endereco) {
+    return Comando("EstornoNaoFiscalVinculadoPosteriorMFD",
+                   {U(forma), Txt(valor), Txt(cooCupom), Txt(cooComprovante), U(cpf), U(nome), U(endereco)},
                    [] { return M().AbreNaoFiscal(true); });
 }
 BEMA(AcionaGuilhotinaMFD)(int modo) { return Comando("AcionaGuilhotinaMFD", {modo}, [] { return Erro::Nenhum; }); }

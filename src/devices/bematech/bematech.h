@@ -126,8 +126,8 @@ public:
         int (*NomeiaRelatorioGerencialMFD)(Txt indice, Txt nome) = nullptr;
         int (*VerificaRelatorioGerencialMFD)(Txt) = nullptr;
         int (*EstornoNaoFiscalVinculadoMFD)(Txt cpf, Txt nome, Txt endereco) = nullptr;
-        int (*EstornoNaoFiscalVinculadoPosteriorMFD)(Txt forma, Txt valor, Txt coo, Txt cpf, Txt nome,
-                                                     Txt endereco) = nullptr;
+        int (*EstornoNaoFiscalVinculadoPosteriorMFD)(Txt forma, Txt valor, Txt cooCupom, Txt cooComprovante,
+                                                     Txt cpf, Txt nome, Txt endereco) = nullptr;
         int (*AcionaGuilhotinaMFD)(int modo) = nullptr;
         // 64 texts, in the order of the complete sale.
         int (*VendeItemCompleto)(Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt, Txt,

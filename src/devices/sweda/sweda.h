@@ -77,8 +77,9 @@ public:
     std::string resposta;
     // Authentications since the last non-fiscal receipt (".20" for the first two, then ".26").
     int contadorAutenticacao = 0;
-    const std::string fechaSemVinculado = ".12NN";
-    const std::string fechaComVinculado = ".12SN";
+    // The closing texts of a document without and with a linked voucher (the IFS-9000 has its own).
+    std::string fechaSemVinculado = ".12NN";
+    std::string fechaComVinculado = ".12SN";
 
     // Bounds of the loops the printer could keep going: time-out repeats, re-reads of a zero
     // COO or ECF number, lines of a fiscal-memory reading; and the pause between tries (ms).
