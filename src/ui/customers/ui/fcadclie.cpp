@@ -1808,8 +1808,6 @@ bool TFCadClie::eventFilter(QObject* obj, QEvent* event) {
         if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         teclaVista_ = nullptr;
-    } else if (event->type() == QEvent::FocusOut && obj == CodCliente) {
-        CodClienteExit();
     } else if (event->type() == QEvent::FocusOut && obj == EdtPesquisa) {
         const int tecla = UltimaTecla();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !Texto(EdtPesquisa).empty()) BtLocalizarClick();

@@ -33,10 +33,24 @@ public:
     // A key filter answers true when the key is refused.
     std::map<QObject*, std::function<bool(QKeyEvent*)>> teclas;
 
+private:
+    bool ocupado_ = false;
+
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
         if (event->type() == QEvent::FocusOut) {
-            if (auto s = saidas.find(obj); s != saidas.end()) s->second();
+            // A check that moves the focus back to its field makes other fields lose it: their
+            // checks wait for the user, as one check at a time runs.
+            if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_) {
+                ocupado_ = true;
+                try {
+                    s->second();
+                } catch (...) {
+                    ocupado_ = false;
+                    throw;
+                }
+                ocupado_ = false;
+            }
         } else if (event->type() == QEvent::KeyPress) {
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
         }
@@ -64,6 +78,7 @@ void TFCadClie::LigaVerificacoes() {
         };
     };
     // Exits that check on Enter.
+    saida(CodCliente, [this] { CodClienteExit(); });
     saida(Nome, comEnter([this] {
               NomeExit2();
               SetUltimaTecla(0);
