@@ -196,6 +196,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
 }
 
 TFCadClie::~TFCadClie() {
+    DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
 }
 

@@ -375,6 +375,7 @@ private:
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
     void LigaVerificacoes();
+    void DesligaVerificacoes();
     bool TeclaEnter() const;
     bool VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const std::string& estado, QWidget* pagina,
                              const std::string& msgNaoCadastrada, bool municipio);
@@ -388,6 +389,8 @@ private:
     bool IdentificaPorNomeFantasia();
     bool IdentificaPorTelefone();
     void MostraPaginaFoca(QWidget* pagina, QWidget* campo);
+    // Shown on its page (whichever page is in front), as the field's own visibility.
+    bool Visivel(const QWidget* w) const;
 
     void CriaControles();
     void FormCreate();

@@ -111,7 +111,7 @@ bool TFCadClie::CodRotaExit2() {
             return false;
         }
         MostraPaginaFoca(Complet, CodSegmento);
-    } else if (CodRota->isVisibleTo(this) && CampoObrigatorio("ROTA")) {
+    } else if (Visivel(CodRota) && CampoObrigatorio("ROTA")) {
         Alerta("Rota não pode ficar em branco.");
         MostraPaginaFoca(Complet, CodRota);
         return false;
@@ -188,7 +188,7 @@ bool TFCadClie::CtCtBredExit2() {
 }
 
 bool TFCadClie::CodOpCelExit2() {
-    if (!CodOpCel->isVisibleTo(this)) return true;
+    if (!Visivel(CodOpCel)) return true;
     auto falha = [this](const std::string& msg, QLineEdit* campo) {
         Alerta(msg);
         campo->clear();
@@ -307,7 +307,7 @@ bool TFCadClie::FValidaDetalhamento() {
 }
 
 bool TFCadClie::FValidaTPOPadraoPrevenda(bool checaVazio) {
-    if (!grpTPOPadraoPrevenda->isVisibleTo(this)) return true;
+    if (!Visivel(grpTPOPadraoPrevenda)) return true;
     const std::string t = plat::Trim(Texto(edtTPOPadraoPrevenda));
     if (t.empty()) {
         if (checaVazio && CampoObrigatorio("TPOPADRAOPREVENDA")) {

@@ -527,7 +527,7 @@ bool TFCadClie::FValidaCep() {
 }
 
 bool TFCadClie::FValidaCepProdutor() {
-    if (!CEPPR->isEnabled() || !CEPPR->isVisibleTo(this)) return true;
+    if (!CEPPR->isEnabled() || !Visivel(CEPPR)) return true;
     const std::string c = plat::ReplaceAll(Texto(CEPPR), "-", "");
     if (plat::Trim(c).empty() || c.size() >= 8) return true;
     Aviso("CEP do produtor rural inválido.");

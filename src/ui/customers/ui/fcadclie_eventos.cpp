@@ -32,6 +32,8 @@ public:
     std::map<QObject*, std::function<void()>> saidas;
     // A key filter answers true when the key is refused.
     std::map<QObject*, std::function<bool(QKeyEvent*)>> teclas;
+    // Off once the form is going away: its fields lose the focus without being left.
+    bool ativo = true;
 
 private:
     bool ocupado_ = false;
@@ -41,7 +43,8 @@ protected:
         if (event->type() == QEvent::FocusOut) {
             // A check that moves the focus back to its field makes other fields lose it: their
             // checks wait for the user, as one check at a time runs.
-            if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_) {
+            auto* form = static_cast<QWidget*>(parent());
+            if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
                 ocupado_ = true;
                 try {
                     s->second();
@@ -64,6 +67,10 @@ bool EhTeclaDeControle(QKeyEvent* k) {
            k->key() == Qt::Key_Enter || (k->modifiers() & Qt::ControlModifier);
 }
 } // namespace
+
+void TFCadClie::DesligaVerificacoes() {
+    if (filtroVerificacoes_) filtroVerificacoes_->ativo = false;
+}
 
 void TFCadClie::LigaVerificacoes() {
     filtroVerificacoes_ = new TFiltroVerificacoes(this);
@@ -209,7 +216,7 @@ void TFCadClie::LigaVerificacoes() {
     saida(BairroEnt, comEnter([this] { FValidaBairroEnt(); }));
     saida(EstadoCob, comEnter([this] { EstadoCobExit2(); }));
     saida(EstadoEnt, comEnter([this] {
-              if (EstadoEntExit2() && grpTPOPadraoPrevenda->isVisibleTo(this))
+              if (EstadoEntExit2() && Visivel(grpTPOPadraoPrevenda))
                   PCarregaOperacoesPrevenda(Texto(EstadoEnt), Texto(edtTPOPadraoPrevenda), true);
           }));
     saida(CodCidadeCob, comEnter([this] { CodCidadeCobExit2(); }));

@@ -55,6 +55,17 @@ void TFCadClie::MostraPaginaFoca(QWidget* pagina, QWidget* campo) {
     if (campo) Foca(campo);
 }
 
+bool TFCadClie::Visivel(const QWidget* w) const {
+    for (const QWidget* a = w; a && a != this; a = a->parentWidget()) {
+        if (a->parentWidget() && a->parentWidget()->parentWidget() == PageCliente) {
+            // A page: shown while its tab is.
+            return PageCliente->isTabVisible(PageCliente->indexOf(const_cast<QWidget*>(a)));
+        }
+        if (a->testAttribute(Qt::WA_WState_ExplicitShowHide) && a->testAttribute(Qt::WA_WState_Hidden)) return false;
+    }
+    return true;
+}
+
 bool TFCadClie::CampoObrigatorio(const std::string& campo) {
     try {
         return TParametrosBO::get().getCamposobrigatorios("CLIENTE", campo).Obrigatorio == 1;
