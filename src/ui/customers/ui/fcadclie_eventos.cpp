@@ -196,6 +196,45 @@ void TFCadClie::LigaVerificacoes() {
     saida(Endereco, comEnter([this] { EnderecoExit2(); }));
     saida(edtNumero, [this] {
         if (ModoCadastro == "I") {
+            auto vazios = [this](std::initializer_list<QLineEdit*> campos) {
+                for (QLineEdit* c : campos)
+                    if (!plat::Trim(Texto(c)).empty()) return false;
+                return true;
+            };
+            if (docEletronico_ && EnderecoNfe->isEnabled()) {
+                if (vazios({EnderecoNfe, NumeroNfe, ComplementoNfe, edtBairroNfe, edtEstadoNfe, edtCodCidadeNfe,
+                            edtCepNfe})) {
+                    SetTexto(EnderecoNfe, Texto(Endereco));
+                    SetTexto(ComplementoNfe, Texto(edtComplemento));
+                    SetTexto(edtBairroNfe, Texto(Bairro));
+                    SetTexto(edtEstadoNfe, Texto(Estado));
+                    SetTexto(edtCepNfe, Cep->Value());
+                    SetTexto(edtCodCidadeNfe, Texto(CodCidade));
+                    FValidaCidadeNfe();
+                }
+                if (plat::Trim(Texto(NumeroNfe)).empty()) SetTexto(NumeroNfe, Texto(edtNumero));
+            }
+            // An untouched billing or delivery group takes the whole main address.
+            if (vazios({CepCob, EnderecoCob, edtNumeroCob, BairroCob, EstadoCob, CodCidadeCob})) {
+                SetTexto(CepCob, Cep->Value());
+                SetTexto(EnderecoCob, Texto(Endereco));
+                SetTexto(edtNumeroCob, Texto(edtNumero));
+                SetTexto(edtComplementoCob, plat::Trim(plat::Copy(Texto(edtComplemento), 1, 15)));
+                SetTexto(BairroCob, Texto(Bairro));
+                SetTexto(EstadoCob, Texto(Estado));
+                SetTexto(CodCidadeCob, Texto(CodCidade));
+                CodCidadeCobExit2();
+            }
+            if (vazios({CepEnt, EnderecoEnt, edtNumeroEnt, BairroEnt, EstadoEnt, CodCidadeEnt})) {
+                SetTexto(CepEnt, Cep->Value());
+                SetTexto(EnderecoEnt, Texto(Endereco));
+                SetTexto(edtNumeroEnt, Texto(edtNumero));
+                SetTexto(edtComplementoEnt, Texto(edtComplemento));
+                SetTexto(BairroEnt, Texto(Bairro));
+                SetTexto(EstadoEnt, Texto(Estado));
+                SetTexto(CodCidadeEnt, Texto(CodCidade));
+                CodCidadeEntExit2();
+            }
             if (Texto(edtNumeroCob).empty()) SetTexto(edtNumeroCob, Texto(edtNumero));
             if (Texto(edtNumeroEnt).empty()) SetTexto(edtNumeroEnt, Texto(edtNumero));
         }
