@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -374,6 +375,7 @@ private:
     std::vector<std::string> clientesADesativar_;
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
+    std::set<std::string> registrosAbertos_;
     void LigaVerificacoes();
     void DesligaVerificacoes();
     bool TeclaEnter() const;

@@ -428,11 +428,14 @@ bool TFCadClie::CodFornecExit2(bool pesquisa) {
     vinculosPendentes_.clear();
     if (!Texto(CodFornec).empty()) vinculosPendentes_.emplace_back(Texto(CodFornec), "vincula");
     if (!Texto(CodFornec).empty() && FConsultaFornecedor(Texto(CodFornec), cgcCliente) && !amarraFornecedor_ &&
-        !fornecedorJaVinculado_ &&
-        plat::Confirm("O fornecedor digitado tem o mesmo CPF/CNPJ do cliente que está sendo alterado. Deseja fazer a "
-                      "amarração entre eles?",
-                      "Confirmação"))
-        amarraFornecedor_ = true;
+        !fornecedorJaVinculado_) {
+        if (plat::Confirm("O fornecedor digitado tem o mesmo CPF/CNPJ do cliente que está sendo alterado. Deseja "
+                          "fazer a amarração entre eles?",
+                          "Confirmação"))
+            amarraFornecedor_ = true;
+        else
+            vinculosPendentes_.clear();  // "No" leaves the supplier unlinked
+    }
     fornecedorDigitado_ = true;
     return true;
 }

@@ -22,6 +22,7 @@
 #include "search-print/printer/ui/numedit.h"
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/vizinhos.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -330,6 +331,68 @@ void TFCadClie::LigaVerificacoes() {
         if (c != 'F' && c != 'J') return true;
         SetTexto(CodTipoPes, c == 'F' ? "F" : "J");
         return true;
+    });
+
+    // F2 on a code opens its registry, once per screen; the include buttons open it every time.
+    struct Registro {
+        QWidget* campo;
+        const char* classe;
+        const char* titulo;
+    };
+    for (const Registro r : {Registro{CodClasCli, "TFCdClCli", "Cadastro de Status de Clientes"},
+                             Registro{MostraStatus, "TFCdClCli", "Cadastro de Status de Clientes"},
+                             Registro{CodSegmento, "TCdSegm", "Cadastro de Segmento de Mercado"},
+                             Registro{CodVendend1, "TFCdVende", "Cadastro de Vendedores"},
+                             Registro{CodVendend2Diveva, "TFCdVende", "Cadastro de Vendedores"},
+                             Registro{CodTranspt, "TFCadTrans", "Cadastro de Transportadoras"},
+                             Registro{CodPrazo, "TCadCdPra", "Cadastro de Prazos de Pagamento"},
+                             Registro{CodOpCel, "TFCdOpCel", "Operadoras de Telefonia Celular"},
+                             Registro{CodCidade, "TCadCid", "Cadastro de Cidades"}}) {
+        auto anterior = f.teclas.count(r.campo) ? f.teclas[r.campo] : std::function<bool(QKeyEvent*)>();
+        const std::string classe = r.classe, titulo = r.titulo;
+        const bool sempre = classe == "TFCdOpCel";
+        tecla(r.campo, [this, anterior, classe, titulo, sempre](QKeyEvent* k) {
+            if (k->key() != Qt::Key_F2) return anterior ? anterior(k) : false;
+            if (sempre || !registrosAbertos_.count(classe)) {
+                registrosAbertos_.insert(classe);
+                TRegistrosCliente::Abre(classe, titulo);
+            }
+            return true;
+        });
+    }
+    connect(BtIncluiCidade, &QPushButton::clicked, this, [this] {
+        registrosAbertos_.insert("TCadCid");
+        TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades");
+    });
+
+    // Card numbers and due days, on every exit while neither Cancelar nor Sair has the focus.
+    for (QLineEdit* cartao : {CartaoCredito1, CartaoCredito2})
+        saida(cartao, [this, cartao] {
+            if (Texto(cartao).empty() || BtCancelar->hasFocus() || BtSair->hasFocus()) return;
+            if (EhNumerico(Texto(cartao))) return;
+            plat::ShowMessage(plat::MsgKind::Warning, "O cartão só pode conter números.");
+            cartao->clear();
+            Foca(cartao);
+        });
+    for (QLineEdit* venc : {VencCartao1, VencCartao2})
+        saida(venc, [this, venc] {
+            const std::string t = Texto(venc);
+            if (t.empty() || BtCancelar->hasFocus() || BtSair->hasFocus()) return;
+            std::string msg;
+            if (!EhNumerico(t)) {
+                msg = "O vencimento só pode conter números.";
+            } else {
+                const int dia = std::stoi(t);
+                if (dia >= 1 && dia <= 31) SetTexto(venc, StrZero(t, 2));
+                else msg = "O vencimento tem que ser menor que 31 e maior que zero.";
+            }
+            if (msg.empty()) return;
+            plat::ShowMessage(plat::MsgKind::Warning, msg);
+            venc->clear();
+            Foca(venc);
+        });
+    saida(PrazoProtesto, [this] {
+        if (PrazoProtesto->Value() < 0) PrazoProtesto->SetValue(0);
     });
 
     // Change handlers.

@@ -30,6 +30,7 @@
 #include "support/testdb.h"
 #include "ui/customers/dados.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/vizinhos.h"
 #include "ui/lookups/cepservice.h"
 #include "ui/lookups/cpfcnpjservice.h"
 
@@ -569,6 +570,23 @@ TEST_F(Verificacoes, SupplierLinkIsWrittenOnlyBySavedInclusion) {
     }
 }
 
+TEST_F(Verificacoes, AnsweringNoToTheSameNumberQuestionLeavesTheSupplierUnlinked) {
+    mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, CODCIDADE) VALUES ('000007', 'FORNECEDOR', "
+                           "'11144477735', '00001')"});
+    Abre();
+    tela->BtIncClick();
+    Preenche("PESSOA", "11144477735");
+    tela->CodFornec->setText("7");
+    msgs->script = {plat::MsgButton::No};
+    EXPECT_TRUE(tela->CodFornecExit2(false));
+    EXPECT_EQ(Ultima(), "O fornecedor digitado tem o mesmo CPF/CNPJ do cliente que está sendo alterado. Deseja fazer a "
+                        "amarração entre eles?");
+    msgs->script = {plat::MsgButton::No};
+    tela->BtOkClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000001'"), 1) << Ultima();
+    EXPECT_EQ(Valor("SELECT COALESCE(CODCLIENTE, '') FROM FORNECE WHERE CODFORNEC = '000007'"), "");
+}
+
 TEST_F(Verificacoes, SupplierImportCutsTheComplementAndSplitsTheMobile) {
     mvtest::Executa(*con, {"INSERT INTO FORNECE (CODFORNEC, NOME, CGCCPF, PESSOA_FJ, ESTADO, CODCIDADE, COMPLEMENTO, "
                            "CELULAR, EMAIL) VALUES ('000008', 'FORNECEDOR', '11.222.333/0001-81', 'J', 'MG', '00001', "
@@ -592,6 +610,39 @@ TEST_F(Verificacoes, FailedNfeAddressLeavesNoCustomer) {
     tela->BtOkClick();
     EXPECT_EQ(Ultima().rfind("Ocorreu um erro durante a inclusão do cliente:\r", 0), 0u) << Ultima();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE <> '00000000'"), 0);
+}
+
+TEST_F(Verificacoes, F2OpensARegistryOnceAndCardFieldsTakeOnlyDigits) {
+    Abre();
+    tela->BtIncClick();
+    TRegistrosCliente::Aberturas().clear();
+    for (int vez = 0; vez < 2; ++vez) {
+        tela->CodSegmento->setFocus();
+        QTest::keyClick(tela->CodSegmento, Qt::Key_F2);
+    }
+    QTest::keyClick(tela->CodOpCel, Qt::Key_F2);
+    tela->BtIncluiCidade->click();
+    ASSERT_EQ(TRegistrosCliente::Aberturas().size(), 3u);
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[0].classe, "TCdSegm");
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[0].titulo, "Cadastro de Segmento de Mercado");
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[1].classe, "TFCdOpCel");
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[2].classe, "TCadCid");
+    EXPECT_EQ(ModoCadastro, "I");  // F2 on a code is not the form's "Incluir"
+
+    if (!tela->TemCartoes()) return;
+    const std::pair<const char*, const char*> dias[] = {
+        {"31", ""}, {"5", ""}, {"00", "O vencimento tem que ser menor que 31 e maior que zero."},
+        {"3A", "O vencimento só pode conter números."}};
+    for (const auto& [dia, msg] : dias) {
+        msgs->Clear();
+        tela->PageCliente->setCurrentWidget(tela->Cartoes);
+        tela->VencCartao1->setFocus();
+        tela->VencCartao1->setText(dia);
+        tela->CartaoCredito1->setFocus();
+        if (*msg) EXPECT_EQ(Ultima(), msg) << dia;
+        else EXPECT_TRUE(msgs->shown.empty()) << dia;
+    }
+    EXPECT_TRUE(T(tela->VencCartao1).empty());
 }
 
 } // namespace
