@@ -31,6 +31,7 @@ class TFiltroVerificacoes : public QObject {
 public:
     explicit TFiltroVerificacoes(QObject* pai) : QObject(pai) {}
     std::map<QObject*, std::function<void()>> saidas;
+    std::map<QObject*, std::function<void()>> entradas;
     // A key filter answers true when the key is refused.
     std::map<QObject*, std::function<bool(QKeyEvent*)>> teclas;
     // Off once the form is going away: its fields lose the focus without being left.
@@ -55,6 +56,8 @@ protected:
                 }
                 ocupado_ = false;
             }
+        } else if (event->type() == QEvent::FocusIn) {
+            if (auto e = entradas.find(obj); e != entradas.end() && ativo) e->second();
         } else if (event->type() == QEvent::KeyPress) {
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
         }
@@ -394,6 +397,23 @@ void TFCadClie::LigaVerificacoes() {
     saida(PrazoProtesto, [this] {
         if (PrazoProtesto->Value() < 0) PrazoProtesto->SetValue(0);
     });
+
+    // Entering a postcode remembers it: leaving it unchanged looks nothing up.
+    auto entrada = [&f](QWidget* w, std::function<void()> acao) {
+        f.entradas[w] = std::move(acao);
+        w->installEventFilter(&f);
+    };
+    entrada(CepCob, [this] { cepCob_ = Texto(CepCob); });
+    entrada(CepEnt, [this] { cepEnt_ = Texto(CepEnt); });
+    entrada(edtCepNfe, [this] { cepNfe_ = Texto(edtCepNfe); });
+    entrada(Cep, [this] { Cep->SetEditMask("99999-999;0;_"); });
+
+    // A city chosen in a list writes its code.
+    for (auto [lista, codigo] : std::initializer_list<std::pair<QComboBox*, QLineEdit*>>{
+             {MostraCidade, CodCidade}, {MostraCidadeCob, CodCidadeCob}, {MostraCidadeEnt, CodCidadeEnt},
+             {cmbMostraCidadeNfe, edtCodCidadeNfe}, {MostraCidadePR, CodCidadePR}, {MostraCidadeProp, CodCidadeProp}})
+        connect(lista, &QComboBox::activated, this,
+                [lista, codigo] { codigo->setText(lista->currentData().toString()); });
 
     // Change handlers.
     connect(InscEst, &QLineEdit::textChanged, this, [this] {

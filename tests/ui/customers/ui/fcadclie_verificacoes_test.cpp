@@ -242,6 +242,39 @@ TEST_F(Verificacoes, NumberHeldByTwoCustomersOpensTheSearchList) {
     EXPECT_EQ(tela->ListaClientes().RecordCount(), 2) << tela->SqlListaExecutada();
 }
 
+TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
+    Abre();
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, FONE) VALUES ('00000001', 'MARIA', "
+                           "'LOJA DA MARIA', '3133334444')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '31333344445')"});
+    struct Caso {
+        int f7;
+        const char* texto;
+        const char* nome;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {2, "LOJA DA MARIA", "MARIA", ""},
+        {2, "OUTRA LOJA", "", "Cliente não cadastrado com este nome fantasia."},
+        {3, "3133334444", "MARIA", ""},
+        {3, "33334444", "", "Cliente não cadastrado com este telefone."},  // only inside longer numbers
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.texto);
+        msgs->script = {plat::MsgButton::Yes};
+        tela->BtCancelarClick();
+        tela->BtConsClick();
+        msgs->Clear();
+        for (int i = 0; i < c.f7; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_F7);
+        QLineEdit* campo = c.f7 == 2 ? static_cast<QLineEdit*>(tela->NomeFantasia) : tela->Fone;
+        ASSERT_TRUE(campo->hasFocus());
+        campo->setText(c.texto);
+        QTest::keyClick(campo, Qt::Key_Return);
+        EXPECT_EQ(T(tela->Nome), c.nome);
+        if (*c.mensagem) EXPECT_EQ(Ultima(), c.mensagem);
+    }
+}
+
 TEST_F(Verificacoes, TaxpayerNumberAndRegistrations) {
     Abre({"UPDATE PARACAD SET BLOQIEINVCLI = 'S'"});
     tela->BtIncClick();
