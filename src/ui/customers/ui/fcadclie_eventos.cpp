@@ -22,6 +22,7 @@
 #include "search-print/printer/ui/numedit.h"
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/fimportfornec.h"
 #include "ui/customers/ui/vizinhos.h"
 
 using plat::qt::FromQString;
@@ -490,7 +491,9 @@ void TFCadClie::LigaVerificacoes() {
     }
     connect(btnRecuperaCPFCNPJ, &QPushButton::clicked, this, [this] { btnRecuperaCPFCNPJClick(); });
     connect(BtImportar, &QPushButton::clicked, this, [this] {
-        const auto escolha = AbrePesqFornecedor() ? AbrePesqFornecedor()() : std::pair<std::string, std::string>();
-        if (!escolha.first.empty()) PImportaFornecedor(escolha.first);
+        if (FImportFornec) return;
+        plat::ScopedWaitCursor espera;
+        TFImportFornec importa(*this, con_, this);
+        importa.exec();
     });
 }

@@ -30,6 +30,7 @@
 #include "support/testdb.h"
 #include "ui/customers/dados.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/fimportfornec.h"
 #include "ui/customers/ui/vizinhos.h"
 #include "ui/lookups/cepservice.h"
 #include "ui/lookups/cpfcnpjservice.h"
@@ -626,7 +627,17 @@ TEST_F(Verificacoes, SupplierImportCutsTheComplementAndSplitsTheMobile) {
                            "'GALPAO 3 FUNDOS DEPOSITO', '31988887777', 'f@x.com')"});
     Abre();
     tela->BtIncClick();
-    tela->PImportaFornecedor("000008");
+    TFImportFornec importa(*tela, *con, tela.get());
+    importa.show();
+    importa.CodFornec->setFocus();
+    importa.CodFornec->setText("9");
+    QTest::keyClick(importa.CodFornec, Qt::Key_Return);
+    EXPECT_EQ(Ultima(), "Fornecedor não cadastrado !");
+    importa.CodFornec->setFocus();
+    importa.CodFornec->setText("8");
+    QTest::keyClick(importa.CodFornec, Qt::Key_Return);
+    EXPECT_EQ(FromQString(importa.MostraFornec->text()), "FORNECEDOR");
+    importa.BtOkClick();
     EXPECT_EQ(T(tela->edtComplemento), "GALPAO 3 FUNDOS");
     EXPECT_EQ(T(tela->PrefixCelular), "31");
     EXPECT_EQ(SomenteNumeros(T(tela->Celular)), "988887777");
