@@ -200,8 +200,10 @@ bool TFCadClie::CodOpCelExit2() {
         if (!EhInteiro(cod)) return falha("Código de operadora de celular inválido.", CodOpCel);
         SetTexto(CodOpCel, StrZero(cod, 3));
         PosicionaChave(MostraOpCel, Texto(CodOpCel));
+        const bool faixa = ExisteColuna(con_, "OPERADORASCEL", "PREFIXOFIM");
         plat::db::Query q(con_);
-        q.SetSQL("SELECT PREFIXO, PREFIXOFIM FROM OPERADORASCEL WHERE CODOPCEL = :CODOPCEL");
+        q.SetSQL(faixa ? "SELECT PREFIXO, PREFIXOFIM FROM OPERADORASCEL WHERE CODOPCEL = :CODOPCEL"
+                       : "SELECT CODOPCEL FROM OPERADORASCEL WHERE CODOPCEL = :CODOPCEL");
         q.ParamByName("CODOPCEL").AsString(Texto(CodOpCel));
         q.Open();
         if (q.Eof()) return falha("Operadora de celular não cadastrada.", CodOpCel);
@@ -210,7 +212,7 @@ bool TFCadClie::CodOpCelExit2() {
         std::string prefixo;
         if (n == 8) prefixo = plat::Copy(cel, 1, 2);
         else if (n == 9) prefixo = plat::Copy(cel, 2, 2);
-        if (!prefixo.empty()) {
+        if (faixa && !prefixo.empty()) {
             const std::string ini = plat::Trim(q.FieldByName("PREFIXO").AsString());
             const std::string fim = plat::Trim(q.FieldByName("PREFIXOFIM").AsString());
             if (prefixo < ini || (!fim.empty() && prefixo > fim))

@@ -51,9 +51,9 @@ protected:
                 ocupado_ = true;
                 try {
                     s->second();
-                } catch (...) {
-                    ocupado_ = false;
-                    throw;
+                } catch (const std::exception& e) {
+                    // A failing look-up must not leave through the event loop.
+                    plat::ShowMessage(plat::MsgKind::Error, e.what());
                 }
                 ocupado_ = false;
             }

@@ -274,6 +274,8 @@ bool TFCadClie::CelularExit2() {
 }
 
 void TFCadClie::BuscaOpCel(const std::string& prefixo) {
+    // A database without the operators' prefix range finds no operator.
+    if (!ExisteColuna(con_, "OPERADORASCEL", "PREFIXOFIM")) return;
     plat::db::Query q(con_);
     q.SetSQL("SELECT CODOPCEL FROM OPERADORASCEL WHERE (PREFIXOFIM IS NULL AND PREFIXO = :PREFIXO) OR "
              "(:PREFIXO BETWEEN PREFIXO AND PREFIXOFIM)");
