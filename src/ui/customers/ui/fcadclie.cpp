@@ -877,7 +877,17 @@ void TFCadClie::PMostraDados() {
     PreencheCidades(MostraCidadeProp, t("ESTADOPROP"));
     SetTexto(CodCidadeProp, t("CODCIDADEPROP"));
     PosicionaLista(MostraCidadeProp, t("CODCIDADEPROP"));
-    if (grpTPOPadraoPrevenda->isVisibleTo(this)) SetTexto(edtTPOPadraoPrevenda, t("TPOPADRAOPREVENDA"));
+    if (Visivel(grpTPOPadraoPrevenda)) {
+        // The operations offered for the delivery state (else the main, else the billing one).
+        std::string uf = plat::Trim(t("ESTADOENT"));
+        if (uf.empty()) uf = plat::Trim(t("ESTADO"));
+        if (uf.empty()) uf = plat::Trim(t("ESTADOCOB"));
+        try {
+            PCarregaOperacoesPrevenda(uf, t("TPOPADRAOPREVENDA"), true);
+        } catch (const std::exception&) {
+        }
+        SetTexto(edtTPOPadraoPrevenda, t("TPOPADRAOPREVENDA"));
+    }
     // Buttons after showing.
     const bool consulta = ModoCadastro == "C" || ModoCadastro == "P";
     BtAnterior->setEnabled(consulta);
