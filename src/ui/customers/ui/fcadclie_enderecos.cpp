@@ -12,6 +12,7 @@
 #include <QTabWidget>
 
 #include "core/funcoes.h"
+#include "core/inicio.h"
 #include "core/messageutil.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
@@ -513,7 +514,10 @@ bool TFCadClie::FValidaCep() {
             q.ParamByName("PCEP").AsString(semBrancos);
             q.Open();
             if (!q.Eof()) return true;
-            msg = "CEP não cadastrado.\rPara cadastrá-lo, acesse: Cadastros > Clientes > CEP.";
+            msg = std::string("CEP não cadastrado.\rPara cadastrá-lo, acesse: ") +
+                  (TProgramasChamadores::MenuCepCidades() ? "Cadastros > Cidades/Estados/CEP > CEP"
+                                                          : "Cadastros > Clientes > CEP") +
+                  ".";
         } else {
             msg = "Preencha todos os dígitos do CEP.";
         }

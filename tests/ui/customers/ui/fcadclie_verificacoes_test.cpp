@@ -539,6 +539,31 @@ TEST_F(Verificacoes, PreSaleOperationsFollowTheDeliveryState) {
     EXPECT_EQ(T(tela->edtTPOPadraoPrevenda), "002");
 }
 
+TEST_F(Verificacoes, DefaultPreSaleOperationIsCheckedAgainstTheDeliveryStateList) {
+    mvtest::Executa(*con, {"INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES "
+                           "('005', '5102', 'VENDA DENTRO', '1', 'S', 'N', 'N')",
+                           "INSERT INTO CDOPERC (CODOPER, NOP, DESCRICAO, TPOPERACAO, ATIVO, DEVVENDA, DEVCMP) VALUES "
+                           "('006', '6102', 'VENDA FORA', '1', 'S', 'N', 'N')",
+                           "INSERT INTO CAMPOSOBRIGATORIOS (ROTINA, CAMPO, OBRIGATORIO) VALUES ('CLIENTE', "
+                           "'TPOPADRAOPREVENDA', 1)"});
+    const std::string antes = SistemaChamador;
+    SistemaChamador = "FAT";  // a billing program shows the group
+    Abre();
+    tela->BtIncClick();
+    tela->PCarregaOperacoesPrevenda("MG", "", false);
+    tela->edtTPOPadraoPrevenda->setText("5");
+    EXPECT_TRUE(tela->FValidaTPOPadraoPrevenda(false));
+    EXPECT_EQ(T(tela->edtTPOPadraoPrevenda), "005");
+    EXPECT_EQ(FromQString(tela->cmbTPOPadraoPrevenda->currentText()), "VENDA DENTRO");
+    tela->edtTPOPadraoPrevenda->setText("6");  // valid for another state only
+    EXPECT_FALSE(tela->FValidaTPOPadraoPrevenda(false));
+    EXPECT_TRUE(T(tela->edtTPOPadraoPrevenda).empty());
+    EXPECT_TRUE(tela->FValidaTPOPadraoPrevenda(false));  // blank passes on the field's exit
+    EXPECT_FALSE(tela->FValidaTPOPadraoPrevenda(true));  // not at the save
+    EXPECT_EQ(Ultima(), "Tipo de operação para cálculo de impostos na pré-venda não pode ficar em branco.");
+    SistemaChamador = antes;
+}
+
 TEST_F(Verificacoes, RegimeNormalNeedsADetail) {
     Abre();
     tela->BtIncClick();
