@@ -409,6 +409,20 @@ void TFCadClie::LigaVerificacoes() {
     entrada(edtCepNfe, [this] { cepNfe_ = Texto(edtCepNfe); });
     entrada(Cep, [this] { Cep->SetEditMask("99999-999;0;_"); });
 
+    // Entering a code shows how to include a new one.
+    for (auto [codigo, dica] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {CodClasCli, "Clique no botão ao lado ou tecle F2 para incluir uma classificação."},
+             {CodSegmento, "Clique no botão ao lado ou tecle F2 para incluir um segmento."},
+             {CodVendend1, "Clique no botão ao lado ou tecle F2 para incluir um vendedor."},
+             {CodVendend2Diveva, "Clique no botão ao lado ou tecle F2 para incluir um vendedor."},
+             {CodTranspt, "Clique no botão ao lado ou tecle F2 para incluir uma transportadora."},
+             {CodPrazo, "Clique no botão ao lado ou tecle F2 para incluir um prazo."},
+             {CtCtBred, "Clique no botão ao lado ou tecle F2 para incluir uma conta contábil."},
+             {CodCidade, "Clique no botão ao lado ou tecle F2 para incluir uma cidade."}}) {
+        const std::string texto = dica;
+        entrada(codigo, [this, texto] { SetPainel(1, texto); });
+    }
+
     // A city chosen in a list writes its code.
     for (auto [lista, codigo] : std::initializer_list<std::pair<QComboBox*, QLineEdit*>>{
              {MostraCidade, CodCidade}, {MostraCidadeCob, CodCidadeCob}, {MostraCidadeEnt, CodCidadeEnt},

@@ -468,8 +468,13 @@ TEST_F(Verificacoes, CodedLookups) {
     });
     Abre();
     tela->BtIncClick();
+    tela->PageCliente->setCurrentWidget(tela->Complet);
+    tela->CodSegmento->setFocus();
+    tela->CodClasCli->setFocus();
+    EXPECT_EQ(tela->Painel(1), "Clique no botão ao lado ou tecle F2 para incluir uma classificação.");
     tela->CodClasCli->setText("7");
     EXPECT_TRUE(tela->CodClasCliExit2());
+    EXPECT_EQ(tela->Painel(1), "");
     EXPECT_EQ(T(tela->CodClasCli), "007");
     EXPECT_EQ(FromQString(tela->MostraStatus->currentText()), "BOM");
     tela->CodClasCli->setText("8");
