@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "platform/messages/messages.h"
+
 namespace {
 std::vector<TLinhaListaGenerica>& Linhas() {
     static std::vector<TLinhaListaGenerica> linhas;
@@ -10,6 +12,10 @@ std::vector<TLinhaListaGenerica>& Linhas() {
 TExibeListaGenerica& Exibicao() {
     static TExibeListaGenerica exibe;
     return exibe;
+}
+TPerguntaListaGenerica& Pergunta() {
+    static TPerguntaListaGenerica pergunta;
+    return pergunta;
 }
 } // namespace
 
@@ -37,3 +43,15 @@ int ListaGenericaQuantidade() { return static_cast<int>(Linhas().size()); }
 const std::vector<TLinhaListaGenerica>& ListaGenericaLinhas() { return Linhas(); }
 
 void DefineExibicaoListaGenerica(TExibeListaGenerica exibe) { Exibicao() = std::move(exibe); }
+
+int ListaGenericaConfirmacao(const std::string& mensagem) {
+    const std::vector<TLinhaListaGenerica> linhas = Linhas();
+    if (Pergunta()) return Pergunta()(mensagem, linhas);
+    std::string texto = mensagem;
+    for (const auto& l : linhas) texto += "\r" + l.Codigo + " - " + l.Mensagem;
+    const auto r = plat::ShowMessage(plat::MsgKind::Confirmation, texto, "Lista de Inconsistências",
+                                     {plat::MsgButton::Yes, plat::MsgButton::No});
+    return r == plat::MsgButton::Yes ? 1 : 2;
+}
+
+void DefinePerguntaListaGenerica(TPerguntaListaGenerica pergunta) { Pergunta() = std::move(pergunta); }

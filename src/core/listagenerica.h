@@ -31,3 +31,11 @@ const std::vector<TLinhaListaGenerica>& ListaGenericaLinhas();
 // rows and returns when the user closed it.
 using TExibeListaGenerica = std::function<void(const std::vector<TLinhaListaGenerica>& linhas)>;
 void DefineExibicaoListaGenerica(TExibeListaGenerica exibe);
+
+// Customer registry: the list as a question. The message goes above the rows, the OK button
+// reads "&Sim" and "Não" is shown; 1 for Sim, 2 for Não. Without an installed form the question
+// goes to the message service (Yes/No, the rows listed under the message).
+int ListaGenericaConfirmacao(const std::string& mensagem);
+using TPerguntaListaGenerica =
+    std::function<int(const std::string& mensagem, const std::vector<TLinhaListaGenerica>& linhas)>;
+void DefinePerguntaListaGenerica(TPerguntaListaGenerica pergunta);

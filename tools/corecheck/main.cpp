@@ -19,6 +19,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
@@ -81,14 +82,31 @@ void CadastroClientes(plat::db::Connection& conexao, plat::RecordingMessageServi
     tela->show();
     QApplication::setActiveWindow(tela);
     QTest::keyClick(tela->BtInc, Qt::Key_F2);
-    tela->Nome->setFocus();
-    QTest::keyClicks(tela->Nome, "CLIENTE DEMONSTRACAO");
-    tela->Endereco->setText("RUA DAS FLORES");
-    tela->Bairro->setText("CENTRO");
-    tela->Estado->setText("MG");
+    auto texto = [](const QLineEdit* e) { return plat::qt::FromQString(e->text()); };
+    auto digitaCliente = [&] {
+        tela->Nome->setFocus();
+        QTest::keyClicks(tela->Nome, "CLIENTE DEMONSTRACAO");
+        tela->CodTipoPes->setText("J");
+        tela->CGCCPF->setFocus();
+        tela->CGCCPF->SetValue("11222333000181");
+        QTest::keyClick(tela->CGCCPF, Qt::Key_Return);
+    };
     mensagens.Clear();
+    digitaCliente();
+    // A postcode of the demo table, left with Enter, fills the address.
+    tela->Cep->setFocus();
+    tela->Cep->SetValue("01001000");
+    QTest::keyClick(tela->Cep, Qt::Key_Return);
+    Linha("CEP 01001-000: " + texto(tela->Endereco) + ", " + texto(tela->Bairro) + ", " + texto(tela->Estado) +
+          ", cidade " + texto(tela->CodCidade));
+    tela->edtNumero->setText("100");
+    tela->BtOk->setFocus();
     tela->BtOkClick();
     for (const auto& msg : mensagens.shown) Linha(msg.text);
+    // The same CNPJ for a second customer is refused.
+    mensagens.Clear();
+    digitaCliente();
+    for (const auto& msg : mensagens.shown) Linha("Segunda inclusão com o mesmo CNPJ: " + msg.text);
     mensagens.script = {plat::MsgButton::Yes};
     tela->BtCancelarClick();
     QTest::keyClick(tela->BtCons, Qt::Key_F5);

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -38,6 +40,37 @@ void Exibe(const std::vector<TLinhaListaGenerica>& linhas) {
     layout->addWidget(botoes);
     dialogo.exec();
 }
+// The list as a question: the message above the rows, "&Sim" gives 1 and "Não" 2.
+int Pergunta(const std::string& mensagem, const std::vector<TLinhaListaGenerica>& linhas) {
+    QDialog dialogo;
+    dialogo.setWindowTitle(Q("Lista de Inconsistências"));
+    dialogo.resize(480, 310);
+    auto* rotulo = new QLabel(Q(plat::ReplaceAll(mensagem, "\r", "\n")), &dialogo);
+    rotulo->setWordWrap(true);
+    rotulo->setMinimumSize(380, 59);
+    auto* grade = new QTableWidget(static_cast<int>(linhas.size()), 2, &dialogo);
+    grade->setHorizontalHeaderLabels({Q("Código"), Q("Mensagem")});
+    grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < static_cast<int>(linhas.size()); ++i) {
+        grade->setItem(i, 0, new QTableWidgetItem(Q(linhas[static_cast<std::size_t>(i)].Codigo)));
+        grade->setItem(i, 1, new QTableWidgetItem(Q(linhas[static_cast<std::size_t>(i)].Mensagem)));
+    }
+    auto* botoes = new QDialogButtonBox(&dialogo);
+    auto* sim = botoes->addButton(Q("&Sim"), QDialogButtonBox::AcceptRole);
+    botoes->addButton(Q("Não"), QDialogButtonBox::RejectRole);
+    QObject::connect(botoes, &QDialogButtonBox::accepted, &dialogo, &QDialog::accept);
+    QObject::connect(botoes, &QDialogButtonBox::rejected, &dialogo, &QDialog::reject);
+    sim->setDefault(true);
+    auto* layout = new QVBoxLayout(&dialogo);
+    layout->addWidget(rotulo);
+    layout->addWidget(grade);
+    layout->addWidget(botoes);
+    return dialogo.exec() == QDialog::Accepted ? 1 : 2;
+}
 } // namespace
 
-void InstalaListaGenericaQt() { DefineExibicaoListaGenerica(Exibe); }
+void InstalaListaGenericaQt() {
+    DefineExibicaoListaGenerica(Exibe);
+    DefinePerguntaListaGenerica(Pergunta);
+}

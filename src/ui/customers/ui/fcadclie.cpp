@@ -191,10 +191,12 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     teclas_ = new plat::qt::LastKeyTracker(this);
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* e = qobject_cast<QLineEdit*>(w)) campos_.push_back(e);
+    LigaVerificacoes();
     FormCreate();
 }
 
 TFCadClie::~TFCadClie() {
+    DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
 }
 
@@ -525,6 +527,12 @@ void TFCadClie::PCamposNaoEnabled() {
 }
 
 void TFCadClie::PCamposLimpa() {
+    // What the field checks decided for the customer being typed goes with its fields.
+    vinculosPendentes_.clear();
+    clientesADesativar_.clear();
+    amarraFornecedor_ = false;
+    fornecedorJaVinculado_ = false;
+    digitosCpfCnpj_.clear();
     CodCliente->clear();
     CliBloqueado->setChecked(ModoCadastro == "I" && bloqCliAoCadastrar_);
     Desativado->setChecked(false);
@@ -869,7 +877,17 @@ void TFCadClie::PMostraDados() {
     PreencheCidades(MostraCidadeProp, t("ESTADOPROP"));
     SetTexto(CodCidadeProp, t("CODCIDADEPROP"));
     PosicionaLista(MostraCidadeProp, t("CODCIDADEPROP"));
-    if (grpTPOPadraoPrevenda->isVisibleTo(this)) SetTexto(edtTPOPadraoPrevenda, t("TPOPADRAOPREVENDA"));
+    if (Visivel(grpTPOPadraoPrevenda)) {
+        // The operations offered for the delivery state (else the main, else the billing one).
+        std::string uf = plat::Trim(t("ESTADOENT"));
+        if (uf.empty()) uf = plat::Trim(t("ESTADO"));
+        if (uf.empty()) uf = plat::Trim(t("ESTADOCOB"));
+        try {
+            PCarregaOperacoesPrevenda(uf, t("TPOPADRAOPREVENDA"), true);
+        } catch (const std::exception&) {
+        }
+        SetTexto(edtTPOPadraoPrevenda, t("TPOPADRAOPREVENDA"));
+    }
     // Buttons after showing.
     const bool consulta = ModoCadastro == "C" || ModoCadastro == "P";
     BtAnterior->setEnabled(consulta);
@@ -986,28 +1004,34 @@ void TFCadClie::PGravaDados(TLinhaTabela& l) {
 
 bool TFCadClie::FValidaDados() {
     // In the order the checks run; each stops the chain with its own message.
-    using Verificacao = bool (TFCadClie::*)();
-    static const Verificacao ordem[] = {
-        &TFCadClie::CodClieExit2, &TFCadClie::FValidaTipoPessoa, &TFCadClie::CGCCPFExit2,
-        &TFCadClie::FValidaLimiteCredito, &TFCadClie::FValidaTipoCliente, &TFCadClie::Dt_NascimentoExit2,
-        &TFCadClie::Dt_CadastroExit2, &TFCadClie::Dt_ValCadExit2, &TFCadClie::NomeExit2, &TFCadClie::FValidaCep,
-        &TFCadClie::FValidaBairro, &TFCadClie::FValidaNumero, &TFCadClie::EstadoExit2, &TFCadClie::CodCidadeExit2,
-        &TFCadClie::FValidaCodMunicipioCidade, &TFCadClie::FValidaTelefone, &TFCadClie::FValidaEmail,
-        &TFCadClie::FValidaNomeFantasia, &TFCadClie::CodClasCliExit2, &TFCadClie::CodRotaExit2,
-        &TFCadClie::CodSegmentoExit2, &TFCadClie::CodVendend1Exit2, &TFCadClie::FValidaVendedor2,
-        &TFCadClie::FValidaSuframa, &TFCadClie::FValidaEnderecoNfe, &TFCadClie::FValidaCepNumeroNfe,
-        &TFCadClie::FValidaComplementoNfe, &TFCadClie::FValidaBairroNfe, &TFCadClie::FValidaEstadoCidadeNfe,
-        &TFCadClie::FValidaEstadoNfe, &TFCadClie::FValidaCidadeNfe, &TFCadClie::FValidaCodMunicipioCobEnt,
-        &TFCadClie::EnderecoExit2, &TFCadClie::CelularExit2, &TFCadClie::CodOpCelExit2, &TFCadClie::InscEstExit2,
-        &TFCadClie::CodTransptExit2, &TFCadClie::CodPrazoExit2, &TFCadClie::CodTVendaExit2,
-        &TFCadClie::CtCtBredExit2, &TFCadClie::CodFornecExit2, &TFCadClie::FValidaPais,
-        &TFCadClie::FValidaEstadoProdutor, &TFCadClie::FValidaCidadeProdutor, &TFCadClie::FValidaCepProdutor,
-        &TFCadClie::FValidaEstadoPropriedade, &TFCadClie::FValidaCidadePropriedade, &TFCadClie::FValidaDocEstrangeiro,
-        &TFCadClie::FValidaContato, &TFCadClie::FValidaCaracteresNomeFantasia, &TFCadClie::FValidaEnderecoProdutor,
-        &TFCadClie::FValidaBairroProdutor, &TFCadClie::FValidaNomePropriedade, &TFCadClie::FValidaAliquotasIRRF,
-        &TFCadClie::FNormalizaComplemento, &TFCadClie::FValidaDetalhamento};
-    for (Verificacao v : ordem)
-        if (!(this->*v)()) return false;
+    const std::function<bool()> ordem[] = {
+        [this] { return CodClieExit2(); }, [this] { return FValidaTipoPessoa(); }, [this] { return CGCCPFExit2(); },
+        [this] { return FValidaLimiteCredito(); }, [this] { return FValidaTipoCliente(); },
+        [this] { return Dt_NascimentoExit2(); }, [this] { return Dt_CadastroExit2(); },
+        [this] { return Dt_ValCadExit2(); }, [this] { return NomeExit2(); }, [this] { return FValidaCep(); },
+        [this] { return FValidaBairro(); }, [this] { return FValidaNumeroCampo(edtNumero); },
+        [this] { return EstadoExit2(); }, [this] { return CodCidadeExit2(); },
+        [this] { return FValidaCodMunicipioCidade(); }, [this] { return FValidaTelefone(); },
+        [this] { return FValidaEmail(); }, [this] { return FValidaNomeFantasia(); },
+        [this] { return CodClasCliExit2(); }, [this] { return CodRotaExit2(); }, [this] { return CodSegmentoExit2(); },
+        [this] { return CodVendend1Exit2(); }, [this] { return FValidaVendedor2(); },
+        [this] { return FValidaSuframa(); }, [this] { return FValidaEnderecoNfe(); },
+        [this] { return FValidaNumeroCampo(NumeroNfe); }, [this] { return FValidaComplementoNfe(); },
+        [this] { return FValidaBairroNfe(); }, [this] { return FValidaEstadoCidadeNfe(); },
+        [this] { return FValidaEstadoNfe(); }, [this] { return FValidaCidadeNfe(); },
+        [this] { return FValidaCodMunicipioCobEnt(); }, [this] { return EnderecoExit2(); },
+        [this] { return CelularExit2(); }, [this] { return CodOpCelExit2(); }, [this] { return InscEstExit2(); },
+        [this] { return CodTransptExit2(); }, [this] { return CodPrazoExit2(); }, [this] { return CodTVendaExit2(); },
+        [this] { return CtCtBredExit2(); }, [this] { return CodFornecExit2(false); }, [this] { return FValidaPais(); },
+        [this] { return FValidaEstadoProdutor(); }, [this] { return FValidaCidadeProdutor(); },
+        [this] { return FValidaCepProdutor(); }, [this] { return FValidaEstadoPropriedade(); },
+        [this] { return FValidaCidadePropriedade(); }, [this] { return FValidaDocEstrangeiro(); },
+        [this] { return FValidaContato(); }, [this] { return FValidaCaracteresNomeFantasia(); },
+        [this] { return FValidaEnderecoProdutor(); }, [this] { return FValidaBairroProdutor(); },
+        [this] { return FValidaNomePropriedade(); }, [this] { return FValidaAliquotasIRRF(); },
+        [this] { return FNormalizaComplemento(); }, [this] { return FValidaDetalhamento(); }};
+    for (const auto& v : ordem)
+        if (!v()) return false;
     return true;
 }
 
@@ -1129,7 +1153,7 @@ void TFCadClie::BtOkClick() {
     if (chkEnderecoUnico->isChecked()) PCopiaEnderecoUnico();
     if (!FValidaDados()) return;
     if (GridConsultas->rowCount() > 2) GridConsultas->setRowCount(2);
-    if (!PPreparaEnderecos() || !FValidaTPOPadraoPrevenda()) return;
+    if (!FConfereEnderecos() || !FValidaTPOPadraoPrevenda(true)) return;
     const bool nfe = docEletronico_ || redf_ || nfce_;
     if (nfe && (plat::Trim(Texto(EnderecoNfe)).empty() || plat::Trim(Texto(NumeroNfe)).empty())) {
         plat::ShowMessage(plat::MsgKind::Warning,
@@ -1161,6 +1185,7 @@ void TFCadClie::BtOkClick() {
             linha.Define("ATIVO", "S");
             dados_.InsereCliente(linha);
             dados_.GravaEnderecoNfe(codigo, EnderecoNfeDaTela());
+            for (const auto& outro : clientesADesativar_) dados_.DesativaCliente(outro);
             if (oftalmo && Parametro(paracad_, "GRAVARRECEITAS") == "C") PGravaDadosOftalmologicos();
             if (UsaContaPorFilial) PGravaContasPorFilial();
             PGravaContatos();
@@ -1207,6 +1232,7 @@ void TFCadClie::BtOkClick() {
             PGravaDados(linha);
             dados_.AlteraCliente(linha);
             if (nfe) dados_.GravaEnderecoNfe(codigo, EnderecoNfeDaTela());
+            for (const auto& outro : clientesADesativar_) dados_.DesativaCliente(outro);
             if (oftalmo) PGravaDadosOftalmologicos();
             if (UsaContaPorFilial) PGravaContasPorFilial();
             PGravaContatos();
@@ -1236,6 +1262,7 @@ void TFCadClie::BtOkClick() {
         PExclui(false);
     }
     fornecedorDigitado_ = false;
+    amarraFornecedor_ = false;
 }
 
 void TFCadClie::PReiniciaDadosOftalmologicos() {
@@ -1792,8 +1819,6 @@ bool TFCadClie::eventFilter(QObject* obj, QEvent* event) {
         if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         teclaVista_ = nullptr;
-    } else if (event->type() == QEvent::FocusOut && obj == CodCliente) {
-        CodClienteExit();
     } else if (event->type() == QEvent::FocusOut && obj == EdtPesquisa) {
         const int tecla = UltimaTecla();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !Texto(EdtPesquisa).empty()) BtLocalizarClick();

@@ -5,7 +5,9 @@
 #include <QDialog>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/data/rowset.h"
@@ -137,7 +139,6 @@ public:
     virtual void PExclui(bool naoVolta);
     virtual void PMostraDados();
     virtual void PCamposNaoEnabled();
-    virtual bool CodSegmentoExit2() { return true; }
     virtual void PExecutaOpcao();
     virtual void PGravaDados(TLinhaTabela& linha);
     virtual bool FValidaDados();
@@ -187,36 +188,132 @@ public:
     // Copies the NF-e address from the main one ("Endereço único").
     void PCopiaEnderecoUnico();
 
-    // Checks of the fields and steps of the save that are built with their own screens; until
-    // then every check passes and every step does nothing.
-#define MV_VERIFICACAO(nome) virtual bool nome() { return true; }
-    MV_VERIFICACAO(FValidaTipoPessoa) MV_VERIFICACAO(CGCCPFExit2) MV_VERIFICACAO(FValidaLimiteCredito)
-    MV_VERIFICACAO(FValidaTipoCliente) MV_VERIFICACAO(Dt_NascimentoExit2) MV_VERIFICACAO(Dt_CadastroExit2)
-    MV_VERIFICACAO(Dt_ValCadExit2) MV_VERIFICACAO(NomeExit2) MV_VERIFICACAO(FValidaCep) MV_VERIFICACAO(FValidaBairro)
-    MV_VERIFICACAO(FValidaNumero) MV_VERIFICACAO(EstadoExit2) MV_VERIFICACAO(CodCidadeExit2)
-    MV_VERIFICACAO(FValidaCodMunicipioCidade) MV_VERIFICACAO(FValidaTelefone) MV_VERIFICACAO(FValidaEmail)
-    MV_VERIFICACAO(FValidaNomeFantasia) MV_VERIFICACAO(CodClasCliExit2) MV_VERIFICACAO(CodRotaExit2)
-    MV_VERIFICACAO(CodVendend1Exit2) MV_VERIFICACAO(FValidaVendedor2) MV_VERIFICACAO(FValidaSuframa)
-    MV_VERIFICACAO(FValidaEnderecoNfe) MV_VERIFICACAO(FValidaCepNumeroNfe) MV_VERIFICACAO(FValidaComplementoNfe)
-    MV_VERIFICACAO(FValidaBairroNfe) MV_VERIFICACAO(FValidaEstadoCidadeNfe) MV_VERIFICACAO(FValidaEstadoNfe)
-    MV_VERIFICACAO(FValidaCidadeNfe) MV_VERIFICACAO(FValidaCodMunicipioCobEnt) MV_VERIFICACAO(EnderecoExit2)
-    MV_VERIFICACAO(CelularExit2) MV_VERIFICACAO(CodOpCelExit2) MV_VERIFICACAO(InscEstExit2)
-    MV_VERIFICACAO(CodTransptExit2) MV_VERIFICACAO(CodPrazoExit2) MV_VERIFICACAO(CodTVendaExit2)
-    MV_VERIFICACAO(CtCtBredExit2) MV_VERIFICACAO(CodFornecExit2) MV_VERIFICACAO(FValidaPais)
-    MV_VERIFICACAO(FValidaEstadoProdutor) MV_VERIFICACAO(FValidaCidadeProdutor) MV_VERIFICACAO(FValidaCepProdutor)
-    MV_VERIFICACAO(FValidaEstadoPropriedade) MV_VERIFICACAO(FValidaCidadePropriedade)
-    MV_VERIFICACAO(FValidaDocEstrangeiro) MV_VERIFICACAO(FValidaContato)
-    MV_VERIFICACAO(FValidaCaracteresNomeFantasia) MV_VERIFICACAO(FValidaEnderecoProdutor)
-    MV_VERIFICACAO(FValidaBairroProdutor) MV_VERIFICACAO(FValidaNomePropriedade) MV_VERIFICACAO(FValidaAliquotasIRRF)
-    MV_VERIFICACAO(FNormalizaComplemento) MV_VERIFICACAO(FValidaDetalhamento)
-    MV_VERIFICACAO(PPreparaEnderecos) MV_VERIFICACAO(FValidaTPOPadraoPrevenda)
-#undef MV_VERIFICACAO
+    // Field checks. Each shows its message, brings the field's page up, focuses the field and
+    // answers false; exits run them only when left with Enter, the save runs them all in order.
+    // Names, texts and identification: fcadclie_validacoes.cpp.
+    virtual bool FValidaTipoPessoa();  // the person type's check (CodTipoPesExit2)
+    bool CodTipoPesExit2() { return FValidaTipoPessoa(); }
+    virtual bool CGCCPFExit2();
+    virtual bool FValidaLimiteCredito();
+    virtual bool FValidaTipoCliente();
+    virtual bool Dt_NascimentoExit2();
+    virtual bool Dt_CadastroExit2();
+    virtual bool Dt_ValCadExit2();
+    virtual bool NomeExit2();
+    virtual bool FValidaTelefone();
+    virtual bool FValidaEmail();
+    virtual bool FValidaNomeFantasia();
+    virtual bool FValidaSuframa();
+    virtual bool CelularExit2();
+    virtual bool InscEstExit2();
+    virtual bool FValidaDocEstrangeiro();
+    virtual bool FValidaContato();
+    virtual bool FValidaCaracteresNomeFantasia();
+    virtual bool FValidaEnderecoProdutor();
+    virtual bool FValidaBairroProdutor();
+    virtual bool FValidaNomePropriedade();
+    virtual bool FValidaBairroCob();
+    virtual bool FValidaBairroEnt();
+    virtual bool FNormalizaComplemento();
+    virtual bool FNormalizaComplementoEnt();
+    // True when the typed character is refused (XML characters).
+    bool FCaractereProibido(QChar c);
+    void PCompletaInscEstMG(std::string& inscricao);
+    void BuscaOpCel(const std::string& prefixo);
+    // Coded lookups, the supplier link, the tax settings: fcadclie_consultas.cpp.
+    virtual bool CodClasCliExit2();
+    virtual bool CodRotaExit2();
+    virtual bool CodSegmentoExit2();
+    virtual bool CodVendend1Exit2();
+    virtual bool FValidaVendedor2();
+    virtual bool CodOpCelExit2();
+    virtual bool CodTransptExit2();
+    virtual bool CodPrazoExit2();
+    virtual bool CodTVendaExit2();
+    virtual bool CtCtBredExit2();
+    virtual bool FValidaPais();
+    virtual bool FValidaAliquotasIRRF();
+    bool FValidaAliquotaIRRF(TNumEdit* campo);
+    bool FPrazoValido(const std::string& codigo);
+    virtual bool FValidaDetalhamento();
+    virtual bool FValidaTPOPadraoPrevenda(bool checaVazio = true);
+    // The supplier field; `pesquisa`: the supplier search may open for an empty code.
+    virtual bool CodFornecExit2(bool pesquisa = false);
+    std::string FVerificaCPFCNPJFornecedor(const std::string& cgccpf);
+    void AmarraClienteFornecedor(const std::string& codCliente, const std::string& codFornec);
+    bool FConsultaFornecedor(const std::string& codFornec, const std::string& cgccpf);
+    bool FFornecedorJaVinculado(const std::string& codCliente, const std::string& codFornec);
+    // The supplier search: the chosen code and name (empty: none). Tests hand in their own.
+    static std::function<std::pair<std::string, std::string>()>& AbrePesqFornecedor();
+    // Copies a supplier into the inclusion (the import form's OK).
+    void PImportaFornecedor(const std::string& codFornec);
+    void btnRecuperaCPFCNPJClick();
+    void PRecuperaDadosCNPJ();
+    void PRecuperaDadosCPF();
+    void PLimpaEnderecosAdicionais();
+    static std::string FConverteDataServico(const std::string& data);
+    // Addresses and postcodes: fcadclie_enderecos.cpp.
+    virtual bool FValidaCep();
+    virtual bool FValidaBairro();
+    // The main number, then the NF-e number.
+    virtual bool FValidaNumero();
+    bool FValidaNumeroCampo(QLineEdit* campo);
+    virtual bool EstadoExit2();
+    virtual bool CodCidadeExit2();
+    // The main city's municipal code (the save's step); the field form serves every group.
+    virtual bool FValidaCodMunicipioCidade();
+    bool FValidaCodMunicipioCidadeCampo(QLineEdit* campo);
+    bool FVerificaCidadeSemCodMunicipio(const std::string& codigo, int tipo);
+    virtual bool FValidaCodMunicipioCobEnt();
+    virtual bool EnderecoExit2();
+    virtual bool EnderecoCobExit2();
+    virtual bool EstadoCobExit2();
+    virtual bool CodCidadeCobExit2();
+    virtual bool EnderecoEntExit2();
+    virtual bool EstadoEntExit2();
+    virtual bool CodCidadeEntExit2();
+    virtual bool FValidaEnderecoNfe();
+    virtual bool FValidaCepNumeroNfe();
+    virtual bool FValidaComplementoNfe();
+    virtual bool FValidaBairroNfe();
+    virtual bool FValidaEstadoCidadeNfe();
+    virtual bool FValidaEstadoNfe();
+    virtual bool FValidaCidadeNfe();
+    virtual bool FValidaEstadoProdutor();
+    virtual bool FValidaCidadeProdutor();
+    virtual bool FValidaCepProdutor();
+    virtual bool FValidaEstadoPropriedade();
+    virtual bool FValidaCidadePropriedade();
+    bool FValidaCepNumeroCobranca();
+    bool FValidaCepNumeroEntrega();
+    // The save's address step: questions for a changed main address, copies, the operation
+    // list of the delivery state and the billing, delivery and NF-e checks.
+    virtual bool FConfereEnderecos();
+    bool PPreparaEnderecos() { return FConfereEnderecos(); }
+    bool FEnderecoPrincipalAlterado();
+    bool FSubstituiEnderecoCobranca();
+    bool FSubstituiEnderecoEntrega();
+    bool FSubstituiEnderecoNfe();
+    void PCopiaEndereco();
+    void PCarregaOperacoesPrevenda(const std::string& estado, const std::string& codigoAtual, bool limpaSeAusente);
+    // Postcode look-ups: the main address, the online service, the local table.
+    void OrganizaCep();
+    bool FBuscaCepServico(const std::string& tipo);
+    void PBuscaCepLocal(const std::string& cep);
+    void PBuscaCepLocalEndereco(const std::string& tipo);
+    void PValidaCidadeEndereco(const std::string& tipo);
+    bool FBuscaCepNfe();
+    // The operations offered for the default pre-sale operation (code, description).
+    const std::vector<std::pair<std::string, std::string>>& OperacoesPrevenda() const { return operacoesPrevenda_; }
+    // Customers the duplicate question chose to deactivate; deactivated inside the save.
+    const std::vector<std::string>& ClientesADesativar() const { return clientesADesativar_; }
     virtual void PGravaDadosOftalmologicos() {}
     virtual void PGravaContasPorFilial() {}
     virtual void PGravaContatos() {}
     virtual void PGravaEmailPrincipal() {}
-    virtual void PGravaFornecedorCliente() {}
-    virtual void PDesvinculaFornecedor() {}
+    // The supplier link decided at the field's exit, written in the save's transaction.
+    virtual void PGravaFornecedorCliente();
+    virtual void PDesvinculaFornecedor();
 
     // Tests and the demo: runs instead of the system's browser for a training video.
     static std::function<bool(const std::string&)>& AbreUrl();
@@ -269,6 +366,33 @@ private:
     std::vector<TColunaPesquisa> colunasLista_;
     std::string cepCob_, cepEnt_, cepNfe_;
     std::string sqlLista_;
+    // Field checks.
+    std::string digitosCpfCnpj_;
+    bool amarraFornecedor_ = false;
+    bool fornecedorJaVinculado_ = false;
+    // Links and unlinks chosen at the supplier field's exit, written by the save.
+    std::vector<std::pair<std::string, std::string>> vinculosPendentes_;
+    std::vector<std::string> clientesADesativar_;
+    std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
+    class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
+    std::set<std::string> registrosAbertos_;
+    void LigaVerificacoes();
+    void DesligaVerificacoes();
+    bool TeclaEnter() const;
+    bool VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const std::string& estado, QWidget* pagina,
+                             const std::string& msgNaoCadastrada, bool municipio);
+    bool EstadoCadastrado(const std::string& estado);
+    bool CidadeCadastrada(const std::string& codigo, const std::string& estado);
+    bool VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, int largura, const std::string& naoEncontrado,
+                             const std::string& campoObrigatorio, const std::string& msgVazio, QWidget* proximo,
+                             const std::string& sqlExiste);
+    bool CampoObrigatorio(const std::string& campo);
+    void IdentificaPorCpfCnpj();
+    bool IdentificaPorNomeFantasia();
+    bool IdentificaPorTelefone();
+    void MostraPaginaFoca(QWidget* pagina, QWidget* campo);
+    // Shown on its page (whichever page is in front), as the field's own visibility.
+    bool Visivel(const QWidget* w) const;
 
     void CriaControles();
     void FormCreate();

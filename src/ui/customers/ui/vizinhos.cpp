@@ -47,3 +47,18 @@ int& TFSenhaBiometrica::Aberturas() {
     static int n = 0;
     return n;
 }
+
+void TRegistrosCliente::Abre(const std::string& classe, const std::string& titulo) {
+    Aberturas().push_back({classe, titulo});
+    if (Executa()) Executa()(classe, titulo);
+}
+
+std::vector<TRegistrosCliente::TAbertura>& TRegistrosCliente::Aberturas() {
+    static std::vector<TAbertura> a;
+    return a;
+}
+
+std::function<void(const std::string&, const std::string&)>& TRegistrosCliente::Executa() {
+    static std::function<void(const std::string&, const std::string&)> f;
+    return f;
+}

@@ -42,3 +42,19 @@ public:
     static std::function<void()>& Identifica();
     static int& Aberturas();
 };
+
+// The small registries the coded lookups open (F2 on a code, the include buttons): status
+// (TFCdClCli), segment (TCdSegm), sellers (TFCdVende), carriers (TFCadTrans), payment terms
+// (TCadCdPra), mobile operators (TFCdOpCel), countries (TFCadPaises) and cities (TCadCid). Each is a
+// child window of the main window, one instance each; until their screens are built each opening is
+// recorded (class and caption), and the program or a test may hand in the real opening.
+class TRegistrosCliente {
+public:
+    struct TAbertura {
+        std::string classe;
+        std::string titulo;
+    };
+    static void Abre(const std::string& classe, const std::string& titulo);
+    static std::vector<TAbertura>& Aberturas();
+    static std::function<void(const std::string&, const std::string&)>& Executa();
+};

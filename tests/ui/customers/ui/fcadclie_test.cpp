@@ -71,7 +71,20 @@ protected:
         LimpaNivelAcessoCache();
         GravaNivelAcessoCache("FCadClie", "3");
         ModoCadastro.clear();
-        mvtest::Executa(*con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')"});
+        mvtest::Executa(*con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
+                               "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
+                               "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES "
+                               "('00001', 'BELO HORIZONTE', 'MG', '3106200')"});
+    }
+    // The fields every stored customer needs: person type and a complete main address.
+    void PreencheValido() {
+        tela->CodTipoPes->setText("F");
+        if (tela->Endereco->text().isEmpty()) tela->Endereco->setText("RUA A");
+        tela->edtNumero->setText("10");
+        tela->Bairro->setText("CENTRO");
+        tela->Estado->setText("MG");
+        tela->CodCidade->setText("00001");
+        tela->Cep->SetValue("30110000");
     }
     void TearDown() override {
         tela.reset();
@@ -91,6 +104,7 @@ protected:
         tela->Nome->setText(ToQString(nome));
         tela->Endereco->setText("RUA A");
         tela->EMail->setText("cliente@x.com");
+        PreencheValido();
         tela->BtOkClick();
     }
     void Identifica(const std::string& codigo) {
@@ -138,6 +152,7 @@ TEST_F(Tela, TypedCodesAreKeptAndTheCounterLeftAlone) {
     EXPECT_TRUE(tela->CodCliente->isEnabled());
     tela->CodCliente->setText("00000777");
     tela->Nome->setText("JOAO");
+    PreencheValido();
     tela->BtOkClick();
     EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000777");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM NCLIENTE"), 0);
@@ -166,12 +181,13 @@ TEST_F(Tela, AFailedStepRollsTheWholeInclusionBack) {
 
 TEST_F(Tela, AlterationAuditRows) {
     Abre("INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('S', 'N')");
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ) "
-                           "VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F')"});
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO, PESSOA_FJ, DT_CADASTRO) "
+                           "VALUES ('00000001', 'MARIA', 100, 'S', 'N', 'F', '2026-01-05')"});
     tela->BtAltClick();
     Identifica("1");
     ASSERT_TRUE(ClienteSelecionado);
     EXPECT_EQ(FromQString(tela->CodCliente->text()), "00000001");
+    PreencheValido();
     tela->BtOkClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'CLIENTE' AND CHAVE = '00000001'"), 1);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO IS NULL OR OBSERVACAO = ''"), 1);
@@ -180,6 +196,7 @@ TEST_F(Tela, AlterationAuditRows) {
     Identifica("00000001");
     tela->LimiteCredito->SetValue(250);
     tela->CliBloqueado->setChecked(true);
+    PreencheValido();
     tela->BtOkClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG"), 2);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MOVLOG WHERE OBSERVACAO = 'Limite de credito alterado: 100 -> 250,00'"), 1)
@@ -235,6 +252,7 @@ TEST_F(Tela, ReturnProtocolStartsInInclusionAndHandsTheCodeBack) {
     QApplication::processEvents();
     EXPECT_EQ(ModoCadastro, "I");
     tela->Nome->setText("MARIA");
+    PreencheValido();
     tela->BtOkClick();
     EXPECT_EQ(RetornoCadastroCliente, "00000001");
     EXPECT_FALSE(tela->isVisible());
