@@ -10,6 +10,7 @@
 #include "../engine/notasnfe.h"
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/log.h"
+#include "gemeo.h"
 #include "pasta.h"
 #include "platform/os/paths.h"
 #include "platform/os/connectivity.h"
@@ -24,6 +25,7 @@ protected:
 
     void SetUp() override {
         NotasNFe::SetUp();
+        nfetest::UsaGemeoComoAssinador();
         nfelog::Reinicia();
         Exec("INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')");
         Exec("INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')");
@@ -37,6 +39,7 @@ protected:
         ::unsetenv("MV_SIGNER_SCENARIO");
         ::unsetenv("MV_SIGNER_JOURNAL");
         nfelog::Reinicia();
+        nfetest::ParaDeUsarGemeo();
         NotasNFe::TearDown();
     }
     void Cenario(const std::string& texto) {
