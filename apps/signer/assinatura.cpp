@@ -91,7 +91,8 @@ void IniciaXmlSec() {
             throw FalhaAssinatura("Falha na etapa de assinatura: OpenSSL não iniciou no xmlsec.");
         xmlSecErrorsSetCallback(ColetaErro);
         // The authorities reject line breaks inside SignatureValue and X509Certificate.
-        xmlSecBase64SetDefaultLineSize(0);
+        xmlSecBase64SetDefaultLineSize(1 << 30);
+        xmlSecSetDefaultLineFeed(reinterpret_cast<const xmlChar*>(""));
     });
 }
 
@@ -181,6 +182,31 @@ std::string Serializa(xmlDocPtr doc) {
     std::string s(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
     xmlFree(buf);
     return s;
+}
+
+std::string ElementoComoDocumento(xmlNodePtr n) {
+    xmlNsPtr acrescentado = nullptr;
+    if (n->ns) {
+        bool proprio = false;
+        for (xmlNsPtr d = n->nsDef; d; d = d->next)
+            if (d == n->ns) proprio = true;
+        if (!proprio) {
+            acrescentado = xmlNewNs(n, n->ns->href, n->ns->prefix);
+        }
+    }
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, n->doc, n, 0, 0);
+    std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    texto.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    if (acrescentado) {
+        // Taken off again: the caller's tree stays as it was.
+        xmlNsPtr* p = &n->nsDef;
+        while (*p && *p != acrescentado) p = &(*p)->next;
+        if (*p) *p = acrescentado->next;
+        xmlFreeNs(acrescentado);
+    }
+    return texto;
 }
 
 bool VerificaAssinatura(const std::string& xml, const std::string& tag, const std::string& arquivoCA,

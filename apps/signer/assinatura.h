@@ -7,6 +7,7 @@
 #include <string>
 
 struct _xmlDoc;
+struct _xmlNode;
 struct _xmlSecKey;
 
 namespace assinatura {
@@ -47,6 +48,11 @@ bool VerificaAssinatura(const std::string& xml, const std::string& tag, const st
 
 // The document as UTF-8 text with its declaration and without added formatting.
 std::string Serializa(_xmlDoc* documento);
+// One element of a larger document (an NFe inside a lot, an answer inside a SOAP envelope) as a
+// document of its own, with its XML declaration. Only the namespace the element itself is in is
+// declared on it when an ancestor declared it: a signature over a part of it stays valid, since
+// no namespace of the envelope comes into its scope.
+std::string ElementoComoDocumento(_xmlNode* elemento);
 // Parses without network access, entities or DTD loading; raises FalhaAssinatura on bad XML.
 _xmlDoc* LeXml(const std::string& texto, const std::string& nome);
 

@@ -151,11 +151,7 @@ std::string RetornoSoap(const std::string& envelope) {
     xmlNodePtr msg = resultado ? resultado->children : nullptr;
     while (msg && msg->type != XML_ELEMENT_NODE) msg = msg->next;
     if (!msg) throw FalhaComunicacao("Resposta do serviço sem nfeResultMsg.");
-    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> saida(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
-    xmlNodePtr copia = xmlDocCopyNode(msg, saida.get(), 1);
-    xmlDocSetRootElement(saida.get(), copia);
-    xmlReconciliateNs(saida.get(), copia);
-    return Serializa(saida.get());
+    return ElementoComoDocumento(msg);
 }
 
 std::string ChamaServico(const Conexao& conexao, const std::string& url, Servico s, const std::string& cUF,

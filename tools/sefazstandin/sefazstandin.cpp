@@ -59,13 +59,7 @@ std::string Atributo(xmlNodePtr n, const char* nome) {
 }
 
 // The element as a document of its own, as the authority keeps each invoice or event.
-std::string Isolado(xmlNodePtr n) {
-    Doc d(xmlNewDoc(reinterpret_cast<const xmlChar*>("1.0")), xmlFreeDoc);
-    xmlNodePtr c = xmlDocCopyNode(n, d.get(), 1);
-    xmlDocSetRootElement(d.get(), c);
-    xmlReconciliateNs(d.get(), c);
-    return assinatura::Serializa(d.get());
-}
+std::string Isolado(xmlNodePtr n) { return assinatura::ElementoComoDocumento(n); }
 
 std::string Xml(const std::string& s) {
     std::string r;
@@ -98,6 +92,7 @@ struct NotaLote {
 struct Lote {
     std::string recibo, cUF, tpAmb;
     std::vector<NotaLote> notas;
+    std::vector<std::string> protocolos;  // made on the first result, the same afterwards
     int consultas = 0;
 };
 
@@ -120,7 +115,7 @@ struct Servidor::Estado {
 
     std::string NovoNumero(const std::string& cUF) {
         char b[32];
-        std::snprintf(b, sizeof b, "%02d%02d%011lld", std::atoi(cUF.c_str()) % 100, 26, ++sequencia);
+        std::snprintf(b, sizeof b, "%02d%02d%010lld", std::atoi(cUF.c_str()) % 100, 26, ++sequencia);
         return std::string("1") + b;  // 15 digits
     }
 
@@ -154,7 +149,9 @@ struct Servidor::Estado {
             const std::string cUF = Texto(Acha(msg->children, "cUF"));
             return std::string("<retConsStatServ xmlns=\"") + kPortal + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
                    "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>" + comportamento.cStatStatus +
-                   "</cStat><xMotivo>" + Xml(comportamento.xMotivoStatus) + "</xMotivo><cUF>" + cUF +
+                   "</cStat><xMotivo>" +
+                   Xml(comportamento.xMotivoStatus.empty() ? "Serviço em Operação" : comportamento.xMotivoStatus) +
+                   "</xMotivo><cUF>" + cUF +
                    "</cUF><dhRecbto>" + Agora() + "</dhRecbto><tMed>1</tMed></retConsStatServ>";
         }
         if (raiz == "enviNFe") {
@@ -211,11 +208,9 @@ struct Servidor::Estado {
                        lote.cUF + "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retConsReciNFe>";
             r += "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>" + lote.cUF + "</cUF><dhRecbto>" + Agora() +
                  "</dhRecbto>";
-            for (const NotaLote& n : lote.notas) {
-                auto p = protocolos.find(n.chave);
-                // A lot queried again gets the protocols it already had.
-                r += p != protocolos.end() ? p->second.first : ProtNFe(n, lote.cUF);
-            }
+            if (lote.protocolos.empty())
+                for (const NotaLote& n : lote.notas) lote.protocolos.push_back(ProtNFe(n, lote.cUF));
+            for (const std::string& p : lote.protocolos) r += p;
             return r + "</retConsReciNFe>";
         }
         if (raiz == "consSitNFe") {

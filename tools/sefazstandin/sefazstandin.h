@@ -13,9 +13,11 @@
 
 namespace sefazstandin {
 
+// Texts given here are UTF-8 (this header is also compiled into Windows-1252 programs: no
+// literal outside ASCII belongs in it).
 struct Comportamento {
     std::string cStatStatus = "107";
-    std::string xMotivoStatus = "Serviço em Operação";
+    std::string xMotivoStatus;  // empty: "Serviço em Operação"
     // The answer to a lot asking for synchronous processing: "104" (protocols at once) or "103".
     std::string sincrono = "104";
     // How many lot-result queries of a lot answer 105 before its result.

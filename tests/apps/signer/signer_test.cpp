@@ -280,7 +280,7 @@ TEST_F(Signer, AssinarDeNovoTrocaAAssinaturaAnterior) {
     ASSERT_EQ(Roda({"assina", "infNFe", Em("entrada.xml"), Em("uma.xml")}).codigo, 0);
     ASSERT_EQ(Roda({"assina", "infNFe", Em("uma.xml"), Em("duas.xml")}).codigo, 0);
     const std::string duas = Le(Em("duas.xml"));
-    EXPECT_EQ(duas.find("<Signature"), duas.rfind("<Signature"));
+    EXPECT_EQ(duas.find("<Signature "), duas.rfind("<Signature "));
     EXPECT_TRUE(VerificaComXmlSec(duas, "infNFe", certs_->cliente));
 }
 
@@ -462,7 +462,7 @@ TEST_F(Signer, EnvioCompletoAssinaEnviaEBuscaOResultadoEscrevendoRetornoA3) {
         SCOPED_TRACE(c.nome);
         sefazstandin::Comportamento b;
         b.cStatStatus = c.cStatStatus;
-        if (c.cStatStatus == "108") b.xMotivoStatus = "Serviço Paralisado Momentaneamente";
+        if (c.cStatStatus == "108") b.xMotivoStatus = "Servi\xC3\xA7o Paralisado Momentaneamente";  // UTF-8, as the authority sends it
         b.processando = c.processando;
         b.cStatLote = c.cStatLote;
         servidor_->Define(b);
