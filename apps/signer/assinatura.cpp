@@ -9,6 +9,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
+#include <libxml/xmlsave.h>
 #include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/errors.h>
@@ -159,7 +160,7 @@ void Assinador::Assina(xmlDocPtr doc, const std::string& tag) const {
 std::string Assinador::AssinaTexto(const std::string& xml, const std::string& tag) const {
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(LeXml(xml, "documento"), xmlFreeDoc);
     Assina(doc.get(), tag);
-    return Serializa(doc.get());
+    return Serializa(doc.get(), false);
 }
 
 xmlDocPtr LeXml(const std::string& texto, const std::string& nome) {
@@ -175,12 +176,22 @@ xmlDocPtr LeXml(const std::string& texto, const std::string& nome) {
     return doc;
 }
 
-std::string Serializa(xmlDocPtr doc) {
-    xmlChar* buf = nullptr;
-    int n = 0;
-    xmlDocDumpMemoryEnc(doc, &buf, &n, "UTF-8");
-    std::string s(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
-    xmlFree(buf);
+std::string Serializa(xmlDocPtr doc, bool declaracao) {
+    if (declaracao) {
+        xmlChar* buf = nullptr;
+        int n = 0;
+        xmlDocDumpMemoryEnc(doc, &buf, &n, "UTF-8");
+        std::string s(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+        xmlFree(buf);
+        return s;
+    }
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    xmlSaveDoc(ctx, doc);
+    xmlSaveClose(ctx);
+    std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
     return s;
 }
 

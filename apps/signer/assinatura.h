@@ -32,7 +32,8 @@ public:
     // Signs every element named tag (any namespace) that carries an Id attribute; a Signature
     // already beside it is replaced. Raises FalhaAssinatura when there is none or xmlsec fails.
     void Assina(_xmlDoc* documento, const std::string& tag) const;
-    // The same on a text: the signed document, UTF-8, with its XML declaration.
+    // The same on a text: the signed document, UTF-8, without an XML declaration (the system
+    // puts the signed text as it is inside lots and processed documents).
     std::string AssinaTexto(const std::string& xml, const std::string& tag) const;
 
 private:
@@ -46,8 +47,8 @@ private:
 bool VerificaAssinatura(const std::string& xml, const std::string& tag, const std::string& arquivoCA,
                         std::string& erro);
 
-// The document as UTF-8 text with its declaration and without added formatting.
-std::string Serializa(_xmlDoc* documento);
+// The document as UTF-8 text without added formatting, with or without its XML declaration.
+std::string Serializa(_xmlDoc* documento, bool declaracao = true);
 // One element of a larger document (an NFe inside a lot, an answer inside a SOAP envelope) as a
 // document of its own, with its XML declaration. Only the namespace the element itself is in is
 // declared on it when an ancestor declared it: a signature over a part of it stays valid, since

@@ -98,18 +98,26 @@ struct Nossa {
     const assinatura::Assinador& assinador;
     std::shared_ptr<const plat::xml::SchemaSet> esquema;
     std::string pasta;
+    double montagem = 0, assinatura = 0, validacao = 0;  // of the last round
 
     double Rodada(std::size_t& tamanho) {
+        montagem = assinatura = validacao = 0;
         auto t0 = std::chrono::steady_clock::now();
         for (int n = 1; n <= kNotas; ++n) {
+            auto a = std::chrono::steady_clock::now();
             plat::db::Query cab(cn);
             std::string chave, erro;
             TClassGerarXmlNfe::FGerarXML(cn, cab, config, "01", Numero(n), "1", "1", pasta, chave, false, erro);
             if (!erro.empty()) throw std::runtime_error("FGerarXML: " + erro);
+            montagem += Seconds(a);
+            a = std::chrono::steady_clock::now();
             const std::string assinada =
                 assinador.AssinaTexto(plat::ReadFileBytes(pasta + "/XML_NFE" + Numero(n) + ".XML"), "infNFe");
+            assinatura += Seconds(a);
+            a = std::chrono::steady_clock::now();
             const auto r = esquema->ValidateText(assinada);
             if (!r.valid) throw std::runtime_error("schema (ours): " + r.reason);
+            validacao += Seconds(a);
             tamanho += assinada.size();
         }
         return Seconds(t0);
@@ -435,7 +443,8 @@ int main() {
             }
             tamNossa = a;
             tamDireta = b;
-            std::printf("round %d: ours %.3f s, direct %.3f s\n", rodada, melhorNossa, melhorDireta);
+            std::printf("round %d: ours %.3f s (build %.3f, sign %.3f, validate %.3f), direct %.3f s\n", rodada,
+                        melhorNossa, nossa.montagem, nossa.assinatura, nossa.validacao, melhorDireta);
         }
         std::printf("nfe-issue: %d invoices of %d items, signed and valid: %zu bytes ours, %zu bytes direct\n", kNotas,
                     kItens, tamNossa, tamDireta);

@@ -38,7 +38,7 @@ const char* const kDados[] = {
     "INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE) VALUES ('000001', 'AV ATLANTICA', '500')",
     "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')",
     "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, HORAEMISSAO, CODOPER, NOP, NOP2, "
-    "TIPOPEDIDO, CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '1', '000001', CURRENT_DATE, '10:30:00', '001', "
+    "TIPOPEDIDO, CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '1', '000001', CAST('TODAY' AS DATE), '10:30:00', '001', "
     "'6102', '', '51', '00000077', 100)",
     "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '51', '00000077', '000001')",
     "INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM) VALUES ('1', '73181500')",
@@ -61,7 +61,7 @@ std::string Coluna(plat::db::Connection& cn, const std::string& coluna) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int Demo(int argc, char** argv) {
     std::string banco, pasta;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string o = argv[i];
@@ -145,4 +145,13 @@ int main(int argc, char** argv) {
     TParametrosBO::ResetInstance();
     TSessao::ResetInstance();
     return mensagem.empty() && Coluna(cn, "STATUS") == "A" ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Demo(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "mvnfedemo: " << plat::Cp1252ToUtf8(e.what()) << std::endl;
+        return 1;
+    }
 }

@@ -240,6 +240,10 @@ TEST_F(Signer, AssinaProduzAssinaturaQueXmlSecConfereEQuebraAoMudarUmValor) {
         ASSERT_EQ(r.codigo, 0) << r.saida;
         const std::string assinado = Le(Em("saida.xml"));
         EXPECT_TRUE(VerificaComXmlSec(assinado, c.tag, certs_->cliente));
+        // No XML declaration: the system puts the signed text as it is inside the lot.
+        EXPECT_NE(assinado.rfind("<?xml", 0), 0u) << assinado.substr(0, 60);
+        EXPECT_EQ(assinado.rfind(c.documento.find("<envEvento") != std::string::npos ? "<envEvento" : std::string("<") + c.pai, 0), 0u)
+            << assinado.substr(0, 60);
         // The layout: Signature right after the signed element, in the same parent; the
         // algorithms the authorities accept; the signer's own certificate; no line breaks.
         EXPECT_NE(assinado.find(std::string("</") + c.tag + "><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"),
