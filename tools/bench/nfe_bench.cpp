@@ -150,7 +150,7 @@ std::string Data(double dia) {
     const long d = doy - (153 * mp + 2) / 5 + 1;
     const long m = mp < 10 ? mp + 3 : mp - 9;
     const long y = yoe + era * 400 + (m <= 2);
-    char b[16];
+    char b[64];
     std::snprintf(b, sizeof b, "%04ld-%02ld-%02ld", y, m, d);
     return b;
 }
