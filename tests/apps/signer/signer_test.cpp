@@ -417,6 +417,28 @@ TEST_F(Signer, EnviaAssincronoEResultadoAte104DepoisDe105EConsultaPelaChave) {
     EXPECT_EQ(Valor(consulta, "nProt"), servidor_->Protocolo(kChave));
 }
 
+TEST_F(Signer, RespostasDoStandInParaReciboEChaveDesconhecidos) {
+    struct Caso {
+        const char* verbo;
+        std::string pedido;
+        const char* caminho;
+        const char* cStat;
+    } casos[] = {
+        {"resultado", "<consReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                      "<nRec>359999999999999</nRec></consReciNFe>", "/ws/NFeRetAutorizacao4", "106"},
+        {"consultanota", "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                         "<xServ>CONSULTAR</xServ><chNFe>35000000000000000000000000000000000000000000</chNFe></consSitNFe>",
+         "/ws/NFeConsultaProtocolo4", "217"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.verbo);
+        Grava(Em("pedido.xml"), c.pedido);
+        const Resultado r = Roda({c.verbo, servidor_->Url(c.caminho), "35;4.00", Em("pedido.xml"), Em("ret.xml")});
+        ASSERT_EQ(r.codigo, 0) << r.saida;
+        EXPECT_EQ(Valor(Le(Em("ret.xml")), "cStat"), c.cStat);
+    }
+}
+
 TEST_F(Signer, OStandInRecusaUmaNotaAlteradaDepoisDeAssinada) {
     std::string nota = NotaAssinada();
     nota.replace(nota.find("<vNF>10.00</vNF>"), 16, "<vNF>99.00</vNF>");
