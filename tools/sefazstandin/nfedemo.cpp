@@ -11,6 +11,7 @@
 
 #include "core/conexao.h"
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/sending/disponibilizanfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/os/connectivity.h"
@@ -131,6 +132,8 @@ int Demo(int argc, char** argv) {
     }
     std::string mensagem;
     G::FTransmitirXML(cn, "01", mensagem, false, true, false, chaves, series, numeros);
+    // The transmission started the distribution thread; the demo ends it before reading back.
+    TThreadTransmissaoNFeWSJix::Encerrar();
     std::cout << "Chave de acesso: " << (chaves.empty() ? "" : chaves[0]) << "\n"
               << "Status: " << Coluna(cn, "STATUS") << "\n"
               << "Protocolo: " << Coluna(cn, "PROTOCOLO") << "\n"

@@ -545,6 +545,34 @@ public:
                                     const std::string& codEmpresa, const std::string& chave);
     // "YYYY-MM-DDTHH:MM:SS[offset]" as a local date-time (the offset is dropped).
     static TDateTime ConverteDataHoraSEFAZ(const std::string& texto);
+    // After a transmission: true when sending is synchronous, or when the stored lot result has
+    // cStat 104 and an authorised protocol for the invoice's key.
+    static bool ConfereChaveRetorno(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                    const std::string& serie, const std::string& numNF);
+    // True when sending is synchronous, or when the invoice counts as authorised ("A", "G", "L")
+    // with a protocol, after classifying RetStatus<id>.xml once when it does not yet.
+    static bool FConfereProtocolo(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                  const std::string& serie, const std::string& numNF,
+                                  const std::string& identificador);
+    // Sets the status of every listed invoice in one transaction; the keys are not used.
+    static void FGravaStatusNotas(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                  std::string& mensagem, const std::vector<std::string>& chaves,
+                                  const std::vector<std::string>& series,
+                                  const std::vector<std::string>& numeros, const std::string& status);
+    // The lot file of the listed invoices from their stored signed documents.
+    static void FMontaArquivoLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                  const std::string& versao, const std::string& pasta,
+                                  const std::vector<std::string>& series, const std::vector<std::string>& numeros);
+    // The outcome of an A3 full send, from retorno_a3.txt beside the given RetStatus file.
+    static void FAvaliaRetornoCertA3(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                     std::string& mensagem, const std::string& arquivoRetStatus,
+                                     const std::vector<std::string>& chaves, const std::vector<std::string>& series,
+                                     const std::vector<std::string>& numeros);
+    static void FGravaRetornoCertA3(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                    std::string& mensagem, const std::vector<std::string>& chaves,
+                                    const std::vector<std::string>& series, const std::vector<std::string>& numeros);
+    // The SVC group of the branch's state: "VA", "VR" or "".
+    static void RetornaGrupoEstado(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& grupo);
 
     // ---- query by key and service status (mv_nfe_sending)
 

@@ -12,6 +12,7 @@
 #include "nfe/sending/emissaonfe.h"
 #include "nfe/sending/nfecert.h"
 #include "nfe/sending/retornoa3.h"
+#include "nfe/sending/utilnfe.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
@@ -124,7 +125,7 @@ void TClassGerarXmlNfe::LerRetornoConsulta(plat::db::Connection& conexao, const 
 }
 
 void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::string& chave,
-                                      std::string& mensagem, bool /*svc*/, const std::string& codEmpresa,
+                                      std::string& mensagem, bool svc, const std::string& codEmpresa,
                                       std::string& protocolo, std::string& dataHora, std::string& mensagemRetorno,
                                       std::string& cStat) {
     TConfiguracaoEmissaoNFe& cfg = Configuracao();
@@ -136,7 +137,8 @@ void TClassGerarXmlNfe::FConsultaNota(plat::db::Connection& conexao, const std::
     const std::string pedido = assinador::NaPasta(p.DiretorioXML, assinador::Consulta(Carimbo()));
     const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetConsulta(chave));
     MontaConsSitNFe(pedido, chave, p.VersaoConsSitXML, p.TipoAmbiente);
-    // The SVC group of the contingency route is chosen by the contingency routines.
+    // An invoice of the SVC route is asked of the authoriser of its state's group.
+    if (svc) RetornaGrupoEstado(conexao, FilialLogadaOu(codEmpresa), cfg.UFWS);
     std::string url, uf;
     FRetornaURLWebService(conexao, cfg.UFWS, url, p.VersaoLayout, p.TipoAmbiente, "6");
     RetornaEstadoFilial(conexao, codEmpresa, uf);

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/format/format.h"
+#include "platform/rtti/registroclasses.h"
 #include "platform/text/text.h"
 
 MV_PUBLISHED(TClassJson)
@@ -225,4 +226,20 @@ std::unique_ptr<plat::TObject> TFuncoesJson::JsonParaObjeto(const nlohmann::json
 std::unique_ptr<plat::TObject> TFuncoesJson::JsonParaObjeto(const std::string& texto, const plat::ClassInfo& classe) {
     nlohmann::json valor = nlohmann::json::parse(texto, nullptr, false);
     return NovoPreenchido(classe, valor.is_discarded() ? nullptr : &valor);
+}
+
+std::unique_ptr<plat::TObject> TFuncoesJson::CriarObjeto(const plat::ClassInfo& classe) {
+    std::unique_ptr<plat::TObject> obj = classe.NewBlankInstance();
+    if (!obj) return obj;
+    for (const PropInfo* p : classe.Properties()) {
+        if (p->Kind() != PropKind::Object || !p->IsWritable()) continue;
+        const plat::ClassInfo* membro = plat::GetClass("T" + ChaveDe(p->Name()));
+        if (!membro || !p->ObjectClass() || !membro->InheritsFrom(*p->ObjectClass())) continue;
+        try {
+            p->SetObject(*obj, CriarObjeto(*membro));
+        } catch (const std::exception&) {
+            // A member that cannot be made stays empty.
+        }
+    }
+    return obj;
 }

@@ -39,6 +39,10 @@ public:
         return std::unique_ptr<T>(static_cast<T*>(JsonParaObjeto(valor, T::StaticClassInfo()).release()));
     }
 
+    // A new instance of the class whose object-typed properties hold new instances of the
+    // classes registered as "T" + the property's name (left empty when none is registered).
+    static std::unique_ptr<plat::TObject> CriarObjeto(const plat::ClassInfo& classe);
+
     // The JSON text of one value given as text, by the property's kind: numbers and booleans in
     // lower case, a float with its decimal comma as a point, a text quoted and escaped (null
     // when empty).

@@ -10,10 +10,12 @@
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/emissaonfe.h"
 #include "nfe/sending/executarprocesso.h"
 #include "nfe/sending/log.h"
 #include "nfe/sending/nfecert.h"
+#include "nfe/sending/retornoa3.h"
 #include "nfe/sending/utilnfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/datetime/datetime.h"
@@ -55,7 +57,7 @@ std::string SerieGravada(const std::string& serie) {
 
 struct ParanfeEnvio {
     std::string DiretorioXML, TipoAmbiente, UFWS, VersaoCabecXML, VersaoProcLoteXML, VersaoLayout, PortalFiscal,
-        VersaoProcDistXML, ExibirSenhaCertificado;
+        VersaoProcDistXML, ExibirSenhaCertificado, VersaoEnviLoteXML;
     int UsaEnvioSincrono = 0;
 };
 
@@ -78,6 +80,7 @@ ParanfeEnvio LeParanfe(plat::db::Connection& conexao, const std::string& codEmpr
     p.VersaoLayout = campo("VERSAOLAYOUT");
     p.PortalFiscal = campo("PORTALFISCAL");
     p.VersaoProcDistXML = campo("VERSAOPROCDISTXML");
+    p.VersaoEnviLoteXML = campo("VERSAOENVILOTEXML");
     p.ExibirSenhaCertificado = campo("EXIBIRSENHACERTIFICADO");
     p.UsaEnvioSincrono = plat::StrToIntDef(campo("USAENVIOSINCRONO"), 0);
     return p;
@@ -306,6 +309,8 @@ void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote
         std::string versao, chNFe, cStat, xMotivo, nProt, dhRecbto, cMsg, xMsg;
     };
     std::vector<Protocolo> protocolos;
+    TDadosNFe dados;
+    TClassDisponibilizaNFeWSJix fila(conexao);
     auto le = [&protocolos](const std::string& versao, nfeProtocol::TXMLInfProt* inf) {
         if (!inf) return;
         protocolos.push_back({versao, inf->Get_chNFe(), inf->Get_cStat(), inf->Get_xMotivo(), inf->Get_nProt(),
@@ -374,6 +379,24 @@ void TClassGerarXmlNfe::FGravaProtocolo(plat::db::Connection& conexao, bool lote
                 w.ParamByName("SERIE").AsString(SerieGravada(series[i]));
                 w.ExecSQL();
                 log.Info("FGravaProtocolo AtualizacaoComplNFe Nota:" + numeros[i]);
+                if (autorizado) {
+                    // In the same transaction: an invoice is never queued without its protocol.
+                    dados.Limpar();
+                    dados.SetTipoNFe(TTipoNFe::tpNFe);
+                    dados.SetTipoSincNFe(TTipoSincNFe::tsEMISSAO);
+                    dados.SetCodEmpresa(codEmpresa);
+                    dados.SetNumNF(numeros[i]);
+                    // A series the distribution record refuses (an NF-e series of two digits) keeps
+                    // the invoice off the queue; it must not undo the authorisation being recorded.
+                    bool distribuivel = true;
+                    try {
+                        dados.SetSerie(series[i]);
+                    } catch (const std::exception& e) {
+                        distribuivel = false;
+                        log.Erro("FGravaProtocolo Nota:" + numeros[i] + " fora da distribuição: " + e.what());
+                    }
+                    if (distribuivel) fila.DisponibilizarNFe(dados, false);
+                }
             }
         }
         ConfirmaTransacao(conexao, 1);
@@ -541,7 +564,8 @@ void TClassGerarXmlNfe::FRetornoStatusLote(plat::db::Connection& conexao, const 
     const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetStatus(numero));
     MontaConsReciNFe(pedido, recibo, p.VersaoProcLoteXML, p.TipoAmbiente);
     std::string grupo = p.UFWS, url, uf;
-    // The SVC route of the lot result is left to the contingency routines.
+    if (FNotaEmContingenciaSVC(conexao, numero, codEmpresa, Primeiro(series)))
+        RetornaGrupoEstado(conexao, FilialLogadaOu(codEmpresa), grupo);
     FRetornaURLWebService(conexao, grupo, url, p.VersaoLayout, p.TipoAmbiente, "3");
     RetornaEstadoFilial(conexao, codEmpresa, uf);
     const std::string linha = assinador::LinhaComando(
@@ -594,7 +618,7 @@ bool TClassGerarXmlNfe::FNotaEmContingenciaSVC(plat::db::Connection& conexao, co
 }
 
 void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std::string& codEmpresa,
-                                       std::string& mensagem, bool svc, bool /*envioCompleto*/,
+                                       std::string& mensagem, bool svc, bool envioCompleto,
                                        bool continuaConsulta, std::vector<std::string>& chaves,
                                        std::vector<std::string>& series, std::vector<std::string>& numeros) {
     TConfiguracaoEmissaoNFe& cfg = Configuracao();
@@ -622,6 +646,11 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
             throw 0;
         }
 
+        if (FalhaAssinaturaA3) {
+            mensagem = "Erro ao assinar XML.\rVerifique se o certificado digital A3 está conectado.";
+            throw 0;
+        }
+
         PCarregaParametrosNFe(codEmpresa);
         log.Info("FTransmitirXML " + nc);
         std::string lote;
@@ -631,18 +660,91 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
             codEmpresa, TSessao::getInstancia().getSerialMaquina());
 
         const ParanfeEnvio p = LeParanfe(conexao, codEmpresa);
-        const std::string resposta = assinador::NaPasta(p.DiretorioXML, assinador::RetEnvio(numero));
+        const std::string pasta = p.DiretorioXML;
+        const std::string cUF = std::to_string(RetornaCodigoUF(uf));
+
+        if (a3 && envioCompleto) {
+            DeletarArquivo(assinador::NaPasta(pasta, assinador::kRetornoA3));
+            DeletarArquivo(assinador::NaPasta(pasta, "soap_log.txt"));
+            const std::string linha =
+                assinador::LinhaComando(cfg.CaminhoAssinador, assinador::kEnvioCompleto, {cUF, numero});
+            log.Info("Executando enviocompleto " + nc);
+            const std::string procA3 = assinador::NaPasta(pasta, "ProcA3" + numero);
+            PExecutarWs(conexao, linha, procA3, true, codEmpresa);
+            std::string erroA3;
+            TTrataRetornoCertificadoA3(conexao, FilialLogadaOu(codEmpresa), procA3)
+                .RetornaMensagemErro(erroA3);
+            if (!erroA3.empty()) {
+                mensagem = erroA3;
+            } else {
+                FAvaliaRetornoCertA3(conexao, codEmpresa, mensagem,
+                                     assinador::NaPasta(pasta, assinador::RetStatus(numero)), chaves, series,
+                                     numeros);
+                log.Info("Avalia RetornoCertA3, " + nc + " Retorno:" + mensagem);
+            }
+            ultimaResposta = procA3;
+            throw 0;
+        }
+        if (a3) {
+            const std::string assinada = assinador::NaPasta(pasta, assinador::NFeAssinada(numero));
+            if (!plat::FileExists(assinada)) {
+                log.Info("Assinando XML, " + nc);
+                std::string erro;
+                FAssinaNFe(conexao, erro, "S", numero, codEmpresa, pasta, cfg.CaminhoAssinador);
+                if (!erro.empty()) {
+                    mensagem = erro;
+                    throw 0;
+                }
+                log.Info("Gravando NFe Assinada, " + nc);
+                FGravarNFEAssinada(conexao, codEmpresa, erro, plat::SplitLines(plat::ReadFileBytes(assinada)), chave,
+                                   Primeiro(series), numero);
+                if (!erro.empty()) {
+                    mensagem = erro;
+                    throw 0;
+                }
+            }
+            if (!plat::FileExists(assinador::NaPasta(pasta, assinador::XmlLote(numero))))
+                FMontaArquivoLote(conexao, codEmpresa, p.VersaoEnviLoteXML, pasta, series, numeros);
+        }
+
+        const bool rotaSVC = FNotaEmContingenciaSVC(conexao, numero, codEmpresa, Primeiro(series)) ||
+                             cfg.EnvioSVCAtivo;
+        std::string grupoSVC;
+        if (rotaSVC) {
+            log.Info("Verifica se Webservice SVC está Ativo " + nc);
+            RetornaGrupoEstado(conexao, FilialLogadaOu(codEmpresa), grupoSVC);
+            std::string urlSVC, erroStatus, recibo;
+            FRetornaURLWebService(conexao, grupoSVC, urlSVC, p.VersaoLayout, p.TipoAmbiente, "1");
+            FConsultaStatusServico(conexao, numero, erroStatus, urlSVC, codEmpresa);
+            const std::string retSit = assinador::NaPasta(pasta, assinador::RetSitWs(numero));
+            if (!erroStatus.empty()) {
+                FAtualizaStatusRetorno(conexao, codEmpresa, mensagem, chaves, series, numeros, recibo, retSit, 1);
+                throw 0;
+            }
+            std::string situacao;
+            FAtualizaStatusRetorno(conexao, codEmpresa, situacao, chaves, series, numeros, recibo, retSit, 1);
+            log.Info("Avalia RetornoCertA3, " + nc + " Retorno:" + situacao);
+            if (!situacao.empty()) {
+                mensagem = situacao;
+                throw 0;
+            }
+            DeletarArquivo(retSit);
+            DeletarArquivo(retSit + ".txt");
+            DeletarArquivo(assinador::NaPasta(pasta, assinador::ConsSitWs(numero)));
+        }
+
+        const std::string resposta = assinador::NaPasta(pasta, assinador::RetEnvio(numero));
         ultimaResposta = resposta;
         std::string url;
-        FRetornaURLWebService(conexao, p.UFWS, url, p.VersaoLayout, p.TipoAmbiente, "2");
+        FRetornaURLWebService(conexao, rotaSVC ? grupoSVC : p.UFWS, url, p.VersaoLayout, p.TipoAmbiente, "2");
         if (url.empty()) {
             mensagem = "A URL para envio do lote para SEFAZ não foi cadastrada.";
             throw 0;
         }
         const std::string linha = assinador::LinhaComando(
             cfg.CaminhoAssinador, assinador::kEnvia,
-            {url, assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)), p.VersaoCabecXML),
-             assinador::NaPasta(p.DiretorioXML, assinador::XmlLote(numero)), resposta});
+            {url, assinador::UfVersao(cUF, p.VersaoCabecXML), assinador::NaPasta(pasta, assinador::XmlLote(numero)),
+             resposta});
         log.Info("ExecutarWs, " + nc + " MParametros:" + linha);
         PExecutarWs(conexao, linha, resposta, a3, codEmpresa);
         log.Info("FAguardaArqRetorno " + nc);
@@ -684,5 +786,12 @@ void TClassGerarXmlNfe::FTransmitirXML(plat::db::Connection& conexao, const std:
         DeletarArquivo(assinador::NaPasta(pasta, assinador::ConsLote(numero)));
     }
     plat::Sleep(1000);
+    try {
+        RetornaThreadTransmissao().Iniciar(
+            FilialLogadaOu(codEmpresa), plat::FormatDateTime("dd/mm/yyyy", TSessao::getInstancia().getDataMovimento()), 0);
+    } catch (const std::exception& e) {
+        // The invoice's outcome stands; the queue is taken up by the next start.
+        log.Erro(std::string("Distribuição: ") + e.what());
+    }
     cfg.EnvioSVCAtivo = false;
 }

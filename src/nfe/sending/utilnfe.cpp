@@ -1,6 +1,7 @@
 #include "nfe/sending/utilnfe.h"
 
 #include <cctype>
+#include <exception>
 
 #include "nfe/sending/assinador.h"
 #include "platform/base/exception.h"
@@ -9,6 +10,8 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
 
 namespace {
 
@@ -91,3 +94,11 @@ void AtualizarProgressoNFSe(const std::string& texto) {
 }
 
 void FecharProgressoNFSe() { gProgresso.reset(); }
+
+std::string FilialLogadaOu(const std::string& codEmpresa) {
+    try {
+        return TSessao::getInstancia().getFilialLogada().Codempresa;
+    } catch (const std::exception&) {
+        return codEmpresa;
+    }
+}

@@ -43,3 +43,7 @@ void DefineFabricaProgressoNFSe(FabricaProgressoNFSe fabrica);
 void MostrarProgressoNFSe();
 void AtualizarProgressoNFSe(const std::string& texto);
 void FecharProgressoNFSe();
+
+// The logged branch's code (the routines that act "for the logged branch"), or the given one when
+// no branch is logged.
+std::string FilialLogadaOu(const std::string& codEmpresa);

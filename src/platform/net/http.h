@@ -40,6 +40,8 @@ public:
     TransferLimits limits;
     // Optional CA bundle in place of the system's (tests); verification stays on.
     std::string caFile;
+    // Bound of the whole exchange in milliseconds (0: only the limits above).
+    long totalTimeoutMs = 0;
 
     // Forgets headers, content type, accept and Basic credentials (time-outs stay).
     void ClearRequest();

@@ -9,6 +9,7 @@
 #include "../../nfe/sending/pasta.h"
 #include "certificados.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/emissaonfe.h"
 #include "platform/os/connectivity.h"
 #include "platform/os/sleep.h"
@@ -56,6 +57,11 @@ protected:
         Exec("INSERT INTO NFECERT (CODEMPRESA, SERIALHD, TEXTOCERTIFICADO, CERTIFICADOA3) VALUES ('01', '" +
              TSessao::getInstancia().getSerialMaquina() + "', '[NFe]\r\nnomeCertificado=cliente.pfx\r\nsenhaCertificado=" +
              certs_->senha + "\r\npastaCertificados=" + certs_->pasta + "\r\narquivoCA=ca.pem\r\n', 'N')");
+    }
+    void TearDown() override {
+        // The transmission starts the distribution thread on its own attachment of this database.
+        TThreadTransmissaoNFeWSJix::Reinicia();
+        NotasNFe::TearDown();
     }
     std::string Coluna(const std::string& coluna) {
         plat::db::Query q(*cn);

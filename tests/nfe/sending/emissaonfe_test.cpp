@@ -9,7 +9,11 @@
 
 #include "../engine/notasnfe.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/log.h"
+#include "nfe/sending/retornoa3.h"
+#include "nfe/engine/mensagemnfe.h"
+#include "platform/text/text.h"
 #include "gemeo.h"
 #include "pasta.h"
 #include "platform/os/paths.h"
@@ -36,6 +40,8 @@ protected:
         G::Configuracao() = TConfiguracaoEmissaoNFe{};
     }
     void TearDown() override {
+        // The transmission starts the distribution thread on its own attachment of this database.
+        TThreadTransmissaoNFeWSJix::Reinicia();
         ::unsetenv("MV_SIGNER_SCENARIO");
         ::unsetenv("MV_SIGNER_JOURNAL");
         nfelog::Reinicia();
@@ -339,6 +345,9 @@ TEST_F(TransmissaoNFe, LotResultPolledUntilProcessed) {
     EXPECT_EQ(Transmitir(), "");
     EXPECT_EQ(Coluna("STATUS"), "A");
     EXPECT_EQ(Coluna("PROTOCOLO"), "135240000000777");
+    EXPECT_NE(Coluna("DATAHORAPROTOCOLO"), "");
+    EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("</protNFe>\r\n</nfeProc>"), std::string::npos);
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "1");
     // The sending answer cleared the synchronous flag; the request named the receipt.
     EXPECT_FALSE(G::Configuracao().EnvioSincronoAtivo);
     EXPECT_FALSE(plat::FileExists(Arquivo("RetStatus00001234.xml")));
@@ -490,6 +499,310 @@ TEST_F(ConsultaNFe, ServiceStatus) {
     std::string m;
     G::PConsultarStatusServico(*cn, "00001234", m, "01");
     EXPECT_EQ(m, "Certificado inválido");
+}
+
+} // namespace
+
+namespace {
+
+// What the sending screen checks after a transmission, and the bulk status of the EPEC route.
+class ConferenciaNFe : public TransmissaoNFe {
+protected:
+    std::string Preenche(const std::string& modelo) {
+        return plat::ReplaceAll(plat::ReplaceAll(plat::ReplaceAll(modelo, "{chave}", chave), "{recibo}",
+                                                 "351000000000123"),
+                                "{protocolo}", "135240000000777");
+    }
+};
+
+TEST_F(ConferenciaNFe, KeyCheckOfTheStoredLotResult) {
+    // Synchronous sending needs no check.
+    EXPECT_TRUE(G::ConfereChaveRetorno(*cn, "01", "1", "00001234"));
+    Exec("UPDATE PARANFE SET USAENVIOSINCRONO = 0");
+    struct Caso {
+        const char* nome;
+        std::string retorno;
+        bool esperado;
+    } casos[] = {
+        {"nothing stored", "", false},
+        {"authorised", RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")), true},
+        {"rejected", RetCons("104", "Lote processado", Prot("539", "Rejeicao: Duplicidade")), false},
+        {"in processing", RetCons("105", "Lote em processamento", ""), false},
+        {"another key", plat::ReplaceAll(RetCons("104", "Lote processado", Prot("100", "Autorizado")), "{chave}",
+                                         std::string(44, '9')), false},
+    };
+    for (const Caso& c : casos) {
+        plat::db::Query w(*cn);
+        w.SetSQL("UPDATE COMPLNFE SET RETORNOENVIOXML = :R");
+        w.ParamByName("R").AsString(Preenche(c.retorno));
+        w.ExecSQL();
+        EXPECT_EQ(G::ConfereChaveRetorno(*cn, "01", "1", "00001234"), c.esperado) << c.nome;
+    }
+}
+
+TEST_F(ConferenciaNFe, ProtocolCheck) {
+    EXPECT_TRUE(G::FConfereProtocolo(*cn, "01", "1", "00001234", "00001234"));
+    Exec("UPDATE PARANFE SET USAENVIOSINCRONO = 0");
+    // "G" and "L" count as authorised: no file is read.
+    for (const char* s : {"A", "G", "L"}) {
+        Exec(std::string("UPDATE COMPLNFE SET STATUS = '") + s + "', PROTOCOLO = '135240000000777'");
+        EXPECT_TRUE(G::FConfereProtocolo(*cn, "01", "1", "00001234", "00001234")) << s;
+    }
+    Exec("UPDATE COMPLNFE SET STATUS = 'A', PROTOCOLO = NULL");
+    EXPECT_FALSE(G::FConfereProtocolo(*cn, "01", "1", "00001234", "00001234"));
+    // The lot result left in the folder is classified, and its protocol recorded.
+    Exec("UPDATE COMPLNFE SET STATUS = 'E'");
+    std::ofstream(Arquivo("RetStatus00001234.xml"))
+        << Preenche(RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    EXPECT_TRUE(G::FConfereProtocolo(*cn, "01", "1", "00001234", "00001234"));
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "1");
+}
+
+TEST_F(ConferenciaNFe, BulkStatusInOneTransaction) {
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS) VALUES ('01', '00001235', '01', 'I')");
+    std::string m = "antes";
+    G::FGravaStatusNotas(*cn, "01", m, {}, {"1", "01"}, {"00001234", "00001235"}, "T");
+    EXPECT_EQ(m, "");
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT COUNT(*) AS N FROM COMPLNFE WHERE STATUS = 'T'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+    q.Close();
+    // A letter the column cannot take rolls both back.
+    G::FGravaStatusNotas(*cn, "01", m, {}, {"1", "01"}, {"00001234", "00001235"}, "TOOLONG");
+    EXPECT_NE(m, "");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("N").AsInteger(), 2);
+}
+
+TEST_F(TransmissaoNFe, AuthorisedInvoiceIsQueuedForDistribution) {
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "0");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "1");
+}
+
+TEST_F(TransmissaoNFe, RejectedLotCarriesTheMarkAndTheCatalogueText) {
+    Modelo("ret225.xml", RetEnvi("225", "Rejeicao: Falha no Schema XML do lote de NFe", ""));
+    Modelo("sit.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsSitNFe xmlns=\"http://www.portalfiscal.inf.br/"
+                      "nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>217</cStat><xMotivo>Rejeicao: "
+                      "NF-e nao consta na base de dados da SEFAZ</xMotivo><cUF>35</cUF></retConsSitNFe>");
+    Exec("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '6', '2', '4.00', "
+         "'https://127.0.0.1/ws6')");
+    Cenario("[envia]\nescreve={4}<ret225.xml\n[consultanota]\nescreve={4}<sit.xml\n");
+    const std::string texto = TMensagemnfeDao(*cn).RetornaMensagem(
+        "225", "Rejeicao: Falha no Schema XML do lote de NFe", false, "00001234", "01");
+    EXPECT_EQ(Transmitir(), "-Rejeicao-" + texto);
+    EXPECT_EQ(texto, "Status: 225 - Rejeicao: Falha no Schema XML do lote de NFe");
+    EXPECT_NE(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("SINCEMISSAO"), "0");
+}
+
+// The A3 road: the signer signs, sends and polls in one run and leaves retorno_a3.txt.
+class TransmissaoA3 : public TransmissaoNFe {
+protected:
+    void SetUp() override {
+        TransmissaoNFe::SetUp();
+        // The issuing stored the signer settings of this machine; its certificate becomes an A3.
+        Exec("UPDATE NFECERT SET CERTIFICADOA3 = 'S' WHERE CODEMPRESA = '01' AND SERIALHD = '" +
+             TSessao::getInstancia().getSerialMaquina() + "'");
+    }
+    void TearDown() override {
+        FalhaAssinaturaA3 = false;
+        TransmissaoNFe::TearDown();
+    }
+};
+
+TEST_F(TransmissaoA3, OutcomesOfTheFullSend) {
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    const std::string naoHouve = "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.";
+    struct Caso {
+        const char* nome;
+        std::string passos;   // the twin's lines of the run
+        std::string inicio;   // the message starts with it ("" : empty message)
+        const char* status;
+    } casos[] = {
+        {"authorised", "retorno_a3=0|Autorizado\nescreve={pasta}/RetEnvio00001234.xml<ret104.xml\n", "", "A"},
+        {"rejected by the signer", "retorno_a3=2|Rejeicao: Certificado revogado\n", "-Rejeicao-", "I"},
+        {"signer failure text", "retorno_a3=3|Certificado vencido\nescreve={pasta}/RetEnvio00001234.xml<ret104.xml\n",
+         "Certificado vencido", "A"},
+        {"no answer", "retorno_a3=0|Enviado\n", naoHouve, "E"},
+        {"no result file", "", "Arquivo de retorno do processamento da NF-e para certificado A3 não encontrado.", "I"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE COMPLNFE SET STATUS = 'I', PROTOCOLO = NULL");
+        Cenario("[enviocompleto]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\npasta=" +
+                pasta.string() + "\n" + c.passos);
+        const std::string m = Transmitir();
+        if (c.inicio.empty()) EXPECT_EQ(m, "");
+        else EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+        EXPECT_EQ(Coluna("STATUS"), c.status);
+        // The run's transcript goes with a success and stays for inspection after a failure.
+        EXPECT_EQ(plat::FileExists(Arquivo("ProcA300001234.txt")), !m.empty());
+        std::remove(Arquivo("RetEnvio00001234.xml").c_str());
+    }
+    // One run with the numeric state code and the invoice number; no separate sending.
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"enviocompleto\",\"35\",\"00001234\""), std::string::npos) << jornal;
+    EXPECT_EQ(jornal.find("\"envia\""), std::string::npos);
+}
+
+TEST_F(TransmissaoA3, SigningFailureOfAnEarlierRunStopsAtOnce) {
+    FalhaAssinaturaA3 = true;
+    EXPECT_EQ(Transmitir(), "Erro ao assinar XML.\rVerifique se o certificado digital A3 está conectado.");
+    EXPECT_FALSE(plat::FileExists(exe / "jornal.jsonl") &&
+                 plat::ReadFileBytes(exe / "jornal.jsonl").find("enviocompleto") != std::string::npos);
+}
+
+// The SVC route: the authoriser of the state's group, after its service status.
+class TransmissaoSVC : public TransmissaoNFe {
+protected:
+    void SetUp() override {
+        TransmissaoNFe::SetUp();
+        for (const char* tipo : {"1", "2", "3"})
+            Exec(std::string("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('VA', '") +
+                 tipo + "', '2', '4.00', 'https://127.0.0.1/svc" + tipo + "')");
+        Exec("UPDATE PARANFE SET VERSAODADOSCABECXML = '4.00'");
+        Modelo("stat.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsStatServ xmlns=\"http://www.portalfiscal"
+                           ".inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SVC</verAplic><cStat>{recibo}</cStat>"
+                           "<xMotivo>Servico</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T10:00:00-03:00</dhRecbto>"
+                           "</retConsStatServ>");
+        Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    }
+    void Roteiro(const std::string& cStatStatus) {
+        Cenario("[status]\nrecibo=" + cStatStatus + "\nescreve={4}<stat.xml\n[envia]\nchave=" + chave +
+                "\nprotocolo=135240000000777\nescreve={4}<ret104.xml\n");
+    }
+};
+
+TEST_F(TransmissaoSVC, InvoiceInSvcContingencyGoesToTheGroupsAuthoriser) {
+    Exec("UPDATE COMPLNFE SET STATUSCONTING = 'SVC'");
+    Roteiro("107");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"status\",\"https://127.0.0.1/svc1\""), std::string::npos) << jornal;
+    EXPECT_NE(jornal.find("\"envia\",\"https://127.0.0.1/svc2\""), std::string::npos) << jornal;
+    // The status files of a working service are gone; the switch lives for one transmission.
+    EXPECT_FALSE(plat::FileExists(Arquivo("RetSitWs00001234.xml")));
+    EXPECT_FALSE(plat::FileExists(Arquivo("ConsSitWs00001234.xml")));
+    EXPECT_FALSE(G::Configuracao().EnvioSVCAtivo);
+}
+
+TEST_F(TransmissaoSVC, SwitchedOffSvcIsRecordedAndNothingIsSent) {
+    Roteiro("114");
+    std::string mensagem;
+    G::FTransmitirXML(*cn, "01", mensagem, true, true, false, chaves, series, numeros);
+    EXPECT_EQ(mensagem.rfind("-SVC desabilitada-", 0), 0u) << mensagem;
+    EXPECT_EQ(Coluna("STATUS"), "V");
+    EXPECT_NE(Coluna("SITSERVXML").find("<cStat>114</cStat>"), std::string::npos);
+    EXPECT_EQ(plat::ReadFileBytes(exe / "jornal.jsonl").find("\"envia\""), std::string::npos);
+    // Asked directly, the status query reports it without the dashes.
+    std::string m;
+    G::FConsultaStatusServico(*cn, "00001234", m, "https://127.0.0.1/svc1", "01");
+    EXPECT_EQ(m.rfind("SVC desabilitada", 0), 0u) << m;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransmissaoA3, WithoutASignedFileTheStoredDocumentStays) {
+    const std::string antes = Coluna("NFEASSINADAXML");
+    ASSERT_NE(antes.find("<infNFe"), std::string::npos);
+    std::remove(Arquivo("NFE_ASSINADA00001234.XML").c_str());
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Cenario("[enviocompleto]\nchave=" + chave + "\nprotocolo=135240000000777\npasta=" + pasta.string() +
+            "\nretorno_a3=0|Autorizado\nescreve={pasta}/RetEnvio00001234.xml<ret104.xml\n");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("NFEASSINADAXML"), antes);
+    EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<infNFe"), std::string::npos);
+}
+
+TEST_F(TransmissaoSVC, LotResultOfAnSvcInvoiceIsAskedOfTheGroup) {
+    Exec("UPDATE COMPLNFE SET STATUSCONTING = 'SVC'");
+    Modelo("ret103.xml", RetEnvi("103", "Lote recebido com sucesso", ""));
+    Modelo("lote104.xml", RetCons("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Cenario("[status]\nrecibo=107\nescreve={4}<stat.xml\n[envia]\nrecibo=351000000000123\nescreve={4}<ret103.xml\n"
+            "[resultado]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\n"
+            "escreve={4}<lote104.xml\n");
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    EXPECT_NE(jornal.find("\"resultado\",\"https://127.0.0.1/svc3\""), std::string::npos) << jornal;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConferenciaNFe, SeriesTheDistributionRefusesStillRecordsTheAuthorisation) {
+    Exec("UPDATE COMPLNFE SET SERIE = '10'");
+    std::ofstream(Arquivo("ret.xml")) << Preenche(RetEnvi("104", "Lote processado", Prot("100", "Autorizado")));
+    std::string m;
+    G::FGravaProtocolo(*cn, false, Arquivo("ret.xml"), m, "texto", "01", chaves, {"10"}, numeros);
+    EXPECT_EQ(m, "Processado");
+    EXPECT_EQ(Coluna("STATUS", "10"), "A");
+    EXPECT_EQ(Coluna("PROTOCOLO", "10"), "135240000000777");
+    EXPECT_EQ(Coluna("SINCEMISSAO", "10"), "0");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TransmissaoA3, WithoutTheFullSendTheDocumentIsSignedAndPackedFirst) {
+    // The run left the document unsigned: no signed file and no lot.
+    std::rename(Arquivo("NFE_ASSINADA00001234.XML").c_str(), Arquivo("XML_NFE00001234.XML").c_str());
+    std::remove(Arquivo("XML_LOTE00001234.XML").c_str());
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Cenario("[assina]\ncopia={2}>{3}\n[envia]\nchave=" + chave + "\nprotocolo=135240000000777\n"
+            "escreve={4}<ret104.xml\n");
+    std::string m;
+    G::FTransmitirXML(*cn, "01", m, false, false, false, chaves, series, numeros);
+    EXPECT_EQ(m, "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    const std::string jornal = plat::ReadFileBytes(exe / "jornal.jsonl");
+    const auto assina = jornal.find("\"assina\""), envia = jornal.find("\"envia\"");
+    ASSERT_NE(assina, std::string::npos);
+    EXPECT_LT(assina, envia);
+    // The lot was written from the stored signed document.
+    const std::string lote = plat::ReadFileBytes(Arquivo("XML_LOTE00001234.XML"));
+    EXPECT_NE(lote.find("<enviNFe"), std::string::npos);
+    EXPECT_NE(lote.find("<indSinc>1</indSinc>"), std::string::npos);
+    EXPECT_NE(lote.find(chave), std::string::npos);
+    EXPECT_NE(lote.find("</enviNFe>"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// Offline for the first checks, then online.
+class ConexaoTardia : public plat::ConnectivityProbe {
+public:
+    explicit ConexaoTardia(int falhas) : falhas_(falhas) {}
+    bool Online() override { return ++chamadas > falhas_; }
+    int chamadas = 0;
+
+private:
+    int falhas_;
+};
+
+TEST_F(TransmissaoNFe, ConnectionBackWithinTheRetriesGoesOn) {
+    Modelo("ret104.xml", RetEnvi("104", "Lote processado", Prot("100", "Autorizado o uso da NF-e")));
+    Roteiro("ret104.xml");
+    auto anterior = plat::ConnectivityProbe::Install(std::make_unique<ConexaoTardia>(2));
+    const std::string m = Transmitir();
+    plat::ConnectivityProbe::Install(std::move(anterior));
+    EXPECT_EQ(m, "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    // Two pauses of 200 ms: the third check, 400 ms after the first, found the connection.
+    EXPECT_EQ(std::count(sono->waits.begin(), sono->waits.end(), 200), 2);
 }
 
 } // namespace

@@ -1,0 +1,172 @@
+#include "nfe/sending/recepcaonfapi.h"
+
+#include <mutex>
+#include <optional>
+
+#include <nlohmann/json.hpp>
+
+#include "core/logarquivo.h"
+#include "platform/base/exception.h"
+#include "platform/ini/inifile.h"
+#include "platform/net/http.h"
+#include "platform/os/paths.h"
+#include "platform/rtti/registroclasses.h"
+#include "platform/text/text.h"
+
+MV_PUBLISHED(TDadosNF,
+    MV_PROP(cnpj), MV_PROP(tipoAmbiente), MV_PROP(tipoNFe), MV_PROP(tipoSincNFe), MV_PROP(codEmpresa),
+    MV_PROP(numNF), MV_PROP(serie), MV_PROP(dataEmissao), MV_PROP(numeroNFSe), MV_PROP(chave), MV_PROP(xml),
+    MV_PROP(xmlCancelamento))
+MV_PUBLISHED(TDadosNFResponse, MV_PROP(novo))
+MV_PUBLISHED(TDetalheErro, MV_PROP(nomeObjeto), MV_PROP(nomeCampo), MV_PROP(mensagem))
+MV_PUBLISHED(TErroDetalhavel,
+    MV_PROP(timestamp), MV_PROP(gravidade), MV_PROP(tipo), MV_PROP(mensagem), MV_PROP(caminho), MV_PROP(detalhes))
+
+namespace {
+
+const char* kClasse = "TRecepcaoNFAPI";
+
+std::mutex& Trava() {
+    static std::mutex m;
+    return m;
+}
+std::optional<TConfiguracaoRecepcaoNF>& Atual() {
+    static std::optional<TConfiguracaoRecepcaoNF> c;
+    return c;
+}
+
+const char* NomeVerbo(TMethod v) {
+    switch (v) {
+        case TMethod::GET: return "GET";
+        case TMethod::POST: return "POST";
+        case TMethod::PUT: return "PUT";
+        case TMethod::DELETE: return "DELETE";
+    }
+    return "";
+}
+
+// "HTTP/1.1 204 No Content" -> "No Content".
+std::string TextoDoStatus(const std::string& linha) {
+    const auto a = linha.find(' ');
+    if (a == std::string::npos) return "";
+    const auto b = linha.find(' ', a + 1);
+    return b == std::string::npos ? std::string() : plat::Trim(linha.substr(b + 1));
+}
+
+} // namespace
+
+void RegistraModelosRecepcaoNF() {
+    static std::once_flag uma;
+    std::call_once(uma, [] {
+        for (const plat::ClassInfo* c : {&TDadosNF::StaticClassInfo(), &TDadosNFResponse::StaticClassInfo(),
+                                         &TErroDetalhavel::StaticClassInfo(), &TDetalheErro::StaticClassInfo()})
+            plat::RegisterClass(*c);
+    });
+}
+
+TConfiguracaoRecepcaoNF TConfiguracaoRecepcaoNF::Ler() {
+    TConfiguracaoRecepcaoNF c;
+    plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
+    c.timeoutConexaoMs = ini.ReadInteger("RECEPCAONF", "TIMEOUTCONEXAO", 10000);
+    c.timeoutTotalMs = ini.ReadInteger("RECEPCAONF", "TIMEOUTTOTAL", 120000);
+    if (c.timeoutConexaoMs <= 0) c.timeoutConexaoMs = 10000;
+    if (c.timeoutTotalMs <= 0) c.timeoutTotalMs = 120000;
+    c.arquivoCA = plat::Trim(ini.ReadString("RECEPCAONF", "ARQUIVOCA", ""));
+    return c;
+}
+
+const TConfiguracaoRecepcaoNF& ConfiguracaoRecepcaoNF() {
+    std::lock_guard<std::mutex> g(Trava());
+    if (!Atual()) Atual() = TConfiguracaoRecepcaoNF::Ler();
+    return *Atual();
+}
+
+void DefineConfiguracaoRecepcaoNF(const TConfiguracaoRecepcaoNF& configuracao) {
+    std::lock_guard<std::mutex> g(Trava());
+    Atual() = configuracao;
+}
+
+void ReiniciaConfiguracaoRecepcaoNF() {
+    std::lock_guard<std::mutex> g(Trava());
+    Atual().reset();
+}
+
+struct TRecepcaoNFAPI::Cliente {
+    plat::net::HttpClient http;
+};
+
+TRecepcaoNFAPI::TRecepcaoNFAPI(const std::string& baseUrl) : baseUrl_(baseUrl) { RegistraModelosRecepcaoNF(); }
+
+TRecepcaoNFAPI::~TRecepcaoNFAPI() = default;
+
+void TRecepcaoNFAPI::Preparar() {
+    const TConfiguracaoRecepcaoNF c = ConfiguracaoRecepcaoNF();
+    cliente_ = std::make_unique<Cliente>();
+    plat::net::HttpClient& h = cliente_->http;
+    h.ClearRequest();
+    h.ClearBasicAuthentication();
+    h.SetContentType("application/json");
+    h.SetAccept("application/json");
+    h.limits.connectTimeoutMs = c.timeoutConexaoMs;
+    h.limits.readTimeoutMs = c.timeoutTotalMs;
+    h.totalTimeoutMs = c.timeoutTotalMs;
+    h.caFile = c.arquivoCA;
+}
+
+std::unique_ptr<plat::TObject> TRecepcaoNFAPI::ConverteResposta(const std::string& texto,
+                                                                const plat::ClassInfo& classe) {
+    std::string t = plat::ReplaceAll(texto, "\"type\"", "\"tipo\"");
+    t = plat::ReplaceAll(t, "\"message\"", "\"mensagem\"");
+    return TFuncoesJson::JsonParaObjeto(t, classe);
+}
+
+std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
+    try {
+        nlohmann::json valor = nlohmann::json::parse(texto);
+        auto erro = TFuncoesJson::JsonParaObjeto<TErroDetalhavel>(&valor);
+        return erro->mensagem;
+    } catch (const std::exception& e) {
+        TLogArquivo::getInstancia().debug(kClasse, std::string("Trata ERRO: ") + e.what());
+        return texto;
+    }
+}
+
+std::unique_ptr<plat::TObject> TRecepcaoNFAPI::Executar(const std::string& url, TMethod verbo,
+                                                        const plat::ClassInfo& resposta, const plat::TObject* corpo) {
+    TLogArquivo& log = TLogArquivo::getInstancia();
+    log.debug(kClasse, std::string("Executando ") + NomeVerbo(verbo) + " em: " + url);
+    std::string json;
+    if (corpo) {
+        json = TFuncoesJson::ObjetoParaJson(corpo, "\t");
+        log.debug(kClasse, "Executando: [REQUEST]" + json);
+    }
+    if (!cliente_) Preparar();
+    plat::net::HttpResponse r;
+    try {
+        switch (verbo) {
+            case TMethod::GET: r = cliente_->http.Get(url); break;
+            case TMethod::POST: r = cliente_->http.Post(url, json); break;
+            // The API has only the one POST; the client speaks no other verb.
+            default: throw plat::Exception(std::string("Verbo não suportado: ") + NomeVerbo(verbo));
+        }
+    } catch (const std::exception& e) {
+        log.erro(kClasse, std::string("Exception : ") + e.what());
+        throw plat::Exception(e.what());
+    }
+    if (r.status >= 400) {
+        log.erro(kClasse, "Código: " + std::to_string(r.status) + " - " + r.body);
+        throw plat::Exception("Código: " + std::to_string(r.status) + " - " + TrataErro(r.body));
+    }
+    if (r.status != 200 && r.status != 201)
+        throw plat::Exception("Código HTTP: " + std::to_string(r.status) + " - " + TextoDoStatus(r.statusLine));
+    log.debug(kClasse, "Executando [RESPONSE]: " + r.body);
+    return ConverteResposta(r.body, resposta);
+}
+
+bool TRecepcaoNFAPI::EnviarNF(const TDadosNF& dados) {
+    Preparar();
+    std::unique_ptr<plat::TObject> resposta =
+        Executar(baseUrl_ + "/v1/nota", TMethod::POST, TDadosNFResponse::StaticClassInfo(), &dados);
+    if (!resposta) throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");
+    return true;
+}
