@@ -14,6 +14,7 @@
 #include "nfe/sending/retornoa3.h"
 #include "nfe/engine/mensagemnfe.h"
 #include "platform/text/text.h"
+#include "gemeo.h"
 #include "pasta.h"
 #include "platform/os/paths.h"
 #include "platform/os/connectivity.h"
@@ -28,6 +29,7 @@ protected:
 
     void SetUp() override {
         NotasNFe::SetUp();
+        nfetest::UsaGemeoComoAssinador();
         nfelog::Reinicia();
         Exec("INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')");
         Exec("INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')");
@@ -43,6 +45,7 @@ protected:
         ::unsetenv("MV_SIGNER_SCENARIO");
         ::unsetenv("MV_SIGNER_JOURNAL");
         nfelog::Reinicia();
+        nfetest::ParaDeUsarGemeo();
         NotasNFe::TearDown();
     }
     void Cenario(const std::string& texto) {

@@ -1,0 +1,287 @@
+#include "assinatura.h"
+
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <stdexcept>
+#include <vector>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <libxml/xmlsave.h>
+#include <xmlsec/base64.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/errors.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+
+#include <openssl/x509.h>
+
+#include "certificado.h"
+
+namespace assinatura {
+
+namespace {
+
+const xmlChar* X(const char* s) { return reinterpret_cast<const xmlChar*>(s); }
+const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+thread_local std::string ultimoErroXmlSec;
+
+void ColetaErro(const char* file, int line, const char* func, const char* errorObject, const char* errorSubject,
+                int reason, const char* msg) {
+    (void)file;
+    (void)line;
+    (void)func;
+    (void)errorObject;
+    (void)reason;
+    if (!ultimoErroXmlSec.empty()) return;  // the first error says what went wrong
+    ultimoErroXmlSec = std::string(errorSubject ? errorSubject : "") + (msg ? std::string(": ") + msg : "");
+}
+
+std::string TomaErroXmlSec() {
+    std::string e = ultimoErroXmlSec;
+    ultimoErroXmlSec.clear();
+    return e;
+}
+
+bool Nome(xmlNodePtr n, const char* local) {
+    return n && n->type == XML_ELEMENT_NODE && std::strcmp(C(n->name), local) == 0;
+}
+
+void Procura(xmlNodePtr n, const char* local, std::vector<xmlNodePtr>& achados) {
+    for (; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (Nome(n, local)) achados.push_back(n);
+        Procura(n->children, local, achados);
+    }
+}
+
+// Registers the Id attribute so that "#Id" references find the element; the Id text.
+std::string RegistraId(xmlDocPtr doc, xmlNodePtr n) {
+    xmlAttrPtr attr = xmlHasProp(n, X("Id"));
+    if (!attr) return "";
+    xmlChar* valor = xmlNodeListGetString(doc, attr->children, 1);
+    std::string id = valor ? C(valor) : "";
+    xmlFree(valor);
+    if (!id.empty() && !xmlGetID(doc, X(id.c_str()))) xmlAddID(nullptr, doc, X(id.c_str()), attr);
+    return id;
+}
+
+xmlNodePtr AssinaturaAoLado(xmlNodePtr n) {
+    for (xmlNodePtr s = n->next; s; s = s->next)
+        if (s->type == XML_ELEMENT_NODE) return Nome(s, "Signature") ? s : nullptr;
+    return nullptr;
+}
+
+} // namespace
+
+void IniciaXmlSec() {
+    static std::once_flag feito;
+    std::call_once(feito, [] {
+        xmlInitParser();
+        if (xmlSecInit() < 0) throw FalhaAssinatura("Falha na etapa de assinatura: xmlsec não iniciou.");
+        if (xmlSecCheckVersion() != 1) throw FalhaAssinatura("Falha na etapa de assinatura: versão do xmlsec incompatível.");
+        if (xmlSecCryptoAppInit(nullptr) < 0 || xmlSecCryptoInit() < 0)
+            throw FalhaAssinatura("Falha na etapa de assinatura: OpenSSL não iniciou no xmlsec.");
+        xmlSecErrorsSetCallback(ColetaErro);
+        // The authorities reject line breaks inside SignatureValue and X509Certificate.
+        xmlSecBase64SetDefaultLineSize(1 << 30);
+        xmlSecSetDefaultLineFeed(reinterpret_cast<const xmlChar*>(""));
+    });
+}
+
+Assinador::Assinador(const Certificado& certificado) {
+    IniciaXmlSec();
+    EVP_PKEY* chave = certificado.Chave();
+    EVP_PKEY_up_ref(chave);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(chave);
+    if (!valor) {
+        EVP_PKEY_free(chave);
+        throw FalhaAssinatura("Falha na etapa de assinatura: chave recusada pelo xmlsec. " + TomaErroXmlSec());
+    }
+    chave_ = xmlSecKeyCreate();
+    xmlSecKeyDataPtr x509 = xmlSecKeyDataCreate(xmlSecOpenSSLKeyDataX509Id);
+    if (!chave_ || xmlSecKeySetValue(chave_, valor) < 0 || !x509 ||
+        xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, X509_dup(certificado.Cert())) < 0 ||
+        xmlSecOpenSSLKeyDataX509AdoptCert(x509, X509_dup(certificado.Cert())) < 0 || xmlSecKeyAdoptData(chave_, x509) < 0) {
+        if (chave_) xmlSecKeyDestroy(chave_);
+        chave_ = nullptr;
+        throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
+    }
+}
+
+Assinador::~Assinador() {
+    if (chave_) xmlSecKeyDestroy(chave_);
+}
+
+void Assinador::Assina(xmlDocPtr doc, const std::string& tag) const {
+    std::vector<xmlNodePtr> alvos;
+    Procura(xmlDocGetRootElement(doc), tag.c_str(), alvos);
+    bool algum = false;
+    for (xmlNodePtr alvo : alvos) {
+        const std::string id = RegistraId(doc, alvo);
+        if (id.empty()) continue;
+        algum = true;
+        if (xmlNodePtr velha = AssinaturaAoLado(alvo)) {
+            xmlUnlinkNode(velha);
+            xmlFreeNode(velha);
+        }
+        xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+        if (!sig) throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
+        xmlAddNextSibling(alvo, sig);
+        const std::string uri = "#" + id;
+        xmlNodePtr ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, X(uri.c_str()), nullptr);
+        xmlNodePtr keyInfo = ref ? xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr) : nullptr;
+        xmlNodePtr x509 = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+        if (!ref || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId) ||
+            !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId) || !x509 ||
+            !xmlSecTmplX509DataAddCertificate(x509))
+            throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
+
+        xmlSecDSigCtx ctx;
+        if (xmlSecDSigCtxInitialize(&ctx, nullptr) < 0)
+            throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
+        ctx.signKey = chave_;  // borrowed: given back before the context is finalised
+        const int r = xmlSecDSigCtxSign(&ctx, sig);
+        ctx.signKey = nullptr;
+        xmlSecDSigCtxFinalize(&ctx);
+        if (r < 0) throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
+    }
+    if (!algum) throw FalhaAssinatura("Falha na etapa de assinatura: elemento " + tag + " com atributo Id não encontrado.");
+}
+
+std::string Assinador::AssinaTexto(const std::string& xml, const std::string& tag) const {
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(LeXml(xml, "documento"), xmlFreeDoc);
+    Assina(doc.get(), tag);
+    return Serializa(doc.get(), false);
+}
+
+xmlDocPtr LeXml(const std::string& texto, const std::string& nome) {
+    IniciaXmlSec();
+    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+    if (!doc || !xmlDocGetRootElement(doc)) {
+        if (doc) xmlFreeDoc(doc);
+        const xmlError* e = xmlGetLastError();
+        std::string motivo = e && e->message ? e->message : "sem elemento raiz";
+        while (!motivo.empty() && (motivo.back() == '\n' || motivo.back() == '\r')) motivo.pop_back();
+        throw FalhaAssinatura("XML inválido em " + nome + ": " + motivo);
+    }
+    return doc;
+}
+
+std::string Serializa(xmlDocPtr doc, bool declaracao) {
+    if (declaracao) {
+        xmlChar* buf = nullptr;
+        int n = 0;
+        xmlDocDumpMemoryEnc(doc, &buf, &n, "UTF-8");
+        std::string s(reinterpret_cast<const char*>(buf), static_cast<std::size_t>(n));
+        xmlFree(buf);
+        return s;
+    }
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buf, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    xmlSaveDoc(ctx, doc);
+    xmlSaveClose(ctx);
+    std::string s(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::string ElementoComoDocumento(xmlNodePtr n) {
+    xmlNsPtr acrescentado = nullptr;
+    if (n->ns) {
+        bool proprio = false;
+        for (xmlNsPtr d = n->nsDef; d; d = d->next)
+            if (d == n->ns) proprio = true;
+        if (!proprio) {
+            acrescentado = xmlNewNs(n, n->ns->href, n->ns->prefix);
+        }
+    }
+    xmlBufferPtr buf = xmlBufferCreate();
+    xmlNodeDump(buf, n->doc, n, 0, 0);
+    std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    texto.append(reinterpret_cast<const char*>(xmlBufferContent(buf)), static_cast<std::size_t>(xmlBufferLength(buf)));
+    xmlBufferFree(buf);
+    if (acrescentado) {
+        // Taken off again: the caller's tree stays as it was.
+        xmlNsPtr* p = &n->nsDef;
+        while (*p && *p != acrescentado) p = &(*p)->next;
+        if (*p) *p = acrescentado->next;
+        xmlFreeNs(acrescentado);
+    }
+    return texto;
+}
+
+bool VerificaAssinatura(const std::string& xml, const std::string& tag, const std::string& arquivoCA,
+                        std::string& erro) {
+    erro.clear();
+    xmlDocPtr bruto = nullptr;
+    try {
+        bruto = LeXml(xml, "documento");
+    } catch (const std::exception& e) {
+        erro = e.what();
+        return false;
+    }
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(bruto, xmlFreeDoc);
+    std::unique_ptr<xmlSecKeysMngr, void (*)(xmlSecKeysMngrPtr)> mngr(xmlSecKeysMngrCreate(), xmlSecKeysMngrDestroy);
+    if (!mngr || xmlSecCryptoAppDefaultKeysMngrInit(mngr.get()) < 0) {
+        erro = "xmlsec: " + TomaErroXmlSec();
+        return false;
+    }
+    if (!arquivoCA.empty() &&
+        xmlSecCryptoAppKeysMngrCertLoad(mngr.get(), arquivoCA.c_str(), xmlSecKeyDataFormatPem, xmlSecKeyDataTypeTrusted) < 0) {
+        erro = "CA não carregada: " + arquivoCA;
+        TomaErroXmlSec();
+        return false;
+    }
+    std::vector<xmlNodePtr> alvos;
+    Procura(xmlDocGetRootElement(doc.get()), tag.c_str(), alvos);
+    if (alvos.empty()) {
+        erro = "Elemento " + tag + " não encontrado.";
+        return false;
+    }
+    for (xmlNodePtr alvo : alvos) {
+        const std::string id = RegistraId(doc.get(), alvo);
+        xmlNodePtr sig = AssinaturaAoLado(alvo);
+        if (id.empty() || !sig) {
+            erro = "Elemento " + tag + " sem assinatura.";
+            return false;
+        }
+        // The one reference must be the element beside it (no signature moved from elsewhere).
+        xmlNodePtr ref = xmlSecFindNode(sig, xmlSecNodeReference, xmlSecDSigNs);
+        xmlChar* uri = ref ? xmlGetProp(ref, X("URI")) : nullptr;
+        const bool mesma = uri && ("#" + id) == C(uri);
+        xmlFree(uri);
+        if (!mesma) {
+            erro = "A referência da assinatura não aponta para " + id + ".";
+            return false;
+        }
+        xmlSecDSigCtx ctx;
+        if (xmlSecDSigCtxInitialize(&ctx, mngr.get()) < 0) {
+            erro = "xmlsec: " + TomaErroXmlSec();
+            return false;
+        }
+        if (arquivoCA.empty()) ctx.keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+        ctx.enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+        const int r = xmlSecDSigCtxVerify(&ctx, sig);
+        const bool ok = r >= 0 && ctx.status == xmlSecDSigStatusSucceeded;
+        xmlSecDSigCtxFinalize(&ctx);
+        if (!ok) {
+            const std::string motivo = TomaErroXmlSec();
+            erro = "Assinatura difere do calculado" + (motivo.empty() ? std::string() : " (" + motivo + ")");
+            return false;
+        }
+    }
+    TomaErroXmlSec();
+    return true;
+}
+
+} // namespace assinatura

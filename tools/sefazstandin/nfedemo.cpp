@@ -1,0 +1,160 @@
+// The NF-e issuing demo of scripts/run: on a fresh database, invoice 00001234 of branch 01 is
+// built, signed by the signer program the system deploys beside itself, sent to the tax
+// authority's stand-in on loopback and recorded; prints its key, status, protocol and the
+// distribution mark.
+//   mvnfedemo --database FILE --pasta DIR
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/conexao.h"
+#include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/sending/disponibilizanfe.h"
+#include "parameters/parametrosbo.h"
+#include "platform/db/db.h"
+#include "platform/os/connectivity.h"
+#include "platform/text/text.h"
+#include "records/sessao.h"
+#include "sefazstandin.h"
+
+namespace fs = std::filesystem;
+using G = TClassGerarXmlNfe;
+
+namespace {
+
+// The demo invoice: a branch in SP selling 2 x 50.00 of one item to a contributor in RJ.
+const char* const kDados[] = {
+    "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('1', 'SAO PAULO', 'SP', '3550308')",
+    "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('2', 'RIO DE JANEIRO', 'RJ', '3304557')",
+    "INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL, CGC, INSCEST, ENDERECO, NUMERO, BAIRRO, CODCIDADE, ESTADO, CEP, "
+    "TELEFONE, REGIMETRIBUTARIO, SERIESINTEGRA) VALUES ('01', 'LOJA MODELO LTDA', '12345678000195', '111222333444', "
+    "'RUA DAS FLORES', '100', 'CENTRO', '1', 'SP', '01001-000', '(011) 3333-4444', 'R', '1')",
+    "INSERT INTO PARANFE (CODEMPRESA, VERSAOLAYOUT, TIPOAMBIENTE, ORDENARITENSPOR, DANFEPAISAGEM, CODREGTRIBUT) "
+    "VALUES ('01', '4.00', 2, '0', 'N', '3')",
+    "INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ENDERECO, BAIRRO, CODCIDADE, ESTADO, CEP, INSCEST, "
+    "TIPOCLIENTE, CONTRIBUINTEICMS, FONE) VALUES ('000001', 'CLIENTE EXEMPLO SA', '98765432000110', 'J', "
+    "'AV ATLANTICA', 'COPACABANA', '2', 'RJ', '22010-000', '12345678', '1', 1, '21 2222-3333')",
+    "INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE) VALUES ('000001', 'AV ATLANTICA', '500')",
+    "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')",
+    "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, HORAEMISSAO, CODOPER, NOP, NOP2, "
+    "TIPOPEDIDO, CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '1', '000001', CAST('TODAY' AS DATE), '10:30:00', '001', "
+    "'6102', '', '51', '00000077', 100)",
+    "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '51', '00000077', '000001')",
+    "INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM) VALUES ('1', '73181500')",
+    "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, TIPOPROD, UNIDADESAIDA, CODCLASFIS, GRADE, ENVIARGTIN) "
+    "VALUES ('P1', 'PARAFUSO INOX', '7891000000014', 'P', 'UN', '1', '0', 1)",
+    "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, CODTRIBUT, "
+    "ALIQICM, VLRBASEICMS, VLRICMS, CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, ALIQPIS, VLRPIS, BASEPIS, CSTCOFINS, "
+    "ALIQCOFINS, VLRCOFINS, BASECOFINS) VALUES ('01', '00001234', '1', 'P1', 1, '0000', 2, 50, '000', 18, 100, 18, "
+    "'6102', 'UN', 0, '01', 1.65, 1.65, 100, '01', 7.6, 7.6, 100)",
+    "INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')",
+    "INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')",
+};
+
+std::string Coluna(plat::db::Connection& cn, const std::string& coluna) {
+    plat::db::Query q(cn);
+    q.SetSQL("SELECT " + coluna + " AS V FROM COMPLNFE WHERE CODEMPRESA = '01' AND NUMNF = '00001234' AND SERIE = '01'");
+    q.Open();
+    return q.Eof() ? "" : q.FieldByName("V").AsString();
+}
+
+} // namespace
+
+int Demo(int argc, char** argv) {
+    std::string banco, pasta;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string o = argv[i];
+        if (o == "--database") banco = argv[i + 1];
+        else if (o == "--pasta") pasta = argv[i + 1];
+    }
+    if (banco.empty() || pasta.empty()) {
+        std::cerr << "uso: mvnfedemo --database FILE --pasta DIR\n";
+        return 2;
+    }
+    pasta = fs::absolute(pasta).string();
+    const std::string notas = pasta + "/Notas";
+    fs::create_directories(notas);
+    // The program's folder: the signer is deployed here, with its settings.
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+
+    const auto certs = sefazstandin::CriaCertificados(pasta + "/Certificados", "demo-1234");
+    sefazstandin::Servidor sefaz(certs);
+    // The only route out the demo needs is the authority's host.
+    plat::ConnectivityProbe::Install(std::make_unique<plat::SystemConnectivityProbe>("127.0.0.1", sefaz.Porta(), 2000));
+
+    plat::db::TConnectionParams p;
+    p.database = banco;
+    plat::db::Connection cn(p);
+    for (const char* sql : kDados) cn.ExecuteDirect(sql);
+    cn.ExecuteDirect("UPDATE PARANFE SET DIRETORIOXML = '" + notas + "', VERSAOENVILOTEXML = '4.00', "
+                     "VERSAOCABECXML = '4.00', VERSAOPROCLOTEXML = '4.00', VERSAODADOSCABECXML = '4.00', "
+                     "VERSAOCONSSITXML = '4.00', USAENVIOSINCRONO = 1, VERSAOAPL = '1.0', "
+                     "PORTALFISCAL = 'http://www.portalfiscal.inf.br/nfe', UFWS = 'SP'");
+    // The signed document is checked against the official schema set.
+    cn.ExecuteDirect(std::string("UPDATE PARANFE SET DIRETORIOXSD = '") + MV_NFE_SCHEMA_DIR + "'");
+    int ordem = 0;
+    for (const char* n : {"nfe_v4.00.xsd", "leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd", "DFeTiposBasicos_v1.00.xsd",
+                          "xmldsig-core-schema_v1.01.xsd"})
+        cn.ExecuteDirect(std::string("INSERT INTO PARANFEXSD (TIPOARQUIVO, VERSAOXML, NOMEARQUIVO, ORDEM) VALUES ('NFE', "
+                                     "'4.00', '") + n + "', " + std::to_string(++ordem) + ")");
+    const std::pair<const char*, const char*> servicos[] = {
+        {"1", "/ws/NFeStatusServico4"}, {"2", "/ws/NFeAutorizacao4"}, {"3", "/ws/NFeRetAutorizacao4"},
+        {"6", "/ws/NFeConsultaProtocolo4"}};
+    for (const auto& [tipo, caminho] : servicos) {
+        plat::db::Query q(cn);
+        q.SetSQL("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', :T, '2', '4.00', :U)");
+        q.ParamByName("T").AsString(tipo);
+        q.ParamByName("U").AsString(sefaz.Url(caminho));
+        q.ExecSQL();
+    }
+
+    TConexao::getInstancia().setConexao(&cn);
+    TParametrosBO::getInstancia(&cn);
+    TSessao::getInstancia().setFilialLogada("01");
+    {
+        // The branch's stored signer settings: the A1 certificate and the authority's CA.
+        plat::db::Query q(cn);
+        q.SetSQL("INSERT INTO NFECERT (CODEMPRESA, SERIALHD, TEXTOCERTIFICADO, CERTIFICADOA3) VALUES ('01', :S, :T, 'N')");
+        q.ParamByName("S").AsString(TSessao::getInstancia().getSerialMaquina());
+        q.ParamByName("T").AsString("[NFe]\r\nnomeCertificado=cliente.pfx\r\nsenhaCertificado=" + certs.senha +
+                                    "\r\npastaCertificados=" + certs.pasta + "\r\narquivoCA=ca.pem\r\n");
+        q.ExecSQL();
+    }
+
+    std::vector<std::string> chaves, series, numeros;
+    std::string erro;
+    G::GerarXMLNFe(cn, "01", erro, true, false, chaves, series, numeros, "S", "1", "00001234", "1");
+    if (!erro.empty()) {
+        std::cout << "Emissão recusada: " << plat::Cp1252ToUtf8(erro) << std::endl;
+        return 1;
+    }
+    std::string mensagem;
+    G::FTransmitirXML(cn, "01", mensagem, false, true, false, chaves, series, numeros);
+    // The transmission started the distribution thread; the demo ends it before reading back.
+    TThreadTransmissaoNFeWSJix::Encerrar();
+    std::cout << "Chave de acesso: " << (chaves.empty() ? "" : chaves[0]) << "\n"
+              << "Status: " << Coluna(cn, "STATUS") << "\n"
+              << "Protocolo: " << Coluna(cn, "PROTOCOLO") << "\n"
+              << "Data e hora do protocolo: " << Coluna(cn, "DATAHORAPROTOCOLO") << "\n"
+              << "SINCEMISSAO: " << Coluna(cn, "SINCEMISSAO") << "\n";
+    if (!mensagem.empty()) std::cout << "Mensagem: " << plat::Cp1252ToUtf8(mensagem) << "\n";
+    const auto pedidos = sefaz.Pedidos();
+    std::cout << "Pedidos ao stand-in da SEFAZ:";
+    for (const auto& pd : pedidos) std::cout << " " << pd.raiz << (pd.assinaturaValida ? "" : "(assinatura inválida)");
+    std::cout << std::endl;
+    TConexao::ResetInstance();
+    TParametrosBO::ResetInstance();
+    TSessao::ResetInstance();
+    return mensagem.empty() && Coluna(cn, "STATUS") == "A" ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return Demo(argc, argv);
+    } catch (const std::exception& e) {
+        std::cerr << "mvnfedemo: " << plat::Cp1252ToUtf8(e.what()) << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,355 @@
+#include "sefazstandin.h"
+
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <map>
+#include <stdexcept>
+#include <thread>
+
+#include <httplib.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include "signer/assinatura.h"
+
+namespace sefazstandin {
+
+namespace {
+
+const char* const kPortal = "http://www.portalfiscal.inf.br/nfe";
+const char* const kVerAplic = "SEFAZ-STANDIN";
+
+using Doc = std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)>;
+
+bool Nome(xmlNodePtr n, const char* local) {
+    return n && n->type == XML_ELEMENT_NODE && std::strcmp(reinterpret_cast<const char*>(n->name), local) == 0;
+}
+
+xmlNodePtr Acha(xmlNodePtr n, const char* local) {
+    for (; n; n = n->next) {
+        if (Nome(n, local)) return n;
+        if (xmlNodePtr f = Acha(n->children, local)) return f;
+    }
+    return nullptr;
+}
+
+void Todos(xmlNodePtr n, const char* local, std::vector<xmlNodePtr>& r) {
+    for (; n; n = n->next) {
+        if (Nome(n, local)) r.push_back(n);
+        else Todos(n->children, local, r);
+    }
+}
+
+std::string Texto(xmlNodePtr n) {
+    if (!n) return "";
+    xmlChar* t = xmlNodeGetContent(n);
+    std::string s = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    return s;
+}
+
+std::string Atributo(xmlNodePtr n, const char* nome) {
+    xmlChar* t = n ? xmlGetProp(n, reinterpret_cast<const xmlChar*>(nome)) : nullptr;
+    std::string s = t ? reinterpret_cast<const char*>(t) : "";
+    xmlFree(t);
+    return s;
+}
+
+// The element as a document of its own, as the authority keeps each invoice or event.
+std::string Isolado(xmlNodePtr n) { return assinatura::ElementoComoDocumento(n); }
+
+std::string Xml(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+std::string Agora() {
+    const std::time_t t = std::time(nullptr) - 3 * 3600;
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char b[40];
+    std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
+    return b;
+}
+
+struct NotaLote {
+    std::string chave, digest, tpAmb;
+    bool assinada = true;
+    std::string erro;
+};
+
+struct Lote {
+    std::string recibo, cUF, tpAmb;
+    std::vector<NotaLote> notas;
+    std::vector<std::string> protocolos;  // made on the first result, the same afterwards
+    int consultas = 0;
+};
+
+} // namespace
+
+struct Servidor::Estado {
+    Certificados certs;
+    httplib::SSLServer servidor;
+    std::thread linha;
+    int porta = 0;
+    mutable std::mutex mutex;
+    Comportamento comportamento;
+    std::vector<Pedido> pedidos;
+    std::map<std::string, Lote> lotes;
+    std::map<std::string, std::pair<std::string, std::string>> protocolos;  // key -> (protNFe, nProt)
+    long long sequencia = 0;
+
+    explicit Estado(Certificados c)
+        : certs(std::move(c)), servidor(certs.servidor.c_str(), certs.servidorChave.c_str(), certs.ca.c_str()) {}
+
+    std::string NovoNumero(const std::string& cUF) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%02d%02d%010lld", std::atoi(cUF.c_str()) % 100, 26, ++sequencia);
+        return std::string("1") + b;  // 15 digits
+    }
+
+    std::string ProtNFe(const NotaLote& n, const std::string& cUF) {
+        std::string cStat = comportamento.cStatProtocolo, motivo;
+        if (!n.assinada) {
+            cStat = "297";
+            motivo = "Rejeição: Assinatura difere do calculado";
+        } else if (cStat == "100") {
+            motivo = "Autorizado o uso da NF-e";
+        } else if (cStat == "302") {
+            motivo = "Uso Denegado: Irregularidade fiscal do destinatário";
+        } else {
+            motivo = "Rejeição: código " + cStat;
+        }
+        const bool comProtocolo = cStat == "100" || cStat == "150" || cStat == "301" || cStat == "302" || cStat == "303";
+        const std::string nProt = comProtocolo ? NovoNumero(cUF) : "";
+        std::string p = "<protNFe versao=\"4.00\"><infProt" + (nProt.empty() ? std::string() : " Id=\"ID" + nProt + "\"") +
+                        "><tpAmb>" + n.tpAmb + "</tpAmb><verAplic>" + kVerAplic + "</verAplic><chNFe>" + n.chave +
+                        "</chNFe><dhRecbto>" + Agora() + "</dhRecbto>" +
+                        (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") + "<digVal>" + n.digest +
+                        "</digVal><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) + "</xMotivo></infProt></protNFe>";
+        if (comProtocolo) protocolos[n.chave] = {p, nProt};
+        return p;
+    }
+
+    std::string Trata(Pedido& pedido, xmlNodePtr msg) {
+        const std::string raiz = pedido.raiz;
+        const std::string tpAmb = Texto(Acha(msg->children, "tpAmb"));
+        if (raiz == "consStatServ") {
+            const std::string cUF = Texto(Acha(msg->children, "cUF"));
+            return std::string("<retConsStatServ xmlns=\"") + kPortal + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
+                   "</tpAmb><verAplic>" + kVerAplic + "</verAplic><cStat>" + comportamento.cStatStatus +
+                   "</cStat><xMotivo>" +
+                   Xml(comportamento.xMotivoStatus.empty() ? "Serviço em Operação" : comportamento.xMotivoStatus) +
+                   "</xMotivo><cUF>" + cUF +
+                   "</cUF><dhRecbto>" + Agora() + "</dhRecbto><tMed>1</tMed></retConsStatServ>";
+        }
+        if (raiz == "enviNFe") {
+            Lote lote;
+            std::vector<xmlNodePtr> nfes;
+            Todos(msg->children, "NFe", nfes);
+            for (xmlNodePtr nfe : nfes) {
+                NotaLote n;
+                xmlNodePtr inf = Acha(nfe->children, "infNFe");
+                n.chave = Atributo(inf, "Id");
+                if (n.chave.rfind("NFe", 0) == 0) n.chave = n.chave.substr(3);
+                n.digest = Texto(Acha(nfe->children, "DigestValue"));
+                n.tpAmb = Texto(Acha(inf ? inf->children : nullptr, "tpAmb"));
+                lote.cUF = Texto(Acha(inf ? inf->children : nullptr, "cUF"));
+                n.assinada = assinatura::VerificaAssinatura(Isolado(nfe), "infNFe", certs.ca, n.erro);
+                if (!n.assinada) {
+                    pedido.assinaturaValida = false;
+                    pedido.erroAssinatura = n.erro;
+                }
+                lote.tpAmb = n.tpAmb;
+                lote.notas.push_back(n);
+            }
+            const std::string cab = std::string("<retEnviNFe xmlns=\"") + kPortal + "\" versao=\"4.00\"><tpAmb>" +
+                                    lote.tpAmb + "</tpAmb><verAplic>" + kVerAplic + "</verAplic>";
+            if (nfes.empty())
+                return cab + "<cStat>225</cStat><xMotivo>Rejeição: Falha no Schema XML do lote de NFe</xMotivo><cUF>" +
+                       lote.cUF + "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retEnviNFe>";
+            const bool sincrono = Texto(Acha(msg->children, "indSinc")) == "1";
+            if (sincrono && comportamento.sincrono == "104" && nfes.size() == 1) {
+                return cab + "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>" + lote.cUF + "</cUF><dhRecbto>" +
+                       Agora() + "</dhRecbto>" + ProtNFe(lote.notas.front(), lote.cUF) + "</retEnviNFe>";
+            }
+            lote.recibo = NovoNumero(lote.cUF);
+            const std::string recibo = lote.recibo;
+            lotes[recibo] = lote;
+            return cab + "<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo><cUF>" + lote.cUF +
+                   "</cUF><dhRecbto>" + Agora() + "</dhRecbto><infRec><nRec>" + recibo +
+                   "</nRec><tMed>1</tMed></infRec></retEnviNFe>";
+        }
+        if (raiz == "consReciNFe") {
+            const std::string recibo = Texto(Acha(msg->children, "nRec"));
+            auto it = lotes.find(recibo);
+            std::string r = std::string("<retConsReciNFe xmlns=\"") + kPortal + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
+                            "</tpAmb><verAplic>" + kVerAplic + "</verAplic><nRec>" + Xml(recibo) + "</nRec>";
+            if (it == lotes.end())
+                return r + "<cStat>106</cStat><xMotivo>Lote não localizado</xMotivo><cUF>35</cUF><dhRecbto>" + Agora() +
+                       "</dhRecbto></retConsReciNFe>";
+            Lote& lote = it->second;
+            if (lote.consultas++ < comportamento.processando)
+                return r + "<cStat>105</cStat><xMotivo>Lote em processamento</xMotivo><cUF>" + lote.cUF +
+                       "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retConsReciNFe>";
+            if (!comportamento.cStatLote.empty())
+                return r + "<cStat>" + comportamento.cStatLote + "</cStat><xMotivo>Rejeição: lote recusado</xMotivo><cUF>" +
+                       lote.cUF + "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retConsReciNFe>";
+            r += "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>" + lote.cUF + "</cUF><dhRecbto>" + Agora() +
+                 "</dhRecbto>";
+            if (lote.protocolos.empty())
+                for (const NotaLote& n : lote.notas) lote.protocolos.push_back(ProtNFe(n, lote.cUF));
+            for (const std::string& p : lote.protocolos) r += p;
+            return r + "</retConsReciNFe>";
+        }
+        if (raiz == "consSitNFe") {
+            const std::string chave = Texto(Acha(msg->children, "chNFe"));
+            std::string r = std::string("<retConsSitNFe xmlns=\"") + kPortal + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
+                            "</tpAmb><verAplic>" + kVerAplic + "</verAplic>";
+            const std::string cUF = chave.size() >= 2 ? chave.substr(0, 2) : "";
+            auto p = protocolos.find(chave);
+            if (p == protocolos.end())
+                return r + "<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo><cUF>" +
+                       Xml(cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + Xml(chave) +
+                       "</chNFe></retConsSitNFe>";
+            return r + "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" +
+                   Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + p->second.first + "</retConsSitNFe>";
+        }
+        if (raiz == "envEvento") {
+            const std::string idLote = Texto(Acha(msg->children, "idLote"));
+            std::vector<xmlNodePtr> eventos;
+            Todos(msg->children, "evento", eventos);
+            std::string r = std::string("<retEnvEvento xmlns=\"") + kPortal + "\" versao=\"1.00\"><idLote>" + Xml(idLote) +
+                            "</idLote><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
+                            "</verAplic><cOrgao>91</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>";
+            for (xmlNodePtr ev : eventos) {
+                std::string erro;
+                const bool ok = assinatura::VerificaAssinatura(Isolado(ev), "infEvento", certs.ca, erro);
+                if (!ok) {
+                    pedido.assinaturaValida = false;
+                    pedido.erroAssinatura = erro;
+                }
+                xmlNodePtr inf = Acha(ev->children, "infEvento");
+                const std::string tipo = Texto(Acha(inf ? inf->children : nullptr, "tpEvento"));
+                const std::string chave = Texto(Acha(inf ? inf->children : nullptr, "chNFe"));
+                const std::string cStat = !ok ? "297" : tipo == "110140" ? "136" : "135";
+                const std::string motivo = !ok ? "Rejeição: Assinatura difere do calculado"
+                                               : cStat == "136" ? "Evento registrado, mas não vinculado a NF-e"
+                                                                : "Evento registrado e vinculado a NF-e";
+                r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
+                     "</verAplic><cOrgao>91</cOrgao><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) +
+                     "</xMotivo><chNFe>" + Xml(chave) + "</chNFe><tpEvento>" + Xml(tipo) + "</tpEvento><dhRegEvento>" +
+                     Agora() + "</dhRegEvento>" + (ok ? "<nProt>" + NovoNumero("91") + "</nProt>" : std::string()) +
+                     "</infEvento></retEvento>";
+            }
+            return r + "</retEnvEvento>";
+        }
+        throw std::runtime_error("Mensagem desconhecida: " + raiz);
+    }
+};
+
+namespace {
+
+std::string Envelope(const std::string& corpo) {
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\">"
+           "<soap:Body>" +
+           corpo + "</soap:Body></soap:Envelope>";
+}
+
+std::string Falha(const std::string& motivo) {
+    return Envelope("<soap:Fault><soap:Code><soap:Value>soap:Receiver</soap:Value></soap:Code><soap:Reason>"
+                    "<soap:Text xml:lang=\"pt-BR\">" +
+                    Xml(motivo) + "</soap:Text></soap:Reason></soap:Fault>");
+}
+
+std::string Titular(const httplib::Request& req) {
+    if (!req.ssl) return "";
+    X509* x = SSL_get1_peer_certificate(req.ssl);
+    if (!x) return "";
+    char nome[256] = {};
+    X509_NAME_get_text_by_NID(X509_get_subject_name(x), NID_commonName, nome, sizeof nome);
+    X509_free(x);
+    return nome;
+}
+
+} // namespace
+
+Servidor::Servidor(Certificados certificados) : e_(std::make_unique<Estado>(std::move(certificados))) {
+    assinatura::IniciaXmlSec();
+    if (!e_->servidor.is_valid()) throw std::runtime_error("sefazstandin: certificados do servidor inválidos");
+    Estado* e = e_.get();
+    e->servidor.Post(R"(/.*)", [e](const httplib::Request& req, httplib::Response& res) {
+        Pedido pedido;
+        pedido.caminho = req.path;
+        pedido.acao = req.get_header_value("Content-Type");
+        pedido.titular = Titular(req);
+        Doc doc(xmlReadMemory(req.body.data(), static_cast<int>(req.body.size()), nullptr, nullptr, XML_PARSE_NONET),
+                xmlFreeDoc);
+        xmlNodePtr dados = doc ? Acha(xmlDocGetRootElement(doc.get()), "nfeDadosMsg") : nullptr;
+        xmlNodePtr msg = dados ? dados->children : nullptr;
+        while (msg && msg->type != XML_ELEMENT_NODE) msg = msg->next;
+        std::lock_guard<std::mutex> trava(e->mutex);
+        if (!msg) {
+            e->pedidos.push_back(pedido);
+            res.status = 500;
+            res.set_content(Falha("Envelope sem nfeDadosMsg"), "application/soap+xml; charset=utf-8");
+            return;
+        }
+        pedido.raiz = reinterpret_cast<const char*>(msg->name);
+        pedido.mensagem = Isolado(msg);
+        try {
+            const std::string ret = e->Trata(pedido, msg);
+            const std::string ns = dados->ns && dados->ns->href ? reinterpret_cast<const char*>(dados->ns->href) : "";
+            res.set_content(Envelope("<nfeResultMsg xmlns=\"" + ns + "\">" + ret + "</nfeResultMsg>"),
+                            "application/soap+xml; charset=utf-8");
+        } catch (const std::exception& ex) {
+            res.status = 500;
+            res.set_content(Falha(ex.what()), "application/soap+xml; charset=utf-8");
+        }
+        e->pedidos.push_back(pedido);
+    });
+    e->porta = e->servidor.bind_to_any_port("127.0.0.1");
+    if (e->porta <= 0) throw std::runtime_error("sefazstandin: não foi possível abrir a porta");
+    e->linha = std::thread([e] { e->servidor.listen_after_bind(); });
+    for (int i = 0; i < 500 && !e->servidor.is_running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+}
+
+Servidor::~Servidor() {
+    e_->servidor.stop();
+    if (e_->linha.joinable()) e_->linha.join();
+}
+
+int Servidor::Porta() const { return e_->porta; }
+
+std::string Servidor::Url(const std::string& caminho) const {
+    return "https://127.0.0.1:" + std::to_string(e_->porta) + caminho;
+}
+
+void Servidor::Define(const Comportamento& c) {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    e_->comportamento = c;
+}
+
+std::vector<Pedido> Servidor::Pedidos() const {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    return e_->pedidos;
+}
+
+std::string Servidor::Protocolo(const std::string& chave) const {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    auto p = e_->protocolos.find(chave);
+    return p == e_->protocolos.end() ? "" : p->second.second;
+}
+
+} // namespace sefazstandin

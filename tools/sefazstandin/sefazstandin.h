@@ -1,0 +1,63 @@
+#pragma once
+// Loopback stand-in of the tax authority's NF-e web services (SOAP 1.2 over HTTPS, client
+// certificate required and checked against the test CA): service status, lot authorisation
+// (synchronous 104 or 103), lot result (105 a set number of times, then 104 with a protNFe built
+// from each invoice's key and digest), query by key and event reception. Every signature of a
+// request is checked; every request is recorded.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "certificados.h"
+
+namespace sefazstandin {
+
+// Texts given here are UTF-8 (this header is also compiled into Windows-1252 programs: no
+// literal outside ASCII belongs in it).
+struct Comportamento {
+    std::string cStatStatus = "107";
+    std::string xMotivoStatus;  // empty: "Serviço em Operação"
+    // The answer to a lot asking for synchronous processing: "104" (protocols at once) or "103".
+    std::string sincrono = "104";
+    // How many lot-result queries of a lot answer 105 before its result.
+    int processando = 0;
+    // The protocol's cStat of a well-signed invoice ("100", "302"...).
+    std::string cStatProtocolo = "100";
+    // When not empty, the lot result rejects the whole lot with this cStat (e.g. "225").
+    std::string cStatLote;
+};
+
+struct Pedido {
+    std::string caminho;
+    std::string acao;        // the SOAP action of the content type
+    std::string raiz;        // root element of the message (consStatServ, enviNFe...)
+    std::string mensagem;    // the message inside nfeDadosMsg
+    std::string titular;     // common name of the client certificate
+    bool assinaturaValida = true;
+    std::string erroAssinatura;
+};
+
+class Servidor {
+public:
+    explicit Servidor(Certificados certificados);
+    ~Servidor();
+    Servidor(const Servidor&) = delete;
+    Servidor& operator=(const Servidor&) = delete;
+
+    int Porta() const;
+    // "https://127.0.0.1:<port>" + the path.
+    std::string Url(const std::string& caminho = "/ws/NFeServico") const;
+
+    void Define(const Comportamento& c);
+    std::vector<Pedido> Pedidos() const;
+    // The protocol number given to an authorised key ("" when none).
+    std::string Protocolo(const std::string& chave) const;
+
+    struct Estado;
+
+private:
+    std::unique_ptr<Estado> e_;
+};
+
+} // namespace sefazstandin
