@@ -1,10 +1,14 @@
 // The NF-e issuing demo of scripts/run: on a fresh database, invoice 00001234 of branch 01 is
 // built, signed by the signer program the system deploys beside itself, sent to the tax
-// authority's stand-in on loopback and recorded; prints its key, status, protocol and the
-// distribution mark.
+// authority's stand-in on loopback and recorded, then distributed to the reception API's stand-in
+// by the distribution thread's first cycle; prints its key, status, protocol and the distribution
+// mark.
 //   mvnfedemo --database FILE --pasta DIR
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -17,6 +21,7 @@
 #include "platform/os/connectivity.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "recepcaonfstandin.h"
 #include "sefazstandin.h"
 
 namespace fs = std::filesystem;
@@ -51,6 +56,36 @@ const char* const kDados[] = {
     "'6102', 'UN', 0, '01', 1.65, 1.65, 100, '01', 7.6, 7.6, 100)",
     "INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')",
     "INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')",
+};
+
+// The distribution thread's pause: the demo learns that the first cycle ended, and the pause lasts
+// until the demo ends the thread.
+class EsperaDemo : public TEsperaDistribuicao {
+public:
+    void Esperar(int) override {
+        std::unique_lock<std::mutex> g(m_);
+        ciclo_ = true;
+        cv_.notify_all();
+        cv_.wait(g, [&] { return interrompida_; });
+    }
+    void Interromper() override {
+        std::lock_guard<std::mutex> g(m_);
+        interrompida_ = true;
+        cv_.notify_all();
+    }
+    void Rearmar() override {
+        std::lock_guard<std::mutex> g(m_);
+        interrompida_ = false;
+    }
+    bool AguardaCiclo(std::chrono::seconds limite) {
+        std::unique_lock<std::mutex> g(m_);
+        return cv_.wait_for(g, limite, [&] { return ciclo_; });
+    }
+
+private:
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool ciclo_ = false, interrompida_ = false;
 };
 
 std::string Coluna(plat::db::Connection& cn, const std::string& coluna) {
@@ -110,6 +145,17 @@ int Demo(int argc, char** argv) {
         q.ExecSQL();
     }
 
+    // The reception API the authorised invoice is distributed to.
+    recepcaonfstandin::RecepcaoNFStandIn recepcao;
+    {
+        plat::db::Query q(cn);
+        q.SetSQL("UPDATE PARANFE SET SINCRONIZANFEJIX = 'S', URLWSJIXINFORMATICA = :U");
+        q.ParamByName("U").AsString(recepcao.Endereco());
+        q.ExecSQL();
+    }
+    EsperaDemo espera;
+    TThreadTransmissaoNFeWSJix::DefineEspera(&espera);
+
     TConexao::getInstancia().setConexao(&cn);
     TParametrosBO::getInstancia(&cn);
     TSessao::getInstancia().setFilialLogada("01");
@@ -132,8 +178,12 @@ int Demo(int argc, char** argv) {
     }
     std::string mensagem;
     G::FTransmitirXML(cn, "01", mensagem, false, true, false, chaves, series, numeros);
-    // The transmission started the distribution thread; the demo ends it before reading back.
+    // The transmission started the distribution thread; its first cycle sends the invoice, then
+    // the demo ends it before reading back.
+    const bool distribuida = espera.AguardaCiclo(std::chrono::seconds(60));
     TThreadTransmissaoNFeWSJix::Encerrar();
+    TThreadTransmissaoNFeWSJix::DefineEspera(nullptr);
+    if (!distribuida) std::cout << "A distribuição não terminou o primeiro ciclo." << std::endl;
     std::cout << "Chave de acesso: " << (chaves.empty() ? "" : chaves[0]) << "\n"
               << "Status: " << Coluna(cn, "STATUS") << "\n"
               << "Protocolo: " << Coluna(cn, "PROTOCOLO") << "\n"
@@ -144,6 +194,7 @@ int Demo(int argc, char** argv) {
     std::cout << "Pedidos ao stand-in da SEFAZ:";
     for (const auto& pd : pedidos) std::cout << " " << pd.raiz << (pd.assinaturaValida ? "" : "(assinatura inválida)");
     std::cout << std::endl;
+    std::cout << "Documentos recebidos pelo stand-in da API de recepção: " << recepcao.Corpos().size() << std::endl;
     TConexao::ResetInstance();
     TParametrosBO::ResetInstance();
     TSessao::ResetInstance();
