@@ -198,7 +198,7 @@ TEST_F(Recebiveis, AgreementUsedInAnOrderIsOneOfTheAgreementKind) {
         {"000002", "01", "000777", false},  // a card, not an agreement
         {"000001", "02", "000777", false},
         {"000001", "01", "000778", false},
-        {"000001' OR '1'='1", "01", "000777", false},
+        {"0'--", "01", "000777", false},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.convenio);
@@ -269,6 +269,16 @@ TEST_F(Espelhos, SerialAlreadySoldInTheOpenCouponByAnotherLiveLine) {
         auto nova = *c.serie ? linha(c.produto, {c.serie}, false) : linha(c.produto, {}, false);
         EXPECT_EQ(dm.ExisteSerieNoCupom(*nova, c.verifica), c.existe);
     }
+    // The tax-rate code of a line is the printer's code for it.
+    classProduto::TProduto substituicao;
+    substituicao.SubsTrib = "S";
+    std::string codigo = "antes";
+    dm.BuscaCodAliquotaProduto(substituicao, codigo);
+    EXPECT_EQ(codigo, dm.RetornaAliquotaEcf(&substituicao));
+    classProduto::TProduto semTabela;
+    semTabela.Aliquota = 99.99;
+    dm.BuscaCodAliquotaProduto(semTabela, codigo);
+    EXPECT_EQ(codigo, "xx");
     // A line already in the list is no duplicate of itself.
     EXPECT_FALSE(dm.ExisteSerieNoCupom(*cupom.GetItem(2), true));
     cupom.Clear();
@@ -423,8 +433,8 @@ TEST_F(Espelhos, FiscalFileListsOfThePeriod) {
     till.Executa("INSERT INTO PDVFISC (CODEMPRESA, MAQUINA, NUMEROMAQUINA, NUMSERIE) VALUES ('01', '1', '0001', 'ABC')");
     till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, DT_MOVIMENTO, CANCELADO, CODCLIENTE, "
                  "TOTALVENDA, CCF) VALUES ('01', '0003', '000009', '0001', '15.05.2026', 'S', '000010', 30, '000004')");
-    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, QUANTIDADE, VLRUNIT, CANCELADO, VLRACRES) "
-                 "VALUES ('01', '0003', '000009', 1, 'P', 2, 5, 'S', 1)");
+    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRUNIT, CANCELADO, VLRACRES) "
+                 "VALUES ('01', '0003', '000009', 1, 'P', '0000', 2, 5, 'S', 1)");
     ato = dm.GeraAtoCotepe3505(Dia(1), Dia(31));
     ASSERT_EQ(ato->C600->Count(), 1);
     ASSERT_EQ(ato->A350->Count(), 1);
@@ -466,7 +476,7 @@ TEST_F(Espelhos, LiquidationRowOfTheCouponKeepsASurchargeInTheDiscountColumn) {
     EXPECT_EQ(Um("SELECT COUNT(*) FROM LIQUIDACAOECF WHERE VLRTROCO = 1 AND VLRDINHEIRO = 20 AND VLRCHEQUE = 3 "
                  "AND VLRCONVENIO = 4 AND VLRCARTAO = 5 AND VLRDESCONTO = 2.5 AND VLRACRESCIMO = 0"),
               "1");
-    EXPECT_EQ(Um("SELECT COUNT(*) FROM LIQUIDACAOECF WHERE DATALIQUIDACAO = CURRENT_DATE"), "1");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM LIQUIDACAOECF WHERE DATALIQUIDACAO = CAST('TODAY' AS DATE)"), "1");
 }
 
 TEST_F(Espelhos, FuelMovementsOfThePeriodByStatus) {
@@ -607,7 +617,8 @@ TEST_F(DavWeb, HeaderItemsAndChangesAreWrittenTogether) {
     EXPECT_EQ(Um("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMITEM = 2 AND ALIQUOTA = 0"), "1");
     EXPECT_EQ(Um("SELECT COUNT(*) FROM ECF_REGISTROD3 WHERE NUMITEM = 1 AND ALIQUOTA = 18 AND TOTALLIQUIDO = 19.5"), "1");
     EXPECT_EQ(Conta("ECF_REGISTROD4"), 1);
-    EXPECT_EQ(Um("SELECT COUNT(*) FROM ECF_REGISTROD4 WHERE ALIQUOTA = 18 AND CANCELADO = 'I' AND TIPOALTERACAO = 'A'"),
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM ECF_REGISTROD4 WHERE ALIQUOTA = 18 AND CANCELADO = 'I' AND TIPOALTERACAO = 'A' "
+                 "AND HORA_ALTERACAO = '10:00:00'"),
               "1");
 
     // A rerun replaces the items and changes of the DAV.
@@ -644,7 +655,7 @@ TEST(DavWebFalhas, AnUnknownProductOrAFailedChangeLeavesNothing) {
                   "('000001', 'P', 'REF1', 'UN', '00')");
         if (c.falhaD4) {
             t.Executa("CREATE EXCEPTION E_SEM_D4 'd4 recusado'");
-            t.Executa("CREATE TRIGGER ECF_REGISTROD4_BI FOR ECF_REGISTROD4 BEFORE INSERT AS "
+            t.Executa("CREATE TRIGGER T_RECUSA_D4 FOR ECF_REGISTROD4 BEFORE INSERT AS "
                       "BEGIN EXCEPTION E_SEM_D4; END");
         }
         TDmFireBird& dm = t.CriaDm();

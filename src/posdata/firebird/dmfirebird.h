@@ -1266,6 +1266,8 @@ public:
     std::unique_ptr<TColCheques> CarregaChequesDocumento(const std::string& NumDocOrig, bool SomenteDevolvidos);
     // True when another live line of the open coupon sells the same product with the same first serial.
     bool ExisteSerieNoCupom(const classProduto::TProduto& Linha, bool Verifica);
+    // The ECF tax-rate code of a sale product (the printer's code, "xx" when no rate applies).
+    void BuscaCodAliquotaProduto(classProduto::TProduto& Produto, std::string& Codigo);
     // Registers D2-D4 of a DAV fetched from the DAV web service, in one transaction.
     bool GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Data);
     // ==== end of the PAF-ECF remainder ========================================================

@@ -32,6 +32,14 @@ plat::TDateTime DataWeb(const std::string& texto) {
     return data;
 }
 
+// The time of a change: the web service sends date and time ("yyyy-mm-dd hh:nn:ss", or with a
+// "T"); the register keeps "hh:nn:ss".
+std::string HoraWeb(const std::string& texto) {
+    const std::string t = plat::Trim(texto);
+    const auto separador = t.find_first_of(" T");
+    return (separador == std::string::npos ? t : t.substr(separador + 1)).substr(0, 8);
+}
+
 // The item fields D3 and D4 share.
 void PreencheItem(TGravaLog& r, const produto& p, const classProduto::TProduto& cadastro) {
     r.SetNumitem(p.numeroOrdem);
@@ -88,7 +96,7 @@ bool TDmFireBird::GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Dat
             if (existente) dao.alterarRegistroD2(d2);
             else dao.inserirRegistroD2(d2);
             resultado = true;
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             resultado = false;
         }
 
@@ -111,7 +119,7 @@ bool TDmFireBird::GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Dat
                 d3.SetCancelado(item->indicadorCancelamento);
                 if (dao.buscarRegistroD3(d3.GetCodempresa(), d3.GetNumdav(), d3.GetNumitem())) dao.alterarRegistroD3(d3);
                 else dao.inserirRegistroD3(d3);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 resultado = false;
             }
         }
@@ -131,7 +139,7 @@ bool TDmFireBird::GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Dat
                     d4.SetNumdav(Dav.DAV);
                     PreencheItem(d4, p, *cadastro);
                     d4.SetData(DataWeb(mudanca->dataAlteracao));
-                    d4.SetHora_alteracao(mudanca->dataHoraAlteracao);
+                    d4.SetHora_alteracao(HoraWeb(mudanca->dataHoraAlteracao));
                     d4.SetAliquota(p.clas == "P" ? p.ISS : p.pICMS);
                     d4.SetTipoalteracao(mudanca->tipoAlteracao);
                     if (mudanca->tipoAlteracao == "I") d4.SetCancelado("N");

@@ -186,3 +186,7 @@ bool TDmFireBird::ExisteSerieNoCupom(const classProduto::TProduto& Linha, bool V
     }
     return false;
 }
+
+void TDmFireBird::BuscaCodAliquotaProduto(classProduto::TProduto& Produto, std::string& Codigo) {
+    Codigo = RetornaAliquotaEcf(&Produto);
+}
