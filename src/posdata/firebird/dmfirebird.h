@@ -1248,4 +1248,27 @@ public:
                                  const std::string& TipoRegistro, const std::string& TipoDocumentoBaixa,
                                  const std::string& DocumentoBaixa);
     // ==== end of the completion of an electronic-document sale ===============================
+    // ==== PAF-ECF remainder: issued DAV items, fiscal-file extracts, receivables of an order,
+    // ==== agreements, cheques and serials of the open coupon ==================================
+    std::unique_ptr<TColItemDavEmitido> ListaItensDavEmitidos(plat::TDateTime DataInicial,
+                                                              plat::TDateTime DataFinal) override;
+    std::unique_ptr<TAtoCotepe3505> GeraAtoCotepe3505(plat::TDateTime DataIni, plat::TDateTime DataFim) override;
+    // The source document of the order's receivables: "OS" and the 8-digit id of the service order
+    // the order closes, else the order's type and code.
+    std::string BuscaDocOrigemReceber(const TPedido& Pedido);
+    bool AtualizaAutorizacaoReceber(const TPedido& Pedido, const TConvenio& Pagamento);
+    std::string BuscaGeraReceberOs(const std::string& TipoPedido, const std::string& CodPedido,
+                                   const std::string& CodEmpresa, const std::string& CodCliente) override;
+    bool GeraReceberDocumento(bool AplicaRegra) override;
+    using TDmPdvFisc::ConvenioUsadoPedido;
+    bool ConvenioUsadoPedido(const std::string& Convenio, const std::string& CodEmpresa,
+                             const std::string& TipoPedido, const std::string& CodPedido);
+    std::unique_ptr<TColCheques> CarregaChequesDocumento(const std::string& NumDocOrig, bool SomenteDevolvidos);
+    // True when another live line of the open coupon sells the same product with the same first serial.
+    bool ExisteSerieNoCupom(const classProduto::TProduto& Linha, bool Verifica);
+    // The ECF tax-rate code of a sale product (the printer's code, "xx" when no rate applies).
+    void BuscaCodAliquotaProduto(classProduto::TProduto& Produto, std::string& Codigo);
+    // Registers D2-D4 of a DAV fetched from the DAV web service, in one transaction.
+    bool GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Data);
+    // ==== end of the PAF-ECF remainder ========================================================
 };
