@@ -8,6 +8,7 @@
 // ECF_VerificaEstadoImpressora. ECF_RetornaPath answers the converter's folder, under which the
 // readings write "Retorno.txt" and the statutory files go to "SWEDA\RFD\...".
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 
 #include "arquivos.h"
@@ -92,6 +93,13 @@ void Status(const char* fn, int* ack, int* st1, int* st2) {
 
 std::string Pasta() { return "C:\\CONVECF"; }
 
+// Writes a file under the converter's folder, making the folders on the way.
+bool Grava(const std::string& nomeWindows, const std::vector<std::string>& linhas) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(emu::CaminhoArquivo(nomeWindows)).parent_path(), ec);
+    return emu::GravaLinhas(nomeWindows, linhas);
+}
+
 std::string ValorCent(const char* texto) {   // "12.34" or "12,34" as cents
     std::string s = T(texto);
     for (char& c : s)
@@ -104,7 +112,7 @@ int Leitura(const char* fn, json args, bool arquivo) {
     int r = Entrada(fn);
     if (r == 1) {
         std::vector<std::string> linhas = M().LeituraMemoriaFiscal(1, 9999, !arquivo);
-        if (arquivo && !emu::GravaLinhas(Pasta() + "\\Retorno.txt", linhas)) r = -1;
+        if (arquivo && !Grava(Pasta() + "\\Retorno.txt", linhas)) r = -1;
     }
     return Fim(fn, std::move(args), r);
 }
@@ -553,7 +561,7 @@ ECF(GeraRegistrosCAT52MFD)(const char* download, const char* dia) {
         for (const auto& z : M().memoriaFiscal)
             if (z.data.size() >= 10 && z.data.substr(0, 2) + z.data.substr(3, 2) + z.data.substr(6, 4) == d) movimento = true;
         if (!movimento) r = -3;
-        else if (!emu::GravaLinhas(Pasta() + "\\SWEDA\\RFD\\CAT52_" + d + ".TXT", {"E01" + M().serie})) r = -1;
+        else if (!Grava(Pasta() + "\\SWEDA\\RFD\\CAT52_" + d + ".TXT", {"E01" + M().serie})) r = -1;
     }
     return Fim("ECF_GeraRegistrosCAT52MFD", {download ? json(U(download)) : json(nullptr), U(dia)}, r);
 }
