@@ -150,6 +150,17 @@ private:
 class TSwedaST200 : public TSwedaST100 {
 public:
     TSwedaST200() = default;
+    bool downloadMFDPorData(const std::string& arquivo, TDateTime inicial, TDateTime final_) override;
+    bool downloadMFDPorCOO(const std::string& arquivo, const std::string& inicial, const std::string& final_) override;
+    bool geraAtoCotepeMFDPorCOO(const std::string& inicial, const std::string& final_, std::string& arquivo) override;
+    bool geraAtoCotepeMFDPorData(std::string& arquivo, TDateTime inicial, TDateTime final_) override;
+    bool geraAtoCotepeTDMPorData(std::string& arquivo, TDateTime inicial, TDateTime final_) override;
+
+protected:
+    bool downloadMFD(const std::string& destino, const char* tipo, const std::string& inicial,
+                     const std::string& final_);
+    // The Ato Cotepe file name: fiscal-files folder, prefix, serial, "_", today, "_", now, ".TXT".
+    std::string nomeAtoCotepe(const std::string& prefixo);
 };
 
 // Lets the controller's factory create "TSwedaST100" and "TSwedaST200".

@@ -381,4 +381,47 @@ TEST_F(SwedaST, ManagementReportKindsAndCash) {
     EXPECT_TRUE(emu.Chamadas("ECF_VerificaEstadoGaveta").empty());
 }
 
+TEST_F(SwedaST, St200DetailTapeByCooSendsEachNumberPaddedToSix) {
+    auto* st200 = dynamic_cast<TSwedaST200*>(ecf);
+    ASSERT_NE(st200, nullptr);
+    const std::string destino = (till.Pasta() / "mfd.txt").string();
+    ASSERT_TRUE(st200->downloadMFDPorCOO(destino, "0001234", "12"));
+    const auto d = emu.Chamadas("ECF_DownloadMFD");
+    ASSERT_EQ(d.size(), 1u);
+    EXPECT_EQ(d[0]["arguments"][1], "2");
+    EXPECT_EQ(d[0]["arguments"][2], "001234");
+    EXPECT_EQ(d[0]["arguments"][3], "000012");
+    const auto f = emu.Chamadas("ECF_FormatoDadosMFD");
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0]["arguments"][1], destino);
+    EXPECT_EQ(f[0]["arguments"][3], "2");
+    EXPECT_TRUE(plat::FileExists(destino));
+}
+
+TEST_F(SwedaST, St200AtoCotepeFiles) {
+    auto* st200 = dynamic_cast<TSwedaST200*>(ecf);
+    const std::string pasta = CriaFuncoesMirvano().PastaArquivosFiscais();
+    const TDateTime dia = plat::StrToDate("15/03/2024");
+    std::string arquivo;
+    ASSERT_TRUE(st200->geraAtoCotepeTDMPorData(arquivo, dia, dia));
+    EXPECT_EQ(arquivo, pasta + "TDM" + kSerie + "_20240315_100000.TXT");
+    std::vector<std::string> ordem;
+    for (auto& l : emu.Diario())
+        if (l["function"] != "ECF_NumeroSerieMFD" && std::string(l["function"]).find("MFD") != std::string::npos)
+            ordem.push_back(l["function"]);
+    EXPECT_EQ(ordem, (std::vector<std::string>{"ECF_DownloadMFD", "ECF_FormatoDadosMFD", "ECF_ReproduzirMemoriaFiscalMFD"}));
+    const auto r = emu.Chamadas("ECF_ReproduzirMemoriaFiscalMFD");
+    EXPECT_EQ(r[0]["arguments"], (nlohmann::json{"3", "150324", "150324", arquivo, pasta + "MFD_Data.txt"}));
+    EXPECT_FALSE(plat::FileExists(pasta + "MFD_Data.txt"));
+    // A failed download: no file, the name still comes back.
+    emu.MarcaDiario();
+    Roteiro({{{"fn", "ECF_DownloadMFD"}, {"call", 2}, {"result", -1}}});
+    arquivo.clear();
+    EXPECT_FALSE(st200->geraAtoCotepeTDMPorData(arquivo, dia, dia));
+    EXPECT_FALSE(arquivo.empty());
+    EXPECT_TRUE(emu.Chamadas("ECF_ReproduzirMemoriaFiscalMFD").empty());
+    ASSERT_TRUE(st200->geraAtoCotepeMFDPorCOO("15", "20", arquivo));
+    EXPECT_EQ(emu.Chamadas("ECF_ReproduzirMemoriaFiscalMFD")[0]["arguments"][1], "0000015");
+}
+
 } // namespace
