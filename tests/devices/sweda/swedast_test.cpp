@@ -381,6 +381,34 @@ TEST_F(SwedaST, ManagementReportKindsAndCash) {
     EXPECT_TRUE(emu.Chamadas("ECF_VerificaEstadoGaveta").empty());
 }
 
+TEST_F(SwedaST, CardVoucherCopiesWithACutBetween) {
+    Venda(1, 10);
+    Encerramento().VlrDinheiro = 10;
+    ASSERT_TRUE(ecf->fechaCupom());
+    till.Params->ImpressaoEconomicaTEF = 0;
+    TColCartoes cartoes;
+    TCartao* c = cartoes.Add(new TCartao());
+    c->Valor = 10;
+    c->PrimeiraVia = std::vector<std::string>{"A1", "A2", "A3", "A4", "A5   "};
+    c->SegundaVia = std::vector<std::string>{"B1", "B2", "B3", "B4", ""};
+    c->ViaReduzida = std::vector<std::string>{"R1", "R2"};
+    emu.MarcaDiario();
+    ASSERT_TRUE(ecf->imprimeComprovantesTEF(&cartoes));
+    std::vector<std::string> f;
+    for (auto& l : emu.Diario())
+        if (l["function"] != "ECF_RetornoImpressora") f.push_back(l["function"]);
+    std::vector<std::string> esperado{"ECF_AbreComprovanteNaoFiscalVinculado"};
+    for (int i = 0; i < 5; ++i) esperado.push_back("ECF_UsaComprovanteNaoFiscalVinculado");
+    esperado.push_back("ECF_AtivaDesativaCorteProximoMFD");
+    for (int i = 0; i < 6; ++i) esperado.push_back("ECF_UsaComprovanteNaoFiscalVinculado");
+    esperado.push_back("ECF_FechaComprovanteNaoFiscalVinculado");
+    EXPECT_EQ(f, esperado);
+    const auto linhas = emu.Textos("ECF_UsaComprovanteNaoFiscalVinculado");
+    EXPECT_EQ(linhas[4], "A5");
+    EXPECT_EQ(linhas[9], " ");
+    EXPECT_EQ(linhas[10], "R1\r\nR2\r\n");
+}
+
 TEST_F(SwedaST, St200DetailTapeByCooSendsEachNumberPaddedToSix) {
     auto* st200 = dynamic_cast<TSwedaST200*>(ecf);
     ASSERT_NE(st200, nullptr);
