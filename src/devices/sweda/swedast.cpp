@@ -147,11 +147,18 @@ bool TSwedaST100::analisaRetorno(int codigo) {
     case -1: mostraMensagem("Erro de execução da função.", tmErro, btOk); break;
     case -2: mostraMensagem("Parâmetro inválido na função.", tmErro, btOk); break;
     case -6: mostraMensagem("Erro na geração do arquivo ou não há movimento na data.", tmErro, btOk); break;
-    case -27:
+    case -27: {
+        if (explicando_) break;
+        explicando_ = true;
+        struct Fim {
+            bool& f;
+            ~Fim() { f = false; }
+        } fim{explicando_};
         if (verificaZPendente()) mostraMensagem("Redução Z pendente!", tmInformacao, btOk);
         else if (isCupomAberto()) mostraMensagem("Cupom fiscal aberto!", tmInformacao, btOk);
         else mostraMensagem("Status do ECF diferente de 6,0,0,0 (Ack, St1, St2 e St3).", tmErro, btOk);
         break;
+    }
     default: break;
     }
     return false;

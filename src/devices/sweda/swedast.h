@@ -144,6 +144,8 @@ protected:
 
 private:
     std::unordered_map<std::string, void*> funcoes_;
+    // Set while a -27 is being explained: the questions asked then do not explain their own -27.
+    bool explicando_ = false;
 };
 
 // The ST-120 and ST-200: the ST-100 with the detail-tape downloads and the Ato Cotepe files.

@@ -124,6 +124,10 @@ TEST_F(SwedaST, AnswerCodes) {
         ASSERT_EQ(till.Mostradas().size(), antes + 1) << c.codigo;
         EXPECT_EQ(till.Mostradas().back(), c.texto);
     }
+    // The coupon-state question answering -27 itself does not loop.
+    Roteiro({{{"fn", "ECF_StatusCupomFiscal"}, {"count", 0}, {"result", -27}}});
+    EXPECT_FALSE(ecf->isCupomAberto());
+    EXPECT_EQ(till.Mostradas().back(), "Status do ECF diferente de 6,0,0,0 (Ack, St1, St2 e St3).");
     ecf->mostraMensagens = false;
     const std::size_t antes = till.Mostradas().size();
     EXPECT_FALSE(ecf->analisaRetorno(-1));
