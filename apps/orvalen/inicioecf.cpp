@@ -16,6 +16,7 @@
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
 #include "devices/sweda/sweda9000.h"
+#include "devices/sweda/swedast.h"
 #include "devices/urano/urano.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
@@ -44,6 +45,8 @@ void RegistraModulosOrvalen() {
     RegistraBematechModelos();
     // Urano printers
     RegistraUrano();
+    // Sweda ST printers
+    RegistraSwedaST();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
