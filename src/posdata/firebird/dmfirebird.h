@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "posdata/dmpdvfisc.h"
 
@@ -36,6 +37,8 @@ class TFinanciamento;
 class TLote;
 // The fiscal day.
 class TR02; class TR03; class TR04; class TR05; class TR06; class TR07;
+// Fuel installation, exchanges, payments, operators and the register set.
+class TColBomba; class TColBicoBomba; class TColLacre; class TPagamentoDigital;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -1248,4 +1251,85 @@ public:
                                  const std::string& TipoRegistro, const std::string& TipoDocumentoBaixa,
                                  const std::string& DocumentoBaixa);
     // ==== end of the completion of an electronic-document sale ===============================
+    // ==== Fuel installation and integrity records, exchanges, customer credit and interest,   ====
+    // ==== card and digital payments, operators and audit, the PAF-ECF register set of a      ====
+    // ==== period (fuel_instalacao.cpp, fuel_encerrantes.cpp, fuel_subst_placa.cpp,           ====
+    // ==== fuel_faltantes.cpp, sale_exchange.cpp, sale_credit.cpp, sale_payments.cpp,          ====
+    // ==== sale_operators.cpp, sale_paf_registers.cpp)                                        ====
+public:
+    // Tanks, pumps, nozzles, seals; nozzle state and fuellings.
+    std::unique_ptr<TColTanque> BuscaTanques(const std::string& CodEmpresa) override;
+    std::unique_ptr<TColBomba> BuscaBombasTanque(const std::string& CodEmpresa, const std::string& CodTanque);
+    std::unique_ptr<TColBicoBomba> BuscaBicosBomba(const std::string& CodEmpresa, const std::string& CodTanque,
+                                                   const std::string& CodBomba);
+    std::unique_ptr<TColLacre> BuscaLacresBomba(const std::string& CodEmpresa, const std::string& CodBomba);
+    std::string BuscaStatusBico(const std::string& CodBico) override;
+    bool RegistraFalhaBico(const std::string& CodBico, const std::string& ImprimirAlerta, bool RegistraFalha,
+                           plat::TDateTime DataHoraFalha) override;
+    std::unique_ptr<TColBicos> BuscaBicosComFalha(plat::TDateTime Data) override;
+    double BuscaUltimoEncerranteBico(const std::string& CodBico) override;
+    bool BloqueiaBico(TAbastecimento* Abastecimento, bool Bloqueia) override;
+    bool GravaAbastecimentos(TColAbastecimento* ColAbastecimento) override;
+    bool ExisteAbastecimentoPendente(const std::string& CodBico) override;
+    bool AtualizaAbastecimento(TAbastecimento* Abastecimento) override;
+    bool MarcaDivergenciaEncerrante(TAbastecimento* Abastecimento) override;
+
+    // Encerrante continuity, blocked nozzles and the fuel area's mirrors.
+    bool VerificaEncerranteAbastecimento(TAbastecimento* Abastecimento, bool& Salto,
+                                         double& EncerranteAnterior) override;
+    bool VerificaDescontinuidadeEncerrante(TAbastecimento* Abastecimento, double EncerranteAnterior) override;
+    bool InsereDescontinuidadeEncerrante(TDescontinuidadeEncerrante* Registro) override;
+    bool ExcluiDescontinuidadeEncerrante(int CodDescontinuidade) override;
+    bool VerificaBicoBloqueado(const std::string& CodBico, const std::string& CodTanque) override;
+    bool GravaMotivoBloqueioBico(const std::string& CodTanque, const std::string& CodBico, const std::string& Motivo);
+    std::string BuscaMotivoBloqueioBico(const std::string& CodBico, const std::string& CodTanque);
+    bool GeraEspelhoAbastecimentos() override;
+    std::string BuscaMd5Abastecimento(const std::string& Hora, const std::string& CodBico,
+                                      plat::TDateTime Data) override;
+    bool SalvaSubstPlacaEletronica(int CodSubstituicao, const std::string& MD5) override;
+    bool DeletaSubstPlacaEletronica(int CodSubstituicao) override;
+    void BuscaMd5SubstPlacaEletronica(int CodSubstituicao, std::string& MD5) override;
+    // The stored MD5 of the A2 mirror row by its id. Not BuscaMD5RegistroA2 (capital D), which
+    // recomputes the digest from the A2 row itself.
+    void BuscaMd5RegistroA2(int Id, std::string& MD5) override;
+    // Called while a list of fuellings is verified, so the window keeps answering.
+    std::function<void()> ProcessaMensagens;
+
+    // Electronic-board substitutions of the pumps.
+    void GravaSubstPlacaEletronica(TRegistroSubst_placa_eletronica* Registro) override;
+    void ExcluiSubstPlacaEletronica(const TChaveSubst_placa_eletronica& Chave) override;
+    std::unique_ptr<TRegistroSubst_placa_eletronica> BuscaSubstPlacaEletronica(
+        const TChaveSubst_placa_eletronica& Chave) override;
+    std::unique_ptr<TColSubst_placa_eletronica> ListaSubstPlacaEletronica() override;
+    std::unique_ptr<TColSubst_placa_eletronica> ListaSubstPlacaEletronicaBico(const std::string& CodBomba,
+                                                                              const std::string& CodBico) override;
+    std::unique_ptr<TColSubst_placa_eletronica> ListaSubstPlacaEletronicaPeriodo(plat::TDateTime DataIni,
+                                                                                 plat::TDateTime DataFim) override;
+    std::unique_ptr<plat::db::TDataSource> DsSubstPlacaEletronica() override;
+    std::unique_ptr<plat::db::TDataSource> DsSubstPlacaEletronicaFiltro(const std::string& Campo,
+                                                                        const std::string& Valor) override;
+    std::unique_ptr<plat::db::TDataSource> DsSubstPlacaEletronicaBico(const std::string& CodBomba,
+                                                                      const std::string& CodBico) override;
+    void ConfiguraColunasSubstPlacaEletronica(TDBGrid* Grade) override;
+    bool ExisteBomba(const std::string& CodBomba) override;
+    bool ExisteBico(const std::string& CodBico) override;
+    // The configured column names of the substitution search, in order.
+    std::vector<std::string> ColunasSubstPlacaEletronica();
+    std::string SqlPesquisaSubstPlacaEletronica();
+
+    // Totaliser readings and the missing-fuelling check.
+    double BuscaEncerranteFinalTurno(const std::string& CodEmpresa, const std::string& CodTurno,
+                                     const std::string& CodBico) override;
+    std::unique_ptr<TColAbastecimento> BuscaAbastecimentosFaltantes() override;
+    double MaiorEncerranteDia(const std::string& CodBico, plat::TDateTime Data);
+    double MenorEncerranteDia(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoS(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoF(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoA(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoN(const std::string& CodBico, plat::TDateTime Data);
+    double VariacaoSubstPlaca(const std::string& CodBico, plat::TDateTime Data);
+    double BuscaPrecoBico(const std::string& CodBico);
+    void BuscaProdutoBico(const std::string& CodBico, std::string& CodProd, std::string& CodGrade);
+
+    // ==== end of the fuel installation, exchanges, payments, operators and register set =======
 };
