@@ -1331,5 +1331,24 @@ public:
     double BuscaPrecoBico(const std::string& CodBico);
     void BuscaProdutoBico(const std::string& CodBico, std::string& CodProd, std::string& CodGrade);
 
+    // Customer credit, validity, released terms, interest and plates.
+    double BuscaPrazoClienteAutorizado(const std::string& CodCliente);
+    std::string BuscaCodClienteCupom(const std::string& Cupom) override;
+    std::string BuscaCodClienteNFCe(const std::string& Serie, const std::string& Numero) override;
+    bool VerificaValidadeCadastroCliente(const std::string& CodCliente) override;
+    bool VerificaPrazoNaoLiberado(const std::string& CodPrazo, const std::string& CodCliente, bool& PossuiLista,
+                                  std::string& Lista) override;
+    std::unique_ptr<TRegJurosMulta> CalculaJurosMulta(TTituloJuros* Documento) override;
+    bool ExisteProtocoloConvenioOperadora(const std::string& Protocolo) override;
+    void CarregaPlacasCliente(TDBLookupControl* Controle) override;
+    std::string BuscaVeiculoPlaca(const std::string& CodCliente, const std::string& Placa) override;
+    bool ClienteTemPlaca(const std::string& CodCliente) override;
+    // The next business day on or after the date (no Saturday, Sunday or holiday).
+    plat::TDateTime ProximoDiaUtil(plat::TDateTime Data);
+
+    // Operators and payment terms.
+    bool VerificaOperadorAtivo(const std::string& CodOperador) override;
+    bool VerificaPrazoSemParcelas(const std::string& CodPrazo) override;
+    bool ContemPrazoSemParcelas(const std::string& CodPrazo);
     // ==== end of the fuel installation, exchanges, payments, operators and register set =======
 };
