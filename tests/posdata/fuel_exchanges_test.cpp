@@ -46,7 +46,7 @@ protected:
         till.Executa("INSERT INTO TURNOS (CODTURNO, DESCRICAO) VALUES ('01', 'MANHA')");
         till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, TIPOPROD, PRECO, UNIDADESAIDA, GRADE) VALUES "
                      "('000100', 'GASOLINA COMUM', 'S', 'R', 6, 'LT', 2)");
-        till.Executa("INSERT INTO TANQUES (CODEMPRESA, CODTANQUE, DESCRICAO, CODPROD) VALUES ('01', '01/2', 'TANQUE 1', "
+        till.Executa("INSERT INTO TANQUES (CODEMPRESA, CODTANQUE, DESCRICAO, CODPROD) VALUES ('01', '01', 'TANQUE 1', "
                      "'000100')");
         Bico("01-01", "'S'");
         Bico("01-02", "NULL");
@@ -56,7 +56,7 @@ protected:
 
     void Bico(const std::string& cod, const std::string& ativo) {
         till.Executa("INSERT INTO BOMBAS (CODBICO, CODEMPRESA, CODTANQUE, DESCRICAO, ATIVO, ENCERRANTEINI, PRECOVENDA) "
-                     "VALUES ('" + cod + "', '01', '01/2', 'BICO " + cod + "', " + ativo + ", 1000, 6.5)");
+                     "VALUES ('" + cod + "', '01', '01', 'BICO " + cod + "', " + ativo + ", 1000, 6.5)");
     }
     // A fuelling of 20/05/2026 with its id, sequence and readings.
     void Abastecimento(int id, const std::string& bico, const std::string& hora, double litros, double inicial,
@@ -70,8 +70,8 @@ protected:
     static const plat::FormatSettings& Ponto() {
         static plat::FormatSettings f = [] {
             plat::FormatSettings s;
-            s.DecimalSeparator = '.';
-            s.ThousandSeparator = ',';
+            s.decimalSeparator = '.';
+            s.thousandSeparator = ',';
             return s;
         }();
         return f;
@@ -123,6 +123,8 @@ TEST_F(Instalacao, RecordedFuellingTakesItsValueFromLitresAndPriceAndItsGradeFro
     a->PrecoUnit = 6.0;
     a->Valor = 99;  // not used
     lista.Add(std::move(a));
+    // A tank code with a slot gives the grade without its "/".
+    till.Executa("UPDATE BOMBAS SET CODTANQUE = '01/2' WHERE CODBICO = '01-01'");
     ASSERT_TRUE(Dm().GravaAbastecimentos(&lista));
     EXPECT_EQ(Linhas("SELECT VALOR, CODGRADE, EMITIDO, REMANESCENTE, COMBUSTIVEL FROM MVABAST"),
               (std::vector<std::vector<std::string>>{{"15", "012", "N", "S", "GASOLINA COMUM"}}));
@@ -262,18 +264,18 @@ TEST_F(Instalacao, RecordedGapsMayNotOverlapAndReleaseTheNozzle) {
 }
 
 TEST_F(Instalacao, BlockedNozzleShowsTheDivergentFuellingOrTheStoredReason) {
-    EXPECT_FALSE(Dm().VerificaBicoBloqueado("01-01", "01/2"));  // released
-    EXPECT_FALSE(Dm().VerificaBicoBloqueado("77-77", "01/2"));  // unknown
+    EXPECT_FALSE(Dm().VerificaBicoBloqueado("01-01", "01"));  // released
+    EXPECT_FALSE(Dm().VerificaBicoBloqueado("77-77", "01"));  // unknown
     EXPECT_TRUE(till.Mensagens->shown.empty());
 
     till.Executa("UPDATE BOMBAS SET STATUSBICO = 'B', MOTIVOBLOQUEIO = 'MANUTENCAO' WHERE CODBICO = '01-01'");
-    EXPECT_TRUE(Dm().VerificaBicoBloqueado("01-01", "01/2"));
+    EXPECT_TRUE(Dm().VerificaBicoBloqueado("01-01", "01"));
     EXPECT_EQ(UltimaMensagem(), "Bico bloqueado!\rMANUTENCAO");
 
     Abastecimento(1, "01-01", "08:00:00", 10, 990, 1000);
     Abastecimento(2, "01-01", "09:00:00", 2, 998, 1000, "'N'");
     till.Executa("UPDATE MVABAST SET VERIFICADO = 'S', DIVERGENCIA_ENCERRANTE = 'S', VALOR = 12 WHERE ID = 2");
-    EXPECT_TRUE(Dm().VerificaBicoBloqueado("01-01", "01/2"));
+    EXPECT_TRUE(Dm().VerificaBicoBloqueado("01-01", "01"));
     const std::string esperado =
         "Este bico está bloqueado para venda devido à inconsistência do valor dos encerrantes, referente ao seguinte "
         "abastecimento:\r\rEncerrante Final Anterior: 1.000,000\rEncerrante Inicial: 998,000\rLitragem: 2,000\r"
@@ -393,7 +395,7 @@ TEST_F(Instalacao, TotaliserMovementNotExplainedByFuellingsBecomesAPendingFuelli
     EXPECT_DOUBLE_EQ(a->Litragem, 20);
     EXPECT_DOUBLE_EQ(a->PrecoUnit, 6.5);
     EXPECT_EQ(a->CodProd, "000100");
-    EXPECT_EQ(a->CodGrade, "012");
+    EXPECT_EQ(a->CodGrade, "01");
     // A board substitution that day that moved the totaliser by 10 lowers the movement to 10.
     till.Executa("INSERT INTO SUBST_PLACA_ELETRONICA (CODSUBSTITUICAO, CODBOMBA, CODBICO, DATASUBSTITUICAO, "
                  "ENCERRANTEANTESSUBST, ENCERRANTEAPOSSUBST) VALUES (1, '01', '01', '20.05.2026', 1050, 1060)");

@@ -1350,5 +1350,55 @@ public:
     bool VerificaOperadorAtivo(const std::string& CodOperador) override;
     bool VerificaPrazoSemParcelas(const std::string& CodPrazo) override;
     bool ContemPrazoSemParcelas(const std::string& CodPrazo);
+    // Exchanges.
+    std::unique_ptr<TColProdutos> CarregaItensTroca(const std::string& Codigo) override;
+    bool GravaPedidoTroca(ClassCliente::TCliente* Cliente, TColProdutos* Itens, const std::string& Codigo) override;
+    bool ExistePedidoTroca(const std::string& Codigo) override;
+
+    // Card, wallet and digital payments.
+    std::string RetornaBandeiraCartao(const std::string& CodBandeira) override;
+    std::string RetornaTipoCartao(int Tipo) override;
+    void MarcaCartaoPendente(bool Pendente, const std::string& CodEmpresa, const std::string& Pdv,
+                             const std::string& Cupom, const std::string& Identificacao) override;
+    bool ExistemCartoesPendentes() override;
+    std::unique_ptr<TColPendenciaEncCartao> BuscaCartoesPendentes() override;
+    bool ExcluiCartoesPendentes() override;
+    std::string BuscaEnderecoPortalTef() override;
+    void BuscaDadosConvenioCartao(const std::string& CodCartao, TDadosConvenioCartao& Dados) override;
+    std::string BuscaDescricaoCarteiraDigital(int IdConfig) override;
+    // The bank movements of a digital payment of the current document: its credit and, with a
+    // fee configured, the fee's debit. True when the last movement was written.
+    bool GravaMovimentoBancarioPagamentoDigital(TPagamentoDigital* Pagamento);
+    void CancelaPagamentosDigitais(bool Exclui);
+    void ExcluiMovimentoBancarioDocumento();
+    // The current document's number and its origin text in the bank movements ("56" + series and
+    // number, or "56" + till and number with NFS-e).
+    std::string DocumentoPagamentoDigital();
+    std::string OrigemPagamentoDigital();
+    int ProximoNumOrd();
+    // The built-in address of the TEF provider's portal (a deployment value).
+    std::string EnderecoPortalTefPadrao = "https://portal.tef.local";
+
+    // Shift surcharge, fuellings of a note, managers and audit.
+    double RetornaAcrescimoTurno(const std::string& CodTurno, const std::string& CodOperador,
+                                 plat::TDateTime DataMovimento) override;
+    void BuscaDataHoraAbastecimento(plat::TDateTime& DataHora, std::string& Hora, const std::string& NumNF,
+                                    const std::string& Serie, const std::string& CodBico, const std::string& CodProd,
+                                    const std::string& CodGrade, int IdItem) override;
+    int CancelaAbastecimentoNota(const std::string& CodEmpresa, const std::string& NumNF, int Serie) override;
+    std::unique_ptr<plat::db::TDataSource> DsUsuarios() override;
+    void ConfiguraListaUsuarios(TDBLookupControl* Controle) override;
+    int GravaLogOperacaoSupervisor(const std::string& Tabela, const std::string& Chave, const std::string& Sistema,
+                                   const std::string& Quem, const std::string& Acao, const std::string& Detalhe,
+                                   TOperador* Operador) override;
+    void GravaDesistenciaCompra(TAuditoria* Auditoria) override;
+
+    // The PAF-ECF register set of a period.
+    std::unique_ptr<TRegistrosPAFECF> BuscaRegistrosPAFECF(TColProdutos* Produtos, const std::string& Maquina,
+                                                           plat::TDateTime DataInicial, plat::TDateTime DataFinal,
+                                                           bool VerificaReducoes) override;
+    // The goods table of the register set (Part of the caller's product list); the register
+    // set's owner supplies it while the product reader is not there.
+    std::function<std::unique_ptr<TColProdutos>()> ProdutosTabelaMercadorias;
     // ==== end of the fuel installation, exchanges, payments, operators and register set =======
 };
