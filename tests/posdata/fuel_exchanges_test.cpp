@@ -218,6 +218,8 @@ TEST_F(Instalacao, InitialReadingIsCheckedAgainstThePreviousFinalOfTheSequence) 
     primeiro.Id = 1;
     primeiro.Sequencia = 1;
     primeiro.CodBico = "01-01";
+    primeiro.Data = plat::EncodeDate(2026, 5, 20);
+    primeiro.Hora = "08:00:00";
     primeiro.EncerranteInicial = 5000;
     primeiro.Divergencia_Encerrante = true;
     bool salto = false;
@@ -356,16 +358,16 @@ TEST_F(Instalacao, SubstitutionSearchUsesTheConfiguredColumns) {
     EXPECT_EQ(grade.Columns[1].Title, "CODBICO");
 
     auto ds = Dm().DsSubstPlacaEletronica();
-    auto& q = static_cast<plat::db::TSimpleDataSet*>(ds->DataSet())->DataSet();
-    EXPECT_EQ(q.FieldCount(), 3);  // the two columns and the number
-    EXPECT_EQ(q.FieldByName("CODBOMBA").AsString(), "02");  // by date
+    plat::db::TDataSet* q = ds->DataSet();
+    q->First();
+    EXPECT_EQ(q->FieldCount(), 3);  // the two columns and the number
+    EXPECT_EQ(q->FieldByName("CODBOMBA").AsString(), "02");  // by date
 
     auto filtro = Dm().DsSubstPlacaEletronicaFiltro("CODBOMBA", "01 - Bomba 1");
-    auto& f = static_cast<plat::db::TSimpleDataSet*>(filtro->DataSet())->DataSet();
-    ASSERT_FALSE(f.Eof());
-    EXPECT_EQ(f.FieldByName("CODSUBSTITUICAO").AsInteger(), 1);
-    f.Next();
-    EXPECT_TRUE(f.Eof());
+    plat::db::TDataSet* f = filtro->DataSet();
+    EXPECT_EQ(f->RecordCount(), 1);
+    f->First();
+    EXPECT_EQ(f->FieldByName("CODSUBSTITUICAO").AsString(), "1");
     EXPECT_THROW(Dm().DsSubstPlacaEletronicaFiltro("CODBOMBA = '' OR 1", "01"), std::exception);
 
     EXPECT_TRUE(Dm().ExisteBomba("01"));
@@ -408,8 +410,8 @@ TEST_F(Instalacao, TotaliserMovementNotExplainedByFuellingsBecomesAPendingFuelli
 TEST_F(Instalacao, InterestCountsDaysFromTheDueDateAfterTheNextBusinessDay) {
     TTituloJuros t;
     t.Valor = 100;
-    EXPECT_EQ(Dm().CalculaJurosMulta(&t), nullptr);  // no receivables parameters
     till.Executa("DELETE FROM PARAREC");
+    EXPECT_EQ(Dm().CalculaJurosMulta(&t), nullptr);  // no receivables parameters
     till.Executa("INSERT INTO PARAREC (TAXAJUROS, CARENCIAJUROS, JUROSVMDOLAR, TIPOJUROS, TIPODIASJUROS) VALUES "
                  "(3, 0, 2, 'S', '0')");
     struct Caso {
@@ -465,8 +467,9 @@ TEST_F(Instalacao, RegistrationValidityAndReleasedTermsOfTheCustomer) {
     EXPECT_EQ(lookup.KeyField, "Placa");
     EXPECT_EQ(lookup.ListField, "Veiculo");
     ASSERT_TRUE(lookup.ListSource);
-    auto& q = static_cast<plat::db::TSimpleDataSet*>(lookup.ListSource->DataSet())->DataSet();
-    EXPECT_EQ(q.FieldByName("PLACA").AsString(), "ABC1234");
+    plat::db::TDataSet* q = lookup.ListSource->DataSet();
+    q->First();
+    EXPECT_EQ(q->FieldByName("PLACA").AsString(), "ABC1234");
 }
 
 TEST_F(Instalacao, OperatorActivityAndTermsWithoutInstalments) {

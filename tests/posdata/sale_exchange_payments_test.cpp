@@ -110,7 +110,7 @@ TEST_F(Troca, ReturnedQuantityIsNotOfferedAgainAndCarriesItsShareOfTheApportione
     EXPECT_DOUBLE_EQ(p->Aliquota, 18);
 
     auto uma = UmaUnidade();
-    ASSERT_TRUE(Dm().GravaPedidoTroca(cliente.get(), uma.get(), "000123"));
+    ASSERT_TRUE(Dm().GravaPedidoTroca(cliente.get(), uma.get(), "000123")) << UltimaMensagem();
     EXPECT_EQ(uma->GetItem(0)->RefFabricante, "03000123");
     EXPECT_EQ(Linhas("SELECT CODPEDIDO, CODPEDIDOORIGINAL, TOTALPEDIDO, CODOPER, FATURADO FROM PEDIDOC WHERE "
                      "TIPOPEDIDO = '51'"),
@@ -261,9 +261,9 @@ TEST_F(Troca, ManagersListLeavesOutTheBuiltInUserAndNonManagers) {
     Dm().ConfiguraListaUsuarios(&lookup);
     EXPECT_EQ(lookup.KeyField, "USUARIO");
     EXPECT_EQ(lookup.ListField, "USUARIO");
-    auto& q = static_cast<plat::db::TSimpleDataSet*>(lookup.ListSource->DataSet())->DataSet();
+    plat::db::TDataSet* q = lookup.ListSource->DataSet();
     std::vector<std::string> usuarios;
-    for (; !q.Eof(); q.Next()) usuarios.push_back(q.FieldByName("USUARIO").AsString());
+    for (q->First(); !q->Eof(); q->Next()) usuarios.push_back(q->FieldByName("USUARIO").AsString());
     EXPECT_EQ(usuarios, (std::vector<std::string>{"BETO"}));
 }
 
@@ -290,9 +290,8 @@ TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
     EmpresaPdv()->Razaosocial = std::string(60, 'R');
     EmpresaPdv()->CGC = "11.222.333/0001-44";
     {
-        auto c = till.Banco().Connect();
-        TGravaLogDao dao(*c);
-        c->StartTransaction(1);
+        TGravaLogDao dao(*Dm().CnMirvano);
+        Dm().IniciaTransacao(1);
         for (const auto& [numero, modelo] : {std::make_pair("123", "ABC"), std::make_pair("124", "XYZ")}) {
             TGravaLog g;
             g.SetCodempresa("01");
@@ -303,10 +302,9 @@ TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
             g.SetCnpjemitente("11.222.333/0001-44");
             dao.inserirRegistroD2(g);
         }
-        c->Commit(1);
-        c->Close();
+        Dm().ConfirmaTransacao(1);
     }
-    till.Executa("UPDATE ECF_REGISTROD2 SET TITULODAV = 'ALTERADO' WHERE NUMDAV = '124'");
+    till.Executa("UPDATE ECF_REGISTROD2 SET TITULODAV = 'ALTERADO' WHERE NUMDAV LIKE '%124'");
     till.Executa("INSERT INTO SUBST_PLACA_ELETRONICA (CODSUBSTITUICAO, CODBOMBA, CODBICO, DATASUBSTITUICAO) VALUES "
                  "(1, '01', '01', '20.05.2026')");
     auto r = Dm().BuscaRegistrosPAFECF(nullptr, "1", plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 31), false);

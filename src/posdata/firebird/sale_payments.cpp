@@ -13,6 +13,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/fuel_comum.h"
 #include "posdata/firebird/recebiveis_comum.h"
+#include "posdata/firebird/storedproc.h"
 #include "records/financeiro.h"
 
 std::string TDmFireBird::RetornaBandeiraCartao(const std::string& CodBandeira) {
@@ -150,11 +151,11 @@ std::string TDmFireBird::BuscaDescricaoCarteiraDigital(int IdConfig) {
 }
 
 int TDmFireBird::ProximoNumOrd() {
-    std::unique_ptr<plat::db::Query> q;
-    CriaQuery(q);
-    q->SetSQL("SELECT NUM FROM PGERANUMORD");
-    q->Open();
-    return consultas::Inteiro(*q, "NUM");
+    auto proc = CriaStoredProc("PGERANUMORD");
+    proc->ExecProc();
+    const int numero = proc->FieldByName("NUM").AsInteger();
+    proc->Close();
+    return numero;
 }
 
 std::string TDmFireBird::DocumentoPagamentoDigital() { return recebiveis::NotaDispositivo(params_).Documento; }
