@@ -301,10 +301,21 @@ TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
             g.SetValordav(1234.5);
             g.SetCnpjemitente("11.222.333/0001-44");
             dao.inserirRegistroD2(g);
+            TGravaLog item;
+            item.SetCodempresa("01");
+            item.SetNumdav(numero);
+            item.SetNumitem(1);
+            item.SetData(g.GetData());
+            item.SetCodprod("000100");
+            item.SetDescricao(std::string(100, 'D'));
+            item.SetQuantidade(1);
+            item.SetCancelado("N");
+            dao.inserirRegistroD3(item);
         }
         Dm().ConfirmaTransacao(1);
     }
     till.Executa("UPDATE ECF_REGISTROD2 SET TITULODAV = 'ALTERADO' WHERE NUMDAV LIKE '%124'");
+    till.Executa("UPDATE ECF_REGISTROD3 SET QUANTIDADE = 5 WHERE NUMDAV LIKE '%124'");
     till.Executa("INSERT INTO SUBST_PLACA_ELETRONICA (CODSUBSTITUICAO, CODBOMBA, CODBICO, DATASUBSTITUICAO) VALUES "
                  "(1, '01', '01', '20.05.2026')");
     auto r = Dm().BuscaRegistrosPAFECF(nullptr, "1", plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 31), false);
@@ -322,7 +333,10 @@ TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
     EXPECT_EQ(d->CNPJ, "11222333/0001-44");  // only the dots go
     EXPECT_EQ(d->Modelo, "ABC" + std::string(17, ' '));
     EXPECT_EQ(r->D2->GetItem(1)->Modelo, "XYZ" + std::string(17, '?'));
-    EXPECT_EQ(r->D3->Count(), 0);
+    ASSERT_EQ(r->D3->Count(), 2);
+    EXPECT_EQ(r->D3->GetItem(0)->Descricao, std::string(100, 'D'));
+    EXPECT_EQ(r->D3->GetItem(1)->Descricao, std::string(100, '?'));  // its quantity was changed
+    EXPECT_EQ(r->D3->GetItem(0)->NumeroDAV, "0000000000123");
     ASSERT_EQ(r->B2->Count(), 1);
     EXPECT_EQ(r->B2->GetItem(0)->Bomba, "01");
     EXPECT_EQ(r->NumeroECF, "1");

@@ -72,7 +72,7 @@ void Preenche(plat::db::Connection& c) {
                     std::to_string(kProdutos) +
                     ") DO BEGIN P = LPAD(:I, 6, '0'); INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, "
                     "UNIDADESAIDA) VALUES (:P, 'PRODUTO ' || :P, 'REF-' || :P, 'UN'); I = I + 1; END END");
-    c.ExecuteDirect("INSERT INTO PDVFISC (MAQUINA, NUMSERIE, CODEMPRESA, NUMEROMAQUINA) VALUES ('0001', 'ABCDEF', '01', "
+    c.ExecuteDirect("INSERT INTO PDVFISC (MAQUINA, NUMSERIE, CODEMPRESA, NUMEROMAQUINA) VALUES ('0001', '066069078067072', '01', "
                     "'0001')");
     c.ExecuteDirect("INSERT INTO TANQUES (CODEMPRESA, CODTANQUE, DESCRICAO, CODPROD) VALUES ('01', '01', 'GASOLINA', "
                     "'000001')");

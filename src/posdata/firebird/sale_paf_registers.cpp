@@ -2,6 +2,7 @@
 // stock, DAV and their changes (D2-D4, with the integrity mark of a row whose mirror differs),
 // board substitutions (B2), invoices (J), Anexo VI and, at a fuel station, the tank movements.
 #include <cmath>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -129,8 +130,30 @@ std::unique_ptr<TRegistrosPAFECF> TDmFireBird::BuscaRegistrosPAFECF(TColProdutos
     r->D3 = std::make_unique<TColItemDavEmitido>();
     r->D4 = std::make_unique<TColD4>();
     TGravaLogDao dao(*CnMirvano);
-    auto d2 = dao.listarRegistrosD2(consultas::CodEmpresaPdv(params_), DataInicial, DataFinal);
+    const std::string codEmpresa = consultas::CodEmpresaPdv(params_);
+    auto d2 = dao.listarRegistrosD2(codEmpresa, DataInicial, DataFinal);
     if (d2 && d2->Count() > 0) {
+        // The period's D2 mirrors read at once; a row passes, as with confereMd5, when its
+        // stored digest is there and equals the one recomputed from the row.
+        std::map<std::string, std::string> espelhos;
+        auto leEspelhos = [&](const std::string& sql) {
+            std::unique_ptr<plat::db::Query> q;
+            CriaQuery(q);
+            q->SetSQL(sql);
+            q->ParamByName("PCodEmpresa").AsString(codEmpresa);
+            q->ParamByName("PDataIni").AsDate(DataInicial);
+            q->ParamByName("PDataFim").AsDate(DataFinal);
+            q->Open();
+            for (; !q->Eof(); q->Next()) espelhos[consultas::Texto(*q, "CHAVE")] = consultas::Texto(*q, "MD5");
+        };
+        leEspelhos("SELECT 'D2' || E.NUMDAV AS CHAVE, E.MD5 FROM ESPELHOECF_REGISTROD2 E INNER JOIN ECF_REGISTROD2 D ON "
+                   "D.CODEMPRESA = E.CODEMPRESA AND D.NUMDAV = E.NUMDAV WHERE D.CODEMPRESA = :PCodEmpresa AND "
+                   "D.DATADAV BETWEEN :PDataIni AND :PDataFim");
+        auto confere = [&](const TGravaLog& g, TGravaLogDao::TRegistro tipo) {
+            const std::string chave = "D2" + g.GetNumdav();
+            auto it = espelhos.find(chave);
+            return it != espelhos.end() && !it->second.empty() && it->second == TGravaLogDao::gerarMD5(tipo, g);
+        };
         for (int i = 0; i < d2->Count(); ++i) {
             TGravaLog* g = d2->GetItem(i);
             auto d = std::make_unique<TD2>();
@@ -149,32 +172,65 @@ std::unique_ptr<TRegistrosPAFECF> TDmFireBird::BuscaRegistrosPAFECF(TColProdutos
             d->NumeroSequencialECF = f.IntToStrZero(g->GetSequencialecffiscal(), 3);
             d->NomeCliente = Esquerda(g->GetNomecliente(), 40);
             d->CPFCNPJCliente = ZerosN(f.SoNumeros(g->GetCnpjcliente()), 14);
-            if (!dao.confereMd5(*g, TGravaLogDao::rD2)) d->Modelo = Marca(g->GetModeloecf(), 20);
+            if (!confere(*g, TGravaLogDao::rD2)) d->Modelo = Marca(g->GetModeloecf(), 20);
             r->D2->Add(std::move(d));
         }
-        if (auto d3 = dao.listarRegistrosD3(*d2)) {
-            for (int i = 0; i < d3->Count(); ++i) {
-                TGravaLog* g = d3->GetItem(i);
+        // The D3 rows of the period's DAVs in one read, in DAV and item order, as the DAV log keeps them.
+        {
+            std::unique_ptr<plat::db::Query> q;
+            CriaQuery(q);
+            q->SetSQL("SELECT I.CODEMPRESA, I.NUMDAV, I.NUMITEM, I.DT_INCLUSAO, I.CODPROD, I.DESCRICAO, I.QUANTIDADE, "
+                      "I.UNIDADE, I.VLRUNIT, I.VLRDESC, I.VLRACRESC, I.TOTALLIQUIDO, I.SITTRIBUT, I.ALIQUOTA, "
+                      "I.CANCELADO, I.CASASDECIMAISQTDE, I.CASASDECIMAISVALOR, I.REFERENCIA, E.MD5 FROM ECF_REGISTROD3 I "
+                      "INNER JOIN ECF_REGISTROD2 D ON D.CODEMPRESA = I.CODEMPRESA AND D.NUMDAV = I.NUMDAV LEFT JOIN "
+                      "ESPELHOECF_REGISTROD3 E ON E.CODEMPRESA = I.CODEMPRESA AND E.NUMDAV = I.NUMDAV AND E.NUMITEM = "
+                      "I.NUMITEM WHERE D.CODEMPRESA = :PCodEmpresa AND D.DATADAV BETWEEN :PDataIni AND :PDataFim "
+                      "ORDER BY I.NUMDAV, I.NUMITEM");
+            q->ParamByName("PCodEmpresa").AsString(codEmpresa);
+            q->ParamByName("PDataIni").AsDate(DataInicial);
+            q->ParamByName("PDataFim").AsDate(DataFinal);
+            q->Open();
+            TGravaLog g;
+            for (; !q->Eof(); q->Next()) {
+                g.SetCodempresa(consultas::Texto(*q, "CODEMPRESA"));
+                g.SetNumdav(consultas::Texto(*q, "NUMDAV"));
+                g.SetNumitem(consultas::Inteiro(*q, "NUMITEM"));
+                g.SetData(consultas::Nulo(*q, "DT_INCLUSAO") ? plat::TDateTime() : q->FieldByName("DT_INCLUSAO").AsDateTime());
+                g.SetCodprod(consultas::Texto(*q, "CODPROD"));
+                g.SetDescricao(consultas::Texto(*q, "DESCRICAO"));
+                g.SetQuantidade(consultas::Numero(*q, "QUANTIDADE"));
+                g.SetUnidade(consultas::Texto(*q, "UNIDADE"));
+                g.SetVlrunit(consultas::Numero(*q, "VLRUNIT"));
+                g.SetVlrdesc(consultas::Numero(*q, "VLRDESC"));
+                g.SetVlracresc(consultas::Numero(*q, "VLRACRESC"));
+                g.SetTotalliquido(consultas::Numero(*q, "TOTALLIQUIDO"));
+                g.SetSittribut(consultas::Texto(*q, "SITTRIBUT"));
+                g.SetAliquota(consultas::Numero(*q, "ALIQUOTA"));
+                g.SetCancelado(consultas::Texto(*q, "CANCELADO"));
+                g.SetCasasdecimaisqtde(consultas::Inteiro(*q, "CASASDECIMAISQTDE"));
+                g.SetCasasdecimaisvalor(consultas::Inteiro(*q, "CASASDECIMAISVALOR"));
+                g.Referencia = consultas::Texto(*q, "REFERENCIA");
+                const std::string md5 = consultas::Texto(*q, "MD5");
+                const bool confere = !md5.empty() && md5 == TGravaLogDao::gerarMD5(TGravaLogDao::rD3, g);
                 auto item = std::make_unique<TItemDAVEmitido>();
                 item->TipoRegistro = "D3";
-                item->NumeroDAV = NumeroDav(params_, g->GetNumdav());
-                item->DataInclusao = g->GetData();
-                item->NumeroItem = plat::IntToStr(g->GetNumitem());
-                item->CodProd = g->GetCodprod();
-                item->Referencia = g->Referencia;
-                item->Descricao = dao.confereMd5(*g, TGravaLogDao::rD3) ? g->GetDescricao() : Marca(g->GetDescricao(), 100);
-                item->Quantidade = g->GetQuantidade();
-                item->Unidade = g->GetUnidade();
-                item->ValorUnitario = g->GetVlrunit();
-                item->Desconto = g->GetVlrdesc();
-                item->Acrescimo = g->GetVlracresc();
-                item->ValorTotal = g->GetTotalliquido();
-                item->SituacaoTributaria = g->GetSittribut();
-                item->Aliquota = plat::FormatFloat("0000", g->GetAliquota() * 100);
-                item->Cancelado = g->GetCancelado() == "S";
-                item->CasasDecimaisQuantidade = g->GetCasasdecimaisqtde();
-                item->CasasDecimaisValor = g->GetCasasdecimaisvalor();
-                item->Hora.clear();
+                item->NumeroDAV = NumeroDav(params_, g.GetNumdav());
+                item->DataInclusao = g.GetData();
+                item->NumeroItem = plat::IntToStr(g.GetNumitem());
+                item->CodProd = g.GetCodprod();
+                item->Referencia = g.Referencia;
+                item->Descricao = confere ? g.GetDescricao() : Marca(g.GetDescricao(), 100);
+                item->Quantidade = g.GetQuantidade();
+                item->Unidade = g.GetUnidade();
+                item->ValorUnitario = g.GetVlrunit();
+                item->Desconto = g.GetVlrdesc();
+                item->Acrescimo = g.GetVlracresc();
+                item->ValorTotal = g.GetTotalliquido();
+                item->SituacaoTributaria = g.GetSittribut();
+                item->Aliquota = plat::FormatFloat("0000", g.GetAliquota() * 100);
+                item->Cancelado = g.GetCancelado() == "S";
+                item->CasasDecimaisQuantidade = g.GetCasasdecimaisqtde();
+                item->CasasDecimaisValor = g.GetCasasdecimaisvalor();
                 r->D3->Add(std::move(item));
             }
         }
