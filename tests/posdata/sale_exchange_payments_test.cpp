@@ -238,6 +238,19 @@ TEST_F(Troca, DigitalPaymentWritesItsCreditAndFeeDebitUnderTheAccountsBranch) {
     EXPECT_FALSE(Dm().GravaMovimentoBancarioPagamentoDigital(&pagamento));
 }
 
+TEST_F(Troca, CancellingDigitalPaymentsMarksOrDeletesThoseOfTheDocument) {
+    // Without an electronic-note device the current document number is empty.
+    till.Executa("INSERT INTO PAGAMENTODIGITAL (ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VALOR, STATUS) VALUES (1, '01', "
+                 "'56', '', 10, 1)");
+    till.Executa("INSERT INTO PAGAMENTODIGITAL (ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VALOR, STATUS) VALUES (2, '01', "
+                 "'56', '00000999', 10, 1)");
+    Dm().CancelaPagamentosDigitais(false);
+    EXPECT_EQ(Linhas("SELECT ID, STATUS FROM PAGAMENTODIGITAL ORDER BY ID"),
+              (std::vector<std::vector<std::string>>{{"1", "4"}, {"2", "1"}}));
+    Dm().CancelaPagamentosDigitais(true);
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM PAGAMENTODIGITAL"), "1");
+}
+
 // ---- Operators and audit -----------------------------------------------------------------------
 
 TEST_F(Troca, ShiftSurchargeAddsClosingsAndLiveItems) {
