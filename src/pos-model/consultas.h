@@ -123,6 +123,27 @@ public:
 };
 class TColTransportadora : public TListaPdv<TTransportadora> {};
 
+// The fuel installation as read: a tank with its pumps, a pump with its nozzles and seals.
+class TLacre {
+public:
+    std::string CodBomba, NumeroLacre;
+    TDateTime Data;
+};
+class TBicoBomba {
+public:
+    std::string CodBico, Descricao, CodConcentrador;
+    std::string GetCodBomba() const { return CodBico.substr(0, 2); }
+};
+class TColLacre : public TListaPdv<TLacre> {};
+class TColBicoBomba : public TListaPdv<TBicoBomba> {};
+class TBomba {
+public:
+    std::string CodBomba, CodTanque, NumSerie, NomeFabricante, Modelo;
+    // Missing when their reading failed.
+    std::unique_ptr<TColBicoBomba> Bicos;
+    std::unique_ptr<TColLacre> Lacres;
+};
+class TColBomba : public TListaPdv<TBomba> {};
 class TTanque {
 public:
     std::string CodTanque, Descricao;
@@ -130,25 +151,15 @@ public:
     std::string CodProd;
     double Capacidade = 0, Diametro = 0, Comprimento = 0, LTMaximo = 0, LTMinimo = 0;
     std::string CodTabsEF;
-};
-class TBomba {
-public:
-    std::string CodBomba, CodTanque, NumSerie, NomeFabricante, Modelo;
-};
-class TBicoBomba {
-public:
-    std::string CodBico, Descricao, CodConcentrador;
-    std::string GetCodBomba() const { return CodBico.substr(0, 2); }
-};
-class TLacre {
-public:
-    std::string CodBomba, NumeroLacre;
-    TDateTime Data;
+    std::unique_ptr<TColBomba> Bombas;  // missing when their reading failed
 };
 class TColTanque : public TListaPdv<TTanque> {};
-class TColBomba : public TListaPdv<TBomba> {};
-class TColBicoBomba : public TListaPdv<TBicoBomba> {};
-class TColLacre : public TListaPdv<TLacre> {};
+
+// A convention card's owner and acquirer, as the card-payment screens show them.
+struct TDadosConvenioCartao {
+    int IdOperadora = 0;
+    std::string NomeCartCon, NomeOperadora, NomeCliente;
+};
 
 class TPendenciaEncCartao {
 public:

@@ -196,6 +196,17 @@ public:
 };
 class TColBicos : public TListaPdv<TBico> {};
 
+// A recorded gap in a nozzle's totaliser: the nozzle (code, initial and final readings) with the
+// code the register gives it, when it was recorded and the operator's account of it.
+class TDescontinuidadeEncerrante : public TBico {
+public:
+    int CodDescontinuidade = 0;
+    TDateTime Data;
+    std::string Hora;
+    double Variacao = 0;
+    std::string Motivo, Justificativa, Medidas;
+};
+
 class TAbastecimento {
 public:
     virtual ~TAbastecimento() = default;

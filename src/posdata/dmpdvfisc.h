@@ -54,6 +54,9 @@ class TRegistro; class TRegistroCargatrib; class TRegistroSubst_placa_eletronica
 class TRegistrosPAFECF; class TSintegra; class TTipoOperacao; class TUsuario;
 class TValoresdescontoatacado; class buscarDAV; class cupomFiscal;
 class TItensVendidos;
+// Fuel installation and integrity records, exchanges, interest, card payments, operators.
+class TDescontinuidadeEncerrante; class TTituloJuros; struct TDadosConvenioCartao;
+struct TChaveSubst_placa_eletronica;
 class TJixImp;
 // The sale model's classes, named by their units as the rest of the system names them (the
 // registry records have their own TProduto, TCliente and TVendedor).
@@ -91,6 +94,8 @@ public:
     MV_DMPDVFISC_OPERACOES(MV_DMPDVFISC_DECLARA)
     // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
     MV_DMPDVFISC_OPERACOES_PAF(MV_DMPDVFISC_DECLARA)
+    // Fuel installation and integrity records, exchanges, interest, card payments, operators.
+    MV_DMPDVFISC_OPERACOES_POSTO(MV_DMPDVFISC_DECLARA)
 #undef MV_DMPDVFISC_DECLARA
 
     // ---- Electronic consumer notes: devices, emission guards, note lookups, tax checks -------

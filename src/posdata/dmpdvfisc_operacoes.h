@@ -61,9 +61,9 @@
     X(std::unique_ptr<plat::db::TDataSource>, DsPesquisaProdutoOpcoes, (const std::string& descricao, int campoPesquisa, int filtroEstoque), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsPesquisaProduto, (const std::string& descricao), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsPesquisaCliente, (const std::string& coluna, const std::string& nome), NULO) \
-    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronicaFiltro, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronicaFiltro, (const std::string& Campo, const std::string& Valor), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronica, (), NULO) \
-    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronicaBico, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSource>, DsSubstPlacaEletronicaBico, (const std::string& CodBomba, const std::string& CodBico), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsGradesProduto, (const std::string& CodProd, int TipoGrade), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsDadosCliente, (), NULO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsClienteCorrente, (), NULO) \
@@ -248,7 +248,7 @@
     X(void, VoltaAbastecimentosPendentes, (), NADA) \
     X(std::unique_ptr<std::vector<std::string>>, ListaHistoricosPadrao, (), NULO) \
     X(bool, GravaAbastecimento, (const std::string& Data, const std::string& Hora, const std::string& CodBico, const std::string& Descricao, const std::string& CodProd, const std::string& CodGrade, const std::string& Emitido, const std::string& Reservado, double Litragem, double Arg10, double PrecoUnit, double Desconto), ZERO) \
-    X(std::unique_ptr<TColTanque>, BuscaTanques, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<TColTanque>, BuscaTanques, (const std::string& CodEmpresa), NULO) \
     X(bool, GravaAbastecimentos, (TColAbastecimento* ColAbastecimento), TRUE) \
     X(bool, BuscaEncerranteAnterior, (const TRegistro& Arg1, const std::string& Arg2, double& Arg3), ZERO) \
     X(bool, VerificaCartaFreteNaoUsada, (const std::string& CodEmpresa, const std::string& NumDocumento, const std::string& CodCliente), ZERO) \
@@ -276,7 +276,7 @@
     X(std::string, BuscaStatusBico, (const std::string& CodBico), ZERO) \
     X(std::unique_ptr<TBico>, BuscaBico, (const std::string& CodBico), NULO) \
     X(bool, IncluiDescontinuidadeEncerrante, (TRegistro& Arg1), ZERO) \
-    X(bool, ExcluiDescontinuidadeEncerrante, (int Arg1), ZERO) \
+    X(bool, ExcluiDescontinuidadeEncerrante, (int CodDescontinuidade), ZERO) \
     X(plat::TDateTime, BuscaDataReducaoCrz, (const std::string& Crz), ZERO) \
     X(std::unique_ptr<TColPedidos>, ListaPedidosPendentes, (const std::string& TipoPedido, plat::TDateTime DataPedido), NULO) \
     X(std::string, BuscaMd5Pedido, (const std::string& CodPedido, const std::string& TipoPedido, const std::string& Reservado), ZERO) \
@@ -293,9 +293,9 @@
     X(std::string, BuscaMd5R7Cupom, (const std::string& Pdv, const std::string& Cupom), ZERO) \
     X(std::string, BuscaMd5Sangria, (const std::string& CodSangria, const std::string& Usuario), ZERO) \
     X(void, BuscaMd5SubstPlacaEletronica, (int Arg1, std::string& Arg2), PROPRIO) \
-    X(std::string, BuscaMd5Abastecimento, (const std::string& Arg1, const std::string& Arg2, double Arg3), ZERO) \
-    X(bool, SalvaSubstPlacaEletronica, (int Arg1, const std::string& Arg2), ZERO) \
-    X(bool, DeletaSubstPlacaEletronica, (int Arg1), ZERO) \
+    X(std::string, BuscaMd5Abastecimento, (const std::string& Hora, const std::string& CodBico, plat::TDateTime Data), ZERO) \
+    X(bool, SalvaSubstPlacaEletronica, (int CodSubstituicao, const std::string& MD5), ZERO) \
+    X(bool, DeletaSubstPlacaEletronica, (int CodSubstituicao), ZERO) \
     X(int, SalvaEspelhosAbastecimentos, (), ZERO) \
     X(bool, GravaEcfGeral, (TDadosReducaoZ* Arg1), ZERO) \
     X(plat::TDateTime, CalculaVencimentoQuinzenal, (int Dia, int Dias, plat::TDateTime Data), ZERO) \
@@ -357,7 +357,7 @@
     X(std::unique_ptr<TRegJurosMulta>, BuscaJurosMulta, (const TRegistro& Arg1), NULO) \
     X(bool, ExistePedidoDerivado, (const std::string& CodPedido), ZERO) \
     X(bool, ExisteProtocoloPromocaoOperadora, (const std::string& Protocolo), ZERO) \
-    X(std::string, BuscaVeiculoPlaca, (const std::string& Placa, const std::string& CodCliente), ZERO) \
+    X(std::string, BuscaVeiculoPlaca, (const std::string& CodCliente, const std::string& Placa), ZERO) \
     X(bool, ClientePossuiPlacas, (const std::string& CodCliente), ZERO) \
     X(bool, SalvaEspelhoCabecalhoPedido, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
     X(bool, ExcluiEspelhoItemPedido, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
@@ -380,10 +380,10 @@
     X(void, SalvaSubstituicaoPlaca, (const TRegistro& Arg1), NADA) \
     X(void, ExcluiSubstituicaoPlaca, (const TRegistro& Arg1), NADA) \
     X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronica, (), NULO) \
-    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaBico, (const std::string& Arg1, const std::string& Arg2), NULO) \
-    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaPeriodo, (double Arg1, double Arg2), NULO) \
-    X(std::unique_ptr<TRegistroSubst_placa_eletronica>, BuscaSubstPlacaEletronica, (const TRegistro& Arg1), NULO) \
-    X(double, BuscaEncerranteFinalTurno, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaBico, (const std::string& CodBomba, const std::string& CodBico), NULO) \
+    X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaPeriodo, (plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
+    X(std::unique_ptr<TRegistroSubst_placa_eletronica>, BuscaSubstPlacaEletronica, (const TChaveSubst_placa_eletronica& Chave), NULO) \
+    X(double, BuscaEncerranteFinalTurno, (const std::string& CodEmpresa, const std::string& CodTurno, const std::string& CodBico), ZERO) \
     X(std::unique_ptr<TColAbastecimento>, ListaAbastecimentos, (), NULO) \
     X(std::unique_ptr<TE2>, BuscaRegistroE2, (const std::string& CodProd, const std::string& CodGrade, int Arg3), NULO) \
     X(std::unique_ptr<TAtoCotepe3505>, GeraAtoCotepe3505, (plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
@@ -472,10 +472,10 @@
     X(bool, AtualizaStatusBico, (const std::string& Arg1, const std::string& Arg2, double Arg3, bool Arg4), TRUE) \
     X(std::unique_ptr<TColBicos>, ListaBicos, (double Arg1), NULO) \
     X(double, BuscaEncerranteBico, (const std::string& CodBico), ZERO) \
-    X(bool, BloqueiaBico, (const TRegistro& Arg1, bool Arg2), ZERO) \
-    X(bool, AtualizaAbastecimento, (const TRegistro& Arg1), ZERO) \
-    X(bool, MarcaDivergenciaEncerrante, (const TRegistro& Arg1), ZERO) \
-    X(bool, VerificaBicoBloqueado, (const std::string& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, BloqueiaBico, (TAbastecimento* Abastecimento, bool Bloqueia), ZERO) \
+    X(bool, AtualizaAbastecimento, (TAbastecimento* Abastecimento), ZERO) \
+    X(bool, MarcaDivergenciaEncerrante, (TAbastecimento* Abastecimento), ZERO) \
+    X(bool, VerificaBicoBloqueado, (const std::string& CodBico, const std::string& CodTanque), ZERO) \
     X(bool, GravaDescontinuidadeEncerrante, (const TRegistro& Arg1, double Arg2), ZERO) \
     X(bool, ExisteNotaFiscal, (const std::string& NumNf, const std::string& Serie, int Arg3), ZERO) \
     X(std::unique_ptr<TColTransportadora>, BuscaTransportadoras, (), NULO) \
@@ -560,7 +560,7 @@
     X(bool, VerificaUsuarioAtivo, (const std::string& Arg1), ZERO) \
     X(bool, ValidaCodigoBeneficio, (classProduto::TProduto* Arg1, TColProdutos* ColProdutos), ZERO) \
     X(std::unique_ptr<TColProdutos>, BuscaItensNota, (const std::string& Arg1, const std::string& Arg2), NULO) \
-    X(std::string, RetornaBandeiraCartao, (const std::string& Arg1), ZERO) \
+    X(std::string, RetornaBandeiraCartao, (const std::string& CodBandeira), ZERO) \
     X(std::string, RetornaDescricaoTipoVale, (int Arg1), ZERO) \
     X(bool, AtualizaPendenciaTef, (int Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
     X(bool, ExistemCartoesPendentes, (), ZERO) \
@@ -569,14 +569,14 @@
     X(std::string, BuscaParaDivTexto, (), ZERO) \
     X(bool, VerificaProdutosPedido, (const std::string& Arg1, const std::string& Arg2), ZERO) \
     X(int, GravaMovLogPdv, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6, const TRegistro& Arg7), ZERO) \
-    X(void, GravaDesistenciaCompra, (const TRegistro& Arg1), NADA) \
+    X(void, GravaDesistenciaCompra, (TAuditoria* Auditoria), NADA) \
     X(bool, ExistemServicosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(bool, ValidaCadastroProdutos, (TColProdutos* ColProdutos, const std::string& Arg2), ZERO) \
     X(bool, ValidaDataEmissao, (const std::string& Arg1, bool Arg2), TRUE) \
     X(bool, ValidaDataHora, (), TRUE) \
     X(std::string, BuscaNotaPedidoImportado, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
     X(void, BuscaDadosConvenioOperadora, (const std::string& Arg1, const TRegistro& Arg2), NADA) \
-    X(std::string, BuscaDescricaoCarteiraDigital, (int Arg1), ZERO)
+    X(std::string, BuscaDescricaoCarteiraDigital, (int IdConfig), ZERO)
 
 // ---- PAF-ECF mirrors and statutory registers, stock at the last reduction Z, cash, payment
 // ---- and day checks: operations the list above lacks, in the same form.
@@ -615,3 +615,42 @@
     X(std::string, BuscaMD5PagamentoCupom, (const std::string& Maquina, const std::string& Coo, int TipoPagamento), ZERO) \
     X(bool, VerificaCaixaDiaAnterior, (), ZERO) \
     X(bool, VerificaConsistenciaNFCe, (), ZERO)
+
+// ---- Fuel installation and integrity records, exchanges, customer credit and interest, card
+// ---- and digital payments, operators and audit: operations the lists above lack, in the same form.
+#define MV_DMPDVFISC_OPERACOES_POSTO(X) \
+    X(std::unique_ptr<TColProdutos>, CarregaItensTroca, (const std::string& Codigo), NULO) \
+    X(bool, GravaPedidoTroca, (ClassCliente::TCliente* Cliente, TColProdutos* Itens, const std::string& Codigo), ZERO) \
+    X(bool, ExistePedidoTroca, (const std::string& Codigo), ZERO) \
+    X(std::string, BuscaCodClienteCupom, (const std::string& Cupom), ZERO) \
+    X(std::string, BuscaCodClienteNFCe, (const std::string& Serie, const std::string& Numero), ZERO) \
+    X(bool, VerificaPrazoNaoLiberado, (const std::string& CodPrazo, const std::string& CodCliente, bool& PossuiLista, std::string& Lista), ZERO) \
+    X(std::unique_ptr<TRegJurosMulta>, CalculaJurosMulta, (TTituloJuros* Documento), NULO) \
+    X(bool, ExisteProtocoloConvenioOperadora, (const std::string& Protocolo), ZERO) \
+    X(void, CarregaPlacasCliente, (TDBLookupControl* Controle), NADA) \
+    X(bool, ClienteTemPlaca, (const std::string& CodCliente), ZERO) \
+    X(void, GravaSubstPlacaEletronica, (TRegistroSubst_placa_eletronica* Registro), NADA) \
+    X(void, ExcluiSubstPlacaEletronica, (const TChaveSubst_placa_eletronica& Chave), NADA) \
+    X(void, ConfiguraColunasSubstPlacaEletronica, (TDBGrid* Grade), NADA) \
+    X(std::unique_ptr<TColAbastecimento>, BuscaAbastecimentosFaltantes, (), NULO) \
+    X(bool, RegistraFalhaBico, (const std::string& CodBico, const std::string& ImprimirAlerta, bool RegistraFalha, plat::TDateTime DataHoraFalha), ZERO) \
+    X(std::unique_ptr<TColBicos>, BuscaBicosComFalha, (plat::TDateTime Data), NULO) \
+    X(double, BuscaUltimoEncerranteBico, (const std::string& CodBico), ZERO) \
+    X(bool, ExisteAbastecimentoPendente, (const std::string& CodBico), ZERO) \
+    X(bool, VerificaEncerranteAbastecimento, (TAbastecimento* Abastecimento, bool& Salto, double& EncerranteAnterior), ZERO) \
+    X(bool, VerificaDescontinuidadeEncerrante, (TAbastecimento* Abastecimento, double EncerranteAnterior), ZERO) \
+    X(bool, InsereDescontinuidadeEncerrante, (TDescontinuidadeEncerrante* Registro), ZERO) \
+    X(bool, GeraEspelhoAbastecimentos, (), ZERO) \
+    X(std::unique_ptr<TRegistrosPAFECF>, BuscaRegistrosPAFECF, (TColProdutos* Produtos, const std::string& Maquina, plat::TDateTime DataInicial, plat::TDateTime DataFinal, bool VerificaReducoes), NULO) \
+    X(double, RetornaAcrescimoTurno, (const std::string& CodTurno, const std::string& CodOperador, plat::TDateTime DataMovimento), ZERO) \
+    X(void, BuscaDataHoraAbastecimento, (plat::TDateTime& DataHora, std::string& Hora, const std::string& NumNF, const std::string& Serie, const std::string& CodBico, const std::string& CodProd, const std::string& CodGrade, int IdItem), NADA) \
+    X(bool, VerificaOperadorAtivo, (const std::string& CodOperador), ZERO) \
+    X(void, ConfiguraListaUsuarios, (TDBLookupControl* Controle), NADA) \
+    X(int, GravaLogOperacaoSupervisor, (const std::string& Tabela, const std::string& Chave, const std::string& Sistema, const std::string& Quem, const std::string& Acao, const std::string& Detalhe, TOperador* Operador), ZERO) \
+    X(bool, VerificaPrazoSemParcelas, (const std::string& CodPrazo), ZERO) \
+    X(std::string, RetornaTipoCartao, (int Tipo), ZERO) \
+    X(void, MarcaCartaoPendente, (bool Pendente, const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom, const std::string& Identificacao), NADA) \
+    X(std::unique_ptr<TColPendenciaEncCartao>, BuscaCartoesPendentes, (), NULO) \
+    X(bool, ExcluiCartoesPendentes, (), ZERO) \
+    X(std::string, BuscaEnderecoPortalTef, (), ZERO) \
+    X(void, BuscaDadosConvenioCartao, (const std::string& CodCartao, TDadosConvenioCartao& Dados), NADA)

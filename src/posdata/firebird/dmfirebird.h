@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "posdata/dmpdvfisc.h"
 
@@ -36,6 +37,8 @@ class TFinanciamento;
 class TLote;
 // The fiscal day.
 class TR02; class TR03; class TR04; class TR05; class TR06; class TR07;
+// Fuel installation, exchanges, payments, operators and the register set.
+class TColBomba; class TColBicoBomba; class TColLacre; class TPagamentoDigital;
 
 
 class TDmFireBird : public TDmPdvFisc {
@@ -1249,8 +1252,7 @@ public:
                                  const std::string& DocumentoBaixa);
     // ==== end of the completion of an electronic-document sale ===============================
     // ==== PAF-ECF remainder: issued DAV items, fiscal-file extracts, receivables of an order,
-    // ==== agreements, cheques and serials of the open coupon ==================================
-    std::unique_ptr<TColItemDavEmitido> ListaItensDavEmitidos(plat::TDateTime DataInicial,
+    // ==== agreements, cheques and serials of the open coupon ===========================    std::unique_ptr<TColItemDavEmitido> ListaItensDavEmitidos(plat::TDateTime DataInicial,
                                                               plat::TDateTime DataFinal) override;
     std::unique_ptr<TAtoCotepe3505> GeraAtoCotepe3505(plat::TDateTime DataIni, plat::TDateTime DataFim) override;
     // The source document of the order's receivables: "OS" and the 8-digit id of the service order
@@ -1271,4 +1273,155 @@ public:
     // Registers D2-D4 of a DAV fetched from the DAV web service, in one transaction.
     bool GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Data);
     // ==== end of the PAF-ECF remainder ========================================================
+=======
+    // ==== Fuel installation and integrity records, exchanges, customer credit and interest,   ====
+    // ==== card and digital payments, operators and audit, the PAF-ECF register set of a      ====
+    // ==== period (fuel_instalacao.cpp, fuel_encerrantes.cpp, fuel_subst_placa.cpp,           ====
+    // ==== fuel_faltantes.cpp, sale_exchange.cpp, sale_credit.cpp, sale_payments.cpp,          ====
+    // ==== sale_operators.cpp, sale_paf_registers.cpp)                                        ====
+public:
+    // Tanks, pumps, nozzles, seals; nozzle state and fuellings.
+    std::unique_ptr<TColTanque> BuscaTanques(const std::string& CodEmpresa) override;
+    std::unique_ptr<TColBomba> BuscaBombasTanque(const std::string& CodEmpresa, const std::string& CodTanque);
+    std::unique_ptr<TColBicoBomba> BuscaBicosBomba(const std::string& CodEmpresa, const std::string& CodTanque,
+                                                   const std::string& CodBomba);
+    std::unique_ptr<TColLacre> BuscaLacresBomba(const std::string& CodEmpresa, const std::string& CodBomba);
+    std::string BuscaStatusBico(const std::string& CodBico) override;
+    bool RegistraFalhaBico(const std::string& CodBico, const std::string& ImprimirAlerta, bool RegistraFalha,
+                           plat::TDateTime DataHoraFalha) override;
+    std::unique_ptr<TColBicos> BuscaBicosComFalha(plat::TDateTime Data) override;
+    double BuscaUltimoEncerranteBico(const std::string& CodBico) override;
+    bool BloqueiaBico(TAbastecimento* Abastecimento, bool Bloqueia) override;
+    bool GravaAbastecimentos(TColAbastecimento* ColAbastecimento) override;
+    bool ExisteAbastecimentoPendente(const std::string& CodBico) override;
+    bool AtualizaAbastecimento(TAbastecimento* Abastecimento) override;
+    bool MarcaDivergenciaEncerrante(TAbastecimento* Abastecimento) override;
+
+    // Encerrante continuity, blocked nozzles and the fuel area's mirrors.
+    bool VerificaEncerranteAbastecimento(TAbastecimento* Abastecimento, bool& Salto,
+                                         double& EncerranteAnterior) override;
+    bool VerificaDescontinuidadeEncerrante(TAbastecimento* Abastecimento, double EncerranteAnterior) override;
+    bool InsereDescontinuidadeEncerrante(TDescontinuidadeEncerrante* Registro) override;
+    bool ExcluiDescontinuidadeEncerrante(int CodDescontinuidade) override;
+    bool VerificaBicoBloqueado(const std::string& CodBico, const std::string& CodTanque) override;
+    bool GravaMotivoBloqueioBico(const std::string& CodTanque, const std::string& CodBico, const std::string& Motivo);
+    std::string BuscaMotivoBloqueioBico(const std::string& CodBico, const std::string& CodTanque);
+    bool GeraEspelhoAbastecimentos() override;
+    std::string BuscaMd5Abastecimento(const std::string& Hora, const std::string& CodBico,
+                                      plat::TDateTime Data) override;
+    bool SalvaSubstPlacaEletronica(int CodSubstituicao, const std::string& MD5) override;
+    bool DeletaSubstPlacaEletronica(int CodSubstituicao) override;
+    void BuscaMd5SubstPlacaEletronica(int CodSubstituicao, std::string& MD5) override;
+    // The stored MD5 of the A2 mirror row by its id. Not BuscaMD5RegistroA2 (capital D), which
+    // recomputes the digest from the A2 row itself.
+    void BuscaMd5RegistroA2(int Id, std::string& MD5) override;
+    // Called while a list of fuellings is verified, so the window keeps answering.
+    std::function<void()> ProcessaMensagens;
+
+    // Electronic-board substitutions of the pumps.
+    void GravaSubstPlacaEletronica(TRegistroSubst_placa_eletronica* Registro) override;
+    void ExcluiSubstPlacaEletronica(const TChaveSubst_placa_eletronica& Chave) override;
+    std::unique_ptr<TRegistroSubst_placa_eletronica> BuscaSubstPlacaEletronica(
+        const TChaveSubst_placa_eletronica& Chave) override;
+    std::unique_ptr<TColSubst_placa_eletronica> ListaSubstPlacaEletronica() override;
+    std::unique_ptr<TColSubst_placa_eletronica> ListaSubstPlacaEletronicaBico(const std::string& CodBomba,
+                                                                              const std::string& CodBico) override;
+    std::unique_ptr<TColSubst_placa_eletronica> ListaSubstPlacaEletronicaPeriodo(plat::TDateTime DataIni,
+                                                                                 plat::TDateTime DataFim) override;
+    std::unique_ptr<plat::db::TDataSource> DsSubstPlacaEletronica() override;
+    std::unique_ptr<plat::db::TDataSource> DsSubstPlacaEletronicaFiltro(const std::string& Campo,
+                                                                        const std::string& Valor) override;
+    std::unique_ptr<plat::db::TDataSource> DsSubstPlacaEletronicaBico(const std::string& CodBomba,
+                                                                      const std::string& CodBico) override;
+    void ConfiguraColunasSubstPlacaEletronica(TDBGrid* Grade) override;
+    bool ExisteBomba(const std::string& CodBomba) override;
+    bool ExisteBico(const std::string& CodBico) override;
+    // The configured column names of the substitution search, in order.
+    std::vector<std::string> ColunasSubstPlacaEletronica();
+    std::string SqlPesquisaSubstPlacaEletronica();
+
+    // Totaliser readings and the missing-fuelling check.
+    double BuscaEncerranteFinalTurno(const std::string& CodEmpresa, const std::string& CodTurno,
+                                     const std::string& CodBico) override;
+    std::unique_ptr<TColAbastecimento> BuscaAbastecimentosFaltantes() override;
+    double MaiorEncerranteDia(const std::string& CodBico, plat::TDateTime Data);
+    double MenorEncerranteDia(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoS(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoF(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoA(const std::string& CodBico, plat::TDateTime Data);
+    double SomaLitragemEmitidoN(const std::string& CodBico, plat::TDateTime Data);
+    double VariacaoSubstPlaca(const std::string& CodBico, plat::TDateTime Data);
+    double BuscaPrecoBico(const std::string& CodBico);
+    void BuscaProdutoBico(const std::string& CodBico, std::string& CodProd, std::string& CodGrade);
+
+    // Customer credit, validity, released terms, interest and plates.
+    double BuscaPrazoClienteAutorizado(const std::string& CodCliente);
+    std::string BuscaCodClienteCupom(const std::string& Cupom) override;
+    std::string BuscaCodClienteNFCe(const std::string& Serie, const std::string& Numero) override;
+    bool VerificaValidadeCadastroCliente(const std::string& CodCliente) override;
+    bool VerificaPrazoNaoLiberado(const std::string& CodPrazo, const std::string& CodCliente, bool& PossuiLista,
+                                  std::string& Lista) override;
+    std::unique_ptr<TRegJurosMulta> CalculaJurosMulta(TTituloJuros* Documento) override;
+    bool ExisteProtocoloConvenioOperadora(const std::string& Protocolo) override;
+    void CarregaPlacasCliente(TDBLookupControl* Controle) override;
+    std::string BuscaVeiculoPlaca(const std::string& CodCliente, const std::string& Placa) override;
+    bool ClienteTemPlaca(const std::string& CodCliente) override;
+    // The next business day on or after the date (no Saturday, Sunday or holiday).
+    plat::TDateTime ProximoDiaUtil(plat::TDateTime Data);
+
+    // Operators and payment terms.
+    bool VerificaOperadorAtivo(const std::string& CodOperador) override;
+    bool VerificaPrazoSemParcelas(const std::string& CodPrazo) override;
+    bool ContemPrazoSemParcelas(const std::string& CodPrazo);
+    // Exchanges.
+    std::unique_ptr<TColProdutos> CarregaItensTroca(const std::string& Codigo) override;
+    bool GravaPedidoTroca(ClassCliente::TCliente* Cliente, TColProdutos* Itens, const std::string& Codigo) override;
+    bool ExistePedidoTroca(const std::string& Codigo) override;
+
+    // Card, wallet and digital payments.
+    std::string RetornaBandeiraCartao(const std::string& CodBandeira) override;
+    std::string RetornaTipoCartao(int Tipo) override;
+    void MarcaCartaoPendente(bool Pendente, const std::string& CodEmpresa, const std::string& Pdv,
+                             const std::string& Cupom, const std::string& Identificacao) override;
+    bool ExistemCartoesPendentes() override;
+    std::unique_ptr<TColPendenciaEncCartao> BuscaCartoesPendentes() override;
+    bool ExcluiCartoesPendentes() override;
+    std::string BuscaEnderecoPortalTef() override;
+    void BuscaDadosConvenioCartao(const std::string& CodCartao, TDadosConvenioCartao& Dados) override;
+    std::string BuscaDescricaoCarteiraDigital(int IdConfig) override;
+    // The bank movements of a digital payment of the current document: its credit and, with a
+    // fee configured, the fee's debit. True when the last movement was written.
+    bool GravaMovimentoBancarioPagamentoDigital(TPagamentoDigital* Pagamento);
+    void CancelaPagamentosDigitais(bool Exclui);
+    void ExcluiMovimentoBancarioDocumento();
+    // The current document's number and its origin text in the bank movements ("56" + series and
+    // number, or "56" + till and number with NFS-e).
+    std::string DocumentoPagamentoDigital();
+    std::string OrigemPagamentoDigital();
+    int ProximoNumOrd();
+    // The built-in address of the TEF provider's portal (a deployment value).
+    std::string EnderecoPortalTefPadrao = "https://portal.tef.local";
+
+    // Shift surcharge, fuellings of a note, managers and audit.
+    double RetornaAcrescimoTurno(const std::string& CodTurno, const std::string& CodOperador,
+                                 plat::TDateTime DataMovimento) override;
+    void BuscaDataHoraAbastecimento(plat::TDateTime& DataHora, std::string& Hora, const std::string& NumNF,
+                                    const std::string& Serie, const std::string& CodBico, const std::string& CodProd,
+                                    const std::string& CodGrade, int IdItem) override;
+    int CancelaAbastecimentoNota(const std::string& CodEmpresa, const std::string& NumNF, int Serie) override;
+    std::unique_ptr<plat::db::TDataSource> DsUsuarios() override;
+    void ConfiguraListaUsuarios(TDBLookupControl* Controle) override;
+    int GravaLogOperacaoSupervisor(const std::string& Tabela, const std::string& Chave, const std::string& Sistema,
+                                   const std::string& Quem, const std::string& Acao, const std::string& Detalhe,
+                                   TOperador* Operador) override;
+    void GravaDesistenciaCompra(TAuditoria* Auditoria) override;
+
+    // The PAF-ECF register set of a period.
+    std::unique_ptr<TRegistrosPAFECF> BuscaRegistrosPAFECF(TColProdutos* Produtos, const std::string& Maquina,
+                                                           plat::TDateTime DataInicial, plat::TDateTime DataFinal,
+                                                           bool VerificaReducoes) override;
+    // The goods table of the register set (part of the caller's product list); the register
+    // set's owner supplies it while the product reader is not there.
+    std::function<std::unique_ptr<TColProdutos>()> ProdutosTabelaMercadorias;
+    // ==== end of the fuel installation, exchanges, payments, operators and register set =======
 };

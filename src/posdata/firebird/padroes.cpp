@@ -52,6 +52,8 @@ TDmPdvFisc::~TDmPdvFisc() = default;
 MV_DMPDVFISC_OPERACOES(MV_DMPDVFISC_DEFINE)
 // PAF-ECF mirrors and statutory registers, cash, payment and day checks.
 MV_DMPDVFISC_OPERACOES_PAF(MV_DMPDVFISC_DEFINE)
+// Fuel installation and integrity records, exchanges, interest, card payments, operators.
+MV_DMPDVFISC_OPERACOES_POSTO(MV_DMPDVFISC_DEFINE)
 #undef MV_DMPDVFISC_DEFINE
 #pragma GCC diagnostic pop
 

@@ -1,0 +1,358 @@
+// Exchanges of coupon items with the customer credit they give, card and digital payments with
+// their bank movements, the shift surcharge, managers list, supervisor log and abandoned-purchase
+// audit, on embedded databases.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dav/auditoria.h"
+#include "dav/gravalogdao.h"
+#include "pos-model/statutory/registrospafecf.h"
+#include "pos-records/documents/gravalog.h"
+#include "platform/data/dataset.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "pos-model/consultas.h"
+#include "pos-model/produto.h"
+#include "pos-model/registros.h"
+#include "posdata/controles.h"
+#include "records/financeiro.h"
+#include "support/posdata.h"
+
+namespace {
+
+using mvtest::TTillFixture;
+
+class Troca : public ::testing::Test {
+protected:
+    Troca() : relogio(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0)) {}
+
+    void SetUp() override {
+        till.SemeiaParametros();
+        till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
+        auto empresa = std::make_unique<TEmpresa>();
+        empresa->CodEmpresa = "01";
+        DefineEmpresaPdv(std::move(empresa));
+        operador = std::make_shared<TOperador>();
+        operador->CodOper = "00007";
+        operador->Usuario = "CAIXA1";
+        operador->Nome = "ANA CAIXA";
+        operador->CodVendedor = "000003";
+        till.Controle->operador = operador;
+        till.Dispositivo->DataMovimento = "20/05/2026";
+        till.Dispositivo->ContadorCoo = 456;
+        till.Executa("UPDATE PARAFAT SET TPOPTROCA = '900'");
+        till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, TIPOPROD, PRECO, UNIDADESAIDA, ALIQICMSPDV, "
+                     "CODTRIBUT00) VALUES ('000100', 'CAMISA', 'S', 'R', 50, 'UN', 18, '000')");
+        till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000009', 'MARIA')");
+        // Coupon 000123 of till 0003: 2 shirts at 50.00, apportioned 90.00.
+        till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, CODCLIENTE, TOTALVENDA, VLRDESCONTO, VLRACRESCIMO, "
+                     "CANCELADO) VALUES ('01', '0003', '000123', '00000009', 100, 0, 0, 'N')");
+        till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRUNIT, "
+                     "TOTALITEM, TOTALRATEADO, VLRDESC, VLRACRES, CANCELADO) VALUES ('01', '0003', '000123', '001', 1, "
+                     "'000100', '0000', 2, 50, 100, 90, 0, 0, 'N')");
+        cliente = std::make_unique<ClassCliente::TCliente>();
+        cliente->CodCliente = "00000009";
+        cliente->Nome = "MARIA";
+    }
+    void TearDown() override { DefineEmpresaPdv(nullptr); }
+
+    std::vector<std::vector<std::string>> Linhas(const std::string& sql) {
+        auto c = till.Banco().Connect();
+        std::vector<std::vector<std::string>> linhas;
+        {
+            plat::db::Query q(*c);
+            q.SetSQL(sql);
+            q.Open();
+            for (; !q.Eof(); q.Next()) {
+                std::vector<std::string> l;
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    l.push_back(q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString());
+                linhas.push_back(l);
+            }
+        }
+        c->Close();
+        return linhas;
+    }
+    std::string Um(const std::string& sql) {
+        auto l = Linhas(sql);
+        return l.empty() ? std::string("<nada>") : l[0][0];
+    }
+    std::string UltimaMensagem() {
+        auto& m = till.Mensagens->shown;
+        return m.empty() ? std::string() : m.back().text;
+    }
+    // One unit of the coupon's item to return.
+    std::unique_ptr<TColProdutos> UmaUnidade() {
+        auto itens = Dm().CarregaItensTroca("000123");
+        if (itens) itens->GetItem(0)->Quantidade = 1, itens->GetItem(0)->TotalRateado = 45;
+        return itens;
+    }
+
+    TDmFireBird& Dm() { return till.Dm ? *till.Dm : till.CriaDm(); }
+
+    TTillFixture till;
+    plat::ScopedClock relogio;
+    std::shared_ptr<TOperador> operador;
+    std::unique_ptr<ClassCliente::TCliente> cliente;
+};
+
+TEST_F(Troca, ReturnedQuantityIsNotOfferedAgainAndCarriesItsShareOfTheApportionedTotal) {
+    auto itens = Dm().CarregaItensTroca("000123");
+    ASSERT_TRUE(itens);
+    ASSERT_EQ(itens->Count(), 1);
+    classProduto::TProduto* p = itens->GetItem(0);
+    EXPECT_EQ(p->CstCsosn, "1");
+    EXPECT_DOUBLE_EQ(p->Quantidade, 2);
+    EXPECT_DOUBLE_EQ(p->TotalRateado, 90);
+    EXPECT_DOUBLE_EQ(p->Aliquota, 18);
+
+    auto uma = UmaUnidade();
+    ASSERT_TRUE(Dm().GravaPedidoTroca(cliente.get(), uma.get(), "000123")) << UltimaMensagem();
+    EXPECT_EQ(uma->GetItem(0)->RefFabricante, "03000123");
+    EXPECT_EQ(Linhas("SELECT CODPEDIDO, CODPEDIDOORIGINAL, TOTALPEDIDO, CODOPER, FATURADO FROM PEDIDOC WHERE "
+                     "TIPOPEDIDO = '51'"),
+              (std::vector<std::vector<std::string>>{{"03000456", "03000123", "50", "900", "S"}}));
+    EXPECT_EQ(Linhas("SELECT TIPOREGISTRO, VALORMOVIMENTO, CODCLIENTE FROM CREDITOS"),
+              (std::vector<std::vector<std::string>>{{"C", "45", "00000009"}}));
+
+    itens = Dm().CarregaItensTroca("000123");
+    ASSERT_TRUE(itens);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->Quantidade, 1);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->TotalRateado, 45);
+    EXPECT_TRUE(Dm().ExistePedidoTroca("03000123"));
+    EXPECT_FALSE(Dm().ExistePedidoTroca("03000999"));
+
+    // The second exchange with the same code adds to the item and the credit; the header keeps
+    // its first total.
+    auto outra = UmaUnidade();
+    ASSERT_TRUE(Dm().GravaPedidoTroca(cliente.get(), outra.get(), "000123"));
+    EXPECT_EQ(Linhas("SELECT QUANTIDADE, TOTALITEM, CODTRIBUT, CFOP FROM PEDIDOI WHERE TIPOPEDIDO = '51'"),
+              (std::vector<std::vector<std::string>>{{"2", "100", "000", ""}}));
+    EXPECT_EQ(Um("SELECT TOTALPEDIDO FROM PEDIDOC WHERE TIPOPEDIDO = '51'"), "50");
+    EXPECT_EQ(Um("SELECT VALORMOVIMENTO FROM CREDITOS"), "90");
+    auto nada = Dm().CarregaItensTroca("000123");
+    ASSERT_TRUE(nada);
+    EXPECT_EQ(nada->Count(), 0);  // every unit returned
+}
+
+TEST_F(Troca, SaleWithAnInvoiceGivesUntaxedReturnLines) {
+    struct TDispositivoNota : mvtest::TJixImpTeste {
+        std::string getNumeroNF() override { return "000777"; }
+    };
+    auto d = std::make_unique<TDispositivoNota>();
+    d->DataMovimento = "20/05/2026";
+    d->ContadorCoo = 456;
+    till.Dispositivo = d.get();
+    DefineImpressoraFiscal(std::move(d));
+    auto uma = UmaUnidade();
+    ASSERT_TRUE(Dm().GravaPedidoTroca(cliente.get(), uma.get(), "000123"));
+    EXPECT_EQ(Linhas("SELECT ALIQICM, CODTRIBUT, CFOP FROM PEDIDOI WHERE TIPOPEDIDO = '51'"),
+              (std::vector<std::vector<std::string>>{{"0", "041", "5929"}}));
+}
+
+TEST_F(Troca, FailingCreditLeavesNothingWritten) {
+    // A credit row of another customer under the same key makes the insert fail.
+    till.Executa("ALTER TABLE CREDITOS ADD CONSTRAINT CREDITOS_SEM_TROCA CHECK (TIPODOCUMENTO <> '51')");
+    auto uma = UmaUnidade();
+    EXPECT_FALSE(Dm().GravaPedidoTroca(cliente.get(), uma.get(), "000123"));
+    EXPECT_EQ(UltimaMensagem().rfind("Ocorreu um erro ao tentar inserir o crédito do cliente MARIA.\rMotivo: ", 0), 0u);
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM PEDIDOC WHERE TIPOPEDIDO = '51'"), "0");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM PEDIDOI WHERE TIPOPEDIDO = '51'"), "0");
+}
+
+TEST_F(Troca, CustomerOfACouponOrOfItsExchangeCoupon) {
+    EXPECT_EQ(Dm().BuscaCodClienteCupom("000123"), "00000009");
+    till.Executa("INSERT INTO CUPOMTROCA (CODEMPRESA, NUMCUPOMTROCA, PDV, CUPOM, DEVOLVIDO, SEQUENCIA, CODPROD, "
+                 "CODGRADE, QUANTIDADE) VALUES ('01', '777', '0003', '000123', 0, 1, '000100', '0000', 1)");
+    EXPECT_EQ(Dm().BuscaCodClienteCupom("777"), "00000009");
+    EXPECT_EQ(Dm().BuscaCodClienteCupom("888"), "");
+    // Loading by the exchange coupon's number falls back to its lines.
+    auto itens = Dm().CarregaItensTroca("777");
+    ASSERT_TRUE(itens);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->Quantidade, 1);
+}
+
+// ---- Cards and digital payments ----------------------------------------------------------------
+
+TEST_F(Troca, CardBrandAndKindNames) {
+    const std::pair<std::string, std::string> bandeiras[] = {{"7", "HIPERCARD"}, {"1", "VISA"}, {"10", "OUTROS"},
+                                                             {"abc", "OUTROS"}, {"", "OUTROS"}};
+    for (const auto& [codigo, nome] : bandeiras) EXPECT_EQ(Dm().RetornaBandeiraCartao(codigo), nome) << codigo;
+    EXPECT_EQ(Dm().RetornaTipoCartao(1), "CARTÃO DE CRÉDITO");
+    EXPECT_EQ(Dm().RetornaTipoCartao(6), "-");
+}
+
+TEST_F(Troca, PendingCardTransactionsAndPortalAddress) {
+    auto vazia = Dm().BuscaCartoesPendentes();
+    ASSERT_TRUE(vazia);
+    EXPECT_EQ(vazia->Count(), 0);
+    EXPECT_FALSE(Dm().ExistemCartoesPendentes());
+    till.Executa("INSERT INTO ENCCARTAO (CODEMPRESA, PDV, CUPOM, CONVENIO, IDENTIFICACAO, VALOR, PENDENTE) VALUES "
+                 "('01', '0003', '000123', '001', 'ID1', 30, 0)");
+    Dm().MarcaCartaoPendente(true, "01", "0003", "000123", "ID1");
+    EXPECT_TRUE(Dm().ExistemCartoesPendentes());
+    auto lista = Dm().BuscaCartoesPendentes();
+    ASSERT_EQ(lista->Count(), 1);
+    EXPECT_DOUBLE_EQ(lista->GetItem(0)->Valor, 30);
+    EXPECT_FALSE(Dm().ExcluiCartoesPendentes());
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM ENCCARTAO"), "0");
+
+    EXPECT_EQ(Dm().BuscaEnderecoPortalTef(), Dm().EnderecoPortalTefPadrao);
+    till.Executa("INSERT INTO PARADIV (ID_DESCRICAO, CAMPOSTRING) VALUES ('ENDERECOPORTALCAPPTA', '')");
+    EXPECT_EQ(Dm().BuscaEnderecoPortalTef(), "");
+}
+
+TEST_F(Troca, DigitalPaymentWritesItsCreditAndFeeDebitUnderTheAccountsBranch) {
+    till.Executa("INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('001', '1234', '99999', NULL)");
+    till.Executa("INSERT INTO CONFIGCARTEIRADIGITAL (ID, CODEMPRESA, BANCO, AGENCIA, CONTA, DESCRICAOCARTEIRA, "
+                 "TIPOTAXADESCONTOPIX, TAXADESCONTOPIX, TIPOLANCAMENTOTAXAPIX, CONTACAIXATAXAPIX) VALUES (5, '01', "
+                 "'001', '1234', '99999', 'PIX BANCO', 1, 1.5, '77', '3010')");
+    TPagamentoDigital pagamento;
+    pagamento.Id = 11;
+    pagamento.TipoPedido = "56";
+    pagamento.CodPedido = "123";
+    pagamento.Valor = 200;
+    pagamento.IdConfigCarteiraDigital = 5;
+    ASSERT_TRUE(Dm().GravaMovimentoBancarioPagamentoDigital(&pagamento));
+    EXPECT_EQ(Linhas("SELECT CODEMPRESA, DC, VALORMOV, IDPAGAMENTODIGITAL, CHAR_LENGTH(NUMORD), HISTORICO FROM MOVIBAN "
+                     "ORDER BY DC DESC"),
+              (std::vector<std::vector<std::string>>{
+                  {"ZZ", "D", "3", "11", "12", "Desconto da taxa de Pagamento Digital PIX BANCO (NFCe 00000123)"},
+                  {"ZZ", "C", "200", "11", "12", "Pagamento Digital PIX BANCO (NFCe 00000123)"}}));
+    EXPECT_EQ(Dm().BuscaDescricaoCarteiraDigital(5), "PIX BANCO");
+    EXPECT_EQ(Dm().BuscaDescricaoCarteiraDigital(6), "");
+
+    // Fixed fee of 0.99, and no fee at rate 0.
+    till.Executa("DELETE FROM MOVIBAN");
+    till.Executa("UPDATE CONFIGCARTEIRADIGITAL SET TIPOTAXADESCONTOPIX = 2, TAXADESCONTOPIX = 0.99");
+    ASSERT_TRUE(Dm().GravaMovimentoBancarioPagamentoDigital(&pagamento));
+    EXPECT_EQ(Um("SELECT VALORMOV FROM MOVIBAN WHERE DC = 'D'"), "0,99");
+    till.Executa("DELETE FROM MOVIBAN");
+    till.Executa("UPDATE CONFIGCARTEIRADIGITAL SET TAXADESCONTOPIX = 0");
+    ASSERT_TRUE(Dm().GravaMovimentoBancarioPagamentoDigital(&pagamento));
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM MOVIBAN"), "1");
+    pagamento.IdConfigCarteiraDigital = 99;
+    EXPECT_FALSE(Dm().GravaMovimentoBancarioPagamentoDigital(&pagamento));
+}
+
+TEST_F(Troca, CancellingDigitalPaymentsMarksOrDeletesThoseOfTheDocument) {
+    // Without an electronic-note device the current document number is empty.
+    till.Executa("INSERT INTO PAGAMENTODIGITAL (ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VALOR, STATUS) VALUES (1, '01', "
+                 "'56', '', 10, 1)");
+    till.Executa("INSERT INTO PAGAMENTODIGITAL (ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VALOR, STATUS) VALUES (2, '01', "
+                 "'56', '00000999', 10, 1)");
+    Dm().CancelaPagamentosDigitais(false);
+    EXPECT_EQ(Linhas("SELECT ID, STATUS FROM PAGAMENTODIGITAL ORDER BY ID"),
+              (std::vector<std::vector<std::string>>{{"1", "4"}, {"2", "1"}}));
+    Dm().CancelaPagamentosDigitais(true);
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM PAGAMENTODIGITAL"), "1");
+}
+
+// ---- Operators and audit -----------------------------------------------------------------------
+
+TEST_F(Troca, ShiftSurchargeAddsClosingsAndLiveItems) {
+    till.Executa("UPDATE ENCERRA SET DT_MOVIMENTO = '20.05.2026', CODIGOOPERADOR = '00007', CODTURNO = '01', "
+                 "VLRACRESCIMO = 2, MAQUINA = '001'");
+    till.Executa("UPDATE VENDPDV SET VLRACRES = 0.5, MAQUINA = '001', TOTALITEMIMPRESSORA = 100");
+    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, ID_ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRACRES, "
+                 "CANCELADO, MAQUINA, TOTALITEMIMPRESSORA) VALUES ('01', '0003', '000123', '002', 2, '000100', '0000', "
+                 "1, 0.7, 'S', '001', 50)");
+    EXPECT_DOUBLE_EQ(Dm().RetornaAcrescimoTurno("01", "00007", plat::EncodeDate(2026, 5, 20)), 2.5);
+    till.Controle->DocumentoEletronico = true;
+    EXPECT_DOUBLE_EQ(Dm().RetornaAcrescimoTurno("01", "00007", plat::EncodeDate(2026, 5, 20)), 0);
+}
+
+TEST_F(Troca, ManagersListLeavesOutTheBuiltInUserAndNonManagers) {
+    till.Executa("INSERT INTO CADUSUA (USUARIO, NOME, ATIVO, GERENTE) VALUES ('QUBEX', 'INTERNO', 'S', 'S')");
+    till.Executa("INSERT INTO CADUSUA (USUARIO, NOME, ATIVO, GERENTE) VALUES ('BETO', 'BETO', 'S', 'S')");
+    till.Executa("INSERT INTO CADUSUA (USUARIO, NOME, ATIVO, GERENTE) VALUES ('CAIO', 'CAIO', 'S', NULL)");
+    till.Executa("INSERT INTO CADUSUA (USUARIO, NOME, ATIVO, GERENTE) VALUES ('DANI', 'DANI', 'N', 'S')");
+    TDBLookupControl lookup;
+    Dm().ConfiguraListaUsuarios(&lookup);
+    EXPECT_EQ(lookup.KeyField, "USUARIO");
+    EXPECT_EQ(lookup.ListField, "USUARIO");
+    plat::db::TDataSet* q = lookup.ListSource->DataSet();
+    std::vector<std::string> usuarios;
+    for (q->First(); !q->Eof(); q->Next()) usuarios.push_back(q->FieldByName("USUARIO").AsString());
+    EXPECT_EQ(usuarios, (std::vector<std::string>{"BETO"}));
+}
+
+TEST_F(Troca, SupervisorLogNamesTheOperatorAndAbandonedPurchaseNeedsTheAudit) {
+    operador->Usuario.clear();
+    EXPECT_EQ(Dm().GravaLogOperacaoSupervisor("ENCERRA", "000123", "PDV", "", "CANCELOU", "ITEM 1", operador.get()), 1);
+    EXPECT_EQ(Linhas("SELECT USUARIO, OBSERVACAO, ACAO FROM MOVLOG"),
+              (std::vector<std::vector<std::string>>{{"ANA CAIXA", "Operador ANA CAIXA CANCELOU ITEM 1", "CANCELOU"}}));
+    till.Executa("DELETE FROM MOVLOG");
+    Dm().GravaLogOperacaoSupervisor("ENCERRA", "1", "PDV", "JOSE", "ABRIU", "GAVETA", nullptr);
+    EXPECT_EQ(Um("SELECT OBSERVACAO FROM MOVLOG"), " JOSE ABRIU GAVETA");
+
+    TAuditoria auditoria;
+    auditoria.Acao = taCancelamentoNFCe;
+    Dm().GravaDesistenciaCompra(&auditoria);  // the cancellation audit is off
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM AUDITORIA"), "0");
+    Dm().GravaDesistenciaCompra(nullptr);
+}
+
+// ---- PAF-ECF register set ---------------------------------------------------------------------
+
+TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
+    EmpresaPdv()->Estado = "MG";
+    EmpresaPdv()->Razaosocial = std::string(60, 'R');
+    EmpresaPdv()->CGC = "11.222.333/0001-44";
+    {
+        TGravaLogDao dao(*Dm().CnMirvano);
+        Dm().IniciaTransacao(1);
+        for (const auto& [numero, modelo] : {std::make_pair("123", "ABC"), std::make_pair("124", "XYZ")}) {
+            TGravaLog g;
+            g.SetCodempresa("01");
+            g.SetNumdav(numero);
+            g.SetData(plat::EncodeDate(2026, 5, 10));
+            g.SetModeloecf(modelo);
+            g.SetValordav(1234.5);
+            g.SetCnpjemitente("11.222.333/0001-44");
+            dao.inserirRegistroD2(g);
+            TGravaLog item;
+            item.SetCodempresa("01");
+            item.SetNumdav(numero);
+            item.SetNumitem(1);
+            item.SetData(g.GetData());
+            item.SetCodprod("000100");
+            item.SetDescricao(std::string(100, 'D'));
+            item.SetQuantidade(1);
+            item.SetCancelado("N");
+            dao.inserirRegistroD3(item);
+        }
+        Dm().ConfirmaTransacao(1);
+    }
+    till.Executa("UPDATE ECF_REGISTROD2 SET TITULODAV = 'ALTERADO' WHERE NUMDAV LIKE '%124'");
+    till.Executa("UPDATE ECF_REGISTROD3 SET QUANTIDADE = 5 WHERE NUMDAV LIKE '%124'");
+    till.Executa("INSERT INTO SUBST_PLACA_ELETRONICA (CODSUBSTITUICAO, CODBOMBA, CODBICO, DATASUBSTITUICAO) VALUES "
+                 "(1, '01', '01', '20.05.2026')");
+    auto r = Dm().BuscaRegistrosPAFECF(nullptr, "1", plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 31), false);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->U1->RazaoSocial, std::string(50, 'R'));
+    EXPECT_EQ(r->A2, nullptr);
+    EXPECT_EQ(r->P2, nullptr);
+    EXPECT_EQ(r->Estoque, nullptr);
+    EXPECT_EQ(r->RegistroJ, nullptr);
+    EXPECT_EQ(r->AnexoIX, nullptr);  // not a fuel station
+    ASSERT_EQ(r->D2->Count(), 2);
+    TD2* d = r->D2->GetItem(0);
+    EXPECT_EQ(d->ValorTotal, "00123450");
+    EXPECT_EQ(d->NumeroDAV, "0000000000123");
+    EXPECT_EQ(d->CNPJ, "11222333/0001-44");  // only the dots go
+    EXPECT_EQ(d->Modelo, "ABC" + std::string(17, ' '));
+    EXPECT_EQ(r->D2->GetItem(1)->Modelo, "XYZ" + std::string(17, '?'));
+    ASSERT_EQ(r->D3->Count(), 2);
+    EXPECT_EQ(r->D3->GetItem(0)->Descricao, std::string(100, 'D'));
+    EXPECT_EQ(r->D3->GetItem(1)->Descricao, std::string(100, '?'));  // its quantity was changed
+    EXPECT_EQ(r->D3->GetItem(0)->NumeroDAV, "0000000000123");
+    ASSERT_EQ(r->B2->Count(), 1);
+    EXPECT_EQ(r->B2->GetItem(0)->Bomba, "01");
+    EXPECT_EQ(r->NumeroECF, "1");
+}
+
+} // namespace
