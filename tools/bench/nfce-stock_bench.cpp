@@ -184,6 +184,19 @@ int main() {
         d.Encerramento = nullptr;
         ColProdutos().Clear();
         dm.reset();
+        {
+            // Both sides must have moved every line of every sale, or the figures compare nothing.
+            plat::db::Connection c(params);
+            plat::db::Query q(c);
+            q.SetSQL("SELECT COUNT(*) AS N FROM MVGERAL WHERE TIPOMOV = '56'");
+            q.Open();
+            const int esperado = 2 * (kRodadas + 1) * kVendas * kLinhas;
+            if (q.FieldByName("N").AsInteger() != esperado) {
+                std::fprintf(stderr, "bench_nfce-stock: %d stock movements, expected %d\n",
+                             q.FieldByName("N").AsInteger(), esperado);
+                rc = 1;
+            }
+        }
         DefineImpressoraFiscal(nullptr);
         DefineControlePDV(nullptr);
         DefineParamsEcf(nullptr);

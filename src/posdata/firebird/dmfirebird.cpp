@@ -1,4 +1,5 @@
 #include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/estoque_venda.h"
 
 #include "core/conexao.h"
 #include "core/globais.h"
@@ -209,6 +210,7 @@ void TDmFireBird::DesconectaServidor() {
 
 void TDmFireBird::GravaMvGeralItens() {
     TColProdutos& lista = ColProdutos();
+    TEscopoEstoqueVenda venda(estoqueVenda_);
     for (int i = 0; i < lista.Count(); ++i)
         if (!lista.GetItem(i)->Cancelado) GravaMvGeral(i);
 }

@@ -1102,6 +1102,20 @@ public:
     // Stock movements of the sale's lines (inside the closing's transaction); raise on failure.
     void GravaMovimentoEstoqueNFCe();
     void GravaMovimentoEstoqueItem(int Indice);
+    // What a sale's lines share: the stock procedure, its statement, the line check
+    // (estoque_venda.h).
+    struct TEstoqueVenda;
+    struct TChecagemEstoque {
+        bool movido = false, kit = false, subdivide = false;
+    };
+    // Whether the line was moved already, is a kit, or is written off as its parts.
+    TChecagemEstoque ChecaLinhaEstoque(TEstoqueVenda& Venda, const classProduto::TProduto& Produto,
+                                       const std::string& Empresa, const std::string& Documento);
+private:
+    // The sale whose lines are moving (set by the loops over the lines), else none: a line moved
+    // alone prepares its own.
+    TEstoqueVenda* estoqueVenda_ = nullptr;
+public:
     int ContaSeriesItem(const std::string& CodEmpresa, const std::string& TipoPedido, int IdItem, bool ControlaSerie,
                         const std::string& CodProd, const std::string& CodPedido);
     bool ExisteMovimentoEstoque(const std::string& CodEmpresa, const std::string& Documento,

@@ -17,6 +17,7 @@
 #include "pos-records/parameters/paradivemp.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/estoque_venda.h"
 #include "posdata/firebird/storedproc.h"
 #include "posdata/firebird/vendas_comum.h"
 #include "records/parametros.h"
@@ -53,6 +54,7 @@ void TDmFireBird::GravaMovimentoEstoqueNFCe() {
     TEncerramento* enc = vendas::Encerramento();
     if (params_.PrioridadeEstoqueECF == "S" && !CodPedidoImportado(enc).empty()) return;
     TColProdutos& lista = ColProdutos();
+    TEscopoEstoqueVenda venda(estoqueVenda_);
     for (int i = 0; i < lista.Count(); ++i) {
         if (params_.UsaPosto == "S" && MarcaAbastecimentoFaturado) MarcaAbastecimentoFaturado(i);
         if (!lista.GetItem(i)->Cancelado) GravaMovimentoEstoqueItem(i);
@@ -60,14 +62,16 @@ void TDmFireBird::GravaMovimentoEstoqueNFCe() {
 }
 
 void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
+    TEstoqueVenda propria;
+    TEstoqueVenda& venda = estoqueVenda_ ? *estoqueVenda_ : propria;
     classProduto::TProduto& p = *ColProdutos().GetItem(Indice);
     TEncerramento* enc = vendas::Encerramento();
     const std::string empresa = vendas::Empresa(params_);
     const std::string documento = vendas::Documento(params_);
 
-    if (ExisteMovimentoEstoque(empresa, documento, params_.ClienteAv, p.CodProd, "C", "56", p.Quantidade,
-                               p.GetIdItem()))
-        return;
+    if (venda.nome.empty()) venda.nome = NomeProcedimentoEstoque();
+    const TChecagemEstoque checagem = ChecaLinhaEstoque(venda, p, empresa, documento);
+    if (checagem.movido) return;
     if (enc && enc->TipoOperacao && !enc->TipoOperacao->AtualEst) return;
     if (p.CanceladoPedido) return;
     if (p.TipoProd == "S") return;
@@ -83,13 +87,12 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
     // The closing's customer; a sale without one moves stock for the cash-sale customer.
     const std::string agente =
         enc && enc->Cliente && !enc->Cliente->CodCliente.empty() ? enc->Cliente->CodCliente : params_.ClienteAv;
-    const std::string nome = NomeProcedimentoEstoque();
-    const bool comId = nome == "PGRAVA_MVGERAL_COM_ID";
     // The electronic coupons move on the day they are issued; the notes on the device's business
     // date.
     const bool cupomEletronico = (params_.UsaSatCfe || params_.UsaMFe) && !params_.UsaNFCe && !params_.UsaNFSe;
     const plat::TDateTime data = cupomEletronico ? plat::Date() : consultas::DataMovimento();
-    std::unique_ptr<TSQLStoredProc> sp = CriaStoredProc(nome);
+    TSQLStoredProc* sp = venda.sp.get();
+    const bool comId = venda.comId;
     auto parametros = [&](const std::string& codProd, const std::string& codGrade, double quantidade, double preco) {
         sp->SetParam("PCODEMPRESA", empresa);
         sp->SetParam("PCODPROD", codProd);
@@ -111,7 +114,8 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
         if (comId) sp->SetParam("PID_ITEM", p.GetIdItem());
     };
 
-    if (VerificaKit(p.CodProd)) {
+    const bool kit = venda.checagemUnica ? checagem.kit : VerificaKit(p.CodProd);
+    if (kit) {
         std::unique_ptr<TComponentesKit> buscados;
         TComponentesKit* componentes = p.Kit.get();
         if (!componentes || componentes->Count() == 0) {
@@ -125,7 +129,7 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
                        c.GetPreco());
             ExecutaComRetentativa(*sp);
         }
-    } else if (TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
+    } else if (venda.checagemUnica ? checagem.subdivide : TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
         std::unique_ptr<TItem> item =
             TConvert::getInstancia().ProdutoParaItem(empresa, p, documento, params_.ClienteAv);
         TItemBaixarBO::get().baixarEstoque(*item);
@@ -147,7 +151,6 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
         }
         GravaLotesItem(p.Lotes.get(), Indice);
     }
-    LiberaObjeto(sp);
 }
 
 bool TDmFireBird::ExisteMovimentoEstoque(const std::string& CodEmpresa, const std::string& Documento,

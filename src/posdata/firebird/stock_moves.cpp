@@ -4,6 +4,8 @@
 // the billing header ENCEFAT of the coupon.
 #include <memory>
 
+#include "core/conexao.h"
+#include "core/funcoes.h"
 #include "dav/baixa/itembaixarbo.h"
 #include "pos-model/item.h"
 #include "records/produto.h"
@@ -18,6 +20,7 @@
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/estoque_venda.h"
 #include "posdata/firebird/storedproc.h"
 #include "posdata/firebird/vendas_comum.h"
 
@@ -105,13 +108,79 @@ void TDmFireBird::ExecutaComRetentativa(TSQLStoredProc& Sp) {
     }
 }
 
+namespace {
+
+std::string SqlChecagemLinha(bool comItem) {
+    std::string sql =
+        "SELECT (SELECT FIRST 1 1 FROM MVGERAL WHERE MVGERAL.CODEMPRESA = :PCODEMPRESA AND MVGERAL.DOCUMENTO = "
+        ":PDOCUMENTO AND MVGERAL.CODIGOAGENTE = :PCODIGOAGENTE AND MVGERAL.CODPROD = :PCODPROD AND "
+        "MVGERAL.TIPOAGENTE = :PTIPOAGENTE AND MVGERAL.TIPOMOV = :PTIPOMOV AND MVGERAL.QUANTIDADE = :PQUANTIDADE";
+    if (comItem) sql += " AND MVGERAL.ID_ITEM = :PIDITEM";
+    sql += ") AS MOVIDO, (SELECT FIRST 1 1 FROM KITPADRAO WHERE CODKIT = :PCODPROD) AS KITPADRAO, "
+           "(SELECT FIRST 1 1 FROM KITCAB WHERE CODPROD = :PCODPROD) AS KITCAB, "
+           "(SELECT FIRST 1 1 FROM ITEMBAIXAR WHERE CODPRODBASE = :PCODPRODBASE) AS SUBDIVIDE FROM RDB$DATABASE";
+    return sql;
+}
+
+} // namespace
+
+TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& venda, const classProduto::TProduto& p,
+                                                             const std::string& empresa,
+                                                             const std::string& documento) {
+    if (!venda.sp) {
+        venda.comId = venda.nome == "PGRAVA_MVGERAL_COM_ID";
+        venda.sp = CriaStoredProc(venda.nome);
+        try {
+            venda.checagemUnica = &TConexao::getInstancia().getConexao() == CnMirvano.get();
+        } catch (const std::exception&) {
+            venda.checagemUnica = false;  // the checks one by one then fail as they always did
+        }
+    }
+    TChecagemEstoque checagem;
+    const int idItem = p.GetIdItem();
+    if (!venda.checagemUnica) {
+        checagem.movido =
+            ExisteMvGeralItem(empresa, documento, idItem, p.Quantidade, "56", "C", p.CodProd, params_.ClienteAv);
+        return checagem;
+    }
+    if (!venda.checagem) CriaQuery(venda.checagem);
+    plat::db::Query& q = *venda.checagem;
+    try {
+        q.SetSQL(SqlChecagemLinha(idItem != 0));
+        q.ParamByName("PCODEMPRESA").AsString(empresa);
+        q.ParamByName("PDOCUMENTO").AsString(documento);
+        q.ParamByName("PCODIGOAGENTE").AsString(params_.ClienteAv);
+        q.ParamByName("PCODPROD").AsString(p.CodProd);
+        q.ParamByName("PTIPOAGENTE").AsString("C");
+        q.ParamByName("PTIPOMOV").AsString("56");
+        q.ParamByName("PQUANTIDADE").AsFloat(p.Quantidade);
+        if (idItem != 0) q.ParamByName("PIDITEM").AsInteger(idItem);
+        q.ParamByName("PCODPRODBASE").AsString(StrZero(plat::Trim(p.CodProd), 6));
+        q.Open();
+        checagem.movido = !q.FieldByName("MOVIDO").IsNull();
+        checagem.kit = !q.FieldByName("KITPADRAO").IsNull() || !q.FieldByName("KITCAB").IsNull();
+        checagem.subdivide = !q.FieldByName("SUBDIVIDE").IsNull();
+        q.Close();
+    } catch (const std::exception& e) {
+        q.Close();
+        throw plat::Exception(std::string("Erro ao verificar Kit:\r") + e.what());
+    }
+    return checagem;
+}
+
 void TDmFireBird::GravaMvGeral(int Indice) {
+    TEstoqueVenda propria;
+    // A sale moving through the other procedure keeps its statement to itself.
+    const bool daVenda = estoqueVenda_ && (estoqueVenda_->nome.empty() || estoqueVenda_->nome == "PGRAVA_MVGERAL");
+    TEstoqueVenda& venda = daVenda ? *estoqueVenda_ : propria;
     try {
         classProduto::TProduto& p = *ColProdutos().GetItem(Indice);
         const std::string empresa = vendas::Empresa(params_);
         const std::string documento = vendas::Documento(params_);
         const std::string agente = params_.ClienteAv;
-        if (ExisteMvGeralItem(empresa, documento, p.GetIdItem(), p.Quantidade, "56", "C", p.CodProd, agente)) return;
+        if (venda.nome.empty()) venda.nome = "PGRAVA_MVGERAL";
+        const TChecagemEstoque checagem = ChecaLinhaEstoque(venda, p, empresa, documento);
+        if (checagem.movido) return;
 
         TEncerramento* enc = vendas::Encerramento();
         if (enc && enc->TipoOperacao && !enc->TipoOperacao->AtualEst) return;
@@ -122,8 +191,8 @@ void TDmFireBird::GravaMvGeral(int Indice) {
         // the closing moves them one after the other.
         if (p.GetControleSerie() == "S") GravaControleSerie(p.CodProd, p.Seriais.get(), p.PrecoUnit, Indice + 1);
 
-        std::unique_ptr<TSQLStoredProc> sp = CriaStoredProc("PGRAVA_MVGERAL");
-        if (VerificaKit(p.CodProd)) {
+        TSQLStoredProc* sp = venda.sp.get();
+        if (venda.checagemUnica ? checagem.kit : VerificaKit(p.CodProd)) {
             std::unique_ptr<TComponentesKit> componentes = BuscaComponentesKit(p.CodProd);
             for (int i = 0; componentes && i < componentes->Count(); ++i) {
                 const TComponenteKit& c = *componentes->GetItem(i);
@@ -131,7 +200,7 @@ void TDmFireBird::GravaMvGeral(int Indice) {
                            c.GetPreco(), UnidadeMovimento(p), "I");
                 ExecutaComRetentativa(*sp);
             }
-        } else if (TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
+        } else if (venda.checagemUnica ? checagem.subdivide : TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
             std::unique_ptr<TItem> item = TConvert::getInstancia().ProdutoParaItem(empresa, p, documento, agente);
             TItemBaixarBO::get().baixarEstoque(*item);
         } else {
@@ -157,7 +226,6 @@ void TDmFireBird::GravaMvGeral(int Indice) {
             }
             GravaLotesItem(p.Lotes.get(), Indice);
         }
-        LiberaObjeto(sp);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao baixar estoque:\r") + e.what());
     }
