@@ -55,6 +55,14 @@ class TRegistrosPAFECF; class TSintegra; class TTipoOperacao; class TUsuario;
 class TValoresdescontoatacado; class buscarDAV; class cupomFiscal;
 class TItensVendidos;
 class TJixImp;
+// Web-edition records of the integration service (sync/ws/importapedidojava.h).
+class arrayDadosRelacionamentoGradeImportacaoECF; class dadosAdmCartaoJavaImportacaoECF;
+class dadosCSTJavaSincronizacaoECF; class dadosClassificacaoFiscalJavaImportacaoECF;
+class dadosClienteJavaImportacaoECF; class dadosCondPagJavaImportacaoECF; class dadosConvenioJavaImportacaoECF;
+class dadosFilialJavaImportacaoECF; class dadosProdutoJavaSincronizacaoECF;
+class dadosProdutoServicoJavaSincronizacaoECF; class dadosRelacionamentoGradeProdutoImportacaoECF;
+class dadosServicoJavaSincronizacaoECF; class dadosTabelaIBPTImportacaoECF;
+class dadosUsuarioJavaSincronizacaoECF; class dadosVendedorJavaSincronizacaoECF;
 // The sale model's classes, named by their units as the rest of the system names them (the
 // registry records have their own TProduto, TCliente and TVendedor).
 namespace classProduto {

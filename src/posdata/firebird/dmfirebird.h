@@ -6,6 +6,7 @@
 // One attachment per database: CnTreadMirvano, the connection on which sale items and the coupon
 // header are recorded, is a handle on CnMirvano's attachment while a recording runs, so those
 // rows commit or roll back with the caller's transaction 1.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -102,6 +103,65 @@ public:
     bool VerificaLimiteCredito(const std::string& CodCliente, double Valor) override;
     bool ValidaCheque(TCheque* Cheque) override;
     void BuscaBanco(const std::string& CodBanco, std::pair<std::string, std::string>& Banco) override;
+
+    // ---- Web-edition data: products, customers, registers, grades, tax tables, marks -------
+    bool GravaProduto(const dadosProdutoJavaSincronizacaoECF& Produto) override;
+    bool GravaServico(const dadosServicoJavaSincronizacaoECF& Servico) override;
+    bool GravaTributacaoProduto(const dadosProdutoServicoJavaSincronizacaoECF& Produto) override;
+    // One COMPPROD row of the company per grade of the product ("0000" without grades).
+    bool GravaGradesEmpresaProduto(const dadosProdutoJavaSincronizacaoECF& Produto);
+    bool GravaGradesProduto(const arrayDadosRelacionamentoGradeImportacaoECF* Grades, const std::string& CodProd) override;
+    bool GravaGradeProduto(const dadosRelacionamentoGradeProdutoImportacaoECF* Grade, const std::string& CodProd) override;
+    // The local code of the web grade, its GRADE row written when the web one is newer; empty
+    // for an unknown grade that is not newer than the zero date.
+    std::string GravaGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& Grade);
+    // The next free 4-character base-36 grade code from GEN_CODGRADE_JAVA.
+    std::string GeraCodigoGrade();
+    void GravaProdGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& Grade, const std::string& CodGrade,
+                        const std::string& CodProd);
+    void GravaCodigoNbs(const std::string& CodProd, const std::string& CodigoNBS) override;
+    bool ExisteProdutoWeb(const std::string& CodProd);
+    void AtualizaVersaoImpostoJava(const std::string& Versao) override;
+    bool VerificaControleSerie(const std::string& CodProd) override;
+    std::string BuscaCidade(const std::string& CodMunicipio, const std::string& Cidade,
+                            const std::string& Estado) override;
+    bool GravaCliente(const dadosClienteJavaImportacaoECF& Cliente, bool ClienteAvulso) override;
+    // The customer of the web id, else the customer of that code; empty when neither exists.
+    std::string BuscaCodClienteJava(std::int64_t IdJava, const std::string& Codigo);
+    void GravaEnderecoNFeClienteJava(const std::string& CodCliente, const std::string& Endereco,
+                                     const std::string& Numero);
+    bool GravaCondicaoPagamento(const dadosCondPagJavaImportacaoECF& CondPag) override;
+    bool GravaVendedor(const dadosVendedorJavaSincronizacaoECF& Vendedor) override;
+    bool GravaConvenio(const dadosConvenioJavaImportacaoECF& Convenio, bool TipoConvenio) override;
+    bool GravaAdministradoraCartao(const dadosAdmCartaoJavaImportacaoECF& Administradora) override;
+    // The customer of an agreement's CNPJ, created from the agreement when missing.
+    std::string ClienteDoConvenio(const dadosConvenioJavaImportacaoECF& Convenio);
+    bool GravaUsuario(const dadosUsuarioJavaSincronizacaoECF& Usuario) override;
+    void ExcluiUsuariosOperadores() override;
+    void GravaFilial(const dadosFilialJavaImportacaoECF& Filial) override;
+    std::unique_ptr<plat::db::TDataSet> ListaCuponsNaoSincronizados() override;
+    void MarcaCupomSincronizado(const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa) override;
+    void GravaErroSincCupom(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom,
+                            const std::string& Erro) override;
+    void RetornaCodigo(const std::string& Valor, const std::string& CampoChave, const std::string& Tabela,
+                       const std::string& CampoCodigo, std::string& Resultado) override;
+    plat::TDateTime BuscaMaiorVersao(const std::string& Tabela, const std::string& Tipo) override;
+    plat::TDateTime BuscaMaiorVersaoTipoSinc(const std::string& Tabela, const std::string& Tipo) override;
+    plat::TDateTime BuscaMaiorVersaoTipoJava(const std::string& Tabela, const std::string& Tipo) override;
+    int BuscaUltimoIdJava(const std::string& Tabela, const std::string& TipoSinc) override;
+    std::string BuscaCpfCnpjCliente(const std::string& CodCliente) override;
+    std::string BuscaCodigoClientePorCpfCnpj(const std::string& CpfCnpj) override;
+    bool GravaCargaTributaria(const dadosTabelaIBPTImportacaoECF& Tabela) override;
+    void ExcluiCargaTributaria(const std::string& Codigo, const std::string& Tabela) override;
+    bool GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImportacaoECF& Classificacao) override;
+    std::string BuscaOuCriaClasFiscNcm(const std::string& Ncm);
+    bool GravaCST(const dadosCSTJavaSincronizacaoECF& Cst) override;
+    void MarcaClienteGravadoPeloEcf(const std::string& CodCliente) override;
+    bool UsaCadastroClienteWeb() override;
+    std::unique_ptr<ClassCliente::TCliente> BuscaClientePorFiltro(const std::string& Filtro);
+    std::string BuscaIdentificacaoCliente(const std::string& CodCliente) override;
+    bool ValidaDadosEntregaCliente(const std::string& CodCliente) override;
+    std::unique_ptr<TColTransportadora> BuscaTransportadoras() override;
 
     // ---- Support routines -------------------------------------------------------------------
     // A connection to the point-of-sale base with the settings, connected.
