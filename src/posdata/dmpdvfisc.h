@@ -63,6 +63,9 @@ class dadosFilialJavaImportacaoECF; class dadosProdutoJavaSincronizacaoECF;
 class dadosProdutoServicoJavaSincronizacaoECF; class dadosRelacionamentoGradeProdutoImportacaoECF;
 class dadosServicoJavaSincronizacaoECF; class dadosTabelaIBPTImportacaoECF;
 class dadosUsuarioJavaSincronizacaoECF; class dadosVendedorJavaSincronizacaoECF;
+class arrayDadosCreditoJavaSincronizacaoECF;
+// The key of an order of the order web service (sync-host/services/servicospdv.h).
+struct TChavePedido;
 // The sale model's classes, named by their units as the rest of the system names them (the
 // registry records have their own TProduto, TCliente and TVendedor).
 namespace classProduto {

@@ -415,7 +415,7 @@
     X(bool, GravaVendedor, (const dadosVendedorJavaSincronizacaoECF& Vendedor), ZERO) \
     X(bool, GravaConvenio, (const dadosConvenioJavaImportacaoECF& Convenio, bool TipoConvenio), ZERO) \
     X(bool, GravaAdministradoraCartao, (const dadosAdmCartaoJavaImportacaoECF& Administradora), ZERO) \
-    X(std::unique_ptr<TColCreditos>, GravaCreditosWeb, (const TRegistro& Arg1), NULO) \
+    X(std::unique_ptr<TColCreditos>, GravaCreditosPedido, (const arrayDadosCreditoJavaSincronizacaoECF* Creditos), NULO) \
     X(bool, GravaUsuario, (const dadosUsuarioJavaSincronizacaoECF& Usuario), ZERO) \
     X(void, GravaFilial, (const dadosFilialJavaImportacaoECF& Filial), NADA) \
     X(bool, GravaCargaTributaria, (const dadosTabelaIBPTImportacaoECF& Tabela), ZERO) \
@@ -430,7 +430,7 @@
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesFaturamento, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCreditosBaixados, (plat::TObject* Obj, const std::string& Arg2), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaGrade, (const std::string& CodGrade, const std::string& CodProd), NULO) \
-    X(bool, ClientePossuiCupomNaoSincronizado, (const std::string& Arg1), ZERO) \
+    X(bool, ExcluiCreditosComVendaPendente, (const std::string& CodCliente), ZERO) \
     X(void, ExcluiCreditosCliente, (const std::string& Arg1), NADA) \
     X(void, GravaErroSincCupom, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom, const std::string& Erro), NADA) \
     X(void, GravaErroSincronizacaoNFCe, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
@@ -443,16 +443,16 @@
     X(int, ValidaTextoDataHora, (const std::string& Arg1), ZERO) \
     X(void, ExcluiUsuariosOperadores, (), NADA) \
     X(void, ExcluiCargaTributaria, (const std::string& Codigo, const std::string& Tabela), NADA) \
-    X(std::unique_ptr<TPedido>, CarregaPedido, (int Arg1, int Arg2), NULO) \
-    X(std::unique_ptr<TColProdutos>, PopulaXmlItensPedido, (int Arg1), NULO) \
-    X(bool, ImportaPedidoWebService, (IXMLSchemaTranslator*& Arg1), TRUE) \
-    X(std::unique_ptr<TColConvenios>, PopulaXmlConvenio, (int Arg1), NULO) \
-    X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (int Arg1), NULO) \
-    X(double, BuscaEstoqueWebService, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(std::unique_ptr<TPedido>, BuscaPedidoWebService, (const TChavePedido& Chave, bool Mostra), NULO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensPedidoWebService, (const TChavePedido& Chave), NULO) \
+    X(bool, ImportaPedidoWebService, (const TChavePedido& Chave), TRUE) \
+    X(std::unique_ptr<TColConvenios>, PopulaXmlConvenio, (const TChavePedido& Chave), NULO) \
+    X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (const TChavePedido& Chave), NULO) \
+    X(double, BuscaEstoqueWebService, (const std::string& CodEmpresa, const std::string& CodProd, const std::string& Grade), ZERO) \
     X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& Arg1, const std::string& Arg2), NULO) \
     X(std::unique_ptr<classProduto::TProduto>, BuscaProdutoAtivoPorReferencia, (const std::string& referencia), NULO) \
     X(std::string, BuscaMaquinaDav, (const std::string& CodDav), ZERO) \
-    X(bool, BuscaPedidoPorImportado, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
+    X(bool, BuscaPedidoPorImportado, (const std::string& CodEmpresa, const std::string& CodPedido, const std::string& TipoPedido), ZERO) \
     X(bool, GravaGradesProduto, (const arrayDadosRelacionamentoGradeImportacaoECF* Grades, const std::string& CodProd), ZERO) \
     X(bool, GravaGradeProduto, (const dadosRelacionamentoGradeProdutoImportacaoECF* Grade, const std::string& CodProd), ZERO) \
     X(std::string, BuscaGeraReceberOs, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodEmpresa, const std::string& CodCliente), ZERO) \

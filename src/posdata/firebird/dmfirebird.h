@@ -162,6 +162,16 @@ public:
     std::string BuscaIdentificacaoCliente(const std::string& CodCliente) override;
     bool ValidaDadosEntregaCliente(const std::string& CodCliente) override;
     std::unique_ptr<TColTransportadora> BuscaTransportadoras() override;
+    std::unique_ptr<TPedido> BuscaPedidoWebService(const TChavePedido& Chave, bool Mostra) override;
+    bool ImportaPedidoWebService(const TChavePedido& Chave) override;
+    double BuscaEstoqueWebService(const std::string& CodEmpresa, const std::string& CodProd,
+                                  const std::string& Grade) override;
+    bool BuscaPedidoPorImportado(const std::string& CodEmpresa, const std::string& CodPedido,
+                                 const std::string& TipoPedido) override;
+    std::unique_ptr<TColCreditos> GravaCreditosPedido(const arrayDadosCreditoJavaSincronizacaoECF* Creditos) override;
+    bool ExcluiCreditosComVendaPendente(const std::string& CodCliente) override;
+    void ExcluiCreditosCliente(const std::string& CodCliente) override;
+    std::unique_ptr<TColConvenios> PopulaXmlConvenio(const TChavePedido& Chave) override;
 
     // ---- Support routines -------------------------------------------------------------------
     // A connection to the point-of-sale base with the settings, connected.
