@@ -55,4 +55,22 @@ std::string ConveniosXml(const std::vector<Valores>& convenios) {
     return s + "</convenios>";
 }
 
+std::string ListaItemXml(const std::vector<Valores>& itens) {
+    const std::vector<std::pair<const char*, const char*>> campos = {
+        {"CodPedido", "00000123"}, {"CodProd", "000001"}, {"CodGrade", "0000"}, {"AliqIcm", "18"},
+        {"BaseIcm", "100"},        {"AliqIss", "0"},      {"DescontoVlr", "0"}, {"AcrescimoVlr", "0"},
+        {"PrecoUnit", "10"},       {"PrecoTabela", "0"},  {"Quantidade", "1"},  {"UnidadeSaida", "UN"},
+        {"CodTVenda", ""},         {"Operacao", "0"},     {"Serie", ""},        {"Contrato", ""},
+        {"Fone", ""},              {"CodPromo", "0"},     {"Tabela", ""},       {"ControleSerie", "N"},
+        {"AutRefidelizacao", ""},  {"TotalRateado", "10"}, {"ClaroTeste", "N"}, {"Cancelado", "N"},
+        {"Estoque", "0"}};
+    std::string s = "<?xml version=\"1.0\"?><ListaItem>";
+    for (const Valores& v : itens) {
+        s += "<Item>";
+        for (const auto& [n, p] : campos) s += Elemento(n, p, v);
+        s += "</Item>";
+    }
+    return s + "</ListaItem>";
+}
+
 } // namespace standin

@@ -1,6 +1,6 @@
 #pragma once
-// Documents the order service answers for an order (its header "Pedido" and its agreement
-// payments "convenios"), with every element of their lists; tests replace the values they need.
+// Documents the order service answers for an order (its header "Pedido", its items "ListaItem"
+// and its agreement payments "convenios"), with every element of their lists; tests replace the values they need.
 #include <map>
 #include <string>
 #include <vector>
@@ -15,5 +15,7 @@ std::string PedidoXml(const Valores& valores = {});
 // "convenios" with one "convenio" (and its "condPag") per entry, each entry replacing texts of
 // the agreement or of its payment term by element name.
 std::string ConveniosXml(const std::vector<Valores>& convenios);
+// "ListaItem" with one "Item" per entry, each entry replacing texts by element name.
+std::string ListaItemXml(const std::vector<Valores>& itens);
 
 } // namespace standin

@@ -163,6 +163,7 @@ public:
     bool ValidaDadosEntregaCliente(const std::string& CodCliente) override;
     std::unique_ptr<TColTransportadora> BuscaTransportadoras() override;
     std::unique_ptr<TPedido> BuscaPedidoWebService(const TChavePedido& Chave, bool Mostra) override;
+    std::unique_ptr<TColProdutos> BuscaItensPedidoWebService(const TChavePedido& Chave) override;
     bool ImportaPedidoWebService(const TChavePedido& Chave) override;
     double BuscaEstoqueWebService(const std::string& CodEmpresa, const std::string& CodProd,
                                   const std::string& Grade) override;

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bindings/orders/convenios.h"
+#include "bindings/orders/listaitem.h"
 #include "bindings/orders/pedido.h"
 #include "devices/controlepdv.h"
 #include "devices/jiximp.h"
@@ -14,7 +15,10 @@
 #include "platform/xml/xml.h"
 #include "pos-model/credito.h"
 #include "pos-model/cupom/encerramento.h"
+#include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-records/stock/seriaislotescupom.h"
+#include "sync-host/general/funcoesmirvano.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "sync-host/services/servicospdv.h"
@@ -136,6 +140,75 @@ std::unique_ptr<TPedido> TDmFireBird::BuscaPedidoWebService(const TChavePedido& 
               tmInformacao);
     }
     return pedido;
+}
+
+std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoWebService(const TChavePedido& Chave) {
+    std::unique_ptr<TColProdutos> lista;
+    try {
+        const std::string texto = TImportaPedidoWebService::RetornaPedidoItem(Chave);
+        std::shared_ptr<plat::TXMLDocument> doc;
+        auto xml = Raiz<XmlPedidoItem::TXMLListaItemType>(texto, XmlPedidoItem::GetListaItem, doc);
+        if (!xml) return nullptr;
+        lista = std::make_unique<TColProdutos>();
+        TFuncoesMirvano f;
+        for (int i = 0; i < xml->Count(); ++i) {
+            XmlPedidoItem::TXMLItemType* x = xml->Items(i);
+            const std::string grade = x->Get_CodGrade();
+            const std::string codigo = grade != "0000" && !grade.empty() ? x->Get_CodProd() + grade : x->Get_CodProd();
+            std::unique_ptr<classProduto::TProduto> p = BuscaProduto(codigo, false, false, false, true, "");
+            if (!p) break;  // the list ends at the first product not found
+            const bool servico = p->TipoProd == "S";
+            if (servico && !params_.ImportaServicoParaCupom) continue;
+            p->Lotes = BuscaLotesItem(x->Get_CodPedido(), p->CodProd, 0, false);
+            p->CodTVenda = x->Get_CodTVenda();
+            p->Operacao = x->Get_Operacao();
+            p->ClaroTeste = x->Get_ClaroTeste() == "S";
+            const double quantidade = f.AjustaQuantidade(Decimal(x->Get_Quantidade()));
+            p->Quantidade = quantidade;
+            if (params_.UsaSistemaWeb || p->ControleSerie == "S") {
+                if (!p->Seriais) p->Seriais = std::make_unique<TColSerial>();
+                auto serial = std::make_unique<TSerial>();
+                if (!x->Get_Serie().empty()) {
+                    p->Quantidade = 1;
+                    serial->SetNumero(x->Get_Serie());
+                    serial->Contrato = x->Get_Contrato();
+                    serial->Telefone = x->Get_Fone();
+                    serial->AutorizacaoFidelidade = x->Get_AutRefidelizacao();
+                } else if (p->CodigoContemMarca1() || p->CodigoContemMarca2() || p->ControleSerie == "N") {
+                    serial->Contrato = x->Get_Contrato();
+                    serial->Telefone = x->Get_Fone();
+                }
+                p->Seriais->adicionar(std::move(serial));
+            }
+            p->Tabela = x->Get_Tabela();
+            p->CodPromo = x->Get_CodPromo();
+            if (params_.ImportaPedVlrLiquido) {
+                const double total = f.Arredonda(params_.DecimaisValor, Decimal(x->Get_TotalRateado()));
+                double unitario = quantidade != 0 ? f.AjustaValorUnitario(total / quantidade) : 0;
+                if (unitario == 0) unitario = 0.01;
+                p->PrecoUnit = unitario;
+            } else if (params_.UsaSistemaWeb && Decimal(x->Get_PrecoTabela()) > 0) {
+                p->PrecoUnit = f.AjustaValorUnitario(Decimal(x->Get_PrecoTabela()));
+                const double desconto = f.Arredonda(
+                    2, p->PrecoUnit - p->Quantidade * f.AjustaValorUnitario(Decimal(x->Get_PrecoUnit())));
+                p->DescontoVlr = desconto < 0 ? 0 : desconto;
+            } else {
+                p->PrecoUnit = f.AjustaValorUnitario(Decimal(x->Get_PrecoUnit()));
+                p->DescontoVlr = f.Arredonda(2, Decimal(x->Get_DescontoVlr()));
+                p->AcrescimoVlr = f.Arredonda(2, Decimal(x->Get_AcrescimoVlr()));
+            }
+            if (VerificaKit(p->CodProd)) {
+                p->Kit = BuscaComponentesKitPedido(p->CodProd, x->Get_CodPedido());
+                AtualizaKitItemPedido(p->CodProd, x->Get_CodPedido(), p.get());
+            }
+            if (params_.ImportaPedido == "S") p->CanceladoPedido = x->Get_Cancelado() == "S";
+            lista->Add(std::move(p));
+        }
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Não foi possível popular o XML de itens do pedido. Motivo: ") + e.what(),
+                      tmInformacao, btOk);
+    }
+    return lista;
 }
 
 bool TDmFireBird::ImportaPedidoWebService(const TChavePedido& Chave) {

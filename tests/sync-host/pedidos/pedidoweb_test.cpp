@@ -9,7 +9,9 @@
 #include "platform/base/exception.h"
 #include "pos-model/credito.h"
 #include "pos-model/cupom/encerramento.h"
+#include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-records/stock/seriaislotescupom.h"
 #include "standin/pdvservicos.h"
 #include "standin/pedidosweb.h"
 #include "support/posdata.h"
@@ -121,6 +123,31 @@ TEST_F(PedidoWeb, FreightAndSurchargeByTheNetValueSwitch) {
         EXPECT_EQ(p->CodPedido, "00000123");
     }
     EXPECT_TRUE(Mostradas().empty());
+}
+
+TEST_F(PedidoWeb, ItemsEndAtTheFirstProductNotFoundAndSerialsSellOne) {
+    till.Controle->DocumentoEletronico = true;
+    for (const char* cod : {"000001", "000002", "000004", "000005"})
+        till.Executa(std::string("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, TIPOPROD, PRECO, UNIDADESAIDA, "
+                                 "GRADE, CONTROLESERIE) VALUES ('") + cod + "', 'PRODUTO', 'S', 'R', 10, 'UN', 2, 'S')");
+    servicos.Resposta("FRetornaPedidoItem", "xsd:string",
+                      standin::ListaItemXml({{{"CodProd", "000001"}, {"Quantidade", "3"}, {"Serie", "SN1"}},
+                                             {{"CodProd", "000002"}, {"Quantidade", "2"}, {"DescontoVlr", "1,5"}},
+                                             {{"CodProd", "000003"}},
+                                             {{"CodProd", "000004"}},
+                                             {{"CodProd", "000005"}}}));
+    TDmFireBird& dm = till.CriaDm();
+    auto itens = dm.BuscaItensPedidoWebService(chave);
+    ASSERT_NE(itens, nullptr);
+    ASSERT_EQ(itens->Count(), 2);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->Quantidade, 1);
+    ASSERT_EQ(itens->GetItem(0)->Seriais->Count(), 1);
+    EXPECT_EQ(itens->GetItem(0)->Seriais->GetItem(0)->GetNumero(), "SN1");
+    EXPECT_DOUBLE_EQ(itens->GetItem(1)->Quantidade, 2);
+    EXPECT_DOUBLE_EQ(itens->GetItem(1)->DescontoVlr, 1.5);
+    EXPECT_TRUE(Mostradas().empty());
+    servicos.Resposta("FRetornaPedidoItem", "xsd:string", "<?xml version=\"1.0\"?><Pedido/>");
+    EXPECT_EQ(dm.BuscaItensPedidoWebService(chave), nullptr);
 }
 
 TEST_F(PedidoWeb, TheStatusUpdateIsTheServicesAnswer) {
