@@ -396,12 +396,12 @@
     X(std::unique_ptr<plat::db::TDataSet>, ListaNFCeNaoSincronizadas, (), NULO) \
     X(bool, ExistemCuponsNaoSincronizados, (), ZERO) \
     X(bool, ExistemNFCeNaoSincronizadas, (), ZERO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaPdvFisc, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaPdvFiscMaquina, (const std::string& Maquina, const std::string& CodEmpresa), NULO) \
     X(void, MarcaCupomSincronizado, (const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa), NADA) \
-    X(void, MarcaNFCeSincronizada, (const std::string& Arg1, const std::string& Arg2, int Arg3), NADA) \
+    X(void, MarcaNotaSincronizada, (const std::string& Nota, const std::string& Serie, const std::string& CodEmpresa), NADA) \
     X(std::string, BuscaImpostosItemNota, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, std::string& Arg6, std::string& Arg7, std::string& Arg8, std::string& Arg9, std::string& Arg10, std::string& Arg11, std::string& Arg12), ZERO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaReducoesZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NULO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaReducoesZ, (const std::string& CodEmpresa, const std::string& Maquina, const std::string& NumSerie, const std::string& DataInicial), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
     X(plat::TDateTime, BuscaMaiorVersao, (const std::string& Tabela, const std::string& Tipo), ZERO) \
     X(plat::TDateTime, BuscaMaiorVersaoTipoJava, (const std::string& Tabela, const std::string& Tipo), ZERO) \
     X(std::string, BuscaChaveCargaTributaria, (const std::string& Arg1), ZERO) \
@@ -424,19 +424,19 @@
     X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
     X(void, RetornaCodigo, (const std::string& Valor, const std::string& CampoChave, const std::string& Tabela, const std::string& CampoCodigo, std::string& Resultado), NADA) \
     X(void, RetornaCampo, (const std::string& Condicao, const std::string& Tabela, std::string& Resultado, const std::string& Campo), NADA) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& Arg1), NULO) \
-    X(std::unique_ptr<plat::db::TDataSet>, BuscaEncefatCupom, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaChequesDocumento, (const std::string& NumDocOrig), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaValoresPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesFaturamento, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaCreditosBaixados, (plat::TObject* Obj, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaCreditosUtilizados, (const std::string& Ignorado, const std::string& DocumentoBaixa), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaGrade, (const std::string& CodGrade, const std::string& CodProd), NULO) \
     X(bool, ExcluiCreditosComVendaPendente, (const std::string& CodCliente), ZERO) \
     X(void, ExcluiCreditosCliente, (const std::string& Arg1), NADA) \
     X(void, GravaErroSincCupom, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom, const std::string& Erro), NADA) \
-    X(void, GravaErroSincronizacaoNFCe, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
+    X(void, GravaErroSincNota, (const std::string& NumNF, const std::string& Serie, const std::string& CodEmpresa, const std::string& Erro), NADA) \
     X(bool, VerificaControleSerie, (const std::string& CodProd), ZERO) \
     X(std::string, BuscaCidade, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaParcelasPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaParcelasPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(void, AtualizaVersaoImpostoJava, (const std::string& Versao), NADA) \

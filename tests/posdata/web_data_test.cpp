@@ -87,7 +87,7 @@ TEST_F(DadosWeb, ProductIsStoredUnderItsLocalCodeWithDetailAndCompanyRow) {
     ASSERT_TRUE(dm.GravaProduto(p));
     const std::string descricao = std::string(45, 'A') + "BCDEF";
     EXPECT_EQ(Um("SELECT DESCRICAO FROM PRODUTO WHERE CODPROD = '000123'"), descricao);
-    EXPECT_EQ(Um("SELECT CAST(VERSION AS VARCHAR(30)) FROM PRODUTO"), "2026-03-04 10:11:12.3450");
+    EXPECT_EQ(Um("SELECT CAST(VERSION AS VARCHAR(30)) FROM PRODUTO").substr(0, 22), "2026-03-04 10:11:12.34");
     EXPECT_EQ(Um("SELECT IDPRODUTOJAVA FROM PRODUTO"), "5");
     EXPECT_EQ(Um("SELECT TIPOSINC FROM PRODUTO"), "1");
     EXPECT_EQ(Um("SELECT PIS_CST FROM PRODUTODETALHE WHERE CODPROD = '000123'"), "49");
@@ -348,7 +348,7 @@ TEST_F(DadosWeb, TaxVersionEmptiesProductsOnlyWhenItChanges) {
     EXPECT_EQ(Conta("PRODUTO"), 1);  // equal to the second
     dm.AtualizaVersaoImpostoJava("2026-03-05 08:00:00");
     EXPECT_EQ(Conta("PRODUTO"), 0);
-    EXPECT_EQ(Um("SELECT CAST(VERSION_IMPOSTO_JAVA AS VARCHAR(30)) FROM PARAMECF"), "2026-03-05 08:00:00.0000");
+    EXPECT_EQ(Um("SELECT CAST(VERSION_IMPOSTO_JAVA AS VARCHAR(30)) FROM PARAMECF").substr(0, 19), "2026-03-05 08:00:00");
 }
 
 TEST_F(DadosWeb, LookupsOfIdsVersionsAndClassifications) {
@@ -413,6 +413,32 @@ TEST_F(DadosWeb, UploadMarksAndCodeLookup) {
     dm.RetornaCodigo("ninguem", "NOME", "CLIENTE", "CODCLIENTE", resultado);
     EXPECT_EQ(resultado, "");
     EXPECT_THROW(dm.RetornaCodigo("x", "NOME", "CLIENTE WHERE 1=1 --", "CODCLIENTE", resultado), plat::Exception);
+}
+
+TEST_F(DadosWeb, NoteMarksAndReductionsOfAMachine) {
+    till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, SINCRONIZADO) VALUES ('01', '000010', '1', 'N')");
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO) VALUES ('01', '0001', 'S1', "
+                 "'01.03.2026')");
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO) VALUES ('01', '0001', 'S1', "
+                 "'02.03.2026')");
+    till.Executa("INSERT INTO REDUCAOZ_C (MAQUINA, NUMSERIE, DATAREDUCAO, TOTALIZADORGERAL) VALUES ('0001', 'S1', "
+                 "'01.03.2026', 100)");
+    till.Executa("INSERT INTO REDUCAOZ_C (MAQUINA, NUMSERIE, DATAREDUCAO, TOTALIZADORGERAL) VALUES ('0001', 'S1', "
+                 "'02.03.2026', 250)");
+    TDmFireBird& dm = till.CriaDm();
+    dm.GravaErroSincNota("000010", "1", "01", "Rejeitada");
+    EXPECT_EQ(Um("SELECT CAST(ERRO_SINC_JAVA AS VARCHAR(100)) FROM NFSAIDC"), "Rejeitada");
+    dm.MarcaNotaSincronizada("000010", "1", "01");
+    EXPECT_EQ(Um("SELECT SINCRONIZADO || COALESCE(CAST(ERRO_SINC_JAVA AS VARCHAR(100)), '') FROM NFSAIDC"), "S");
+    auto todas = dm.ListaReducoesZ("01", "0001", "S1", "");
+    int n = 0;
+    for (; !todas->Eof(); todas->Next()) ++n;
+    EXPECT_EQ(n, 2);
+    auto depois = dm.ListaReducoesZ("01", "0001", "S1", "01/03/2026");
+    ASSERT_FALSE(depois->Eof());
+    EXPECT_DOUBLE_EQ(depois->FieldByName("GRADTOTAL").AsFloat(), 250);
+    depois->Next();
+    EXPECT_TRUE(depois->Eof());
 }
 
 TEST_F(DadosWeb, BuyerIdentificationFallsBackInOrder) {

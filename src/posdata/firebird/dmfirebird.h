@@ -143,6 +143,23 @@ public:
     void MarcaCupomSincronizado(const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa) override;
     void GravaErroSincCupom(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom,
                             const std::string& Erro) override;
+    void MarcaNotaSincronizada(const std::string& Nota, const std::string& Serie, const std::string& CodEmpresa) override;
+    void GravaErroSincNota(const std::string& NumNF, const std::string& Serie, const std::string& CodEmpresa,
+                           const std::string& Erro) override;
+    std::unique_ptr<plat::db::TDataSet> ListaReducoesZ(const std::string& CodEmpresa, const std::string& Maquina,
+                                                       const std::string& NumSerie,
+                                                       const std::string& DataInicial) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaItensReducaoZ(const std::string& NumSerie,
+                                                           const std::string& DataReducao) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaPdvFiscMaquina(const std::string& Maquina,
+                                                            const std::string& CodEmpresa) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaValoresPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                                           const std::string& CodPedido) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaParcelasPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                                            const std::string& CodPedido) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaChequesDocumento(const std::string& NumDocOrig) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaCreditosUtilizados(const std::string& Ignorado,
+                                                                const std::string& DocumentoBaixa) override;
     void RetornaCodigo(const std::string& Valor, const std::string& CampoChave, const std::string& Tabela,
                        const std::string& CampoCodigo, std::string& Resultado) override;
     plat::TDateTime BuscaMaiorVersao(const std::string& Tabela, const std::string& Tipo) override;

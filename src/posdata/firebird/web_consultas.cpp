@@ -1,6 +1,8 @@
 // Upload marks, code and version lookups of the web synchronisation, and the tax tables the web
 // edition sends (IBPT burden, fiscal classifications, CST).
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "devices/controlepdv.h"
 #include "platform/base/exception.h"
@@ -70,6 +72,117 @@ void TDmFireBird::GravaErroSincCupom(const std::string& CodEmpresa, const std::s
     q->ParamByName("PPdv").AsString(Pdv);
     q->ParamByName("PCupom").AsString(Cupom);
     q->ExecSQL();
+}
+
+void TDmFireBird::MarcaNotaSincronizada(const std::string& Nota, const std::string& Serie,
+                                        const std::string& CodEmpresa) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("UPDATE NFSAIDC SET SINCRONIZADO = 'S', ERRO_SINC_JAVA = :PVazio WHERE CODEMPRESA = :PCodEmpresa AND "
+              "SERIE = :PSerie AND NUMNF = :PNumNF");
+    q->ParamByName("PVazio").AsBlobText("");
+    q->ParamByName("PCodEmpresa").AsString(CodEmpresa);
+    q->ParamByName("PSerie").AsString(Serie);
+    q->ParamByName("PNumNF").AsString(Nota);
+    q->ExecSQL();
+}
+
+void TDmFireBird::GravaErroSincNota(const std::string& NumNF, const std::string& Serie, const std::string& CodEmpresa,
+                                    const std::string& Erro) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("UPDATE NFSAIDC SET ERRO_SINC_JAVA = :PErro WHERE CODEMPRESA = :PCodEmpresa AND SERIE = :PSerie AND "
+              "NUMNF = :PNumNF");
+    q->ParamByName("PErro").AsBlobText(Erro);
+    q->ParamByName("PCodEmpresa").AsString(CodEmpresa);
+    q->ParamByName("PSerie").AsString(Serie);
+    q->ParamByName("PNumNF").AsString(NumNF);
+    q->ExecSQL();
+}
+
+// ---- Data sets an upload document is built from ---------------------------------------------
+
+namespace {
+
+// An open list of the statement, its parameters bound by name in order.
+std::unique_ptr<plat::db::TDataSet> Lista(TDmFireBird& dm, const std::string& sql,
+                                          const std::vector<std::pair<const char*, std::string>>& parametros) {
+    std::unique_ptr<plat::db::TSimpleDataSet> lista;
+    dm.CriaListaSimples(lista);
+    lista->SetCommandText(sql);
+    for (const auto& [nome, valor] : parametros) lista->ParamByName(nome).AsString(valor);
+    lista->Open();
+    return lista;
+}
+
+} // namespace
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::ListaReducoesZ(const std::string& CodEmpresa, const std::string& Maquina,
+                                                                const std::string& NumSerie,
+                                                                const std::string& DataInicial) {
+    std::string sql = "SELECT REDUCOESZ.*, REDUCAOZ_C.*, REDUCAOZ_C.TOTALIZADORGERAL AS GRADTOTAL FROM REDUCOESZ "
+                      "INNER JOIN REDUCAOZ_C ON REDUCAOZ_C.MAQUINA = REDUCOESZ.MAQUINA AND REDUCAOZ_C.NUMSERIE = "
+                      "REDUCOESZ.NUMSERIE AND REDUCAOZ_C.DATAREDUCAO = REDUCOESZ.DATAMOVIMENTO WHERE "
+                      "REDUCOESZ.CODEMPRESA = :PCodEmpresa AND REDUCOESZ.MAQUINA = :PMaquina AND REDUCOESZ.NUMSERIE = "
+                      ":PNumSerie";
+    std::vector<std::pair<const char*, std::string>> parametros{
+        {"PCodEmpresa", CodEmpresa}, {"PMaquina", Maquina}, {"PNumSerie", NumSerie}};
+    if (!DataInicial.empty()) {
+        sql += " and reducoesz.dataMovimento > :PDataInicial";
+        parametros.push_back({"PDataInicial", DataInicial});
+    }
+    return Lista(*this, sql, parametros);
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaItensReducaoZ(const std::string& NumSerie,
+                                                                    const std::string& DataReducao) {
+    std::unique_ptr<plat::db::TSimpleDataSet> lista;
+    CriaListaSimples(lista);
+    lista->SetCommandText("SELECT REDUCAOZ_I.* FROM REDUCAOZ_I WHERE REDUCAOZ_I.DATAREDUCAO = :pDataReducao AND "
+                          "REDUCAOZ_I.NUMSERIE = :pNumSerie");
+    lista->ParamByName("pDataReducao").AsDate(plat::StrToDate(DataReducao));
+    lista->ParamByName("pNumSerie").AsString(NumSerie);
+    lista->Open();
+    return lista;
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaPdvFiscMaquina(const std::string& Maquina,
+                                                                     const std::string& CodEmpresa) {
+    return Lista(*this, "SELECT PDVFISC.* FROM PDVFISC WHERE CODEMPRESA = :PCodEmpresa AND NUMEROMAQUINA = :PMaquina",
+                 {{"PCodEmpresa", CodEmpresa}, {"PMaquina", Maquina}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaValoresPedido(const std::string& CodEmpresa,
+                                                                    const std::string& TipoPedido,
+                                                                    const std::string& CodPedido) {
+    return Lista(*this,
+                 "SELECT VLRDESCONTO, VLRACRESCIMO, VLRCHEQUE, VLRCHPREDATADO, VLRCONVENIO, VLRDINHEIRO, VLRTROCO, "
+                 "VLRRECEBER, VLRCARTAO, CODPRAZO, CONVENIO, VLRFINANC, VLRFINLIQ, MATRICULA, CONVENIADO FROM ENCEFAT "
+                 "WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = :PTipoPedido AND CODPEDIDO = :PCodPedido",
+                 {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaParcelasPedido(const std::string& CodEmpresa,
+                                                                     const std::string& TipoPedido,
+                                                                     const std::string& CodPedido) {
+    return Lista(*this,
+                 "SELECT PARCPEDC.* FROM PARCPEDC WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = :PTipoPedido AND "
+                 "CODPEDIDO = :PCodPedido",
+                 {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaChequesDocumento(const std::string& NumDocOrig) {
+    return Lista(*this,
+                 "SELECT DT_EMISSAO, DT_ENTRADA, SACADO, CODCLIENTE, CGCCPF, TELEFONE, CODBANCO, NOMEBANCO, CODAGEN, "
+                 "CONTA, NUMCHEQUE, VLRCHEQUE, NUMAUTORIZACAO, HISTORICO, LANCADO FROM PRETERC WHERE CODEMPRESA = "
+                 ":PCodEmpresa AND NUMDOCORIG = :PNumDocOrig",
+                 {{"PCodEmpresa", consultas::CodEmpresaPdv(params_)}, {"PNumDocOrig", NumDocOrig}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaCreditosUtilizados(const std::string&,
+                                                                         const std::string& DocumentoBaixa) {
+    return Lista(*this, "SELECT CREDITOS.* FROM CREDITOS WHERE DOCUMENTOBAIXA = :PDocumentoBaixa AND TIPOREGISTRO = 'M'",
+                 {{"PDocumentoBaixa", DocumentoBaixa}});
 }
 
 // ---- Code and version lookups ------------------------------------------------------------------
