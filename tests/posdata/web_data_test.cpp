@@ -92,8 +92,8 @@ TEST_F(DadosWeb, ProductIsStoredUnderItsLocalCodeWithDetailAndCompanyRow) {
     EXPECT_EQ(Um("SELECT TIPOSINC FROM PRODUTO"), "1");
     EXPECT_EQ(Um("SELECT PIS_CST FROM PRODUTODETALHE WHERE CODPROD = '000123'"), "49");
     EXPECT_EQ(Um("SELECT CODCSOSN FROM PRODUTODETALHE WHERE CODPROD = '000123'"), "0102");
-    const std::string espelho = TFuncoesMirvano().GeraEspelhoTabMerc("000123", "REF1", "", "", descricao, "T", 1800,
-                                                                     2.5, "", "UN", "A", "T");
+    const std::string espelho = TFuncoesMirvano().GeraEspelhoTabMerc("000123", "REF1", "", "", descricao, "T", 1800, 2.5, EmpresaPdv() ? EmpresaPdv()->CGC : "", "UN",
+        till.Params->TruncaArred == "T" ? "T" : "A", "T");
     EXPECT_EQ(Um("SELECT ESPELHOMERCSERV FROM PRODUTODETALHE WHERE CODPROD = '000123'"), espelho);
     EXPECT_EQ(Conta("COMPPROD"), 1);
     EXPECT_EQ(Um("SELECT CODGRADE FROM COMPPROD WHERE CODEMPRESA = '01' AND CODPROD = '000123'"), "0000");
@@ -359,7 +359,7 @@ TEST_F(DadosWeb, LookupsOfIdsVersionsAndClassifications) {
     dadosTabelaIBPTImportacaoECF t;
     t.codigo = "22021000";
     t.tabela = 0;
-    t.aliqNac.text = "13,45";
+    t.aliqNac.text = "13.45";  // xsd:decimal
     t.id = 321;
     t.vigenciaInicio = "01/01/2026";
     t.vigenciaFim = "30/06/2026";

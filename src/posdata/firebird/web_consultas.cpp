@@ -35,6 +35,13 @@ plat::TDateTime MaiorVersao(TDmFireBird& dm, const std::string& tabela, const st
 
 void Mensagem(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
 
+// A rate of the web's decimal text: its point becomes the till's decimal comma before the
+// conversion; absent, no value.
+web::Coluna Taxa(const char* nome, const std::string& texto) {
+    const std::string t = plat::StringReplace(plat::Trim(texto), ".", ",", plat::rfReplaceAll);
+    return t.empty() ? web::Nulo(nome) : web::Real(nome, plat::StrToFloat(t));
+}
+
 } // namespace
 
 // ---- Upload marks ----------------------------------------------------------------------------
@@ -267,8 +274,8 @@ bool TDmFireBird::GravaCargaTributaria(const dadosTabelaIBPTImportacaoECF& Tabel
             {web::Texto("CODEMPRESA", consultas::CodEmpresaPdv(params_)),
              web::Inteiro("CODIGO", plat::StrToInt(plat::Trim(Tabela.codigo))), web::Inteiro("EX", Tabela.ex),
              web::Texto("TABELA", std::to_string(Tabela.tabela)), web::Texto("DESCRICAO", Tabela.descricao),
-             web::Texto("ALIQNAC", Tabela.aliqNac.text), web::Texto("ALIQIMP", Tabela.aliqImp.text),
-             web::Texto("ESTADUAL", Tabela.aliqEstadual.text), web::Texto("MUNICIPAL", Tabela.aliqMunicipal.text),
+             Taxa("ALIQNAC", Tabela.aliqNac.text), Taxa("ALIQIMP", Tabela.aliqImp.text),
+             Taxa("ESTADUAL", Tabela.aliqEstadual.text), Taxa("MUNICIPAL", Tabela.aliqMunicipal.text),
              web::Texto("VERSAO", Tabela.versao), web::Texto("CHAVE", Tabela.chave),
              web::Inteiro("IDCARGATRIBJAVA", web::Id32(Tabela.id)),
              web::Momento("VIGENCIAINICIO", plat::DateOf(web::Versao(Tabela.vigenciaInicio))),
@@ -308,7 +315,7 @@ bool TDmFireBird::GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImp
         const bool existe = !encontrado.empty();
         const std::string codigo = existe ? encontrado : TFuncoesMirvano().IntToStrZero(Classificacao.codClasfisc, 4);
         web::GravaLinha(*q, "CLASFISC",
-                        {web::Texto("CODNBM", ""), web::Texto("ALIQIPI", Classificacao.aliquotaIPI.text),
+                        {web::Texto("CODNBM", ""), Taxa("ALIQIPI", Classificacao.aliquotaIPI.text),
                          web::Texto("PISCONFRETIDO", "0"), web::Texto("CODIGONCM", Classificacao.codigoNcm),
                          web::Texto("CODNATRECEITA", Classificacao.codNatReceita),
                          web::Inteiro("IDCLASFISCJAVA", web::Id32(Classificacao.idClassificacao)),
