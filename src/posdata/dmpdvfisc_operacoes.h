@@ -399,7 +399,7 @@
     X(std::unique_ptr<plat::db::TDataSet>, BuscaPdvFiscMaquina, (const std::string& Maquina, const std::string& CodEmpresa), NULO) \
     X(void, MarcaCupomSincronizado, (const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa), NADA) \
     X(void, MarcaNotaSincronizada, (const std::string& Nota, const std::string& Serie, const std::string& CodEmpresa), NADA) \
-    X(std::string, BuscaImpostosItemNota, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, std::string& Arg6, std::string& Arg7, std::string& Arg8, std::string& Arg9, std::string& Arg10, std::string& Arg11, std::string& Arg12), ZERO) \
+    X(void, BuscaImpostosItemNota, (const std::string& CodEmpresa, const std::string& NumNF, const std::string& Serie, const std::string& CodProd, const std::string& CodGrade, std::string& BasePis, std::string& VlrPis, std::string& BaseCofins, std::string& VlrCofins, std::string& VlrBaseIcms, std::string& TotalRateado, std::string& VlrIcms, std::string& Cfop), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaReducoesZ, (const std::string& CodEmpresa, const std::string& Maquina, const std::string& NumSerie, const std::string& DataInicial), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
     X(plat::TDateTime, BuscaMaiorVersao, (const std::string& Tabela, const std::string& Tipo), ZERO) \

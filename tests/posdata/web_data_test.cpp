@@ -441,6 +441,19 @@ TEST_F(DadosWeb, NoteMarksAndReductionsOfAMachine) {
     EXPECT_TRUE(depois->Eof());
 }
 
+TEST_F(DadosWeb, TaxesOfAnInvoiceLine) {
+    till.Executa("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, CODGRADE, BASEPIS, VLRPIS, CFOP) VALUES "
+                 "('01', '000010', '1', '000123', '0000', 100, 1.65, '5102')");
+    TDmFireBird& dm = till.CriaDm();
+    std::vector<std::string> v(8, "x");
+    dm.BuscaImpostosItemNota("01", "000010", "1", "000999", "0000", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    EXPECT_EQ(v, std::vector<std::string>(8, "x"));  // no line: untouched
+    dm.BuscaImpostosItemNota("01", "000010", "1", "000123", "0000", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7]);
+    EXPECT_EQ(v[0], "100");
+    EXPECT_EQ(v[7], "5102");
+    EXPECT_EQ(v[2], "");
+}
+
 TEST_F(DadosWeb, BuyerIdentificationFallsBackInOrder) {
     TDmFireBird& dm = till.CriaDm();
     struct Caso {

@@ -110,6 +110,11 @@ public:
     bool GravaTributacaoProduto(const dadosProdutoServicoJavaSincronizacaoECF& Produto) override;
     // One COMPPROD row of the company per grade of the product ("0000" without grades).
     bool GravaGradesEmpresaProduto(const dadosProdutoJavaSincronizacaoECF& Produto);
+    void BuscaImpostosItemNota(const std::string& CodEmpresa, const std::string& NumNF, const std::string& Serie,
+                               const std::string& CodProd, const std::string& CodGrade, std::string& BasePis,
+                               std::string& VlrPis, std::string& BaseCofins, std::string& VlrCofins,
+                               std::string& VlrBaseIcms, std::string& TotalRateado, std::string& VlrIcms,
+                               std::string& Cfop) override;
     bool GravaGradesProduto(const arrayDadosRelacionamentoGradeImportacaoECF* Grades, const std::string& CodProd) override;
     bool GravaGradeProduto(const dadosRelacionamentoGradeProdutoImportacaoECF* Grade, const std::string& CodProd) override;
     // The local code of the web grade, its GRADE row written when the web one is newer; empty

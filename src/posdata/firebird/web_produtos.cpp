@@ -203,6 +203,36 @@ bool TDmFireBird::GravaGradesEmpresaProduto(const dadosProdutoJavaSincronizacaoE
     return true;
 }
 
+void TDmFireBird::BuscaImpostosItemNota(const std::string& CodEmpresa, const std::string& NumNF,
+                                        const std::string& Serie, const std::string& CodProd,
+                                        const std::string& CodGrade, std::string& BasePis, std::string& VlrPis,
+                                        std::string& BaseCofins, std::string& VlrCofins, std::string& VlrBaseIcms,
+                                        std::string& TotalRateado, std::string& VlrIcms, std::string& Cfop) {
+    try {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT BASEPIS, VLRPIS, BASECOFINS, VLRCOFINS, VLRBASEICMS, TOTALRATEADO, VLRICMS, CFOP FROM NFSAIDI "
+                  "WHERE CODEMPRESA = :PCodEmpresa AND NUMNF = :PNumNF AND SERIE = :PSerie AND CODPROD = :PCodProd "
+                  "AND CODGRADE = :PCodGrade");
+        q->ParamByName("PCodEmpresa").AsString(CodEmpresa);
+        q->ParamByName("PNumNF").AsString(NumNF);
+        q->ParamByName("PSerie").AsString(Serie);
+        q->ParamByName("PCodProd").AsString(CodProd);
+        q->ParamByName("PCodGrade").AsString(CodGrade);
+        q->Open();
+        if (q->Eof()) return;
+        BasePis = Texto(*q, "BASEPIS");
+        VlrPis = Texto(*q, "VLRPIS");
+        BaseCofins = Texto(*q, "BASECOFINS");
+        VlrCofins = Texto(*q, "VLRCOFINS");
+        VlrBaseIcms = Texto(*q, "VLRBASEICMS");
+        TotalRateado = Texto(*q, "TOTALRATEADO");
+        VlrIcms = Texto(*q, "VLRICMS");
+        Cfop = Texto(*q, "CFOP");
+    } catch (const std::exception&) {
+    }
+}
+
 bool TDmFireBird::GravaGradesProduto(const arrayDadosRelacionamentoGradeImportacaoECF* Grades,
                                      const std::string& CodProd) {
     if (!Grades) return false;
