@@ -404,7 +404,7 @@
     X(std::unique_ptr<plat::db::TDataSet>, BuscaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
     X(plat::TDateTime, BuscaMaiorVersao, (const std::string& Tabela, const std::string& Tipo), ZERO) \
     X(plat::TDateTime, BuscaMaiorVersaoTipoJava, (const std::string& Tabela, const std::string& Tipo), ZERO) \
-    X(std::string, BuscaChaveCargaTributaria, (const std::string& Arg1), ZERO) \
+    X(std::string, BuscaChaveVersaoCargaTrib, (const std::string& CodEmpresa), ZERO) \
     X(int, BuscaUltimoIdJava, (const std::string& Tabela, const std::string& TipoSinc), ZERO) \
     X(plat::TDateTime, BuscaMaiorVersaoTipoSinc, (const std::string& Tabela, const std::string& Tipo), ZERO) \
     X(bool, GravaProduto, (const dadosProdutoJavaSincronizacaoECF& Produto), ZERO) \
@@ -440,7 +440,7 @@
     X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(void, AtualizaVersaoImpostoJava, (const std::string& Versao), NADA) \
-    X(int, ValidaTextoDataHora, (const std::string& Arg1), ZERO) \
+    X(bool, ValidaDataHora, (const std::string& Texto), ZERO) \
     X(void, ExcluiUsuariosOperadores, (), NADA) \
     X(void, ExcluiCargaTributaria, (const std::string& Codigo, const std::string& Tabela), NADA) \
     X(std::unique_ptr<TPedido>, BuscaPedidoWebService, (const TChavePedido& Chave, bool Mostra), NULO) \
@@ -449,7 +449,7 @@
     X(std::unique_ptr<TColConvenios>, PopulaXmlConvenio, (const TChavePedido& Chave), NULO) \
     X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (const TChavePedido& Chave), NULO) \
     X(double, BuscaEstoqueWebService, (const std::string& CodEmpresa, const std::string& CodProd, const std::string& Grade), ZERO) \
-    X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& TipoProd, const std::string& Codigo), NULO) \
     X(std::unique_ptr<classProduto::TProduto>, BuscaProdutoAtivoPorReferencia, (const std::string& referencia), NULO) \
     X(std::string, BuscaMaquinaDav, (const std::string& CodDav), ZERO) \
     X(bool, BuscaPedidoPorImportado, (const std::string& CodEmpresa, const std::string& CodPedido, const std::string& TipoPedido), ZERO) \

@@ -360,16 +360,24 @@ TEST_F(DadosWeb, LookupsOfIdsVersionsAndClassifications) {
     t.codigo = "22021000";
     t.tabela = 0;
     t.aliqNac.text = "13.45";  // xsd:decimal
-    t.id = 321;
+    t.id = 320;
     t.vigenciaInicio = "01/01/2026";
     t.vigenciaFim = "30/06/2026";
     t.version = plat::StrToDateTime("02/01/2026 08:00:00");
     ASSERT_TRUE(dm.GravaCargaTributaria(t));
+    t.chave = "ABC123 ";
+    t.versao = " 26.1.A";
+    t.id = 321;
+    t.version = plat::StrToDateTime("03/01/2026 08:00:00");
+    ASSERT_TRUE(dm.GravaCargaTributaria(t));  // the newer row
+    EXPECT_EQ(dm.BuscaChaveVersaoCargaTrib("01"), "ABC12326.1.A");
+    EXPECT_FALSE(dm.ValidaDataHora("03/01/2026 08:00:00"));
+    EXPECT_ANY_THROW(dm.ValidaDataHora("32/01/2026"));
     EXPECT_EQ(dm.BuscaUltimoIdJava("cargatrib", ""), 321);
     EXPECT_EQ(dm.BuscaUltimoIdJava("FORNECEDOR", ""), 0);
     EXPECT_EQ(Um("SELECT CAST(ALIQNAC * 100 AS INTEGER) FROM CARGATRIB"), "1345");
     EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn", dm.BuscaMaiorVersaoTipoSinc("CARGATRIB", "")),
-              "02/01/2026 08:00");
+              "03/01/2026 08:00");
     EXPECT_EQ(dm.BuscaMaiorVersao("CONDPAG", "").value, 0);
     EXPECT_THROW(dm.BuscaMaiorVersao("CONDPAG; DROP TABLE X", ""), plat::Exception);
     dm.ExcluiCargaTributaria("", "");

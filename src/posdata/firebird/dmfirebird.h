@@ -174,6 +174,12 @@ public:
     std::string BuscaCpfCnpjCliente(const std::string& CodCliente) override;
     std::string BuscaCodigoClientePorCpfCnpj(const std::string& CpfCnpj) override;
     bool GravaCargaTributaria(const dadosTabelaIBPTImportacaoECF& Tabela) override;
+    std::string BuscaChaveVersaoCargaTrib(const std::string& CodEmpresa) override;
+    // The burden of a product kind and code (the lookup the product reader calls).
+    std::unique_ptr<TRegistroCargatrib> BuscaRegistroCargaTributaria(const std::string& TipoProd,
+                                                                     const std::string& Codigo) override;
+    bool ValidaDataHora(const std::string& Texto) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaGrade(const std::string& CodGrade, const std::string& CodProd) override;
     void ExcluiCargaTributaria(const std::string& Codigo, const std::string& Tabela) override;
     bool GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImportacaoECF& Classificacao) override;
     std::string BuscaOuCriaClasFiscNcm(const std::string& Ncm);

@@ -14,6 +14,7 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
+#include "pos-records/tax/cst.h"
 #include "sync-host/general/funcoesmirvano.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -286,6 +287,39 @@ bool TDmFireBird::GravaCargaTributaria(const dadosTabelaIBPTImportacaoECF& Tabel
     } catch (const std::exception&) {
         return false;
     }
+}
+
+std::string TDmFireBird::BuscaChaveVersaoCargaTrib(const std::string& CodEmpresa) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT FIRST 1 CHAVE, VERSAO FROM CARGATRIB WHERE CODEMPRESA = :PCodEmpresa ORDER BY VERSION DESC");
+    q->ParamByName("PCodEmpresa").AsString(CodEmpresa);
+    q->Open();
+    if (q->Eof()) return std::string();
+    return plat::Trim(consultas::Texto(*q, "CHAVE")) + plat::Trim(consultas::Texto(*q, "VERSAO"));
+}
+
+std::unique_ptr<TRegistroCargatrib> TDmFireBird::BuscaRegistroCargaTributaria(const std::string& TipoProd,
+                                                                              const std::string& Codigo) {
+    return TCargatribDao(*CnMirvano)
+        .buscarPorTipo(consultas::CodEmpresaPdv(params_), TipoProd, plat::StrToIntDef(plat::Trim(Codigo), 0));
+}
+
+bool TDmFireBird::ValidaDataHora(const std::string& Texto) {
+    plat::StrToDateTime(Texto);  // raises on a text that is no date and time
+    return false;
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaGrade(const std::string& CodGrade, const std::string& CodProd) {
+    std::unique_ptr<plat::db::TSimpleDataSet> lista;
+    CriaListaSimples(lista);
+    lista->SetCommandText("SELECT GRADE.COD_GRADE_JAVA, GRADE.DESCRICAO, GRADE.DESCGRADECOMPLETA, PRODGRADE.ATIVA FROM "
+                          "GRADE INNER JOIN PRODGRADE ON PRODGRADE.CODGRADE = GRADE.CODGRADE WHERE GRADE.CODGRADE = "
+                          ":PCodGrade AND PRODGRADE.CODPROD = :PCodProd");
+    lista->ParamByName("PCodGrade").AsString(CodGrade);
+    lista->ParamByName("PCodProd").AsString(CodProd);
+    lista->Open();
+    return lista;
 }
 
 void TDmFireBird::ExcluiCargaTributaria(const std::string& Codigo, const std::string& Tabela) {
