@@ -69,6 +69,12 @@ bool TDmFireBird::GravaCliente(const dadosClienteJavaImportacaoECF& Cliente, boo
     const std::string encontrado = BuscaCodClienteJava(Cliente.id, Cliente.codigo);
     const bool existe = !encontrado.empty();
     const std::string codCidadeEnt = BuscaCidade(std::to_string(Cliente.codIBGEEnt), Cliente.cidadeEnt, Cliente.ufEnt);
+    plat::TDateTime versao(0);
+    try {
+        versao = web::Versao(Cliente.version);
+    } catch (const std::exception&) {
+        return false;  // fails the row like a refused statement
+    }
     std::vector<web::Coluna> colunas{
         web::Texto("NOME", plat::AnsiUpperCase(web::Esquerda(Cliente.nome, 60))),
         web::Texto("NOMEFANTASIA", ""),
@@ -86,7 +92,7 @@ bool TDmFireBird::GravaCliente(const dadosClienteJavaImportacaoECF& Cliente, boo
         web::Texto("EMAIL", web::Esquerda(Cliente.email, 60)),
         web::Texto("ATIVO", Cliente.ativo),
         web::Inteiro("IDCLIENTEJAVA", web::Id32(Cliente.id)),
-        web::Momento("VERSION", web::Versao(Cliente.version)),
+        web::Momento("VERSION", versao),
         web::Momento("DT_VALCAD", plat::EncodeDate(2999, 12, 31))};
     if (!existe) {
         const bool fisica = !Cliente.cpf.empty();

@@ -62,7 +62,13 @@ bool TDmFireBird::GravaProduto(const dadosProdutoJavaSincronizacaoECF& Produto) 
     RetornaCampo("IdClasFiscJava = " + std::to_string(web::Id32(Produto.idClassificacaoFiscal)), "ClasFisc",
                  codClasFis, "CodClasFis");
     const bool existe = ExisteProdutoWeb(codProd);
-    std::vector<web::Coluna> colunas = ColunasComuns(Produto, "R");
+    // A version text that does not convert fails the row like a refused statement.
+    std::vector<web::Coluna> colunas;
+    try {
+        colunas = ColunasComuns(Produto, "R");
+    } catch (const std::exception&) {
+        return false;
+    }
     colunas.push_back(web::Real("ALIQISS", 0));
     colunas.push_back(web::Texto("CONTROLESERIE", Produto.controlaSerie));
     colunas.push_back(web::Inteiro("GRADE", Produto.usaGrade ? 1 : 0));
@@ -93,7 +99,12 @@ bool TDmFireBird::GravaServico(const dadosServicoJavaSincronizacaoECF& Servico) 
     RetornaCampo(condicao, "ClasFisc", codNatReceita, "CodNatReceita");
     RetornaCampo(condicao, "ClasFisc", idNatReceita, "IdNatReceita");
     const bool existe = ExisteProdutoWeb(codProd);
-    std::vector<web::Coluna> colunas = ColunasComuns(Servico, "S");
+    std::vector<web::Coluna> colunas;
+    try {
+        colunas = ColunasComuns(Servico, "S");
+    } catch (const std::exception&) {
+        return false;
+    }
     colunas.push_back(web::Real("ALIQISS", Servico.aliqISS));
     colunas.push_back(web::Inteiro("GRADE", 0));
     colunas.push_back(web::Texto("CODCLASFIS", codClasFis));
