@@ -87,7 +87,8 @@ TEST_F(DadosWeb, ProductIsStoredUnderItsLocalCodeWithDetailAndCompanyRow) {
     ASSERT_TRUE(dm.GravaProduto(p));
     const std::string descricao = std::string(45, 'A') + "BCDEF";
     EXPECT_EQ(Um("SELECT DESCRICAO FROM PRODUTO WHERE CODPROD = '000123'"), descricao);
-    EXPECT_EQ(Um("SELECT CAST(VERSION AS VARCHAR(30)) FROM PRODUTO").substr(0, 22), "2026-03-04 10:11:12.34");
+    EXPECT_EQ(Um("SELECT VERSION FROM PRODUTO"), "04/03/2026 10:11:12");
+    EXPECT_NE(Um("SELECT CAST(VERSION AS VARCHAR(30)) FROM PRODUTO").find("10:11:12.34"), std::string::npos);
     EXPECT_EQ(Um("SELECT IDPRODUTOJAVA FROM PRODUTO"), "5");
     EXPECT_EQ(Um("SELECT TIPOSINC FROM PRODUTO"), "1");
     EXPECT_EQ(Um("SELECT PIS_CST FROM PRODUTODETALHE WHERE CODPROD = '000123'"), "49");
@@ -205,7 +206,7 @@ TEST_F(DadosWeb, PaymentTermsTakeTheNextCodeAndACutDescription) {
     t.descCondPag = "TRINTA SESSENTA NOVENTA X";  // 25 characters
     t.qtdeParcelas = 3;
     ASSERT_TRUE(dm.GravaCondicaoPagamento(t));
-    EXPECT_EQ(Um("SELECT CODPRAZO || '|' || DESCRICAO FROM CONDPAG"), "001|TRINTA SESSENTA NO");
+    EXPECT_EQ(Um("SELECT CODPRAZO || '|' || DESCRICAO FROM CONDPAG"), "001|TRINTA SESSENTA NOVE");
     t.codCondPag = "W2";
     ASSERT_TRUE(dm.GravaCondicaoPagamento(t));
     t.qtdeParcelas = 4;
@@ -348,7 +349,7 @@ TEST_F(DadosWeb, TaxVersionEmptiesProductsOnlyWhenItChanges) {
     EXPECT_EQ(Conta("PRODUTO"), 1);  // equal to the second
     dm.AtualizaVersaoImpostoJava("2026-03-05 08:00:00");
     EXPECT_EQ(Conta("PRODUTO"), 0);
-    EXPECT_EQ(Um("SELECT CAST(VERSION_IMPOSTO_JAVA AS VARCHAR(30)) FROM PARAMECF").substr(0, 19), "2026-03-05 08:00:00");
+    EXPECT_EQ(Um("SELECT VERSION_IMPOSTO_JAVA FROM PARAMECF"), "05/03/2026 08:00:00");
 }
 
 TEST_F(DadosWeb, LookupsOfIdsVersionsAndClassifications) {
@@ -425,10 +426,10 @@ TEST_F(DadosWeb, UploadMarksAndCodeLookup) {
 
 TEST_F(DadosWeb, NoteMarksAndReductionsOfAMachine) {
     till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, SINCRONIZADO) VALUES ('01', '000010', '1', 'N')");
-    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO) VALUES ('01', '0001', 'S1', "
-                 "'01.03.2026')");
-    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO) VALUES ('01', '0001', 'S1', "
-                 "'02.03.2026')");
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, CRZ) VALUES ('01', '0001', 'S1', "
+                 "'01.03.2026', '0001')");
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, CRZ) VALUES ('01', '0001', 'S1', "
+                 "'02.03.2026', '0002')");
     till.Executa("INSERT INTO REDUCAOZ_C (MAQUINA, NUMSERIE, DATAREDUCAO, TOTALIZADORGERAL) VALUES ('0001', 'S1', "
                  "'01.03.2026', 100)");
     till.Executa("INSERT INTO REDUCAOZ_C (MAQUINA, NUMSERIE, DATAREDUCAO, TOTALIZADORGERAL) VALUES ('0001', 'S1', "
