@@ -38,9 +38,14 @@ protected:
         till.SemeiaParametros();
         till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, COD_FILIAL_JAVA) VALUES ('01', 'LOJA', '17')");
         servicos.Start();
+    }
+    // The module loads the settings from the base; the service's address and user come after.
+    TDmFireBird& Dm() {
+        TDmFireBird& dm = till.CriaDm();
         till.Params->BuscarPedidoWS = servicos.PedidoWsdl();
         till.Params->UsuarioProxyWSPedido = "pdvuser";
         till.Params->SenhaProxyWSPedido = "s3cr3t";
+        return dm;
     }
     void TearDown() override { TImportacaoPedidoWeb::Libera(); }
 
@@ -67,7 +72,8 @@ protected:
 
 TEST_F(PedidoWeb, AnUnbilledOrderIsRefusedAndTheRefusalShownOnlyWhenAsked) {
     Pedido({{"Faturado", "N"}});
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
+    till.Params->ImportaSomentePedidoFaturado = true;  // the switch's default
     EXPECT_EQ(dm.BuscaPedidoWebService(chave, false), nullptr);
     EXPECT_TRUE(Mostradas().empty());
     EXPECT_EQ(dm.BuscaPedidoWebService(chave, true), nullptr);
@@ -86,7 +92,7 @@ TEST_F(PedidoWeb, RefusalsOfTheHeader) {
          "Pedido não pode ser importado pois o mesmo não passou pelo controle de entregas ou não foi conferido."},
     };
     till.Executa("INSERT INTO PARAPDV (CODEMPRESA, USACONFCEGAPDV) VALUES ('01', 'S')");
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
     for (const Caso& c : casos) {
         till.Mensagens->shown.clear();
         Pedido(c.valores);
@@ -109,7 +115,7 @@ TEST_F(PedidoWeb, FreightAndSurchargeByTheNetValueSwitch) {
         double acrescimo, frete, desconto;
     };
     const Caso casos[] = {{false, "2", 20, 15, 3}, {true, "2", 15, 15, 0}, {false, "1", 5, 0, 3}, {true, "1", 0, 0, 0}};
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
     for (const Caso& c : casos) {
         till.Params->ImportaPedVlrLiquido = c.liquido;
         Pedido({{"TipoFrete", c.tipoFrete}, {"Frete", "15"}, {"Acrescimo", "5"}, {"DescontoValor", "3"},
@@ -136,7 +142,8 @@ TEST_F(PedidoWeb, ItemsEndAtTheFirstProductNotFoundAndSerialsSellOne) {
                                              {{"CodProd", "000003"}},
                                              {{"CodProd", "000004"}},
                                              {{"CodProd", "000005"}}}));
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
+    till.Params->UsaSistemaWeb = true;  // serials travel with the items
     auto itens = dm.BuscaItensPedidoWebService(chave);
     ASSERT_NE(itens, nullptr);
     ASSERT_EQ(itens->Count(), 2);
@@ -151,7 +158,7 @@ TEST_F(PedidoWeb, ItemsEndAtTheFirstProductNotFoundAndSerialsSellOne) {
 }
 
 TEST_F(PedidoWeb, TheStatusUpdateIsTheServicesAnswer) {
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
     EXPECT_FALSE(dm.ImportaPedidoWebService(chave));
     servicos.Resposta("FAtualizaStatusPedido", "xsd:boolean", "true");
     EXPECT_TRUE(dm.ImportaPedidoWebService(chave));
@@ -173,7 +180,7 @@ TEST_F(PedidoWeb, OrderCreditsAreStoredAndTakenUpToTheOrdersCredit) {
         c->valorUtilizado = usado;
         creditos.creditos.push_back(std::move(c));
     }
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
     for (int vez = 0; vez < 2; ++vez) {
         auto lista = dm.GravaCreditosPedido(&creditos);
         ASSERT_EQ(lista->Count(), 2);
@@ -200,7 +207,7 @@ TEST_F(PedidoWeb, AgreementPaymentsAreNumberedByPdvAndCoupon) {
     till.Dispositivo->NumeroCupom = "000123";
     servicos.Resposta("FRetornaColConvenios", "xsd:string",
                       standin::ConveniosXml({{{"valor", "10,5"}}, {}, {{"ConvenioDebito", "s"}}}));
-    TDmFireBird& dm = till.CriaDm();
+    TDmFireBird& dm = Dm();
     auto lista = dm.PopulaXmlConvenio(chave);
     ASSERT_NE(lista, nullptr);
     ASSERT_EQ(lista->Count(), 3);
