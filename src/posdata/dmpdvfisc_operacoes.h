@@ -424,7 +424,7 @@
     X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
     X(void, RetornaCodigo, (const std::string& Valor, const std::string& CampoChave, const std::string& Tabela, const std::string& CampoCodigo, std::string& Resultado), NADA) \
     X(void, RetornaCampo, (const std::string& Condicao, const std::string& Tabela, std::string& Resultado, const std::string& Campo), NADA) \
-    X(std::unique_ptr<plat::db::TDataSet>, BuscaChequesDocumento, (const std::string& NumDocOrig), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& NumDocOrig), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaValoresPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesFaturamento, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
@@ -440,7 +440,7 @@
     X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(void, AtualizaVersaoImpostoJava, (const std::string& Versao), NADA) \
-    X(bool, ValidaDataHora, (const std::string& Texto), ZERO) \
+    X(bool, ValidaTextoDataHora, (const std::string& Texto), ZERO) \
     X(void, ExcluiUsuariosOperadores, (), NADA) \
     X(void, ExcluiCargaTributaria, (const std::string& Codigo, const std::string& Tabela), NADA) \
     X(std::unique_ptr<TPedido>, BuscaPedidoWebService, (const TChavePedido& Chave, bool Mostra), NULO) \

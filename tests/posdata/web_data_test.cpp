@@ -372,8 +372,8 @@ TEST_F(DadosWeb, LookupsOfIdsVersionsAndClassifications) {
     t.version = plat::StrToDateTime("03/01/2026 08:00:00");
     ASSERT_TRUE(dm.GravaCargaTributaria(t));  // the newer row
     EXPECT_EQ(dm.BuscaChaveVersaoCargaTrib("01"), "ABC12326.1.A");
-    EXPECT_FALSE(dm.ValidaDataHora("03/01/2026 08:00:00"));
-    EXPECT_ANY_THROW(dm.ValidaDataHora("32/01/2026"));
+    EXPECT_FALSE(dm.ValidaTextoDataHora("03/01/2026 08:00:00"));
+    EXPECT_ANY_THROW(dm.ValidaTextoDataHora("32/01/2026"));
     EXPECT_EQ(dm.BuscaUltimoIdJava("cargatrib", ""), 321);
     EXPECT_EQ(dm.BuscaUltimoIdJava("FORNECEDOR", ""), 0);
     EXPECT_EQ(Um("SELECT CAST(ALIQNAC * 100 AS INTEGER) FROM CARGATRIB"), "1345");

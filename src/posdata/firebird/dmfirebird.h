@@ -162,7 +162,8 @@ public:
                                                            const std::string& CodPedido) override;
     std::unique_ptr<plat::db::TDataSet> BuscaParcelasPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
                                                             const std::string& CodPedido) override;
-    std::unique_ptr<plat::db::TDataSet> BuscaChequesDocumento(const std::string& NumDocOrig) override;
+    // The cheques of a document (the interface keeps another operation under the name BuscaChequesDocumento).
+    std::unique_ptr<plat::db::TDataSet> ListaChequesDocumento(const std::string& NumDocOrig) override;
     std::unique_ptr<plat::db::TDataSet> BuscaCreditosUtilizados(const std::string& Ignorado,
                                                                 const std::string& DocumentoBaixa) override;
     void RetornaCodigo(const std::string& Valor, const std::string& CampoChave, const std::string& Tabela,
@@ -178,7 +179,8 @@ public:
     // The burden of a product kind and code (the lookup the product reader calls).
     std::unique_ptr<TRegistroCargatrib> BuscaRegistroCargaTributaria(const std::string& TipoProd,
                                                                      const std::string& Codigo) override;
-    bool ValidaDataHora(const std::string& Texto) override;
+    // The date-time check of a text (ValidaDataHora of the interface is the clock check).
+    bool ValidaTextoDataHora(const std::string& Texto) override;
     std::unique_ptr<plat::db::TDataSet> BuscaGrade(const std::string& CodGrade, const std::string& CodProd) override;
     void ExcluiCargaTributaria(const std::string& Codigo, const std::string& Tabela) override;
     bool GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImportacaoECF& Classificacao) override;

@@ -179,7 +179,7 @@ std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaParcelasPedido(const std::
                  {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
 }
 
-std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaChequesDocumento(const std::string& NumDocOrig) {
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::ListaChequesDocumento(const std::string& NumDocOrig) {
     return Lista(*this,
                  "SELECT DT_EMISSAO, DT_ENTRADA, SACADO, CODCLIENTE, CGCCPF, TELEFONE, CODBANCO, NOMEBANCO, CODAGEN, "
                  "CONTA, NUMCHEQUE, VLRCHEQUE, NUMAUTORIZACAO, HISTORICO, LANCADO FROM PRETERC WHERE CODEMPRESA = "
@@ -305,7 +305,7 @@ std::unique_ptr<TRegistroCargatrib> TDmFireBird::BuscaRegistroCargaTributaria(co
         .buscarPorTipo(consultas::CodEmpresaPdv(params_), TipoProd, plat::StrToIntDef(plat::Trim(Codigo), 0));
 }
 
-bool TDmFireBird::ValidaDataHora(const std::string& Texto) {
+bool TDmFireBird::ValidaTextoDataHora(const std::string& Texto) {
     plat::StrToDateTime(Texto);  // raises on a text that is no date and time
     return false;
 }
