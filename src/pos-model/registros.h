@@ -145,6 +145,9 @@ public:
     // The discount value and the billed flag of an order listed for import.
     double DescontoVlr = 0;
     std::string Faturado;
+    // The surcharge of an order imported from the web edition (its freight included when the
+    // order pays it).
+    double Acrescimo = 0;
 };
 class TColPedidos : public TListaPdv<TPedido> {};
 

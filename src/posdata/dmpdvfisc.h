@@ -58,6 +58,17 @@ class TItensVendidos;
 class TDescontinuidadeEncerrante; class TTituloJuros; struct TDadosConvenioCartao;
 struct TChaveSubst_placa_eletronica;
 class TJixImp;
+// Web-edition records of the integration service (sync/ws/importapedidojava.h).
+class arrayDadosRelacionamentoGradeImportacaoECF; class dadosAdmCartaoJavaImportacaoECF;
+class dadosCSTJavaSincronizacaoECF; class dadosClassificacaoFiscalJavaImportacaoECF;
+class dadosClienteJavaImportacaoECF; class dadosCondPagJavaImportacaoECF; class dadosConvenioJavaImportacaoECF;
+class dadosFilialJavaImportacaoECF; class dadosProdutoJavaSincronizacaoECF;
+class dadosProdutoServicoJavaSincronizacaoECF; class dadosRelacionamentoGradeProdutoImportacaoECF;
+class dadosServicoJavaSincronizacaoECF; class dadosTabelaIBPTImportacaoECF;
+class dadosUsuarioJavaSincronizacaoECF; class dadosVendedorJavaSincronizacaoECF;
+class arrayDadosCreditoJavaSincronizacaoECF;
+// The key of an order of the order web service (sync-host/services/servicospdv.h).
+struct TChavePedido;
 // The sale model's classes, named by their units as the rest of the system names them (the
 // registry records have their own TProduto, TCliente and TVendedor).
 namespace classProduto {

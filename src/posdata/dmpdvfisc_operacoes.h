@@ -396,65 +396,65 @@
     X(std::unique_ptr<plat::db::TDataSet>, ListaNFCeNaoSincronizadas, (), NULO) \
     X(bool, ExistemCuponsNaoSincronizados, (), ZERO) \
     X(bool, ExistemNFCeNaoSincronizadas, (), ZERO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaPdvFisc, (const std::string& Arg1, const std::string& Arg2), NULO) \
-    X(void, MarcaCupomSincronizado, (const std::string& Arg1, const std::string& Arg2, int Arg3), NADA) \
-    X(void, MarcaNFCeSincronizada, (const std::string& Arg1, const std::string& Arg2, int Arg3), NADA) \
-    X(std::string, BuscaImpostosItemNota, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, std::string& Arg6, std::string& Arg7, std::string& Arg8, std::string& Arg9, std::string& Arg10, std::string& Arg11, std::string& Arg12), ZERO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaReducoesZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NULO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
-    X(double, BuscaVersaoTabela, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(double, BuscaVersaoTabelaTipoJava, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(std::string, BuscaChaveCargaTributaria, (const std::string& Arg1), ZERO) \
-    X(int, BuscaUltimoIdTabela, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(double, BuscaVersaoTabelaTipoSinc, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(bool, GravaProduto, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaTributacaoProduto, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaProdutoPreco, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaCliente, (const TRegistro& Arg1, bool Arg2), ZERO) \
-    X(bool, GravaCondicaoPagamento, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaVendedor, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaConvenio, (const TRegistro& Arg1, int Arg2), ZERO) \
-    X(bool, GravaConvenioPlano, (const TRegistro& Arg1), ZERO) \
-    X(std::unique_ptr<TColCreditos>, GravaCreditosWeb, (const TRegistro& Arg1), NULO) \
-    X(bool, GravaUsuario, (const TRegistro& Arg1), ZERO) \
-    X(void, GravaFilial, (const TRegistro& Arg1), NADA) \
-    X(bool, GravaCargaTributaria, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaClasFisc, (const TRegistro& Arg1), ZERO) \
-    X(bool, GravaCst, (const TRegistro& Arg1), ZERO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaPdvFiscMaquina, (const std::string& Maquina, const std::string& CodEmpresa), NULO) \
+    X(void, MarcaCupomSincronizado, (const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa), NADA) \
+    X(void, MarcaNotaSincronizada, (const std::string& Nota, const std::string& Serie, const std::string& CodEmpresa), NADA) \
+    X(void, BuscaImpostosItemNota, (const std::string& CodEmpresa, const std::string& NumNF, const std::string& Serie, const std::string& CodProd, const std::string& CodGrade, std::string& BasePis, std::string& VlrPis, std::string& BaseCofins, std::string& VlrCofins, std::string& VlrBaseIcms, std::string& TotalRateado, std::string& VlrIcms, std::string& Cfop), NADA) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaReducoesZ, (const std::string& CodEmpresa, const std::string& Maquina, const std::string& NumSerie, const std::string& DataInicial), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaItensReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), NULO) \
+    X(plat::TDateTime, BuscaMaiorVersao, (const std::string& Tabela, const std::string& Tipo), ZERO) \
+    X(plat::TDateTime, BuscaMaiorVersaoTipoJava, (const std::string& Tabela, const std::string& Tipo), ZERO) \
+    X(std::string, BuscaChaveVersaoCargaTrib, (const std::string& CodEmpresa), ZERO) \
+    X(int, BuscaUltimoIdJava, (const std::string& Tabela, const std::string& TipoSinc), ZERO) \
+    X(plat::TDateTime, BuscaMaiorVersaoTipoSinc, (const std::string& Tabela, const std::string& Tipo), ZERO) \
+    X(bool, GravaProduto, (const dadosProdutoJavaSincronizacaoECF& Produto), ZERO) \
+    X(bool, GravaTributacaoProduto, (const dadosProdutoServicoJavaSincronizacaoECF& Produto), ZERO) \
+    X(bool, GravaServico, (const dadosServicoJavaSincronizacaoECF& Servico), ZERO) \
+    X(bool, GravaCliente, (const dadosClienteJavaImportacaoECF& Cliente, bool ClienteAvulso), ZERO) \
+    X(bool, GravaCondicaoPagamento, (const dadosCondPagJavaImportacaoECF& CondPag), ZERO) \
+    X(bool, GravaVendedor, (const dadosVendedorJavaSincronizacaoECF& Vendedor), ZERO) \
+    X(bool, GravaConvenio, (const dadosConvenioJavaImportacaoECF& Convenio, bool TipoConvenio), ZERO) \
+    X(bool, GravaAdministradoraCartao, (const dadosAdmCartaoJavaImportacaoECF& Administradora), ZERO) \
+    X(std::unique_ptr<TColCreditos>, GravaCreditosPedido, (const arrayDadosCreditoJavaSincronizacaoECF* Creditos), NULO) \
+    X(bool, GravaUsuario, (const dadosUsuarioJavaSincronizacaoECF& Usuario), ZERO) \
+    X(void, GravaFilial, (const dadosFilialJavaImportacaoECF& Filial), NADA) \
+    X(bool, GravaCargaTributaria, (const dadosTabelaIBPTImportacaoECF& Tabela), ZERO) \
+    X(bool, GravaClassificacaoFiscal, (const dadosClassificacaoFiscalJavaImportacaoECF& Classificacao), ZERO) \
+    X(bool, GravaCST, (const dadosCSTJavaSincronizacaoECF& Cst), ZERO) \
     X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
-    X(std::string, RetornaCodigo, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5), ZERO) \
+    X(void, RetornaCodigo, (const std::string& Valor, const std::string& CampoChave, const std::string& Tabela, const std::string& CampoCodigo, std::string& Resultado), NADA) \
     X(void, RetornaCampo, (const std::string& Condicao, const std::string& Tabela, std::string& Resultado, const std::string& Campo), NADA) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& Arg1), NULO) \
-    X(std::unique_ptr<plat::db::TDataSet>, BuscaEncefatCupom, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& NumDocOrig), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaValoresPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesFaturamento, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaCreditosBaixados, (plat::TObject* Obj, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaCreditosUtilizados, (const std::string& Ignorado, const std::string& DocumentoBaixa), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaGrade, (const std::string& CodGrade, const std::string& CodProd), NULO) \
-    X(bool, ClientePossuiCupomNaoSincronizado, (const std::string& Arg1), ZERO) \
+    X(bool, ExcluiCreditosComVendaPendente, (const std::string& CodCliente), ZERO) \
     X(void, ExcluiCreditosCliente, (const std::string& Arg1), NADA) \
-    X(void, GravaErroSincronizacaoCupom, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
-    X(void, GravaErroSincronizacaoNFCe, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4), NADA) \
-    X(bool, ProdutoControlaSerie, (const std::string& Arg1), ZERO) \
+    X(void, GravaErroSincCupom, (const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom, const std::string& Erro), NADA) \
+    X(void, GravaErroSincNota, (const std::string& NumNF, const std::string& Serie, const std::string& CodEmpresa, const std::string& Erro), NADA) \
+    X(bool, VerificaControleSerie, (const std::string& CodProd), ZERO) \
     X(std::string, BuscaCidade, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaParcelasPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaParcelasPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
-    X(void, AtualizaVersaoImposto, (const std::string& Arg1), NADA) \
-    X(int, ValidaTextoDataHora, (const std::string& Arg1), ZERO) \
-    X(void, ExcluiUsuarios, (), NADA) \
+    X(void, AtualizaVersaoImpostoJava, (const std::string& Versao), NADA) \
+    X(bool, ValidaTextoDataHora, (const std::string& Texto), ZERO) \
+    X(void, ExcluiUsuariosOperadores, (), NADA) \
     X(void, ExcluiCargaTributaria, (const std::string& Codigo, const std::string& Tabela), NADA) \
-    X(std::unique_ptr<TPedido>, CarregaPedido, (int Arg1, int Arg2), NULO) \
-    X(std::unique_ptr<TColProdutos>, PopulaXmlItensPedido, (int Arg1), NULO) \
-    X(bool, ImportaPedidoWebService, (IXMLSchemaTranslator*& Arg1), TRUE) \
-    X(std::unique_ptr<TColConvenios>, PopulaXmlConvenio, (int Arg1), NULO) \
-    X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (int Arg1), NULO) \
-    X(double, BuscaEstoqueWebService, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
-    X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& Arg1, const std::string& Arg2), NULO) \
+    X(std::unique_ptr<TPedido>, BuscaPedidoWebService, (const TChavePedido& Chave, bool Mostra), NULO) \
+    X(std::unique_ptr<TColProdutos>, BuscaItensPedidoWebService, (const TChavePedido& Chave), NULO) \
+    X(bool, ImportaPedidoWebService, (const TChavePedido& Chave), TRUE) \
+    X(std::unique_ptr<TColConvenios>, PopulaXmlConvenio, (const TChavePedido& Chave), NULO) \
+    X(std::unique_ptr<TColFinanciamento>, PopulaXmlFinanciamento, (const TChavePedido& Chave), NULO) \
+    X(double, BuscaEstoqueWebService, (const std::string& CodEmpresa, const std::string& CodProd, const std::string& Grade), ZERO) \
+    X(std::unique_ptr<TRegistroCargatrib>, BuscaRegistroCargaTributaria, (const std::string& TipoProd, const std::string& Codigo), NULO) \
     X(std::unique_ptr<classProduto::TProduto>, BuscaProdutoAtivoPorReferencia, (const std::string& referencia), NULO) \
     X(std::string, BuscaMaquinaDav, (const std::string& CodDav), ZERO) \
-    X(bool, BuscaPedidoPorImportado, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
-    X(int, GravaGradesProduto, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
-    X(int, GravaGrade, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
+    X(bool, BuscaPedidoPorImportado, (const std::string& CodEmpresa, const std::string& CodPedido, const std::string& TipoPedido), ZERO) \
+    X(bool, GravaGradesProduto, (const arrayDadosRelacionamentoGradeImportacaoECF* Grades, const std::string& CodProd), ZERO) \
+    X(bool, GravaGradeProduto, (const dadosRelacionamentoGradeProdutoImportacaoECF* Grade, const std::string& CodProd), ZERO) \
     X(std::string, BuscaGeraReceberOs, (const std::string& TipoPedido, const std::string& CodPedido, const std::string& CodEmpresa, const std::string& CodCliente), ZERO) \
     X(void, OperacaoGeraReceber, (std::string& Arg1), PROPRIO) \
     X(bool, EncerraOsDoDav, (bool Obrigatorio), ZERO) \

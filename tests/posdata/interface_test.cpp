@@ -46,7 +46,9 @@ TEST(DmPdvFiscInterface, BareBaseAnswersItsDefaults) {
     std::string codigo = "C1";
     base.BuscaClientePorCpf("123", codigo);
     EXPECT_EQ(codigo, "");
-    EXPECT_EQ(base.RetornaCodigo("a", "b", "c", "d", "e"), "");
+    std::string resultado = "R1";
+    base.RetornaCodigo("a", "b", "c", "d", resultado);
+    EXPECT_EQ(resultado, "R1");
     ArrayOfcupomFiscal cupons(2);
     base.MontaCupomFiscalImportacao("1", cupons);
     EXPECT_TRUE(cupons.empty());

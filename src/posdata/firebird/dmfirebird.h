@@ -6,6 +6,7 @@
 // One attachment per database: CnTreadMirvano, the connection on which sale items and the coupon
 // header are recorded, is a handle on CnMirvano's attachment while a recording runs, so those
 // rows commit or roll back with the caller's transaction 1.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -105,6 +106,106 @@ public:
     bool VerificaLimiteCredito(const std::string& CodCliente, double Valor) override;
     bool ValidaCheque(TCheque* Cheque) override;
     void BuscaBanco(const std::string& CodBanco, std::pair<std::string, std::string>& Banco) override;
+
+    // ---- Web-edition data: products, customers, registers, grades, tax tables, marks -------
+    bool GravaProduto(const dadosProdutoJavaSincronizacaoECF& Produto) override;
+    bool GravaServico(const dadosServicoJavaSincronizacaoECF& Servico) override;
+    bool GravaTributacaoProduto(const dadosProdutoServicoJavaSincronizacaoECF& Produto) override;
+    // One COMPPROD row of the company per grade of the product ("0000" without grades).
+    bool GravaGradesEmpresaProduto(const dadosProdutoJavaSincronizacaoECF& Produto);
+    void BuscaImpostosItemNota(const std::string& CodEmpresa, const std::string& NumNF, const std::string& Serie,
+                               const std::string& CodProd, const std::string& CodGrade, std::string& BasePis,
+                               std::string& VlrPis, std::string& BaseCofins, std::string& VlrCofins,
+                               std::string& VlrBaseIcms, std::string& TotalRateado, std::string& VlrIcms,
+                               std::string& Cfop) override;
+    bool GravaGradesProduto(const arrayDadosRelacionamentoGradeImportacaoECF* Grades, const std::string& CodProd) override;
+    bool GravaGradeProduto(const dadosRelacionamentoGradeProdutoImportacaoECF* Grade, const std::string& CodProd) override;
+    // The local code of the web grade, its GRADE row written when the web one is newer; empty
+    // for an unknown grade that is not newer than the zero date.
+    std::string GravaGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& Grade);
+    // The next free 4-character base-36 grade code from GEN_CODGRADE_JAVA.
+    std::string GeraCodigoGrade();
+    void GravaProdGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& Grade, const std::string& CodGrade,
+                        const std::string& CodProd);
+    void GravaCodigoNbs(const std::string& CodProd, const std::string& CodigoNBS) override;
+    bool ExisteProdutoWeb(const std::string& CodProd);
+    void AtualizaVersaoImpostoJava(const std::string& Versao) override;
+    bool VerificaControleSerie(const std::string& CodProd) override;
+    std::string BuscaCidade(const std::string& CodMunicipio, const std::string& Cidade,
+                            const std::string& Estado) override;
+    bool GravaCliente(const dadosClienteJavaImportacaoECF& Cliente, bool ClienteAvulso) override;
+    // The customer of the web id, else the customer of that code; empty when neither exists.
+    std::string BuscaCodClienteJava(std::int64_t IdJava, const std::string& Codigo);
+    void GravaEnderecoNFeClienteJava(const std::string& CodCliente, const std::string& Endereco,
+                                     const std::string& Numero);
+    bool GravaCondicaoPagamento(const dadosCondPagJavaImportacaoECF& CondPag) override;
+    bool GravaVendedor(const dadosVendedorJavaSincronizacaoECF& Vendedor) override;
+    bool GravaConvenio(const dadosConvenioJavaImportacaoECF& Convenio, bool TipoConvenio) override;
+    bool GravaAdministradoraCartao(const dadosAdmCartaoJavaImportacaoECF& Administradora) override;
+    // The customer of an agreement's CNPJ, created from the agreement when missing.
+    std::string ClienteDoConvenio(const dadosConvenioJavaImportacaoECF& Convenio);
+    bool GravaUsuario(const dadosUsuarioJavaSincronizacaoECF& Usuario) override;
+    void ExcluiUsuariosOperadores() override;
+    void GravaFilial(const dadosFilialJavaImportacaoECF& Filial) override;
+    std::unique_ptr<plat::db::TDataSet> ListaCuponsNaoSincronizados() override;
+    void MarcaCupomSincronizado(const std::string& Cupom, const std::string& Pdv, const std::string& CodEmpresa) override;
+    void GravaErroSincCupom(const std::string& CodEmpresa, const std::string& Pdv, const std::string& Cupom,
+                            const std::string& Erro) override;
+    void MarcaNotaSincronizada(const std::string& Nota, const std::string& Serie, const std::string& CodEmpresa) override;
+    void GravaErroSincNota(const std::string& NumNF, const std::string& Serie, const std::string& CodEmpresa,
+                           const std::string& Erro) override;
+    std::unique_ptr<plat::db::TDataSet> ListaReducoesZ(const std::string& CodEmpresa, const std::string& Maquina,
+                                                       const std::string& NumSerie,
+                                                       const std::string& DataInicial) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaItensReducaoZ(const std::string& NumSerie,
+                                                           const std::string& DataReducao) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaPdvFiscMaquina(const std::string& Maquina,
+                                                            const std::string& CodEmpresa) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaValoresPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                                           const std::string& CodPedido) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaParcelasPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                                            const std::string& CodPedido) override;
+    // The cheques of a document (the interface keeps another operation under the name BuscaChequesDocumento).
+    std::unique_ptr<plat::db::TDataSet> ListaChequesDocumento(const std::string& NumDocOrig) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaCreditosUtilizados(const std::string& Ignorado,
+                                                                const std::string& DocumentoBaixa) override;
+    void RetornaCodigo(const std::string& Valor, const std::string& CampoChave, const std::string& Tabela,
+                       const std::string& CampoCodigo, std::string& Resultado) override;
+    plat::TDateTime BuscaMaiorVersao(const std::string& Tabela, const std::string& Tipo) override;
+    plat::TDateTime BuscaMaiorVersaoTipoSinc(const std::string& Tabela, const std::string& Tipo) override;
+    plat::TDateTime BuscaMaiorVersaoTipoJava(const std::string& Tabela, const std::string& Tipo) override;
+    int BuscaUltimoIdJava(const std::string& Tabela, const std::string& TipoSinc) override;
+    std::string BuscaCpfCnpjCliente(const std::string& CodCliente) override;
+    std::string BuscaCodigoClientePorCpfCnpj(const std::string& CpfCnpj) override;
+    bool GravaCargaTributaria(const dadosTabelaIBPTImportacaoECF& Tabela) override;
+    std::string BuscaChaveVersaoCargaTrib(const std::string& CodEmpresa) override;
+    // The burden of a product kind and code (the lookup the product reader calls).
+    std::unique_ptr<TRegistroCargatrib> BuscaRegistroCargaTributaria(const std::string& TipoProd,
+                                                                     const std::string& Codigo) override;
+    // The date-time check of a text (ValidaDataHora of the interface is the clock check).
+    bool ValidaTextoDataHora(const std::string& Texto) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaGrade(const std::string& CodGrade, const std::string& CodProd) override;
+    void ExcluiCargaTributaria(const std::string& Codigo, const std::string& Tabela) override;
+    bool GravaClassificacaoFiscal(const dadosClassificacaoFiscalJavaImportacaoECF& Classificacao) override;
+    std::string BuscaOuCriaClasFiscNcm(const std::string& Ncm);
+    bool GravaCST(const dadosCSTJavaSincronizacaoECF& Cst) override;
+    void MarcaClienteGravadoPeloEcf(const std::string& CodCliente) override;
+    bool UsaCadastroClienteWeb() override;
+    std::unique_ptr<ClassCliente::TCliente> BuscaClientePorFiltro(const std::string& Filtro);
+    std::string BuscaIdentificacaoCliente(const std::string& CodCliente) override;
+    bool ValidaDadosEntregaCliente(const std::string& CodCliente) override;
+    std::unique_ptr<TColTransportadora> BuscaTransportadoras() override;
+    std::unique_ptr<TPedido> BuscaPedidoWebService(const TChavePedido& Chave, bool Mostra) override;
+    std::unique_ptr<TColProdutos> BuscaItensPedidoWebService(const TChavePedido& Chave) override;
+    bool ImportaPedidoWebService(const TChavePedido& Chave) override;
+    double BuscaEstoqueWebService(const std::string& CodEmpresa, const std::string& CodProd,
+                                  const std::string& Grade) override;
+    bool BuscaPedidoPorImportado(const std::string& CodEmpresa, const std::string& CodPedido,
+                                 const std::string& TipoPedido) override;
+    std::unique_ptr<TColCreditos> GravaCreditosPedido(const arrayDadosCreditoJavaSincronizacaoECF* Creditos) override;
+    bool ExcluiCreditosComVendaPendente(const std::string& CodCliente) override;
+    void ExcluiCreditosCliente(const std::string& CodCliente) override;
+    std::unique_ptr<TColConvenios> PopulaXmlConvenio(const TChavePedido& Chave) override;
 
     // ---- Support routines -------------------------------------------------------------------
     // A connection to the point-of-sale base with the settings, connected.

@@ -1,0 +1,375 @@
+// Orders keyed in the web edition, read at the till through the order web service: the header,
+// the status update, the web stock, the order's credits and its agreement payments.
+#include <algorithm>
+#include <memory>
+
+#include "bindings/orders/convenios.h"
+#include "bindings/orders/listaitem.h"
+#include "bindings/orders/pedido.h"
+#include "devices/controlepdv.h"
+#include "devices/jiximp.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/text/text.h"
+#include "platform/xml/xml.h"
+#include "pos-model/credito.h"
+#include "pos-model/cupom/encerramento.h"
+#include "pos-model/produto.h"
+#include "pos-model/registros.h"
+#include "pos-records/stock/seriaislotescupom.h"
+#include "sync-host/general/funcoesmirvano.h"
+#include "posdata/firebird/consultas_comum.h"
+#include "posdata/firebird/dmfirebird.h"
+#include "sync-host/services/servicospdv.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace {
+
+// A decimal of the order documents, read with the till's decimal settings (a comma); a text
+// the settings do not read raises.
+double Decimal(const std::string& texto) {
+    const std::string t = plat::Trim(texto);
+    return t.empty() ? 0.0 : plat::StrToFloat(t);
+}
+
+void Aviso(bool mostra, const std::string& texto, int tipo = tmAlerta) {
+    if (mostra) ExibeMensagem(texto, tipo, btOk);
+}
+
+// The document's root bound as the class asks, or nothing when the text holds no such root.
+template <class R, class F>
+std::shared_ptr<R> Raiz(const std::string& texto, F obtem, std::shared_ptr<plat::TXMLDocument>& doc) {
+    try {
+        doc = plat::LoadXMLData(texto);
+        return obtem(doc);
+    } catch (const plat::EIntfCastError&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+std::unique_ptr<TPedido> TDmFireBird::BuscaPedidoWebService(const TChavePedido& Chave, bool Mostra) {
+    const std::string texto = TImportaPedidoWebService::RetornaPedido(Chave);
+    if (texto.empty()) {
+        Aviso(Mostra, "Não foi possível encontrar o pedido!");
+        return nullptr;
+    }
+    std::shared_ptr<plat::TXMLDocument> doc;
+    auto xml = Raiz<XmlPedidoCabecalho::TXMLPedidoType>(texto, XmlPedidoCabecalho::GetPedido, doc);
+    if (!xml) {
+        Aviso(Mostra, "Não foi possível carregar os dados do pedido!");
+        return nullptr;
+    }
+    std::string confCega;
+    {
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT USACONFCEGAPDV FROM PARAPDV");
+        q->Open();
+        if (!q->Eof()) confCega = consultas::Texto(*q, "USACONFCEGAPDV");
+    }
+    const std::string status = xml->Get_StatusPedido();
+    if (confCega == "S" && status != "09" && status != "10" && status != "02" && status != "06" &&
+        xml->Get_Conferido() == "N") {
+        Aviso(Mostra, "Pedido não pode ser importado pois o mesmo não passou pelo controle de entregas ou não foi "
+                      "conferido.");
+        return nullptr;
+    }
+    if (params_.ImportaSomentePedidoFaturado && xml->Get_Faturado() != "S") {
+        Aviso(Mostra, "O pedido não está faturado.");
+        return nullptr;
+    }
+    if (!xml->Get_CodPedidoVenda().empty()) {
+        Aviso(Mostra, "O pedido informado é apenas de controle interno do sistema para a troca de mercadorias.");
+        return nullptr;
+    }
+    if (params_.ReimportaPedido == "N" &&
+        BuscaPedidoPorImportado(xml->Get_CodEmpresa(), xml->Get_CodPedido(), xml->Get_TipoPedido())) {
+        Aviso(Mostra, "Pedido já importado!");
+        return nullptr;
+    }
+    auto pedido = std::make_unique<TPedido>();
+    try {
+        pedido->CodEmpresa = xml->Get_CodEmpresa();
+        pedido->TipoPedido = xml->Get_TipoPedido();
+        pedido->CodPedido = xml->Get_CodPedido();
+        pedido->CodCliente = xml->Get_CodCliente();
+        pedido->Nome = xml->Get_NomeCliente();
+        pedido->cgccpf = xml->Get_CPFCNPJCli();
+        pedido->CodVendedor = xml->Get_CodVendedor();
+        pedido->CodVendedor2 = xml->Get_CodVendedor2();
+        pedido->DescontoVlr = Decimal(xml->Get_DescontoValor());
+        pedido->DescontoPerc = Decimal(xml->Get_DescontoPerc());
+        pedido->Acrescimo = Decimal(xml->Get_Acrescimo());
+        pedido->TotalPedido = Decimal(xml->Get_TotalPedido());
+        pedido->DataPedido = xml->Get_DataPedido();
+        pedido->CodPrazo = xml->Get_CodPrazo();
+        pedido->Observacao = xml->Get_Observacao();
+        pedido->CodigoMidia = xml->Get_CodigoMidia();
+        pedido->DescCredito = Decimal(xml->Get_DescCredito());
+        pedido->CreditoTroca = Decimal(xml->Get_CreditoTroca());
+        pedido->Faturado = xml->Get_Faturado();
+        pedido->numcupom = xml->Get_COO();
+        pedido->coodavimpfiscal = xml->Get_COOImpFiscal();
+        pedido->maquina = xml->Get_NumECF();
+        if (auto* e = xml->Get_EnceFat()) {
+            pedido->EnceFat->VlrCartao = Decimal(e->Get_Vlrcartao());
+            pedido->EnceFat->VlrReceber = Decimal(e->Get_Vlrreceber());
+            pedido->EnceFat->VlrCheques = Decimal(e->Get_Vlrcheques());
+            pedido->EnceFat->VlrConvenio = Decimal(e->Get_Vlrconvenio());
+            pedido->EnceFat->VlrDinheiro = Decimal(e->Get_Vlrdinheiro());
+            pedido->EnceFat->VlrFinanc = Decimal(e->Get_Vlrfinanc());
+        }
+        const std::string tipoFrete = plat::Trim(xml->Get_TipoFrete());
+        pedido->TIPOFRETE = std::to_string(plat::StrToIntDef(tipoFrete, 0));
+        const bool freteNoPedido = tipoFrete == "2";
+        const double frete = freteNoPedido ? Decimal(xml->Get_Frete()) : 0.0;
+        if (!params_.ImportaPedVlrLiquido) {
+            pedido->Acrescimo = freteNoPedido ? frete + pedido->Acrescimo : pedido->Acrescimo;
+            pedido->Frete = frete;
+        } else {
+            pedido->Acrescimo = frete;
+            pedido->Frete = frete;
+            pedido->DescontoVlr = 0;
+            pedido->DescontoPerc = 0;
+        }
+    } catch (const std::exception& e) {
+        Aviso(Mostra, std::string("Não foi possível popular o XML de cabeçalho do pedido. Motivo: ") + e.what(),
+              tmInformacao);
+    }
+    return pedido;
+}
+
+std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoWebService(const TChavePedido& Chave) {
+    std::unique_ptr<TColProdutos> lista;
+    try {
+        const std::string texto = TImportaPedidoWebService::RetornaPedidoItem(Chave);
+        std::shared_ptr<plat::TXMLDocument> doc;
+        auto xml = Raiz<XmlPedidoItem::TXMLListaItemType>(texto, XmlPedidoItem::GetListaItem, doc);
+        if (!xml) return nullptr;
+        lista = std::make_unique<TColProdutos>();
+        TFuncoesMirvano f;
+        for (int i = 0; i < xml->Count(); ++i) {
+            XmlPedidoItem::TXMLItemType* x = xml->Items(i);
+            const std::string grade = x->Get_CodGrade();
+            const std::string codigo = grade != "0000" && !grade.empty() ? x->Get_CodProd() + grade : x->Get_CodProd();
+            std::unique_ptr<classProduto::TProduto> p = BuscaProduto(codigo, false, false, false, true, "");
+            if (!p) break;  // the list ends at the first product not found
+            const bool servico = p->TipoProd == "S";
+            if (servico && !params_.ImportaServicoParaCupom) continue;
+            p->Lotes = BuscaLotesItem(x->Get_CodPedido(), p->CodProd, 0, false);
+            p->CodTVenda = x->Get_CodTVenda();
+            p->Operacao = x->Get_Operacao();
+            p->ClaroTeste = x->Get_ClaroTeste() == "S";
+            const double quantidade = f.AjustaQuantidade(Decimal(x->Get_Quantidade()));
+            p->Quantidade = quantidade;
+            if (params_.UsaSistemaWeb || p->ControleSerie == "S") {
+                if (!p->Seriais) p->Seriais = std::make_unique<TColSerial>();
+                auto serial = std::make_unique<TSerial>();
+                if (!x->Get_Serie().empty()) {
+                    p->Quantidade = 1;
+                    serial->SetNumero(x->Get_Serie());
+                    serial->Contrato = x->Get_Contrato();
+                    serial->Telefone = x->Get_Fone();
+                    serial->AutorizacaoFidelidade = x->Get_AutRefidelizacao();
+                } else if (p->CodigoContemMarca1() || p->CodigoContemMarca2() || p->ControleSerie == "N") {
+                    serial->Contrato = x->Get_Contrato();
+                    serial->Telefone = x->Get_Fone();
+                }
+                p->Seriais->adicionar(std::move(serial));
+            }
+            p->Tabela = x->Get_Tabela();
+            p->CodPromo = x->Get_CodPromo();
+            if (params_.ImportaPedVlrLiquido) {
+                const double total = f.Arredonda(params_.DecimaisValor, Decimal(x->Get_TotalRateado()));
+                double unitario = quantidade != 0 ? f.AjustaValorUnitario(total / quantidade) : 0;
+                if (unitario == 0) unitario = 0.01;
+                p->PrecoUnit = unitario;
+            } else if (params_.UsaSistemaWeb && Decimal(x->Get_PrecoTabela()) > 0) {
+                p->PrecoUnit = f.AjustaValorUnitario(Decimal(x->Get_PrecoTabela()));
+                const double desconto = f.Arredonda(
+                    2, p->PrecoUnit - p->Quantidade * f.AjustaValorUnitario(Decimal(x->Get_PrecoUnit())));
+                p->DescontoVlr = desconto < 0 ? 0 : desconto;
+            } else {
+                p->PrecoUnit = f.AjustaValorUnitario(Decimal(x->Get_PrecoUnit()));
+                p->DescontoVlr = f.Arredonda(2, Decimal(x->Get_DescontoVlr()));
+                p->AcrescimoVlr = f.Arredonda(2, Decimal(x->Get_AcrescimoVlr()));
+            }
+            if (VerificaKit(p->CodProd)) {
+                p->Kit = BuscaComponentesKitPedido(p->CodProd, x->Get_CodPedido());
+                AtualizaKitItemPedido(p->CodProd, x->Get_CodPedido(), p.get());
+            }
+            if (params_.ImportaPedido == "S") p->CanceladoPedido = x->Get_Cancelado() == "S";
+            lista->Add(std::move(p));
+        }
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Não foi possível popular o XML de itens do pedido. Motivo: ") + e.what(),
+                      tmInformacao, btOk);
+    }
+    return lista;
+}
+
+bool TDmFireBird::ImportaPedidoWebService(const TChavePedido& Chave) {
+    return TImportaPedidoWebService::AtualizaStatusPedido(Chave);
+}
+
+double TDmFireBird::BuscaEstoqueWebService(const std::string& CodEmpresa, const std::string& CodProd,
+                                           const std::string& Grade) {
+    return TBuscaEstoqueWebService::BuscaEstoque(CodEmpresa, CodProd, Grade);
+}
+
+bool TDmFireBird::BuscaPedidoPorImportado(const std::string& CodEmpresa, const std::string& CodPedido,
+                                          const std::string& TipoPedido) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT FIRST 1 CODPEDIDO FROM PEDIDOC WHERE CODEMPRESAIMPORTADO = :PCodEmpresa AND "
+              "CODPEDIDOIMPORTADO = :PCodPedido AND TIPOPEDIDOIMPORTADO = :PTipoPedido AND "
+              "COALESCE(FATURADO, 'N') <> 'X'");
+    q->ParamByName("PCodEmpresa").AsString(CodEmpresa);
+    q->ParamByName("PCodPedido").AsString(CodPedido);
+    q->ParamByName("PTipoPedido").AsString(TipoPedido);
+    q->Open();
+    return !q->Eof();
+}
+
+std::unique_ptr<TColCreditos> TDmFireBird::GravaCreditosPedido(const arrayDadosCreditoJavaSincronizacaoECF* Creditos) {
+    auto lista = std::make_unique<TColCreditos>();
+    double aCobrir = 0;
+    if (TImportacaoPedidoWeb* importacao = TImportacaoPedidoWeb::Instancia();
+        importacao && importacao->PedidoAtual && importacao->PedidoAtual->cabecalho)
+        aCobrir = importacao->PedidoAtual->cabecalho->vlrCredito;
+    if (!Creditos) return lista;
+    TControlePDV* controle = ControlePDV();
+    const std::string documentoBaixa = controle ? controle->getNumeroDocumento() : std::string();
+    double tomado = 0;
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    for (const auto& credito : Creditos->creditos) {
+        if (!credito) continue;
+        std::string empresa;
+        RetornaCodigo(credito->codFilial, "COD_FILIAL_JAVA", "FILIAIS", "CODEMPRESA", empresa);
+        q->SetSQL("SELECT DOCUMENTO FROM CREDITOS WHERE CODEMPRESA = :PCodEmpresa AND TIPODOCUMENTO = '99' AND "
+                  "DOCUMENTO = :PDocumento AND CODCLIENTE = :PCodCliente AND TIPOREGISTRO = 'C'");
+        q->ParamByName("PCodEmpresa").AsString(empresa);
+        q->ParamByName("PDocumento").AsString(credito->codigo);
+        q->ParamByName("PCodCliente").AsString(credito->codCliente);
+        q->Open();
+        const bool existe = !q->Eof();
+        q->Close();
+        if (existe)
+            q->SetSQL("UPDATE CREDITOS SET DATAMOVIMENTO = :PData, VALORMOVIMENTO = :PValor, VALORAPROVEITADO = "
+                      ":PAproveitado WHERE CODEMPRESA = :PCodEmpresa AND TIPODOCUMENTO = '99' AND DOCUMENTO = "
+                      ":PDocumento AND CODCLIENTE = :PCodCliente AND TIPOREGISTRO = 'C'");
+        else
+            q->SetSQL("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
+                      "TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA, DATAMOVIMENTO, VALORMOVIMENTO, VALORAPROVEITADO) VALUES "
+                      "(:PCodEmpresa, '99', :PDocumento, :PCodCliente, 'C', '0', '00000000', :PData, :PValor, "
+                      ":PAproveitado)");
+        q->ParamByName("PCodEmpresa").AsString(empresa);
+        q->ParamByName("PDocumento").AsString(credito->codigo);
+        q->ParamByName("PCodCliente").AsString(credito->codCliente);
+        q->ParamByName("PData").AsDate(plat::Date());
+        q->ParamByName("PValor").AsFloat(credito->valorCredito);
+        q->ParamByName("PAproveitado").AsFloat(credito->valorUtilizado);
+        q->ExecSQL();
+        if (tomado < aCobrir) {
+            const double parte = std::min(credito->valorCredito - credito->valorUtilizado, aCobrir - tomado);
+            tomado += parte;
+            auto c = std::make_unique<TCredito>();
+            c->CodEmpresa = empresa;
+            c->TipoDocumento = "99";
+            c->Documento = credito->codigo;
+            c->CodCliente = credito->codCliente;
+            c->TipoRegistro = "C";
+            c->TipoDocumentoBaixa = "0";
+            c->DocumentoBaixa = documentoBaixa;
+            c->DataMovimento = plat::Now();
+            c->ValorDocumento = credito->valorCredito;
+            c->ValorAproveitado = credito->valorUtilizado;
+            c->ValorUsado = parte;
+            lista->Add(std::move(c));
+        }
+    }
+    return lista;
+}
+
+bool TDmFireBird::ExcluiCreditosComVendaPendente(const std::string& CodCliente) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT FIRST 1 1 AS TEM FROM ENCERRA WHERE SINCRONIZADO = 'N' AND CODCLIENTE = :PCodCliente AND "
+              "VLRCREDITO > 0");
+    q->ParamByName("PCodCliente").AsString(CodCliente);
+    q->Open();
+    const bool pendente = !q->Eof();
+    q->Close();
+    if (pendente) ExcluiCreditosCliente(CodCliente);
+    return pendente;
+}
+
+void TDmFireBird::ExcluiCreditosCliente(const std::string& CodCliente) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("DELETE FROM CREDITOS WHERE CODCLIENTE = :PCodCliente AND TIPOREGISTRO = 'C'");
+    q->ParamByName("PCodCliente").AsString(CodCliente);
+    q->ExecSQL();
+}
+
+std::unique_ptr<TColConvenios> TDmFireBird::PopulaXmlConvenio(const TChavePedido& Chave) {
+    std::unique_ptr<TColConvenios> lista;
+    try {
+        const std::string texto = TImportaPedidoWebService::RetornaColConvenios(Chave);
+        std::shared_ptr<plat::TXMLDocument> doc;
+        auto xml = Raiz<XMLConvenio::TXMLConveniosType>(texto, XMLConvenio::Getconvenios, doc);
+        if (!xml) return nullptr;
+        lista = std::make_unique<TColConvenios>();
+        TJixImp* dispositivo = ImpressoraFiscal();
+        const std::string cupom = dispositivo ? dispositivo->getNumeroCupom() : std::string();
+        for (int i = 0; i < xml->Count(); ++i) {
+            XMLConvenio::TXMLConvenioType* x = xml->Items(i);
+            auto c = std::make_unique<TConvenio>();
+            c->Codigo = x->Get_codConvenio();
+            c->Nome = x->Get_DescConvenio();
+            c->CodCliente = x->Get_codCliente();
+            c->DiaVencimento = x->Get_DiaVencCon();
+            c->PercDesc = Decimal(x->Get_PercDesc());
+            c->ContaCxa = x->Get_ContaCxaCartCon();
+            c->CartaoDebito = x->Get_ConvenioDebito() == "S";
+            c->Matricula = x->Get_matricula();
+            c->Conveniado = x->Get_conveniado();
+            c->ValorConvenio = Decimal(x->Get_valor());
+            c->ValorTotal = c->ValorConvenio;
+            auto condPag = std::make_unique<TCondPag>();
+            if (auto* p = x->Get_condPag()) {
+                condPag->CodPrazo = p->Get_CodPrazo();
+                condPag->Descricao = p->Get_Descricao();
+                const int prazos[13] = {p->Get_PRAZO1(),  p->Get_PRAZO2(),  p->Get_PRAZO3(), p->Get_PRAZO4(),
+                                        p->Get_PRAZO5(),  p->Get_PRAZO6(),  p->Get_PRAZO7(), p->Get_PRAZO8(),
+                                        p->Get_PRAZO9(),  p->Get_PRAZO10(), p->Get_PRAZO11(), p->Get_PRAZO12(),
+                                        p->Get_PRAZO13()};
+                const std::string percentuais[13] = {
+                    p->Get_PERCENT1(), p->Get_PERCENT2(),  p->Get_PERCENT3(),  p->Get_PERCENT4(), p->Get_PERCENT5(),
+                    p->Get_PERCENT6(), p->Get_PERCENT7(),  p->Get_PERCENT8(),  p->Get_PERCENT9(), p->Get_PERCENT10(),
+                    p->Get_PERCENT11(), p->Get_PERCENT12(), p->Get_PERCENT13()};
+                for (int k = 1; k <= 13; ++k) {
+                    condPag->SetPrazo(k, prazos[k - 1]);
+                    condPag->SetPercent(k, Decimal(percentuais[k - 1]));
+                }
+                condPag->AumentoPreco1 = Decimal(p->Get_AumentoPreco1());
+                condPag->GeraLancCh = p->Get_GeraLancCh() == "S";
+                condPag->VencerNoDia = p->Get_VencerNoDia();
+                condPag->Carencia = p->Get_Carencia();
+                condPag->NumParcelas = p->Get_NumParcs();
+            }
+            c->CondPag = std::move(condPag);
+            c->DocumentoBase = (i == 0 ? std::string() : std::to_string(i)) + params_.Pdv + cupom;
+            c->GeraParcelas();
+            lista->Add(std::move(c));
+        }
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Não foi possível popular o XML do Convênio. Motivo: ") + e.what(), tmInformacao,
+                      btOk);
+    }
+    return lista;
+}

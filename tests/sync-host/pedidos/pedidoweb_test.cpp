@@ -1,0 +1,235 @@
+// The till's import of a web-edition order through the order service's stand-in: the header's
+// refusals and freight rules, the status update, the order's credits and its agreement payments.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "platform/base/exception.h"
+#include "pos-model/credito.h"
+#include "pos-model/cupom/encerramento.h"
+#include "pos-model/produto.h"
+#include "pos-model/registros.h"
+#include "pos-records/stock/seriaislotescupom.h"
+#include "standin/pdvservicos.h"
+#include "standin/pedidosweb.h"
+#include "support/posdata.h"
+#include "sync-host/services/servicospdv.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace {
+
+using mvtest::TTillFixture;
+
+struct PdvDoTeste : IPdvPedidoWeb {
+    void GravaCliente(const dadosClienteJavaImportacaoECF&) override {}
+    bool RetornaCodigo(const std::string&, const std::string&, std::string&, const std::string&,
+                       const std::string&) override {
+        return false;
+    }
+    std::string NumeroPdv() override { return "003"; }
+    std::string NumeroCupom() override { return "000123"; }
+};
+
+class PedidoWeb : public ::testing::Test {
+protected:
+    void SetUp() override {
+        till.SemeiaParametros();
+        till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, COD_FILIAL_JAVA) VALUES ('01', 'LOJA', '17')");
+        servicos.Start();
+    }
+    // The module loads the settings from the base; the service's address and user come after.
+    TDmFireBird& Dm() {
+        TDmFireBird& dm = till.CriaDm();
+        till.Params->BuscarPedidoWS = servicos.PedidoWsdl();
+        till.Params->UsuarioProxyWSPedido = "pdvuser";
+        till.Params->SenhaProxyWSPedido = "s3cr3t";
+        return dm;
+    }
+    void TearDown() override { TImportacaoPedidoWeb::Libera(); }
+
+    std::string Um(const std::string& sql) {
+        auto c = till.Banco().Connect();
+        plat::db::Query q(*c);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+    }
+    void Pedido(const standin::Valores& valores) {
+        servicos.Resposta("FRetornaPedido", "xsd:string", standin::PedidoXml(valores));
+    }
+    std::vector<std::string> Mostradas() {
+        std::vector<std::string> r;
+        for (const auto& m : till.Mensagens->shown) r.push_back(m.text);
+        return r;
+    }
+
+    TTillFixture till;
+    standin::PdvServicos servicos{"pdvuser", "s3cr3t"};
+    TChavePedido chave{"001", "00000123", "P"};
+};
+
+TEST_F(PedidoWeb, AnUnbilledOrderIsRefusedAndTheRefusalShownOnlyWhenAsked) {
+    Pedido({{"Faturado", "N"}});
+    TDmFireBird& dm = Dm();
+    till.Params->ImportaSomentePedidoFaturado = true;  // the switch's default
+    EXPECT_EQ(dm.BuscaPedidoWebService(chave, false), nullptr);
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_EQ(dm.BuscaPedidoWebService(chave, true), nullptr);
+    EXPECT_EQ(Mostradas(), std::vector<std::string>{"O pedido não está faturado."});
+}
+
+TEST_F(PedidoWeb, RefusalsOfTheHeader) {
+    struct Caso {
+        standin::Valores valores;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {{{"CodPedidoVenda", "777"}},
+         "O pedido informado é apenas de controle interno do sistema para a troca de mercadorias."},
+        {{{"StatusPedido", "01"}, {"Conferido", "N"}},
+         "Pedido não pode ser importado pois o mesmo não passou pelo controle de entregas ou não foi conferido."},
+    };
+    till.Executa("INSERT INTO PARAPDV (CODEMPRESA, USACONFCEGAPDV) VALUES ('01', 'S')");
+    TDmFireBird& dm = Dm();
+    for (const Caso& c : casos) {
+        till.Mensagens->shown.clear();
+        Pedido(c.valores);
+        EXPECT_EQ(dm.BuscaPedidoWebService(chave, true), nullptr);
+        EXPECT_EQ(Mostradas(), std::vector<std::string>{c.mensagem});
+    }
+    // Delivered (status "10") imports though not checked.
+    Pedido({{"StatusPedido", "10"}, {"Conferido", "N"}});
+    EXPECT_NE(dm.BuscaPedidoWebService(chave, true), nullptr);
+    servicos.Resposta("FRetornaPedido", "xsd:string", "");
+    till.Mensagens->shown.clear();
+    EXPECT_EQ(dm.BuscaPedidoWebService(chave, true), nullptr);
+    EXPECT_EQ(Mostradas(), std::vector<std::string>{"Não foi possível encontrar o pedido!"});
+}
+
+TEST_F(PedidoWeb, FreightAndSurchargeByTheNetValueSwitch) {
+    struct Caso {
+        bool liquido;
+        const char* tipoFrete;
+        double acrescimo, frete, desconto;
+    };
+    const Caso casos[] = {{false, "2", 20, 15, 3}, {true, "2", 15, 15, 0}, {false, "1", 5, 0, 3}, {true, "1", 0, 0, 0}};
+    TDmFireBird& dm = Dm();
+    for (const Caso& c : casos) {
+        till.Params->ImportaPedVlrLiquido = c.liquido;
+        Pedido({{"TipoFrete", c.tipoFrete}, {"Frete", "15"}, {"Acrescimo", "5"}, {"DescontoValor", "3"},
+                {"Vlrdinheiro", "97,5"}});
+        auto p = dm.BuscaPedidoWebService(chave, true);
+        ASSERT_NE(p, nullptr);
+        EXPECT_DOUBLE_EQ(p->Acrescimo, c.acrescimo) << c.liquido << c.tipoFrete;
+        EXPECT_DOUBLE_EQ(p->Frete, c.frete) << c.liquido << c.tipoFrete;
+        EXPECT_DOUBLE_EQ(p->DescontoVlr, c.desconto) << c.liquido << c.tipoFrete;
+        EXPECT_DOUBLE_EQ(p->EnceFat->VlrDinheiro, 97.5);
+        EXPECT_EQ(p->CodPedido, "00000123");
+    }
+    EXPECT_TRUE(Mostradas().empty());
+}
+
+TEST_F(PedidoWeb, ItemsEndAtTheFirstProductNotFoundAndSerialsSellOne) {
+    till.Controle->DocumentoEletronico = true;
+    for (const char* cod : {"000001", "000002", "000004", "000005"})
+        till.Executa(std::string("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, TIPOPROD, PRECO, UNIDADESAIDA, "
+                                 "GRADE, CONTROLESERIE) VALUES ('") + cod + "', 'PRODUTO', 'S', 'R', 10, 'UN', 2, 'S')");
+    servicos.Resposta("FRetornaPedidoItem", "xsd:string",
+                      standin::ListaItemXml({{{"CodProd", "000001"}, {"Quantidade", "3"}, {"Serie", "SN1"}},
+                                             {{"CodProd", "000002"}, {"Quantidade", "2"}, {"DescontoVlr", "1,5"}},
+                                             {{"CodProd", "000003"}},
+                                             {{"CodProd", "000004"}},
+                                             {{"CodProd", "000005"}}}));
+    TDmFireBird& dm = Dm();
+    till.Params->UsaSistemaWeb = true;  // serials travel with the items
+    auto itens = dm.BuscaItensPedidoWebService(chave);
+    ASSERT_NE(itens, nullptr);
+    ASSERT_EQ(itens->Count(), 2);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->Quantidade, 1);
+    ASSERT_EQ(itens->GetItem(0)->Seriais->Count(), 1);
+    EXPECT_EQ(itens->GetItem(0)->Seriais->GetItem(0)->GetNumero(), "SN1");
+    EXPECT_DOUBLE_EQ(itens->GetItem(1)->Quantidade, 2);
+    EXPECT_DOUBLE_EQ(itens->GetItem(1)->DescontoVlr, 1.5);
+    EXPECT_TRUE(Mostradas().empty());
+    servicos.Resposta("FRetornaPedidoItem", "xsd:string", "<?xml version=\"1.0\"?><Pedido/>");
+    EXPECT_EQ(dm.BuscaItensPedidoWebService(chave), nullptr);
+}
+
+TEST_F(PedidoWeb, TheStatusUpdateIsTheServicesAnswer) {
+    TDmFireBird& dm = Dm();
+    EXPECT_FALSE(dm.ImportaPedidoWebService(chave));
+    servicos.Resposta("FAtualizaStatusPedido", "xsd:boolean", "true");
+    EXPECT_TRUE(dm.ImportaPedidoWebService(chave));
+}
+
+TEST_F(PedidoWeb, OrderCreditsAreStoredAndTakenUpToTheOrdersCredit) {
+    PdvDoTeste pdv;
+    auto& holder = TImportacaoPedidoWeb::Cria(pdv);
+    holder.PedidoAtual = std::make_unique<dadosPedidoJavaImportacaoECF>();
+    holder.PedidoAtual->cabecalho = std::make_unique<dadosCabecalhoJavaImportacaoECF>();
+    holder.PedidoAtual->cabecalho->vlrCredito = 90;
+    arrayDadosCreditoJavaSincronizacaoECF creditos;
+    for (auto [codigo, valor, usado] : {std::tuple{"C1", 100.0, 30.0}, std::tuple{"C2", 50.0, 0.0}}) {
+        auto c = std::make_unique<dadosCreditoJavaSincronizacaoECF>();
+        c->codigo = codigo;
+        c->codCliente = "00000042";
+        c->codFilial = "17";
+        c->valorCredito = valor;
+        c->valorUtilizado = usado;
+        creditos.creditos.push_back(std::move(c));
+    }
+    TDmFireBird& dm = Dm();
+    for (int vez = 0; vez < 2; ++vez) {
+        auto lista = dm.GravaCreditosPedido(&creditos);
+        ASSERT_EQ(lista->Count(), 2);
+        EXPECT_DOUBLE_EQ((*lista)[0].ValorUsado, 70);
+        EXPECT_DOUBLE_EQ((*lista)[1].ValorUsado, 20);
+        EXPECT_EQ((*lista)[0].CodEmpresa, "01");
+        EXPECT_EQ((*lista)[0].TipoDocumento, "99");
+    }
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM CREDITOS"), "2");
+    EXPECT_EQ(Um("SELECT CAST(VALORAPROVEITADO AS INTEGER) FROM CREDITOS WHERE DOCUMENTO = 'C1'"), "30");
+
+    // A pending coupon that used no credit keeps them; one that used credit removes them.
+    till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, SINCRONIZADO, CODCLIENTE, VLRCREDITO) VALUES "
+                 "('01', '0003', '000001', '0001', 'N', '00000042', 0)");
+    EXPECT_FALSE(dm.ExcluiCreditosComVendaPendente("00000042"));
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM CREDITOS"), "2");
+    till.Executa("UPDATE ENCERRA SET VLRCREDITO = 10");
+    EXPECT_TRUE(dm.ExcluiCreditosComVendaPendente("00000042"));
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM CREDITOS"), "0");
+}
+
+TEST_F(PedidoWeb, AgreementPaymentsAreNumberedByPdvAndCoupon) {
+    till.Params->Pdv = "01";
+    till.Dispositivo->NumeroCupom = "000123";
+    servicos.Resposta("FRetornaColConvenios", "xsd:string",
+                      standin::ConveniosXml({{{"valor", "10,5"}}, {}, {{"ConvenioDebito", "s"}}}));
+    TDmFireBird& dm = Dm();
+    auto lista = dm.PopulaXmlConvenio(chave);
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->Count(), 3);
+    EXPECT_EQ(lista->GetItem(0)->DocumentoBase, "01000123");
+    EXPECT_EQ(lista->GetItem(1)->DocumentoBase, "101000123");
+    EXPECT_EQ(lista->GetItem(2)->DocumentoBase, "201000123");
+    EXPECT_DOUBLE_EQ(lista->GetItem(0)->ValorTotal, 10.5);
+    EXPECT_FALSE(lista->GetItem(2)->CartaoDebito);
+    EXPECT_EQ(lista->GetItem(0)->CondPag->GetPrazo(1), 30);
+    EXPECT_TRUE(Mostradas().empty());
+
+    // A decimal point where the settings expect a comma stops the reading; what was read stays.
+    servicos.Resposta("FRetornaColConvenios", "xsd:string",
+                      standin::ConveniosXml({{}, {{"PERCENT1", "12.5"}}, {}}));
+    lista = dm.PopulaXmlConvenio(chave);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->Count(), 1);
+    ASSERT_EQ(Mostradas().size(), 1u);
+    EXPECT_EQ(Mostradas()[0].rfind("Não foi possível popular o XML do Convênio. Motivo: ", 0), 0u);
+
+    servicos.Resposta("FRetornaColConvenios", "xsd:string", "<?xml version=\"1.0\"?><outro/>");
+    EXPECT_EQ(dm.PopulaXmlConvenio(chave), nullptr);
+}
+
+} // namespace
