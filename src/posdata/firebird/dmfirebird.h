@@ -1367,7 +1367,8 @@ public:
                                  const std::string& DocumentoBaixa);
     // ==== end of the completion of an electronic-document sale ===============================
     // ==== PAF-ECF remainder: issued DAV items, fiscal-file extracts, receivables of an order,
-    // ==== agreements, cheques and serials of the open coupon ===========================    std::unique_ptr<TColItemDavEmitido> ListaItensDavEmitidos(plat::TDateTime DataInicial,
+    // ==== agreements, cheques and serials of the open coupon ==================================
+    std::unique_ptr<TColItemDavEmitido> ListaItensDavEmitidos(plat::TDateTime DataInicial,
                                                               plat::TDateTime DataFinal) override;
     std::unique_ptr<TAtoCotepe3505> GeraAtoCotepe3505(plat::TDateTime DataIni, plat::TDateTime DataFim) override;
     // The source document of the order's receivables: "OS" and the 8-digit id of the service order
@@ -1388,7 +1389,6 @@ public:
     // Registers D2-D4 of a DAV fetched from the DAV web service, in one transaction.
     bool GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Data);
     // ==== end of the PAF-ECF remainder ========================================================
-=======
     // ==== Fuel installation and integrity records, exchanges, customer credit and interest,   ====
     // ==== card and digital payments, operators and audit, the PAF-ECF register set of a      ====
     // ==== period (fuel_instalacao.cpp, fuel_encerrantes.cpp, fuel_subst_placa.cpp,           ====
