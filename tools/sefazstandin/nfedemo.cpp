@@ -183,7 +183,7 @@ int Demo(int argc, char** argv) {
     const bool distribuida = espera.AguardaCiclo(std::chrono::seconds(60));
     TThreadTransmissaoNFeWSJix::Encerrar();
     TThreadTransmissaoNFeWSJix::DefineEspera(nullptr);
-    if (!distribuida) std::cout << "A distribuição não terminou o primeiro ciclo." << std::endl;
+    if (!distribuida) std::cout << plat::Cp1252ToUtf8("A distribuição não terminou o primeiro ciclo.") << std::endl;
     std::cout << "Chave de acesso: " << (chaves.empty() ? "" : chaves[0]) << "\n"
               << "Status: " << Coluna(cn, "STATUS") << "\n"
               << "Protocolo: " << Coluna(cn, "PROTOCOLO") << "\n"
@@ -194,7 +194,8 @@ int Demo(int argc, char** argv) {
     std::cout << "Pedidos ao stand-in da SEFAZ:";
     for (const auto& pd : pedidos) std::cout << " " << pd.raiz << (pd.assinaturaValida ? "" : "(assinatura inválida)");
     std::cout << std::endl;
-    std::cout << "Documentos recebidos pelo stand-in da API de recepção: " << recepcao.Corpos().size() << std::endl;
+    std::cout << plat::Cp1252ToUtf8("Documentos recebidos pelo stand-in da API de recepção: ")
+              << recepcao.Corpos().size() << std::endl;
     TConexao::ResetInstance();
     TParametrosBO::ResetInstance();
     TSessao::ResetInstance();

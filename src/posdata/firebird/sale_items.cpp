@@ -158,13 +158,35 @@ bool TDmFireBird::GravaItemVenda() {
     const std::string coo = vendas::Coo();
     const std::string item = vendas::NumeroItem(indice);
 
+    // The line and the coupon's header are looked up by one statement: every item of a coupon
+    // asks both.
+    int encerramento = 0;
     f.GravaLog("UDMFIREBIRD - Verifica se já existe VendPdv do item no banco.");
-    if (ExisteItemVenda(empresa, pdv, coo, item))
-        throw plat::Exception("Item " + item + " já existe no banco de dados");
+    {
+        TConexaoThread thread(*this);
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q, CnTreadMirvano);
+        q->SetSQL("SELECT (SELECT FIRST 1 1 FROM VENDPDV WHERE CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = "
+                  ":PCUPOM AND ITEM = :PITEM) AS ITEM, (SELECT FIRST 1 COALESCE(FLAG, '') FROM ENCERRA WHERE "
+                  "CODEMPRESA = :PCODEMPRESA AND PDV = :PPDV AND CUPOM = :PCUPOM) AS FLAG FROM RDB$DATABASE");
+        q->ParamByName("PCODEMPRESA").AsString(empresa);
+        q->ParamByName("PPDV").AsString(pdv);
+        q->ParamByName("PCUPOM").AsString(coo);
+        q->ParamByName("PITEM").AsString(item);
+        try {
+            q->Open();
+        } catch (const std::exception& e) {
+            throw plat::Exception(std::string("Erro ao tentar abrir tabela ENCERRA:") + e.what());
+        }
+        const bool existeItem = !q->FieldByName("ITEM").IsNull();
+        if (!q->FieldByName("FLAG").IsNull()) encerramento = consultas::Texto(*q, "FLAG") == "N" ? 1 : 2;
+        LiberaQuery(q);
+        if (existeItem) throw plat::Exception("Item " + item + " já existe no banco de dados");
+    }
 
     f.GravaLog("UDMFIREBIRD - Verifica se já existe encerra. Se não, grava");
     bool resultado = false;
-    switch (BuscaEncerramentoCupom(empresa, pdv, coo)) {
+    switch (encerramento) {
     case 0:
         resultado = GravaEncerra();
         break;
