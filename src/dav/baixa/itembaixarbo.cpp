@@ -82,14 +82,16 @@ TCancelaFatur& TItemBaixarBO::CancelaFatur() {
     return *cancelaFatur_;
 }
 
+std::string TItemBaixarBO::CodigoBase(const std::string& codProd) { return StrZero(plat::Trim(codProd), 6); }
+
 bool TItemBaixarBO::possuiItensABaixar(const std::string& codProd) {
-    return Dao().Existe("CODPRODBASE = :PCODPRODBASE", {{"PCODPRODBASE", StrZero(plat::Trim(codProd), 6)}});
+    return Dao().Existe("CODPRODBASE = :PCODPRODBASE", {{"PCODPRODBASE", CodigoBase(codProd)}});
 }
 
 std::unique_ptr<plat::TObjectList<TItemBaixar>> TItemBaixarBO::buscarItensABaixar(const std::string& codProdBase) {
     // Read with the same zero-filled code the base test uses, so a base "123" finds its rows.
     std::unique_ptr<plat::TObjectList<plat::TObject>> linhas =
-        Dao().RetornaLista("CODPRODBASE = :PCODPRODBASE", {{"PCODPRODBASE", StrZero(plat::Trim(codProdBase), 6)}});
+        Dao().RetornaLista("CODPRODBASE = :PCODPRODBASE", {{"PCODPRODBASE", CodigoBase(codProdBase)}});
     if (!linhas) return nullptr;
     auto itens = std::make_unique<plat::TObjectList<TItemBaixar>>();
     while (linhas->Count() > 0) itens->Add(std::unique_ptr<TItemBaixar>(static_cast<TItemBaixar*>(linhas->Extract(0).release())));

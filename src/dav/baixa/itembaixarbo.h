@@ -32,6 +32,8 @@ public:
     TItemBaixarBO& operator=(const TItemBaixarBO&) = delete;
 
     // True when the product (its code zero-filled to 6 characters) is a subdivision base.
+    // The key its rows are kept under: the base product's code zero-filled to 6.
+    static std::string CodigoBase(const std::string& codProd);
     bool possuiItensABaixar(const std::string& codProd);
     // The component rows of the base in the table's order, or nothing.
     std::unique_ptr<plat::TObjectList<TItemBaixar>> buscarItensABaixar(const std::string& codProdBase);

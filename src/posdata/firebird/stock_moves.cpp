@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/conexao.h"
-#include "core/funcoes.h"
 #include "dav/baixa/itembaixarbo.h"
 #include "pos-model/item.h"
 #include "records/produto.h"
@@ -155,7 +154,7 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
         q.ParamByName("PTIPOMOV").AsString("56");
         q.ParamByName("PQUANTIDADE").AsFloat(p.Quantidade);
         if (idItem != 0) q.ParamByName("PIDITEM").AsInteger(idItem);
-        q.ParamByName("PCODPRODBASE").AsString(StrZero(plat::Trim(p.CodProd), 6));
+        q.ParamByName("PCODPRODBASE").AsString(TItemBaixarBO::CodigoBase(p.CodProd));
         q.Open();
         checagem.movido = !q.FieldByName("MOVIDO").IsNull();
         checagem.kit = !q.FieldByName("KITPADRAO").IsNull() || !q.FieldByName("KITCAB").IsNull();
