@@ -11,3 +11,6 @@ inline constexpr const char* kSistemaDAV = "DAV";
 // The program for which the A3 signing outcome is not examined (it reads the signer's answer
 // itself).
 inline constexpr const char* kSistemaSemChecagemA3 = "NFS";
+// Supervisor authority
+// The family's sales program: under it the authority dialog does not require a manager.
+inline constexpr const char* kSistemaVendas = "DAV";
