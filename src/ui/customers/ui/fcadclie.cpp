@@ -150,6 +150,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
     connect(btnInfo, &QPushButton::clicked, this, [this] { btnInfoClick(); });
     connect(btCopiaDados, &QPushButton::clicked, this, [this] { PCopiaDadosCliente(); });
+    connect(BtCadDigitais, &QPushButton::clicked, this, [this] { BtCadDigitaisClick(); });
     connect(Desativado, &QCheckBox::toggled, this, [this] { DesativadoClick(); });
     connect(GridCliente, &QTableView::doubleClicked, this, [this] { Voltacons(); });
     connect(cbTipoFiltro, &QComboBox::currentIndexChanged, this, [this] {

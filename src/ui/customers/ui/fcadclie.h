@@ -148,6 +148,8 @@ public:
     void BtAltClick();
     void BtExcClick();
     void BtConsClick();
+    // Fingerprints: the enrolment of the customer's templates (kept for the save).
+    void BtCadDigitaisClick();
     void BtListaClick();
     void BtProcuraClick();
     void BtEtiquetaClick();

@@ -22,32 +22,6 @@ std::function<TFFiltroCep::TCep()>& TFFiltroCep::Seleciona() {
     return f;
 }
 
-void TFSenhaBiometrica::Mostra() {
-    ++Aberturas();
-    Cancelado() = true;
-    if (Identifica()) Identifica()();
-}
-
-std::string& TFSenhaBiometrica::CodClienteIdentificado() {
-    static std::string c;
-    return c;
-}
-
-bool& TFSenhaBiometrica::Cancelado() {
-    static bool c = false;
-    return c;
-}
-
-std::function<void()>& TFSenhaBiometrica::Identifica() {
-    static std::function<void()> f;
-    return f;
-}
-
-int& TFSenhaBiometrica::Aberturas() {
-    static int n = 0;
-    return n;
-}
-
 void TRegistrosCliente::Abre(const std::string& classe, const std::string& titulo) {
     Aberturas().push_back({classe, titulo});
     if (Executa()) Executa()(classe, titulo);

@@ -32,16 +32,8 @@ public:
     static std::function<TCep()>& Seleciona();
 };
 
-// The fingerprint identification dialog: afterwards the identified customer's code (emptied
-// before it opens) and whether the user cancelled.
-class TFSenhaBiometrica {
-public:
-    static void Mostra();
-    static std::string& CodClienteIdentificado();
-    static bool& Cancelado();
-    static std::function<void()>& Identifica();
-    static int& Aberturas();
-};
+// The fingerprint identification dialog (TFSenhaBiometrica) is the real one.
+#include "ui/authorisation/ui/senhabiometrica.h"
 
 // The small registries the coded lookups open (F2 on a code, the include buttons): status
 // (TFCdClCli), segment (TCdSegm), sellers (TFCdVende), carriers (TFCadTrans), payment terms
