@@ -32,6 +32,7 @@ bool Modelo::Falhou(const std::string& funcao) {
 }
 
 void Modelo::Registra(const std::string& funcao, nlohmann::json argumentos, nlohmann::json resultado) {
+    if (!diario) return;
     nlohmann::json linha;
     linha["function"] = funcao;
     linha["arguments"] = std::move(argumentos);
@@ -57,6 +58,7 @@ void Modelo::Ajusta(const nlohmann::json& j) {
     if (j.contains("minor_version")) versaoMenor = j["minor_version"].get<int>();
     if (j.contains("device_id")) idDispositivo = j["device_id"].get<int>();
     if (j.contains("open_error")) erroAoAbrir = j["open_error"].get<int>();
+    if (j.contains("journal")) diario = j["journal"].get<bool>();
     if (j.contains("captures"))
         for (const auto& t : j["captures"]) fila.push_back(t.get<std::string>());
     if (j.contains("failures"))

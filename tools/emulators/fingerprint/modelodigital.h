@@ -43,6 +43,7 @@ public:
     int resultadoComparacao = 0; // Nitgen MatchingResult
     int estiloExtracao = 0, estiloComparacao = 0;
     int capturas = 0;            // fingers taken from the queue
+    bool diario = true;          // the journal is kept ("journal": false for long runs)
 
     // Counts the call, journals it and answers whether it is scripted to fail (the message is
     // then the library's last error).
