@@ -48,7 +48,7 @@ TEST_F(Consulta, ItCreatesTheProcesssReaderAndIdentifiesACustomer) {
     EXPECT_EQ(LeitorBiometrico->Modo, 3);
     Dedo("M");
     EXPECT_EQ(CodClienteBiometria, "00000007");
-    EXPECT_EQ(FromQString(dlg->lblNomeCliente->text()), " - MARIA APARECIDA DO");  // 20 characters
+    EXPECT_EQ(FromQString(dlg->lblNomeCliente->text()), " - MARIA APARECIDA DOS ");  // 20 characters
     EXPECT_EQ(FromQString(dlg->lblCodigoCliente->text()), "00000007");
     EXPECT_FALSE(dlg->ImgFotoCliente->pixmap().isNull());
     EXPECT_TRUE(dlg->isVisible());
