@@ -42,7 +42,7 @@ void Preenche(plat::db::Connection& c) {
         std::to_string(kClientes) +
         ") DO BEGIN C = LPAD(I, 6, '0'); F = RPAD('', 480, ASCII_CHAR(65 + MOD(I, 26))); "
         "INSERT INTO CLIENTE (CODCLIENTE, NOME, DIGITAL1, DIGITAL2, DIGITAL3) VALUES (:C, 'CLIENTE ' || :C, "
-        "'ZK1-' || :C || F, 'ZK2-' || :C || F, 'ZK3-' || :C || F); I = I + 1; END END");
+        "'ZK1-' || :C || :F, 'ZK2-' || :C || :F, 'ZK3-' || :C || :F); I = I + 1; END END");
 }
 
 struct Pessoa {

@@ -140,9 +140,10 @@ std::string TZKFingerPrint::GetTemplate() {
 bool TZKFingerPrint::Compara(std::string& guardado, const std::string& capturado) const {
     const char* novo = nullptr;
     int alterado = 0, confere = 0;
-    Verifica(Funcao<mirfp_zk_VerFingerFromStr_t>("mirfp_zk_VerFingerFromStr")(
-        controle_, guardado.c_str(), capturado.c_str(), 0, &novo, &alterado, &confere));
-    if (alterado && novo) guardado = novo;
+    if (!compara_) compara_ = reinterpret_cast<void*>(Funcao<mirfp_zk_VerFingerFromStr_t>("mirfp_zk_VerFingerFromStr"));
+    Verifica(reinterpret_cast<mirfp_zk_VerFingerFromStr_t*>(compara_)(controle_, guardado.c_str(), capturado.c_str(), 0,
+                                                                      &novo, &alterado, &confere));
+    if (alterado && novo && novo != guardado.c_str()) guardado = novo;
     return confere != 0;
 }
 

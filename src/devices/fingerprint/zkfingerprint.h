@@ -49,6 +49,8 @@ private:
 
     plat::VendorLibrary* biblioteca_ = nullptr;
     void* controle_ = nullptr;
+    // The comparison runs once per person of an identification: looked up once.
+    mutable void* compara_ = nullptr;
     // Posted reports hold a weak reference: a report for a freed driver does nothing.
     std::shared_ptr<TZKFingerPrint*> vivo_;
 };

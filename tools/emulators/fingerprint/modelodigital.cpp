@@ -9,7 +9,7 @@ Modelo& Modelo::Instancia() {
 
 std::string Json(const nlohmann::json& j) { return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace); }
 
-bool Modelo::Falhou(const std::string& funcao) {
+bool Modelo::Falhou(std::string_view funcao) {
     int n = 0;
     bool achou = false;
     for (auto& [nome, c] : chamadas_)
@@ -18,7 +18,7 @@ bool Modelo::Falhou(const std::string& funcao) {
             achou = true;
         }
     if (!achou) {
-        chamadas_.emplace_back(funcao, 1);
+        chamadas_.emplace_back(std::string(funcao), 1);
         n = 1;
     }
     for (const auto& f : falhas_) {

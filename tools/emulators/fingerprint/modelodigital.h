@@ -5,6 +5,7 @@
 // the device-call journal. Templates match when their texts are equal and not empty.
 #include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -47,7 +48,7 @@ public:
 
     // Counts the call, journals it and answers whether it is scripted to fail (the message is
     // then the library's last error).
-    bool Falhou(const std::string& funcao);
+    bool Falhou(std::string_view funcao);
     void Registra(const std::string& funcao, nlohmann::json argumentos, nlohmann::json resultado);
     std::string ultimoErro;
 

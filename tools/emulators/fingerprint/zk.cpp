@@ -3,6 +3,7 @@
 // the capture to every control that asked for reports.
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "devices/fingerprint/mirfp.h"
@@ -139,15 +140,16 @@ FP_EXPORT int mirfp_zk_GetTemplateAsString(mirfp_handle, const char** modelo) {
 FP_EXPORT int mirfp_zk_VerFingerFromStr(mirfp_handle, const char* guardado, const char* capturado, int aprender,
                                         const char** guardadoNovo, int* alterado, int* confere) {
     Modelo& m = Modelo::Instancia();
-    const std::string g = guardado ? guardado : "", c = capturado ? capturado : "";
-    nlohmann::json args = nlohmann::json::array({g, c, aprender});
-    if (m.Falhou("VerFingerFromStr")) return Falha("VerFingerFromStr", args);
-    const bool ok = Modelo::Confere(g, c);
+    const std::string_view g = guardado ? guardado : "", c = capturado ? capturado : "";
+    // Long runs switch the journal off; the arguments are then not even copied.
+    auto args = [&] { return m.diario ? nlohmann::json::array({g, c, aprender}) : nlohmann::json(); };
+    if (m.Falhou("VerFingerFromStr")) return Falha("VerFingerFromStr", args());
+    const bool ok = !g.empty() && g == c;
     *confere = ok ? 1 : 0;
     // The emulated engine learns nothing: the stored template comes back as it went.
     *alterado = 0;
-    *guardadoNovo = Guarda(g);
-    return Resposta("VerFingerFromStr", args, ok);
+    *guardadoNovo = guardado;
+    return m.diario ? Resposta("VerFingerFromStr", args(), ok) : 0;
 }
 
 FP_EXPORT int mirfp_zk_LastError(const char** texto) {
