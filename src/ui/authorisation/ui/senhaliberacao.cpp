@@ -200,7 +200,7 @@ void TFSenhaLiberacao::PVerificaLeitorBiometrico() {
         leitor->DefineOnCaptura(nullptr, nullptr);
         leitor->DefineOnResultado(this, [this](bool r, const std::string& m) { PVerificaSenhaBiometrica(r, m); });
         leitor->SetModo(3);
-        if (!isVisible() || result() == QDialog::Accepted) return;  // a Nitgen reading already ended it
+        if (!isVisible()) return;  // a Nitgen reading already ended it
         MostraPainel(true);
     } catch (const std::exception& e) {
         Alerta(std::string("Problemas ao iniciar leitor biométrico.\rMotivo: ") + e.what());

@@ -112,6 +112,21 @@ TEST_F(Liberacao, AFingerprintReleasesWithoutTheDecodedPasswordInTheEdit) {
     Dedo("D");
 }
 
+TEST_F(Liberacao, ANitgenReaderReadsWhileTheDialogOpensAndReleasesAtOnce) {
+    mvtest::Usuario(*con, "GER", "AB", "S", "S", "D", "D", "D");
+    plat::VendorLibrary::RegisterName(kNomeNBioBSP, kArquivoNBioBSP);
+    mvtest::EmuladorFiscal nbio(kNomeNBioBSP);
+    ::setenv("MV_VENDOR_LIB_DIR", mvtest::EmuladorFiscal::Pasta().c_str(), 1);
+    mvtest::ModeloLeitor(*con, "1");
+    LeitorBiometrico = CriaLeitorBiometrico("1").release();
+    nbio.Control({{"captures", {"D"}}});
+    Abre(true);  // the users are loaded before the reading, which happens inside SetModo
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_TRUE(dlg->Liberado);
+    EXPECT_EQ(dlg->UsuarioLiberacao, "GER");
+    EXPECT_EQ(LeitorBiometrico->Modo, 0);
+}
+
 TEST_F(Liberacao, AReaderThatDoesNotStartAsksForF2ButShowsNoPanel) {
     LeitorZK();
     zk->Reset({{"start_result", 1}});
