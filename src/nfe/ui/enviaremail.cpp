@@ -452,7 +452,7 @@ bool TfEnviarEmail::EmailValido(const std::string& email) {
     if (s.front() == ',') return false;
     if (ponto == n) return false;
     if (arroba == ponto + 1 || ponto == arroba + 1) return false;
-    static const std::string invalidos = plat::Utf8ToCp1252("!#$%¨&*()+=§¬¢¹²³£´`çÇ,;:<>~^?/\\|[]{}ºª");
+    static const std::string invalidos = "!#$%¨&*()+=§¬¢¹²³£´`çÇ,;:<>~^?/\\|[]{}ºª";
     if (s.find_first_of(invalidos) != std::string::npos) return false;
     if (plat::Pos("..", s) > 0) return false;
     if (std::count(s.begin(), s.end(), '@') > 1) return false;
