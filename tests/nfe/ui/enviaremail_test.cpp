@@ -22,6 +22,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "smtpstandin.h"
@@ -206,6 +207,27 @@ TEST_F(EmailNFe, TheInvoicesOwnAddressComesFirst) {
     ASSERT_EQ(recebidas.size(), 1u);
     EXPECT_EQ(recebidas[0].rcpts, std::vector<std::string>{"avulso@cliente.com.br"});
     EXPECT_NE(recebidas[0].data.find("Sr(a) AVULSO"), std::string::npos);
+}
+
+TEST_F(EmailNFe, WithPdfsTheDanfeAndTheReturnTermTravelOnceAndAreRemoved) {
+    Exec("UPDATE CLIENTE SET EMAIL = 'cadastro@cliente.com.br'");
+    Exec("UPDATE PARANFE SET ENVIOPDF = 'S'");
+    const std::string pdf = (pasta / "00001234.pdf").string(), termo = (pasta / "TERMOREMESSANF00001234.pdf").string();
+    plat::WriteFileBytes(pdf, "%PDF-danfe");
+    plat::WriteFileBytes(termo, "%PDF-termo");
+    EXPECT_TRUE(G::FEnviarEmailNFe(*cn, "01", "00001234", "1", xml));
+    const auto recebidas = smtp->Messages();
+    ASSERT_EQ(recebidas.size(), 1u);
+    const std::string& d = recebidas[0].data;
+    for (const char* nome : {"NFE_00001234.xml", "00001234.pdf", "TERMOREMESSANF00001234.pdf"}) {
+        const std::string marca = std::string("filename=\"") + nome + "\"";
+        const auto p = d.find(marca);
+        EXPECT_NE(p, std::string::npos) << nome;
+        EXPECT_EQ(d.find(marca, p + 1), std::string::npos) << nome;
+    }
+    EXPECT_FALSE(plat::FileExists(pdf));
+    EXPECT_FALSE(plat::FileExists(termo));
+    EXPECT_TRUE(plat::FileExists(xml));
 }
 
 TEST_F(EmailNFe, NoAddressNoMessage) {
