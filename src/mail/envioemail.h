@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include <utility>
 
 struct TContaSMTP {
     std::string Servidor;
@@ -25,6 +26,9 @@ struct TMensagemEmail {
     std::string Corpo;                // the message text, lines joined by CR LF
     bool Html = false;                // the body goes as a "text/html" part beside the attachments
     std::vector<std::string> Anexos;  // full paths, sent as "application/octet-stream"
+    // Text parts of a "multipart/mixed" message, in order, before the attachments (content type,
+    // text); when set they replace Corpo.
+    std::vector<std::pair<std::string, std::string>> Partes;
 };
 
 class IEnvioEmail {

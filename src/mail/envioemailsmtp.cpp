@@ -51,6 +51,7 @@ void TEnvioEmailPlataforma::Envia(const TMensagemEmail& m) {
     msg.to = Enderecos(m.Para);
     msg.subject = m.Assunto;
     (m.Html ? msg.htmlText : msg.plainText) = m.Corpo;
+    for (const auto& [tipo, texto] : m.Partes) msg.parts.push_back({tipo, texto});
     for (const std::string& path : m.Anexos)
         msg.attachments.push_back({plat::ExtractFileName(path), "application/octet-stream", plat::ReadFileBytes(path)});
     plat::mail::SendMail(Settings(conta_, caFile_), msg);

@@ -2,7 +2,8 @@
 // built, signed by the signer program the system deploys beside itself, sent to the tax
 // authority's stand-in on loopback and recorded, then distributed to the reception API's stand-in
 // by the distribution thread's first cycle; prints its key, status, protocol and the distribution
-// mark.
+// mark; finally the authorised invoice is mailed with its XML to the customer through the SMTP
+// stand-in (STARTTLS and login), which prints the recipient.
 //   mvnfedemo --database FILE --pasta DIR
 #include <chrono>
 #include <condition_variable>
@@ -13,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
 #include "core/conexao.h"
+#include "mail/configmail.h"
+#include "mail/envioemail.h"
+#include "mail/envioemailsmtp.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "parameters/parametrosbo.h"
@@ -23,6 +29,7 @@
 #include "records/sessao.h"
 #include "recepcaonfstandin.h"
 #include "sefazstandin.h"
+#include "smtpstandin.h"
 
 namespace fs = std::filesystem;
 using G = TClassGerarXmlNfe;
@@ -93,6 +100,50 @@ std::string Coluna(plat::db::Connection& cn, const std::string& coluna) {
     q.SetSQL("SELECT " + coluna + " AS V FROM COMPLNFE WHERE CODEMPRESA = '01' AND NUMNF = '00001234' AND SERIE = '01'");
     q.Open();
     return q.Eof() ? "" : q.FieldByName("V").AsString();
+}
+
+// The authorised invoice mailed to the customer: the distribution file written from COMPLNFE and
+// one e-mail through the form's SMTP road to the stand-in, which must see TLS and the login.
+bool Email(plat::db::Connection& cn, const std::string& pasta) {
+    const std::string cert = pasta + "/Certificados/smtp.crt", chave = pasta + "/Certificados/smtp.key";
+    smtpstandin::MakeTestCertificate(cert, chave);
+    smtpstandin::Options o;
+    o.certFile = cert;
+    o.keyFile = chave;
+    o.user = "nfe@lojamodelo.com.br";
+    o.password = "demo-smtp";
+    o.requireTls = true;
+    o.folder = pasta + "/Emails";
+    fs::create_directories(o.folder);
+    smtpstandin::SmtpStandIn smtp(o);
+    const int porta = smtp.Start();
+    auto anterior = InstalaEnvioEmail(std::make_unique<TEnvioEmailPlataforma>(cert));
+    cn.ExecuteDirect("DELETE FROM PARACAD");
+    cn.ExecuteDirect("INSERT INTO PARACAD (PORTACOMUNICACAO) VALUES ('" + std::to_string(porta) + "')");
+    cn.ExecuteDirect("UPDATE CLIENTE SET EMAIL = 'fiscal@clienteexemplo.com.br' WHERE CODCLIENTE = '000001'");
+    cn.ExecuteDirect("UPDATE FILIAIS SET NOMEEMPRESA = 'LOJA MODELO' WHERE CODEMPRESA = '01'");
+    TConfigMail c;
+    c.NomeEmpresa = "LOJA MODELO";
+    c.De = "nfe@lojamodelo.com.br";
+    c.ServidorSmtp = "127.0.0.1";
+    c.Autenticado = true;
+    c.Usuario = o.user;
+    c.Senha = o.password;
+    c.SSL = true;
+    configmail::Grava(configmail::Arquivo(), c);
+
+    std::string arquivo;
+    G::GerarArquivoNfeProc(cn, "01", arquivo, "1", "00001234");
+    const bool enviado = G::FEnviarEmailNFe(cn, "01", "00001234", "1", arquivo);
+    InstalaEnvioEmail(std::move(anterior));
+    smtp.Stop();
+    for (const auto& m : smtp.Messages())
+        for (const std::string& r : m.rcpts)
+            std::cout << "E-mail da NF-e enviado ao stand-in SMTP para: " << r << (m.tls ? " (STARTTLS, " : " (")
+                      << "login " << m.authUser << ", anexo NFE_00001234.xml: "
+                      << (m.data.find("NFE_00001234.xml") != std::string::npos ? "sim" : plat::Cp1252ToUtf8("não")) << ")\n";
+    std::cout << "EnvioEmail: " << Coluna(cn, "ENVIOEMAIL") << std::endl;
+    return enviado && !smtp.Messages().empty();
 }
 
 } // namespace
@@ -196,13 +247,17 @@ int Demo(int argc, char** argv) {
     std::cout << std::endl;
     std::cout << plat::Cp1252ToUtf8("Documentos recebidos pelo stand-in da API de recepção: ")
               << recepcao.Corpos().size() << std::endl;
+    const bool emailOk = mensagem.empty() && Email(cn, pasta);
     TConexao::ResetInstance();
     TParametrosBO::ResetInstance();
     TSessao::ResetInstance();
-    return mensagem.empty() && Coluna(cn, "STATUS") == "A" ? 0 : 1;
+    return mensagem.empty() && Coluna(cn, "STATUS") == "A" && emailOk ? 0 : 1;
 }
 
 int main(int argc, char** argv) {
+    // The e-mail form is a window the demo never shows.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     try {
         return Demo(argc, argv);
     } catch (const std::exception& e) {

@@ -27,6 +27,7 @@ class TInfoImportacaoNFE;
 class TPag;
 struct TBuscaPagamentos;
 namespace nfeitens { struct TParametrosItens; }
+namespace NFe { class TXMLICMS; }
 
 // What the item loop hands back for the total group.
 struct TTotaisItensNFe {
@@ -594,4 +595,46 @@ public:
                                         std::string& mensagem, const std::string& codEmpresa);
     static void MontaConsStatServ(const std::string& uf, const std::string& arquivo, const std::string& versao,
                                   const std::string& ambiente);
+
+    // ---- after the authorisation: texts, files and the DANFE mark (mv_nfe_sending)
+
+    // The 44-digit key in eleven blank-separated groups of four.
+    static std::string FormataChaveAcesso(const std::string& chave);
+    // The 36-character contingency code in nine blank-separated groups of four.
+    static std::string FormataChaveContingencia(const std::string& codigo);
+    // NN.NNN.NNN/NNNN-NN ("" for ""); NNN.NNN.NNN-NN.
+    static std::string FormataCNPJ(const std::string& cnpj);
+    static std::string FormataCPF(const std::string& cpf);
+    // The ICMS figures of one item of a bound NF-e; every output starts as "0".
+    static void RetornaValoresICMSDanfe(NFe::TXMLICMS* icms, std::string& cst, std::string& pMVAST,
+                                        std::string& vICMSST, std::string& vBCST, std::string& pICMS,
+                                        std::string& vICMS, std::string& vBC);
+    // DiretorioXML\NFE_<n>.xml: the stored distribution document, else one built from the signed
+    // document and the protocol of the stored sending answer. Answers the path in `arquivo`.
+    static void GerarArquivoNfeProc(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                    std::string& arquivo, const std::string& serie, const std::string& numNF);
+    // The protNFe of the key out of a sending answer ("---" when it holds none); the answer goes
+    // through a temporary file beside `arquivo`, removed afterwards.
+    static std::string ExtrairProtNFe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                      const std::string& arquivo, const std::string& chave,
+                                      const std::string& xmlRetorno, const std::string& namespaceNFe);
+    // DiretorioXML\DANF<n>.xml: the declaration and the signed document.
+    static void GerarArquivoNFeAssinada(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                        std::string& arquivo, const std::string& serie, const std::string& numNF);
+    // COMPLNFE.ImpDanfe = "S"; raises "Erro ao gravar status. Motivo: " + cause.
+    static void GravaImpressaoDanfe(plat::db::Connection& conexao, const std::string& serie, const std::string& numNF,
+                                    const std::string& codEmpresa);
+    // The body of the NF-e e-mail, one entry per line.
+    static std::vector<std::string> MontaTextoEmail(const std::string& contato, const std::string& empresa,
+                                                    const std::string& url, const std::string& chave,
+                                                    const std::string& ambiente, const std::string& numNF);
+
+    // ---- the NF-e e-mail through the e-mail form (mv_nfe_ui)
+
+    // Mails the NF-e to the customer's addresses; true when the last e-mail went out.
+    static bool FEnviarEmailNFe(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& numNF,
+                                const std::string& serie, const std::string& arquivoXML);
+    // One e-mail through the process's e-mail form.
+    static bool EnviarEmailAnexos(const std::string& para, const std::string& assunto, bool fechar, bool levantaErro,
+                                  const std::string& anexo, const std::string& mensagem);
 };

@@ -7,6 +7,7 @@
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/sending/contingenciasvc.h"
 #include "nfe/sending/emissaonfe.h"
 #include "nfe/sending/executarprocesso.h"
 #include "nfe/sending/log.h"
@@ -111,7 +112,9 @@ void TClassGerarXmlNfe::FGravaIniAssinador(plat::db::Connection& conexao, const 
     plat::TIniFile ini(arquivo);
     const char* s = "NFe";
     if (!numeroLote.empty()) ini.WriteString(s, "NumeroLote", numeroLote);
-    const std::string grupo = p.UFWS;  // the SVC route replaces it with the contingency group
+    // During an SVC run the signer talks to the authoriser of the branch's SVC group.
+    std::string grupo = p.UFWS;
+    if (ContingenciaSVCEmAndamento) RetornaGrupoEstado(conexao, FilialLogadaOu(codEmpresa), grupo);
 
     std::string nome = ini.ReadString(s, "nomeCertificado", ""), senha, lembrar, csp, tipoCsp;
     const std::string proxyURL = ini.ReadString(s, "proxyURL", ""), proxyUsuario = ini.ReadString(s, "proxyUsuario", ""),

@@ -45,6 +45,14 @@ struct MailMessage {
     std::string htmlText;   // Windows-1252
     std::string charset = "ISO-8859-1";  // or "UTF-8": how the texts travel
     std::vector<Attachment> attachments;
+    // Text parts laid side by side in a "multipart/mixed" body before the attachments, for the
+    // forms that build their message part by part ("text/html", "text/plain"). When set, they
+    // replace plainText and htmlText.
+    struct TextPart {
+        std::string contentType;
+        std::string text;  // Windows-1252
+    };
+    std::vector<TextPart> parts;
 };
 
 // The whole message (headers and body) as it goes on the wire, lines ending CR LF.

@@ -171,6 +171,20 @@ std::string BuildMime(const MailMessage& m) {
          (m.from.find('@') != std::string::npos ? m.from.substr(m.from.find('@') + 1) : "localhost") + ">\r\n";
     h += "MIME-Version: 1.0\r\n";
 
+    if (!m.parts.empty()) {
+        std::string b = Boundary("mix");
+        std::string body;
+        for (const auto& p : m.parts) body += "--" + b + "\r\n" + TextPart(p.contentType, p.text, cs);
+        for (const auto& a : m.attachments) {
+            std::string name = HeaderText(a.fileName, cs);
+            body += "--" + b + "\r\nContent-Type: " + ContentTypeOf(a) + "; name=\"" + name +
+                    "\"\r\nContent-Transfer-Encoding: base64\r\nContent-Disposition: attachment; filename=\"" + name +
+                    "\"\r\n\r\n" + Base64Lines(a.data);
+        }
+        body += "--" + b + "--\r\n";
+        return h + "Content-Type: multipart/mixed; boundary=\"" + b + "\"\r\n\r\n" + body;
+    }
+
     // The texts: one part, or plain and HTML as alternatives; attachments around them.
     std::string textHeaders, textBody;
     if (!m.htmlText.empty() && !m.plainText.empty()) {

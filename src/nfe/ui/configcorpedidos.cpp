@@ -1,0 +1,265 @@
+#include "nfe/ui/configcorpedidos.h"
+
+#include <cstdio>
+#include <exception>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+#include <QStatusBar>
+
+#include "core/conexao.h"
+#include "core/usorotina.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+TFConfigCorPedidos* FConfigCorPedidos = nullptr;
+
+namespace cores {
+namespace {
+
+struct Nome {
+    TColor cor;
+    const char* nome;
+};
+
+constexpr TColor Sis(int indice) { return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(indice)); }
+
+const Nome kNomes[] = {
+    {0x000000, "clBlack"}, {0x000080, "clMaroon"}, {0x008000, "clGreen"}, {0x008080, "clOlive"},
+    {0x800000, "clNavy"}, {0x800080, "clPurple"}, {0x808000, "clTeal"}, {0x808080, "clGray"},
+    {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"}, {0x00FF00, "clLime"}, {0x00FFFF, "clYellow"},
+    {0xFF0000, "clBlue"}, {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"}, {0xFFFFFF, "clWhite"},
+    {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"}, {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
+    {Sis(0), "clScrollBar"}, {Sis(1), "clBackground"}, {Sis(2), "clActiveCaption"},
+    {Sis(3), "clInactiveCaption"}, {Sis(4), "clMenu"}, {Sis(5), "clWindow"}, {Sis(6), "clWindowFrame"},
+    {Sis(7), "clMenuText"}, {Sis(8), "clWindowText"}, {Sis(9), "clCaptionText"}, {Sis(10), "clActiveBorder"},
+    {Sis(11), "clInactiveBorder"}, {Sis(12), "clAppWorkSpace"}, {Sis(13), "clHighlight"},
+    {Sis(14), "clHighlightText"}, {Sis(15), "clBtnFace"}, {Sis(16), "clBtnShadow"}, {Sis(17), "clGrayText"},
+    {Sis(18), "clBtnText"}, {Sis(19), "clInactiveCaptionText"}, {Sis(20), "clBtnHighlight"},
+    {Sis(21), "cl3DDkShadow"}, {Sis(22), "cl3DLight"}, {Sis(23), "clInfoText"}, {Sis(24), "clInfoBk"},
+    {0x1FFFFFFF, "clNone"}, {0x20000000, "clDefault"},
+};
+
+} // namespace
+
+std::string ColorToString(TColor cor) {
+    for (const Nome& n : kNomes)
+        if (n.cor == cor) return n.nome;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(cor));
+    return buf;
+}
+
+std::optional<TColor> StringToColor(const std::string& texto) {
+    const std::string t = plat::Trim(texto);
+    for (const Nome& n : kNomes)
+        if (plat::LowerCase(t) == plat::LowerCase(n.nome)) return n.cor;
+    if (t.empty()) return std::nullopt;
+    if (t[0] == '$') {
+        if (t.size() < 2 || t.size() > 9 || t.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+            return std::nullopt;
+        return static_cast<TColor>(std::stoul(t.substr(1), nullptr, 16));
+    }
+    const std::size_t inicio = (t[0] == '-' || t[0] == '+') ? 1 : 0;
+    if (t.size() == inicio || t.find_first_not_of("0123456789", inicio) != std::string::npos) return std::nullopt;
+    const long long v = std::stoll(t);
+    if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return std::nullopt;
+    return static_cast<TColor>(static_cast<std::uint32_t>(v));
+}
+
+TColor CorGravada(const std::string& texto) { return StringToColor(texto).value_or(clWindowText); }
+
+std::uint32_t RGBDaCor(TColor cor) {
+    const auto u = static_cast<std::uint32_t>(cor);
+    QColor c;
+    if ((u & 0xFF000000u) == 0xFF000000u) {
+        const QPalette p = QApplication::palette();
+        switch (u & 0xFF) {
+        case 5: c = p.color(QPalette::Base); break;
+        case 8: c = p.color(QPalette::Text); break;
+        case 13: c = p.color(QPalette::Highlight); break;
+        case 14: c = p.color(QPalette::HighlightedText); break;
+        case 15: c = p.color(QPalette::Button); break;
+        case 18: c = p.color(QPalette::ButtonText); break;
+        default: c = p.color(QPalette::Window); break;
+        }
+    } else {
+        c = QColor(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF);
+    }
+    return c.rgb();
+}
+
+} // namespace cores
+
+TFConfigCorPedidos::TFConfigCorPedidos(QWidget* owner, plat::db::Connection* conexao)
+    : QDialog(owner, Qt::Dialog | Qt::WindowMinimizeButtonHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+      conexao_(conexao) {
+    setObjectName("FConfigCorPedidos");
+    setWindowTitle(ToQString("Configuração da Cor dos Pedidos"));
+    setFixedSize(305, 160);
+    setModal(true);
+    Label1 = new QLabel(ToQString("Pedidos Faturados"), this);
+    Label1->setGeometry(10, 10, 150, 20);
+    EFaturado = new QLineEdit(this);
+    EFaturado->setObjectName("EFaturado");
+    EFaturado->setReadOnly(true);
+    EFaturado->setGeometry(10, 34, 65, 24);
+    BtFaturado = new QPushButton(this);
+    BtFaturado->setObjectName("BtFaturado");
+    BtFaturado->setGeometry(80, 28, 35, 35);
+    Label2 = new QLabel(ToQString("Pedidos Não Faturados"), this);
+    Label2->setGeometry(150, 10, 150, 20);
+    ENaoFaturado = new QLineEdit(this);
+    ENaoFaturado->setObjectName("ENaoFaturado");
+    ENaoFaturado->setReadOnly(true);
+    ENaoFaturado->setGeometry(150, 34, 65, 24);
+    BtNaoFaturado = new QPushButton(this);
+    BtNaoFaturado->setObjectName("BtNaoFaturado");
+    BtNaoFaturado->setGeometry(220, 28, 35, 35);
+    BtSalvar = new QPushButton(ToQString("Gravar"), this);
+    BtSalvar->setObjectName("BtSalvar");
+    BtSalvar->setToolTip(ToQString("Gravar"));
+    BtSalvar->setGeometry(10, 90, 90, 30);
+    BtLimpar = new QPushButton(ToQString("Limpar"), this);
+    BtLimpar->setObjectName("BtLimpar");
+    BtLimpar->setToolTip(ToQString("Limpar"));
+    BtLimpar->setGeometry(107, 90, 90, 30);
+    BtSair = new QPushButton(ToQString("Sair"), this);
+    BtSair->setObjectName("BtSair");
+    BtSair->setToolTip(ToQString("Sair"));
+    BtSair->setGeometry(204, 90, 90, 30);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->setGeometry(0, 138, 305, 22);
+    for (QPushButton* b : {BtFaturado, BtNaoFaturado, BtSalvar, BtLimpar, BtSair}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+    }
+    EscolheCor = [this](TColor atual) -> std::optional<TColor> {
+        const QColor c = QColorDialog::getColor(QColor::fromRgb(cores::RGBDaCor(atual)), this);
+        if (!c.isValid()) return std::nullopt;
+        return static_cast<TColor>(c.red() | (c.green() << 8) | (c.blue() << 16));
+    };
+    connect(BtFaturado, &QPushButton::clicked, this, [this] { BtFaturadoClick(); });
+    connect(BtNaoFaturado, &QPushButton::clicked, this, [this] { BtNaoFaturadoClick(); });
+    connect(BtSalvar, &QPushButton::clicked, this, [this] { BtSalvarClick(); });
+    connect(BtLimpar, &QPushButton::clicked, this, [this] { BtLimparClick(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    Pinta(EFaturado, corFaturado_);
+    Pinta(ENaoFaturado, corNaoFaturado_);
+}
+
+TFConfigCorPedidos::~TFConfigCorPedidos() {
+    if (FConfigCorPedidos == this) FConfigCorPedidos = nullptr;
+}
+
+plat::db::Connection& TFConfigCorPedidos::Conexao() {
+    return conexao_ ? *conexao_ : TConexao::getInstancia().getConexao();
+}
+
+void TFConfigCorPedidos::Pinta(QLineEdit* amostra, TColor cor) {
+    QPalette p = amostra->palette();
+    p.setColor(QPalette::Base, QColor::fromRgb(cores::RGBDaCor(cor)));
+    amostra->setPalette(p);
+}
+
+void TFConfigCorPedidos::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (e->spontaneous()) return;
+    RegistraUsoRotina("TFConfigCorPedidos", FromQString(windowTitle()));
+    CarregaCores();
+    BtFaturado->setFocus(Qt::OtherFocusReason);
+}
+
+void TFConfigCorPedidos::CarregaCores() {
+    plat::db::Query q(Conexao());
+    q.SetSQL("SELECT PARACAD.COR_PEDIDOFATURADO, PARACAD.COR_PEDIDONAOFATURADO FROM PARACAD");
+    q.Open();
+    std::string faturado, naoFaturado;
+    if (!q.Eof()) {
+        faturado = q.FieldByName("COR_PEDIDOFATURADO").IsNull() ? "" : q.FieldByName("COR_PEDIDOFATURADO").AsString();
+        naoFaturado =
+            q.FieldByName("COR_PEDIDONAOFATURADO").IsNull() ? "" : q.FieldByName("COR_PEDIDONAOFATURADO").AsString();
+    }
+    if (!plat::Trim(faturado).empty() && !plat::Trim(naoFaturado).empty()) {
+        corFaturado_ = cores::CorGravada(faturado);
+        corNaoFaturado_ = cores::CorGravada(naoFaturado);
+    } else {
+        corFaturado_ = corNaoFaturado_ = cores::clWindowText;
+    }
+    Pinta(EFaturado, corFaturado_);
+    Pinta(ENaoFaturado, corNaoFaturado_);
+}
+
+void TFConfigCorPedidos::Escolhe(TColor& cor, QLineEdit* amostra) {
+    try {
+        // A cancelled dialog gives the button-face colour, not the previous one.
+        cor = EscolheCor ? EscolheCor(cor).value_or(cores::clBtnFace) : cores::clBtnFace;
+        Pinta(amostra, cor);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Error, std::string("Erro ao selecionar cor.\r") + e.what());
+    }
+}
+
+void TFConfigCorPedidos::BtFaturadoClick() { Escolhe(corFaturado_, EFaturado); }
+void TFConfigCorPedidos::BtNaoFaturadoClick() { Escolhe(corNaoFaturado_, ENaoFaturado); }
+
+void TFConfigCorPedidos::Grava(TColor faturado, TColor naoFaturado) {
+    plat::db::Connection& cn = Conexao();
+    try {
+        cn.StartTransaction(1);
+        plat::db::Query q(cn);
+        q.SetSQL("UPDATE PARACAD SET PARACAD.COR_PEDIDOFATURADO = :PCOR_PEDIDOFATURADO, "
+                 "PARACAD.COR_PEDIDONAOFATURADO = :PCOR_PEDIDONAOFATURADO");
+        q.ParamByName("PCOR_PEDIDOFATURADO").AsString(cores::ColorToString(faturado));
+        q.ParamByName("PCOR_PEDIDONAOFATURADO").AsString(cores::ColorToString(naoFaturado));
+        q.ExecSQL();
+        cn.Commit(1);
+    } catch (const std::exception& e) {
+        cn.Rollback(1);
+        plat::ShowMessage(plat::MsgKind::Warning, std::string("Problema ao gravar a configuração.\rMotivo: ") + e.what());
+    }
+}
+
+void TFConfigCorPedidos::BtSalvarClick() {
+    Grava(corFaturado_, corNaoFaturado_);
+    plat::ShowMessage(plat::MsgKind::Information,
+                      "A alteração entrará em vigor na próxima vez que abrir o Cadastro de Clientes.");
+    close();
+}
+
+void TFConfigCorPedidos::BtLimparClick() {
+    corFaturado_ = corNaoFaturado_ = cores::clWindowText;
+    Pinta(EFaturado, corFaturado_);
+    Pinta(ENaoFaturado, corNaoFaturado_);
+    Grava(corFaturado_, corNaoFaturado_);
+}
+
+bool TFConfigCorPedidos::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        // Tab, Enter and the Up arrow all move forward.
+        if (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Up) {
+            focusNextChild();
+            return true;
+        }
+        if (k == Qt::Key_Escape) {
+            reject();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
