@@ -1,7 +1,10 @@
 #include "core/rotinasreceber.h"
 
 #include "platform/db/db.h"
+#include "platform/messages/messages.h"
 #include "platform/text/text.h"
+
+bool UsaIntegracaoContabil = false;
 
 bool RetornaOSPedido(plat::db::Connection& conexao, const std::string& tipoPedido, const std::string& codPedido,
                      const std::string& codCliente, const std::string& codEmpresa, std::string& idOs) {
@@ -28,4 +31,21 @@ int ProximoNumeroLancCtb(plat::db::Query& query) {
     } catch (const std::exception&) {
         return 0;
     }
+}
+
+bool VerificaPeriodoLancamentoDbx(plat::db::Connection& conexao, const std::string& codEmpresa, TDateTime data,
+                                  const std::string& mensagem) {
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT LANCINICIO, LANCFIM FROM FILIAIS WHERE CODEMPRESA = :CODEMPRESA");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    if (q.Eof()) return true;
+    const double dia = plat::DateOf(data).value;
+    const bool antes = !q.Fields(0).IsNull() && dia < plat::DateOf(q.Fields(0).AsDateTime()).value;
+    const bool depois = !q.Fields(1).IsNull() && dia > plat::DateOf(q.Fields(1).AsDateTime()).value;
+    if (data.value == 0 || antes || depois) {
+        plat::ShowMessage(plat::MsgKind::Information, mensagem);
+        return false;
+    }
+    return true;
 }
