@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/format/format.h"
+#include "platform/text/text.h"
 #include "records/vendas.h"
 #include "ui/exchanges/dados.h"
 #include "ui/exchanges/docurec.h"
