@@ -1,6 +1,8 @@
 #include "receivables/liquidacaoremota.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
@@ -43,12 +45,12 @@ TDateTime DataDaTela(const std::string& texto) {
     return d;
 }
 
-void Opcional(plat::db::Query& q, const char* nome, const std::string& valor, std::string& colunas,
-              std::string& valores) {
+void Opcional(std::vector<std::pair<std::string, std::string>>& opcionais, const char* nome,
+              const std::string& valor, std::string& colunas, std::string& valores) {
     if (plat::Trim(valor).empty()) return;
     colunas += std::string(", ") + nome;
     valores += std::string(", :") + nome;
-    q.ParamByName(nome).AsString(valor);
+    opcionais.emplace_back(nome, valor);
 }
 
 } // namespace
@@ -204,16 +206,18 @@ void TLiquidacaoRemota::PLiquidaRemoto(TLiquidacaoTela& tela) {
             if (temVencimento) {
                 colunas += ", DT_VENCIMENTO";
                 valores += ", :DT_VENCIMENTO";
-                m.ParamByName("DT_VENCIMENTO").AsDate(DataDaTela(tela.Dt_Vencimento));
             }
-            Opcional(m, "CODOPER", tela.CodOper, colunas, valores);
-            Opcional(m, "CODBANCOPGTO", tela.CodBancoPgto, colunas, valores);
-            Opcional(m, "CODAGENPGTO", tela.CodAgenPgto, colunas, valores);
-            Opcional(m, "CONTAPGTO", tela.ContaPgto, colunas, valores);
-            Opcional(m, "NUMDOCPGTO", tela.NumDocPgto, colunas, valores);
-            Opcional(m, "CONTACXA", tela.ContaCxa, colunas, valores);
-            Opcional(m, "CODFORMAPGTO", tela.CodFormaPgto, colunas, valores);
+            std::vector<std::pair<std::string, std::string>> opcionais;
+            Opcional(opcionais, "CODOPER", tela.CodOper, colunas, valores);
+            Opcional(opcionais, "CODBANCOPGTO", tela.CodBancoPgto, colunas, valores);
+            Opcional(opcionais, "CODAGENPGTO", tela.CodAgenPgto, colunas, valores);
+            Opcional(opcionais, "CONTAPGTO", tela.ContaPgto, colunas, valores);
+            Opcional(opcionais, "NUMDOCPGTO", tela.NumDocPgto, colunas, valores);
+            Opcional(opcionais, "CONTACXA", tela.ContaCxa, colunas, valores);
+            Opcional(opcionais, "CODFORMAPGTO", tela.CodFormaPgto, colunas, valores);
             m.SetSQL("INSERT INTO MOVIREC (" + colunas + ") VALUES (" + valores + ")");
+            if (temVencimento) m.ParamByName("DT_VENCIMENTO").AsDate(DataDaTela(tela.Dt_Vencimento));
+            for (const auto& [nome, valor] : opcionais) m.ParamByName(nome).AsString(valor);
             m.ParamByName("CODEMPRESA").AsString(empresa);
             m.ParamByName("CODDOCTO").AsString(codDoctoNf);
             m.ParamByName("CODCLIENTE").AsString(tela.CodCliente);

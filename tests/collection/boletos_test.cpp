@@ -6,6 +6,7 @@
 #include "collection/paramrem.h"
 #include "core/listagenerica.h"
 #include "platform/os/connectivity.h"
+#include "platform/text/text.h"
 #include "records/cadastros.h"
 #include "ui/exchanges/dados.h"
 
@@ -125,7 +126,7 @@ TEST_F(Boletos, TwoPagesGiveEverySettledSlip) {
 TEST_F(Boletos, ARefusalFillsTheGenericListAndAnswersNothing) {
     auto& c = TACBrBoletoController::get();
     ASSERT_TRUE(c.configurar("01", "0001", "1234", "99999", "", "", 1));
-    standin.FalhaProxima(400, "Período inválido");
+    standin.FalhaProxima(400, plat::Cp1252ToUtf8("Período inválido"));
     EXPECT_FALSE(c.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6)));
     ASSERT_EQ(mostradas.size(), 1u);
     EXPECT_EQ(mostradas[0].Codigo, "400");
@@ -164,7 +165,7 @@ TEST_F(Boletos, TheCooperativeBankServiceIsAskedForOneBoletoAndItsAnswerRead) {
     EXPECT_DOUBLE_EQ(lida.titulos[0].operacoes[0].valor, 98.5);
     EXPECT_EQ(lida.titulos[0].operacoes[0].dataHora, plat::EncodeDate(2025, 3, 6));
 
-    standin.CredisisErro("Convênio inativo");
+    standin.CredisisErro(plat::Cp1252ToUtf8("Convênio inativo"));
     ASSERT_TRUE(FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1),
                                          plat::EncodeDate(2025, 3, 6), resposta));
     EXPECT_EQ(LeBoletosCredisis(resposta.boleto).erro, "Convênio inativo");

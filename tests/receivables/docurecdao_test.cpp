@@ -127,7 +127,7 @@ TEST_F(Docurec, WithReceivablesTheValueIsAbatedOldestFirstAndTheOrdersOpenTotalL
     auto outra = Troca("2500000003", "65", "123", 10);
     ASSERT_TRUE(dao.abaterDocurecTroca(outra.get()));
     EXPECT_EQ(Valor(*con, "SELECT TIPOMOV FROM MOVIREC"), "09");
-    EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO FROM DOCUREC WHERE CODDOCTO = 'OS123123B'"), "40.00000000000000");
+    EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO FROM DOCUREC WHERE CODDOCTO = 'OS123123B'"), "40");
 }
 
 TEST_F(Docurec, AFailingProcedureLeavesTheItemAsItWasInsideOrOutsideTheCallersTransaction) {
@@ -169,7 +169,7 @@ TEST_F(Docurec, AnAbatementInTheCallersTransactionCommitsNothing) {
     ASSERT_TRUE(dao.abaterDocurecTroca(troca.get()));
     ASSERT_TRUE(con->InTransaction());
     con->Rollback(1);
-    EXPECT_EQ(Valor(*con, "SELECT SUM(VALORDOCTO) FROM DOCUREC"), "200.0000000000000");
+    EXPECT_EQ(Valor(*con, "SELECT SUM(VALORDOCTO) FROM DOCUREC"), "200");
 }
 
 TEST_F(Docurec, TheUndoRestoresOnlyUnremittedRowsOfTheExchangesBranchAndCustomer) {
@@ -191,8 +191,8 @@ TEST_F(Docurec, TheUndoRestoresOnlyUnremittedRowsOfTheExchangesBranchAndCustomer
     EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO || '/' || SITUACAO || '/' || VALORORIGABATIMENTO FROM DOCUREC"
                           " WHERE CODDOCTO = 'OS123123A'"),
               "100.0000000000000/1/0.000000000000000");
-    EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO FROM DOCUREC WHERE CODDOCTO = 'OS123123B'"), "50.00000000000000");
-    EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO FROM DOCUREC WHERE CODDOCTO = 'OS123456A'"), "60.00000000000000");
+    EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO FROM DOCUREC WHERE CODDOCTO = 'OS123123B'"), "50");
+    EXPECT_EQ(Valor(*con, "SELECT VALORDOCTO FROM DOCUREC WHERE CODDOCTO = 'OS123456A'"), "60");
 }
 
 TEST_F(Docurec, ReadersFillTheRecordWithItsCustomerAndReportNoChange) {

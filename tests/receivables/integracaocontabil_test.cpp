@@ -95,7 +95,7 @@ TEST_F(Contabil, ALineWritesABalancedPairCreditFirstWithItsHistoryFilledIn) {
     EXPECT_EQ(Valor(*con, "SELECT FIRST 1 CODIGOHIS || '/' || NUMORD || '/' || CODDOCTO || '/' || USUARIO || '/' ||"
                           " TIPOLANC FROM LANCCTB"),
               "00007/000000000042/D100/DEMO/D");
-    EXPECT_EQ(Valor(*con, "SELECT FIRST 1 VALORLANC FROM LANCCTB"), "80.00000000000000");
+    EXPECT_EQ(Valor(*con, "SELECT FIRST 1 VALORLANC FROM LANCCTB"), "80");
     EXPECT_EQ(Valor(*con, "SELECT FIRST 1 SUBSTRING(DATAHORA FROM 1 FOR 6) FROM LANCCTB"), "050325");
     EXPECT_FALSE(con->InTransaction());
 }

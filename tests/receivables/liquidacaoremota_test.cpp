@@ -74,6 +74,7 @@ TEST_F(Remota, AFullPaymentSettlesTheInvoiceReceivableThere) {
     ASSERT_TRUE(remota.Conectado());
     TLiquidacaoTela tela = Tela(100, 100);
     remota.PLiquidaRemoto(tela);
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
     EXPECT_EQ(tela.Historico, "Receb. Doc. 000321/02 MARIA DAS DORES DA S");
     auto r = nf.Connect();
     EXPECT_EQ(Valor(*r, "SELECT SITUACAO || '/' || VALORPAGO FROM DOCUREC WHERE CODDOCTO = '000321/02'"),

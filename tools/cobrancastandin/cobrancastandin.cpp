@@ -71,6 +71,12 @@ std::string Entre(const std::string& s, const std::string& abre, const std::stri
     return s.substr(a + abre.size(), b - a - abre.size());
 }
 
+// "dd.mm.yyyy" as the cooperative bank writes dates, "yyyy-mm-dd".
+std::string Iso(const std::string& d) {
+    if (d.size() != 10) return d;
+    return d.substr(6, 4) + "-" + d.substr(3, 2) + "-" + d.substr(0, 2);
+}
+
 size_t Conta(const std::string& s, const std::string& sub) {
     size_t n = 0;
     for (size_t p = s.find(sub); p != std::string::npos; p = s.find(sub, p + 1)) ++n;
@@ -202,9 +208,9 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
                 for (const Boleto& b : e->boletos)
                     boleto += "<titulo><nossonumero>" + b.nossoNumero + "</nossonumero><documento>D" + b.nossoNumero +
                               "</documento><valor>" + Num(b.valorOriginal) + "</valor><dataVencimento>" +
-                              b.dataVencimento + "</dataVencimento><pagador><cpfCnpj>12345678909</cpfCnpj></pagador>"
+                              Iso(b.dataVencimento) + "</dataVencimento><pagador><cpfCnpj>12345678909</cpfCnpj></pagador>"
                               "<desconto1><valor>1.50</valor></desconto1><operacoes><operacao><operacao>" + b.estado +
-                              "</operacao><valor>" + Num(b.valorPago) + "</valor><dataHora>" + b.dataCredito +
+                              "</operacao><valor>" + Num(b.valorPago) + "</valor><dataHora>" + Iso(b.dataCredito) +
                               "T10:00:00</dataHora></operacao></operacoes></titulo>";
                 boleto += "</titulos>";
             }
