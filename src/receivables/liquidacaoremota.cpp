@@ -6,6 +6,7 @@
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/movimentos.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -24,20 +25,6 @@ namespace {
 
 double Arredonda4(double v) { return std::round(v * 10000.0) / 10000.0; }
 double Arredonda2(double v) { return std::round(v * 100.0) / 100.0; }
-
-// "Atenção a Tabela X está sem o seguinte campo -> Y" from a database message naming a missing field.
-std::string MensagemCampoInexistente(const std::string& mensagem) {
-    const std::string maiusculo = plat::UpperCase(mensagem);
-    const size_t doisPontos = mensagem.find(':');
-    const std::string tabela = doisPontos == std::string::npos ? mensagem : mensagem.substr(0, doisPontos);
-    std::string campo;
-    const size_t inicio = maiusculo.find(" FIELD ");
-    if (inicio != std::string::npos) {
-        const size_t fim = maiusculo.find(" NOT ", inicio + 7);
-        campo = mensagem.substr(inicio + 7, fim == std::string::npos ? std::string::npos : fim - inicio - 7);
-    }
-    return plat::ReplaceAll("Atenção a Tabela " + tabela + " está sem o seguinte campo -> " + campo, "'", "");
-}
 
 TDateTime DataDaTela(const std::string& texto) {
     TDateTime d;
