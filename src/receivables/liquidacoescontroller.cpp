@@ -13,6 +13,7 @@
 #include "records/sessao.h"
 #include "ui/exchanges/docurec.h"
 #include "ui/exchanges/docurecdao.h"
+#include "ui/customers/rotinascadastro.h"
 
 namespace {
 
@@ -169,4 +170,15 @@ bool LocalizaClienteEmpresa(plat::db::Query& consultaCliente, const std::string&
     consultaCliente.ParamByName("CodCliente").AsString(codCliente);
     consultaCliente.Open();
     return !consultaCliente.Eof();
+}
+
+void GeraMvIntegQuery(plat::db::Connection& conexao, const std::string& tabela, const std::vector<std::string>& chaves,
+                      const std::string& acao, plat::db::Query& origem) {
+    if (!UsaMvInteg) return;
+    std::string chave;
+    for (const std::string& c : chaves) chave += c + ";";
+    TLinhaTabela linha;
+    if (origem.Active() && !origem.Eof())
+        for (int i = 0; i < origem.FieldCount(); ++i) linha.Define(origem.Fields(i).Name(), origem.Fields(i).AsVariant());
+    GeraMvIntegDataSet(tabela, chave, acao, linha, "MvInteg", conexao);
 }

@@ -5,6 +5,7 @@
 // by value; the cash openings.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/datetime/datetime.h"
 
@@ -92,3 +93,8 @@ private:
 // customer; true when it stands on a row.
 bool LocalizaClienteEmpresa(plat::db::Query& consultaCliente, const std::string& codEmpresa,
                             const std::string& codCliente);
+
+// Integration-log rows (MVINTEG) of the query's current row while the integration-log switch is on:
+// the key is each key value followed by ";".
+void GeraMvIntegQuery(plat::db::Connection& conexao, const std::string& tabela, const std::vector<std::string>& chaves,
+                      const std::string& acao, plat::db::Query& origem);
