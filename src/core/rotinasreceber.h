@@ -23,3 +23,8 @@ int ProximoNumeroLancCtb(plat::db::Query& query);
 // included, an empty limit does not bind); otherwise the message in an information box and false.
 bool VerificaPeriodoLancamentoDbx(plat::db::Connection& conexao, const std::string& codEmpresa, TDateTime data,
                                   const std::string& mensagem);
+// The same check as the older screens call it.
+inline bool VerificaPeriodoLancamento(plat::db::Connection& conexao, const std::string& codEmpresa, TDateTime data,
+                                      const std::string& mensagem) {
+    return VerificaPeriodoLancamentoDbx(conexao, codEmpresa, data, mensagem);
+}

@@ -105,6 +105,17 @@ TEST_F(Docurec, WithoutReceivablesTheValueIsRefundedInCashWithTheChange) {
     EXPECT_FALSE(dao.PossuiTotaisPedidos());
 }
 
+TEST_F(Docurec, AnInvoiceNotFoundIsRefundedEvenWhenReceivablesWithoutOriginExist) {
+    AbreCaixa();
+    DuasParcelas("");
+    TDocurecDao dao(*con);
+    auto troca = Troca("2500000009", "56", "000404", 25);
+    ASSERT_TRUE(dao.abaterDocurecTroca(troca.get()));
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIMEN"), 1);
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM SANGRIA"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT SUM(VALORDOCTO) FROM DOCUREC"), "200");
+}
+
 TEST_F(Docurec, WithReceivablesTheValueIsAbatedOldestFirstAndTheOrdersOpenTotalListed) {
     DuasParcelas("OS123");
     Executa(*con, {"INSERT INTO MOVIREC (CODEMPRESA, TIPODOCTO, CODDOCTO, CODCLIENTE, TIPOMOV) VALUES"

@@ -217,8 +217,9 @@ void TDocurecDao::abaterItem(const TTroca_cab& troca, const TTroca_item& item) {
     std::string chave;
     chaveDocumentoOrigem(item, troca.Codempresa, true, chave);
 
-    bool temReceber;
-    {
+    // An empty key (an invoice not found) must not meet receivables filed without an origin.
+    bool temReceber = false;
+    if (!chave.empty()) {
         plat::db::Query q(conexao_);
         q.SetSQL("SELECT * FROM DOCUREC WHERE NUMDOCORIG = :PNUMDOCORIG AND CODEMPRESA = :PCODEMPRESA"
                  " AND CODCLIENTE = :PCODCLIENTE");

@@ -176,8 +176,6 @@ bool TMvlotesDao::inserirLista(const std::vector<TMvlotes>& lista) {
     return true;
 }
 
-// ---------------------------------------------------------------- receivables: docurecdao.cpp
-
 // ---------------------------------------------------------------- delivery items
 
 bool TEntregaiDAO::existeItemEntrega(const std::string& codEmpresa, const std::string& tipo,
