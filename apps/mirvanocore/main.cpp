@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "collection/arquivocartao.h"
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
 #include "iniciomirvanocore.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv) {
     auto anterior = plat::qt::InstallQtMessageService();
     // The distributor's B2B binding is known to the SOAP layer from the start.
     b2bservice::RegistraServiceSoap();
+    // Receivables: the card-reconciliation service's types, likewise.
+    RegistraArquivoCartao();
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     TLinhaComando linha;
     if (!LeLinhaComando(argumentos, linha)) {

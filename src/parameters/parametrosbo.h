@@ -32,7 +32,22 @@ struct TCamposobrigatorios {
 struct TPararec {
     // 1 ask before unblocking a settled customer, 2 unblock and inform, 0 or less never.
     int LiberaClienteLiquidacao = 0;
+    // Receivables settlement and collection (0 / empty where the table lacks the column).
+    int LiberaClienteLiquidacaoFiliais = 0;
+    int ValidarCxaAbertoNaLiq = 0;   // 1 = the settlement checks the user's open register
+    int LiqBancoLancAvulso = 0;      // 1 = bank postings of a settlement are loose entries
+    int Formatorecibo = 0;
+    int TipoReciboLiquidacao = 0;    // 0 text, 1 graphic 80 mm, 2 ask
+    int UsarDtCredLiq = 0;
+    int GeraUmMoviBan = 0;
+    std::string Dados_adicionais_recibo_liq;
+    std::string PermiteReimpRecibo;
+    std::string UsarDtMov;
+    std::string UrlWsBoletoCredisis;
 };
+// Fills the record from the current row of a "SELECT * FROM PARAREC".
+namespace plat::db { class Query; }
+void PreenchePararec(plat::db::Query& q, TPararec& registro);
 
 // While it exists it is also where the product reader takes its parameters from.
 class TParametrosBO : public IParametrosProduto {

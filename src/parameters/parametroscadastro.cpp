@@ -28,8 +28,7 @@ TPararec* TParametrosBO::getPararec() {
         plat::db::Query q(Conexao());
         q.SetSQL("SELECT * FROM PARAREC");
         q.Open();
-        if (!q.Eof())
-            if (plat::db::Field* f = q.FindField("LIBERACLIENTELIQUIDACAO")) registro->LiberaClienteLiquidacao = f->AsInteger();
+        if (!q.Eof()) PreenchePararec(q, *registro);
         pararec_ = std::move(registro);
     }
     return pararec_.get();

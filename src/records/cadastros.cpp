@@ -8,7 +8,8 @@ MV_PUBLISHED(TBancos,
     MV_PROP(Nome),
     MV_PROP(Cgc),
     MV_PROP(Endereco),
-    MV_PROP(Integraboleto))
+    MV_PROP(Integraboleto),
+    MV_PROP(INTEGRACAO_BOLETO))
 
 MV_PUBLISHED(TAgencia,
     MV_PROP(Banco),

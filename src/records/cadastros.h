@@ -18,6 +18,8 @@ public:
     std::string Cgc;
     std::string Endereco;
     std::string Integraboleto;
+    // 0 the bank's returns come as files; 1 and 2 it is served through its web service.
+    int INTEGRACAO_BOLETO = 0;
 };
 
 class TBancosDao {

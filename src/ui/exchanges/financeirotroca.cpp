@@ -176,29 +176,6 @@ bool TMvlotesDao::inserirLista(const std::vector<TMvlotes>& lista) {
     return true;
 }
 
-// ---------------------------------------------------------------- receivables
-
-bool TDocurecDao::abaterDocurecTroca(TTroca_cab&, bool) { return false; }
-void TDocurecDao::existeDocurecOrigemTroca(const std::string&) {}
-
-namespace {
-TFabricaDocurecDao& Fabrica() {
-    static TFabricaDocurecDao f;
-    return f;
-}
-} // namespace
-
-TFabricaDocurecDao DefineFabricaDocurecDao(TFabricaDocurecDao fabrica) {
-    TFabricaDocurecDao anterior = std::move(Fabrica());
-    Fabrica() = std::move(fabrica);
-    return anterior;
-}
-
-std::unique_ptr<TDocurecDao> CriaDocurecDao(plat::db::Connection& conexao) {
-    if (Fabrica()) return Fabrica()(conexao);
-    return std::make_unique<TDocurecDao>(conexao);
-}
-
 // ---------------------------------------------------------------- delivery items
 
 bool TEntregaiDAO::existeItemEntrega(const std::string& codEmpresa, const std::string& tipo,

@@ -77,31 +77,8 @@ private:
     plat::db::Connection& conexao_;
 };
 
-// The receivables store as exchanges use it. Its real body belongs to the receivables area; until
-// that area hands one in through DefineFabricaDocurecDao, the store here abates nothing and
-// restores nothing.
-class TDocurecDao {
-public:
-    explicit TDocurecDao(plat::db::Connection& conexao) : conexao_(conexao) {}
-    virtual ~TDocurecDao() = default;
-
-    // Abates the exchange items' values over the receivables of their origin documents; orders
-    // that could not take it are listed in `ListaPedidosSemAbatimento`.
-    virtual bool abaterDocurecTroca(TTroca_cab& troca, bool gravarMovimentos);
-    // Restores the receivables an exchange abated.
-    virtual void existeDocurecOrigemTroca(const std::string& idTroca);
-
-    std::vector<std::string> ListaPedidosSemAbatimento;
-
-protected:
-    plat::db::Connection& conexao_;
-};
-
-using TFabricaDocurecDao = std::function<std::unique_ptr<TDocurecDao>(plat::db::Connection&)>;
-// Hands in how receivables stores are made; an empty function puts the default back. Returns
-// the one it replaces.
-TFabricaDocurecDao DefineFabricaDocurecDao(TFabricaDocurecDao fabrica);
-std::unique_ptr<TDocurecDao> CriaDocurecDao(plat::db::Connection& conexao);
+// The receivables store as exchanges use it.
+#include "ui/exchanges/docurecdao.h"
 
 // Delivery items of a document as exchanges ask about them.
 class TEntregaiDAO {

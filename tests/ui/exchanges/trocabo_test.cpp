@@ -192,7 +192,10 @@ TEST_F(Troca, AReceivablesStoreHandedInRestoresAbatementsOnDeletion) {
     struct Gravador : TDocurecDao {
         using TDocurecDao::TDocurecDao;
         std::vector<std::string>* restaurados;
-        void existeDocurecOrigemTroca(const std::string& id) override { restaurados->push_back(id); }
+        bool existeDocurecOrigemTroca(const std::string& id) override {
+            restaurados->push_back(id);
+            return true;
+        }
     };
     std::vector<std::string> restaurados;
     auto anterior = DefineFabricaDocurecDao([&](plat::db::Connection& c) {
