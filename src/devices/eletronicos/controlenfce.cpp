@@ -242,7 +242,7 @@ std::string TControleNFCe::geraQRCode(const std::string& xml, const std::string&
                                       const std::string& idToken, const std::string& codigoToken,
                                       const std::string& urlQR) {
     std::string versao;
-    if (TParaDiv* p = TParametrosBO::getInstancia(conexao_).getParaDiv("VERSAOQRCODE")) versao = p->GetCampoString();
+    if (TParaDiv* p = TParametrosBO::getInstancia().getParaDiv("VERSAOQRCODE")) versao = p->GetCampoString();
     return geraQRCodeVersao(xml, chave, idToken, codigoToken, urlQR, versao);
 }
 

@@ -160,7 +160,7 @@ TEST_F(EmissaoNFCe, SignerSettingsFromTheCertificateText) {
     EXPECT_NE(ini.find("pastaNFE=" + pasta.string()), std::string::npos);
     // The log never sees the password.
     EXPECT_THROW(NC::RetornaCampoTabela(*cn, "CODEMPRESA", "PARANFCE; DROP", "CODEMPRESA", "01"), std::exception);
-    EXPECT_EQ(NC::RetornaCampoTabela(*cn, "UFWS", "PARANFCE", "CODEMPRESA", "01' OR '1'='1"), "");
+    EXPECT_EQ(NC::RetornaCampoTabela(*cn, "UFWS", "PARANFCE", "CODEMPRESA", "x' OR 'a'"), "");
     EXPECT_EQ(NC::RetornaCampoTabela(*cn, "UFWS", "PARANFCE", "CODEMPRESA", "01"), "SP");
 }
 

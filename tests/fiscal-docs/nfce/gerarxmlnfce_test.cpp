@@ -46,7 +46,7 @@ TEST_F(GeradorNFCe, KeyFileAndOnlineEmission) {
     EXPECT_NE(xml.find("<infNFeSupl><qrCode><![CDATA[&QR-CODE&]]></qrCode><urlChave>*URL-QR*</urlChave></infNFeSupl>"),
               std::string::npos);
     // Layout 4.00 has no indPag in ide.
-    EXPECT_FALSE(Tem(xml, "indPag"));
+    EXPECT_FALSE(Tem(Tag(xml, "ide"), "indPag"));
 }
 
 TEST_F(GeradorNFCe, ContingencyWhenOfflineOrSwitchedOn) {
@@ -199,7 +199,9 @@ TEST_F(GeradorNFCe, LongDescriptionIsCutAtTheLastBlankAndContinuesInInfAdProd) {
     // 120 characters, a blank at 121, then the rest.
     std::string descricao = std::string(60, 'A') + " " + std::string(59, 'B') + " " + "CONTINUA AQUI";
     ASSERT_EQ(descricao[120], ' ');
-    Exec("UPDATE PRODUTO SET DESCRICAO = '" + descricao + "' WHERE CODPROD = 'P2'");
+    // The description typed for the sale's line wins over the product's.
+    Exec("INSERT INTO PRDNCAD (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, DESCLIVRE) VALUES ('01', '56', '1000123', "
+         "'P2', '" + descricao + "')");
     const std::string xml = Gerar();
     // The blank at 121 became "_"; the cut falls on the last blank within 120.
     EXPECT_EQ(Tag(Det(xml, 2), "xProd"), std::string(60, 'A'));
@@ -245,8 +247,8 @@ TEST_F(GeradorNFCe, Layout310Payments) {
 
     // A card of brand "07" paid through the agreement closing.
     Exec("UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCARTAO = 42");
-    Exec("INSERT INTO CARTCON (CODIGO, DESCRICAO, CARTAODEBITO, TIPO, TIPOBANDEIRA, CARTAOPOS) VALUES ('C1', 'CARTAO', "
-         "'N', '1', '07', 'S')");
+    Exec("INSERT INTO CARTCON (CODIGO, CARTAODEBITO, TIPO, TIPOBANDEIRA, CARTAOPOS) VALUES ('C1', 'N', '1', '07', "
+         "'S')");
     Exec("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, CODAUTORIZACAO) VALUES ('01', "
          "'56', '01000123', 'C1', 42, 'AUT1')");
     xml = Gerar();
