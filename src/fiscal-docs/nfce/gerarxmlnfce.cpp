@@ -445,7 +445,8 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         const std::string serieChave = std::to_string(serieNumero);
 
         Query itens(conexao);
-        AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie);
+        AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
+                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)));
         Query fechamento(conexao);
         AbreFechamento(fechamento, ctx.codEmpresa, plat::Trim(serieEntrada) + plat::RightStr(numero, 6));
 

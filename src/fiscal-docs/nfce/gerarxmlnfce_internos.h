@@ -25,8 +25,11 @@ bool DataDivAtingida(const std::string& chave);
 bool DataEmpAtingida(const std::string& codEmpresa, const std::string& chave);
 int InteiroEmp(const std::string& codEmpresa, const std::string& chave);
 
+// The note's items with the line's typed description and serial numbers (order type and code of
+// the header; `documento` the till's document: series followed by the last six of the number).
 void AbreItensNFCe(plat::db::Query& q, const std::string& codEmpresa, const std::string& numero,
-                   const std::string& serie);
+                   const std::string& serie, const std::string& tipoPedido, const std::string& codPedido,
+                   const std::string& documento);
 // The switches, rates and flags one document reads once.
 void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, plat::db::Query& operacao);
 void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, std::string& erro,

@@ -67,7 +67,8 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave) {
     return p ? p->CampoInteger : 0;
 }
 
-void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& numero, const std::string& serie) {
+void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& numero, const std::string& serie,
+                   const std::string& tipoPedido, const std::string& codPedido, const std::string& documento) {
     q.Close();
     q.SetSQL(
         "SELECT NFSAIDI.*, NFSAIDI.QUANTIDADE AS QTDE, NFSAIDI.VLRRATEIOODESPESAS AS ACRESCIMOVLR, "
@@ -75,7 +76,18 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "PRODUTO.GRADE, PRODUTO.REFERENCIA, PRODUTO.REFFABRICANTE, PRODUTO.ENVIARGTIN, PRODUTO.CODCEST, "
         "PRODUTO.TIPOLISTA, PRODUTO.CODPRODANP, PRODUTO.SUBSTRIB, "
         "IIF(PRODUTO.ESCALARELEVANTE = 1, 'S', 'N') AS ESCALARELEVANTE, CLASFISC.CODIGONCM, "
-        "CADFABR.CGCCPF AS CGCFABRICANTE, PRODUTODETALHE.PRECOMAXVENDA "
+        "CADFABR.CGCCPF AS CGCFABRICANTE, PRODUTODETALHE.PRECOMAXVENDA, "
+        // The line's typed description and its serial numbers come with the row: one statement
+        // per note instead of three per item.
+        "(SELECT FIRST 1 D.DESCLIVRE FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDI.CODEMPRESA AND D.TIPOPEDIDO = "
+        ":PTIPOPEDIDO AND D.CODPEDIDO = :PCODPEDIDO AND D.CODPROD = NFSAIDI.CODPROD) AS DESCLIVRE_LINHA, "
+        "(SELECT LIST(NULLIF(TRIM(C.NUMSERIE), ''), ', ') FROM CONTSER C WHERE C.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
+        "C.DOCUMENTO = :PDOCUMENTO AND C.CODPROD = NFSAIDI.CODPROD AND C.TIPOMOV = '56') AS SERIAIS_CONTSER, "
+        "(SELECT LIST(NULLIF(TRIM(I.NUMSERIE), ''), ', ') FROM PEDIDOI I WHERE I.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
+        "I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = NFSAIDI.CODPROD) AS SERIAIS_PEDIDO, "
+        // The count tells the loop its last item without reading the rows twice.
+        "(SELECT COUNT(*) FROM NFSAIDI N2 WHERE N2.CODEMPRESA = NFSAIDI.CODEMPRESA AND N2.NUMNF = NFSAIDI.NUMNF AND "
+        "N2.SERIE = NFSAIDI.SERIE) AS QTDITENS "
         "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
@@ -86,43 +98,21 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
+    q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+    q.ParamByName("PCODPEDIDO").AsString(codPedido);
+    q.ParamByName("PDOCUMENTO").AsString(documento);
     q.Open();
 }
 
 namespace {
-
-std::string TextoSimples(plat::db::Connection& cn, const std::string& sql, const std::string& p1 = {},
-                         const std::string& p2 = {}) {
-    Query q(cn);
-    q.SetSQL(sql);
-    if (!p1.empty() || sql.find(":P1") != std::string::npos) q.ParamByName("P1").AsString(p1);
-    if (sql.find(":P2") != std::string::npos) q.ParamByName("P2").AsString(p2);
-    q.Open();
-    return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
-}
-
-double Aliquota(plat::db::Connection& cn, const std::string& sql, const std::string& p1, const std::string& p2 = {}) {
-    return plat::StrToFloatDef(plat::ReplaceAll(TextoSimples(cn, sql, p1, p2), ".", ","), 0);
-}
 
 // Line breaks become blanks; trimmed.
 std::string UmaLinha(const std::string& t) {
     return plat::Trim(plat::ReplaceAll(plat::ReplaceAll(t, "\r\n", " "), "\n", " "));
 }
 
-std::string DescricaoItem(plat::db::Connection& cn, TContextoNFCe& ctx, Query& itens, Query& cab) {
-    std::string descricao;
-    {
-        Query q(cn);
-        q.SetSQL("SELECT DESCLIVRE FROM PRDNCAD WHERE CODEMPRESA = :E AND TIPOPEDIDO = :T AND CODPEDIDO = :C AND "
-                 "CODPROD = :P");
-        q.ParamByName("E").AsString(ctx.codEmpresa);
-        q.ParamByName("T").AsString(Campo(cab, "TIPOPEDIDO"));
-        q.ParamByName("C").AsString(Campo(cab, "CODPEDIDO"));
-        q.ParamByName("P").AsString(Campo(itens, "CODPROD"));
-        q.Open();
-        if (!q.Eof()) descricao = UmaLinha(Campo(q, "DESCLIVRE"));
-    }
+std::string DescricaoItem(plat::db::Connection& cn, TContextoNFCe& ctx, Query& itens) {
+    std::string descricao = UmaLinha(Campo(itens, "DESCLIVRE_LINHA"));
     if (descricao.empty()) descricao = Campo(itens, "DESCRICAO");
     if (ctx.tpAmb == "2") descricao += Campo(itens, "DESCRICAO2");
     const std::string grade = plat::Trim(Campo(itens, "GRADE")), codGrade = plat::Trim(Campo(itens, "CODGRADE"));
@@ -142,34 +132,8 @@ std::string DescricaoItem(plat::db::Connection& cn, TContextoNFCe& ctx, Query& i
         if (!g.Eof()) descricao += " " + plat::Trim(Campo(g, "DESCGRADE"));
     }
     // Serial numbers: the till's serial control, else the order's lines.
-    const std::string documento = plat::Trim(ctx.serieLetra + plat::RightStr(ctx.numero, 6));
-    std::string seriais;
-    {
-        Query s(cn);
-        s.SetSQL("SELECT NUMSERIE FROM CONTSER WHERE CODEMPRESA = :E AND DOCUMENTO = :D AND CODPROD = :P AND "
-                 "TIPOMOV = '56'");
-        s.ParamByName("E").AsString(ctx.codEmpresa);
-        s.ParamByName("D").AsString(documento);
-        s.ParamByName("P").AsString(Campo(itens, "CODPROD"));
-        s.Open();
-        for (; !s.Eof(); s.Next()) {
-            const std::string n = plat::Trim(Campo(s, "NUMSERIE"));
-            if (!n.empty()) seriais += (seriais.empty() ? "" : ", ") + n;
-        }
-    }
-    if (seriais.empty()) {
-        Query s(cn);
-        s.SetSQL("SELECT NUMSERIE FROM PEDIDOI WHERE CODEMPRESA = :E AND TIPOPEDIDO = '56' AND CODPEDIDO = :D AND "
-                 "CODPROD = :P");
-        s.ParamByName("E").AsString(ctx.codEmpresa);
-        s.ParamByName("D").AsString(documento);
-        s.ParamByName("P").AsString(Campo(itens, "CODPROD"));
-        s.Open();
-        for (; !s.Eof(); s.Next()) {
-            const std::string n = plat::Trim(Campo(s, "NUMSERIE"));
-            if (!n.empty()) seriais += (seriais.empty() ? "" : ", ") + n;
-        }
-    }
+    std::string seriais = plat::Trim(Campo(itens, "SERIAIS_CONTSER"));
+    if (seriais.empty()) seriais = plat::Trim(Campo(itens, "SERIAIS_PEDIDO"));
     if (!seriais.empty()) descricao = plat::Trim(descricao) + " Seriais:" + seriais;
     return descricao;
 }
@@ -267,11 +231,23 @@ void GerarISSQN(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc
 } // namespace
 
 void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, Query& operacao) {
-    ctx.subsTribSaida = TextoSimples(cn, "SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD") == "S";
-    ctx.usarMVAReducaoBase = TextoSimples(cn, "SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT") == "S";
+    {
+        Query q(cn);
+        q.SetSQL("SELECT (SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
+                 "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA, "
+                 "(SELECT FIRST 1 IMPRIMEREFERENCIA FROM PARAMECF WHERE CODEMPRESA = :E) AS IMPRIMEREFERENCIA, "
+                 "(SELECT FIRST 1 GERARGRUPOCOMBUSTIVEL FROM PARANFCE WHERE CODEMPRESA = :E) AS COMBUSTIVEL, "
+                 "(SELECT FIRST 1 ALIQICM FROM ESTADOS WHERE ESTADO = :U) AS ALIQICM FROM RDB$DATABASE");
+        q.ParamByName("E").AsString(ctx.codEmpresa);
+        q.ParamByName("U").AsString(ctx.ufLogada);
+        q.Open();
+        ctx.subsTribSaida = plat::Trim(Campo(q, "SUBSTRIBSAIDA")) == "S";
+        ctx.usarMVAReducaoBase = plat::Trim(Campo(q, "USARMVA")) == "S";
+        ctx.imprimeReferencia = plat::Trim(Campo(q, "IMPRIMEREFERENCIA"));
+        ctx.gerarGrupoCombustivel = plat::Trim(Campo(q, "COMBUSTIVEL")) == "1";
+        ctx.aliquotaICMSEstado = Num(q, "ALIQICM");
+    }
     ctx.icmsBaseReduzida = !operacao.Eof() && plat::Trim(Campo(operacao, "ICMSBASEREDUZIDA")) == "S";
-    ctx.imprimeReferencia =
-        TextoSimples(cn, "SELECT IMPRIMEREFERENCIA FROM PARAMECF WHERE CODEMPRESA = :P1", ctx.codEmpresa);
     const std::string empresaPdv = ctx.codEmpresa;
     const bool nfc = TSessao::getInstancia().getCodigoSistema() == "NFC";
     ctx.enviaSTRet =
@@ -279,9 +255,6 @@ void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, Query& 
     ctx.enviaICMSEfetivo = InteiroEmp(empresaPdv, "ENVIAR_ICMSEFETIVO") == 1;
     ctx.enviaSemGTIN = InteiroEmp(empresaPdv, "ENVIARSEMGTIN") == 1;
     ctx.notaTecnica2018_110 = DataDivAtingida("NOTATECNICA_2018.005_1.10");
-    ctx.gerarGrupoCombustivel =
-        TextoSimples(cn, "SELECT GERARGRUPOCOMBUSTIVEL FROM PARANFCE WHERE CODEMPRESA = :P1", ctx.codEmpresa) == "1";
-    ctx.aliquotaICMSEstado = Aliquota(cn, "SELECT ALIQICM FROM ESTADOS WHERE ESTADO = :P1", ctx.ufLogada);
 }
 
 void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, std::string& erro, Query& operacao,
@@ -292,7 +265,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
     std::string numeroItem;
     try {
         const bool issRetido = Num(cab, "VALORISSRETIDO") > 0;
-        const int total = N::ContaItens(itens);
+        const int total = itens.Eof() ? 0 : static_cast<int>(Num(itens, "QTDITENS"));
         int nItem = 0;
         double somaDescontoItens = 0, somaAcrescimoBruto = 0;
         for (; !itens.Eof(); itens.Next()) {
@@ -305,7 +278,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
             N::AdicionarAtributo(doc, det, "nItem", std::to_string(nItem));
 
             // 2-5
-            std::string descricao = DescricaoItem(cn, ctx, itens, cab);
+            std::string descricao = DescricaoItem(cn, ctx, itens);
             const std::string lotes = TextoLotes(cn, ctx, itens, cab);
             if (!lotes.empty()) descricao += " " + lotes;
             descricao = plat::Trim(plat::ReplaceAll(
