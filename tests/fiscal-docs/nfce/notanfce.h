@@ -90,9 +90,12 @@ protected:
         config.VersaoProcesso = "1.0";
         config.VersaoEnviLote = "4.00";
         config.EnvioSincrono = true;
+        // The builder reads the online switch; the issuing run sets it from the probe.
+        OnLineServidor = true;
         nfelog::Reinicia();
     }
     void TearDown() override {
+        OnLineServidor = false;
         nfelog::Reinicia();
         TSessao::ResetInstance();
         TParametrosBO::ResetInstance();
