@@ -9,6 +9,7 @@
 #include "devices/daruma-framework/darumafs700.h"
 #include "devices/daruma/daruma.h"
 #include "devices/digiarte/digiarte.h"
+#include "devices/eletronicos/controlenfce.h"
 #include "devices/epson/epson.h"
 #include "devices/jiximp.h"
 #include "devices/named-command/dataregis.h"
@@ -47,6 +48,8 @@ void RegistraModulosOrvalen() {
     RegistraUrano();
     // Sweda ST printers
     RegistraSwedaST();
+    // Electronic consumer notes
+    RegistraControleNFCe();
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

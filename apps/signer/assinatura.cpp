@@ -74,8 +74,20 @@ std::string RegistraId(xmlDocPtr doc, xmlNodePtr n) {
     return id;
 }
 
+// The NFC-e keeps its supplement (infNFeSupl, the QR code) between infNFe and the Signature, as
+// the layout orders them; the supplement is outside the signed element, so it may be filled after
+// signing.
+xmlNodePtr UltimoAntesDaAssinatura(xmlNodePtr n) {
+    for (xmlNodePtr s = n->next; s; s = s->next) {
+        if (s->type != XML_ELEMENT_NODE) continue;
+        if (!Nome(s, "infNFeSupl")) break;
+        n = s;
+    }
+    return n;
+}
+
 xmlNodePtr AssinaturaAoLado(xmlNodePtr n) {
-    for (xmlNodePtr s = n->next; s; s = s->next)
+    for (xmlNodePtr s = UltimoAntesDaAssinatura(n)->next; s; s = s->next)
         if (s->type == XML_ELEMENT_NODE) return Nome(s, "Signature") ? s : nullptr;
     return nullptr;
 }
@@ -135,7 +147,7 @@ void Assinador::Assina(xmlDocPtr doc, const std::string& tag) const {
         }
         xmlNodePtr sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
         if (!sig) throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
-        xmlAddNextSibling(alvo, sig);
+        xmlAddNextSibling(UltimoAntesDaAssinatura(alvo), sig);
         const std::string uri = "#" + id;
         xmlNodePtr ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, X(uri.c_str()), nullptr);
         xmlNodePtr keyInfo = ref ? xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr) : nullptr;

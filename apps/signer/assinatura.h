@@ -2,7 +2,8 @@
 // Enveloped XML signatures as the NF-e layout requires: the element named by its tag (infNFe,
 // infEvento, infCanc...) is signed through its Id attribute, inclusive C14N, RSA-SHA1 and
 // SHA-1 digest, the signer's certificate in KeyInfo/X509Data, and the Signature element placed
-// right after the signed element, in the same parent.
+// right after the signed element (after the NFC-e's infNFeSupl when one follows it), in the same
+// parent.
 #include <stdexcept>
 #include <string>
 

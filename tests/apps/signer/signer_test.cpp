@@ -288,6 +288,45 @@ TEST_F(Signer, AssinarDeNovoTrocaAAssinaturaAnterior) {
     EXPECT_TRUE(VerificaComXmlSec(duas, "infNFe", certs_->cliente));
 }
 
+// The NFC-e carries its QR-code supplement after infNFe: the Signature goes after it (the
+// layout's order), the supplement stays outside what is signed, and signing again replaces the
+// signature there.
+TEST_F(Signer, NFCeAssinaturaDepoisDoSuplementoEQRCodeForaDoAssinado) {
+    std::string nfce = NFe();
+    nfce.replace(nfce.find("</infNFe></NFe>"), 15,
+                 "</infNFe><infNFeSupl><qrCode><![CDATA[&QR-CODE&]]></qrCode><urlChave>*URL-QR*</urlChave>"
+                 "</infNFeSupl></NFe>");
+    Grava(Em("XML_NFCE1_01.XML"), nfce);
+    ASSERT_EQ(Roda({"assina", "infNFe", Em("XML_NFCE1_01.XML"), Em("NFE_ASSINADA1_01.XML")}).codigo, 0);
+    const std::string assinada = Le(Em("NFE_ASSINADA1_01.XML"));
+    EXPECT_NE(assinada.find("</infNFe><infNFeSupl>"), std::string::npos) << assinada;
+    EXPECT_NE(assinada.find("</infNFeSupl><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\">"), std::string::npos);
+    EXPECT_TRUE(VerificaComXmlSec(assinada, "infNFe", certs_->cliente));
+    // The QR code is put in after signing: the signature still holds.
+    std::string comQR = assinada;
+    comQR.replace(comQR.find("&QR-CODE&"), 9, "https://qr.exemplo/qrcode?p=1|2|2|1|abc");
+    EXPECT_TRUE(VerificaComXmlSec(comQR, "infNFe", certs_->cliente));
+    std::string erro;
+    EXPECT_TRUE(assinatura::VerificaAssinatura(comQR, "infNFe", "", erro)) << erro;
+    // A changed value inside infNFe breaks it.
+    std::string alterado = comQR;
+    alterado.replace(alterado.find("<vNF>10.00</vNF>"), 16, "<vNF>11.00</vNF>");
+    EXPECT_FALSE(VerificaComXmlSec(alterado, "infNFe", certs_->cliente));
+    EXPECT_FALSE(assinatura::VerificaAssinatura(alterado, "infNFe", "", erro));
+    // Signing again keeps one signature, after the supplement.
+    Grava(Em("de-novo.xml"), assinada);
+    ASSERT_EQ(Roda({"assina", "infNFe", Em("de-novo.xml"), Em("de-novo-assinada.xml")}).codigo, 0);
+    const std::string denovo = Le(Em("de-novo-assinada.xml"));
+    EXPECT_EQ(denovo.find("<Signature "), denovo.rfind("<Signature "));
+    EXPECT_NE(denovo.find("</infNFeSupl><Signature "), std::string::npos);
+    // Without a certificate: no file, "Erro Fatal" and the reason.
+    Ini({{"nomeCertificado", ""}});
+    const Resultado r = Roda({"assina", "infNFe", Em("XML_NFCE1_01.XML"), Em("sem-certificado.xml")});
+    EXPECT_NE(r.codigo, 0);
+    EXPECT_FALSE(fs::exists(Em("sem-certificado.xml")));
+    EXPECT_NE(MotivoErroFatal(r.saida).find("Certificado digital não encontrado"), std::string::npos) << r.saida;
+}
+
 struct CasoFalha {
     const char* nome;
     std::vector<std::pair<std::string, std::string>> ini;

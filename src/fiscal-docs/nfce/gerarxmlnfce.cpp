@@ -1,0 +1,544 @@
+// The NFC-e document frame and its header groups: infNFe, ide, emit, dest, autXML and infAdic.
+#include "fiscal-docs/nfce/gerarxmlnfce.h"
+
+#include <exception>
+#include <filesystem>
+
+#include "core/funcoes.h"
+#include "core/funcoesnfce.h"
+#include "core/validacoes.h"
+#include "devices/eletronicos/configuracaonfce.h"
+#include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
+#include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
+#include "nfe/engine/contextonfe.h"
+#include "nfe/sending/log.h"
+#include "parameters/parametrosbo.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/os/connectivity.h"
+#include "platform/os/paths.h"
+#include "platform/random/random.h"
+#include "platform/text/text.h"
+#include "records/filiais.h"
+#include "pos-records/parameters/paradivemp.h"
+#include "pos-records/parameters/paranfce.h"
+#include "pos-records/parameters/parafat.h"
+#include "records/parametros.h"
+#include "records/sessao.h"
+
+using plat::db::Query;
+using namespace nfceinterno;
+
+namespace {
+
+using N = TClassGerarXmlNFCe;
+
+struct DocumentoGuarda {
+    TDocumentoNFe* doc = nullptr;
+    ~DocumentoGuarda() { TClassGerarXmlNfe::LiberarDocumento(doc); }
+};
+
+// Carriage returns become blanks, line feeds go, accents go; trimmed.
+std::string TextoLimpo(const std::string& texto) {
+    std::string t = TFuncoes::removeAcentos(texto, false);
+    t = plat::ReplaceAll(t, "\r", " ");
+    t = plat::ReplaceAll(t, "\n", "");
+    return plat::Trim(t);
+}
+
+void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::string& numero,
+                       const std::string& serie) {
+    q.Close();
+    q.SetSQL(
+        "SELECT NFSAIDC.CODEMPRESA, NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.CODCLIENTE, NFSAIDC.DT_EMISSAO, "
+        "NFSAIDC.CODOPER, NFSAIDC.CODPRAZO, NFSAIDC.TIPOFRETE, NFSAIDC.CODTRANSPT, NFSAIDC.BASEICM, "
+        "NFSAIDC.TOTALICM, NFSAIDC.BASESUBSTRIB, NFSAIDC.TOTALICMSSUBSTRIB AS TOTALICMSST, NFSAIDC.FRETE, "
+        "NFSAIDC.SEGURO, NFSAIDC.TOTALIPI, NFSAIDC.OUTRASDESPESAS, NFSAIDC.TOTALNF, NFSAIDC.TOTALISS, "
+        "NFSAIDC.BASEISS, NFSAIDC.OBSERVACAO, NFSAIDC.DADOSADIC, NFSAIDC.DATASAIDA, NFSAIDC.NOP, NFSAIDC.NOP2, "
+        "NFSAIDC.TIPOPEDIDO, NFSAIDC.CODPEDIDO, NFSAIDC.DESCONTOVLR, NFSAIDC.HORASAIDA, NFSAIDC.FRETEAUTONOMO, "
+        "NFSAIDC.PEDIDOCOMPRA, NFSAIDC.DESCONTOPERC, NFSAIDC.ENTREGADOMICILIO, NFSAIDC.VALORISSRETIDO, "
+        "NFSAIDC.TOTALFCP, NFSAIDC.TOTALFCPST, NFSAIDC.TOTALBCMONORET, NFSAIDC.TOTALICMSMONORET, "
+        "CDOPERC.TPOPERACAO, CDOPERC.NOTACOMPLEMENTOIMPORTACAO, CDOPERC.USAFORMADEPAGAMENTO, "
+        "PEDIDOC.VLRACRESCIMO, PEDIDOC.CODEMPRESAIMPORTADO, PEDIDOC.TIPOPEDIDOIMPORTADO, "
+        "PEDIDOC.CODPEDIDOIMPORTADO, PEDIDOC.TIPOPEDIDODEVOLUCAO, PEDIDOC.CODPEDIDODEVOLUCAO, "
+        "COMPLNFCE.CHAVEACESSO, CLIENTE.TIPOCLIENTE, CLIENTE.ESTADO "
+        "FROM NFSAIDC "
+        "INNER JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO "
+        "AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "
+        "LEFT JOIN COMPLNFCE ON COMPLNFCE.CODEMPRESA = NFSAIDC.CODEMPRESA AND COMPLNFCE.NUMNFCE = NFSAIDC.NUMNF "
+        "AND COMPLNFCE.SERIE = NFSAIDC.SERIE "
+        "LEFT JOIN CDOPERC ON CDOPERC.CODOPER = NFSAIDC.CODOPER "
+        "INNER JOIN CLIENTE ON CLIENTE.CODCLIENTE = NFSAIDC.CODCLIENTE "
+        "WHERE NFSAIDC.CODEMPRESA = :PCODEMPRESA AND NFSAIDC.NUMNF = :PNUMNF AND NFSAIDC.SERIE = :PSERIE");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("PNUMNF").AsString(numero);
+    q.ParamByName("PSERIE").AsString(serie);
+    q.Open();
+}
+
+void AbreEmitente(Query& q, const std::string& codEmpresa) {
+    q.SetSQL(
+        "SELECT FILIAIS.NOMEEMPRESA, FILIAIS.CGC, FILIAIS.INSCEST, FILIAIS.BAIRRO, FILIAIS.CIDADE, FILIAIS.ESTADO, "
+        "FILIAIS.CEP, FILIAIS.RAZAOSOCIAL, FILIAIS.CODCIDADE, FILIAIS.TELEFONE, FILIAIS.INSCMUNICIPAL, "
+        "FILIAIS.ENDERECO, FILIAIS.NUMERO, FILIAIS.COMPLEMENTO, FILIAIS.CODCNAE, FILIAIS.SERIESINTEGRA, "
+        "FILIAIS.CODEMPRESA, CIDADES.CODMUNICIPIO, COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS REGIMETRIBUTARIO "
+        "FROM FILIAIS LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE WHERE FILIAIS.CODEMPRESA = "
+        ":PCODEMPRESA");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.Open();
+}
+
+void AbreFechamento(Query& q, const std::string& codEmpresa, const std::string& codPedido) {
+    q.SetSQL(
+        "SELECT ENCEFAT.CODCLIENTE, ENCEFAT.VLRRECEBER, ENCEFAT.VLRCHEQUE, ENCEFAT.VLRCHPREDATADO, "
+        "ENCEFAT.VLRCONVENIO, ENCEFAT.VLRDINHEIRO, ENCEFAT.VLRCARTAO, ENCEFAT.CONVENIO, ENCEFAT.VLRTROCO, "
+        "PEDIDOC.DESCCREDITO, PEDIDOC.CODPEDIDOIMPORTADO, PEDIDOC.TIPOPEDIDOIMPORTADO, "
+        "CARTCON.CODCLIENTE AS CLIENTECONV FROM ENCEFAT "
+        "INNER JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = ENCEFAT.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = ENCEFAT.TIPOPEDIDO "
+        "AND PEDIDOC.CODPEDIDO = ENCEFAT.CODPEDIDO AND PEDIDOC.CODCLIENTE = ENCEFAT.CODCLIENTE "
+        "LEFT JOIN CARTCON ON CARTCON.CODIGO = ENCEFAT.CONVENIO "
+        "WHERE ENCEFAT.CODEMPRESA = :PCODEMPRESA AND ENCEFAT.TIPOPEDIDO = '56' AND ENCEFAT.CODPEDIDO = :PCODPEDIDO");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("PCODPEDIDO").AsString(codPedido);
+    q.Open();
+}
+
+// infNFe/ide
+void IdeNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab,
+              Query& fech, const std::string& chave, const std::string& tpEmis) {
+    TNoNFe* ide = N::CriarElemento(doc, "ide");
+    Add(doc, ide, "cUF", chave.substr(0, 2));
+    Add(doc, ide, "cNF", chave.substr(35, 8));
+    std::string descricao;
+    N::RetornaDescricaoOperacao(cn, Campo(cab, "CODOPER"), descricao);
+    std::string natOp = Campo(cab, "NOP") + "/" + Campo(cab, "NOP2") + " " + descricao;
+    natOp = plat::ReplaceAll(natOp, "    ", "");
+    natOp = plat::ReplaceAll(natOp, "//", "");
+    Add(doc, ide, "natOp", plat::Trim(natOp));
+    if (ctx.layout == "3.10") {
+        std::string indPag = "2";
+        if (!fech.Eof()) {
+            const double din = Num(fech, "VLRDINHEIRO"), ch = Num(fech, "VLRCHEQUE"), pre = Num(fech, "VLRCHPREDATADO"),
+                         conv = Num(fech, "VLRCONVENIO"), cart = Num(fech, "VLRCARTAO");
+            if (din > 0 && ch == 0 && pre == 0 && conv == 0 && cart == 0)
+                indPag = "0";
+            else if (din != 0)
+                indPag = "2";
+            else if (ch > 0 || pre > 0 || conv > 0 || cart > 0)
+                indPag = "1";
+        }
+        Add(doc, ide, "indPag", indPag);
+    }
+    Add(doc, ide, "mod", "65");
+    Add(doc, ide, "serie", plat::IntToStr(plat::StrToIntDef(ctx.serie, 0)));
+    Add(doc, ide, "nNF", N::RemoveZerosEsquerda(ctx.numero));
+    TDateTime saida = cab.FieldByName("DATASAIDA").IsNull() ? ctx.emissao : cab.FieldByName("DATASAIDA").AsDateTime();
+    const std::string hora = plat::Trim(Campo(cab, "HORASAIDA"));
+    TDateTime dataHora = plat::DateOf(saida);
+    TDateTime horario{};
+    if (!hora.empty() && plat::TryStrToTime(hora, horario)) dataHora = TDateTime(dataHora.value + horario.value);
+    const std::string dhEmi = N::FormataDataHoraUTC(ctx.ufFilial, cn, dataHora);
+    Add(doc, ide, "dhEmi", dhEmi);
+    Add(doc, ide, "tpNF", ctx.tpNF);
+    Add(doc, ide, "idDest", "1");
+    Add(doc, ide, "cMunFG", ctx.codMunicipio);
+    Add(doc, ide, "tpImp", "4");
+    Add(doc, ide, "tpEmis", tpEmis);
+    Add(doc, ide, "cDV", chave.substr(43, 1));
+    Add(doc, ide, "tpAmb", ctx.tpAmb);
+    Add(doc, ide, "finNFe", ctx.finNFe);
+    Add(doc, ide, "indFinal", "1");
+    const bool domicilio = Campo(cab, "ENTREGADOMICILIO") == "S";
+    Add(doc, ide, "indPres", domicilio ? "4" : "1");
+    if (domicilio && DataEmpAtingida(ctx.codEmpresa, "DATA_NT_2020.006_1.0_NFCE")) Add(doc, ide, "indIntermed", "0");
+    Add(doc, ide, "procEmi", "0");
+    Add(doc, ide, "verProc", ctx.config.VersaoProcesso);
+    if (tpEmis == "2" || tpEmis == "3" || tpEmis == "4" || tpEmis == "6" || tpEmis == "7" || tpEmis == "9") {
+        Add(doc, ide, "dhCont", dhEmi);
+        Add(doc, ide, "xJust", "Sem comunicacao com a Sefaz");
+    }
+    N::AdicionarNo(infNFe, ide);
+}
+
+bool PossuiServico(plat::db::Connection& cn, const TContextoNFCe& ctx) {
+    Query q(cn);
+    q.SetSQL("SELECT COUNT(*) AS QTD FROM NFSAIDI I INNER JOIN PRODUTO P ON P.CODPROD = I.CODPROD WHERE "
+             "I.CODEMPRESA = :E AND I.NUMNF = :N AND I.SERIE = :S AND P.TIPOPROD = 'S'");
+    q.ParamByName("E").AsString(ctx.codEmpresa);
+    q.ParamByName("N").AsString(ctx.numero);
+    q.ParamByName("S").AsString(ctx.serie);
+    q.Open();
+    return q.FieldByName("QTD").AsInteger() > 0;
+}
+
+void EmitNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& emi) {
+    TNoNFe* emit = N::CriarElemento(doc, "emit");
+    Add(doc, emit, "CNPJ", N::RetornaNumeros(Campo(emi, "CGC")));
+    Add(doc, emit, "xNome", plat::Trim(Campo(emi, "RAZAOSOCIAL")));
+    TNoNFe* ender = N::CriarElemento(doc, "enderEmit");
+    Add(doc, ender, "xLgr", plat::Trim(Campo(emi, "ENDERECO")));
+    Add(doc, ender, "nro", plat::Trim(Campo(emi, "NUMERO")));
+    Add(doc, ender, "xCpl", plat::Trim(Campo(emi, "COMPLEMENTO")));
+    Add(doc, ender, "xBairro", plat::Trim(Campo(emi, "BAIRRO")));
+    Add(doc, ender, "cMun", plat::Trim(Campo(emi, "CODMUNICIPIO")));
+    Add(doc, ender, "xMun", plat::Trim(Campo(emi, "CIDADE")));
+    Add(doc, ender, "UF", plat::Trim(Campo(emi, "ESTADO")));
+    Add(doc, ender, "CEP", StrZero(N::RetornaNumeros(Campo(emi, "CEP")), 8));
+    Add(doc, ender, "cPais", "1058");
+    Add(doc, ender, "xPais", "BRASIL");
+    Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Campo(emi, "TELEFONE"))));
+    N::AdicionarNo(emit, ender);
+    Add(doc, emit, "IE", N::RetornaNumeros(Campo(emi, "INSCEST")));
+    const std::string im = plat::Trim(Campo(emi, "INSCMUNICIPAL"));
+    bool imEscrito = false;
+    if (plat::Trim(Campo(emi, "ESTADO")) == "AM" && plat::Trim(Campo(emi, "CODMUNICIPIO")) == "1302603" && !im.empty()) {
+        Add(doc, emit, "IM", im);
+        imEscrito = true;
+    }
+    if (!im.empty() && PossuiServico(cn, ctx)) {
+        if (!imEscrito) Add(doc, emit, "IM", im);
+        Add(doc, emit, "CNAE", plat::Trim(Campo(emi, "CODCNAE")));
+    }
+    Add(doc, emit, "CRT", ctx.crt);
+    N::AdicionarNo(infNFe, emit);
+}
+
+// Answers the error text ("" when dest was written or not needed).
+std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab) {
+    std::string documento, nome, estrangeiro;
+    {
+        Query c(cn);
+        c.SetSQL("SELECT CPFCNPJ, NOME, IDESTRANGEIRO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND "
+                 "SERIE = :S");
+        c.ParamByName("E").AsString(ctx.codEmpresa);
+        c.ParamByName("N").AsString(ctx.numero);
+        c.ParamByName("S").AsString(ctx.serieLetra);
+        c.Open();
+        if (!c.Eof()) {
+            documento = plat::Trim(N::RetornaNumeros(Campo(c, "CPFCNPJ")));
+            nome = plat::Trim(Campo(c, "NOME"));
+            estrangeiro = plat::Trim(Campo(c, "IDESTRANGEIRO"));
+        }
+    }
+    Query cli(cn);
+    cli.SetSQL(
+        "SELECT CLIENTE.NOME AS RAZAOSOCIAL, CLIENTE.CGCCPF AS CGC, CLIENTE.BAIRRO, CLIENTE.CODCIDADE, "
+        "CLIENTE.ESTADO, CLIENTE.CEP, CLIENTE.INSCEST, CLIENTE.FONE AS TELEFONE, COMPCLIE.ENDERECONFE, "
+        "COMPCLIE.NUMERONFE, CLIENTE.PESSOA_FJ, COMPCLIE.COMPLEMENTONFE, CLIENTE.CODPAIS, C1.CIDADE, "
+        "C1.CODMUNICIPIO, COALESCE(COMPCLIE.BAIRRONFE, '') AS BAIRRONFE, "
+        "COALESCE(COMPCLIE.CODCIDADENFE, '') AS CODCIDADENFE, COALESCE(C2.CIDADE, '') AS CIDADENFE, "
+        "COALESCE(C2.CODMUNICIPIO, '') AS CODMUNICIPIONFE, COALESCE(C2.ESTADO, '') AS ESTADONFE, "
+        "COALESCE(COMPCLIE.CEPNFE, '') AS CEPNFE FROM CLIENTE "
+        "LEFT JOIN COMPCLIE ON COMPCLIE.CODCLIENTE = CLIENTE.CODCLIENTE "
+        "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
+        "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE WHERE CLIENTE.CODCLIENTE = :C");
+    cli.ParamByName("C").AsString(Campo(cab, "CODCLIENTE"));
+    cli.Open();
+
+    std::string clienteAV;
+    if (TParafat* pf = TParametrosBO::getInstancia().getParafat()) clienteAV = pf->Clienteav;
+    const bool homologacao = ctx.tpAmb == "2";
+    const std::string xNomeHomologacao = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+
+    if (plat::Trim(Campo(cab, "CODCLIENTE")) == plat::Trim(clienteAV)) {
+        if (!documento.empty() || !estrangeiro.empty()) {
+            const bool documentoValido = !documento.empty() && ValidaCPFCNPJ(documento, documento.size() > 11 ? "J" : "F");
+            if (!documentoValido && estrangeiro.size() <= 5)
+                return "CPF/CNPJ/Documento estrangeiro do consumidor inválido.";
+            TNoNFe* dest = N::CriarElemento(doc, "dest");
+            if (documentoValido && documento.size() <= 11) {
+                ctx.documentoDest = StrZero(documento, 11);
+                Add(doc, dest, "CPF", ctx.documentoDest);
+            } else if (documentoValido) {
+                ctx.documentoDest = StrZero(documento, 14);
+                Add(doc, dest, "CNPJ", ctx.documentoDest);
+            } else {
+                ctx.documentoDest = estrangeiro.substr(0, 20);
+                Add(doc, dest, "idEstrangeiro", ctx.documentoDest);
+            }
+            Add(doc, dest, "xNome", homologacao ? xNomeHomologacao : nome);
+            Add(doc, dest, "indIEDest", "9");
+            N::AdicionarNo(infNFe, dest);
+        }
+        if (ctx.ufDest.empty()) ctx.ufDest = ctx.ufFilial;
+        return "";
+    }
+
+    if (documento.empty() || nome.empty()) {
+        documento = N::RetornaNumeros(Campo(cli, "CGC"));
+        nome = plat::Trim(Campo(cli, "RAZAOSOCIAL"));
+    }
+    if (!ValidaCPFCNPJ(documento, documento.size() > 11 ? "J" : "F"))
+        return "CPF/CNPJ do consumidor não informado ou inválido.";
+    TNoNFe* dest = N::CriarElemento(doc, "dest");
+    if (documento.size() > 11) {
+        ctx.documentoDest = StrZero(documento, 14);
+        Add(doc, dest, "CNPJ", ctx.documentoDest);
+    } else {
+        ctx.documentoDest = StrZero(documento, 11);
+        Add(doc, dest, "CPF", ctx.documentoDest);
+    }
+    Add(doc, dest, "xNome", homologacao ? xNomeHomologacao : nome);
+    ctx.ufDest = plat::Trim(Campo(cli, "ESTADO"));
+    auto cheio = [&](const char* c) { return !plat::Trim(Campo(cli, c)).empty(); };
+    if (cheio("ENDERECONFE") && cheio("NUMERONFE") && cheio("BAIRRO") && cheio("ESTADO") && cheio("CODMUNICIPIO") &&
+        cheio("CIDADE")) {
+        TNoNFe* ender = N::CriarElemento(doc, "enderDest");
+        Add(doc, ender, "xLgr", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "ENDERECONFE"), false)));
+        Add(doc, ender, "nro", plat::Trim(Campo(cli, "NUMERONFE")));
+        Add(doc, ender, "xCpl", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "COMPLEMENTONFE"), false)));
+        const bool completo = cheio("BAIRRONFE") && cheio("ESTADONFE") && cheio("CODCIDADENFE") && cheio("CEPNFE");
+        if (completo) {
+            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "BAIRRONFE"), false)));
+            Add(doc, ender, "cMun", plat::Trim(Campo(cli, "CODMUNICIPIONFE")));
+            Add(doc, ender, "xMun", plat::Trim(Campo(cli, "CIDADENFE")));
+            Add(doc, ender, "UF", plat::Trim(Campo(cli, "ESTADONFE")));
+            ctx.ufDest = plat::Trim(Campo(cli, "ESTADONFE"));
+            const std::string cep = N::RetornaNumeros(Campo(cli, "CEPNFE"));
+            if (!cep.empty()) Add(doc, ender, "CEP", StrZero(cep, 8));
+        } else {
+            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "BAIRRO"), false)));
+            Add(doc, ender, "cMun", plat::Trim(Campo(cli, "CODMUNICIPIO")));
+            Add(doc, ender, "xMun", plat::Trim(Campo(cli, "CIDADE")));
+            Add(doc, ender, "UF", plat::Trim(Campo(cli, "ESTADO")));
+            const std::string cep = N::RetornaNumeros(Campo(cli, "CEP"));
+            if (!cep.empty()) Add(doc, ender, "CEP", StrZero(cep, 8));
+        }
+        Add(doc, ender, "cPais", "1058");
+        Add(doc, ender, "xPais", "BRASIL");
+        Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Campo(cli, "TELEFONE"))));
+        N::AdicionarNo(dest, ender);
+    }
+    Add(doc, dest, "indIEDest", "9");
+    N::AdicionarNo(infNFe, dest);
+    return "";
+}
+
+void AutXMLNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe) {
+    Query q(cn);
+    q.SetSQL("SELECT CNPJCONTADOR, CPFCONTADOR FROM FILIAIS WHERE CODEMPRESA = :E");
+    q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
+    q.Open();
+    if (q.Eof()) return;
+    const std::string cnpj = N::RetornaNumeros(Campo(q, "CNPJCONTADOR")), cpf = N::RetornaNumeros(Campo(q, "CPFCONTADOR"));
+    if (!cnpj.empty() && cnpj != ctx.documentoDest) {
+        TNoNFe* a = N::CriarElemento(doc, "autXML");
+        Add(doc, a, "CNPJ", cnpj);
+        N::AdicionarNo(infNFe, a);
+    } else if (!cpf.empty() && cpf != ctx.documentoDest) {
+        TNoNFe* a = N::CriarElemento(doc, "autXML");
+        Add(doc, a, "CPF", cpf);
+        N::AdicionarNo(infNFe, a);
+    }
+}
+
+void InfAdicNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab) {
+    std::string texto = TextoLimpo(Campo(cab, "DADOSADIC"));
+    const std::string complemento = TextoLimpo(ctx.config.InformacaoComplementar);
+    if (!complemento.empty()) texto += " " + complemento;
+    texto = plat::Trim(texto);
+    if (texto.empty()) return;
+    TNoNFe* inf = N::CriarElemento(doc, "infAdic");
+    Add(doc, inf, "infCpl", texto);
+    N::AdicionarNo(infNFe, inf);
+}
+
+} // namespace
+
+std::string TClassGerarXmlNFCe::NomeArquivo(const std::string& prefixo, const std::string& numero,
+                                            const std::string& serie, const std::string& extensao) {
+    return prefixo + numero + "_" + serie + extensao;
+}
+
+std::string TClassGerarXmlNFCe::RetornaTipoNF(const std::string& tpOperacao, const std::string& devVenda) {
+    const std::string t = plat::Trim(tpOperacao);
+    return (t == "9" || t == "A" || t == "D" || plat::Trim(devVenda) == "S") ? "0" : "1";
+}
+
+std::string TClassGerarXmlNFCe::RetornaCRT(plat::db::Connection& conexao, const std::string& regimeFilial) {
+    std::string valor;
+    bool existe = false;
+    {
+        Query q(conexao);
+        q.SetSQL("SELECT COALESCE(REGIMETRIBUTARIO, '0') AS R FROM PARANFCE WHERE CODEMPRESA = :E");
+        q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
+        q.Open();
+        if (!q.Eof()) {
+            existe = true;
+            valor = plat::Trim(q.FieldByName("R").AsString());
+        }
+    }
+    const std::string r = plat::Trim(regimeFilial);
+    if (r == "S") return existe && valor != "0" && !valor.empty() ? valor : "1";
+    if (r == "P" || r == "R") return "3";
+    if (existe && valor == "0") return "3";
+    return valor;
+}
+
+std::string TClassGerarXmlNFCe::FormataDataHoraUTC(const std::string& uf, plat::db::Connection&, TDateTime dataHora) {
+    TParaDiv* p = TParametrosBO::getInstancia().getParaDiv("FUSOHORARIOWINDOWS");
+    if (!p || p->GetCampoInteger() != 1) return TClassGerarXmlNfe::FormataDataHoraUTC(uf, dataHora);
+    try {
+        const int minutos = plat::LocalUtcOffsetMinutes(dataHora);
+        const int a = minutos < 0 ? -minutos : minutos;
+        return plat::FormatDateTime("yyyy-mm-dd", dataHora) + "T" + plat::FormatDateTime("hh:nn:ss", dataHora) +
+               (minutos < 0 ? "-" : "+") + StrZero(std::to_string(a / 60), 2) + ":" + StrZero(std::to_string(a % 60), 2);
+    } catch (const std::exception& e) {
+        throw plat::Exception("Erro ao converter data :" + plat::DateTimeToStr(dataHora) + e.what());
+    }
+}
+
+std::string TClassGerarXmlNFCe::GerarChaveAcesso(int codigoUF, const std::string& cnpj, const std::string& tpEmis,
+                                                 const std::string& numero, const std::string& serie,
+                                                 TDateTime emissao) {
+    std::string cNF;
+    // The code is drawn from the cryptographic source: two notes of the same second must not
+    // share it, and it must not be guessable from the clock.
+    do {
+        cNF = std::to_string(plat::RandomInt(0, 99999998));
+    } while (!validaCodigoNumerico(cNF, numero, 8));
+    const std::string corpo = StrZero(std::to_string(codigoUF), 2) + plat::FormatDateTime("yymm", emissao) +
+                              RetornaNumeros(cnpj) + "65" + StrZero(serie, 3) + StrZero(numero, 9) + tpEmis +
+                              StrZero(cNF, 8);
+    return corpo + GerarDigitoVerificador(corpo);
+}
+
+void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecalho, std::string& erro,
+                                   std::string& chave, const std::string& serieEntrada, const std::string& numero,
+                                   const TConfiguracaoNFCe& config) {
+    erro.clear();
+    TLog& log = RetornaLog();
+    TContextoNFCe ctx(config);
+    ctx.codEmpresa = config.CodEmpresa;
+    ctx.numero = numero;
+    ctx.layout = config.VersaoLayout;
+    ctx.tpAmb = config.TipoAmbiente;
+    try {
+        // 1
+        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false));
+        if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numero + " não encontrada.");
+        ctx.codOper = Campo(cabecalho, "CODOPER");
+        ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
+        ctx.ufCliente = plat::Trim(Campo(cabecalho, "ESTADO"));
+        Query operacao(conexao);
+        operacao.SetSQL("SELECT * FROM CDOPERC WHERE CDOPERC.CODOPER = :PCODOPER");
+        operacao.ParamByName("PCODOPER").AsString(ctx.codOper);
+        operacao.Open();
+        Query emitente(conexao);
+        AbreEmitente(emitente, ctx.codEmpresa);
+        if (emitente.Eof()) throw plat::Exception("Filial " + ctx.codEmpresa + " não encontrada.");
+        ctx.crt = RetornaCRT(conexao, Campo(emitente, "REGIMETRIBUTARIO"));
+        ctx.ufFilial = plat::Trim(Campo(emitente, "ESTADO"));
+        ctx.codMunicipio = plat::Trim(Campo(emitente, "CODMUNICIPIO"));
+        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
+
+        // 3: the series of the file and the later queries
+        const std::string serie = TFuncoes::converteSerie(Campo(cabecalho, "SERIE"), false, false);
+        int serieNumero = 0;
+        if (plat::Trim(serie).empty() || !plat::TryStrToInt(plat::Trim(serie), serieNumero)) {
+            erro = "Série da NFC-e inválida.";
+            return;
+        }
+        ctx.serie = Campo(cabecalho, "SERIE");
+        ctx.serieLetra = TFuncoes::converteSerie(serieEntrada, true, false);
+        const std::string serieChave = std::to_string(serieNumero);
+
+        Query itens(conexao);
+        AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
+                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)));
+        Query fechamento(conexao);
+        AbreFechamento(fechamento, ctx.codEmpresa, plat::Trim(serieEntrada) + plat::RightStr(numero, 6));
+
+        // 2
+        DocumentoGuarda guarda;
+        guarda.doc = CriarDocumento();
+        TNoNFe* raiz = CriarRaiz(guarda.doc);
+
+        // 4
+        std::string tpEmis = (!OnLineServidor.load() || config.EmContingencia) ? "9" : "1";
+        std::string chaveGravada = plat::Trim(Campo(cabecalho, "CHAVEACESSO"));
+        if (!OnLineServidor.load() && chaveGravada.size() >= 35) tpEmis = chaveGravada.substr(34, 1);
+
+        // 5
+        log.Info("FBuscarChaveAcesso: " + chaveGravada);
+        const std::string cnpj = RetornaNumeros(Campo(emitente, "CGC"));
+        if (!chaveGravada.empty()) {
+            log.Info("FAlteraChaveAcesso Antes:" + chaveGravada);
+            chave = FAlteraChaveAcesso(chaveGravada, tpEmis);
+            log.Info("FAlteraChaveAcesso NovaChaveAcesso:" + chave);
+        } else {
+            chave = GerarChaveAcesso(RetornaCodigoUF(ctx.ufFilial), cnpj, tpEmis, numero, serieChave, ctx.emissao);
+        }
+        log.Info("ChaveAcesso : " + chave);
+        chave = VerificaChaveAcesso(chave, cnpj, ctx.emissao);
+        log.Info("VerificaChaveAcesso : " + chave);
+
+        // 6
+        TNoNFe* infNFe = CriarInfNFe(guarda.doc, raiz, chave, config.VersaoLayout);
+        ctx.serie = serieChave;  // ide's serie: the integer form
+
+        // 7
+        ctx.tpNF = RetornaTipoNF(operacao.Eof() ? std::string() : Campo(operacao, "TPOPERACAO"),
+                                 operacao.Eof() ? std::string() : Campo(operacao, "DEVVENDA"));
+        IdeNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho, fechamento, chave, tpEmis);
+        ctx.serie = serie;
+        EmitNFCe(conexao, ctx, guarda.doc, infNFe, emitente);
+        erro = DestNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho);
+        if (!erro.empty()) return;
+
+        // 8
+        AutXMLNFCe(conexao, ctx, guarda.doc, infNFe);
+        LeParametrosDocumento(conexao, ctx, operacao);
+        GerarDet(conexao, ctx, guarda.doc, erro, operacao, itens, cabecalho, infNFe);
+        if (!erro.empty()) return;
+        GerarTotalNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho, operacao);
+        if (Campo(cabecalho, "ENTREGADOMICILIO") == "S") {
+            GerarTranspEntrega(conexao, ctx, guarda.doc, emitente, cabecalho, infNFe);
+        } else {
+            TConfiguracaoNFe cfgNFe;
+            cfgNFe.TipoAmbiente = ctx.tpAmb;
+            cfgNFe.VersaoLayout = ctx.layout;
+            TContextoNFe ctxNFe(cfgNFe);
+            ctxNFe.UFDestinatario = ctx.ufDest;
+            TClassGerarXmlNfe::GerarTransp(conexao, ctxNFe, guarda.doc, "", ctx.serie, numero, ctx.codEmpresa,
+                                           cabecalho, infNFe);
+        }
+        std::string layoutFilial;
+        if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;
+        if (plat::Trim(layoutFilial) != "4.00") {
+            GerarPag310(conexao, ctx, guarda.doc, cabecalho, fechamento, infNFe);
+        } else {
+            TConfiguracaoNFe cfgNFe;
+            cfgNFe.TipoAmbiente = ctx.tpAmb;
+            cfgNFe.VersaoLayout = ctx.layout;
+            TContextoNFe ctxNFe(cfgNFe);
+            TClassGerarXmlNfe::GerarPag(conexao, ctxNFe, guarda.doc, infNFe, false, ctx.serie, numero, ctx.emissao,
+                                        Campo(cabecalho, "CODCLIENTE"), Campo(cabecalho, "CODPEDIDO"),
+                                        Campo(cabecalho, "TIPOPEDIDO"), ctx.codEmpresa);
+        }
+        InfAdicNFCe(ctx, guarda.doc, infNFe, cabecalho);
+
+        // 9
+        if (plat::Date().value > plat::EncodeDate(2015, 11, 30).value || ctx.tpAmb == "2") {
+            TNoNFe* supl = CriarElemento(guarda.doc, "infNFeSupl");
+            TNoNFe* qr = CriarElemento(guarda.doc, "qrCode");
+            AdicionaCDATA(guarda.doc, qr, "&QR-CODE&");
+            AdicionarNo(supl, qr);
+            if (ctx.layout == "4.00") Add(guarda.doc, supl, "urlChave", "*URL-QR*");
+            AdicionarNo(raiz, supl);
+        }
+        // 10
+        if (DataDivAtingida("DATA_NT_2018.005_1.0")) GerarInfRespTec(conexao, guarda.doc, chave, ctx.codEmpresa, infNFe);
+
+        // 11
+        const std::string pasta = plat::MapWindowsPath(config.DiretorioXML);
+        std::error_code ec;
+        if (config.DiretorioXML.empty() || !std::filesystem::is_directory(pasta, ec))
+            throw plat::Exception("Diretório para armazenamento dos XMLs informado é inválido ou não está acessível."
+                                  "\rAcesse as configurações e informe um diretório válido na guia \"NFC-E\".");
+        SalvarDocumento(guarda.doc, (std::filesystem::path(pasta) / NomeArquivo("XML_NFCE", numero, serie, ".XML")).string());
+    } catch (const std::exception& e) {
+        erro = std::string("Erro ao gerar xml. Motivo: ") + e.what();
+    }
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The NFC-e (model 65) builder and issuing engine. Like the NF-e builder it derives from, it is
+// used only through class operations; each receives the connection it must use and answers its
+// failure as a text (empty = success), never as an exception. The values of one build travel in
+// a build context (gerarxmlnfce_contexto.h), so nothing of one note reaches the next.
+#include <string>
+#include <vector>
+
+#include "nfe/engine/gerarxmlnfe.h"
+
+struct TConfiguracaoNFCe;
+struct TContextoNFCe;
+
+// What the item loop sums for the totals.
+struct TAcumuladoresNFCe {
+    double ValorProdutos = 0;
+    double TotalDesconto = 0;
+    double TotalAcrescimo = 0;
+    double ValorServicos = 0;
+    double PISProdutos = 0, COFINSProdutos = 0;
+    double PISServicos = 0, COFINSServicos = 0;
+};
+
+class TClassGerarXmlNFCe : public TClassGerarXmlNfe {
+public:
+    // ---- document builder
+
+    // Builds and saves "XML_NFCE<numero>_<serie>.XML" in the XML folder. The header query is
+    // left open on the header row; `chave` receives the key of the Id.
+    static void FGerarXML(plat::db::Connection& conexao, plat::db::Query& cabecalho, std::string& erro,
+                          std::string& chave, const std::string& serie, const std::string& numero,
+                          const TConfiguracaoNFCe& config);
+    // A new key: the random code from the cryptographic source, accepted by validaCodigoNumerico.
+    static std::string GerarChaveAcesso(int codigoUF, const std::string& cnpj, const std::string& tpEmis,
+                                        const std::string& numero, const std::string& serie, TDateTime emissao);
+    // tpNF of the operation row ("0" for TpOperacao 9, A, D or DevVenda "S"; else "1").
+    static std::string RetornaTipoNF(const std::string& tpOperacao, const std::string& devVenda);
+    static std::string RetornaCRT(plat::db::Connection& conexao, const std::string& regimeFilial);
+    // dhEmi form: the state's offset, or the computer's with PARADIV FUSOHORARIOWINDOWS = 1.
+    // Raises "Erro ao converter data :" + the date-time + the cause.
+    static std::string FormataDataHoraUTC(const std::string& uf, plat::db::Connection& conexao, TDateTime dataHora);
+
+    // The 3.10 payments.
+    static void GerarPag310(plat::db::Connection& conexao, TContextoNFCe& ctx, TDocumentoNFe* documento,
+                            plat::db::Query& cabecalho, plat::db::Query& fechamento, TNoNFe* infNFe);
+    static double TotalICMSDesonerado(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                      const std::string& numero, const std::string& serie);
+
+    // After signing: builds the QR code of the company and puts it (and the consult URL) in the
+    // placeholders, saving the result to `arquivo`. False without a QR URL row or on any failure.
+    static bool MontaQRCode(plat::db::Connection& conexao, const TConfiguracaoNFCe& config,
+                            const std::string& xmlAssinado, const std::string& chave, const std::string& arquivo,
+                            std::string& qrCode, std::string& xmlFinal);
+    // Replaces the placeholders and saves the text to the file; false when the save failed
+    // (after showing "Erro ao gravar XML Assinado: " + the cause). The text comes back either way.
+    static bool InserirQRCode(const std::string& xmlAssinado, const std::string& urlConsulta,
+                              const std::string& arquivo, const std::string& versaoLayout,
+                              const std::string& qrCode, std::string& xmlFinal);
+
+    // ---- issuing run
+
+    // Build, sign, store ("I"), validate and batch one note. The lists gain number, trimmed series
+    // and key. `config.EmContingencia` is refreshed from PARANFCE.Contingencia.
+    static void GerarXMLNFe(plat::db::Connection& conexao, const std::string& numero, std::string& erro, bool opcao1,
+                            bool opcao2, std::vector<std::string>& numeros, std::vector<std::string>& series,
+                            std::vector<std::string>& chaves, TConfiguracaoNFCe& config, const std::string& serie);
+    // modo false: signs XML_NFCE into NFE_ASSINADA; modo true: validates NFE_ASSINADA.
+    static void FAssinaNFCe(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                            bool modo, bool log, bool certificadoA3, const std::string& numero,
+                            const std::string& serie, const std::string& pasta, const std::string& assinador);
+    static void FGravarNFCEAssinada(plat::db::Connection& conexao, const TConfiguracaoNFCe& config, std::string& erro,
+                                    bool gravaStatus, const std::string& arquivo,
+                                    const std::vector<std::string>& linhas, const std::string& chave,
+                                    const std::string& serie, const std::string& numero);
+    // Validates the file (relative to the PARANFCE XML folder) against the PARANFCEXSD rows of
+    // the kind and the branch's layout version.
+    static void FValidarXML(plat::db::Connection& conexao, const std::string& tipo, std::string& erro, bool log,
+                            const std::string& codEmpresa, const std::string& arquivo);
+    static void FGravarXMLLote(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                               const std::string& lote, const std::string& serie, const std::string& numero);
+    // The batch rebuilt from the stored notes (A3 transmission without a batch file).
+    static void FGerarXMLLote(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& versao,
+                              const std::string& pasta, const std::vector<std::string>& series,
+                              const std::vector<std::string>& numeros);
+    // [NFe] of "Jix_NFe.ini" beside the executable, owner-only, never logged.
+    static void FGravaIniAssinador(plat::db::Connection& conexao, const std::string& numeroLote,
+                                   const TConfiguracaoNFCe& config, const std::string& codEmpresa);
+    static std::string ExtrairValorIni(const std::string& inicio, const std::string& fim, const std::string& texto);
+    // Runs the signer with the argument vector; the capture file (answer + ".txt") records the
+    // command line as composed and the output.
+    static void PExecutarWs(const std::string& programa, const std::vector<std::string>& argumentos,
+                            const std::string& arquivoRetorno, bool log, bool foraDaTela);
+    static std::string LinhaComando(const std::string& programa, const std::vector<std::string>& argumentos);
+    static void FRetornaURLWebService(plat::db::Connection& conexao, const std::string& uf, std::string& url,
+                                      const std::string& versao, const std::string& ambiente,
+                                      const std::string& tipoWs);
+    // The column of the company's PARANFCE row; "1" when it cannot be read.
+    static std::string RetornaParametroNFCe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            const std::string& coluna);
+    static std::string RetornaCampoParaNFCe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            const std::string& coluna);
+    // Only identifier names (letters, digits, "_") are accepted for the table and columns; the
+    // key value is bound.
+    static std::string RetornaCampoTabela(plat::db::Connection& conexao, const std::string& coluna,
+                                          const std::string& tabela, const std::string& colunaChave,
+                                          const std::string& valorChave);
+
+    // File names of a note ("XML_NFCE" + number + "_" + series + ".XML" and its kin).
+    static std::string NomeArquivo(const std::string& prefixo, const std::string& numero, const std::string& serie,
+                                   const std::string& extensao);
+};

@@ -1,0 +1,297 @@
+// The NFC-e builder on the fixture sale: key, emission type, recipient, items, payments and the
+// QR-code placeholders.
+#include <regex>
+
+#include "notanfce.h"
+
+namespace {
+
+// Modulo 11 over the first 43 digits, weights 2 to 9 from the right.
+int DigitoMod11(const std::string& d) {
+    int soma = 0, peso = 2;
+    for (int i = static_cast<int>(d.size()) - 1; i >= 0; --i) {
+        soma += (d[static_cast<std::size_t>(i)] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+class GeradorNFCe : public NotaNFCe {};
+
+TEST_F(GeradorNFCe, KeyFileAndOnlineEmission) {
+    std::string erro, chave;
+    const std::string xml = Gerar(&erro, &chave);
+    ASSERT_EQ(erro, "");
+    ASSERT_TRUE(std::regex_match(chave, std::regex("[0-9]{44}"))) << chave;
+    EXPECT_EQ(chave.substr(43, 1), std::to_string(DigitoMod11(chave.substr(0, 43))));
+    EXPECT_EQ(chave.substr(0, 2), "35");
+    EXPECT_EQ(chave.substr(6, 14), "12345678000195");
+    EXPECT_EQ(chave.substr(20, 2), "65");
+    EXPECT_EQ(chave.substr(22, 3), "001");
+    EXPECT_EQ(chave.substr(25, 9), "000000123");
+    EXPECT_NE(xml.find("Id=\"NFe" + chave + "\""), std::string::npos);
+    EXPECT_EQ(Tag(xml, "tpEmis"), "1");
+    EXPECT_EQ(Tag(xml, "mod"), "65");
+    EXPECT_EQ(Tag(xml, "serie"), "1");
+    EXPECT_EQ(Tag(xml, "nNF"), "123");
+    EXPECT_EQ(Tag(xml, "cNF"), chave.substr(35, 8));
+    EXPECT_FALSE(Tem(xml, "dhCont"));
+    // Walk-in customer without a typed document: no recipient.
+    EXPECT_FALSE(Tem(xml, "dest"));
+    // Homologation: the first item's description is replaced.
+    EXPECT_EQ(Tag(Det(xml, 1), "xProd"), "NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    EXPECT_EQ(Tag(Det(xml, 2), "xProd"), "PORCA SEXTAVADA");
+    // Placeholders of the QR code, filled after signing.
+    EXPECT_NE(xml.find("<infNFeSupl><qrCode><![CDATA[&QR-CODE&]]></qrCode><urlChave>*URL-QR*</urlChave></infNFeSupl>"),
+              std::string::npos);
+    // Layout 4.00 has no indPag in ide.
+    EXPECT_FALSE(Tem(Tag(xml, "ide"), "indPag"));
+}
+
+TEST_F(GeradorNFCe, ContingencyWhenOfflineOrSwitchedOn) {
+    online->online = true;
+    config.EmContingencia = true;
+    OnLineServidor = true;
+    std::string erro, chave;
+    std::string xml = Gerar(&erro, &chave);
+    ASSERT_EQ(erro, "");
+    EXPECT_EQ(Tag(xml, "tpEmis"), "9");
+    EXPECT_EQ(chave.substr(34, 1), "9");
+    EXPECT_EQ(Tag(xml, "dhCont"), Tag(xml, "dhEmi"));
+    EXPECT_EQ(Tag(xml, "xJust"), "Sem comunicacao com a Sefaz");
+    // The builder reads the online switch; offline without a stored key is contingency too.
+    config.EmContingencia = false;
+    OnLineServidor = false;
+    xml = Gerar(&erro, &chave);
+    EXPECT_EQ(Tag(xml, "tpEmis"), "9");
+    OnLineServidor = true;
+    xml = Gerar(&erro, &chave);
+    EXPECT_EQ(Tag(xml, "tpEmis"), "1");
+}
+
+TEST_F(GeradorNFCe, StoredKeyKeepsItsDigitsAndGetsYearMonthAndCnpjCorrected) {
+    OnLineServidor = true;
+    // An old key: another year-month and CNPJ, emission type 9, a wrong check digit.
+    const std::string antiga = "35" "1901" "99999999000191" "65" "001" "000000123" "9" "87654321" "0";
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CHAVEACESSO) VALUES ('01', '00000123', '01', '" + antiga + "')");
+    std::string erro, chave;
+    Gerar(&erro, &chave);
+    ASSERT_EQ(erro, "");
+    EXPECT_EQ(chave.substr(0, 2), "35");
+    EXPECT_EQ(chave.substr(2, 4), plat::FormatDateTime("yymm", plat::Date()));
+    EXPECT_EQ(chave.substr(6, 14), "12345678000195");
+    EXPECT_EQ(chave.substr(20, 14), antiga.substr(20, 14));
+    EXPECT_EQ(chave.substr(34, 1), "1");  // online: the run's emission type
+    EXPECT_EQ(chave.substr(35, 8), "87654321");
+    EXPECT_EQ(chave.substr(43, 1), std::to_string(DigitoMod11(chave.substr(0, 43))));
+    // Offline, the stored key's emission type stays.
+    OnLineServidor = false;
+    Gerar(&erro, &chave);
+    EXPECT_EQ(chave.substr(34, 1), "9");
+}
+
+TEST_F(GeradorNFCe, RecipientOfWalkInAndIdentifiedCustomers) {
+    struct Caso {
+        const char* cpfcnpj;
+        const char* estrangeiro;
+        const char* erro;
+        const char* grupo;
+        const char* valor;
+    } casos[] = {
+        {"", "ABCDE", "CPF/CNPJ/Documento estrangeiro do consumidor inválido.", "", ""},
+        {"", "ABCDEF", "", "idEstrangeiro", "ABCDEF"},
+        {"111.444.777-35", "", "", "CPF", "11144477735"},
+        {"12345678000195", "", "", "CNPJ", "12345678000195"},
+        {"11144477700", "", "CPF/CNPJ/Documento estrangeiro do consumidor inválido.", "", ""},
+    };
+    for (const Caso& c : casos) {
+        Exec("DELETE FROM COMPLNFCE");
+        Exec(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, IDESTRANGEIRO, NOME) VALUES ('01', "
+                         "'00000123', '01', '") + c.cpfcnpj + "', '" + c.estrangeiro + "', 'JOSE')");
+        fs::remove(pasta / "XML_NFCE00000123_01.XML");
+        std::string erro;
+        const std::string xml = Gerar(&erro);
+        EXPECT_EQ(erro, c.erro) << c.cpfcnpj << c.estrangeiro;
+        if (*c.erro) {
+            EXPECT_FALSE(fs::exists(pasta / "XML_NFCE00000123_01.XML"));
+            continue;
+        }
+        EXPECT_EQ(Tag(Tag(xml, "dest"), c.grupo), c.valor);
+        EXPECT_EQ(Tag(Tag(xml, "dest"), "xNome"), "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+        EXPECT_EQ(Tag(Tag(xml, "dest"), "indIEDest"), "9");
+    }
+    // Production keeps the typed name.
+    config.TipoAmbiente = "1";
+    Exec("UPDATE COMPLNFCE SET CPFCNPJ = '11144477735', IDESTRANGEIRO = ''");
+    EXPECT_EQ(Tag(Tag(Gerar(), "dest"), "xNome"), "JOSE");
+
+    // An identified customer: its registry document and name, its address.
+    config.TipoAmbiente = "2";
+    Exec("DELETE FROM COMPLNFCE");
+    Exec("UPDATE NFSAIDC SET CODCLIENTE = '000001'");
+    Exec("UPDATE PEDIDOC SET CODCLIENTE = '000001'");
+    Exec("INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE) VALUES ('000001', 'RUA A', '10')");
+    std::string erro;
+    const std::string xml = Gerar(&erro);
+    ASSERT_EQ(erro, "");
+    EXPECT_EQ(Tag(Tag(xml, "dest"), "CPF"), "11144477735");
+    EXPECT_EQ(Tag(Tag(xml, "enderDest"), "xMun"), "SAO PAULO");
+    EXPECT_EQ(Tag(Tag(xml, "enderDest"), "CEP"), "01002000");
+    Exec("UPDATE CLIENTE SET CGCCPF = '123' WHERE CODCLIENTE = '000001'");
+    Gerar(&erro);
+    EXPECT_EQ(erro, "CPF/CNPJ do consumidor não informado ou inválido.");
+}
+
+TEST_F(GeradorNFCe, SimplesGroupsByCsosn) {
+    Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
+    Exec("UPDATE NFSAIDI SET CODCSOSN = '0102' WHERE ID_ITEM = 1");
+    Exec("UPDATE NFSAIDI SET CODCSOSN = '0101' WHERE ID_ITEM = 2");
+    const std::string xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "1");
+    EXPECT_NE(Det(xml, 1).find("<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>"), std::string::npos)
+        << Det(xml, 1);
+    EXPECT_NE(Det(xml, 2).find("<ICMSSN101><orig>0</orig><CSOSN>101</CSOSN><pCredSN>0.00</pCredSN>"
+                               "<vCredICMSSN>0.00</vCredICMSSN></ICMSSN101>"),
+              std::string::npos)
+        << Det(xml, 2);
+}
+
+TEST_F(GeradorNFCe, NormalRegimeGroups) {
+    Exec("UPDATE NFSAIDI SET CODTRIBUT = '041', ICMSDESONERADO = 1, VLRICMSDESONERADO = 1.8, MOTIVODESONERACAO = '9' "
+         "WHERE ID_ITEM = 1");
+    Exec("UPDATE NFSAIDI SET CODTRIBUT = '010', PERCBASEST = 140, VLRBASEICMSST = 30, VLRICMSST = 2.5, "
+         "PERCICMSSUBSTRIBSAIDA = 18 WHERE ID_ITEM = 2");
+    std::string xml = Gerar();
+    EXPECT_NE(Det(xml, 1).find("<ICMS40><orig>0</orig><CST>41</CST><vICMSDeson>1.80</vICMSDeson><motDesICMS>9</motDesICMS>"
+                               "</ICMS40>"),
+              std::string::npos)
+        << Det(xml, 1);
+    EXPECT_EQ(Tag(Det(xml, 2), "pMVAST"), "40.00");
+    EXPECT_EQ(Tag(Det(xml, 2), "vBCST"), "30.00");
+    Exec("UPDATE NFSAIDI SET PERCBASEST = 0 WHERE ID_ITEM = 2");
+    xml = Gerar();
+    EXPECT_FALSE(Tem(Det(xml, 2), "pMVAST"));
+    // CST 60 for a customer of another state: only orig and CST.
+    Exec("UPDATE NFSAIDI SET CODTRIBUT = '060' WHERE ID_ITEM = 2");
+    Exec("UPDATE CLIENTE SET ESTADO = 'RJ' WHERE CODCLIENTE = '000000'");
+    Exec("UPDATE PRODUTO SET SUBSTRIB = 'S' WHERE CODPROD = 'P2'");
+    xml = Gerar();
+    EXPECT_NE(Det(xml, 2).find("<ICMS60><orig>0</orig><CST>60</CST></ICMS60>"), std::string::npos) << Det(xml, 2);
+}
+
+TEST_F(GeradorNFCe, PisAndCofinsByCst) {
+    Exec("UPDATE NFSAIDI SET CSTPIS = '07', CSTCOFINS = '07' WHERE ID_ITEM = 1");
+    Exec("UPDATE NFSAIDI SET CSTPIS = '48', CSTCOFINS = '01', BASECOFINS = 22, ALIQCOFINS = 7.6, VLRCOFINS = 1.679 "
+         "WHERE ID_ITEM = 2");
+    const std::string xml = Gerar();
+    EXPECT_NE(Det(xml, 1).find("<PIS><PISNT><CST>07</CST></PISNT></PIS>"), std::string::npos) << Det(xml, 1);
+    EXPECT_FALSE(Tem(Det(xml, 2), "PIS"));
+    // The value is cut, not rounded.
+    EXPECT_NE(Det(xml, 2).find("<COFINSAliq><CST>01</CST><vBC>22.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>1.67</vCOFINS>"),
+              std::string::npos)
+        << Det(xml, 2);
+    EXPECT_EQ(Tag(Tag(xml, "ICMSTot"), "vPIS"), "0.00");
+    EXPECT_EQ(Tag(Tag(xml, "ICMSTot"), "vCOFINS"), "1.67");
+}
+
+TEST_F(GeradorNFCe, LongDescriptionIsCutAtTheLastBlankAndContinuesInInfAdProd) {
+    // 120 characters, a blank at 121, then the rest.
+    std::string descricao = std::string(60, 'A') + " " + std::string(59, 'B') + " " + "CONTINUA AQUI";
+    ASSERT_EQ(descricao[120], ' ');
+    // The description typed for the sale's line wins over the product's.
+    Exec("INSERT INTO PRDNCAD (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, DESCLIVRE) VALUES ('01', '56', '1000123', "
+         "'P2', '" + descricao + "')");
+    const std::string xml = Gerar();
+    // The blank at 121 became "_"; the cut falls on the last blank within 120.
+    EXPECT_EQ(Tag(Det(xml, 2), "xProd"), std::string(60, 'A'));
+    EXPECT_EQ(Tag(Det(xml, 2), "infAdProd"), std::string(59, 'B') + "_CONTINUA AQUI");
+}
+
+TEST_F(GeradorNFCe, UnevenHeaderDiscountLandsOnTheLastItem) {
+    Produto("P3", "ARRUELA", "P");
+    Item(3, "P3", 1, 20, "000", "01");
+    // 10.00 spread as 3.33 each: the last item takes the cent left over.
+    Exec("UPDATE NFSAIDI SET DESCRATEADO = 3.33");
+    Exec("UPDATE NFSAIDC SET DESCONTOVLR = 10");
+    const std::string xml = Gerar();
+    EXPECT_EQ(Tag(Det(xml, 1), "vDesc"), "3.33");
+    EXPECT_EQ(Tag(Det(xml, 2), "vDesc"), "3.33");
+    EXPECT_EQ(Tag(Det(xml, 3), "vDesc"), "3.34");
+    EXPECT_EQ(Tag(Tag(xml, "ICMSTot"), "vDesc"), "10.00");
+}
+
+TEST_F(GeradorNFCe, ServiceItemWritesIssqnAndTheServiceTotals) {
+    Produto("S1", "INSTALACAO", "S");
+    Item(3, "S1", 1, 15, "000", "01");
+    Exec("UPDATE NFSAIDI SET ALIQISS = 5 WHERE ID_ITEM = 3");
+    const std::string xml = Gerar();
+    EXPECT_TRUE(Tem(Det(xml, 3), "ISSQN"));
+    EXPECT_FALSE(Tem(Det(xml, 3), "ICMS"));
+    EXPECT_EQ(Tag(Det(xml, 3), "NCM"), "00");
+    EXPECT_EQ(Tag(Tag(xml, "ISSQNtot"), "vServ"), "15.00");
+    EXPECT_EQ(Tag(Tag(xml, "ICMSTot"), "vProd"), "42.00");
+}
+
+TEST_F(GeradorNFCe, Layout310Payments) {
+    config.VersaoLayout = "3.10";
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '3.10'");
+    TParametrosBO::ResetInstance();
+    TParametrosBO::getInstancia(cn.get());
+    std::string xml = Gerar();
+    EXPECT_EQ(Tag(xml, "indPag"), "0");
+    EXPECT_NE(xml.find("<pag><tPag>01</tPag><vPag>42.00</vPag></pag>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<pag>", xml.find("<pag>") + 1), std::string::npos);
+    EXPECT_FALSE(Tem(xml, "urlChave"));
+    EXPECT_NE(xml.find("<qrCode><![CDATA[&QR-CODE&]]></qrCode></infNFeSupl>"), std::string::npos);
+
+    // A card of brand "07" paid through the agreement closing.
+    Exec("UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCARTAO = 42");
+    Exec("INSERT INTO CARTCON (CODIGO, CARTAODEBITO, TIPO, TIPOBANDEIRA, CARTAOPOS) VALUES ('C1', 'N', '1', '07', "
+         "'S')");
+    Exec("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, CODAUTORIZACAO) VALUES ('01', "
+         "'56', '01000123', 'C1', 42, 'AUT1')");
+    xml = Gerar();
+    EXPECT_NE(xml.find("<pag><tPag>03</tPag><vPag>42.00</vPag><card><tpIntegra>1</tpIntegra><tBand>99</tBand>"
+                       "<cAut>AUT1</cAut></card></pag>"),
+              std::string::npos)
+        << xml;
+}
+
+TEST_F(GeradorNFCe, InvalidSeriesAndMissingFolder) {
+    Exec("UPDATE NFSAIDC SET SERIE = 'X'");
+    Exec("UPDATE NFSAIDI SET SERIE = 'X'");
+    plat::db::Query cab(*cn);
+    std::string chave, erro;
+    NC::FGerarXML(*cn, cab, erro, chave, "X", "00000123", config);
+    EXPECT_EQ(erro, "Série da NFC-e inválida.");
+    Exec("UPDATE NFSAIDC SET SERIE = '01'");
+    Exec("UPDATE NFSAIDI SET SERIE = '01'");
+    config.DiretorioXML = (pasta / "nao-existe").string();
+    Gerar(&erro);
+    EXPECT_EQ(erro, "Erro ao gerar xml. Motivo: Diretório para armazenamento dos XMLs informado é inválido ou não está "
+                    "acessível.\rAcesse as configurações e informe um diretório válido na guia \"NFC-E\".");
+}
+
+TEST_F(GeradorNFCe, MissingTaxCodeStopsTheBuild) {
+    Exec("UPDATE NFSAIDI SET CODTRIBUT = NULL, CODCSOSN = NULL WHERE ID_ITEM = 2");
+    std::string erro;
+    Gerar(&erro);
+    EXPECT_EQ(erro, "Falta informação do Código da Tributação na nota fiscal 00000123 produto P2.");
+    EXPECT_FALSE(fs::exists(pasta / "XML_NFCE00000123_01.XML"));
+}
+
+TEST_F(GeradorNFCe, UnsignedDocumentIsSchemaValidUpToItsSignature) {
+    CopiaSchemas();
+    const std::string xml = Gerar();
+    const std::string dir = DiretorioSchemas();
+    auto esquema = plat::xml::SchemaSet::Load(
+        kNamespaceNFe, {dir + "/nfe_v4.00.xsd", dir + "/leiauteNFe_v4.00.xsd", dir + "/tiposBasico_v4.00.xsd",
+                        dir + "/DFeTiposBasicos_v1.00.xsd", dir + "/xmldsig-core-schema_v1.01.xsd"});
+    const plat::xml::SchemaCheck r = esquema->ValidateText(xml);
+    // The placeholders and the missing signature are the only complaints before signing.
+    EXPECT_TRUE(r.reason.find("qrCode") != std::string::npos || r.reason.find("Signature") != std::string::npos)
+        << r.reason;
+}
+
+} // namespace
