@@ -301,6 +301,7 @@ bool TFCadPaises::FValidaDescricao() {
 }
 
 bool TFCadPaises::Escreve(const std::string& sql, bool comNome, const std::string& erro) {
+    gravou_ = false;
     const int id = DbMirvano().IdTransacao();
     const bool iniciou = !con_.InTransaction(id);
     try {
@@ -317,6 +318,7 @@ bool TFCadPaises::Escreve(const std::string& sql, bool comNome, const std::strin
         plat::ShowMessage(plat::MsgKind::Warning, erro + e.what());
         return false;
     }
+    gravou_ = true;
     PCamposLimpa();
     PAtualizaConsulta();
     return true;
@@ -347,11 +349,13 @@ void TFCadPaises::PExcluiPais() {
 
 void TFCadPaises::BtOkClick() {
     if (!FValidaCodigo() || !FValidaDescricao()) return;
+    // A failed write keeps the operation and the fields as typed.
     if (modo_ == "I") {
         PIncluiPais();
-        PExecutaOpcao();
+        if (gravou_) PExecutaOpcao();
     } else if (modo_ == "A") {
         PAlteraPais();
+        if (!gravou_) return;
         if (consulta_) {
             PVoltaConsulta();
             SetPainel(0, "Consulta");

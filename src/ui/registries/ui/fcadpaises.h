@@ -71,6 +71,7 @@ private:
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
 
+    bool gravou_ = false;  // the last write went through
     std::string Nivel();
     void Falha(QLineEdit* campo, const std::string& mensagem, bool limpa);
     // Runs one write in a transaction of its own; false after the rollback and the warning.

@@ -603,7 +603,13 @@ void TFCadTrans::PMostraDados() {
 
 void TFCadTrans::PGrava(TLinhaTabela& l) {
     auto sn = [](bool b) { return plat::Variant(std::string(b ? "S" : "N")); };
-    auto txt = [this](QWidget* w) { return plat::Variant(Texto(w)); };
+    // Upper-case fields keep upper case whatever filled them (a lookup, a paste); e-mail and page lower.
+    auto txt = [this](QWidget* w) {
+        const std::string t = Texto(w);
+        if (w == EMail || w == HomePage) return plat::Variant(plat::LowerCase(t));
+        if (w == edtNumero || w == CodCidade || w == CodEmFornece || w == MeObservacoes) return plat::Variant(t);
+        return plat::Variant(plat::UpperCase(t));
+    };
     l.Define("NOME", txt(Nome));
     l.Define("ENDERECO", txt(Endereco));
     l.Define("NUMERO", txt(edtNumero));

@@ -222,13 +222,13 @@ TEST_F(Transportadoras, SearchByNameAndTheGridDeleteKeyOnlyForLevelThree) {
 }
 
 TEST_F(Transportadoras, AFailedWriteLeavesNoTransactionAndTheScreenInItsOperation) {
-    Exec("CREATE EXCEPTION E_TRANSPT_TESTE 'gravação recusada'");
+    Exec("CREATE EXCEPTION E_TRANSPT_TESTE 'gravacao recusada'");
     Exec("CREATE TRIGGER T_TRANSPT_TESTE FOR TRANSPT BEFORE INSERT AS BEGIN EXCEPTION E_TRANSPT_TESTE; END");
     auto t = Tela();
     t->BtIncClick();
     Preenche(*t, "11222333000181");
     t->BtOkClick();
-    EXPECT_NE(Ultima().find("gravação recusada"), std::string::npos);
+    EXPECT_NE(Ultima().find("gravacao recusada"), std::string::npos);
     EXPECT_FALSE(con->InTransaction());
     EXPECT_EQ(t->Modo(), "I");
     EXPECT_EQ(FromQString(t->Nome->text()), "TRANSPORTES RAPIDO");
