@@ -32,7 +32,8 @@ TEST(PlacaVeiculo, OldAndNewPatternsAndTheirRefusals) {
         }
     }
     TValidaPlacaVeiculo v("");
-    EXPECT_EQ(v.contaDigitos("ABC1D23"), "4");
+    EXPECT_EQ(v.contaDigitos("ABC1D23"), "3");
+    EXPECT_EQ(v.contaDigitos("ABC1234"), "4");
     EXPECT_TRUE(v.letrasIniciaisInvalidas("A1C1234"));
     EXPECT_FALSE(v.ultimoCaractereNumerico("ABC123X"));
 }

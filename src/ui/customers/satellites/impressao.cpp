@@ -8,7 +8,6 @@
 
 #include "core/bancotela.h"
 #include "core/inicio.h"
-#include "core/ui/menuprin.h"
 #include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -56,14 +55,8 @@ void TFCadClie::PImprimeRelatorioCliente(TPrintFast& impressora) {
     impressora.HeaderData.Left3 = NomeSistemaRelatorio;
     impressora.HeaderData.Right2 = plat::FormatDateTime("dd/mm/yyyy", plat::Date());
     impressora.PageWidth = 80;
-    bool pronta;
-    if (TMenuPrin* m = TMenuPrin::Instancia()) {
-        pronta = ConfiguraImpressora(impressora, "FCadClie", m->RelatorP(), m->RlPadrao(), "", 0);
-    } else {
-        plat::db::TSimpleDataSet relatorP(con_), rlPadrao(con_);
-        pronta = ConfiguraImpressora(impressora, "FCadClie", relatorP, rlPadrao, "", 0);
-    }
-    if (!pronta) return;
+    plat::db::TSimpleDataSet relatorP(con_), rlPadrao(con_);
+    if (!ConfiguraImpressora(impressora, "FCadClie", relatorP, rlPadrao, "", 0)) return;
     auto linha = [&impressora](const std::string& texto, int coluna = 2, bool fim = true) {
         impressora.imprime("", texto, coluna, fim);
     };

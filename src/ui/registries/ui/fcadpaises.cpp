@@ -106,7 +106,7 @@ void TFCadPaises::FormActivate() {
 std::string TFCadPaises::Nivel() { return NivelAcessoForm(static_cast<QWidget*>(this)); }
 
 void TFCadPaises::PAtualizaConsulta() {
-    const std::string atual = paises_->IsEmpty() || paises_->Eof() ? std::string() : paises_->FieldByName("CODPAIS").AsString();
+    const std::string atual = paises_->IsEmpty() ? std::string() : paises_->FieldByName("CODPAIS").AsString();
     auto novo = std::make_unique<plat::RowSet>();
     plat::db::Query q(con_);
     q.SetSQL("Select * From Paises\nOrder By CodPais");
@@ -149,7 +149,7 @@ void TFCadPaises::POpVisiveis(bool visiveis) {
 }
 
 void TFCadPaises::PMostraDados() {
-    if (paises_->IsEmpty() || paises_->Eof()) return;
+    if (paises_->IsEmpty()) return;
     CodPais->setText(ToQString(plat::Trim(paises_->FieldByName("CODPAIS").AsString())));
     Descricao->setText(ToQString(paises_->FieldByName("NOMEPAIS").AsString()));
 }

@@ -310,7 +310,7 @@ std::string TFCadTrans::Paracad(const char* coluna) {
 void TFCadTrans::AbreTranspt(const std::string& sql, const std::string& nome, bool contido) {
     (void)contido;
     const std::string atual =
-        transpt_->IsEmpty() || transpt_->Eof() ? std::string() : transpt_->FieldByName("CODTRANSPT").AsString();
+        transpt_->IsEmpty() ? std::string() : transpt_->FieldByName("CODTRANSPT").AsString();
     auto novo = std::make_unique<plat::RowSet>();
     plat::db::Query q(con_);
     q.SetSQL(sql);
@@ -560,7 +560,7 @@ void TFCadTrans::BtCancelarClick() {
 }
 
 void TFCadTrans::PMostraDados() {
-    if (transpt_->IsEmpty() || transpt_->Eof()) return;
+    if (transpt_->IsEmpty()) return;
     auto campo = [this](const char* nome) {
         return transpt_->FindField(nome) ? transpt_->FieldByName(nome).AsString() : std::string();
     };

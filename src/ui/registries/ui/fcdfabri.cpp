@@ -178,7 +178,7 @@ void TFCdFabri::POpNaoVisiveis() { MostraOperacoes(false); }
 void TFCdFabri::PDesabOp() { HabilitaOperacoes(false); }
 
 void TFCdFabri::PMostraDados() {
-    if (cadFabr_->IsEmpty() || cadFabr_->Eof()) return;
+    if (cadFabr_->IsEmpty()) return;
     CodFabric->setText(ToQString(plat::Trim(cadFabr_->FieldByName("CODFABRIC").AsString())));
     Descricao->setText(ToQString(cadFabr_->FieldByName("DESCRICAO").AsString()));
     CGCCPF->SetValue(plat::Trim(cadFabr_->FieldByName("CGCCPF").AsString()));

@@ -170,7 +170,7 @@ void TFCdOpCel::PCamposNaoVisiveis() {
 }
 
 void TFCdOpCel::PMostraDados() {
-    if (tabela_->IsEmpty() || tabela_->Eof()) return;
+    if (tabela_->IsEmpty()) return;
     CodOpCel->setText(ToQString(StrZero(tabela_->FieldByName("CODOPCEL").AsString(), 3)));
     Nome->setText(ToQString(tabela_->FieldByName("NOME").AsString()));
     ExtensaoEndereco->setText(ToQString(tabela_->FieldByName("EXTENSAOENDERECO").AsString()));

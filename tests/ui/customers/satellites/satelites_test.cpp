@@ -121,12 +121,16 @@ TEST_F(Satelites, ContactsAreStoredByTheSaveAndTheMainEmailAfterIt) {
     Celula(0, 0, "JOAO");
     Celula(0, 1, "(31) 3333-4444");
     Celula(0, 2, "joao@x.com");
-    Celula(0, 6, "*");  // boleto, in the layout without electronic documents
+    Celula(0, 7, "*");  // boleto, in the layout without electronic documents
     Celula(1, 0, "");
     Celula(1, 2, "semnome@x.com");
     tela->EMail->setText("cliente@x.com");
     Inclui("MARIA");
     ASSERT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000001'"), 1) << msgs->shown.back().text;
+    ASSERT_FALSE(tela->UtilizaDocumentoEletronico());
+    EXPECT_EQ(Valor("SELECT TELEFONE || '|' || COALESCE(ENVIAREMAILNFE, 'nulo') || '|' || ENVIAREMAILBOLETO || '|' || "
+                    "ENVIAREMAILORCAMENTO FROM CLIENTECONTATOS WHERE CONTATO = 'JOAO'"),
+              "3133334444|nulo|1|N");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTECONTATOS WHERE CODCLIENTE = '00000001'"), 2);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTECONTATOS WHERE CODCLIENTE = '00000001' AND CONTATO = 'JOAO' AND "
                     "TELEFONE = '3133334444' AND ENVIAREMAILNFE IS NULL AND ENVIAREMAILBOLETO = 1 AND "
@@ -165,6 +169,7 @@ TEST_F(Satelites, TheGridRefusesANamelessRowAndABadAddress) {
     tela->GridContatosDblClick();
     EXPECT_EQ(Celula(0, 5), "");
     Celula(0, 2, "joao@x.com");
+    tela->GridContatos->setCurrentCell(0, 5);
     tela->GridContatosDblClick();
     EXPECT_EQ(Celula(0, 5), "*");
     Celula(0, 2, "");
@@ -173,11 +178,11 @@ TEST_F(Satelites, TheGridRefusesANamelessRowAndABadAddress) {
 }
 
 TEST_F(Satelites, SteppingByNameVisitsSameNamesInCodeOrderAndSkipsFCodes) {
-    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000001', 'ANA', 'S', 'F')",
-                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000003', 'BIA', 'S', 'F')",
-                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000002', 'BIA', 'S', 'F')",
-                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('F0000001', 'BIA', 'S', 'F')",
-                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000004', 'CAIO', 'S', 'F')"});
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000001', 'DANI', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000003', 'DORA', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000002', 'DORA', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('F0000001', 'DORA', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000004', 'DUDU', 'S', 'F')"});
     Abre();
     ClienteAMostrar = "00000001";
     ModoCadastro = "P";
@@ -201,7 +206,7 @@ TEST_F(Satelites, ThePrintoutSharesTheDatesLineAndSkipsAbsentParts) {
                            "LINHASRODAPE, LINHASCABECALHO, PORTA, IMPRESSORA, ESTILOWINDOWS, PAISAGEM) VALUES ('MVC', "
                            "'FCadClie', '0', '*DEFAULT*', 66, 0, 0, 'LPT1', 'pfEpson9pinos', 'F', 'F')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, DT_CADASTRO, DT_VALCAD) VALUES "
-                           "('00000001', 'ANA', 'S', 'F', '2026-01-05', '2027-01-05')"});
+                           "('00000001', 'DANI', 'S', 'F', '2026-01-05', '2027-01-05')"});
     Abre();
     ClienteAMostrar = "00000001";
     ModoCadastro = "P";

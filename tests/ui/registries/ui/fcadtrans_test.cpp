@@ -89,6 +89,8 @@ TEST_F(Transportadoras, TheNumberOfDigitsDecidesThePersonAndTheSwitchBlocks) {
     t->CGCCPF->SetValue("11144477735");
     EXPECT_TRUE(t->CGCCPFExit2());
     EXPECT_EQ(FromQString(t->TipoPessoa->text()), "F");
+    // As an inclusion starts it, without a mask, so any number of digits can be typed.
+    t->CGCCPF->SetEditMask("");
     t->CGCCPF->SetValue("11222333000181");
     EXPECT_TRUE(t->CGCCPFExit2());
     EXPECT_EQ(FromQString(t->TipoPessoa->text()), "J");
@@ -219,6 +221,9 @@ TEST_F(Transportadoras, SearchByNameAndTheGridDeleteKeyOnlyForLevelThree) {
     t->BtProximoClick();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(FromQString(t->CodTranspt->text()), "0002");
+    t->BtAnteriorClick();
+    EXPECT_EQ(beeps, 2);
+    EXPECT_EQ(FromQString(t->CodTranspt->text()), "0003");
 }
 
 TEST_F(Transportadoras, AFailedWriteLeavesNoTransactionAndTheScreenInItsOperation) {
