@@ -34,6 +34,8 @@
 
 // The small registries' demo (registros.cpp).
 int DemoRegistros(plat::db::Connection& conexao);
+// The customer satellites' demo (satelites.cpp).
+int DemoSatelites(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -206,6 +208,8 @@ int main(int argc, char** argv) {
         CadastroClientes(conexao, mensagens.service());
         // The small registries: the carrier listing.
         if (DemoRegistros(conexao) != 0) return 1;
+        // The customer satellites: the demo customer's record.
+        if (DemoSatelites(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

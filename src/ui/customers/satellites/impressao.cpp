@@ -24,7 +24,11 @@
 using plat::qt::FromQString;
 
 namespace {
-std::string T(const QLineEdit* e) { return e ? FromQString(e->text()) : std::string(); }
+// The text as the control gives it (a masked edit: blanks for the positions not typed).
+std::string T(const QLineEdit* e) {
+    if (auto* m = dynamic_cast<const plat::qt::MaskedEdit*>(e)) return m->Texto();
+    return e ? FromQString(e->text()) : std::string();
+}
 std::string T(const QComboBox* c) { return c ? FromQString(c->currentText()) : std::string(); }
 } // namespace
 
