@@ -21,6 +21,9 @@
 #include "search-print/printer/ui/telaimp.h"
 #include "ui/customers/ui/fcadclie.h"
 
+#include <stdexcept>
+#include <vector>
+
 using plat::qt::FromQString;
 
 namespace {
@@ -130,9 +133,59 @@ void TFCadClie::PImprimeRelatorioCliente(TPrintFast& impressora) {
     impressora.finaliza();
 }
 
+plat::db::Connection*& TFCadClie::ConexaoFiscal() {
+    static plat::db::Connection* c = nullptr;
+    return c;
+}
+
 void TFCadClie::btExportarClick() {
-    // The export needs the main window's second connection "cnMirvanoFiscal"; this program has none,
-    // so the button stays hidden and nothing is copied.
-    plat::ShowMessage(plat::MsgKind::Warning,
-                      "Ocorreu um erro durante a exportação do cliente:\rBanco de dados de exportação não configurado.");
+    plat::db::Connection* remota = ConexaoFiscal();
+    if (!remota) return;
+    const std::string codigo = T(CodCliente);
+    try {
+        if (!remota->Connected()) remota->Open();
+        remota->StartTransaction(1);
+        plat::db::Query origem(con_);
+        origem.SetSQL("select * from Cliente where CodCliente = :PCodCliente");
+        origem.ParamByName("PCodCliente").AsString(codigo);
+        origem.Open();
+        if (origem.Eof()) throw std::runtime_error("Cliente " + codigo + " não encontrado.");
+        plat::db::Query destino(*remota);
+        destino.SetSQL("select * from Cliente where CodCliente = :PCodCliente");
+        destino.ParamByName("PCodCliente").AsString(codigo);
+        destino.Open();
+        const bool existe = !destino.Eof();
+        // Every column of the remote row takes the value of the column of the same name here.
+        std::vector<std::string> colunas;
+        for (int i = 0; i < destino.FieldCount(); ++i) colunas.push_back(destino.Fields(i).Name());
+        destino.Close();
+        std::string sql;
+        if (existe) {
+            for (const std::string& c : colunas) sql += (sql.empty() ? "" : ", ") + c + " = :" + c;
+            sql = "update Cliente set " + sql + " where CodCliente = :PCodAntigo";
+        } else {
+            std::string nomes, valores;
+            for (const std::string& c : colunas) {
+                nomes += (nomes.empty() ? "" : ", ") + c;
+                valores += (valores.empty() ? ":" : ", :") + c;
+            }
+            sql = "insert into Cliente (" + nomes + ") values (" + valores + ")";
+        }
+        plat::db::Query grava(*remota);
+        grava.SetSQL(sql);
+        for (const std::string& c : colunas) {
+            plat::db::Field* f = origem.FindField(c);
+            if (!f) throw std::runtime_error("Field '" + c + "' not found");
+            if (f->IsNull()) grava.ParamByName(c).Clear();
+            else grava.ParamByName(c).Value(f->AsVariant());
+        }
+        if (existe) grava.ParamByName("PCodAntigo").AsString(codigo);
+        grava.ExecSQL();
+        remota->Commit(1);
+        plat::ShowMessage(plat::MsgKind::Warning, "Dados exportados com sucesso.");
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          std::string("Ocorreu um erro durante a exportação do cliente:\r") + e.what());
+        remota->Rollback(1);
+    }
 }

@@ -348,6 +348,9 @@ public:
     void btFecharContasClick();
     // Enter on the grid's account column (true when handled).
     bool GridContasEnter();
+    // The second database the export copies customers to (the main window's "cnMirvanoFiscal");
+    // none in this program. The program or a test registers it before the screen is created.
+    static plat::db::Connection*& ConexaoFiscal();
     // Tests and the program: the print prompt's answer ("V", "I" or "C").
     static std::function<std::string()>& PerguntaImpressao();
 

@@ -309,4 +309,26 @@ TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
     UsaContaPorFilial = false;
 }
 
+TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
+    mvtest::TestDatabase segundo;
+    auto remota = segundo.Connect();
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, CGCCPF) VALUES ('00000001', "
+                           "'ANA', 'S', 'F', '11144477735')"});
+    TFCadClie::ConexaoFiscal() = remota.get();
+    Abre();
+    EXPECT_TRUE(tela->btExportar->isVisibleTo(tela.get()));
+    ClienteAMostrar = "00000001";
+    ModoCadastro = "P";
+    tela->PMostraDados();
+    tela->btExportarClick();
+    EXPECT_EQ(msgs->shown.back().text, "Dados exportados com sucesso.");
+    EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA11144477735");
+    // A second export updates the row it finds.
+    mvtest::Executa(*con, {"UPDATE CLIENTE SET NOME = 'ANA MARIA' WHERE CODCLIENTE = '00000001'"});
+    tela->btExportarClick();
+    EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA MARIA");
+    EXPECT_FALSE(remota->InTransaction());
+    TFCadClie::ConexaoFiscal() = nullptr;
+}
+
 } // namespace
