@@ -20,6 +20,8 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "ui/customers/ui/fcadclie.h"
+// The small registries reached from the customer screen.
+#include "ui/registries/ui/aberturaregistros.h"
 #include "ui/suppliers/b2bservice.h"
 
 // The print prompt, created at start for the report screens.
@@ -78,6 +80,8 @@ int main(int argc, char** argv) {
         tela->exec();
         delete tela;
     });
+    // The small registries reached from the customer screen: its openings and the menu.
+    InstalaRegistros(&menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -32,6 +32,11 @@
 #include "search-print/search/ui/radiogroup.h"
 #include "ui/customers/ui/fcadclie.h"
 
+// The small registries' demo (registros.cpp).
+int DemoRegistros(plat::db::Connection& conexao);
+// The customer satellites' demo (satelites.cpp).
+int DemoSatelites(plat::db::Connection& conexao);
+
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
 
@@ -201,6 +206,10 @@ int main(int argc, char** argv) {
         Pickers(conexao);
         for (const auto& m : mensagens->shown) Linha("Mensagem: " + m.text);
         CadastroClientes(conexao, mensagens.service());
+        // The small registries: the carrier listing.
+        if (DemoRegistros(conexao) != 0) return 1;
+        // The customer satellites: the demo customer's record.
+        if (DemoSatelites(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

@@ -193,6 +193,8 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     for (QWidget* w : findChildren<QWidget*>())
         if (auto* e = qobject_cast<QLineEdit*>(w)) campos_.push_back(e);
     LigaVerificacoes();
+    // The customer satellites' handlers.
+    PLigaSatelites();
     FormCreate();
 }
 
@@ -889,6 +891,9 @@ void TFCadClie::PMostraDados() {
         }
         SetTexto(edtTPOPadraoPrevenda, t("TPOPADRAOPREVENDA"));
     }
+    // The customer satellites: the contacts and the accounts per branch of the shown customer.
+    PMostraDadosContatos();
+    PCarregaContasPorFilial();
     // Buttons after showing.
     const bool consulta = ModoCadastro == "C" || ModoCadastro == "P";
     BtAnterior->setEnabled(consulta);

@@ -310,12 +310,51 @@ public:
     // Customers the duplicate question chose to deactivate; deactivated inside the save.
     const std::vector<std::string>& ClientesADesativar() const { return clientesADesativar_; }
     virtual void PGravaDadosOftalmologicos() {}
-    virtual void PGravaContasPorFilial() {}
-    virtual void PGravaContatos() {}
-    virtual void PGravaEmailPrincipal() {}
+    virtual void PGravaContasPorFilial();
+    virtual void PGravaContatos();
+    virtual void PGravaEmailPrincipal();
     // The supplier link decided at the field's exit, written in the save's transaction.
     virtual void PGravaFornecedorCliente();
     virtual void PDesvinculaFornecedor();
+
+    // Customer satellites (src/ui/customers/satellites/): contacts, the record printout, stepping.
+    // Connects their handlers; called once by the constructor.
+    void PLigaSatelites();
+    // Contacts: the grid from CLIENTECONTATOS, its keys and flags, the e-mail check of a row.
+    void PMostraDadosContatos();
+    static bool FEmailContatoValido(const std::string& texto);
+    void GridContatosDblClick();
+    // True when the key was handled.
+    bool GridContatosKeyDown(int tecla);
+    void GridContatosExit();
+    // The record printout "Relatório de Cliente" and the export to a second database.
+    void BtImprimirClick();
+    void PImprimeRelatorioCliente(class TPrintFast& impressora);
+    void btExportarClick();
+    // Stepping to the previous or next customer.
+    void BtAnteriorClick();
+    void BtProximoClick();
+    // Allowed payment terms and forms (panel GbPrazoForma): open, confirm, clear, cancel, and the
+    // count after a tick (`prazos`: the term list, else the form list).
+    void BtIncPrazoFormaClick();
+    void BtConfPrFrClick();
+    void BtLimpaPrFrClick();
+    void BtCancelPrFrClick();
+    void CheckListClickCheck(bool prazos);
+    const std::string& PrazosLiberados() const { return prazosLiberados_; }
+    const std::string& FormasLiberadas() const { return formasLiberadas_; }
+    // Accounts per branch (only while UsaContaPorFilial is on): the list "GridContas" in gbContas.
+    void PCarregaContasPorFilial();
+    void btListarContasClick();
+    void btLimparContasClick();
+    void btFecharContasClick();
+    // Enter on the grid's account column (true when handled).
+    bool GridContasEnter();
+    // The second database the export copies customers to (the main window's "cnMirvanoFiscal");
+    // none in this program. The program or a test registers it before the screen is created.
+    static plat::db::Connection*& ConexaoFiscal();
+    // Tests and the program: the print prompt's answer ("V", "I" or "C").
+    static std::function<std::string()>& PerguntaImpressao();
 
     // Tests and the demo: runs instead of the system's browser for a training video.
     static std::function<bool(const std::string&)>& AbreUrl();
@@ -378,6 +417,8 @@ private:
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
     std::set<std::string> registrosAbertos_;
+    // The terms-and-forms panel is putting a tick back (no count then).
+    bool revendoMarcas_ = false;
     void LigaVerificacoes();
     void DesligaVerificacoes();
     bool TeclaEnter() const;

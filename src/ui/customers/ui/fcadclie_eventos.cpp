@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -368,6 +369,36 @@ void TFCadClie::LigaVerificacoes() {
         registrosAbertos_.insert("TCadCid");
         TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades");
     });
+
+    // The small registries: an include button beside the carrier, mobile-operator and country lists
+    // (in the column after the row's fields), each opening its registry every time.
+    struct Inclusao {
+        QWidget* lista;
+        const char* nome;
+        const char* legenda;
+        const char* classe;
+        const char* titulo;
+    };
+    for (const Inclusao i : {Inclusao{MostraTransportadora, "BtIncluiTransp", "Inclui Transportadora", "TFCadTrans",
+                                      "Cadastro de Transportadoras"},
+                             Inclusao{MostraOpCel, "btOperadora", "Inclui Operadora de Cel.", "TFCdOpCel",
+                                      "Operadoras de Telefonia Celular"},
+                             Inclusao{MostraPais, "btPaises", "Inclui Países", "TFCadPaises", "Cadastro de Países"}}) {
+        auto* grade = i.lista->parentWidget() ? qobject_cast<QGridLayout*>(i.lista->parentWidget()->layout()) : nullptr;
+        auto* b = new QPushButton(plat::qt::ToQString(i.legenda), i.lista->parentWidget());
+        b->setObjectName(i.nome);
+        b->setAutoDefault(false);
+        if (grade) {
+            int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+            grade->getItemPosition(grade->indexOf(i.lista), &linha, &coluna, &linhas, &colunas);
+            grade->addWidget(b, linha, 8);
+        }
+        const std::string classe = i.classe, titulo = i.titulo;
+        connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
+            registrosAbertos_.insert(classe);
+            TRegistrosCliente::Abre(classe, titulo);
+        });
+    }
 
     // Card numbers and due days, on every exit while neither Cancelar nor Sair has the focus.
     for (QLineEdit* cartao : {CartaoCredito1, CartaoCredito2})

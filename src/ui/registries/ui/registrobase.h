@@ -1,0 +1,86 @@
+#pragma once
+// The pattern of the older registry screens: a child window of the main window with a row of
+// operation buttons (Inclusão, Consulta, Alteração, Exclusão, Pesquisa, Lista, Sair), Ok and
+// Cancelar, Anterior and Próximo, Voltar during the search, a status bar of two panels, the
+// operation mode ("I", "A", "E", "C", "P" or empty), the consult flag and the last key. The form
+// sees every key first: Enter moves on, Up moves back (not in grids), F2 to F8 press their enabled
+// buttons, Esc is the screen's. Each screen keeps its own operations.
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QBoxLayout;
+class QLabel;
+class QPushButton;
+class QKeyEvent;
+class QStatusBar;
+class TPrintFast;
+
+class TFRegistro : public QWidget {
+public:
+    TFRegistro(const char* nome, const char* titulo, QWidget* parent);
+    ~TFRegistro() override;
+
+    QPushButton *BtInc, *BtCons, *BtAlt, *BtExc, *BtSair, *BtVoltar, *BtPesq, *BtLista, *BtOk, *BtCancelar,
+        *BtAnterior, *BtProximo, *btnVideoTrei;
+    QStatusBar* BarraStatus;
+
+    const std::string& Modo() const { return modo_; }
+    bool Consulta() const { return consulta_; }
+    int UltimaTecla() const { return ultimaTecla_; }
+    void SetUltimaTecla(int t) { ultimaTecla_ = t; }
+    std::string Painel(int indice) const;
+    void SetPainel(int indice, const std::string& texto);
+
+    // The window became the active child (or was shown).
+    virtual void FormActivate() {}
+
+    // Places the window in the main window's client area (nothing without a main window).
+    void Posiciona();
+
+    // Tests and the program: the beep at either end of Anterior/Próximo, the print prompt's answer
+    // ("V", "I" or "C"), and the opening of a web address.
+    static std::function<void()>& Beep();
+    static std::function<std::string()>& PerguntaImpressao();
+    static std::function<bool(const std::string&)>& AbreUrl();
+
+protected:
+    std::string modo_;
+    bool consulta_ = false;
+    int ultimaTecla_ = 0;
+    QBoxLayout* corpo_;  // the screen's fields and grid go here
+
+    // The operation buttons in their row order.
+    std::vector<QPushButton*> Operacoes() const;
+    void HabilitaOperacoes(bool habilitadas);
+    void MostraOperacoes(bool visiveis);
+    // The idle buttons by level ("3", "2", "1"); any other level leaves them alone.
+    void BotoesPorNivel(const std::string& nivel);
+    // Loads the report's settings for the form name and begins it (ConfiguraImpressora with the
+    // main window's RELATORP and RLPADRAO, or the screen's own without a main window).
+    bool ConfiguraRelatorio(TPrintFast& impressora, const std::string& nomeForm);
+    // The training video of the routine key: only http and https addresses, through the opener.
+    void AbreVideo(const std::string& chave);
+
+    // Enter on a control (true: handled). Default: the next control.
+    virtual bool TeclaEnter(QObject* obj);
+    // Esc; the screen decides.
+    virtual void TeclaEsc() = 0;
+    // Up is left to the control (grids, open lists, memos).
+    virtual bool SobeLivre(QObject* obj);
+    // Keys of the search grid (true: consumed).
+    virtual bool TeclaGrade(QObject* obj, QKeyEvent* k);
+    // Any other key the screen handles itself (true: consumed).
+    virtual bool TeclaPropria(QObject* obj, QKeyEvent* k);
+
+    bool eventFilter(QObject* obj, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    // Watches every child created so far (call at the end of the screen's constructor).
+    void ObservaFilhos();
+    // Frees the window when it closes (the main window's child or a top-level window).
+    virtual void Esquece() = 0;
+};
+
+// Button helper of the registry screens.
+QPushButton* BotaoRegistro(const char* nome, const char* texto, QWidget* pai);

@@ -1,0 +1,334 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <filesystem>
+
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/globais.h"
+#include "core/inicio.h"
+#include "parameters/parametrosbo.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
+#include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+#include "search-print/printer/configuraimpressora.h"
+#include "search-print/printer/filepage.h"
+#include "search-print/printer/pasta.h"
+#include "search-print/printer/printfast.h"
+#include "support/testdb.h"
+#include "ui/customers/dados.h"
+#include "ui/customers/rotinascadastro.h"
+#include "ui/customers/ui/fcadclie.h"
+
+namespace {
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "ui_customers_satellites_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class Satelites : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+    std::unique_ptr<TFCadClie> tela;
+
+    void SetUp() override {
+        App();
+        TConexao::get().setConexao(con.get());
+        TParametrosBO::ResetInstance();
+        CodEmpresaLogada = "01";
+        NomeUsuarioLogado = "DEMO";
+        UsuarioAtual = "DEMO";
+        DataAtual = "13/12/2026";
+        DataTrabalhoTexto = "13/12/2026";
+        LimpaNivelAcessoCache();
+        GravaNivelAcessoCache("FCadClie", "3");
+        ModoCadastro.clear();
+        mvtest::Executa(*con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
+                               "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
+                               "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES "
+                               "('00001', 'BELO HORIZONTE', 'MG', '3106200')",
+                               "INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
+    }
+    void TearDown() override {
+        tela.reset();
+        TParametrosBO::ResetInstance();
+        TConexao::get().setConexao(nullptr);
+    }
+    void Abre() {
+        tela = std::make_unique<TFCadClie>(nullptr, con.get());
+        tela->show();
+        QApplication::setActiveWindow(tela.get());
+        QApplication::processEvents();
+    }
+    void Celula(int l, int c, const std::string& t) {
+        auto* g = tela->GridContatos;
+        if (g->rowCount() <= l) g->setRowCount(l + 1);
+        g->setItem(l, c, new QTableWidgetItem(ToQString(t)));
+    }
+    std::string Celula(int l, int c) {
+        auto* i = tela->GridContatos->item(l, c);
+        return i ? FromQString(i->text()) : std::string();
+    }
+    void Inclui(const std::string& nome) {
+        tela->Nome->setText(ToQString(nome));
+        tela->CodTipoPes->setText("F");
+        tela->Endereco->setText("RUA A");
+        tela->edtNumero->setText("10");
+        tela->Bairro->setText("CENTRO");
+        tela->Estado->setText("MG");
+        tela->CodCidade->setText("00001");
+        tela->Cep->SetValue("30110000");
+        tela->BtOkClick();
+    }
+    int Conta(const std::string& sql) { return mvtest::Conta(*con, sql); }
+    std::string Valor(const std::string& sql) { return mvtest::Valor(*con, sql); }
+    bool Mostrou(const std::string& t) {
+        for (const auto& m : msgs->shown)
+            if (m.text == t) return true;
+        return false;
+    }
+};
+
+TEST(EmailContato, TheRowsAddressRule) {
+    for (const char* bom : {"joao@x.com", "joao.silva@empresa.com.br"})
+        EXPECT_TRUE(TFCadClie::FEmailContatoValido(bom)) << bom;
+    for (const char* ruim : {"", "a@.com", "a..b@x.com", "a\xe7\xe3o@x.com", ".a@x.com", "a@b@x.com", "a@x.com."})
+        EXPECT_FALSE(TFCadClie::FEmailContatoValido(ruim)) << ruim;
+}
+
+TEST_F(Satelites, ContactsAreStoredByTheSaveAndTheMainEmailAfterIt) {
+    Abre();
+    tela->BtIncClick();
+    Celula(0, 0, "JOAO");
+    Celula(0, 1, "(31) 3333-4444");
+    Celula(0, 2, "joao@x.com");
+    Celula(0, 7, "*");  // boleto, in the layout without electronic documents
+    Celula(1, 0, "");
+    Celula(1, 2, "semnome@x.com");
+    tela->EMail->setText("cliente@x.com");
+    Inclui("MARIA");
+    ASSERT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000001'"), 1) << msgs->shown.back().text;
+    ASSERT_FALSE(tela->UtilizaDocumentoEletronico());
+    EXPECT_EQ(Valor("SELECT TELEFONE || '|' || COALESCE(ENVIAREMAILNFE, 'nulo') || '|' || ENVIAREMAILBOLETO || '|' || "
+                    "ENVIAREMAILORCAMENTO FROM CLIENTECONTATOS WHERE CONTATO = 'JOAO'"),
+              "3133334444|nulo|1|N");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTECONTATOS WHERE CODCLIENTE = '00000001'"), 2);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTECONTATOS WHERE CODCLIENTE = '00000001' AND CONTATO = 'JOAO' AND "
+                    "TELEFONE = '3133334444' AND ENVIAREMAILNFE IS NULL AND ENVIAREMAILBOLETO = 1 AND "
+                    "ENVIAREMAILORCAMENTO = 'N'"),
+              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTECONTATOS WHERE CODCLIENTE = '00000001' AND CONTATO = 'Email Principal' "
+                    "AND EMAIL = 'cliente@x.com' AND ENVIAREMAILNFE = 'S' AND ENVIAREMAILORCAMENTO = 'S' AND "
+                    "ENVIAREMAILPDV = 'S' AND ENVIAREMAILBOLETO = 1"),
+              1);
+    // Shown again: the phone formatted, one empty row at the end.
+    tela->BtCancelarClick();
+    tela->BtConsClick();
+    tela->CodCliente->setFocus();
+    tela->CodCliente->setText("1");
+    QTest::keyClick(tela->CodCliente, Qt::Key_Return);
+    ASSERT_EQ(tela->GridContatos->rowCount(), 3);
+    EXPECT_EQ(Celula(0, 1), "(31)3333-4444");
+}
+
+TEST_F(Satelites, TheGridRefusesANamelessRowAndABadAddress) {
+    Abre();
+    tela->BtIncClick();
+    Celula(0, 2, "joao@x.com");
+    tela->GridContatos->setCurrentCell(0, 2);
+    EXPECT_TRUE(tela->GridContatosKeyDown(Qt::Key_Return));
+    EXPECT_TRUE(Mostrou("O nome do contato não pode ficar em branco."));
+    EXPECT_EQ(tela->GridContatos->currentColumn(), 0);
+    Celula(0, 0, "JOAO");
+    Celula(0, 2, "a..b@x.com");
+    tela->GridContatos->setCurrentCell(0, 2);
+    tela->GridContatosKeyDown(Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("E-mail inválido."));
+    EXPECT_EQ(Celula(0, 2), "");
+    // A flag needs a valid address; clearing it never does.
+    tela->GridContatos->setCurrentCell(0, 5);
+    tela->GridContatosDblClick();
+    EXPECT_EQ(Celula(0, 5), "");
+    Celula(0, 2, "joao@x.com");
+    tela->GridContatos->setCurrentCell(0, 5);
+    tela->GridContatosDblClick();
+    EXPECT_EQ(Celula(0, 5), "*");
+    Celula(0, 2, "");
+    tela->GridContatosDblClick();
+    EXPECT_EQ(Celula(0, 5), "");
+}
+
+TEST_F(Satelites, SteppingByNameVisitsSameNamesInCodeOrderAndSkipsFCodes) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000001', 'DANI', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000003', 'DORA', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000002', 'DORA', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('F0000001', 'DORA', 'S', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ) VALUES ('00000004', 'DUDU', 'S', 'F')"});
+    Abre();
+    ClienteAMostrar = "00000001";
+    ModoCadastro = "P";
+    tela->PMostraDados();
+    std::vector<std::string> visitados;
+    for (int i = 0; i < 4; ++i) {
+        tela->BtProximoClick();
+        visitados.push_back(FromQString(tela->CodCliente->text()));
+    }
+    EXPECT_EQ(visitados, (std::vector<std::string>{"00000002", "00000003", "00000004", "00000004"}));
+    EXPECT_EQ(msgs->shown.back().text, "Próximo cliente não encontrado.");
+    tela->BtAnteriorClick();
+    EXPECT_EQ(FromQString(tela->CodCliente->text()), "00000003");
+}
+
+TEST_F(Satelites, ThePrintoutSharesTheDatesLineAndSkipsAbsentParts) {
+    mvtest::PastaImpressao pasta;
+    pasta.Portas("LPT1=" + pasta.Caminho("lpt1.prn") + "\r\n");
+    SistemaChamador = "MVC";
+    mvtest::Executa(*con, {"INSERT INTO RELATORP (SISTEMA, OPCAOMENU, NUMERORELATORIO, CONFIGLOCAL, TAMANHOFORM, "
+                           "LINHASRODAPE, LINHASCABECALHO, PORTA, IMPRESSORA, ESTILOWINDOWS, PAISAGEM) VALUES ('MVC', "
+                           "'FCadClie', '0', '*DEFAULT*', 66, 0, 0, 'LPT1', 'pfEpson9pinos', 'F', 'F')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, DT_CADASTRO, DT_VALCAD) VALUES "
+                           "('00000001', 'DANI', 'S', 'F', '2026-01-05', '2027-01-05')"});
+    Abre();
+    ClienteAMostrar = "00000001";
+    ModoCadastro = "P";
+    tela->PMostraDados();
+    TFCadClie::PerguntaImpressao() = [] { return std::string("C"); };
+    tela->BtImprimirClick();
+    EXPECT_FALSE(std::filesystem::exists(pasta.Caminho("lpt1.prn")));
+    EscolhaTelaImp() = TEscolhaTelaImp{};
+    EscolhaTelaImp().acao = "I";
+    EscolhaTelaImp().salvarArquivo = true;
+    EscolhaTelaImp().arquivoSalvar = pasta.Caminho("cliente.txt");
+    TFCadClie::PerguntaImpressao() = [] { return std::string("I"); };
+    tela->BtImprimirClick();
+    TFilePage paginas;
+    paginas.setNomeArquivo(pasta.Caminho("cliente.txt"));
+    ASSERT_TRUE(paginas.abre());
+    std::string texto;
+    ASSERT_TRUE(paginas.lePagina(1, texto));
+    EXPECT_NE(texto.find("Relatório de Cliente"), std::string::npos);
+    std::string datas;
+    for (const std::string& l : plat::SplitString(plat::StringReplace(texto, "\r\n", "\n", plat::rfReplaceAll), "\n"))
+        if (l.find("Cliente desde") != std::string::npos) datas = l;
+    ASSERT_FALSE(datas.empty()) << texto;
+    EXPECT_EQ(datas.find("Cliente desde....: "), 2u);
+    EXPECT_EQ(datas.find("Renovar em: "), 40u);
+    EXPECT_EQ(texto.find("Dependentes: "), std::string::npos);
+    TFCadClie::PerguntaImpressao() = [] { return std::string("C"); };
+}
+
+TEST_F(Satelites, TermsAndFormsAreTickedConfirmedAndLimited) {
+    std::vector<std::string> cmds;
+    for (const char* c : {"001", "002", "003", "004", "005", "006", "007", "008", "009", "010", "015"})
+        cmds.push_back(std::string("INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) VALUES ('") + c + "', 'PRAZO " +
+                       c + "', 'N')");
+    for (int i = 1; i <= 14; ++i) {
+        const std::string c = (i < 10 ? "0" : "") + std::to_string(i);
+        cmds.push_back("INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('" + c + "', 'FORMA " + c + "')");
+    }
+    mvtest::Executa(*con, cmds);
+    Abre();
+    tela->BtIncClick();
+    tela->BtIncPrazoFormaClick();
+    auto* pr = tela->GbPrazoForma->findChild<QListWidget*>("CheckListPr");
+    auto* fr = tela->GbPrazoForma->findChild<QListWidget*>("CheckListFr");
+    ASSERT_EQ(pr->count(), 11);
+    ASSERT_EQ(fr->count(), 14);
+    pr->item(0)->setCheckState(Qt::Checked);
+    pr->item(10)->setCheckState(Qt::Checked);
+    tela->BtConfPrFrClick();
+    EXPECT_EQ(tela->PrazosLiberados(), "001/015/");
+    EXPECT_FALSE(tela->GbPrazoForma->isVisible());
+    tela->BtIncPrazoFormaClick();
+    EXPECT_EQ(pr->item(10)->checkState(), Qt::Checked);
+    for (int i = 0; i < 11; ++i) pr->item(i)->setCheckState(Qt::Checked);
+    EXPECT_EQ(msgs->shown.back().text, "O número máximo de seleções foi excedido. Selecione até 10 prazos e até 13 formas.");
+    int marcados = 0;
+    for (int i = 0; i < 11; ++i) marcados += pr->item(i)->checkState() == Qt::Checked;
+    EXPECT_EQ(marcados, 10);
+    msgs->Clear();
+    for (int i = 0; i < 13; ++i) fr->item(i)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(msgs->shown.empty());
+    fr->item(13)->setCheckState(Qt::Checked);
+    EXPECT_EQ(fr->item(13)->checkState(), Qt::Unchecked);
+    // Cancelling keeps the lists as they were.
+    tela->BtCancelPrFrClick();
+    EXPECT_EQ(tela->PrazosLiberados(), "001/015/");
+    EXPECT_EQ(tela->FormasLiberadas(), "");
+}
+
+TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
+    UsaContaPorFilial = true;
+    mvtest::Executa(*con, {"UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA UM') MATCHING (CODEMPRESA)",
+                           "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('02', 'LOJA DOIS') MATCHING (CODEMPRESA)",
+                           "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (123, '1.1.1', 'CLIENTES')"});
+    Abre();
+    tela->BtIncClick();
+    tela->CtCtBred->setText("123");
+    Inclui("MARIA");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM COMPCLIENTE WHERE CODCLIENTE = '00000001'"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM COMPCLIENTE WHERE CODCLIENTE = '00000001' AND CODEMPRESA = '01' AND "
+                    "CONTAREDU = '123'"),
+              1);
+    // An account missing from the chart shows 25 question marks.
+    mvtest::Executa(*con, {"INSERT INTO COMPCLIENTE (CODEMPRESA, CODCLIENTE, CONTAREDU) VALUES ('02', '00000001', '999')"});
+    ClienteAMostrar = "00000001";
+    ModoCadastro = "P";
+    tela->PMostraDados();
+    auto* g = tela->gbContas->findChild<QTableWidget*>("GridContas");
+    ASSERT_NE(g, nullptr);
+    int um = -1, dois = -1;
+    for (int l = 0; l < g->rowCount(); ++l) {
+        if (g->item(l, 0)->text().startsWith("01")) um = l;
+        if (g->item(l, 0)->text().startsWith("02")) dois = l;
+    }
+    ASSERT_GE(um, 0);
+    ASSERT_GE(dois, 0);
+    EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "999");
+    EXPECT_EQ(FromQString(g->item(dois, 2)->text()), std::string(25, '?'));
+    EXPECT_EQ(FromQString(g->item(um, 2)->text()), "CLIENTES");
+    UsaContaPorFilial = false;
+}
+
+TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
+    mvtest::TestDatabase segundo;
+    auto remota = segundo.Connect();
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, PESSOA_FJ, CGCCPF) VALUES ('00000001', "
+                           "'ANA', 'S', 'F', '11144477735')"});
+    TFCadClie::ConexaoFiscal() = remota.get();
+    Abre();
+    EXPECT_TRUE(tela->btExportar->isVisibleTo(tela.get()));
+    ClienteAMostrar = "00000001";
+    ModoCadastro = "P";
+    tela->PMostraDados();
+    tela->btExportarClick();
+    EXPECT_EQ(msgs->shown.back().text, "Dados exportados com sucesso.");
+    EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA11144477735");
+    // A second export updates the row it finds.
+    mvtest::Executa(*con, {"UPDATE CLIENTE SET NOME = 'ANA MARIA' WHERE CODCLIENTE = '00000001'"});
+    tela->btExportarClick();
+    EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA MARIA");
+    EXPECT_FALSE(remota->InTransaction());
+    TFCadClie::ConexaoFiscal() = nullptr;
+}
+
+} // namespace
