@@ -292,6 +292,16 @@ bool TFCadClie::FValidaEmail() {
         MostraPaginaFoca(DadInic, EMail);
         return false;
     }
+    // One client keeps its own rule: lower-case addresses with an "@", and a warning that does
+    // not stop the save.
+    const std::string regraPropria = NomeClienteConfigurado("REGRAEMAIL");
+    if (!regraPropria.empty() && plat::UpperCase(NomeEmpresaConfigurada) == plat::UpperCase(regraPropria)) {
+        if (!EmInclusaoOuAlteracao()) return true;
+        if (texto.empty()) Aviso("Campo e-mail está em branco.");
+        if (texto.empty() || texto.find('@') == std::string::npos || texto != plat::LowerCase(texto))
+            Aviso("O e-mail informado não é válido.");
+        return true;
+    }
     if (texto.empty() || validacoes::validaEmail(texto)) return true;
     Aviso("O e-mail informado não é válido ou possui caracteres especiais.");
     MostraPaginaFoca(DadInic, EMail);
