@@ -292,14 +292,11 @@ bool TFCadClie::FValidaEmail() {
         MostraPaginaFoca(DadInic, EMail);
         return false;
     }
-    // One client keeps its own rule: lower-case addresses with an "@", and a warning that does
-    // not stop the save.
-    const std::string regraPropria = NomeClienteConfigurado("REGRAEMAIL");
-    if (!regraPropria.empty() && plat::UpperCase(NomeEmpresaConfigurada) == plat::UpperCase(regraPropria)) {
+    // One client keeps its own rule: lower-case addresses with an "@", and warnings that do not
+    // stop the save.
+    if (EmpresaComRegraEmailPropria()) {
         if (!EmInclusaoOuAlteracao()) return true;
-        if (texto.empty()) Aviso("Campo e-mail está em branco.");
-        if (texto.empty() || texto.find('@') == std::string::npos || texto != plat::LowerCase(texto))
-            Aviso("O e-mail informado não é válido.");
+        for (const std::string& aviso : AvisosEmailRegraPropria(texto)) Aviso(aviso);
         return true;
     }
     if (texto.empty() || validacoes::validaEmail(texto)) return true;
