@@ -168,8 +168,14 @@ TConsultaSQL SqlItens(const TFiltroPesquisaDocumentos& f) {
         " And S1.Codsubgrade = Substring(Tab.Codgrade From 1 For 2)) || ' ' || (Select First 1 S2.Descsubgrade"
         " From Subgrade S2 Where S2.Tipodivisao = 2 And S2.Codsubgrade = Substring(Tab.Codgrade From 3 For 2))"
         " End As Descgrade,"
-        " Coalesce(Sum(Case When Tab.Tipopedido = '56' Then 0 When Tab.Tipopedido = '55' Then Itm.Quantidade"
-        " When (Tab.Tipopedido = '51' And Pdc.Codempresaimportado = '56') Then 0 End), 0) As Qtdetrocafiscal,"
+        // Exchanges recorded against the fiscal document a counter sale was imported into (summed
+        // on their own, so other joined rows cannot count them twice).
+        " Case When Tab.Tipopedido = '55' Then Coalesce((Select Sum(Itm.Quantidade) From Pedidoc Ped"
+        " Inner Join Troca_Item Itm On Itm.Codempresadoctoorigem = Ped.Codempresa"
+        " And Itm.Tipodoctoorigem = Ped.Tipopedido And Itm.Coddoctoorigem = Ped.Codpedido"
+        " Where Ped.Codempresaimportado = Tab.Codempresa And Ped.Tipopedidoimportado = Tab.Tipopedido"
+        " And Ped.Codpedidoimportado = Tab.Codpedido And Ped.Codcliente = Tab.Codcliente"
+        " And Itm.Codprod = Tab.Codprod And Itm.Codgrade = Tab.Codgrade), 0) Else 0 End As Qtdetrocafiscal,"
         " Tab.Sequencia, Tab.Id_Item,"
         " Coalesce((Select " + std::string(f.PrimeiroRegistro ? "First 1 " : "") +
         "(Case When PedI.Tipopedido = '56' Then PedI.Sequencia Else PedI.Id_Item End) From Pedidoi PedI"
@@ -210,10 +216,6 @@ TConsultaSQL SqlItens(const TFiltroPesquisaDocumentos& f) {
          " And Coalesce(PedvNFCe.Idtroca, '') = '' And PedvNFCe.Tipodoctoorigem = 'NC'"
          " Left Join Pedidoidevolucao Pdvi On Pdvi.Codempresa = Tab.Codempresa And Pdvi.Codprod = Tab.Codprod"
          " And Pdvi.Codgrade = Tab.Codgrade And Pdvi.Doctoorigem = Tab.Codpedido And Pdvi.Tipodoctoorigem = 'PD'"
-         " Left Join Pedidoc Ped On Ped.Codempresaimportado = Tab.Codempresa And Ped.Tipopedidoimportado = Tab.Tipopedido"
-         " And Ped.Codpedidoimportado = Tab.Codpedido And Ped.Codcliente = Tab.Codcliente"
-         " Left Join Troca_Item Itm On Itm.Codempresadoctoorigem = Ped.Codempresa And Itm.Tipodoctoorigem = Ped.Tipopedido"
-         " And Itm.Coddoctoorigem = Ped.Codpedido And Itm.Codprod = Tab.Codprod And Itm.Codgrade = Tab.Codgrade"
          " Left Join Entregac Entc On Entc.Codempresa = Tab.Codempresa And Entc.Tipo = Tab.Tipopedido"
          " And Entc.Documento = Tab.Codpedido"
          " Left Join Entregai Enti On Enti.Codempresa = Entc.Codempresa And Enti.Identregac = Entc.Identregac"
@@ -231,9 +233,6 @@ TConsultaSQL SqlItens(const TFiltroPesquisaDocumentos& f) {
         s += " And Upper(Cnt.Numserie) = :NUMSERIEFILTRO";
         c.Parametros.emplace_back("NUMSERIEFILTRO", plat::UpperCase(f.NumSerie));
     }
-    // Every column but the two sums of exchanged quantities (and the order's total).
-    s += " Group By 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30";
-    if (acrescimo) s += ", 31, 32, 33, 34";
 
     const std::string saldo =
         "(QtdePedido - Iif(Qtdetrocafiscal > 0, Qtdetrocafiscal, QtdeTroca) - QtdeDevolNF - QtdeDevolECF)";

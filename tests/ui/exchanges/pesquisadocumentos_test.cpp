@@ -34,10 +34,10 @@ protected:
         };
         auto item = [](const char* tipo, const char* numero, const char* prod, int seq, double qtde, double total) {
             return std::string("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA,"
-                               " ID_ITEM, QUANTIDADE, TOTALRATEADO, TOTALITEM, UNIDADESAIDA) VALUES ('01', '") +
+                               " ID_ITEM, QUANTIDADE, TOTALRATEADO, TOTALITEM, UNIDADESAIDA, CODCLIENTE) VALUES ('01', '") +
                    tipo + "', '" + numero + "', '" + prod + "', '0000', " + std::to_string(seq) + ", " +
                    std::to_string(seq) + ", " + std::to_string(qtde) + ", " + std::to_string(total) + ", " +
-                   std::to_string(total) + ", 'UN')";
+                   std::to_string(total) + ", 'UN', '00000123')";
         };
         Executa(*con, {
             "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP) VALUES ('500', 'VENDA', '2', 'N', 'N')",
@@ -52,7 +52,7 @@ protected:
             item("55", "00000012", "000001", 1, 1, 50),
             item("55", "00000013", "000001", 1, 1, 50),
             item("56", "00000014", "000001", 1, 1, 50),
-            "INSERT INTO RESERVASC (CODEMPRESA, CODPEDIDO) VALUES ('01', '00000013')",
+            "INSERT INTO RESERVASC (CODRESERVA, CODEMPRESA, CODPEDIDO) VALUES ('00000001', '01', '00000013')",
             "INSERT INTO TROCA_ITEM (IDTROCA, IDITEMTROCA, CODPROD, CODGRADE, QUANTIDADE, CODEMPRESADOCTOORIGEM,"
             " TIPODOCTOORIGEM, CODDOCTOORIGEM, IDITEMDOCORIGEM) VALUES ('2500000001', 1, '000001', '0000', 3, '01', '55',"
             " '00000010', 1)",
@@ -151,6 +151,20 @@ TEST_F(Pesquisa, ItemsShowTheBalanceLeftAfterExchangesAndReturns) {
     // 10 sold, 3 exchanged, 2 returned.
     EXPECT_EQ(linhas, (std::vector<std::string>{"000001/5/10/10/N/N/0000 - GRADE PADRÃO",
                                                 "000002/2/2/10/N/N/0000 - GRADE PADRÃO"}));
+
+    // Once the counter sale went into a coupon, the coupon's exchanges count instead of its own.
+    Executa(*con, {"INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO,"
+                   " FATURADO, CODOPER, CODEMPRESAIMPORTADO, TIPOPEDIDOIMPORTADO, CODPEDIDOIMPORTADO) VALUES ('01',"
+                   " '56', '00000020', '00000123', '2025-03-01', 100, 'S', '500', '01', '55', '00000010')",
+                   "INSERT INTO TROCA_ITEM (IDTROCA, IDITEMTROCA, CODPROD, CODGRADE, QUANTIDADE, CODEMPRESADOCTOORIGEM,"
+                   " TIPODOCTOORIGEM, CODDOCTOORIGEM, IDITEMDOCORIGEM) VALUES ('2500000003', 1, '000001', '0000', 4,"
+                   " '01', '56', '00000020', 1)"});
+    q.Close();
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    while (!q.Eof() && q.FieldByName("CODPROD").AsString() != "000001") q.Next();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(Num(q, "QUANTIDADE"), "4");  // 10 sold, 4 exchanged on the coupon, 2 returned
 
     // With the surcharge setting the counter sale's lines are valued by their own total.
     auto f = Periodo();

@@ -318,6 +318,10 @@ public:
 
     // Tests and the demo: runs instead of the system's browser for a training video.
     static std::function<bool(const std::string&)>& AbreUrl();
+    // The main window's second database ("cnMirvanoFiscal"), when it has one; this program's
+    // has none, so by default the export stays hidden. One attachment per database: another
+    // connection object is another database.
+    static std::function<plat::db::Connection*()>& ConexaoFiscal();
     // Copies another customer's data into a new inclusion (the customer search picks it).
     void PCopiaDadosCliente();
     // Address by postcode (F11).
@@ -440,10 +444,6 @@ private:
     // Customer spine: the default pre-sale operation shown for branches whose pre-sales compute
     // taxes; the Up key's page jumps; Esc on a dropped city list; the remote export probe.
     bool PrevendaCalculaImpostos();
-    // The main window's second database ("cnMirvanoFiscal"), when it has one; this program's
-    // has none, so by default the export stays hidden. One attachment per database: another
-    // connection object is another database.
-    static std::function<plat::db::Connection*()>& ConexaoFiscal();
     bool TeclaAcima(QObject* obj);
     void PProvaExportacaoRemota();
 };
