@@ -40,11 +40,16 @@ void TFCadClie::CGCCPFEnter() {
         SetPainel(1, "O CNPJ/CPF não pode ser alterado, pois exitem movimentações (conforme consta na aba "
                      "\"Histórico\") para este cliente.");
     }
-    // A key typed while the person type is unknown keeps its digits: no mask, 14 places.
+    // While the person type is unknown the number has no mask and up to 14 places.
     const int tipo = MostraTipoPes->currentIndex();
-    if (tipo == 0) CGCCPF->SetEditMask("999.999.999-99;0;_");
-    else if (tipo == 1) CGCCPF->SetEditMask("99.999.999/9999-99;0;_");
-    else if (!CGCCPF->Mask().EditableCount()) CGCCPF->setMaxLength(14);
+    if (tipo == 0) {
+        CGCCPF->SetEditMask("999.999.999-99;0;_");
+    } else if (tipo == 1) {
+        CGCCPF->SetEditMask("99.999.999/9999-99;0;_");
+    } else {
+        CGCCPF->SetEditMask("");
+        CGCCPF->setMaxLength(14);
+    }
 }
 
 void TFCadClie::CGCCPFExit() {
