@@ -49,6 +49,24 @@ struct TPararec {
 namespace plat::db { class Query; }
 void PreenchePararec(plat::db::Query& q, TPararec& registro);
 
+// Exchanges
+// The point-of-sale settings of a branch that exchanges read (PARAPDV).
+struct TParapdv {
+    std::string Codempresa;
+    std::string Truncarvalores;  // "S" cuts a pre-sale line's value to cents instead of rounding
+};
+// The delivery-control settings (PARAMENTREGA).
+struct TParamentrega {
+    std::string Incluiitemdetroca;  // "S" lets exchanges take items under delivery control
+    std::string Abateitemdetroca;
+    // 0 to 3: what a redistributed quantity that differs from the exchanged one does.
+    int Regraqtdinformadamenortrocada = 0;
+};
+// The bank settings (PARABAN).
+struct TParabanco {
+    int BaixaChequeFactoring = 0;
+};
+
 // While it exists it is also where the product reader takes its parameters from.
 class TParametrosBO : public IParametrosProduto {
 public:
@@ -111,9 +129,26 @@ public:
     // users always may.
     bool campoHabilitadoUsuario(int rotina, const std::string& usuario);
 
+    // Exchanges
+    // The session's branch row, read again when that branch changes; nothing without a row;
+    // "Falha ao buscar parapdv." + CR + the cause.
+    TParapdv* getParapdv();
+    // Cached; nothing when the table is empty; "Falha ao buscar paramentrega." + CR + the cause.
+    TParamentrega* getParamentrega();
+    // Cached; nothing when the table is empty; "Falha ao buscar paraban." + CR + the cause.
+    TParabanco* getParabanco();
+
 private:
     TParametrosBO();
     std::unique_ptr<TPararec> pararec_;
+    // Exchanges
+    std::unique_ptr<TParapdv> parapdv_;
+    std::string parapdvEmpresa_;
+    bool parapdvLido_ = false;
+    std::unique_ptr<TParamentrega> paramentrega_;
+    bool paramentregaLida_ = false;
+    std::unique_ptr<TParabanco> parabanco_;
+    bool parabancoLido_ = false;
     plat::db::Connection& Conexao();
 
     struct Cache;

@@ -1,4 +1,5 @@
 // Fiscal codes, taxpayer-number and barcode checks, and the code pair of the general functions.
+#include "core/validacoes.h"
 #include "devices/jiximp.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
@@ -47,22 +48,13 @@ std::string TFuncoesMirvano::TipoAliquotaZero(const std::string& codigoTributo, 
 }
 
 bool TFuncoesMirvano::ValidaCPFCNPJ(const std::string& numero, const std::string& tipo) const {
-    if (numero.size() <= 10) return false;
-    if (numero.find_first_not_of(numero[0]) == std::string::npos) return false;
-    if (tipo != "J") {
-        int s1 = 0;
-        for (int i = 1; i <= 9; ++i) s1 += Digito(numero, i) * (11 - i);
-        int r = s1 % 11;
-        const int d1 = r < 2 ? 0 : 11 - r;
-        int s2 = 0;
-        for (int i = 1; i <= 9; ++i) s2 += Digito(numero, i) * (12 - i);
-        s2 += d1 * 2;
-        r = s2 % 11;
-        const int d2 = r < 2 ? 0 : 11 - r;
-        return Digito(numero, 10) == d1 && Digito(numero, 11) == d2;
-    }
-    const std::string s = plat::Trim(numero);
-    return plat::RightStr(s, 2) == DigitoCNPJ(plat::Copy(s, 1, 12)) + DigitoCNPJ(plat::Copy(s, 1, 13));
+    // The registry's check decides; this name keeps its callers' contract: ten characters or
+    // fewer are simply invalid, and a character that is not a digit is a conversion error.
+    const std::string n = plat::Trim(numero);
+    if (n.size() <= 10) return false;
+    for (char c : n)
+        if (c < '0' || c > '9') plat::StrToInt(std::string(1, c));
+    return ValidaCpfCnpj(n, tipo == "J" ? "J" : "F");
 }
 
 std::string TFuncoesMirvano::DigitoCNPJ(const std::string& digitos) const {

@@ -66,10 +66,18 @@ const std::vector<std::string>& TDadosCadastroCliente::ColunasInsert() {
             "OPTANTESIMPLES", "CONTRIBUINTEICMS", "ALIQIRRF", "NUMERO", "COMPLEMENTO", "NUMEROCOB", "COMPLEMENTOCOB",
             "NUMEROENT", "COMPLEMENTOENT", "INSCRICAOSUFRAMA", "CODVENDEND2DIVEVA", "TPOPADRAOPREVENDA",
             "CARACTERISTICA_TRIBUTARIA", "REGIMETRIBUTARIO", "DETALHE_REGIME", "ALIQIRRFPROD", "CARENCIADEBITOPDV",
-            "GRUPOSPRODUTO", "OUTRASDESPESASNF"};
+            "GRUPOSPRODUTO", "OUTRASDESPESASNF",
+            // The two cards, where the table has them and the row carries them.
+            "CARTAO1", "BANDEIRA1", "VENCIMENTO1", "LIMITE1", "CARTAO2", "BANDEIRA2", "VENCIMENTO2", "LIMITE2"};
         return c;
     }();
     return colunas;
+}
+
+bool TDadosCadastroCliente::ColunaDeCartao(const std::string& coluna) {
+    static const std::set<std::string> cartoes = {"CARTAO1", "BANDEIRA1", "VENCIMENTO1", "LIMITE1",
+                                                  "CARTAO2", "BANDEIRA2", "VENCIMENTO2", "LIMITE2"};
+    return cartoes.count(plat::UpperCase(coluna)) > 0;
 }
 
 bool TDadosCadastroCliente::SoNaInclusao(const std::string& coluna) {
@@ -188,7 +196,7 @@ void TDadosCadastroCliente::InsereCliente(const TLinhaTabela& linha) {
     std::string nomes, valores;
     std::vector<std::string> usadas;
     for (const std::string& c : ColunasInsert()) {
-        if (!existentes.count(c)) continue;
+        if (!existentes.count(c) || (ColunaDeCartao(c) && !linha.Tem(c))) continue;
         nomes += (nomes.empty() ? "" : ", ") + c;
         valores += (valores.empty() ? ":" : ", :") + c;
         usadas.push_back(c);
@@ -204,7 +212,7 @@ void TDadosCadastroCliente::AlteraCliente(const TLinhaTabela& linha) {
     std::string sets;
     std::vector<std::string> usadas;
     for (const std::string& c : ColunasInsert()) {
-        if (!existentes.count(c) || SoNaInclusao(c)) continue;
+        if (!existentes.count(c) || SoNaInclusao(c) || (ColunaDeCartao(c) && !linha.Tem(c))) continue;
         sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
         usadas.push_back(c);
     }

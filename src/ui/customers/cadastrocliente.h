@@ -30,6 +30,8 @@ public:
     static const std::vector<std::string>& ColunasInsert();
     // Columns the update statement leaves untouched.
     static bool SoNaInclusao(const std::string& coluna);
+    // The card columns: written only when the row carries them.
+    static bool ColunaDeCartao(const std::string& coluna);
 
     // Inserts "00000000" "CLIENTE AVULSO" when CLIENTE has no such row.
     void GaranteClienteAvulso();

@@ -187,3 +187,17 @@ bool ValidaData(ICampoEditavel& campo, const std::string& nome, bool permiteBran
     campo.SetText(plat::FormatDateTime("dd/mm/yyyy", data));
     return true;
 }
+
+bool EmpresaComRegraEmailPropria() {
+    const std::string cliente = NomeClienteConfigurado("REGRAEMAIL");
+    return !cliente.empty() && plat::UpperCase(NomeEmpresaConfigurada) == plat::UpperCase(cliente);
+}
+
+std::vector<std::string> AvisosEmailRegraPropria(const std::string& texto) {
+    std::vector<std::string> avisos;
+    const std::string t = plat::Trim(texto);
+    if (t.empty()) avisos.push_back("Campo e-mail está em branco.");
+    if (t.empty() || t.find('@') == std::string::npos || t != plat::LowerCase(t))
+        avisos.push_back("O e-mail informado não é válido.");
+    return avisos;
+}

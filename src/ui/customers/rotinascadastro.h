@@ -41,6 +41,12 @@ std::string ApenasDigitos(const std::string& texto);
 // The phone as shown: its first 16 characters, digits only, as (DD)NNNN-NNNN, (DD)NNNNN-NNNN or
 // NNNN-NNNN / NNNNN-NNNN; numbers beginning with 0800, 0500 or 0300 are left as they are.
 std::string FormataTelefone(const std::string& texto);
+
+// Customer checks: one client keeps its own e-mail rule, named by "Mirvano.ini" [CLIENTE]
+// REGRAEMAIL (compared with the configured company name; nobody by default).
+bool EmpresaComRegraEmailPropria();
+// That rule's warnings for a typed address (lower case with an "@"); it never refuses.
+std::vector<std::string> AvisosEmailRegraPropria(const std::string& texto);
 // The number with the decimals, left-padded with zeros to the width.
 std::string FormataNumero(int largura, int decimais, double valor);
 

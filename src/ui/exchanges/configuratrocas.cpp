@@ -293,3 +293,24 @@ std::string TConfiguraTrocas::textoAjudaTipoOperacao(bool identificado, int movi
            (movimentacao == 1 ? "Não a" : "A") + "tualiza estoque.\r- Devolução de vendas (" +
            (identificado ? "" : "des") + "marcado).\r- Gravar custo (desmarcado).\r- Considerar em Comissão (desmarcado).";
 }
+
+std::string TConfiguraTrocas::textoAjudaAbatimento() {
+    return "O abatimento do contas a receber em aberto ocorrerá somente quando a troca estiver vinculada a vendas a"
+           " prazo, com documento de origem, que estão com o contas a receber gerado em aberto.\r\r"
+           "Vendas à vista e vendas a prazo quitadas ou parcialmente quitadas sempre gerarão uma sangria (débito) na"
+           " conta caixa de \"Devolução\".\r\r"
+           "A conta caixa de \"Exclusão\" será utilizada quando a troca for excluída.";
+}
+
+std::string TConfiguraTrocas::textoAjudaDecimais() {
+    return "Com a opção \"Desconsidera desconto do cabeçalho da venda\" desmarcada, os campos \"Valor Unitário\" e"
+           " \"Valor Crédito Unitário\" da tela \"Detalhe da Troca\" serão apresentados com 4 casas decimais,"
+           " para evitar diferenças de arredondamento dos descontos rateados entre os itens.";
+}
+
+std::string TConfiguraTrocas::textoAjudaVendedor() {
+    return "Com esta opção marcada, ao salvar o lançamento de troca\r"
+           "será solicitado obrigatoriamente o vendedor responsável.\r"
+           "Caso a troca tenha sido feita com apenas um documento de\r"
+           "origem, a informação do vendedor já virá preenchida.";
+}

@@ -70,6 +70,10 @@ public:
     bool gravaParametros();
 
     static std::string textoAjudaTipoOperacao(bool identificado, int movimentacao);
+    // The help boxes of the abatement group, the discount check box and the seller check box.
+    static std::string textoAjudaAbatimento();
+    static std::string textoAjudaDecimais();
+    static std::string textoAjudaVendedor();
 
 private:
     bool recusa(TAbaConfiguracao aba) {

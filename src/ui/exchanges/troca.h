@@ -8,6 +8,8 @@
 
 #include "platform/datetime/datetime.h"
 
+class TEntregac;
+
 // A list that owns its records; read by index.
 template <class T>
 class TColPropria {
@@ -96,10 +98,14 @@ public:
     TColTroca_item_complemento_serie& Series() { return *series_; }
     const TColTroca_item_complemento_serie& Series() const { return *series_; }
 
-    // In memory only: the item's origin document is under delivery control.
+    // In memory only: the item's origin document is under delivery control, and that
+    // document's delivery header (owned by the item; nothing when there is none).
     bool PossuiControleEntrega = false;
+    TEntregac* Entrega() const { return entrega_.get(); }
+    void SetEntrega(std::unique_ptr<TEntregac> entrega);
 
 private:
+    std::unique_ptr<TEntregac> entrega_;
     std::unique_ptr<TColTroca_item_complemento_lote> lotes_;
     std::unique_ptr<TColTroca_item_complemento_serie> series_;
 };

@@ -6,14 +6,47 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime/datetime.h"
+#include "platform/variant/variant.h"
 #include "ui/exchanges/troca.h"
 
-namespace plat::db { class Connection; }
+namespace plat::db { class Connection; class Query; }
 class TTroca_cabDao;
 class TTroca_itemDao;
+
+// The filters of the origin-document search.
+struct TFiltroPesquisaDocumentos {
+    // Only the first fiscal item of a re-imported pre-sale is looked up.
+    bool PrimeiroRegistro = false;
+    bool ConsideraAcrescimo = false;  // the settings' CONSIDERAACRESCIMO
+    bool SomenteFaturados = false;    // VISUALIZAPEDIDOSFATURADOS above 0
+    std::string CodVendedor;
+    bool ModoPaf = false;
+    bool FiltraTrocadosTotalmente = true;
+    // Kinds ticked: 51 invoice, 55 counter sale, 56 coupon, 65 service order; none means all.
+    bool Tipo51 = false;
+    bool Tipo55 = false;
+    bool Tipo56 = false;
+    bool Tipo65 = false;
+    TDateTime DataIni;
+    TDateTime DataFim;
+    std::string NumSerie;
+    std::vector<std::string> Pedidos;  // order numbers; the period is ignored when given
+    std::string CodCliente;
+    std::string CodProduto;
+    int Limite = 0;  // 0 or less: no limit
+};
+
+// A statement and the values it binds by name. The item statement of the search also takes
+// :CODEMPRESA, :TIPOPEDIDO and :CODPEDIDO from the current header.
+struct TConsultaSQL {
+    std::string Sql;
+    std::vector<std::pair<std::string, plat::Variant>> Parametros;
+    void Aplica(plat::db::Query& q) const;
+};
 
 class TTrocaBO {
 public:
@@ -93,6 +126,12 @@ public:
     bool serieVendidaAposTroca(const std::string& codProd, const std::string& numSerie, const std::string& idTroca);
     bool existeEstoqueNaoProcessado();
     bool existeItemSemPedido();
+    // The header and item statements of the origin-document search.
+    void montarSQLPesquisaDocumentos(TConsultaSQL& cabecalho, TConsultaSQL& itens,
+                                     const TFiltroPesquisaDocumentos& filtros);
+    // The kind list of the search: the ticked kinds in the order 51, 56, 65, 55 ("55" never in
+    // PAF mode), or all of them when none is ticked.
+    static std::string listaTiposPesquisa(const TFiltroPesquisaDocumentos& filtros);
 
     plat::db::Connection& Conexao() const { return conexao_; }
 

@@ -247,4 +247,20 @@ TEST_F(Cadastro, PhoneAndNumberTexts) {
     EXPECT_EQ(CompletaData("5/3/26"), "05/03/2026");
 }
 
+TEST(RegraEmail, TheOneClientsRuleOnlyWarnsAndNobodyHasItByDefault) {
+    EXPECT_FALSE(EmpresaComRegraEmailPropria());
+    struct Caso {
+        const char* texto;
+        std::vector<std::string> avisos;
+    };
+    const Caso casos[] = {
+        {"joao@loja.com.br", {}},
+        {"  joao@loja.com.br ", {}},
+        {"Joao@loja.com.br", {"O e-mail informado não é válido."}},
+        {"joao.loja.com.br", {"O e-mail informado não é válido."}},
+        {"", {"Campo e-mail está em branco.", "O e-mail informado não é válido."}},
+    };
+    for (const auto& c : casos) EXPECT_EQ(AvisosEmailRegraPropria(c.texto), c.avisos) << c.texto;
+}
+
 } // namespace

@@ -175,4 +175,34 @@ TEST_F(Cadastros, BranchPricesGradePricesAndUnitPrices) {
     EXPECT_DOUBLE_EQ(bo.precoAtual(0, "000001", "0000", false, false), 52);
 }
 
+TEST_F(Cadastros, PointOfSaleDeliveryAndBankSettingsAreReadOnceAndEmptyTablesGiveNothing) {
+    auto& bo = TParametrosBO::get();
+    EXPECT_EQ(bo.getParapdv(), nullptr);
+    EXPECT_EQ(bo.getParamentrega(), nullptr);
+    EXPECT_EQ(bo.getParabanco(), nullptr);
+
+    TParametrosBO::ResetInstance();
+    Executa(*con, {"INSERT INTO PARAPDV (CODEMPRESA, TRUNCARVALORES) VALUES ('02', 'N')",
+                   "INSERT INTO PARAPDV (CODEMPRESA, TRUNCARVALORES) VALUES ('01', 'S')",
+                   "INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', 'N', 2)",
+                   "INSERT INTO PARABAN (BAIXACHEQUEFACTORING) VALUES (1)"});
+    auto& lido = TParametrosBO::get();
+    ASSERT_NE(lido.getParapdv(), nullptr);
+    EXPECT_EQ(lido.getParapdv()->Truncarvalores, "S");
+    ASSERT_NE(lido.getParamentrega(), nullptr);
+    EXPECT_EQ(lido.getParamentrega()->Incluiitemdetroca, "S");
+    EXPECT_EQ(lido.getParamentrega()->Regraqtdinformadamenortrocada, 2);
+    ASSERT_NE(lido.getParabanco(), nullptr);
+    EXPECT_EQ(lido.getParabanco()->BaixaChequeFactoring, 1);
+
+    // Cached: a later change is not seen; the branch's PARAPDV follows the session's branch.
+    Executa(*con, {"UPDATE PARAMENTREGA SET INCLUIITEMDETROCA = 'N'"});
+    EXPECT_EQ(lido.getParamentrega()->Incluiitemdetroca, "S");
+    auto filial = std::make_unique<TFiliais>();
+    filial->Codempresa = "02";
+    TSessao::get().setFilialLogada(std::move(filial));
+    EXPECT_EQ(lido.getParapdv()->Truncarvalores, "N");
+}
+
 } // namespace

@@ -27,6 +27,10 @@
 #include "parameters/parametrosbo.h"
 #include "records/logbo.h"
 #include "records/parceirotributario.h"
+#include "pos-records/parameters/paradivemp.h"
+#include "records/filiais.h"
+#include "records/parametros.h"
+#include "records/sessao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -261,6 +265,7 @@ void TFCadClie::FormCreate() {
     DespesasAcessorias->setVisible(despesas);
     LbDespAcessoria->setVisible(despesas);
     PageCliente->setCurrentWidget(DadInic);
+    PProvaExportacaoRemota();
     temCartoes_ = ExisteColuna(con_, "CLIENTE", "CARTAO1");
     PageCliente->setTabVisible(PageCliente->indexOf(Cartoes), temCartoes_);
     gbCartao1->setVisible(temCartoes_);
@@ -275,7 +280,7 @@ void TFCadClie::FormCreate() {
     grpTPOPadraoPrevenda->setTitle(ToQString(
         std::string("Tipo de operação padrão para cálculo de impostos na pré-venda/orçamento") +
         (TProgramasChamadores::Faturamento() ? " e emissão de nota em lote" : "")));
-    grpTPOPadraoPrevenda->setVisible(TProgramasChamadores::Faturamento());
+    grpTPOPadraoPrevenda->setVisible(PrevendaCalculaImpostos() || TProgramasChamadores::Faturamento());
     PCamposNaoEnabled();
     cepCob_.clear();
     cepEnt_.clear();
@@ -632,6 +637,26 @@ void TFCadClie::POpNaoVisiveis() {
     for (QPushButton* b : {BtInc, BtExc, BtCons, BtPesq, BtAlt, BtSair, BtLista, BtCancelar, BtProcura, BtEtiqueta,
                            BtAnterior, BtProximo, BtFichaCadastral})
         b->hide();
+}
+
+bool TFCadClie::PrevendaCalculaImpostos() {
+    // Pre-sales compute taxes at a branch without PAF-ECF that issues DAVs and has that switch on.
+    try {
+        const std::string filial = TSessao::get().getFilialLogada().Codempresa;
+        auto& parametros = TParametrosBO::get();
+        if (TParamecf::GetUtilizapafecf(parametros.getParamecf()) == "S") return false;
+        if (TParaDivEmp::GetCampoInteger(parametros.getParaDivEmp(filial, "UTILIZADAV")) != 1) return false;
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT * FROM PARAMDAV WHERE CODEMPRESA = :CODEMPRESA");
+        q.ParamByName("CODEMPRESA").AsString(filial);
+        q.Open();
+        if (q.Eof()) return false;
+        plat::db::Field* f = q.FindField("USACALCULOIMPOSTOSNAPREVENDA");
+        return f && !f->IsNull() && f->AsInteger() == 1;
+    } catch (const std::exception&) {
+        // An installation without these tables simply has no such pre-sales.
+        return false;
+    }
 }
 
 bool TFCadClie::FUsuarioGerenteCliente() {
@@ -1006,6 +1031,16 @@ void TFCadClie::PGravaDados(TLinhaTabela& l) {
     l.Define("CARENCIADEBITOPDV", static_cast<int>(CarenciaDebitoPDV->Value()));
     l.Define("GRUPOSPRODUTO", gruposProduto_);
     l.Define("OUTRASDESPESASNF", DespesasAcessorias->Value());
+    if (temCartoes_) {
+        l.Define("CARTAO1", Texto(CartaoCredito1));
+        l.Define("BANDEIRA1", Texto(Bandeira1));
+        l.Define("VENCIMENTO1", Texto(VencCartao1));
+        l.Define("LIMITE1", LimiteCartao1->Value());
+        l.Define("CARTAO2", Texto(CartaoCredito2));
+        l.Define("BANDEIRA2", Texto(Bandeira2));
+        l.Define("VENCIMENTO2", Texto(VencCartao2));
+        l.Define("LIMITE2", LimiteCartao2->Value());
+    }
 }
 
 bool TFCadClie::FValidaDados() {
@@ -1938,12 +1973,7 @@ bool TFCadClie::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers mods)
         if (qobject_cast<QPushButton*>(obj)) return false;
         focusNextChild();
         return true;
-    case Qt::Key_Up:
-        if (qobject_cast<QLineEdit*>(obj)) {
-            focusPreviousChild();
-            return true;
-        }
-        return false;
+    case Qt::Key_Up: return TeclaAcima(obj);
     default: return false;
     }
 }

@@ -22,6 +22,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QStatusBar;
+class QKeyEvent;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
@@ -358,6 +359,10 @@ public:
 
     // Tests and the demo: runs instead of the system's browser for a training video.
     static std::function<bool(const std::string&)>& AbreUrl();
+    // The main window's second database ("cnMirvanoFiscal"), when it has one; this program's
+    // has none, so by default the export stays hidden. One attachment per database: another
+    // connection object is another database.
+    static std::function<plat::db::Connection*()>& ConexaoFiscal();
     // Copies another customer's data into a new inclusion (the customer search picks it).
     void PCopiaDadosCliente();
     // Address by postcode (F11).
@@ -461,4 +466,27 @@ private:
     void PAtualizaFichaCadastral(const std::string& codCliente);
     TLinhaTabela EnderecoNfeDaTela();
     void PReiniciaDadosOftalmologicos();
+
+    // Customer checks: the taxpayer field's status hints, the code field's clipboard keys, the
+    // pesticide-reseller box and where the focus goes after the delivery and property groups.
+    void CGCCPFEnter();
+    void CGCCPFExit();
+    std::string painelAntesCgc_;
+    // Ctrl+V and Ctrl+C on the code field; true when the key was handled.
+    bool CodClienteTeclaAreaTransferencia(QKeyEvent* k);
+    void ckRevendedorClick();
+    // The enabling that follows the person type (producer groups and the reseller box).
+    void PHabilitaProdutorPorTipoPessoa();
+    bool PodeFocar(const QWidget* w) const;
+    void PFocaCamposPessoais();
+    // After the delivery city: cards, personal fields, producer or contacts.
+    void PFocaAposEntrega();
+    void MostraCidadeEntExit();
+    void MostraCidadePropExit();
+
+    // Customer spine: the default pre-sale operation shown for branches whose pre-sales compute
+    // taxes; the Up key's page jumps; Esc on a dropped city list; the remote export probe.
+    bool PrevendaCalculaImpostos();
+    bool TeclaAcima(QObject* obj);
+    void PProvaExportacaoRemota();
 };

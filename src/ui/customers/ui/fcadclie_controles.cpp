@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "platform/qt/edits.h"
+#include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/ui/historicocli.h"
@@ -147,7 +148,7 @@ void TFCadClie::CriaControles() {
         MostraCidade = g.Campo(Lista(p), "MostraCidade");
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
         g.Quebra();
-        Cep = g.Campo(Mascara(p, "99999-999;0;_"), "Cep", &lblCep, "CEP", "lblCep");
+        Cep = g.Campo(Mascara(p, plat::qt::kMascaraCep), "Cep", &lblCep, "CEP", "lblCep");
         Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");
         Fax = g.Campo(Mascara(p, "(99)99999-9999;0;_"), "Fax", nullptr, "Fax", "lblFax");
         g.Quebra();

@@ -18,6 +18,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
@@ -740,7 +741,7 @@ void TFCadClie::OrganizaCep() {
     }
     if (!plat::Trim(Texto(Endereco)).empty()) Foca(edtNumero);
     else Foca(Endereco);
-    Cep->SetEditMask("99999-999;0;_");
+    plat::qt::MascaraCep(Cep);
 }
 
 bool TFCadClie::FBuscaCepNfe() {

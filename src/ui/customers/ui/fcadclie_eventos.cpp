@@ -4,6 +4,7 @@
 #include <map>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
@@ -12,12 +13,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 #include "core/funcoes.h"
 #include "core/validacoes.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
@@ -143,10 +146,7 @@ void TFCadClie::LigaVerificacoes() {
               if (EmInclusaoOuAlteracao()) FValidaSuframa();
           }));
     saida(TipoCliente, comEnter([this] { FValidaTipoCliente(); }));
-    saida(CGCCPF, [this] {
-        const int t = UltimaTecla();
-        if (TeclaEnter() || t == Qt::Key_Tab) CGCCPFExit2();
-    });
+    saida(CGCCPF, [this] { CGCCPFExit(); });
     saida(CodTipoPes, comEnter([this] { FValidaTipoPessoa(); }));
     // Addresses.
     saida(Cep, [this] {
@@ -438,7 +438,7 @@ void TFCadClie::LigaVerificacoes() {
     entrada(CepCob, [this] { cepCob_ = Texto(CepCob); });
     entrada(CepEnt, [this] { cepEnt_ = Texto(CepEnt); });
     entrada(edtCepNfe, [this] { cepNfe_ = Texto(edtCepNfe); });
-    entrada(Cep, [this] { Cep->SetEditMask("99999-999;0;_"); });
+    entrada(Cep, [this] { plat::qt::MascaraCep(Cep); });
 
     // Entering a code shows how to include a new one.
     for (auto [codigo, dica] : std::initializer_list<std::pair<QWidget*, const char*>>{
@@ -535,6 +535,39 @@ void TFCadClie::LigaVerificacoes() {
         connect(lista, &QComboBox::activated, this, [codigo, lista] { codigo->setText(lista->currentData().toString()); });
     }
     connect(btnRecuperaCPFCNPJ, &QPushButton::clicked, this, [this] { btnRecuperaCPFCNPJClick(); });
+
+    // Customer checks: status hints of the taxpayer field, clipboard keys of the code, the
+    // reseller box, and the focus after the delivery and property groups.
+    entrada(CGCCPF, [this] { CGCCPFEnter(); });
+    CodCliente->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), CodCliente));
+    tecla(CodCliente, [this, soDigitos](QKeyEvent* k) { return CodClienteTeclaAreaTransferencia(k) || soDigitos(k); });
+    connect(ckRevendedor, &QCheckBox::clicked, this, [this] { ckRevendedorClick(); });
+    connect(CodTipoPes, &QLineEdit::textChanged, this, [this] { PHabilitaProdutorPorTipoPessoa(); });
+    saida(MostraCidadeEnt, [this] { MostraCidadeEntExit(); });
+    // Esc on a dropped city list clears the city code and goes back to it.
+    for (auto [lista, codigo] : std::initializer_list<std::pair<QComboBox*, QLineEdit*>>{
+             {MostraCidade, CodCidade}, {MostraCidadeCob, CodCidadeCob}, {MostraCidadeEnt, CodCidadeEnt}}) {
+        tecla(lista->view(), [this, lista = lista, codigo = codigo](QKeyEvent* k) {
+            if (k->key() != Qt::Key_Escape) return false;
+            lista->hidePopup();
+            codigo->clear();
+            Foca(codigo);
+            return true;
+        });
+    }
+    saida(MostraCidadeProp, [this] { MostraCidadePropExit(); });
+    {
+        auto anterior = f.teclas.count(CepEnt) ? f.teclas[CepEnt] : std::function<bool(QKeyEvent*)>();
+        tecla(CepEnt, [this, anterior](QKeyEvent* k) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !PodeFocar(CartaoCredito1) &&
+                !PodeFocar(CartaoCredito2)) {
+                SetUltimaTecla(k->key());
+                PFocaCamposPessoais();
+                return true;
+            }
+            return anterior ? anterior(k) : false;
+        });
+    }
     connect(BtImportar, &QPushButton::clicked, this, [this] {
         if (FImportFornec) return;
         plat::ScopedWaitCursor espera;

@@ -292,6 +292,13 @@ bool TFCadClie::FValidaEmail() {
         MostraPaginaFoca(DadInic, EMail);
         return false;
     }
+    // One client keeps its own rule: lower-case addresses with an "@", and warnings that do not
+    // stop the save.
+    if (EmpresaComRegraEmailPropria()) {
+        if (!EmInclusaoOuAlteracao()) return true;
+        for (const std::string& aviso : AvisosEmailRegraPropria(texto)) Aviso(aviso);
+        return true;
+    }
     if (texto.empty() || validacoes::validaEmail(texto)) return true;
     Aviso("O e-mail informado não é válido ou possui caracteres especiais.");
     MostraPaginaFoca(DadInic, EMail);

@@ -9,14 +9,17 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "core/messageutil.h"
 #include "core/usorotina.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 
 using plat::qt::FromQString;
@@ -112,6 +115,14 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     rgGeraCredito = Grupo(geral, lg, "rgGeraCredito", "Gera Crédito ao Final da Troca", {"Não", "Sim", "Perguntar"});
     rgAbatimento = Grupo(geral, lg, "rgAbatimento", "Gera Abatimento Financeiro ao Final da Troca",
                          {"Não", "Sim", "Perguntar"});
+    auto ajuda = [&](const char* nome) {
+        auto* b = new QPushButton("?", geral);
+        b->setObjectName(nome);
+        b->setAutoDefault(false);
+        return b;
+    };
+    btnAjudaAbatimento = ajuda("btnAjudaAbatimento");
+    lg->addWidget(btnAjudaAbatimento);
     chkConsideraAcrescimo =
         new QCheckBox(ToQString("Desconsidera desconto do cabeçalho da venda (pedido do tipo 55)"), geral);
     chkConsideraAcrescimo->setObjectName("chkConsideraAcrescimo");
@@ -120,7 +131,15 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     chkVisualizaFaturados->setObjectName("chkVisualizaFaturados");
     chkInformarVendedor = new QCheckBox(ToQString("Informar vendedor ao final da troca"), geral);
     chkInformarVendedor->setObjectName("chkInformarVendedor");
-    for (QCheckBox* c : {chkConsideraAcrescimo, chkVisualizaFaturados, chkInformarVendedor}) lg->addWidget(c);
+    btnAjudaDecimais = ajuda("btnAjudaDecimais");
+    btnAjudaVendedor = ajuda("btnAjudaVendedor");
+    for (auto [c, b] : {std::pair{chkConsideraAcrescimo, btnAjudaDecimais}, {chkVisualizaFaturados, nullptr},
+                        {chkInformarVendedor, btnAjudaVendedor}}) {
+        auto* h = new QHBoxLayout();
+        h->addWidget(c, 1);
+        if (b) h->addWidget(b);
+        lg->addLayout(h);
+    }
     pgcConfiguracao->addTab(geral, ToQString("Geral"));
 
     auto* permissoes = new QWidget(pgcConfiguracao);
@@ -173,7 +192,25 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     connect(btnInfoNaoIdentificado, &QPushButton::clicked, this, [this] {
         TMessageUtil::informacao(TConfiguraTrocas::textoAjudaTipoOperacao(false, rgMovimentacaoEstoque->checkedId() == 1 ? 1 : 0));
     });
+    connect(btnAjudaAbatimento, &QPushButton::clicked, this,
+            [] { TMessageUtil::informacao(TConfiguraTrocas::textoAjudaAbatimento()); });
+    connect(btnAjudaDecimais, &QPushButton::clicked, this,
+            [] { TMessageUtil::informacao(TConfiguraTrocas::textoAjudaDecimais()); });
+    connect(btnAjudaVendedor, &QPushButton::clicked, this,
+            [] { TMessageUtil::informacao(TConfiguraTrocas::textoAjudaVendedor()); });
     connect(btnSair, &QPushButton::clicked, this, &QDialog::reject);
+    // Operation codes take digits only (backspace and Enter still act).
+    for (QLineEdit* e : {edtTpoIdentificado, edtTpoNaoIdentificado})
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+    for (QLineEdit* e : {edtTpoIdentificado, edtTpoNaoIdentificado, edtContaCxDev, edtContaCxExc})
+        e->installEventFilter(this);
+    // A lookup entered while its code is blank opens its list.
+    for (auto [edit, lista] : {std::pair{edtTpoIdentificado, cbTpoIdentificado}, {edtTpoNaoIdentificado, cbTpoNaoIdentificado},
+                               {edtContaCxDev, cbContaCxDev}, {edtContaCxExc, cbContaCxExc}}) {
+        lista->setProperty("edit", QVariant::fromValue<QObject*>(edit));
+        lista->installEventFilter(this);
+    }
+    teclas_ = new plat::qt::LastKeyTracker(this);
     connect(rgGeraCredito, &QButtonGroup::idClicked, this, [this](int id) {
         daTela();
         dados_.mudaGeraCredito(id);
@@ -192,6 +229,39 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
 }
 
 TFrmConfiguraTrocas::~TFrmConfiguraTrocas() = default;
+
+bool TFrmConfiguraTrocas::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::FocusOut) {
+        for (QLineEdit* e : {edtTpoIdentificado, edtTpoNaoIdentificado, edtContaCxDev, edtContaCxExc})
+            if (watched == e) saiuComEnter(e);
+    } else if (event->type() == QEvent::FocusIn) {
+        if (auto* lista = qobject_cast<QComboBox*>(watched)) {
+            auto* edit = qobject_cast<QLineEdit*>(lista->property("edit").value<QObject*>());
+            QString codigo = edit ? edit->text() : QString();
+            codigo.remove('.');
+            if (edit && codigo.trimmed().isEmpty() && lista->isEnabled() && lista->count() > 0 && isVisible())
+                lista->showPopup();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFrmConfiguraTrocas::saiuComEnter(QLineEdit* edit) {
+    if (movendo_ || !teclas_) return;
+    const int tecla = teclas_->Key();
+    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter) return;
+    teclas_->Forget();
+    daTela();
+    bool ok = true;
+    if (edit == edtTpoIdentificado) ok = dados_.validaTpoIdentificado();
+    else if (edit == edtTpoNaoIdentificado) ok = dados_.validaTpoNaoIdentificado();
+    else if (edit->isEnabled()) ok = dados_.validaContaCaixa(edit == edtContaCxDev);
+    paraTela();
+    if (!ok && edit->isEnabled()) {
+        pgcConfiguracao->setCurrentIndex(0);
+        edit->setFocus();
+    }
+}
 
 void TFrmConfiguraTrocas::FormShow() {
     RegistraUsoRotina(FromQString(windowTitle()));

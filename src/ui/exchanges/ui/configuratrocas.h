@@ -19,6 +19,7 @@ class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 namespace plat::db { class Connection; }
+namespace plat::qt { class LastKeyTracker; }
 
 class TFrmConfiguraTrocas : public QDialog {
 public:
@@ -55,12 +56,21 @@ public:
     QComboBox* cbContaCxExc;
     QPushButton* btnInfoIdentificado;
     QPushButton* btnInfoNaoIdentificado;
+    QPushButton* btnAjudaAbatimento;
+    QPushButton* btnAjudaDecimais;
+    QPushButton* btnAjudaVendedor;
     QPushButton* btnOk;
     QPushButton* btnSair;
 
     TConfiguraTrocas& Dados() { return dados_; }
+    plat::qt::LastKeyTracker* Teclas() const { return teclas_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // A code or account left with Enter is checked; other ways of leaving check nothing.
+    void saiuComEnter(QLineEdit* edit);
     void paraTela();
     void daTela();
     void habilitaContasCaixa();
@@ -69,4 +79,5 @@ private:
 
     TConfiguraTrocas dados_;
     bool movendo_ = false;
+    plat::qt::LastKeyTracker* teclas_ = nullptr;
 };

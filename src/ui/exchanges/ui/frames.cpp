@@ -10,6 +10,7 @@
 
 #include "core/funcoes.h"
 #include "core/messageutil.h"
+#include "core/validacoes.h"
 #include "platform/db/db.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -24,29 +25,6 @@
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
-
-namespace {
-
-// Check digits of a CPF (11 digits) or, for "J", a CNPJ (14 digits); one repeated digit fails.
-bool ValidaCpfCnpj(const std::string& numero, const std::string& tipo) {
-    std::string d;
-    for (char c : numero)
-        if (c >= '0' && c <= '9') d += c;
-    const size_t n = tipo == "J" ? 14 : 11;
-    if (d.size() != n || d.find_first_not_of(d[0]) == std::string::npos) return false;
-    auto digito = [&](size_t tamanho) {
-        int soma = 0;
-        for (size_t i = 0; i < tamanho; ++i) {
-            const int peso = n == 11 ? static_cast<int>(tamanho + 1 - i) : static_cast<int>((tamanho - i - 1) % 8 + 2);
-            soma += (d[i] - '0') * peso;
-        }
-        const int r = soma % 11;
-        return r < 2 ? 0 : 11 - r;
-    };
-    return digito(n - 2) == d[n - 2] - '0' && digito(n - 1) == d[n - 1] - '0';
-}
-
-} // namespace
 
 // ---------------------------------------------------------------- base
 
@@ -175,7 +153,7 @@ bool TFreCliente::FValidaCliente() {
     }
     if (cpfCnpj_) {
         const bool fisica = texto("PESSOA_FJ") == "F";
-        if (!ValidaCpfCnpj(texto("CGCCPF"), fisica ? "F" : "J")) {
+        if (!ValidaCpfCnpj(SomenteNumeros(texto("CGCCPF")), fisica ? "F" : "J")) {
             TMessageUtil::informacao(fisica ? "O CPF deste cliente está inválido." : "O CGC deste cliente está inválido.");
             Recusa();
             return false;
@@ -251,7 +229,7 @@ bool TFreVendedor::FValidaVendedor() {
     }
     if (cpfCnpj_ && !texto("CGCCPF").empty()) {
         const bool fisica = texto("PESSOA_FJ") == "F";
-        if (!ValidaCpfCnpj(texto("CGCCPF"), fisica ? "F" : "J")) {
+        if (!ValidaCpfCnpj(SomenteNumeros(texto("CGCCPF")), fisica ? "F" : "J")) {
             TMessageUtil::informacao(fisica ? "O CPF deste Vendedor está inválido." : "O CGC deste Vendedor está inválido.");
             Recusa();
             return false;

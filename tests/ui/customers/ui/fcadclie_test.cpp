@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -18,6 +19,8 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
 #include "support/testdb.h"
 #include "ui/customers/dados.h"
 #include "ui/customers/rotinascadastro.h"
@@ -387,6 +390,64 @@ TEST_F(Tela, TrainingVideoOpensOnlyWebAddresses) {
     tela->btnVideoTreiClick();
     ASSERT_EQ(abertas.size(), 1u);
     EXPECT_EQ(abertas[0], "https://videos.example/cliente");
+}
+
+TEST_F(Tela, CardsAreSavedWithTheCustomerWhereTheTableHasThem) {
+    Abre();
+    ASSERT_TRUE(tela->TemCartoes());
+    tela->BtIncClick();
+    tela->Nome->setText("CLIENTE CARTAO");
+    PreencheValido();
+    tela->CartaoCredito1->setText("4111111111111111");
+    tela->Bandeira1->setText("VISA");
+    tela->VencCartao1->setText("10");
+    tela->LimiteCartao1->SetValue(1500);
+    tela->BtOkClick();
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT CARTAO1 || '/' || BANDEIRA1 || '/' || VENCIMENTO1 || '/' || CAST(LIMITE1 AS"
+                                  " INTEGER) FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
+              "4111111111111111/VISA/10/1500");
+}
+
+TEST_F(Tela, ThePreSaleOperationShowsForBranchesWhosePreSalesComputeTaxes) {
+    auto filial = std::make_unique<TFiliais>();
+    filial->Codempresa = "01";
+    TSessao::get().setFilialLogada(std::move(filial));
+    Abre();
+    EXPECT_TRUE(tela->grpTPOPadraoPrevenda->isHidden());
+    tela.reset();
+    TParametrosBO::ResetInstance();
+    mvtest::Executa(*con, {"INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01',"
+                           " 'UTILIZADAV', 'I', 1)",
+                           "INSERT INTO PARAMDAV (CODEMPRESA, USACALCULOIMPOSTOSNAPREVENDA) VALUES ('01', 1)",
+                           "DELETE FROM PARACAD"});
+    Abre();
+    EXPECT_FALSE(tela->grpTPOPadraoPrevenda->isHidden());
+    // A branch with PAF-ECF does not.
+    tela.reset();
+    TParametrosBO::ResetInstance();
+    mvtest::Executa(*con, {"INSERT INTO PARAMECF (CODEMPRESA, UTILIZAPAFECF) VALUES ('01', 'S')", "DELETE FROM PARACAD"});
+    Abre();
+    EXPECT_TRUE(tela->grpTPOPadraoPrevenda->isHidden());
+    TSessao::ResetInstance();
+}
+
+TEST_F(Tela, TheExportShowsOnlyForASecondDatabaseThatAnswers) {
+    Abre();
+    EXPECT_TRUE(tela->btExportar->isHidden());
+    tela.reset();
+    mvtest::TestDatabase outro;
+    auto remota = outro.Connect();
+    TFCadClie::ConexaoFiscal() = [&] { return remota.get(); };
+    mvtest::Executa(*con, {"DELETE FROM PARACAD"});
+    Abre();
+    EXPECT_FALSE(tela->btExportar->isHidden());
+    tela.reset();
+    TFCadClie::ConexaoFiscal() = [&] { return con.get(); };
+    mvtest::Executa(*con, {"DELETE FROM PARACAD"});
+    Abre();
+    EXPECT_TRUE(tela->btExportar->isHidden());
+    tela.reset();
+    TFCadClie::ConexaoFiscal() = nullptr;
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 
 #include <map>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QClipboard>
+#include <QStatusBar>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -717,6 +720,123 @@ TEST_F(Verificacoes, F2OpensARegistryOnceAndCardFieldsTakeOnlyDigits) {
         else EXPECT_TRUE(msgs->shown.empty()) << dia;
     }
     EXPECT_TRUE(T(tela->VencCartao1).empty());
+}
+
+// ---------------------------------------------------------------- smaller field behaviours
+
+TEST_F(Verificacoes, TaxpayerFieldHintsAndTheirReturnOnLeaving) {
+    Abre();
+    tela->BtConsClick();
+    ASSERT_TRUE(AguardandoChave.CpfCnpj || tela->CodCliente->isEnabled());
+    AguardandoChave.CpfCnpj = true;
+    tela->CGCCPF->setEnabled(true);
+    tela->CGCCPF->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tela->Painel(1), "Informe o CNPJ/CPF.");
+    tela->BtCancelarClick();
+
+    // An alteration of a customer whose number may not change says why, in yellow.
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+                           "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', 'ESTE', '11144477735', 'S', "
+                           "'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000')"});
+    tela->BtAltClick();
+    Digita(tela->CodCliente, "6");
+    tela->SetPainel(1, "antes");
+    tela->CGCCPF->setReadOnly(true);
+    tela->CGCCPF->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tela->Painel(1).rfind("O CNPJ/CPF não pode ser alterado, pois exitem movimentações", 0), 0u);
+    EXPECT_NE(tela->BarraStatus->styleSheet().indexOf("yellow"), -1);
+    tela->Nome->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(tela->Painel(1), "antes");
+    EXPECT_TRUE(tela->BarraStatus->styleSheet().isEmpty());
+}
+
+TEST_F(Verificacoes, TheCodeFieldPastesOnlyNumbers) {
+    Abre();
+    tela->BtAltClick();
+    tela->CodCliente->setFocus();
+    tela->CodCliente->clear();
+    QApplication::clipboard()->setText("12A");
+    QTest::keyClick(tela->CodCliente, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(Ultima(), "Não foi possivel colar o texto, devido a existência de caracteres inválidos. Verifique.");
+    EXPECT_TRUE(T(tela->CodCliente).empty());
+    QApplication::clipboard()->setText("123");
+    QTest::keyClick(tela->CodCliente, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(T(tela->CodCliente), "123");
+    QTest::keyClick(tela->CodCliente, Qt::Key_X);
+    EXPECT_EQ(T(tela->CodCliente), "123");
+    tela->CodCliente->selectAll();
+    QTest::keyClick(tela->CodCliente, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(FromQString(QApplication::clipboard()->text()), "123");
+}
+
+TEST_F(Verificacoes, AResellerOfPesticidesHasNoRuralResidenceOrProperty) {
+    Abre({"UPDATE PARAFAT SET VENDEAGROTOXICOS = 'S'"});
+    tela->BtIncClick();
+    tela->CodTipoPes->setText("J");
+    EXPECT_TRUE(tela->ckRevendedor->isEnabled());
+    EXPECT_FALSE(tela->gbEndProdutor->isEnabled());
+    tela->NomeProp->setText("FAZENDA");
+    tela->EnderecoPR->setText("ESTRADA");
+    tela->ckRevendedor->click();
+    EXPECT_TRUE(tela->ckRevendedor->isChecked());
+    EXPECT_FALSE(tela->gbDadosPropriedade->isEnabled());
+    EXPECT_TRUE(T(tela->NomeProp).empty());
+    EXPECT_TRUE(T(tela->EnderecoPR).empty());
+    tela->ckRevendedor->click();
+    EXPECT_TRUE(tela->gbDadosPropriedade->isEnabled());
+    // A natural person cannot be a reseller: the box is unticked and closed.
+    tela->ckRevendedor->click();
+    tela->CodTipoPes->setText("F");
+    EXPECT_FALSE(tela->ckRevendedor->isChecked());
+    EXPECT_FALSE(tela->ckRevendedor->isEnabled());
+}
+
+TEST_F(Verificacoes, AfterTheDeliveryCityTheFocusGoesToThePersonalFieldsOrTheContacts) {
+    Abre({"UPDATE PARACAD SET CAMPOLIVRECLIE1 = 'APELIDO'"});
+    tela->BtIncClick();
+    tela->PageCliente->setCurrentWidget(tela->CobEnt);
+    tela->EstadoEnt->setText("MG");
+    tela->CodCidadeEnt->setText("00001");
+    tela->MostraCidadeEnt->setFocus();
+    QApplication::processEvents();
+    tela->SetUltimaTecla(Qt::Key_Tab);
+    tela->Nome->setFocus();  // leaving the list with Tab
+    QApplication::processEvents();
+    if (tela->TemCartoes()) {
+        EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    } else if (tela->EdCampoLivre[0]->isEnabled()) {
+        EXPECT_EQ(tela->PageCliente->currentWidget(), tela->CampPes);
+        EXPECT_EQ(QApplication::focusWidget(), tela->EdCampoLivre[0]);
+    } else {
+        EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Contatos);
+    }
+
+    // The Up key goes back a page from the first field of a page.
+    tela->PageCliente->setCurrentWidget(tela->Complet);
+    tela->CodClasCli->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(tela->CodClasCli, Qt::Key_Up);
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+    tela->PageCliente->setCurrentWidget(tela->CobEnt);
+    tela->EnderecoCob->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(tela->EnderecoCob, Qt::Key_Up);
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+}
+
+TEST_F(Verificacoes, EscapeOnADroppedCityListClearsTheCity) {
+    Abre();
+    tela->BtIncClick();
+    tela->Estado->setText("MG");
+    tela->CodCidade->setText("00001");
+    tela->MostraCidade->showPopup();
+    QApplication::processEvents();
+    QTest::keyClick(tela->MostraCidade->view(), Qt::Key_Escape);
+    EXPECT_TRUE(T(tela->CodCidade).empty());
+    EXPECT_EQ(ModoCadastro, "I");  // the list's Esc is not the screen's cancel
 }
 
 } // namespace

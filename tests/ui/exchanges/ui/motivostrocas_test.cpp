@@ -20,6 +20,9 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QSpinBox>
+#include <QFocusEvent>
+
+#include "platform/qt/edits.h"
 
 namespace {
 
@@ -156,6 +159,53 @@ TEST_F(Motivos, TheSettingsScreenShowsTheDefaultsAndKeepsCreditAndAbatementApart
     tela.btnOkClick();
     EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias");
     EXPECT_EQ(tela.pgcConfiguracao->currentIndex(), 0);
+}
+
+TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterAndTheHelpBoxesSayWhy) {
+    Executa(*con, {"INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+                   " VALUES ('005', 'DEVOLUCAO', 'A', 'S', 'N', 'S', 'S', 'N')",
+                   "INSERT INTO PCONTAS (CONTACX, DESCRICAO, DC) VALUES ('0101001', 'DEVOLUCOES', 'D')",
+                   "INSERT INTO PCONTAS (CONTACX, DESCRICAO, DC) VALUES ('0202002', 'ESTORNOS', 'C')"});
+    TFrmConfiguraTrocas tela(*con, "01");
+    tela.FormShow();
+    auto sai = [&](QLineEdit* edit, int tecla) {
+        tela.Teclas()->SetKey(tecla);
+        QFocusEvent saida(QEvent::FocusOut, Qt::OtherFocusReason);
+        QApplication::sendEvent(edit, &saida);
+    };
+    const size_t antes = msgs->shown.size();
+    tela.edtTpoIdentificado->setText("5");
+    sai(tela.edtTpoIdentificado, Qt::Key_Return);
+    EXPECT_EQ(FromQString(tela.edtTpoIdentificado->text()), "005");
+    EXPECT_EQ(msgs->shown.size(), antes);
+    // Leaving by mouse checks nothing; with Enter an unknown code is refused and emptied.
+    tela.edtTpoNaoIdentificado->setText("9");
+    sai(tela.edtTpoNaoIdentificado, 0);
+    EXPECT_EQ(msgs->shown.size(), antes);
+    sai(tela.edtTpoNaoIdentificado, Qt::Key_Return);
+    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias.");
+    EXPECT_TRUE(tela.edtTpoNaoIdentificado->text().isEmpty());
+
+    // Accounts: a debit account is a return account, not a deletion one.
+    tela.rgAbatimento->button(1)->click();
+    tela.edtContaCxDev->setText("0101001");
+    sai(tela.edtContaCxDev, Qt::Key_Return);
+    EXPECT_EQ(tela.edtContaCxDev->text().remove('.').trimmed(), "0101001");
+    tela.edtContaCxExc->setText("0101001");
+    sai(tela.edtContaCxExc, Qt::Key_Enter);
+    EXPECT_EQ(msgs->shown.back().text, "Conta caixa não cadastrada.");
+    EXPECT_TRUE(tela.edtContaCxExc->text().remove('.').trimmed().isEmpty());
+    tela.edtContaCxExc->setText("0202002");
+    sai(tela.edtContaCxExc, Qt::Key_Return);
+    EXPECT_EQ(tela.edtContaCxExc->text().remove('.').trimmed(), "0202002");
+
+    tela.btnAjudaVendedor->click();
+    EXPECT_EQ(msgs->shown.back().text, TConfiguraTrocas::textoAjudaVendedor());
+    EXPECT_NE(msgs->shown.back().text.find("vendedor responsável"), std::string::npos);
+    tela.btnAjudaAbatimento->click();
+    EXPECT_EQ(msgs->shown.back().text.rfind("O abatimento do contas a receber em aberto", 0), 0u);
+    tela.btnAjudaDecimais->click();
+    EXPECT_NE(msgs->shown.back().text.find("4 casas decimais"), std::string::npos);
 }
 
 } // namespace
