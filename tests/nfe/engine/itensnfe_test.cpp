@@ -386,12 +386,12 @@ TEST_F(ItensNFe, BatchesThenTheMedicine) {
 }
 
 // The lookups guarded by one look per invoice or order still find what one item of several has.
-TEST_F(ItensNFe, OneItemsDeferralIncentiveAndImportedBatches) {
+TEST_F(ItensNFe, OneItemsDeferralIncentiveAndTheReturnedOrdersBatches) {
     Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, UNIDADESAIDA) VALUES ('P2', 'PORCA', 'P', 'UN')");
     Exec("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, CODTRIBUT, "
          "CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, CSTCOFINS, CODPEDIDO, TIPOPEDIDO, PERCDIFERIM, VALORICMSDIFERIM) "
-         "SELECT CODEMPRESA, NUMNF, SERIE, 'P2', 2, '0000', 1, 10, '051', CFOP, 'UN', 0, '01', '01', CODPEDIDO, "
-         "TIPOPEDIDO, 33.33, 6 FROM NFSAIDI WHERE CODPROD = 'P1'");
+         "SELECT CODEMPRESA, NUMNF, SERIE, 'P2', 2, '0000', 1, 10, '051', CFOP, 'UN', 0, '01', '01', '00000077', '51', "
+         "33.33, 6 FROM NFSAIDI WHERE CODPROD = 'P1'");
     Exec("INSERT INTO PRODUTODETALHE (CODPROD, INCIDEMPDOBEM) VALUES ('P1', 1)");
     std::string xml = Gerar();
     const std::string::size_type segundo = xml.find("<det nItem=\"2\">");
@@ -401,12 +401,11 @@ TEST_F(ItensNFe, OneItemsDeferralIncentiveAndImportedBatches) {
     EXPECT_EQ(Conta(xml.substr(0, segundo), "<CST>09</CST>"), 2) << Dets(xml);
     EXPECT_EQ(Conta(xml.substr(segundo), "<CST>09</CST>"), 0);
 
-    // Batches written off against the order the invoice's order was imported from.
+    // Batches written off against the order the invoice's order returns.
+    Exec("DELETE FROM PRODUTODETALHE");
     Medicamento();
     Exec("UPDATE LOTEMOVBAIXA SET DOCUMENTO = '00000555', TIPOMOV = '52'");
-    Exec("UPDATE PEDIDOC SET TIPOPEDIDOIMPORTADO = '52', CODPEDIDOIMPORTADO = '00000555'");
-    Exec("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, ID_ITEM) VALUES ('01', '52', '00000555', "
-         "'P1', 1)");
+    Exec("UPDATE PEDIDOC SET TIPOPEDIDODEVOLUCAO = '52', CODPEDIDODEVOLUCAO = '00000555'");
     xml = Gerar();
     EXPECT_EQ(Conta(xml, "<rastro>"), 2) << Dets(xml);
 }
