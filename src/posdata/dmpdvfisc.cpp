@@ -43,7 +43,7 @@ void TDmPdvFisc::BuscaMd5RegistroA2(int Arg1, std::string& Arg2) { Arg2.clear();
 void TDmPdvFisc::BuscaMd5SubstPlacaEletronica(int Arg1, std::string& Arg2) { Arg2.clear(); }
 void TDmPdvFisc::BuscaMd5EstoqueUltimaReducaoCab(std::string& Arg1) { Arg1.clear(); }
 void TDmPdvFisc::BuscaClienteEncerra(const std::string& Arg1, std::string& Arg2) { Arg2.clear(); }
-void TDmPdvFisc::RetornaAliquotaProduto(classProduto::TProduto* Arg1, std::string& Arg2) { Arg2.clear(); }
+void TDmPdvFisc::BuscaCodAliquotaProduto(classProduto::TProduto&, std::string& Codigo) { Codigo.clear(); }
 void TDmPdvFisc::OperacaoGeraReceber(std::string& Arg1) { Arg1.clear(); }
 void TDmPdvFisc::BuscaCooPorCcf(int Arg1, std::string& Arg2) { Arg2.clear(); }
 

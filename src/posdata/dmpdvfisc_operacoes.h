@@ -237,7 +237,7 @@
     X(bool, GravaAfericao, (const std::string& Hora, const std::string& CodBico, plat::TDateTime Data), ZERO) \
     X(double, BuscaPrecoPromClienteGrade, (const std::string& CodCliente, const std::string& CodProd), ZERO) \
     X(std::unique_ptr<TColCheques>, BuscaChequesCpfCnpj, (bool SoDevolvidos, const std::string& CpfCnpj), NULO) \
-    X(std::unique_ptr<TColCheques>, BuscaChequesDocumento, (const std::string& NumDoc, bool SomenteDevolvidos), NULO) \
+    X(std::unique_ptr<TColCheques>, CarregaChequesDocumento, (const std::string& NumDocOrig, bool SomenteDevolvidos), NULO) \
     X(std::unique_ptr<TColContaCx>, ListaContasCaixaDebito, (), NULO) \
     X(bool, GravaLancamentoDespesa, (const std::string& DataMovimento, const std::string& ContaCx, const std::string& Historico, double Arg4, double VlrChTroco, double VlrDinheiro), ZERO) \
     X(std::string, BuscaTurnoVendedor, (const std::string& CodVendedor, bool SoCodigo), ZERO) \
@@ -340,6 +340,7 @@
     X(bool, SalvaEspelhoSangria, (const std::string& CodSangria, const std::string& Usuario, const std::string& MD5), ZERO) \
     X(std::unique_ptr<TDAVEmitidos>, BuscaDavEmitido, (const std::string& CodDav), NULO) \
     X(bool, GravaRegistrosDav, (const TRegistro& Arg1, const TRegistro& Arg2, TGravaLog* GravaLog), ZERO) \
+    X(bool, GravaLogDavImportado, (const buscarDAV& Dav, plat::TDateTime Data), ZERO) \
     X(std::unique_ptr<TColItemDavEmitido>, ListaItensDavEmitidos, (plat::TDateTime DataInicial, plat::TDateTime DataFinal), NULO) \
     X(void, GravaCooDav, (TDAV* Dav, bool RegravaEspelho), NADA) \
     X(bool, ExisteDavTxt, (const std::string& CodDav), ZERO) \
@@ -390,7 +391,7 @@
     X(std::string, BuscaCodigoPorReferencia, (const std::string& Referencia), ZERO) \
     X(bool, ExisteEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, int Arg3), ZERO) \
     X(bool, ExistemDocumentosDavNaoSincronizados, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(void, RetornaAliquotaProduto, (classProduto::TProduto* Arg1, std::string& Arg2), PROPRIO) \
+    X(void, BuscaCodAliquotaProduto, (classProduto::TProduto& Produto, std::string& Codigo), PROPRIO) \
     X(std::string, BuscaCpfCnpjCliente, (const std::string& CodCliente), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCuponsNaoSincronizados, (), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaNFCeNaoSincronizadas, (), NULO) \
@@ -424,7 +425,7 @@
     X(void, GravaCodigoNbs, (const std::string& CodProd, const std::string& CodigoNBS), NADA) \
     X(void, RetornaCodigo, (const std::string& Valor, const std::string& CampoChave, const std::string& Tabela, const std::string& CampoCodigo, std::string& Resultado), NADA) \
     X(void, RetornaCampo, (const std::string& Condicao, const std::string& Tabela, std::string& Resultado, const std::string& Campo), NADA) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaChequesDocumento, (const std::string& NumDocOrig), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaChequesDocumento, (const std::string& NumDocOrig), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaValoresPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesCupomWeb, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
     X(std::unique_ptr<plat::db::TDataSet>, ListaCartoesFaturamento, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
@@ -459,7 +460,7 @@
     X(void, OperacaoGeraReceber, (std::string& Arg1), PROPRIO) \
     X(bool, EncerraOsDoDav, (bool Obrigatorio), ZERO) \
     X(bool, ObrigaCampo, (bool Arg1), ZERO) \
-    X(bool, ConvenioUsadoPedido, (const std::string& Arg1, const TRegistro& Arg2), ZERO) \
+    X(bool, ConvenioUsadoPedido, (const std::string& Convenio, const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), ZERO) \
     X(std::unique_ptr<TClassificacaoFiscal>, BuscaClasFisc, (const std::string& CodClasFis), NULO) \
     X(std::unique_ptr<TControleNFCe>, GetControleNFCe, (), NULO) \
     X(std::unique_ptr<TControleNFSe>, GetControleNFSe, (), NULO) \

@@ -21,10 +21,10 @@ TEST(DmPdvFiscInterface, DeclaresTheOperationsInTableOrder) {
 #define MV_NOME(R, N, P, D) nomes.push_back(#N);
     MV_DMPDVFISC_OPERACOES(MV_NOME)
 #undef MV_NOME
-    ASSERT_EQ(nomes.size(), 566u);
+    ASSERT_EQ(nomes.size(), 567u);
     EXPECT_EQ(nomes.front(), "GetConexaoLocal");
     EXPECT_EQ(nomes.back(), "BuscaDescricaoCarteiraDigital");
-    EXPECT_EQ(std::set<std::string>(nomes.begin(), nomes.end()).size(), 566u);
+    EXPECT_EQ(std::set<std::string>(nomes.begin(), nomes.end()).size(), 567u);
 }
 
 TEST(DmPdvFiscInterface, BareBaseAnswersItsDefaults) {

@@ -135,7 +135,8 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         itens.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         itens.ParamByName("PNUMNF").AsString(numNF);
         itens.ParamByName("PSERIE").AsString(serie);
-        itens.Open();
+        // Read from the item group on (which counts them first); prepared here so a faulty statement stops early.
+        itens.Prepare();
         // 5
         guarda.doc = CriarDocumento();
         TNoNFe* raiz = CriarRaiz(guarda.doc);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <vector>
 
 #include "core/funcoes.h"
 #include "core/conexao.h"
@@ -146,7 +148,7 @@ namespace {
 // The product row of an item and the lookups of the product group, prepared once per document.
 struct TConsultasProd {
     explicit TConsultasProd(plat::db::Connection& c)
-        : produto(c), livre(c), nfepedi(c), grade(c), gradeCompleta(c) {
+        : produto(c), livre(c), livreExiste(c), nfepedi(c), grade(c), gradeCompleta(c) {
         produto.SetSQL(
             "SELECT PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.DESCRICAO3, PRODUTO.TIPOPROD, PRODUTO.CODCLASFIS, "
             "CLASFISC.CODIGONCM, PRODUTO.GRADE, PRODUTO.CONTROLELOTE, PRODUTO.CONTROLESERIE, PRODUTO.REFERENCIA, "
@@ -161,6 +163,8 @@ struct TConsultasProd {
             "WHERE PRODUTO.CODPROD = :PCodProd");
         livre.SetSQL("SELECT DESCLIVRE, LINHA1 FROM PRDNCAD WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = "
                      ":PTipoPedido AND CODPEDIDO = :PCodPedido AND CODPROD = :PCodProd AND ID_ITEM = :PID_ITEM");
+        livreExiste.SetSQL("SELECT FIRST 1 1 FROM PRDNCAD WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = "
+                           ":PTipoPedido AND CODPEDIDO = :PCodPedido");
         nfepedi.SetSQL("SELECT * FROM NFEPEDI WHERE CODEMPRESA = :pCODEMPRESA AND SERIE = :pSERIE AND NUMNF = :pNUMNF");
         grade.SetSQL(
             "SELECT CASE WHEN :PProdGrade = '3' THEN COALESCE(SG1.DESCSUBGRADE, '') || ' - ' || "
@@ -177,7 +181,23 @@ struct TConsultasProd {
             "LEFT JOIN SUBGRADE SG1 ON SG1.CODSUBGRADE = SUBSTRING(CAST(:PCODGRADE AS VARCHAR(4)) FROM 1 FOR 2) "
             "LEFT JOIN SUBGRADE SG2 ON SG2.CODSUBGRADE = SUBSTRING(CAST(:PCODGRADE AS VARCHAR(4)) FROM 3 FOR 2)");
     }
-    Query produto, livre, nfepedi, grade, gradeCompleta;
+    // Most orders have no free descriptions: one look per order spares a lookup per item.
+    bool PedidoTemLivre(const std::string& empresa, const std::string& tipo, const std::string& pedido) {
+        const std::string chave = empresa + '\x1f' + tipo + '\x1f' + pedido;
+        const auto it = pedidosComLivre.find(chave);
+        if (it != pedidosComLivre.end()) return it->second;
+        livreExiste.Close();
+        livreExiste.ParamByName("PCodEmpresa").AsString(empresa);
+        livreExiste.ParamByName("PTipoPedido").AsString(tipo);
+        livreExiste.ParamByName("PCodPedido").AsString(pedido);
+        livreExiste.Open();
+        const bool tem = !livreExiste.Eof();
+        livreExiste.Close();
+        pedidosComLivre.emplace(chave, tem);
+        return tem;
+    }
+    Query produto, livre, livreExiste, nfepedi, grade, gradeCompleta;
+    std::map<std::string, bool> pedidosComLivre;
 };
 
 // What the product group hands back to the loop.
@@ -239,6 +259,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     bool achouLivre = false;
     std::string d;
     auto buscaLivre = [&](const std::string& empresa, const std::string& tipo, const std::string& pedido) {
+        if (!c.PedidoTemLivre(empresa, tipo, pedido)) return false;
         c.livre.Close();
         c.livre.ParamByName("PCodEmpresa").AsString(empresa);
         c.livre.ParamByName("PTipoPedido").AsString(tipo);
@@ -470,7 +491,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
 
 // infAdProd of an item row.
 void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, TDocumentoNFe* doc, TNoNFe* det,
-                    Query& cab, Query& itens, Query& produto, const std::string& sobra) {
+                    Query& cab, Query& itens, Query& produto, const std::string& sobra, bool notaComDiferimento) {
     std::string t = sobra;
     const int lista = plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0);
     if (lista == 1) t += " Lista: Positiva";
@@ -490,13 +511,14 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
         if (Numero(itens, "VLRICMSST") > 0 && Numero(itens, "ALIQFCPST") > 0)
             t += " B.C.FECP-ST: R$" + f(Numero(itens, "BASEFCPST")) + "; Alq.FECP-ST: " + f(Numero(itens, "ALIQFCPST")) +
                  "; Vlr.FECP-ST: R$" + f(Numero(itens, "VALORFCPST"));
-        else
+        else if (par.DevolucaoCompra)  // the order's FCP is told only on purchase returns
             t += G::RetornaTextoFCPPedido(conexao, Campo(cab, "CODEMPRESA"), false, Inteiro(itens, "ID_ITEM"),
                                           Campo(cab, "CODOPER"), codProd, tipoPedido, codPedido);
     }
-    const std::string diferimento = G::RetornaTextoDiferimento(conexao, Campo(cab, "CODEMPRESA"), codProd,
-                                                               Campo(cab, "NUMNF"), Campo(cab, "SERIE"), codPedido,
-                                                               tipoPedido);
+    const std::string diferimento =
+        notaComDiferimento ? G::RetornaTextoDiferimento(conexao, Campo(cab, "CODEMPRESA"), codProd, Campo(cab, "NUMNF"),
+                                                        Campo(cab, "SERIE"), codPedido, tipoPedido)
+                           : std::string();
     if (!diferimento.empty()) t += (t.empty() ? "" : "; ") + diferimento;
     t = plat::Trim(t);
     if (par.UtilizaQuantidadeAdicional > 0 && Inteiro(produto, "SOLICITA_QUANTIDADE_ADICIONAL") == 1 &&
@@ -506,6 +528,41 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
         t = plat::Trim(t.substr(0, 500));
         if (t != "/") G::AdicionarElemento(doc, det, "infAdProd", t);
     }
+}
+
+// Whether any line of the invoice carries an ICMS deferral (the item text looks each one up).
+bool NotaTemDiferimento(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& numNF,
+                        const std::string& serie) {
+    Query q(conexao);
+    q.SetSQL("SELECT FIRST 1 1 FROM NFSAIDI WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE "
+             "AND PERCDIFERIM > 0");
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("NUMNF").AsString(numNF);
+    q.ParamByName("SERIE").AsString(serie);
+    q.Open();
+    return !q.Eof();
+}
+
+// Whether any lot write-off exists for the documents the batch groups of the items are read from: the
+// invoice's order and, off the till, the order it was imported from and the returned one.
+bool PedidoTemLotes(plat::db::Connection& conexao, const TParametrosItens& par, Query& cab) {
+    std::vector<std::pair<std::string, std::string>> documentos{{Campo(cab, "CODPEDIDO"), Campo(cab, "TIPOPEDIDO")}};
+    if (!par.SistemaNFCe) {
+        documentos.emplace_back(Campo(cab, "CODPEDIDOIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"));
+        documentos.emplace_back(Campo(cab, "CODPEDIDODEVOLUCAO"), Campo(cab, "TIPOPEDIDODEVOLUCAO"));
+    }
+    Query q(conexao);
+    q.SetSQL("SELECT FIRST 1 1 FROM LOTEMOVBAIXA WHERE CODEMPRESA = :CODEMPRESA AND TIPOMOV = :TIPOMOV AND "
+             "DOCUMENTO = :DOCUMENTO");
+    for (const auto& [documento, tipo] : documentos) {
+        q.Close();
+        q.ParamByName("CODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
+        q.ParamByName("TIPOMOV").AsString(tipo);
+        q.ParamByName("DOCUMENTO").AsString(documento);
+        q.Open();
+        if (!q.Eof()) return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -523,6 +580,7 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
            "COALESCE(PRODUTO.CODREGISTROANVISA, '0') AS CODREGISTROANVISA, "
            "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
            "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, PRODUTODETALHE.PRECOMAXVENDA, "
+           "PRODUTODETALHE.INCIDEMPDOBEM AS PRODUTOINCIDEMPDOBEM, "
            "PRODUTOANP.DESCRICAO AS DESCPRODANP "
            "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
            "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
@@ -532,12 +590,23 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
 }
 
 int TClassGerarXmlNfe::ContaItens(Query& itens) {
-    // The rows are read again from the first: the dataset is forward-only.
-    int n = 0;
+    // The dataset is forward-only: the rows are counted by the server over the same statement, and the
+    // items are opened again at the first row.
     itens.Close();
-    itens.Open();
-    for (; !itens.Eof(); itens.Next()) ++n;
-    itens.Close();
+    const std::string::size_type de = itens.SQL().find(" FROM NFSAIDI ");
+    if (de == std::string::npos) {
+        int n = 0;
+        for (itens.Open(); !itens.Eof(); itens.Next()) ++n;
+        itens.Close();
+        itens.Open();
+        return n;
+    }
+    auto conta = Query::OnConnectionOf(itens);
+    conta->SetSQL("SELECT COUNT(*) FROM (SELECT 1 AS LINHA" + itens.SQL().substr(de) + ")");
+    for (int i = 0; i < itens.ParamCount(); ++i)
+        conta->ParamByName(itens.Params(i).Name()).Value(itens.Params(i).Value());
+    conta->Open();
+    const int n = conta->Fields(0).AsInteger();
     itens.Open();
     return n;
 }
@@ -795,6 +864,10 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
         // 13-15
         est.truncar = TruncarValorItem(conexao, codEmpresa, Campo(cab, "SERIE"), numNF);
         const bool naoGera = NaoGeraPISCOFINS(conexao, codOper);
+        // Per-item lookups that find nothing on most invoices are skipped when one look at the whole
+        // invoice (or order) shows there is nothing to find.
+        const bool notaComDiferimento = NotaTemDiferimento(conexao, codEmpresa, numNF, Campo(cab, "SERIE"));
+        const bool pedidoComLotes = par.DevolucaoVenda || PedidoTemLotes(conexao, par, cab);
         const bool importacaoComplementar =
             Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
         for (; !itens.Eof(); itens.Next()) {
@@ -802,7 +875,8 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             // 16
             double aliqPis = Numero(itens, "ALIQPIS"), aliqCofins = Numero(itens, "ALIQCOFINS");
             std::string cstPis = Campo(itens, "CSTPIS"), cstCofins = Campo(itens, "CSTCOFINS");
-            if (IncideMPDoBem(conexao, codProd)) {
+            // The product's detail row is joined into the item row (one detail per product).
+            if (Inteiro(itens, "PRODUTOINCIDEMPDOBEM") == 1) {
                 aliqPis = aliqCofins = 0;
                 cstPis = cstCofins = "09";
             }
@@ -819,7 +893,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             // 19
             const bool semPedido = Campo(cab, "CODPEDIDO").empty() && Campo(cab, "TIPOPEDIDO").empty();
             const bool comPedido = !Campo(cab, "CODPEDIDO").empty() && !Campo(cab, "TIPOPEDIDO").empty();
-            if ((semPedido && plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0) > 0) || comPedido)
+            if ((semPedido && plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0) > 0) || (comPedido && pedidoComLotes))
                 GerarMedRastro(conexao, par, doc, itens, cab, prod);
             // 20
             TNoNFe* imposto = CriarElemento(doc, "imposto");
@@ -903,7 +977,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
                 AdicionarNo(devol, ipi);
                 AdicionarNo(det, devol);
             }
-            GerarInfAdProd(conexao, par, doc, det, cab, itens, produto, rp.sobra);
+            GerarInfAdProd(conexao, par, doc, det, cab, itens, produto, rp.sobra, notaComDiferimento);
             // 29
             ++est.contador;
         }

@@ -165,8 +165,8 @@ public:
                                                            const std::string& CodPedido) override;
     std::unique_ptr<plat::db::TDataSet> BuscaParcelasPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
                                                             const std::string& CodPedido) override;
-    // The cheques of a document (the interface keeps another operation under the name BuscaChequesDocumento).
-    std::unique_ptr<plat::db::TDataSet> ListaChequesDocumento(const std::string& NumDocOrig) override;
+    // The cheques of a document as a data set (CarregaChequesDocumento gives them as records).
+    std::unique_ptr<plat::db::TDataSet> BuscaChequesDocumento(const std::string& NumDocOrig) override;
     std::unique_ptr<plat::db::TDataSet> BuscaCreditosUtilizados(const std::string& Ignorado,
                                                                 const std::string& DocumentoBaixa) override;
     void RetornaCodigo(const std::string& Valor, const std::string& CampoChave, const std::string& Tabela,
@@ -1378,16 +1378,15 @@ public:
     std::string BuscaGeraReceberOs(const std::string& TipoPedido, const std::string& CodPedido,
                                    const std::string& CodEmpresa, const std::string& CodCliente) override;
     bool GeraReceberDocumento(bool AplicaRegra) override;
-    using TDmPdvFisc::ConvenioUsadoPedido;
     bool ConvenioUsadoPedido(const std::string& Convenio, const std::string& CodEmpresa,
-                             const std::string& TipoPedido, const std::string& CodPedido);
-    std::unique_ptr<TColCheques> CarregaChequesDocumento(const std::string& NumDocOrig, bool SomenteDevolvidos);
+                             const std::string& TipoPedido, const std::string& CodPedido) override;
+    std::unique_ptr<TColCheques> CarregaChequesDocumento(const std::string& NumDocOrig, bool SomenteDevolvidos) override;
     // True when another live line of the open coupon sells the same product with the same first serial.
     bool ExisteSerieNoCupom(const classProduto::TProduto& Linha, bool Verifica);
     // The ECF tax-rate code of a sale product (the printer's code, "xx" when no rate applies).
-    void BuscaCodAliquotaProduto(classProduto::TProduto& Produto, std::string& Codigo);
+    void BuscaCodAliquotaProduto(classProduto::TProduto& Produto, std::string& Codigo) override;
     // Registers D2-D4 of a DAV fetched from the DAV web service, in one transaction.
-    bool GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Data);
+    bool GravaLogDavImportado(const buscarDAV& Dav, plat::TDateTime Data) override;
     // ==== end of the PAF-ECF remainder ========================================================
     // ==== Fuel installation and integrity records, exchanges, customer credit and interest,   ====
     // ==== card and digital payments, operators and audit, the PAF-ECF register set of a      ====

@@ -179,7 +179,7 @@ std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaParcelasPedido(const std::
                  {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
 }
 
-std::unique_ptr<plat::db::TDataSet> TDmFireBird::ListaChequesDocumento(const std::string& NumDocOrig) {
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaChequesDocumento(const std::string& NumDocOrig) {
     return Lista(*this,
                  "SELECT DT_EMISSAO, DT_ENTRADA, SACADO, CODCLIENTE, CGCCPF, TELEFONE, CODBANCO, NOMEBANCO, CODAGEN, "
                  "CONTA, NUMCHEQUE, VLRCHEQUE, NUMAUTORIZACAO, HISTORICO, LANCADO FROM PRETERC WHERE CODEMPRESA = "

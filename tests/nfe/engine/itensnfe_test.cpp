@@ -385,6 +385,31 @@ TEST_F(ItensNFe, BatchesThenTheMedicine) {
     EXPECT_FALSE(Tem(antes, "rastro"));
 }
 
+// The lookups guarded by one look per invoice or order still find what one item of several has.
+TEST_F(ItensNFe, OneItemsDeferralIncentiveAndTheReturnedOrdersBatches) {
+    Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, UNIDADESAIDA) VALUES ('P2', 'PORCA', 'P', 'UN')");
+    Exec("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, CODTRIBUT, "
+         "CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, CSTCOFINS, CODPEDIDO, TIPOPEDIDO, PERCDIFERIM, VALORICMSDIFERIM) "
+         "SELECT CODEMPRESA, NUMNF, SERIE, 'P2', 2, '0000', 1, 10, '051', CFOP, 'UN', 0, '01', '01', '00000077', '51', "
+         "33.33, 6 FROM NFSAIDI WHERE CODPROD = 'P1'");
+    Exec("INSERT INTO PRODUTODETALHE (CODPROD, INCIDEMPDOBEM) VALUES ('P1', 1)");
+    std::string xml = Gerar();
+    const std::string::size_type segundo = xml.find("<det nItem=\"2\">");
+    ASSERT_NE(segundo, std::string::npos) << Dets(xml);
+    EXPECT_EQ(Conta(xml, "Perc. Diferim."), 1) << Dets(xml);
+    EXPECT_GT(xml.find("Perc. Diferim."), segundo);
+    EXPECT_EQ(Conta(xml.substr(0, segundo), "<CST>09</CST>"), 2) << Dets(xml);
+    EXPECT_EQ(Conta(xml.substr(segundo), "<CST>09</CST>"), 0);
+
+    // Batches written off against the order the invoice's order returns.
+    Exec("DELETE FROM PRODUTODETALHE");
+    Medicamento();
+    Exec("UPDATE LOTEMOVBAIXA SET DOCUMENTO = '00000555', TIPOMOV = '52'");
+    Exec("UPDATE PEDIDOC SET TIPOPEDIDODEVOLUCAO = '52', CODPEDIDODEVOLUCAO = '00000555'");
+    xml = Gerar();
+    EXPECT_EQ(Conta(xml, "<rastro>"), 2) << Dets(xml);
+}
+
 TEST(ItensNFeRotinas, AmountInWordsAndGtinPrefixes) {
     EXPECT_EQ(G::ValorPorExtenso(100), "CEM REAIS");
     EXPECT_EQ(G::ValorPorExtenso(1), "UM REAL");
