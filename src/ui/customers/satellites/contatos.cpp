@@ -309,9 +309,7 @@ void TFCadClie::PGravaEmailPrincipal() {
 void TFCadClie::PLigaSatelites() {
     connect(BtImprimir, &QPushButton::clicked, this, [this] { BtImprimirClick(); });
     connect(btExportar, &QPushButton::clicked, this, [this] { btExportarClick(); });
-    // The export shows only with a second database other than the main one.
-    btExportar->setVisible(ConexaoFiscal() &&
-                           plat::Trim(ConexaoFiscal()->Params().database) != plat::Trim(con_.Params().database));
+    // Whether the export shows is decided once the screen is built (PProvaExportacaoRemota).
     connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
     connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
     connect(GridContatos, &QTableWidget::cellDoubleClicked, this, [this] { GridContatosDblClick(); });

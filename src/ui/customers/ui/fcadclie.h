@@ -359,10 +359,6 @@ public:
 
     // Tests and the demo: runs instead of the system's browser for a training video.
     static std::function<bool(const std::string&)>& AbreUrl();
-    // The main window's second database ("cnMirvanoFiscal"), when it has one; this program's
-    // has none, so by default the export stays hidden. One attachment per database: another
-    // connection object is another database.
-    static std::function<plat::db::Connection*()>& ConexaoFiscal();
     // Copies another customer's data into a new inclusion (the customer search picks it).
     void PCopiaDadosCliente();
     // Address by postcode (F11).

@@ -185,16 +185,12 @@ bool TFCadClie::TeclaAcima(QObject* obj) {
     return true;
 }
 
-std::function<plat::db::Connection*()>& TFCadClie::ConexaoFiscal() {
-    static std::function<plat::db::Connection*()> conexao;
-    return conexao;
-}
-
 void TFCadClie::PProvaExportacaoRemota() {
     // Shown only for a second database other than the main one that answers.
     btExportar->hide();
-    plat::db::Connection* remota = ConexaoFiscal() ? ConexaoFiscal()() : nullptr;
-    if (!remota || &con_ == remota) return;
+    plat::db::Connection* remota = ConexaoFiscal();
+    if (!remota || &con_ == remota || plat::Trim(remota->Params().database) == plat::Trim(con_.Params().database))
+        return;
     try {
         plat::db::Query q(*remota);
         q.SetSQL("SELECT 1 FROM RDB$DATABASE");

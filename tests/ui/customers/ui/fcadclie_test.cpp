@@ -437,12 +437,12 @@ TEST_F(Tela, TheExportShowsOnlyForASecondDatabaseThatAnswers) {
     tela.reset();
     mvtest::TestDatabase outro;
     auto remota = outro.Connect();
-    TFCadClie::ConexaoFiscal() = [&] { return remota.get(); };
+    TFCadClie::ConexaoFiscal() = remota.get();
     mvtest::Executa(*con, {"DELETE FROM PARACAD"});
     Abre();
     EXPECT_FALSE(tela->btExportar->isHidden());
     tela.reset();
-    TFCadClie::ConexaoFiscal() = [&] { return con.get(); };
+    TFCadClie::ConexaoFiscal() = con.get();
     mvtest::Executa(*con, {"DELETE FROM PARACAD"});
     Abre();
     EXPECT_TRUE(tela->btExportar->isHidden());
