@@ -27,6 +27,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 
@@ -37,46 +38,16 @@ TfEnviarEmailNFCe* fEnviarEmailNFCe = nullptr;
 
 namespace {
 
-void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
-void Informa(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Information, texto); }
-
-void Foca(QWidget* w) {
-    if (w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
-}
-
-std::string Texto(const QLineEdit* e) { return FromQString(e->text()); }
-std::string Aparado(const QLineEdit* e) { return plat::Trim(Texto(e)); }
-bool EmBranco(const QLineEdit* e) { return Aparado(e).empty(); }
-
-QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai, int x, int y, int w) {
-    auto* l = new QLabel(ToQString(texto), pai);
-    l->setObjectName(nome);
-    l->setGeometry(x, y, w, 22);
-    return l;
-}
-
-QLineEdit* Edit(const char* nome, QWidget* pai, int x, int y, int w) {
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(nome);
-    e->setGeometry(x, y, w, 22);
-    return e;
-}
-
-QPushButton* Botao(const char* nome, const char* texto, QWidget* pai, int x, int y, int w) {
-    auto* b = new QPushButton(ToQString(texto), pai);
-    b->setObjectName(nome);
-    b->setGeometry(x, y, w, 27);
-    // Enter moves between controls here; no button is clicked by it.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    return b;
-}
-
-// The settings page is shown by the checks without running the page change's own checks.
-void MostraPagina(QTabWidget* abas, QWidget* pagina) {
-    const QSignalBlocker bloqueio(abas);
-    abas->setCurrentWidget(pagina);
-}
+using plat::qt::formulario::Aparado;
+using plat::qt::formulario::Aviso;
+using plat::qt::formulario::Botao;
+using plat::qt::formulario::Edit;
+using plat::qt::formulario::EmBranco;
+using plat::qt::formulario::Foca;
+using plat::qt::formulario::Informa;
+using plat::qt::formulario::MostraPagina;
+using plat::qt::formulario::Rotulo;
+using plat::qt::formulario::Texto;
 
 } // namespace
 
