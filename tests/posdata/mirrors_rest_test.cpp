@@ -18,6 +18,7 @@
 #include "pos-model/statutory/registroj.h"
 #include "pos-model/statutory/servicos.h"
 #include "support/posdata.h"
+#include "sync-host/general/funcoesmirvano.h"
 
 namespace {
 
@@ -509,6 +510,41 @@ TEST_F(Espelhos, FuelMovementsOfThePeriodByStatus) {
     EXPECT_EQ(pendente.Id, "2");
     EXPECT_DOUBLE_EQ(pendente.Volume, 10);
     EXPECT_EQ(anexo->C2->Items(1)->Status, "AFERIÇÃO");
+}
+
+// A fuelling sold in a coupon comes from the coupon's line, with the printer's serial and the coupon's
+// number and time; a cancelled coupon's line is left out.
+TEST_F(Espelhos, FuelSoldInACouponComesFromTheCoupon) {
+    TDmFireBird& dm = till.CriaDm();
+    till.Executa("INSERT INTO BOMBAS (CODBICO, CODTANQUE, CODEMPRESA, DESCRICAO) VALUES ('01-02', '07', '01', 'GASOLINA')");
+    till.Executa("INSERT INTO PDVFISC (MAQUINA, NUMSERIE, CODEMPRESA, NUMEROMAQUINA) VALUES ('0003', '" +
+                 TFuncoesMirvano().CriptografaCodigos("SERIE01", 7) + "', '01', '0003')");
+    auto cupom = [&](const char* numero, const char* cancelado, const char* hora, double ei, int id) {
+        till.Executa(std::string("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, DT_MOVIMENTO, HORA, CANCELADO) "
+                                 "VALUES ('01', '0003', '") + numero + "', '0003', '12.05.2026', '" + hora + "', " +
+                     cancelado + ")");
+        till.Executa(std::string("INSERT INTO VENDPDV (CODPROD, CODEMPRESA, PDV, CUPOM, ITEM, CODGRADE, CODBICO, DATAMOV, "
+                                 "HORAMOV, ENCERRANTEINICIAL, ENCERRANTEFINAL, QUANTIDADE) VALUES ('000009', '01', "
+                                 "'0003', '") + numero + "', '001', '0000', '01-02', '12.05.2026', '09:15:00', " +
+                     std::to_string(ei) + ", " + std::to_string(ei + 25) + ", 25)");
+        till.Executa("INSERT INTO MVABAST (ID, CODBICO, DATA, HORA, ENCERRANTEINICIAL, ENCERRANTEFINAL, LITRAGEM, "
+                     "EMITIDO, PDV, CUPOM) VALUES (" + std::to_string(id) + ", '01-02', '12.05.2026', '09:15:00', " +
+                     std::to_string(ei) + ", " + std::to_string(ei + 25) + ", 25, 'S', '0003', '" + numero + "')");
+    };
+    cupom("000041", "'N'", "09:20", 1000, 11);
+    cupom("000042", "'S'", "09:30", 2000, 12);
+    auto anexo = dm.BuscaMovimentoTanques(Dia(1), Dia(31));
+    ASSERT_TRUE(anexo);
+    ASSERT_EQ(anexo->C2->Count(), 1);
+    const TRegistroC02& vendido = *anexo->C2->Items(0);
+    EXPECT_EQ(vendido.Status, "EMITIDO CF");
+    EXPECT_EQ(vendido.NumeroSerie, "SERIE01");
+    EXPECT_EQ(vendido.Cupom, 41);
+    EXPECT_EQ(vendido.Hora, "09:20:00");
+    EXPECT_EQ(vendido.Id, "11");
+    EXPECT_EQ(vendido.Tanque, "07");
+    EXPECT_DOUBLE_EQ(vendido.EncerranteInicial, 1000);
+    EXPECT_DOUBLE_EQ(vendido.Volume, 25);
 }
 
 TEST_F(Espelhos, JRegistersOfThePeriodInIdOrder) {
