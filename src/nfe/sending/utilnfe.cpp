@@ -95,6 +95,12 @@ void AtualizarProgressoNFSe(const std::string& texto) {
 
 void FecharProgressoNFSe() { gProgresso.reset(); }
 
+bool EsconderProgressoNFSe() {
+    if (!gProgresso) return false;
+    gProgresso->Esconder();
+    return true;
+}
+
 std::string FilialLogadaOu(const std::string& codEmpresa) {
     try {
         return TSessao::getInstancia().getFilialLogada().Codempresa;

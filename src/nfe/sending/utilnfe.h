@@ -34,6 +34,7 @@ public:
     virtual ~IProgressoNFSe() = default;
     virtual void Mostrar() = 0;
     virtual void AtualizarMensagem(const std::string& texto) = 0;
+    virtual void Esconder() {}
 };
 using FabricaProgressoNFSe = std::unique_ptr<IProgressoNFSe> (*)();
 void DefineFabricaProgressoNFSe(FabricaProgressoNFSe fabrica);
@@ -43,6 +44,9 @@ void DefineFabricaProgressoNFSe(FabricaProgressoNFSe fabrica);
 void MostrarProgressoNFSe();
 void AtualizarProgressoNFSe(const std::string& texto);
 void FecharProgressoNFSe();
+// Hides the window while another program's window takes the screen (a mail program's send);
+// true when there was one to hide, which MostrarProgressoNFSe shows again.
+bool EsconderProgressoNFSe();
 
 // The logged branch's code (the routines that act "for the logged branch"), or the given one when
 // no branch is logged.

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include <QApplication>
 #include <QColorDialog>
@@ -164,6 +165,12 @@ TFConfigCorPedidos::TFConfigCorPedidos(QWidget* owner, plat::db::Connection* con
 
 TFConfigCorPedidos::~TFConfigCorPedidos() {
     if (FConfigCorPedidos == this) FConfigCorPedidos = nullptr;
+}
+
+void TFConfigCorPedidos::Executa(QWidget* owner) {
+    if (!FConfigCorPedidos) FConfigCorPedidos = new TFConfigCorPedidos(owner);
+    std::unique_ptr<TFConfigCorPedidos> tela(FConfigCorPedidos);
+    tela->exec();
 }
 
 plat::db::Connection& TFConfigCorPedidos::Conexao() {

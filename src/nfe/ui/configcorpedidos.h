@@ -41,6 +41,10 @@ public:
     explicit TFConfigCorPedidos(QWidget* owner = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFConfigCorPedidos() override;
 
+    // How the screens open it: the instance of FConfigCorPedidos (created when empty), shown
+    // modally, then freed and the reference emptied.
+    static void Executa(QWidget* owner = nullptr);
+
     // The colour picker: the chosen colour, or nullopt when cancelled (tests replace it).
     std::function<std::optional<TColor>(TColor atual)> EscolheCor;
 

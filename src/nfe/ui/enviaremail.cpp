@@ -22,6 +22,7 @@
 #include "mail/configmail.h"
 #include "mail/envioemail.h"
 #include "mail/provedoresemail.h"
+#include "nfe/sending/utilnfe.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -543,6 +544,13 @@ bool TfEnviarEmail::EnviarOutlook(bool levantaErro) {
         const std::string anexo = plat::Trim(FromQString(lblAnexo->text()));
         if (!anexo.empty()) Anexos.push_back(anexo);
         mail.Anexos = &Anexos;
+        // The mail program's window comes up in front; the NFS-e progress window would cover it.
+        struct ProgressoEscondido {
+            bool havia = EsconderProgressoNFSe();
+            ~ProgressoEscondido() {
+                if (havia) MostrarProgressoNFSe();
+            }
+        } progresso;
         mail.Enviar();
     } catch (const std::exception&) {
         throw plat::Exception("Email não foi enviado!");

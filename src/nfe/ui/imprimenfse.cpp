@@ -12,6 +12,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/report/reportqt.h"
+#include "platform/report/saida.h"
 #include "platform/text/text.h"
 
 TDmImprimeNFSe* DmImprimeNFSe = nullptr;
@@ -156,7 +157,7 @@ void TDmImprimeNFSe::ImprimirNFSe() {
     Parametros["ExibirListaServico"] = ExibirListaServico();
     if (!saoPaulo) Parametros["ClienteTelefonia"] = "N";
     const plat::report::DisplayList lista = Desenhar(saoPaulo);
-    plat::report::ShowPreview(lista, "Nota Fiscal de Serviço Eletrônica");
+    plat::report::PrintWithOutputDialog(lista, "Nota Fiscal de Serviço Eletrônica");
 }
 
 void TDmImprimeNFSe::GerarPDFNFSe(const std::string& codEmpresa, const std::string& numeroNFSe,
@@ -356,6 +357,38 @@ bool TDmImprimeNFSe::NotaPossuiNFe(const std::string& numNF, const std::string& 
     return q.FieldByName("N").AsInteger() > 0;
 }
 
+std::optional<TDmImprimeNFSe::TFaixaPedidos> TDmImprimeNFSe::PedidosDaNota(const std::string& numNF,
+                                                                           const std::string& serie) {
+    plat::db::Query q(Conexao());
+    q.SetSQL("SELECT NFEPEDI.TIPOPEDIDO, MIN(NFEPEDI.CODPEDIDO) AS PEDIDOINICIAL, MAX(NFEPEDI.CODPEDIDO) AS "
+             "PEDIDOFINAL FROM NFEPEDI WHERE NFEPEDI.CODEMPRESA = :PCODEMPRESA AND NFEPEDI.NUMNF = :PNUMNF AND "
+             "NFEPEDI.SERIE = :PSERIE GROUP BY NFEPEDI.TIPOPEDIDO");
+    q.ParamByName("PCODEMPRESA").AsString(CodEmpresa);
+    q.ParamByName("PNUMNF").AsString(numNF);
+    q.ParamByName("PSERIE").AsString(serie);
+    q.Open();
+    if (q.Eof()) return std::nullopt;
+    return TFaixaPedidos{plat::Trim(Campo(q, "TIPOPEDIDO")), plat::Trim(Campo(q, "PEDIDOINICIAL")),
+                         plat::Trim(Campo(q, "PEDIDOFINAL"))};
+}
+
+std::string TDmImprimeNFSe::NotasDosPedidosFaixa(const std::string& tipoPedido, const std::string& pedidoInicial,
+                                                 const std::string& pedidoFinal) {
+    plat::db::Query q(Conexao());
+    q.SetSQL("SELECT DISTINCT NFEPEDI.NUMNF FROM NFEPEDI INNER JOIN NFSAIDC ON NFSAIDC.CODEMPRESA = NFEPEDI.CODEMPRESA "
+             "AND NFSAIDC.NUMNF = NFEPEDI.NUMNF AND NFSAIDC.SERIE = NFEPEDI.SERIE WHERE NFEPEDI.CODEMPRESA = "
+             ":PCODEMPRESA AND NFEPEDI.TIPOPEDIDO = :PTIPOPEDIDO AND NFEPEDI.CODPEDIDO BETWEEN :PPEDIDOINICIAL AND "
+             ":PPEDIDOFINAL AND COALESCE(NFSAIDC.CANCELADO, 'N') <> 'S' ORDER BY NFEPEDI.NUMNF");
+    q.ParamByName("PCODEMPRESA").AsString(CodEmpresa);
+    q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+    q.ParamByName("PPEDIDOINICIAL").AsString(pedidoInicial);
+    q.ParamByName("PPEDIDOFINAL").AsString(pedidoFinal);
+    q.Open();
+    std::string lista;
+    for (; !q.Eof(); q.Next()) lista += (lista.empty() ? "'VP" : ",'VP") + plat::Trim(Campo(q, "NUMNF")) + "'";
+    return lista;
+}
+
 void TDmImprimeNFSe::MontarVencimentos() {
     plat::db::Connection& cn = Conexao();
     // The orders of the invoice.
@@ -470,7 +503,13 @@ void TDmImprimeNFSe::MontarVencimentos() {
         } else if (!chave.empty()) {
             texto = textoVencimentos(tipo, chave);
         } else {
-            texto = textoVencimentos("VP", "'VP" + numNF + "'");
+            // The invoices of the orders around this one's; an invoice without orders still shows
+            // its own receivables.
+            std::string lista;
+            if (const auto faixa = PedidosDaNota(numNF, Texto(sdsNFSE, "SERIE")))
+                lista = NotasDosPedidosFaixa(faixa->tipoPedido, faixa->pedidoInicial, faixa->pedidoFinal);
+            if (lista.empty()) lista = "'VP" + numNF + "'";
+            texto = textoVencimentos("VP", lista);
         }
         if (texto.empty()) continue;
         sdsNFSE.Edit();

@@ -7,6 +7,7 @@
 // value is a bound parameter.
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,15 @@ public:
     void MontarVencimentos();
     void PassarRetencoes();
     bool NotaPossuiNFe(const std::string& numNF, const std::string& serie);
+    // The order type of an invoice with the first and last of its orders of that type.
+    struct TFaixaPedidos {
+        std::string tipoPedido, pedidoInicial, pedidoFinal;
+    };
+    std::optional<TFaixaPedidos> PedidosDaNota(const std::string& numNF, const std::string& serie);
+    // The not-cancelled invoices of the orders of one type between two order numbers, as the
+    // quoted "VP" + number list the due-date text reads.
+    std::string NotasDosPedidosFaixa(const std::string& tipoPedido, const std::string& pedidoInicial,
+                                     const std::string& pedidoFinal);
     std::string ExibirListaServico();
     int Prefeitura();
 

@@ -51,6 +51,7 @@ class ProgressoQt : public IProgressoNFSe {
 public:
     void Mostrar() override { janela_.show(); }
     void AtualizarMensagem(const std::string& texto) override { janela_.AtualizarMensagem(texto); }
+    void Esconder() override { janela_.hide(); }
 
 private:
     TFrmProgressoNFSE janela_;

@@ -1,6 +1,7 @@
 // The e-mail form of the core program and the NF-e e-mail, through the SMTP stand-in and the
 // recording mail command.
 #include "nfe/ui/enviaremail.h"
+#include "nfe/sending/utilnfe.h"
 
 #include <gtest/gtest.h>
 
@@ -267,6 +268,20 @@ TEST_F(EmailNFe, MailCommandGetsTheMessageAsArguments) {
     EXPECT_TRUE(f.EnviarEmail(true));
     const std::string jornal = plat::ReadFileBytes(exe / "mailcmd.txt");
     EXPECT_EQ(jornal, "--subject\nAssunto\n--body\nlinha\routra\n--attach\n" + xml + "\ncliente@cliente.com.br\n\n");
+    // An NFS-e progress window stays out of the mail program's way while it sends.
+    static std::string progresso;
+    struct Progresso : IProgressoNFSe {
+        void Mostrar() override { progresso += "M"; }
+        void AtualizarMensagem(const std::string&) override {}
+        void Esconder() override { progresso += "E"; }
+    };
+    DefineFabricaProgressoNFSe([]() -> std::unique_ptr<IProgressoNFSe> { return std::make_unique<Progresso>(); });
+    MostrarProgressoNFSe();
+    f.lblAnexo->clear();
+    EXPECT_TRUE(f.EnviarEmail(true));
+    FecharProgressoNFSe();
+    DefineFabricaProgressoNFSe(nullptr);
+    EXPECT_EQ(progresso, "MEM");
     // A result other than 0 with the raise flag.
     ::setenv("MV_MAILCMD_CODE", "3", 1);
     try {

@@ -107,6 +107,33 @@ TEST_F(ImprimeNFSe, DueDatesOfTheInvoicesReceivables) {
     EXPECT_EQ(Campo(sem.sdsNFSE, "VENCIMENTOS_RECEBER"), "");
 }
 
+TEST_F(ImprimeNFSe, InvoicesOfTheOrdersAroundAnInvoice) {
+    // Invoice 1234 carries orders 10 and 12 of type "VP"; 1235 order 11, 1236 (cancelled) order 12,
+    // 1237 order 13 (outside the range), 1238 order 11 of another type.
+    const char* notas[][4] = {{"00001235", "VP", "00000011", "N"}, {"00001236", "VP", "00000012", "S"},
+                              {"00001237", "VP", "00000013", "N"}, {"00001238", "PD", "00000011", "N"}};
+    Exec("INSERT INTO NFEPEDI (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO) VALUES ('01', '00001234', '1', 'VP', "
+         "'00000010')");
+    Exec("INSERT INTO NFEPEDI (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO) VALUES ('01', '00001234', '1', 'VP', "
+         "'00000012')");
+    for (const auto& n : notas) {
+        Exec(std::string("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, CANCELADO) VALUES ('01', '") + n[0] +
+             "', '1', '000001', '" + n[3] + "')");
+        Exec(std::string("INSERT INTO NFEPEDI (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO) VALUES ('01', '") + n[0] +
+             "', '1', '" + n[1] + "', '" + n[2] + "')");
+    }
+    TDmImprimeNFSe m(cn.get());
+    m.CodEmpresa = "01";
+    const auto faixa = m.PedidosDaNota("00001234", "1");
+    ASSERT_TRUE(faixa.has_value());
+    EXPECT_EQ(faixa->tipoPedido, "VP");
+    EXPECT_EQ(faixa->pedidoInicial, "00000010");
+    EXPECT_EQ(faixa->pedidoFinal, "00000012");
+    EXPECT_EQ(m.NotasDosPedidosFaixa("VP", "00000010", "00000012"), "'VP00001234','VP00001235'");
+    EXPECT_FALSE(m.PedidosDaNota("00009999", "1").has_value());
+    EXPECT_EQ(m.NotasDosPedidosFaixa("VP", "00000020", "00000030"), "");
+}
+
 TEST_F(ImprimeNFSe, ReceivableDocumentGetsTheLicensingActivityAndNoPrices) {
     Exec("UPDATE LOTENFSE SET TIPODOCTO = 'DR', CODDOCTO = '9'");
     TDmImprimeNFSe m(cn.get());

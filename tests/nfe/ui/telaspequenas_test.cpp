@@ -6,8 +6,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include "../engine/notasnfe.h"
+#include "core/conexao.h"
 #include "nfe/ui/configcorpedidos.h"
 #include "nfe/ui/dlgmemo.h"
 #include "platform/messages/messages.h"
@@ -112,6 +114,19 @@ TEST_F(CoresPedidos, CancelledPickerGivesButtonFaceAndSaveStoresItThenCloses) {
     ASSERT_EQ(caixas->shown.size(), 1u);
     EXPECT_EQ(caixas->shown[0].text, "A alteração entrará em vigor na próxima vez que abrir o Cadastro de Clientes.");
     EXPECT_FALSE(f.isVisible());
+}
+
+TEST_F(CoresPedidos, OpenedThroughTheGlobalReferenceAndFreedOnClose) {
+    TConexao::getInstancia().setConexao(cn.get());
+    TFConfigCorPedidos* aberta = nullptr;
+    QTimer::singleShot(0, [&aberta] {
+        aberta = FConfigCorPedidos;
+        if (aberta) aberta->BtSair->click();
+    });
+    TFConfigCorPedidos::Executa();
+    TConexao::getInstancia().setConexao(nullptr);
+    EXPECT_NE(aberta, nullptr);
+    EXPECT_EQ(FConfigCorPedidos, nullptr);
 }
 
 TEST_F(CoresPedidos, UpArrowMovesForward) {

@@ -3,7 +3,13 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <filesystem>
 #include <regex>
@@ -11,6 +17,7 @@
 #include <unistd.h>
 
 #include "platform/data/rowset.h"
+#include "platform/report/saida.h"
 #include "platform/os/files.h"
 #include "platform/text/text.h"
 #include "platform/report/report.h"
@@ -137,6 +144,32 @@ TEST_F(ListingTest, PdfHasTheTwoPages) {
     ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"(/Type\s*/Pages[^>]*/Count\s+(\d+))")));
     EXPECT_EQ(m[1].str(), "2");
     EXPECT_THROW(SaveToPdf(dl, "/nonexistent-folder/x.pdf"), EReportError);
+}
+
+TEST_F(ListingTest, OutputDialogChoosesAFileWhichThenHoldsTheReport) {
+    App();
+    auto path = (std::filesystem::temp_directory_path() / ("mv_saida_" + std::to_string(::getpid()) + ".pdf")).string();
+    // The user picks "Arquivo PDF" and types a name; "OK" stays off while the name is empty.
+    bool okSemNome = true;
+    QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(d, nullptr);
+        d->findChild<QRadioButton*>("Arquivo")->setChecked(true);
+        auto* ok = d->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+        okSemNome = ok->isEnabled();
+        d->findChild<QLineEdit*>("NomeArquivo")->setText(QString::fromStdString(path));
+        ok->click();
+    });
+    const OutputChoice escolha = AskOutput("Listagem");
+    EXPECT_FALSE(okSemNome);
+    ASSERT_EQ(escolha.kind, OutputChoice::File);
+    EXPECT_EQ(escolha.file, path);
+    RunOutput(RenderReport(rep, QtTextMetrics()), escolha, "Listagem");
+    EXPECT_EQ(plat::ReadFileBytes(path).substr(0, 5), "%PDF-");
+    std::filesystem::remove(path);
+    // Closed without "OK": nothing happens.
+    QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
+    EXPECT_EQ(AskOutput("Listagem").kind, OutputChoice::Cancel);
 }
 
 TEST_F(ListingTest, JsonLayoutGivesTheSameListing) {
