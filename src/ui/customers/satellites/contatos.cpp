@@ -307,6 +307,7 @@ void TFCadClie::PGravaEmailPrincipal() {
 }
 
 void TFCadClie::PLigaSatelites() {
+    PLigaOftalmologico();
     connect(BtImprimir, &QPushButton::clicked, this, [this] { BtImprimirClick(); });
     connect(btExportar, &QPushButton::clicked, this, [this] { btExportarClick(); });
     // Whether the export shows is decided once the screen is built (PProvaExportacaoRemota).

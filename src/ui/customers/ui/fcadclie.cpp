@@ -1,4 +1,5 @@
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/consultasoftalmologicas.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -190,6 +191,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
             }
         }
         if (PageCliente->currentWidget() != Complet) GbPrazoForma->hide();
+        if (PageCliente->currentWidget() == DadosOftalmologicos && !EmInclusaoOuAlteracao()) PMostraDadosOftalmologicos();
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     // Installed after the form's own filter, so the key is known before the form handles it.
@@ -253,6 +255,7 @@ void TFCadClie::FormCreate() {
     PageCliente->setTabVisible(PageCliente->indexOf(DadosOftalmologicos),
                                oftalmo && Parametro(paracad_, "GRAVARRECEITAS") == "C");
     GridConsultas->setHorizontalHeaderLabels({"Dt. Consulta", ToQString("Médico"), "Paciente"});
+    PReiniciaDadosOftalmologicos();
     const bool carencia = paratlm_.Valor("CARENCIADEBITOPDV").AsInteger() != 0;
     CarenciaDebitoPDV->setVisible(carencia);
     LbCarenciaDebitoPDV->setVisible(carencia);
@@ -916,8 +919,10 @@ void TFCadClie::PMostraDados() {
         }
         SetTexto(edtTPOPadraoPrevenda, t("TPOPADRAOPREVENDA"));
     }
-    // The customer satellites: the contacts and the accounts per branch of the shown customer.
+    // The customer satellites: the contacts, the consultations and the accounts per branch of the
+    // shown customer.
     PMostraDadosContatos();
+    if (Parametro(paracad_, "DADOSOFTALMOLOGICOSCLI") == "S") PMostraDadosOftalmologicos();
     PCarregaContasPorFilial();
     // Buttons after showing.
     const bool consulta = ModoCadastro == "C" || ModoCadastro == "P";
@@ -1227,7 +1232,7 @@ void TFCadClie::BtOkClick() {
             dados_.InsereCliente(linha);
             dados_.GravaEnderecoNfe(codigo, EnderecoNfeDaTela());
             for (const auto& outro : clientesADesativar_) dados_.DesativaCliente(outro);
-            if (oftalmo && Parametro(paracad_, "GRAVARRECEITAS") == "C") PGravaDadosOftalmologicos();
+            if (oftalmo && Parametro(paracad_, "GRAVARRECEITAS") == "C") PAplicaDadosOftalmologicos();
             if (UsaContaPorFilial) PGravaContasPorFilial();
             PGravaContatos();
             if (UsaMvInteg) GeraMvIntegDataSet("Cliente", codigo, "I", linha, "QGravaCliente", con_);
@@ -1274,7 +1279,7 @@ void TFCadClie::BtOkClick() {
             dados_.AlteraCliente(linha);
             if (nfe) dados_.GravaEnderecoNfe(codigo, EnderecoNfeDaTela());
             for (const auto& outro : clientesADesativar_) dados_.DesativaCliente(outro);
-            if (oftalmo) PGravaDadosOftalmologicos();
+            if (oftalmo) PAplicaDadosOftalmologicos();
             if (UsaContaPorFilial) PGravaContasPorFilial();
             PGravaContatos();
             if (UsaMvInteg) GeraMvIntegDataSet("Cliente", codigo, "A", linha, "QGravaCliente", con_);
@@ -1304,12 +1309,6 @@ void TFCadClie::BtOkClick() {
     }
     fornecedorDigitado_ = false;
     amarraFornecedor_ = false;
-}
-
-void TFCadClie::PReiniciaDadosOftalmologicos() {
-    if (Parametro(paracad_, "DADOSOFTALMOLOGICOSCLI") != "S") return;
-    GridConsultas->clearContents();
-    GridConsultas->setRowCount(2);
 }
 
 void TFCadClie::PExclui(bool naoVolta) {
@@ -1383,6 +1382,7 @@ void TFCadClie::PExecutaOpcao() {
         b->setEnabled(false);
     if (EmInclusaoOuAlteracao()) btCopiaDados->setEnabled(false);
     btExportar->setEnabled(false);
+
     identificadoPorChave_ = false;
     // The phone keeps its edit mask only while a customer is typed in.
     Fone->SetEditMask(ModoCadastro == "I" ? Parametro(paracad_, "MASCARATELEFONE") : std::string());
@@ -1468,6 +1468,13 @@ void TFCadClie::PExecutaOpcao() {
         PageCliente->setCurrentWidget(DadInic);
         Foca(CodCliente);
     }
+    // The consultations follow the customer's mode.
+    if (EmInclusaoOuAlteracao()) {
+        for (QWidget* w : std::initializer_list<QWidget*>{BtIncOft, BtExcOft, BtAltOft, GridConsultas}) w->setEnabled(true);
+        PHabilitaCamposOftalmologicos(false);
+        if (Parametro(paracad_, "DADOSOFTALMOLOGICOSCLI") == "S") PMostraDadosOftalmologicos();
+    }
+    ImprimirOft->setEnabled(true);
 }
 
 void TFCadClie::BtIncClick() {
@@ -1528,6 +1535,8 @@ void TFCadClie::PVoltaStatus() {
     ClienteSelecionado = false;
     gbContas->hide();
     PReiniciaDadosOftalmologicos();
+    for (QWidget* w : std::initializer_list<QWidget*>{BtAltOft, BtIncOft, BtExcOft, GravarOft, BtCancelaOftal})
+        w->setEnabled(false);
     ModoCadastro.clear();
     PCamposNaoEnabled();
     BtReceitas->setEnabled(false);
@@ -1942,6 +1951,11 @@ bool TFCadClie::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers mods)
         }
         if (GbPrazoForma->isVisible()) {
             GbPrazoForma->hide();
+            return true;
+        }
+        if (DataConsulta->isEnabled() && SubModoOftalmologico() == "I") {
+            PLimpaCamposOftalmologicos();
+            subModoOft_.clear();
             return true;
         }
         if (EmInclusaoOuAlteracao()) {

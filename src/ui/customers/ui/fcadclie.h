@@ -26,9 +26,11 @@ class QKeyEvent;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TConsultasOftalmologicas;
 class TFHistoricoCli;
 class TNumEdit;
 namespace plat::db { class Connection; }
+namespace plat::report { struct DisplayList; }
 namespace plat::qt {
 class MaskedEdit;
 class RowSetModel;
@@ -107,6 +109,22 @@ public:
     // Contatos, Dados Oftalmológicos, Histórico.
     QTableWidget *GridContatos, *GridConsultas;
     TFHistoricoCli* HistoricoCli = nullptr;
+    // Dados Oftalmológicos: the consultation pages, their fields and buttons.
+    QTabWidget* PageOftalmologico;
+    QWidget *TabConsulta, *TabLonge, *TabPerto, *TabPrisma;
+    plat::qt::MaskedEdit* DataConsulta;
+    QLineEdit *Paciente, *Medico, *Armacao, *Obs;
+    TNumEdit* Valor;
+    TNumEdit *LongeOdEsf, *LongeOdCil, *LongeOdEixo, *LongeOdDNP, *LongeOdAltCO, *LongeOEEsf, *LongeOECil, *LongeOEEixo,
+        *LongeOEDNP, *LongeOEAltCO, *edtLod_BasePrisma, *edtLoe_BasePrisma;
+    QLineEdit *LongeLentes, *LongeCor, *LongeCodFabric, *LongeMostraFabric;
+    TNumEdit *PertoODEsf, *PertoODCil, *PertoODEixo, *PertoODDNP, *PertoODAltCO, *PertoOEEsf, *PertoOECil, *PertoOEEixo,
+        *PertoOEDNP, *PertoOEAltCO, *edtPod_BasePrisma, *edtPoe_BasePrisma;
+    QLineEdit *PertoLentes, *PertoCor, *PertoCodFabric, *PertoMostraFabric, *PertoDe, *PertoPara, *PertoEntra, *PertoSai;
+    QLineEdit* Prisma;
+    // " Tipo Prisma  ": Nasal, Temporal, Inferior, Superior (index 0-3).
+    QGroupBox* TipoPrisma;
+    QPushButton *BtIncOft, *BtAltOft, *BtExcOft, *GravarOft, *BtCancelaOftal, *ImprimirOft, *BtLongeFabric, *btPertoFabric;
     // Commands.
     QWidget* Panel1;
     QPushButton *BtInc, *BtAlt, *BtExc, *BtAnterior, *BtProximo, *BtFichaCadastral, *BtVoltar, *BtSair, *BtEtiqueta,
@@ -310,7 +328,39 @@ public:
     const std::vector<std::pair<std::string, std::string>>& OperacoesPrevenda() const { return operacoesPrevenda_; }
     // Customers the duplicate question chose to deactivate; deactivated inside the save.
     const std::vector<std::string>& ClientesADesativar() const { return clientesADesativar_; }
-    virtual void PGravaDadosOftalmologicos() {}
+    // Ophthalmic consultations (src/ui/customers/satellites/oftalmologico.cpp): the cache of the
+    // shown customer, edited on the tab and applied by the customer's save.
+    virtual void PAplicaDadosOftalmologicos();
+    void PGravaDadosOftalmologicos();
+    void PMostraDadosOftalmologicos();
+    void PMontaGridConsultas();
+    void PHabilitaCamposOftalmologicos(bool habilita);
+    void PLimpaCamposOftalmologicos();
+    void PCarregaConsultaOftalmologica();
+    void PExcluiDadosOftalmologicos();
+    bool FPossuiReceitas(const std::string& codCliente);
+    void BtIncOftClick();
+    void BtAltOftClick();
+    void BtExcOftClick();
+    void GravarOftClick();
+    void BtCancelaOftalClick();
+    void GridConsultasClick();
+    void ImprimirOftClick();
+    void BtImagemClick();
+    void BtReceitasClick();
+    void LongeCodFabricExit2();
+    void PertoCodFabricExit2();
+    int TipoPrismaIndice() const;
+    void SetTipoPrismaIndice(int indice);
+    const std::string& SubModoOftalmologico() const { return subModoOft_; }
+    TConsultasOftalmologicas& ClienteOftalmologico() { return *clienteOftalmologico_; }
+    // The eye-exam record of the chosen consultation, as the printout lays it out.
+    plat::report::DisplayList DesenhaExameOftalmologico(const TLinhaTabela& consulta, const TLinhaTabela& adicionais);
+    // Tests: the picture file chosen for the branch logo (empty: none), the prescriptions screen, the
+    // printout's output (the output dialog by default).
+    static std::function<std::string()>& EscolheImagemLogo();
+    static std::function<void(plat::db::Connection&, const std::string&)>& AbreReceitasCliente();
+    static std::function<void(const plat::report::DisplayList&)>& SaidaExameOftalmologico();
     virtual void PGravaContasPorFilial();
     virtual void PGravaContatos();
     virtual void PGravaEmailPrincipal();
@@ -462,6 +512,14 @@ private:
     void PAtualizaFichaCadastral(const std::string& codCliente);
     TLinhaTabela EnderecoNfeDaTela();
     void PReiniciaDadosOftalmologicos();
+    // Ophthalmic consultations.
+    void PCriaPainelOftalmologico();
+    void PLigaOftalmologico();
+    std::string CodigoOuZeros() const;
+    bool VerificaFabricante(QLineEdit* codigo, QLineEdit* nome, QWidget* pagina);
+    std::unique_ptr<TConsultasOftalmologicas> clienteOftalmologico_;
+    std::string subModoOft_;
+    bool consultaSelecionada_ = false;
 
     // Customer checks: the taxpayer field's status hints, the code field's clipboard keys, the
     // pesticide-reseller box and where the focus goes after the delivery and property groups.

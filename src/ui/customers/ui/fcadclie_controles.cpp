@@ -362,9 +362,7 @@ void TFCadClie::CriaControles() {
     GridContatos = new QTableWidget(2, 8, Contatos);
     GridContatos->setObjectName("GridContatos");
     (new QVBoxLayout(Contatos))->addWidget(GridContatos);
-    GridConsultas = new QTableWidget(2, 3, DadosOftalmologicos);
-    GridConsultas->setObjectName("GridConsultas");
-    (new QVBoxLayout(DadosOftalmologicos))->addWidget(GridConsultas);
+    PCriaPainelOftalmologico();
     new QVBoxLayout(Historico);
 
     // Commands.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -9,6 +10,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <filesystem>
+#include <unistd.h>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -18,15 +20,19 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/os/files.h"
 #include "platform/qt/qttext.h"
+#include "platform/report/report.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
 #include "search-print/printer/pasta.h"
 #include "search-print/printer/printfast.h"
+#include "search-print/printer/ui/numedit.h"
 #include "support/testdb.h"
 #include "ui/customers/dados.h"
 #include "ui/customers/rotinascadastro.h"
+#include "ui/customers/consultasoftalmologicas.h"
 #include "ui/customers/ui/fcadclie.h"
 
 namespace {
@@ -329,6 +335,167 @@ TEST_F(Satelites, TheExportCopiesTheCustomerToARegisteredSecondDatabase) {
     EXPECT_EQ(mvtest::Valor(*remota, "SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "ANA MARIA");
     EXPECT_FALSE(remota->InTransaction());
     TFCadClie::ConexaoFiscal() = nullptr;
+}
+
+// ---- ophthalmic consultations
+
+class Oftalmologico : public Satelites {
+protected:
+    void SetUp() override {
+        Satelites::SetUp();
+        mvtest::Executa(*con, {"UPDATE PARACAD SET DADOSOFTALMOLOGICOSCLI = 'S', GRAVARRECEITAS = 'C'",
+                               "UPDATE OR INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'OTICA UM') "
+                               "MATCHING (CODEMPRESA)",
+                               "INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00007', 'LENTES SA')"});
+    }
+    void TearDown() override {
+        TFCadClie::SaidaExameOftalmologico() = saida_;
+        TFCadClie::EscolheImagemLogo() = logo_;
+        TFCadClie::AbreReceitasCliente() = receitas_;
+        Satelites::TearDown();
+    }
+    std::function<void(const plat::report::DisplayList&)> saida_ = TFCadClie::SaidaExameOftalmologico();
+    std::function<std::string()> logo_ = TFCadClie::EscolheImagemLogo();
+    std::function<void(plat::db::Connection&, const std::string&)> receitas_ = TFCadClie::AbreReceitasCliente();
+    void Consulta(const std::string& data, const std::string& paciente, double valor = 0) {
+        tela->BtIncOftClick();
+        tela->DataConsulta->SetValue(data);
+        tela->Paciente->setText(ToQString(paciente));
+        tela->Medico->setText("DR SILVA");
+        tela->Valor->SetValue(valor);
+        tela->LongeOdEsf->SetValue(1.25);
+        tela->PertoOEEixo->SetValue(90);
+        tela->LongeCodFabric->setText("00007");
+        tela->Prisma->setText("2");
+        tela->SetTipoPrismaIndice(1);
+        tela->GravarOftClick();
+    }
+    std::string Grade(int l, int c) {
+        auto* i = tela->GridConsultas->item(l, c);
+        return i ? FromQString(i->text()) : std::string();
+    }
+};
+
+TEST_F(Oftalmologico, ConsultationsOfANewCustomerAreStoredByItsSave) {
+    Abre();
+    ASSERT_TRUE(tela->PageCliente->isTabVisible(tela->PageCliente->indexOf(tela->DadosOftalmologicos)));
+    tela->BtIncClick();
+    EXPECT_FALSE(tela->Paciente->isEnabled());
+    Consulta("10/12/2026", "ANA");
+    EXPECT_EQ(Grade(1, 0), "10/12/2026");
+    EXPECT_EQ(Grade(1, 2), "ANA");
+    // The same date and patient again: refused, nothing added.
+    Consulta("10/12/2026", "ANA");
+    EXPECT_TRUE(Mostrou("Já existe esta consulta cadastrada. Não sera possível recadastra-la."));
+    EXPECT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
+    // A negative value is refused, zero is not.
+    Consulta("11/12/2026", "BIA", -1);
+    EXPECT_TRUE(Mostrou("Valor da consulta não pode ser negativo."));
+    tela->BtCancelaOftalClick();
+    EXPECT_EQ(tela->ClienteOftalmologico().Quantidade(), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+    Inclui("MARIA");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO WHERE CODCLIENTE = '00000001' AND PACIENTE = 'ANA' AND "
+                    "DATACONS = '2026-12-10' AND LONGEODESF = 1.25 AND PERTOOEEIXO = 90 AND TIPOPRISMA = 1 AND "
+                    "LONGELENTESFABRIC = '00007' AND PRISMA = '2'"),
+              1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 1);
+    EXPECT_EQ(tela->ClienteOftalmologico().Quantidade(), 0);
+}
+
+TEST_F(Oftalmologico, AbandoningTheInclusionStoresNothing) {
+    Abre();
+    tela->BtIncClick();
+    Consulta("10/12/2026", "ANA");
+    msgs->script.push_back(plat::MsgButton::Yes);
+    tela->BtCancelarClick();
+    EXPECT_EQ(tela->ClienteOftalmologico().Quantidade(), 0);
+    EXPECT_EQ(Grade(1, 0), "");
+    tela->BtIncClick();
+    Inclui("MARIA");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTE WHERE CODCLIENTE = '00000001'"), 1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+}
+
+TEST_F(Oftalmologico, ChosenConsultationLoadsPrintsAndIsDeletedByTheSave) {
+    Abre();
+    tela->BtIncClick();
+    Consulta("10/12/2026", "ANA", 150);
+    Inclui("MARIA");
+    // Shown again: the stored consultation loads into the fields.
+    ModoCadastro = "C";
+    tela->CodCliente->setText("00000001");
+    tela->PMostraDadosOftalmologicos();
+    tela->GridConsultas->setCurrentCell(1, 0);
+    tela->GridConsultasClick();
+    EXPECT_EQ(FromQString(tela->Paciente->text()), "ANA");
+    EXPECT_DOUBLE_EQ(tela->LongeOdEsf->Value(), 1.25);
+    EXPECT_EQ(FromQString(tela->LongeMostraFabric->text()), "LENTES SA");
+    EXPECT_EQ(tela->TipoPrismaIndice(), 1);
+    plat::report::DisplayList impresso;
+    TFCadClie::SaidaExameOftalmologico() = [&impresso](const plat::report::DisplayList& l) { impresso = l; };
+    tela->ImprimirOftClick();
+    ASSERT_EQ(impresso.PageCount(), 1);
+    EXPECT_EQ(impresso.Named("TipoPrisma").at(0)->text, "Tipo prisma: TEMPORAL");
+    EXPECT_EQ(impresso.Named("Paciente").at(0)->text, "Paciente: ANA");
+    EXPECT_EQ(impresso.Named("Empresa").at(0)->text, "OTICA UM");
+    EXPECT_NE(impresso.Named("FabricLONGE").at(0)->text.find("LENTES SA"), std::string::npos);
+    // Deleting the last consultation and applying the cache removes its row.
+    TConsultasOftalmologicas& cache = tela->ClienteOftalmologico();
+    cache.Exclui(0);
+    con->StartTransaction(1);
+    tela->PAplicaDadosOftalmologicos();
+    con->Commit(1);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEOFTALMOLOGICO"), 0);
+}
+
+TEST_F(Oftalmologico, BranchLogoBitmapKeptJpegConvertedOtherRefused) {
+    Abre();
+    const std::filesystem::path pasta = std::filesystem::temp_directory_path() / ("mv_logo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const std::string bmp = std::string("BM\x10\0\0\0\xff", 7) + "qualquer conteudo";
+    auto logo = [this] {
+        plat::db::Query q(*con);
+        q.SetSQL("SELECT LOGOFILIAL FROM FILIAIS WHERE CODEMPRESA = '01'");
+        q.Open();
+        return q.FieldByName("LOGOFILIAL").AsBytes();
+    };
+    plat::WriteFileBytes((pasta / "logo.bmp").string(), bmp);
+    std::string arquivo = (pasta / "logo.bmp").string();
+    TFCadClie::EscolheImagemLogo() = [&arquivo] { return arquivo; };
+    tela->BtImagemClick();
+    EXPECT_TRUE(Mostrou("Imagem gravada com sucesso."));
+    EXPECT_EQ(logo(), bmp);
+    // A PNG is read as a JPEG: refused, the stored logo stays.
+    QImage png(4, 4, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    png.save(QString::fromStdString((pasta / "logo.png").string()), "PNG");
+    arquivo = (pasta / "logo.png").string();
+    msgs->script.push_back(plat::MsgButton::Yes);
+    tela->BtImagemClick();
+    EXPECT_TRUE(Mostrou("Erro ao gravar a imagem no banco de dados."));
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_EQ(logo(), bmp);
+    // A JPEG is stored as a bitmap.
+    png.save(QString::fromStdString((pasta / "logo.jpg").string()), "JPEG");
+    arquivo = (pasta / "logo.jpg").string();
+    msgs->script.push_back(plat::MsgButton::Yes);
+    tela->BtImagemClick();
+    EXPECT_EQ(logo().substr(0, 2), "BM");
+    EXPECT_NE(logo(), bmp);
+    std::filesystem::remove_all(pasta);
+}
+
+TEST_F(Oftalmologico, PrescriptionsButtonOnlyWithPrescriptions) {
+    Abre();
+    tela->CodCliente->setText("00000009");
+    std::string aberto;
+    TFCadClie::AbreReceitasCliente() = [&aberto](plat::db::Connection&, const std::string& c) { aberto = c; };
+    tela->BtReceitasClick();
+    EXPECT_TRUE(Mostrou("Este cliente não possui receitas."));
+    mvtest::Executa(*con, {"INSERT INTO CAB_RECEITAOFTALMOLOGICA (CODCLIENTE) VALUES ('00000009')"});
+    tela->BtReceitasClick();
+    EXPECT_EQ(aberto, "00000009");
 }
 
 } // namespace
