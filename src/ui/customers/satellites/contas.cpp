@@ -63,6 +63,24 @@ void MontaLinhas(QTableWidget* g, plat::db::Connection& con) {
 
 std::string FilialDaLinha(QTableWidget* g, int l) { return Celula(g, l, 0).substr(0, 2); }
 
+QTableWidget* Lista(QGroupBox* g) { return g->findChild<QTableWidget*>("ListaContas"); }
+
+// The chart of accounts into the lookup list, shown and focused.
+void MostraLista(QTableWidget* lista, plat::db::Connection& con) {
+    lista->clearContents();
+    lista->setRowCount(0);
+    plat::db::Query q(con);
+    q.SetSQL("select CONTAREDU, CONTAANAL, DESCRICAO from ContaCt order by CONTAREDU");
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const int l = lista->rowCount();
+        lista->setRowCount(l + 1);
+        for (int c = 0; c < 3; ++c) SetCelula(lista, l, c, plat::Trim(q.Fields(c).AsString()));
+    }
+    if (lista->rowCount() > 0) lista->setCurrentCell(0, 0);
+    lista->show();
+    lista->setFocus();
+}
+
 } // namespace
 
 void TFCadClie::PCarregaContasPorFilial() {
@@ -117,12 +135,18 @@ void TFCadClie::btListarContasClick() {
 
 bool TFCadClie::GridContasEnter() {
     QTableWidget* g = Grade(gbContas);
-    if (!g || g->currentColumn() != 1 || g->currentRow() < 0) return false;
+    if (!g || g->currentRow() < 0) return false;
+    if (g->currentColumn() == 2) {
+        GridContasDblClick();
+        return true;
+    }
+    if (g->currentColumn() != 1) return false;
     if (ModoCadastro != "I" && ModoCadastro != "A") return true;
     const int l = g->currentRow();
     const std::string conta = plat::Trim(Celula(g, l, 1));
     if (conta.empty()) {
         SetCelula(g, l, 2, "");
+        if (QTableWidget* lista = Lista(gbContas)) MostraLista(lista, con_);
         return true;
     }
     bool achou = false;
@@ -186,4 +210,42 @@ void TFCadClie::PGravaContasPorFilial() {
         q.ParamByName("CONTAREDU").AsString(plat::Trim(Texto(CtCtBred)));
         q.ExecSQL();
     }
+}
+
+void TFCadClie::GridContasDblClick() {
+    if (ModoCadastro != "I" && ModoCadastro != "A") return;
+    if (QTableWidget* lista = Lista(gbContas)) MostraLista(lista, con_);
+}
+
+namespace {
+// The list's answer goes into the grid's current row (empty when nothing was chosen); the list
+// hides and the account column gets the focus.
+void DevolveConta(QGroupBox* caixa, bool escolhida) {
+    QTableWidget* lista = Lista(caixa);
+    QTableWidget* g = Grade(caixa);
+    if (!lista || !g) return;
+    const int l = g->currentRow();
+    const int escolha = lista->currentRow();
+    if (l >= 0) {
+        SetCelula(g, l, 1, escolhida && escolha >= 0 ? Celula(lista, escolha, 0) : std::string());
+        SetCelula(g, l, 2, escolhida && escolha >= 0 ? Celula(lista, escolha, 2) : std::string());
+        g->setCurrentCell(l, 1);
+    }
+    lista->hide();
+    g->setFocus();
+}
+} // namespace
+
+void TFCadClie::ListaContasDblClick() { DevolveConta(gbContas, true); }
+
+bool TFCadClie::ListaContasKeyDown(int tecla) {
+    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) {
+        DevolveConta(gbContas, true);
+        return true;
+    }
+    if (tecla == Qt::Key_Escape) {
+        DevolveConta(gbContas, false);
+        return true;
+    }
+    return false;
 }

@@ -73,6 +73,8 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress && obj->objectName() == "ListaContas")
+            return tela_->ListaContasKeyDown(static_cast<QKeyEvent*>(e)->key()) || QObject::eventFilter(obj, e);
         if (e->type() == QEvent::KeyPress && obj->objectName() == "GridContas") {
             const int k = static_cast<QKeyEvent*>(e)->key();
             if ((k == Qt::Key_Return || k == Qt::Key_Enter) && tela_->GridContasEnter()) return true;
@@ -350,6 +352,15 @@ void TFCadClie::PLigaSatelites() {
         g->setObjectName("GridContas");
         g->setHorizontalHeaderLabels({"Filial", "Conta", ToQString("Descrição")});
         l->addWidget(g);
+        auto* lista = new QTableWidget(0, 3, gbContas);
+        lista->setObjectName("ListaContas");
+        lista->setHorizontalHeaderLabels({"Conta", ToQString("Analítica"), ToQString("Descrição")});
+        lista->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        lista->setSelectionBehavior(QAbstractItemView::SelectRows);
+        lista->hide();
+        l->addWidget(lista);
+        connect(g, &QTableWidget::cellDoubleClicked, this, [this] { GridContasDblClick(); });
+        connect(lista, &QTableWidget::cellDoubleClicked, this, [this] { ListaContasDblClick(); });
         auto* botoes = new QHBoxLayout();
         for (auto [nome, texto] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"btLimparContas", "Limpar Lista"}, {"btFecharContas", "Fechar Lista de Contas"}}) {
@@ -370,4 +381,5 @@ void TFCadClie::PLigaSatelites() {
     auto* filtro = new TFiltroContatos(this);
     GridContatos->installEventFilter(filtro);
     if (auto* g = gbContas->findChild<QTableWidget*>("GridContas")) g->installEventFilter(filtro);
+    if (auto* l = gbContas->findChild<QTableWidget*>("ListaContas")) l->installEventFilter(filtro);
 }

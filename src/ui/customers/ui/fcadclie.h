@@ -401,6 +401,12 @@ public:
     void btFecharContasClick();
     // Enter on the grid's account column (true when handled).
     bool GridContasEnter();
+    // The accounts' lookup list "ListaContas" (reduced code, analytic code, description): shown by
+    // Enter on a blank account or on the description and by a double click; Enter or a double click
+    // takes the chosen account into the current row, Escape empties the row.
+    void GridContasDblClick();
+    void ListaContasDblClick();
+    bool ListaContasKeyDown(int tecla);
     // The second database the export copies customers to (the main window's "cnMirvanoFiscal");
     // none in this program. The program or a test registers it before the screen is created.
     static plat::db::Connection*& ConexaoFiscal();

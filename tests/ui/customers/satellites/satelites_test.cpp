@@ -312,6 +312,25 @@ TEST_F(Satelites, AccountsPerBranchWhenSwitchedOn) {
     EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "999");
     EXPECT_EQ(FromQString(g->item(dois, 2)->text()), std::string(25, '?'));
     EXPECT_EQ(FromQString(g->item(um, 2)->text()), "CLIENTES");
+    // Typing into the list: a blank account opens the chart's list; Enter takes its account,
+    // Escape empties the row.
+    ModoCadastro = "A";
+    tela->btListarContasClick();
+    auto* lista = tela->gbContas->findChild<QTableWidget*>("ListaContas");
+    ASSERT_NE(lista, nullptr);
+    g->setCurrentCell(dois, 1);
+    g->item(dois, 1)->setText("");
+    EXPECT_TRUE(tela->GridContasEnter());
+    ASSERT_FALSE(lista->isHidden());
+    ASSERT_EQ(lista->rowCount(), 1);
+    EXPECT_TRUE(tela->ListaContasKeyDown(Qt::Key_Return));
+    EXPECT_TRUE(lista->isHidden());
+    EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "123");
+    EXPECT_EQ(FromQString(g->item(dois, 2)->text()), "CLIENTES");
+    tela->GridContasDblClick();
+    EXPECT_TRUE(tela->ListaContasKeyDown(Qt::Key_Escape));
+    EXPECT_EQ(FromQString(g->item(dois, 1)->text()), "");
+    EXPECT_EQ(FromQString(g->item(dois, 2)->text()), "");
     UsaContaPorFilial = false;
 }
 
