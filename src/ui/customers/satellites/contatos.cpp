@@ -1,12 +1,16 @@
 // The customer's contacts (tab "Contatos"): the grid from CLIENTECONTATOS, its keys and flags, the
 // rows rewritten by the save and the main e-mail recorded after it.
+#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
 #include <QListWidget>
 #include <QVBoxLayout>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 #include "core/conexao.h"
@@ -95,6 +99,39 @@ protected:
 
 private:
     TFCadClie* tela_;
+};
+
+// How the contact grid draws and edits: every other row in the tooltip colours, a set flag ("*")
+// as a ticked box in the middle of its cell, at most 50 characters in the name column.
+class TDesenhoContatos : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(pai, o, i);
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && i.column() == 0) e->setMaxLength(50);
+        return w;
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        QStyleOptionViewItem op(o);
+        initStyleOption(&op, i);
+        if (i.row() % 2 == 0) {
+            p->fillRect(op.rect, op.palette.brush(QPalette::ToolTipBase));
+            op.palette.setColor(QPalette::Text, op.palette.color(QPalette::ToolTipText));
+            op.backgroundBrush = op.palette.brush(QPalette::ToolTipBase);
+        }
+        if (i.column() < 5 || op.text != "*") {
+            QStyledItemDelegate::paint(p, op, i);
+            return;
+        }
+        op.text.clear();
+        QStyledItemDelegate::paint(p, op, i);
+        QStyleOptionButton marca;
+        const int lado = 13;
+        marca.rect = QRect(op.rect.center().x() - lado / 2, op.rect.center().y() - lado / 2, lado, lado);
+        marca.state = QStyle::State_Enabled | QStyle::State_On;
+        const QWidget* w = op.widget;
+        (w ? w->style() : QApplication::style())->drawPrimitive(QStyle::PE_IndicatorCheckBox, &marca, p, w);
+    }
 };
 
 } // namespace
@@ -378,6 +415,11 @@ void TFCadClie::PLigaSatelites() {
         btListarContas->setText("F12 - Incluir Cta. nas Filiais");
     }
     // Installed after the form's own filter, so it sees the grid's keys first.
+    GridContatos->setItemDelegate(new TDesenhoContatos(GridContatos));
+    GridContatos->setColumnWidth(0, 268);
+    GridContatos->setColumnWidth(1, 90);
+    GridContatos->setColumnWidth(2, 163);
+    GridContatos->setColumnWidth(3, 225);
     auto* filtro = new TFiltroContatos(this);
     GridContatos->installEventFilter(filtro);
     if (auto* g = gbContas->findChild<QTableWidget*>("GridContas")) g->installEventFilter(filtro);

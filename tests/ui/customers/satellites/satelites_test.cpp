@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyleOptionViewItem>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -154,6 +155,17 @@ TEST_F(Satelites, ContactsAreStoredByTheSaveAndTheMainEmailAfterIt) {
     QTest::keyClick(tela->CodCliente, Qt::Key_Return);
     ASSERT_EQ(tela->GridContatos->rowCount(), 3);
     EXPECT_EQ(Celula(0, 1), "(31)3333-4444");
+}
+
+TEST_F(Satelites, TheNameCellTakesAtMostFiftyCharacters) {
+    Abre();
+    auto* g = tela->GridContatos;
+    QStyleOptionViewItem o;
+    std::unique_ptr<QWidget> nome(g->itemDelegate()->createEditor(g->viewport(), o, g->model()->index(0, 0)));
+    std::unique_ptr<QWidget> email(g->itemDelegate()->createEditor(g->viewport(), o, g->model()->index(0, 2)));
+    ASSERT_NE(qobject_cast<QLineEdit*>(nome.get()), nullptr);
+    EXPECT_EQ(qobject_cast<QLineEdit*>(nome.get())->maxLength(), 50);
+    EXPECT_NE(qobject_cast<QLineEdit*>(email.get())->maxLength(), 50);
 }
 
 TEST_F(Satelites, TheGridRefusesANamelessRowAndABadAddress) {
