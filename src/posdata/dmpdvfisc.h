@@ -127,6 +127,11 @@ public:
     virtual std::string BuscaMD5EspelhoJ1(int Id);
     virtual std::string BuscaMD5EspelhoJ2(int Id);
 
+    // ---- The day's coupons against the reduction Z ------------------------------------------
+    // Defaults answer 0 and false.
+    virtual int ContaCuponsDia();
+    virtual bool ExisteMovimentoAposReducaoZ();
+
     // ---- Non-virtual routines ---------------------------------------------------------------
     // Makes sure KbmItensVendidos exists, with its fields, its index and its before-post totals.
     void CriaItensVendidos();

@@ -547,7 +547,7 @@
     X(bool, UsaCadastroClienteWeb, (), ZERO) \
     X(std::unique_ptr<ClassCliente::TCliente>, BuscaClienteEntrega, (const std::string& Arg1), NULO) \
     X(std::string, BuscaIdentificacaoCliente, (const std::string& Arg1), ZERO) \
-    X(std::unique_ptr<TCep>, BuscaCep, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<TCep>, BuscaEnderecoPorCep, (const std::string& Cep), NULO) \
     X(int, BuscaIdUsuarioJava, (const std::string& Arg1), ZERO) \
     X(bool, VerificaProdutosDesativados, (const TRegistro& Arg1), TRUE) \
     X(bool, ExisteTrocaPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \

@@ -10,10 +10,12 @@
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
+#include "platform/messages/messages.h"
 #include "pos-model/registros.h"
 #include "core/funcoes.h"
 #include "support/posdata.h"
 #include "sync-host/general/funcoesmirvano.h"
+#include "sync-host/shared-additions/cidades.h"
 #include "sync/ws/importapedidojava.h"
 
 namespace {
@@ -517,6 +519,54 @@ TEST_F(DadosWeb, CustomerFilterRefusesStatementBreakers) {
     EXPECT_TRUE(c->Ativo);
     for (const char* filtro : {"1=1; DELETE FROM CLIENTE", "1=1 -- x", "1=1 /* x */"})
         EXPECT_THROW(dm.BuscaClientePorFiltro(filtro), plat::Exception) << filtro;
+}
+
+TEST_F(DadosWeb, UserWebIdAndAddressOfAPostcode) {
+    till.Executa("INSERT INTO CADUSUA (USUARIO, NOME, IDUSUARIOJAVA) VALUES ('ANA', 'ANA', 41)");
+    till.Executa("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00009', 'BELO HORIZONTE', "
+                 "'MG', '3106200')");
+    till.Executa("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF) VALUES ('30110000', 'RUA A', 'BELO HORIZONTE', "
+                 "'CENTRO', 'MG')");
+    till.Executa("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF) VALUES ('30110001', 'RUA B', 'NOVA LIMA', "
+                 "'CENTRO', 'MG')");
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_EQ(dm.BuscaIdUsuarioJavaPorUsuario("ANA"), 41);
+    EXPECT_EQ(dm.BuscaIdUsuarioJavaPorUsuario("NINGUEM"), 0);
+    auto cep = dm.BuscaEnderecoPorCep("30110000");
+    ASSERT_NE(cep, nullptr);
+    EXPECT_EQ(cep->Rua, "RUA A");
+    EXPECT_EQ(cep->Codcidade, "00009");
+    // A city the local table does not hold leaves the code empty.
+    auto outra = dm.BuscaEnderecoPorCep("30110001");
+    ASSERT_NE(outra, nullptr);
+    EXPECT_EQ(outra->Codcidade, "");
+    plat::ScopedRecordingMessages caixas;
+    EXPECT_EQ(dm.BuscaEnderecoPorCep("99999999"), nullptr);
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].text, "CEP não encontrado.");
+}
+
+TEST_F(DadosWeb, CouponsOfTheDayAndMovementAfterTheLastReduction) {
+    till.Dispositivo->Caixa = "0007";
+    till.Dispositivo->DataMovimento = "20/05/2026";
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_EQ(dm.ContaCuponsDia(), 0);
+    EXPECT_FALSE(dm.ExisteMovimentoAposReducaoZ());
+    const char* cupons[][3] = {{"000001", "0007", "2026-05-20"}, {"000002", "0007", "2026-05-20"},
+                               {"000003", "0008", "2026-05-20"}, {"000004", "0007", "2026-05-19"}};
+    for (const auto& c : cupons)
+        till.Executa(std::string("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, MAQUINA, DT_MOVIMENTO, HORA) VALUES ('01', "
+                                 "'0003', '") + c[0] + "', '" + c[1] + "', '" + c[2] + "', '10:30')");
+    EXPECT_EQ(dm.ContaCuponsDia(), 2);
+    // Coupons and no reduction: movement after it.
+    EXPECT_TRUE(dm.ExisteMovimentoAposReducaoZ());
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, CRZ, DATAEMISSAO, HORAEMISSAO) "
+                 "VALUES ('01', '0007', 'S1', '2026-05-20', '0001', '2026-05-20', '18:00:00')");
+    EXPECT_FALSE(dm.ExisteMovimentoAposReducaoZ());
+    // A withdrawal later that evening is movement after the reduction.
+    till.Executa("INSERT INTO SANGRIA (CODSANGRIA, USUARIO, CODEMPRESA, MAQUINA, DATASANGRIA, HORASANGRIA) VALUES ('1', "
+                 "'ANA', '01', '0007', '2026-05-20', '18:30')");
+    EXPECT_TRUE(dm.ExisteMovimentoAposReducaoZ());
 }
 
 } // namespace

@@ -420,6 +420,12 @@ public:
     void IndicadorPisCofinsRetido(const std::string& CodClasFis, std::string& Indicador);
     // The synchroniser's operator look-up.
     int BuscaIdUsuarioJava(const std::string& Arg1) override;
+    int BuscaIdUsuarioJavaPorUsuario(const std::string& Usuario) override;
+    std::unique_ptr<TCep> BuscaEnderecoPorCep(const std::string& Cep) override;
+    // The distinct coupons of the printer's business day on its machine (0: the next is the first).
+    int ContaCuponsDia() override;
+    // A coupon or cash movement of the machine later than its last reduction Z.
+    bool ExisteMovimentoAposReducaoZ() override;
 
     // Outside services the lookups reach, replaceable by tests: the web edition's customer import
     // (true when the customer now exists locally) and its next customer code of a company.

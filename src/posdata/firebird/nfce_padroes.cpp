@@ -20,3 +20,5 @@ std::string TDmPdvFisc::VerificaAliquotaFcpProdutos(TColProdutos*) { return {}; 
 bool TDmPdvFisc::ValidaNcmProdutos(TColProdutos*, const std::string&) { return false; }
 std::string TDmPdvFisc::BuscaMD5EspelhoJ1(int) { return {}; }
 std::string TDmPdvFisc::BuscaMD5EspelhoJ2(int) { return {}; }
+int TDmPdvFisc::ContaCuponsDia() { return 0; }
+bool TDmPdvFisc::ExisteMovimentoAposReducaoZ() { return false; }
