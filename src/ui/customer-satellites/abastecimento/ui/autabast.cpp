@@ -155,6 +155,9 @@ TFAutAbast::TFAutAbast(QWidget* parent, plat::db::Connection* conexao)
     : TFRegistro("FAutAbast", "Contrato de Abastecimento", parent),
       con_(conexao ? *conexao : DbMirvano().Conexao()) {
     FAutAbast = this;
+    // A new screen starts idle, whatever an earlier one left behind.
+    ModoAutAbast.clear();
+    ContratoEmTela = false;
     btnVideoTrei->hide();
     CriaControles();
     CriaGrades();
