@@ -9,6 +9,36 @@
 #include "search-print/printer/printfast.h"
 #include "ui/exchanges/unavailable/solprodnaodisp.h"
 
+std::string SqlRelatorioSolProd(const TFiltrosRelatorioSolProd& f) {
+    std::string sql =
+        "select SOL_PROD_IND_I.codprod, SOL_PROD_IND_I.descricao, SOL_PROD_IND_I.codgrade, "
+        "SOL_PROD_IND_C.Num_Solicitacao, SOL_PROD_IND_C.Cod_Cliente, SOL_PROD_IND_C.Nome_Cliente, "
+        "SOL_PROD_IND_C.CodVendedor, VENDEND.nome, SOL_PROD_IND_C.CodEmpresa, GRADE.descricao as GRADE, "
+        "SUM(SOL_PROD_IND_I.qtde_sol) as qtde_sol, SOL_PROD_IND_C.DATA\n"
+        "from SOL_PROD_IND_I inner join SOL_PROD_IND_C on SOL_PROD_IND_C.num_solicitacao = SOL_PROD_IND_I.num_solicitacao\n"
+        "left join PRODGRADE on PRODGRADE.codprod = SOL_PROD_IND_I.codprod and PRODGRADE.codgrade = SOL_PROD_IND_I.codgrade\n"
+        "left join GRADE on GRADE.codgrade = SOL_PROD_IND_I.codgrade\n"
+        "left join VENDEND on vendend.codvendedor = SOL_PROD_IND_C.codvendedor\n"
+        "where 1=1 and SOL_PROD_IND_I.CodProd is not null and SOL_PROD_IND_I.CodProd <> ''\n";
+    if (f.vendedor) sql += "and SOL_PROD_IND_C.codvendedor = :PCODVENDEDOR\n";
+    if (f.periodo) sql += "and SOL_PROD_IND_C.data between :PDTINICIO and :PDTFIM\n";
+    if (f.filiais) sql += "and SOL_PROD_IND_C.codempresa between :PCODFILIAL1 and :PCODFILIAL2\n";
+    if (f.produto) sql += "and SOL_PROD_IND_I.codprod = :PCODPROD\n";
+    if (f.cliente) sql += "and SOL_PROD_IND_C.Cod_Cliente = :PCODCLI\n";
+    sql += "group by SOL_PROD_IND_I.codprod, SOL_PROD_IND_I.descricao, SOL_PROD_IND_I.codgrade, "
+           "SOL_PROD_IND_C.Num_Solicitacao, SOL_PROD_IND_C.Cod_Cliente, SOL_PROD_IND_C.Nome_Cliente, "
+           "SOL_PROD_IND_C.CodVendedor, VENDEND.nome, SOL_PROD_IND_C.CodEmpresa, GRADE.descricao, SOL_PROD_IND_C.DATA\n";
+    sql += f.dadosCliente ? "ORDER BY Num_Solicitacao, " : "ORDER BY ";
+    switch (f.ordem) {
+        case TFiltrosRelatorioSolProd::Data: sql += "DATA"; break;
+        case TFiltrosRelatorioSolProd::Produto: sql += "CODPROD"; break;
+        case TFiltrosRelatorioSolProd::MaisSolicitados: sql += "qtde_sol DESC"; break;
+        case TFiltrosRelatorioSolProd::Cliente: sql += "Cod_Cliente"; break;
+        default: sql += "descricao";
+    }
+    return sql;
+}
+
 std::string TRelatorioSolProd::DescricaoGrade(const std::string& codGrade, const std::string& grade) {
     if (codGrade == "0000") return "GRADE PADRÃO";
     if (!plat::Trim(grade).empty()) return grade;

@@ -14,6 +14,17 @@ struct TOpcoesRelatorioSolProd {
     bool grades = false;        // PARAFAT.CONTROLEGRADE "S"
 };
 
+// Which filters the report's statement carries and how it is ordered.
+struct TFiltrosRelatorioSolProd {
+    bool vendedor = false, periodo = false, filiais = false, produto = false, cliente = false;
+    bool dadosCliente = false;
+    enum TOrdem { Data, Descricao, Produto, MaisSolicitados, Cliente } ordem = Descricao;
+};
+// The report's statement: the request items with their header, grade and seller, summed per
+// request line; the parameters :PCODVENDEDOR, :PDTINICIO/:PDTFIM, :PCODFILIAL1/:PCODFILIAL2,
+// :PCODPROD and :PCODCLI appear for the filters set.
+std::string SqlRelatorioSolProd(const TFiltrosRelatorioSolProd& f);
+
 class TRelatorioSolProd {
 public:
     explicit TRelatorioSolProd(TClassSolProdNaoDispDAO& dao) : dao_(dao) {}

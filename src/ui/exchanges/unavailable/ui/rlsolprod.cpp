@@ -321,33 +321,19 @@ bool TRlSolProd::FiltroPreenchido() const {
 // ---------------------------------------------------------------- report
 
 std::string TRlSolProd::MontaSql() const {
-    std::string sql =
-        "select SOL_PROD_IND_I.codprod, SOL_PROD_IND_I.descricao, SOL_PROD_IND_I.codgrade, "
-        "SOL_PROD_IND_C.Num_Solicitacao, SOL_PROD_IND_C.Cod_Cliente, SOL_PROD_IND_C.Nome_Cliente, "
-        "SOL_PROD_IND_C.CodVendedor, VENDEND.nome, SOL_PROD_IND_C.CodEmpresa, GRADE.descricao as GRADE, "
-        "SUM(SOL_PROD_IND_I.qtde_sol) as qtde_sol, SOL_PROD_IND_C.DATA\n"
-        "from SOL_PROD_IND_I inner join SOL_PROD_IND_C on SOL_PROD_IND_C.num_solicitacao = SOL_PROD_IND_I.num_solicitacao\n"
-        "left join PRODGRADE on PRODGRADE.codprod = SOL_PROD_IND_I.codprod and PRODGRADE.codgrade = SOL_PROD_IND_I.codgrade\n"
-        "left join GRADE on GRADE.codgrade = SOL_PROD_IND_I.codgrade\n"
-        "left join VENDEND on vendend.codvendedor = SOL_PROD_IND_C.codvendedor\n"
-        "where 1=1 and SOL_PROD_IND_I.CodProd is not null and SOL_PROD_IND_I.CodProd <> ''\n";
-    if (!Aparado(CodVendedor).empty()) sql += "and SOL_PROD_IND_C.codvendedor = :PCODVENDEDOR\n";
-    if (DtInicio->Texto() != kVazia && Dtfim->Texto() != kVazia)
-        sql += "and SOL_PROD_IND_C.data between :PDTINICIO and :PDTFIM\n";
-    if (!Aparado(CodEmpresa1).empty() && !Aparado(CodEmpresa2).empty())
-        sql += "and SOL_PROD_IND_C.codempresa between :PCODFILIAL1 and :PCODFILIAL2\n";
-    if (!Aparado(CodProd).empty()) sql += "and SOL_PROD_IND_I.codprod = :PCODPROD\n";
-    if (!Aparado(CodCli).empty()) sql += "and SOL_PROD_IND_C.Cod_Cliente = :PCODCLI\n";
-    sql += "group by SOL_PROD_IND_I.codprod, SOL_PROD_IND_I.descricao, SOL_PROD_IND_I.codgrade, "
-           "SOL_PROD_IND_C.Num_Solicitacao, SOL_PROD_IND_C.Cod_Cliente, SOL_PROD_IND_C.Nome_Cliente, "
-           "SOL_PROD_IND_C.CodVendedor, VENDEND.nome, SOL_PROD_IND_C.CodEmpresa, GRADE.descricao, SOL_PROD_IND_C.DATA\n";
-    const std::string prefixo = ChDadosCliente->isChecked() ? "ORDER BY Num_Solicitacao, " : "ORDER BY ";
-    if (RbDataSoli->isChecked()) sql += prefixo + "DATA";
-    else if (RbProduto->isChecked()) sql += prefixo + "CODPROD";
-    else if (RbProdMaisSoli->isChecked()) sql += prefixo + "qtde_sol DESC";
-    else if (RbCliente->isChecked()) sql += prefixo + "Cod_Cliente";
-    else sql += prefixo + "descricao";
-    return sql;
+    TFiltrosRelatorioSolProd f;
+    f.vendedor = !Aparado(CodVendedor).empty();
+    f.periodo = DtInicio->Texto() != kVazia && Dtfim->Texto() != kVazia;
+    f.filiais = !Aparado(CodEmpresa1).empty() && !Aparado(CodEmpresa2).empty();
+    f.produto = !Aparado(CodProd).empty();
+    f.cliente = !Aparado(CodCli).empty();
+    f.dadosCliente = ChDadosCliente->isChecked();
+    if (RbDataSoli->isChecked()) f.ordem = TFiltrosRelatorioSolProd::Data;
+    else if (RbProduto->isChecked()) f.ordem = TFiltrosRelatorioSolProd::Produto;
+    else if (RbProdMaisSoli->isChecked()) f.ordem = TFiltrosRelatorioSolProd::MaisSolicitados;
+    else if (RbCliente->isChecked()) f.ordem = TFiltrosRelatorioSolProd::Cliente;
+    else f.ordem = TFiltrosRelatorioSolProd::Descricao;
+    return SqlRelatorioSolProd(f);
 }
 
 void TRlSolProd::BtnImprimirClick() {
