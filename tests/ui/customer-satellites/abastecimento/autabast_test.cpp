@@ -16,6 +16,8 @@
 #include "search-print/search/ui/radiogroup.h"
 #include "../../../search-print/printer/pasta.h"
 #include "ui/customer-satellites/abastecimento/comum.h"
+#include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/vizinhos.h"
 
 namespace {
 
@@ -271,6 +273,26 @@ TEST_F(TelaContrato, ExclusionAsksThenDeletesTheContract) {
     EXPECT_EQ(Ultima(), "Confirma Exclusão da Autorização do Cliente ?");
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEAUT"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEPLACA"), 0);
+}
+
+TEST_F(TelaContrato, TheCustomerScreensButtonOpensOneContractScreen) {
+    auto anterior = TRegistrosCliente::Executa();
+    InstalaContratosAbastecimento();
+    {
+        auto cadastro = std::make_unique<TFCadClie>(nullptr, con.get());
+        cadastro->btContratoAbast->setEnabled(true);
+        cadastro->btContratoAbast->click();
+    }
+    ASSERT_NE(FAutAbast, nullptr);
+    QWidget* primeira = FAutAbast;
+    TRegistrosCliente::Abre("TFAutAbast", "Contrato de Abastecimento");
+    EXPECT_EQ(FAutAbast, primeira);
+    EXPECT_EQ(FromQString(FAutAbast->windowTitle()), "Contrato de Abastecimento");
+    FAutAbast->close();
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FAutAbast, nullptr);
+    TRegistrosCliente::Executa() = anterior;
 }
 
 } // namespace
