@@ -494,10 +494,8 @@ bool TFAutAbast::CodClienteExit2() {
     if (!CodCliente->isEnabled()) return true;
     auto falha = [this](const char* mensagem) {
         plat::ShowMessage(plat::MsgKind::Warning, mensagem);
-        const std::string m = ModoAutAbast;
         PCamposLimpa();
         CodCliente->setFocus();
-        (void)m;
         return false;
     };
     std::string codigo = plat::Trim(Txt(CodCliente));
