@@ -222,6 +222,22 @@ TEST_F(TelaContrato, DeletingTheMiddleRowMovesTheNextUpWholeAndLeavingDropsAnEmp
     EXPECT_EQ(g->RowCount(), 3);
 }
 
+TEST_F(TelaContrato, EnteringAProductGridGoesToThePriceOfACodedRowAndLeavingDropsAnEmptyLastRow) {
+    auto t = Tela();
+    t->BtInc->click();
+    StringGrid* g = t->GridProd;
+    g->SetCells(0, 1, "000010");
+    g->SetCurrent(0, 1);
+    t->PageControl->setCurrentWidget(t->TabPrecos);
+    t->DtAutorizacao->setFocus();
+    g->setFocus();
+    EXPECT_EQ(g->Col(), 2);
+    g->TeclaInsert();
+    EXPECT_EQ(g->RowCount(), 3);
+    t->DtAutorizacao->setFocus();
+    EXPECT_EQ(g->RowCount(), 2);
+}
+
 TEST_F(TelaContrato, SearchStepsWithWrapAndTheListPrintsVehicles) {
     ContratoGravado();
     Exec("INSERT INTO CLIENTEAUT (CODCLIENTE, DATAAUT, TIPOPAGTO) VALUES ('00000002', '2025-02-01', 1)");
