@@ -22,6 +22,9 @@
 #include "ui/customers/ui/fcadclie.h"
 // The small registries reached from the customer screen.
 #include "ui/registries/ui/aberturaregistros.h"
+// Fuel-supply contracts and unavailable-product requests.
+#include "ui/customer-satellites/abastecimento/ui/autabast.h"
+#include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
 #include "ui/suppliers/b2bservice.h"
 
 // The print prompt, created at start for the report screens.
@@ -82,6 +85,9 @@ int main(int argc, char** argv) {
     });
     // The small registries reached from the customer screen: its openings and the menu.
     InstalaRegistros(&menu);
+    // Fuel-supply contracts (opened from the customer screen) and the unavailable-product module.
+    InstalaContratosAbastecimento();
+    TModulosBO::get().RegistraTela("FrmProdutosNaoDisponiveis", [] { AbreProdutosNaoDisponiveis(); });
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -60,6 +60,9 @@ TModulosBO& TModulosBO::getInstancia() {
 const std::vector<TModulo>& TModulosBO::Modulos() {
     static const std::vector<TModulo> modulos = {
         {"FCadClie", "CLIENTE", "Acesso não permitido ao cadastro de clientes.", "Cadastro de &Clientes"},
+        // Unavailable-product requests
+        {"FrmProdutosNaoDisponiveis", "PRODINS", "Acesso não permitido ao lançamento de produto indisponível.",
+         "Lançamento de Produto &Indisponível"},
     };
     return modulos;
 }

@@ -535,6 +535,9 @@ void TFCadClie::LigaVerificacoes() {
         connect(lista, &QComboBox::activated, this, [codigo, lista] { codigo->setText(lista->currentData().toString()); });
     }
     connect(btnRecuperaCPFCNPJ, &QPushButton::clicked, this, [this] { btnRecuperaCPFCNPJClick(); });
+    // Fuel-supply contracts: their screen takes the opening once it is installed.
+    connect(btContratoAbast, &QPushButton::clicked, this,
+            [] { TRegistrosCliente::Abre("TFAutAbast", "Contrato de Abastecimento"); });
 
     // Customer checks: status hints of the taxpayer field, clipboard keys of the code, the
     // reseller box, and the focus after the delivery and property groups.

@@ -1,0 +1,16 @@
+#pragma once
+// The period check of the request search and report: an empty start becomes 01/01/1950 and an
+// empty end the given default; a typed date is completed; a blank or invalid date, or a start
+// after the end, is refused with a warning ("Alerta") naming the field, which gets the focus.
+#include <string>
+
+namespace plat::qt { class MaskedEdit; }
+
+namespace solprod {
+
+// `saindoInicio`: the start is being left (it is checked, and compared when the end is filled);
+// otherwise the end is checked and compared.
+bool ConferePeriodo(plat::qt::MaskedEdit& inicio, plat::qt::MaskedEdit& fim, const std::string& fimPadrao,
+                    const std::string& nomeFim, bool saindoInicio);
+
+} // namespace solprod
