@@ -239,14 +239,17 @@ std::string DescricaoItem(NFe::TXMLDet& det, const std::string& versao, const TE
         }
     }
 
-    NFe::TXMLICMSUFDest* uf = det.Get_imposto()->Get_ICMSUFDest();
-    if (Numero(uf->Get_vICMSUFDest()) > 0 || Numero(uf->Get_vICMSUFRemet()) > 0) {
+    // Groups are looked at only when present, so reading adds none.
+    NFe::TXMLImposto* imposto = det.Get_imposto();
+    NFe::TXMLICMSUFDest* uf = imposto->FindChild("ICMSUFDest") ? imposto->Get_ICMSUFDest() : nullptr;
+    if (uf && (Numero(uf->Get_vICMSUFDest()) > 0 || Numero(uf->Get_vICMSUFRemet()) > 0)) {
         if (Numero(uf->Get_vFCPUFDest()) > 0) d += " FCP UF Dest.: R$ " + Moeda(Numero(uf->Get_vFCPUFDest()));
         d += " ICMS UF Dest.: R$ " + Moeda(Numero(uf->Get_vICMSUFDest())) + " ICMS UF Orig.: R$ " +
              Moeda(Numero(uf->Get_vICMSUFRemet()));
     }
-    NFe::TXMLICMS10* st = det.Get_imposto()->Get_ICMS()->Get_ICMS10();
-    if (Numero(st->Get_vBCST()) > 0 && Numero(st->Get_vICMSST()) > 0)
+    NFe::TXMLICMS* icms = imposto->Get_ICMS();
+    NFe::TXMLICMS10* st = icms->FindChild("ICMS10") ? icms->Get_ICMS10() : nullptr;
+    if (st && Numero(st->Get_vBCST()) > 0 && Numero(st->Get_vICMSST()) > 0)
         d += " BC. ICMS ST: R$" + Moeda(Numero(st->Get_vBCST())) + " VLR. ICMS ST: R$" +
              Moeda(Numero(st->Get_vICMSST()));
     return d;
@@ -306,18 +309,16 @@ void CarregaItens(NFe::TXMLInfNFe& inf, const TEntradaDanfe& e, TDadosDanfe& dad
         dados.TotalICMSST += Numero(vICMSST);
         if (e.ImpCstComoCsosn) {
             std::string csosn;
-            const std::pair<std::string, std::string> grupos[] = {
-                {icms->Get_ICMSSN101()->Get_orig(), icms->Get_ICMSSN101()->Get_CSOSN()},
-                {icms->Get_ICMSSN102()->Get_orig(), icms->Get_ICMSSN102()->Get_CSOSN()},
-                {icms->Get_ICMSSN201()->Get_orig(), icms->Get_ICMSSN201()->Get_CSOSN()},
-                {icms->Get_ICMSSN202()->Get_orig(), icms->Get_ICMSSN202()->Get_CSOSN()},
-                {icms->Get_ICMSSN500()->Get_orig(), icms->Get_ICMSSN500()->Get_CSOSN()},
-                {icms->Get_ICMSSN900()->Get_orig(), icms->Get_ICMSSN900()->Get_CSOSN()}};
-            for (const auto& g : grupos)
-                if (!g.second.empty()) {
-                    csosn = g.first + g.second;
-                    break;
-                }
+            auto grupo = [&](const char* tag, auto obtem) -> bool {
+                if (!icms->FindChild(tag)) return false;
+                auto* g = (icms->*obtem)();
+                if (g->Get_CSOSN().empty()) return false;
+                csosn = g->Get_orig() + g->Get_CSOSN();
+                return true;
+            };
+            grupo("ICMSSN101", &NFe::TXMLICMS::Get_ICMSSN101) || grupo("ICMSSN102", &NFe::TXMLICMS::Get_ICMSSN102) ||
+                grupo("ICMSSN201", &NFe::TXMLICMS::Get_ICMSSN201) || grupo("ICMSSN202", &NFe::TXMLICMS::Get_ICMSSN202) ||
+                grupo("ICMSSN500", &NFe::TXMLICMS::Get_ICMSSN500) || grupo("ICMSSN900", &NFe::TXMLICMS::Get_ICMSSN900);
             cst = csosn;
         }
         d.FieldByName("cst").AsString(cst);
