@@ -27,7 +27,9 @@ QApplication& App() {
     static int argc = 1;
     static char nome[] = "nfe_danfe_test";
     static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                   : new QApplication(argc, argv);
     return *app;
 }
 
