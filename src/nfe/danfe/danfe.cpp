@@ -44,6 +44,11 @@ public:
     }
 };
 
+std::string& Ultimo() {
+    static std::string ultimo;
+    return ultimo;
+}
+
 std::unique_ptr<TSaidaDanfe>& Saida() {
     static std::unique_ptr<TSaidaDanfe> saida = std::make_unique<SaidaQt>();
     return saida;
@@ -103,6 +108,8 @@ std::unique_ptr<TSaidaDanfe> DefineSaida(std::unique_ptr<TSaidaDanfe> saida) {
     Saida() = saida ? std::move(saida) : std::make_unique<SaidaQt>();
     return anterior;
 }
+
+std::string UltimoLayout() { return Ultimo(); }
 
 std::string ArquivoPersonalizado() { return plat::BesideExe("DanfePersonalizado.rav"); }
 
@@ -283,6 +290,7 @@ bool TDanfeNFe::CarregarDadosDanfe(const std::string& arquivoXML, const std::str
         const std::string personalizado = ArquivoPersonalizado();
         Personalizado = plat::FileExists(personalizado);
         Paginas = Personalizado ? DesenhaPersonalizado(personalizado, Dados) : DesenhaDanfe(Dados, logotipo);
+        Ultimo() = Personalizado ? std::string("DanfePersonalizado.rav") : Dados.NomeLayout;
 
         TTermo termo;
         LeTermo(cn_, codEmpresa, numero, serieNota, termo);

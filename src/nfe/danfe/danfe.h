@@ -93,6 +93,10 @@ std::string DescricaoCondicaoPagamento(plat::db::Connection& cn, const std::stri
 // else CDOPERC.NFEAJUSTE; "" when the operation does not exist.
 std::string RetornaTipoAjuste(plat::db::Connection& cn, const std::string& codOper);
 
+// The layout (with "Ref") of the last DANFE loaded in the process, "DanfePersonalizado.rav" for the
+// personalised one; for the demo and the logs.
+std::string UltimoLayout();
+
 // The last PDF written for a note (DIRETORIOXML + "\" + number + ".pdf").
 std::string ArquivoPDF(const std::string& pasta, const std::string& numNF);
 
