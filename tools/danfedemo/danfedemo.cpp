@@ -84,11 +84,11 @@ public:
     void Visualiza(const plat::report::DisplayList& p, const std::string& t) override {
         paginas = p.PageCount();
         arquivo = pasta_ + "/DANFE00001234.pdf";
-        plat::report::SaveToPdf(p, arquivo, t);
+        danfe::GravaPDFDanfe(p, arquivo, t);
     }
     void Imprime(const plat::report::DisplayList& p, const std::string& t) override { Visualiza(p, t); }
     void GravaPDF(const plat::report::DisplayList& p, const std::string& a, const std::string& t) override {
-        plat::report::SaveToPdf(p, a, t);
+        danfe::GravaPDFDanfe(p, a, t);
     }
     int paginas = 0;
     std::string arquivo;

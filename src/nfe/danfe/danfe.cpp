@@ -40,7 +40,7 @@ public:
         plat::report::PrintDisplayList(p, "", 1, titulo);
     }
     void GravaPDF(const plat::report::DisplayList& p, const std::string& arquivo, const std::string& titulo) override {
-        plat::report::SaveToPdf(p, arquivo, titulo);
+        GravaPDFDanfe(p, arquivo, titulo);
     }
 };
 

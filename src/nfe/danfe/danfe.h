@@ -33,6 +33,8 @@ public:
     virtual void GravaPDF(const plat::report::DisplayList& paginas, const std::string& arquivo,
                           const std::string& titulo) = 0;
 };
+// The pages into a PDF file (QPdfWriter), as the Qt output writes them.
+void GravaPDFDanfe(const plat::report::DisplayList& paginas, const std::string& arquivo, const std::string& titulo);
 // Installs the output (nullptr: the Qt one); answers the one it replaces.
 std::unique_ptr<TSaidaDanfe> DefineSaida(std::unique_ptr<TSaidaDanfe> saida);
 

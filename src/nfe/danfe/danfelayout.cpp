@@ -347,14 +347,20 @@ struct Desenho {
         }
         y += 5;
         pg.Caixa(x, y, largura, linhas * kAltLinha + 0.6);
+        // Field positions and item names are looked up once per page, not per cell.
+        std::vector<int> indices;
+        std::vector<std::string> nomes;
+        for (const Coluna& c : colunas) {
+            indices.push_back(rows.FieldIndex(c.campo));
+            nomes.push_back(std::string("det.") + c.campo);
+        }
         for (int i = 0; i < linhas && !rows.Eof(); ++i, rows.Next()) {
             cx = x;
-            for (const Coluna& c : colunas) {
-                const plat::RowField f = rows.FieldByName(c.campo);
-                const std::string v = f.IsNull() ? std::string() : f.AsString();
-                pg.Texto(std::string("det.") + c.campo, cx + 0.4, y + 0.4 + i * kAltLinha, c.largura * escala - 0.8, v,
-                         5, false, c.alinha);
-                cx += c.largura * escala;
+            for (std::size_t c = 0; c < colunas.size(); ++c) {
+                const plat::RowField f = rows.Fields(indices[c]);
+                pg.Texto(nomes[c], cx + 0.4, y + 0.4 + i * kAltLinha, colunas[c].largura * escala - 0.8,
+                         f.IsNull() ? std::string() : f.AsString(), 5, false, colunas[c].alinha);
+                cx += colunas[c].largura * escala;
             }
         }
         return y + linhas * kAltLinha + 1.6;
