@@ -14,3 +14,7 @@ inline constexpr const char* kSistemaSemChecagemA3 = "NFS";
 // Supervisor authority
 // The family's sales program: under it the authority dialog does not require a manager.
 inline constexpr const char* kSistemaVendas = "DAV";
+// NF-e sending window
+// The program under which the sending window shows no background picture (none: every program
+// shows it).
+inline constexpr const char* kSistemaSemFundoEnvioNFe = "";

@@ -209,7 +209,11 @@ void TClassGerarXmlNfe::GerarArquivoNFeAssinada(plat::db::Connection& conexao, c
     const Paranfe p = LeParanfe(conexao, codEmpresa);
     const LinhaComplnfe l = LeComplnfe(conexao, codEmpresa, serie, numNF);
     arquivo = assinador::NaPasta(p.DiretorioXML, "DANF" + numNF + ".xml");
-    plat::WriteFileBytes(arquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n" + l.assinada + "\r\n");
+    // A stored document that carries its own declaration is written as it is: a second one would
+    // make the file unreadable.
+    const bool declarada = l.assinada.compare(0, 5, "<?xml") == 0;
+    plat::WriteFileBytes(arquivo, (declarada ? std::string() : std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n")) +
+                                      l.assinada + "\r\n");
 }
 
 void TClassGerarXmlNfe::GravaImpressaoDanfe(plat::db::Connection& conexao, const std::string& serie,

@@ -483,7 +483,10 @@ bool TfEnviarEmail::EnviarSMTP(bool levantaErro) {
     const std::string anexo = plat::Trim(FromQString(lblAnexo->text()));
     const bool gmail = EmailGmailBR(Texto(edtPara));
     plat::db::Connection& cn = conexao_ ? *conexao_ : TConexao::getInstancia().getConexao();
-    if (!Anexos.empty() && ExisteTabelaSAT(cn)) {
+    if (!Partes.empty()) {
+        m.Partes = Partes;
+        for (const std::string& a : Anexos) m.Anexos.push_back(plat::Trim(a));
+    } else if (!Anexos.empty() && ExisteTabelaSAT(cn)) {
         m.Partes.push_back({"text/html", corpo});
         m.Partes.push_back(gmail ? std::make_pair(std::string("text/html"), corpo)
                                  : std::make_pair(std::string("text/plain"), std::string()));

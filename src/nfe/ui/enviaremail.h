@@ -8,6 +8,7 @@
 // with the server's certificate and name verified); "Via MS - Outlook" hands the message to the
 // workstation's mail command (TMail).
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QDialog>
@@ -108,6 +109,9 @@ public:
 
     // Further attachments (full paths).
     std::vector<std::string> Anexos;
+    // Text parts a caller adds to the message (content type, text): when set, the SMTP message is
+    // these parts and the attachments above, in place of the message field.
+    std::vector<std::pair<std::string, std::string>> Partes;
 
 protected:
     void showEvent(QShowEvent* e) override;
