@@ -89,11 +89,10 @@ std::unique_ptr<TLocalEntrega> TLocalEntregaDao::buscaEntregaPadrao(const std::s
     if (plat::Trim(codCliente).empty()) return nullptr;
     try {
         plat::db::Query q(Conexao());
-        q.SetSQL("select 0 as ID, CL.CODCLIENTE, :PADRAO as DESCRICAO, CL.CEPENT as CEP, CL.ENDERECOENT as ENDERECO, "
+        q.SetSQL("select 0 as ID, CL.CODCLIENTE, 'PADRÃO' as DESCRICAO, CL.CEPENT as CEP, CL.ENDERECOENT as ENDERECO, "
                  "CL.NUMEROENT as NUMERO, CL.COMPLEMENTOENT as COMPLEMENTO, CL.BAIRROENT as BAIRRO, "
                  "CL.ESTADOENT as ESTADO, CL.CODCIDADEENT as CODCIDADE, C.CIDADE, 0 as GRAVADO from CLIENTE CL "
                  "left join CIDADES C on CL.CODCIDADEENT = C.CODCIDADE where CL.CODCLIENTE = :CODCLIENTE");
-        q.ParamByName("PADRAO").AsString(kLocalPadrao);
         q.ParamByName("CODCLIENTE").AsString(codCliente);
         q.Open();
         if (q.Eof()) return nullptr;
@@ -225,28 +224,24 @@ bool TLocalEntregaController::gravaLocaisEntrega(plat::RowSet& locais, const std
     try {
         TConexao::get().iniciaTransacao(1, &con);
         TLocalEntregaDao dao(con);
+        // Read first, written after: the identifiers drawn go back into the rows once all are written.
+        std::vector<std::pair<int, std::unique_ptr<TLocalEntrega>>> novos;
         for (locais.First(); !locais.Eof(); locais.Next()) {
             if (plat::Trim(locais.FieldByName("DESCRICAO").AsString()) == kLocalPadrao) continue;
-            TLocalEntrega l;
-            l.Id = locais.FieldByName("ID").AsInteger();
-            l.CodCliente = locais.FieldByName("CODCLIENTE").AsString();
-            l.Descricao = locais.FieldByName("DESCRICAO").AsString();
-            l.CEP = locais.FieldByName("CEP").AsString();
-            l.Endereco = locais.FieldByName("ENDERECO").AsString();
-            l.Numero = locais.FieldByName("NUMERO").AsString();
-            l.Complemento = locais.FieldByName("COMPLEMENTO").AsString();
-            l.Bairro = locais.FieldByName("BAIRRO").AsString();
-            l.Estado = locais.FieldByName("ESTADO").AsString();
-            l.CodCidade = locais.FieldByName("CODCIDADE").AsString();
-            resultado = dao.gravar(l);
-            if (locais.FieldByName("ID").AsInteger() != l.Id) {
-                // The place now has its identifier: saving again updates it instead of adding it twice.
-                locais.Edit();
-                locais.FieldByName("ID").AsInteger(l.Id);
-                locais.FieldByName("GRAVADO").AsInteger(1);
-                locais.Post();
-            }
+            auto l = std::make_unique<TLocalEntrega>();
+            l->Id = locais.FieldByName("ID").AsInteger();
+            l->CodCliente = locais.FieldByName("CODCLIENTE").AsString();
+            l->Descricao = locais.FieldByName("DESCRICAO").AsString();
+            l->CEP = locais.FieldByName("CEP").AsString();
+            l->Endereco = locais.FieldByName("ENDERECO").AsString();
+            l->Numero = locais.FieldByName("NUMERO").AsString();
+            l->Complemento = locais.FieldByName("COMPLEMENTO").AsString();
+            l->Bairro = locais.FieldByName("BAIRRO").AsString();
+            l->Estado = locais.FieldByName("ESTADO").AsString();
+            l->CodCidade = locais.FieldByName("CODCIDADE").AsString();
+            novos.emplace_back(locais.FieldByName("INDICE").AsInteger(), std::move(l));
         }
+        for (auto& par : novos) resultado = dao.gravar(*par.second);
         for (const auto& id : idsExcluir) {
             TParametrosSql p{{"ID", plat::Variant(plat::Trim(id))}};
             dao.Excluir(" ID = :ID", p);
@@ -254,6 +249,17 @@ bool TLocalEntregaController::gravaLocaisEntrega(plat::RowSet& locais, const std
         }
         if (resultado) TConexao::get().confirmaTransacao(1, &con);
         else TConexao::get().cancelaTransacao(1, &con);
+        if (resultado) {
+            for (auto& [indice, l] : novos) {
+                if (!locais.Locate("INDICE", plat::Variant(indice)) || locais.FieldByName("ID").AsInteger() == l->Id)
+                    continue;
+                // Saving again updates the place instead of adding it twice.
+                locais.Edit();
+                locais.FieldByName("ID").AsInteger(l->Id);
+                locais.FieldByName("GRAVADO").AsInteger(1);
+                locais.Post();
+            }
+        }
     } catch (const std::exception& e) {
         TConexao::get().cancelaTransacao(1, &con);
         Relanca("Houve um erro ao gravar os locais de entrega.\r", e);

@@ -44,6 +44,14 @@ using namespace ficha;
 
 namespace {
 
+plat::qt::GridColumn Coluna(const char* campo, const char* titulo, const char* mascara = "") {
+    plat::qt::GridColumn c;
+    c.field = campo;
+    c.caption = titulo;
+    c.mask = mascara;
+    return c;
+}
+
 std::string Nivel() {
     const std::string n = NivelAcessoForm("FFichaCadastral");
     return n.empty() ? "0" : n;
@@ -84,6 +92,9 @@ TFFichaCadastral::TFFichaCadastral(QWidget* parent, plat::db::Connection* conexa
 
 TFFichaCadastral::~TFFichaCadastral() {
     if (Instancia() == this) Instancia() = nullptr;
+    // The grid's model goes before the rows it watches.
+    gradePesquisa_.reset();
+    delete modeloPesquisa_;
 }
 
 // ---- construction
@@ -174,17 +185,25 @@ void TFFichaCadastral::Monta() {
     GridPesquisar->setObjectName("GridPesquisar");
     GridPesquisar->setVisible(false);
     GridPesquisar->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    pesquisa_->AddField("CODCLIENTE", plat::FieldType::String, 8);
+    for (const char* campo : {"CODCLIENTE", "NOMECLI", "CGCCPFCLI", "DOCUMENTOCLI", "ORGAOEMISSORCLI", "UFCLI",
+                              "ESTADOCIVILCLI", "NOMEMAECLI", "ENDERECORESCLI", "BAIRRORESCLI", "CEPRESCLI",
+                              "TIPORESIDENCIARESCLI", "TELEFONECLI", "CELULARCLI", "EMAILCLI", "NOMEEMP", "TELEFONEEMP",
+                              "RAMALEMP", "DATAADMISSAOCLI", "CARGOFUNCAOCLI", "NOMECON", "CPFCON"})
+        pesquisa_->AddField(campo, plat::FieldType::String, 100);
+    pesquisa_->AddField("CODFICHA", plat::FieldType::Integer);
+    pesquisa_->AddField("DATANASCIMENTOCLI", plat::FieldType::DateTime);
+    pesquisa_->AddField("RENDACLI", plat::FieldType::Float);
+    pesquisa_->AddField("OUTRASRENDASCLI", plat::FieldType::Float);
     modeloPesquisa_ = new plat::qt::RowSetModel(
         *pesquisa_,
-        {{"CODCLIENTE", "Código"}, {"CODFICHA", "Ficha"}, {"NOMECLI", "Nome"}, {"DATANASCIMENTOCLI", "Nascimento"},
-         {"CGCCPFCLI", "Cgc - Cpf"}, {"DOCUMENTOCLI", "Documento"}, {"ORGAOEMISSORCLI", "Órgão emissor"},
-         {"UFCLI", "Uf"}, {"ESTADOCIVILCLI", "Estado Civil"}, {"NOMEMAECLI", "Nome da Mãe"},
-         {"ENDERECORESCLI", "Endereço"}, {"BAIRRORESCLI", "Bairro"}, {"CEPRESCLI", "Cep"},
-         {"TIPORESIDENCIARESCLI", "Tipo de residência"}, {"TELEFONECLI", "Telefone"}, {"CELULARCLI", "Celular"},
-         {"EMAILCLI", "E-Mail"}, {"NOMEEMP", "Empresa"}, {"TELEFONEEMP", "Tel. Empresa"}, {"RAMALEMP", "Ramal"},
-         {"DATAADMISSAOCLI", "Admissão"}, {"CARGOFUNCAOCLI", " "}, {"RENDACLI", "Renda", 0, "#,##0.00"},
-         {"OUTRASRENDASCLI", "Outras Rendas", 0, "#,##0.00"}, {"NOMECON", "Conjuje"}, {"CPFCON", "Cpf"}},
+        {Coluna("CODCLIENTE", "Código"), Coluna("CODFICHA", "Ficha"), Coluna("NOMECLI", "Nome"), Coluna("DATANASCIMENTOCLI", "Nascimento"),
+         Coluna("CGCCPFCLI", "Cgc - Cpf"), Coluna("DOCUMENTOCLI", "Documento"), Coluna("ORGAOEMISSORCLI", "Órgão emissor"),
+         Coluna("UFCLI", "Uf"), Coluna("ESTADOCIVILCLI", "Estado Civil"), Coluna("NOMEMAECLI", "Nome da Mãe"),
+         Coluna("ENDERECORESCLI", "Endereço"), Coluna("BAIRRORESCLI", "Bairro"), Coluna("CEPRESCLI", "Cep"),
+         Coluna("TIPORESIDENCIARESCLI", "Tipo de residência"), Coluna("TELEFONECLI", "Telefone"), Coluna("CELULARCLI", "Celular"),
+         Coluna("EMAILCLI", "E-Mail"), Coluna("NOMEEMP", "Empresa"), Coluna("TELEFONEEMP", "Tel. Empresa"), Coluna("RAMALEMP", "Ramal"),
+         Coluna("DATAADMISSAOCLI", "Admissão"), Coluna("CARGOFUNCAOCLI", " "), Coluna("RENDACLI", "Renda", "#,##0.00"),
+         Coluna("OUTRASRENDASCLI", "Outras Rendas", "#,##0.00"), Coluna("NOMECON", "Conjuje"), Coluna("CPFCON", "Cpf")},
         this);
     GridPesquisar->setModel(modeloPesquisa_);
     gradePesquisa_ = std::make_unique<plat::qt::GridHelper>(*GridPesquisar, *modeloPesquisa_);

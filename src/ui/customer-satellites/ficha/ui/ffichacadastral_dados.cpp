@@ -304,6 +304,8 @@ bool TFFichaCadastral::FPesqClienteExit2() {
 }
 
 void TFFichaCadastral::BtIniciaPesqClick() {
+    // The grid's columns only: a picked row is read again whole.
+    pesquisa_->EmptyDataSet();
     dados_->PesquisaPorNome(plat::Trim(FromQString(EdtPesq->text())), *pesquisa_);
     if (pesquisa_->RecordCount() == 0) {
         plat::ShowMessage(plat::MsgKind::Information, "Não foi encontrada uma ficha para este cliente.");
@@ -316,10 +318,7 @@ void TFFichaCadastral::BtIniciaPesqClick() {
 
 void TFFichaCadastral::GridPesquisarDblClick() {
     if (pesquisa_->RecordCount() == 0) return;
-    TLinhaTabela linha;
-    for (int i = 0; i < pesquisa_->FieldCount(); ++i)
-        linha.Define(pesquisa_->FieldDefs(i).name, pesquisa_->Fields(i).AsVariant());
-    registro_ = linha;
+    registro_ = dados_->LeFichaPorCodigo(pesquisa_->FieldByName("CODCLIENTE").AsString());
     cpfCnpjAnterior_ = registro_.Texto("CGCCPFCLI");
     MostraPagina(kCliente);
     FichaCarregada = true;
