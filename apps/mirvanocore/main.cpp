@@ -22,6 +22,8 @@
 #include "ui/customers/ui/fcadclie.h"
 // The small registries reached from the customer screen.
 #include "ui/registries/ui/aberturaregistros.h"
+// Credit record, photos and delivery places
+#include "ui/customer-satellites/ficha/ui/instalaficha.h"
 #include "ui/suppliers/b2bservice.h"
 
 // The print prompt, created at start for the report screens.
@@ -82,6 +84,8 @@ int main(int argc, char** argv) {
     });
     // The small registries reached from the customer screen: its openings and the menu.
     InstalaRegistros(&menu);
+    // Credit record, photos and delivery places: the customer screen's openings.
+    InstalaSatelitesFicha();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -9,6 +9,8 @@
 #include "platform/qt/qttext.h"
 #include "records/sessao.h"
 #include "ui/customer-satellites/ficha/ui/frmlocalentrega.h"
+#include "ui/customer-satellites/ficha/ui/instalaficha.h"
+#include "ui/customers/ui/vizinhos.h"
 #include "ui/exchanges/ui/frames.h"
 #include "ui/lookups/cepservice.h"
 #include "comumui.h"
@@ -156,6 +158,24 @@ TEST_F(TelaLocais, RemovingAStoredPlaceDeletesItOnSave) {
     EXPECT_TRUE(t->btnGravar->isEnabled());
     t->btnGravarClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM LOCAL_ENTREGA"), 0);
+}
+
+} // namespace
+
+namespace {
+
+class Registro : public TelaLocais {};
+
+TEST_F(Registro, TheRegistryButtonOpensThePlacesOfItsCustomer) {
+    InstalaSatelitesFicha();
+    TSatelitesCliente::AbreLocaisEntrega("00000042", nullptr);
+    TFrmLocalEntrega* t = TFrmLocalEntrega::Instancia();
+    ASSERT_TRUE(t);
+    EXPECT_EQ(FromQString(t->frameCliente->edMostraCliente->text()), "MARIA");
+    EXPECT_EQ(t->cdsLocaisEntrega().RecordCount(), 1);
+    EXPECT_TRUE(t->edtLocalEntrega->isEnabled());
+    delete t;
+    EXPECT_FALSE(TFrmLocalEntrega::Instancia());
 }
 
 } // namespace
