@@ -1,11 +1,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <filesystem>
 
 #include "core/acessos.h"
 #include "platform/datetime/datetime.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/report/report.h"
+#include "platform/report/reportqt.h"
 #include "ui/customer-satellites/ficha/ui/ffichacadastral.h"
 #include "comumui.h"
 
@@ -157,6 +161,18 @@ TEST_F(TelaFicha, ARecordFoundByCodeShowsItsStoredFormsAndSavesThemBack) {
     ASSERT_EQ(impressos.size(), 1u);
     EXPECT_EQ(impressos[0].Valor("Telefone"), "(31)3333-4444");
     EXPECT_EQ(impressos[0].Valor("NOME"), "JOSE");
+    // One A4 page with the title, the phone as shown and the declaration, also as a PDF file.
+    const auto pagina = TFFichaCadastral::DesenhaImpressao(impressos[0]);
+    ASSERT_EQ(pagina.PageCount(), 1);
+    const auto textos = pagina.Texts(0);
+    auto tem = [&](const std::string& t) { return std::find(textos.begin(), textos.end(), t) != textos.end(); };
+    EXPECT_TRUE(tem("FICHA DO CLIENTE"));
+    EXPECT_TRUE(tem("(31)3333-4444"));
+    EXPECT_TRUE(tem("REFÊRENCIAS PESSOAIS"));
+    const std::string pdf = (std::filesystem::temp_directory_path() / "ficha_teste.pdf").string();
+    plat::report::SaveToPdf(pagina, pdf, "Mirvano - Ficha Cadastral");
+    EXPECT_GT(std::filesystem::file_size(pdf), 1000u);
+    std::filesystem::remove(pdf);
 
     t->btOkClick();
     EXPECT_EQ(Valor("SELECT TIPODOCUMENTODEV || DATAADMISSAOCLI || ESTADOCIVILCLI || DOCUMENTOCLI || TELEFONECLI "
@@ -241,6 +257,40 @@ TEST_F(TelaFicha, TheRegistryStartsARecordFromItsValuesAndImportsTheCustomer) {
     d.cgccpf.clear();
     AbreFichaCadastral(d);
     EXPECT_EQ(Ultima(), "O CPF/CNPJ do cliente não pode ser vazio.");
+}
+
+
+TEST_F(TelaFicha, EnterCarriesTheClerkThroughGroupsAndSteps) {
+    auto t = Tela();
+    QApplication::setActiveWindow(t.get());
+    t->activateWindow();
+    Preenche(*t);
+    // A district left with Enter chooses "Própria" and goes to the residence type.
+    QWidget* bairro = t->Controle("BAIRRORESCLI");
+    bairro->setFocus();
+    QTest::keyClick(bairro, Qt::Key_Return);
+    EXPECT_EQ(t->Texto("TipoResCli"), "Própria");
+    // The last field of the references, left with Enter, opens the spouse's page on its first field.
+    t->ProxPassoClick();
+    QWidget* ultimo = t->Controle("RefComercial3");
+    ultimo->setFocus();
+    QTest::keyClick(ultimo, Qt::Key_Return);
+    EXPECT_EQ(t->PgReferenciaConjuge->currentWidget(), t->TsConjuge);
+    EXPECT_EQ(QApplication::focusWidget(), t->Controle("NOMECON"));
+    // A month of residence left with Enter is checked at once.
+    t->MostraPaginaCliente();
+    QWidget* meses = t->Controle("MESRESCLI");
+    meses->setFocus();
+    QTest::keyClicks(meses, "13");
+    QTest::keyClick(meses, Qt::Key_Return);
+    EXPECT_EQ(Ultima(), "Número de meses inválido.");
+    EXPECT_EQ(t->Texto("MESRESCLI"), "");
+    // Letters are dropped from the months; the document box refuses letters it does not know.
+    QTest::keyClicks(meses, "a1");
+    EXPECT_EQ(t->Texto("MESRESCLI"), "1");
+    t->EdTipoDoc->setFocus();
+    QTest::keyClick(t->EdTipoDoc, Qt::Key_Backspace);
+    EXPECT_EQ(Ultima().rfind("Tipo de documento inválido !", 0), 0u);
 }
 
 } // namespace

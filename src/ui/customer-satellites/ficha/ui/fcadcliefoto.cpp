@@ -19,6 +19,7 @@
 
 #include "core/acessos.h"
 #include "core/conexao.h"
+#include "core/usorotina.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
@@ -351,6 +352,7 @@ bool TFCadClieFoto::eventFilter(QObject* obj, QEvent* event) {
 
 void TFCadClieFoto::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    RegistraUsoRotina(FromQString(windowTitle()));
     Imagem->clear();
     ConsultarImagem();
     HabilitarOpcao();

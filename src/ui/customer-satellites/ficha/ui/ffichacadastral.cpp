@@ -25,6 +25,7 @@
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -52,12 +53,16 @@ plat::qt::GridColumn Coluna(const char* campo, const char* titulo, const char* m
     return c;
 }
 
-std::string Nivel() {
-    const std::string n = NivelAcessoForm("FFichaCadastral");
-    return n.empty() ? "0" : n;
-}
+std::string Nivel() { return NivelFichaCadastral(); }
 
 } // namespace
+
+std::string NivelFichaCadastral() {
+    // No level of its own (no menu option opens it): the customer registry's, which opens it.
+    std::string n = NivelAcessoForm("FFichaCadastral");
+    if (n.empty() || n == "0") n = NivelAcessoForm("FCadClie");
+    return n.empty() ? "0" : n;
+}
 
 TFFichaCadastral*& TFFichaCadastral::Instancia() {
     static TFFichaCadastral* instancia = nullptr;
@@ -675,18 +680,15 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             if (w == EdtPesq) return BtIniciaPesq->setFocus(), true;
             if (w == GridPesquisar) return GridPesquisarDblClick(), true;
             if (qobject_cast<QPlainTextEdit*>(w)) return false;
-            if ((Modo == "I" || Modo == "A") && nome == "OUTRASRENDASCLI" && !Texto("NomeCli").empty() &&
-                !Texto("CGCCPFCLI").empty()) {
-                ProxPassoClick();
-                Edit("NOMEREF1")->setFocus();
-                return true;
-            }
+            // Leaving the last field of a step with Enter goes on to the next step (see Sair).
             focusNextChild();
             return true;
         }
         if (k->key() == Qt::Key_Up) {
             auto* lista = qobject_cast<QComboBox*>(w);
-            if ((lista && lista->view() && lista->view()->isVisible()) || w == GridPesquisar) return false;
+            if ((lista && lista->view() && lista->view()->isVisible()) || w == GridPesquisar ||
+                Controle("TIPOTELRESDEV")->isAncestorOf(w))
+                return false;
             focusPreviousChild();
             return true;
         }
@@ -720,7 +722,41 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
 }
 
 void TFFichaCadastral::Sair(const std::string& nome) {
-    if (UltimaTecla != Qt::Key_Return && UltimaTecla != Qt::Key_Enter) {
+    const bool enter = UltimaTecla == Qt::Key_Return || UltimaTecla == Qt::Key_Enter;
+    if (Modo == "I" || Modo == "A") {
+        // A text field followed by a choice group: leaving it with Enter, or by the mouse, chooses
+        // for the clerk and goes to the group.
+        struct TFluxo {
+            const char* campo;
+            const char* grupo;
+            int comEnter, semTecla;
+        };
+        static const TFluxo fluxos[] = {
+            {"BAIRRORESCLI", "TipoResCli", 0, 1},     {"TELEFONECLI", "TIPOTELCLI", 1, 1},
+            {"NOMEEMP", "TIPOSERVICOCLI", 1, 1},      {"NOMEEMPCON", "TipoServicoCon", 1, 1},
+            {"NOMEMAEDEV", "TIPODOCUMENTODEV", 0, 0}, {"UFDEV", "EstadoCivilDev", 0, 0},
+            {"CODCIDADEDEV", "TIPORESIDENCIARESDEV", 0, 0}, {"TELEFONERESDEV", "TIPOTELRESDEV", 1, 1},
+        };
+        for (const auto& f : fluxos)
+            if (nome == f.campo && (enter || UltimaTecla == 0)) {
+                SetEscolha(f.grupo, enter ? f.comEnter : f.semTecla);
+                if (enter) Controle(f.grupo)->setFocus();
+            }
+        // The last field of a step, left with Enter, goes on to the first field of the next one.
+        static const std::map<std::string, std::string> ultimos = {{"OUTRASRENDASCLI", "NOMEREF1"},
+                                                                     {"RefComercial3", "NOMECON"},
+                                                                     {"RENDACON", "NOMEDEV"},
+                                                                     {"numerocartao", "NUMBANCODEV"},
+                                                                     {"TELAGENCIADEV", "Observacao"}};
+        auto u = ultimos.find(nome);
+        if (u != ultimos.end() && enter) {
+            UltimaTecla = 0;
+            ProxPassoClick();
+            Controle(u->second)->setFocus();
+            return;
+        }
+    }
+    if (!enter) {
         // Letter boxes: leaving one holding a letter selects the matching item.
         if ((nome == "EdTipoDoc" || nome == "EdCivil")) {
             const std::string letra = plat::UpperCase(FromQString((nome == "EdTipoDoc" ? EdTipoDoc : EdCivil)->text()));
@@ -765,6 +801,7 @@ void TFFichaCadastral::Sair(const std::string& nome) {
 
 void TFFichaCadastral::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    RegistraUsoRotina(FromQString(windowTitle()));
     if (Modo.empty()) PAjustaBotoesNivel();
 }
 

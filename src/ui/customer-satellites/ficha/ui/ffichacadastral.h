@@ -28,6 +28,9 @@ class RowSet;
 namespace plat::db {
 class Connection;
 }
+namespace plat::report {
+struct DisplayList;
+}
 namespace plat::qt {
 class MaskedEdit;
 class RowSetModel;
@@ -101,6 +104,7 @@ public:
     void btnImprimiFichaClick();
     void ProxPassoClick();
     void AntPassoClick();
+    void MostraPaginaCliente() { MostraPagina(0); }
     void PCancela();
     void PAjustaBotoesNivel();
     void PTrataCampos();
@@ -145,6 +149,8 @@ public:
     static std::function<std::string()>& PerguntaImpressao();
     struct TImpressao;
     static std::function<void(const TImpressao&, bool visualizar)>& MostraImpressao();
+    // The page of the printout (A4, millimetres), for the preview, the printer or a PDF file.
+    static plat::report::DisplayList DesenhaImpressao(const TImpressao& impressao);
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
@@ -212,3 +218,6 @@ struct TDadosRegistroFicha {
         celular, email;
 };
 void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono = nullptr);
+
+// The level the credit record follows: its own form's, else the customer registry's ("0" when none).
+std::string NivelFichaCadastral();

@@ -50,13 +50,14 @@ plat::report::DisplayList Desenha(const TFFichaCadastral::TImpressao& imp) {
     plat::report::Report r;
     r.title = "Mirvano - Ficha Cadastral";
     r.page = plat::report::PageSetup::A4Portrait();
-    auto& cab = r.AddBand(plat::report::BandKind::ColumnHeader, 16);
+    // One page: the heading and the record in one band, printed even without a record.
+    auto& cab = r.AddBand(plat::report::BandKind::Title, 0);
     cab.objects.push_back(Texto(0, 0, 120, imp.empresa, true, 10));
     cab.objects.push_back(Texto(0, 5, 120, "FICHA DO CLIENTE", true, 10));
     cab.objects.push_back(Texto(0, 10, 120, "Usuário: " + imp.usuario));
     cab.objects.push_back(Texto(130, 0, 60, "CLIENTE DESDE : " + imp.clienteDesde));
     cab.objects.push_back(Texto(130, 5, 60, "RENOVAR : " + imp.renovar));
-    auto& det = r.AddBand(plat::report::BandKind::Title, 0);
+    auto& det = cab;
     double y = 18;
     for (std::size_t i = 0; i < imp.esquerda.size(); ++i) {
         det.objects.push_back(Texto(0, y, 30, imp.esquerda[i].first));
@@ -111,6 +112,10 @@ plat::report::DisplayList Desenha(const TFFichaCadastral::TImpressao& imp) {
 }
 
 } // namespace
+
+plat::report::DisplayList TFFichaCadastral::DesenhaImpressao(const TImpressao& impressao) {
+    return Desenha(impressao);
+}
 
 std::string TFFichaCadastral::TImpressao::Valor(const std::string& rotulo) const {
     for (const auto& lado : {&esquerda, &direita})
@@ -208,8 +213,7 @@ void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono) {
         tela->setAttribute(Qt::WA_DeleteOnClose, true);
     }
     tela->PLimpaCampos();
-    std::string nivel = NivelAcessoForm("FFichaCadastral");
-    if (nivel.empty()) nivel = "0";
+    const std::string nivel = NivelFichaCadastral();
     if (nivel > "1") {
         TFichaCadastralDados consulta(TConexao::get().getConexao());
         if (consulta.ExisteFicha(dados.cgccpf, dados.codigo)) {

@@ -15,6 +15,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
+#include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
@@ -537,6 +538,7 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
 
 void TFrmLocalEntrega::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
+    RegistraUsoRotina(FromQString(windowTitle()));
     if (CodigoCliente().empty()) PLimpaTela();
 }
 
