@@ -25,6 +25,8 @@
 // Fuel-supply contracts and unavailable-product requests.
 #include "ui/customer-satellites/abastecimento/ui/autabast.h"
 #include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
+// Credit record, photos and delivery places
+#include "ui/customer-satellites/ficha/ui/instalaficha.h"
 #include "ui/suppliers/b2bservice.h"
 
 // The print prompt, created at start for the report screens.
@@ -88,6 +90,8 @@ int main(int argc, char** argv) {
     // Fuel-supply contracts (opened from the customer screen) and the unavailable-product module.
     InstalaContratosAbastecimento();
     TModulosBO::get().RegistraTela("FrmProdutosNaoDisponiveis", [] { AbreProdutosNaoDisponiveis(); });
+    // Credit record, photos and delivery places: the customer screen's openings.
+    InstalaSatelitesFicha();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -38,6 +38,8 @@ int DemoRegistros(plat::db::Connection& conexao);
 int DemoSatelites(plat::db::Connection& conexao);
 // The unavailable-product module's demo (solprod.cpp).
 int DemoSolProd(plat::db::Connection& conexao);
+// Credit record and delivery places (fichacadastral.cpp).
+int DemoFichaCadastral(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -214,6 +216,8 @@ int main(int argc, char** argv) {
         if (DemoSatelites(conexao) != 0) return 1;
         // The unavailable-product module: a request recorded and the report.
         if (DemoSolProd(conexao) != 0) return 1;
+        // Credit record and delivery places.
+        if (DemoFichaCadastral(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

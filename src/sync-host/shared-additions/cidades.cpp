@@ -6,6 +6,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/dbacesso.h"
+#include "pos-records/stock/erros.h"
 
 MV_PUBLISHED(TCidades,
     MV_PROP(Codcidade),
@@ -154,4 +155,59 @@ double AliquotaIssProduto(plat::db::Connection& conexao, const std::string& codP
     const std::string aliquota = q.FieldByName("ALIQUOTAISS").AsString();
     if (aliquota.empty()) return -1;
     return plat::StrToFloat(aliquota);
+}
+
+// Delivery places
+std::vector<std::unique_ptr<TCidades>> TCidadesBO::listaCidades() {
+    std::vector<std::unique_ptr<TCidades>> r;
+    plat::db::Query q(TConexao::getInstancia().getConexao());
+    q.SetSQL("SELECT CODCIDADE, CIDADE, ESTADO FROM CIDADES ORDER BY CIDADE");
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto c = std::make_unique<TCidades>();
+        c->Codcidade = q.FieldByName("CODCIDADE").AsString();
+        c->Cidade = q.FieldByName("CIDADE").AsString();
+        c->Estado = q.FieldByName("ESTADO").AsString();
+        r.push_back(std::move(c));
+    }
+    return r;
+}
+
+bool TCepDAO::existeCep(const std::string& cep) {
+    if (plat::Trim(cep).empty()) return false;
+    try {
+        plat::db::Query q(conexao_);
+        q.SetSQL("Select Count(*) As Qtde From CEP Where CEP.CEP = :CEP");
+        q.ParamByName("CEP").AsString(cep);
+        q.Open();
+        return q.FieldByName("QTDE").AsInteger() > 0;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Houve um erro ao verificar se o CEP está cadastrado.\r") + e.what() +
+                              "\r" + estoque::NomeClasseErro(e));
+    }
+}
+
+std::unique_ptr<TCep> TCepDAO::buscaCepComCidade(const std::string& cep) {
+    if (plat::Trim(cep).empty()) return nullptr;
+    try {
+        plat::db::Query q(conexao_);
+        q.SetSQL("Select First 1 Cep.Rua, Cep.Cidade, Cep.Bairro1, Cep.Bairro2, Cep.Cep, Cep.Uf, Cep.Tipoloc, "
+                 "Cidades.Codcidade As CodCidadeLocal From Cep Left Join Cidades On Cep.Cidade = Cidades.Cidade "
+                 "Where Cep.Cep = :CEP");
+        q.ParamByName("CEP").AsString(cep);
+        q.Open();
+        if (q.Eof()) return nullptr;
+        auto c = std::make_unique<TCep>();
+        c->Rua = q.FieldByName("RUA").AsString();
+        c->Cidade = q.FieldByName("CIDADE").AsString();
+        c->Bairro1 = q.FieldByName("BAIRRO1").AsString();
+        c->Bairro2 = q.FieldByName("BAIRRO2").AsString();
+        c->Cep = q.FieldByName("CEP").AsString();
+        c->Uf = plat::Trim(q.FieldByName("UF").AsString());
+        c->Tipoloc = q.FieldByName("TIPOLOC").AsString();
+        c->Codcidade = q.FieldByName("CODCIDADELOCAL").AsString();
+        return c;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Houve um erro ao consultar CEP com CODCIDADE.\r") + e.what() + "\r" +
+                              estoque::NomeClasseErro(e));
+    }
 }

@@ -2,6 +2,7 @@
 // Cities, countries and postal codes of the local database, and the ISS rate of a service.
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/rtti/rtti.h"
 
@@ -64,6 +65,8 @@ public:
     static TCidadesBO& getInstancia();
     static TCidadesBO& get() { return getInstancia(); }
     std::unique_ptr<TCidades> buscar(const std::string& codCidade);
+    // Delivery places: every city (code, name, state), by name.
+    std::vector<std::unique_ptr<TCidades>> listaCidades();
 
 private:
     TCidadesBO() = default;
@@ -84,6 +87,11 @@ public:
     explicit TCepDAO(plat::db::Connection& conexao);
     // The street data of the postal code, or nothing; the city code stays empty.
     std::unique_ptr<TCep> buscar(const std::string& cep);
+    // Delivery places: whether the local table holds the code (blank: false).
+    bool existeCep(const std::string& cep);
+    // Delivery places: the first row of the code with the city code found by the city's name
+    // (empty when no city has that name); nothing for a blank or unknown code.
+    std::unique_ptr<TCep> buscaCepComCidade(const std::string& cep);
 
 private:
     plat::db::Connection& conexao_;

@@ -156,6 +156,18 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     connect(btnInfo, &QPushButton::clicked, this, [this] { btnInfoClick(); });
     connect(btCopiaDados, &QPushButton::clicked, this, [this] { PCopiaDadosCliente(); });
     connect(BtCadDigitais, &QPushButton::clicked, this, [this] { BtCadDigitaisClick(); });
+    // Credit record, photos and delivery places
+    connect(BtFichaCadastral, &QPushButton::clicked, this, [this] {
+        TSatelitesCliente::AbreFichaCadastral({Texto(CodCliente), Texto(Nome), CGCCPF->Value(), Texto(Endereco),
+                                               Texto(edtNumero), Texto(Bairro), Texto(Estado), Texto(CodCidade),
+                                               Cep->Value(), Fone->Value(), Texto(PrefixCelular), Texto(Celular),
+                                               Texto(EMail)},
+                                              this);
+    });
+    connect(BtIncluirFoto, &QPushButton::clicked, this,
+            [this] { TSatelitesCliente::AbreFotos(Texto(CodCliente), Texto(Nome), ModoCadastro, this); });
+    connect(btnLocaisEntrega, &QPushButton::clicked, this,
+            [this] { TSatelitesCliente::AbreLocaisEntrega(plat::Trim(Texto(CodCliente)), this); });
     connect(Desativado, &QCheckBox::toggled, this, [this] { DesativadoClick(); });
     connect(GridCliente, &QTableView::doubleClicked, this, [this] { Voltacons(); });
     connect(cbTipoFiltro, &QComboBox::currentIndexChanged, this, [this] {

@@ -50,3 +50,22 @@ public:
     static std::vector<TAbertura>& Aberturas();
     static std::function<void(const std::string&, const std::string&)>& Executa();
 };
+
+// Credit record, photos and delivery places
+// The screens the registry opens from "&Ficha Cadastral ", "Foto" and "Locais de Entrega" belong to
+// the customer satellites; the program installs their openings here (each call is recorded too).
+class TSatelitesCliente {
+public:
+    // What the registry shows of the customer when it opens the credit record.
+    struct TDadosCliente {
+        std::string codigo, nome, cgccpf, endereco, numero, bairro, estado, codCidade, cep, fone, prefixoCelular,
+            celular, email;
+    };
+    static void AbreFichaCadastral(const TDadosCliente& dados, QWidget* dono);
+    static void AbreFotos(const std::string& codigo, const std::string& nome, const std::string& modo, QWidget* dono);
+    static void AbreLocaisEntrega(const std::string& codigo, QWidget* dono);
+    static std::vector<std::string>& Aberturas();
+    static std::function<void(const TDadosCliente&, QWidget*)>& Ficha();
+    static std::function<void(const std::string&, const std::string&, const std::string&, QWidget*)>& Fotos();
+    static std::function<void(const std::string&, QWidget*)>& Locais();
+};
