@@ -1,5 +1,6 @@
 #include "ui/customer-satellites/historico/historicodados.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "platform/base/exception.h"
 
 namespace {
 
@@ -779,4 +781,498 @@ void THistoricoDados::MontaItensNota(plat::RowSet& linhas, const std::string& co
     q.ParamByName("PSERIE").AsString(serie);
     linhas.Clear();
     linhas.LoadFromQuery(q);
+}
+
+// ---------------------------------------------------------------- cheques and credits
+
+int PrazoMedioCheques(double somaPrazos, int quantidade) {
+    if (quantidade <= 0) return 0;
+    return static_cast<int>(std::nearbyint(somaPrazos / quantidade));  // the default mode rounds halves to even
+}
+
+bool THistoricoDados::ColunasChequeCompletas() {
+    Query q(con_);
+    q.SetSQL("SELECT * FROM PRETERC WHERE 1 = 0");
+    q.Open();
+    return q.FindField("CHDEVOLVIDO") && q.FindField("CGCCPF");
+}
+
+namespace {
+const char* const kCondicaoChequeLista[] = {"", "AND (LANCADO = 'S') ", "AND COALESCE(LANCADO,'N') <> 'S' ",
+                                            "AND (CHDEVOLVIDO = 'S') "};
+const char* const kCondicaoChequeTotal[] = {"", " And Lancado = 'S' ", " AND COALESCE(LANCADO,'N') <> 'S' ",
+                                            " And ChDevolvido = 'S' "};
+} // namespace
+
+void THistoricoDados::MontaCheques(plat::RowSet& linhas, const std::string& codCliente, int aba,
+                                   bool colunasCompletas, const std::string& ordem) {
+    const std::string filial = FilialDaRegra();
+    std::string sql = "SELECT PRETERC.CODEMPRESA, PRETERC.CODBANCO, PRETERC.CODAGEN, PRETERC.Conta, PRETERC.NUMCHEQUE, "
+                      "PRETERC.DT_EMISSAO, (PRETERC.DT_ENTRADA - PRETERC.DT_EMISSAO) as PrazoMedio, "
+                      "PRETERC.DT_ENTRADA, PRETERC.VLRCHEQUE, PRETERC.CODCLIENTE, COALESCE(PRETERC.LANCADO,'N') AS "
+                      "LANCADO, PRETERC.VENDEDOR, ";
+    if (colunasCompletas) sql += "PRETERC.CGCCPF, PRETERC.CHDEVOLVIDO, ";
+    sql += "PRETERC.SACADO, PRETERC.VALORDESCONTADO, "
+           "bancos.nomebanco || ' ' || preterc.codbancocustodia as Banco, "
+           "carteir.descricao || ' ' || preterc.codcartcustodia as Carteira FROM PRETERC "
+           " left outer join bancos on (bancos.codbanco = preterc.codbancocustodia) "
+           " left outer join carteir on (carteir.codcart = preterc.codcartcustodia) "
+           " WHERE (PRETERC.CODCLIENTE = :PCODCLIENTE) ";
+    if (!filial.empty()) sql += " AND (PRETERC.CODEMPRESA = :PCODEMPRESA) ";
+    if (aba >= 0 && aba < 4) sql += kCondicaoChequeLista[aba];
+    // The order is a list of the grid's own field names, never typed text.
+    sql += " Order By " + (ordem.empty() ? std::string("PRETERC.CODEMPRESA, PRETERC.CODBANCO, PRETERC.CODAGEN, PRETERC.CONTA")
+                                         : ordem);
+    Query q(con_);
+    q.SetSQL(sql);
+    q.ParamByName("PCODCLIENTE").AsString(codCliente);
+    if (!filial.empty()) q.ParamByName("PCODEMPRESA").AsString(filial);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+THistoricoDados::TTotaisCheques THistoricoDados::TotaisCheques(const std::string& codCliente, int aba) {
+    TTotaisCheques t;
+    const std::string filial = FilialDaRegra();
+    std::string sql = "Select Sum(VlrCheque) As Total, Count(*) As QtdeChqs, sum(PRETERC.DT_ENTRADA - "
+                      "PRETERC.DT_EMISSAO) as PrazoMedio From PreTerc Where CodCliente = :PCodCliente";
+    if (!filial.empty()) sql += " And CodEmpresa = :PCodEmpresa ";
+    if (aba >= 0 && aba < 4) sql += kCondicaoChequeTotal[aba];
+    Query q(con_);
+    q.SetSQL(sql);
+    q.ParamByName("PCodCliente").AsString(codCliente);
+    if (!filial.empty()) q.ParamByName("PCodEmpresa").AsString(filial);
+    q.Open();
+    if (!q.Eof()) {
+        t.total = Numero(q, "TOTAL");
+        t.quantidade = static_cast<int>(Numero(q, "QTDECHQS"));
+        t.somaPrazos = Numero(q, "PRAZOMEDIO");
+    }
+    return t;
+}
+
+void THistoricoDados::MontaCreditos(plat::RowSet& linhas, const std::string& codCliente) {
+    Query q(con_);
+    q.SetSQL("Select * From (Select CodEmpresa, DataMovimento, TipoDocumento, Documento, TipoRegistro, DocumentoBaixa, "
+             "ValorMovimento as ValorGerado, Cast(Null as Double Precision) as ValorAproveitado, CodempresaOrigem "
+             "From Creditos Where CodCliente = :PCliente And TipoRegistro = 'C' And ValorMovimento <> 0 "
+             "Union All Select CodEmpresa, DataMovimento, TipoDocumento, Documento, TipoRegistro, DocumentoBaixa, "
+             "Cast(Null as Double Precision) as ValorGerado, ValorMovimento as ValorAproveitado, CodempresaOrigem "
+             "From Creditos Where CodCliente = :PCliente And TipoRegistro = 'M' And ValorMovimento <> 0) "
+             "Order By DataMovimento");
+    q.ParamByName("PCliente").AsString(codCliente);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+void THistoricoDados::TotaisCredito(const std::string& codCliente, const std::string& codEmpresa, double& gerado,
+                                    double& aproveitado) {
+    auto soma = [&](const char* tipo) {
+        Query q(con_);
+        q.SetSQL(std::string("Select Sum(ValorMovimento) as Total From Creditos Where CodCliente = :PCliente And "
+                             "TipoRegistro = '") + tipo + "'" + (codEmpresa.empty() ? "" : " And CodEmpresa = :PCodemp"));
+        q.ParamByName("PCliente").AsString(codCliente);
+        if (!codEmpresa.empty()) q.ParamByName("PCodemp").AsString(codEmpresa);
+        q.Open();
+        return q.Eof() ? 0.0 : Numero(q, "TOTAL");
+    };
+    gerado = soma("C");
+    aproveitado = soma("M");
+}
+
+std::vector<std::string> THistoricoDados::ItensFiliais() {
+    std::vector<std::string> itens{"Todas as filiais"};
+    Query q(con_);
+    q.SetSQL("Select Codempresa, NomeEmpresa from filiais");
+    q.Open();
+    for (; !q.Eof(); q.Next()) itens.push_back(Texto(q, "CODEMPRESA") + "-" + Texto(q, "NOMEEMPRESA"));
+    return itens;
+}
+
+// ---------------------------------------------------------------- the other tabs
+
+std::string THistoricoDados::FSQLTrocas() {
+    return "SELECT * FROM (SELECT PEDIDOC.TIPOPEDIDO, PEDIDOC.DATAPEDIDO, PEDIDOC.CODPEDIDOORIGINAL, "
+           "PEDIDOORIGINAL.TOTALPEDIDO AS VALORORIGINAL, PEDIDOC.CODPEDIDOVENDA, PEDIDOVENDA.TOTALPEDIDO AS VALORVENDA, "
+           "PEDIDOC.CODPEDIDO AS CODPEDIDOTROCA, PEDIDOC.TOTALPEDIDO AS VALORTROCA FROM PEDIDOC "
+           "LEFT JOIN PEDIDOC PEDIDOORIGINAL ON PEDIDOORIGINAL.CODEMPRESA = PEDIDOC.CODEMPRESA AND "
+           "PEDIDOORIGINAL.TIPOPEDIDO = PEDIDOC.TIPOPEDIDO AND PEDIDOORIGINAL.CODPEDIDO = PEDIDOC.CODPEDIDOORIGINAL "
+           "LEFT JOIN PEDIDOC PEDIDOVENDA ON PEDIDOVENDA.CODEMPRESA = PEDIDOC.CODEMPRESA AND PEDIDOVENDA.TIPOPEDIDO = "
+           "PEDIDOC.TIPOPEDIDO AND PEDIDOVENDA.CODPEDIDO = PEDIDOC.CODPEDIDOVENDA "
+           "WHERE PEDIDOC.CODEMPRESA = :PCODEMPRESA AND PEDIDOC.CODCLIENTE = :PCODCLIENTE AND PEDIDOC.CODPEDIDOVENDA "
+           "IS NOT NULL AND PEDIDOC.CODPEDIDOVENDA <> '' AND COALESCE(PEDIDOC.FATURADO,'N') <> 'X' "
+           "UNION ALL SELECT TROCA_ITEM.TIPODOCTOORIGEM AS TIPOPEDIDO, TROCA_CAB.DATA AS DATAPEDIDO, "
+           "TROCA_ITEM.CODDOCTOORIGEM AS CODPEDIDOORIGINAL, PEDIDOC.TOTALPEDIDO AS VALORORIGINAL, '' AS "
+           "CODPEDIDOVENDA, 0 AS VALORVENDA, TROCA_ITEM.IDTROCA AS CODPEDIDOTROCA, SUM(TROCA_ITEM.VALOR) AS VALORTROCA "
+           "FROM TROCA_ITEM LEFT JOIN TROCA_CAB ON TROCA_CAB.IDTROCA = TROCA_ITEM.IDTROCA INNER JOIN PEDIDOC ON "
+           "PEDIDOC.CODPEDIDO = TROCA_ITEM.CODDOCTOORIGEM AND PEDIDOC.TIPOPEDIDO = TROCA_ITEM.TIPODOCTOORIGEM AND "
+           "PEDIDOC.CODEMPRESA = TROCA_ITEM.CODEMPRESADOCTOORIGEM WHERE TROCA_CAB.CODEMPRESA = :PCODEMPRESA AND "
+           "TROCA_ITEM.CODCLIENTEORIGEM = :PCODCLIENTE AND COALESCE(TROCA_ITEM.CODDOCTOORIGEM, '') <> '' AND "
+           "COALESCE(PEDIDOC.FATURADO, 'N') <> 'X' GROUP BY 1,2,3,4,5,6,7) ORDER BY CODPEDIDOTROCA DESC";
+}
+
+void THistoricoDados::MontaTrocas(plat::RowSet& linhas, const std::string& codCliente) {
+    Query q(con_);
+    q.SetSQL(FSQLTrocas());
+    q.ParamByName("PCODEMPRESA").AsString(empresa_);
+    q.ParamByName("PCODCLIENTE").AsString(codCliente);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+void THistoricoDados::MontaEmprestimos(plat::RowSet& linhas, const std::string& codCliente, TDateTime inicio,
+                                       TDateTime fim, int tipo) {
+    std::string sql =
+        "Select Emprestimoc.Codemprestimo, Emprestimoc.Dt_emprestimo, Emprestimoc.Tipoemprestimo, Emprestimoi.Codprod, "
+        "Produto.Descricao, Emprestimoi.Quantidade, Emprestimoi.Precounit, Emprestimoc.Coddevolucao, "
+        "sum(Emprestimoi.Quantidade * Emprestimoi.Precounit) As Total From EmprestimoC Inner Join EmprestimoI On "
+        "EmprestimoI.Codempresa = EmprestimoC.Codempresa And EmprestimoI.Codemprestimo = EmprestimoC.Codemprestimo "
+        "And EmprestimoI.Tipoemprestimo = EmprestimoC.Tipoemprestimo Inner Join Produto on produto.Codprod = "
+        "Emprestimoi.Codprod Where EmprestimoC.CodCliente = :PCodCliente ";
+    const bool periodo = inicio.value != 0 && fim.value != 0;
+    if (periodo) sql += "And EmprestimoC.DT_Emprestimo Between :PDataIni and :PDataFim ";
+    if (tipo == 0) sql += " And EmprestimoC.TipoEmprestimo = 'E' ";
+    if (tipo == 1) sql += " And EmprestimoC.TipoEmprestimo = 'D' ";
+    sql += "Group By Emprestimoc.Codemprestimo, Emprestimoc.Dt_emprestimo, Emprestimoc.Tipoemprestimo, "
+           "Emprestimoi.Codprod, Produto.Descricao, Emprestimoi.Quantidade, Emprestimoi.Precounit, "
+           "Emprestimoc.Coddevolucao";
+    sql += tipo == 0 ? " Order By EmprestimoC.CodEmprestimo " : tipo == 1 ? " Order By EmprestimoC.CodDevolucao  "
+                                                                           : " Order By EmprestimoC.DT_Emprestimo ";
+    Query q(con_);
+    q.SetSQL(sql);
+    q.ParamByName("PCodCliente").AsString(codCliente);
+    if (periodo) {
+        q.ParamByName("PDataIni").AsDate(inicio);
+        q.ParamByName("PDataFim").AsDate(fim);
+    }
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+void THistoricoDados::MontaCartaoConvenio(plat::RowSet& linhas, const std::string& codCliente) {
+    const std::string filial = FilialDaRegra();
+    std::string sql =
+        "SELECT PEDIDOC.CODEMPRESA, PEDIDOC.TIPOPEDIDO, PEDIDOC.CODPEDIDO, PEDIDOC.DATAPEDIDO, CARTCON.NOME, "
+        "CONVENCEFAT.VALOR FROM PEDIDOC INNER JOIN CONVENCEFAT ON CONVENCEFAT.CODEMPRESA = PEDIDOC.CODEMPRESA AND "
+        "CONVENCEFAT.TIPOPEDIDO = PEDIDOC.TIPOPEDIDO AND CONVENCEFAT.CODPEDIDO = PEDIDOC.CODPEDIDO INNER JOIN CARTCON "
+        "ON CARTCON.CODIGO = CONVENCEFAT.CONVENIO INNER JOIN DOCUREC ON DOCUREC.CODEMPRESA = CONVENCEFAT.CODEMPRESA "
+        "AND ((DOCUREC.NUMDOCORIG = CONVENCEFAT.TIPOPEDIDO || CONVENCEFAT.CODPEDIDO) OR (DOCUREC.NUMDOCORIG LIKE 'OS%' "
+        "AND DOCUREC.CODDOCTO LIKE CONVENCEFAT.TIPOPEDIDO || CONVENCEFAT.CODPEDIDO || '%')) WHERE PEDIDOC.CODCLIENTE "
+        "= :PCODCLIENTE AND COALESCE(PEDIDOC.FATURADO,'N') <> 'X'";
+    if (!filial.empty()) sql += " And PedidoC.CodEmpresa = :PCodempresa ";
+    sql += " Group By 1,2,3,4,5,6  Order By PedidoC.DataPedido Desc ";
+    Query q(con_);
+    q.SetSQL(sql);
+    q.ParamByName("PCODCLIENTE").AsString(codCliente);
+    if (!filial.empty()) q.ParamByName("PCodempresa").AsString(filial);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+std::string THistoricoDados::StatusOS(int status) {
+    static const char* const textos[] = {"Em Orçamento",
+                                         "Aguardando aprovação orçamento",
+                                         "Aguardando início",
+                                         "Aguardando alocar mão de obra",
+                                         "Em execução",
+                                         "Paralizada",
+                                         "Orçamento cancelado",
+                                         "Orçamento com validade vencida",
+                                         "Orçamento recusado",
+                                         "O.S. Faturada",
+                                         "O.S. Fechada (Aguardando faturamento)",
+                                         "O.S. Cancelada"};
+    return status >= 0 && status <= 11 ? textos[status] : std::string();
+}
+
+void THistoricoDados::MontaOrdensServico(plat::RowSet& linhas, const std::string& codCliente, bool canceladas,
+                                         bool vencidos) {
+    std::string status;
+    if (!canceladas && !vencidos) status = " And ((StatusOs <> 11) And (StatusOs <> 7)) ";
+    else if (canceladas && !vencidos) status = " And StatusOs <> 7 ";
+    else if (!canceladas && vencidos) status = " And StatusOs <> 11 ";
+    std::string caso = "Case Os_OsCabecalho.StatusOs";
+    for (int i = 0; i <= 11; ++i) caso += " When " + std::to_string(i) + " Then '" + StatusOS(i) + "'";
+    caso += " End";
+    Query q(con_);
+    q.SetSQL("Select Os_OsCabecalho.CodEmpresa, Os_OsCabecalho.IDOs_OSCabecalho, Os_OsCabecalho.DataAberturaOs, "
+             "(Coalesce(ValorServicoProprio,0) + Coalesce(ValorServicoTerceiro,0)) as TotalServicos, ValorDeslocamento, "
+             "ValorDesconto, ValorPecas, ((Coalesce(ValorServicoProprio,0) + Coalesce(ValorServicoTerceiro,0) + "
+             "Coalesce(ValorPecas,0) + Coalesce(ValorDeslocamento,0)) - Coalesce(ValorDesconto,0)) As ValorOs, "
+             "Case When Coalesce(Os_OsEncerramento.CodPedido,'') <> '' Then Os_OsEncerramento.CodPedido Else "
+             "Os_OsEncerramento.CodOrc End As CodPedido, Cast(" + caso + " As VarChar(40)) As StatusOs "
+             "From Os_OsCabecalho Left Join Os_OsEncerramento On (Os_OsEncerramento.IDOs_OSCabecalho = "
+             "Os_OsCabecalho.IDOs_OSCabecalho) Where Os_OsCabecalho.CodEmpresa = :PCodEmpresa And "
+             "Os_OsCabecalho.CodCliente = :PCodCliente" + status + " Order By IDOs_OSCabecalho ");
+    q.ParamByName("PCodEmpresa").AsString(empresa_);
+    q.ParamByName("PCodCliente").AsString(codCliente);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+void THistoricoDados::MontaServicosOS(plat::RowSet& linhas, int idOs) {
+    const std::string bruto = "Cast(Case OS_OSCABECALHO.FATURARSERVICOSPOR When 1 Then OS_OSSERVICO.PRECOALTERADO / 60 "
+                              "* OS_OSSERVICO.TEMPOPADRAO * OS_OSSERVICO.QUANTIDADE Else OS_OSSERVICO.QUANTIDADE * "
+                              "OS_OSSERVICO.PRECOALTERADO End As Double Precision)";
+    Query q(con_);
+    q.SetSQL("Select OS_OSSERVICO.CodProd, coalesce(OS_OSSERVICO.DESCRICAO, PRODUTO.DESCRICAO) as DESCRICAO, "
+             "OS_OSSERVICO.Quantidade, OS_OSSERVICO.TempoPadrao, OS_OSSERVICO.PrecoAlterado, OS_OSSERVICO.ValorDesconto, " +
+             bruto + " As PrecoTotal, " + bruto + " - coalesce(OS_OSSERVICO.VALORDESCONTO,0) As TotalLiquido "
+             "From OS_OSSERVICO Join OS_OSCABECALHO on OS_OSCABECALHO.IDOS_OSCABECALHO = OS_OSSERVICO.IDOS_OSCABECALHO "
+             "Left Join Produto on Produto.CodProd = OS_OSSERVICO.CodProd Where OS_OSSERVICO.IDOS_OSCABECALHO = "
+             ":IDOS_OSCABECALHO Order By OS_OSSERVICO.IdOs_OsServico");
+    q.ParamByName("IDOS_OSCABECALHO").AsInteger(idOs);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+void THistoricoDados::MontaPecasOS(plat::RowSet& linhas, int idOs, bool canceladas) {
+    const std::string qtde = "(Coalesce(OS_REQUISICAOPECA.QTDEREQUISITADA,0) - Coalesce(OS_REQUISICAOPECA.QTDEDEVOLVIDA,0))";
+    Query q(con_);
+    q.SetSQL("Select OS_REQUISICAOPECA.IDOS_REQUISICAO, OS_REQUISICAOPECA.DESCRICAO, " + qtde +
+             " as QTDEREQUISITADA, OS_REQUISICAOPECA.PRECOALTERADO, OS_REQUISICAOPECA.VALORDESCONTO, "
+             "Cast(OS_REQUISICAOPECA.PRECOALTERADO * " + qtde + " As Double Precision) As PRECOTOTAL, "
+             "Cast(OS_REQUISICAOPECA.PRECOALTERADO * " + qtde +
+             " - Coalesce(OS_REQUISICAOPECA.VALORDESCONTO,0) As Double Precision) As TOTALLIQUIDO, "
+             "Case Coalesce(Os_PROPRIEDADE.IMPRIMIRPECASOSCOM,0) When 1 Then PRODUTO.REFERENCIA When 2 Then "
+             "PRODUTO.REFFABRICANTE Else PRODUTO.CODPROD End As Codigo, OS_REQUISICAOPECA.CODPROD "
+             "From OS_REQUISICAO Join OS_REQUISICAOPECA on OS_REQUISICAOPECA.IDOS_REQUISICAO = "
+             "OS_REQUISICAO.IDOS_REQUISICAO Left Join PRODUTO on PRODUTO.CODPROD = OS_REQUISICAOPECA.CODPROD "
+             "Left Join COMPPROD on COMPPROD.CODPROD = OS_REQUISICAOPECA.CODPROD And COMPPROD.CODEMPRESA = "
+             "OS_REQUISICAO.CODEMPRESA And COMPPROD.CODGRADE = '0000' Left Join Os_PROPRIEDADE on "
+             "Os_PROPRIEDADE.CODEMPRESA = OS_REQUISICAO.CODEMPRESA Where OS_REQUISICAO.IDOS_OSCABECALHO = "
+             ":IDOS_OSCABECALHO And OS_REQUISICAO.TIPOREQUISICAO = 0 And Coalesce(OS_REQUISICAO.STATUS,0) In " +
+             std::string(canceladas ? "(0,1,2,3,5)" : "(0,1,2,5)") + " And " + qtde +
+             " > 0 Order By OS_REQUISICAOPECA.CODPROD");
+    q.ParamByName("IDOS_OSCABECALHO").AsInteger(idOs);
+    linhas.Clear();
+    linhas.LoadFromQuery(q);
+}
+
+
+void THistoricoDados::MontaDepositos(plat::RowSet& linhas, const std::string& codCliente) {
+    try {
+        Query q(con_);
+        q.SetSQL(
+            "select pc.codempresa as Empresa, pc.tipopedido as TipoDoc, pc.codpedido as NumDoc, pc.datapedido as Data, "
+            "enc.vlrbanco as Deposito, mv.codbanco as CodBanco, mv.codagen as CodAgen, mv.conta as Conta "
+            "from pedidoc pc inner join encefat enc on enc.codempresa = pc.codempresa and enc.tipopedido = "
+            "pc.tipopedido and enc.codpedido = pc.codpedido left join nfepedi npi on npi.codempresapedido = "
+            "pc.codempresa and npi.codpedido = pc.codpedido and npi.tipopedido = pc.tipopedido left join nfsaidc nc on "
+            "nc.numnf = npi.numnf and nc.codempresa = npi.codempresa and nc.serie = npi.serie inner join moviban mv on "
+            "mv.codempresaorigem = pc.codempresa and (substring(mv.origem from 1 for 10) = enc.tipopedido || "
+            "enc.codpedido or substring(mv.origem from 1 for 12) = 'VP' || nc.numnf || nc.serie or "
+            "substring(mv.origem from 1 for 10) = 'VP' || nc.numnf or substring(mv.origem from 1 for 12) = "
+            "enc.tipopedido || nc.serie || nc.codempresa || substring(nc.codpedido from 1 for 6)) "
+            "where pc.codcliente = :PCODCLIENTE and coalesce(pc.faturado,'N') <> 'X' and enc.vlrbanco > 0 "
+            "union all select encl.codempresa, encl.tipodocto, encl.documento, encl.dataliq, encl.vlrdeposito, "
+            "coalesce(mv.codbanco, mr.codbancopgto), coalesce(mv.codagen, mr.codagenpgto), coalesce(mv.conta, "
+            "mr.contapgto) from enceliq encl left join movirec mr on mr.codempresa = encl.codempresa and mr.tipodocto = "
+            "encl.tipodocto and mr.codcliente = encl.codpessoa and mr.numord = encl.numord and mr.sequenciaenceliq = "
+            "encl.sequencia left join moviban mv on mv.codempresaorigem = encl.codempresa and mv.numord like '%' || "
+            "encl.numord where encl.codpessoa = :PCODCLIENTE and encl.vlrdeposito > 0 "
+            "union all select pc.codempresa, pc.tipopedido, pc.codpedido, pg.data, pg.valor, cf.banco, cf.agencia, "
+            "cf.conta from pagamentodigital pg inner join pedidoc pc on pc.tipopedido = case when pg.tipopedido = 'CF' "
+            "then '56' else pg.tipopedido end and pc.codpedido = pg.codpedido and pc.codempresa = pg.codempresa "
+            "inner join CONFIGCARTEIRADIGITAL cf on cf.id = pg.idconfigcarteiradigital and cf.codempresa = "
+            "pg.codempresa where pc.codcliente = :PCODCLIENTE and pg.status = '2' "
+            "union all select pg.codempresa, '56', pg.codpedido, pg.data, pg.valor, cf.banco, cf.agencia, cf.conta "
+            "from pagamentodigital pg inner join CONFIGCARTEIRADIGITAL cf on cf.idcarteiradigital = "
+            "pg.idcarteiradigital and cf.codempresa = pg.codempresa inner join enceliq enclq on enclq.codempresa = "
+            "pg.codempresa and enclq.tipodocto = 'CF' and enclq.documento = pg.codpedido where enclq.codpessoa = "
+            ":PCODCLIENTE and pg.tipopedido = 'VC'");
+        q.ParamByName("PCODCLIENTE").AsString(codCliente);
+        q.Open();
+        linhas.Clear();
+        for (const char* c : {"Empresa", "CodBanco", "CodAgen", "Conta", "NumDoc", "Deposito", "TipoDoc"})
+            linhas.AddField(c, plat::FieldType::String, 20);
+        linhas.AddField("Data", plat::FieldType::DateTime);
+        for (; !q.Eof(); q.Next()) {
+            linhas.Append();
+            linhas.FieldByName("Empresa").AsString(Texto(q, "EMPRESA"));
+            linhas.FieldByName("TipoDoc").AsString(Texto(q, "TIPODOC"));
+            linhas.FieldByName("NumDoc").AsString(Texto(q, "NUMDOC"));
+            linhas.FieldByName("Data").AsDateTime(Data(q, "DATA"));
+            linhas.FieldByName("Deposito").AsString(plat::FormatFloat(kMascaraValor, Numero(q, "DEPOSITO")));
+            linhas.FieldByName("CodBanco").AsString(Texto(q, "CODBANCO"));
+            linhas.FieldByName("CodAgen").AsString(Texto(q, "CODAGEN"));
+            linhas.FieldByName("Conta").AsString(Texto(q, "CONTA"));
+            linhas.Post();
+        }
+        linhas.First();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao buscar movimentações de depósitos. Motivo: ") + e.what());
+    }
+}
+
+void THistoricoDados::MontaDinheiro(plat::RowSet& linhas, const std::string& codCliente) {
+    try {
+        Query q(con_);
+        q.SetSQL(
+            "select ec.CodEmpresa as Empresa, pc.TipoPedido as TipoDoc, pc.CodPedido as NumDoc, ec.Dt_Movimento as Data, "
+            "pc.TotalPedido as TotalVenda, ec.VlrDinheiro as Dinheiro, ec.VlrTroco as Troco, "
+            "coalesce(crt.valormovimento, 0) as Credito from encefat ec inner join pedidoc pc on pc.codpedido = "
+            "ec.codpedido and pc.tipopedido = ec.tipopedido and pc.codempresa = ec.codempresa left join nfepedi npi on "
+            "npi.codempresapedido = pc.codempresa and npi.codpedido = pc.codpedido and npi.tipopedido = pc.tipopedido "
+            "left join nfsaidc nc on nc.numnf = npi.numnf and nc.codempresa = npi.codempresa and nc.serie = npi.serie "
+            "left join creditos crt on crt.codempresa = pc.codempresa and crt.tipodocumento = pc.tipopedido and "
+            "crt.documento = pc.codpedido and crt.codcliente = pc.codcliente where ec.vlrdinheiro > 0 and "
+            "pc.codcliente = :pCodCliente "
+            "union all select enc.CodEmpresa, '56', enc.cupom, enc.Dt_Movimento, enc.totalvenda, enc.VlrDinheiro, "
+            "enc.VlrTroco, coalesce(crt.valormovimento, 0) from encerra enc left join creditos crt on crt.codempresa = "
+            "enc.codempresa and crt.tipodocumento = '56' and crt.documento = enc.cupom and crt.codcliente = "
+            "enc.codcliente where enc.vlrdinheiro > 0 and enc.codcliente = :pCodCliente "
+            "union all select encl.CodEmpresa, encl.tipodocto, encl.documento, encl.dataliq, sum(dc.valordocto), "
+            "encl.vlrdinheiro, encl.vlrtroco, coalesce(crt.valormovimento, 0) from enceliq encl inner join movirec mc "
+            "on mc.codempresa = encl.codempresa and mc.tipodocto = encl.tipodocto and mc.codcliente = encl.codpessoa "
+            "and mc.sequenciaenceliq = encl.sequencia inner join docurec dc on dc.codempresa = mc.codempresa and "
+            "dc.codcliente = mc.codcliente and dc.tipodocto = mc.tipodocto and dc.coddocto = mc.coddocto left join "
+            "creditos crt on crt.codempresa = encl.codempresa and crt.tipodocumento = encl.tipodocto and "
+            "crt.documento = encl.documento and crt.codcliente = encl.codpessoa where encl.vlrdinheiro > 0 and "
+            "encl.codpessoa = :pCodCliente group by 1,2,3,4,6,7,8");
+        q.ParamByName("pCodCliente").AsString(codCliente);
+        q.Open();
+        linhas.Clear();
+        for (const char* c : {"CodEmpresa", "TipoDoc", "NumDoc", "Data", "TotalVenda", "VlrDinheiro", "VlrTroco", "Credito"})
+            linhas.AddField(c, plat::FieldType::String, 20);
+        for (; !q.Eof(); q.Next()) {
+            linhas.Append();
+            linhas.FieldByName("CodEmpresa").AsString(Texto(q, "EMPRESA"));
+            linhas.FieldByName("TipoDoc").AsString(Texto(q, "TIPODOC"));
+            linhas.FieldByName("NumDoc").AsString(Texto(q, "NUMDOC"));
+            linhas.FieldByName("Data").AsString(TextoData(Data(q, "DATA")));
+            linhas.FieldByName("TotalVenda").AsString(plat::FormatFloat(kMascaraValor, Numero(q, "TOTALVENDA")));
+            linhas.FieldByName("VlrDinheiro").AsString(plat::FormatFloat(kMascaraValor, Numero(q, "DINHEIRO")));
+            linhas.FieldByName("VlrTroco").AsString(plat::FormatFloat(kMascaraValor, Numero(q, "TROCO")));
+            linhas.FieldByName("Credito").AsString(plat::FormatFloat(kMascaraValor, Numero(q, "CREDITO")));
+            linhas.Post();
+        }
+        linhas.First();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao buscar movimentações de dinheiro. Motivo: ") + e.what());
+    }
+}
+
+// ---------------------------------------------------------------- electronic invoices
+
+std::string TipoNotaSerie(const std::string& serie, const std::string& tipoPedido) {
+    const char c = serie.empty() ? '\0' : serie[0];
+    const bool letra = c >= 'A' && c <= 'Z';
+    if (!letra || c == 'D' || c == 'U') return plat::Trim(tipoPedido) == "56" ? "NFCe" : "NFe";
+    return "NFSe";
+}
+
+bool THistoricoDados::FLocalizaNotasDocumento(const std::string& codCliente, const std::string& codEmpresa,
+                                              std::vector<TNotaEncontrada>& notas, int& codigoTipo,
+                                              std::string& serie, std::string& numero,
+                                              const std::string& tipoDesejado, bool dosVencimentos,
+                                              const std::string& dtEmissao, const std::string& codDocto) {
+    if (plat::Trim(codDocto).empty() && plat::Trim(numero).empty()) return false;
+    const std::string comum = " AND COALESCE(NFSAIDC.CANCELADO,'N') = 'N' AND TRIM(COALESCE(DOCUREC.NUMDOCORIG,'')) <> '' "
+                              "AND DOCUREC.CODDOCTO = :PCODDOCTO AND DOCUREC.CODCLIENTE = :PCODCLIENTE AND "
+                              "DOCUREC.DT_EMISSAO = :PDT_EMISSAO AND DOCUREC.CODEMPRESA = :PCODEMPRESA";
+    std::vector<std::string> tentativas;
+    if (dosVencimentos) {
+        tentativas.push_back("SELECT NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.TIPOPEDIDO FROM NFSAIDC INNER JOIN DOCUREC ON "
+                             "DOCUREC.NUMDOCORIG = NFSAIDC.TIPOPEDIDO || NFSAIDC.CODPEDIDO AND DOCUREC.CODEMPRESA = "
+                             "NFSAIDC.CODEMPRESA WHERE 1 = 1" + comum);
+        tentativas.push_back("SELECT NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.TIPOPEDIDO FROM DOCUREC INNER JOIN PEDIDOC ON "
+                             "DOCUREC.NUMDOCORIG = PEDIDOC.TIPOPEDIDOIMPORTADO || PEDIDOC.CODPEDIDOIMPORTADO AND "
+                             "DOCUREC.CODEMPRESA = PEDIDOC.CODEMPRESA LEFT JOIN NFSAIDC ON NFSAIDC.CODEMPRESA = "
+                             "PEDIDOC.CODEMPRESA AND NFSAIDC.TIPOPEDIDO = PEDIDOC.TIPOPEDIDO AND NFSAIDC.CODPEDIDO = "
+                             "PEDIDOC.CODPEDIDO WHERE NFSAIDC.NUMNF IS NOT NULL" + comum);
+        tentativas.push_back(
+            "SELECT NFSAIDC.NUMNF, NFSAIDC.SERIE, '51' AS TIPOPEDIDO FROM NFSAIDC INNER JOIN NFEPEDI ON NFEPEDI.NUMNF = "
+            "NFSAIDC.NUMNF AND NFEPEDI.SERIE = NFSAIDC.SERIE AND NFEPEDI.CODEMPRESA = NFSAIDC.CODEMPRESA INNER JOIN DOCUREC "
+            "ON DOCUREC.NUMDOCORIG = NFEPEDI.TIPOPEDIDO || NFEPEDI.CODPEDIDO WHERE 1 = 1" + comum +
+            " UNION SELECT NFSAIDC.NUMNF, NFSAIDC.SERIE, '51' AS TIPOPEDIDO FROM NFSAIDC INNER JOIN NFEPEDI ON "
+            "NFEPEDI.NUMNF = NFSAIDC.NUMNF AND NFEPEDI.SERIE = NFSAIDC.SERIE AND NFEPEDI.CODEMPRESA = NFSAIDC.CODEMPRESA "
+            "INNER JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFEPEDI.CODEMPRESAPEDIDO AND PEDIDOC.TIPOPEDIDO = "
+            "NFEPEDI.TIPOPEDIDO AND PEDIDOC.CODPEDIDO = NFEPEDI.CODPEDIDO INNER JOIN OS_OSENCERRAMENTO ON "
+            "OS_OSENCERRAMENTO.CODPEDIDO = PEDIDOC.CODPEDIDO INNER JOIN DOCUREC ON DOCUREC.NUMDOCORIG = 'OS' || "
+            "LPAD(OS_OSENCERRAMENTO.IDOS_OSCABECALHO, 8, '0') WHERE 1 = 1" + comum +
+            " UNION SELECT DISTINCT NFSAIDC.NUMNF, NFSAIDC.SERIE, '51' AS TIPOPEDIDO FROM NFSAIDC INNER JOIN NFEPEDI ON "
+            "NFEPEDI.NUMNF = NFSAIDC.NUMNF AND NFEPEDI.SERIE = NFSAIDC.SERIE AND NFEPEDI.CODEMPRESA = NFSAIDC.CODEMPRESA "
+            "INNER JOIN DOCUREC ON DOCUREC.NUMDOCORIG = 'VP' || NFEPEDI.NUMNF || NFEPEDI.SERIE WHERE 1 = 1" + comum);
+    } else {
+        tentativas.push_back("SELECT NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.TIPOPEDIDO FROM NFSAIDC WHERE NFSAIDC.NUMNF = "
+                             ":PNUMNF AND NFSAIDC.SERIE = :PSERIE AND NFSAIDC.CODEMPRESA = :PCODEMPRESA UNION SELECT "
+                             "NFSAIDC.NUMNF, NFSAIDC.SERIE, '51' AS TIPOPEDIDO FROM NFSAIDC WHERE NFSAIDC.NUMNF = :PNUMNF "
+                             "AND NFSAIDC.SERIE = :PSERIE AND NFSAIDC.CODEMPRESA = :PCODEMPRESA AND EXISTS (SELECT 1 FROM "
+                             "NFEPEDI WHERE NFEPEDI.NUMNF = NFSAIDC.NUMNF AND NFEPEDI.SERIE = NFSAIDC.SERIE AND "
+                             "NFEPEDI.CODEMPRESA = NFSAIDC.CODEMPRESA)");
+    }
+    std::vector<std::array<std::string, 3>> linhas;
+    for (const std::string& sql : tentativas) {
+        Query q(con_);
+        q.SetSQL(sql);
+        if (dosVencimentos) {
+            q.ParamByName("PCODDOCTO").AsString(codDocto);
+            q.ParamByName("PCODCLIENTE").AsString(codCliente);
+            TDateTime emissao;
+            if (plat::TryStrToDate(plat::Trim(dtEmissao), emissao)) q.ParamByName("PDT_EMISSAO").AsDate(emissao);
+            else q.ParamByName("PDT_EMISSAO").Clear();
+        } else {
+            q.ParamByName("PNUMNF").AsString(numero);
+            q.ParamByName("PSERIE").AsString(serie);
+        }
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            linhas.push_back({plat::Trim(Texto(q, "NUMNF")), plat::Trim(Texto(q, "SERIE")), plat::Trim(Texto(q, "TIPOPEDIDO"))});
+        if (!linhas.empty()) break;
+    }
+    if (linhas.empty()) {
+        numero = codDocto;
+        serie.clear();
+        codigoTipo = 0;
+        return false;
+    }
+    std::string tipoParada;
+    for (const auto& l : linhas) {
+        numero = l[0];
+        serie = l[1];
+        const std::string tipo = TipoNotaSerie(serie, l[2]);
+        tipoParada = tipo;
+        if (!tipoDesejado.empty() && tipo == tipoDesejado) break;
+        if (tipoDesejado.empty()) notas.push_back({tipo, numero, serie});
+    }
+    if (!tipoDesejado.empty()) codigoTipo = tipoParada == "NFSe" ? 1 : tipoParada == "NFCe" ? 2 : 3;
+    return true;
+}
+
+THistoricoDados::TSituacaoNota THistoricoDados::SituacaoNotaEletronica(const std::string& codEmpresa,
+                                                                       const std::string& numero,
+                                                                       const std::string& serie,
+                                                                       std::string& numeroNFSe) {
+    if (TipoNotaSerie(serie, "") != "NFSe") {
+        // COMPLNFE keeps the series left-filled to two characters.
+        Query q(con_);
+        q.SetSQL("SELECT STATUS, PROTOCOLO FROM COMPLNFE WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND "
+                 "(SERIE = :PSERIE OR SERIE = :PSERIE2)");
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.ParamByName("PNUMNF").AsString(numero);
+        q.ParamByName("PSERIE").AsString(serie);
+        q.ParamByName("PSERIE2").AsString(serie.size() == 1 ? "0" + serie : serie);
+        q.Open();
+        if (q.Eof()) return TSituacaoNota::NaoEletronica;
+        const std::string status = plat::Trim(Texto(q, "STATUS"));
+        return status == "A" || status == "T" || status == "G" ? TSituacaoNota::NFeAutorizada
+                                                               : TSituacaoNota::NaoAutorizada;
+    }
+    Query q(con_);
+    q.SetSQL("SELECT COMPLNFSE.PROTOCOLO, LOTENFSE.STATUS, NFSAIDC.NUMERONFSE FROM COMPLNFSE JOIN LOTENFSE ON "
+             "LOTENFSE.LOTE = COMPLNFSE.LOTE AND COMPLNFSE.CODEMPRESA = LOTENFSE.CODEMPRESA INNER JOIN NFSAIDC ON "
+             "NFSAIDC.CODEMPRESA = LOTENFSE.CODEMPRESA AND NFSAIDC.NUMNF = LOTENFSE.NUMNF AND NFSAIDC.SERIE = "
+             "LOTENFSE.SERIENF WHERE LOTENFSE.CODEMPRESA = :PCODEMPRESA AND LOTENFSE.NUMNF = :PNUMNF AND "
+             "LOTENFSE.SERIENF = :PSERIE");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("PNUMNF").AsString(numero);
+    q.ParamByName("PSERIE").AsString(serie);
+    q.Open();
+    if (q.Eof()) return TSituacaoNota::NaoEletronica;
+    const std::string status = plat::Trim(Texto(q, "STATUS"));
+    if (status != "4" && status != "5") return TSituacaoNota::NaoAutorizada;
+    numeroNFSe = plat::Trim(Texto(q, "NUMERONFSE"));
+    return TSituacaoNota::NFSeAutorizada;
 }

@@ -148,6 +148,57 @@ public:
     void MontaItensNota(plat::RowSet& linhas, const std::string& codEmpresa, const std::string& numNF,
                         const std::string& serie);
 
+    // ---- cheques and credits
+    // Whether PRETERC has both CHDEVOLVIDO and CGCCPF (the "Devolvidos" tab and the longer list).
+    bool ColunasChequeCompletas();
+    // aba: 0 "Ambos", 1 "Baixados", 2 "Não Baixados", 3 "Devolvidos"; `ordem` the column list (empty: default).
+    void MontaCheques(plat::RowSet& linhas, const std::string& codCliente, int aba, bool colunasCompletas,
+                      const std::string& ordem);
+    struct TTotaisCheques {
+        double total = 0;
+        int quantidade = 0;
+        double somaPrazos = 0;
+    };
+    TTotaisCheques TotaisCheques(const std::string& codCliente, int aba);
+    void MontaCreditos(plat::RowSet& linhas, const std::string& codCliente);
+    // Generated and used credit of the customer, of one branch or (empty) all.
+    void TotaisCredito(const std::string& codCliente, const std::string& codEmpresa, double& gerado,
+                       double& aproveitado);
+    // "Todas as filiais" followed by "code-name" of every branch.
+    std::vector<std::string> ItensFiliais();
+
+    // ---- exchanges, loans, card and covenant sales, service orders, deposits, cash
+    static std::string FSQLTrocas();
+    void MontaTrocas(plat::RowSet& linhas, const std::string& codCliente);
+    // tipo: 0 loans, 1 returns, 2 all; dates 0 for no period.
+    void MontaEmprestimos(plat::RowSet& linhas, const std::string& codCliente, TDateTime inicio, TDateTime fim,
+                          int tipo);
+    void MontaCartaoConvenio(plat::RowSet& linhas, const std::string& codCliente);
+    static std::string StatusOS(int status);
+    void MontaOrdensServico(plat::RowSet& linhas, const std::string& codCliente, bool canceladas, bool vencidos);
+    void MontaServicosOS(plat::RowSet& linhas, int idOs);
+    void MontaPecasOS(plat::RowSet& linhas, int idOs, bool canceladas);
+    // Failures raise "Erro ao buscar movimentações de depósitos. Motivo: " / "... de dinheiro. Motivo: "
+    // followed by the cause.
+    void MontaDepositos(plat::RowSet& linhas, const std::string& codCliente);
+    void MontaDinheiro(plat::RowSet& linhas, const std::string& codCliente);
+
+    // ---- electronic invoices behind a receivable or an invoice row
+    struct TNotaEncontrada {
+        std::string tipo, numero, serie;  // tipo "NFe", "NFCe" or "NFSe"
+    };
+    // Without a wanted kind, every invoice found goes into `notas`; with one, `numero` and `serie`
+    // take the invoice of that kind (or the last found) and `codigoTipo` 1 NFS-e, 2 NFC-e, 3 NF-e.
+    // Nothing found: `numero` := the document, `serie` empty, `codigoTipo` 0, false.
+    bool FLocalizaNotasDocumento(const std::string& codCliente, const std::string& codEmpresa,
+                                 std::vector<TNotaEncontrada>& notas, int& codigoTipo, std::string& serie,
+                                 std::string& numero, const std::string& tipoDesejado, bool dosVencimentos,
+                                 const std::string& dtEmissao, const std::string& codDocto);
+    enum class TSituacaoNota { NaoEletronica, NaoAutorizada, NFeAutorizada, NFSeAutorizada };
+    // What an invoice is for a reprint: for an authorised NFS-e `numeroNFSe` gets its number.
+    TSituacaoNota SituacaoNotaEletronica(const std::string& codEmpresa, const std::string& numero,
+                                         const std::string& serie, std::string& numeroNFSe);
+
 private:
     plat::db::Connection& con_;
     std::string empresa_;
@@ -160,3 +211,8 @@ bool SuperaMaiorCompra(double valor, double maior);
 std::string TextoDocMaiorAtraso(const std::string& tipo, const std::string& documento);
 // The grouping key of a document code: up to and including its first "-", then "A".
 std::string ChaveAgrupamento(const std::string& codDocto);
+// The average term of cheques in whole days, halves to the even number.
+int PrazoMedioCheques(double somaPrazos, int quantidade);
+// The kind of an invoice by its series: "NFSe" for a series beginning with a capital letter other
+// than "D" or "U", otherwise "NFe" ("NFCe" for an order of type "56").
+std::string TipoNotaSerie(const std::string& serie, const std::string& tipoPedido);

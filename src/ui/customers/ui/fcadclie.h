@@ -26,7 +26,7 @@ class QKeyEvent;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
-class TFHistoricoCli;
+class TQuadroHistoricoCli;
 class TNumEdit;
 namespace plat::db { class Connection; }
 namespace plat::qt {
@@ -106,7 +106,7 @@ public:
     QComboBox *MostraCidadePR, *MostraCidadeProp;
     // Contatos, Dados Oftalmológicos, Histórico.
     QTableWidget *GridContatos, *GridConsultas;
-    TFHistoricoCli* HistoricoCli = nullptr;
+    TQuadroHistoricoCli* HistoricoCli = nullptr;
     // Commands.
     QWidget* Panel1;
     QPushButton *BtInc, *BtAlt, *BtExc, *BtAnterior, *BtProximo, *BtFichaCadastral, *BtVoltar, *BtSair, *BtEtiqueta,
@@ -139,6 +139,8 @@ public:
     virtual void PCamposLimpa();
     virtual void PExclui(bool naoVolta);
     virtual void PMostraDados();
+    // The customer history of the customer shown, as the "Histórico" tab shows it.
+    void MostraHistorico();
     virtual void PCamposNaoEnabled();
     virtual void PExecutaOpcao();
     virtual void PGravaDados(TLinhaTabela& linha);
