@@ -435,4 +435,238 @@ TEST_F(Historico, CancelledInvoicesAloneWhenAsked) {
     EXPECT_EQ(plat::Trim(linhas.FieldByName("NUMNF").AsString()), "11");
 }
 
+// ---------------------------------------------------------------- the other tabs
+
+TEST(Cheques, AverageTermRoundsHalvesToEven) {
+    EXPECT_EQ(PrazoMedioCheques(10 + 11 + 12, 3), 11);
+    EXPECT_EQ(PrazoMedioCheques(10 + 11, 2), 10);
+    EXPECT_EQ(PrazoMedioCheques(11 + 12, 2), 12);
+    EXPECT_EQ(PrazoMedioCheques(0, 0), 0);
+}
+
+TEST_F(Historico, ChequeTabsListTheirKindAndTotalTheTerms) {
+    auto cheque = [&](const char* num, const char* lancado, const char* devolvido, int prazo, double valor) {
+        Exec(std::string("INSERT INTO PRETERC (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMCHEQUE, CODCLIENTE, LANCADO, "
+                         "CHDEVOLVIDO, DT_EMISSAO, DT_ENTRADA, VLRCHEQUE) VALUES ('01', '001', '1', '1', '") +
+             num + "', '000123', '" + lancado + "', '" + devolvido + "', '03/01/2025', " +
+             D(TDateTime(EncodeDate(2025, 3, 1).value + prazo)) + ", " + N(valor) + ")");
+    };
+    cheque("3", "S", "N", 10, 100);
+    cheque("1", "N", "N", 11, 50);
+    cheque("2", "N", "S", 12, 25);
+    ASSERT_TRUE(dados.ColunasChequeCompletas());
+    plat::RowSet linhas;
+    dados.MontaCheques(linhas, "000123", 0, true, "NUMCHEQUE");
+    ASSERT_EQ(linhas.RecordCount(), 3);
+    linhas.First();
+    EXPECT_EQ(plat::Trim(linhas.FieldByName("NUMCHEQUE").AsString()), "1");
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("PRAZOMEDIO").AsFloat(), 11);
+    dados.MontaCheques(linhas, "000123", 1, true, "");
+    EXPECT_EQ(linhas.RecordCount(), 1);
+    dados.MontaCheques(linhas, "000123", 3, true, "");
+    EXPECT_EQ(linhas.RecordCount(), 1);
+    auto t = dados.TotaisCheques("000123", 0);
+    EXPECT_EQ(t.quantidade, 3);
+    EXPECT_DOUBLE_EQ(t.total, 175);
+    EXPECT_EQ(PrazoMedioCheques(t.somaPrazos, t.quantidade), 11);
+    t = dados.TotaisCheques("000123", 2);
+    EXPECT_EQ(t.quantidade, 2);
+    EXPECT_EQ(PrazoMedioCheques(t.somaPrazos, t.quantidade), 12);  // 11.5 to the even 12
+}
+
+TEST_F(Historico, CreditsTotalAllBranchesOrOne) {
+    auto credito = [&](const char* emp, const char* doc, const char* tipo, double valor) {
+        Exec(std::string("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, "
+                         "VALORMOVIMENTO, DATAMOVIMENTO) VALUES ('") + emp + "', '000123', '99', '" + doc + "', '" +
+             tipo + "', " + N(valor) + ", '03/01/2025')");
+    };
+    credito("01", "A", "C", 100);
+    credito("02", "B", "C", 50);
+    credito("01", "C", "M", 30);
+    credito("02", "D", "C", 0);  // a zero row is not listed
+    double gerado = 0, usado = 0;
+    dados.TotaisCredito("000123", "", gerado, usado);
+    EXPECT_DOUBLE_EQ(gerado, 150);
+    EXPECT_DOUBLE_EQ(usado, 30);
+    dados.TotaisCredito("000123", "02", gerado, usado);
+    EXPECT_DOUBLE_EQ(gerado, 50);
+    EXPECT_DOUBLE_EQ(usado, 0);
+    plat::RowSet linhas;
+    dados.MontaCreditos(linhas, "000123");
+    EXPECT_EQ(linhas.RecordCount(), 3);
+}
+
+TEST_F(Historico, ExchangeItemsOfOneOriginAreOneRowWithTheirSum) {
+    Pedido("V1", EncodeDate(2025, 1, 10), 300);
+    Exec("INSERT INTO TROCA_CAB (IDTROCA, CODEMPRESA, DATA, CODCLIENTE) VALUES ('2500000001', '01', '02/01/2025', "
+         "'000123')");
+    for (int i = 1; i <= 3; ++i)
+        Exec("INSERT INTO TROCA_ITEM (IDTROCA, IDITEMTROCA, CODEMPRESADOCTOORIGEM, TIPODOCTOORIGEM, CODDOCTOORIGEM, "
+             "CODCLIENTEORIGEM, VALOR) VALUES ('2500000001', " + std::to_string(i) + ", '01', '51', 'V1', '000123', " +
+             N(10 * i) + ")");
+    plat::RowSet linhas;
+    dados.MontaTrocas(linhas, "000123");
+    ASSERT_EQ(linhas.RecordCount(), 1);
+    linhas.First();
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("VALORTROCA").AsFloat(), 60);
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("VALORORIGINAL").AsFloat(), 300);
+}
+
+TEST_F(Historico, LoansFilterByKindAndPeriod) {
+    Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'FURADEIRA')");
+    auto emprestimo = [&](const char* cod, const char* tipo, const char* data) {
+        Exec(std::string("INSERT INTO EMPRESTIMOC (CODEMPRESA, CODEMPRESTIMO, TIPOEMPRESTIMO, DT_EMPRESTIMO, CODCLIENTE) "
+                         "VALUES ('01', '") + cod + "', '" + tipo + "', '" + data + "', '000123')");
+        Exec(std::string("INSERT INTO EMPRESTIMOI (CODEMPRESA, CODEMPRESTIMO, TIPOEMPRESTIMO, SEQUENCIA, CODPROD, "
+                         "QUANTIDADE, PRECOUNIT) VALUES ('01', '") + cod + "', '" + tipo + "', 1, '000001', 2, 15)");
+    };
+    emprestimo("E1", "E", "01/05/2025");
+    emprestimo("D1", "D", "02/05/2025");
+    plat::RowSet linhas;
+    dados.MontaEmprestimos(linhas, "000123", TDateTime(), TDateTime(), 2);
+    EXPECT_EQ(linhas.RecordCount(), 2);
+    dados.MontaEmprestimos(linhas, "000123", TDateTime(), TDateTime(), 1);
+    ASSERT_EQ(linhas.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("TOTAL").AsFloat(), 30);
+    dados.MontaEmprestimos(linhas, "000123", EncodeDate(2025, 1, 10), EncodeDate(2025, 1, 31), 2);
+    EXPECT_EQ(linhas.RecordCount(), 0);
+}
+
+TEST_F(Historico, ServiceOrdersFollowTheirStatusBoxesAndBillByTime) {
+    Exec("INSERT INTO OS_OSCABECALHO (IDOS_OSCABECALHO, CODEMPRESA, CODCLIENTE, STATUSOS, FATURARSERVICOSPOR, "
+         "VALORSERVICOPROPRIO, VALORPECAS, VALORDESCONTO) VALUES (1, '01', '000123', 4, 1, 100, 50, 10)");
+    Exec("INSERT INTO OS_OSCABECALHO (IDOS_OSCABECALHO, CODEMPRESA, CODCLIENTE, STATUSOS) VALUES (2, '01', '000123', 11)");
+    Exec("INSERT INTO OS_OSCABECALHO (IDOS_OSCABECALHO, CODEMPRESA, CODCLIENTE, STATUSOS) VALUES (3, '01', '000123', 7)");
+    plat::RowSet linhas;
+    dados.MontaOrdensServico(linhas, "000123", false, false);
+    ASSERT_EQ(linhas.RecordCount(), 1);
+    EXPECT_EQ(linhas.FieldByName("STATUSOS").AsString(), "Em execução");
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("VALOROS").AsFloat(), 140);
+    dados.MontaOrdensServico(linhas, "000123", true, false);
+    EXPECT_EQ(linhas.RecordCount(), 2);
+    dados.MontaOrdensServico(linhas, "000123", false, true);
+    EXPECT_EQ(linhas.RecordCount(), 2);
+    dados.MontaOrdensServico(linhas, "000123", true, true);
+    EXPECT_EQ(linhas.RecordCount(), 3);
+    Exec("INSERT INTO OS_OSSERVICO (IDOS_OSSERVICO, IDOS_OSCABECALHO, CODPROD, DESCRICAO, QUANTIDADE, TEMPOPADRAO, "
+         "PRECOALTERADO, VALORDESCONTO) VALUES (1, 1, '000009', 'MAO DE OBRA', 2, 30, 120, 20)");
+    dados.MontaServicosOS(linhas, 1);
+    ASSERT_EQ(linhas.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("PRECOTOTAL").AsFloat(), 120);
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("TOTALLIQUIDO").AsFloat(), 100);
+    Exec("INSERT INTO OS_REQUISICAO (IDOS_REQUISICAO, IDOS_OSCABECALHO, CODEMPRESA, TIPOREQUISICAO, STATUS) VALUES "
+         "(1, 1, '01', 0, 1)");
+    Exec("INSERT INTO OS_REQUISICAOPECA (IDOS_REQUISICAOPECA, IDOS_REQUISICAO, CODPROD, DESCRICAO, QTDEREQUISITADA, "
+         "QTDEDEVOLVIDA, PRECOALTERADO, VALORDESCONTO) VALUES (1, 1, '000001', 'PECA A', 3, 1, 10, 0)");
+    Exec("INSERT INTO OS_REQUISICAOPECA (IDOS_REQUISICAOPECA, IDOS_REQUISICAO, CODPROD, DESCRICAO, QTDEREQUISITADA, "
+         "QTDEDEVOLVIDA, PRECOALTERADO, VALORDESCONTO) VALUES (2, 1, '000002', 'PECA B', 2, 2, 10, 0)");
+    dados.MontaPecasOS(linhas, 1, false);
+    ASSERT_EQ(linhas.RecordCount(), 1);  // the fully returned part is not listed
+    EXPECT_DOUBLE_EQ(linhas.FieldByName("PRECOTOTAL").AsFloat(), 20);
+    EXPECT_EQ(THistoricoDados::StatusOS(10), "O.S. Fechada (Aguardando faturamento)");
+}
+
+TEST_F(Historico, DepositAndCashFailuresNameWhatFailed) {
+    plat::RowSet linhas;
+    dados.MontaDepositos(linhas, "000123");
+    EXPECT_EQ(linhas.RecordCount(), 0);
+    Exec("ALTER TABLE ENCELIQ DROP VLRDEPOSITO");
+    try {
+        dados.MontaDepositos(linhas, "000123");
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Erro ao buscar movimentações de depósitos. Motivo: ", 0), 0u) << e.what();
+        EXPECT_NE(std::string(e.what()).find("VLRDEPOSITO"), std::string::npos);
+    }
+    Exec("ALTER TABLE ENCELIQ DROP VLRDINHEIRO");
+    try {
+        dados.MontaDinheiro(linhas, "000123");
+        FAIL() << "no failure";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Erro ao buscar movimentações de dinheiro. Motivo: ", 0), 0u) << e.what();
+    }
+}
+
+TEST_F(Historico, CashPaymentsOfOrdersAndCouponsWithChangeAndCredit) {
+    Pedido("V1", EncodeDate(2025, 1, 10), 80);
+    Exec("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO, VLRTROCO, DT_MOVIMENTO) VALUES "
+         "('01', '51', 'V1', 100, 20, '01/10/2025')");
+    Exec("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, DT_MOVIMENTO, TOTALVENDA, VLRDINHEIRO, VLRTROCO, CODCLIENTE) "
+         "VALUES ('01', '001', '000777', '01/11/2025', 30, 50, 0, '000123')");
+    Exec("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, VALORMOVIMENTO) VALUES "
+         "('01', '000123', '56', '000777', 'C', 20)");
+    plat::RowSet linhas;
+    dados.MontaDinheiro(linhas, "000123");
+    ASSERT_EQ(linhas.RecordCount(), 2);
+    linhas.First();
+    EXPECT_EQ(linhas.FieldByName("VlrTroco").AsString(), "20,00");
+    linhas.Next();
+    EXPECT_EQ(linhas.FieldByName("Credito").AsString(), "20,00");
+    EXPECT_EQ(linhas.FieldByName("Data").AsString(), "11/01/2025");
+}
+
+// ---------------------------------------------------------------- invoices behind receivables
+
+TEST(Notas, SeriesRuleNamesTheKind) {
+    const std::tuple<const char*, const char*, const char*> casos[] = {
+        {"1", "51", "NFe"}, {"1", "56", "NFCe"}, {"D", "51", "NFe"}, {"U", "51", "NFe"},
+        {"A", "51", "NFSe"}, {"", "51", "NFe"}, {"a", "51", "NFe"}};
+    for (auto [serie, tipo, esperado] : casos) EXPECT_EQ(TipoNotaSerie(serie, tipo), esperado) << serie;
+}
+
+TEST_F(Historico, ReceivableGroupingAGoodsAndAServiceInvoiceFindsBoth) {
+    Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CANCELADO) VALUES "
+         "('01', '100', '1', '51', 'P1', '000123', 'N')");
+    Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CANCELADO) VALUES "
+         "('01', '200', 'A', '51', 'P2', '000123', 'N')");
+    for (const char* p : {"P1", "P2"})
+        Exec(std::string("INSERT INTO NFEPEDI (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, CODEMPRESAPEDIDO) "
+                         "SELECT CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, CODEMPRESA FROM NFSAIDC WHERE CODPEDIDO = '") +
+             p + "'");
+    Documento("DOC-A", EncodeDate(2025, 3, 3), 100, "1", "NF");
+    Exec("UPDATE DOCUREC SET NUMDOCORIG = '51P1', DT_EMISSAO = '03/01/2025'");
+    std::vector<THistoricoDados::TNotaEncontrada> notas;
+    int codigo = -1;
+    std::string serie, numero;
+    ASSERT_TRUE(dados.FLocalizaNotasDocumento("000123", "01", notas, codigo, serie, numero, "", true, "01/03/2025",
+                                              "DOC-A"));
+    ASSERT_EQ(notas.size(), 1u);
+    EXPECT_EQ(notas[0].tipo, "NFe");
+    EXPECT_EQ(notas[0].numero, "100");
+    // Nothing behind another document: the code comes back as the number, kind 0.
+    serie = "X";
+    EXPECT_FALSE(dados.FLocalizaNotasDocumento("000123", "01", notas, codigo, serie, numero, "NFe", true, "01/03/2025",
+                                               "OUTRO"));
+    EXPECT_EQ(numero, "OUTRO");
+    EXPECT_EQ(serie, "");
+    EXPECT_EQ(codigo, 0);
+    // The same document grouping both invoices (third kind of link: "VP" + number + series).
+    Exec("UPDATE DOCUREC SET NUMDOCORIG = 'VP1001'");
+    Exec("INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, DT_EMISSAO, SITUACAO, NUMDOCORIG) VALUES "
+         "('01', '000123', 'NF', 'DOC-B', '03/01/2025', '1', 'VP200A')");
+    notas.clear();
+    ASSERT_TRUE(dados.FLocalizaNotasDocumento("000123", "01", notas, codigo, serie, numero, "", true, "01/03/2025",
+                                              "DOC-B"));
+    ASSERT_EQ(notas.size(), 1u);
+    EXPECT_EQ(notas[0].tipo, "NFSe");
+    ASSERT_TRUE(dados.FLocalizaNotasDocumento("000123", "01", notas, codigo, serie, numero, "NFSe", true, "01/03/2025",
+                                              "DOC-B"));
+    EXPECT_EQ(codigo, 1);
+    EXPECT_EQ(numero, "200");
+}
+
+TEST_F(Historico, ElectronicInvoiceStatusDecidesTheReprint) {
+    std::string nfse;
+    EXPECT_EQ(dados.SituacaoNotaEletronica("01", "100", "1", nfse), THistoricoDados::TSituacaoNota::NaoEletronica);
+    Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS) VALUES ('01', '100', '01', 'E')");
+    EXPECT_EQ(dados.SituacaoNotaEletronica("01", "100", "1", nfse), THistoricoDados::TSituacaoNota::NaoAutorizada);
+    Exec("UPDATE COMPLNFE SET STATUS = 'A'");
+    EXPECT_EQ(dados.SituacaoNotaEletronica("01", "100", "1", nfse), THistoricoDados::TSituacaoNota::NFeAutorizada);
+    Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, NUMERONFSE) VALUES ('01', '200', 'A', '000123', '77')");
+    Exec("INSERT INTO LOTENFSE (CODEMPRESA, LOTE, NUMNF, SERIENF, STATUS) VALUES ('01', '5', '200', 'A', '4')");
+    Exec("INSERT INTO COMPLNFSE (CODEMPRESA, LOTE, PROTOCOLO) VALUES ('01', '5', 'P')");
+    EXPECT_EQ(dados.SituacaoNotaEletronica("01", "200", "A", nfse), THistoricoDados::TSituacaoNota::NFSeAutorizada);
+    EXPECT_EQ(nfse, "77");
+}
+
 } // namespace
