@@ -228,7 +228,7 @@ TFHistoricoCli::TFHistoricoCli(QWidget* owner, plat::db::Connection* conexao)
     });
     for (QTableView* g : {DBGridAmbos, DBGridBaixados, DBGridNBaixados, DBGridDevolvidos}) {
         g->viewport()->installEventFilter(this);
-        g->horizontalHeader()->installEventFilter(this);
+        g->horizontalHeader()->viewport()->installEventFilter(this);
         connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
             for (auto& gr : grades_)
                 if (gr->view == DBGridAmbos && coluna < static_cast<int>(gr->modelo->Columns().size()))
@@ -639,7 +639,7 @@ bool TFHistoricoCli::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::MouseButtonPress) {
         for (QTableView* g : {DBGridAmbos, DBGridBaixados, DBGridNBaixados, DBGridDevolvidos})
-            if (watched == g->viewport() || watched == g->horizontalHeader()) {
+            if (watched == g->viewport() || watched == g->horizontalHeader()->viewport()) {
                 const auto* m = static_cast<QMouseEvent*>(event);
                 OrdemMultipla = m->button() == Qt::LeftButton && m->modifiers() == Qt::ControlModifier;
             }
