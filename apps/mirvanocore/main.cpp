@@ -24,6 +24,9 @@
 #include "ui/registries/ui/aberturaregistros.h"
 #include "ui/suppliers/b2bservice.h"
 
+// The customer history frame and its neighbours (historico.cpp).
+void InstalaHistoricoPrograma();
+
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;
 
@@ -82,6 +85,8 @@ int main(int argc, char** argv) {
     });
     // The small registries reached from the customer screen: its openings and the menu.
     InstalaRegistros(&menu);
+    // The customer history on the customer registry and the customer search.
+    InstalaHistoricoPrograma();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

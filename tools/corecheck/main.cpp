@@ -36,6 +36,8 @@
 int DemoRegistros(plat::db::Connection& conexao);
 // The customer satellites' demo (satelites.cpp).
 int DemoSatelites(plat::db::Connection& conexao);
+// The customer history's demo (historico.cpp).
+int DemoHistorico(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -210,6 +212,8 @@ int main(int argc, char** argv) {
         if (DemoRegistros(conexao) != 0) return 1;
         // The customer satellites: the demo customer's record.
         if (DemoSatelites(conexao) != 0) return 1;
+        // The customer history: the demo customer's purchases and overdue receivables.
+        if (DemoHistorico(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());
