@@ -48,11 +48,19 @@ void TFeriados::Carrega(plat::db::Connection& conexao) {
     plat::db::Query q(conexao);
     q.SetSQL("SELECT DATA FROM FERIADOS");
     q.Open();
-    for (; !q.Eof(); q.Next()) dias_.insert(plat::Copy(plat::Trim(q.FieldByName("DATA").AsString()), 1, 5));
+    for (; !q.Eof(); q.Next()) {
+        const std::string t = plat::Trim(q.FieldByName("DATA").AsString());
+        if (t.size() < 5 || t[2] != '/') continue;
+        const int dia = plat::StrToIntDef(t.substr(0, 2), 0), mes = plat::StrToIntDef(t.substr(3, 2), 0);
+        if (dia > 0 && mes > 0) dias_.insert(mes * 32 + dia);
+    }
 }
 
 bool TFeriados::Feriado(TDateTime data) const {
-    return !dias_.empty() && dias_.count(plat::FormatDateTime("dd/mm", data)) > 0;
+    if (dias_.empty()) return false;
+    int ano = 0, mes = 0, dia = 0;
+    plat::DecodeDate(data, ano, mes, dia);
+    return dias_.count(mes * 32 + dia) > 0;
 }
 
 TDateTime ProximoDiaUtil(const TFeriados& feriados, TDateTime data) {

@@ -43,7 +43,7 @@ public:
     bool Feriado(TDateTime data) const;
 
 private:
-    std::set<std::string> dias_;
+    std::set<int> dias_;  // month * 32 + day
 };
 
 // The date itself or the next day that is neither Saturday, Sunday nor a holiday.

@@ -358,8 +358,8 @@ void THistoricoDados::GravaMedia3Meses(bool tresMeses) {
 // ---------------------------------------------------------------- receivables
 
 bool THistoricoDados::FAbreDocurec(Query& q, const std::string& codEmpresa, const std::string& codCliente,
-                                   TOrdemVencimentos ordem) {
-    std::string sql = "SELECT DOCUREC.*, BANCOS.NOMEBANCO, CARTEIR.DESCRICAO  FROM DOCUREC "
+                                   TOrdemVencimentos ordem, const std::string& colunas) {
+    std::string sql = "SELECT " + colunas + ", BANCOS.NOMEBANCO, CARTEIR.DESCRICAO  FROM DOCUREC "
                       "LEFT JOIN CARTEIR ON CARTEIR.CODCART = DOCUREC.CODCART "
                       "LEFT JOIN BANCOS  ON BANCOS.CODBANCO = DOCUREC.CODBANCO ";
     std::string liga = "WHERE ";
@@ -473,18 +473,33 @@ TVencimentos THistoricoDados::MontaVencimentos(const std::string& codCliente, TO
     const TFeriados feriados(con_);
     const auto datas = LeDatasMovimento(con_, codCliente);
     Query q(con_);
-    FAbreDocurec(q, FilialDaRegra(), codCliente, ordem);
+    // The columns the due dates show and compute with, not the document's whole row.
+    FAbreDocurec(q, FilialDaRegra(), codCliente, ordem,
+                 "DOCUREC.CODEMPRESA, DOCUREC.TIPODOCTO, DOCUREC.CODDOCTO, DOCUREC.SITUACAO, DOCUREC.DT_EMISSAO, "
+                 "DOCUREC.DT_VENCIMENTO, DOCUREC.VALORDOCTO, DOCUREC.VALORDESC, DOCUREC.VALORPAGO, DOCUREC.VALORDEVOL, "
+                 "DOCUREC.CODMOEDA, DOCUREC.CODBANCO, DOCUREC.CODCART");
     const double trabalho = std::floor(dataTrabalho.value);
+    // The fields once, not by name on every row.
+    auto campo = [&q](const char* nome) { return q.FindField(nome); };
+    plat::db::Field *fSituacao = campo("SITUACAO"), *fEmpresa = campo("CODEMPRESA"), *fTipo = campo("TIPODOCTO"),
+                    *fDocto = campo("CODDOCTO"), *fDevol = campo("VALORDEVOL"), *fValor = campo("VALORDOCTO"),
+                    *fDesc = campo("VALORDESC"), *fPago = campo("VALORPAGO"), *fMoeda = campo("CODMOEDA"),
+                    *fVenc = campo("DT_VENCIMENTO"), *fEmissao = campo("DT_EMISSAO"), *fBanco = campo("CODBANCO"),
+                    *fNomeBanco = campo("NOMEBANCO"), *fCart = campo("CODCART"), *fDescCart = campo("DESCRICAO");
+    auto texto = [](plat::db::Field* f) { return f && !f->IsNull() ? f->AsString() : std::string(); };
+    auto numero = [](plat::db::Field* f) { return f && !f->IsNull() ? f->AsFloat() : 0.0; };
+    auto data = [](plat::db::Field* f) { return f && !f->IsNull() ? f->AsDateTime() : TDateTime(); };
     for (; !q.Eof(); q.Next()) {
-        const std::string situacao = plat::Trim(Texto(q, "SITUACAO"));
+        const std::string situacao = plat::Trim(texto(fSituacao));
         if (situacao != "1" && situacao != "3" && situacao != "5") continue;
-        const std::string empresa = Texto(q, "CODEMPRESA"), tipo = Texto(q, "TIPODOCTO"), docto = Texto(q, "CODDOCTO");
+        const std::string empresa = texto(fEmpresa), tipo = texto(fTipo), docto = texto(fDocto);
         const auto d = datas.find({empresa, tipo, docto});
         const TDatasMovimento movs = d == datas.end() ? TDatasMovimento{} : d->second;
-        const double devolvido = ProrrogadoSemDevolucao(movs) ? 0 : Numero(q, "VALORDEVOL");
-        double saldo = Numero(q, "VALORDOCTO") - Numero(q, "VALORDESC") - Numero(q, "VALORPAGO") - devolvido;
-        saldo = ConverteMoeda(con_, plat::Trim(Texto(q, "CODMOEDA")), "01", "", saldo);
-        const TDateTime vencimento = Data(q, "DT_VENCIMENTO");
+        const double devolvido = ProrrogadoSemDevolucao(movs) ? 0 : numero(fDevol);
+        double saldo = numero(fValor) - numero(fDesc) - numero(fPago) - devolvido;
+        const std::string moeda = plat::Trim(texto(fMoeda));
+        if (!moeda.empty() && moeda != "01") saldo = ConverteMoeda(con_, moeda, "01", "", saldo);
+        const TDateTime vencimento = data(fVenc);
         TResultadoJuros juros;
         CalculaJuros(situacao, empresa, tipo, codCliente, docto, juros, con_, saldo, dataTrabalho, vencimento,
                      &feriados, &movs.ultimaParcial);
@@ -503,9 +518,9 @@ TVencimentos THistoricoDados::MontaVencimentos(const std::string& codCliente, TO
                      docto,
                      plat::FormatFloat(kMascaraValor, saldo),
                      plat::FormatFloat(kMascaraValor, saldo + acrescimo),
-                     TextoData(Data(q, "DT_EMISSAO")),
-                     Texto(q, "CODBANCO") + " - " + Texto(q, "NOMEBANCO"),
-                     Texto(q, "CODCART") + " - " + Texto(q, "DESCRICAO")};
+                     TextoData(data(fEmissao)),
+                     texto(fBanco) + " - " + texto(fNomeBanco),
+                     texto(fCart) + " - " + texto(fDescCart)};
         v.linhas.push_back(std::move(l));
     }
     return v;

@@ -118,8 +118,9 @@ public:
     void GravaMedia3Meses(bool tresMeses);
 
     // ---- receivables
+    // `colunas`: the document's columns to read (its whole row unless a caller needs fewer).
     bool FAbreDocurec(plat::db::Query& q, const std::string& codEmpresa, const std::string& codCliente,
-                      TOrdemVencimentos ordem);
+                      TOrdemVencimentos ordem, const std::string& colunas = "DOCUREC.*");
     bool FAbreMovirec(plat::db::Query& q, const std::string& codEmpresa, const std::string& tipoDocto,
                       const std::string& ordem, const std::string& tipoMov, const std::string& codCliente,
                       const std::string& codDocto);

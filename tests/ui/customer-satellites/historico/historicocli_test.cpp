@@ -30,6 +30,9 @@
 #include "ui/customer-satellites/historico/ui/instala.h"
 #include "ui/customer-satellites/historico/ui/negativacao.h"
 #include "ui/customer-satellites/historico/vizinhos.h"
+#include "ui/customers/ui/fcadclie.h"
+#include "parameters/parametrosbo.h"
+#include "core/acessos.h"
 
 namespace {
 
@@ -412,6 +415,43 @@ TEST_F(Quadro, SummaryTabFillsPurchasesAndDelays) {
     EXPECT_EQ(Texto(quadro->TotalDePedidos), "1");
     EXPECT_EQ(Texto(quadro->lbMediaMensal), "Média Mensal");
     EXPECT_EQ(Texto(quadro->MediaDeAtrasos), "0");
+}
+
+// The registry as host: what it asks of the frame when its "Histórico" tab is shown.
+struct QuadroGravado : TQuadroHistoricoCli {
+    using TQuadroHistoricoCli::TQuadroHistoricoCli;
+    void PMostraObservacao() override { Chamadas().push_back("PMostraObservacao " + ModoCadastro + " " + CodigoCliente); }
+    void PMontaHistorico() override { Chamadas().push_back("PMontaHistorico"); }
+    void AtualizaAtrasos() override { Chamadas().push_back("AtualizaAtrasos"); }
+    void PreparaAbasCadastro(bool oculta) override { Chamadas().push_back(oculta ? "Abas ocultas" : "Abas"); }
+    void FHistoricoCliChange() override { Chamadas().push_back("FHistoricoCliChange"); }
+};
+
+TEST_F(Quadro, TheRegistryFeedsTheFrameInConsultModeOnly) {
+    quadro.reset();
+    TParametrosBO::ResetInstance();
+    LimpaNivelAcessoCache();
+    GravaNivelAcessoCache("FCadClie", "3");
+    auto anterior = CriaHistoricoCli();
+    CriaHistoricoCli() = [](QWidget* aba) -> TQuadroHistoricoCli* { return new QuadroGravado(aba); };
+    SistemaChamador = "AGR";
+    {
+        TFCadClie tela(nullptr, con.get());
+        CriaHistoricoCli() = anterior;
+        ModoCadastro = "C";
+        tela.CodCliente->setText("000123");
+        tela.PageCliente->setCurrentWidget(tela.Historico);
+        EXPECT_EQ(Chamadas(), (std::vector<std::string>{"PMostraObservacao C 000123", "PMontaHistorico",
+                                                        "AtualizaAtrasos", "Abas ocultas", "FHistoricoCliChange"}));
+        Chamadas().clear();
+        tela.PageCliente->setCurrentWidget(tela.DadInic);
+        ModoCadastro = "I";
+        tela.PageCliente->setCurrentWidget(tela.Historico);
+        EXPECT_TRUE(Chamadas().empty());
+        EXPECT_EQ(tela.PageCliente->currentWidget(), tela.DadInic);
+    }
+    ModoCadastro.clear();
+    TParametrosBO::ResetInstance();
 }
 
 } // namespace
