@@ -13,6 +13,8 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QBuffer>
+#include <QImage>
 #include <QTest>
 
 #include "core/conexao.h"
@@ -452,6 +454,62 @@ TEST_F(Quadro, TheRegistryFeedsTheFrameInConsultModeOnly) {
     }
     ModoCadastro.clear();
     TParametrosBO::ResetInstance();
+}
+
+TEST_F(Quadro, PhotosStepRoundAndAnUnreadableOneIsSaid) {
+    auto grava = [&](int seq, const QByteArray& bytes) {
+        plat::db::Query q(*con);
+        q.SetSQL("INSERT INTO FOTOCLIENTE (CODCLIENTE, SEQUENCIA, FOTO) VALUES ('000123', :S, :F)");
+        q.ParamByName("S").AsInteger(seq);
+        q.ParamByName("F").AsBlob(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+        q.ExecSQL();
+    };
+    auto imagem = [](const char* formato, QColor cor) {
+        QImage i(8, 6, QImage::Format_RGB32);
+        i.fill(cor);
+        QByteArray b;
+        QBuffer buf(&b);
+        buf.open(QIODevice::WriteOnly);
+        i.save(&buf, formato);
+        return b;
+    };
+    grava(1, imagem("BMP", Qt::red));
+    grava(2, imagem("JPG", Qt::blue));
+    quadro->show();
+    Mostra(quadro->PageFotos);
+    EXPECT_TRUE(quadro->BtProximo->isVisible());
+    EXPECT_TRUE(quadro->BtAnterior->isVisible());
+    EXPECT_FALSE(quadro->Foto->pixmap().isNull());
+    quadro->BtProximoClick();
+    EXPECT_FALSE(quadro->Foto->pixmap().isNull());
+    quadro->BtProximoClick();  // past the last: the first again
+    EXPECT_FALSE(quadro->Foto->pixmap().isNull());
+    EXPECT_TRUE(msgs->shown.empty());
+    grava(3, QByteArray("nada disso"));
+    Mostra(quadro->PageObs);
+    Mostra(quadro->PageFotos);
+    quadro->BtAnteriorClick();  // from the first to the last, the unreadable one
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text, "Não foi possível carregar a imagem!");
+    EXPECT_EQ(msgs->shown.back().title, "Atenção");
+}
+
+TEST_F(Quadro, AnnotationsWindowShowsTheDocumentsNotes) {
+    Documento("01", "A1", "03/03/2025");
+    Exec("UPDATE DOCUREC SET ANOTACOES = 'LIGAR DIA 10'");
+    Mostra(quadro->FichaVencimentos);
+    quadro->GridVencCli->setCurrentCell(1, 0);
+    std::string titulo, texto;
+    QSize tamanho;
+    quadro->MostraJanela = [&](QDialog& j) {
+        titulo = FromQString(j.windowTitle());
+        texto = FromQString(quadro->MAnotacoes->toPlainText());
+        tamanho = j.size();
+    };
+    quadro->ExibirAnotacoesClick();
+    EXPECT_EQ(titulo, "Anotações");
+    EXPECT_EQ(texto, "LIGAR DIA 10");
+    EXPECT_EQ(tamanho, QSize(397, 118));
 }
 
 } // namespace
