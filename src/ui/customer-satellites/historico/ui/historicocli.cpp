@@ -24,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "core/acessos.h"
 #include "core/bancotela.h"
@@ -51,6 +53,22 @@ bool UsaOrdemServico = false;
 bool UsaNegativacaoSPCSerasa = false;
 
 namespace {
+
+// A handler's failure goes to the user as the application's error box would show it; a failure
+// must not cross the window system's event loop.
+template <class F>
+auto Seguro(F f) {
+    return [f](auto&&... argumentos) {
+        try {
+            if constexpr (std::is_invocable_v<F, decltype(argumentos)...>)
+                f(std::forward<decltype(argumentos)>(argumentos)...);
+            else
+                f();
+        } catch (const std::exception& e) {
+            plat::ShowMessage(plat::MsgKind::Error, e.what());
+        }
+    };
+}
 
 // The calling programs whose users settle receivables from the history: the receivables and
 // collection program and three management programs.
@@ -192,60 +210,60 @@ TFHistoricoCli::TFHistoricoCli(QWidget* owner, plat::db::Connection* conexao)
          true);
 
     // ---- events
-    connect(PageHistorico, &QTabWidget::currentChanged, this, [this] { FHistoricoCliChange(); });
-    connect(btAtrasos, &QPushButton::clicked, this, [this] { btAtrasosClick(); });
-    connect(rbPedido, &QRadioButton::clicked, this, [this] { rgpPedidoOrcamentoClick(); });
-    connect(rbOrcamento, &QRadioButton::clicked, this, [this] { rgpPedidoOrcamentoClick(); });
-    connect(UsaMediaGeral, &QAction::triggered, this, [this] { MediaGeralClick(false); });
-    connect(UsaMedia3Meses, &QAction::triggered, this, [this] { MediaGeralClick(true); });
+    connect(PageHistorico, &QTabWidget::currentChanged, this, Seguro([this] { FHistoricoCliChange(); }));
+    connect(btAtrasos, &QPushButton::clicked, this, Seguro([this] { btAtrasosClick(); }));
+    connect(rbPedido, &QRadioButton::clicked, this, Seguro([this] { rgpPedidoOrcamentoClick(); }));
+    connect(rbOrcamento, &QRadioButton::clicked, this, Seguro([this] { rgpPedidoOrcamentoClick(); }));
+    connect(UsaMediaGeral, &QAction::triggered, this, Seguro([this] { MediaGeralClick(false); }));
+    connect(UsaMedia3Meses, &QAction::triggered, this, Seguro([this] { MediaGeralClick(true); }));
     for (QRadioButton* r : {rbDocumento, rbTipoDocumento, rbEmissao, rbVencimento})
-        connect(r, &QRadioButton::clicked, this, [this] { PMontaVencimentos(); });
+        connect(r, &QRadioButton::clicked, this, Seguro([this] { PMontaVencimentos(); }));
     for (QWidget* g : std::initializer_list<QWidget*>{GridVencCli, GridCabec}) {
         g->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(g, &QWidget::customContextMenuRequested, this, [this, g](const QPoint& p) { ContextoMenu(g, p); });
+        connect(g, &QWidget::customContextMenuRequested, this, Seguro([this, g](const QPoint& p) { ContextoMenu(g, p); }));
     }
-    connect(GridVencCli, &QTableWidget::cellDoubleClicked, this, [this] { GridVencCliDblClick(); });
-    connect(GridMovCliente, &QTableWidget::cellDoubleClicked, this, [this] { GridMovClienteDblClick(); });
+    connect(GridVencCli, &QTableWidget::cellDoubleClicked, this, Seguro([this] { GridVencCliDblClick(); }));
+    connect(GridMovCliente, &QTableWidget::cellDoubleClicked, this, Seguro([this] { GridMovClienteDblClick(); }));
     GridVencCli->installEventFilter(this);
     GridMovCliente->installEventFilter(this);
-    connect(ExibirAnotacoes, &QAction::triggered, this, [this] { ExibirAnotacoesClick(); });
-    connect(EfetuarLiquidacao, &QAction::triggered, this, [this] { PEfetuaLiquidacao(); });
-    connect(ReimprimirDanfeNFe, &QAction::triggered, this, [this] { ReimprimirDanfeNFeClick(); });
-    connect(ReimprimirDanfeNFSe, &QAction::triggered, this, [this] { ReimprimirDanfeNFSeClick(); });
-    connect(ReenviarEmail, &QAction::triggered, this, [this] { ReenviarEmailClick(); });
-    connect(BtConfig, &QPushButton::clicked, this, [this] { BtConfigClick(); });
-    connect(ckListarBaixados, &QCheckBox::toggled, this, [this] { PMontaOrcamentos(); });
-    connect(PageOrcamentos, &QTabWidget::currentChanged, this, [this] { PMontaOrcamentos(); });
-    connect(GridOrcamento, &QTableView::doubleClicked, this, [this] { GridOrcamentoDblClick(); });
-    connect(ckCanceladas, &QCheckBox::toggled, this, [this] { PMontaNotasFiscais(); });
-    connect(PageNotas, &QTabWidget::currentChanged, this, [this](int i) {
+    connect(ExibirAnotacoes, &QAction::triggered, this, Seguro([this] { ExibirAnotacoesClick(); }));
+    connect(EfetuarLiquidacao, &QAction::triggered, this, Seguro([this] { PEfetuaLiquidacao(); }));
+    connect(ReimprimirDanfeNFe, &QAction::triggered, this, Seguro([this] { ReimprimirDanfeNFeClick(); }));
+    connect(ReimprimirDanfeNFSe, &QAction::triggered, this, Seguro([this] { ReimprimirDanfeNFSeClick(); }));
+    connect(ReenviarEmail, &QAction::triggered, this, Seguro([this] { ReenviarEmailClick(); }));
+    connect(BtConfig, &QPushButton::clicked, this, Seguro([this] { BtConfigClick(); }));
+    connect(ckListarBaixados, &QCheckBox::toggled, this, Seguro([this] { PMontaOrcamentos(); }));
+    connect(PageOrcamentos, &QTabWidget::currentChanged, this, Seguro([this] { PMontaOrcamentos(); }));
+    connect(GridOrcamento, &QTableView::doubleClicked, this, Seguro([this] { GridOrcamentoDblClick(); }));
+    connect(ckCanceladas, &QCheckBox::toggled, this, Seguro([this] { PMontaNotasFiscais(); }));
+    connect(PageNotas, &QTabWidget::currentChanged, this, Seguro([this](int i) {
         if (i == 1) PMontaNotasFiscais();
-    });
-    connect(GridCabec, &QTableView::doubleClicked, this, [this] { GridCabecDblClick(); });
-    connect(PageCheques, &QTabWidget::currentChanged, this, [this] {
+    }));
+    connect(GridCabec, &QTableView::doubleClicked, this, Seguro([this] { GridCabecDblClick(); }));
+    connect(PageCheques, &QTabWidget::currentChanged, this, Seguro([this] {
         OrdemCheques.clear();
         PMontaCheques();
-    });
+    }));
     for (QTableView* g : {DBGridAmbos, DBGridBaixados, DBGridNBaixados, DBGridDevolvidos}) {
         g->viewport()->installEventFilter(this);
         g->horizontalHeader()->viewport()->installEventFilter(this);
-        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int coluna) {
+        connect(g->horizontalHeader(), &QHeaderView::sectionClicked, this, Seguro([this](int coluna) {
             for (auto& gr : grades_)
                 if (gr->view == DBGridAmbos && coluna < static_cast<int>(gr->modelo->Columns().size()))
                     POrdenaCheques(gr->modelo->Columns()[static_cast<size_t>(coluna)].field);
-        });
+        }));
     }
-    connect(cmbFiliais, &QComboBox::activated, this, [this] { cmbFiliaisChange(); });
-    connect(BtPesquisar, &QPushButton::clicked, this, [this] {
+    connect(cmbFiliais, &QComboBox::activated, this, Seguro([this] { cmbFiliaisChange(); }));
+    connect(BtPesquisar, &QPushButton::clicked, this, Seguro([this] {
         PMontaEmprestimos();
         GridEmprestimo->setFocus();
-    });
+    }));
     DataIni->installEventFilter(this);
     DataFim->installEventFilter(this);
     for (QCheckBox* c : {ckOsCanceladas, ckOrcVencidos})
-        connect(c, &QCheckBox::toggled, this, [this] { PMontaOrdensServico(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+        connect(c, &QCheckBox::toggled, this, Seguro([this] { PMontaOrdensServico(); }));
+    connect(BtAnterior, &QPushButton::clicked, this, Seguro([this] { BtAnteriorClick(); }));
+    connect(BtProximo, &QPushButton::clicked, this, Seguro([this] { BtProximoClick(); }));
     BtConfig->setEnabled(EhUsuarioTopo(NomeUsuarioLogado));
 }
 

@@ -6,6 +6,8 @@
 #include <QRadioButton>
 
 #include <cmath>
+#include <type_traits>
+#include <utility>
 
 #include "core/conexao.h"
 #include "core/inicio.h"
@@ -24,6 +26,22 @@ using plat::qt::ToQString;
 TClienteNegativadoSPCSerasa* TClienteNegativadoSPCSerasa::Atual = nullptr;
 
 namespace {
+
+// A handler's failure goes to the user as the application's error box would show it; a failure
+// must not cross the window system's event loop.
+template <class F>
+auto Seguro(F f) {
+    return [f](auto&&... argumentos) {
+        try {
+            if constexpr (std::is_invocable_v<F, decltype(argumentos)...>)
+                f(std::forward<decltype(argumentos)>(argumentos)...);
+            else
+                f();
+        } catch (const std::exception& e) {
+            plat::ShowMessage(plat::MsgKind::Error, e.what());
+        }
+    };
+}
 
 class CampoData : public ICampoEditavel {
 public:
@@ -68,7 +86,7 @@ TClienteNegativadoSPCSerasa::TClienteNegativadoSPCSerasa(QWidget* owner, plat::d
     g->addWidget(lblDataBaixa, 1, 2);
     g->addWidget(mskDataBaixa, 1, 3);
     g->addWidget(btnBaixar, 1, 4);
-    connect(btnBaixar, &QPushButton::clicked, this, [this] { btnBaixarClick(); });
+    connect(btnBaixar, &QPushButton::clicked, this, Seguro([this] { btnBaixarClick(); }));
 }
 
 TClienteNegativadoSPCSerasa::~TClienteNegativadoSPCSerasa() {
