@@ -29,6 +29,9 @@
 #include "ui/customer-satellites/ficha/ui/instalaficha.h"
 #include "ui/suppliers/b2bservice.h"
 
+// The customer history frame and its neighbours (historico.cpp).
+void InstalaHistoricoPrograma();
+
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;
 
@@ -92,6 +95,8 @@ int main(int argc, char** argv) {
     TModulosBO::get().RegistraTela("FrmProdutosNaoDisponiveis", [] { AbreProdutosNaoDisponiveis(); });
     // Credit record, photos and delivery places: the customer screen's openings.
     InstalaSatelitesFicha();
+    // The customer history on the customer registry and the customer search.
+    InstalaHistoricoPrograma();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

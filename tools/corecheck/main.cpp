@@ -40,6 +40,8 @@ int DemoSatelites(plat::db::Connection& conexao);
 int DemoSolProd(plat::db::Connection& conexao);
 // Credit record and delivery places (fichacadastral.cpp).
 int DemoFichaCadastral(plat::db::Connection& conexao);
+// The customer history's demo (historico.cpp).
+int DemoHistorico(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -218,6 +220,8 @@ int main(int argc, char** argv) {
         if (DemoSolProd(conexao) != 0) return 1;
         // Credit record and delivery places.
         if (DemoFichaCadastral(conexao) != 0) return 1;
+        // The customer history: the demo customer's purchases and overdue receivables.
+        if (DemoHistorico(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

@@ -36,8 +36,8 @@ using plat::qt::ToQString;
 
 TFPesqCliente* FPesqCliente = nullptr;
 
-std::function<TFHistoricoCli*(QWidget*)>& CriaHistoricoCli() {
-    static std::function<TFHistoricoCli*(QWidget*)> f = [](QWidget* aba) { return new TFHistoricoCli(aba); };
+std::function<TQuadroHistoricoCli*(QWidget*)>& CriaHistoricoCli() {
+    static std::function<TQuadroHistoricoCli*(QWidget*)> f = [](QWidget* aba) { return new TQuadroHistoricoCli(aba); };
     return f;
 }
 
@@ -271,7 +271,7 @@ void TFPesqCliente::btnLimparClick() {
 
 void TFPesqCliente::PcPesquisaChange() {
     if (PcPesquisa->currentWidget() != PageHistorico || !HistoricoCli) return;
-    HistoricoCli->CodCliente = aberta_ && !clientes_->IsEmpty() ? clientes_->FieldByName("CODCLIENTE").AsString() : "";
+    HistoricoCli->CodigoCliente = aberta_ && !clientes_->IsEmpty() ? clientes_->FieldByName("CODCLIENTE").AsString() : "";
     if (!HistoricoCli->Inicializado()) HistoricoCli->PInicializa();
     HistoricoCli->PMostraObservacao();
     HistoricoCli->MostraAbaHistorico();

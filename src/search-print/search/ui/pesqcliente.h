@@ -16,7 +16,7 @@ class QPushButton;
 class QTableView;
 class QTabWidget;
 class QGroupBox;
-class TFHistoricoCli;
+class TQuadroHistoricoCli;
 class TRadioGroup;
 namespace plat::db { class Connection; }
 namespace plat::qt { class RowSetModel; class GridHelper; class WheelFilter; }
@@ -42,7 +42,7 @@ public:
     QCheckBox* MostraHistCli;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
-    TFHistoricoCli* HistoricoCli = nullptr;
+    TQuadroHistoricoCli* HistoricoCli = nullptr;
 
     plat::RowSet& Clientes() { return *clientes_; }
     bool ListaAberta() const { return aberta_; }

@@ -45,6 +45,7 @@ void Anda(TFCadClie& tela, plat::db::Connection& con, bool proximo, bool porCodi
     }
     ClienteAMostrar = achado;
     tela.PMostraDados();
+    if (tela.PageCliente->currentWidget() == tela.Historico) tela.MostraHistorico();
 }
 } // namespace
 

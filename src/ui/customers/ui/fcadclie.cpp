@@ -195,11 +195,8 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
         if (PageCliente->currentWidget() == Historico) {
             if (ModoCadastro != "A" && ModoCadastro != "C" && ModoCadastro != "P") {
                 PageCliente->setCurrentWidget(DadInic);
-            } else if (HistoricoCli) {
-                HistoricoCli->CodCliente = Texto(CodCliente);
-                HistoricoCli->PMostraObservacao();
-                HistoricoCli->PMontaHistorico();
-                HistoricoCli->FHistoricoCliChange();
+            } else {
+                MostraHistorico();
             }
         }
         if (PageCliente->currentWidget() != Complet) GbPrazoForma->hide();
@@ -219,6 +216,18 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
 TFCadClie::~TFCadClie() {
     DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
+}
+
+// The history of the customer shown, on the "Histórico" tab.
+void TFCadClie::MostraHistorico() {
+    if (!HistoricoCli) return;
+    HistoricoCli->ModoCadastro = ModoCadastro;
+    HistoricoCli->CodigoCliente = Texto(CodCliente);
+    HistoricoCli->PMostraObservacao();
+    HistoricoCli->PMontaHistorico();
+    HistoricoCli->AtualizaAtrasos();
+    HistoricoCli->PreparaAbasCadastro(TProgramasChamadores::OcultaAbasHistorico());
+    HistoricoCli->FHistoricoCliChange();
 }
 
 // ---------------------------------------------------------------- creation, activation, show

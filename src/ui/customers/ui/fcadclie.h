@@ -27,7 +27,7 @@ class QTabWidget;
 class QTableView;
 class QTableWidget;
 class TConsultasOftalmologicas;
-class TFHistoricoCli;
+class TQuadroHistoricoCli;
 class TNumEdit;
 namespace plat::db { class Connection; }
 namespace plat::report { struct DisplayList; }
@@ -108,7 +108,7 @@ public:
     QComboBox *MostraCidadePR, *MostraCidadeProp;
     // Contatos, Dados Oftalmológicos, Histórico.
     QTableWidget *GridContatos, *GridConsultas;
-    TFHistoricoCli* HistoricoCli = nullptr;
+    TQuadroHistoricoCli* HistoricoCli = nullptr;
     // Dados Oftalmológicos: the consultation pages, their fields and buttons.
     QTabWidget* PageOftalmologico;
     QWidget *TabConsulta, *TabLonge, *TabPerto, *TabPrisma;
@@ -157,6 +157,8 @@ public:
     virtual void PCamposLimpa();
     virtual void PExclui(bool naoVolta);
     virtual void PMostraDados();
+    // The customer history of the customer shown, as the "Histórico" tab shows it.
+    void MostraHistorico();
     virtual void PCamposNaoEnabled();
     virtual void PExecutaOpcao();
     virtual void PGravaDados(TLinhaTabela& linha);

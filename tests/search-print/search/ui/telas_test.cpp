@@ -254,19 +254,19 @@ TEST_F(Telas, CustomerRestrictedToTaxpayerNumberStaysInModeTwo) {
 }
 
 // The history frame as the customer search drives it.
-struct HistoricoGravado : TFHistoricoCli {
-    using TFHistoricoCli::TFHistoricoCli;
+struct HistoricoGravado : TQuadroHistoricoCli {
+    using TQuadroHistoricoCli::TQuadroHistoricoCli;
     static std::vector<std::string>& Chamadas() {
         static std::vector<std::string> c;
         return c;
     }
     void PInicializa() override {
-        TFHistoricoCli::PInicializa();
+        TQuadroHistoricoCli::PInicializa();
         Chamadas().push_back("PInicializa");
     }
-    void PMostraObservacao() override { Chamadas().push_back("PMostraObservacao " + CodCliente); }
+    void PMostraObservacao() override { Chamadas().push_back("PMostraObservacao " + CodigoCliente); }
     void MostraAbaHistorico() override { Chamadas().push_back("MostraAbaHistorico"); }
-    void PMontaHistorico() override { Chamadas().push_back("PMontaHistorico " + CodCliente); }
+    void PMontaHistorico() override { Chamadas().push_back("PMontaHistorico " + CodigoCliente); }
 };
 
 TEST_F(Telas, CustomerHistoryTabFollowsTheListAndTheSwitch) {
