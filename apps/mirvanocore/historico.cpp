@@ -1,11 +1,32 @@
 // The customer history frame in the program: its hosts make it, and its neighbouring screens are
-// the program's own (memo dialog, colour settings, NFS-e printout). The NF-e sending screen's
-// DANFE, the NFS-e e-mail and the settlement screen join when the program has them.
-#include "ui/customer-satellites/historico/ui/instala.h"
-#include "ui/customer-satellites/historico/vizinhos.h"
+// the program's own (memo dialog, colour settings, the NF-e sending screen's DANFE, the NFS-e
+// printout and e-mail). The settlement screen joins when the program has it.
+#include <memory>
+
+#include "core/conexao.h"
+#include "nfe/sending/envionfe.h"
+#include "nfe/sending/transmitenfse.h"
+#include "nfe/sending/ui/fenviarnfe.h"
 #include "nfe/ui/configcorpedidos.h"
 #include "nfe/ui/dlgmemo.h"
 #include "nfe/ui/imprimenfse.h"
+#include "ui/customer-satellites/historico/ui/instala.h"
+#include "ui/customer-satellites/historico/vizinhos.h"
+
+namespace {
+
+// The process's sending screen as the history reprints and resends with it: one copy, its
+// third switch as the direct-printing option.
+class EnviarNFEHistorico : public TEnviarNFEHistorico {
+public:
+    void SetNumNF(const std::string& numero) override { EnviarNFE()->SetNumNF(numero); }
+    void SetSerie(const std::string& serie) override { EnviarNFE()->SetSerie(serie); }
+    void ImprimirDanfe(bool email, bool imprime, bool direto, bool) override {
+        EnviarNFE()->ImprimirDanfe(email, imprime, direto, 1);
+    }
+};
+
+} // namespace
 
 void InstalaHistoricoPrograma() {
     InstalaHistoricoCli();
@@ -14,9 +35,17 @@ void InstalaHistoricoPrograma() {
         if (!FDlgMemo) FDlgMemo = new TFDlgMemo();
         FDlgMemo->MostraTexto(caption, texto);
     };
-    v.ConfiguraCores = [] {
-        if (!FConfigCorPedidos) FConfigCorPedidos = new TFConfigCorPedidos();
-        FConfigCorPedidos->exec();
+    v.ConfiguraCores = [] { TFConfigCorPedidos::Executa(); };
+    nfeui::InstalaEnvioNFe();
+    v.EnviarNFE = []() -> TEnviarNFEHistorico* {
+        static EnviarNFEHistorico tela;
+        return EnviarNFE() ? &tela : nullptr;
+    };
+    v.LiberaEnviarNFE = [] { LiberaEnviarNFE(); };
+    v.EnviaEmailNFSe = [](const std::string& codEmpresa, const std::string& numeroNFSe, const std::string& serie,
+                          const std::string& numNF) {
+        TClassTransmiteNFSe transmite(TConexao::get().getConexao(), codEmpresa);
+        transmite.EnviarEmailNFSe("", numeroNFSe, numNF, serie);
     };
     v.ImprimeNFSe = [](const std::string& codEmpresa, const std::string& serie, const std::string& numNF,
                        const std::string& numeroNFSe) {
