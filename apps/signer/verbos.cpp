@@ -116,12 +116,16 @@ int Assina(const std::vector<std::string>& a) {
     return 0;
 }
 
+const char* const kCartaCorrecao = "cartacorrecao";
+
 bool ServicoDoVerbo(const std::string& verbo, Servico& s) {
     if (verbo == assinador::kEnvia) s = Servico::Autorizacao;
     else if (verbo == assinador::kResultado) s = Servico::RetAutorizacao;
     else if (verbo == assinador::kStatus) s = Servico::Status;
     else if (verbo == assinador::kConsultaNota) s = Servico::ConsultaProtocolo;
     else if (verbo == assinador::kEpecRecepcao) s = Servico::RecepcaoEvento;
+    // The NFC-e cancellation event goes by the name its caller gives it.
+    else if (verbo == kCartaCorrecao) s = Servico::RecepcaoEvento;
     else return false;
     return true;
 }
