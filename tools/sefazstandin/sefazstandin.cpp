@@ -403,6 +403,11 @@ std::vector<Pedido> Servidor::Pedidos() const {
     return e_->pedidos;
 }
 
+void Servidor::LimpaPedidos() {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    e_->pedidos.clear();
+}
+
 std::string Servidor::Protocolo(const std::string& chave) const {
     std::lock_guard<std::mutex> trava(e_->mutex);
     auto p = e_->protocolos.find(chave);

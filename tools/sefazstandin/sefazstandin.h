@@ -65,6 +65,8 @@ public:
 
     void Define(const Comportamento& c);
     std::vector<Pedido> Pedidos() const;
+    // Forgets the recorded requests.
+    void LimpaPedidos();
     // The protocol number given to an authorised key ("" when none).
     std::string Protocolo(const std::string& chave) const;
 

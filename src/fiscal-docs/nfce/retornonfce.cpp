@@ -78,8 +78,10 @@ std::string Mapeia(const std::string& status) {
     return "-Rejeicao-" + status;
 }
 
+// A note the queue refuses (its rules on series and numbers) is logged and stays recorded: the
+// authorisation must never be rolled back for the sake of the distribution.
 void Distribui(plat::db::Connection& cn, const std::string& codEmpresa, const std::string& numero,
-               const std::string& serie) {
+               const std::string& serie) try {
     TDadosNFe dados;
     dados.SetTipoNFe(TTipoNFe::tpNFCe);
     dados.SetTipoSincNFe(TTipoSincNFe::tsEMISSAO);
@@ -87,6 +89,8 @@ void Distribui(plat::db::Connection& cn, const std::string& codEmpresa, const st
     dados.SetNumNF(numero);
     dados.SetSerie(SerieBD(serie));
     TClassDisponibilizaNFeWSJix(cn).DisponibilizarNFe(dados, false);
+} catch (const std::exception& e) {
+    RetornaLog().Erro("Distribuição da NFC-e " + numero + ": " + e.what());
 }
 
 // Records one protocol in the note's row, inside transaction 1.
