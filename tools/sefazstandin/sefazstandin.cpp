@@ -92,6 +92,8 @@ std::string Motivo(const std::string& cStat) {
     if (cStat == "539") return "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso";
     if (cStat == "108") return "Serviço Paralisado Momentaneamente (curto prazo)";
     if (cStat == "999") return "Rejeição: Erro não catalogado";
+    if (cStat == "101") return "Cancelamento de NF-e homologado";
+    if (cStat == "217") return "Rejeição: NF-e não consta na base de dados da SEFAZ";
     return "Rejeição: código " + cStat;
 }
 
@@ -253,6 +255,13 @@ struct Servidor::Estado {
                     p = protocolos.find(chave);
                 }
             }
+            if (p == protocolos.end()) {
+                auto c = comportamento.consultaPorChave.find(chave);
+                if (c != comportamento.consultaPorChave.end())
+                    return r + "<cStat>" + Xml(c->second) + "</cStat><xMotivo>" + Xml(Motivo(c->second)) +
+                           "</xMotivo><cUF>" + Xml(cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" +
+                           Xml(chave) + "</chNFe></retConsSitNFe>";
+            }
             if (p == protocolos.end())
                 return r + "<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo><cUF>" +
                        Xml(cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + Xml(chave) +
@@ -406,6 +415,13 @@ std::vector<Pedido> Servidor::Pedidos() const {
 void Servidor::LimpaPedidos() {
     std::lock_guard<std::mutex> trava(e_->mutex);
     e_->pedidos.clear();
+}
+
+void Servidor::Reinicia() {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    e_->pedidos.clear();
+    e_->lotes.clear();
+    e_->protocolos.clear();
 }
 
 std::string Servidor::Protocolo(const std::string& chave) const {

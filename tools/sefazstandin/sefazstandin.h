@@ -67,6 +67,8 @@ public:
     std::vector<Pedido> Pedidos() const;
     // Forgets the recorded requests.
     void LimpaPedidos();
+    // Forgets requests, batches and protocols: a fresh authority.
+    void Reinicia();
     // The protocol number given to an authorised key ("" when none).
     std::string Protocolo(const std::string& chave) const;
 

@@ -68,7 +68,8 @@ void FTrataRetornoA3(plat::db::Connection& cn, const std::string& codEmpresa, co
     if (!mensagem.empty()) throw plat::Exception(mensagem);
 }
 
-// One signer run (one hour at most); answers its console output.
+// One signer run (one hour at most); answers the command line and the console output, the form
+// of every capture file (its first line is never searched for the signer's error).
 std::string Executa(const std::vector<std::string>& argumentos) {
     plat::ProcessOptions o;
     o.captureOutput = true;
@@ -76,7 +77,8 @@ std::string Executa(const std::vector<std::string>& argumentos) {
     o.stdinFromNull = true;
     std::shared_ptr<plat::Process> p = plat::StartProcess(assinador::Programa(assinador::kProgramaNFCe), argumentos, o);
     if (p->WaitFor(assinador::kTimeoutMs) != plat::WaitResult::Exited) p->Terminate();
-    return p->Output() + p->ErrorOutput();
+    return N::LinhaComando(assinador::Programa(assinador::kProgramaNFCe), argumentos) + "\r\n" + p->Output() +
+           p->ErrorOutput();
 }
 
 std::string XmlLeiauteTEvento(plat::db::Connection& cn, Cancelamento& c, const std::string& cnpj,

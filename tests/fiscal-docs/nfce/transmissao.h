@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         NotaNFCe::SetUp();
         servidor_->Define({});
-        servidor_->LimpaPedidos();
+        servidor_->Reinicia();
         FalhaAssinaturaA3 = false;
         TThreadTransmissaoNFeWSJix::Encerrar();
         Exec("INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')");
