@@ -138,6 +138,7 @@ struct Servidor::Estado {
     std::string ProtNFe(const NotaLote& n, const std::string& cUF) {
         std::string cStat = comportamento.cStatProtocolo, motivo;
         if (auto k = comportamento.cStatPorChave.find(n.chave); k != comportamento.cStatPorChave.end()) cStat = k->second;
+        else if (auto w = comportamento.cStatPorChave.find("*"); w != comportamento.cStatPorChave.end()) cStat = w->second;
         if (!n.assinada) {
             cStat = "297";
             motivo = "Rejeição: Assinatura difere do calculado";
@@ -240,6 +241,7 @@ struct Servidor::Estado {
             auto p = protocolos.find(chave);
             if (p == protocolos.end()) {
                 auto c = comportamento.consultaPorChave.find(chave);
+                if (c == comportamento.consultaPorChave.end()) c = comportamento.consultaPorChave.find("*");
                 if (c != comportamento.consultaPorChave.end() && (c->second == "100" || c->second == "150")) {
                     NotaLote n;
                     n.chave = chave;
@@ -257,6 +259,7 @@ struct Servidor::Estado {
             }
             if (p == protocolos.end()) {
                 auto c = comportamento.consultaPorChave.find(chave);
+                if (c == comportamento.consultaPorChave.end()) c = comportamento.consultaPorChave.find("*");
                 if (c != comportamento.consultaPorChave.end())
                     return r + "<cStat>" + Xml(c->second) + "</cStat><xMotivo>" + Xml(Motivo(c->second)) +
                            "</xMotivo><cUF>" + Xml(cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" +

@@ -28,7 +28,7 @@ struct Comportamento {
     // When not empty, the lot result rejects the whole lot with this cStat (e.g. "225").
     std::string cStatLote;
 
-    // Scenarios by access key: the protocol's cStat of that note ("100", "150", "301", "539"...),
+    // Scenarios by access key ("*" stands for any key without one of its own): the protocol's cStat of that note ("100", "150", "301", "539"...),
     // overriding cStatProtocolo, and its motive (empty: the usual text of the code).
     std::map<std::string, std::string> cStatPorChave;
     std::string xMotivoProtocolo;
