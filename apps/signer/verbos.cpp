@@ -107,7 +107,9 @@ int Assina(const std::vector<std::string>& a) {
     if (a.size() != 4) throw Falha("Uso: assina <tag> <arquivo de entrada> <arquivo de saída>");
     const std::string& tag = a[1];
     const std::string& saida = a[3];
-    // Read before the output is cleared: an event is signed in place (input and output the same file).
+    // A failure never leaves an earlier output; an event is signed in place (input and output the
+    // same file), so that one is read before it is cleared.
+    if (a[2] != saida) Apaga(saida);
     const std::string xml = Le(a[2], "de entrada");
     Apaga(saida);
     const Configuracao c = LeConfiguracao();
