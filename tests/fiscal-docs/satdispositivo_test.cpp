@@ -1,0 +1,174 @@
+// The CF-e SAT device against the makers' library stand-in (scripted answers, journal) and a
+// real embedded database: binding, the ConsultarSAT check, answers, the log, session numbers
+// and the CF-e number.
+#include <gtest/gtest.h>
+
+#include "core/conexao.h"
+#include "devices/registrodispositivos.h"
+#include "fiscal-docs/sat.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/random/random.h"
+#include "platform/text/text.h"
+#include "records/sessao.h"
+#include "support/emulador.h"
+#include "support/testdb.h"
+
+namespace {
+
+class DispositivoSAT : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> cn = db.Connect();
+    plat::ScopedRecordingMessages mensagens;
+    mvtest::EmuladorFiscal emulador{"SAT.dll"};
+    std::vector<std::pair<std::string, std::string>> janelas;
+
+    void SetUp() override {
+        TConexao::getInstancia().setConexao(cn.get());
+        cn->ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL) VALUES ('01', 'LOJA MODELO LTDA')");
+        TSessao::getInstancia().setFilialLogada("01");
+        JanelaRespostaSAT() = [this](const std::string& f, const std::string& r) { janelas.emplace_back(f, r); };
+    }
+    void TearDown() override {
+        JanelaRespostaSAT() = nullptr;
+        TSessao::ResetInstance();
+        TConexao::ResetInstance();
+    }
+    int Logs() {
+        plat::db::Query q(*cn);
+        q.SetSQL("SELECT COUNT(*) AS N FROM LOGFUNCOESSAT");
+        q.Open();
+        return q.FieldByName("N").AsInteger();
+    }
+};
+
+TEST_F(DispositivoSAT, MakerTwoLoadsItsLibraryAndFindsTheEquipmentReady) {
+    emulador.Control({{"scripts", {{{"fn", "ConsultarSAT"}, {"answer", plat::Cp1252ToUtf8("{sessao}|08000|SAT em operação||")}}}}});
+    TSAT sat(2, "07", "12345678", cn.get());
+    EXPECT_EQ(sat.getNomeBiblioteca(), "SAT.dll");
+    EXPECT_TRUE(mensagens->shown.empty());
+    for (const char* f : TSAT::kFuncoes) EXPECT_NE(sat.EntryPoint(f), nullptr) << f;
+    ASSERT_EQ(emulador.Chamadas("ConsultarSAT").size(), 1u);
+    EXPECT_TRUE(janelas.empty());
+    EXPECT_EQ(Logs(), 1);
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT * FROM LOGFUNCOESSAT");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("NOMEFUNCAO").AsString(), "ConsultarSAT");
+    EXPECT_EQ(q.FieldByName("PDV").AsString(), "07");
+    EXPECT_EQ(q.FieldByName("CODEMPRESA").AsString(), "01");
+    EXPECT_EQ(q.FieldByName("RETORNO_SAT").AsString().substr(q.FieldByName("NUMSESSAO").AsString().size()),
+              "|08000|SAT em operação||");
+}
+
+TEST_F(DispositivoSAT, UnconfiguredMakerAndMissingEquipment) {
+    TSAT semFabricante(0, "01", "", cn.get());
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text, "Fabricante do SAT não configurado!");
+    EXPECT_EQ(semFabricante.EntryPoint("ConsultarSAT"), nullptr);
+    mensagens->Clear();
+    emulador.Control({{"scripts", {{{"fn", "ConsultarSAT"}, {"answer", "{sessao}|08098|SAT bloqueado||"}}}}});
+    TSAT sat(2, "01", "", cn.get());
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text, "Equipamento SAT não encontrado!\rVerifique a comunicação com o equipamento.");
+    // A one-field answer is a failure of the query, reported.
+    mensagens->Clear();
+    emulador.Control({{"scripts", {{{"fn", "ConsultarSAT"}, {"call", 2}, {"answer", "lixo"}}}}});
+    EXPECT_FALSE(sat.consultarSAT(false));
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text.rfind("Falha ao realizar a consultar do CF-e.\rMotivo: ", 0), 0u);
+}
+
+TEST_F(DispositivoSAT, AnswersCheckedByTheirCode) {
+    TSAT sat;
+    struct Caso {
+        const char* resposta;
+        bool janela;
+        bool sucesso;
+        const char* funcao;
+    };
+    for (const Caso& c : {Caso{"1|06010|Erro de validação|1459||", false, false, "EnviarDadosVenda"},
+                          Caso{"1|06000|Emitido||", true, true, ""},
+                          Caso{"1|08000|SAT em operação||", false, true, ""},
+                          Caso{"1|08000|SAT em operação||", true, true, "ConsultarSAT"},
+                          Caso{"1|8000|quatro dígitos||", false, false, ""},
+                          Caso{"1|07001|Falha||", false, false, "CancelarUltimaVenda"},
+                          Caso{"1|99999|fora||", false, false, ""},
+                          Caso{"1|abc|não numérico||", false, false, ""}}) {
+        SCOPED_TRACE(c.resposta);
+        janelas.clear();
+        EXPECT_EQ(sat.trataRetorno(c.resposta, c.janela), c.sucesso);
+        EXPECT_EQ(janelas.empty() ? std::string() : janelas[0].first, c.funcao);
+    }
+    EXPECT_EQ(TSAT::getNomeFuncao(8000), "ConsultarSAT");
+    EXPECT_FALSE(TSAT::isCodigoSucesso("ConsultarSAT", "8000"));
+    EXPECT_EQ(TSAT::getNomeFuncao(0), "");
+    // An empty answer is a success without a trace.
+    EXPECT_TRUE(sat.trataRetorno("", true));
+    EXPECT_THROW(sat.trataRetorno("1|", false), std::exception);
+}
+
+TEST_F(DispositivoSAT, SaleAnswerRejectedIsLoggedAndShown) {
+    emulador.Control({{"scripts",
+                       {{{"fn", "EnviarDadosVenda"}, {"answer", plat::Cp1252ToUtf8("{sessao}|06010|Erro de validação do conteúdo.|1459|")}}}}});
+    TSAT sat(2, "01", "12345678", cn.get());
+    const int antes = Logs();
+    auto enviar = reinterpret_cast<const char* (*)(int, const char*, const char*)>(sat.EntryPoint("EnviarDadosVenda"));
+    ASSERT_NE(enviar, nullptr);
+    EXPECT_FALSE(sat.trataRetorno(enviar(sat.getNumeroSessao(), "12345678", "<CFe/>"), false));
+    EXPECT_EQ(Logs(), antes + 1);
+    ASSERT_EQ(janelas.size(), 1u);
+    EXPECT_EQ(janelas[0].first, "EnviarDadosVenda");
+    const auto chamadas = emulador.Chamadas("EnviarDadosVenda");
+    ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_EQ(chamadas[0]["arguments"]["dados"], "<CFe/>");
+    EXPECT_EQ(chamadas[0]["arguments"]["codigo"], "12345678");
+}
+
+TEST_F(DispositivoSAT, SessionNumbers) {
+    TSAT sat;
+    EXPECT_EQ(TSAT::NomeGeradorSessao("07"), "G_SAT_COD_SESSAO_PDV0007");
+    EXPECT_EQ(TSAT::NomeGeradorSessao("1234"), "G_SAT_COD_SESSAO_PDV1234");
+    for (const char* ruim : {"", "12345", "1;DROP", "a1"}) EXPECT_EQ(TSAT::NomeGeradorSessao(ruim), "") << ruim;
+    cn->ExecuteDirect("CREATE GENERATOR G_SAT_COD_SESSAO_PDV0007");
+    TSAT pdv7(0, "07", "", cn.get());
+    EXPECT_EQ(pdv7.getNumeroSessao(), 1);
+    EXPECT_EQ(pdv7.getNumeroSessao(), 2);
+    // No generator for the till: a number from the random source.
+    TSAT pdv8(0, "08", "", cn.get());
+    plat::ScopedRandomSource aleatorio(std::make_unique<plat::FixedRandomSource>(std::vector<unsigned char>{0, 0, 0, 0, 0, 0, 0, 5}));
+    const int n = pdv8.getNumeroSessao();
+    EXPECT_GE(n, 0);
+    EXPECT_LE(n, 999998);
+}
+
+TEST_F(DispositivoSAT, CfeNumberOfTheTill) {
+    TSAT sat(0, "07", "", cn.get());
+    EXPECT_EQ(sat.getNumeroCupom(), "000000");
+    EXPECT_EQ(sat.getNumeroDocumento(), "07000000");
+    cn->ExecuteDirect("INSERT INTO NUMEROSAT (CODEMPRESA, NUMEROSERIE, PDV, NUMSAT) VALUES ('01', '', '0007', 4321)");
+    EXPECT_EQ(sat.getNumeroCupom(), "000000");  // cached
+    sat.setNumeroCFe("   ");
+    EXPECT_EQ(sat.getNumeroCupom(), "004321");
+    sat.setNumeroCFe("123");
+    EXPECT_EQ(sat.getNumeroCupom(), "000123");
+    sat.setNumeroCFe("1234567");
+    EXPECT_EQ(sat.getNumeroCupom(), "234567");
+    EXPECT_EQ(sat.getNumeroDocumento(), "07234567");
+}
+
+TEST_F(DispositivoSAT, RegisteredWithTheFactory) {
+    RegistraSAT();
+    TArgumentosDispositivo a;
+    a.fabricante = "3";
+    a.numeroCaixa = "02";
+    a.conexao = cn.get();
+    auto d = CriaDispositivoDaClasse("TSAT", a);
+    auto* sat = dynamic_cast<TSAT*>(d.get());
+    ASSERT_NE(sat, nullptr);
+    EXPECT_EQ(sat->getNomeBiblioteca(), "dllsat.dll");
+    EXPECT_EQ(sat->pdv(), "02");
+}
+
+} // namespace
