@@ -19,6 +19,8 @@
 #include "devices/sweda/sweda9000.h"
 #include "devices/sweda/swedast.h"
 #include "devices/urano/urano.h"
+#include "fiscal-docs/sat.h"
+#include "fiscal-docs/ui/telarespostasat.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
@@ -50,6 +52,11 @@ void RegistraModulosOrvalen() {
     RegistraSwedaST();
     // Electronic consumer notes
     RegistraControleNFCe();
+    // CF-e SAT device and its answer window
+    RegistraSAT();
+    JanelaRespostaSAT() = [](const std::string& funcao, const std::string& resposta) {
+        TFRespostaSAT::mostrarResposta(funcao, resposta);
+    };
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
