@@ -20,6 +20,7 @@
 #include "devices/sweda/swedast.h"
 #include "devices/urano/urano.h"
 #include "fiscal-docs/sat.h"
+#include "fiscal-docs/sat/mfe.h"
 #include "fiscal-docs/ui/telarespostasat.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
@@ -54,6 +55,7 @@ void RegistraModulosOrvalen() {
     RegistraControleNFCe();
     // CF-e SAT device and its answer window
     RegistraSAT();
+    RegistraMFE();
     JanelaRespostaSAT() = [](const std::string& funcao, const std::string& resposta) {
         TFRespostaSAT::mostrarResposta(funcao, resposta);
     };

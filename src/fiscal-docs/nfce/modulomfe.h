@@ -4,12 +4,17 @@
 // that device in its MF-e field.
 #include <string>
 
+namespace plat::db {
+class Connection;
+}
+
 class TModuloMFeNFCe {
 public:
     virtual ~TModuloMFeNFCe() = default;
     // Empty on success, else the integrator's answer (or "Erro").
-    virtual std::string enviaNFCe(const std::string& arquivoLote, const std::string& numero, int codigoUF,
+    // `conexao` is the caller's own (the transmission worker's attachment).
+    virtual std::string enviaNFCe(plat::db::Connection& conexao, const std::string& arquivoLote, const std::string& numero, int codigoUF,
                                   const std::string& serie) = 0;
-    virtual std::string cancelaNFCe(const std::string& justificativa, const std::string& numero, int codigoUF,
+    virtual std::string cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa, const std::string& numero, int codigoUF,
                                     const std::string& serie) = 0;
 };

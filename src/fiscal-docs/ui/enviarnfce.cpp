@@ -235,7 +235,7 @@ std::shared_ptr<TFEnviarNFCE::Trabalho> TFEnviarNFCE::Inicia(bool consulta) {
                     const std::string lote = assinador::NaPasta(
                         p->config.DiretorioXML, N::NomeArquivo("XML_LOTE", p->numero,
                                                                TFuncoes::converteSerie(p->serie, false, false), ".XML"));
-                    p->resultado = mfe->enviaNFCe(lote, p->numero, 23, p->serie);
+                    p->resultado = mfe->enviaNFCe(*p->conexao, lote, p->numero, 23, p->serie);
                 } else {
                     p->resultado = "Nenhum dispositivo MF-e foi configurado para este PDV.";
                 }
@@ -391,7 +391,7 @@ void TFEnviarNFCE::Cancelar(std::string& resultado) {
         if (config_.UFWS != "CE") {
             N::CancelarNFCe(*conexao_, codEmpresa_, resultado, config_, justificativa_, serie_, numero_);
         } else if (TModuloMFeNFCe* mfe = ModuloMFe()) {
-            resultado = mfe->cancelaNFCe(justificativa_, numero_, 23, serie_);
+            resultado = mfe->cancelaNFCe(*conexao_, justificativa_, numero_, 23, serie_);
         } else {
             resultado = "Nenhum dispositivo MF-e foi configurado para este PDV.";
         }
