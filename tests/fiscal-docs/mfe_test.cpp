@@ -12,6 +12,7 @@
 #include "integradorstandin.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/os/files.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
 #include "pos-records/finance/base64.h"
@@ -162,6 +163,33 @@ TEST(MFeCodigos, FunctionsOfTheMFe) {
     EXPECT_EQ(TMFE::getNomeFuncao(10001), "ConsultarStatusOperacionalMFE");
     EXPECT_TRUE(TMFE::isCodigoSucesso("AtivarMFe", "04000"));
     EXPECT_FALSE(TMFE::isCodigoSucesso("AtivarMFe", "4000"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MFe, CancellationEventOfTheNote) {
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00'");
+    Exec("UPDATE COMPLNFCE SET PROTOCOLO = '323260000000101'");
+    const std::string arquivo = (pasta / "Canc.xml").string();
+    TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChave, "323260000000101", 23, "20260310102030",
+                                          "Cliente desistiu da compra");
+    const std::string evento = plat::ReadFileBytes(arquivo);
+    EXPECT_NE(evento.find("<infEvento Id=\"ID110111" + kChave + "01\"><cOrgao>23</cOrgao><tpAmb>2</tpAmb><CNPJ>"
+                          "12345678000195</CNPJ><chNFe>" + kChave + "</chNFe><dhEvento>2026-03-10T10:20:30-03:00"
+                          "</dhEvento><tpEvento>110111</tpEvento>"),
+              std::string::npos)
+        << evento;
+    EXPECT_NE(evento.find("<nProt>323260000000101</nProt><xJust>Cliente desistiu da compra</xJust>"), std::string::npos);
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = NULL");
+    try {
+        TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChave, "1", 23, "20260310102030", "x");
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Erro ao gerar xml. Motivo: Deverá ser informado os parâmetros de versão e tipo "
+                                         "de ambiente da NF-e.");
+    }
 }
 
 } // namespace

@@ -10,6 +10,10 @@
 #include <libxml/tree.h>
 
 #include "core/funcoes.h"
+#include "fiscal-helpers/fusohorario.h"
+#include "nfe/sending/assinador.h"
+#include "nfe/sending/retornoa3.h"
+#include "platform/os/process.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -298,4 +302,85 @@ std::string TGerarXMLMFE::trataRetornoNFCe(plat::db::Connection& conexao, const 
               w.ParamByName("D").AsDateTime(plat::Now());
           });
     return resultado;
+}
+
+std::string TGerarXMLMFE::formataDataHoraEvento(const std::string& d) {
+    if (d.size() < 14) return "";
+    return d.substr(0, 4) + "-" + d.substr(4, 2) + "-" + d.substr(6, 2) + "T" + d.substr(8, 2) + ":" + d.substr(10, 2) +
+           ":" + d.substr(12, 2) + TFusoHorarioBO::getInstancia().RetornaFusoHorario("CE");
+}
+
+void TGerarXMLMFE::gravaEventoCancelamento(plat::db::Connection& conexao, const std::string& arquivo,
+                                           const std::string& chave, const std::string& protocolo, int codigoUF,
+                                           const std::string& dataHora, const std::string& justificativa) {
+    try {
+        const std::string codEmpresa = TSessao::getInstancia().getFilialLogada().Codempresa;
+        auto campo = [&](const char* c) { return TClassGerarXmlNFCe::RetornaCampoParaNFCe(conexao, codEmpresa, c); };
+        if (plat::Trim(campo("VERSAOLAYOUT")).empty() || plat::Trim(campo("TIPOAMBIENTE")).empty())
+            throw plat::Exception("Deverá ser informado os parâmetros de versão e tipo de ambiente da NF-e.");
+        std::string lote;
+        TClassGerarXmlNFCe::FBuscarNumeroLote(conexao, lote);
+        auto el = [](const char* tag, const std::string& v) {
+            return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(Esc(v)) + "</" + tag + ">";
+        };
+        const std::string texto =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento xmlns=\"" + campo("PORTALFISCAL") +
+            "\" versao=\"1.00\">" + el("idLote", plat::Trim(lote)) + "<evento versao=\"1.00\"><infEvento Id=\"ID110111" +
+            Esc(chave) + "01\">" + el("cOrgao", std::to_string(codigoUF)) + el("tpAmb", campo("TIPOAMBIENTE")) +
+            el("CNPJ", TSessao::getInstancia().getFilialLogada().Cgc) + el("chNFe", chave) +
+            el("dhEvento", formataDataHoraEvento(dataHora)) + el("tpEvento", "110111") + el("nSeqEvento", "1") +
+            el("verEvento", "1.00") + "<detEvento versao=\"1.00\">" + el("descEvento", "Cancelamento") +
+            el("nProt", protocolo) + el("xJust", justificativa) + "</detEvento></infEvento></evento></envEvento>";
+        plat::WriteFileBytes(arquivo, plat::ReplaceAll(texto, " xmlns=\"\"", ""));
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gerar xml. Motivo: ") + e.what());
+    }
+}
+
+std::string TGerarXMLMFE::cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa,
+                                      const std::string& numero, int codigoUF, int sessao, const std::string& serie) {
+    Configuracao().sessao = sessao;
+    const std::string codEmpresa = TSessao::getInstancia().getFilialLogada().Codempresa;
+    std::string chave, protocolo;
+    {
+        plat::db::Query q(conexao);
+        q.SetSQL("SELECT CHAVEACESSO, PROTOCOLO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+        q.ParamByName("E").AsString(codEmpresa);
+        q.ParamByName("N").AsString(numero);
+        q.ParamByName("S").AsString(TFuncoes::converteSerie(serie, true, false));
+        q.Open();
+        if (!q.Eof()) {
+            chave = q.FieldByName("CHAVEACESSO").AsString();
+            protocolo = q.FieldByName("PROTOCOLO").AsString();
+        }
+    }
+    std::string dataHora, valor;
+    Cabecalho(conexao, numero, serie, false, dataHora, valor);
+    const std::string pasta = TClassGerarXmlNFCe::RetornaCampoParaNFCe(conexao, codEmpresa, "DIRETORIOXML");
+    const std::string carimbo = plat::FormatDateTime("ddmmyyhhnnss", plat::Now());
+    const std::string canc = assinador::NaPasta(pasta, "Canc" + carimbo + ".xml");
+    const std::string assinada = assinador::NaPasta(pasta, "CancAssinada" + carimbo + ".xml");
+    const std::string retorno = assinador::NaPasta(pasta, "RetCancela" + carimbo + ".xml");
+    gravaEventoCancelamento(conexao, canc, chave, protocolo, codigoUF, dataHora, justificativa);
+    // The signer, then its console output read as an A3 answer.
+    plat::ProcessOptions o;
+    o.captureOutput = true;
+    o.captureError = true;
+    o.stdinFromNull = true;
+    const std::string programa = assinador::Programa(assinador::kProgramaNFCe);
+    const std::vector<std::string> argumentos = {assinador::kAssina, "infEvento", canc, assinada};
+    std::shared_ptr<plat::Process> p = plat::StartProcess(programa, argumentos, o);
+    if (p->WaitFor(assinador::kTimeoutMs) != plat::WaitResult::Exited) p->Terminate();
+    plat::WriteFileBytes(retorno + ".txt", TClassGerarXmlNFCe::LinhaComando(programa, argumentos) + "\r\n" +
+                                               p->Output() + p->ErrorOutput());
+    std::string erroA3;
+    TTrataRetornoCertificadoA3(conexao, codEmpresa, retorno).RetornaMensagemErro(erroA3);
+    if (!erroA3.empty()) throw plat::Exception(erroA3);
+    const std::string dados = leXmlAssinado(assinada);
+    if (dados.empty()) return "";
+    const int ambiente = Configuracao().ambiente;
+    if (ambiente != 1 && ambiente != 2) return "";
+    return executaComando(montaComando(sessao, ambiente == 1 ? "RecepcaoEvento" : "HRecepcaoEvento", codigoUF, dados,
+                                       numero, dataHora, valor),
+                          true);
 }

@@ -32,6 +32,16 @@ public:
     // The integrator's answer text, the no-answer message, or "" (nothing sent).
     static std::string enviaNFCe(plat::db::Connection& conexao, const std::string& arquivoLote,
                                  const std::string& numero, int codigoUF, int sessao, const std::string& serie);
+    // The cancellation event signed and sent through the integrator (RecepcaoEvento). Raises the
+    // signer's certificate error and "Erro ao gerar xml. Motivo: " + the cause.
+    static std::string cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa,
+                                   const std::string& numero, int codigoUF, int sessao, const std::string& serie);
+    // Writes the event 110111 of the note into the file (UTF-8), empty namespace declarations removed.
+    static void gravaEventoCancelamento(plat::db::Connection& conexao, const std::string& arquivo,
+                                        const std::string& chave, const std::string& protocolo, int codigoUF,
+                                        const std::string& dataHora, const std::string& justificativa);
+    // "YYYYMMDDHHMMSS" as "YYYY-MM-DDTHH:MM:SS" followed by the offset of the state "CE".
+    static std::string formataDataHoraEvento(const std::string& dataHora);
     // Empty when nothing is to be reported; "EmProcessamento", or the motive of a refusal.
     static std::string trataRetornoNFCe(plat::db::Connection& conexao, const std::string& soap,
                                         const std::string& numero, const std::string& serie);

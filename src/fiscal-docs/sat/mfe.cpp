@@ -115,9 +115,20 @@ std::string TMFE::enviaNFCe(plat::db::Connection& conexao, const std::string& ar
     return resultado;
 }
 
-std::string TMFE::cancelaNFCe(plat::db::Connection&, const std::string&, const std::string&, int, const std::string&) {
-    // The cancellation through the integrator is not built yet: say so rather than pretend.
-    return "O cancelamento de NFC-e pelo integrador fiscal (MF-e) ainda não está disponível.";
+std::string TMFE::cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa,
+                              const std::string& numero, int codigoUF, const std::string& serie) {
+    std::string resultado = "Erro";
+    const int sessao = getNumeroSessao();
+    std::string resposta = TGerarXMLMFE::cancelaNFCe(conexao, justificativa, numero, codigoUF, sessao, serie);
+    if (!resposta.empty() && resposta[0] == '\\') resposta.erase(0, 1);
+    if (!resposta.empty() && resposta[0] == '"') resposta.erase(0, 1);
+    try {
+        resultado = trataRetorno(resposta, false, numero, conexao, serie) ? std::string() : resposta;
+        if (resultado.empty() && resposta.empty()) resultado = "Erro";
+    } catch (const std::exception& e) {
+        resultado = e.what();
+    }
+    return resultado;
 }
 
 void RegistraMFE() {
