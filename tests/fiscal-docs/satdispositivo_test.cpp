@@ -172,3 +172,37 @@ TEST_F(DispositivoSAT, RegisteredWithTheFactory) {
 }
 
 } // namespace
+
+#include "fiscal-docs/sat/complcfesat.h"
+
+namespace {
+
+TEST_F(DispositivoSAT, CfeStoreKeepsItsKey) {
+    TComplcfesatDao dao(*cn);
+    EXPECT_EQ(dao.buscar("01", "900001", "01000123"), nullptr);
+    TComplcfesat r;
+    r.Codempresa = "01";
+    r.Numeroserie = "900001";
+    r.Numcupominterno = "01000123";
+    r.Numcupomsat = "000123";
+    r.Status = "A";
+    r.Cfexml = std::string(5000, 'x');
+    r.Sincemissao = 0;
+    ASSERT_TRUE(dao.inserir(r));
+    auto lido = dao.buscar("01", "900001", "01000123");
+    ASSERT_NE(lido, nullptr);
+    EXPECT_EQ(lido->Cfexml.size(), 5000u);
+    EXPECT_EQ(lido->Datahoraprotocolo, TDateTime{});
+    lido->Protocolo = "P1";
+    lido->Sincemissao = 1;
+    ASSERT_TRUE(dao.alterar(*lido));
+    auto alterado = dao.buscar("01", "900001", "01000123");
+    EXPECT_EQ(alterado->Protocolo, "P1");
+    EXPECT_EQ(alterado->Sincemissao, 1);
+    // A key that matches no row changes nothing and is no failure.
+    alterado->Numcupominterno = "99";
+    EXPECT_TRUE(dao.alterar(*alterado));
+    EXPECT_EQ(dao.buscar("01", "900001", "99"), nullptr);
+}
+
+} // namespace
