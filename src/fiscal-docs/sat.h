@@ -12,6 +12,9 @@
 
 namespace plat {
 class VendorLibrary;
+namespace report {
+struct Report;
+}
 namespace db {
 class Connection;
 }
@@ -68,10 +71,23 @@ public:
 
     void gravaLogFuncao(const std::string& funcao, const std::string& retorno);
 
+    // Printouts on the receipt module (cash report, receivable receipt, card voucher).
+    bool sangria(const std::string& descricao, double valor) override;
+    bool suprimento(const std::string& descricao, const std::string& turno, double valor) override;
+    bool aberturaDia(const std::string& turno, double valor) override;
+    bool imprimeComprovanteRecebimento(const std::string& vendedor, const std::string& texto, double valorDocumento,
+                                       double juros) override;
+    bool imprimeTextoNaoFiscal(const TListaTextos& linhas) override;
+    bool imprimeLinhasTEF(TListaTextos linhas);
+    bool imprimeComprovanteTEF(const std::string& texto);
+    // MARGEM_ESQ and MARGEM_DIR (quoted, "0" when empty) and the SAT printer.
+    void configuraRelatorio(plat::report::Report& relatorio);
+
     const std::string& pdv() const { return pdv_; }
     const std::string& codigoAtivacao() const { return codigoAtivacao_; }
 
 protected:
+    bool RelatorioCaixa(const std::string& movimento, const std::string& motivo, const std::string& turno, double valor);
     int fabricante_ = 0;
     std::string pdv_;
     std::string numeroCFe_;

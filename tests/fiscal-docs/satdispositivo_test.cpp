@@ -206,3 +206,51 @@ TEST_F(DispositivoSAT, CfeStoreKeepsItsKey) {
 }
 
 } // namespace
+
+#include "fiscal-docs/sat/extratoscfesat.h"
+#include "pos-model/paramsecf.h"
+
+namespace {
+
+// The card voucher: lines cut and padded to 50 columns, the configured blank lines after them,
+// printed on the SAT's printer; the cash report carries the movement and its reason.
+TEST_F(DispositivoSAT, VoucherAndCashReportOnTheReceiptModule) {
+    std::vector<std::string> impressos;
+    std::string impressora;
+    ImpressoraExtratos() = [&](const plat::report::DisplayList& l, const std::string& i) {
+        std::string t;
+        for (const auto& s : l.Texts(0)) t += s + "\n";
+        impressos.push_back(t);
+        impressora = i;
+        return true;
+    };
+    TParamsEcf& p = CriaParamsEcf();
+    p.EspacoEntreLin = 3;
+    p.ImpressoraSat = "Termica";
+    TSAT sat(0, "01", "", cn.get());
+    mensagens->Clear();
+    ASSERT_TRUE(sat.imprimeTextoNaoFiscal({std::string(60, 'A'), "VIA DO CLIENTE"}));
+    ASSERT_TRUE(TdmExtratosCfeSAT::Existe());  // the voucher keeps the module
+    const std::string comprovante = TdmExtratosCfeSAT::Instancia().cdsTef.FieldByName("Comprovante").AsString();
+    const std::string branca = std::string(50, ' ') + "\r\n";
+    EXPECT_EQ(comprovante, std::string(50, 'A') + "\r\n" + plat::PadRight("VIA DO CLIENTE", 50) + "\r\n" + branca +
+                               branca + branca);
+    EXPECT_EQ(impressora, "Termica");
+    ASSERT_EQ(impressos.size(), 1u);
+    EXPECT_NE(impressos[0].find(std::string(50, 'A')), std::string::npos);
+    EXPECT_EQ(impressos[0].find(std::string(51, 'A')), std::string::npos);
+
+    ASSERT_TRUE(sat.suprimento("Troco inicial", "MANHA", 150));
+    EXPECT_FALSE(TdmExtratosCfeSAT::Existe());  // the cash report frees it
+    ASSERT_EQ(impressos.size(), 2u);
+    EXPECT_NE(impressos[1].find("SUPRIMENTO"), std::string::npos) << impressos[1];
+    EXPECT_NE(impressos[1].find("Valor: 150,00"), std::string::npos) << impressos[1];
+    EXPECT_NE(impressos[1].find("Turno: MANHA"), std::string::npos) << impressos[1];
+    EXPECT_NE(impressos[1].find("Troco inicial"), std::string::npos) << impressos[1];
+    // Without a printer nothing prints.
+    ImpressoraExtratos() = nullptr;
+    EXPECT_FALSE(sat.sangria("Retirada", 10));
+    DefineParamsEcf(nullptr);
+}
+
+} // namespace
