@@ -19,7 +19,12 @@
 #include "devices/sweda/sweda9000.h"
 #include "devices/sweda/swedast.h"
 #include "devices/urano/urano.h"
+#include "fiscal-docs/sat.h"
+#include "fiscal-docs/sat/extratoscfesat.h"
+#include "fiscal-docs/sat/mfe.h"
+#include "fiscal-docs/ui/telarespostasat.h"
 #include "platform/db/db.h"
+#include "platform/report/reportqt.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/dmfirebird.h"
@@ -50,6 +55,16 @@ void RegistraModulosOrvalen() {
     RegistraSwedaST();
     // Electronic consumer notes
     RegistraControleNFCe();
+    // CF-e SAT device and its answer window
+    RegistraSAT();
+    RegistraMFE();
+    ImpressoraExtratos() = [](const plat::report::DisplayList& lista, const std::string& impressora) {
+        plat::report::PrintDisplayList(lista, impressora);
+        return true;
+    };
+    JanelaRespostaSAT() = [](const std::string& funcao, const std::string& resposta) {
+        TFRespostaSAT::mostrarResposta(funcao, resposta);
+    };
 }
 
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {

@@ -107,8 +107,11 @@ int Assina(const std::vector<std::string>& a) {
     if (a.size() != 4) throw Falha("Uso: assina <tag> <arquivo de entrada> <arquivo de saída>");
     const std::string& tag = a[1];
     const std::string& saida = a[3];
-    Apaga(saida);
+    // A failure never leaves an earlier output; an event is signed in place (input and output the
+    // same file), so that one is read before it is cleared.
+    if (a[2] != saida) Apaga(saida);
     const std::string xml = Le(a[2], "de entrada");
+    Apaga(saida);
     const Configuracao c = LeConfiguracao();
     const auto cert = CarregaCertificado(c);
     Assinador assinador(*cert);
@@ -116,12 +119,16 @@ int Assina(const std::vector<std::string>& a) {
     return 0;
 }
 
+const char* const kCartaCorrecao = "cartacorrecao";
+
 bool ServicoDoVerbo(const std::string& verbo, Servico& s) {
     if (verbo == assinador::kEnvia) s = Servico::Autorizacao;
     else if (verbo == assinador::kResultado) s = Servico::RetAutorizacao;
     else if (verbo == assinador::kStatus) s = Servico::Status;
     else if (verbo == assinador::kConsultaNota) s = Servico::ConsultaProtocolo;
     else if (verbo == assinador::kEpecRecepcao) s = Servico::RecepcaoEvento;
+    // The NFC-e cancellation event goes by the name its caller gives it.
+    else if (verbo == kCartaCorrecao) s = Servico::RecepcaoEvento;
     else return false;
     return true;
 }

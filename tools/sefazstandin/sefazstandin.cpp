@@ -1,6 +1,7 @@
 #include "sefazstandin.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -83,6 +84,19 @@ std::string Agora() {
     return b;
 }
 
+std::string Motivo(const std::string& cStat) {
+    if (cStat == "100") return "Autorizado o uso da NF-e";
+    if (cStat == "150") return "Autorizado o uso da NF-e, autorização fora de prazo";
+    if (cStat == "301") return "Uso Denegado: Irregularidade fiscal do emitente";
+    if (cStat == "302") return "Uso Denegado: Irregularidade fiscal do destinatário";
+    if (cStat == "539") return "Rejeição: Duplicidade de NF-e, com diferença na Chave de Acesso";
+    if (cStat == "108") return "Serviço Paralisado Momentaneamente (curto prazo)";
+    if (cStat == "999") return "Rejeição: Erro não catalogado";
+    if (cStat == "101") return "Cancelamento de NF-e homologado";
+    if (cStat == "217") return "Rejeição: NF-e não consta na base de dados da SEFAZ";
+    return "Rejeição: código " + cStat;
+}
+
 struct NotaLote {
     std::string chave, digest, tpAmb;
     bool assinada = true;
@@ -104,6 +118,8 @@ struct Servidor::Estado {
     std::thread linha;
     int porta = 0;
     mutable std::mutex mutex;
+    std::condition_variable parar;
+    bool parando = false;
     Comportamento comportamento;
     std::vector<Pedido> pedidos;
     std::map<std::string, Lote> lotes;
@@ -121,15 +137,15 @@ struct Servidor::Estado {
 
     std::string ProtNFe(const NotaLote& n, const std::string& cUF) {
         std::string cStat = comportamento.cStatProtocolo, motivo;
+        if (auto k = comportamento.cStatPorChave.find(n.chave); k != comportamento.cStatPorChave.end()) cStat = k->second;
+        else if (auto w = comportamento.cStatPorChave.find("*"); w != comportamento.cStatPorChave.end()) cStat = w->second;
         if (!n.assinada) {
             cStat = "297";
             motivo = "Rejeição: Assinatura difere do calculado";
-        } else if (cStat == "100") {
-            motivo = "Autorizado o uso da NF-e";
-        } else if (cStat == "302") {
-            motivo = "Uso Denegado: Irregularidade fiscal do destinatário";
+        } else if (!comportamento.xMotivoProtocolo.empty()) {
+            motivo = comportamento.xMotivoProtocolo;
         } else {
-            motivo = "Rejeição: código " + cStat;
+            motivo = Motivo(cStat);
         }
         const bool comProtocolo = cStat == "100" || cStat == "150" || cStat == "301" || cStat == "302" || cStat == "303";
         const std::string nProt = comProtocolo ? NovoNumero(cUF) : "";
@@ -179,6 +195,10 @@ struct Servidor::Estado {
             if (nfes.empty())
                 return cab + "<cStat>225</cStat><xMotivo>Rejeição: Falha no Schema XML do lote de NFe</xMotivo><cUF>" +
                        lote.cUF + "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retEnviNFe>";
+            if (!comportamento.cStatEnvio.empty())
+                return cab + "<cStat>" + comportamento.cStatEnvio + "</cStat><xMotivo>" +
+                       Xml(Motivo(comportamento.cStatEnvio)) + "</xMotivo><cUF>" + lote.cUF + "</cUF><dhRecbto>" +
+                       Agora() + "</dhRecbto></retEnviNFe>";
             const bool sincrono = Texto(Acha(msg->children, "indSinc")) == "1";
             if (sincrono && comportamento.sincrono == "104" && nfes.size() == 1) {
                 return cab + "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>" + lote.cUF + "</cUF><dhRecbto>" +
@@ -219,12 +239,41 @@ struct Servidor::Estado {
                             "</tpAmb><verAplic>" + kVerAplic + "</verAplic>";
             const std::string cUF = chave.size() >= 2 ? chave.substr(0, 2) : "";
             auto p = protocolos.find(chave);
+            if (p == protocolos.end()) {
+                auto c = comportamento.consultaPorChave.find(chave);
+                if (c == comportamento.consultaPorChave.end()) c = comportamento.consultaPorChave.find("*");
+                if (c != comportamento.consultaPorChave.end() && (c->second == "100" || c->second == "150")) {
+                    NotaLote n;
+                    n.chave = chave;
+                    n.tpAmb = tpAmb;
+                    n.digest = "c3RhbmQtaW4=";
+                    const std::string antes = comportamento.xMotivoProtocolo;
+                    auto porChave = comportamento.cStatPorChave;
+                    comportamento.xMotivoProtocolo.clear();
+                    comportamento.cStatPorChave[chave] = c->second;
+                    ProtNFe(n, cUF);
+                    comportamento.xMotivoProtocolo = antes;
+                    comportamento.cStatPorChave = porChave;
+                    p = protocolos.find(chave);
+                }
+            }
+            if (p == protocolos.end()) {
+                auto c = comportamento.consultaPorChave.find(chave);
+                if (c == comportamento.consultaPorChave.end()) c = comportamento.consultaPorChave.find("*");
+                if (c != comportamento.consultaPorChave.end())
+                    return r + "<cStat>" + Xml(c->second) + "</cStat><xMotivo>" + Xml(Motivo(c->second)) +
+                           "</xMotivo><cUF>" + Xml(cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" +
+                           Xml(chave) + "</chNFe></retConsSitNFe>";
+            }
             if (p == protocolos.end())
                 return r + "<cStat>217</cStat><xMotivo>Rejeição: NF-e não consta na base de dados da SEFAZ</xMotivo><cUF>" +
                        Xml(cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + Xml(chave) +
                        "</chNFe></retConsSitNFe>";
-            return r + "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo><cUF>" + cUF + "</cUF><dhRecbto>" +
-                   Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + p->second.first + "</retConsSitNFe>";
+            const std::string& prot = p->second.first;
+            const auto a = prot.find("<cStat>"), b = prot.find("</cStat>");
+            const std::string cStatProt = a != std::string::npos && b > a ? prot.substr(a + 7, b - a - 7) : "100";
+            return r + "<cStat>" + cStatProt + "</cStat><xMotivo>" + Xml(Motivo(cStatProt)) + "</xMotivo><cUF>" + cUF +
+                   "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + "</retConsSitNFe>";
         }
         if (raiz == "envEvento") {
             const std::string idLote = Texto(Acha(msg->children, "idLote"));
@@ -299,6 +348,21 @@ Servidor::Servidor(Certificados certificados) : e_(std::make_unique<Estado>(std:
         xmlNodePtr dados = doc ? Acha(xmlDocGetRootElement(doc.get()), "nfeDadosMsg") : nullptr;
         xmlNodePtr msg = dados ? dados->children : nullptr;
         while (msg && msg->type != XML_ELEMENT_NODE) msg = msg->next;
+        {
+            // Delay and silence are served outside the lock, ended early when the stand-in stops.
+            std::unique_lock<std::mutex> espera(e->mutex);
+            const bool envio = msg && std::strcmp(reinterpret_cast<const char*>(msg->name), "enviNFe") == 0;
+            if (envio && e->comportamento.silencioEnvio) {
+                Pedido calado = pedido;
+                calado.raiz = "enviNFe";
+                e->pedidos.push_back(calado);
+                e->parar.wait(espera, [e] { return e->parando; });
+                res.status = 503;
+                return;
+            }
+            const int atraso = e->comportamento.atrasoMs;
+            if (atraso > 0) e->parar.wait_for(espera, std::chrono::milliseconds(atraso), [e] { return e->parando; });
+        }
         std::lock_guard<std::mutex> trava(e->mutex);
         if (!msg) {
             e->pedidos.push_back(pedido);
@@ -326,6 +390,11 @@ Servidor::Servidor(Certificados certificados) : e_(std::make_unique<Estado>(std:
 }
 
 Servidor::~Servidor() {
+    {
+        std::lock_guard<std::mutex> trava(e_->mutex);
+        e_->parando = true;
+    }
+    e_->parar.notify_all();
     e_->servidor.stop();
     if (e_->linha.joinable()) e_->linha.join();
 }
@@ -344,6 +413,18 @@ void Servidor::Define(const Comportamento& c) {
 std::vector<Pedido> Servidor::Pedidos() const {
     std::lock_guard<std::mutex> trava(e_->mutex);
     return e_->pedidos;
+}
+
+void Servidor::LimpaPedidos() {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    e_->pedidos.clear();
+}
+
+void Servidor::Reinicia() {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    e_->pedidos.clear();
+    e_->lotes.clear();
+    e_->protocolos.clear();
 }
 
 std::string Servidor::Protocolo(const std::string& chave) const {

@@ -4,6 +4,7 @@
 // (synchronous 104 or 103), lot result (105 a set number of times, then 104 with a protNFe built
 // from each invoice's key and digest), query by key and event reception. Every signature of a
 // request is checked; every request is recorded.
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,19 @@ struct Comportamento {
     std::string cStatProtocolo = "100";
     // When not empty, the lot result rejects the whole lot with this cStat (e.g. "225").
     std::string cStatLote;
+
+    // Scenarios by access key ("*" stands for any key without one of its own): the protocol's cStat of that note ("100", "150", "301", "539"...),
+    // overriding cStatProtocolo, and its motive (empty: the usual text of the code).
+    std::map<std::string, std::string> cStatPorChave;
+    std::string xMotivoProtocolo;
+    // When not empty, the sending answer is this batch status without protocols ("108", "999").
+    std::string cStatEnvio;
+    // The answer to a query by key of a note it holds no protocol for: "217" (unknown), or a
+    // code with a protocol ("100", "150") made then.
+    std::map<std::string, std::string> consultaPorChave;
+    // Waits before answering; `silencioEnvio` never answers a sending (until the stand-in ends).
+    int atrasoMs = 0;
+    bool silencioEnvio = false;
 };
 
 struct Pedido {
@@ -51,6 +65,10 @@ public:
 
     void Define(const Comportamento& c);
     std::vector<Pedido> Pedidos() const;
+    // Forgets the recorded requests.
+    void LimpaPedidos();
+    // Forgets requests, batches and protocols: a fresh authority.
+    void Reinicia();
     // The protocol number given to an authorised key ("" when none).
     std::string Protocolo(const std::string& chave) const;
 

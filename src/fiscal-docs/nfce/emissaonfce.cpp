@@ -10,6 +10,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "devices/eletronicos/configuracaonfce.h"
+#include "fiscal-docs/nfce/execucaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
 #include "nfe/engine/mensagemnfe.h"
@@ -149,7 +150,9 @@ void TClassGerarXmlNFCe::PExecutarWs(const std::string& programa, const std::vec
         opcoes.captureOutput = true;
         opcoes.captureError = true;
         opcoes.stdinFromNull = true;
-        auto p = plat::StartProcess(programa, argumentos, opcoes);
+        std::shared_ptr<plat::Process> p = plat::StartProcess(programa, argumentos, opcoes);
+        // Registered while it runs: the emission window ends it when its time limit passes.
+        nfceexecucao::RegistroAssinador registro(p);
         if (p->WaitFor(assinador::kTimeoutMs) != plat::WaitResult::Exited) p->Terminate();
         saida = p->Output();
         erro = p->ErrorOutput();

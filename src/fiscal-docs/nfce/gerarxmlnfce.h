@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nfe/engine/gerarxmlnfe.h"
+#include "platform/base/exception.h"
 
 struct TConfiguracaoNFCe;
 struct TContextoNFCe;
@@ -108,4 +109,132 @@ public:
     // File names of a note ("XML_NFCE" + number + "_" + series + ".XML" and its kin).
     static std::string NomeArquivo(const std::string& prefixo, const std::string& numero, const std::string& serie,
                                    const std::string& extensao);
+
+    // ---- transmission (transmissaonfce.cpp)
+
+    // Sends the batch of the listed note through the signer and records the answer. "CONTINGENCIA"
+    // tells the device the authority's service was unavailable.
+    static void FTransmitirXML(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                               TConfiguracaoNFCe& config, std::vector<std::string>& chaves,
+                               std::vector<std::string>& series, std::vector<std::string>& numeros);
+    // kind 2: the sending answer (rows to "E", receipt of an asynchronous batch); kind 1: a
+    // status-service answer.
+    static void FAtualizaStatusRetorno(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                                       const std::vector<std::string>& chaves, const std::vector<std::string>& series,
+                                       const std::vector<std::string>& numeros, std::string& recibo,
+                                       const std::string& arquivo, int tipo, const std::string& uf);
+    // Waits (300 ms steps through the platform's sleeper) for the file up to `segundos`.
+    static bool AguardaArquivo(const std::string& arquivo, int segundos);
+    // UltimaTransmissao = now, UltimoRetornoSefaz = the first 100 characters of the text.
+    static void FGravaUltimaTransmissao(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                        const std::string& texto, const std::string& serie, const std::string& numero);
+    // cProd + " - " + xProd of item `item` (from 1) of the stored signed note; raises
+    // "Não foi possivel localizar o item rejeitado.\r\n" + the cause.
+    static void RetornaItemRejeitado(const std::string& numero, const std::string& serie, std::string& texto,
+                                     plat::db::Connection& conexao, const std::string& codEmpresa, int item);
+    // Up to 101 checks 300 ms apart; with `contagem` the countdown goes to the waiting window.
+    // False at once when the capture file holds the signer's fatal error.
+    static bool FAguardaArqRetorno(const std::string& arquivo, bool contagem);
+    static bool ArquivoContemTexto(const std::string& texto, const std::string& arquivo);
+    // The line after "Erro Fatal" in the answer's capture file (answer + ".txt"); "" when none.
+    static std::string ErroAssinadorNFCe(const std::string& arquivoRetorno);
+
+    // ---- batch result and protocols (retornonfce.cpp)
+
+    // What LerRetornoLote finds in an answer.
+    struct TCamposRetorno {
+        std::string cStatLote, xMotivoLote;
+        std::string tpAmb, verAplic, chNFe, dhRecbto, nProt, digVal, cStat, xMotivo, cMsg, xMsg;
+    };
+    static void FRetornoStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                                   const TConfiguracaoNFCe& config, const std::vector<std::string>& chaves,
+                                   const std::vector<std::string>& series, const std::vector<std::string>& numeros,
+                                   const std::string& recibo);
+    static void FTratarMensagemStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                          std::string& status, const std::vector<std::string>& chaves,
+                                          const std::vector<std::string>& series,
+                                          const std::vector<std::string>& numeros, const std::string& arquivo);
+    static void FGravaProtocolo(plat::db::Connection& conexao, const std::string& arquivo, std::string& status,
+                                const std::string& codEmpresa, const std::vector<std::string>& chaves,
+                                const std::vector<std::string>& series, const std::vector<std::string>& numeros);
+    // The three lines of the distribution document: declaration and nfeProc opening; the signed
+    // note followed by the protocol (or "---"); "</nfeProc>".
+    static std::string MontaNfeProcNFCe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                        const std::string& numero, const std::string& serie,
+                                        const std::string& protNFe);
+    static void FTrataRetornoSincronoNFCe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                          std::string& erro, const std::string& arquivoConsulta,
+                                          const std::vector<std::string>& chaves,
+                                          const std::vector<std::string>& series,
+                                          const std::vector<std::string>& numeros, const std::string& arquivoEnvio);
+    static void FTratarMensagemRetornoSincrono(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                               std::string& status, const std::vector<std::string>& chaves,
+                                               const std::vector<std::string>& series,
+                                               const std::vector<std::string>& numeros, const std::string& arquivo);
+    static void LerRetornoLote(const std::string& arquivo, const std::vector<std::string>& chaves,
+                               const std::vector<std::string>& series, plat::db::Connection& conexao,
+                               TCamposRetorno& campos);
+    static void FGravaProtocoloSincNFCE(plat::db::Connection& conexao, const TCamposRetorno& campos,
+                                        std::string& status, const std::string& codEmpresa,
+                                        const std::vector<std::string>& chaves,
+                                        const std::vector<std::string>& series,
+                                        const std::vector<std::string>& numeros);
+    static std::string MontaProtNFeSinc(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                        const std::string& chaveLinha, const TCamposRetorno& campos);
+    // "YYYY-MM-DDTHH:MM:SS..." as the record of the last authorisation.
+    static void AtualizaFusoHorario(const std::string& dataHora, plat::db::Connection& conexao);
+
+    // ---- query by key (consultanfce.cpp)
+
+    static void PConsultarChaveAcesso(plat::db::Connection& conexao, const std::string& chave, std::string& status,
+                                      const TConfiguracaoNFCe& config, const std::string& codEmpresa,
+                                      std::string& protocolo, std::string& dataHora, std::string& mensagem,
+                                      std::string& cStat);
+    static void FConsultaNota(plat::db::Connection& conexao, const std::string& chave, std::string& status,
+                              const TConfiguracaoNFCe& config, const std::string& codEmpresa, std::string& protocolo,
+                              std::string& dataHora, std::string& mensagem, std::string& cStat);
+    static void FLerRetornoConsulta(plat::db::Connection& conexao, const std::string& arquivo, std::string& protocolo,
+                                    std::string& dataHora, std::string& mensagem, std::string& cStat);
+    static bool FConsultaAutorizacao(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                     const TConfiguracaoNFCe& config, const std::string& chave,
+                                     const std::string& serie, const std::string& numero);
+    // Raises ESefaz when the answer does not confirm the authorisation.
+    static void FAtualizaStatusConsulta(const std::string& codEmpresa, const std::string& numero,
+                                        plat::db::Connection& conexao, const std::string& chave,
+                                        const std::string& serie);
+    static std::string MontaNfeProcConsulta(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            const std::string& numero, const std::string& serie,
+                                            const std::string& protocolo);
+    static void FHabilitaContingencia(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                      std::string& status, const TConfiguracaoNFCe& config,
+                                      const std::vector<std::string>& series, const std::vector<std::string>& numeros);
+    // Ends the NFC-e signer runs this program started (never another program's).
+    static void FinalizaAssinador();
+    // The answer files of the query ("RetConsulta" + key + ".xml" in the folder).
+    static std::string ArquivoRetConsulta(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                          const std::string& chave);
+
+    // ---- cancellation (cancelamentonfce.cpp)
+
+    static void CancelarNFCe(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                             const TConfiguracaoNFCe& config, const std::string& justificativa,
+                             const std::string& serie, const std::string& numero);
+    static std::string ValidaOrgao(const std::string& v);
+    static std::string ValidaAmbiente(const std::string& v);
+    static std::string ValidaChaveAcesso(const std::string& v);
+    static std::string ValidaSequencial(const std::string& v);
+    static std::string ValidaJustificativa(const std::string& v);
+    static std::string VerificaAssinador();
+    static void FGravaCancelamento(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                   const std::string& versao, const std::string& arquivoEvento,
+                                   const std::string& arquivoRetorno, const std::string& justificativa,
+                                   const std::string& serie, const std::string& numero);
 };
+
+// An answer of the authority that does not confirm the authorisation.
+struct ESefaz : plat::Exception {
+    using plat::Exception::Exception;
+};
+
+// Set by an A3 signing failure; while set no NFC-e is transmitted in this run of the program.
+bool FalhaAssinaturaA3NFCe();

@@ -1,0 +1,23 @@
+-- NFC-e transmission: the rejections the tax authority gave each note, counted by the
+-- excessive-use guard before a new transmission.
+CREATE TABLE REJEICOESEMISSAO (
+  ID                               INTEGER NOT NULL,
+  CODEMPRESA                       VARCHAR(3),
+  STATUS                           INTEGER,
+  NUMERO_DFE                       VARCHAR(9),
+  SERIE_DFE                        VARCHAR(3),
+  CONSTRAINT PK_REJEICOESEMISSAO PRIMARY KEY (ID)
+);
+
+CREATE INDEX IDX_REJEICOESEMISSAO_NOTA ON REJEICOESEMISSAO (CODEMPRESA, NUMERO_DFE, SERIE_DFE);
+
+CREATE GENERATOR GEN_REJEICOESEMISSAO_ID;
+SET TERM ^ ;
+CREATE TRIGGER REJEICOESEMISSAO_BI FOR REJEICOESEMISSAO
+ACTIVE BEFORE INSERT POSITION 0
+AS
+BEGIN
+  IF (NEW.ID IS NULL OR NEW.ID <= 0) THEN
+    NEW.ID = GEN_ID(GEN_REJEICOESEMISSAO_ID, 1);
+END^
+SET TERM ; ^

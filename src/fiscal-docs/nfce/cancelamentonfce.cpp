@@ -1,0 +1,357 @@
+// Cancellation of an authorised NFC-e: unless the authority already reports it cancelled, the
+// event 110111 is built, checked, signed ("assina infEvento"), validated, sent ("cartacorrecao")
+// and its answer stored with the procEventoNFe in COMPLNFCE.
+#include <exception>
+
+#include "core/conexao.h"
+#include "core/funcoes.h"
+#include "devices/eletronicos/configuracaonfce.h"
+#include "fiscal-docs/nfce/gerarxmlnfce.h"
+#include "fiscal-docs/retornoevento.h"
+#include "nfe/sending/assinador.h"
+#include "nfe/sending/disponibilizanfe.h"
+#include "nfe/sending/log.h"
+#include "nfe/sending/retornoa3.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/process.h"
+#include "platform/text/text.h"
+
+using plat::db::Query;
+
+namespace {
+
+using N = TClassGerarXmlNFCe;
+
+std::string SerieBD(const std::string& s) { return TFuncoes::converteSerie(s, true, false); }
+
+std::string Esc(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        case '"': r += "&quot;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+std::string El(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + Esc(v) + "</" + tag + ">"; }
+
+bool Inteiro(const std::string& t) {
+    if (t.empty()) return false;
+    for (char c : t)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// What one cancellation carries from step to step.
+struct Cancelamento {
+    std::string codEmpresa, numero, serie, chave, protocolo, justificativa, codigoUF, uf;
+    std::string ambiente, versaoLayout, versaoEvento, pasta;
+    std::string arquivoPedido, arquivoAssinado, arquivoRetorno;
+    TDateTime dataHora{};
+    bool a3 = false;
+};
+
+// The console output saved as the answer's capture file, read as an A3 answer; a message raises.
+void FTrataRetornoA3(plat::db::Connection& cn, const std::string& codEmpresa, const std::string& arquivoRetorno,
+                     const std::string& saida) {
+    plat::WriteFileBytes(arquivoRetorno + ".txt", saida);
+    std::string mensagem;
+    TTrataRetornoCertificadoA3(cn, codEmpresa, arquivoRetorno).RetornaMensagemErro(mensagem);
+    if (!mensagem.empty()) throw plat::Exception(mensagem);
+}
+
+// One signer run (one hour at most); answers the command line and the console output, the form
+// of every capture file (its first line is never searched for the signer's error).
+std::string Executa(const std::vector<std::string>& argumentos) {
+    plat::ProcessOptions o;
+    o.captureOutput = true;
+    o.captureError = true;
+    o.stdinFromNull = true;
+    std::shared_ptr<plat::Process> p = plat::StartProcess(assinador::Programa(assinador::kProgramaNFCe), argumentos, o);
+    if (p->WaitFor(assinador::kTimeoutMs) != plat::WaitResult::Exited) p->Terminate();
+    return N::LinhaComando(assinador::Programa(assinador::kProgramaNFCe), argumentos) + "\r\n" + p->Output() +
+           p->ErrorOutput();
+}
+
+std::string XmlLeiauteTEvento(plat::db::Connection& cn, Cancelamento& c, const std::string& cnpj,
+                              const std::string& idEvento) {
+    std::string erro;
+    if ((erro = N::ValidaOrgao(c.codigoUF)).empty() && (erro = N::ValidaAmbiente(c.ambiente)).empty() &&
+        (erro = N::ValidaChaveAcesso(c.chave)).empty() && (erro = N::ValidaSequencial("1")).empty() &&
+        (erro = N::ValidaJustificativa(c.justificativa)).empty())
+        erro = N::VerificaAssinador();
+    if (!erro.empty()) return erro;
+    TLog& log = RetornaLog();
+    try {
+        log.Info("Gerar XmlLeiauteTEvento cancelamento Nota:" + c.numero);
+        if (plat::Trim(c.versaoLayout).empty() || plat::Trim(c.ambiente).empty())
+            throw plat::Exception("Deverá ser informado os parâmetros de versão e tipo de ambiente da NF-e.");
+        std::string lote;
+        N::FBuscarNumeroLote(cn, lote);
+        const std::string texto =
+            std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento xmlns=\"") + kNamespaceNFe +
+            "\" versao=\"1.00\">" + El("idLote", plat::Trim(lote)) + "<evento versao=\"1.00\"><infEvento Id=\"" +
+            Esc(idEvento) + "\">" + El("cOrgao", c.codigoUF) + El("tpAmb", c.ambiente) + El("CNPJ", cnpj) +
+            El("chNFe", c.chave) + El("dhEvento", N::FormataDataHoraUTC(c.uf, cn, c.dataHora)) +
+            El("tpEvento", "110111") + El("nSeqEvento", "1") + El("verEvento", "1.00") +
+            "<detEvento versao=\"1.00\">" + El("descEvento", "Cancelamento") + El("nProt", c.protocolo) +
+            El("xJust", c.justificativa.substr(0, 255)) + "</detEvento></infEvento></evento></envEvento>";
+        log.Info("Salvando xml:" + c.arquivoAssinado);
+        plat::WriteFileBytes(c.arquivoAssinado, plat::Cp1252ToUtf8(texto));
+        log.Info("Xml salvo:" + c.arquivoAssinado);
+        N::RemoverNamespaceVazio(c.arquivoAssinado);
+        log.Info("Fim XmlLeiauteTEvento Nota:" + c.numero);
+    } catch (const std::exception& e) {
+        return std::string("Erro ao gerar xml. Motivo: ") + e.what();
+    }
+    return "";
+}
+
+std::string AssinarXML(plat::db::Connection& cn, Cancelamento& c) {
+    if (!plat::FileExists(c.arquivoAssinado))
+        return "Arquivo Xml não encontrado encontrado para ser assinado: " + c.arquivoAssinado;
+    TLog& log = RetornaLog();
+    std::string erro;
+    log.Info("Entrando AssinarXML :" + c.arquivoAssinado);
+    try {
+        log.Info("Entrando Sto_RedirectedExecute :" + c.arquivoAssinado);
+        const std::string saida = Executa({assinador::kAssina, "infEvento", c.arquivoAssinado, c.arquivoAssinado});
+        log.Info("Saindo Sto_RedirectedExecute :" + c.arquivoAssinado);
+        FTrataRetornoA3(cn, c.codEmpresa, c.arquivoRetorno, saida);
+        const std::string linha = N::ErroAssinadorNFCe(c.arquivoRetorno);
+        if (!linha.empty()) erro = TTraraMsgErroWS::TrataMensagem(3, linha);
+    } catch (const std::exception& e) {
+        erro = std::string("Erro AssinarXML :") + e.what();
+    }
+    log.Info("Saindo AssinarXML :" + erro);
+    return erro;
+}
+
+std::string TransimitirXMLManifDest(plat::db::Connection& cn, Cancelamento& c, const std::string& ufws) {
+    TLog& log = RetornaLog();
+    std::string erro;
+    log.Info("Entrando TransimitirXMLManifDest :" + c.arquivoAssinado);
+    try {
+        std::string url;
+        N::FRetornaURLWebService(cn, ufws, url, c.versaoEvento, c.ambiente, "4");
+        if (url.empty()) {
+            erro = "A URL de cancelamento da NF-e não foi cadastrada.";
+        } else {
+            plat::DeleteFile(c.arquivoRetorno);
+            N::PExecutarWs(assinador::Programa(assinador::kProgramaNFCe),
+                           {"cartacorrecao", url, assinador::UfVersao(c.codigoUF, c.versaoEvento), c.arquivoAssinado,
+                            c.arquivoRetorno},
+                           c.arquivoRetorno, false, true);
+            if (!N::FAguardaArqRetorno(c.arquivoRetorno, false)) {
+                const std::string linha = N::ErroAssinadorNFCe(c.arquivoRetorno);
+                erro = !linha.empty() ? linha : "Arquivo de retorno " + c.arquivoRetorno + " não encontrado no diretório.";
+            } else {
+                log.Info("Saindo   TransimitirXMLManifDest :" + c.arquivoRetorno);
+            }
+        }
+    } catch (const std::exception& e) {
+        erro = e.what();
+        log.Info("Erro TransimitirXMLManifDest :" + erro);
+    }
+    return erro.empty() ? erro : TTraraMsgErroWS::TrataMensagem(3, erro);
+}
+
+std::string FCancelamentoEvento(plat::db::Connection& cn, Cancelamento& c, const TConfiguracaoNFCe& config,
+                                const std::string& ufws) {
+    Query q(cn);
+    q.SetSQL("SELECT F.CGC, F.ESTADO FROM FILIAIS F WHERE F.CODEMPRESA = :E");
+    q.ParamByName("E").AsString(c.codEmpresa);
+    q.Open();
+    const std::string cnpj = q.Eof() ? std::string() : q.FieldByName("CGC").AsString();
+    q.Close();
+    c.versaoLayout = config.VersaoLayout;
+    std::string erro = XmlLeiauteTEvento(cn, c, cnpj, "ID110111" + c.chave + "01");
+    if (erro.empty()) erro = AssinarXML(cn, c);
+    if (erro.empty()) {
+        std::string nome = c.arquivoAssinado.substr(c.arquivoAssinado.find_last_of('/') + 1);
+        N::FValidarXML(cn, "PCN", erro, config.GerarLog, c.codEmpresa, "\\" + nome);
+    }
+    if (erro.empty()) erro = TransimitirXMLManifDest(cn, c, ufws);
+    return erro;
+}
+
+} // namespace
+
+std::string TClassGerarXmlNFCe::ValidaOrgao(const std::string& v) {
+    return v.size() == 2 ? "" : "Código do órgão de recepção do Evento. Utilizar a Tabela do IBGE, utilizar 90 para "
+                                "identificar o Ambiente Nacional :" + v;
+}
+
+std::string TClassGerarXmlNFCe::ValidaAmbiente(const std::string& v) {
+    return v == "1" || v == "2" ? "" : "Identificação do Ambiente inválida: " + v;
+}
+
+std::string TClassGerarXmlNFCe::ValidaChaveAcesso(const std::string& v) {
+    return v.size() == 44 ? "" : "Chave de acesso inválida: " + v;
+}
+
+std::string TClassGerarXmlNFCe::ValidaSequencial(const std::string& v) {
+    return Inteiro(v) && v.size() <= 2 && plat::StrToIntDef(v, 0) >= 1 ? "" : "Seqüencial do evento inválido: " + v;
+}
+
+std::string TClassGerarXmlNFCe::ValidaJustificativa(const std::string& v) {
+    return v.size() >= 16 && v.size() <= 255 ? "" : "Motivo deve ser maior que 15 e menor que 255.";
+}
+
+std::string TClassGerarXmlNFCe::VerificaAssinador() {
+    return plat::FileExists(assinador::Programa(assinador::kProgramaNFCe))
+               ? ""
+               : std::string("Assinador Não encontrado: ") + assinador::kProgramaNFCe;
+}
+
+void TClassGerarXmlNFCe::FGravaCancelamento(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            const std::string& versao, const std::string& arquivoEvento,
+                                            const std::string& arquivoRetorno, const std::string& justificativa,
+                                            const std::string& serie, const std::string& numero) {
+    try {
+        const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
+        // 2
+        std::string resposta;
+        for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivoRetorno))) resposta += l;
+        if (resposta.find("verAplic") == std::string::npos) {
+            const auto p = resposta.find("<cStat>");
+            if (p != std::string::npos) resposta.insert(p, "<verAplic>SEF</verAplic>");
+        }
+        // 3
+        std::string evento = plat::ReadFileBytes(arquivoEvento);
+        if (const auto p = evento.find("<evento"); p != std::string::npos) evento = evento.substr(p);
+        evento = plat::ReplaceAll(evento, "</envEvento>", "");
+        std::string ret = resposta;
+        if (const auto p = ret.find("<retEvento"); p != std::string::npos) ret = ret.substr(p);
+        ret = plat::ReplaceAll(ret, "</retEnvEvento>", "");
+        const std::string proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"" + portal +
+                                 "\" versao=\"" + versao + "\">\r\n" + plat::Trim(evento) + "\r\n" + plat::Trim(ret) +
+                                 "\r\n</procEventoNFe >";
+        // 4
+        Query w(conexao);
+        w.SetSQL("UPDATE COMPLNFCE SET CANCELAMENTOXML = :R, CANCELASSINADAXML = :P, MOTIVOCANC = :M, "
+                 "SINCCANCELAMENTO = 1 WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+        w.ParamByName("R").AsString(resposta);
+        w.ParamByName("P").AsString(proc);
+        w.ParamByName("M").AsString(justificativa);
+        w.ParamByName("E").AsString(plat::Trim(codEmpresa));
+        w.ParamByName("N").AsString(plat::Trim(numero));
+        w.ParamByName("S").AsString(SerieBD(plat::Trim(serie)));
+        w.ExecSQL();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gravar complnfe. Motivo: ") + e.what());
+    }
+}
+
+void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::string& codEmpresa, std::string& erro,
+                                      const TConfiguracaoNFCe& config, const std::string& justificativa,
+                                      const std::string& serie, const std::string& numero) {
+    erro.clear();
+    IniciaLog("NFCe", config.GerarLog ? "S" : "N");
+    TLog& log = RetornaLog();
+    try {
+        Cancelamento c;
+        c.codEmpresa = codEmpresa;
+        c.numero = numero;
+        c.serie = serie;
+        c.justificativa = justificativa;
+        // 1
+        Query q(conexao);
+        q.SetSQL("SELECT DIRETORIOXML, TIPOAMBIENTE, UFWS, VERSAOCANCXML, UTILIZACERTIFICADOA3 FROM PARANFCE WHERE "
+                 "CODEMPRESA = :E");
+        q.ParamByName("E").AsString(codEmpresa);
+        q.Open();
+        auto col = [&](const char* n) { return q.Eof() ? std::string() : q.FieldByName(n).AsString(); };
+        c.pasta = col("DIRETORIOXML");
+        c.ambiente = col("TIPOAMBIENTE");
+        const std::string ufws = col("UFWS"), versaoCanc = col("VERSAOCANCXML");
+        c.a3 = col("UTILIZACERTIFICADOA3") == "S";
+        q.Close();
+        RetornaEstadoFilial(conexao, codEmpresa, c.uf);
+        c.codigoUF = std::to_string(RetornaCodigoUF(c.uf));
+        c.versaoEvento = config.VersaoEvento;
+        // 2-3: either check ends the cancellation before anything is signed or sent
+        if (!Inteiro(plat::Trim(numero))) {
+            erro = "Erro ao selecionar a Nota Fiscal.\rA série da nota fiscal deverá ser \"U\".";
+            return;
+        }
+        TDateTime dataProtocolo{};
+        {
+            Query r(conexao);
+            r.SetSQL("SELECT CHAVEACESSO, PROTOCOLO, DATAHORAPROTOCOLO FROM COMPLNFCE WHERE CODEMPRESA = :E AND "
+                     "NUMNFCE = :N AND SERIE = :S");
+            r.ParamByName("E").AsString(codEmpresa);
+            r.ParamByName("N").AsString(numero);
+            r.ParamByName("S").AsString(SerieBD(serie));
+            r.Open();
+            if (!r.Eof()) {
+                c.chave = r.FieldByName("CHAVEACESSO").AsString();
+                c.protocolo = r.FieldByName("PROTOCOLO").AsString();
+                dataProtocolo = r.FieldByName("DATAHORAPROTOCOLO").AsDateTime();
+            }
+        }
+        if (plat::Trim(c.chave).empty() || plat::Trim(c.protocolo).empty()) {
+            erro = "Chave de acesso ou número do protocolo não encontrado. Chave de acesso: " + c.chave +
+                   ", número do protocolo: " + c.protocolo + ".";
+            return;
+        }
+        // 4
+        const std::string carimbo = plat::FormatDateTime("ddmmyyhhnnss", plat::Now());
+        c.arquivoPedido = assinador::NaPasta(c.pasta, "Canc" + carimbo + ".xml");
+        c.arquivoAssinado = assinador::NaPasta(c.pasta, "CancAssinada" + carimbo + ".xml");
+        c.arquivoRetorno = assinador::NaPasta(c.pasta, "RetCancela" + carimbo + ".xml");
+        MontaCancNFe(versaoCanc, c.arquivoPedido, c.chave, c.ambiente, c.protocolo, justificativa);
+        FTrataRetornoA3(conexao, codEmpresa, c.arquivoRetorno,
+                        Executa({assinador::kAssina, "infCanc", c.arquivoPedido, c.arquivoAssinado}));
+        // 5
+        c.dataHora = plat::Now();
+        if (c.dataHora < dataProtocolo) c.dataHora = plat::IncSecond(dataProtocolo, 1);
+        // 6
+        std::string status, protocolo, dataHora, mensagem, cStat;
+        FConsultaNota(conexao, c.chave, status, config, codEmpresa, protocolo, dataHora, mensagem, cStat);
+        log.Info("Cancelamento Status cStat:" + cStat);
+        if (CancelamentoRegistrado("<retEvento><cStat>" + cStat + "</cStat>")) {
+            log.Info("Cancelamento Status 101 cStat:" + cStat);
+            return;
+        }
+        // 7
+        erro = FCancelamentoEvento(conexao, c, config, ufws);
+        log.Info("Cancelamento Processar Canc NF :" + erro);
+        if (!plat::Trim(erro).empty()) return;
+        // 8
+        FTrataRetornoA3(conexao, codEmpresa, c.arquivoRetorno, plat::FileExists(c.arquivoRetorno + ".txt")
+                                                                     ? plat::ReadFileBytes(c.arquivoRetorno + ".txt")
+                                                                     : std::string());
+        if (!FAguardaArqRetorno(c.arquivoRetorno, false)) {
+            erro = "Foi aguardado 3 minutos, mas sem retorno do arquivo de cancelamento pela Sefaz, tente novamente "
+                   "dentro de alguns minutos.";
+            return;
+        }
+        // 9
+        erro = FRetornoCancelamento(c.arquivoRetorno);
+        log.Info("Cancelamento FRetornoCancelamento :" + erro);
+        if (!plat::Trim(erro).empty()) return;
+        erro.clear();
+        // 10
+        log.Info("Irá GravarComplNfce Nota: " + numero);
+        FGravaCancelamento(conexao, codEmpresa, "1.00", c.arquivoAssinado, c.arquivoRetorno, justificativa, serie,
+                           numero);
+        try {
+            TThreadTransmissaoNFeWSJix::getInstancia().Iniciar(codEmpresa,
+                                                               plat::FormatDateTime("dd/mm/yy", plat::Date()), 0);
+        } catch (const std::exception& e) {
+            log.Erro("CancelarNFCe distribuição " + std::string(e.what()));
+        }
+    } catch (const std::exception& e) {
+        // 11
+        erro = e.what();
+    }
+}

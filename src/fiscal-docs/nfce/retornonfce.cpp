@@ -1,0 +1,486 @@
+// The tax authority's result of an NFC-e batch: polled with "resultado" or read from the
+// synchronous sending answer, and recorded per protocol in COMPLNFCE (status, protocol, time and
+// the distribution document), authorised notes queued for distribution.
+#include <exception>
+#include <functional>
+#include <memory>
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include "bindings/orders/retconsrecinfe.h"
+#include "core/conexao.h"
+#include "core/funcoes.h"
+#include "devices/eletronicos/configuracaonfce.h"
+#include "fiscal-docs/nfce/gerarxmlnfce.h"
+#include "fiscal-helpers/fusohorario.h"
+#include "nfe/engine/mensagemnfe.h"
+#include "nfe/sending/assinador.h"
+#include "nfe/sending/dadosnfe.h"
+#include "nfe/sending/disponibilizanfe.h"
+#include "nfe/sending/log.h"
+#include "platform/db/db.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/os/sleep.h"
+#include "platform/text/text.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
+
+using plat::db::Query;
+
+namespace {
+
+using N = TClassGerarXmlNFCe;
+
+std::string SerieBD(const std::string& s) { return TFuncoes::converteSerie(s, true, false); }
+std::string SerieArq(const std::string& s) { return TFuncoes::converteSerie(s, false, false); }
+std::string Primeiro(const std::vector<std::string>& v) { return v.empty() ? std::string() : v[0]; }
+bool Indisponivel(const std::string& cStat) { return cStat == "108" || cStat == "109" || cStat == "999"; }
+
+std::string EscapaXml(const std::string& s) {
+    std::string r;
+    for (char c : s) {
+        switch (c) {
+        case '&': r += "&amp;"; break;
+        case '<': r += "&lt;"; break;
+        case '>': r += "&gt;"; break;
+        default: r += c;
+        }
+    }
+    return r;
+}
+
+// An element of Windows-1252 text, written into UTF-8 documents.
+std::string El(const char* tag, const std::string& v) {
+    return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(EscapaXml(v)) + "</" + tag + ">";
+}
+
+// Loads the answer and drops a leading declaration that another one follows.
+bool CorrigeDeclaracao(const std::string& arquivo) {
+    if (!plat::FileExists(arquivo)) return false;
+    std::string texto;
+    for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivo))) texto += l;
+    if (texto.rfind("<?xml", 0) == 0) {
+        const auto fim = texto.find("?>");
+        if (fim != std::string::npos && texto.find("<?xml", fim + 2) != std::string::npos)
+            plat::WriteFileBytes(arquivo, texto.substr(fim + 2));
+    }
+    return true;
+}
+
+std::string Mapeia(const std::string& status) {
+    if (status == "Processado") return "";
+    if (status == "EmProcessamento") return "Lote em processamento";
+    if (status.empty())
+        return "Foi esperado o arquivo de retorno pela SEFAZ, mas não houve resposta.\r\nConsulte a NF-e, pela rotina "
+               "de NF-e -> Pesquisa Status NF-e.";
+    return "-Rejeicao-" + status;
+}
+
+// A note the queue refuses (its rules on series and numbers) is logged and stays recorded: the
+// authorisation must never be rolled back for the sake of the distribution.
+void Distribui(plat::db::Connection& cn, const std::string& codEmpresa, const std::string& numero,
+               const std::string& serie) try {
+    TDadosNFe dados;
+    dados.SetTipoNFe(TTipoNFe::tpNFCe);
+    dados.SetTipoSincNFe(TTipoSincNFe::tsEMISSAO);
+    dados.SetCodEmpresa(codEmpresa);
+    dados.SetNumNF(numero);
+    dados.SetSerie(SerieBD(serie));
+    TClassDisponibilizaNFeWSJix(cn).DisponibilizarNFe(dados, false);
+} catch (const std::exception& e) {
+    RetornaLog().Erro("Distribuição da NFC-e " + numero + ": " + e.what());
+}
+
+// Records one protocol in the note's row, inside transaction 1.
+struct Protocolo {
+    std::string chNFe, cStat, xMotivo, nProt, dhRecbto, cMsg, xMsg;
+};
+
+} // namespace
+
+void TClassGerarXmlNFCe::AtualizaFusoHorario(const std::string& dataHora, plat::db::Connection& conexao) {
+    (void)conexao;
+    if (dataHora.size() < 19) return;
+    const std::string data = dataHora.substr(8, 2) + "/" + dataHora.substr(5, 2) + "/" + dataHora.substr(0, 4);
+    TFusoHorarioBO::getInstancia().GravaUltimaAutorizacao(data, dataHora.substr(11, 8));
+}
+
+std::string TClassGerarXmlNFCe::MontaNfeProcNFCe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                 const std::string& numero, const std::string& serie,
+                                                 const std::string& protNFe) {
+    const std::string versao = RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCDISTXML");
+    const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
+    Query q(conexao);
+    q.SetSQL("SELECT NFCEASSINADAXML FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+    q.ParamByName("E").AsString(codEmpresa);
+    q.ParamByName("N").AsString(numero);
+    q.ParamByName("S").AsString(SerieBD(serie));
+    q.Open();
+    const std::string assinada = q.Eof() ? std::string() : q.FieldByName("NFCEASSINADAXML").AsString();
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + portal + "\" versao=\"" + versao + "\">\r\n" +
+           assinada + protNFe + "\r\n</nfeProc>";
+}
+
+namespace {
+
+std::string ProtNFeDoLote(plat::db::Connection& cn, const std::string& codEmpresa, nfeProtocol::TXMLInfProt* inf,
+                          const std::string& versaoProt) {
+    if (!inf) return "---";
+    const std::string portal = N::RetornaCampoParaNFCe(cn, codEmpresa, "PORTALFISCAL");
+    return "<protNFe xmlns=\"" + portal + "\" versao=\"" + versaoProt + "\"><infProt>" + El("tpAmb", inf->Get_tpAmb()) +
+           El("verAplic", inf->Get_verAplic().empty() ? std::string("SEF") : inf->Get_verAplic()) +
+           El("chNFe", inf->Get_chNFe()) + El("dhRecbto", inf->Get_dhRecbto()) + El("nProt", inf->Get_nProt()) +
+           El("digVal", inf->Get_digVal()) + El("cStat", inf->Get_cStat()) + El("xMotivo", inf->Get_xMotivo()) +
+           "</infProt></protNFe>";
+}
+
+// The row update of one protocol (FGravaProtocolo and its synchronous counterpart).
+void GravaLinha(plat::db::Connection& cn, const std::string& codEmpresa, const std::string& numero,
+                const std::string& serie, const std::string& status, const std::string& cStat, bool comProtocolo,
+                const std::string& nfeProc, const std::string& nProt, const std::string& dhRecbto,
+                const std::string& cMsg, const std::string& xMsg) {
+    Query w(cn);
+    std::string sql = "UPDATE COMPLNFCE SET STATUS = :ST, STATUSPROC = :SP, DATAHORAEMISSAO = :DE";
+    if (comProtocolo) sql += ", PROTNFEASSINADAXML = :PX, PROTOCOLO = :P, DATAHORAPROTOCOLO = :DP";
+    if (!plat::Trim(cMsg).empty()) sql += ", CODMENSAGEMSEFAZ = :CM, MENSAGEMSEFAZ = :XM";
+    w.SetSQL(sql + " WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+    w.ParamByName("ST").AsString(status);
+    w.ParamByName("SP").AsString(cStat);
+    w.ParamByName("DE").AsDateTime(plat::Now());
+    if (comProtocolo) {
+        w.ParamByName("PX").AsString(nfeProc);
+        w.ParamByName("P").AsString(nProt);
+        w.ParamByName("DP").AsDateTime(TClassGerarXmlNfe::ConverteDataHoraSEFAZ(dhRecbto));
+    }
+    if (!plat::Trim(cMsg).empty()) {
+        w.ParamByName("CM").AsString(cMsg);
+        w.ParamByName("XM").AsString(xMsg);
+    }
+    w.ParamByName("E").AsString(codEmpresa);
+    w.ParamByName("N").AsString(numero);
+    w.ParamByName("S").AsString(SerieBD(serie));
+    w.ExecSQL();
+}
+
+} // namespace
+
+void TClassGerarXmlNFCe::FGravaProtocolo(plat::db::Connection& conexao, const std::string& arquivo,
+                                         std::string& status, const std::string& codEmpresa,
+                                         const std::vector<std::string>& chaves,
+                                         const std::vector<std::string>& series,
+                                         const std::vector<std::string>& numeros) {
+    TLog& log = RetornaLog();
+    log.Info("FGravaProtocolo Nota:" + Primeiro(numeros));
+    log.Info("FGravaProtocolo IniciaTransacao Nota:" + Primeiro(numeros));
+    status = "Processado";
+    auto r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+    for (int p = 0; p < r->Get_protNFe()->Count(); ++p) {
+        auto* prot = r->Get_protNFe()->Items(p);
+        auto* inf = prot->Get_infProt();
+        if (!inf) continue;
+        for (std::size_t i = 0; i < chaves.size() && i < numeros.size() && i < series.size(); ++i) {
+            log.Info("FGravaProtocolo RetConsReciNFe:" + inf->Get_chNFe() + " - " + chaves[i]);
+            if (inf->Get_chNFe() != chaves[i]) continue;
+            IniciaTransacao(conexao, 1);
+            try {
+                const std::string cStat = inf->Get_cStat();
+                log.Info("FGravaProtocolo Codigo Status(CStat):" + cStat + " Protocolo:" + inf->Get_nProt());
+                const bool autorizado = StatusAutorizado(cStat);
+                const bool denegado = cStat == "301" || cStat == "205";
+                std::string nfeProc;
+                if (autorizado || denegado) {
+                    nfeProc = MontaNfeProcNFCe(conexao, codEmpresa, numeros[i], series[i],
+                                               ProtNFeDoLote(conexao, codEmpresa, inf, prot->Get_versao()));
+                    if (denegado) status = inf->Get_xMotivo() + " junto a SEFAZ.";
+                    AtualizaFusoHorario(r->Get_dhRecbto(), conexao);
+                } else {
+                    status = inf->Get_xMotivo();
+                }
+                GravaLinha(conexao, codEmpresa, numeros[i], series[i], autorizado ? "A" : denegado ? "D" : "R", cStat,
+                           autorizado || denegado, nfeProc, inf->Get_nProt(), inf->Get_dhRecbto(), "", "");
+                log.Info("FGravaProtocolo AtualizacaoComplNFe Nota:" + numeros[i]);
+                if (autorizado) Distribui(conexao, codEmpresa, numeros[i], series[i]);
+                ConfirmaTransacao(conexao, 1);
+            } catch (...) {
+                CancelaTransacao(conexao, 1);
+                throw;
+            }
+        }
+    }
+    log.Info("Fim FGravaProtocolo Nota:" + Primeiro(numeros));
+}
+
+void TClassGerarXmlNFCe::FTratarMensagemStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                   std::string& status, const std::vector<std::string>& chaves,
+                                                   const std::vector<std::string>& series,
+                                                   const std::vector<std::string>& numeros,
+                                                   const std::string& arquivo) {
+    TLog& log = RetornaLog();
+    const std::string numero = Primeiro(numeros);
+    log.Info("FTratarMensagemStatusLote Nota:" + numero);
+    std::shared_ptr<retConsReciNFeXsd::TXMLTRetConsReciNFe> r;
+    try {
+        if (!CorrigeDeclaracao(arquivo)) throw plat::Exception("ausente");
+        r = retConsReciNFeXsd::LoadretConsReciNFe(arquivo);
+    } catch (const std::exception&) {
+        status = "Arquivo de retorno " + arquivo + " não encontrado no diretório.";
+        log.Info("FTratarMensagemStatusLote Nota:" + numero + " Erro:" + status);
+        return;
+    }
+    const std::string cStat = r->Get_cStat();
+    if (cStat == "105") {
+        status = "EmProcessamento";
+        return;
+    }
+    log.Info("FTratarMensagemStatusLote Nota:" + numero + " CodigoRetorno:" + cStat);
+    if (cStat != "104") {
+        status = r->Get_xMotivo();
+        return;
+    }
+    auto* primeiro = r->Get_protNFe()->Count() > 0 ? r->Get_protNFe()->Items(0)->Get_infProt() : nullptr;
+    if (primeiro && Indisponivel(primeiro->Get_cStat())) {
+        status = "CONTINGENCIA";
+        return;
+    }
+    FGravaProtocolo(conexao, arquivo, status, codEmpresa, chaves, series, numeros);
+}
+
+void TClassGerarXmlNFCe::FRetornoStatusLote(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                            std::string& erro, const TConfiguracaoNFCe& config,
+                                            const std::vector<std::string>& chaves,
+                                            const std::vector<std::string>& series,
+                                            const std::vector<std::string>& numeros, const std::string& recibo) {
+    const std::string numero = Primeiro(numeros), serie = Primeiro(series);
+    const std::string pasta = RetornaCampoParaNFCe(conexao, codEmpresa, "DIRETORIOXML");
+    const std::string consLote = assinador::NaPasta(pasta, NomeArquivo("ConsLote", numero, SerieArq(serie), ".xml"));
+    const std::string retStatus = assinador::NaPasta(pasta, NomeArquivo("RetStatus", numero, SerieArq(serie), ".xml"));
+    // 1
+    MontaConsReciNFe(consLote, recibo, config.VersaoConsRecibo, config.TipoAmbiente);
+    // 2
+    std::string url, uf;
+    FRetornaURLWebService(conexao, config.UFWS, url, config.VersaoLayout, config.TipoAmbiente, "3");
+    RetornaEstadoFilial(conexao, codEmpresa, uf);
+    const std::vector<std::string> argumentos = {assinador::kResultado, url,
+                                                 assinador::UfVersao(std::to_string(RetornaCodigoUF(uf)),
+                                                                     config.VersaoCabecalho),
+                                                 consLote, retStatus};
+    plat::DeleteFile(retStatus);
+    std::string status;
+    RetornaLog().Info("FRetornoStatusLote StatusLote Nota:" + numero);
+    // 3
+    for (int tentativa = 1; tentativa <= 16; ++tentativa) {
+        plat::Sleep(2000);
+        PExecutarWs(assinador::Programa(assinador::kProgramaNFCe), argumentos, retStatus, false,
+                    config.UtilizaCertificadoA3);
+        plat::Sleep(300);
+        if (plat::FileExists(retStatus)) {
+            FTratarMensagemStatusLote(conexao, codEmpresa, status, chaves, series, numeros, retStatus);
+            if (status == "EmProcessamento" && tentativa <= 14) status.clear();
+        }
+        if (!status.empty()) break;
+    }
+    // 4
+    erro = Mapeia(status);
+}
+
+void TClassGerarXmlNFCe::LerRetornoLote(const std::string& arquivo, const std::vector<std::string>& chaves,
+                                        const std::vector<std::string>& series, plat::db::Connection& conexao,
+                                        TCamposRetorno& c) {
+    c = TCamposRetorno{};
+    std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(xmlReadFile(arquivo.c_str(), nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    if (!doc) throw plat::Exception("Arquivo de retorno " + arquivo + " inválido.");
+    xmlNodePtr raiz = xmlDocGetRootElement(doc.get());
+    // The value of the last element of that name (under a parent of that name, when given), in
+    // a depth-first walk from the root's children.
+    auto busca = [&](const char* nome, const char* pai) {
+        std::string valor;
+        std::function<void(xmlNodePtr)> anda = [&](xmlNodePtr n) {
+            for (; n; n = n->next) {
+                if (n->type != XML_ELEMENT_NODE) continue;
+                const bool mesmoNome = std::string(reinterpret_cast<const char*>(n->name)) == nome;
+                const bool mesmoPai = !pai || (n->parent && n->parent->type == XML_ELEMENT_NODE &&
+                                               std::string(reinterpret_cast<const char*>(n->parent->name)) == pai);
+                if (mesmoNome && mesmoPai) {
+                    xmlChar* t = xmlNodeGetContent(n);
+                    valor = plat::Utf8ToCp1252(t ? reinterpret_cast<const char*>(t) : "");
+                    xmlFree(t);
+                }
+                anda(n->children);
+            }
+        };
+        if (raiz) anda(raiz->children);
+        return valor;
+    };
+    const std::string raizNome = raiz ? reinterpret_cast<const char*>(raiz->name) : "";
+    // The root's own children are reached through the walk only by their parent's name.
+    auto buscaLote = [&](const char* nome, const char* pai) {
+        if (raizNome == pai) {
+            for (xmlNodePtr n = raiz->children; n; n = n->next)
+                if (n->type == XML_ELEMENT_NODE && std::string(reinterpret_cast<const char*>(n->name)) == nome) {
+                    xmlChar* t = xmlNodeGetContent(n);
+                    std::string v = plat::Utf8ToCp1252(t ? reinterpret_cast<const char*>(t) : "");
+                    xmlFree(t);
+                    return v;
+                }
+        }
+        return busca(nome, pai);
+    };
+    c.cStatLote = buscaLote("cStat", "retEnviNFe");
+    c.xMotivoLote = buscaLote("xMotivo", "retEnviNFe");
+    if (c.cStatLote.empty() && c.xMotivoLote.empty()) {
+        c.cStatLote = buscaLote("cStat", "retConsReciNFe");
+        c.xMotivoLote = buscaLote("xMotivo", "retConsReciNFe");
+    }
+    c.tpAmb = busca("tpAmb", "infProt");
+    c.verAplic = busca("verAplic", "infProt");
+    c.chNFe = busca("chNFe", "infProt");
+    c.dhRecbto = busca("dhRecbto", "infProt");
+    c.nProt = busca("nProt", "infProt");
+    c.digVal = busca("digVal", "infProt");
+    c.cStat = busca("cStat", "infProt");
+    c.xMotivo = busca("xMotivo", "infProt");
+    c.cMsg = busca("cMsg", "infProt");
+    c.xMsg = busca("xMsg", "infProt");
+    std::string cauda;
+    if (const auto p = c.xMotivo.find("[nItem:"); p != std::string::npos) cauda = c.xMotivo.substr(p);
+    if (c.cStat == "854") {
+        c.xMotivo = TMensagemnfeDao(conexao).RetornaMensagem("854", c.xMotivo) + cauda;
+    } else if (c.cStat == "806") {
+        std::string codEmpresa;
+        try {
+            codEmpresa = TSessao::getInstancia().getFilialLogada().Codempresa;
+        } catch (const std::exception&) {
+        }
+        c.xMotivo = TMensagemnfeDao(conexao).RetornaMensagem("806", c.xMotivo, false, Primeiro(chaves), codEmpresa,
+                                                             Primeiro(series));
+    }
+    if (c.cStatLote.empty() && c.xMotivoLote.empty()) {
+        c.cStatLote = buscaLote("cStat", "retConsSitNFe");
+        c.xMotivoLote = buscaLote("xMotivo", "retConsSitNFe");
+    }
+}
+
+std::string TClassGerarXmlNFCe::MontaProtNFeSinc(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                 const std::string& chaveLinha, const TCamposRetorno& c) {
+    if (c.chNFe != chaveLinha || !StatusAutorizado(c.cStat)) return "---";
+    const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
+    const std::string versao = RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCDISTXML");
+    return "<protNFe xmlns=\"" + portal + "\" versao=\"" + versao + "\"><infProt>" + El("tpAmb", c.tpAmb) +
+           El("verAplic", c.verAplic.empty() ? std::string("SEF") : c.verAplic) + El("chNFe", c.chNFe) +
+           El("dhRecbto", c.dhRecbto) + El("nProt", c.nProt) + El("digVal", c.digVal) + El("cStat", c.cStat) +
+           El("xMotivo", c.xMotivo) + El("cMsg", c.cMsg) + El("xMsg", c.xMsg) + "</infProt></protNFe>";
+}
+
+void TClassGerarXmlNFCe::FGravaProtocoloSincNFCE(plat::db::Connection& conexao, const TCamposRetorno& c,
+                                                 std::string& status, const std::string& codEmpresa,
+                                                 const std::vector<std::string>& chaves,
+                                                 const std::vector<std::string>& series,
+                                                 const std::vector<std::string>& numeros) {
+    TLog& log = RetornaLog();
+    log.Info("FGravaProtocoloSincNFCE Nota:" + Primeiro(numeros));
+    log.Info("FGravaProtocoloSincNFCE IniciaTransacao Nota:" + Primeiro(numeros));
+    status = "Processado";
+    for (std::size_t i = 0; i < chaves.size() && i < numeros.size() && i < series.size(); ++i) {
+        log.Info("FGravaProtocoloSincNFCE RetConsReciNFe:" + c.chNFe + " - " + chaves[i]);
+        if (c.chNFe != chaves[i]) continue;
+        IniciaTransacao(conexao, 1);
+        try {
+            log.Info("FGravaProtocoloSincNFCE Codigo Status(CStat):" + c.cStat + " Protocolo:" + c.nProt);
+            const bool autorizado = StatusAutorizado(c.cStat);
+            const bool denegado = c.cStat == "301" || c.cStat == "205";
+            std::string nfeProc;
+            if (autorizado || denegado) {
+                // The row's own key decides whether the protocol goes into the document.
+                Query k(conexao);
+                k.SetSQL("SELECT CHAVEACESSO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+                k.ParamByName("E").AsString(codEmpresa);
+                k.ParamByName("N").AsString(numeros[i]);
+                k.ParamByName("S").AsString(SerieBD(series[i]));
+                k.Open();
+                const std::string chaveLinha = k.Eof() ? std::string() : k.FieldByName("CHAVEACESSO").AsString();
+                k.Close();
+                nfeProc = MontaNfeProcNFCe(conexao, codEmpresa, numeros[i], series[i],
+                                           MontaProtNFeSinc(conexao, codEmpresa, chaveLinha, c));
+                if (denegado) status = c.xMotivo;
+                AtualizaFusoHorario(c.dhRecbto, conexao);
+            } else {
+                status = c.xMotivo;
+            }
+            GravaLinha(conexao, codEmpresa, numeros[i], series[i], autorizado ? "A" : denegado ? "D" : "R", c.cStat,
+                       autorizado || denegado, nfeProc, c.nProt, c.dhRecbto, autorizado ? c.cMsg : std::string(),
+                       c.xMsg);
+            log.Info("FGravaProtocoloSincNFCE AtualizacaoComplNFe Nota:" + numeros[i]);
+            if (autorizado) Distribui(conexao, codEmpresa, numeros[i], series[i]);
+            ConfirmaTransacao(conexao, 1);
+        } catch (...) {
+            CancelaTransacao(conexao, 1);
+            throw;
+        }
+    }
+    log.Info("Fim FGravaProtocolo Nota:" + Primeiro(numeros));
+}
+
+void TClassGerarXmlNFCe::FTratarMensagemRetornoSincrono(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                        std::string& status, const std::vector<std::string>& chaves,
+                                                        const std::vector<std::string>& series,
+                                                        const std::vector<std::string>& numeros,
+                                                        const std::string& arquivo) {
+    TLog& log = RetornaLog();
+    const std::string numero = Primeiro(numeros);
+    log.Info("FTratarMensagemStatusLote Nota:" + numero);
+    TCamposRetorno c;
+    try {
+        if (!CorrigeDeclaracao(arquivo)) throw plat::Exception("ausente");
+        LerRetornoLote(arquivo, chaves, series, conexao, c);
+    } catch (const std::exception&) {
+        status = "Arquivo de retorno " + arquivo + " não encontrado no diretório.";
+        log.Info("FTratarMensagemStatusLote Nota:" + numero + " Erro:" + status);
+        return;
+    }
+    if (c.cStatLote == "100" && c.xMotivoLote == "Autorizado o uso da NF-e") {
+        c.cStatLote = "104";
+        c.xMotivoLote = "Lote processado";
+    }
+    if (c.cStatLote == "105") {
+        status = "EmProcessamento";
+        return;
+    }
+    log.Info("FTratarMensagemStatusLote Nota:" + numero + " CodigoRetorno:" + c.cStatLote);
+    if (c.cStatLote != "104") {
+        status = c.xMotivoLote;
+        return;
+    }
+    if (c.cStat != "100") {
+        status = c.xMotivo.find("Status: " + c.cStat) != std::string::npos ? " " + c.xMotivo
+                                                                           : " Status: " + c.cStat + " - " + c.xMotivo;
+        log.Info("Result: " + status);
+        std::string descartado;
+        FGravaProtocoloSincNFCE(conexao, c, descartado, codEmpresa, chaves, series, numeros);
+        return;
+    }
+    FGravaProtocoloSincNFCE(conexao, c, status, codEmpresa, chaves, series, numeros);
+}
+
+void TClassGerarXmlNFCe::FTrataRetornoSincronoNFCe(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                                   std::string& erro, const std::string& arquivoConsulta,
+                                                   const std::vector<std::string>& chaves,
+                                                   const std::vector<std::string>& series,
+                                                   const std::vector<std::string>& numeros,
+                                                   const std::string& arquivoEnvio) {
+    std::string status;
+    RetornaLog().Info("FTrataRetornoSincronoNFCe StatusLote Nota:" + Primeiro(numeros));
+    for (int tentativa = 1; tentativa <= 61; ++tentativa) {
+        if (!plat::FileExists(arquivoEnvio)) {
+            plat::Sleep(300);
+            if (plat::FileExists(arquivoConsulta))
+                FTratarMensagemRetornoSincrono(conexao, codEmpresa, status, chaves, series, numeros, arquivoConsulta);
+        } else {
+            FTratarMensagemRetornoSincrono(conexao, codEmpresa, status, chaves, series, numeros, arquivoEnvio);
+        }
+        if (status == "EmProcessamento" && tentativa <= 59) status.clear();
+        if (!status.empty()) break;
+    }
+    erro = Mapeia(status);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The MF-e device of the state "CE": the SAT device's twin that reaches the equipment through the
+// state's fiscal integrator (command files, TGerarXMLMFE) instead of a maker's library. As the
+// NFC-e device's MF-e module it sends and cancels NFC-e through the integrator.
+#include <functional>
+#include <string>
+
+#include "fiscal-docs/nfce/modulomfe.h"
+#include "fiscal-docs/sat.h"
+
+class TMFE : public TSAT, public TModuloMFeNFCe {
+public:
+    // Fills the integrator's settings; maker index 0 warns "Fabricante do MFE não configurado!".
+    TMFE(int fabricante, const std::string& pdv, const std::string& codigoAtivacao, const std::string& entrada,
+         const std::string& saida, const std::string& chaveValidador, int ambiente, plat::db::Connection* conexao,
+         std::function<void(int)> reiniciaSessao);
+
+    std::string enviaNFCe(plat::db::Connection& conexao, const std::string& arquivoLote, const std::string& numero,
+                          int codigoUF, const std::string& serie) override;
+    std::string cancelaNFCe(plat::db::Connection& conexao, const std::string& justificativa, const std::string& numero,
+                            int codigoUF, const std::string& serie) override;
+
+    // The MF-e's function names by range ("ConsultarMFe", "AtivarMFe"...).
+    static std::string getNomeFuncao(int codigo);
+    static bool isCodigoSucesso(const std::string& funcao, const std::string& codigo);
+    // Fewer than two fields is no success (no log row, no window). A sale answer of an NFC-e
+    // carries the authority's answer in its fifth field (Base64), recorded on `conexao`.
+    bool trataRetorno(const std::string& retorno, bool mostraJanela, const std::string& numero,
+                      plat::db::Connection& conexao, const std::string& serie);
+
+    const std::string& chaveValidador() const { return chaveValidador_; }
+
+private:
+    std::string chaveValidador_;
+};
+
+void RegistraMFE();

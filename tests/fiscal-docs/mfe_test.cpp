@@ -1,0 +1,195 @@
+// The MF-e device and its integrator command files against the integrator's stand-in, which the
+// test's sleeper lets answer between the rounds of waiting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "core/conexao.h"
+#include "fiscal-docs/sat/gerarxmlmfe.h"
+#include "fiscal-docs/sat/mfe.h"
+#include "integradorstandin.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/sleep.h"
+#include "platform/text/text.h"
+#include "pos-records/finance/base64.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kChave = "23260312345678000195650010000001231000000019";
+
+class SonoDoIntegrador : public plat::Sleeper {
+public:
+    explicit SonoDoIntegrador(integradorstandin::Integrador& i) : integrador(i) {}
+    void Sleep(int ms) override {
+        esperas.push_back(ms);
+        integrador.Processa();
+    }
+    integradorstandin::Integrador& integrador;
+    std::vector<int> esperas;
+};
+
+class MFe : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> cn = db.Connect();
+    plat::ScopedRecordingMessages mensagens;
+    fs::path pasta = fs::temp_directory_path() / ("mfe_" + std::to_string(::getpid()) + "_" +
+                                                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path entrada = pasta / "input", saida = pasta / "output";
+    integradorstandin::Integrador integrador{(pasta / "input").string(), (pasta / "output").string()};
+    SonoDoIntegrador* sono = nullptr;
+    std::unique_ptr<plat::Sleeper> anterior;
+    std::vector<int> reinicios;
+    std::unique_ptr<TMFE> mfe;
+    std::string lote;
+
+    void SetUp() override {
+        fs::create_directories(entrada);
+        fs::create_directories(saida);
+        auto s = std::make_unique<SonoDoIntegrador>(integrador);
+        sono = s.get();
+        anterior = plat::Sleeper::Install(std::move(s));
+        TConexao::getInstancia().setConexao(cn.get());
+        Exec("INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL, CGC) VALUES ('01', 'LOJA', '12345678000195')");
+        TSessao::getInstancia().setFilialLogada("01");
+        Exec("INSERT INTO PARANFCE (CODEMPRESA, PORTALFISCAL, VERSAOPROCDISTXML, TIPOAMBIENTE, UFWS) VALUES ('01', "
+             "'http://www.portalfiscal.inf.br/nfe', '4.00', '2', 'CE')");
+        Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, DT_EMISSAO, HORASAIDA, TOTALNF) VALUES ('01', '00000123', "
+             "'01', '2026-03-10', '10:20:30', 1234.5)");
+        Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, NFCEASSINADAXML) VALUES ('01', "
+             "'00000123', '01', 'I', '" + kChave + "', '<NFe><infNFe Id=\"NFe" + kChave + "\"/></NFe>')");
+        lote = (pasta / "XML_LOTE00000123_01.XML").string();
+        std::ofstream(lote) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><enviNFe><idLote>1</idLote><NFe><infNFe Id=\"NFe"
+                            << kChave << "\"/></NFe></enviNFe>";
+        mfe = std::make_unique<TMFE>(1, "01", "12345678", entrada.string(), saida.string(), "chave", 2, cn.get(),
+                                     [this](int n) { reinicios.push_back(n); });
+    }
+    void TearDown() override {
+        mfe.reset();
+        plat::Sleeper::Install(std::move(anterior));
+        TSessao::ResetInstance();
+        TConexao::ResetInstance();
+        std::error_code ec;
+        fs::remove_all(pasta, ec);
+    }
+    void Exec(const std::string& sql) { cn->ExecuteDirect(sql); }
+    std::string Coluna(const std::string& c) {
+        plat::db::Query q(*cn);
+        q.SetSQL("SELECT " + c + " AS V FROM COMPLNFCE WHERE NUMNFCE = '00000123'");
+        q.Open();
+        return q.FieldByName("V").AsString();
+    }
+    std::string Enviar() { return mfe->enviaNFCe(*cn, lote, "00000123", 23, "1"); }
+};
+
+TEST_F(MFe, AuthorisedThroughTheIntegrator) {
+    EXPECT_EQ(Enviar(), "");
+    ASSERT_EQ(integrador.Comandos().size(), 1u);
+    const auto& c = integrador.Comandos()[0];
+    EXPECT_EQ(c.metodo, "HNfeAutorizacaoLote12");
+    std::vector<std::string> nomes;
+    for (const auto& [n, v] : c.parametros) nomes.push_back(n);
+    EXPECT_EQ(nomes, (std::vector<std::string>{"numeroSessao", "cUF", "dados", "NumeroNFCe", "DataHoraNFCeGerado",
+                                                "ValorNFCe"}));
+    EXPECT_EQ(c.parametros[1].second, "23");
+    EXPECT_EQ(c.parametros[4].second, "20260310102030");
+    EXPECT_EQ(c.parametros[5].second, "1.234,50");
+    const std::string envelope = decodificaBase64(c.parametros[2].second);
+    EXPECT_NE(envelope.find("<soap:Body><nfe:nfeDadosMsg><enviNFe>"), std::string::npos) << envelope;
+    EXPECT_EQ(envelope.find("encoding=\"UTF-8\"?><enviNFe"), std::string::npos);
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("STATUSPROC"), "100");
+    EXPECT_EQ(Coluna("PROTOCOLO"), "323260000000101");
+    const std::string proc = Coluna("PROTNFEASSINADAXML");
+    EXPECT_NE(proc.find("</NFe><protNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infProt><tpAmb>2"
+                        "</tpAmb><verAplic>SEF</verAplic><chNFe>" + kChave),
+              std::string::npos)
+        << proc;
+    // The answer was taken and deleted; the command is left to the integrator.
+    EXPECT_TRUE(fs::is_empty(saida));
+    EXPECT_TRUE(reinicios.empty());
+}
+
+TEST_F(MFe, OutcomesThatAreNoAuthorisation) {
+    using C = integradorstandin::Cenario;
+    integrador.cenario = C::EmProcessamento;
+    EXPECT_EQ(Enviar(), "EmProcessamento");
+    EXPECT_EQ(Coluna("STATUS"), "I");
+    integrador.cenario = C::Rejeitado;
+    EXPECT_EQ(Enviar(), "Uso Denegado: Irregularidade fiscal do destinatario");
+    EXPECT_EQ(Coluna("STATUS"), "R");
+}
+
+TEST_F(MFe, NoAnswerRestartsTheSessionAndLeavesOtherAnswers) {
+    using C = integradorstandin::Cenario;
+    for (C cenario : {C::Silencio, C::OutraSessao, C::NaoXml}) {
+        SCOPED_TRACE(static_cast<int>(cenario));
+        integrador.cenario = cenario;
+        reinicios.clear();
+        sono->esperas.clear();
+        const std::string r = Enviar();
+        EXPECT_EQ(r, TGerarXMLMFE::kSemRetorno);
+        ASSERT_EQ(reinicios.size(), 1u);
+        EXPECT_EQ(reinicios[0], integrador.Comandos().back().sessao);
+        EXPECT_FALSE(fs::exists(entrada / "ComandoMFe.xml"));
+        if (cenario != C::NaoXml) EXPECT_EQ(sono->esperas, std::vector<int>(10, 1300));
+        if (cenario == C::OutraSessao) EXPECT_FALSE(fs::is_empty(saida));  // another session's answer stays
+        for (const auto& f : fs::directory_iterator(saida)) fs::remove(f.path());
+    }
+    EXPECT_EQ(Coluna("STATUS"), "I");
+}
+
+TEST_F(MFe, EnvironmentDecidesTheMethod) {
+    TGerarXMLMFE::Configuracao().ambiente = 0;
+    EXPECT_EQ(TGerarXMLMFE::enviaNFCe(*cn, lote, "00000123", 23, 5, "1"), "");
+    EXPECT_TRUE(integrador.Comandos().empty());
+    TGerarXMLMFE::Configuracao().ambiente = 1;
+    TGerarXMLMFE::enviaNFCe(*cn, lote, "00000123", 23, 5, "1");
+    ASSERT_EQ(integrador.Comandos().size(), 1u);
+    EXPECT_EQ(integrador.Comandos()[0].metodo, "NfeAutorizacaoLote12");
+    EXPECT_EQ(integrador.Comandos()[0].sessao, 5);
+}
+
+TEST(MFeCodigos, FunctionsOfTheMFe) {
+    EXPECT_EQ(TMFE::getNomeFuncao(8000), "ConsultarMFe");
+    EXPECT_EQ(TMFE::getNomeFuncao(10001), "ConsultarStatusOperacionalMFE");
+    EXPECT_TRUE(TMFE::isCodigoSucesso("AtivarMFe", "04000"));
+    EXPECT_FALSE(TMFE::isCodigoSucesso("AtivarMFe", "4000"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MFe, CancellationEventOfTheNote) {
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = '4.00'");
+    Exec("UPDATE COMPLNFCE SET PROTOCOLO = '323260000000101'");
+    const std::string arquivo = (pasta / "Canc.xml").string();
+    TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChave, "323260000000101", 23, "20260310102030",
+                                          "Cliente desistiu da compra");
+    const std::string evento = plat::ReadFileBytes(arquivo);
+    EXPECT_NE(evento.find("<infEvento Id=\"ID110111" + kChave + "01\"><cOrgao>23</cOrgao><tpAmb>2</tpAmb><CNPJ>"
+                          "12345678000195</CNPJ><chNFe>" + kChave + "</chNFe><dhEvento>2026-03-10T10:20:30-03:00"
+                          "</dhEvento><tpEvento>110111</tpEvento>"),
+              std::string::npos)
+        << evento;
+    EXPECT_NE(evento.find("<nProt>323260000000101</nProt><xJust>Cliente desistiu da compra</xJust>"), std::string::npos);
+    Exec("UPDATE PARANFCE SET VERSAOLAYOUT = NULL");
+    try {
+        TGerarXMLMFE::gravaEventoCancelamento(*cn, arquivo, kChave, "1", 23, "20260310102030", "x");
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()), "Erro ao gerar xml. Motivo: Deverá ser informado os parâmetros de versão e tipo "
+                                         "de ambiente da NF-e.");
+    }
+}
+
+} // namespace

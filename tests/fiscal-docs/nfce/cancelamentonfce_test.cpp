@@ -1,0 +1,107 @@
+// Cancellation of an authorised NFC-e through the real signer and the authority's stand-in.
+#include "transmissao.h"
+
+namespace {
+
+class CancelamentoNFCe : public TransmissaoNFCe {
+protected:
+    std::string Cancelar(const std::string& justificativa) {
+        std::string erro;
+        NC::CancelarNFCe(*cn, "01", erro, config, justificativa, "1", "00000123");
+        return erro;
+    }
+    void Autorizar() {
+        Gerar();
+        ASSERT_EQ(Transmitir(), "");
+        ASSERT_EQ(Coluna("STATUS"), "A");
+        servidor_->LimpaPedidos();
+    }
+};
+
+TEST(CancelamentoChecks, FieldsOfTheEvent) {
+    EXPECT_EQ(NC::ValidaJustificativa(std::string(15, 'x')), "Motivo deve ser maior que 15 e menor que 255.");
+    EXPECT_EQ(NC::ValidaJustificativa(std::string(16, 'x')), "");
+    EXPECT_EQ(NC::ValidaJustificativa(std::string(255, 'x')), "");
+    EXPECT_EQ(NC::ValidaJustificativa(std::string(256, 'x')), "Motivo deve ser maior que 15 e menor que 255.");
+    for (const char* s : {"0", "100", "a", ""}) EXPECT_EQ(NC::ValidaSequencial(s), std::string("Seqüencial do evento inválido: ") + s);
+    EXPECT_EQ(NC::ValidaSequencial("1"), "");
+    EXPECT_EQ(NC::ValidaAmbiente("3"), "Identificação do Ambiente inválida: 3");
+    EXPECT_EQ(NC::ValidaChaveAcesso("123"), "Chave de acesso inválida: 123");
+    EXPECT_EQ(NC::ValidaOrgao("355"), "Código do órgão de recepção do Evento. Utilizar a Tabela do IBGE, utilizar 90 "
+                                      "para identificar o Ambiente Nacional :355");
+}
+
+TEST_F(CancelamentoNFCe, CancelledAndRecorded) {
+    Autorizar();
+    // The authorisation lies ahead of the clock: the event goes out one second after it.
+    Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
+    const std::string justificativa = std::string("Cliente desistiu da compra ") + std::string(228, 'x');
+    ASSERT_EQ(justificativa.size(), 255u);
+    ASSERT_EQ(Cancelar(justificativa), "");
+    const auto pedidos = servidor_->Pedidos();
+    ASSERT_EQ(Pedidos("envEvento"), 1);
+    const auto& evento = pedidos.back();
+    EXPECT_EQ(evento.raiz, "envEvento");
+    EXPECT_TRUE(evento.assinaturaValida) << evento.erroAssinatura;
+    EXPECT_NE(evento.mensagem.find("<dhEvento>2099-01-02T03:04:06-03:00</dhEvento>"), std::string::npos)
+        << evento.mensagem;
+    EXPECT_NE(evento.mensagem.find("<infEvento Id=\"ID110111" + chaves[0] + "01\">"), std::string::npos);
+    EXPECT_NE(evento.mensagem.find("<xJust>" + justificativa + "</xJust>"), std::string::npos);
+    EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>135</cStat>"), std::string::npos);
+    const std::string proc = Coluna("CANCELASSINADAXML");
+    EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"http://www.portalfiscal.inf.br/"
+                         "nfe\" versao=\"1.00\">\r\n<evento",
+                         0),
+              0u)
+        << proc.substr(0, 200);
+    EXPECT_EQ(proc.substr(proc.size() - 17), "</procEventoNFe >");
+    EXPECT_EQ(proc.find("</envEvento>"), std::string::npos);
+    EXPECT_NE(proc.find("<retEvento"), std::string::npos);
+    EXPECT_EQ(Coluna("MOTIVOCANC"), justificativa);
+    EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    // The note keeps its status.
+    EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {
+    Autorizar();
+    EXPECT_EQ(Cancelar("Curta demais 15"), "Motivo deve ser maior que 15 e menor que 255.");
+    Exec("UPDATE COMPLNFCE SET PROTOCOLO = NULL");
+    EXPECT_EQ(Cancelar("Justificativa longa o bastante"),
+              "Chave de acesso ou número do protocolo não encontrado. Chave de acesso: " + chaves[0] +
+                  ", número do protocolo: .");
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+    EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+}
+
+TEST_F(CancelamentoNFCe, AlreadyCancelledEndsWithoutAnEvent) {
+    Autorizar();
+    // Under a key the stand-in holds no protocol for, the authority answers 101 to the query.
+    sefazstandin::Comportamento b;
+    Exec("UPDATE COMPLNFCE SET CHAVEACESSO = '35260312345678000195650010000001231000000019'");
+    b.consultaPorChave["35260312345678000195650010000001231000000019"] = "101";
+    servidor_->Define(b);
+    EXPECT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    EXPECT_EQ(Pedidos("consSitNFe"), 1);
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+    EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+}
+
+TEST_F(CancelamentoNFCe, AnswerWithoutApplicationVersionGetsOne) {
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS) VALUES ('01', '00000123', '01', 'A')");
+    const std::string evento = (pasta / "CancAssinada.xml").string(), retorno = (pasta / "RetCancela.xml").string();
+    std::ofstream(evento) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento versao=\"1.00\"><idLote>1</idLote>"
+                             "<evento versao=\"1.00\"><infEvento/></evento></envEvento>";
+    std::ofstream(retorno) << "<retEnvEvento versao=\"1.00\"><idLote>1</idLote><cStat>128</cStat><retEvento "
+                              "versao=\"1.00\"><infEvento><cStat>135</cStat></infEvento></retEvento></retEnvEvento>";
+    NC::FGravaCancelamento(*cn, "01", "1.00", evento, retorno, "Justificativa longa o bastante", "1", "00000123");
+    const std::string resposta = Coluna("CANCELAMENTOXML");
+    EXPECT_EQ(resposta, "<retEnvEvento versao=\"1.00\"><idLote>1</idLote><verAplic>SEF</verAplic><cStat>128</cStat>"
+                        "<retEvento versao=\"1.00\"><infEvento><cStat>135</cStat></infEvento></retEvento></retEnvEvento>");
+    EXPECT_EQ(Coluna("CANCELASSINADAXML"),
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "versao=\"1.00\">\r\n<evento versao=\"1.00\"><infEvento/></evento>\r\n<retEvento versao=\"1.00\"><infEvento>"
+              "<cStat>135</cStat></infEvento></retEvento>\r\n</procEventoNFe >");
+}
+
+} // namespace

@@ -1,0 +1,164 @@
+// The emission window end to end: generation on the window's thread, transmission and the query
+// by key on worker threads with their own attachments, the countdowns, the guard's refusals.
+#include "transmissao.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <QApplication>
+
+#include "fiscal-docs/nfce/consumoindevido.h"
+#include "fiscal-docs/ui/enviarnfce.h"
+#include "nfe/sending/atualizarnfe.h"
+#include "platform/messages/messages.h"
+
+namespace {
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "nfce_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The countdown's seconds pass as tenths, so the workers (real signer runs) get real time to
+// answer while the test stays short; every wait is counted.
+class SonoCurto : public plat::Sleeper {
+public:
+    void Sleep(int ms) override {
+        if (ms == 1000) ++segundos;
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10));
+    }
+    std::atomic<int> segundos{0};
+};
+
+class JanelaNFCe : public TransmissaoNFCe {
+protected:
+    plat::ScopedRecordingMessages mensagens;
+    SonoCurto* sono_ = nullptr;
+    std::unique_ptr<plat::Sleeper> anterior_;
+
+    void SetUp() override {
+        App();
+        TransmissaoNFCe::SetUp();
+        auto s = std::make_unique<SonoCurto>();
+        sono_ = s.get();
+        anterior_ = plat::Sleeper::Install(std::move(s));
+        TFEnviarNFCE::DefineCriaConexao(nullptr);
+    }
+    void TearDown() override {
+        plat::Sleeper::Install(std::move(anterior_));
+        TransmissaoNFCe::TearDown();
+    }
+    std::string Emitir() {
+        TFEnviarNFCE janela(false);
+        std::string resultado = "<nada>";
+        janela.EnviarNFCe(config, *cn, resultado, "1", "00000123");
+        return resultado;
+    }
+    std::string Chave() { return Coluna("CHAVEACESSO"); }
+};
+
+TEST(JanelaNFCeEtapas, CountdownBetweenTenAndSixHundredSeconds) {
+    for (auto [limite, etapa] : {std::pair{0, 10}, {5, 10}, {10, 10}, {300, 300}, {600, 600}, {601, 600}})
+        EXPECT_EQ(TFEnviarNFCE::TempoEtapa(limite), etapa) << limite;
+}
+
+TEST_F(JanelaNFCe, AuthorisedNoteClearsTheRejections) {
+    Exec("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 539, '00000123', '1')");
+    EXPECT_EQ(Emitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Conta("SELECT COUNT(*) AS N FROM REJEICOESEMISSAO"), 0);
+    EXPECT_TRUE(mensagens->shown.empty());
+}
+
+TEST_F(JanelaNFCe, SilentAuthorityIsQueriedByKeyAfterTheCountdown) {
+    sefazstandin::Comportamento b;
+    b.silencioEnvio = true;
+    b.consultaPorChave["*"] = "100";
+    servidor_->Define(b);
+    EXPECT_EQ(Emitir(), "");
+    // Ten seconds of transmission (TempoLimite 5 counts as 10), then the query.
+    EXPECT_GE(sono_->segundos.load(), 10);
+    EXPECT_EQ(Pedidos("enviNFe"), 1);
+    EXPECT_EQ(Pedidos("consSitNFe"), 1);
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    EXPECT_EQ(Coluna("STATUSPROC"), "100");
+    EXPECT_EQ(Coluna("PROTOCOLO"), servidor_->Protocolo(Chave()));
+    EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<nProt>" + servidor_->Protocolo(Chave()) + "</nProt>"),
+              std::string::npos);
+    EXPECT_TRUE(mensagens->shown.empty());
+}
+
+TEST_F(JanelaNFCe, SilentAuthorityAndAnUnknownNoteIsNoSuccess) {
+    sefazstandin::Comportamento b;
+    b.silencioEnvio = true;
+    servidor_->Define(b);
+    const std::string resultado = Emitir();
+    EXPECT_NE(resultado, "");
+    EXPECT_NE(resultado, "CONTINGENCIA");
+    EXPECT_NE(Coluna("STATUS"), "A");
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text.rfind("Ocorreu o seguinte problema na transmissão do XML da NFC-e:\r\n", 0), 0u);
+    // In contingency mode the same outcome is the contingency.
+    Exec("DELETE FROM COMPLNFCE");
+    Exec("UPDATE PARANFCE SET CONTINGENCIA = 'S'");
+    EXPECT_EQ(Emitir(), "CONTINGENCIA");
+}
+
+TEST_F(JanelaNFCe, DeniedUseIsExplained) {
+    sefazstandin::Comportamento b;
+    b.cStatPorChave["*"] = "301";
+    servidor_->Define(b);
+    const std::string resultado = Emitir();
+    EXPECT_EQ(resultado.rfind("NFC-e denegada, irregularidade fiscal do emitente junto à SEFAZ.\r\nA numeração da NFC-e "
+                              "não poderá ser reutilizada.",
+                              0),
+              0u)
+        << resultado;
+    EXPECT_EQ(Coluna("STATUS"), "D");
+}
+
+TEST_F(JanelaNFCe, GuardRefusals) {
+    for (int i = 0; i < 15; ++i)
+        Exec("INSERT INTO REJEICOESEMISSAO (CODEMPRESA, STATUS, NUMERO_DFE, SERIE_DFE) VALUES ('01', 539, '00000123', "
+             "'1')");
+    mensagens->script.push_back(plat::MsgButton::No);
+    EXPECT_EQ(Emitir(), "LIMITE ATINGIDO.");
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text, "Identificamos um número excessivo de uma mesma rejeição para a NFC-e número "
+                                        "00000123 série 1.\rCaso continue tentando transmitir sem corrigir o problema, "
+                                        "sua empresa pode ser bloqueada para emissão de novas NFC-es na SEFAZ.\rDeseja "
+                                        "realmente continuar?");
+    // Nothing was generated.
+    EXPECT_EQ(Coluna("STATUS"), "<none>");
+    EXPECT_FALSE(fs::exists(pasta / "XML_LOTE00000123_01.XML"));
+
+    Exec("DELETE FROM REJEICOESEMISSAO");
+    mensagens->Clear();
+    plat::ScopedClock relogio(plat::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0));
+    Exec("UPDATE PARANFCE SET CONSUMO_INDEVIDO = '2026-03-10 10:00:01'");
+    EXPECT_EQ(Emitir(), "LIMITE ATINGIDO.");
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text, "O sistema foi bloqueado pela SEFAZ e não poderá realizar novas transmissões até "
+                                        "10/03/2026 10:00:01.\rPor favor, aguarde este prazo para tentar novamente.");
+    EXPECT_EQ(Pedidos("enviNFe"), 0);
+}
+
+TEST_F(JanelaNFCe, CancellationMode) {
+    TAtualizarNFe(*cn, "01").AtualizarArquivos();
+    TFEnviarNFCE janela(true);
+    std::string resultado = "<nada>";
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, PROTOCOLO) VALUES ('01', '00000123', "
+         "'01', 'A', '35260312345678000195650010000001231000000019', '135260000000001')");
+    janela.CancelarNFCe("01", "00000123", resultado, config, "curta", "1", *cn);
+    EXPECT_EQ(resultado, "Motivo deve ser maior que 15 e menor que 255.");
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text, "Não foi possível efetuar o cancelamento da NFC-e pelo seguinte motivo:\r\n"
+                                        "Motivo deve ser maior que 15 e menor que 255.");
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+#pragma once
+// Stand-in of the state's fiscal integrator (MF-e): reads "ComandoMFe.xml" from its input folder
+// and writes an answer file carrying the command's session number into its output folder, as a
+// scenario says. Tests call Processa() from their sleeper (no thread, no waiting); the program
+// polls its folder.
+#include <string>
+#include <vector>
+
+namespace integradorstandin {
+
+enum class Cenario {
+    Autorizado,       // retEnviNFe 104 with a protocol 100 (verAplic left empty)
+    EmProcessamento,  // retEnviNFe 105
+    Rejeitado,        // retEnviNFe 104 with a protocol 302
+    OutraSessao,      // an answer for another session number
+    Silencio,         // nothing
+    NaoXml,           // a file that is no XML document
+};
+
+struct Comando {
+    int sessao = 0;
+    std::string metodo;
+    std::vector<std::pair<std::string, std::string>> parametros;  // UTF-8
+};
+
+class Integrador {
+public:
+    Integrador(std::string entrada, std::string saida);
+    Cenario cenario = Cenario::Autorizado;
+    // Takes the command file, when there is one, and answers it; true when one was taken.
+    bool Processa();
+    const std::vector<Comando>& Comandos() const { return comandos_; }
+
+private:
+    std::string entrada_, saida_;
+    std::vector<Comando> comandos_;
+    int sequencia_ = 0;
+};
+
+} // namespace integradorstandin
