@@ -60,6 +60,8 @@ TModulosBO& TModulosBO::getInstancia() {
 const std::vector<TModulo>& TModulosBO::Modulos() {
     static const std::vector<TModulo> modulos = {
         {"FCadClie", "CLIENTE", "Acesso não permitido ao cadastro de clientes.", "Cadastro de &Clientes"},
+        // Merchandise exchanges
+        {"FrmLancamentoDeTrocas", "TROCAS", "Acesso não permitido à rotina de trocas.", "Lançamento de &Trocas"},
     };
     return modulos;
 }
