@@ -24,7 +24,8 @@ std::vector<std::string> CandidatosIdTroca(const std::string& digitado, int ano)
 
 int DecimaisDaMascara(const std::string& mascara) {
     const auto ponto = mascara.find('.');
-    if (plat::Trim(mascara).empty() || ponto == std::string::npos) return 2;
+    if (plat::Trim(mascara).empty()) return 2;
+    if (ponto == std::string::npos) return 0;
     int n = 0;
     for (size_t i = ponto + 1; i < mascara.size() && (mascara[i] == '0' || mascara[i] == '#'); ++i) ++n;
     return n;
@@ -94,9 +95,20 @@ void AbreCabecalhos(plat::db::Connection& conexao, const TConsultaSQL& consulta,
     plat::db::Query q(conexao);
     q.SetSQL(consulta.Sql);
     consulta.Aplica(q);
-    cdsCabec.Clear();
+    if (cdsCabec.FieldCount() == 0) DefineCamposCabecalho(cdsCabec);
+    cdsCabec.EmptyDataSet();
     cdsCabec.LoadFromQuery(q);
     cdsCabec.First();
+}
+
+void DefineCamposCabecalho(plat::RowSet& cdsCabec) {
+    using plat::FieldType;
+    cdsCabec.Clear();
+    cdsCabec.SetFields({{"CODEMPRESA", FieldType::String, 2},      {"TIPOPEDIDO", FieldType::String, 2},
+                        {"CODPEDIDO", FieldType::String, 10},      {"DATAPEDIDO", FieldType::DateTime},
+                        {"HORA", FieldType::String, 8},            {"CODCLIENTE", FieldType::String, 60},
+                        {"DOCTOFISCAL", FieldType::String, 10},    {"TIPODOCTOFISCAL", FieldType::String, 2},
+                        {"NOTAVARIOSPEDIDOS", FieldType::String, 10}, {"CODVENDEDOR", FieldType::String, 4}});
 }
 
 void DefineCamposItens(plat::RowSet& cdsItens) {

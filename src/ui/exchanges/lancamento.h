@@ -19,7 +19,7 @@ namespace lancamentotroca {
 // to 2000 the year's last two digits followed by the number zero-padded to eight digits.
 std::vector<std::string> CandidatosIdTroca(const std::string& digitado, int ano);
 
-// Decimals after the "." of a display mask ("#,##0.000" 3); two when the mask is blank.
+// Decimals after the "." of a display mask ("#,##0.000" 3, "#,##0" none); two when the mask is blank.
 int DecimaisDaMascara(const std::string& mascara);
 
 // The value of a line taken from an origin document. For a counter sale ("55") whose whole
@@ -48,7 +48,9 @@ std::string ValorParametro(plat::db::Connection& conexao, const std::string& tab
 // "Não foi possível abrir a rotina de troca." on a database failure.
 bool OperacaoValida(plat::db::Connection& conexao, const std::string& codOper, const std::string& devolucao);
 
-// Reads the headers of the origin search into `cdsCabec` (fields as the statement gives them).
+// The fields of the headers set (the header statement's columns).
+void DefineCamposCabecalho(plat::RowSet& cdsCabec);
+// Reads the headers of the origin search into `cdsCabec`.
 void AbreCabecalhos(plat::db::Connection& conexao, const TConsultaSQL& consulta, plat::RowSet& cdsCabec);
 // The items of the current header of `cdsCabec`, appended to `cdsItens` once per header (the
 // fields CABEMPRESA, CABTIPO, CABPEDIDO tie them to it). `cdsItens` gets its fields on the first

@@ -65,7 +65,7 @@ TEST(LancamentoTroca, WalkInCustomersWithOrWithoutLeadingZeros) {
 
 TEST(LancamentoTroca, MaskDecimals) {
     EXPECT_EQ(lt::DecimaisDaMascara(""), 2);
-    EXPECT_EQ(lt::DecimaisDaMascara("#,##0"), 2);
+    EXPECT_EQ(lt::DecimaisDaMascara("#,##0"), 0);
     EXPECT_EQ(lt::DecimaisDaMascara("#,##0.000"), 3);
     EXPECT_EQ(lt::DecimaisDaMascara("0.0000"), 4);
 }

@@ -411,11 +411,13 @@ void TFrmDetalheTroca::btnLimparClick() {
         chkTodasSeries->setChecked(false);
         chkTodasSeriesClick();
     }
+    cdsLotes.DisableControls();
     for (cdsLotes.First(); !cdsLotes.Eof(); cdsLotes.Next()) {
         cdsLotes.Edit();
         cdsLotes.FieldByName("QTDETROCA").AsFloat(0);
         cdsLotes.Post();
     }
+    cdsLotes.EnableControls();
 }
 
 void TFrmDetalheTroca::edtJustificativaChange() {
@@ -451,12 +453,14 @@ void TFrmDetalheTroca::grdSeriesDblClick() {
 void TFrmDetalheTroca::chkTodasSeriesClick() {
     const std::string marca = chkTodasSeries->isChecked() ? "S" : "N";
     const auto marcador = cdsSeries.GetBookmark();
+    cdsSeries.DisableControls();
     for (cdsSeries.First(); !cdsSeries.Eof(); cdsSeries.Next()) {
         cdsSeries.Edit();
         cdsSeries.FieldByName("MARCADOR").AsString(marca);
         cdsSeries.Post();
     }
     if (cdsSeries.BookmarkValid(marcador)) cdsSeries.GotoBookmark(marcador);
+    cdsSeries.EnableControls();
 }
 
 bool TFrmDetalheTroca::ValidaQtdeLote(double anterior) {

@@ -549,6 +549,7 @@ void TFrmLancamentoDeTrocas::criaDatasets() {
     cdsGrades.SetFields({{"CodGrade", FieldType::String, 4}, {"DescGrade", FieldType::String, 30}});
     cdsUnidade.SetFields({{"Unidade", FieldType::String, 20}, {"CODBARRA", FieldType::String, 20}});
     cdsMotivos.SetFields({{"IdMotivo", FieldType::Integer}, {"Motivo", FieldType::String, 30}});
+    lancamentotroca::DefineCamposCabecalho(cdsCabec);
     lancamentotroca::DefineCamposItens(cdsItens);
     cdsItens.SetMaster(&cdsCabec, "CABEMPRESA;CABTIPO;CABPEDIDO", "CODEMPRESA;TIPOPEDIDO;CODPEDIDO");
 
@@ -649,8 +650,9 @@ void TFrmLancamentoDeTrocas::inicializa() {
 
 void TFrmLancamentoDeTrocas::limpaCampos() {
     for (QLineEdit* e : findChildren<QLineEdit*>())
-        e->clear();
-    for (auto* m : findChildren<plat::qt::MaskedEdit*>()) m->Clear();
+        if (e != edtDtTroca && e != edtDtIni && e != edtDtFim) e->clear();
+    // The masked edits by name: they carry no meta-object of their own to be found by type.
+    for (plat::qt::MaskedEdit* m : {edtDtTroca, edtDtIni, edtDtFim}) m->Clear();
     for (QPlainTextEdit* m : findChildren<QPlainTextEdit*>()) m->clear();
     for (QCheckBox* c : findChildren<QCheckBox*>()) c->setChecked(false);
     for (plat::RowSet* r : {&cdsTrocas, &cdsComplementos, &cdsCabec, &cdsItens, &cdsGrades, &cdsUnidade})

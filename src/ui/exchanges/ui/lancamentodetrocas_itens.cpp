@@ -601,8 +601,7 @@ void TFrmLancamentoDeTrocas::atualizaItemTroca(bool deDuploClique) {
         f.Pedidos = {plat::Trim(cdsTrocas.FieldByName("Codpedido").AsString())};
         f.Limite = 1;
         TTrocaBO::get().montarSQLPesquisaDocumentos(sqlCabec_, sqlItens_, f);
-        lancamentotroca::DefineCamposItens(cdsItens);
-        cdsItens.SetMaster(&cdsCabec, "CABEMPRESA;CABTIPO;CABPEDIDO", "CODEMPRESA;TIPOPEDIDO;CODPEDIDO");
+        cdsItens.EmptyDataSet();
         lancamentotroca::AbreCabecalhos(*Conexao, sqlCabec_, cdsCabec);
         carregaItensCabecalhoAtual();
     }
@@ -779,7 +778,9 @@ void TFrmLancamentoDeTrocas::excluiItemTroca(bool perguntaTecla) {
 void TFrmLancamentoDeTrocas::excluiTodosItens() {
     if (cdsTrocas.IsEmpty() || !grdItensTroca->isEnabled() || grdItensTroca->property("somenteLeitura").toBool()) return;
     if (!plat::Confirm("Deseja excluir todos os itens dessa troca?")) return;
+    cdsTrocas.DisableControls();
     for (cdsTrocas.First(); !cdsTrocas.Eof(); cdsTrocas.Next()) devolveSaldo();
+    cdsTrocas.EnableControls();
     cdsTrocas.EmptyDataSet();
     cdsComplementos.EmptyDataSet();
     mudouLinhaTrocas();
