@@ -329,6 +329,7 @@ TEST_F(Lancamento, AGridBarCodeChoosesThatGridAndItsPrice) {
 
 TEST_F(Lancamento, AChangedCreditValueAsksForAReleaseAndRecordsWhoGaveIt) {
     Executa(*con, {"UPDATE PARAMTROCAS SET ALTERACREDITOITEM = 2",
+                   "UPDATE PRODUTO SET UNIDADESAIDA = 'UN' WHERE CODPROD = '000001'",
                    "INSERT INTO PERMISSAOUSUARIOTROCA (ID, USUARIO, ALTERARCREDITODOITEM) VALUES (1, 'GERENTE', 1)",
                    "INSERT INTO PERMISSAOUSUARIOTROCA (ID, USUARIO, ALTERARCREDITODOITEM) VALUES (2, 'DEMO', 1)"});
     TFrmLancamentoDeTrocas tela;
