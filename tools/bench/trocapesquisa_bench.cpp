@@ -55,7 +55,7 @@ void Preenche(plat::db::Connection& c) {
         ") DO BEGIN "
         "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, FATURADO, CODOPER,"
         " CODVENDEDOR) VALUES ('01', IIF(MOD(:I, 2) = 0, '55', '51'), LPAD(:I, 8, '0'), LPAD(CAST(MOD(:I, 1000) + 1 AS INTEGER), 8, '0'),"
-        " CAST('2025-12-31' AS DATE) - CAST((" + std::to_string(kPedidos) + " - :I) / 200 - 0.5 AS INTEGER), 100, 'S', '500', '0001'); "
+        " CAST('2025-12-31' AS DATE) - CAST(FLOOR((" + std::to_string(kPedidos) + " - :I) / 200) AS INTEGER), 100, 'S', '500', '0001'); "
         "N = IIF(:I = " + std::to_string(kPedidos) + ", 200, 5); K = 1; "
         "WHILE (K <= N) DO BEGIN "
         "INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, ID_ITEM, QUANTIDADE,"
@@ -183,12 +183,34 @@ int main() {
         bench::CriaEsquema(c);
         auto t0 = std::chrono::steady_clock::now();
         Preenche(c);
+        // Index statistics as a database in use has them (they were taken on empty tables).
+        {
+            plat::db::Query q(c);
+            q.SetSQL("Select Trim(Rdb$Index_Name) From Rdb$Indices Where Coalesce(Rdb$System_Flag, 0) = 0");
+            std::vector<std::string> indices;
+            for (q.Open(); !q.Eof(); q.Next()) indices.push_back(q.Fields(0).AsString());
+            q.Close();
+            for (const auto& i : indices) c.ExecuteDirect("SET STATISTICS INDEX " + i);
+        }
         {
             plat::db::Query q(c);
             q.SetSQL("Select Count(*), Max(Datapedido), Min(Datapedido) From Pedidoc");
             q.Open();
             std::printf("data: %.1f s, %d orders, %s .. %s\n", Seconds(t0), q.Fields(0).AsInteger(),
                         q.Fields(2).AsString().c_str(), q.Fields(1).AsString().c_str());
+        }
+        if (const char* plano = std::getenv("MV_BENCH_PLANO")) {
+            TConexao::get().setConexao(&c);
+            auto f = std::make_unique<TFiliais>();
+            f->Codempresa = "01";
+            TSessao::get().setFilialLogada(std::move(f));
+            TConsultaSQL a, b;
+            TTrocaBO::get().montarSQLPesquisaDocumentos(a, b, Filtro());
+            std::FILE* out = std::fopen(plano, "w");
+            std::fprintf(out, "%s\n", path.c_str());
+            std::fprintf(out, "%s\n%s\n", a.Sql.c_str(), b.Sql.c_str());
+            std::fclose(out);
+            return 0;
         }
         TConexao::get().setConexao(&c);
         auto filial = std::make_unique<TFiliais>();

@@ -264,6 +264,28 @@ TEST_F(Lancamento, TakingTheSameItemAgainChangesItsLineAndDeletingGivesTheBalanc
     EXPECT_FALSE(tela->lblValorTroca->isVisibleTo(tela.get()));
 }
 
+TEST_F(Lancamento, AReturnedSerialNamesItsPreSaleAndExchange) {
+    Executa(*con, {"INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL)"
+                   " VALUES ('SN1', '000001', '01', '55', '00000040', '00000123', 'N')",
+                   "INSERT INTO TROCA_ITEM (IDTROCA, IDITEMTROCA, CODPROD, CODGRADE, QUANTIDADE, CODEMPRESADOCTOORIGEM,"
+                   " TIPODOCTOORIGEM, CODDOCTOORIGEM, IDITEMDOCORIGEM) VALUES ('2500000009', 1, '000001', '0000', 1, '01',"
+                   " '55', '00000040', 1)"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.edtNumSerie->setText("SN1");
+    tela.pesquisaDocumentos();
+    EXPECT_EQ(Mensagem(msgs), "O produto com o número de série informado já foi devolvido.\rPré-venda número: 00000040"
+                              "\rTroca número: 2500000009");
+    EXPECT_TRUE(tela.edtNumSerie->text().isEmpty());  // the filters are cleared
+    // A typed order ignores the period.
+    tela.edtDocto->setText("40");
+    tela.edtDtIni->SetValue("01/01/2025");
+    tela.edtDtFim->SetValue("02/01/2025");
+    tela.pesquisaDocumentos();
+    EXPECT_EQ(FromQString(tela.edtDocto->text()), "00000040");
+    EXPECT_EQ(tela.cdsCabec.RecordCount(), 1);
+}
+
 TEST_F(Lancamento, ServiceAndPromotionalItemsAreRefused) {
     con->ExecuteDirect("UPDATE PRODUTO SET TIPOPROD = 'S' WHERE CODPROD = '000002'");
     auto tela = TelaComPedido();
