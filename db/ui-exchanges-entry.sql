@@ -1,6 +1,6 @@
 -- Merchandise exchanges, the entry screen's origin search: indexes for the lookups of orders
 -- imported into fiscal documents, of the period of a branch's orders, of returns by origin, of
--- reservations and multi-order invoices by order.
+-- reservations and multi-order invoices by order, and of an order's items.
 -- Each is made only when missing.
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -17,5 +17,7 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX IDX_RESERVASC_PEDIDO ON RESERVASC (CODEMPRESA, CODPEDIDO)';
   IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_NFEPEDI_PEDIDO')) THEN
     EXECUTE STATEMENT 'CREATE INDEX IDX_NFEPEDI_PEDIDO ON NFEPEDI (CODEMPRESAPEDIDO, TIPOPEDIDO, CODPEDIDO)';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_PEDIDOI_PEDIDO')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IDX_PEDIDOI_PEDIDO ON PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO)';
 END^
 SET TERM ; ^

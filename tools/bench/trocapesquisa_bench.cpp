@@ -63,6 +63,9 @@ void Preenche(plat::db::Connection& c) {
         " LPAD(CAST(MOD(:I + :K, 1000) + 1 AS INTEGER), 6, '0'), '0000', :K, :K, 3, 30, 30, 'UN', LPAD(CAST(MOD(:I, 1000) + 1 AS INTEGER), 8, '0')); "
         "K = K + 1; END "
         "I = I + 1; END END");
+    // The last order alone on the newest day, so it heads the list.
+    c.ExecuteDirect("UPDATE PEDIDOC SET DATAPEDIDO = DATAPEDIDO - 1 WHERE DATAPEDIDO = '2025-12-31' AND CODPEDIDO <> '" +
+                    std::string(8 - std::to_string(kPedidos).size(), '0') + std::to_string(kPedidos) + "'");
     c.ExecuteDirect("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= " + std::to_string(kTrocas) +
                     ") DO BEGIN "
                     "INSERT INTO TROCA_ITEM (IDTROCA, IDITEMTROCA, CODPROD, CODGRADE, QUANTIDADE, CODEMPRESADOCTOORIGEM,"
@@ -199,8 +202,7 @@ int main() {
             std::printf("data: %.1f s, %d orders, %s .. %s\n", Seconds(t0), q.Fields(0).AsInteger(),
                         q.Fields(2).AsString().c_str(), q.Fields(1).AsString().c_str());
         }
-        if (const char* plano = std::getenv("MV_BENCH_PLANO")) {
-            TConexao::get().setConexao(&c);
+        TConexao::get().setConexao(&c);
             auto f = std::make_unique<TFiliais>();
             f->Codempresa = "01";
             TSessao::get().setFilialLogada(std::move(f));
