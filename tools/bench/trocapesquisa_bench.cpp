@@ -203,18 +203,6 @@ int main() {
                         q.Fields(2).AsString().c_str(), q.Fields(1).AsString().c_str());
         }
         TConexao::get().setConexao(&c);
-            auto f = std::make_unique<TFiliais>();
-            f->Codempresa = "01";
-            TSessao::get().setFilialLogada(std::move(f));
-            TConsultaSQL a, b;
-            TTrocaBO::get().montarSQLPesquisaDocumentos(a, b, Filtro());
-            std::FILE* out = std::fopen(plano, "w");
-            std::fprintf(out, "%s\n", path.c_str());
-            std::fprintf(out, "%s\n%s\n", a.Sql.c_str(), b.Sql.c_str());
-            std::fclose(out);
-            return 0;
-        }
-        TConexao::get().setConexao(&c);
         auto filial = std::make_unique<TFiliais>();
         filial->Codempresa = "01";
         TSessao::get().setFilialLogada(std::move(filial));
