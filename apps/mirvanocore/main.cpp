@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     TModulosBO::get().RegistraTela("FrmLancamentoDeTrocas", [] {
         TModulosBO::get().verificaAcesso("MOTTROCA", "FrmMotivosTrocas");
         try {
-            if (!FrmLancamentoDeTrocas) new TFrmLancamentoDeTrocas();
+            if (!FrmLancamentoDeTrocas) new TFrmLancamentoDeTrocas();  // kept in FrmLancamentoDeTrocas
         } catch (const std::exception& e) {
             plat::ShowMessage(plat::MsgKind::Error, e.what());
             return;

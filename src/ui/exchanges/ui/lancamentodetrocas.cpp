@@ -146,11 +146,12 @@ std::function<bool(bool, std::string&)>& TFrmLancamentoDeTrocas::PedeLiberacao()
 // ---------------------------------------------------------------- construction
 
 TFrmLancamentoDeTrocas::TFrmLancamentoDeTrocas(QWidget* parent) : QDialog(parent) {
-    FrmLancamentoDeTrocas = this;
     montaTela();
     criaDatasets();
     inicializa();
     reiniciaTela();
+    // Only a screen that opened becomes the process's one.
+    FrmLancamentoDeTrocas = this;
 }
 
 TFrmLancamentoDeTrocas::~TFrmLancamentoDeTrocas() {
