@@ -28,6 +28,8 @@
 // Credit record, photos and delivery places
 #include "ui/customer-satellites/ficha/ui/instalaficha.h"
 #include "ui/suppliers/b2bservice.h"
+// Merchandise exchanges.
+#include "ui/exchanges/ui/lancamentodetrocas.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -70,6 +72,20 @@ int main(int argc, char** argv) {
         QApplication::setApplicationDisplayName(tela->windowTitle());
         tela->exec();
         delete tela;
+    });
+    // Merchandise exchanges: the reasons' level is kept too (it does not stop the module); the
+    // screen is made without owner, shown modally and freed, also when it raised.
+    TModulosBO::get().RegistraTela("FrmLancamentoDeTrocas", [] {
+        TModulosBO::get().verificaAcesso("MOTTROCA", "FrmMotivosTrocas");
+        try {
+            if (!FrmLancamentoDeTrocas) new TFrmLancamentoDeTrocas();  // kept in FrmLancamentoDeTrocas
+        } catch (const std::exception& e) {
+            plat::ShowMessage(plat::MsgKind::Error, e.what());
+            return;
+        }
+        std::unique_ptr<TFrmLancamentoDeTrocas> tela(FrmLancamentoDeTrocas);
+        QApplication::setApplicationDisplayName(tela->windowTitle());
+        tela->exec();
     });
     // The pickers from the menu: opened as their callers open them.
     QAction* clientes = menu.mnCadastros->addAction("Pesquisa de Clientes");

@@ -63,6 +63,8 @@ const std::vector<TModulo>& TModulosBO::Modulos() {
         // Unavailable-product requests
         {"FrmProdutosNaoDisponiveis", "PRODINS", "Acesso não permitido ao lançamento de produto indisponível.",
          "Lançamento de Produto &Indisponível"},
+        // Merchandise exchanges
+        {"FrmLancamentoDeTrocas", "TROCAS", "Acesso não permitido à rotina de trocas.", "Lançamento de &Trocas"},
     };
     return modulos;
 }

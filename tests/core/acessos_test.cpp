@@ -99,4 +99,20 @@ TEST_F(AcessosTest, ModuleOpensOnlyWithAccessAndCachesTheLevel) {
     TModulosBO::get().RegistraTela("FCadClie", nullptr);
 }
 
+TEST_F(AcessosTest, TheExchangeModuleIsCheckedUnderItsMenuOption) {
+    con->ExecuteDirect("insert into ACESSOS (USUARIO, OPCAOMENU, NIVELACESS) values ('DEMO', 'TROCAS', '2')");
+    bool aberto = false;
+    TModulosBO::get().RegistraTela("FrmLancamentoDeTrocas", [&aberto] { aberto = true; });
+    NomeUsuarioLogado = "DEMO";
+    EXPECT_TRUE(TModulosBO::get().executa("FRMLANCAMENTODETROCAS"));
+    EXPECT_TRUE(aberto);
+    EXPECT_EQ(NivelAcessoCache("FrmLancamentoDeTrocas"), "2");
+    NomeUsuarioLogado = "CONSULTA";
+    aberto = false;
+    EXPECT_FALSE(TModulosBO::get().executa("FRMLANCAMENTODETROCAS"));
+    EXPECT_FALSE(aberto);
+    EXPECT_EQ(msgs->shown.back().text, "Acesso não permitido à rotina de trocas.");
+    TModulosBO::get().RegistraTela("FrmLancamentoDeTrocas", nullptr);
+}
+
 } // namespace

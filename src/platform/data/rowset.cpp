@@ -536,6 +536,7 @@ void RowSet::Post() {
         }
     }
     Row* target;
+    long lugar = -1;  // where an edited row stood in the view
     if (d.state == DataSetState::Insert) {
         auto row = std::make_unique<Row>(std::move(d.buffer));
         row->id = ++d.nextId;
@@ -547,14 +548,23 @@ void RowSet::Post() {
         *target = std::move(d.buffer);
         target->id = id;
         auto it = std::find(d.view.begin(), d.view.end(), target);
-        if (it != d.view.end()) d.view.erase(it);
+        if (it != d.view.end()) {
+            lugar = it - d.view.begin();
+            d.view.erase(it);
+        }
     }
     d.buffer = Row{};
     d.buffer.cells.resize(d.fields.size());
     d.state = DataSetState::Browse;
     int oldCur = d.cur;
     if (d.Passes(*this, *target)) {
-        d.InsertIntoView(target);
+        // Without an order an edited row keeps its place; with one it goes where the order puts it.
+        if (d.order.empty() && lugar >= 0) {
+            d.view.insert(d.view.begin() + lugar, target);
+            d.cur = static_cast<int>(lugar);
+        } else {
+            d.InsertIntoView(target);
+        }
     } else {
         d.cur = std::min(std::max(oldCur, 0), static_cast<int>(d.view.size()) - 1);
     }

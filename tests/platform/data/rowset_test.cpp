@@ -206,6 +206,33 @@ TEST(RowSet, EditRepositionsInTheOrderAndBookmarksSurvive) {
     EXPECT_TRUE(rs.Lookup("ID", {2}, "NOME").IsNull());
 }
 
+TEST(RowSet, WithoutAnOrderAnEditedRowKeepsItsPlace) {
+    RowSet rs;
+    rs.AddField("ID", FieldType::Integer);
+    rs.AddField("MARCA", FieldType::String, 1);
+    for (int id = 1; id <= 3; ++id) {
+        rs.Append();
+        rs.FieldByName("ID").AsInteger(id);
+        rs.Post();
+    }
+    // Marking every row in a First/Next loop reaches each row once.
+    for (rs.First(); !rs.Eof(); rs.Next()) {
+        rs.Edit();
+        rs.FieldByName("MARCA").AsString("S");
+        rs.Post();
+    }
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(rs.ValueAt(i, 0).AsInteger(), i + 1);
+        EXPECT_EQ(rs.TextAt(i, 1), "S");
+    }
+    rs.SetRecNo(2);
+    rs.Edit();
+    rs.FieldByName("MARCA").AsString("N");
+    rs.Post();
+    EXPECT_EQ(rs.RecNo(), 2);
+    EXPECT_EQ(rs.FieldByName("ID").AsInteger(), 2);
+}
+
 TEST(RowSet, MovingPostsAPendingEditAndViewsHearOnlyWhenEnabled) {
     RowSet rs;
     rs.AddField("ID", FieldType::Integer);
