@@ -18,6 +18,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/coresdelphi.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 
@@ -27,78 +28,15 @@ using plat::qt::ToQString;
 TFConfigCorPedidos* FConfigCorPedidos = nullptr;
 
 namespace cores {
-namespace {
 
-struct Nome {
-    TColor cor;
-    const char* nome;
-};
+std::string ColorToString(TColor cor) { return plat::qt::CorDelphiParaTexto(cor); }
 
-constexpr TColor Sis(int indice) { return static_cast<TColor>(0xFF000000u | static_cast<unsigned>(indice)); }
-
-const Nome kNomes[] = {
-    {0x000000, "clBlack"}, {0x000080, "clMaroon"}, {0x008000, "clGreen"}, {0x008080, "clOlive"},
-    {0x800000, "clNavy"}, {0x800080, "clPurple"}, {0x808000, "clTeal"}, {0x808080, "clGray"},
-    {0xC0C0C0, "clSilver"}, {0x0000FF, "clRed"}, {0x00FF00, "clLime"}, {0x00FFFF, "clYellow"},
-    {0xFF0000, "clBlue"}, {0xFF00FF, "clFuchsia"}, {0xFFFF00, "clAqua"}, {0xFFFFFF, "clWhite"},
-    {0xC0DCC0, "clMoneyGreen"}, {0xF0CAA6, "clSkyBlue"}, {0xF0FBFF, "clCream"}, {0xA4A0A0, "clMedGray"},
-    {Sis(0), "clScrollBar"}, {Sis(1), "clBackground"}, {Sis(2), "clActiveCaption"},
-    {Sis(3), "clInactiveCaption"}, {Sis(4), "clMenu"}, {Sis(5), "clWindow"}, {Sis(6), "clWindowFrame"},
-    {Sis(7), "clMenuText"}, {Sis(8), "clWindowText"}, {Sis(9), "clCaptionText"}, {Sis(10), "clActiveBorder"},
-    {Sis(11), "clInactiveBorder"}, {Sis(12), "clAppWorkSpace"}, {Sis(13), "clHighlight"},
-    {Sis(14), "clHighlightText"}, {Sis(15), "clBtnFace"}, {Sis(16), "clBtnShadow"}, {Sis(17), "clGrayText"},
-    {Sis(18), "clBtnText"}, {Sis(19), "clInactiveCaptionText"}, {Sis(20), "clBtnHighlight"},
-    {Sis(21), "cl3DDkShadow"}, {Sis(22), "cl3DLight"}, {Sis(23), "clInfoText"}, {Sis(24), "clInfoBk"},
-    {0x1FFFFFFF, "clNone"}, {0x20000000, "clDefault"},
-};
-
-} // namespace
-
-std::string ColorToString(TColor cor) {
-    for (const Nome& n : kNomes)
-        if (n.cor == cor) return n.nome;
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "$%08X", static_cast<unsigned>(cor));
-    return buf;
-}
-
-std::optional<TColor> StringToColor(const std::string& texto) {
-    const std::string t = plat::Trim(texto);
-    for (const Nome& n : kNomes)
-        if (plat::LowerCase(t) == plat::LowerCase(n.nome)) return n.cor;
-    if (t.empty()) return std::nullopt;
-    if (t[0] == '$') {
-        if (t.size() < 2 || t.size() > 9 || t.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
-            return std::nullopt;
-        return static_cast<TColor>(std::stoul(t.substr(1), nullptr, 16));
-    }
-    const std::size_t inicio = (t[0] == '-' || t[0] == '+') ? 1 : 0;
-    if (t.size() == inicio || t.find_first_not_of("0123456789", inicio) != std::string::npos) return std::nullopt;
-    const long long v = std::stoll(t);
-    if (v < INT32_MIN || v > static_cast<long long>(UINT32_MAX)) return std::nullopt;
-    return static_cast<TColor>(static_cast<std::uint32_t>(v));
-}
+std::optional<TColor> StringToColor(const std::string& texto) { return plat::qt::TextoParaCorDelphi(texto); }
 
 TColor CorGravada(const std::string& texto) { return StringToColor(texto).value_or(clWindowText); }
 
 std::uint32_t RGBDaCor(TColor cor) {
-    const auto u = static_cast<std::uint32_t>(cor);
-    QColor c;
-    if ((u & 0xFF000000u) == 0xFF000000u) {
-        const QPalette p = QApplication::palette();
-        switch (u & 0xFF) {
-        case 5: c = p.color(QPalette::Base); break;
-        case 8: c = p.color(QPalette::Text); break;
-        case 13: c = p.color(QPalette::Highlight); break;
-        case 14: c = p.color(QPalette::HighlightedText); break;
-        case 15: c = p.color(QPalette::Button); break;
-        case 18: c = p.color(QPalette::ButtonText); break;
-        default: c = p.color(QPalette::Window); break;
-        }
-    } else {
-        c = QColor(u & 0xFF, (u >> 8) & 0xFF, (u >> 16) & 0xFF);
-    }
-    return c.rgb();
+    return plat::qt::CorParaPintar(cor).value_or(QApplication::palette().color(QPalette::Window)).rgb();
 }
 
 } // namespace cores

@@ -9,6 +9,7 @@
 #include "platform/data/lookup.h"
 #include "platform/data/rowset.h"
 #include <QWheelEvent>
+#include "platform/qt/coresdelphi.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -266,3 +267,22 @@ TEST(WheelFilter, WheelMovesTheFocusedGridAndFiltersStack) {
 }
 
 } // namespace
+
+TEST(CoresDelphi, StoredTextsAndTheColoursTheyPaint) {
+    App();
+    struct Caso {
+        const char* texto;
+        std::optional<plat::qt::TCorDelphi> cor;
+    };
+    const Caso casos[] = {{"clRed", 0x0000FF},          {" clgrey ", 0x808080},   {"$00123456", 0x123456},
+                          {"255", 0x0000FF},            {"-16777201", static_cast<plat::qt::TCorDelphi>(0xFF00000F)},
+                          {"clBtnFace", static_cast<plat::qt::TCorDelphi>(0xFF00000F)},
+                          {"azul", std::nullopt},       {"$", std::nullopt},      {"", std::nullopt}};
+    for (const Caso& c : casos) EXPECT_EQ(plat::qt::TextoParaCorDelphi(c.texto), c.cor) << c.texto;
+    // The first name of a colour is the one written; a colour without one is written in hexadecimal.
+    EXPECT_EQ(plat::qt::CorDelphiParaTexto(0x808080), "clGray");
+    EXPECT_EQ(plat::qt::CorDelphiParaTexto(0x123456), "$00123456");
+    EXPECT_EQ(plat::qt::CorDelphi("clRed"), QColor(255, 0, 0));
+    EXPECT_EQ(plat::qt::CorDelphi("clWindowText"), QApplication::palette().color(QPalette::Active, QPalette::WindowText));
+    EXPECT_FALSE(plat::qt::CorDelphi("clScrollBar").has_value());
+}
