@@ -327,6 +327,7 @@ void TFCadClie::PLigaOftalmologico() {
     connect(BtImagem, &QPushButton::clicked, this, [this] { BtImagemClick(); });
     BtImagem->setToolTip(ToQString("Configurar logo para impressão."));
     connect(BtReceitas, &QPushButton::clicked, this, [this] { BtReceitasClick(); });
+    connect(btGruProd, &QPushButton::clicked, this, [this] { btGruProdClick(); });
     BtReceitas->setText(ToQString("Recei&tas"));
     BtReceitas->setToolTip(ToQString("Visualizar Receitas"));
     auto abreFabricantes = [] { TRegistrosCliente::Abre("TFCdFabri", "Fabricantes"); };
@@ -848,3 +849,5 @@ void TFCadClie::BtReceitasClick() {
     }
     AbreReceitasCliente()(con_, codigo);
 }
+
+void TFCadClie::btGruProdClick() { gruposProduto_ = TGruposProdutoCliente::Seleciona(gruposProduto_); }

@@ -130,7 +130,7 @@ public:
     QPushButton *BtInc, *BtAlt, *BtExc, *BtAnterior, *BtProximo, *BtFichaCadastral, *BtVoltar, *BtSair, *BtEtiqueta,
         *BtProcura, *BtPesq, *BtLista, *BtCons, *BtOk, *BtCancelar, *BtImprimir, *BtImportar, *btExportar, *BtReceitas,
         *btCopiaDados, *btnVideoTrei, *btnInfo, *btnRecuperaCPFCNPJ, *btnLocaisEntrega, *btContratoAbast,
-        *BtCadDigitais, *BtIncluirFoto, *BtIncluiCidade, *btListarContas, *BtImagem;
+        *BtCadDigitais, *BtIncluirFoto, *BtIncluiCidade, *btListarContas, *BtImagem, *btGruProd;
     QStatusBar* BarraStatus;
     // The search list.
     QLabel* LbPesquisa;
@@ -341,6 +341,9 @@ public:
     void PCarregaConsultaOftalmologica();
     void PExcluiDadosOftalmologicos();
     bool FPossuiReceitas(const std::string& codCliente);
+    // "G. Prod.": the customer's product groups through the group picker.
+    void btGruProdClick();
+    const std::string& GruposProduto() const { return gruposProduto_; }
     void BtIncOftClick();
     void BtAltOftClick();
     void BtExcOftClick();

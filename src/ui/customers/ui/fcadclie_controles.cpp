@@ -406,6 +406,8 @@ void TFCadClie::CriaControles() {
     coluna = 0;
     botao(BtIncluirFoto, "BtIncluirFoto", "Foto", 2);
     botao(BtImagem, "BtImagem", "Imagem", 2);
+    botao(btGruProd, "btGruProd", "G. Prod.", 2);
+    btGruProd->setToolTip(ToQString("Cadastrar grupos de produto relacionados a este cliente"));
     raiz->addWidget(Panel1);
     BarraStatus = new QStatusBar(this);
     BarraStatus->setObjectName("BarraStatus");

@@ -73,3 +73,18 @@ std::function<void(const std::string&, QWidget*)>& TSatelitesCliente::Locais() {
     static std::function<void(const std::string&, QWidget*)> f;
     return f;
 }
+
+std::vector<std::string>& TGruposProdutoCliente::Chamadas() {
+    static std::vector<std::string> chamadas;
+    return chamadas;
+}
+
+std::function<std::string(const std::string&)>& TGruposProdutoCliente::Seletor() {
+    static std::function<std::string(const std::string&)> f;
+    return f;
+}
+
+std::string TGruposProdutoCliente::Seleciona(const std::string& atual) {
+    Chamadas().push_back(atual);
+    return Seletor() ? Seletor()(atual) : atual;
+}

@@ -69,3 +69,13 @@ public:
     static std::function<void(const std::string&, const std::string&, const std::string&, QWidget*)>& Fotos();
     static std::function<void(const std::string&, QWidget*)>& Locais();
 };
+
+// The product-group picker "Seleção de Grupos de Produto" (SelecionaGruposProduto): the group codes
+// separated by "/" ticked on entry; the new choice on OK, the given one on cancel. Until its screen
+// is built each call is recorded and the choice stays; the program or a test hands in the picker.
+class TGruposProdutoCliente {
+public:
+    static std::string Seleciona(const std::string& atual);
+    static std::vector<std::string>& Chamadas();
+    static std::function<std::string(const std::string&)>& Seletor();
+};

@@ -35,6 +35,7 @@
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/consultasoftalmologicas.h"
 #include "ui/customers/ui/fcadclie.h"
+#include "ui/customers/ui/vizinhos.h"
 
 namespace {
 
@@ -527,6 +528,21 @@ TEST_F(Oftalmologico, PrescriptionsButtonOnlyWithPrescriptions) {
     mvtest::Executa(*con, {"INSERT INTO CAB_RECEITAOFTALMOLOGICA (CODCLIENTE) VALUES ('00000009')"});
     tela->BtReceitasClick();
     EXPECT_EQ(aberto, "00000009");
+}
+
+TEST_F(Satelites, ProductGroupsComeFromThePickerAndAreSaved) {
+    Abre();
+    tela->BtIncClick();
+    TGruposProdutoCliente::Seletor() = [](const std::string& atual) { return atual + "001/015/"; };
+    tela->btGruProd->click();
+    EXPECT_EQ(tela->GruposProduto(), "001/015/");
+    // Cancelled: the picker gives the list back unchanged.
+    TGruposProdutoCliente::Seletor() = [](const std::string& atual) { return atual; };
+    tela->btGruProdClick();
+    EXPECT_EQ(tela->GruposProduto(), "001/015/");
+    TGruposProdutoCliente::Seletor() = nullptr;
+    Inclui("MARIA");
+    EXPECT_EQ(Valor("SELECT GRUPOSPRODUTO FROM CLIENTE WHERE CODCLIENTE = '00000001'"), "001/015/");
 }
 
 } // namespace
