@@ -188,6 +188,38 @@ bool ValidaData(ICampoEditavel& campo, const std::string& nome, bool permiteBran
     return true;
 }
 
+bool ValidaPeriodo(ICampoEditavel& inicio, ICampoEditavel& fim, const std::string& nomeInicio, bool /*flag*/,
+                   const std::string& lado, const std::string& nomeFim) {
+    const bool saindoInicio = plat::SameText(plat::Trim(lado), "Ini");
+    ICampoEditavel& deixado = saindoInicio ? inicio : fim;
+    ICampoEditavel& outro = saindoInicio ? fim : inicio;
+    const std::string& nomeDeixado = saindoInicio ? nomeInicio : nomeFim;
+    const std::string& nomeOutro = saindoInicio ? nomeFim : nomeInicio;
+    auto recusa = [](ICampoEditavel& campo, const std::string& msg) {
+        plat::ShowMessage(plat::MsgKind::Warning, msg, "Alerta");
+        if (campo.CanFocus()) campo.SetFocus();
+        return false;
+    };
+    // Completed and rewritten; false (with the warning) when the text is not a date.
+    auto le = [&](ICampoEditavel& campo, const std::string& nome, TDateTime& data) {
+        if (!plat::TryStrToDate(plat::Trim(CompletaData(campo.GetText())), data))
+            return recusa(campo, nome + " inválida.");
+        campo.SetText(plat::FormatDateTime("dd/mm/yyyy", data));
+        return true;
+    };
+    TDateTime dDeixado, dOutro;
+    if (plat::OnlyDigits(deixado.GetText()).empty()) return recusa(deixado, nomeDeixado + " não pode ficar em branco.");
+    if (!le(deixado, nomeDeixado, dDeixado)) return false;
+    // The other edit may still be empty: its own exit fills or refuses it.
+    if (plat::OnlyDigits(outro.GetText()).empty()) return true;
+    if (!le(outro, nomeOutro, dOutro)) return false;
+    const double dIni = plat::DateOf(saindoInicio ? dDeixado : dOutro).value;
+    const double dFim = plat::DateOf(saindoInicio ? dOutro : dDeixado).value;
+    if (dIni <= dFim) return true;
+    return recusa(deixado, saindoInicio ? nomeInicio + " não pode ser maior que " + nomeFim
+                                        : nomeFim + " não pode ser menor que " + nomeInicio);
+}
+
 bool EmpresaComRegraEmailPropria() {
     const std::string cliente = NomeClienteConfigurado("REGRAEMAIL");
     return !cliente.empty() && plat::UpperCase(NomeEmpresaConfigurada) == plat::UpperCase(cliente);

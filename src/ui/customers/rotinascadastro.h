@@ -88,3 +88,11 @@ std::string CompletaData(const std::string& texto);
 // branco." (caption "Alerta"); an invalid date gives nome + " inválida.  ". The field is focused
 // on refusal.
 bool ValidaData(ICampoEditavel& campo, const std::string& nome, bool permiteBranco);
+// The period check of the screens, run when one of the two edits is left ("Ini" or "Fim"). The
+// edit being left must hold a date (nome + " não pode ficar em branco." / nome + " inválida."); the
+// other one, when typed, must too; both are completed and rewritten as dd/mm/yyyy. A start after
+// the end is refused as nomeInicio + " não pode ser maior que " + nomeFim leaving the start, and
+// nomeFim + " não pode ser menor que " + nomeInicio leaving the end. Warnings are titled "Alerta"
+// and the failing edit takes the focus. The flag is accepted for the callers' sake.
+bool ValidaPeriodo(ICampoEditavel& inicio, ICampoEditavel& fim, const std::string& nomeInicio, bool flag,
+                   const std::string& lado, const std::string& nomeFim);

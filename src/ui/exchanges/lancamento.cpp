@@ -240,31 +240,6 @@ bool LeData(const std::string& texto, TDateTime& data) {
     return plat::TryStrToDate(CompletaData(texto), data);
 }
 
-bool ValidaPeriodo(const std::string& ini, const std::string& fim, const std::string& nomeIni,
-                   const std::string& nomeFim, TDateTime& dIni, TDateTime& dFim, int& falhou) {
-    auto aviso = [](const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto, "Alerta"); };
-    auto le = [&](const std::string& texto, const std::string& nome, TDateTime& d, int qual) {
-        if (plat::OnlyDigits(texto).empty()) {
-            aviso(nome + " não pode ficar em branco.");
-            falhou = qual;
-            return false;
-        }
-        if (!LeData(texto, d)) {
-            aviso(nome + " inválida.");
-            falhou = qual;
-            return false;
-        }
-        return true;
-    };
-    if (!le(ini, nomeIni, dIni, 0) || !le(fim, nomeFim, dFim, 1)) return false;
-    if (plat::DateOf(dIni).value > plat::DateOf(dFim).value) {
-        aviso(nomeIni + " não pode ser maior que " + nomeFim);
-        falhou = 0;
-        return false;
-    }
-    return true;
-}
-
 std::string TextoData(TDateTime data) { return plat::FormatDateTime("dd/mm/yyyy", data); }
 
 } // namespace lancamentotroca

@@ -88,11 +88,6 @@ bool ValidaQuantidadeFracionada(plat::db::Connection& conexao, const std::string
 
 // A typed date completed (day alone, two-digit years); false for a blank or invalid text.
 bool LeData(const std::string& texto, TDateTime& data);
-// The period check of the screens: each date present and valid (nome + " não pode ficar em
-// branco." / nome + " inválida."), the start not after the end (nomeIni + " não pode ser maior
-// que " + nomeFim); warnings titled "Alerta". Which field failed goes to `falhou` (0 start, 1 end).
-bool ValidaPeriodo(const std::string& ini, const std::string& fim, const std::string& nomeIni,
-                   const std::string& nomeFim, TDateTime& dIni, TDateTime& dFim, int& falhou);
 // dd/mm/yyyy.
 std::string TextoData(TDateTime data);
 

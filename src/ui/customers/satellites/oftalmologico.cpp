@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/campomascarado.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "platform/base/exception.h"
@@ -49,19 +50,6 @@ const char* const kTiposPrisma[] = {"Nasal", "Temporal", "Inferior", "Superior"}
 void Alerta(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t); }
 
 std::string Txt(const QLineEdit* e) { return FromQString(e->text()); }
-
-// The date field as the shared date check reads and rewrites it.
-class CampoData : public ICampoEditavel {
-public:
-    explicit CampoData(plat::qt::MaskedEdit* e) : e_(e) {}
-    std::string GetText() const override { return e_->Texto(); }
-    void SetText(const std::string& t) override { e_->SetValue(t); }
-    bool CanFocus() const override { return e_->isEnabled() && e_->isVisible(); }
-    void SetFocus() override { e_->setFocus(); }
-
-private:
-    plat::qt::MaskedEdit* e_;
-};
 
 // Focus arrivals and departures of the fields whose entry order the tab guides.
 class Foco : public QObject {
@@ -563,7 +551,7 @@ void TFCadClie::BtExcOftClick() {
 }
 
 void TFCadClie::GravarOftClick() {
-    CampoData data(DataConsulta);
+    CampoMascarado data(*DataConsulta);
     if (!ValidaData(data, "Data da consulta", false)) return;
     if (plat::Trim(Txt(Paciente)).empty()) {
         Alerta("Paciente não foi informado favor verificar.");

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/conexao.h"
+#include "core/ui/campomascarado.h"
 #include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "dav/erros.h"
@@ -20,6 +21,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "ui/customers/rotinascadastro.h"
 #include "ui/exchanges/lancamento.h"
 #include "ui/exchanges/trocabo.h"
 #include "ui/exchanges/ui/frames.h"
@@ -138,15 +140,8 @@ bool TFrmConsultaTrocas::validaDataInicial() {
         edtDataIni->SetValue(lancamentotroca::TextoData(plat::StartOfTheMonth(plat::IncMonth(plat::Date(), -1))));
         return true;
     }
-    TDateTime a, b;
-    int falhou = 0;
-    const std::string fim = plat::OnlyDigits(edtDataFim->Texto()).empty() ? edtDataIni->Texto() : edtDataFim->Texto();
-    if (!lancamentotroca::ValidaPeriodo(edtDataIni->Texto(), fim, "Data inicial", "data final", a, b, falhou)) {
-        (falhou == 0 ? edtDataIni : edtDataFim)->setFocus();
-        return false;
-    }
-    edtDataIni->SetValue(lancamentotroca::TextoData(a));
-    return true;
+    CampoMascarado ini(*edtDataIni), fim(*edtDataFim);
+    return ValidaPeriodo(ini, fim, "Data inicial", false, "Ini", "data final");
 }
 
 bool TFrmConsultaTrocas::validaDataFinal() {
@@ -154,15 +149,8 @@ bool TFrmConsultaTrocas::validaDataFinal() {
         edtDataFim->SetValue(lancamentotroca::TextoData(plat::Date()));
         return true;
     }
-    TDateTime a, b;
-    int falhou = 0;
-    if (!lancamentotroca::ValidaPeriodo(edtDataIni->Texto(), edtDataFim->Texto(), "Data Inicial", "Data Final", a, b,
-                                        falhou)) {
-        (falhou == 0 ? edtDataIni : edtDataFim)->setFocus();
-        return false;
-    }
-    edtDataFim->SetValue(lancamentotroca::TextoData(b));
-    return true;
+    CampoMascarado ini(*edtDataIni), fim(*edtDataFim);
+    return ValidaPeriodo(ini, fim, "Data Inicial", false, "Fim", "Data Final");
 }
 
 void TFrmConsultaTrocas::btnPesquisarClick() {

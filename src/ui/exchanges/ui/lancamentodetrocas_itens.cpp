@@ -13,6 +13,7 @@
 
 #include "core/campoutil.h"
 #include "core/conexao.h"
+#include "core/ui/campomascarado.h"
 #include "core/funcoes.h"
 #include "core/messageutil.h"
 #include "dav/erros.h"
@@ -32,6 +33,7 @@
 #include "records/sessao.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/permissaousuariotroca.h"
+#include "ui/customers/rotinascadastro.h"
 #include "ui/exchanges/lancamento.h"
 #include "ui/exchanges/permissoes.h"
 #include "ui/exchanges/precobo.h"
@@ -108,29 +110,17 @@ bool TFrmLancamentoDeTrocas::validaDataInicial() {
         edtDtIni->SetValue(lancamentotroca::TextoData(DataInicialPadrao));
         return true;
     }
-    TDateTime a, b;
-    int falhou = 0;
-    const std::string fim = plat::OnlyDigits(edtDtFim->Texto()).empty() ? edtDtIni->Texto() : edtDtFim->Texto();
-    if (!lancamentotroca::ValidaPeriodo(edtDtIni->Texto(), fim, "Data Inicial", "Data Final", a, b, falhou)) {
-        (falhou == 0 ? edtDtIni : edtDtFim)->setFocus();
-        return false;
-    }
-    edtDtIni->SetValue(lancamentotroca::TextoData(a));
-    return true;
+    CampoMascarado ini(*edtDtIni), fim(*edtDtFim);
+    return ValidaPeriodo(ini, fim, "Data Inicial", false, "Ini", "Data Final");
 }
 
 bool TFrmLancamentoDeTrocas::validaDataFinal() {
     if (plat::OnlyDigits(edtDtFim->Texto()).empty()) edtDtFim->SetValue(lancamentotroca::TextoData(plat::Date()));
-    TDateTime a, b;
-    int falhou = 0;
-    if (!lancamentotroca::ValidaPeriodo(edtDtIni->Texto(), edtDtFim->Texto(), "Data Inicial", "Data Final", a, b,
-                                        falhou)) {
-        (falhou == 0 ? edtDtIni : edtDtFim)->setFocus();
-        return false;
-    }
-    edtDtFim->SetValue(lancamentotroca::TextoData(b));
-    TDateTime troca;
-    if (lancamentotroca::LeData(edtDtTroca->Texto(), troca) && plat::DateOf(b).value > plat::DateOf(troca).value) {
+    CampoMascarado ini(*edtDtIni), fim(*edtDtFim);
+    if (!ValidaPeriodo(ini, fim, "Data Inicial", false, "Fim", "Data Final")) return false;
+    TDateTime b, troca;
+    if (lancamentotroca::LeData(edtDtFim->Texto(), b) && lancamentotroca::LeData(edtDtTroca->Texto(), troca) &&
+        plat::DateOf(b).value > plat::DateOf(troca).value) {
         TMessageUtil::alerta("Data de emissão final não pode ser maior que a data da troca.");
         edtDtFim->setFocus();
         return false;

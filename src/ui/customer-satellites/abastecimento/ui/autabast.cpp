@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "core/ui/campomascarado.h"
 #include "core/bancotela.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
@@ -54,18 +55,6 @@ namespace {
 constexpr const char* kDataVazia = "  /  /    ";
 
 std::string Txt(const QLineEdit* e) { return FromQString(e->text()); }
-
-class CampoMascara : public ICampoEditavel {
-public:
-    explicit CampoMascara(plat::qt::MaskedEdit* e) : e_(e) {}
-    std::string GetText() const override { return e_->Texto(); }
-    void SetText(const std::string& t) override { e_->SetValue(t); }
-    bool CanFocus() const override { return e_->isEnabled(); }
-    void SetFocus() override { e_->setFocus(); }
-
-private:
-    plat::qt::MaskedEdit* e_;
-};
 
 QCheckBox* Caixa(const char* nome, const char* texto, QWidget* pai, QGridLayout* g, int linha) {
     auto* c = new QCheckBox(ToQString(texto), pai);
@@ -551,7 +540,7 @@ bool TFAutAbast::DtAutorizacaoExit2() {
         return false;
     }
     DtAutorizacao->SetValue(CompletaData(DtAutorizacao->Texto()));
-    CampoMascara c(DtAutorizacao);
+    CampoMascarado c(*DtAutorizacao);
     return ValidaData(c, "Data da Autorização", false);
 }
 

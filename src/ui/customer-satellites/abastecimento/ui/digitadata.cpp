@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/ui/campomascarado.h"
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "platform/datetime/datetime.h"
@@ -22,18 +23,6 @@ TFDigitaData* FDigitaData = nullptr;
 namespace {
 
 constexpr const char* kVazia = "  /  /    ";
-
-class CampoMascara : public ICampoEditavel {
-public:
-    explicit CampoMascara(plat::qt::MaskedEdit* e) : e_(e) {}
-    std::string GetText() const override { return e_->Texto(); }
-    void SetText(const std::string& t) override { e_->SetValue(t); }
-    bool CanFocus() const override { return e_->isEnabled(); }
-    void SetFocus() override { e_->setFocus(); }
-
-private:
-    plat::qt::MaskedEdit* e_;
-};
 
 } // namespace
 
@@ -72,7 +61,7 @@ void TFDigitaData::showEvent(QShowEvent* event) {
 bool TFDigitaData::DataIniExit() {
     if (DataIni->Texto() == kVazia) DataIni->SetValue("01/01/1950");
     DataIni->SetValue(CompletaData(DataIni->Texto()));
-    CampoMascara c(DataIni);
+    CampoMascarado c(*DataIni);
     return ValidaData(c, "Data Inicial", false);
 }
 
@@ -80,7 +69,7 @@ bool TFDigitaData::DataFimExit() {
     if (!DataIniExit()) return false;
     if (DataFim->Texto() == kVazia) DataFim->SetValue("31/12/2099");
     DataFim->SetValue(CompletaData(DataFim->Texto()));
-    CampoMascara c(DataFim);
+    CampoMascarado c(*DataFim);
     if (!ValidaData(c, "Data Final", false)) return false;
     if (plat::StrToDate(DataIni->Texto()) > plat::StrToDate(DataFim->Texto())) {
         plat::ShowMessage(plat::MsgKind::Warning, "A Data Final não pode ser menor que a Data Inicial!");

@@ -9,6 +9,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/ui/campomascarado.h"
 #include "core/conexao.h"
 #include "core/inicio.h"
 #include "core/juros.h"
@@ -42,18 +43,6 @@ auto Seguro(F f) {
         }
     };
 }
-
-class CampoData : public ICampoEditavel {
-public:
-    explicit CampoData(plat::qt::MaskedEdit& e) : e_(e) {}
-    std::string GetText() const override { return e_.Texto(); }
-    void SetText(const std::string& t) override { e_.SetValue(t); }
-    bool CanFocus() const override { return e_.isEnabled(); }
-    void SetFocus() override { e_.setFocus(); }
-
-private:
-    plat::qt::MaskedEdit& e_;
-};
 
 const char* const kVazia = "  /  /    ";
 
@@ -129,7 +118,7 @@ void TClienteNegativadoSPCSerasa::PMostraNegativacao(const TNegativacao& cliente
 }
 
 void TClienteNegativadoSPCSerasa::btnBaixarClick() {
-    CampoData campo(*mskDataBaixa);
+    CampoMascarado campo(*mskDataBaixa);
     if (!validaData(campo, "Data da Baixa", plat::YearOf(DataTrabalho()), false, mskDataBaixa->isEnabled())) return;
     if (!plat::Confirm("Deseja baixar a negativação do cliente?")) return;
     TNegativacao novo = cliente_;

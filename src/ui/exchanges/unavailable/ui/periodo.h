@@ -1,7 +1,6 @@
 #pragma once
-// The period check of the request search and report: an empty start becomes 01/01/1950 and an
-// empty end the given default; a typed date is completed; a blank or invalid date, or a start
-// after the end, is refused with a warning ("Alerta") naming the field, which gets the focus.
+// The period of the request search and report: an empty start becomes 01/01/1950 and an empty end
+// the given default; otherwise the shared period check runs on the two edits.
 #include <string>
 
 namespace plat::qt { class MaskedEdit; }
