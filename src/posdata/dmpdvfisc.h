@@ -132,6 +132,21 @@ public:
     virtual int ContaCuponsDia();
     virtual bool ExisteMovimentoAposReducaoZ();
 
+    // ---- What an upload to the web edition is built from -------------------------------------
+    // Open data sets the caller reads and frees; the defaults give none.
+    // The NFC-e still to upload: the authorised ones with their order's payment values, and the
+    // cancelled ones (their order may be gone) with zero values.
+    virtual std::unique_ptr<plat::db::TDataSet> ListaNotasNaoSincronizadas();
+    virtual std::unique_ptr<plat::db::TDataSet> BuscaCartoesCupomJava(const std::string& CodEmpresa,
+                                                                      const std::string& Pdv,
+                                                                      const std::string& Cupom);
+    virtual std::unique_ptr<plat::db::TDataSet> BuscaConveniosPedido(const std::string& CodEmpresa,
+                                                                     const std::string& TipoPedido,
+                                                                     const std::string& CodPedido);
+    virtual std::unique_ptr<plat::db::TDataSet> BuscaCartoesPedidoFaturado(const std::string& CodEmpresa,
+                                                                           const std::string& TipoPedido,
+                                                                           const std::string& CodPedido);
+
     // ---- Non-virtual routines ---------------------------------------------------------------
     // Makes sure KbmItensVendidos exists, with its fields, its index and its before-post totals.
     void CriaItensVendidos();

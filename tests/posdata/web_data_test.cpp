@@ -569,4 +569,88 @@ TEST_F(DadosWeb, CouponsOfTheDayAndMovementAfterTheLastReduction) {
     EXPECT_TRUE(dm.ExisteMovimentoAposReducaoZ());
 }
 
+TEST_F(DadosWeb, NotesStillToUploadKeepTheCancelledOnesWithoutTheirOrder) {
+    // An authorised note with its order, a cancelled one whose order is gone, and one already sent.
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOIMPORTADO) VALUES ('01', 'P', "
+                 "'00000001', '00000555')");
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO) VALUES ('01', 'P', '00000001', 25)");
+    till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, SINCRONIZADO, CANCELADO) VALUES "
+                 "('01', '000010', '1', 'P', '00000001', 'N', 'N')");
+    till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, SINCRONIZADO, CANCELADO, CODDAV) "
+                 "VALUES ('01', '000011', '1', 'P', '00000002', 'N', 'S', '00000777')");
+    till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, SINCRONIZADO, CANCELADO) VALUES "
+                 "('01', '000012', '1', 'P', '00000001', 'S', 'N')");
+    for (const char* nota : {"000010", "000011", "000012"})
+        till.Executa(std::string("INSERT INTO COMPLNFCE (CODEMPRESA, SERIE, NUMNFCE, STATUS, CHAVEACESSO) VALUES ('01', "
+                                 "'1', '") + nota + "', 'A', 'CHAVE" + nota + "')");
+    TDmFireBird& dm = till.CriaDm();
+    auto lista = dm.ListaNotasNaoSincronizadas();
+    ASSERT_NE(lista, nullptr);
+    std::vector<std::string> linhas;
+    for (; !lista->Eof(); lista->Next())
+        linhas.push_back(lista->FieldByName("NUMNF").AsString() + "|" +
+                         lista->FieldByName("CODPEDIDOIMPORTADO").AsString() + "|" +
+                         lista->FieldByName("CHAVEACESSO").AsString() + "|" +
+                         std::to_string(static_cast<int>(lista->FieldByName("VLRDINHEIRO").AsFloat())));
+    EXPECT_EQ(linhas, (std::vector<std::string>{"000010|00000555|CHAVE000010|25", "000011|00000777|CHAVE000011|0"}));
+}
+
+TEST_F(DadosWeb, CardAndAgreementPaymentsOfAnUpload) {
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, COD_CONV_JAVA, COD_CONV_PLANO_JAVA) VALUES ('0001', '1', '31', "
+                 "'32')");
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, COD_CONV_JAVA, COD_CONV_PLANO_JAVA) VALUES ('0002', '2', '41', "
+                 "'42')");
+    // A card of coupon 000123 of PDV 0003, its receivable under "56" + its document code.
+    till.Executa("INSERT INTO ENCCARTAO (CODEMPRESA, PDV, CUPOM, CONVENIO, CODDOCTO, VALOR) VALUES ('01', '0003', "
+                 "'000123', '0001', '03000123', 40)");
+    till.Executa("INSERT INTO DOCUREC (CODEMPRESA, TIPODOCTO, CODDOCTO, NUMDOCORIG, CODAUTORIZACAO, "
+                 "DOCTOAUTORIZACAO, CODVINCULO) VALUES ('01', '56', '00000001', '5603000123', 'AUT9', 'DOC9', '0001')");
+    TDmFireBird& dm = till.CriaDm();
+
+    auto cartoes = dm.BuscaCartoesCupomJava("01", "0003", "000123");
+    ASSERT_FALSE(cartoes->Eof());
+    EXPECT_EQ(cartoes->FieldByName("CODAUTORIZACAO").AsString(), "AUT9");
+    EXPECT_EQ(cartoes->FieldByName("COD_CONV_JAVA").AsString(), "31");
+    cartoes->Next();
+    EXPECT_TRUE(cartoes->Eof());
+
+    // The billed order "03000123" is coupon 000123 of PDV 0003.
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO) VALUES ('01', 'P', '03000123')");
+    auto faturado = dm.BuscaCartoesPedidoFaturado("01", "P", "03000123");
+    ASSERT_FALSE(faturado->Eof());
+    EXPECT_EQ(faturado->FieldByName("CODAUTORIZACAO").AsString(), "AUT9");
+    EXPECT_EQ(faturado->FieldByName("COD_CONV_PLANO_JAVA").AsString(), "32");
+    EXPECT_EQ(faturado->FieldByName("CODDOCTO").AsString(), "DOC9");
+    EXPECT_TRUE(dm.BuscaCartoesPedidoFaturado("01", "P", "04000123")->Eof());
+
+    // Agreements only (type "2"); the authorisation comes along with web pre-sales and no imported order.
+    till.Executa("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR) VALUES ('01', 'P', "
+                 "'03000124', '0002', 60)");
+    till.Executa("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR) VALUES ('01', 'P', "
+                 "'03000124', '0001', 40)");
+    till.Executa("INSERT INTO DOCUREC (CODEMPRESA, TIPODOCTO, CODDOCTO, NUMDOCORIG, CODAUTORIZACAO) VALUES ('01', "
+                 "'56', '00000002', '5603000124', 'AUT7')");
+    auto convenios = dm.BuscaConveniosPedido("01", "P", "03000124");
+    ASSERT_FALSE(convenios->Eof());
+    EXPECT_EQ(convenios->FieldByName("CONVENIO").AsString(), "0002");
+    EXPECT_EQ(convenios->FieldByName("COD_CONV_JAVA").AsString(), "41");
+    const int colunas = convenios->FieldCount();
+    convenios->Next();
+    EXPECT_TRUE(convenios->Eof());
+    till.Params->UtilizaDavJava = true;
+    convenios = dm.BuscaConveniosPedido("01", "P", "03000124");
+    ASSERT_FALSE(convenios->Eof());
+    EXPECT_EQ(convenios->FieldCount(), colunas + 1);
+    EXPECT_EQ(convenios->FieldByName("CODAUTORIZACAO").AsString(), "AUT7");
+}
+
+TEST_F(DadosWeb, CodeByReferenceTakesOnlyActiveProducts) {
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, ATIVO) VALUES ('000001', 'A', 'R1', 'N')");
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, ATIVO) VALUES ('000002', 'B', 'R2', NULL)");
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_EQ(dm.BuscaCodigoPorReferencia("R2"), "000002");
+    EXPECT_EQ(dm.BuscaCodigoPorReferencia("R1"), "");
+    EXPECT_EQ(dm.BuscaCodigoPorReferencia("NADA"), "");
+}
+
 } // namespace

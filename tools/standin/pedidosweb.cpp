@@ -55,6 +55,37 @@ std::string ConveniosXml(const std::vector<Valores>& convenios) {
     return s + "</convenios>";
 }
 
+std::string FinanciamentosXml(const std::vector<Valores>& financiamentos) {
+    auto plano = [](const std::string& tag, const std::string& codigo, const Valores& v) {
+        std::string s = "<" + tag + ">" + Elemento("Codformapgto", "01", v) + Elemento("Codplano", codigo, v) +
+                        Elemento("Descformapgto", "PLANO " + codigo, v) + Elemento("Numparc", "10", v);
+        for (const char* c : {"menos15", "menos10", "menos5"}) s += Elemento(std::string("Coeficiente") + c, "0,1", v);
+        s += Elemento("Coeficiente00", "0,1", v);
+        for (int k = 5; k <= 120; k += 5) s += Elemento("Coeficientemais" + std::to_string(k), "0,1", v);
+        for (const char* c : {"Segurofinanc", "Taxacobrada", "Taxaam", "TaxaRetencao", "Tac", "RetencaoValor",
+                              "IndiceInversao", "SeguroFinanciamento", "Taxaa", "TacLoja"})
+            s += Elemento(c, "0", v);
+        s += Elemento("Ativo", "S", v) + Elemento("Entrada", "N", v);
+        return s + "</" + tag + ">";
+    };
+    std::string s = "<?xml version=\"1.0\"?><financimentos>";
+    int n = 0;
+    for (const Valores& v : financiamentos) {
+        ++n;
+        s += "<financimento>";
+        const std::vector<std::pair<std::string, std::string>> dados = {
+            {"CodFinanceira", "00" + std::to_string(n)}, {"Descricao", "FINANCEIRA " + std::to_string(n)},
+            {"Endereco", "RUA"}, {"Telefone", ""}, {"VendeSemEntrada", "S"}, {"Contato", ""}, {"GeraCxa", "N"},
+            {"CodempresaCxa", "01"}, {"GeraRec", "S"}, {"CodempresaRec", "01"}, {"Codcliente", "00000042"},
+            {"LimiteAjusteParcela", "0,5"}};
+        for (const auto& [nome, padrao] : dados) s += Elemento(nome, padrao, v);
+        s += "<Planos>" + plano("Plano", "001", v) + plano("Plano", "002", v) + "</Planos>";
+        s += Elemento("Carencia", "30", v) + plano("Plano", "002", v) + Elemento("VlrFinanc", "1000", v) +
+             Elemento("Mensalidade", "110", v) + Elemento("CompCodDocto", "A1", v) + "</financimento>";
+    }
+    return s + "</financimentos>";
+}
+
 std::string ListaItemXml(const std::vector<Valores>& itens) {
     const std::vector<std::pair<const char*, const char*>> campos = {
         {"CodPedido", "00000123"}, {"CodProd", "000001"}, {"CodGrade", "0000"}, {"AliqIcm", "18"},

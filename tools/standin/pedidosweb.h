@@ -1,6 +1,6 @@
 #pragma once
 // Documents the order service answers for an order (its header "Pedido", its items "ListaItem"
-// and its agreement payments "convenios"), with every element of their lists; tests replace the values they need.
+// its agreement payments "convenios" and its financings "financimentos"), with every element of their lists; tests replace the values they need.
 #include <map>
 #include <string>
 #include <vector>
@@ -15,6 +15,9 @@ std::string PedidoXml(const Valores& valores = {});
 // "convenios" with one "convenio" (and its "condPag") per entry, each entry replacing texts of
 // the agreement or of its payment term by element name.
 std::string ConveniosXml(const std::vector<Valores>& convenios);
+// "financimentos" with one "financimento" per entry, each with two plans in "Planos" and the chosen
+// "Plano"; an entry replaces texts of the financing or of its plans by element name.
+std::string FinanciamentosXml(const std::vector<Valores>& financiamentos);
 // "ListaItem" with one "Item" per entry, each entry replacing texts by element name.
 std::string ListaItemXml(const std::vector<Valores>& itens);
 

@@ -172,7 +172,9 @@ public:
     std::string Codigo;
     int NumParcelas = 0, Carencia = 0;
     std::string Descricao;
-    TPlano* Plano = nullptr;  // one of Planos or the caller's
+    TPlano* Plano = nullptr;  // one of Planos, PlanoProprio or the caller's
+    // The chosen plan when it is kept apart from Planos (an order's financing from the web edition).
+    std::unique_ptr<TPlano> PlanoProprio;
     std::unique_ptr<TColPlanos> Planos = std::make_unique<TColPlanos>();
     double VlrFinanc = 0;
     double VlrParcela = 0;
@@ -184,6 +186,9 @@ public:
     int DiasCompensacao = 1;
     int IndiceCoeficiente = 0;  // 0-15
     std::string Rotulo;         // document label: empty, or "A1" to "H1"
+    // The complement of the financing's document code.
+    std::string CompCodDocto;
+    void SetCompCodDocto(const std::string& v) { CompCodDocto = v; }
     // VlrFinanc less the plan's TAC, the shop's TAC and the insurance.
     double GetValorLiquidoFinanciado() const;
     // VlrFinanc less the plan's three fees.

@@ -165,6 +165,14 @@ public:
                                                            const std::string& CodPedido) override;
     std::unique_ptr<plat::db::TDataSet> BuscaParcelasPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
                                                             const std::string& CodPedido) override;
+    std::unique_ptr<plat::db::TDataSet> ListaNotasNaoSincronizadas() override;
+    std::unique_ptr<plat::db::TDataSet> BuscaCartoesCupomJava(const std::string& CodEmpresa, const std::string& Pdv,
+                                                              const std::string& Cupom) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaConveniosPedido(const std::string& CodEmpresa, const std::string& TipoPedido,
+                                                             const std::string& CodPedido) override;
+    std::unique_ptr<plat::db::TDataSet> BuscaCartoesPedidoFaturado(const std::string& CodEmpresa,
+                                                                   const std::string& TipoPedido,
+                                                                   const std::string& CodPedido) override;
     // The cheques of a document as a data set (CarregaChequesDocumento gives them as records).
     std::unique_ptr<plat::db::TDataSet> BuscaChequesDocumento(const std::string& NumDocOrig) override;
     std::unique_ptr<plat::db::TDataSet> BuscaCreditosUtilizados(const std::string& Ignorado,
@@ -206,6 +214,10 @@ public:
     bool ExcluiCreditosComVendaPendente(const std::string& CodCliente) override;
     void ExcluiCreditosCliente(const std::string& CodCliente) override;
     std::unique_ptr<TColConvenios> PopulaXmlConvenio(const TChavePedido& Chave) override;
+    std::unique_ptr<TColFinanciamento> PopulaXmlFinanciamento(const TChavePedido& Chave) override;
+    // The agreement payments of an order imported from the web edition become the closing's
+    // agreement list (the order code zero-padded to 8).
+    void CarregaConveniosPedido(TEncerramento& Encerramento, const TPedido& Pedido);
 
     // ---- Support routines -------------------------------------------------------------------
     // A connection to the point-of-sale base with the settings, connected.
@@ -279,6 +291,7 @@ public:
                                                          bool AceitaInativo, bool CodigoImportado, bool PriorizaCodigo,
                                                          const std::string& Descricao) override;
     std::unique_ptr<classProduto::TProduto> BuscaProdutoAtivoPorReferencia(const std::string& referencia) override;
+    std::string BuscaCodigoPorReferencia(const std::string& Referencia) override;
     // The sale product of the current row of a product statement; failures raised as
     // "Não foi possível carregar os dados tributários do produto.\r" + cause + "\r".
     std::unique_ptr<classProduto::TProduto> MontaProduto(plat::db::Query& Query);

@@ -1,8 +1,9 @@
-// Defaults of the interface's electronic-note operations: nothing, false or an empty text.
+// Defaults of the interface's electronic-note and upload operations: nothing, false or an empty text.
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
 #include "pos-model/cupom/novartis.h"
 #include "pos-model/produto.h"
+#include "platform/data/dataset.h"
 #include "posdata/dmpdvfisc.h"
 
 std::unique_ptr<TControleNFCe> TDmPdvFisc::CriaControleNFCe() { return nullptr; }
@@ -22,3 +23,16 @@ std::string TDmPdvFisc::BuscaMD5EspelhoJ1(int) { return {}; }
 std::string TDmPdvFisc::BuscaMD5EspelhoJ2(int) { return {}; }
 int TDmPdvFisc::ContaCuponsDia() { return 0; }
 bool TDmPdvFisc::ExisteMovimentoAposReducaoZ() { return false; }
+std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::ListaNotasNaoSincronizadas() { return nullptr; }
+std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::BuscaCartoesCupomJava(const std::string&, const std::string&,
+                                                                       const std::string&) {
+    return nullptr;
+}
+std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::BuscaConveniosPedido(const std::string&, const std::string&,
+                                                                      const std::string&) {
+    return nullptr;
+}
+std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::BuscaCartoesPedidoFaturado(const std::string&, const std::string&,
+                                                                            const std::string&) {
+    return nullptr;
+}

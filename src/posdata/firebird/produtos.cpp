@@ -289,6 +289,14 @@ std::unique_ptr<classProduto::TProduto> TDmFireBird::BuscaProdutoAtivoPorReferen
     return MontaProduto(*q);
 }
 
+std::string TDmFireBird::BuscaCodigoPorReferencia(const std::string& Referencia) {
+    if (!CabeNaColuna(Referencia, kReferencia)) return {};
+    auto q = TPesquisa(*this, params_)
+                 .Abre(catalogo::SqlProdutoPorReferencia(params_.UtilizaDavJava, params_.PrecoPorFilial, ""),
+                       [&](plat::db::Query& qq) { qq.ParamByName("PREFERENCIA").AsString(Referencia); });
+    return q ? Texto(*q, "CODPROD") : std::string();
+}
+
 // ---- Tax profile -------------------------------------------------------------------------------
 
 bool TDmFireBird::CarregaPerfilImposto(const std::string& CodProd, const std::string& CodEmpresa,

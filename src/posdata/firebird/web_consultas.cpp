@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "devices/controlepdv.h"
+#include "devices/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
+#include "pos-model/cupom/encerramento.h"
+#include "pos-model/registros.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
@@ -176,6 +179,86 @@ std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaParcelasPedido(const std::
     return Lista(*this,
                  "SELECT PARCPEDC.* FROM PARCPEDC WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = :PTipoPedido AND "
                  "CODPEDIDO = :PCodPedido",
+                 {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::ListaNotasNaoSincronizadas() {
+    // The payment values come from the sale's order; a cancelled note may have lost its order,
+    // so the cancelled ones are read from the note alone, with zero values.
+    static const char* const kValores[] = {"VLRACRESCIMO", "VLRCARTAO", "VLRCHEQUE", "VLRCHPREDATADO",
+                                           "VLRCONVENIO",  "VLRDESCONTO", "VLRDINHEIRO", "VLRFINANC",
+                                           "VLRFINLIQ",    "VLRRECEBER", "VLRTICKET", "VLRTROCO"};
+    std::string autorizadas = "SELECT NFSAIDC.*, PEDIDOC.CODPEDIDOIMPORTADO, COMPLNFCE.CHAVEACESSO, "
+                              "COMPLNFCE.TIPOAMBIENTE, COMPLNFCE.MOTIVOCANC, COMPLNFCE.XMLLOTE, COMPLNFCE.IMPDANFE, "
+                              "COMPLNFCE.QRCODE";
+    std::string canceladas = "SELECT NFSAIDC.*, NFSAIDC.CODDAV AS CODPEDIDOIMPORTADO, COMPLNFCE.CHAVEACESSO, "
+                             "COMPLNFCE.TIPOAMBIENTE, COMPLNFCE.MOTIVOCANC, COMPLNFCE.XMLLOTE, COMPLNFCE.IMPDANFE, "
+                             "COMPLNFCE.QRCODE";
+    for (const char* v : kValores) {
+        autorizadas += std::string(", ENCEFAT.") + v;
+        canceladas += std::string(", CAST(0 AS DOUBLE PRECISION) AS ") + v;
+    }
+    autorizadas += " FROM NFSAIDC INNER JOIN ENCEFAT ON ENCEFAT.CODEMPRESA = NFSAIDC.CODEMPRESA AND ENCEFAT.TIPOPEDIDO = "
+                   "NFSAIDC.TIPOPEDIDO AND ENCEFAT.CODPEDIDO = NFSAIDC.CODPEDIDO INNER JOIN PEDIDOC ON "
+                   "PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO AND "
+                   "PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO LEFT JOIN COMPLNFCE ON COMPLNFCE.CODEMPRESA = "
+                   "NFSAIDC.CODEMPRESA AND COMPLNFCE.SERIE = NFSAIDC.SERIE AND COMPLNFCE.NUMNFCE = NFSAIDC.NUMNF "
+                   "WHERE NFSAIDC.SINCRONIZADO = 'N' AND COMPLNFCE.STATUS = 'A'";
+    canceladas += " FROM NFSAIDC INNER JOIN COMPLNFCE ON COMPLNFCE.CODEMPRESA = NFSAIDC.CODEMPRESA AND COMPLNFCE.SERIE "
+                  "= NFSAIDC.SERIE AND COMPLNFCE.NUMNFCE = NFSAIDC.NUMNF WHERE NFSAIDC.SINCRONIZADO = 'N' AND "
+                  "NFSAIDC.CANCELADO = 'S' AND COMPLNFCE.STATUS = 'A'";
+    return Lista(*this, autorizadas + " UNION ALL " + canceladas, {});
+}
+
+// The computed columns come before the table's own: the table has columns of the same names, and
+// a reader by name takes the first.
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaCartoesCupomJava(const std::string& CodEmpresa,
+                                                                       const std::string& Pdv,
+                                                                       const std::string& Cupom) {
+    return Lista(*this,
+                 "SELECT DISTINCT COALESCE(DOCUREC.CODAUTORIZACAO, '') AS CODAUTORIZACAO, CARTCON.COD_CONV_JAVA, "
+                 "CARTCON.COD_CONV_PLANO_JAVA, ENCCARTAO.* FROM ENCCARTAO INNER JOIN CARTCON ON "
+                 "CARTCON.CODIGO = ENCCARTAO.CONVENIO LEFT JOIN DOCUREC ON DOCUREC.CODEMPRESA = ENCCARTAO.CODEMPRESA "
+                 "AND DOCUREC.NUMDOCORIG = '56' || ENCCARTAO.CODDOCTO WHERE ENCCARTAO.CODEMPRESA = :PCodEmpresa AND "
+                 "ENCCARTAO.PDV = :PPdv AND ENCCARTAO.CUPOM = :PCupom",
+                 {{"PCodEmpresa", CodEmpresa}, {"PPdv", Pdv}, {"PCupom", Cupom}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaConveniosPedido(const std::string& CodEmpresa,
+                                                                      const std::string& TipoPedido,
+                                                                      const std::string& CodPedido) {
+    // A coupon closed without an imported order takes the authorisation its agreement
+    // receivable recorded.
+    TJixImp* dispositivo = ImpressoraFiscal();
+    const TEncerramento* enc = dispositivo ? dispositivo->Encerramento : nullptr;
+    const bool semPedidoImportado = !enc || !enc->Pedido || plat::Trim(enc->Pedido->Codigo).empty();
+    const bool autorizacao = params_.UtilizaDavJava && semPedidoImportado;
+    std::string sql = "SELECT DISTINCT ";
+    if (autorizacao) sql += "COALESCE(DOCUREC.CODAUTORIZACAO, '') AS CODAUTORIZACAO, ";
+    sql += "CARTCON.COD_CONV_JAVA, CARTCON.COD_CONV_PLANO_JAVA, CONVENCEFAT.* FROM CONVENCEFAT INNER JOIN CARTCON ON CARTCON.CODIGO = CONVENCEFAT.CONVENIO";
+    if (autorizacao)
+        sql += " LEFT JOIN DOCUREC ON DOCUREC.CODEMPRESA = CONVENCEFAT.CODEMPRESA AND DOCUREC.NUMDOCORIG = '56' || "
+               "CONVENCEFAT.CODPEDIDO";
+    sql += " WHERE CONVENCEFAT.CODEMPRESA = :PCodEmpresa AND CONVENCEFAT.TIPOPEDIDO = :PTipoPedido AND "
+           "CONVENCEFAT.CODPEDIDO = :PCodPedido AND CARTCON.TIPO = '2'";
+    return Lista(*this, sql, {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::BuscaCartoesPedidoFaturado(const std::string& CodEmpresa,
+                                                                            const std::string& TipoPedido,
+                                                                            const std::string& CodPedido) {
+    // The order code of a billed coupon is its PDV (two digits) and coupon number; the card rows
+    // keep the PDV in four.
+    return Lista(*this,
+                 "SELECT DISTINCT COALESCE(DOCUREC.CODAUTORIZACAO, '') AS CODAUTORIZACAO, "
+                 "DOCUREC.DOCTOAUTORIZACAO AS CODDOCTO, CARTCON.COD_CONV_JAVA, CARTCON.COD_CONV_PLANO_JAVA, "
+                 "ENCCARTAO.* FROM ENCCARTAO INNER JOIN CARTCON ON CARTCON.CODIGO = ENCCARTAO.CONVENIO INNER JOIN ENCEFAT ON "
+                 "ENCEFAT.CODEMPRESA = ENCCARTAO.CODEMPRESA AND ENCCARTAO.PDV = LPAD(SUBSTRING(ENCEFAT.CODPEDIDO "
+                 "FROM 1 FOR 2), 4, '0') AND ENCCARTAO.CUPOM = SUBSTRING(ENCEFAT.CODPEDIDO FROM 3 FOR 8) LEFT JOIN "
+                 "DOCUREC ON DOCUREC.CODEMPRESA = ENCCARTAO.CODEMPRESA AND DOCUREC.NUMDOCORIG = '56' || "
+                 "SUBSTRING(ENCCARTAO.PDV FROM 3 FOR 2) || ENCCARTAO.CUPOM AND DOCUREC.CODVINCULO = "
+                 "ENCCARTAO.CONVENIO WHERE ENCEFAT.CODEMPRESA = :PCodEmpresa AND ENCEFAT.TIPOPEDIDO = :PTipoPedido "
+                 "AND ENCEFAT.CODPEDIDO = :PCodPedido",
                  {{"PCodEmpresa", CodEmpresa}, {"PTipoPedido", TipoPedido}, {"PCodPedido", CodPedido}});
 }
 

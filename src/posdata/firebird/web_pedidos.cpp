@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "bindings/orders/convenios.h"
+#include "bindings/orders/financimentos.h"
 #include "bindings/orders/listaitem.h"
 #include "bindings/orders/pedido.h"
 #include "devices/controlepdv.h"
@@ -372,4 +373,88 @@ std::unique_ptr<TColConvenios> TDmFireBird::PopulaXmlConvenio(const TChavePedido
                       btOk);
     }
     return lista;
+}
+
+std::unique_ptr<TColFinanciamento> TDmFireBird::PopulaXmlFinanciamento(const TChavePedido& Chave) {
+    std::unique_ptr<TColFinanciamento> lista;
+    try {
+        const std::string texto = TImportaPedidoWebService::RetornaColFinanciamentos(Chave);
+        std::shared_ptr<plat::TXMLDocument> doc;
+        auto xml = Raiz<XMLFinanciamento::TXMLFinancimentosType>(texto, XMLFinanciamento::Getfinancimentos, doc);
+        if (!xml) return nullptr;
+        lista = std::make_unique<TColFinanciamento>();
+        for (int i = 0; i < xml->Count(); ++i) {
+            XMLFinanciamento::TXMLFinancimentoType* x = xml->Items(i);
+            auto f = std::make_unique<classFinanciamento::TFinanciamento>();
+            f->CodFinanceira = x->Get_CodFinanceira();
+            f->Descricao = x->Get_Descricao();
+            f->Endereco = x->Get_Endereco();
+            f->Telefone = x->Get_Telefone();
+            f->VendeSemEntrada = x->Get_VendeSemEntrada();
+            f->Contato = x->Get_Contato();
+            f->GeraCxa = x->Get_GeraCxa();
+            f->CodEmpresaCxa = x->Get_CodempresaCxa();
+            f->GeraRec = x->Get_GeraRec();
+            f->CodEmpresaRec = x->Get_CodempresaRec();
+            f->CodCliente = x->Get_Codcliente();
+            f->LimiteAjusteParcela = Decimal(x->Get_LimiteAjusteParcela());
+            if (auto* planos = x->Get_Planos()) {
+                for (int k = 0; k < planos->Count(); ++k) {
+                    XMLFinanciamento::TXMLPlanoType* p = planos->Items(k);
+                    auto plano = std::make_unique<TPlano>();
+                    plano->CodFormaPgto = p->Get_Codformapgto();
+                    plano->CodPlano = p->Get_Codplano();
+                    plano->DescFormaPgto = p->Get_Descformapgto();
+                    plano->NumParc = p->Get_Numparc();
+                    const std::string coeficientes[28] = {
+                        p->Get_Coeficientemenos15(), p->Get_Coeficientemenos10(), p->Get_Coeficientemenos5(),
+                        p->Get_Coeficiente00(),      p->Get_Coeficientemais5(),   p->Get_Coeficientemais10(),
+                        p->Get_Coeficientemais15(),  p->Get_Coeficientemais20(),  p->Get_Coeficientemais25(),
+                        p->Get_Coeficientemais30(),  p->Get_Coeficientemais35(),  p->Get_Coeficientemais40(),
+                        p->Get_Coeficientemais45(),  p->Get_Coeficientemais50(),  p->Get_Coeficientemais55(),
+                        p->Get_Coeficientemais60(),  p->Get_Coeficientemais65(),  p->Get_Coeficientemais70(),
+                        p->Get_Coeficientemais75(),  p->Get_Coeficientemais80(),  p->Get_Coeficientemais85(),
+                        p->Get_Coeficientemais90(),  p->Get_Coeficientemais95(),  p->Get_Coeficientemais100(),
+                        p->Get_Coeficientemais105(), p->Get_Coeficientemais110(), p->Get_Coeficientemais115(),
+                        p->Get_Coeficientemais120()};
+                    for (int c = 0; c < 28; ++c) plano->Coeficientes[c] = Decimal(coeficientes[c]);
+                    plano->SeguroFinanciamento = Decimal(p->Get_Segurofinanc());
+                    plano->TaxaCobrada = Decimal(p->Get_Taxacobrada());
+                    plano->TaxaAm = Decimal(p->Get_Taxaam());
+                    plano->TaxaRetencao = Decimal(p->Get_TaxaRetencao());
+                    plano->Ativo = p->Get_Ativo();
+                    plano->Entrada = p->Get_Entrada();
+                    plano->IndiceInversao = 0;
+                    plano->RetencaoValor = 0;
+                    f->Planos->Add(std::move(plano));
+                }
+            }
+            f->Carencia = x->Get_Carencia();
+            auto escolhido = std::make_unique<TPlano>();
+            if (auto* p = x->Get_Plano()) {
+                escolhido->CodPlano = p->Get_Codplano();
+                escolhido->DescFormaPgto = p->Get_Descformapgto();
+                escolhido->SeguroFinanciamento = Decimal(p->Get_SeguroFinanciamento());
+            }
+            f->PlanoProprio = std::move(escolhido);
+            f->Plano = f->PlanoProprio.get();
+            f->VlrFinanc = Decimal(x->Get_VlrFinanc());
+            f->VlrParcela = Decimal(x->Get_Mensalidade());
+            f->CodCliente = x->Get_Codcliente();
+            f->SetCompCodDocto(x->Get_CompCodDocto());
+            lista->Add(std::move(f));
+        }
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Não foi possível popular o XML do Financiamento. Motivo: ") + e.what(),
+                      tmInformacao, btOk);
+    }
+    return lista;
+}
+
+void TDmFireBird::CarregaConveniosPedido(TEncerramento& Encerramento, const TPedido& Pedido) {
+    TChavePedido chave;
+    chave.CodEmpresa = Pedido.CodEmpresa;
+    chave.CodPedido = TFuncoesMirvano().ZerosEsquerda(Pedido.Codigo, 8);
+    chave.TipoPedido = Pedido.TipoPedido;
+    Encerramento.Convenios = PopulaXmlConvenio(chave);
 }

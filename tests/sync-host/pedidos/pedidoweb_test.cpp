@@ -232,4 +232,60 @@ TEST_F(PedidoWeb, AgreementPaymentsAreNumberedByPdvAndCoupon) {
     EXPECT_EQ(dm.PopulaXmlConvenio(chave), nullptr);
 }
 
+TEST_F(PedidoWeb, FinancingsOfAnOrderWithTheirPlansAndTheChosenOne) {
+    const TChavePedido chave{"01", "00000123", "P"};
+    servicos.Resposta("FRetornaColFinancimentos", "xsd:string",
+                      standin::FinanciamentosXml({{{"Coeficientemais30", "0,0345"}}, {{"VlrFinanc", "250,5"}}}));
+    TDmFireBird& dm = Dm();
+    auto lista = dm.PopulaXmlFinanciamento(chave);
+    ASSERT_NE(lista, nullptr);
+    ASSERT_EQ(lista->Count(), 2);
+    const classFinanciamento::TFinanciamento& f = *lista->GetItem(0);
+    EXPECT_EQ(f.CodFinanceira, "001");
+    EXPECT_DOUBLE_EQ(f.LimiteAjusteParcela, 0.5);
+    EXPECT_EQ(f.Carencia, 30);
+    ASSERT_EQ(f.Planos->Count(), 2);
+    EXPECT_EQ(f.Planos->GetItem(1)->CodPlano, "002");
+    EXPECT_EQ(f.Planos->GetItem(0)->NumParc, 10);
+    // MENOS15, MENOS10, MENOS5, 00, then every fifth step: MAIS30 is the tenth.
+    EXPECT_DOUBLE_EQ(f.Planos->GetItem(0)->Coeficientes[9], 0.0345);
+    ASSERT_NE(f.Plano, nullptr);
+    EXPECT_EQ(f.Plano->CodPlano, "002");
+    EXPECT_DOUBLE_EQ(f.VlrFinanc, 1000);
+    EXPECT_DOUBLE_EQ(f.VlrParcela, 110);
+    EXPECT_EQ(f.CompCodDocto, "A1");
+    EXPECT_DOUBLE_EQ(lista->GetItem(1)->VlrFinanc, 250.5);
+    EXPECT_TRUE(Mostradas().empty());
+
+    // A decimal point stops the reading with the message; what was read stays.
+    servicos.Resposta("FRetornaColFinancimentos", "xsd:string",
+                      standin::FinanciamentosXml({{}, {{"Mensalidade", "110.5"}}}));
+    lista = dm.PopulaXmlFinanciamento(chave);
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->Count(), 1);
+    ASSERT_EQ(Mostradas().size(), 1u);
+    EXPECT_EQ(Mostradas()[0].rfind("Não foi possível popular o XML do Financiamento. Motivo: ", 0), 0u);
+
+    // Without the root: nothing, and no message.
+    servicos.Resposta("FRetornaColFinancimentos", "xsd:string", "<?xml version=\"1.0\"?><outro/>");
+    EXPECT_EQ(dm.PopulaXmlFinanciamento(chave), nullptr);
+    EXPECT_EQ(Mostradas().size(), 1u);
+}
+
+TEST_F(PedidoWeb, AnImportedOrdersAgreementsBecomeTheClosingsList) {
+    till.Params->Pdv = "01";
+    till.Dispositivo->NumeroCupom = "000123";
+    servicos.Resposta("FRetornaColConvenios", "xsd:string", standin::ConveniosXml({{}, {}}));
+    TDmFireBird& dm = Dm();
+    TEncerramento encerramento;
+    TPedido pedido;
+    pedido.CodEmpresa = "01";
+    pedido.TipoPedido = "P";
+    pedido.Codigo = "123";
+    dm.CarregaConveniosPedido(encerramento, pedido);
+    ASSERT_NE(encerramento.Convenios, nullptr);
+    EXPECT_EQ(encerramento.Convenios->Count(), 2);
+    EXPECT_EQ(encerramento.Convenios->GetItem(1)->DocumentoBase, "101000123");
+}
+
 } // namespace
