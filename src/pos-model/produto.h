@@ -102,6 +102,8 @@ public:
     std::string Tabela;
     int CodPromo = 0;
     bool CanceladoPedido = false;
+    double PrecoLiquido = 0;            // the net unit price of an imported order's line
+    double EstoqueWeb = 0;              // the web edition's stock of an imported order's line
     int Item = 0;                       // the item number of the document row
     double RateioDespesas = 0;
     bool LidoBalanca = false;           // read from a scale label

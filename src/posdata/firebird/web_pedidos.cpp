@@ -160,7 +160,25 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoWebService(const TCha
             if (!p) break;  // the list ends at the first product not found
             const bool servico = p->TipoProd == "S";
             if (servico && !params_.ImportaServicoParaCupom) continue;
+            const std::string unidade = x->Get_UnidadeSaida();
+            if (!unidade.empty() && unidade != p->UnidadeSaida) AplicaUnidadeProduto(*p, unidade);
             p->Lotes = BuscaLotesItem(x->Get_CodPedido(), p->CodProd, 0, false);
+            if (params_.UsarIcmsPedido == "S") {
+                if (p->TipoAliquota == "S") {
+                    p->Aliquota = Decimal(x->Get_AliqIss());
+                    p->BaseIcms = 100;
+                } else {
+                    p->Aliquota = Decimal(x->Get_AliqIcm());
+                    p->BaseIcms = Decimal(x->Get_BaseIcm());
+                }
+                p->CodAliquota = RetornaAliquotaEcf(p.get());
+                if (p->CodAliquota == "xx") {
+                    ExibeMensagem("Alíquota " + plat::FloatToStr(p->Aliquota) + "-" + p->TipoAliquota +
+                                      "  não Cadastrada!!!",
+                                  tmAlerta, btOk);
+                    break;
+                }
+            }
             p->CodTVenda = x->Get_CodTVenda();
             p->Operacao = x->Get_Operacao();
             p->ClaroTeste = x->Get_ClaroTeste() == "S";
@@ -188,13 +206,17 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoWebService(const TCha
                 double unitario = quantidade != 0 ? f.AjustaValorUnitario(total / quantidade) : 0;
                 if (unitario == 0) unitario = 0.01;
                 p->PrecoUnit = unitario;
+                p->PrecoLiquido = unitario;
             } else if (params_.UsaSistemaWeb && Decimal(x->Get_PrecoTabela()) > 0) {
                 p->PrecoUnit = f.AjustaValorUnitario(Decimal(x->Get_PrecoTabela()));
                 const double desconto = f.Arredonda(
                     2, p->PrecoUnit - p->Quantidade * f.AjustaValorUnitario(Decimal(x->Get_PrecoUnit())));
                 p->DescontoVlr = desconto < 0 ? 0 : desconto;
+                p->PrecoLiquido = p->Quantidade != 0 ? p->PrecoUnit - p->DescontoVlr / p->Quantidade : p->PrecoUnit;
             } else {
                 p->PrecoUnit = f.AjustaValorUnitario(Decimal(x->Get_PrecoUnit()));
+                p->PrecoLiquido = Decimal(x->Get_AcrescimoVlr()) - Decimal(x->Get_DescontoVlr()) +
+                                  Decimal(x->Get_PrecoUnit());
                 p->DescontoVlr = f.Arredonda(2, Decimal(x->Get_DescontoVlr()));
                 p->AcrescimoVlr = f.Arredonda(2, Decimal(x->Get_AcrescimoVlr()));
             }
@@ -203,6 +225,19 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoWebService(const TCha
                 AtualizaKitItemPedido(p->CodProd, x->Get_CodPedido(), p.get());
             }
             if (params_.ImportaPedido == "S") p->CanceladoPedido = x->Get_Cancelado() == "S";
+            if (!servico) {
+                // A stock the web edition did not send as a number counts as none.
+                try {
+                    p->EstoqueWeb = Decimal(x->Get_Estoque());
+                } catch (const std::exception&) {
+                    p->EstoqueWeb = 0;
+                }
+            }
+            if (plat::Trim(p->Cfop).empty()) {
+                TJixImp* dispositivo = ImpressoraFiscal();
+                const TEncerramento* enc = dispositivo ? dispositivo->Encerramento : nullptr;
+                if (enc && enc->TipoOperacao) p->Cfop = enc->TipoOperacao->GetCfop(*p);
+            }
             lista->Add(std::move(p));
         }
     } catch (const std::exception& e) {

@@ -157,6 +157,47 @@ TEST_F(PedidoWeb, ItemsEndAtTheFirstProductNotFoundAndSerialsSellOne) {
     EXPECT_EQ(dm.BuscaItensPedidoWebService(chave), nullptr);
 }
 
+TEST_F(PedidoWeb, ItemsTakeTheOrdersUnitWebStockAndTheClosingsCfop) {
+    till.Controle->DocumentoEletronico = true;
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, TIPOPROD, PRECO, UNIDADESAIDA, GRADE, CONTROLESERIE) "
+                 "VALUES ('000001', 'PRODUTO', 'S', 'R', 10, 'UN', 2, 'N')");
+    till.Executa("INSERT INTO PRODUNID (CODPROD, UNIDADE, MULTDIVIDE, FATORCONVERSAO, CODEMPRESA) VALUES ('000001', "
+                 "'CX', 'M', 12, '')");
+    servicos.Resposta("FRetornaPedidoItem", "xsd:string",
+                      standin::ListaItemXml({{{"UnidadeSaida", "CX"}, {"Estoque", "7,5"}, {"PrecoUnit", "10"},
+                                              {"DescontoVlr", "2"}, {"AcrescimoVlr", "0,5"}},
+                                             {{"Estoque", "muito"}}}));
+    TEncerramento encerramento;
+    encerramento.TipoOperacao = std::make_unique<TTipoOperacao>();
+    encerramento.TipoOperacao->NOP = "51025405";
+    till.Dispositivo->Encerramento = &encerramento;
+    TDmFireBird& dm = Dm();
+    auto itens = dm.BuscaItensPedidoWebService(chave);
+    till.Dispositivo->Encerramento = nullptr;
+    ASSERT_NE(itens, nullptr);
+    ASSERT_EQ(itens->Count(), 2);
+    const classProduto::TProduto& caixa = *itens->GetItem(0);
+    EXPECT_EQ(caixa.UnidadeSaida, "CX");
+    EXPECT_DOUBLE_EQ(caixa.FatorConvBaixa, 12);
+    EXPECT_EQ(caixa.MultDivBaixa, "M");
+    EXPECT_DOUBLE_EQ(caixa.EstoqueWeb, 7.5);
+    EXPECT_DOUBLE_EQ(caixa.PrecoLiquido, 8.5);
+    EXPECT_EQ(caixa.Cfop, "5102");
+    EXPECT_EQ(itens->GetItem(1)->UnidadeSaida, "UN");
+    EXPECT_DOUBLE_EQ(itens->GetItem(1)->EstoqueWeb, 0);
+    EXPECT_TRUE(Mostradas().empty());
+
+    // The order's own rates: one the printer does not know stops the list there.
+    till.Params->UsarIcmsPedido = "S";
+    servicos.Resposta("FRetornaPedidoItem", "xsd:string", standin::ListaItemXml({{{"AliqIcm", "33"}}, {}}));
+    itens = dm.BuscaItensPedidoWebService(chave);
+    ASSERT_NE(itens, nullptr);
+    EXPECT_EQ(itens->Count(), 0);
+    ASSERT_EQ(Mostradas().size(), 1u);
+    EXPECT_EQ(Mostradas()[0].rfind("Alíquota 33-", 0), 0u) << Mostradas()[0];
+    EXPECT_NE(Mostradas()[0].find("  não Cadastrada!!!"), std::string::npos);
+}
+
 TEST_F(PedidoWeb, TheStatusUpdateIsTheServicesAnswer) {
     TDmFireBird& dm = Dm();
     EXPECT_FALSE(dm.ImportaPedidoWebService(chave));
