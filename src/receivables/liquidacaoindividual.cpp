@@ -58,7 +58,7 @@ const char* const kMsgForma =
 double R4(double v) { return ArredondaValor(4, v); }
 double R2(double v) { return Arredonda(2, v); }
 
-std::string CodEmpresa() {
+std::string EmpresaLogada() {
     if (!CodEmpresaLogada.empty()) return CodEmpresaLogada;
     return TSessao::get().getFilialLogada().Codempresa;
 }
@@ -138,7 +138,7 @@ TDocumentoLiquidacao TDocumentoLiquidacao::Le(plat::db::Connection& conexao, con
                                               const std::string& codDocto) {
     TDocumentoLiquidacao d;
     plat::db::Query q(conexao);
-    LocalizaDocuRec(q, codEmpresa.empty() ? CodEmpresa() : codEmpresa, codCliente, tipoDocto, codDocto, "", TDateTime(),
+    LocalizaDocuRec(q, codEmpresa.empty() ? EmpresaLogada() : codEmpresa, codCliente, tipoDocto, codDocto, "", TDateTime(),
                     "");
     if (q.Eof()) return d;
     d.Achou = true;
@@ -329,7 +329,7 @@ bool TLiquidacaoIndividual::FGeraRetencao(const TDocumentoLiquidacao& doc) {
 }
 
 void TLiquidacaoIndividual::PAdicionaDocRateio() {
-    const std::string empresa = CodEmpresa();
+    const std::string empresa = EmpresaLogada();
     if (listaRateio->Localiza(empresa, Tela.CodCliente, Tela.CodDocto, Tela.TipoDocto)) return;
     TDadosDocRateio d;
     d.CodEmpresa = empresa;
@@ -374,7 +374,7 @@ void TLiquidacaoIndividual::PLiberaCliente(const std::string& codCliente) {
     if (Pararec.LiberaClienteLiquidacao <= 0) return;
     std::string filtro, rotulo;
     if (Pararec.LiberaClienteLiquidacaoFiliais == 1) {
-        filtro = CodEmpresa();
+        filtro = EmpresaLogada();
         rotulo = filtro + " - " + TSessao::get().getFilialLogada().Nomeempresa;
     }
     if (TLiquidacoesController::get().possuiDocumentosEmAtraso(codCliente, filtro, DataTrabalho())) return;
@@ -395,7 +395,7 @@ bool TLiquidacaoIndividual::PosicionaOperacao(std::string& intPreData, std::stri
 TLiquidacaoIndividual::Resultado TLiquidacaoIndividual::PGravaLiquidacao() {
     using plat::MsgKind;
     Foco.clear();
-    const std::string empresa = CodEmpresa();
+    const std::string empresa = EmpresaLogada();
     const std::string codClienteGuardado = Tela.CodCliente;
     const bool usaRateio = [&] {
         plat::db::Query q(conexao_);
@@ -531,7 +531,7 @@ TLiquidacaoIndividual::Resultado TLiquidacaoIndividual::PGravaLiquidacao() {
 
 bool TLiquidacaoIndividual::GerarContabilPadrao(const TDocumentoLiquidacao& doc) {
     TIntegracaoContabil motor(conexao_, TChamadaContabil::Liquidacao(doc.Dt_Emissao));
-    const std::string empresa = CodEmpresa();
+    const std::string empresa = EmpresaLogada();
     plat::db::Query mov(conexao_);
     LocalizaMoviRec(mov, empresa, Tela.CodCliente, Tela.TipoDocto, Tela.CodDocto, "", TDateTime(), NumOrd);
     motor.Movimento = {empresa, Tela.TipoDocto, Tela.CodDocto, Tela.CodCliente, Texto(mov, "TIPOMOV"), NumOrd,
@@ -551,7 +551,7 @@ bool TLiquidacaoIndividual::GerarContabilPadrao(const TDocumentoLiquidacao& doc)
 
 void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia, bool chequeCompleto,
                                   const std::string& nomeCliente) {
-    const std::string empresa = CodEmpresa();
+    const std::string empresa = EmpresaLogada();
     const std::string usuario = Usuario();
     const std::string dataTrabalho = TextoDataTrabalho();
     const bool usaLog = [&] {

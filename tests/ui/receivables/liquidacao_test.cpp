@@ -2,6 +2,7 @@
 // every failure leaves every table as it was.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ namespace {
 using mvtest::Conta;
 using mvtest::Executa;
 using mvtest::Valor;
+
+// Amounts compared in cents.
+std::string Dinheiro(double v) { return std::to_string(std::llround(v * 100)); }
 
 class Liquidacao : public mvtest::AmbienteTroca {
 protected:
@@ -69,6 +73,13 @@ protected:
         t.CodForma = "01";
     }
 
+    // The parameters are read when the posting is made, as the screen reads them when it opens.
+    void Recarrega() {
+        const TTelaLiquidacao t = liq->Tela;
+        liq = std::make_unique<TLiquidacaoIndividual>(*con);
+        liq->Tela = t;
+    }
+
     std::unique_ptr<TLiquidacaoIndividual> liq;
 };
 
@@ -81,20 +92,23 @@ TEST_F(Liquidacao, PaidInFullSettlesAndOneCentLessSettlesPartly) {
         Executa(*con, {"DELETE FROM MOVIREC", "DELETE FROM ENCELIQ", "DELETE FROM MOVIMEN",
                        "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0"});
         liq->Tela.ValorPago = c.pago;
-        ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada) << c.pago;
+        ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada)
+            << c.pago << " " << (msgs->shown.empty() ? "" : msgs->shown.back().text);
         EXPECT_EQ(Valor(*con, "SELECT SITUACAO FROM DOCUREC"), c.situacao);
         EXPECT_EQ(Valor(*con, "SELECT TIPOMOV || '/' || SIST_MANU || '/' || ESTORNADO || '/' || USUARIO FROM MOVIREC"),
                   c.tipoMov + "/M/N/DEMO");
         EXPECT_EQ(Conta(*con, "SELECT CHAR_LENGTH(DATAHORA) FROM MOVIREC"), 12);
         EXPECT_EQ(Valor(*con, "SELECT SUBSTRING(DATAHORA FROM 1 FOR 6) FROM MOVIREC"), "050325");
-        EXPECT_EQ(Valor(*con, "SELECT ORIGEM || '/' || TELALIQ || '/' || VLRDINHEIRO || '/' || VLRDEPOSITO FROM ENCELIQ"),
-                  "Receber/1/" + Valor(*con, "SELECT VALORMOV FROM MOVIREC") + "/0");
+        EXPECT_EQ(Valor(*con, "SELECT ORIGEM || '/' || TELALIQ || '/' || CAST(VLRDINHEIRO * 100 AS INTEGER) || '/' ||"
+                              " CAST(VLRDEPOSITO * 100 AS INTEGER) FROM ENCELIQ"),
+                  "Receber/1/" + Dinheiro(c.pago) + "/0");
         EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC M JOIN ENCELIQ E ON E.SEQUENCIA = M.SEQUENCIAENCELIQ"
                               " AND E.NUMORD = M.NUMORD"),
                   1);
         EXPECT_EQ(Conta(*con, "SELECT CHAR_LENGTH(NUMORD) FROM MOVIREC"), 12);
-        EXPECT_EQ(Valor(*con, "SELECT VALORMOV || '/' || HISTORICO FROM MOVIMEN"),
-                  Valor(*con, "SELECT VALORMOV FROM MOVIREC") + "/Receb. doc. 55 MARIA");
+        EXPECT_EQ(Valor(*con, "SELECT CAST(VALORMOV * 100 AS INTEGER) || '/' || HISTORICO FROM MOVIMEN"),
+                  Dinheiro(c.pago) + "/Receb. doc. 55 MARIA");
+        EXPECT_EQ(Valor(*con, "SELECT CAST(VALORMOV * 100 AS INTEGER) FROM MOVIREC"), Dinheiro(c.pago));
     }
     EXPECT_EQ(msgs->shown.back().text, "Liquidação realizada com sucesso.");
     EXPECT_FALSE(con->InTransaction());
@@ -106,7 +120,7 @@ TEST_F(Liquidacao, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
         double pago;
         std::string linhas;  // account:value of each cash row, in number order
         bool mesmoNumero;
-    } casos[] = {{110.00, "1:100;9:10", false}, {8.00, "9:8", true}};
+    } casos[] = {{110.00, "1:10000;9:1000", false}, {8.00, "9:800", true}};
     for (const Caso& c : casos) {
         Executa(*con, {"DELETE FROM MOVIREC", "DELETE FROM ENCELIQ", "DELETE FROM MOVIMEN",
                        "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0"});
@@ -124,7 +138,7 @@ TEST_F(Liquidacao, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
         liq->Tela.ChkCaixaVisivel = liq->Tela.ChkCaixa = true;
         liq->Tela.ContaCxa = "1";
         ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
-        EXPECT_EQ(Valor(*con, "SELECT LIST(CONTACX || ':' || VALORMOV, ';') FROM (SELECT * FROM MOVIMEN ORDER BY NUMORD)"),
+        EXPECT_EQ(Valor(*con, "SELECT LIST(CONTACX || ':' || CAST(VALORMOV * 100 AS INTEGER), ';') FROM (SELECT * FROM MOVIMEN ORDER BY NUMORD)"),
                   c.linhas);
         EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC M JOIN ENCELIQ E ON E.NUMORD = M.NUMORD"
                               " AND E.NUMORD2 = M.NUMORD2"),
@@ -144,15 +158,16 @@ TEST_F(Liquidacao, RetentionSplitsTheBankPostingIntoPrincipalAndRetention) {
         "UPDATE DOCUREC SET VALORDOCTO = 100, VALORDESC = 3, TIPOVINCULO = 'C', CODVINCULO = 'W1'",
         "INSERT INTO CARTCON (CODIGO, NOME, CONTACXA, CONTACXARETENCAO) VALUES ('W1', 'CARTEIRA', '7', '8')",
     });
+    Recarrega();
     Bancos();
     liq->Tela.ValorDocto = 97;
     liq->Tela.ValorPago = 97;
     ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
-    EXPECT_EQ(Valor(*con, "SELECT LIST(DC || ':' || VALORMOV || ':' || TIPOLANC || ':' || HISTORICO || ':' ||"
+    EXPECT_EQ(Valor(*con, "SELECT LIST(DC || ':' || CAST(VALORMOV * 100 AS INTEGER) || ':' || TIPOLANC || ':' || HISTORICO || ':' ||"
                           " COALESCE(CC, '') || ':' || NUMDOC, ';') FROM (SELECT * FROM MOVIBAN ORDER BY NUMORD)"),
-              "C:100:REC:Receb. Principal MARIA::S/N;D:3:RET:Retencao (descontos) MARIA:8:S/N");
+              "C:10000:REC:Receb. Principal MARIA::S/N;D:300:RET:Retencao (descontos) MARIA:8:S/N");
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN B JOIN MOVIREC R ON R.NUMORD2 = B.NUMORD WHERE B.DC = 'D'"), 1);
-    EXPECT_EQ(Valor(*con, "SELECT VLRDEPOSITO FROM ENCELIQ"), "97");
+    EXPECT_EQ(Valor(*con, "SELECT CAST(VLRDEPOSITO * 100 AS INTEGER) FROM ENCELIQ"), "9700");
     EXPECT_EQ(Valor(*con, "SELECT SITUACAO FROM DOCUREC"), "2");
     // The movement has no payment document number when none was typed.
     EXPECT_EQ(Valor(*con, "SELECT COALESCE(NUMDOCPGTO, 'nulo') FROM MOVIREC"), "nulo");
@@ -164,7 +179,7 @@ TEST_F(Liquidacao, AChequeAlreadyRegisteredWritesNothing) {
     TTelaLiquidacao& t = liq->Tela;
     t.ChkCaixa = false;
     t.ChkPreDataVisivel = t.ChkPreData = true;
-    t.CodBancoPD = "1";
+    t.CodBancoPD = "0001";
     t.CodAgenPD = "1 ";
     t.ContaPD = "2";
     t.NumDocPD = "3";
@@ -178,11 +193,11 @@ TEST_F(Liquidacao, AChequeAlreadyRegisteredWritesNothing) {
     // A new cheque is registered once, with the settlement's number.
     t.NumDocPD = "4";
     ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
-    EXPECT_EQ(Valor(*con, "SELECT CODBANCO || '/' || NOMEBANCO || '/' || VLRCHEQUE || '/' || HISTORICO || '/' ||"
+    EXPECT_EQ(Valor(*con, "SELECT CODBANCO || '/' || NOMEBANCO || '/' || CAST(VLRCHEQUE * 100 AS INTEGER) || '/' || HISTORICO || '/' ||"
                           " CODBANCOCUSTODIA FROM PRETERC WHERE NUMCHEQUE = '4'"),
-              "0001/BANCO UM/110/Receb. doc. 55 MARIA/9999");
+              "0001/BANCO UM/11000/Receb. doc. 55 MARIA/9999");
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM PRETERC P JOIN MOVIREC R ON R.NUMORD = P.NUMORDMOVIREC"), 1);
-    EXPECT_EQ(Valor(*con, "SELECT VLRCHEQUE FROM ENCELIQ"), "110");
+    EXPECT_EQ(Valor(*con, "SELECT CAST(VLRCHEQUE * 100 AS INTEGER) FROM ENCELIQ"), "11000");
 }
 
 TEST_F(Liquidacao, IncompletePreDatedDataFocusesTheFirstBlankField) {
@@ -219,10 +234,10 @@ TEST_F(Liquidacao, EveryFailureInsideRollsEverythingBack) {
     struct Caso {
         std::string preparo, motivo;
     } casos[] = {
-        {"DELETE FROM SALDOST", "Saldo desta empresa não foi inicializado!\rEste movimento não será realizado!"},
         {"DELETE FROM FORPGTO",
          "Esta liquidação não integrará com o bancos porque o \"Tipo de lançamento dos recebimentos\" não foi "
          "informado na \"Forma de pagamento\" escolhida."},
+        {"DELETE FROM SALDOST", "Saldo desta empresa não foi inicializado!\rEste movimento não será realizado!"},
     };
     for (const Caso& c : casos) {
         Executa(*con, {c.preparo});
@@ -265,7 +280,7 @@ struct RateioGravado : TfrmRateio {
 TEST_F(Liquidacao, ApportionmentHandsBackTheSequenceAndMustAddUp) {
     Executa(*con, {"UPDATE PARANF SET USARATEIOCXACENTROCUSTO = 'S'"});
     if (Conta(*con, "SELECT COUNT(*) FROM PARANF") == 0)
-        Executa(*con, {"INSERT INTO PARANF (USARATEIOCXACENTROCUSTO) VALUES ('S')"});
+        Executa(*con, {"INSERT INTO PARANF (CODEMPRESA, USARATEIOCXACENTROCUSTO) VALUES ('01', 'S')"});
     RateioGravado rateio;
     rateio.sequencia = 4242;
     liq->Rateio = &rateio;

@@ -1,7 +1,7 @@
 -- The settlement screen's own tables, each made only when missing: collection expenses per
 -- document, the cash-posting period of each branch, the cost-centre apportionment of settled
 -- documents, the wallets barred from settlement, the collection occurrences and the integration
--- parameters.
+-- parameters, the bank entry types.
 
 SET TERM ^ ;
 EXECUTE BLOCK AS
@@ -20,5 +20,7 @@ BEGIN
     EXECUTE STATEMENT 'CREATE TABLE OCORRENCIADECOBRANCA (CODCLIENTE VARCHAR(8), CODOCORRENCIA VARCHAR(6), DTACIONAMENTO DATE, HORAACIONAMENTO VARCHAR(8))';
   IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PARAINT')) THEN
     EXECUTE STATEMENT 'CREATE TABLE PARAINT (IMPRECEBER VARCHAR(1))';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TIPOLAN')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE TIPOLAN (CODIGO VARCHAR(3) NOT NULL PRIMARY KEY, DESCRICAO VARCHAR(40), REPETIRNUMDOC VARCHAR(1))';
 END^
 SET TERM ; ^
