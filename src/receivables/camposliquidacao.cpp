@@ -12,6 +12,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "receivables/chavesliquidacao.h"
+#include "receivables/vizinhosliquidacao.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 
@@ -474,4 +475,9 @@ void GravaAnotacoes(plat::db::Connection& conexao, const std::string& codCliente
 std::string DataPorExtenso(const std::string& data) {
     return plat::Copy(data, 1, 2) + " de " + MesPorExtenso(plat::Copy(data, 4, 2)) + " de " +
            plat::Copy(data, 7, static_cast<int>(data.size()));
+}
+
+TVizinhosLiquidacao& VizinhosLiquidacao() {
+    static TVizinhosLiquidacao v;
+    return v;
 }
