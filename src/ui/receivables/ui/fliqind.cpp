@@ -142,6 +142,7 @@ TFLiqInd::TFLiqInd(plat::db::Connection& conexao, QWidget* parent)
         CodOper->setFocus();
     };
     PLigaCamposAntesDaPesquisa(true);
+    PHabilitaIntegracao();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
@@ -440,7 +441,10 @@ void TFLiqInd::CodOperChange() {
     intBan_ = o.IntBan;
     intCxa_ = o.IntCxa;
     intPreData_ = o.IntPreData;
-    if (!o.Achou || Ap(CodOper).empty()) return;
+    if (!o.Achou || Ap(CodOper).empty()) {
+        PHabilitaIntegracao();
+        return;
+    }
     auto aplica = [](QCheckBox* c, const std::string& valor) {
         const TEstadoCaixa e = EstadoIntegracao(valor);
         c->setVisible(e.Visivel);
@@ -450,7 +454,7 @@ void TFLiqInd::CodOperChange() {
     aplica(ChkBancos, o.IntBan);
     aplica(ChkCaixa, o.IntCxa);
     aplica(ChkPreData, o.IntPreData);
-    if (FSolicitaContaCaixa(conexao_)) ContaCxa->setEnabled(true);
+    PHabilitaIntegracao();
 }
 
 bool TFLiqInd::CodClienteExit2() {
