@@ -334,4 +334,54 @@ TEST_F(Liquidacao, AfterTheCommitReceiptAuthenticationAndResetFollowTheParameter
     EXPECT_EQ(msgs->shown[3].text, "Ocorreu um erro durante a impressão:\rsem impressora");
 }
 
+TEST_F(Liquidacao, AccountingAndIntegrationRowsShareTheSettlementsTransaction) {
+    Executa(*con, {
+        "UPDATE CDOPERC SET GERACTB = 'S', INTPREDATA = '2'",
+        "INSERT INTO INTCONTABILC (CODEMPRESA, CODOPER, TPCONTABPOSTERIOR) VALUES ('01', '005', '1')",
+        "INSERT INTO INTCONTACTI (CODCONTA, CODEMPRESA, TIPOCODCONTA, CONTAREDU) VALUES ('CX', '01', 'CR', '11')",
+        "INSERT INTO INTCONTACTI (CODCONTA, CODEMPRESA, TIPOCODCONTA, CONTAREDU) VALUES ('CLI', '01', 'CR', '22')",
+        "INSERT INTO INTCONTABILI (CODEMPRESA, CODOPER, DEBITO, CREDITO, FORMULA) VALUES"
+        " ('01', '005', 'CLI', 'CX', 'TAB_MOVIREC.VALORMOV')",
+        "INSERT INTO PARAINT (IMPRECEBER) VALUES ('S')",
+    });
+    UsaIntegracaoContabil = true;
+    UsaMvInteg = true;
+    TTelaLiquidacao& t = liq->Tela;
+    t.ChkPreDataVisivel = t.ChkPreData = true;
+    t.CodBancoPD = "0001";
+    t.CodAgenPD = "1";
+    t.ContaPD = "2";
+    t.NumDocPD = "3";
+    t.DtEntrada = "10/03/2025";
+    // The cheque is the last row written: its failure must take the accounting entries with it.
+    Executa(*con, {"CREATE EXCEPTION E_CHEQUE_TESTE 'cheque recusado'",
+                   "CREATE TRIGGER T_CHEQUE_TESTE FOR PRETERC BEFORE INSERT AS BEGIN EXCEPTION E_CHEQUE_TESTE; END"});
+    const auto antes = Retrato();
+    const int integracoes = Conta(*con, "SELECT COUNT(*) FROM MVINTEG");
+    EXPECT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Falhou);
+    EXPECT_EQ(Retrato(), antes);
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MVINTEG"), integracoes);
+
+    Executa(*con, {"DROP TRIGGER T_CHEQUE_TESTE"});
+    const auto r = liq->PGravaLiquidacao();
+    UsaIntegracaoContabil = false;
+    UsaMvInteg = false;
+    ASSERT_EQ(r, TLiquidacaoIndividual::Resultado::Liquidada) << msgs->shown.back().text;
+    EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM LANCCTB"), 2);
+    EXPECT_EQ(Valor(*con, "SELECT LIST(DISTINCT TABELA, ';') FROM MVINTEG"), "DOCUREC;MOVIREC;PRETERC");
+}
+
+TEST_F(Liquidacao, SettlingTheLastOverdueDocumentReleasesTheCustomer) {
+    Executa(*con, {"UPDATE PARAREC SET LIBERACLIENTELIQUIDACAO = 2", "UPDATE CLIENTE SET CLIBLOQUEADO = 'S'",
+                   "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
+                   " SITUACAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '56', 10, 0, 0, '1', '2025-02-01')"});
+    Recarrega();
+    ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
+    EXPECT_EQ(Valor(*con, "SELECT CLIBLOQUEADO FROM CLIENTE WHERE CODCLIENTE = '00000123'"), "S");
+    liq->Tela.CodDocto = "56";
+    liq->Tela.ValorDocto = liq->Tela.ValorPago = 10;
+    ASSERT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
+    EXPECT_EQ(Valor(*con, "SELECT CLIBLOQUEADO FROM CLIENTE WHERE CODCLIENTE = '00000123'"), "N");
+}
+
 }  // namespace
