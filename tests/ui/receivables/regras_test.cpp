@@ -122,4 +122,37 @@ TEST_F(Regras, InterestIsProposedOnlyWhenTheSettingsSaySo) {
     EXPECT_DOUBLE_EQ(FDespesasCobranca(*con, doc, "N"), 0.0);
 }
 
+TEST_F(Regras, LateDaysCountFromTheDueDateAfterWeekendsHolidaysAndGrace) {
+    Executa(*con, {"INSERT INTO FERIADOS (DATA, DESCRICAO) VALUES ('25/12', 'NATAL')"});
+    struct Caso {
+        const char* nome;
+        const char* vencimento;
+        const char* pagamento;
+        double carencia, esperado;
+    } casos[] = {
+        {"saturday due, paid monday", "2025-03-01", "03/03/2025", 0, 0.00},
+        {"saturday due, paid tuesday: 3 days and the fine", "2025-03-01", "04/03/2025", 0, 3.00 + 20.00},
+        {"grace 5 from monday, paid the next monday", "2025-03-03", "10/03/2025", 5, 0.00},
+        {"grace 5 from monday, paid the next tuesday: 8 days", "2025-03-03", "11/03/2025", 5, 8.00 + 20.00},
+        {"christmas 2025 is a holiday", "2025-12-25", "26/12/2025", 0, 0.00},
+        {"christmas of every year", "2026-12-25", "28/12/2026", 0, 0.00},
+        {"the day after christmas is not", "2025-12-26", "29/12/2025", 0, 3.00 + 20.00},
+    };
+    const TParametrosJuros guardado = RegParamJuros;
+    for (const Caso& c : casos) {
+        Executa(*con, {"DELETE FROM DOCUREC",
+                       "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC,"
+                       " VALORPAGO, SITUACAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '55', 1000, 0, 0, '1', '" +
+                           std::string(c.vencimento) + "')"});
+        RegParamJuros = {};
+        RegParamJuros.TaxaJuros = 3;
+        RegParamJuros.JurosVmDolar = 2;
+        RegParamJuros.CarenciaJuros = c.carencia;
+        RegParamJuros.SugereJuros = "S";
+        const auto doc = TDocumentoLiquidacao::Le(*con, "01", "00000123", "NF", "55");
+        EXPECT_NEAR(FCalculaJurosDocumento(*con, doc, c.pagamento, "N"), c.esperado, 0.005) << c.nome;
+    }
+    RegParamJuros = guardado;
+}
+
 }  // namespace
