@@ -405,6 +405,30 @@ TVeredito DtEntradaExit2(const std::string& dtEntrada, TDateTime emissao, const 
     return TVeredito::Aceita();
 }
 
+void AvisoPeriodoCaixa(const std::string& texto) {
+    const std::string frase =
+        "O movimento atual não pode ser gerado porque sua data está fora do período de lançamento de caixa "
+        "configurado.  \rUtilize a rotina de \"Cadastro de parâmetros do caixa\" caso a configuração esteja no "
+        "modo automático ou a rotina \r\"Movimento – Período de lançamentos do caixa\" caso a configuração esteja "
+        "no modo manual.";
+    plat::ShowMessage(plat::MsgKind::Warning, texto.empty() ? frase : texto + "\r" + frase);
+}
+
+bool FVerificaPeriodoCaixa(plat::db::Connection& conexao, const std::string& intCxa, bool chkCaixa, TDateTime data) {
+    if (!UsaIntegracaoCaixa) return true;
+    if (!(intCxa == "2" || (intCxa == "3" && chkCaixa))) return true;
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT DATAINI, DATAFIM FROM PERICXA WHERE CODEMPRESA = :E");
+    q.ParamByName("E").AsString(Empresa());
+    q.Open();
+    const double dia = std::floor(data.value);
+    const bool dentro = !q.Eof() && !q.Fields(0).IsNull() && !q.Fields(1).IsNull() &&
+                        dia >= std::floor(q.Fields(0).AsDateTime().value) &&
+                        dia <= std::floor(q.Fields(1).AsDateTime().value);
+    if (!dentro) AvisoPeriodoCaixa();
+    return dentro;
+}
+
 std::string FUltimaOcorrencia(plat::db::Connection& conexao, const std::string& codCliente) {
     plat::db::Query q(conexao);
     q.SetSQL("SELECT FIRST 1 O.CODOCORRENCIA, C.DESCRICAO FROM OCORRENCIADECOBRANCA O JOIN CADOCORRENCIA C"

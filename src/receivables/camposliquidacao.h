@@ -82,6 +82,13 @@ TVeredito ContaCxaExit2(plat::db::Connection& conexao, const std::string& contaC
 bool FSolicitaContaCaixa(plat::db::Connection& conexao);
 TVeredito DtEntradaExit2(const std::string& dtEntrada, TDateTime emissao, const std::string& permiteLiqDataInfEmissao);
 
+// The cash-period warning of the shared routines: the optional text, a line break, the sentence.
+void AvisoPeriodoCaixa(const std::string& texto = "");
+// With the cash-integration switch on, an operation that posts to the cash book ("2", or "3" with
+// the cash box checked) needs the payment date within the branch's PERICXA period; otherwise the
+// warning and false.
+bool FVerificaPeriodoCaixa(plat::db::Connection& conexao, const std::string& intCxa, bool chkCaixa, TDateTime data);
+
 // Posting aids.
 std::string FUltimaOcorrencia(plat::db::Connection& conexao, const std::string& codCliente);
 bool FCarteiraLiberada(plat::db::Connection& conexao, const std::string& codCart);

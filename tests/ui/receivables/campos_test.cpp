@@ -225,4 +225,26 @@ TEST_F(Campos, LastCollectionOccurrenceAndBarredWallets) {
     EXPECT_EQ(DataPorExtenso("05/03/2025"), "05 de Março de 2025");
 }
 
+TEST_F(Campos, CashPostingsKeepToTheBranchsCashPeriod) {
+    Executa(*con, {"INSERT INTO PERICXA (CODEMPRESA, DATAINI, DATAFIM) VALUES ('01', '2025-03-01', '2025-03-31')"});
+    const TDateTime dentro = plat::EncodeDate(2025, 3, 31), fora = plat::EncodeDate(2025, 4, 1);
+    EXPECT_TRUE(FVerificaPeriodoCaixa(*con, "2", false, fora));  // switch off: no check
+    UsaIntegracaoCaixa = true;
+    struct Caso {
+        std::string intCxa;
+        bool chkCaixa;
+        TDateTime data;
+        bool aceito;
+    } casos[] = {{"2", false, dentro, true}, {"2", false, fora, false}, {"3", true, fora, false},
+                 {"3", false, fora, true},   {"1", true, fora, true}};
+    for (const Caso& c : casos) {
+        msgs->Clear();
+        EXPECT_EQ(FVerificaPeriodoCaixa(*con, c.intCxa, c.chkCaixa, c.data), c.aceito) << c.intCxa;
+        ASSERT_EQ(msgs->shown.size(), c.aceito ? 0u : 1u);
+        if (!c.aceito)
+            EXPECT_EQ(msgs->shown[0].text.rfind("O movimento atual não pode ser gerado porque sua data está fora", 0), 0u);
+    }
+    UsaIntegracaoCaixa = false;
+}
+
 }  // namespace

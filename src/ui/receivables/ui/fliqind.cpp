@@ -714,7 +714,11 @@ bool TFLiqInd::NossoNumeroExit2() {
 // ---- Values ----------------------------------------------------------------------------------
 
 bool TFLiqInd::Dt_PagtoExit2() {
-    if (!Dt_Pagto->isEnabled()) return true;
+    if (!Dt_Pagto->isEnabled()) {
+        TDateTime d;
+        if (!plat::TryStrToDate(plat::Trim(Dt_Pagto->Texto()), d)) d = DataTrabalho();
+        return FVerificaPeriodoCaixa(conexao_, intCxa_, ChkCaixa->isChecked(), d);
+    }
     if (DataEmBranco(Dt_Pagto->Texto())) {
         if (PageControl1->currentIndex() == 1) {
             PageControl1->setCurrentIndex(0);
@@ -729,6 +733,11 @@ bool TFLiqInd::Dt_PagtoExit2() {
                                             liq_->Pararec.PermiteLiqDataInfEmissao, data);
     if (!v.Aceito) {
         plat::ShowMessage(plat::MsgKind::Warning, v.Mensagem);
+        Dt_Pagto->Clear();
+        Dt_Pagto->setFocus();
+        return false;
+    }
+    if (!FVerificaPeriodoCaixa(conexao_, intCxa_, ChkCaixa->isChecked(), data)) {
         Dt_Pagto->Clear();
         Dt_Pagto->setFocus();
         return false;
