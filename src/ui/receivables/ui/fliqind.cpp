@@ -303,6 +303,15 @@ void TFLiqInd::Monta() {
     CarregaFormas("");
 
     connect(CodOper, &QLineEdit::textChanged, this, [this] { CodOperChange(); });
+    // Code edits are upper case.
+    for (QLineEdit* e : {CodOper, CodCliente, TipoDocto, CodDocto, NossoNumero, CodForma, CodBanco, CodAgen, Conta})
+        connect(e, &QLineEdit::textEdited, this, [e](const QString& t) {
+            if (t != t.toUpper()) {
+                const int pos = e->cursorPosition();
+                e->setText(t.toUpper());
+                e->setCursorPosition(pos);
+            }
+        });
     connect(MostraOperacao, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         Define(CodOper, FromQString(MostraOperacao->itemData(i).toString()));
         btnQRCode->setVisible(!Ap(CodOper).empty());
@@ -1280,7 +1289,7 @@ void TFLiqInd::PImprimeReciboGrafico() {
 bool TFLiqInd::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
+        if (FormKeyDown(obj, k->key(), k->modifiers(), k->text())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         ch_ = 0;
     } else if (event->type() == QEvent::FocusIn && obj == ValorPago) {
@@ -1289,8 +1298,12 @@ bool TFLiqInd::eventFilter(QObject* obj, QEvent* event) {
     return QDialog::eventFilter(obj, event);
 }
 
-bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods) {
+bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, const QString& texto) {
     ch_ = key == Qt::Key_Enter ? Qt::Key_Return : key;
+    // Codes and the fee take digits, "," and "." only.
+    if ((obj == CodOper || obj == CodBanco || obj == CodAgen || obj == TxManutencao) && texto.size() == 1 &&
+        texto[0].isPrint() && !texto[0].isDigit() && texto[0] != QChar(',') && texto[0] != QChar('.'))
+        return true;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (SgVencCli->isVisible()) {
             if ((mods & Qt::ControlModifier) && VizinhosLiquidacao().MostraItens) {
@@ -1320,8 +1333,12 @@ bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods) {
             return true;
         }
         if (obj == CodOper) {
-            if (Ap(CodOper).empty()) MostraOperacao->setFocus();
-            else CodOperExit2();
+            if (Ap(CodOper).empty()) {
+                MostraOperacao->setFocus();
+                MostraOperacao->showPopup();
+            } else {
+                CodOperExit2();
+            }
             return true;
         }
         QWidget* antes = focusWidget();

@@ -110,7 +110,7 @@ protected:
 private:
     void Monta();
     void FormActivate();
-    bool FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods);
+    bool FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, const QString& texto);
     bool Recusa(const TVeredito& v, QWidget* campo, QLineEdit* esvaziar = nullptr);
     void PreencheTela();
     void CarregaFormas(const std::string& origDest);

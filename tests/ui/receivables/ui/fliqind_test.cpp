@@ -87,7 +87,7 @@ protected:
 
 TEST_F(Tela, TheKeyFieldsLoadTheDocumentAndTheValueLimitHolds) {
     auto& t = Abre();
-    Digita(t.CodOper, "5");
+    Digita(t.CodOper, "x5");  // a letter is not taken
     EXPECT_EQ(FromQString(t.CodOper->text()), "005");
     Digita(t.CodCliente, "123");
     EXPECT_EQ(FromQString(t.CodCliente->text()), "00000123");
