@@ -1,6 +1,6 @@
 // The customer history frame in the program: its hosts make it, and its neighbouring screens are
 // the program's own (memo dialog, colour settings, the NF-e sending screen's DANFE, the NFS-e
-// printout and e-mail). The settlement screen joins when the program has it.
+// printout and e-mail) and the settlement screen.
 #include <memory>
 
 #include "core/conexao.h"
@@ -12,6 +12,8 @@
 #include "nfe/ui/imprimenfse.h"
 #include "ui/customer-satellites/historico/ui/instala.h"
 #include "ui/customer-satellites/historico/vizinhos.h"
+// Receivables settlement.
+#include "ui/receivables/ui/fliqind.h"
 
 namespace {
 
@@ -52,4 +54,6 @@ void InstalaHistoricoPrograma() {
         TDmImprimeNFSe impressao;
         impressao.ImprimirNFSeNota(codEmpresa, "", serie, numNF, numeroNFSe);
     };
+    // Receivables settlement: the history's "Liquidação Simples".
+    v.CriaLiqInd = []() -> TFLiqInd* { return new liquidacao::TFLiqInd(TConexao::get().getConexao()); };
 }
