@@ -1103,6 +1103,3 @@ std::string NossoNumeroComDV(const std::string& nn) {
     return t.empty() ? t : t.substr(0, t.size() - 1) + "-" + t.substr(t.size() - 1);
 }
 
-std::string TProcessaRetorno::FTarifaOuZero(const std::string& texto) {
-    return plat::Trim(texto).empty() ? "0" : texto;
-}
