@@ -16,6 +16,7 @@
 
 namespace plat::db { class Connection; class Query; }
 class TPrintFast;
+class TSaidaRelatorio;
 
 class TProcessaRetorno;
 // The work date as "dd/mm/yyyy".
@@ -209,8 +210,16 @@ public:
     bool FLocalizaTituloCaixa240(const std::string& linhaT, const std::string& nossoNumero);
     static std::string FTarifaOuZero(const std::string& texto);
 
-    // The sections of the final report; the screen's PImprimeRelatorioFinal prints them.
-    void PImprimeSecoes(TPrintFast& pf);
+    // The final report: the screen's PImprimeRelatorioFinal asks the print prompt, fills the page
+    // header (PreparaRelatorio), configures the printer, then prints the notice and the sections.
+    void PreparaRelatorio(TPrintFast& pf);
+    void PImprimeAvisos(TSaidaRelatorio& saida);
+    void PImprimeSecoes(TSaidaRelatorio& saida);
+    void PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interrompido);
+    void PImprimeSemRateio(TSaidaRelatorio& saida, bool& interrompido);
+    void PImprimeTransferidos(TSaidaRelatorio& saida, bool& interrompido);
+    void PImprimeNossoNumDupl(TSaidaRelatorio& saida, bool& interrompido);
+    // True when the twelve result tables are empty and no entry was confirmed: nothing to print.
     bool TabelasVazias() const;
 
 private:
