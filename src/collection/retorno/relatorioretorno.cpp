@@ -204,29 +204,31 @@ void TProcessaRetorno::PImprimeSecoes(TSaidaRelatorio& saida) {
         s.Linha(kTraco);
         s.Linha("CONFIRMAÇÃO DE TITULOS REGISTRADOS NO BANCO: " + plat::IntToStr(QtdeEntradas));
     }
-    if (!t.Liquidados.empty()) {
+    if (!s.interrompido && !t.Liquidados.empty()) {
         s.Linha("TITULOS LIQUIDADOS");
         s.Linha(kIgual);
         s.TabelaValores(t.Liquidados);
     }
-    if (!t.NaoProcessados.empty()) {
+    if (!s.interrompido && !t.NaoProcessados.empty()) {
         s.Cabeca(AbaAPI ? "TITULOS NAO PROCESSADOS/LIQUIDADOS ANTERIOMENTE" : "TITULOS NAO PROCESSADOS");
         s.TabelaValores(t.NaoProcessados);
     }
-    if (!t.RetEmail.empty()) s.Textos("TITULOS COBRANÇA EMAIL NÃO BAIXADOS PELO CLIENTE", t.RetEmail);
-    if (!t.Rejeitados.empty()) s.Textos("TITULOS REJEITADOS", t.Rejeitados);
-    if (!t.Cartorios.empty()) s.Cartorios("TITULOS ENVIADOS A CARTORIO", t.Cartorios);
-    if (!t.Protestos.empty()) s.Cartorios("TITULOS PROTESTADOS", t.Protestos);
-    if (!t.kbmTransfProc.empty()) s.Transferencias("TRANSFERENCIAS COM DEBITO EFETIVADAS", t.kbmTransfProc);
-    if (!t.kbmTransfNaoProc.empty()) s.Transferencias("TRANSFERENCIAS COM DEBITO NAO EFETIVADAS", t.kbmTransfNaoProc);
-    if (!t.GravaOcorrencias.empty()) PImprimeOcorrencias(saida, s.interrompido);
-    if (!t.kbmSemRateio.empty()) PImprimeSemRateio(saida, s.interrompido);
-    if (!t.kbmTransferidos.empty()) PImprimeTransferidos(saida, s.interrompido);
-    if (!t.kbmNossoNumDupl.empty()) PImprimeNossoNumDupl(saida, s.interrompido);
+    if (!s.interrompido && !t.RetEmail.empty()) s.Textos("TITULOS COBRANÇA EMAIL NÃO BAIXADOS PELO CLIENTE", t.RetEmail);
+    if (!s.interrompido && !t.Rejeitados.empty()) s.Textos("TITULOS REJEITADOS", t.Rejeitados);
+    if (!s.interrompido && !t.Cartorios.empty()) s.Cartorios("TITULOS ENVIADOS A CARTORIO", t.Cartorios);
+    if (!s.interrompido && !t.Protestos.empty()) s.Cartorios("TITULOS PROTESTADOS", t.Protestos);
+    if (!s.interrompido && !t.kbmTransfProc.empty()) s.Transferencias("TRANSFERENCIAS COM DEBITO EFETIVADAS", t.kbmTransfProc);
+    if (!s.interrompido && !t.kbmTransfNaoProc.empty()) s.Transferencias("TRANSFERENCIAS COM DEBITO NAO EFETIVADAS", t.kbmTransfNaoProc);
+    if (!s.interrompido && !t.GravaOcorrencias.empty()) PImprimeOcorrencias(saida, s.interrompido);
+    if (!s.interrompido && !t.kbmSemRateio.empty()) PImprimeSemRateio(saida, s.interrompido);
+    if (!s.interrompido && !t.kbmTransferidos.empty()) PImprimeTransferidos(saida, s.interrompido);
+    if (!s.interrompido && !t.kbmNossoNumDupl.empty()) PImprimeNossoNumDupl(saida, s.interrompido);
     if (!s.interrompido && Tag != 1) saida.finaliza();
 }
 
 void TProcessaRetorno::PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interrompido) {
+    // A report already interrupted prints nothing more.
+    if (interrompido) return;
     Secao s{*this, saida, interrompido};
     const auto linhas = Tabelas.OcorrenciasPorIndice();
     size_t i = 0;
@@ -263,6 +265,8 @@ void TProcessaRetorno::PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interro
 }
 
 void TProcessaRetorno::PImprimeSemRateio(TSaidaRelatorio& saida, bool& interrompido) {
+    // A report already interrupted prints nothing more.
+    if (interrompido) return;
     Secao s{*this, saida, interrompido};
     s.Cabeca("TITULOS SEM RATEIO OU COM VALOR DE RATEIO DIVERGENTE");
     double total = 0;
@@ -287,6 +291,8 @@ void TProcessaRetorno::PImprimeSemRateio(TSaidaRelatorio& saida, bool& interromp
 }
 
 void TProcessaRetorno::PImprimeTransferidos(TSaidaRelatorio& saida, bool& interrompido) {
+    // A report already interrupted prints nothing more.
+    if (interrompido) return;
     Secao s{*this, saida, interrompido};
     for (int tipo : {0, 1}) {
         bool tem = false;
@@ -310,6 +316,8 @@ void TProcessaRetorno::PImprimeTransferidos(TSaidaRelatorio& saida, bool& interr
 }
 
 void TProcessaRetorno::PImprimeNossoNumDupl(TSaidaRelatorio& saida, bool& interrompido) {
+    // A report already interrupted prints nothing more.
+    if (interrompido) return;
     Secao s{*this, saida, interrompido};
     s.Linha(kTraco);
     s.Linha("ATENÇÃO:");
