@@ -226,6 +226,10 @@ bool TProcessaRetorno::AbreParamRem() {
 // ---- The run -----------------------------------------------------------------------------------
 
 bool TProcessaRetorno::Executa() {
+    nomes_.clear();
+    carteiras_.clear();
+    rateio_.clear();
+    tipoLanRecLido_ = false;
     QtdeEntradas = 0;
     ImprimindoRelatorio = false;
     NumOrdUltimaLiquidacao.clear();
@@ -262,7 +266,12 @@ bool TProcessaRetorno::Executa() {
         habilita(true);
         return false;
     }
-    PMarcaArquivoProcessado();
+    try {
+        PMarcaArquivoProcessado();
+    } catch (const std::exception& e) {
+        // The run is committed: only the mark is missing, and the user is told so.
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
+    }
     if (Tela.ZeraBarra) Tela.ZeraBarra();
     return true;
 }
@@ -340,7 +349,12 @@ void TProcessaRetorno::PMarcaArquivoProcessado() {
         o.close();
         if (!o) throw plat::Exception("Não foi possível marcar o arquivo como processado: " + Arquivo);
     }
-    fs::rename(temp, origem);
+    std::error_code erro;
+    fs::rename(temp, origem, erro);
+    if (erro) {
+        fs::remove(temp, erro);
+        throw plat::Exception("Não foi possível marcar o arquivo como processado: " + Arquivo);
+    }
     std::string destino = plat::Trim(ParamRem.CaminhoRetorno);
     if (destino.empty()) return;
     if (destino.back() != '\\' && destino.back() != '/') destino += "\\";
@@ -367,12 +381,16 @@ std::string TProcessaRetorno::ProximoNumOrd() {
 }
 
 std::string TProcessaRetorno::NomeCliente(const std::string& codCliente, bool& achou) {
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = :PCodCliente");
-    q.ParamByName("PCodCliente").AsString(codCliente);
-    q.Open();
-    achou = !q.Eof();
-    return achou ? q.Fields(0).AsString() : std::string();
+    auto it = nomes_.find(codCliente);
+    if (it == nomes_.end()) {
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = :PCodCliente");
+        q.ParamByName("PCodCliente").AsString(codCliente);
+        q.Open();
+        it = nomes_.emplace(codCliente, q.Eof() ? std::string("\x01") : q.Fields(0).AsString()).first;
+    }
+    achou = it->second != "\x01";
+    return achou ? it->second : std::string();
 }
 
 void TProcessaRetorno::Progresso() {
@@ -381,12 +399,15 @@ void TProcessaRetorno::Progresso() {
 }
 
 namespace {
-std::string TipoLanRecebimento(plat::db::Connection& con, const std::string& forma) {
+std::string TipoLanRecebimento(plat::db::Connection& con, const std::string& forma, std::string& cache, bool& lido) {
+    if (lido) return cache;
     plat::db::Query q(con);
     q.SetSQL("SELECT TIPOLANREC FROM FORPGTO WHERE CODFORMA = :C");
     q.ParamByName("C").AsString(forma);
     q.Open();
-    return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
+    cache = q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
+    lido = true;
+    return cache;
 }
 } // namespace
 
@@ -406,7 +427,7 @@ void TProcessaRetorno::PGeraMoviBanLiquidacao() {
     m.Conta = ContaBanco;
     m.DataMov = DataOuTrabalho(DtMovimento);
     m.NumOrd = NumOrdLiq;
-    m.TipoLanc = TipoLanRecebimento(con_, ParaRec.FORMAPGTOCOBBAN);
+    m.TipoLanc = TipoLanRecebimento(con_, ParaRec.FORMAPGTOCOBBAN, tipoLanRec_, tipoLanRecLido_);
     m.NumDoc = "S/N";
     m.DC = "C";
     m.ValorMov = VlrPagoRet;
@@ -443,7 +464,7 @@ void TProcessaRetorno::PAcumulaMoviBan() {
     m.Conta = ContaBanco;
     m.DataMov = DataOuTrabalho(ParaRec.USARDTCREDLIQ == 1 && !DtCreditoLiq.empty() ? DtCreditoLiq : DtMovimento);
     m.NumOrd = NumOrdLiq;
-    m.TipoLanc = TipoLanRecebimento(con_, ParaRec.FORMAPGTOCOBBAN);
+    m.TipoLanc = TipoLanRecebimento(con_, ParaRec.FORMAPGTOCOBBAN, tipoLanRec_, tipoLanRecLido_);
     m.NumDoc = "S/N";
     m.DC = "C";
     m.ValorMov = VlrPagoRet;
@@ -469,11 +490,13 @@ void TProcessaRetorno::PGravaMoviBanAcumulado() {
 }
 
 bool TProcessaRetorno::FCarteiraConsideraRec(const std::string& codCart) {
+    auto it = carteiras_.find(codCart);
+    if (it != carteiras_.end()) return it->second;
     plat::db::Query q(con_);
     q.SetSQL("SELECT CONSIDERAREC FROM CARTEIR WHERE CODCART = :PCodCart");
     q.ParamByName("PCodCart").AsString(codCart);
     q.Open();
-    return q.Eof() || plat::Trim(q.Fields(0).AsString()) != "N";
+    return carteiras_[codCart] = q.Eof() || plat::Trim(q.Fields(0).AsString()) != "N";
 }
 
 bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, const std::string& motivos,
@@ -777,10 +800,14 @@ int TProcessaRetorno::FTamanhoRegistro() {
 bool TProcessaRetorno::FVerificaRateio(const std::string& documento, const std::string& codEmpresa,
                                        const std::string& codCliente, const std::string& tipoDocto, double valorPago) {
     plat::db::Query q(con_);
-    q.SetSQL("SELECT USARATEIOCXACENTROCUSTO FROM PARANF WHERE CODEMPRESA = :E");
-    q.ParamByName("E").AsString(codEmpresa);
-    q.Open();
-    if (q.Eof() || plat::Trim(q.Fields(0).AsString()) != "S") return true;
+    auto it = rateio_.find(codEmpresa);
+    if (it == rateio_.end()) {
+        q.SetSQL("SELECT USARATEIOCXACENTROCUSTO FROM PARANF WHERE CODEMPRESA = :E");
+        q.ParamByName("E").AsString(codEmpresa);
+        q.Open();
+        it = rateio_.emplace(codEmpresa, !q.Eof() && plat::Trim(q.Fields(0).AsString()) == "S").first;
+    }
+    if (!it->second) return true;
     q.SetSQL("SELECT SUM(VALOR) FROM RATEIOCXACENTROCUSTO WHERE DOCUMENTO = :D AND CODEMPRESA = :E AND TIPODOCTO = :T"
              " AND CODCLIENTE = :C");
     q.ParamByName("D").AsString(documento);
@@ -961,6 +988,10 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
         tipo = Candidatos.front().TipoDocto;
         docto = Candidatos.front().CodDocto;
     }
+    // The title row: the candidate itself when the key is its own, else read by the key.
+    const TTitulo* conhecido = nullptr;
+    for (const TTitulo& t : Candidatos)
+        if (t.CodCliente == cliente && t.TipoDocto == tipo && t.CodDocto == docto) conhecido = &t;
     plat::db::Query q(con_);
     q.SetSQL("SELECT ESTORNADO FROM MOVIREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T"
              " AND CODDOCTO = :D AND TIPOMOV = '04'");
@@ -972,18 +1003,23 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
     bool liquidado = false;
     for (; !q.Eof(); q.Next())
         if (plat::Trim(q.Fields(0).AsString()) != "S") liquidado = true;
-    q.SetSQL("SELECT * FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
-    q.ParamByName("E").AsString(Logada());
-    q.ParamByName("C").AsString(cliente);
-    q.ParamByName("T").AsString(tipo);
-    q.ParamByName("D").AsString(docto);
-    q.Open();
-    if (q.Eof()) {
-        // The key names no title of this branch: nothing is settled through it.
-        ocorrencia(SeuNumeroRet, "3", naoLocalizado);
-        return;
+    TTitulo titulo;
+    if (conhecido) {
+        titulo = *conhecido;
+    } else {
+        q.SetSQL("SELECT * FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
+        q.ParamByName("E").AsString(Logada());
+        q.ParamByName("C").AsString(cliente);
+        q.ParamByName("T").AsString(tipo);
+        q.ParamByName("D").AsString(docto);
+        q.Open();
+        if (q.Eof()) {
+            // The key names no title of this branch: nothing is settled through it.
+            ocorrencia(SeuNumeroRet, "3", naoLocalizado);
+            return;
+        }
+        titulo = LeTitulo(q);
     }
-    const TTitulo titulo = LeTitulo(q);
     if (liquidado) {
         ocorrencia(titulo.CodDocto, "3", "Documento já liquidado no banco de dados.");
         return;

@@ -226,6 +226,11 @@ private:
     bool Caixa240(int modelo);
 
     plat::db::Connection& con_;
+    // Read once per run: they do not change while it lasts.
+    std::map<std::string, std::string> nomes_;          // customer code -> name ("\x01" none)
+    std::map<std::string, bool> carteiras_, rateio_;    // portfolio -> counts; branch -> apportions
+    std::string tipoLanRec_;                            // FORPGTO.TIPOLANREC of the collection form
+    bool tipoLanRecLido_ = false;
     struct TMoviBanAcumulado;
     std::unique_ptr<TMoviBanAcumulado> acumulado_;
 };
