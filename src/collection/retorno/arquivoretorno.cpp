@@ -10,9 +10,11 @@
 
 bool TArquivoRetorno::Carrega(const std::string& caminho) {
     Limpa();
-    std::ifstream f(plat::MapWindowsPath(caminho), std::ios::binary);
+    std::ifstream f(plat::MapWindowsPath(caminho), std::ios::binary | std::ios::ate);
     if (!f) return false;
-    std::string tudo((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    std::string tudo(static_cast<size_t>(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(tudo.data(), static_cast<std::streamsize>(tudo.size()));
     size_t ini = 0;
     while (ini < tudo.size()) {
         size_t fim = tudo.find('\n', ini);
@@ -44,6 +46,12 @@ std::string DataComBarras(const std::string& data) {
 }
 
 double ValorCampo(const std::string& campo) {
+    // A field of digits only reads as its whole number: the rounding below cannot change it.
+    if (!campo.empty() && campo.size() <= 15 && campo.find_first_not_of("0123456789") == std::string::npos) {
+        long long n = 0;
+        for (char c : campo) n = n * 10 + (c - '0');
+        return static_cast<double>(n) / 100.0;
+    }
     // Remove the thousands separator, read, format "0.00", read again, then the two implied decimals.
     double v = ConverteValor(campo);
     return plat::StrToFloat(plat::FormatFloat("0.00", v)) / 100.0;

@@ -336,9 +336,11 @@ void TProcessaRetorno::PMarcaArquivoProcessado() {
     const fs::path origem(plat::MapWindowsPath(Arquivo));
     std::string conteudo;
     {
-        std::ifstream f(origem, std::ios::binary);
+        std::ifstream f(origem, std::ios::binary | std::ios::ate);
         if (!f) return;
-        conteudo.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+        conteudo.resize(static_cast<size_t>(f.tellg()));
+        f.seekg(0);
+        f.read(conteudo.data(), static_cast<std::streamsize>(conteudo.size()));
     }
     // Written aside and renamed over the original, so a crash never leaves half a file.
     fs::path temp = origem;
@@ -901,7 +903,10 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codCliente, const std:
     const bool porChave = !codCliente.empty() && !tipoDocto.empty() && !codDocto.empty();
     const bool porNosso = !nossoNumero.empty();
     if (!porChave && !porNosso) return false;
-    std::string sql = " Select DocuRec.* From Docurec Where ";
+    // The columns the run reads of a title, not every column of the table.
+    std::string sql = " Select DocuRec.CodEmpresa, DocuRec.CodCliente, DocuRec.TipoDocto, DocuRec.CodDocto,"
+                      " DocuRec.NossoNumero, DocuRec.Situacao, DocuRec.CodCart, DocuRec.ContaCxa, DocuRec.Dt_Vencimento,"
+                      " DocuRec.ValorDocto, DocuRec.ValorDesc, DocuRec.ValorPago, DocuRec.ValorDevol From Docurec Where ";
     if (porChave)
         sql += "(DocuRec.CodEmpresa = :PCodEmpresa And DocuRec.CodCliente = :PCodCliente And DocuRec.TipoDocto = "
                ":PTipoDocto And DocuRec.CodDocto = :PCodDocto)";

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "collection/retorno/ambienteretorno.h"
 
 namespace {
@@ -147,6 +149,46 @@ TEST(RejeicaoBancaria, TextsByBankAndCode) {
     TTabelasRetorno t;
     t.AddRejeitado({"01", "", "", "", "", TProcessaRetorno::FMsgRejeicao("21", "0341")});
     EXPECT_EQ(t.Rejeitados[0].Motivo.size(), 100u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ArquivoRetornoBytes, LinesFieldsAmountsAndDates) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("mv-arqret-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const auto caminho = (pasta / "R.RET").string();
+    {
+        std::ofstream f(caminho, std::ios::binary);
+        f << "1ação\r\n2\n\r\n3 fim";
+    }
+    TArquivoRetorno a;
+    ASSERT_TRUE(a.Carrega(caminho));
+    ASSERT_EQ(a.Linhas.size(), 4u);
+    // Windows-1252 stays as bytes: "ção" is three bytes, positions count bytes.
+    EXPECT_EQ(a.Linhas[0], "1ação");
+    EXPECT_EQ(Campo(a.Linhas[0], 3, 2), "çã");
+    EXPECT_EQ(a.Linhas[2], "");
+    EXPECT_EQ(a.Linhas[3], "3 fim");
+    EXPECT_EQ(a.ReadLn(), "1ação");
+    a.Rewind();
+    for (int i = 0; i < 4; ++i) a.ReadLn();
+    EXPECT_TRUE(a.Eof());
+    EXPECT_EQ(a.ReadLn(), "");
+    EXPECT_FALSE(a.Carrega((pasta / "NADA.RET").string()));
+    std::filesystem::remove_all(pasta);
+
+    EXPECT_EQ(Campo("abc", 3, 5), "c");
+    EXPECT_EQ(Campo("abc", 4, 1), "");
+    EXPECT_EQ(DataComBarras("040325"), "04/03/25");
+    EXPECT_EQ(DataComBarras("04032025"), "04/03/2025");
+    EXPECT_DOUBLE_EQ(ValorCampo("0000000012345"), 123.45);
+    EXPECT_DOUBLE_EQ(ValorCampo("0000000000000"), 0);
+    EXPECT_THROW(ValorCampo("00000001234A5"), std::exception);
+    EXPECT_EQ(DataRetorno("31/02/25").value, 0);
+    EXPECT_EQ(DataRetorno("00/00/00").value, 0);
+    EXPECT_NE(DataRetorno("28/02/2025").value, 0);
 }
 
 } // namespace
