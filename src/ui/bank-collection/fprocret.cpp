@@ -25,6 +25,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "core/usorotina.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/data/dataset.h"
@@ -206,6 +207,7 @@ void TFProcRet::FormCreate() {
 
 void TFProcRet::showEvent(QShowEvent* ev) {
     QWidget::showEvent(ev);
+    RegistraUsoRotina(TProcessaRetorno::Caption);
     FormActivate();
 }
 

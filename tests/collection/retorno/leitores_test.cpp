@@ -198,3 +198,81 @@ TEST_F(Leitores, FeesPostOnceAndFollowTheBankSetting) {
 }
 
 } // namespace
+
+namespace {
+
+class Caminhos : public mvtest::AmbienteRetorno {};
+
+TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
+    bool chamado = false, emTransacao = false;
+    RegistraLeitorRetorno("0237", [&](TProcessaRetorno& p) {
+        chamado = true;
+        emTransacao = p.Conexao().InTransaction();
+        return true;
+    });
+    const std::string arq = Arquivo("B.RET", {std::string(400, 'X')});
+    auto p = Tela("0237", arq);
+    EXPECT_TRUE(p->Executa());
+    EXPECT_TRUE(chamado);
+    EXPECT_TRUE(emTransacao);
+    EXPECT_EQ(Le(arq).substr(0, 23), "ARQUIVO JA PROCESSADO  ");
+
+    struct Caso {
+        std::string banco;
+        std::vector<std::string> linhas;
+        std::string mensagem;
+    } casos[] = {
+        {"0745", {std::string(400, 'X')}, "Retorno não implementado no sistema"},
+        {"0001", {std::string(400, 'X')}, "Retorno não implementado no sistema"},
+        {"0001", {"ARQUIVO JA PROCESSADO  " + std::string(400, 'X')},
+         "O arquivo indicado já foi processado anteriormente. Verificar."},
+        {"0001", {std::string(399, 'X') + " "}, "Retorno não implementado no sistema"},
+        {"0001", {"ABC  "}, "Verificar o arquivo indicado: tamanho do registro encontrado - 3"},
+    };
+    for (const auto& c : casos) {
+        msgs->Clear();
+        auto q = Tela(c.banco, Arquivo("C.RET", c.linhas));
+        EXPECT_FALSE(q->Executa()) << c.mensagem;
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_EQ(msgs->shown.back().text, c.mensagem);
+    }
+    msgs->Clear();
+    auto r = Tela("0409", (pasta / "NAO-EXISTE.RET").string());
+    EXPECT_FALSE(r->Executa());
+    EXPECT_EQ(msgs->shown.back().text, "Arquivo não foi localizado no diretório: " + (pasta / "NAO-EXISTE.RET").string());
+}
+
+TEST_F(Caminhos, CashMovementsSplitTheInterestAndABlankCashAccountIsReported) {
+    Sql(*con, {"UPDATE PARAREC SET GERACAIXADELIQUIDACOES = 'S', CONTACXJUROSLIQ = '2002'",
+               "INSERT INTO SALDOST (CODEMPRESA, DATASALDO, SALDOINICIAL) VALUES ('01', '2025-01-01', 'S')",
+               "UPDATE PARAMREM SET CAMINHORETORNO = '" + pasta.string() + "/feitos' WHERE CODBANCO = '0409'"});
+    std::filesystem::create_directories(pasta / "feitos");
+    Titulo("NF200", 50);
+    // Unibanco takes the open balance only from a title its nosso número accepts.
+    Sql(*con, {"UPDATE DOCUREC SET CONTACXA = '', NOSSONUMERO = '22222222222' WHERE CODDOCTO = 'NF200'",
+               "UPDATE DOCUREC SET NOSSONUMERO = '12345678901' WHERE CODDOCTO = 'NF123'"});
+    const std::string arq =
+        Arquivo("RETORNO-UNIBANCO.RET",
+                {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10500).Valor(267, 13, 500).str(),
+                 DetalheUnibanco("06", "NF200", 5000).Poe(127, "22222222222").Valor(176, 13, 150).str(), Rodape()});
+    auto p = Tela("0409", arq);
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    EXPECT_EQ(mvtest::Um(*con, "SELECT LIST(CONTACX || '=' || CAST(VALORMOV AS NUMERIC(9, 2)), ' ') FROM (SELECT CONTACX,"
+                               " VALORMOV FROM MOVIMEN ORDER BY CONTACX)"),
+              "1001=100.00 2002=5.00");
+    const auto o = p->Tabelas.OcorrenciasPorIndice();
+    ASSERT_FALSE(o.empty());
+    EXPECT_EQ(o.back()->TipoOcorre, "9");
+    EXPECT_EQ(o.back()->Motivo,
+              "Conta caixa em branco; Emp: 01 Data:04/03/25 Valor:R$50,00 Historico:Receb. doc. NF200 MARIA");
+    // The sequence goes to the last liquidation's movement, not to the fee posting's number.
+    EXPECT_EQ(p->NumOrdUltimaLiquidacao,
+              mvtest::Um(*con, "SELECT NUMORD FROM MOVIREC WHERE CODDOCTO = 'NF200'"));
+    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'"), 1);
+    EXPECT_NE(p->NumOrdLiq, p->NumOrdUltimaLiquidacao);
+    // Moved under the last 12 characters of its name.
+    EXPECT_FALSE(std::filesystem::exists(arq));
+    EXPECT_TRUE(std::filesystem::exists(pasta / "feitos" / "UNIBANCO.RETProcessado"));
+}
+
+} // namespace
