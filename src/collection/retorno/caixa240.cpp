@@ -292,11 +292,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
                 continue;
             }
             if (segT && plat::Pos("08", MotivosRet) > 0) {
-                plat::db::Query f(con_);
-                f.SetSQL("SELECT COUNT(*) FROM FORPGTO WHERE CODFORMA = :C");
-                f.ParamByName("C").AsString(ParaRec.FORMAPGTOCARTORIO);
-                f.Open();
-                cartorio = f.Fields(0).AsInteger() > 0;
+                cartorio = LocalizaFormaPgto(con_, ParaRec.FORMAPGTOCARTORIO);
             }
             const TTitulo titulo = Candidatos.front();
             CodClienteRet = titulo.CodCliente;

@@ -60,6 +60,20 @@ std::string Logada() { return CodEmpresaLogada; }
 void RegistraLeitorRetorno(const std::string& codBanco, TLeitorRetorno leitor) { Mapa()[codBanco] = std::move(leitor); }
 const std::map<std::string, TLeitorRetorno>& LeitoresRetorno() { return Mapa(); }
 
+bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, std::string* tipoLanRec) {
+    if (plat::Trim(forma).empty()) return false;
+    plat::db::Query q(conexao);
+    q.SetSQL("SELECT * FROM FORPGTO");
+    q.Open();
+    const char* coluna = q.FindField("CODFORMA") ? "CODFORMA" : "CODFORPGTO";
+    for (; !q.Eof(); q.Next())
+        if (Txt(q, coluna) == plat::Trim(forma)) {
+            if (tipoLanRec) *tipoLanRec = Txt(q, "TIPOLANREC");
+            return true;
+        }
+    return false;
+}
+
 // ---- Dates -------------------------------------------------------------------------------------
 
 std::string DataTrabalhoRetorno() {
@@ -175,12 +189,7 @@ bool TProcessaRetorno::Inicializa() {
                           "em branco.\rPara configurar utilize o menu \"Cadastro -> Parâmetro -> Locais\".");
         return false;
     }
-    auto existeForma = [&](const std::string& forma) {
-        q.SetSQL("SELECT COUNT(*) FROM FORPGTO WHERE CODFORMA = :C");
-        q.ParamByName("C").AsString(forma);
-        q.Open();
-        return q.Fields(0).AsInteger() > 0;
-    };
+    auto existeForma = [&](const std::string& forma) { return LocalizaFormaPgto(con_, forma); };
     IntegraBancos = true;
     std::string aviso;
     if (!existeForma(ParaRec.FORMAPGTOCOBBAN)) {
@@ -403,11 +412,8 @@ void TProcessaRetorno::Progresso() {
 namespace {
 std::string TipoLanRecebimento(plat::db::Connection& con, const std::string& forma, std::string& cache, bool& lido) {
     if (lido) return cache;
-    plat::db::Query q(con);
-    q.SetSQL("SELECT TIPOLANREC FROM FORPGTO WHERE CODFORMA = :C");
-    q.ParamByName("C").AsString(forma);
-    q.Open();
-    cache = q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
+    cache.clear();
+    LocalizaFormaPgto(con, forma, &cache);
     lido = true;
     return cache;
 }

@@ -25,6 +25,9 @@ std::string DataTrabalhoRetorno();
 TDateTime DataRetorno(const std::string& texto);
 // The nosso número trimmed, with "-" before its check digit.
 std::string NossoNumeroComDV(const std::string& nossoNumero);
+// True when FORPGTO holds the payment form (its code column is CODFORMA in newer databases,
+// CODFORPGTO in older ones); its TIPOLANREC in *tipoLanRec when asked.
+bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, std::string* tipoLanRec = nullptr);
 // The number of reason codes the bank's table holds (0: none).
 size_t TamanhoTabelaRejeicao(const std::string& codBanco);
 // A reader: true when the file (or the service's answer) was processed to its end, false when
