@@ -5,6 +5,8 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
+#include "receivables/liquidacoescontroller.h"
+#include "ui/customers/rotinascadastro.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -259,6 +261,22 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             q.ParamByName("T").AsString(titulo.TipoDocto);
             q.ParamByName("D").AsString(titulo.CodDocto);
             q.ExecSQL();
+            bool impReceber = false;
+            if (UsaMvInteg) {
+                plat::db::Query pi(con_);
+                pi.SetSQL("SELECT * FROM PARAINT");
+                pi.Open();
+                plat::db::Field* f = pi.FindField("IMPRECEBER");
+                impReceber = !pi.Eof() && f && plat::Trim(f->AsString()) == "S";
+            }
+            if (impReceber) {
+                plat::db::Query d(con_);
+                d.SetSQL("SELECT * FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D");
+                d.ParamByName("E").AsString(CodEmpresaLogada);
+                d.ParamByName("D").AsString(titulo.CodDocto);
+                d.Open();
+                GeraMvIntegQuery(con_, "DocuRec", {CodEmpresaLogada, titulo.CodCliente, titulo.CodDocto}, "A", d);
+            }
             if (UsarLog == "S")
                 GravaMovLogBDE(con_, "DocuRec", CodEmpresaLogada + titulo.CodCliente + titulo.TipoDocto + titulo.CodDocto,
                                "R", "");
@@ -278,6 +296,16 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             q.ParamByName("DH").AsString(plat::FormatDateTime("ddmmyy", dm) + plat::FormatDateTime("hhnnss", plat::Now()));
             q.ParamByName("U").AsString(NomeUsuarioLogado);
             q.ExecSQL();
+            if (impReceber) {
+                plat::db::Query r(con_);
+                r.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+                r.ParamByName("E").AsString(CodEmpresaLogada);
+                r.ParamByName("N").AsString(NumOrdLiq);
+                r.Open();
+                GeraMvIntegQuery(con_, "MoviRec",
+                                 {CodEmpresaLogada, titulo.TipoDocto, titulo.CodDocto, titulo.CodCliente, "03", NumOrdLiq},
+                                 "I", r);
+            }
             if (UsarLog == "S")
                 GravaMovLogBDE(con_, "MoviRec",
                                CodEmpresaLogada + titulo.TipoDocto + titulo.CodDocto + titulo.CodCliente + "03", "R", "");

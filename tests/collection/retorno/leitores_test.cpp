@@ -276,3 +276,39 @@ TEST_F(Caminhos, CashMovementsSplitTheInterestAndABlankCashAccountIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+class Caixa240Modelo8 : public mvtest::AmbienteRetorno {};
+
+TEST_F(Caixa240Modelo8, TheAgreementFindsTheAccountAndANotaryPaymentTakesTheNotaryForm) {
+    Sql(*con, {"UPDATE PARAMREM SET MODELO = 8 WHERE CODBANCO = '0104'", "UPDATE PARACAD SET USARLOG = 'S'",
+               "UPDATE DOCUREC SET NOSSONUMERO = '82000000011' WHERE CODDOCTO = 'NF123'"});
+    const auto cab = LinhaCnab(240).Poe(1, "10400000").Poe(54, "0777").Poe(63, "00090000")
+                         .Poe(103, "C ECON FEDERAL").Poe(144, "05032025").str();
+    const auto t = LinhaCnab(240).Poe(1, "10400013").Poe(14, "T").Poe(16, "17").Poe(47, "82000000011").Poe(59, "NF123")
+                       .Poe(74, "10032025").Poe(214, "0008").str();
+    LinhaCnab u(240);
+    u.Poe(1, "10400013").Poe(14, "U").Poe(16, "17").Valor(18, 15, 0).Valor(33, 15, 0).Valor(78, 15, 4000);
+    u.Valor(93, 15, 4000).Poe(138, "04032025").Poe(146, "05032025");
+    auto p = Tela("0104", Arquivo("CX8.RET", {cab, LinhaCnab(240).Poe(1, "10400011").str(), t, u.str()}));
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    EXPECT_EQ(p->ContaBanco, "00090000-4");
+    EXPECT_EQ(mvtest::Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO ="
+                               " 'NF123'"),
+              "3/40.00");
+    EXPECT_EQ(mvtest::Um(*con, "SELECT TIPOMOV || '/' || CODFORMAPGTO || '/' || SIST_MANU FROM MOVIREC"), "05/06/B");
+    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'MOVIREC'"), 1);
+    EXPECT_EQ(mvtest::Conta(*con, "SELECT COUNT(*) FROM MOVLOG WHERE NOMETAB = 'MOVIBAN'"), 1);
+    ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorLiquido, 100);
+
+    // An agreement field that is not a number ends the run with the conversion error.
+    msgs->Clear();
+    auto q = Tela("0104", Arquivo("CX8B.RET", {LinhaCnab(240).Poe(1, "10400000").Poe(63, "ABCDEFGH")
+                                                   .Poe(103, "C ECON FEDERAL").str()}));
+    EXPECT_FALSE(q->Executa());
+    EXPECT_EQ(msgs->shown.back().text.rfind("Erro no processamento do arquivo retorno.\r", 0), 0u);
+}
+
+} // namespace
