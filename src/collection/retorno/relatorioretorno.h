@@ -1,6 +1,6 @@
 #pragma once
 // Where the final report of a return run goes: the text printer, or lines kept in memory (the
-// demo, tests). Columns follow the text printer's rule: a piece starts at its column unless the
+// demo, tests). Columns follow the text printer's rule: a text starts at its column unless the
 // line already runs past it.
 #include <string>
 #include <vector>
