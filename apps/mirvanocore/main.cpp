@@ -22,6 +22,8 @@
 #include "ui/customers/ui/fcadclie.h"
 // The small registries reached from the customer screen.
 #include "ui/registries/ui/aberturaregistros.h"
+// Bank collection
+#include "ui/bank-collection/fprocret.h"
 // Fuel-supply contracts and unavailable-product requests.
 #include "ui/customer-satellites/abastecimento/ui/autabast.h"
 #include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
@@ -113,6 +115,8 @@ int main(int argc, char** argv) {
     InstalaSatelitesFicha();
     // The customer history on the customer registry and the customer search.
     InstalaHistoricoPrograma();
+    // Bank collection: the return-file screen in the menu.
+    InstalaProcRet(&menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -1,0 +1,325 @@
+// The CNAB 400 readers of Unibanco, Caixa (model 2) and Banco Real, and Caixa's choice of layout.
+#include "collection/retorno/processaretorno.h"
+
+#include "core/funcoes.h"
+#include "core/inicio.h"
+#include "platform/db/db.h"
+#include "platform/text/text.h"
+#include "ui/customers/rotinascadastro.h"
+
+namespace {
+double R2(double v) { return ArredondaValor(2, v); }
+
+// The header's file date completed; the work date when it is not one.
+std::string DataArquivo(const std::string& ddmmyy) {
+    const std::string d = CompletaData(DataComBarras(ddmmyy));
+    return DataRetorno(d).value != 0 ? d : DataTrabalhoRetorno();
+}
+} // namespace
+
+// ---- Unibanco -------------------------------------------------------------------------------------
+
+bool TProcessaRetorno::FRetornoUnibanco() {
+    DtCreditoRet.clear();
+    Texto.Rewind();
+    const std::string l1 = Texto.ReadLn();
+    CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
+    NomeBancoRet = plat::Trim(Campo(l1, 80, 8));
+    DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
+    const bool ceret = plat::UpperCase(Campo(l1, 115, 5)) == "CERET";
+    const std::string l2 = Texto.ReadLn();
+    if (CodBancoRet != "0409" || Campo(l1, 3, 7) != "RETORNO" ||
+        plat::Pos("UNIBANCO", plat::UpperCase(NomeBancoRet)) == 0 || Campo(l2, 1, 1) != "1")
+        return ArquivoInvalido("do Unibanco.");
+    const std::string conta = Campo(l2, 22, 6);
+    if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 18, 4)))
+        return false;
+    Texto.Rewind();
+    DtMovimentoRun.clear();
+    const size_t rodadas = Texto.Linhas.size();
+    for (size_t r = 0; r < rodadas; ++r) {
+        const std::string l = Texto.ReadLn();
+        Progresso();
+        if (Campo(l, 1, 1) != "1") continue;
+        CodOcorrencia = Campo(l, 109, 2);
+        DtOcorrenciaRet = DataComBarras(Campo(l, 111, 6));
+        DtVencimentoRet = DataComBarras(Campo(l, 147, 6));
+        VlrTituloRet = ValorCampo(Campo(l, 153, 13));
+        VlrTarifaRet = ValorCampo(Campo(l, 176, 13));
+        const double abatimento = ValorCampo(Campo(l, 228, 13));
+        VlrDescontoRet = R2(abatimento + ValorCampo(Campo(l, 241, 13)));
+        VlrPagoRet = ValorCampo(Campo(l, 254, 13));
+        VlrJurosRet = ValorCampo(Campo(l, 267, 13));
+        if (!ceret) {
+            TipoDoctoRet = Campo(l, 38, 2);
+            CodClienteRet = Campo(l, 40, 8);
+            CodDoctoRet = plat::Trim(Campo(l, 49, 15));
+            SeuNumeroRet = Campo(l, 117, 10);
+            NossoNumeroRet = Campo(l, 127, 11);
+            VlrTarifaRet += ValorCampo(Campo(l, 189, 13));
+            MotivosRet = Campo(l, 380, 6);
+        } else {
+            TipoDoctoRet.clear();
+            CodClienteRet.clear();
+            CodDoctoRet.clear();
+            NossoNumeroRet = Campo(l, 63, 15);
+            SeuNumeroRet = NossoNumeroRet;
+            MotivosRet = Campo(l, 378, 8);
+        }
+        NossoNumeroDV = NossoNumeroComDV(NossoNumeroRet);
+        RegraDataMovimento();
+        if (ParaRec.USARDTCREDLIQ == 1) DtCreditoLiq = DtMovimento;
+        Tarifa = TContextoTarifa{};
+        Tarifa.CodEmpresa = CodEmpresaLogada;
+        Tarifa.CodCliente = CodClienteRet;
+        Tarifa.CodDocto = CodDoctoRet;
+        Tarifa.TipoDocto = TipoDoctoRet;
+        double saldo = 0;
+        if (FLocalizaTitulo(CodClienteRet, TipoDoctoRet, CodDoctoRet, NossoNumeroRet)) {
+            const TTitulo& t = *TituloAceito;
+            saldo = R2(t.ValorDocto - t.ValorDesc - t.ValorPago - t.ValorDevol);
+            CodClienteRet = t.CodCliente;
+            TipoDoctoRet = t.TipoDocto;
+            CodDoctoRet = t.CodDocto;
+        }
+        VlrDiferencaRet = R2(VlrPagoRet + VlrDescontoRet - saldo);
+        Tarifa.CodOcorrencia = CodOcorrencia;
+        Tarifa.Motivos = MotivosRet;
+        Tarifa.Valor = VlrTarifaRet;
+        Tarifa.DtOcorrencia = DtOcorrenciaRet;
+        Tarifa.DtVencimento = DtVencimentoRet;
+        Tarifa.NossoNumero = NossoNumeroDV;
+        PRegistraTarifa();
+        if (CodOcorrencia == "02") {
+            FLocalizaTitulo(CodClienteRet, TipoDoctoRet, CodDoctoRet, "");
+            ++QtdeEntradas;
+            if (Candidatos.empty())
+                PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
+                                 "Registro não encontrado no sistema - " + TipoDoctoRet + CodClienteRet + "*" + CodDoctoRet,
+                                 VlrJurosRet, VlrDescontoRet, VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet,
+                                 CodClienteRet, NossoNumeroDV);
+            else
+                GravaNossoNumero(CodClienteRet, TipoDoctoRet, CodDoctoRet, NossoNumeroRet);
+        } else if (CodOcorrencia == "03") {
+            Rejeicao();
+        } else if (CodOcorrencia == "06" || CodOcorrencia == "07" || CodOcorrencia == "08") {
+            TEscolhasLiquidacao e;
+            e.chaveDoRegistroSemAceite = true;
+            e.saldoAberto = saldo;
+            e.saldoNaPostagem = false;
+            e.descontoAbatimento = false;
+            e.nossoNumeroGravado = NossoNumeroRet;
+            PostaLiquidacao(e);
+        }
+    }
+    FimDeArquivo();
+    return true;
+}
+
+// ---- Caixa ----------------------------------------------------------------------------------------
+
+bool TProcessaRetorno::FRetornoCaixa() {
+    switch (ParamRem.Modelo) {
+    case 2: return FRetornoCaixa400();
+    case 8: return FRetornoCaixa240Modelo8();
+    case 9: return FRetornoCaixa240Modelo9();
+    case 11: {
+        auto it = LeitoresRetorno().find("0104/11");
+        return it != LeitoresRetorno().end() && it->second(*this);
+    }
+    default: return false;
+    }
+}
+
+bool TProcessaRetorno::FRetornoCaixa400() {
+    if (!FVerificaArquivo(400)) return false;
+    Texto.Rewind();
+    const std::string l1 = Texto.ReadLn();
+    CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
+    NomeBancoRet = plat::Trim(Campo(l1, 80, 15));
+    DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
+    const std::string l2 = Texto.ReadLn();
+    // A bank's test file ("R.TESTE") would settle real titles: it is refused like any other wrong header.
+    if (CodBancoRet != "0104" || Campo(l1, 3, 7) != "RETORNO" || NomeBancoRet != "C ECON FEDERAL" ||
+        Campo(l2, 1, 1) != "1")
+        return ArquivoInvalido("da Caixa Econ. Federal.");
+    const std::string conta = Campo(l2, 34, 8);
+    if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 27, 4)))
+        return false;
+    Texto.Rewind();
+    DtCreditoRet.clear();
+    DtMovimentoRun.clear();
+    const size_t rodadas = Texto.Linhas.size();
+    for (size_t r = 0; r < rodadas; ++r) {
+        const std::string l = Texto.ReadLn();
+        Progresso();
+        if (Campo(l, 1, 1) != "1") continue;
+        CodClienteRet = Campo(l, 38, 8);
+        TipoDoctoRet = Campo(l, 46, 2);
+        CodDoctoRet = Campo(l, 48, 15);
+        NossoNumeroRet = Campo(l, 63, 11);
+        NossoNumeroDV = NossoNumeroComDV(NossoNumeroRet);
+        MotivosRet = Campo(l, 80, 3);
+        CodOcorrencia = Campo(l, 109, 2);
+        DtOcorrenciaRet = DataComBarras(Campo(l, 111, 6));
+        SeuNumeroRet = Campo(l, 117, 10);
+        DtVencimentoRet = DataComBarras(Campo(l, 147, 6));
+        VlrTituloRet = ValorCampo(Campo(l, 153, 13));
+        VlrTarifaRet = ValorCampo(Campo(l, 176, 13));
+        const double abatimento = ValorCampo(Campo(l, 228, 13));
+        VlrDescontoRet = ValorCampo(Campo(l, 241, 13));
+        VlrPagoRet = ValorCampo(Campo(l, 254, 13));
+        VlrJurosRet = ValorCampo(Campo(l, 267, 13));
+        RegraDataMovimento();
+        Tarifa = TContextoTarifa{};
+        Tarifa.CodEmpresa = CodEmpresaLogada;
+        Tarifa.CodCliente = CodClienteRet;
+        Tarifa.CodDocto = CodDoctoRet;
+        Tarifa.TipoDocto = TipoDoctoRet;
+        if (ParaRec.USARDTCREDLIQ == 1) {
+            DtCreditoRet = DataComBarras(Campo(l, 294, 6));
+            if (DataRetorno(DtCreditoRet).value == 0) DtCreditoRet = DtMovimento;
+            DtCreditoLiq = DtCreditoRet;
+            DtMovimento = DtCreditoRet;
+        }
+        FLocalizaTitulo(Tarifa.CodCliente, Tarifa.TipoDocto, Tarifa.CodDocto, NossoNumeroRet);
+        Tarifa.CodOcorrencia = CodOcorrencia;
+        Tarifa.Motivos = MotivosRet;
+        Tarifa.Valor = VlrTarifaRet;
+        Tarifa.DtOcorrencia = DtOcorrenciaRet;
+        Tarifa.DtVencimento = DtVencimentoRet;
+        Tarifa.NossoNumero = NossoNumeroDV;
+        PRegistraTarifa();
+        if (CodOcorrencia == "01") {
+            if (Candidatos.empty()) {
+                PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
+                                 "Registro não encontrado no sistema - " + Campo(l, 38, 25), VlrJurosRet, VlrDescontoRet,
+                                 VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
+            } else {
+                ++QtdeEntradas;
+                const TTitulo& t = Candidatos.front();
+                GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
+            }
+        } else if (CodOcorrencia == "99") {
+            Rejeicao();
+        } else if (CodOcorrencia == "21" || CodOcorrencia == "22") {
+            VlrAbatDescRet = R2(abatimento) + R2(VlrDescontoRet);
+            TEscolhasLiquidacao e;
+            e.nossoNumeroGravado = NossoNumeroDV;
+            PostaLiquidacao(e);
+        }
+    }
+    FimDeArquivo();
+    return true;
+}
+
+// ---- Banco Real -----------------------------------------------------------------------------------
+
+bool TProcessaRetorno::FRetornoReal() {
+    DtCreditoRet.clear();
+    Texto.Rewind();
+    const std::string l1 = Texto.ReadLn();
+    const std::string l2 = Texto.ReadLn();
+    CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
+    NomeBancoRet = plat::Trim(Campo(l1, 80, 10));
+    DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
+    if (CodBancoRet != "0356" || Campo(l1, 3, 7) != "RETORNO" ||
+        plat::Pos("BANCO REAL", plat::UpperCase(NomeBancoRet)) == 0 || Campo(l2, 1, 1) != "1")
+        return ArquivoInvalido("do Bco. Real");
+    const std::string conta = Campo(l2, 24, 7);
+    if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 19, 4)))
+        return false;
+    Texto.Rewind();
+    DtMovimentoRun.clear();
+    for (size_t r = 0; r < Texto.Linhas.size(); ++r) {
+        const std::string l = Texto.Linhas[r];
+        Progresso();
+        if (Campo(l, 1, 1) != "1") continue;
+        const std::string documento = Campo(l, 49, 14);
+        TipoDoctoRet = Campo(l, 38, 2);
+        CodClienteRet = Campo(l, 40, 8);
+        CodDoctoRet = documento;
+        NossoNumeroRet = Campo(l, 65, 7);
+        NossoNumeroDV = NossoNumeroComDV(NossoNumeroRet);
+        CodOcorrencia = Campo(l, 109, 2);
+        DtOcorrenciaRet = DataComBarras(Campo(l, 111, 6));
+        SeuNumeroRet = Campo(l, 117, 10);
+        DtVencimentoRet = DataComBarras(Campo(l, 147, 6));
+        VlrTituloRet = ValorCampo(Campo(l, 153, 13));
+        VlrTarifaRet = ValorCampo(Campo(l, 176, 13));
+        const double abatimento = ValorCampo(Campo(l, 228, 13));
+        VlrDescontoRet = ValorCampo(Campo(l, 241, 13));
+        VlrPagoRet = ValorCampo(Campo(l, 254, 13));
+        VlrJurosRet = ValorCampo(Campo(l, 267, 13));
+        MotivosRet = plat::Trim(Campo(l, 342, 50));
+        RegraDataMovimento();
+        if (ParaRec.USARDTCREDLIQ == 1) {
+            DtCreditoRet = DataComBarras(Campo(l, 296, 6));
+            if (DataRetorno(DtCreditoRet).value == 0) DtCreditoRet = DataTrabalhoRetorno();
+            DtCreditoLiq = DtCreditoRet;
+        }
+        Tarifa = TContextoTarifa{};
+        Tarifa.CodEmpresa = CodEmpresaLogada;
+        Tarifa.CodCliente = CodClienteRet;
+        Tarifa.CodDocto = documento;
+        Tarifa.TipoDocto = TipoDoctoRet;
+        FLocalizaTitulo(Tarifa.CodCliente, Tarifa.TipoDocto, Tarifa.CodDocto, NossoNumeroRet);
+        Tarifa.CodOcorrencia = CodOcorrencia;
+        Tarifa.Motivos = MotivosRet;
+        Tarifa.Valor = VlrTarifaRet;
+        Tarifa.DtOcorrencia = DtOcorrenciaRet;
+        Tarifa.DtVencimento = DtVencimentoRet;
+        Tarifa.NossoNumero = NossoNumeroDV;
+        PRegistraTarifa();
+        auto naoProcessado = [&](const std::string& nome) {
+            TLinhaValores v;
+            v.CodEmpresa = "  ";
+            v.Documento = documento;
+            v.NossoNumero = NossoNumeroDV;
+            v.Nome = nome;
+            v.Dt_Vencimento = DtVencimentoRet;
+            v.Dt_Ocorrencia = DtOcorrenciaRet;
+            v.ValorPago = R2(VlrPagoRet);
+            v.ValorLiquido = R2(VlrTituloRet);
+            v.Desconto = R2(VlrDescontoRet);
+            v.Acrescimos = R2(VlrJurosRet);
+            Tabelas.AddNaoProcessado(std::move(v));
+        };
+        auto nomeDoTitulo = [&](const char* semNome) {
+            if (Candidatos.empty()) return std::string(semNome);
+            bool achou = false;
+            const std::string nome = NomeCliente(Candidatos.front().CodCliente, achou);
+            return achou ? nome.substr(0, 47) : std::string(semNome);
+        };
+        if (CodOcorrencia == "02") {
+            ++QtdeEntradas;
+            FLocalizaTitulo(Tarifa.CodCliente, Tarifa.TipoDocto, Tarifa.CodDocto, "");
+            if (Candidatos.empty()) {
+                PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "1",
+                                 "Registro não encontrado no sistema - " + Campo(l, 38, 25), VlrJurosRet, VlrDescontoRet,
+                                 VlrTituloRet, VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
+                naoProcessado("NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
+            } else {
+                const TTitulo& t = Candidatos.front();
+                GravaNossoNumero(t.CodCliente, t.TipoDocto, t.CodDocto, NossoNumeroRet);
+            }
+        } else if (CodOcorrencia == "03") {
+            Rejeicao();
+            Tabelas.AddRejeitado({"  ", "", "", documento, NossoNumeroDV, FMsgRejeicao(MotivosRet, CodBanco)});
+        } else if (CodOcorrencia == "05") {
+            PGravaOcorrencia(CodEmpresaLogada, SeuNumeroRet, "5", " ", VlrJurosRet, VlrDescontoRet, VlrTituloRet,
+                             VlrPagoRet, DtOcorrenciaRet, DtVencimentoRet, CodClienteRet, NossoNumeroDV);
+            naoProcessado(nomeDoTitulo("CLIENTE NAO LOCALIZADO"));
+        } else if (CodOcorrencia == "06") {
+            VlrAbatDescRet = R2(abatimento) + R2(VlrDescontoRet);
+            TEscolhasLiquidacao e;
+            e.nossoNumeroGravado = NossoNumeroRet;
+            e.semTitulo = [&] { naoProcessado("CLIENTE NAO LOCALIZADO"); };
+            PostaLiquidacao(e);
+        } else if (CodOcorrencia == "25") {
+            Tabelas.AddCartorio({CodEmpresaLogada, documento, NossoNumeroDV, nomeDoTitulo("CLIENTE NAO IDENTIFICADO")});
+        }
+    }
+    FimDeArquivo();
+    return true;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The in-memory result tables of a return run: typed rows, each text field cut to its width when
+// the row is appended, in the order the rows came.
+#include <string>
+#include <vector>
+
+// Liquidados, NaoProcessados and the first fields of GravaOcorrencias.
+struct TLinhaValores {
+    std::string CodEmpresa, Documento, NossoNumero, Nome, Dt_Vencimento, Dt_Ocorrencia;
+    double ValorPago = 0, ValorLiquido = 0, Desconto = 0, Acrescimos = 0;
+};
+struct TLinhaOcorrencia : TLinhaValores {
+    std::string Motivo, TipoOcorre;
+};
+// Rejeitados, RetEmail.
+struct TLinhaRejeitado {
+    std::string CodEmpresa, CodCliente, TipoDocto, Documento, NossoNumero, Motivo;
+};
+// Cartorios, Protestos.
+struct TLinhaCartorio {
+    std::string CodEmpresa, Documento, NossoNumero, Motivo;
+};
+// kbmTransfProc, kbmTransfNaoProc.
+struct TLinhaTransf {
+    std::string CodEmpresa, Documento, NossoNumero, Cliente, Dt_Vencimento, Dt_Ocorrencia;
+    double ValorDoTitulo = 0, Acrescimos = 0, ValorDebitado = 0;
+};
+struct TLinhaSemRateio {
+    std::string Cliente, Documento, Tipodocto, Dt_Vencimento;
+    double Valor = 0;
+    std::string CodEmpresa;
+};
+struct TLinhaTransferido {
+    std::string CodEmpresa, Documento, NossoNumero, Nome;
+    int Tipo = 0;
+    std::string Motivo;
+};
+struct TLinhaTarifa {
+    std::string CodBanco, CodRetBan, CodMotivo, CodTipoLan, ContaCX, CodEmpresa, CodDocto, TipoDocto, CodCliente, Data;
+    double Valor = 0;
+    std::string Historico;
+    bool TipoLanPadrao = false, GravaDespesa = false;
+};
+// A DOCUREC row as the title lookups read it.
+struct TTitulo {
+    std::string CodEmpresa, CodCliente, TipoDocto, CodDocto, NossoNumero, Situacao, CodCart, ContaCxa;
+    std::string Dt_Vencimento;  // "dd/mm/yyyy"
+    double ValorDocto = 0, ValorDesc = 0, ValorPago = 0, ValorDevol = 0;
+};
+
+class TTabelasRetorno {
+public:
+    std::vector<TLinhaValores> Liquidados, NaoProcessados;
+    std::vector<TLinhaOcorrencia> GravaOcorrencias;
+    std::vector<TLinhaRejeitado> Rejeitados, RetEmail;
+    std::vector<TLinhaCartorio> Cartorios, Protestos;
+    std::vector<TLinhaTransf> kbmTransfProc, kbmTransfNaoProc;
+    std::vector<TLinhaSemRateio> kbmSemRateio;
+    std::vector<TLinhaTransferido> kbmTransferidos;
+    std::vector<std::string> kbmNossoNumDupl;
+    std::vector<TLinhaTarifa> KbTarifa;
+
+    // Appenders that cut every text to its field's width.
+    void AddLiquidado(TLinhaValores l);
+    void AddNaoProcessado(TLinhaValores l);
+    void AddOcorrencia(TLinhaOcorrencia l);
+    void AddRejeitado(TLinhaRejeitado l);
+    void AddRetEmail(TLinhaRejeitado l);
+    void AddCartorio(TLinhaCartorio l);
+    void AddProtesto(TLinhaCartorio l);
+    void AddSemRateio(TLinhaSemRateio l);
+    void AddNossoNumDupl(const std::string& nn);
+    void AddTarifa(TLinhaTarifa l);
+    // GravaOcorrencias in its index order (TipoOcorre, CodEmpresa, NossoNumero; equal keys as they came).
+    std::vector<const TLinhaOcorrencia*> OcorrenciasPorIndice() const;
+    // KbTarifa in the order of KbLancamento (CodTipoLan, CodRetBan, CodMotivo).
+    std::vector<const TLinhaTarifa*> TarifasPorLancamento() const;
+    // The tables the run preparation empties (KbTarifa and RetEmail are emptied by the run itself).
+    void LimpaResultados();
+};
+
+// The text cut to `largura` bytes.
+std::string Corta(const std::string& texto, size_t largura);
