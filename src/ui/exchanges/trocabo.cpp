@@ -186,10 +186,21 @@ bool TTrocaBO::incluir(TTroca_cab* troca, bool movimentarEstoqueFlag, bool gerar
             docurec = CriaDocurecDao(conexao_);
             docurec->abaterDocurecTroca(*troca, true);
             if (!docurec->ListaPedidosSemAbatimento.empty()) {
-                const int escolha = dialogo_ ? dialogo_(docurec->ListaPedidosSemAbatimento, troca->Idtroca) : 0;
-                if (escolha == 0) return false;
-                if (escolha == 3) {
-                    creditoDialogo_ = true;
+                const TRespostaSemAbatimento resposta =
+                    dialogo_ ? dialogo_(docurec->ListaPedidosSemAbatimento, troca->Idtroca) : TRespostaSemAbatimento{};
+                if (resposta.Escolha == 0) return false;
+                // The orders returned in cash are written only now, inside the caller's transaction,
+                // so that a later failure takes them back with the rest of the save.
+                TMovimenDao movimen(conexao_);
+                TSangriaDao sangria(conexao_);
+                for (const TDevolucaoCaixa& d : resposta.Devolucoes) {
+                    if (!movimen.gravarDevolucao(d.Filial, d.ContaCaixa, d.Valor, "D", d.TipoPedido + d.CodPedido,
+                                                 d.Historico))
+                        return false;
+                    sangria.gravarTrocoTroca(d.Filial, d.CodPedido, d.Valor, troca->Idtroca);
+                }
+                if (resposta.Escolha == 3) {
+                    marcarCreditoSemAbatimento(resposta.ValorCredito);
                     gerarCredito = true;
                 } else {
                     gerarCredito = false;
@@ -477,9 +488,6 @@ bool TTrocaBO::excluirLotes(TTroca_cab* troca) {
 
 // ---------------------------------------------------------------- credit (filled in by the save)
 
-bool TTrocaBO::gravarCredito(TTroca_cab*, bool) { return false; }
-bool TTrocaBO::excluirCredito(TTroca_cab*) { return false; }
-bool TTrocaBO::existeCredito(const std::string&) { return false; }
 
 // ---------------------------------------------------------------- questions
 
