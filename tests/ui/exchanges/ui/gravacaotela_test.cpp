@@ -1,0 +1,271 @@
+// "&OK" of the exchange screen on a real database: the success message and credit, the save
+// rolled back whole when the no-abatement dialog is cancelled or a later step fails, and the
+// no-abatement dialog itself.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "core/acessos.h"
+#include "platform/qt/qttext.h"
+#include "ui/exchanges/dados.h"
+#include "ui/exchanges/trocadao.h"
+#include "ui/exchanges/ui/frames.h"
+#include "ui/exchanges/ui/gravacaotela.h"
+#include "ui/exchanges/ui/lancamentodetrocas.h"
+#include "ui/exchanges/ui/semabatimento.h"
+#include "nfe/engine/unidadebo.h"
+
+namespace {
+
+using mvtest::Conta;
+using mvtest::Executa;
+using mvtest::Valor;
+using plat::qt::FromQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "ui_exchanges_save_ui_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool Mostrou(plat::ScopedRecordingMessages& m, const std::string& texto) {
+    for (const auto& r : m->shown)
+        if (r.text == texto) return true;
+    return false;
+}
+
+class GravacaoTela : public mvtest::AmbienteTroca {
+protected:
+    std::filesystem::path pasta;
+    void SetUp() override {
+        App();
+        AmbienteTroca::SetUp();
+        TUnidadeBO::ResetInstance();
+        pasta = std::filesystem::temp_directory_path() / ("gravtroca" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta);
+        ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+        GravaNivelAcessoCache("FrmLancamentoDeTrocas", "3");
+        TFreCliente::AbrePesquisa() = [](plat::db::Connection*) { return std::string(); };
+        Executa(*con, {
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('700', 'TROCA ID', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('701', 'TROCA NID', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+            "INSERT INTO PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+            " QTDEPADRAODIASCONSULTA, CONSIDERAACRESCIMO, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE,"
+            " ABATERFINANCEIROCONTACXDEV) VALUES ('01', '700', '701', 10, 30, 0, 1, 0, '1101')",
+            "INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')",
+            "INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, CODTURNO) VALUES ('01', 'DEMO', '2025-03-05', '01')",
+        });
+        TFrmLancamentoDeTrocas::PedeLiberacao() = [](bool, std::string& usuario) {
+            usuario = "GERENTE";
+            return true;
+        };
+    }
+    void TearDown() override {
+        TfrmSemAbatimentoFinanceiro::Interacao() = nullptr;
+        ::unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta);
+        LimpaNivelAcessoCache();
+        TUnidadeBO::ResetInstance();
+        AmbienteTroca::TearDown();
+    }
+    void Parametros(const std::string& sets) { con->ExecuteDirect("UPDATE PARAMTROCAS SET " + sets); }
+
+    // The screen in Inclusão with the credit customer and lines of counter sales.
+    std::unique_ptr<TFrmLancamentoDeTrocas> Tela(const std::vector<std::tuple<std::string, std::string, double>>& linhas) {
+        auto tela = std::make_unique<TFrmLancamentoDeTrocas>();
+        tela->btnModoClick(1);
+        tela->vClienteCredito->SetCodigo("00000123");
+        int id = 0;
+        for (const auto& [produto, pedido, valor] : linhas) {
+            auto& t = tela->cdsTrocas;
+            t.Append();
+            t.FieldByName("Id").AsInteger(++id);
+            t.FieldByName("Codprod").AsString(produto);
+            t.FieldByName("Codgrade").AsString("0000");
+            t.FieldByName("Descricao").AsString(produto == "000001" ? "CAMISA" : "CALCA");
+            t.FieldByName("Unidade").AsString("UN");
+            t.FieldByName("Tipodoctoorig").AsString("55");
+            t.FieldByName("Documentoorig").AsString(pedido);
+            t.FieldByName("Codpedido").AsString(pedido);
+            t.FieldByName("Codemporig").AsString("01");
+            t.FieldByName("Cliente").AsString("00000123 - MARIA");
+            t.FieldByName("ComDoctoOrigem").AsBoolean(true);
+            t.FieldByName("Qtdetroca").AsFloat(1);
+            t.FieldByName("Valor").AsFloat(valor);
+            t.FieldByName("QtdeOriginal").AsFloat(1);
+            t.FieldByName("Motivo").AsInteger(1);
+            t.FieldByName("IdComp").AsInteger(id);
+            t.FieldByName("ControlaSerie").AsString("N");
+            t.FieldByName("ControlaLote").AsString("N");
+            t.Post();
+        }
+        return tela;
+    }
+    // Receivables of an order that cannot take an abatement (a slip not yet remitted).
+    void ReceberNaoAbativel(const std::string& pedido) {
+        Executa(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMDOCORIG, SITUACAO, DT_EMISSAO,"
+                       " DT_VENCIMENTO, VALORVENDA, VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, GEROUREMESSA)"
+                       " VALUES ('01', '55" + pedido + "A', '00000123', 'DP', '55" + pedido +
+                       "', '1', '2025-02-01', '2025-04-01', 200, 100, 0, 0, 0, '000123', 'N')"});
+    }
+    int Linhas(const char* tabela) { return Conta(*con, std::string("SELECT COUNT(*) FROM ") + tabela); }
+
+    plat::ScopedClock relogio{plat::EncodeDate(2025, 3, 5)};
+};
+
+TEST_F(GravacaoTela, AnInclusionWithCreditReportsTheRoundedCreditAndRecordsIt) {
+    Parametros("GERACREDITOFINALTROCA = 1, MASCARAVALOR = '#,##0.00'");
+    auto tela = Tela({{"000001", "00000040", 10.125}, {"000002", "00000040", 5.00}});
+    tela->btnOkClick();
+    ASSERT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso.\rCrédito gerado R$ 15,13."))
+        << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    EXPECT_EQ(Valor(*con, "SELECT TIPODOCUMENTO || '|' || DOCUMENTO || '|' || TIPOREGISTRO || '|' || TIPODOCUMENTOBAIXA"
+                          " || '|' || DOCUMENTOBAIXA || '|' || CAST(VALORMOVIMENTO AS NUMERIC(9,2)) || '|' ||"
+                          " FORMORIGEMREGISTRO FROM CREDITOS"),
+              "99|2500000001|C|0|00000000|15.13|FrmLancamentoDeTrocas");
+    EXPECT_EQ(Linhas("TROCA_ITEM"), 2);
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_TRUE(tela->cdsTrocas.IsEmpty()) << "the screen went back to idle";
+    EXPECT_EQ(Linhas("LOGSISTEMA"), 0) << "only point-of-sale coupons are logged";
+}
+
+TEST_F(GravacaoTela, TheWalkInCustomerAndAnEmptyExchangeAreRefusedBeforeAnythingIsWritten) {
+    Executa(*con, {"UPDATE PARAFAT SET CLIENTEAV = '123'"});
+    TParametrosBO::ResetInstance();
+    auto tela = Tela({{"000001", "00000040", 10}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Não é permitido informar cliente avulso."));
+    auto vazia = Tela({});
+    vazia->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Não é permitido gravar uma troca sem nenhum item."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 0);
+}
+
+TEST_F(GravacaoTela, CancellingTheNoAbatementDialogLeavesEveryTableAsBeforeSilently) {
+    Parametros("GERACREDITOFINALTROCA = 0, ABATERFINANCEIRO = 1");
+    ReceberNaoAbativel("00000041");
+    const std::string docurec = Valor(*con, "SELECT LIST(CODDOCTO || CAST(VALORDOCTO AS NUMERIC(9,2)) || SITUACAO) FROM DOCUREC");
+    int vistas = 0;
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        ++vistas;
+        EXPECT_EQ(d.cdsPedidos.RecordCount(), 1);
+        // The order without receivables was refunded inside the save, not yet committed.
+        EXPECT_EQ(Linhas("MOVIMEN"), 1);
+        d.btnCancelarClick();
+    };
+    // The first order has no receivables (refunded in cash), the second cannot be abated.
+    auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
+    msgs->shown.clear();
+    tela->btnOkClick();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    EXPECT_FALSE(con->InTransaction());
+    for (const char* t : {"MOVIMEN", "SANGRIA", "MOVIREC", "CREDITOS", "TROCA_CAB", "TROCA_ITEM", "MOVLOG"})
+        EXPECT_EQ(Linhas(t), 0) << t;
+    EXPECT_EQ(Valor(*con, "SELECT LIST(CODDOCTO || CAST(VALORDOCTO AS NUMERIC(9,2)) || SITUACAO) FROM DOCUREC"), docurec);
+    EXPECT_EQ(tela->cdsTrocas.RecordCount(), 2) << "the lines stay for another attempt";
+}
+
+TEST_F(GravacaoTela, AFailureInTheCreditAfterACashReturnLeavesNoneOfTheSavesRows) {
+    Parametros("GERACREDITOFINALTROCA = 2, ABATERFINANCEIRO = 1, MOVIMENTACAODEESTOQUE = 1");
+    ReceberNaoAbativel("00000040");
+    ReceberNaoAbativel("00000041");
+    Executa(*con, {"CREATE EXCEPTION E_CREDITO_TESTE 'credito recusado'",
+                   "CREATE TRIGGER T_CREDITO_TESTE FOR CREDITOS BEFORE INSERT AS BEGIN EXCEPTION E_CREDITO_TESTE; END"});
+    const int mvgeral = Linhas("MVGERAL");
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        d.cdsPedidos.First();
+        d.btnDevCxaClick();
+        EXPECT_EQ(d.cdsPedidos.RecordCount(), 1);
+        EXPECT_EQ(Linhas("MOVIMEN"), 0) << "cash returns are written after the dialog";
+        EXPECT_TRUE(d.btnCredito->isEnabled());
+        d.btnCreditoClick();
+    };
+    auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Devolução gerada no valor R$ 6,00."));
+    EXPECT_TRUE(Mostrou(msgs, "Houve um problema ao gravar a movimentação de troca."));
+    EXPECT_FALSE(con->InTransaction());
+    for (const char* t : {"MOVIMEN", "SANGRIA", "MOVIREC", "CREDITOS", "TROCA_CAB", "TROCA_ITEM", "CONTSER", "LOTES",
+                          "MVLOTES", "ENTREGAI"})
+        EXPECT_EQ(Linhas(t), 0) << t;
+    EXPECT_EQ(Linhas("MVGERAL"), mvgeral);
+    EXPECT_EQ(Valor(*con, "SELECT LIST(CAST(VALORDOCTO AS NUMERIC(9,2))) FROM DOCUREC"), "100.00,100.00");
+}
+
+TEST_F(GravacaoTela, EveryOrderReturnedInCashAnswersTwoAndItsRowsAreCommittedWithTheSave) {
+    Parametros("GERACREDITOFINALTROCA = 0, ABATERFINANCEIRO = 1, MASCARAVALOR = '#,##0.00'");
+    ReceberNaoAbativel("00000040");
+    ReceberNaoAbativel("00000041");
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        EXPECT_FALSE(d.btnCredito->isEnabled());
+        EXPECT_EQ(FromQString(d.lblValorTroca->text()), "10,00");
+        d.btnDevCxaClick();
+        EXPECT_EQ(FromQString(d.lblValorTroca->text()), "4,00");
+        d.btnDevCxaClick();
+        EXPECT_EQ(d.Resposta.Escolha, 2);
+        EXPECT_EQ(Linhas("MOVIMEN"), 0);
+    };
+    auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso.")) << msgs->shown.back().text;
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_EQ(Valor(*con, "SELECT LIST(NUMDOCORIG || ':' || CAST(VALORMOV AS NUMERIC(9,2)) || ':' || HISTORICO, '|')"
+                          " FROM MOVIMEN"),
+              "5500000040:6.00:Ref. Devolução de troca nº 2500000001 do Pedido 55 - 00000040 de MARIA|"
+              "5500000041:4.00:Ref. Devolução de troca nº 2500000001 do Pedido 55 - 00000041 de MARIA");
+    EXPECT_EQ(Linhas("SANGRIA"), 2);
+    EXPECT_EQ(Linhas("CREDITOS"), 0);
+}
+
+TEST_F(GravacaoTela, TheDialogReadsItsLinesAndEscAnswersCancel) {
+    Parametros("GERACREDITOFINALTROCA = 2");
+    int chamadas = 0;
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        ++chamadas;
+        d.cdsPedidos.First();
+        EXPECT_EQ(d.cdsPedidos.FieldByName("CodPedido").AsString(), "12345678");
+        EXPECT_EQ(d.cdsPedidos.FieldByName("Cliente").AsString(), "00000123 - MARIA");
+        EXPECT_DOUBLE_EQ(d.cdsPedidos.FieldByName("ValorTroca").AsFloat(), 10.5);
+        EXPECT_DOUBLE_EQ(d.cdsPedidos.FieldByName("TotalAberto").AsFloat(), 0);
+        EXPECT_TRUE(d.btnCredito->isEnabled());
+        // The hint shows while the pointer rests on the disabled cash button only.
+        d.btnDevCxa->setEnabled(false);
+        TfrmSemAbatimentoFinanceiro::PosicaoPonteiro() = [&] { return d.btnDevCxa->mapToGlobal(QPoint(2, 2)); };
+        d.tmrHintDevCxaTimer();
+        EXPECT_FALSE(d.lblHint->isHidden());
+        EXPECT_EQ(FromQString(d.lblHint->text()), "Não permitido para vendas parcialmente liquidadas.");
+        TfrmSemAbatimentoFinanceiro::PosicaoPonteiro() = [&] { return d.btnDevCxa->mapToGlobal(QPoint(-50, -50)); };
+        d.tmrHintDevCxaTimer();
+        EXPECT_TRUE(d.lblHint->isHidden());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&d, &esc);
+    };
+    const auto r = TfrmSemAbatimentoFinanceiro::exibir({"5112345678/01/00000123/51/10,5/0"}, "2500000009");
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(r.Escolha, 0);
+    EXPECT_TRUE(r.Devolucoes.empty());
+    TfrmSemAbatimentoFinanceiro::PosicaoPonteiro() = [] { return QCursor::pos(); };
+    try {
+        TfrmSemAbatimentoFinanceiro::exibir({"5112345678/01/00000123/51/10,5"}, "2500000009");
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Erro no formato da linha: 5112345678/01/00000123/51/10,5");
+    }
+    EXPECT_EQ(FrmSemAbatimentoFinanceiro, nullptr);
+}
+
+} // namespace
