@@ -22,6 +22,8 @@
 #include "ui/exchanges/ui/lancamentodetrocas.h"
 #include "ui/exchanges/ui/semabatimento.h"
 #include "nfe/engine/unidadebo.h"
+#include "platform/report/report.h"
+#include "ui/exchanges/troca.h"
 
 namespace {
 
@@ -266,6 +268,128 @@ TEST_F(GravacaoTela, TheDialogReadsItsLinesAndEscAnswersCancel) {
         EXPECT_STREQ(e.what(), "Erro no formato da linha: 5112345678/01/00000123/51/10,5");
     }
     EXPECT_EQ(FrmSemAbatimentoFinanceiro, nullptr);
+}
+
+
+// A recorded exchange of a counter sale with its credit.
+std::string Grava(plat::db::Connection& con, const std::string& id, const std::string& filial) {
+    auto cab = std::make_unique<TTroca_cab>();
+    cab->Idtroca = id;
+    cab->Codempresa = filial;
+    cab->Data = plat::EncodeDate(2025, 3, 5);
+    cab->Hora = "10:00:00";
+    cab->Codcliente = "00000123";
+    cab->Usuario = "DEMO";
+    auto itens = std::make_unique<TColTroca_item>();
+    TTroca_item* i = itens->Add();
+    i->Idtroca = id;
+    i->Iditemtroca = 1;
+    i->Codprod = "000001";
+    i->Codgrade = "0000";
+    i->Quantidade = 1;
+    i->Valor = 10;
+    i->Codempresadoctoorigem = "01";
+    i->Tipodoctoorigem = "55";
+    i->Coddoctoorigem = "00000040";
+    i->Codclienteorigem = "00000123";
+    cab->SetItens(std::move(itens));
+    con.StartTransaction(1);
+    EXPECT_TRUE(TTrocaBO::get().incluir(cab.get(), false, true, false));
+    con.Commit(1);
+    return id;
+}
+
+TEST_F(GravacaoTela, ChecksOfARecordedExchangeBeforeItIsChangedOrDeleted) {
+    Grava(*con, "2500000011", "02");
+    Grava(*con, "2500000012", "01");
+    Executa(*con, {"INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO,"
+                   " TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA) VALUES ('01', '99', '2500000012', '00000123', 'M', '56', '000123')"});
+    struct Caso {
+        int modo;
+        const char* id;
+        const char* mensagem;
+    };
+    for (const Caso& k : {Caso{2, "2500000011", "Não é possível alterar trocas de outras filiais."},
+                          Caso{3, "2500000011", "Não é possível excluir trocas de outras filiais."},
+                          Caso{3, "2500000012", "Operação de exclusão não pode ser executada.\rExiste movimentação de "
+                                                "crédito no documento '56-000123' para essa troca."},
+                          Caso{2, "2500000012", "Operação de alteração não pode ser executada.\rExiste movimentação de "
+                                                "crédito no documento '56-000123' para essa troca."}}) {
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(k.modo);
+        msgs->shown.clear();
+        tela.edtIdTroca->setText(plat::qt::ToQString(k.id));
+        tela.buscaTrocaPeloNumero();
+        EXPECT_TRUE(Mostrou(msgs, k.mensagem)) << k.mensagem << " / " << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    }
+    EXPECT_EQ(Linhas("TROCA_CAB"), 2);
+}
+
+TEST_F(GravacaoTela, DeletingAnExchangeTakesItsCreditAndRestoresItsDeliveriesInOneTransaction) {
+    Grava(*con, "2500000013", "01");
+    Executa(*con, {"INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " IDTROCA, TIPOENTREGAORIGINAL, IDITEM) VALUES (1, 7, '01', '000001', 1, '13', 'D', '2500000013', 'R', 1)",
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(3);
+    tela.edtIdTroca->setText(plat::qt::ToQString("2500000013"));
+    tela.buscaTrocaPeloNumero();
+    EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000013\" excluída com sucesso."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 0);
+    EXPECT_EQ(Linhas("CREDITOS"), 0);
+    EXPECT_EQ(Valor(*con, "SELECT STATUS || TIPOENTREGA FROM ENTREGAI"), "01R");
+    EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(GravacaoTela, ACouponExchangeWritesOneAuthorisationLogRowListingItsProducts) {
+    Parametros("GERACREDITOFINALTROCA = 0");
+    auto tela = Tela({{"000001", "00000040", 1}, {"000002", "00000040", 2}});
+    tela->cdsCabec.Append();
+    tela->cdsCabec.FieldByName("CODEMPRESA").AsString("01");
+    tela->cdsCabec.FieldByName("TIPOPEDIDO").AsString("56");
+    tela->cdsCabec.FieldByName("CODPEDIDO").AsString("00000040");
+    tela->cdsCabec.Post();
+    tela->btnOkClick();
+    ASSERT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso."));
+    EXPECT_EQ(Linhas("LOGSISTEMA"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT HISTORICO FROM LOGSISTEMA"),
+              "REALIZADO DEVOLUCAO;\rPRODUTO(S):  000001 - CAMISA. 000002 - CALCA.");
+    EXPECT_EQ(Valor(*con, "SELECT ROTINA || '|' || DESCRICAO || '|' || SERIE FROM LOGSISTEMA"),
+              "CHECKOUT|DEVOLUCAO DE MERCADORIAS|00");
+}
+
+TEST_F(GravacaoTela, AReprintNeedsTheRightAndIsAuditedOnlyWhenSomethingWasPrinted) {
+    Parametros("PERMITEREIMPRESSAO = 1, EMITECOMPROVANTEDETROCA = 1");
+    Executa(*con, {"INSERT INTO PERMISSAOUSUARIOTROCA (USUARIO, REIMPRIMIRCOMPROVANTE) VALUES ('GERENTE', 1)"});
+    Grava(*con, "2500000014", "01");
+    std::vector<plat::report::DisplayList> impressos;
+    gravacaotela::MostraRelatorio() = [&](const plat::report::DisplayList& l, const std::string&) { impressos.push_back(l); };
+    for (int escolha : {0, 2, 1}) {
+        gravacaotela::EscolheImpressao() = [escolha](bool primeira) {
+            EXPECT_FALSE(primeira);
+            return escolha;
+        };
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(5);
+        tela.edtIdTroca->setText(plat::qt::ToQString("2500000014"));
+        tela.buscaTrocaPeloNumero();
+    }
+    EXPECT_TRUE(Mostrou(msgs, "O usuário logado não possui permissão para reimprimir uma troca.\rInforme as credenciais "
+                              "de um usuário com permissão para prosseguir."));
+    ASSERT_EQ(impressos.size(), 2u);
+    std::string lista, comprovante;
+    for (const auto& t : impressos[0].Texts(0)) lista += t + "\n";
+    for (const auto& t : impressos[1].Texts(0)) comprovante += t + "\n";
+    EXPECT_NE(lista.find("RELATÓRIO DE TROCA"), std::string::npos);
+    EXPECT_NE(lista.find("Gerou Crédito: Sim"), std::string::npos) << lista;
+    EXPECT_NE(comprovante.find("***REIMPRESSÃO***"), std::string::npos);
+    EXPECT_NE(comprovante.find("GEROU CRÉDITO: Sim"), std::string::npos) << comprovante;
+    EXPECT_EQ(Valor(*con, "SELECT LIST(OBSERVACAO, '|') FROM (SELECT OBSERVACAO FROM MOVLOG WHERE ACAO = 'Reimpressao'"
+                          " ORDER BY HORA)"),
+              "Reimpressão de Listagem [GERENTE Autorizou]|Reimpressão de Comprovante [GERENTE Autorizou]");
+    gravacaotela::MostraRelatorio() = nullptr;
+    gravacaotela::EscolheImpressao() = nullptr;
 }
 
 } // namespace
