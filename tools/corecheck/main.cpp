@@ -42,6 +42,8 @@ int DemoSolProd(plat::db::Connection& conexao);
 int DemoFichaCadastral(plat::db::Connection& conexao);
 // The customer history's demo (historico.cpp).
 int DemoHistorico(plat::db::Connection& conexao);
+// The exchange module's demo (trocas.cpp).
+int DemoTrocas(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -222,6 +224,8 @@ int main(int argc, char** argv) {
         if (DemoFichaCadastral(conexao) != 0) return 1;
         // The customer history: the demo customer's purchases and overdue receivables.
         if (DemoHistorico(conexao) != 0) return 1;
+        // The exchange module: goods of the demo coupon taken back with their credit and voucher.
+        if (DemoTrocas(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

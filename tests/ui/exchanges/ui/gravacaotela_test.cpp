@@ -20,6 +20,7 @@
 #include "ui/exchanges/ui/frames.h"
 #include "ui/exchanges/ui/gravacaotela.h"
 #include "ui/exchanges/ui/lancamentodetrocas.h"
+#include "ui/exchanges/ui/redistribuicaoentregas.h"
 #include "ui/exchanges/ui/semabatimento.h"
 #include "nfe/engine/unidadebo.h"
 #include "platform/report/report.h"
@@ -390,6 +391,80 @@ TEST_F(GravacaoTela, AReprintNeedsTheRightAndIsAuditedOnlyWhenSomethingWasPrinte
               "Reimpressão de Listagem [GERENTE Autorizou]|Reimpressão de Comprovante [GERENTE Autorizou]");
     gravacaotela::MostraRelatorio() = nullptr;
     gravacaotela::EscolheImpressao() = nullptr;
+}
+
+TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTakenItem) {
+    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000001', 2, '02', 'E', '2025-03-02', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (3, 7, '01', '000001', 3, '01', 'R', '2025-03-03', 1)",
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+    TParametrosBO::ResetInstance();
+    auto entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01", "02"}, {}});
+    ASSERT_TRUE(entrega && entrega->Itens());
+    auto dado = [&](double troca) {
+        auto dados = std::make_unique<TColDadosTrocaControleEntrega>();
+        TDadosTrocaControleEntrega* d = dados->Add();
+        d->IdTroca = "2500000020";
+        d->CodEmpresa = "01";
+        d->TipoPedido = "55";
+        d->CodPedido = "00000040";
+        d->CodProd = "000001";
+        d->IdEntregaC = 7;
+        d->QtdTroca = troca;
+        d->QtdOriginal = 10;
+        for (const auto& e : *entrega->Itens()) d->Entregas.push_back(e.get());
+        return dados;
+    };
+    auto quantidades = [](TfrmRedistribuicaoEntregas& t) {
+        std::vector<double> q;
+        for (t.cdsItens.First(); !t.cdsItens.Eof(); t.cdsItens.Next()) q.push_back(t.cdsItens.FieldByName("Quantidade").AsFloat());
+        return q;
+    };
+    {
+        auto dados = dado(5);
+        TColEntregaiRef lista;
+        TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
+        EXPECT_EQ(Valor(*con, "SELECT REGISTROEMUSOPOR FROM ENTREGAC"), "DEMO");
+        ASSERT_EQ(tela.cdsItens.RecordCount(), 3);
+        tela.distribui(true);
+        EXPECT_EQ(quantidades(tela), (std::vector<double>{2, 2, 1}));
+        tela.distribui(false);
+        EXPECT_EQ(quantidades(tela), (std::vector<double>{0, 2, 3}));
+        EXPECT_TRUE(tela.btnConfirmar->isEnabled());
+    }
+    EXPECT_EQ(Valor(*con, "SELECT COALESCE(REGISTROEMUSOPOR, '') FROM ENTREGAC"), "");
+
+    // Balance 4 (the first item holds 2 more already taken): taking 1.5 keeps 2.5 and adds a "13" item of 1.5.
+    con->ExecuteDirect("UPDATE ENTREGAI SET QUANTIDADE = 4 WHERE IDENTREGAI = 1");
+    entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
+    auto dados = dado(1.5);
+    dados->GetItem(0)->Entregas.resize(1);
+    TColEntregaiRef lista;
+    TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
+    tela.cdsItens.First();
+    tela.informaQuantidade(1.5);
+    tela.btnConfirmarClick();
+    tela.btnOKClick();
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0]->Identregai, 1);
+    EXPECT_DOUBLE_EQ(lista[0]->Quantidade, 2.5);
+    EXPECT_EQ(lista[0]->Status, "01");
+    EXPECT_EQ(lista[1]->Identregai, 101);
+    EXPECT_DOUBLE_EQ(lista[1]->Quantidade, 1.5);
+    EXPECT_EQ(lista[1]->Status, "13");
+    EXPECT_EQ(lista[1]->Tipoentrega, "D");
+    EXPECT_EQ(lista[1]->Idtroca, "2500000020");
+    EXPECT_EQ(lista[1]->TipoentregaOriginal, "R");
+    ASSERT_TRUE(TControleEntregasController::atualizaItensEntrega(lista));
+    EXPECT_EQ(Valor(*con, "SELECT LIST(IDENTREGAI || ':' || STATUS || ':' || CAST(QUANTIDADE AS NUMERIC(9,2)), ' ') FROM"
+                          " (SELECT * FROM ENTREGAI WHERE IDENTREGAI IN (1, 101) ORDER BY IDENTREGAI)"),
+              "1:01:2.50 101:13:1.50");
 }
 
 } // namespace
