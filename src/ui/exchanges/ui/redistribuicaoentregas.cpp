@@ -32,16 +32,28 @@ TfrmRedistribuicaoEntregas* FrmRedistribuicaoEntregas = nullptr;
 
 namespace {
 
+// The description, and whether the product takes fractions (always, unless PARAFAT controls them).
 std::string Produto(const std::string& codigo, bool& fracionado) {
     fracionado = true;
     try {
-        plat::db::Query q(TConexao::get().getConexao());
+        plat::db::Connection& c = TConexao::get().getConexao();
+        plat::db::Query q(c);
         q.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = :CODPROD");
         q.ParamByName("CODPROD").AsString(codigo);
         q.Open();
         if (q.Eof()) return {};
-        if (plat::db::Field* f = q.FindField("FRACIONADO")) fracionado = plat::Trim(f->AsString()) == "S";
-        return plat::Trim(q.FieldByName("DESCRICAO").AsString());
+        const std::string descricao = plat::Trim(q.FieldByName("DESCRICAO").AsString());
+        q.Close();
+        plat::db::Query p(c);
+        p.SetSQL("SELECT FIRST 1 * FROM PARAFAT");
+        p.Open();
+        plat::db::Field* controla = p.Eof() ? nullptr : p.FindField("CONTROLAPRODUTOFRACIONADO");
+        if (controla && plat::Trim(controla->AsString()) == "S") {
+            q.Open();
+            plat::db::Field* f = q.FindField("FRACIONADO");
+            fracionado = f && plat::Trim(f->AsString()) == "S";
+        }
+        return descricao;
     } catch (const std::exception&) {
         return {};
     }
