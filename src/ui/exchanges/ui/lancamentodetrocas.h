@@ -246,7 +246,7 @@ public:
     // True when the exchange was deleted.
     virtual bool excluiTroca();
     virtual void imprimeTroca();
-    virtual void btnEntregaClick() {}
+    virtual void btnEntregaClick();
 
     // The save: one transaction over the header, items, stock, receivables, cash, credit and
     // delivery items; rolled back on every failure.

@@ -446,6 +446,18 @@ void TFrmLancamentoDeTrocas::assumirEntregasAutomaticas(TColDadosTrocaControleEn
     }
 }
 
+void TFrmLancamentoDeTrocas::btnEntregaClick() {
+    if (!Troca) return;
+    if (!EntregasRedistribuidas) EntregasRedistribuidas = std::make_unique<TColEntregaiRef>();
+    std::unique_ptr<TColDadosTrocaControleEntrega> dados = TControleEntregasController::getDadosTrocaEntrega(*Troca);
+    if (!dados) {
+        TMessageUtil::alerta("Pedido inválido para essa consulta.");
+        return;
+    }
+    TfrmRedistribuicaoEntregas::Executa()(0, Modo, Troca->Idtroca, *EntregasRedistribuidas, *dados, true);
+    if (Modo == "I") btnEntrega->setEnabled(false);
+}
+
 // ---------------------------------------------------------------- the save
 
 bool TFrmLancamentoDeTrocas::gravarTroca(const std::string& modo) {
@@ -461,6 +473,8 @@ bool TFrmLancamentoDeTrocas::gravarTroca(const std::string& modo) {
         GerouCredito = false;
         TotalTroca = 0;
         LiberaRedistribuicaoEntregas();
+        // Its items belong to the delivery headers of the exchange the screen lets go next.
+        if (ok) EntregasRedistribuidas.reset();
     };
     try {
         montarTroca();

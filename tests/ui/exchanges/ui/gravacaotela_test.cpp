@@ -467,4 +467,46 @@ TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTa
               "1:01:2.50 101:13:1.50");
 }
 
+TEST_F(GravacaoTela, AnExchangeOfTheWholePendingDeliveryTakesItInsideTheSave) {
+    Parametros("GERACREDITOFINALTROCA = 0");
+    Executa(*con, {"UPDATE PARAFAT SET UTILIZACONTROLEENTREGA = 'S'",
+                   "INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " IDITEM) VALUES (1, 7, '01', '000001', 1, '01', 'R', 1)"});
+    TParametrosBO::ResetInstance();
+    int redistribuicoes = 0;
+    auto anterior = TfrmRedistribuicaoEntregas::Executa();
+    TfrmRedistribuicaoEntregas::Executa() = [&](int, const std::string&, const std::string&, TColEntregaiRef&,
+                                                TColDadosTrocaControleEntrega&, bool) {
+        ++redistribuicoes;
+        return false;
+    };
+    auto tela = Tela({{"000001", "00000040", 10}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso.")) << msgs->shown.back().text;
+    EXPECT_EQ(redistribuicoes, 0) << "the whole quantity is taken without asking";
+    EXPECT_EQ(Valor(*con, "SELECT STATUS || '|' || TIPOENTREGA || '|' || IDTROCA || '|' || STATUSORIGINAL || '|' ||"
+                          " TIPOENTREGAORIGINAL FROM ENTREGAI"),
+              "13|D|2500000001|01|R");
+    EXPECT_FALSE(tela->EntregasRedistribuidas);
+
+    // Half of a pending delivery needs the redistribution; without it nothing is written.
+    Executa(*con, {"UPDATE ENTREGAI SET STATUS = '01', TIPOENTREGA = 'R', IDTROCA = NULL, QUANTIDADE = 2"});
+    auto outra = Tela({{"000001", "00000040", 10}});
+    outra->cdsTrocas.First();
+    outra->cdsTrocas.Edit();
+    outra->cdsTrocas.FieldByName("QtdeOriginal").AsFloat(2);
+    outra->cdsTrocas.Post();
+    outra->btnOkClick();
+    EXPECT_EQ(redistribuicoes, 1);
+    EXPECT_TRUE(Mostrou(msgs, "Existe controle de entrega para o(s) pedido(s) informado(s) na troca.\rO sistema está "
+                              "configurado para controlar a inclusão de itens de troca para o controle de entregas.\r"
+                              "Informe a redistribuição de trocas na Entrega ao encerrar a troca."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT STATUS FROM ENTREGAI"), "01");
+    TfrmRedistribuicaoEntregas::Executa() = anterior;
+}
+
 } // namespace
