@@ -1,5 +1,7 @@
 // "&OK" of the exchange entry screen: the checks, the credit or abatement decision, the record
 // built from the screen, and the save in one transaction of the shared connection.
+#include <map>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -349,6 +351,21 @@ void TFrmLancamentoDeTrocas::montarTroca() {
         const int estoque = Parametros ? Parametros->Movimentacaodeestoque : 0;
         int posicao = 0;
         const int atual = cdsTrocas.RecNo();
+        // The serials and batches of every line, gathered in one pass over the complements (a pass
+        // per line made a long exchange quadratic).
+        struct Complemento {
+            std::string numSerie, codLote;
+            double quantidade;
+        };
+        std::map<int, std::vector<Complemento>> complementos;
+        {
+            const int posComp = cdsComplementos.RecNo();
+            auto c = [&](const char* nome) { return cdsComplementos.FieldByName(nome); };
+            for (cdsComplementos.First(); !cdsComplementos.Eof(); cdsComplementos.Next())
+                complementos[c("IdComp").AsInteger()].push_back(
+                    {c("Numserie").AsString(), c("Codlote").AsString(), c("Qtdelote").AsFloat()});
+            if (posComp > 0) cdsComplementos.SetRecNo(posComp);
+        }
         for (cdsTrocas.First(); !cdsTrocas.Eof(); cdsTrocas.Next()) {
             auto f = [&](const char* nome) { return cdsTrocas.FieldByName(nome); };
             TTroca_item* item = itens->Add();
@@ -381,24 +398,22 @@ void TFrmLancamentoDeTrocas::montarTroca() {
             const bool serie = f("ControlaSerie").AsString() == "S";
             const bool lote = f("ControlaLote").AsString() == "S";
             if (serie || lote) {
-                const int idComp = f("IdComp").AsInteger();
-                const int posComp = cdsComplementos.RecNo();
-                for (cdsComplementos.First(); !cdsComplementos.Eof(); cdsComplementos.Next()) {
-                    if (cdsComplementos.FieldByName("IdComp").AsInteger() != idComp) continue;
-                    if (serie) {
-                        auto* s = item->Series().Add();
-                        s->Idtroca = Troca->Idtroca;
-                        s->Iditemtroca = item->Iditemtroca;
-                        s->Codserie = cdsComplementos.FieldByName("Numserie").AsString();
-                    } else {
-                        auto* l = item->Lotes().Add();
-                        l->Idtroca = Troca->Idtroca;
-                        l->Iditemtroca = item->Iditemtroca;
-                        l->Codlote = cdsComplementos.FieldByName("Codlote").AsString();
-                        l->Quantidade = cdsComplementos.FieldByName("Qtdelote").AsFloat();
+                auto achados = complementos.find(f("IdComp").AsInteger());
+                if (achados != complementos.end())
+                    for (const Complemento& c : achados->second) {
+                        if (serie) {
+                            auto* s = item->Series().Add();
+                            s->Idtroca = Troca->Idtroca;
+                            s->Iditemtroca = item->Iditemtroca;
+                            s->Codserie = c.numSerie;
+                        } else {
+                            auto* l = item->Lotes().Add();
+                            l->Idtroca = Troca->Idtroca;
+                            l->Iditemtroca = item->Iditemtroca;
+                            l->Codlote = c.codLote;
+                            l->Quantidade = c.quantidade;
+                        }
                     }
-                }
-                if (posComp > 0) cdsComplementos.SetRecNo(posComp);
             }
         }
         if (atual > 0) cdsTrocas.SetRecNo(atual);
