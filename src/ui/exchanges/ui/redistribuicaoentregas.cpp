@@ -2,12 +2,15 @@
 
 #include <cmath>
 
+#include <QDialogButtonBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include "core/conexao.h"
@@ -71,6 +74,35 @@ TfrmRedistribuicaoEntregas::TExecuta& TfrmRedistribuicaoEntregas::Executa() {
                            TColDadosTrocaControleEntrega& dados, bool modoTroca) {
         TfrmRedistribuicaoEntregas tela(tipo, modo, idTroca, entregas, dados, !modoTroca);
         return tela.exec() == QDialog::Accepted;
+    };
+    return f;
+}
+
+TfrmRedistribuicaoEntregas::TMostraDiferencas& TfrmRedistribuicaoEntregas::MostraDiferencas() {
+    static TMostraDiferencas f = [](const std::string& titulo, const std::vector<TLinhaListaGenerica>& linhas) {
+        QDialog janela;
+        janela.setWindowTitle(ToQString(titulo));
+        janela.resize(760, 320);
+        auto* grade = new QTableWidget(static_cast<int>(linhas.size()), 4, &janela);
+        grade->setHorizontalHeaderLabels(
+            {ToQString("Produto"), ToQString("Descrição"), ToQString("Pedido"), ToQString("Mensagem")});
+        grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grade->horizontalHeader()->setStretchLastSection(true);
+        for (int i = 0; i < static_cast<int>(linhas.size()); ++i) {
+            const TLinhaListaGenerica& l = linhas[static_cast<std::size_t>(i)];
+            grade->setItem(i, 0, new QTableWidgetItem(ToQString(l.Codigo)));
+            grade->setItem(i, 1, new QTableWidgetItem(ToQString(l.Tipo)));
+            grade->setItem(i, 2, new QTableWidgetItem(ToQString(l.Detalhe1)));
+            grade->setItem(i, 3, new QTableWidgetItem(ToQString(l.Mensagem)));
+        }
+        grade->resizeColumnsToContents();
+        auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok, &janela);
+        QObject::connect(botoes, &QDialogButtonBox::accepted, &janela, &QDialog::accept);
+        auto* layout = new QVBoxLayout(&janela);
+        layout->addWidget(grade);
+        layout->addWidget(botoes);
+        janela.exec();
     };
     return f;
 }
@@ -445,7 +477,6 @@ bool TfrmRedistribuicaoEntregas::liberaPorSenha() {
 
 bool TfrmRedistribuicaoEntregas::validaRedistribuicao() {
     if (Construidos.empty()) return false;
-    const std::string q = devolucao_ ? "trocada" : "trocada";
     const std::string t = devolucao_ ? "devolução" : "troca";
     const std::string qq = devolucao_ ? "devolvida" : "trocada";
     const int regra = Regra();
@@ -453,8 +484,12 @@ bool TfrmRedistribuicaoEntregas::validaRedistribuicao() {
     bool passa = true;
     cdsItens.SetFiltered(false);
     std::vector<std::string> vistos;
+    // Rows another check left behind must not show up among these differences.
+    ListaGenericaLimpa();
     for (cdsItens.First(); !cdsItens.Eof() && passa; cdsItens.Next()) {
-        const std::string chave = cdsItens.FieldByName("CodPedido").AsString() + "|" + cdsItens.FieldByName("CodProd").AsString();
+        const std::string chave = cdsItens.FieldByName("CodEmpresa").AsString() + "|" +
+                                  cdsItens.FieldByName("TipoPedido").AsString() + "|" +
+                                  cdsItens.FieldByName("CodPedido").AsString() + "|" + cdsItens.FieldByName("CodProd").AsString();
         if (std::find(vistos.begin(), vistos.end(), chave) != vistos.end()) continue;
         vistos.push_back(chave);
         double soma = 0;
@@ -483,12 +518,13 @@ bool TfrmRedistribuicaoEntregas::validaRedistribuicao() {
         }
     }
     if (passa && regra == 3 && diferenca) {
-        ListaGenericaMostra();
+        const std::vector<TLinhaListaGenerica> linhas = ListaGenericaLinhas();
+        if (MostraDiferencas())
+            MostraDiferencas()("Itens com diferença entre quantidade " + qq + " e a quantidade informada", linhas);
         passa = liberaPorSenha();
     }
     ListaGenericaLibera();
     filtraItens();
-    (void)q;
     return passa;
 }
 

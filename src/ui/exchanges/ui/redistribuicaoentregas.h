@@ -13,6 +13,7 @@
 #include "platform/data/rowset.h"
 #include "ui/exchanges/controleentregas.h"
 
+struct TLinhaListaGenerica;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -31,6 +32,11 @@ public:
                                         TColEntregaiRef& entregas, TColDadosTrocaControleEntrega& dados,
                                         bool modoTroca)>;
     static TExecuta& Executa();
+    // Shows, under the title, the products whose redistributed quantity differs from the exchanged
+    // one, before the supervisor is asked; by default a modal list window. Tests replace it.
+    using TMostraDiferencas =
+        std::function<void(const std::string& titulo, const std::vector<TLinhaListaGenerica>& linhas)>;
+    static TMostraDiferencas& MostraDiferencas();
 
     void carregaDados();
     void filtraItens();

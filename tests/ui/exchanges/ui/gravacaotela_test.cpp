@@ -14,6 +14,7 @@
 #include <QTableView>
 
 #include "core/acessos.h"
+#include "core/listagenerica.h"
 #include "platform/qt/qttext.h"
 #include "ui/exchanges/dados.h"
 #include "ui/exchanges/trocadao.h"
@@ -507,6 +508,123 @@ TEST_F(GravacaoTela, AnExchangeOfTheWholePendingDeliveryTakesItInsideTheSave) {
     EXPECT_EQ(Linhas("TROCA_CAB"), 1);
     EXPECT_EQ(Valor(*con, "SELECT STATUS FROM ENTREGAI"), "01");
     TfrmRedistribuicaoEntregas::Executa() = anterior;
+}
+
+// The setting of a redistributed quantity that differs from the exchanged one (1 warns and accepts,
+// 2 refuses, 3 lists the differences and asks the supervisor), with nothing confirmed and with 2 of
+// an exchanged 5 confirmed; and an exact distribution, which no rule questions.
+TEST_F(GravacaoTela, TheRedistributionRulesWarnRefuseOrAskTheSupervisor) {
+    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000001', 2, '02', 'E', '2025-03-02', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (3, 7, '01', '000001', 3, '01', 'R', '2025-03-03', 1)",
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+    const std::string naoRedistribuida = "A quantidade informada na troca não foi redistribuída entre as entregas.";
+    const std::string titulo = "Itens com diferença entre quantidade trocada e a quantidade informada";
+    enum Acao { Nada, DoisDeCinco, Exato };
+    struct Caso {
+        int regra;
+        Acao acao;
+        bool libera;
+        std::vector<std::string> avisos;
+        int senhas;
+        bool listaMostrada;
+        bool fecha;
+        std::size_t itens;
+    };
+    const std::vector<Caso> casos = {
+        {1, Nada, true, {naoRedistribuida}, 0, false, true, 0},
+        {2, Nada, true, {naoRedistribuida}, 0, false, false, 0},
+        {3, Nada, true, {naoRedistribuida + "\r\rFavor informar a senha para liberação."}, 1, false, true, 0},
+        {3, Nada, false, {naoRedistribuida + "\r\rFavor informar a senha para liberação."}, 1, false, false, 0},
+        {1, DoisDeCinco, true, {"Existem itens onde a quantidade trocada não foi totalmente redistribuída."}, 0, false,
+         true, 1},
+        {2, DoisDeCinco, true,
+         {"A quantidade 5,00 informada na troca para o produto 000001 não foi redistribuída entre as entregas.\r\r"
+          "Favor concluir a redistribuição."},
+         0, false, false, 0},
+        {3, DoisDeCinco, true, {}, 1, true, true, 1},
+        {3, DoisDeCinco, false, {}, 1, true, false, 0},
+        {2, Exato, true, {}, 0, false, true, 4},
+        {3, Exato, false, {}, 0, false, true, 4},
+    };
+    auto entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01", "02"}, {}});
+    ASSERT_TRUE(entrega && entrega->Itens());
+    int senhas = 0;
+    bool libera = true;
+    TFrmLancamentoDeTrocas::PedeLiberacao() = [&](bool, std::string& usuario) {
+        ++senhas;
+        usuario = "GERENTE";
+        return libera;
+    };
+    std::vector<std::pair<std::string, std::vector<TLinhaListaGenerica>>> listas;
+    auto anterior = TfrmRedistribuicaoEntregas::MostraDiferencas();
+    TfrmRedistribuicaoEntregas::MostraDiferencas() = [&](const std::string& t, const std::vector<TLinhaListaGenerica>& l) {
+        listas.emplace_back(t, l);
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE("rule " + std::to_string(c.regra) + ", case " + std::to_string(c.acao) + (c.libera ? ", released" : ""));
+        con->ExecuteDirect("UPDATE PARAMENTREGA SET REGRAQTDINFORMADAMENORTROCADA = " + std::to_string(c.regra));
+        TParametrosBO::ResetInstance();
+        libera = c.libera;
+        senhas = 0;
+        listas.clear();
+        msgs->shown.clear();
+        TColDadosTrocaControleEntrega dados;
+        TDadosTrocaControleEntrega* d = dados.Add();
+        d->IdTroca = "2500000020";
+        d->CodEmpresa = "01";
+        d->TipoPedido = "55";
+        d->CodPedido = "00000040";
+        d->CodProd = "000001";
+        d->IdEntregaC = 7;
+        d->QtdTroca = 5;
+        d->QtdOriginal = 10;
+        for (const auto& e : *entrega->Itens()) d->Entregas.push_back(e.get());
+        TColEntregaiRef lista;
+        TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, dados, false);
+        ASSERT_EQ(tela.cdsItens.RecordCount(), 3);
+        if (c.acao == DoisDeCinco) {
+            tela.cdsItens.First();
+            tela.informaQuantidade(2);
+        } else if (c.acao == Exato) {
+            tela.distribui(true);
+        }
+        if (c.acao != Nada) tela.btnConfirmarClick();
+        ListaGenericaLimpa();
+        ListaGenericaAdiciona("999999", "left behind by another check", "");
+        tela.btnOKClick();
+        std::vector<std::string> avisos;
+        for (const auto& m : msgs->shown) avisos.push_back(m.text);
+        EXPECT_EQ(avisos, c.avisos);
+        EXPECT_EQ(senhas, c.senhas);
+        EXPECT_EQ(tela.result() == QDialog::Accepted, c.fecha);
+        EXPECT_EQ(lista.size(), c.itens);
+        if (c.listaMostrada) {
+            ASSERT_EQ(listas.size(), 1u);
+            EXPECT_EQ(listas[0].first, titulo);
+            ASSERT_EQ(listas[0].second.size(), 1u) << "only this screen's differences";
+            const TLinhaListaGenerica& l = listas[0].second[0];
+            EXPECT_EQ(l.Codigo, "000001");
+            EXPECT_EQ(l.Mensagem, "Quantidade 5,00 informada na troca não foi redistribuída - Pedido: 00000040");
+            EXPECT_EQ(l.Tipo, "CAMISA");
+            EXPECT_EQ(l.Detalhe1, "Pedido: 00000040");
+        } else {
+            EXPECT_TRUE(listas.empty());
+        }
+        if (c.acao != Nada) EXPECT_EQ(ListaGenericaQuantidade(), 0) << "the list is freed after every check";
+        ListaGenericaLibera();
+        if (c.itens == 1) {
+            EXPECT_EQ(lista[0]->Identregai, 1);
+            EXPECT_EQ(lista[0]->Status, "13");
+        }
+    }
+    TfrmRedistribuicaoEntregas::MostraDiferencas() = anterior;
 }
 
 } // namespace
