@@ -44,6 +44,8 @@ int DemoFichaCadastral(plat::db::Connection& conexao);
 int DemoHistorico(plat::db::Connection& conexao);
 // Receivables settlement's demo (liquidacao.cpp).
 int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
+// The exchange module's demo (trocas.cpp).
+int DemoTrocas(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -226,6 +228,8 @@ int main(int argc, char** argv) {
         if (DemoHistorico(conexao) != 0) return 1;
         // Receivables settlement: the demo receivable settled through the posting.
         if (DemoLiquidacao(conexao, mensagens.service()) != 0) return 1;
+        // The exchange module: goods of the demo coupon taken back with their credit and voucher.
+        if (DemoTrocas(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

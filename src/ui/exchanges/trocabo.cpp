@@ -17,6 +17,9 @@
 #include "records/cadusua.h"
 #include "records/contser.h"
 #include "records/logbo.h"
+#include "records/movlog.h"
+#include "records/parametros.h"
+#include "core/globais.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "sync-host/shared-additions/mvgeral.h"
@@ -39,22 +42,44 @@ std::string Causa(const std::exception& e) { return std::string(e.what()) + "\r"
 bool Vazio(const std::string& s) { return plat::Trim(s).empty(); }
 
 // What the stock movement needs of a product, read once per item.
+// What moving one exchanged line's stock needs to know, read in one statement: whether the
+// product is a base of components, how it is stocked, and the factor of the line's unit (1 and
+// "M" without a unit row).
 struct ProdutoEstoque {
+    bool ehBase = false;
     bool existe = false;
     std::string codProdBaixa;
     double fatorConvBaixa = 0;
     std::string multDivBaixa;
     int tipoEstoque = 2;
+    double fatorUnidade = 1;
+    std::string multDivUnidade = "M";
 };
 
-ProdutoEstoque LeProdutoEstoque(plat::db::Connection& c, const std::string& codProd) {
+ProdutoEstoque LeProdutoEstoque(plat::db::Connection& c, const std::string& base, const std::string& codProd,
+                                const std::string& unidade, const std::string& codEmpresa) {
     ProdutoEstoque p;
     plat::db::Query q(c);
-    q.SetSQL("Select Controleserie, Controlelote, Grade, Codprodbaixa, Fatorconvbaixa, Multdivbaixa"
-             " From Produto Where Codprod = :CODPROD");
+    q.SetSQL("Select (Select First 1 1 From Itembaixar Where Codprodbase = :BASE) As Ehbase, Produto.Codprod,"
+             " Produto.Controleserie, Produto.Controlelote, Produto.Grade, Produto.Codprodbaixa,"
+             " Produto.Fatorconvbaixa, Produto.Multdivbaixa, Produnid.Codprod As Unidadeproduto,"
+             " Coalesce(Produnid.Fatorconversao, 1) As Fatorconversao, Produnid.Multdivide"
+             " From Rdb$Database Left Join Produto On Produto.Codprod = :CODPROD"
+             " Left Join Produnid On Produnid.Codprod = :CODPRODUNID And Produnid.Unidade = :UNIDADE"
+             " And Coalesce(Produnid.Codempresa, '') = :CODEMPRESA");
+    q.ParamByName("BASE").AsString(base);
     q.ParamByName("CODPROD").AsString(codProd);
+    q.ParamByName("CODPRODUNID").AsString(codProd);
+    q.ParamByName("UNIDADE").AsString(unidade);
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
     q.Open();
     if (q.Eof()) return p;
+    p.ehBase = !q.FieldByName("EHBASE").IsNull();
+    if (!q.FieldByName("UNIDADEPRODUTO").IsNull()) {
+        p.fatorUnidade = q.FieldByName("FATORCONVERSAO").AsFloat();
+        p.multDivUnidade = plat::Trim(q.FieldByName("MULTDIVIDE").AsString());
+    }
+    if (q.FieldByName("CODPROD").IsNull()) return p;
     p.existe = true;
     p.codProdBaixa = plat::Trim(q.FieldByName("CODPRODBAIXA").AsString());
     p.fatorConvBaixa = q.FieldByName("FATORCONVBAIXA").AsFloat();
@@ -69,25 +94,6 @@ ProdutoEstoque LeProdutoEstoque(plat::db::Connection& c, const std::string& codP
         default: p.tipoEstoque = 2;
         }
     return p;
-}
-
-// Factor and multiply/divide mark of a unit of the product (1 and "M" without a row).
-double FatorConversao(plat::db::Connection& c, const std::string& codProd, const std::string& unidade,
-                      const std::string& codEmpresa, std::string& multDivide) {
-    plat::db::Query q(c);
-    q.SetSQL("SELECT COALESCE(PRODUNID.FATORCONVERSAO, 1) FATORCONVERSAO, PRODUNID.MULTDIVIDE FROM PRODUNID"
-             " WHERE PRODUNID.CODPROD = :CODPROD AND PRODUNID.UNIDADE = :UNIDADE"
-             " AND COALESCE(PRODUNID.CODEMPRESA, '') = :CODEMPRESA");
-    q.ParamByName("CODPROD").AsString(codProd);
-    q.ParamByName("UNIDADE").AsString(unidade);
-    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
-    q.Open();
-    if (q.Eof()) {
-        multDivide = "M";
-        return 1;
-    }
-    multDivide = plat::Trim(q.FieldByName("MULTDIVIDE").AsString());
-    return q.FieldByName("FATORCONVERSAO").AsFloat();
 }
 
 std::string Item6(const std::string& codProd) { return TFuncoes::strZero(codProd, 6); }
@@ -165,12 +171,29 @@ void TTrocaBO::gravarLog(const std::string& tabela, const std::string& chave, co
 
 void TTrocaBO::gravarLogs(const TTroca_cab& troca, const std::string& acao, const std::string& textoCab,
                           const std::string& textoItem, bool textoItemAlteracao) {
+    // The audit setting is read once for the header and all its lines, not once per row.
+    auto paracad = TParacadDao(conexao_).buscar();
+    if (!paracad || plat::Trim(paracad->UsarLog) != "S") return;
+    TMovlog registro;
+    registro.Acao = AcaoMovLog(acao);
+    TDateTime data;
+    registro.Data = plat::TryStrToDate(DataAtual, data) ? data : plat::Date();
+    registro.Usuario = UsuarioAtual;
+    registro.Sistema = SistemaAtual;
+    TMovlogDao dao(conexao_);
+    auto grava = [&](const char* tabela, const std::string& chave, const std::string& observacao) {
+        registro.Nometab = tabela;
+        registro.Chave = chave;
+        registro.Observacao = observacao;
+        registro.Hora = plat::FormatDateTime("hh:nn:ss", plat::Now());
+        dao.insere(registro);
+    };
     const std::string chave = troca.Codempresa + troca.Idtroca + troca.Codcliente;
-    gravarLog("TROCA_CAB", chave, textoCab, acao);
+    grava("TROCA_CAB", chave, textoCab);
     if (!troca.GetItens()) return;
     for (const auto& item : *troca.GetItens())
-        gravarLog("TROCA_ITEM", chave + item->Codprod + item->Codgrade,
-                  textoItemAlteracao ? textoItem + item->Codprod + item->Codgrade : textoItem, acao);
+        grava("TROCA_ITEM", chave + item->Codprod + item->Codgrade,
+              textoItemAlteracao ? textoItem + item->Codprod + item->Codgrade : textoItem);
 }
 
 // ---------------------------------------------------------------- writing
@@ -186,10 +209,21 @@ bool TTrocaBO::incluir(TTroca_cab* troca, bool movimentarEstoqueFlag, bool gerar
             docurec = CriaDocurecDao(conexao_);
             docurec->abaterDocurecTroca(*troca, true);
             if (!docurec->ListaPedidosSemAbatimento.empty()) {
-                const int escolha = dialogo_ ? dialogo_(docurec->ListaPedidosSemAbatimento, troca->Idtroca) : 0;
-                if (escolha == 0) return false;
-                if (escolha == 3) {
-                    creditoDialogo_ = true;
+                const TRespostaSemAbatimento resposta =
+                    dialogo_ ? dialogo_(docurec->ListaPedidosSemAbatimento, troca->Idtroca) : TRespostaSemAbatimento{};
+                if (resposta.Escolha == 0) return false;
+                // The orders returned in cash are written only now, inside the caller's transaction,
+                // so that a later failure takes them back with the rest of the save.
+                TMovimenDao movimen(conexao_);
+                TSangriaDao sangria(conexao_);
+                for (const TDevolucaoCaixa& d : resposta.Devolucoes) {
+                    if (!movimen.gravarDevolucao(d.Filial, d.ContaCaixa, d.Valor, "D", d.TipoPedido + d.CodPedido,
+                                                 d.Historico))
+                        return false;
+                    sangria.gravarTrocoTroca(d.Filial, d.CodPedido, d.Valor, troca->Idtroca);
+                }
+                if (resposta.Escolha == 3) {
+                    marcarCreditoSemAbatimento(resposta.ValorCredito);
                     gerarCredito = true;
                 } else {
                     gerarCredito = false;
@@ -317,18 +351,13 @@ bool TTrocaBO::movimentarEstoque(TTroca_cab* troca, const std::string& operacao)
     const std::string empresaUnidade = parafatLigado("PRECOPORFILIAL") ? troca->Codempresa : std::string();
     for (const auto& proprio : *troca->GetItens()) {
         const TTroca_item& item = *proprio;
-        plat::db::Query base(conexao_);
-        base.SetSQL("Select First 1 1 From Itembaixar Where Codprodbase = :BASE");
-        base.ParamByName("BASE").AsString(Item6(item.Codprod));
-        base.Open();
-        const bool ehBase = !base.Eof();
-        base.Close();
-        if (ehBase) {
+        const ProdutoEstoque produto =
+            LeProdutoEstoque(conexao_, Item6(item.Codprod), item.Codprod, item.Unidade, empresaUnidade);
+        if (produto.ehBase) {
             bool temComponentes = false;
             if (!movimentarComponentes(*troca, item, operacao, temComponentes)) return false;
             continue;
         }
-        const ProdutoEstoque produto = LeProdutoEstoque(conexao_, item.Codprod);
         std::string codProd = item.Codprod;
         std::string codGrade = item.Codgrade;
         double quantidade = item.Quantidade;
@@ -340,9 +369,8 @@ bool TTrocaBO::movimentarEstoque(TTroca_cab* troca, const std::string& operacao)
             quantidade = produto.multDivBaixa == "D" ? item.Quantidade / fator : item.Quantidade * fator;
         } else {
             if (item.Codgrade != "0000" && produto.tipoEstoque == 4) codGrade = "0000";
-            std::string marca;
-            const double fator = FatorConversao(conexao_, item.Codprod, item.Unidade, empresaUnidade, marca);
-            quantidade = marca == "D" ? TFuncoes::divide(item.Quantidade, fator) : item.Quantidade * fator;
+            quantidade = produto.multDivUnidade == "D" ? TFuncoes::divide(item.Quantidade, produto.fatorUnidade)
+                                                       : item.Quantidade * produto.fatorUnidade;
         }
         TProceduresBD::getInstancia().gravaMvGeralComId(
             troca->Codempresa, codProd, codGrade, troca->Data, "C", troca->Codcliente, "09", troca->Idtroca, quantidade,
@@ -477,9 +505,6 @@ bool TTrocaBO::excluirLotes(TTroca_cab* troca) {
 
 // ---------------------------------------------------------------- credit (filled in by the save)
 
-bool TTrocaBO::gravarCredito(TTroca_cab*, bool) { return false; }
-bool TTrocaBO::excluirCredito(TTroca_cab*) { return false; }
-bool TTrocaBO::existeCredito(const std::string&) { return false; }
 
 // ---------------------------------------------------------------- questions
 

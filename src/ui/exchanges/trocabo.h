@@ -48,6 +48,22 @@ struct TConsultaSQL {
     void Aplica(plat::db::Query& q) const;
 };
 
+// One order the clerk returned in cash in the no-abatement dialog.
+struct TDevolucaoCaixa {
+    std::string Filial;
+    std::string TipoPedido;
+    std::string CodPedido;
+    std::string ContaCaixa;
+    std::string Historico;
+    double Valor = 0;
+};
+
+struct TRespostaSemAbatimento {
+    int Escolha = 0;  // 0 cancel, 1 do not generate, 2 all returned in cash, 3 credit
+    double ValorCredito = 0;
+    std::vector<TDevolucaoCaixa> Devolucoes;
+};
+
 class TTrocaBO {
 public:
     static TTrocaBO& getInstancia();
@@ -74,11 +90,21 @@ public:
     void gravarLog(const std::string& tabela, const std::string& chave, const std::string& observacao,
                    const std::string& acao);
 
-    // Credit side of an exchange (filled in by the save of an exchange; until then no credit
-    // is written and none is found).
+    // Credit side of an exchange: the CREDITOS row of kind "99" keyed by branch, exchange number
+    // and customer. Inserted (flag set) or rewritten by its key with the current total.
     bool gravarCredito(TTroca_cab* troca, bool inserir);
     bool excluirCredito(TTroca_cab* troca);
+    bool existeCredito(const TTroca_cab& troca);
+    // Any credit row of that exchange number, whatever branch or customer.
     bool existeCredito(const std::string& idTroca);
+    // The credit row of the exchange for a branch and customer (the reprint's question).
+    bool existeCreditoDocumento(const std::string& codEmpresa, const std::string& idTroca,
+                                const std::string& codCliente);
+    // False when a return document was issued from an item (blocker 0) or the credit was spent
+    // (blocker 1); false without items.
+    bool podeAlterarExcluir(const TTroca_cab& troca, int& bloqueio);
+    // The documents that spent the exchange's credit: "'TT-DDDDDDDD',..." without the last comma.
+    void buscarMovimentacoesCredito(int& quantidade, const std::string& idTroca, std::string& documentos);
     double getValorCredito() const { return valorCreditoDialogo_; }
     void marcarCreditoSemAbatimento(double valor) {
         creditoDialogo_ = true;
@@ -87,9 +113,11 @@ public:
     bool gerouCreditoSemAbatimento() const { return creditoDialogo_; }
 
     // The no-abatement dialog: lines of the orders that could not take the abatement and the
-    // exchange number; answers 0 cancelled, 1 or 2 no credit, 3 credit. Without one installed
-    // the answer is 0, so nothing is recorded.
-    using TDialogoSemAbatimento = std::function<int(const std::vector<std::string>&, const std::string&)>;
+    // exchange number; answers 0 cancelled, 1 or 2 no credit, 3 credit (with its value), and the
+    // orders the clerk returned in cash, written by `incluir` after the dialog closed. Without one
+    // installed the answer is 0, so nothing is recorded.
+    using TDialogoSemAbatimento =
+        std::function<TRespostaSemAbatimento(const std::vector<std::string>&, const std::string&)>;
     void DefineDialogoSemAbatimento(TDialogoSemAbatimento dialogo) { dialogo_ = std::move(dialogo); }
 
     TTroca_cabDao& getTroca_cabDao();

@@ -224,7 +224,11 @@ TEST_F(Troca, ADialogCancelledAfterAnUnabatedOrderWritesNothing) {
     EXPECT_FALSE(TTrocaBO::get().incluir(cab.get(), true, false, true));
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM TROCA_CAB"), 0);
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVLOG"), 0);
-    TTrocaBO::get().DefineDialogoSemAbatimento([](const std::vector<std::string>&, const std::string&) { return 1; });
+    TTrocaBO::get().DefineDialogoSemAbatimento([](const std::vector<std::string>&, const std::string&) {
+        TRespostaSemAbatimento r;
+        r.Escolha = 1;
+        return r;
+    });
     EXPECT_TRUE(TTrocaBO::get().incluir(cab.get(), false, false, true));
     TTrocaBO::get().DefineDialogoSemAbatimento(nullptr);
     DefineFabricaDocurecDao(anterior);

@@ -94,7 +94,7 @@ int CodigoTecla(const QKeyEvent* k) {
 } // namespace
 
 std::function<void(TTroca_cab&)>& TFrmLancamentoDeTrocas::GetEntregasPendentesTroca() {
-    static std::function<void(TTroca_cab&)> f;
+    static std::function<void(TTroca_cab&)> f = [](TTroca_cab& troca) { MarcaEntregasPendentes(troca); };
     return f;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
+#include "ui/exchanges/controleentregas.h"
 #include "ui/exchanges/trocabo.h"
 
 class QCheckBox;
@@ -45,6 +46,9 @@ class LastKeyTracker;
 namespace lancamentotroca { struct TProdutoTroca; }
 
 class TFrmLancamentoDeTrocas;
+// A loaded exchange's delivery marks, while delivery control takes exchanged items.
+void MarcaEntregasPendentes(TTroca_cab& troca);
+
 // The screen of the process while it exists.
 extern TFrmLancamentoDeTrocas* FrmLancamentoDeTrocas;
 
@@ -232,16 +236,39 @@ public:
     void incluiItemSemOrigem();
     void edtJustificativaSemOrigChange();
 
-    // ---- hooks of the saving, printing, deletion and delivery side (a later step fills them)
-    virtual void btnOkClick() {}
-    virtual bool validaFilial() { return true; }
-    virtual bool validaOperacao() { return true; }
-    virtual bool validaAlteracaoEntrega() { return true; }
-    virtual bool validaExclusaoEntrega() { return true; }
+    // ---- saving, printing, deletion and delivery control (lancamentodetrocas_gravacao.cpp,
+    // lancamentodetrocas_exclusao.cpp, lancamentodetrocas_impressao.cpp)
+    virtual void btnOkClick();
+    virtual bool validaFilial();
+    virtual bool validaOperacao();
+    virtual bool validaAlteracaoEntrega();
+    virtual bool validaExclusaoEntrega();
     // True when the exchange was deleted.
-    virtual bool excluiTroca() { return false; }
-    virtual void imprimeTroca() {}
-    virtual void btnEntregaClick() {}
+    virtual bool excluiTroca();
+    virtual void imprimeTroca();
+    virtual void btnEntregaClick();
+
+    // The save: one transaction over the header, items, stock, receivables, cash, credit and
+    // delivery items; rolled back on every failure.
+    bool gravarTroca(const std::string& modo);
+    void montarTroca();
+    bool validarEntregas();
+    bool confirmarDescarteItemSemOrigem();
+    bool possuiItemEmEntrega();
+    bool possuiItemSemDocOrigem();
+    bool autorizarItemSemDocOrigem();
+    void validarClienteCredito();
+    void informarVendedor();
+    void gravarLogDevolucao();
+    // Printing (the voucher and the two lists).
+    void imprimirComprovante(const TTroca_cab* troca, bool reimpressao);
+    void imprimirListagem();
+    void imprimirListagemMeiaFolha();
+    void assumirEntregasAutomaticas(TColDadosTrocaControleEntrega& dados);
+    bool GerouAbatimento = false;
+    std::string UsuarioLiberouSemDocOrigem;
+    std::string CodVendedorTroca;
+    std::unique_ptr<TColEntregaiRef> EntregasRedistribuidas;
     // Marks the header's and items' delivery control (nothing until delivery control exists).
     static std::function<void(TTroca_cab&)>& GetEntregasPendentesTroca();
 
