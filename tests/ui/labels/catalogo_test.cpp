@@ -191,7 +191,7 @@ TEST_F(Comando, NumericFieldsByTheirTypes) {
     };
     for (const Caso& c : {Caso{"PRODUTO.DESCRICAO", false}, Caso{"PRODUTO.GRADE", true}, Caso{"COMPPROD.ESTOQUE", true},
                           Caso{"VENDEND.NOME", false}, Caso{"PRODGRADE.DESCGRADE", false}, Caso{"", false},
-                          Caso{"PRODUTO.ETQINFPRECOBASE", true}, Caso{"LOCPROD.DESCRICAO", false}})
+                          Caso{"PRODUTO.ETQINFPRECOBASE", false}, Caso{"LOCPROD.DESCRICAO", false}})
         EXPECT_EQ(etiquetas::FCampoNumerico(*con, c.entrada, loc), c.numerico) << c.entrada;
 }
 

@@ -115,7 +115,7 @@ TEST_F(Impressao, FieldsFollowLineByLineUnlessPlacedOrKeptOnTheLine) {
     EXPECT_EQ(itens[0].text, "Cód:0001");
     EXPECT_NEAR(itens[0].y / 10, 0.20, 1e-9);
     // Placed 0.50 cm below the label's top, right-aligned 0.5 cm inside its right edge, cut to 15.
-    EXPECT_EQ(itens[1].text, "Nome:BRUNA DA SILVA S");
+    EXPECT_EQ(itens[1].text, "Nome:BRUNA DA SILVA ");
     EXPECT_NEAR(itens[1].y / 10, 0.70, 1e-9);
     EXPECT_EQ(itens[1].name, "PrintRight");
     EXPECT_NEAR(TCanvasCm::AncoraCm(itens[1]), 0.10 + 2.85 - 0.5, 1e-9);
@@ -191,9 +191,9 @@ TEST_F(Impressao, BarCodesOfBothModelsAndTextsTheyCannotEncode) {
         } else {
             EXPECT_EQ(itens[0].text, k.legenda);
         }
-        // The next field goes on the following line.
+        // The bar code ends with a new line and the next field, not placed, begins with one.
         EXPECT_EQ(itens.back().text, "ANA");
-        EXPECT_NEAR(itens.back().y / 10, 0.20 + plat::report::AlturaLinhaCm(7), 1e-9);
+        EXPECT_NEAR(itens.back().y / 10, 0.20 + 2 * plat::report::AlturaLinhaCm(7), 1e-9);
     }
 }
 
