@@ -23,6 +23,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
+#include "ui/labels/ui/configcampoetiqueta.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -271,6 +272,20 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     connect(MostraImp, &QListWidget::itemDoubleClicked, this, [this] { BtEsqClick(); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
+    PesquisaEtiqueta = [this](const std::string& tabela) {
+        TFPesquisaEtiquetaProduto d(this, &con_);
+        d.TabelaEtiqueta = tabela;
+        return d.exec() == QDialog::Accepted ? d.CodEtiq() : std::string();
+    };
+    ConfiguraCampo = [this](const std::string& codigo, const std::string& campo, bool numerico) {
+        TFConfigCampoEtiqueta d(this, &con_);
+        d.CodEtiqueta = codigo;
+        d.edCampo->setText(ToQString(campo));
+        d.setWindowTitle(d.windowTitle() + ToQString(campo));
+        d.chbxQuebraLinha->show();
+        d.gbCodificacao->setVisible(numerico);
+        d.exec();
+    };
     ContaEtiquetas();
     Tabelas[0]->setChecked(true);
     TabelasClick(0);
