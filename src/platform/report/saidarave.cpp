@@ -36,9 +36,9 @@ EscolhaSaida PerguntaSaida(const TextosSaida& textos, QWidget* parent) {
     auto* layout = new QVBoxLayout(&d);
     auto* visualizar = new QRadioButton(ToQString(textos.tituloVisualizar), &d);
     visualizar->setObjectName("Visualizar");
-    auto* impressora = new QRadioButton(QString::fromUtf8("Impressora"), &d);
+    auto* impressora = new QRadioButton(ToQString("Impressora"), &d);
     impressora->setObjectName("Impressora");
-    auto* pdf = new QRadioButton(QString::fromUtf8("Adobe Acrobat (PDF)"), &d);
+    auto* pdf = new QRadioButton(ToQString("Adobe Acrobat (PDF)"), &d);
     pdf->setObjectName("Pdf");
     visualizar->setChecked(true);
     auto* grupo = new QButtonGroup(&d);
@@ -53,13 +53,13 @@ EscolhaSaida PerguntaSaida(const TextosSaida& textos, QWidget* parent) {
     auto* linha = new QHBoxLayout;
     auto* arquivo = new QLineEdit(&d);
     arquivo->setObjectName("Arquivo");
-    auto* procura = new QPushButton(QString::fromUtf8("..."), &d);
+    auto* procura = new QPushButton(ToQString("..."), &d);
     linha->addWidget(arquivo);
     linha->addWidget(procura);
     layout->addLayout(linha);
     QObject::connect(procura, &QPushButton::clicked, &d, [&d, arquivo, pdf] {
         const QString f = QFileDialog::getSaveFileName(&d, QString(), arquivo->text(),
-                                                       QString::fromUtf8("Adobe Acrobat (PDF) (*.pdf)"));
+                                                       ToQString("Adobe Acrobat (PDF) (*.pdf)"));
         if (f.isEmpty()) return;
         arquivo->setText(f);
         pdf->setChecked(true);

@@ -30,7 +30,7 @@ TFPesquisaEtiquetaProduto* FPesquisaEtiquetaProduto = nullptr;
 
 namespace {
 QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    auto* b = new QPushButton(ToQString(texto), pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
     return b;
@@ -41,7 +41,7 @@ void Aviso(const std::string& t) { plat::ShowMessage(plat::MsgKind::Warning, t);
 TFConfigCampoEtiqueta::TFConfigCampoEtiqueta(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : cnMirvano().Conexao()) {
     setObjectName("FConfigCampoEtiqueta");
-    setWindowTitle(QString::fromUtf8("Configurações do Campo "));
+    setWindowTitle(ToQString("Configurações do Campo "));
     auto* raiz = new QVBoxLayout(this);
     auto* g = new QGridLayout;
     edCampo = new QLineEdit(this);
@@ -57,7 +57,7 @@ TFConfigCampoEtiqueta::TFConfigCampoEtiqueta(QWidget* parent, plat::db::Connecti
     seTamanhoFonte->setValue(10);
     cbAlinhamento = new QComboBox(this);
     cbAlinhamento->setObjectName("cbAlinhamento");
-    for (const char* a : {"À Esquerda", "À Direita", "Centralizado"}) cbAlinhamento->addItem(QString::fromUtf8(a));
+    for (const char* a : {"À Esquerda", "À Direita", "Centralizado"}) cbAlinhamento->addItem(ToQString(a));
     EspSuperior = new TNumEdit(this);
     EspSuperior->setObjectName("EspSuperior");
     EspSuperior->SetDecimals(2);
@@ -65,23 +65,23 @@ TFConfigCampoEtiqueta::TFConfigCampoEtiqueta(QWidget* parent, plat::db::Connecti
     for (auto [rotulo, w] : std::initializer_list<std::pair<const char*, QWidget*>>{
              {"Campo:", edCampo}, {"Rótulo:", edRotulo}, {"Máscara para Valores:", edMascara},
              {"Tamanho da Fonte:", seTamanhoFonte}, {"Alinhamento:", cbAlinhamento}, {"Espaçamento Superior", EspSuperior}}) {
-        g->addWidget(new QLabel(QString::fromUtf8(rotulo), this), l, 0);
+        g->addWidget(new QLabel(ToQString(rotulo), this), l, 0);
         g->addWidget(w, l++, 1);
     }
     raiz->addLayout(g);
-    chbxQuebraLinha = new QCheckBox(QString::fromUtf8("Não Quebra Linha"), this);
+    chbxQuebraLinha = new QCheckBox(ToQString("Não Quebra Linha"), this);
     chbxQuebraLinha->setObjectName("chbxQuebraLinha");
     chbxQuebraLinha->hide();
-    chbxNegrito = new QCheckBox(QString::fromUtf8("Negrito"), this);
+    chbxNegrito = new QCheckBox(ToQString("Negrito"), this);
     chbxNegrito->setObjectName("chbxNegrito");
-    chbxitalico = new QCheckBox(QString::fromUtf8("Itálico"), this);
+    chbxitalico = new QCheckBox(ToQString("Itálico"), this);
     chbxitalico->setObjectName("chbxitalico");
     for (QCheckBox* c : {chbxQuebraLinha, chbxNegrito, chbxitalico}) raiz->addWidget(c);
-    lblExMascara = new QLabel(QString::fromUtf8("Exemplo de mascara para CEP ##.###-###"), this);
+    lblExMascara = new QLabel(ToQString("Exemplo de mascara para CEP ##.###-###"), this);
     lblExMascara->setObjectName("lblExMascara");
     lblExMascara->hide();
     raiz->addWidget(lblExMascara);
-    gbCodificacao = new QGroupBox(QString::fromUtf8("Codificação"), this);
+    gbCodificacao = new QGroupBox(ToQString("Codificação"), this);
     gbCodificacao->setObjectName("gbCodificacao");
     auto* gc = new QGridLayout(gbCodificacao);
     for (int i = 0; i < 12; ++i) {
@@ -97,9 +97,9 @@ TFConfigCampoEtiqueta::TFConfigCampoEtiqueta(QWidget* parent, plat::db::Connecti
         gc->addWidget(CL[static_cast<size_t>(i)], i % 6, (i / 6) * 2 + 1);
     }
     btOkCodificacao = Botao(gbCodificacao, "btOkCodificacao", "OK");
-    btOkCodificacao->setToolTip(QString::fromUtf8("Confirma Codigo"));
+    btOkCodificacao->setToolTip(ToQString("Confirma Codigo"));
     btLimpaCodificacao = Botao(gbCodificacao, "btLimpaCodificacao", "Limpar");
-    btLimpaCodificacao->setToolTip(QString::fromUtf8("Limpar"));
+    btLimpaCodificacao->setToolTip(ToQString("Limpar"));
     gc->addWidget(btOkCodificacao, 6, 0, 1, 2);
     gc->addWidget(btLimpaCodificacao, 6, 2, 1, 2);
     gbCodificacao->hide();
@@ -243,10 +243,10 @@ bool TFConfigCampoEtiqueta::eventFilter(QObject* obj, QEvent* event) {
 TFPesquisaEtiquetaProduto::TFPesquisaEtiquetaProduto(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : cnMirvano().Conexao()) {
     setObjectName("FPesquisaEtiquetaProduto");
-    setWindowTitle(QString::fromUtf8("Pesquisa de Etiquetas"));
+    setWindowTitle(ToQString("Pesquisa de Etiquetas"));
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
-    topo->addWidget(new QLabel(QString::fromUtf8("Nome:"), this));
+    topo->addWidget(new QLabel(ToQString("Nome:"), this));
     edNome = new QLineEdit(this);
     edNome->setObjectName("edNome");
     connect(edNome, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -258,7 +258,7 @@ TFPesquisaEtiquetaProduto::TFPesquisaEtiquetaProduto(QWidget* parent, plat::db::
     raiz->addLayout(topo);
     dbgPesquisa = new QTableWidget(0, 2, this);
     dbgPesquisa->setObjectName("dbgPesquisa");
-    dbgPesquisa->setHorizontalHeaderLabels({QString::fromUtf8("Código"), QString::fromUtf8("Nome")});
+    dbgPesquisa->setHorizontalHeaderLabels({ToQString("Código"), ToQString("Nome")});
     dbgPesquisa->setColumnWidth(0, 46);
     dbgPesquisa->setColumnWidth(1, 303);
     dbgPesquisa->setSelectionBehavior(QAbstractItemView::SelectRows);

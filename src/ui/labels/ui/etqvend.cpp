@@ -35,7 +35,7 @@ TFEtqVend* FEtqVend = nullptr;
 namespace {
 
 QPushButton* Botao(QWidget* pai, const char* nome, const char* texto) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    auto* b = new QPushButton(ToQString(texto), pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
     return b;
@@ -60,7 +60,7 @@ bool TipoReal(unsigned t) { return t == 480 || t == 482 || t == 530; }
 TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : cnMirvano().Conexao()) {
     setObjectName("FEtqVend");
-    setWindowTitle(QString::fromUtf8("Impressão da Etiqueta Vendedor"));
+    setWindowTitle(ToQString("Impressão da Etiqueta Vendedor"));
     auto* raiz = new QVBoxLayout(this);
     auto* topo = new QHBoxLayout;
     CodEtiq = new QLineEdit(this);
@@ -69,7 +69,7 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     CodEtiq->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), CodEtiq));
     MostraEtiq = new QComboBox(this);
     MostraEtiq->setObjectName("MostraEtiq");
-    topo->addWidget(new QLabel(QString::fromUtf8("Etiqueta"), this));
+    topo->addWidget(new QLabel(ToQString("Etiqueta"), this));
     topo->addWidget(CodEtiq);
     topo->addWidget(MostraEtiq);
     raiz->addLayout(topo);
@@ -83,9 +83,9 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     NumSaltarEtq->setObjectName("NumSaltarEtq");
     NumSaltarEtq->SetDecimals(0);
     NumSaltarEtq->setMaxLength(2);
-    numeros->addWidget(new QLabel(QString::fromUtf8("Quantidade de Etiquetas por vendedor:"), this), 0, 0);
+    numeros->addWidget(new QLabel(ToQString("Quantidade de Etiquetas por vendedor:"), this), 0, 0);
     numeros->addWidget(NumeroEtiquetas, 0, 1);
-    numeros->addWidget(new QLabel(QString::fromUtf8("Saltar quantas etiquetas?"), this), 1, 0);
+    numeros->addWidget(new QLabel(ToQString("Saltar quantas etiquetas?"), this), 1, 0);
     numeros->addWidget(NumSaltarEtq, 1, 1);
     raiz->addLayout(numeros);
     GridVend = new QTableWidget(1, 2, this);
@@ -94,7 +94,7 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     GridVend->verticalHeader()->hide();
     GridVend->horizontalHeader()->setSectionsMovable(true);
     raiz->addWidget(GridVend);
-    ChkMarca = new QCheckBox(QString::fromUtf8("Marca/desmarca todos os vendedores"), this);
+    ChkMarca = new QCheckBox(ToQString("Marca/desmarca todos os vendedores"), this);
     ChkMarca->setObjectName("ChkMarca");
     raiz->addWidget(ChkMarca);
     auto* botoes = new QHBoxLayout;
@@ -217,7 +217,7 @@ bool TFEtqVend::FMontaColunas() {
         titulos << ToQString(q.Fields(f).Name());
         GridVend->setColumnWidth(f + 1, 7 * std::max(10, static_cast<int>(q.Fields(f).Size())));
     }
-    titulos << QString::fromUtf8("Nº Etq.");
+    titulos << ToQString("Nº Etq.");
     GridVend->setColumnWidth(n + 1, 40);
     GridVend->setHorizontalHeaderLabels(titulos);
     GridVend->setItemDelegateForColumn(n + 1, new DelegadoQuantidade(GridVend));

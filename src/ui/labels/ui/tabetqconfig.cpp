@@ -38,10 +38,10 @@ namespace {
 void Aviso(const std::string& texto) { plat::ShowMessage(plat::MsgKind::Warning, texto); }
 
 QPushButton* Botao(QWidget* pai, const char* nome, const char* texto, const char* dica = nullptr) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    auto* b = new QPushButton(ToQString(texto), pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
-    if (dica) b->setToolTip(QString::fromUtf8(dica));
+    if (dica) b->setToolTip(ToQString(dica));
     return b;
 }
 
@@ -88,7 +88,7 @@ const std::vector<std::pair<std::string, std::string>>& TFTabEtqConfig::TextosAj
 TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : DbMirvano().Conexao()) {
     setObjectName("FTabEtqConfig");
-    setWindowTitle(QString::fromUtf8("Configuração de Etiquetas"));
+    setWindowTitle(ToQString("Configuração de Etiquetas"));
     auto* raiz = new QVBoxLayout(this);
 
     auto* topo = new QHBoxLayout;
@@ -102,7 +102,7 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     topo->addWidget(NomeEtiq);
     raiz->addLayout(topo);
 
-    GbTabelas = new QGroupBox(QString::fromUtf8("Tabelas "), this);
+    GbTabelas = new QGroupBox(ToQString("Tabelas "), this);
     GbTabelas->setObjectName("Tabelas");
     auto* gt = new QGridLayout(GbTabelas);
     // The catalogue's captions; the location item follows PARATLM.
@@ -135,15 +135,15 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     BtConfigurar = Botao(this, "BtConfigurar", "Configurar", "<Home> Configurar");
     for (QPushButton* b : {BtDir, BtEsq, SpinButton1Up, SpinButton1Down, BtExcluiTodos, BtConfigurar}) meio->addWidget(b);
     auto* dir = new QVBoxLayout;
-    auto* lbImp = new QLabel(QString::fromUtf8("Campos que serão impressos na ordem"), this);
+    auto* lbImp = new QLabel(ToQString("Campos que serão impressos na ordem"), this);
     lbImp->setObjectName("LbImp");
     MostraImp = new QListWidget(this);
     MostraImp->setObjectName("MostraImp");
-    MostraImp->setToolTip(QString::fromUtf8("Clique com o botão direito do mouse para configurar os campos."));
+    MostraImp->setToolTip(ToQString("Clique com o botão direito do mouse para configurar os campos."));
     MostraImp->setContextMenuPolicy(Qt::ActionsContextMenu);
     BtConfigurarCampo = Botao(this, "Configurarcampo1", "Configurar campo...");
     BtConfigurarCampo->hide();
-    auto* acao = new QAction(QString::fromUtf8("Configurar campo..."), MostraImp);
+    auto* acao = new QAction(ToQString("Configurar campo..."), MostraImp);
     MostraImp->addAction(acao);
     connect(acao, &QAction::triggered, this, [this] { Configurarcampo1Click(); });
     dir->addWidget(lbImp);
@@ -156,7 +156,7 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     lblDica->setObjectName("lblDica");
     raiz->addWidget(lblDica);
 
-    GbConfig = new QGroupBox(QString::fromUtf8("Configuração da Etiqueta  "), this);
+    GbConfig = new QGroupBox(ToQString("Configuração da Etiqueta  "), this);
     GbConfig->setObjectName("GbConfig");
     auto* gc = new QGridLayout(GbConfig);
     MargemLateral = Numero(GbConfig, "MargemLateral", 2, 5);
@@ -175,13 +175,13 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
              {"Margem Lateral", MargemLateral}, {"Margem Superior", MargemSuperior}, {"Largura", Largura},
              {"Altura", Altura}, {"Linhas", Linha}, {"Colunas", Coluna}, {"Fonte", Fonte}, {"Máscara", Mascara},
              {"Tamanho Máximo do Texto", TamanhoTexto}}) {
-        gc->addWidget(new QLabel(QString::fromUtf8(rotulo), GbConfig), l, 0);
+        gc->addWidget(new QLabel(ToQString(rotulo), GbConfig), l, 0);
         gc->addWidget(w, l++, 1);
     }
-    CkUsaCodBarra = new QCheckBox(QString::fromUtf8("Usa Código de Barras?"), GbConfig);
+    CkUsaCodBarra = new QCheckBox(ToQString("Usa Código de Barras?"), GbConfig);
     CkUsaCodBarra->setObjectName("CkUsaCodBarra");
     gc->addWidget(CkUsaCodBarra, l++, 0, 1, 2);
-    GbCodigoBarra = new QGroupBox(QString::fromUtf8("Configuração do Código de Barras "), GbConfig);
+    GbCodigoBarra = new QGroupBox(ToQString("Configuração do Código de Barras "), GbConfig);
     GbCodigoBarra->setObjectName("GbCodigoBarra");
     auto* gb = new QGridLayout(GbCodigoBarra);
     CbCampos = new QComboBox(GbCodigoBarra);
@@ -190,11 +190,11 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     AlturaCodBarra = Numero(GbCodigoBarra, "AlturaCodBarra", 3, 5);
     Modelo = new QComboBox(GbCodigoBarra);
     Modelo->setObjectName("Modelo");
-    Modelo->addItem(QString::fromUtf8("Código EAN"));
-    Modelo->addItem(QString::fromUtf8("Código Barra Modelo 128"));
-    chbxNegrito = new QCheckBox(QString::fromUtf8("Negrito"), GbCodigoBarra);
+    Modelo->addItem(ToQString("Código EAN"));
+    Modelo->addItem(ToQString("Código Barra Modelo 128"));
+    chbxNegrito = new QCheckBox(ToQString("Negrito"), GbCodigoBarra);
     chbxNegrito->setObjectName("chbxNegrito");
-    chbxitalico = new QCheckBox(QString::fromUtf8("Itálico"), GbCodigoBarra);
+    chbxitalico = new QCheckBox(ToQString("Itálico"), GbCodigoBarra);
     chbxitalico->setObjectName("chbxitalico");
     gb->addWidget(CbCampos, 0, 0, 1, 2);
     gb->addWidget(LarguraCodBarra, 1, 0);
@@ -203,14 +203,14 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     gb->addWidget(chbxNegrito, 3, 0);
     gb->addWidget(chbxitalico, 3, 1);
     gc->addWidget(GbCodigoBarra, l++, 0, 1, 2);
-    CkUsaRotulo = new QCheckBox(QString::fromUtf8("Usa Rótulo?"), GbConfig);
+    CkUsaRotulo = new QCheckBox(ToQString("Usa Rótulo?"), GbConfig);
     CkUsaRotulo->setObjectName("CkUsaRotulo");
     Rotulo = new QLineEdit(GbConfig);
     Rotulo->setObjectName("Rotulo");
     Rotulo->setMaxLength(40);
-    LbRotulo = new QLabel(QString::fromUtf8("Separe os rótulos usando ponto-e-vírgula (;)"), GbConfig);
+    LbRotulo = new QLabel(ToQString("Separe os rótulos usando ponto-e-vírgula (;)"), GbConfig);
     LbRotulo->setObjectName("LbRotulo");
-    cbxDecreto5903 = new QCheckBox(QString::fromUtf8("Atender decreto 5.903"), GbConfig);
+    cbxDecreto5903 = new QCheckBox(ToQString("Atender decreto 5.903"), GbConfig);
     cbxDecreto5903->setObjectName("cbxDecreto5903");
     gc->addWidget(CkUsaRotulo, l, 0);
     gc->addWidget(Rotulo, l++, 1);
@@ -226,7 +226,7 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     LbRotulo->hide();
     raiz->addWidget(GbConfig);
 
-    GbAjuda = new QGroupBox(QString::fromUtf8("Ajuda "), this);
+    GbAjuda = new QGroupBox(ToQString("Ajuda "), this);
     GbAjuda->setObjectName("GbAjuda");
     auto* ga = new QVBoxLayout(GbAjuda);
     for (const auto& [termo, texto] : TextosAjuda())
