@@ -21,6 +21,7 @@ TCanvasCm::TCanvasCm(double larguraCm, double alturaCm, double margemCm)
 }
 
 void TCanvasCm::SetFont(const std::string& nome, double pontos) {
+    if (pontos == fonte_.size && nome == nomeFonte_) return;
     nomeFonte_ = nome;
     fonte_.family = FamiliaFonte(nome);
     fonte_.size = pontos;
@@ -74,14 +75,19 @@ double TCanvasCm::AncoraCm(const DrawItem& it) {
 
 bool TCanvasCm::Barcode(ModeloBarras modelo, double left, double top, double altura, double larguraBarra,
                         const std::string& texto, bool negrito, bool italico) {
-    barcode::Bars barras;
-    bool ok = true;
-    try {
-        barras = modelo == ModeloBarras::Ean ? barcode::Ean13(texto) : barcode::Code128(texto);
-    } catch (const barcode::EBarcodeError&) {
-        ok = false;
+    if (ultimoModelo_ != static_cast<int>(modelo) || ultimoTexto_ != texto) {
+        ultimoModelo_ = static_cast<int>(modelo);
+        ultimoTexto_ = texto;
+        ultimoOk_ = true;
+        try {
+            ultimas_ = modelo == ModeloBarras::Ean ? barcode::Ean13(texto) : barcode::Code128(texto);
+        } catch (const barcode::EBarcodeError&) {
+            ultimoOk_ = false;
+        }
+        if (ultimoOk_ && modelo == ModeloBarras::Ean && texto.size() != 12 && texto.size() != 13) ultimoOk_ = false;
     }
-    if (ok && modelo == ModeloBarras::Ean && texto.size() != 12 && texto.size() != 13) ok = false;
+    const bool ok = ultimoOk_;
+    const barcode::Bars& barras = ultimas_;
     Font f = fonte_;
     f.bold = negrito;
     f.italic = italico;

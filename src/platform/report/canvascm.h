@@ -59,6 +59,11 @@ private:
     double x_ = 0, y_ = 0;
     Font fonte_;
     std::string nomeFonte_;
+    // A sheet repeats one bar code label after label: the last one is kept.
+    std::string ultimoTexto_;
+    int ultimoModelo_ = -1;
+    bool ultimoOk_ = false;
+    barcode::Bars ultimas_;
     void Texto(const std::string& texto, double xCm, Align align, const char* operacao);
 };
 

@@ -1,6 +1,7 @@
 #include "ui/labels/imprimiretiqueta.h"
 
 #include <cmath>
+#include <vector>
 
 #include "core/inicio.h"
 #include "platform/db/db.h"
@@ -142,16 +143,8 @@ bool TFImprimirEtiqueta::Imprimir(plat::db::Connection& con, const TGradeEtiquet
     }
 
     // Settings are read once per field of the print.
-    std::map<std::string, etiquetas::TCampoEtiqueta> lidos;
-    auto armazenado = [&](const std::string& campo) -> const etiquetas::TCampoEtiqueta& {
-        auto it = lidos.find(campo);
-        if (it == lidos.end()) {
-            etiquetas::TCampoEtiqueta c;
-            etiquetas::LeCampoEtiqueta(con, codEtiq, campo, c);
-            it = lidos.emplace(campo, c).first;
-        }
-        return it->second;
-    };
+    std::vector<etiquetas::TCampoEtiqueta> armazenados(nomes.size());
+    for (size_t i = 0; i < nomes.size(); ++i) etiquetas::LeCampoEtiqueta(con, codEtiq, nomes[i], armazenados[i]);
 
     for (size_t r = 0; r < grade.size(); ++r) {
         if (!LinhaMarcada(grade[r])) continue;
@@ -164,7 +157,7 @@ bool TFImprimirEtiqueta::Imprimir(plat::db::Connection& con, const TGradeEtiquet
             ++impressas_;
             for (int p = 1; p <= n; ++p) {
                 const std::string& campo = nomes[static_cast<size_t>(p - 1)];
-                const etiquetas::TCampoEtiqueta& st = armazenado(campo);
+                const etiquetas::TCampoEtiqueta& st = armazenados[static_cast<size_t>(p - 1)];
                 const int tamanho = st.tamanhoFonte == 0 ? F : st.tamanhoFonte;
                 if (!plat::Trim(st.rotulo).empty()) rotulos[static_cast<size_t>(p)] = st.rotulo;
                 const double x = static_cast<double>(col) * W + ML;
