@@ -31,6 +31,9 @@
 // Merchandise exchanges.
 #include "ui/exchanges/ui/lancamentodetrocas.h"
 
+// Labels.
+#include "ui/labels/ui/etqvend.h"
+
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
 
@@ -113,6 +116,8 @@ int main(int argc, char** argv) {
     InstalaSatelitesFicha();
     // The customer history on the customer registry and the customer search.
     InstalaHistoricoPrograma();
+    // Labels: every label sheet goes through the output dialog.
+    InstalaSaidaEtiquetas();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -22,6 +22,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/report/saidarave.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "ui/labels/catalogoetiqueta.h"
@@ -371,4 +372,17 @@ bool TFEtqVend::eventFilter(QObject* obj, QEvent* event) {
         }
     }
     return QDialog::eventFilter(obj, event);
+}
+
+void AbreEtqVend(QWidget* parent) {
+    if (FEtqVend) return;
+    auto* tela = new TFEtqVend(parent);
+    tela->exec();
+    delete tela;
+}
+
+void InstalaSaidaEtiquetas() {
+    TFImprimirEtiqueta::Saida() = [](const plat::report::DisplayList& lista) {
+        plat::report::ExecutaSaida(lista, plat::report::TextosSaida{});
+    };
 }

@@ -66,3 +66,9 @@ private:
 };
 
 extern TFEtqVend* FEtqVend;
+
+// What the salespeople registry's labels button does: the screen made when its reference is
+// empty, shown modally and freed.
+void AbreEtqVend(QWidget* parent = nullptr);
+// The program's label output: the "Opções" dialog (preview, printer or PDF) for every sheet.
+void InstalaSaidaEtiquetas();
