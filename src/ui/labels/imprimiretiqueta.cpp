@@ -17,10 +17,6 @@ using plat::report::TCanvasCm;
 
 bool Inteiro(const std::string& s, int& v) { return plat::TryStrToInt(plat::Trim(s), v); }
 
-std::string Celula(const TGradeEtiqueta& g, size_t r, size_t c) {
-    return r < g.size() && c < g[r].size() ? g[r][c] : std::string();
-}
-
 } // namespace
 
 bool LinhaMarcada(const std::vector<std::string>& linha) {
@@ -92,6 +88,9 @@ bool TFImprimirEtiqueta::Imprimir(plat::db::Connection& con, const TGradeEtiquet
     etiquetas::FechaComandoEtiqueta(dados, con);
 
     const int colunasGrade = grade.empty() ? 0 : static_cast<int>(grade[0].size());
+    // A short row reads as empty cells.
+    for (auto& linha : grade)
+        if (static_cast<int>(linha.size()) < colunasGrade) linha.resize(static_cast<size_t>(colunasGrade));
     const int n = colunasGrade - 2;
     std::vector<std::string> nomes =
         temLinhas && n > 0 ? ListaCampos(cfg.comando, tabela, n) : std::vector<std::string>(n > 0 ? n : 0);

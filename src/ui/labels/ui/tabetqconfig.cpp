@@ -1,5 +1,6 @@
 #include "ui/labels/ui/tabetqconfig.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -141,11 +142,11 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     MostraImp->setObjectName("MostraImp");
     MostraImp->setToolTip(ToQString("Clique com o botão direito do mouse para configurar os campos."));
     MostraImp->setContextMenuPolicy(Qt::ActionsContextMenu);
-    BtConfigurarCampo = Botao(this, "Configurarcampo1", "Configurar campo...");
-    BtConfigurarCampo->hide();
-    auto* acao = new QAction(ToQString("Configurar campo..."), MostraImp);
-    MostraImp->addAction(acao);
-    connect(acao, &QAction::triggered, this, [this] { Configurarcampo1Click(); });
+    Configurarcampo1 = new QAction(ToQString("Configurar campo..."), MostraImp);
+    Configurarcampo1->setObjectName("Configurarcampo1");
+    Configurarcampo1->setEnabled(false);
+    MostraImp->addAction(Configurarcampo1);
+    connect(Configurarcampo1, &QAction::triggered, this, [this] { Configurarcampo1Click(); });
     dir->addWidget(lbImp);
     dir->addWidget(MostraImp);
     listas->addLayout(esq);
@@ -248,6 +249,9 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     for (QPushButton* b : {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtOk, BtCancel, BtSair}) botoes->addWidget(b);
     raiz->addLayout(botoes);
 
+    // Settings made while the code box is empty would be stored under no layout.
+    connect(CodEtiq, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Configurarcampo1->setEnabled(!t.isEmpty()); });
     connect(BtDir, &QPushButton::clicked, this, [this] { BtDirClick(); });
     connect(BtEsq, &QPushButton::clicked, this, [this] { BtEsqClick(); });
     connect(SpinButton1Up, &QPushButton::clicked, this, [this] { SpinButton1UpClick(); });
@@ -512,7 +516,6 @@ void TFTabEtqConfig::PExecutaOpcao() {
         CodEtiq->setEnabled(true);
         CodEtiq->setFocus();
     }
-    BtConfigurarCampo->setEnabled(!CodEtiq->text().isEmpty());
 }
 
 void TFTabEtqConfig::HabilitaOpcao() {
@@ -548,7 +551,6 @@ bool TFTabEtqConfig::FLocalizaEtiqueta() {
         return false;
     }
     PMostraDados(c);
-    BtConfigurarCampo->setEnabled(true);
     if (Opcao == "A") {
         PCamposEnabled();
         CodEtiq->setEnabled(false);
@@ -785,8 +787,7 @@ void TFTabEtqConfig::BtVoltarClick() { GbAjuda->hide(); }
 
 void TFTabEtqConfig::Configurarcampo1Click() {
     QListWidgetItem* it = MostraImp->currentItem();
-    // Settings made while the code box is empty would be stored under no layout.
-    if (!it || CodEtiq->text().isEmpty()) return;
+    if (!it || !Configurarcampo1->isEnabled()) return;
     const std::string campo = FromQString(it->text());
     if (ConfiguraCampo) ConfiguraCampo(FromQString(CodEtiq->text()), campo, FCampoNumerico(campo));
 }

@@ -11,6 +11,7 @@
 #include "ui/labels/catalogoetiqueta.h"
 #include "ui/labels/configetiqueta.h"
 
+class QAction;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -44,7 +45,8 @@ public:
     QLabel *LbNota, *LbRotulo, *lblDica;
     QPushButton *BtInc, *BtAlt, *BtExc, *BtCons, *BtPesq, *BtOk, *BtCancel, *BtSair;
     QPushButton *BtDir, *BtEsq, *SpinButton1Up, *SpinButton1Down, *BtExcluiTodos, *BtConfigurar;
-    QPushButton *BtOkConfig, *BtAjuda, *BtVoltar, *BtConfigurarCampo;
+    QPushButton *BtOkConfig, *BtAjuda, *BtVoltar;
+    QAction* Configurarcampo1;  // the list's popup entry "Configurar campo..."
     QGroupBox *GbConfig, *GbCodigoBarra, *GbAjuda, *GbTabelas;
     TNumEdit *MargemLateral, *MargemSuperior, *Largura, *Altura, *Linha, *Coluna, *Fonte, *TamanhoTexto,
         *LarguraCodBarra, *AlturaCodBarra;

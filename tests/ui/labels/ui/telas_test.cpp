@@ -121,6 +121,8 @@ TEST_F(Telas, AnEmptyTableWarnsAndTheFirstInclusionIsCode001) {
         EXPECT_EQ(t->Tabelas[i]->isEnabled(), static_cast<int>(i) == etiquetas::kIndiceVendedor) << i;
     EXPECT_EQ(t->TabelaAtual, "VENDEND");
     EXPECT_EQ(t->MostraImp->count(), 0);
+    // No field settings while the new layout has no code.
+    EXPECT_FALSE(t->Configurarcampo1->isEnabled());
     t->NomeEtiq->setText("CRACHA");
     Escolhe(t->MostraCampos, "CODVENDEDOR");
     t->BtDirClick();
@@ -182,6 +184,14 @@ TEST_F(Telas, ChangeModeReadsTheListBackAndDeletionTakesTheFieldSettings) {
         ASSERT_TRUE(t->FLocalizaEtiqueta());
         EXPECT_EQ(FromQString(t->CodEtiq->text()), "001");
         EXPECT_EQ(t->CamposImpressos(), (std::vector<std::string>{"VENDEND.NOME", "VENDEND.CODVENDEDOR"}));
+        std::string aberto;
+        t->ConfiguraCampo = [&aberto](const std::string& codigo, const std::string& campo, bool numerico) {
+            aberto = codigo + " " + campo + (numerico ? " numerico" : "");
+        };
+        EXPECT_TRUE(t->Configurarcampo1->isEnabled());
+        t->MostraImp->setCurrentRow(0);
+        t->Configurarcampo1Click();
+        EXPECT_EQ(aberto, "001 VENDEND.NOME");
         // The settings group writes at once.
         t->BtConfigurarClick();
         t->Coluna->SetValue(3);
