@@ -1,9 +1,13 @@
 #include "ui/labels/ui/etqvend.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QPainter>
+#include <QStyle>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,6 +58,24 @@ public:
     }
 };
 
+// Column 0 shows the mark as a picture: a tick centred in the cell of a row holding ".".
+class DelegadoMarca : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        initStyleOption(&o, index);
+        o.text.clear();
+        QApplication::style()->drawControl(QStyle::CE_ItemViewItem, &o, painter);
+        if (index.data().toString() != ".") return;
+        QStyleOptionButton marca;
+        const int lado = std::min(option.rect.width(), option.rect.height()) - 4;
+        marca.rect = QRect(option.rect.center().x() - lado / 2, option.rect.center().y() - lado / 2, lado, lado);
+        marca.state = QStyle::State_Enabled | QStyle::State_On;
+        QApplication::style()->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &marca, painter);
+    }
+};
+
 bool TipoReal(unsigned t) { return t == 480 || t == 482 || t == 530; }
 
 } // namespace
@@ -94,6 +116,7 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     GridVend->setEnabled(false);
     GridVend->verticalHeader()->hide();
     GridVend->horizontalHeader()->setSectionsMovable(true);
+    GridVend->setItemDelegateForColumn(0, new DelegadoMarca(GridVend));
     raiz->addWidget(GridVend);
     ChkMarca = new QCheckBox(ToQString("Marca/desmarca todos os vendedores"), this);
     ChkMarca->setObjectName("ChkMarca");
@@ -349,7 +372,8 @@ void TFEtqVend::PLimpa() {
 }
 
 bool TFEtqVend::eventFilter(QObject* obj, QEvent* event) {
-    if (event->type() == QEvent::KeyPress) {
+    // Keys in the dropped-down list of layouts are the list's (Esc closes only the list).
+    if (event->type() == QEvent::KeyPress && obj != MostraEtiq->view()) {
         auto* k = static_cast<QKeyEvent*>(event);
         const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         TFTabEtqConfig::UltimaTecla = enter ? 13 : k->key() == Qt::Key_Escape ? 27 : k->key();
@@ -370,6 +394,9 @@ bool TFEtqVend::eventFilter(QObject* obj, QEvent* event) {
             close();
             return true;
         }
+    } else if (event->type() == QEvent::FocusIn && obj == MostraEtiq && TFTabEtqConfig::UltimaTecla == 13 &&
+               CodEtiq->text().isEmpty()) {
+        MostraEtiq->showPopup();
     }
     return QDialog::eventFilter(obj, event);
 }
