@@ -33,6 +33,9 @@
 // Merchandise exchanges.
 #include "ui/exchanges/ui/lancamentodetrocas.h"
 
+// Labels.
+#include "ui/labels/ui/etqvend.h"
+
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
 
@@ -117,6 +120,8 @@ int main(int argc, char** argv) {
     InstalaHistoricoPrograma();
     // Bank collection: the return-file screen in the menu.
     InstalaProcRet(&menu);
+    // Labels: every label sheet goes through the output dialog.
+    InstalaSaidaEtiquetas();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

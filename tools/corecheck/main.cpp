@@ -46,6 +46,8 @@ int DemoHistorico(plat::db::Connection& conexao);
 int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
 // The exchange module's demo (trocas.cpp).
 int DemoTrocas(plat::db::Connection& conexao);
+// Labels: the demo salespeople's labels to a PDF (etiquetas.cpp).
+int DemoEtiquetas(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -230,6 +232,8 @@ int main(int argc, char** argv) {
         if (DemoLiquidacao(conexao, mensagens.service()) != 0) return 1;
         // The exchange module: goods of the demo coupon taken back with their credit and voucher.
         if (DemoTrocas(conexao) != 0) return 1;
+        // Labels: the demo salespeople's labels printed to etiquetas.pdf.
+        if (DemoEtiquetas(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

@@ -411,6 +411,18 @@ void Connection::StartTransaction(int id, const std::vector<Connection*>& others
     for (detail::ConnectionImpl* ci : txn->conns) ci->txns.push_back(txn);
 }
 
+void Connection::StartReadOnlyTransaction(int id) {
+    auto& c = *impl_;
+    c.RequireOpen();
+    if (c.FindTxn(id)) return;
+    auto txn = std::make_shared<detail::Txn>();
+    txn->id = id;
+    txn->conns.push_back(&c);
+    txn->tra = c.att->startTransaction(&c.status, static_cast<unsigned>(c.tpbRead.size()), c.tpbRead.data());
+    c.Check();
+    c.txns.push_back(txn);
+}
+
 void Connection::Commit(int id) {
     if (auto t = impl_->FindTxn(id)) impl_->EndTxn(t, true);
 }

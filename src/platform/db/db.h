@@ -85,6 +85,9 @@ public:
     // outside any, each statement commits on its own.
     void StartTransaction(int id, std::initializer_list<Connection*> others = {});
     void StartTransaction(int id, const std::vector<Connection*>& others);
+    // Transaction `id` that can only read: a statement that would change data fails in it (a
+    // stored statement run on a user's behalf cannot write, whatever it says).
+    void StartReadOnlyTransaction(int id);
     void Commit(int id);    // nothing when `id` is not active
     void Rollback(int id);  // nothing when `id` is not active
     bool InTransaction() const;  // any transaction active
@@ -205,6 +208,9 @@ public:
 
     // Prepares now instead of on first use.
     void Prepare();
+    // What the server says the statement is, once prepared (prepares when needed).
+    enum class StatementKind { Select, SelectForUpdate, Insert, Update, Delete, ExecProcedure, Ddl, Other };
+    StatementKind Kind();
     void Open();
     bool Eof() const;
     bool IsEmpty() const;

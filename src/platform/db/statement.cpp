@@ -892,6 +892,19 @@ detail::Statement& Query::Ready() {
 
 void Query::Prepare() { Ready(); }
 
+Query::StatementKind Query::Kind() {
+    switch (Ready().stmtType) {
+    case isc_info_sql_stmt_select: return StatementKind::Select;
+    case isc_info_sql_stmt_select_for_upd: return StatementKind::SelectForUpdate;
+    case isc_info_sql_stmt_insert: return StatementKind::Insert;
+    case isc_info_sql_stmt_update: return StatementKind::Update;
+    case isc_info_sql_stmt_delete: return StatementKind::Delete;
+    case isc_info_sql_stmt_exec_procedure: return StatementKind::ExecProcedure;
+    case isc_info_sql_stmt_ddl: return StatementKind::Ddl;
+    default: return StatementKind::Other;
+    }
+}
+
 void Query::Open() {
     detail::Statement& s = Ready();
     s.CloseCursor(true);

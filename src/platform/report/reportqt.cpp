@@ -28,6 +28,11 @@ QFont ToQFont(const Font& f) {
     return q;
 }
 
+bool MesmaFonte(const Font& a, const Font& b) {
+    return a.size == b.size && a.bold == b.bold && a.italic == b.italic && a.underline == b.underline &&
+           a.family == b.family;
+}
+
 const QImage& MeasureDevice() {
     static QImage img = [] {
         QImage i(1, 1, QImage::Format_RGB32);
@@ -69,12 +74,17 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
     const double k = dpi / 25.4;  // device dots per millimetre
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
+    const Font* fonteAtual = nullptr;
     for (const auto& it : list.items) {
         if (it.page != page) continue;
         QRectF box(it.x * k, it.y * k, it.w * k, it.h * k);
         switch (it.kind) {
         case ItemKind::Text: {
-            painter.setFont(ToQFont(it.font));
+            // Sheets of many small texts share a few fonts: a font is made only when it changes.
+            if (!fonteAtual || !MesmaFonte(*fonteAtual, it.font)) {
+                painter.setFont(ToQFont(it.font));
+                fonteAtual = &it.font;
+            }
             painter.setPen(Qt::black);
             int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
             // Without a width there is nothing to align in: the text starts at its point.
