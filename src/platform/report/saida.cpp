@@ -22,11 +22,11 @@ OutputChoice AskOutput(const std::string& title, QWidget* parent) {
     d.setObjectName("DialogoSaida");
     d.setWindowTitle(plat::qt::ToQString(title));
     auto* layout = new QVBoxLayout(&d);
-    auto* impressora = new QRadioButton(QString::fromUtf8("Impressora"), &d);
+    auto* impressora = new QRadioButton(plat::qt::ToQString("Impressora"), &d);
     impressora->setObjectName("Impressora");
-    auto* visualizar = new QRadioButton(QString::fromUtf8("Visualizar"), &d);
+    auto* visualizar = new QRadioButton(plat::qt::ToQString("Visualizar"), &d);
     visualizar->setObjectName("Visualizar");
-    auto* arquivo = new QRadioButton(QString::fromUtf8("Arquivo PDF"), &d);
+    auto* arquivo = new QRadioButton(plat::qt::ToQString("Arquivo PDF"), &d);
     arquivo->setObjectName("Arquivo");
     visualizar->setChecked(true);
     auto* grupo = new QButtonGroup(&d);
@@ -35,7 +35,7 @@ OutputChoice AskOutput(const std::string& title, QWidget* parent) {
         layout->addWidget(b);
     }
     auto* linhaCopias = new QHBoxLayout;
-    linhaCopias->addWidget(new QLabel(QString::fromUtf8("Cópias"), &d));
+    linhaCopias->addWidget(new QLabel(plat::qt::ToQString("Cópias"), &d));
     auto* copias = new QSpinBox(&d);
     copias->setObjectName("Copias");
     copias->setRange(1, 999);
@@ -44,7 +44,7 @@ OutputChoice AskOutput(const std::string& title, QWidget* parent) {
     auto* linhaArquivo = new QHBoxLayout;
     auto* nome = new QLineEdit(&d);
     nome->setObjectName("NomeArquivo");
-    auto* procura = new QPushButton(QString::fromUtf8("..."), &d);
+    auto* procura = new QPushButton(plat::qt::ToQString("..."), &d);
     linhaArquivo->addWidget(nome);
     linhaArquivo->addWidget(procura);
     layout->addLayout(linhaArquivo);

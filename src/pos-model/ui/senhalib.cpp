@@ -63,7 +63,7 @@ void Alerta(const std::string& texto) { ExibeMensagem(texto, tmAlerta, btOk); }
 TFSenhaLib::TFSenhaLib(TRegistroLiberacao* liberacao, double percentualDesconto, QWidget* owner)
     : QDialog(owner), liberacao_(liberacao), percentualDesconto_(percentualDesconto) {
     setObjectName("FSenhaLib");
-    setWindowTitle(QString::fromUtf8("Liberação"));
+    setWindowTitle(plat::qt::ToQString("Liberação"));
     setFixedSize(330, 130);
 
     tcSenha = new QWidget(this);

@@ -38,7 +38,7 @@ TfrmInterfaceLogProcesso::TfrmInterfaceLogProcesso(QWidget* owner) : QDialog(own
     dbgLogs->setModel(modelo_.get());
     grade_ = std::make_unique<plat::qt::GridHelper>(*dbgLogs, *modelo_);
     BtAnterior = new QPushButton(QString::fromUtf8("A&nterior"), this);
-    BtProximo = new QPushButton(QString::fromUtf8("&Próximo"), this);
+    BtProximo = new QPushButton(plat::qt::ToQString("&Próximo"), this);
     BtSair = new QPushButton(QString::fromUtf8("&Sair"), this);
     BtAnterior->setEnabled(false);
     BtProximo->setEnabled(false);

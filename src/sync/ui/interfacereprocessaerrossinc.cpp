@@ -74,7 +74,7 @@ TInterfaceReprocessaErrosSinc::TInterfaceReprocessaErrosSinc(QWidget* owner) : Q
     cdsErros.AddField("Ordem", plat::FieldType::AutoInc);
     cdsErros.SetIndexFieldNames("Ordem");
 
-    GroupBox1 = new QGroupBox(QString::fromUtf8(" Erros encontrados na sincronização do Mirvano ECF/Mirvano WEB "), this);
+    GroupBox1 = new QGroupBox(plat::qt::ToQString(" Erros encontrados na sincronização do Mirvano ECF/Mirvano WEB "), this);
     dbgErros = new QTableView(GroupBox1);
     dbgErros->setObjectName("dbgErros");
     dbgErros->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -109,8 +109,8 @@ TInterfaceReprocessaErrosSinc::TInterfaceReprocessaErrosSinc(QWidget* owner) : Q
     l2->addWidget(memErrosSelecionado);
 
     lblSincTipo = new QLabel("Sincronizando:", this);
-    lblSinc = new QLabel(QString::fromUtf8("Classificação Fiscal"), this);
-    lblTotalSinc = new QLabel(QString::fromUtf8("Sincronização Total"), this);
+    lblSinc = new QLabel(plat::qt::ToQString("Classificação Fiscal"), this);
+    lblTotalSinc = new QLabel(plat::qt::ToQString("Sincronização Total"), this);
     gauReprocessamento = new QProgressBar(this);
     gauTotal = new QProgressBar(this);
     for (QProgressBar* g : {gauReprocessamento, gauTotal}) {

@@ -141,7 +141,7 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
     QFont negrito = lblSincTipo->font();
     negrito.setBold(true);
     lblSincTipo->setFont(negrito);
-    lblSinc = new QLabel(QString::fromUtf8("Classificação Fiscal"), this);
+    lblSinc = new QLabel(plat::qt::ToQString("Classificação Fiscal"), this);
     lblSinc->setStyleSheet("color: blue;");
     ExibeProgressoSinc(false);
     BtAtualizar = new QPushButton("&Sincronizar", this);
@@ -149,15 +149,15 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
     btnReprocessaErros = new QPushButton("Reprocessar erros", this);
     btnLogProcesso = new QPushButton("Logs erros processo", this);
     btnLogProcesso->setEnabled(false);
-    BtConfigurar = new QPushButton(QString::fromUtf8("&Configurações"), this);
-    Label6 = new QLabel(QString::fromUtf8("Versão BETA"), this);
+    BtConfigurar = new QPushButton(plat::qt::ToQString("&Configurações"), this);
+    Label6 = new QLabel(plat::qt::ToQString("Versão BETA"), this);
     Label6->setFont(negrito);
     Label6->hide();
 
     auto* legenda = new QFrame(this);
     legenda->setObjectName("Panel9");
     auto* ll = new QHBoxLayout(legenda);
-    ll->addWidget(new QLabel(QString::fromUtf8("Legenda da sincronização"), legenda));
+    ll->addWidget(new QLabel(plat::qt::ToQString("Legenda da sincronização"), legenda));
     struct Amostra {
         const char* texto;
         unsigned cor;
@@ -195,7 +195,7 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
     popTrayIcon = new QMenu(this);
     QAction* abrir = popTrayIcon->addAction("Abrir");
     abrir->setObjectName("ppmAbrir");
-    QAction* configuracoes = popTrayIcon->addAction(QString::fromUtf8("Configurações"));
+    QAction* configuracoes = popTrayIcon->addAction(plat::qt::ToQString("Configurações"));
     configuracoes->setObjectName("Configuracoes1");
     connect(abrir, &QAction::triggered, this, [this] { ppmAbrirClick(); });
     connect(configuracoes, &QAction::triggered, this, [this] { BtConfigurarClick(); });

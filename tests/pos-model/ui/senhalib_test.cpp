@@ -81,7 +81,7 @@ TEST_F(SenhaLib, SenhaDeLiberacaoEmMinusculas) {
     TFSenhaLib f(&lib);
     Mostra(f);
     EXPECT_EQ(plat::qt::FromQString(f.EdtSenha->text()), TFSenhaLib::Preenchimento);
-    EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Liberação"));
+    EXPECT_EQ(f.windowTitle(), QString::fromUtf16(u"Liberação"));  // a UTF-16 literal: the text the user sees
     Digita(f.EdtSenha, "errada");
     QTest::mouseClick(f.btOkReceber, Qt::LeftButton);
     ASSERT_EQ(mensagens_->shown.size(), 1u);

@@ -44,7 +44,7 @@ QLabel* Imagem(const char* nome, QWidget* pai, int x, int y, int l, int a) {
 
 TFSenhaBiometrica::TFSenhaBiometrica(QWidget* owner) : QDialog(owner) {
     setObjectName("FSenhaBiometrica");
-    setWindowTitle(QString::fromUtf8("Senha biométrica"));
+    setWindowTitle(plat::qt::ToQString("Senha biométrica"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint);
     setFixedSize(420, 250);
 

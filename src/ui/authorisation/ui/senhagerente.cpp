@@ -35,7 +35,7 @@ TDialogoSenhaGerente::TDialogoSenhaGerente(QWidget* owner, const char* nomeObjet
                                            const TGeometriaSenha& g)
     : QDialog(owner), nomeRotina_(nomeRotina), geometria_(g) {
     setObjectName(nomeObjeto);
-    setWindowTitle(QString::fromUtf8("Senha Alçada"));
+    setWindowTitle(plat::qt::ToQString("Senha Alçada"));
     Qt::WindowFlags flags =
         Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowTitleHint;
     if (g.minimizavel) flags |= Qt::WindowMinimizeButtonHint;
