@@ -42,6 +42,8 @@ int DemoSolProd(plat::db::Connection& conexao);
 int DemoFichaCadastral(plat::db::Connection& conexao);
 // The customer history's demo (historico.cpp).
 int DemoHistorico(plat::db::Connection& conexao);
+// The registration screens: the municipality import and the cities and payment-term listings.
+int DemoCadastros(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -222,6 +224,8 @@ int main(int argc, char** argv) {
         if (DemoFichaCadastral(conexao) != 0) return 1;
         // The customer history: the demo customer's purchases and overdue receivables.
         if (DemoHistorico(conexao) != 0) return 1;
+        // The registration screens: municipalities imported, cities and payment terms listed.
+        if (DemoCadastros(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

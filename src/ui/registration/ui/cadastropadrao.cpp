@@ -49,6 +49,8 @@ TFCadastroPadrao::TFCadastroPadrao(const TConfigCadastro& config, QWidget* paren
     BtOk->setEnabled(false);
     BtCancelar->setEnabled(false);
     tabela_->AdicionaIndice(config.indicePesquisa, config.camposPesquisa);
+    // Open from the start: the grid's columns are the table's.
+    tabela_->Abre();
 
     connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
     connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
@@ -128,12 +130,10 @@ bool TFCadastroPadrao::AvisaVazia() {
 
 void TFCadastroPadrao::showEvent(QShowEvent* event) {
     TFRegistro::showEvent(event);
-    if (!tabela_->Ativa()) {
-        RegistraUsoRotina(cfg_.titulo);
-        tabela_->Abre();
-        if (modo_.empty()) HabilitaOpcao();
-        Grade->hide();
-    }
+    RegistraUsoRotina(cfg_.titulo);
+    if (!tabela_->Ativa()) tabela_->Abre();
+    if (modo_.empty()) HabilitaOpcao();
+    Grade->hide();
 }
 
 void TFCadastroPadrao::IntegracaoContabil(const std::string& acao) {
