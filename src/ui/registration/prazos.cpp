@@ -7,7 +7,6 @@
 
 namespace prazos {
 
-// Off in this program (nothing sets them); probes 4, 16 and 17 read them.
 bool ModuloMateriaisAtivo = false;
 bool ModuloOSAtivo = false;
 

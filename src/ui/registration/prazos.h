@@ -11,6 +11,11 @@ namespace plat::db { class Connection; class Query; }
 
 namespace prazos {
 
+// The materials and service-order modules: off in this program (nothing sets them); probes 4, 16
+// and 17 run only while they are on.
+extern bool ModuloMateriaisAtivo;
+extern bool ModuloOSAtivo;
+
 // One probe: a table referring to a term, the column asked for, the extra condition, and when it runs.
 struct TSonda {
     const char* tabela;
@@ -18,7 +23,7 @@ struct TSonda {
     const char* condicao;  // appended after one blank; empty: none
     enum Quando { Sempre, ModuloMateriais, ModuloOS, ModuloOSComColuna } quando;
 };
-// The 29 probes in their order.
+// The probes in their order (29).
 const std::vector<TSonda>& Sondas();
 // The statement of a probe.
 std::string TextoSonda(const TSonda& s);

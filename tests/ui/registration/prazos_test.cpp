@@ -56,6 +56,14 @@ TEST_F(ProbesFixture, EachProbeTableFindsTheTermAndTheExceptionsDoNot) {
     EXPECT_TRUE(FPrazoEmUso(*con, "020"));
 }
 
+TEST_F(ProbesFixture, TheMaterialsProbeRunsOnlyWithItsModule) {
+    Insere("NFENTRCMAT", {{"CODPRAZO", "'050'"}});
+    EXPECT_FALSE(FPrazoEmUso(*con, "050"));
+    ModuloMateriaisAtivo = true;
+    EXPECT_TRUE(FPrazoEmUso(*con, "050"));
+    ModuloMateriaisAtivo = false;
+}
+
 TEST_F(ProbesFixture, AnyOfTheThreeDefaultTermsOfTheBillingParametersIsInUse) {
     for (const char* col : {"CODPRAZO1", "CODPRAZO2", "CODPRAZO3"}) {
         Exec("DELETE FROM PARAFAT");

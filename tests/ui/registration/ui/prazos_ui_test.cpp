@@ -6,6 +6,10 @@
 #include <QTest>
 
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+#include "search-print/printer/configuraimpressora.h"
+#include "search-print/printer/filepage.h"
+#include "search-print/printer/pasta.h"
 #include "records/sessao.h"
 #include "search-print/printer/ui/numedit.h"
 #include "ui/registration/ui/cadcdpra.h"
@@ -39,11 +43,65 @@ protected:
     }
 };
 
+TEST(ControlesClique, ChoosingFromCodeClicksAndClearingDoesNot) {
+    mvtest::AppCadastros();
+    TRadioGroupClique r("Tipo", {"A", "B"}, 2, nullptr);
+    int cliques = 0;
+    r.OnClick = [&] { ++cliques; };
+    r.SetItemIndex(1);
+    r.SetItemIndex(1);
+    EXPECT_EQ(cliques, 1);
+    r.SetItemIndex(-1);
+    EXPECT_EQ(r.ItemIndex(), -1);
+    EXPECT_EQ(cliques, 1);
+    r.SetItemIndex(0);
+    EXPECT_EQ(cliques, 2);
+    TCheckBoxClique c("Caixa", nullptr);
+    c.OnClick = [&] { ++cliques; };
+    c.SetChecked(true);
+    c.SetChecked(true);
+    EXPECT_EQ(cliques, 3);
+}
+
 TEST_F(Prazos, TheFirstOpeningCreatesTheCashTermAndTheListingStartsWithIt) {
     auto t = Abre();
     EXPECT_EQ(Valor("SELECT DESCRICAO FROM CONDPAG WHERE CODPRAZO = '000'"), "À VISTA");
     t->BtIncClick();
     EXPECT_EQ(FromQString(t->CodPrazo->text()), "001");
+}
+
+TEST_F(Prazos, TheListingsDetailColumnsDifferFromItsHeader) {
+    mvtest::PastaImpressao pasta;
+    pasta.Portas("LPT1=" + pasta.Caminho("lpt1.prn") + "\r\n");
+    SistemaChamador = "MVC";
+    Exec("INSERT INTO RELATORP (SISTEMA, OPCAOMENU, NUMERORELATORIO, CONFIGLOCAL, TAMANHOFORM, LINHASRODAPE, "
+         "LINHASCABECALHO, PORTA, IMPRESSORA, ESTILOWINDOWS, PAISAGEM) VALUES ('MVC', 'CadCdPra', '0', '*DEFAULT*', 66, "
+         "0, 0, 'LPT1', 'pfEpson9pinos', 'F', 'F')");
+    Exec("INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1, PRAZO2, PERCENT2, AUMENTOPRECO1) VALUES ('001', "
+         "'TRINTA', 30, 50, 60, 50, 2)");
+    auto t = Abre();
+    EscolhaTelaImp() = TEscolhaTelaImp{};
+    EscolhaTelaImp().acao = "I";
+    EscolhaTelaImp().salvarArquivo = true;
+    EscolhaTelaImp().arquivoSalvar = pasta.Caminho("prazos.txt");
+    t->BtListaClick();
+    TFilePage paginas;
+    paginas.setNomeArquivo(pasta.Caminho("prazos.txt"));
+    ASSERT_TRUE(paginas.abre());
+    std::string texto;
+    ASSERT_TRUE(paginas.lePagina(1, texto));
+    EXPECT_NE(texto.find("Relatório Prazo de Pagamento"), std::string::npos);
+    EXPECT_NE(texto.find("Usuário: DEMO"), std::string::npos);
+    std::string avista, trinta;
+    for (const std::string& l : plat::SplitString(plat::StringReplace(texto, "\r\n", "\n", plat::rfReplaceAll), "\n")) {
+        if (l.rfind("000 ", 0) == 0) avista = l;
+        if (l.rfind("001 ", 0) == 0) trinta = l;
+    }
+    EXPECT_EQ(avista.rfind("000    À VISTA", 0), 0u) << avista;
+    ASSERT_GE(trinta.size(), 40u);
+    EXPECT_EQ(trinta.substr(7, 6), "TRINTA");
+    EXPECT_EQ(trinta.substr(28, 2), "30");  // Prazo1 at 28 (its header at 25)
+    EXPECT_EQ(trinta.substr(38, 2), "60");
 }
 
 TEST_F(Prazos, ScheduleChecksSharesAndTheStoredRow) {
