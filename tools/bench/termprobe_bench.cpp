@@ -28,11 +28,11 @@ constexpr int kRodadas = 3;
 void Popula(plat::db::Connection& c) {
     c.StartTransaction(1);
     c.ExecuteDirect("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kLinhas) +
-                    ") DO BEGIN INSERT INTO VENDPDV (CODPROD, CODEMPRESA, PDV, CUPOM, ITEM, CODPRAZO) VALUES ('1', '001', "
-                    "'0001', :I, '001', '0' || MOD(:I, 90)); I = I + 1; END END");
+                    ") DO BEGIN INSERT INTO VENDPDV (CODPROD, CODEMPRESA, PDV, CUPOM, ITEM, CODGRADE, ID_ITEM, "
+                    "CODPRAZO) VALUES ('1', '001', '0001', :I, '001', '0', :I, '0' || MOD(:I, 90)); I = I + 1; END END");
     c.ExecuteDirect("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < " + std::to_string(kLinhas) +
-                    ") DO BEGIN INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, CODPRAZO) VALUES ('001', MOD(:I, 9000), "
-                    "MOD(:I, 100000), '0' || MOD(:I, 90)); I = I + 1; END END");
+                    ") DO BEGIN INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, CODPRAZO) VALUES ('001', '0001', :I, "
+                    "'0' || MOD(:I, 90)); I = I + 1; END END");
     c.Commit(1);
     c.ExecuteDirect("SET STATISTICS INDEX IX_VENDPDV_PRAZO");
     c.ExecuteDirect("SET STATISTICS INDEX IX_ENCERRA_PRAZO");

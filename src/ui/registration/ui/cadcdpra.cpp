@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QThread>
 #include <cmath>
+#include <tuple>
 
 #include "core/acessos.h"
 #include "core/bancotela.h"
@@ -92,6 +93,9 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     Carencia = Numero(this, "Carencia", 0, 2);
     AdicionaCampo(Carencia, "Carência");
     CodForma = NovoCampo("CodForma", "Forma de Pagamento", 2, false);
+    MostraForma = new TLookupBox(this);
+    MostraForma->setObjectName("MostraForma");
+    AdicionaCampo(MostraForma, nullptr);
     AumentoPreco1 = Numero(this, "AumentoPreco1", 2, 7);
     AumentoPreco1->setToolTip(ToQString("(Aumento em cima do preço de tabela)"));
     AdicionaCampo(AumentoPreco1, "Encargos(%)");
@@ -145,9 +149,17 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CodAgen->setMaxLength(5);
     Conta = new QLineEdit(pb);
     Conta->setObjectName("Conta");
-    for (auto [t, e] : {std::pair{"Banco", CodBanco}, std::pair{"Agência", CodAgen}, std::pair{"Conta", Conta}}) {
+    MostraBanco = new TLookupBox(pb);
+    MostraBanco->setObjectName("MostraBanco");
+    MostraAgencia = new TLookupBox(pb);
+    MostraAgencia->setObjectName("MostraAgencia");
+    MostraConta = new TLookupBox(pb);
+    MostraConta->setObjectName("MostraConta");
+    for (auto [t, e, l] : {std::tuple{"Banco", CodBanco, MostraBanco}, std::tuple{"Agência", CodAgen, MostraAgencia},
+                           std::tuple{"Conta", Conta, MostraConta}}) {
         lb->addWidget(new QLabel(ToQString(t), pb));
         lb->addWidget(e);
+        lb->addWidget(l);
     }
     auto* pc = new QWidget(nbDadosFatu);
     auto* lc = new QHBoxLayout(pc);
@@ -156,6 +168,9 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     ContaCxa->setInputMask("99.99.999;_");
     lc->addWidget(new QLabel(ToQString("C. Cxa"), pc));
     lc->addWidget(ContaCxa);
+    MostraCx = new TLookupBox(pc);
+    MostraCx->setObjectName("MostraCx");
+    lc->addWidget(MostraCx);
     nbDadosFatu->addWidget(pb);
     nbDadosFatu->addWidget(pc);
     gi->addWidget(nbDadosFatu);
@@ -182,6 +197,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     TipoVenda->OnClick = [this] { PSincronizaConvenio(); };
     cbUtilizaConvenio->OnClick = [this] { PSincronizaConvenio(); };
     rgTipoIntegracao->OnClick = [this] { PAtualizaIntegracao(); };
+    LigaLookups();
 
     // FormCreate.
     sonda_ = std::make_unique<prazos::TSondaPrazo>(con_);
@@ -225,7 +241,7 @@ void TCadCdPra::Mostra(const std::vector<QWidget*>& ws, bool visivel) {
 std::string TCadCdPra::Texto(QLineEdit* e) const { return FromQString(e->text()); }
 
 std::vector<QWidget*> TCadCdPra::Extras() const {
-    std::vector<QWidget*> v{DescPriVenc, rgCondicao, CodForma, AumentoPreco1, PercAutorizado, PercPerda, TxEmissaoBoleto,
+    std::vector<QWidget*> v{DescPriVenc, rgCondicao, CodForma, MostraForma, AumentoPreco1, PercAutorizado, PercPerda, TxEmissaoBoleto,
                             GerarCxaTotal, cbMudaPrazoMedio, cbUtilizaConvenio, cbFormaPgtoApenasReceber, TipoVenda,
                             UtilizaLC, NumDiaVencer, Carencia, ckGeraLancCH, rgTipoIntegracao, DiasCompensacao,
                             nbDadosFatu, chkPrazoDesativado, chkOutros};
@@ -431,12 +447,13 @@ void TCadCdPra::PCamposLimpa() {
     DiasCompensacao->clear();
     DiasCompensacao->hide();
     for (QLineEdit* e : {CodBanco, CodAgen, Conta, ContaCxa}) e->clear();
+    for (TLookupBox* l : {MostraBanco, MostraAgencia, MostraConta, MostraCx}) l->SetChave("");
 }
 
 void TCadCdPra::PCamposEnabled() {
     for (QWidget* w : std::initializer_list<QWidget*>{Codigo, Descricao, DescPriVenc, rgCondicao}) w->setEnabled(true);
     PAplicaCondicao();
-    for (QWidget* w : std::initializer_list<QWidget*>{CodForma, AumentoPreco1, PercAutorizado, PercPerda, TxEmissaoBoleto,
+    for (QWidget* w : std::initializer_list<QWidget*>{CodForma, MostraForma, AumentoPreco1, PercAutorizado, PercPerda, TxEmissaoBoleto,
                                                       GerarCxaTotal, cbMudaPrazoMedio, cbUtilizaConvenio,
                                                       cbFormaPgtoApenasReceber, TipoVenda, UtilizaLC, NumDiaVencer,
                                                       Carencia, ckGeraLancCH, rgTipoIntegracao, DiasCompensacao,
@@ -879,7 +896,7 @@ void TCadCdPra::PAtualizaIntegracao() {
 void TCadCdPra::PCamposPorSistema() {
     const bool reduzido = TProgramasChamadores::PrazoReduzido();
     std::vector<QWidget*> ws{DescPriVenc, TxEmissaoBoleto, AumentoPreco1, NumDiaVencer, Carencia, PercPerda,
-                             PercAutorizado, CodForma, TipoVenda, UtilizaLC, GerarCxaTotal, cbMudaPrazoMedio,
+                             PercAutorizado, CodForma, MostraForma, TipoVenda, UtilizaLC, GerarCxaTotal, cbMudaPrazoMedio,
                              ckGeraLancCH, cbUtilizaConvenio, cbFormaPgtoApenasReceber};
     for (const char* l : {"lblDescPriVenc", "lblTxEmissaoBoleto", "lblAumentoPreco1", "lblNumDiaVencer", "lblCarencia",
                           "lblPercPerda", "lblPercAutorizado", "lblCodForma"})
@@ -896,6 +913,84 @@ void TCadCdPra::PCamposPorSistema() {
         ckGeraLancCH->setVisible(habilitaIntegracao_);
         chkOutros->setEnabled(true);
     }
+}
+
+std::vector<std::pair<std::string, std::string>> TCadCdPra::Lista(const std::string& sql,
+                                                                 const std::vector<std::string>& valores) {
+    std::vector<std::pair<std::string, std::string>> linhas;
+    plat::db::Query q(con_);
+    q.SetSQL(sql);
+    for (size_t i = 0; i < valores.size(); ++i) q.ParamByName("P" + std::to_string(i)).AsString(valores[i]);
+    for (q.Open(); !q.Eof(); q.Next()) linhas.emplace_back(plat::Trim(q.Fields(0).AsString()), q.Fields(1).AsString());
+    return linhas;
+}
+
+void TCadCdPra::LigaLookups() {
+    const std::string forma = ExisteCampo(con_, "FORPGTO", "CODFORMA") ? "CODFORMA, DESCFORMA" : "CODFORPGTO, DESCRICAO";
+    MostraForma->Preenche(Lista("SELECT " + forma + " FROM FORPGTO", {}));
+    MostraBanco->Preenche(Lista("select CodBanco, NomeBanco from Bancos order by NomeBanco, CodBanco", {}));
+    MostraCx->Preenche(Lista("SELECT ContaCx, Descricao FROM PContas WHERE DC = 'C' AND CONTACX LIKE '_______' "
+                             "ORDER BY Descricao",
+                             {}));
+    // Typing a code moves its lookup; a bank or agency reopens the list below it.
+    connect(CodBanco, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.trimmed().isEmpty()) {
+            MostraBanco->SetChave("");
+            return;
+        }
+        const std::string banco = StrZero(FromQString(t), 4);
+        MostraBanco->SetChave(banco);
+        if (bancoAgencias_ != banco) {
+            bancoAgencias_ = banco;
+            MostraAgencia->Preenche(Lista("select CodAgen, NomeAgen from Agencia where CodBanco = :P0 order by NomeAgen, "
+                                          "CodAgen",
+                                          {banco}));
+        }
+    });
+    connect(CodAgen, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.trimmed().isEmpty()) {
+            MostraAgencia->SetChave("");
+            return;
+        }
+        const std::string banco = StrZero(Texto(CodBanco), 4), agencia = StrZero(FromQString(t), 5);
+        MostraAgencia->SetChave(agencia);
+        if (contasDe_ != banco + "/" + agencia) {
+            contasDe_ = banco + "/" + agencia;
+            MostraConta->Preenche(
+                Lista("select Conta, Conta from Contas where CodBanco = CAST(:P0 AS VARCHAR(4)) and CodAgen = "
+                      "CAST(:P1 AS VARCHAR(10))",
+                      {banco, agencia}));
+        }
+    });
+    connect(Conta, &QLineEdit::textChanged, this, [this](const QString& t) { MostraConta->SetChave(plat::Trim(FromQString(t))); });
+    connect(ContaCxa, &QLineEdit::textChanged, this, [this] { MostraCx->SetChave(SomenteNumeros(Texto(ContaCxa))); });
+    connect(CodForma, &QLineEdit::textChanged, this, [this](const QString& t) { MostraForma->SetChave(FromQString(t)); });
+    // A row chosen in a lookup goes into its code.
+    MostraBanco->OnClick = [this] { CodBanco->setText(ToQString(MostraBanco->Chave())); };
+    MostraAgencia->OnClick = [this] { CodAgen->setText(ToQString(MostraAgencia->Chave())); };
+    MostraConta->OnClick = [this] { Conta->setText(ToQString(MostraConta->Chave())); };
+    MostraCx->OnClick = [this] { ContaCxa->setText(ToQString(MostraCx->Chave())); };
+    MostraForma->OnClick = [this] {
+        if (!MostraForma->Chave().empty()) CodForma->setText(ToQString(MostraForma->Chave()));
+    };
+}
+
+bool TCadCdPra::SobeLivre(QObject* obj) {
+    // Up stays with a lookup or combo box whose list is open.
+    if (auto* l = dynamic_cast<TLookupBox*>(obj)) return l->Aberta();
+    return false;
+}
+
+bool TCadCdPra::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        // Entering a lookup by Enter with its code blank drops it down on its first row.
+        for (auto [l, e] : {std::pair{MostraForma, CodForma}, std::pair{MostraBanco, CodBanco},
+                            std::pair{MostraAgencia, CodAgen}, std::pair{MostraConta, Conta},
+                            std::pair{MostraCx, ContaCxa}})
+            if (obj == l && ultimaTecla_ == 13 && plat::Trim(plat::StringReplace(Texto(e), ".", "", plat::rfReplaceAll)).empty())
+                l->AbreDescendo();
+    }
+    return TFCadastroPadrao::eventFilter(obj, event);
 }
 
 bool TCadCdPra::Existe(const std::string& sql, const std::vector<std::string>& valores) {
@@ -930,8 +1025,8 @@ bool TCadCdPra::ContaExit2() {
     if (!Conta->isEnabled() || Texto(Conta).empty()) return true;
     if (!CodBancoExit2() || !CodAgenExit2()) return false;
     plat::db::Query q(con_);
-    q.SetSQL("select CodBanco, CodAgen, Conta, CodEmpresa from Contas where CodBanco = :PCodBanco and CodAgen = "
-             ":PCodAgen and Conta = :PConta");
+    q.SetSQL("select CodBanco, CodAgen, Conta, CodEmpresa from Contas where CodBanco = CAST(:PCodBanco AS VARCHAR(4)) "
+             "and CodAgen = CAST(:PCodAgen AS VARCHAR(10)) and Conta = CAST(:PConta AS VARCHAR(20))");
     q.ParamByName("PCodBanco").AsString(Texto(CodBanco));
     q.ParamByName("PCodAgen").AsString(Texto(CodAgen));
     q.ParamByName("PConta").AsString(Texto(Conta));
@@ -1014,17 +1109,12 @@ void TCadCdPra::Escreve(bool insercao) {
         if (vale && !valor.empty()) f(col).AsString(valor);
         else if (!insercao) f(col).Clear();
     };
-    const std::string cx = SomenteNumeros(Texto(ContaCxa));
-    conta("CONTACX", ti == 1 && Existe("SELECT CONTACX FROM PCONTAS WHERE CONTACX = :P0", {cx}), cx);
-    const std::string banco = Texto(CodBanco).empty() ? std::string() : StrZero(Texto(CodBanco), 4);
-    const std::string agencia = plat::Trim(Texto(CodAgen)).empty() ? std::string() : StrZero(Texto(CodAgen), 5);
-    const bool bancos = ti == 0;
-    conta("CODBANCO", bancos && Existe("SELECT CODBANCO FROM BANCOS WHERE CODBANCO = :P0", {banco}), banco);
-    conta("CODAGEN", bancos && Existe("SELECT CODAGEN FROM AGENCIA WHERE CODBANCO = :P0 AND CODAGEN = :P1", {banco, agencia}),
-          agencia);
-    conta("CONTA", bancos && Existe("SELECT CONTA FROM CONTAS WHERE CODBANCO = :P0 AND CODAGEN = :P1 AND CONTA = :P2",
-                                    {banco, agencia, plat::Trim(Texto(Conta))}),
-          plat::Trim(Texto(Conta)));
+    // From the lookups' keys: a key whose row the list has, under the matching choice.
+    auto chave = [](TLookupBox* l) { return !l->Chave().empty() && !plat::Trim(l->Texto()).empty(); };
+    conta("CONTACX", ti == 1 && chave(MostraCx), MostraCx->Chave());
+    conta("CODBANCO", ti == 0 && chave(MostraBanco), MostraBanco->Chave());
+    conta("CODAGEN", ti == 0 && chave(MostraAgencia), MostraAgencia->Chave());
+    conta("CONTA", ti == 0 && chave(MostraConta), MostraConta->Chave());
 }
 
 void TCadCdPra::Grava(bool insercao) {

@@ -18,6 +18,7 @@ class QStackedWidget;
 class TNumEdit;
 class TRadioGroupClique;
 class TCheckBoxClique;
+class TLookupBox;
 
 class TCadCdPra : public TFCadastroPadrao {
 public:
@@ -38,6 +39,7 @@ public:
     TRadioGroupClique *TipoVenda, *rgTipoIntegracao;
     QStackedWidget* nbDadosFatu;
     QLineEdit *CodBanco, *CodAgen, *Conta, *ContaCxa;
+    TLookupBox *MostraForma, *MostraBanco, *MostraAgencia, *MostraConta, *MostraCx;
     QLabel* lblDiasCompensacao;
     QTableView*& GridPrazos = Grade;
     int TipoVendaGravado = -1;
@@ -111,6 +113,8 @@ protected:
     void LinhaRelatorio(TPrintFast& impressora) override;
     bool TeclaEnter(QObject* obj) override;
     void TeclaEsc() override;
+    bool SobeLivre(QObject* obj) override;
+    bool eventFilter(QObject* obj, QEvent* event) override;
     bool TeclaGrade(QObject* obj, QKeyEvent* k) override;
     void showEvent(QShowEvent* event) override;
     void Esquece() override;
@@ -129,6 +133,9 @@ private:
     void Mostra(const std::vector<QWidget*>& ws, bool visivel);
     void PaginasIntegracao();
     bool Existe(const std::string& sql, const std::vector<std::string>& valores);
+    std::vector<std::pair<std::string, std::string>> Lista(const std::string& sql, const std::vector<std::string>& valores);
+    void LigaLookups();
+    std::string bancoAgencias_, contasDe_;
 };
 
 extern TCadCdPra* CadCdPra;

@@ -48,3 +48,43 @@ void TCheckBoxClique::SetChecked(bool marcado) {
     setChecked(marcado);
     if (OnClick) OnClick();
 }
+
+TLookupBox::TLookupBox(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::activated, this, [this](int i) {
+        chave_ = plat::qt::FromQString(itemData(i).toString());
+        if (OnClick) OnClick();
+    });
+}
+
+void TLookupBox::Preenche(const std::vector<std::pair<std::string, std::string>>& linhas) {
+    const QSignalBlocker bloqueio(this);
+    clear();
+    for (const auto& [chave, texto] : linhas) addItem(ToQString(texto), ToQString(chave));
+    SetChave(chave_);
+}
+
+void TLookupBox::SetChave(const std::string& chave) {
+    chave_ = chave;
+    const QSignalBlocker bloqueio(this);
+    setCurrentIndex(chave.empty() ? -1 : findData(ToQString(chave)));
+}
+
+std::string TLookupBox::Texto() const {
+    const int i = chave_.empty() ? -1 : findData(ToQString(chave_));
+    return i < 0 ? std::string() : plat::qt::FromQString(itemText(i));
+}
+
+void TLookupBox::AbreDescendo() {
+    showPopup();
+    if (count() > 0 && currentIndex() < 0) setCurrentIndex(0);
+}
+
+void TLookupBox::showPopup() {
+    aberta_ = true;
+    QComboBox::showPopup();
+}
+
+void TLookupBox::hidePopup() {
+    aberta_ = false;
+    QComboBox::hidePopup();
+}

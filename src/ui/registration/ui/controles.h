@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 
 class QButtonGroup;
@@ -33,4 +34,30 @@ public:
     // Ticking or unticking from code runs OnClick when the state changes.
     void SetChecked(bool marcado);
     std::function<void()> OnClick;
+};
+
+// A lookup box: a list of (key, text) rows with a current key. Its open list can be asked for, and
+// it can drop down selecting its first row as one Down key does.
+class TLookupBox : public QComboBox {
+public:
+    explicit TLookupBox(QWidget* parent);
+    // The rows: keys and the texts shown.
+    void Preenche(const std::vector<std::pair<std::string, std::string>>& linhas);
+    // The current key ("" when none); a key the list lacks is kept with no text shown.
+    const std::string& Chave() const { return chave_; }
+    void SetChave(const std::string& chave);
+    // The text of the current key ("" when the list lacks it).
+    std::string Texto() const;
+    bool Aberta() const { return aberta_; }
+    // Drops the list down and moves to its first row.
+    void AbreDescendo();
+    // A row chosen by the user: its key becomes the current one.
+    std::function<void()> OnClick;
+
+    void showPopup() override;
+    void hidePopup() override;
+
+private:
+    std::string chave_;
+    bool aberta_ = false;
 };

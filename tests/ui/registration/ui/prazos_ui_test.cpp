@@ -180,6 +180,42 @@ TEST_F(Prazos, TheCashTermAndTermsInUseAreNeverDeleted) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONDPAG"), 2);
 }
 
+TEST_F(Prazos, TheIntegrationTargetIsSavedFromTheLookupsKeys) {
+    Exec("INSERT INTO PARACAD (HABILITACAMPOSINTEGCONDPAG) VALUES ('S')");
+    Exec("INSERT INTO BANCOS (CODBANCO, NOMEBANCO) VALUES ('0001', 'BANCO UM')");
+    Exec("INSERT INTO AGENCIA (CODBANCO, CODAGEN, NOMEAGEN) VALUES ('0001', '00012', 'CENTRO')");
+    Exec("INSERT INTO PCONTAS (CONTACX, DESCRICAO, DC) VALUES ('1010001', 'CAIXA', 'C')");
+    auto t = Abre();
+    Novo(*t, "BANCO", {30}, {100});
+    EXPECT_TRUE(t->gbintegracao->isVisibleTo(t.get()));
+    t->CodBanco->setText("1");
+    EXPECT_TRUE(t->CodBancoExit2());
+    EXPECT_EQ(FromQString(t->CodBanco->text()), "0001");
+    t->CodAgen->setText("12");
+    EXPECT_TRUE(t->CodAgenExit2());
+    t->Conta->setText("555");
+    EXPECT_FALSE(t->ContaExit2());
+    EXPECT_EQ(Ultima(), "Conta Inválida !");
+    t->Conta->setText("555");
+    t->BtOkClick();
+    // The account its list lacks is not saved.
+    EXPECT_EQ(Valor("SELECT TIPOINTEGRACAO || CODBANCO || '/' || CODAGEN || '/' || COALESCE(CONTA, '-') FROM CONDPAG "
+                    "WHERE CODPRAZO = '001'"),
+              "10001/00012/-");
+    // Changed to "Caixa": the bank columns go to null, the cash account is kept.
+    t->BtAltClick();
+    t->CodPrazo->setText("1");
+    t->CodigoExit2();
+    t->rgTipoIntegracao->SetItemIndex(1);
+    t->ContaCxa->setText("1010001");
+    t->BtOkClick();
+    EXPECT_EQ(Valor("SELECT TIPOINTEGRACAO || CONTACX || COALESCE(CODBANCO, '-') FROM CONDPAG WHERE CODPRAZO = '001'"),
+              "21010001-");
+    t->CodForma->setText("3");
+    EXPECT_FALSE(t->CodFormaExit2());
+    EXPECT_EQ(Ultima(), "Código não cadastrado");
+}
+
 TEST_F(Prazos, ALinkedTermIsNotDeactivated) {
     Exec("INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1) VALUES ('007', 'SETE', 30, 100)");
     Exec("INSERT INTO CARTCON (CODIGO, NOME, TIPO, CODPRAZO) VALUES ('001', 'A', 2, '007')");
