@@ -24,6 +24,8 @@
 #include "ui/registries/ui/aberturaregistros.h"
 // Bank collection
 #include "ui/bank-collection/fprocret.h"
+// The registration screens (segments, cities, statuses, payment terms, work areas, group picker).
+#include "ui/registration/ui/aberturacadastros.h"
 // Fuel-supply contracts and unavailable-product requests.
 #include "ui/customer-satellites/abastecimento/ui/autabast.h"
 #include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
@@ -111,6 +113,9 @@ int main(int argc, char** argv) {
     });
     // The small registries reached from the customer screen: its openings and the menu.
     InstalaRegistros(&menu);
+    // The registration screens take the customer screen's openings of segments, cities, statuses,
+    // payment terms and the product-group picker.
+    InstalaCadastros(&menu);
     // Fuel-supply contracts (opened from the customer screen) and the unavailable-product module.
     InstalaContratosAbastecimento();
     TModulosBO::get().RegistraTela("FrmProdutosNaoDisponiveis", [] { AbreProdutosNaoDisponiveis(); });

@@ -30,6 +30,9 @@ struct TProgramaChamador {
     bool ocultaRotas;          // route fields hidden
     bool ocultaAbasHistorico;  // eight tabs of the customer history hidden
     bool menuCepCidades;       // postcodes registered under "Cadastros > Cidades/Estados/CEP > CEP"
+    // Payment terms
+    bool prazoReduzido = false;     // the terms screen shows only the schedule fields
+    bool percentuaisPerda = false;  // the terms screen shows the loss and authorised percentages at start
 };
 
 class TProgramasChamadores {
@@ -46,6 +49,8 @@ public:
     static bool OcultaRotas() { return Papel(&TProgramaChamador::ocultaRotas); }
     static bool OcultaAbasHistorico() { return Papel(&TProgramaChamador::ocultaAbasHistorico); }
     static bool MenuCepCidades() { return Papel(&TProgramaChamador::menuCepCidades); }
+    static bool PrazoReduzido() { return Papel(&TProgramaChamador::prazoReduzido); }
+    static bool PercentuaisPerda() { return Papel(&TProgramaChamador::percentuaisPerda); }
 
 private:
     static bool Papel(bool TProgramaChamador::*papel);

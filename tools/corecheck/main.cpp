@@ -48,6 +48,8 @@ int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService&
 int DemoTrocas(plat::db::Connection& conexao);
 // Labels: the demo salespeople's labels to a PDF (etiquetas.cpp).
 int DemoEtiquetas(plat::db::Connection& conexao);
+// The registration screens: the municipality import and the cities and payment-term listings.
+int DemoCadastros(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -234,6 +236,8 @@ int main(int argc, char** argv) {
         if (DemoTrocas(conexao) != 0) return 1;
         // Labels: the demo salespeople's labels printed to etiquetas.pdf.
         if (DemoEtiquetas(conexao) != 0) return 1;
+        // The registration screens: municipalities imported, cities and payment terms listed.
+        if (DemoCadastros(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());
