@@ -406,6 +406,7 @@ bool TControleNFCeCompleto::carregaDados(plat::db::Connection& conexao, const st
     try {
         TdmDANFE& dm = TdmDANFE::Instancia();
         TParamsEcf* p = Params();
+        if (danfeEmpresa.empty()) danfeEmpresa = codEmpresa;
         plat::db::Query q(conexao);
         q.SetSQL(kSqlDadosDanfe);
         q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
