@@ -5,6 +5,7 @@
 // The numbering (TControleNFCe, devices/eletronicos) sits below the data module; this class sits
 // above the emission window, so the program registers it as "TControleNFCe"
 // (RegistraControleNFCeCompleto) in place of the plain device.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,14 @@ public:
     // Emits the device's current note: window, contingency and denial answers, the DANFE and the
     // e-mail; the device's series is back in its stored form afterwards, whatever happened.
     bool emiteNFCe(bool& paradaContingencia, bool& denegada);
+    // The emission window's run (its answer: empty when authorised); the window by default,
+    // tests install their own.
+    using TJanelaEmissao = std::function<std::string(TConfiguracaoNFCe& config, plat::db::Connection& conexao,
+                                                     const std::string& serie, const std::string& numero)>;
+    static TJanelaEmissao& JanelaEmissao();
+    // The print step of the road (imprimeDanfe by default).
+    using TImpressaoRoad = std::function<bool(TControleNFCeCompleto& d, bool contingencia, bool imprimir)>;
+    static TImpressaoRoad& ImpressaoEmissao();
 
     // ---- DANFE print run
     bool imprimeDanfe(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& numero,

@@ -13,12 +13,14 @@
 #include <QGuiApplication>
 
 #include "core/conexao.h"
+#include "parameters/parametrosbo.h"
 #include "devices/controlepdv.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "devices/naofiscal/naofiscal.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
 #include "fiscal-docs/danfe/dmdanfe.h"
 #include "fiscal-docs/danfe/dmrelatoriosnfce.h"
+#include "core/listagenerica.h"
 #include "platform/db/db.h"
 #include "platform/report/reportqt.h"
 #include "platform/messages/messages.h"
@@ -84,6 +86,8 @@ protected:
         fs::create_directories(pasta);
         setenv("MV_EXE_DIR", pasta.c_str(), 1);
         TConexao::getInstancia().setConexao(cn.get());
+        TParametrosBO::ResetInstance();
+        TParametrosBO::getInstancia(cn.get());
         Exec("INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL, NOMEEMPRESA, CGC, ESTADO, EMAIL) VALUES ('01', "
              "'LOJA MODELO LTDA', 'LOJA MODELO', '12345678000195', 'SP', 'loja@modelo.com.br')");
         Exec("INSERT INTO PARANFCE (CODEMPRESA, DIRETORIOXML, TIPOAMBIENTE, UFWS, IDTOKEN, CODIGOTOKEN, CONTINGENCIA, "
