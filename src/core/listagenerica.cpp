@@ -55,3 +55,8 @@ int ListaGenericaConfirmacao(const std::string& mensagem) {
 }
 
 void DefinePerguntaListaGenerica(TPerguntaListaGenerica pergunta) { Pergunta() = std::move(pergunta); }
+
+std::string& ListaGenericaTitulo() {
+    static std::string titulo;
+    return titulo;
+}

@@ -22,6 +22,9 @@ void ListaGenericaAdiciona(const std::string& codigo, const std::string& mensage
                            const std::string& detalhe1 = {}, const std::string& detalhe2 = {});
 // Shows the list through the installed hook when it holds rows; without a hook nothing is shown.
 void ListaGenericaMostra();
+// The title the next showing gives the list (empty: "Lista de Inconsistências"); the program's
+// dialog reads it.
+std::string& ListaGenericaTitulo();
 // Drops the rows and the list itself.
 void ListaGenericaLibera();
 int ListaGenericaQuantidade();

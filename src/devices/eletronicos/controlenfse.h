@@ -17,6 +17,7 @@ public:
 
     // The connection the numbers are drawn on (not owned).
     void setConexao(plat::db::Connection* conexao) { conexao_ = conexao; }
+    plat::db::Connection* getConexao() const { return conexao_; }
 
     // The held number (drawn when none is held) as 6 digits.
     std::string getNumeroCupom() override;
