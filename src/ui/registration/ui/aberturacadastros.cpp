@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <string>
 
+#include "ui/registries/ui/abrejanela.h"
 #include "core/ui/menuprin.h"
 #include "platform/qt/qttext.h"
 #include "ui/customers/ui/vizinhos.h"
@@ -16,35 +17,11 @@
 #include "ui/registration/ui/fcdclcli.h"
 #include "ui/registration/ui/fcdpractr.h"
 
-namespace {
-
-template <class T>
-QWidget* Abre(T*& instancia) {
-    TMenuPrin* menu = TMenuPrin::Instancia();
-    if (!instancia) {
-        auto* tela = new T();
-        if (menu) {
-            menu->MostraFilha(tela);
-            tela->Posiciona();
-        } else {
-            tela->show();
-        }
-        return tela;
-    }
-    if (auto* s = qobject_cast<QMdiSubWindow*>(instancia->parentWidget()); s && menu) menu->MDI->setActiveSubWindow(s);
-    instancia->show();
-    instancia->raise();
-    instancia->activateWindow();
-    return instancia;
-}
-
-} // namespace
-
-QWidget* AbreCdSegm() { return Abre(CdSegm); }
-QWidget* AbreCadCid() { return Abre(CadCid); }
-QWidget* AbreFCdClCli() { return Abre(FCdClCli); }
-QWidget* AbreCadCdPra() { return Abre(CadCdPra); }
-QWidget* AbreFCdPracTr() { return Abre(FCdPracTr); }
+QWidget* AbreCdSegm() { return AbreJanelaUnica(CdSegm); }
+QWidget* AbreCadCid() { return AbreJanelaUnica(CadCid); }
+QWidget* AbreFCdClCli() { return AbreJanelaUnica(FCdClCli); }
+QWidget* AbreCadCdPra() { return AbreJanelaUnica(CadCdPra); }
+QWidget* AbreFCdPracTr() { return AbreJanelaUnica(FCdPracTr); }
 
 void InstalaCadastros(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "ui/registries/ui/abrejanela.h"
 #include "core/ui/menuprin.h"
 #include "platform/qt/qttext.h"
 #include "ui/customers/ui/vizinhos.h"
@@ -15,35 +16,10 @@
 #include "ui/registries/ui/fcdfabri.h"
 #include "ui/registries/ui/fcdopcel.h"
 
-namespace {
-
-template <class T>
-QWidget* Abre(T*& instancia) {
-    TMenuPrin* menu = TMenuPrin::Instancia();
-    if (!instancia) {
-        auto* tela = new T();
-        if (menu) {
-            menu->MostraFilha(tela);
-            tela->Posiciona();
-        } else {
-            tela->show();
-        }
-        return tela;
-    }
-    // The one instance comes to the front.
-    if (auto* s = qobject_cast<QMdiSubWindow*>(instancia->parentWidget()); s && menu) menu->MDI->setActiveSubWindow(s);
-    instancia->show();
-    instancia->raise();
-    instancia->activateWindow();
-    return instancia;
-}
-
-} // namespace
-
-QWidget* AbreFCadTrans() { return Abre(FCadTrans); }
-QWidget* AbreFCdOpCel() { return Abre(FCdOpCel); }
-QWidget* AbreFCadPaises() { return Abre(FCadPaises); }
-QWidget* AbreFCdFabri() { return Abre(FCdFabri); }
+QWidget* AbreFCadTrans() { return AbreJanelaUnica(FCadTrans); }
+QWidget* AbreFCdOpCel() { return AbreJanelaUnica(FCdOpCel); }
+QWidget* AbreFCadPaises() { return AbreJanelaUnica(FCadPaises); }
+QWidget* AbreFCdFabri() { return AbreJanelaUnica(FCdFabri); }
 
 void InstalaRegistros(TMenuPrin* menu) {
     auto anterior = TRegistrosCliente::Executa();

@@ -13,6 +13,7 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include "ui/registries/ui/abrejanela.h"
 #include "core/ui/campomascarado.h"
 #include "core/bancotela.h"
 #include "core/funcoes.h"
@@ -111,24 +112,7 @@ std::function<void()>& TFAutAbast::AbreCadastroClientes() {
     return f;
 }
 
-QWidget* AbreFAutAbast() {
-    TMenuPrin* menu = TMenuPrin::Instancia();
-    if (!FAutAbast) {
-        auto* tela = new TFAutAbast();
-        if (menu) {
-            menu->MostraFilha(tela);
-            tela->Posiciona();
-        } else {
-            tela->show();
-        }
-        return tela;
-    }
-    if (auto* s = qobject_cast<QMdiSubWindow*>(FAutAbast->parentWidget()); s && menu) menu->MDI->setActiveSubWindow(s);
-    FAutAbast->show();
-    FAutAbast->raise();
-    FAutAbast->activateWindow();
-    return FAutAbast;
-}
+QWidget* AbreFAutAbast() { return AbreJanelaUnica(FAutAbast); }
 
 void InstalaContratosAbastecimento() {
     auto anterior = TRegistrosCliente::Executa();
