@@ -19,6 +19,9 @@
 #include "devices/sweda/sweda9000.h"
 #include "devices/sweda/swedast.h"
 #include "devices/urano/urano.h"
+#include "fiscal-docs/danfe/controlenfcecompleto.h"
+#include "fiscal-docs/danfe/controlenfsecompleto.h"
+#include "fiscal-docs/danfe/dmdanfe.h"
 #include "fiscal-docs/sat.h"
 #include "fiscal-docs/sat/extratoscfesat.h"
 #include "fiscal-docs/sat/mfe.h"
@@ -53,8 +56,12 @@ void RegistraModulosOrvalen() {
     RegistraUrano();
     // Sweda ST printers
     RegistraSwedaST();
-    // Electronic consumer notes
+    // Electronic consumer notes: the complete devices (DANFE, cash vouchers, e-mail, emission road)
+    // take the place of the numbering-only ones; their printouts go to the Qt printer and PDF.
     RegistraControleNFCe();
+    RegistraControleNFCeCompleto();
+    RegistraControleNFSeCompleto();
+    InstalaSaidaRelatoriosNFCeQt();
     // CF-e SAT device and its answer window
     RegistraSAT();
     RegistraMFE();

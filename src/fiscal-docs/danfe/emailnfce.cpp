@@ -3,13 +3,18 @@
 #include <algorithm>
 #include <exception>
 
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
 #include "core/funcoes.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
-#include "fiscal-docs/danfe/enviaremailnfce.h"
+#include "mail/ui/enviaremailnfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
@@ -156,12 +161,12 @@ bool TControleNFCeCompleto::enviaEmailNFCe(plat::db::Connection& conexao, const 
                 try {
                     if (!fEnviarEmailNFCe) fEnviarEmailNFCe = new TfEnviarEmailNFCe();
                     TfEnviarEmailNFCe& form = *fEnviarEmailNFCe;
-                    if (form.openvio == 0 && plat::Trim(form.edtSMTP).empty() && TfEnviarEmailNFCe::PConfigurar)
-                        TfEnviarEmailNFCe::PConfigurar(form);
-                    form.edtPara = plat::Trim(destinos[i]);
-                    form.edtAssunto = plat::Trim(assunto);
-                    form.mmMensagem = plat::Trim(corpo);
-                    form.lblAnexo = cancelamento ? std::string() : plat::Trim(anexo);
+                    // Without a server the user is asked for the settings first.
+                    if (form.OpcaoEnvio() == 0 && form.edtSMTP->text().trimmed().isEmpty()) form.PConfigurar();
+                    form.edtPara->setText(plat::qt::ToQString(plat::Trim(destinos[i])));
+                    form.edtAssunto->setText(plat::qt::ToQString(plat::Trim(assunto)));
+                    form.mmMensagem->setPlainText(plat::qt::ToQString(plat::Trim(corpo)));
+                    form.lblAnexo->setText(plat::qt::ToQString(cancelamento ? std::string() : plat::Trim(anexo)));
                     resultado = form.EnviarEmail(false) == 1;
                 } catch (const std::exception&) {
                     falhas += destinos[i] + ", ";

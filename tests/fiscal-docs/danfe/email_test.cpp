@@ -2,7 +2,10 @@
 // emission road with the window's answer given by the test.
 #include "fixture.h"
 
-#include "fiscal-docs/danfe/enviaremailnfce.h"
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "mail/ui/enviaremailnfce.h"
 #include "mail/configmail.h"
 #include "mail/envioemail.h"
 #include "mail/envioemailsmtp.h"
@@ -123,14 +126,14 @@ TEST_F(EmailNFCe, CancellationNoticeHasNoAttachmentsAndCashSaleCustomerOnlyItsAd
 
 TEST_F(EmailNFCe, SettingsForm) {
     TfEnviarEmailNFCe f;
-    f.edtNomeEmpresa = f.edtDe = f.edtSMTP = f.edtUsuario = f.edtSenha = "";
-    ASSERT_TRUE(f.btOkClick());
+    for (QLineEdit* e : {f.edtNomeEmpresa, f.edtDe, f.edtSMTP, f.edtUsuario, f.edtSenha}) e->clear();
+    f.btOk->click();
     EXPECT_FALSE(fs::exists(configmail::Arquivo()));
     EXPECT_EQ(mensagens->shown.back().text, "Configurações salvas com sucesso.");
     // A file stored plain is written back encoded.
     plat::WriteFileBytes(configmail::Arquivo(), "[Email]\r\nAutenticado=S\r\nCriptografia=N\r\nUsuario=loja\r\nSenha=abc\r\n");
     TfEnviarEmailNFCe g;
-    EXPECT_EQ(g.edtUsuario, "loja");
+    EXPECT_EQ(g.edtUsuario->text(), "loja");
     TConfigMail lido;
     const TLeituraConfigMail l = configmail::Le(configmail::Arquivo(), lido);
     EXPECT_FALSE(l.gravadoSemCodificar);
@@ -140,8 +143,8 @@ TEST_F(EmailNFCe, SettingsForm) {
 TEST_F(EmailNFCe, UntrustedServerCertificateIsReportedWithItsCause) {
     InstalaEnvioEmail(std::make_unique<TEnvioEmailPlataforma>());  // the system's CAs: the test one is unknown
     TfEnviarEmailNFCe f;
-    f.edtPara = "maria@cliente.com.br";
-    f.edtAssunto = "Teste";
+    f.edtPara->setText("maria@cliente.com.br");
+    f.edtAssunto->setText("Teste");
     EXPECT_EQ(f.EnviarEmail(false), 0);
     ASSERT_FALSE(mensagens->shown.empty());
     EXPECT_EQ(mensagens->shown.back().text.rfind(

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include <QGuiApplication>
+#include <QApplication>
 
 #include "core/conexao.h"
 #include "parameters/parametrosbo.h"
@@ -79,7 +79,7 @@ protected:
         static int argc = 1;
         static char nome[] = "danfe";
         static char* argv[] = {nome, nullptr};
-        if (!QGuiApplication::instance()) new QGuiApplication(argc, argv);
+        if (!QGuiApplication::instance()) new QApplication(argc, argv);
     }
 
     void SetUp() override {
