@@ -21,6 +21,21 @@ public:
     static int larguraPagina();
     // The order's payments, one row per non-zero sum; false (logged) on failure.
     bool carregaFormasPagto(const std::string& codEmpresa, const std::string& tipoPedido, const std::string& codPedido);
+
+    // The NFS-e receipt (layout DANFSE): branch, invoice, customer and payments loaded, printed
+    // (or previewed) and, with "ConfigMail.ini" beside the program, written as
+    // "DANFE_NFSE" + number + "_" + series + ".pdf" in the NFS-e XML folder. False when the
+    // receipt could not be set up; print and PDF failures are ignored.
+    bool imprimeDanfse(const std::string& numero, const std::string& serie, int visualizar, bool reimpressao) override;
+    bool carregaFilial(TLayoutNFCe& layout);
+    bool carregaInfoNota(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+    bool carregaCliente(const std::string& codEmpresa, const std::string& numero, const std::string& serie);
+    void configuraVisibilidade(TLayoutNFCe& layout, bool reimpressao);
+    std::string arquivoPDFDanfse(const std::string& numero, const std::string& serie) const;
+
+private:
+    // The invoice header's order and customer, read once per receipt.
+    std::string tipoPedido_, codPedido_, codCliente_;
 };
 
 void RegistraControleNFSeCompleto();
