@@ -81,7 +81,9 @@ public:
     bool imprimeLinhasTEF(TListaTextos linhas);
     bool imprimeComprovanteTEF(const std::string& texto);
     // MARGEM_ESQ and MARGEM_DIR (quoted, "0" when empty) and the SAT printer.
-    void configuraRelatorio(plat::report::Report& relatorio);
+    virtual void configuraRelatorio(plat::report::Report& relatorio);
+    // The card voucher's printer: [SAT-CF-E] IMPRESSORA ("" the default one).
+    virtual std::string impressoraComprovante() const;
 
     const std::string& pdv() const { return pdv_; }
     const std::string& codigoAtivacao() const { return codigoAtivacao_; }

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "core/conexao.h"
+#include "fiscal-docs/sat/extratoscfesat.h"
 #include "fiscal-docs/sat/gerarxmlmfe.h"
 #include "fiscal-docs/sat/mfe.h"
 #include "integradorstandin.h"
@@ -15,6 +16,7 @@
 #include "platform/os/files.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
+#include "pos-model/paramsecf.h"
 #include "pos-records/finance/base64.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
@@ -193,3 +195,36 @@ TEST_F(MFe, CancellationEventOfTheNote) {
 }
 
 } // namespace
+
+// A refused answer goes to the till's text log with every field; the MF-e's card voucher prints on
+// its own printer, laid out as designed (the receipt printer's margins are the SAT's).
+TEST_F(MFe, RefusedAnswerLogLineAndVoucherPrinter) {
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    std::ofstream(pasta / "MirvanoECF.Ini") << "[LOCALCONFIG]\r\nLOG=SIM\r\n";
+    TParamsEcf& p = CriaParamsEcf();
+    p.Log = true;
+    p.ImpressoraMFe = "MFE-TERMICA";
+    p.ImpressoraSat = "SAT-TERMICA";
+    p.MargemEsquerda = "5";
+    std::vector<std::string> janelas, impressoras;
+    JanelaRespostaSAT() = [&](const std::string& funcao, const std::string&) { janelas.push_back(funcao); };
+    ImpressoraExtratos() = [&](const plat::report::DisplayList&, const std::string& impressora) {
+        impressoras.push_back(impressora);
+        return true;
+    };
+    EXPECT_FALSE(mfe->trataRetorno("000123|07001|Falha no cancelamento||", false, "00000123", *cn, "1"));
+    EXPECT_EQ(janelas, (std::vector<std::string>{"CancelarUltimaVenda"}));
+    const std::string log = plat::ReadFileBytes((pasta / "RIDIVIRADA.ZIV").string());
+    EXPECT_NE(log.find("TMFE - Retorno inválido do MFE \"CancelarUltimaVenda\": 000123 - 07001 - Falha no cancelamento - "),
+              std::string::npos)
+        << log;
+
+    EXPECT_TRUE(mfe->imprimeTextoNaoFiscal(TListaTextos{"COMPROVANTE"}));
+    EXPECT_EQ(impressoras, (std::vector<std::string>{"MFE-TERMICA"}));
+    EXPECT_EQ(TdmExtratosCfeSAT::Instancia().ComprovanteTEF.variables.count("MARGEM_ESQ"), 0u);
+    JanelaRespostaSAT() = nullptr;
+    ImpressoraExtratos() = nullptr;
+    TdmExtratosCfeSAT::Libera();
+    DefineParamsEcf(nullptr);
+    ::unsetenv("MV_EXE_DIR");
+}

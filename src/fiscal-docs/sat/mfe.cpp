@@ -7,6 +7,8 @@
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "pos-model/utilpdv.h"
+#include "pos-model/paramsecf.h"
+#include "pos-model/rastro.h"
 #include "pos-records/finance/base64.h"
 
 namespace {
@@ -80,6 +82,11 @@ bool TMFE::isCodigoSucesso(const std::string& funcao, const std::string& codigo)
     return false;
 }
 
+std::string TMFE::impressoraComprovante() const {
+    TParamsEcf* p = ParamsEcf();
+    return p ? p->ImpressoraMFe : std::string();
+}
+
 bool TMFE::trataRetorno(const std::string& retorno, bool mostraJanela, const std::string& numero,
                         plat::db::Connection& conexao, const std::string& serie) {
     const std::vector<std::string> campos = CamposNaoVazios(retorno);
@@ -88,6 +95,15 @@ bool TMFE::trataRetorno(const std::string& retorno, bool mostraJanela, const std
     const std::string funcao = getNomeFuncao(plat::StrToIntDef(codigo, 0));
     const bool sucesso = !funcao.empty() && isCodigoSucesso(funcao, codigo);
     gravaLogFuncao(funcao, retorno);
+    if (!sucesso) {
+        // The till's text log keeps every field, empty ones included, so positions can be read.
+        std::vector<std::string> todos;
+        separaRetorno(retorno, todos);
+        std::string texto;
+        for (std::size_t i = 0; i < todos.size(); ++i) texto += (i ? " - " : "") + todos[i];
+        if (TParamsEcf* p = ParamsEcf(); p && p->Log)
+            GravaLogECF("TMFE - Retorno inválido do MFE \"" + funcao + "\": " + texto);
+    }
     if (funcao == "EnviarDadosVenda" && campos.size() > 4) {
         const std::string texto = TGerarXMLMFE::trataRetornoNFCe(conexao, decodificaBase64(campos[4]), numero, serie);
         if (!texto.empty()) throw plat::Exception(texto);

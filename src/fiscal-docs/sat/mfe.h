@@ -30,6 +30,11 @@ public:
 
     const std::string& chaveValidador() const { return chaveValidador_; }
 
+    // The MF-e prints its receipts as laid out: no margins and no SAT printer.
+    void configuraRelatorio(plat::report::Report&) override {}
+    // The card voucher's printer: [MF-E] IMPRESSORA.
+    std::string impressoraComprovante() const override;
+
 private:
     std::string chaveValidador_;
 };

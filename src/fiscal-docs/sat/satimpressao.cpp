@@ -95,10 +95,16 @@ bool TSAT::imprimeComprovanteRecebimento(const std::string& vendedor, const std:
 
 bool TSAT::imprimeTextoNaoFiscal(const TListaTextos& linhas) { return imprimeLinhasTEF(linhas); }
 
+std::string TSAT::impressoraComprovante() const {
+    TParamsEcf* p = ParamsEcf();
+    return p ? p->ImpressoraSat : std::string();
+}
+
 bool TSAT::imprimeLinhasTEF(TListaTextos linhas) {
     TdmExtratosCfeSAT& dm = TdmExtratosCfeSAT::Instancia();
     TParamsEcf* p = ParamsEcf();
-    if (p && !p->ImpressoraSat.empty()) dm.impressora = p->ImpressoraSat;
+    const std::string impressora = impressoraComprovante();
+    if (!impressora.empty()) dm.impressora = impressora;
     for (int i = 0; p && i < p->EspacoEntreLin; ++i) linhas.push_back(" ");
     std::string texto;
     for (const std::string& l : linhas) texto += plat::PadRight(l.substr(0, 50), 50) + "\r\n";
