@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QStandardItemModel>
 #include <QTableView>
 #include <QTest>
 
@@ -13,6 +14,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/qt/selecaograde.h"
 
 using namespace plat::qt;
 using plat::FieldType;
@@ -285,4 +287,52 @@ TEST(CoresDelphi, StoredTextsAndTheColoursTheyPaint) {
     EXPECT_EQ(plat::qt::CorDelphi("clRed"), QColor(255, 0, 0));
     EXPECT_EQ(plat::qt::CorDelphi("clWindowText"), QApplication::palette().color(QPalette::Active, QPalette::WindowText));
     EXPECT_FALSE(plat::qt::CorDelphi("clScrollBar").has_value());
+}
+
+// A selected cell: the rule's colours while the grid has the focus (or always, when the grid does
+// not ask for it); otherwise the colours of its row, never the style's own selection.
+TEST(SelecaoGrade, RuleColoursOnlyWithFocusAndRowColoursOtherwise) {
+    App();
+    QStandardItemModel modelo(2, 1);
+    modelo.setData(modelo.index(0, 0), "A");
+    modelo.setData(modelo.index(0, 0), QColor(Qt::blue), Qt::ForegroundRole);
+    modelo.setData(modelo.index(1, 0), "B");
+    QTableView grade;
+    grade.setModel(&modelo);
+    grade.selectionModel()->select(modelo.index(0, 0), QItemSelectionModel::Select);
+    auto regra = [](const QModelIndex&, QColor& fundo, QColor& texto) {
+        fundo = Qt::darkBlue;
+        texto = Qt::white;
+        return true;
+    };
+    struct Caso {
+        bool soComFoco, foco;
+        QColor texto, fundo;
+    } casos[] = {{true, true, Qt::white, Qt::darkBlue}, {true, false, Qt::blue, QColor()},
+                 {false, false, Qt::white, Qt::darkBlue}};
+    for (const auto& c : casos) {
+        SelecaoGrade d(regra, c.soComFoco);
+        QStyleOptionViewItem o;
+        o.initFrom(&grade);
+        o.state |= QStyle::State_Selected;
+        d.Prepara(o, modelo.index(0, 0), c.foco);
+        EXPECT_FALSE(o.state & QStyle::State_Selected);
+        EXPECT_EQ(o.palette.color(QPalette::Text), c.texto) << c.soComFoco << c.foco;
+        EXPECT_EQ(o.backgroundBrush.color(), c.fundo.isValid() ? c.fundo : QColor(Qt::black)) << c.soComFoco << c.foco;
+        if (!c.fundo.isValid()) EXPECT_EQ(o.backgroundBrush.style(), Qt::NoBrush);
+    }
+    // A cell that is not selected keeps everything.
+    SelecaoGrade d(regra, false);
+    QStyleOptionViewItem o;
+    o.initFrom(&grade);
+    d.Prepara(o, modelo.index(1, 0), true);
+    EXPECT_EQ(o.backgroundBrush.style(), Qt::NoBrush);
+    // The rule may decline: the cell is drawn as not selected.
+    SelecaoGrade recusa([](const QModelIndex&, QColor&, QColor&) { return false; }, false);
+    QStyleOptionViewItem r;
+    r.initFrom(&grade);
+    r.state |= QStyle::State_Selected;
+    recusa.Prepara(r, modelo.index(0, 0), true);
+    EXPECT_FALSE(r.state & QStyle::State_Selected);
+    EXPECT_EQ(r.palette.color(QPalette::Text), QColor(Qt::blue));
 }

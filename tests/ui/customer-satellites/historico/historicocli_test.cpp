@@ -25,6 +25,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/selecaograde.h"
 #include "platform/text/text.h"
 #include "search-print/search/ui/historicocli.h"
 #include "support/testdb.h"
@@ -175,6 +176,20 @@ TEST_F(Quadro, DueDatesTabShowsInterestTotalsAndOverdueRowsInRed) {
     EXPECT_EQ(Texto(quadro->TotalGeralJuros), "2.010,00");
     EXPECT_EQ(Texto(quadro->lblTotalVencidos), "1.000,00");
     EXPECT_EQ(Texto(quadro->lblTotalVencidosJuros), "1.010,00");
+    // Selected, an overdue row stays red on the button face; the other is white on the highlight.
+    auto* d = dynamic_cast<plat::qt::SelecaoGrade*>(quadro->GridVencCli->itemDelegate());
+    ASSERT_NE(d, nullptr);
+    const int a2 = LinhaDoc("A2");
+    for (const auto& [linha, texto, fundo] :
+         {std::tuple{a1, QColor(Qt::red), QApplication::palette().color(QPalette::Active, QPalette::Button)},
+          std::tuple{a2, QColor(Qt::white), QApplication::palette().color(QPalette::Active, QPalette::Highlight)}}) {
+        QStyleOptionViewItem o;
+        o.initFrom(quadro->GridVencCli);
+        o.state |= QStyle::State_Selected;
+        d->Prepara(o, quadro->GridVencCli->model()->index(linha, 3), false);
+        EXPECT_EQ(o.palette.color(QPalette::Text), texto) << linha;
+        EXPECT_EQ(o.backgroundBrush.color(), fundo) << linha;
+    }
     // Double-click shows the document's texts in the memo dialog.
     quadro->GridVencCli->setCurrentCell(a1, 0);
     quadro->GridVencCliDblClick();

@@ -560,6 +560,7 @@ void TFHistoricoCli::PMontaVencimentos() {
         for (int c = 0; c < 9; ++c) {
             Celula(GridVencCli, linha, c, l.celulas[static_cast<size_t>(c)]);
             GridVencCli->item(linha, c)->setForeground(l.vencido ? QBrush(vermelho) : QBrush());
+            GridVencCli->item(linha, c)->setData(Qt::UserRole, l.vencido);
         }
         ++linha;
         GridVencCli->setRowCount(linha + 1);

@@ -1,5 +1,6 @@
 // The controls of the customer history frame, under the names the frame's routines use.
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -19,6 +20,7 @@
 
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/selecaograde.h"
 #include "ui/customer-satellites/historico/ui/historicocli.h"
 
 using plat::qt::ToQString;
@@ -177,6 +179,19 @@ void TFHistoricoCli::MontaControles() {
                             {{"Emp", 33}, {"Vencimento", 74}, {"TD.", 32}, {"Documento", 122}, {"Valor", 79},
                              {"Vlr C/Juros-Multa", 96}, {"Emissão", 66}, {"Banco", 209}, {"Carteira", 295}});
         v->addWidget(GridVencCli, 1);
+        // The selected row: an overdue document stays red, on the button face; the others white on
+        // the highlight colour.
+        GridVencCli->setItemDelegate(new plat::qt::SelecaoGrade(
+            [](const QModelIndex& i, QColor& fundo, QColor& texto) {
+                if (i.row() == 0) return false;
+                if (i.data(Qt::UserRole).toBool()) {
+                    fundo = QApplication::palette().color(QPalette::Active, QPalette::Button);
+                    texto = Qt::red;
+                    return true;
+                }
+                return plat::qt::BrancoSobreRealce(i, fundo, texto);
+            },
+            false, GridVencCli));
         auto* t = new QGridLayout();
         t->addWidget(Rotulo(FichaVencimentos, "Total -->", "lbTotalGeral"), 0, 0);
         t->addWidget(LabelTotalGeral = Rotulo(FichaVencimentos, "", "LabelTotalGeral"), 0, 1);
@@ -228,6 +243,8 @@ void TFHistoricoCli::MontaControles() {
     {
         auto* v = new QVBoxLayout(FichaVendas);
         v->addWidget(DBGridVendas = Tabela(FichaVendas, "DBGridVendas"), 1);
+        // The sales keep their row colours; only a focused grid shows its selected cell.
+        DBGridVendas->setItemDelegate(new plat::qt::SelecaoGrade(plat::qt::BrancoSobreRealce, true, DBGridVendas));
         v->addWidget(lblProcessando = Rotulo(FichaVendas, "Processando! Aguarde até os dados serem montados",
                                              "lblProcessando"));
         lblProcessando->hide();
