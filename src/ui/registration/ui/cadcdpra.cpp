@@ -257,7 +257,12 @@ void TCadCdPra::showEvent(QShowEvent* event) {
            perda);
     if (TProgramasChamadores::PrazoReduzido()) {
         PCamposPorSistema();
+        // The narrower form: the layout places the controls; the buttons keep the old tab order.
         setFixedSize(568, 383);
+        QWidget::setTabOrder(BtOk, BtCancelar);
+        QWidget::setTabOrder(BtCancelar, BtProximo);
+        QWidget::setTabOrder(BtProximo, BtSair);
+        QWidget::setTabOrder(BtSair, BtVoltar);
     } else {
         cbUtilizaConvenio->show();
     }

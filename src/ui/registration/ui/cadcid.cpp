@@ -561,13 +561,18 @@ void TCadCid::BtListaClick() {
         impressora.HeaderData.ColHeader1 = CabecalhoRelatorio();
         impressora.PageWidth = 77;
         ConfiguraRelatorio(impressora, "CadCid");
-        for (q.Open(); !q.Eof(); q.Next()) {
-            impressora.imprime("", q.FieldByName("CODCIDADE").AsString(), 0, false);
-            impressora.imprime("", q.FieldByName("CIDADE").AsString(), 28, false);
-            impressora.imprime("", q.FieldByName("ESTADO").AsString(), 71, true);
+        if (impressora.ImprimeArquivo) {
+            // A page file chosen at the prompt is printed as it was saved.
+            impressora.imprimeSelecao();
+        } else {
+            for (q.Open(); !q.Eof(); q.Next()) {
+                impressora.imprime("", q.FieldByName("CODCIDADE").AsString(), 0, false);
+                impressora.imprime("", q.FieldByName("CIDADE").AsString(), 28, false);
+                impressora.imprime("", q.FieldByName("ESTADO").AsString(), 71, true);
+            }
+            impressora.novaPagina();
+            impressora.finaliza();
         }
-        impressora.novaPagina();
-        impressora.finaliza();
     }
     show();
 }

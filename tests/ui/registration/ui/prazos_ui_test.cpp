@@ -233,3 +233,22 @@ TEST_F(Prazos, ALinkedTermIsNotDeactivated) {
 }
 
 } // namespace
+
+// The till's reduced registration: only the schedule fields, the narrow form, the buttons' old tab order.
+TEST_F(Prazos, ReducedRegistrationShowsOnlyTheSchedule) {
+    SistemaChamador = "ECF";
+    auto t = Abre();
+    EXPECT_EQ(t->size(), QSize(568, 383));
+    for (QWidget* w : std::initializer_list<QWidget*>{t->DescPriVenc, t->TxEmissaoBoleto, t->NumDiaVencer, t->Carencia,
+                                                     t->CodForma, t->cbUtilizaConvenio, t->gbintegracao})
+        EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
+    EXPECT_FALSE(t->chkOutros->isEnabled());
+    EXPECT_FALSE(t->rgCondicao->isHidden());
+    QWidget* w = t->BtOk;
+    for (QWidget* seguinte : {static_cast<QWidget*>(t->BtCancelar), static_cast<QWidget*>(t->BtProximo),
+                              static_cast<QWidget*>(t->BtSair), static_cast<QWidget*>(t->BtVoltar)}) {
+        w = w->nextInFocusChain();
+        EXPECT_EQ(w, seguinte);
+    }
+    SistemaChamador = "MVC";
+}
