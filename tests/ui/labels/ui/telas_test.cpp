@@ -329,3 +329,31 @@ TEST_F(Telas, SalespersonLabelsLoadByNameAndPrintTheMarkedRows) {
 }
 
 } // namespace
+
+// The Up arrow in an open list moves in the list; elsewhere it goes to the previous control. The
+// field settings without their encoding group are shorter by it.
+TEST_F(Telas, UpArrowStaysInAnOpenListAndTheSettingsShrinkWithoutEncoding) {
+    auto t = Tela("P");
+    t->Modelo->clear();
+    t->Modelo->addItems({"EAN", "CODE 128"});
+    t->Modelo->setCurrentIndex(1);
+    t->Modelo->setEnabled(true);
+    t->Modelo->setFocus();
+    t->Modelo->showPopup();
+    QApplication::processEvents();
+    QWidget* lista = t->Modelo->view();
+    ASSERT_TRUE(lista->isVisible());
+    QTest::keyClick(lista, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_TRUE(lista->isVisible());
+    EXPECT_EQ(t->Modelo->view()->currentIndex().row(), 0);
+    t->Modelo->hidePopup();
+
+    TFConfigCampoEtiqueta sem(nullptr, con.get()), com(nullptr, con.get());
+    com.gbCodificacao->show();
+    sem.show();
+    com.show();
+    QApplication::processEvents();
+    EXPECT_LT(sem.height(), com.height());
+    EXPECT_GE(com.height() - sem.height(), com.gbCodificacao->height());
+}
