@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -1336,8 +1337,25 @@ bool TFrmLancamentoDeTrocas::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::KeyRelease:
         if (!static_cast<QKeyEvent*>(event)->isAutoRepeat()) UltimaTecla = 0;
         break;
+    case QEvent::FocusIn:
+        // Entering the reasons with no code drops the list down on its first entry.
+        if (watched == cmbMotivos && edtCodMotivo->text().trimmed().isEmpty() && cmbMotivos->count() > 0 &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            QMetaObject::invokeMethod(
+                cmbMotivos,
+                [this] {
+                    if (!cmbMotivos->hasFocus()) return;
+                    cmbMotivos->showPopup();
+                    cmbMotivos->view()->setCurrentIndex(cmbMotivos->model()->index(0, 0));
+                },
+                Qt::QueuedConnection);
+        break;
     case QEvent::FocusOut: {
         const bool enter = UltimaTecla == 13;
+        // Leaving the reasons without a choice leaves no code behind.
+        if (watched == cmbMotivos && cmbMotivos->currentIndex() < 0 &&
+            static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+            edtCodMotivo->clear();
         if (watched == vClienteCredito->edCodCliente) {
             if (enter) {
                 UltimaTecla = 0;  // spent here, so the frame does not validate again

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -376,6 +378,42 @@ TEST_F(Lancamento, AChangedCreditValueAsksForAReleaseAndRecordsWhoGaveIt) {
     EXPECT_EQ(tela.cdsTrocas.FieldByName("DescGrade").AsString(), "0000 - GRADE PADRÃO");
     // The tab is clear for the next item.
     EXPECT_TRUE(tela.vProdutoSemOrig->Codigo().empty());
+}
+
+// Entering the reasons with no code drops the list on its first entry; leaving without a choice
+// leaves no code.
+TEST_F(Lancamento, TheReasonListDropsDownWhenEnteredWithoutACode) {
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.show();
+    QApplication::processEvents();
+    ASSERT_GT(tela.cmbMotivos->count(), 0);
+    tela.cmbMotivos->setEnabled(true);
+    tela.edtCodMotivo->clear();
+    tela.cmbMotivos->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.cmbMotivos->view()->isVisible());
+    EXPECT_EQ(tela.cmbMotivos->view()->currentIndex().row(), 0);
+    tela.cmbMotivos->hidePopup();
+    QApplication::processEvents();
+    ASSERT_FALSE(tela.cmbMotivos->view()->isVisible());
+    // With a code typed the list stays closed.
+    tela.edtCodMotivo->setFocus();
+    tela.edtCodMotivo->setText("1");
+    tela.validaMotivo(tela.edtCodMotivo, tela.cmbMotivos);
+    tela.cmbMotivos->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(tela.cmbMotivos->view()->isVisible());
+    EXPECT_EQ(FromQString(tela.edtCodMotivo->text()), "1");
+    // Left with no choice: the code goes.
+    tela.cmbMotivos->setCurrentIndex(-1);
+    tela.edtCodMotivo->setText("1");
+    tela.cmbMotivos->setCurrentIndex(-1);
+    tela.edtJustificativaSemOrig->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(tela.edtCodMotivo->text().isEmpty());
 }
 
 TEST_F(Lancamento, TheJustificationCounter) {
