@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,37 @@ namespace {
 std::string Texto(const QLineEdit* e) { return FromQString(e->text()); }
 
 double Arred2(double v) { return TFuncoes::arredonda(v, 2); }
+
+} // namespace
+
+namespace {
+
+// The batch grid: only "Qtde.Troca" takes input, and what is typed goes through the dialog's checks.
+class ModeloLotes : public plat::qt::RowSetModel {
+public:
+    ModeloLotes(plat::RowSet& linhas, std::vector<plat::qt::GridColumn> colunas,
+                std::function<void(int, const std::string&)> edita)
+        : RowSetModel(linhas, std::move(colunas)), linhas_(linhas), edita_(std::move(edita)) {}
+
+    Qt::ItemFlags flags(const QModelIndex& i) const override {
+        const Qt::ItemFlags f = RowSetModel::flags(i);
+        return i.isValid() && i.column() == 2 ? f | Qt::ItemIsEditable : f;
+    }
+    QVariant data(const QModelIndex& i, int role) const override {
+        if (role == Qt::EditRole && i.column() == 2)
+            return plat::qt::ToQString(plat::FormatFloat("0.####", linhas_.ValueAt(i.row(), linhas_.FieldIndex("QTDETROCA")).AsDouble()));
+        return RowSetModel::data(i, role);
+    }
+    bool setData(const QModelIndex& i, const QVariant& valor, int role) override {
+        if (role != Qt::EditRole || i.column() != 2) return false;
+        edita_(i.row(), plat::qt::FromQString(valor.toString()));
+        return true;
+    }
+
+private:
+    plat::RowSet& linhas_;
+    std::function<void(int, const std::string&)> edita_;
+};
 
 } // namespace
 
@@ -154,9 +186,11 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
     };
     grdSeries->setModel(mSeries_.get());
     gSeries_ = std::make_unique<plat::qt::GridHelper>(*grdSeries, *mSeries_);
-    mLotes_ = std::make_unique<plat::qt::RowSetModel>(
-        cdsLotes, std::vector<plat::qt::GridColumn>{
-                      {"CODLOTE", "Lote", 120}, {"QTDEVENDIDA", "Qtde.Venda", 90, "#,##0.00"}, {"QTDETROCA", "Qtde.Troca", 90, "#,##0.00"}});
+    mLotes_ = std::make_unique<ModeloLotes>(
+        cdsLotes,
+        std::vector<plat::qt::GridColumn>{
+            {"CODLOTE", "Lote", 120}, {"QTDEVENDIDA", "Qtde.Venda", 90, "#,##0.00"}, {"QTDETROCA", "Qtde.Troca", 90, "#,##0.00"}},
+        [this](int linha, const std::string& texto) { EditaQtdeLote(linha, texto); });
     grdLotes->setModel(mLotes_.get());
     gLotes_ = std::make_unique<plat::qt::GridHelper>(*grdLotes, *mLotes_);
 
@@ -461,6 +495,21 @@ void TFrmDetalheTroca::chkTodasSeriesClick() {
     }
     if (cdsSeries.BookmarkValid(marcador)) cdsSeries.GotoBookmark(marcador);
     cdsSeries.EnableControls();
+}
+
+void TFrmDetalheTroca::EditaQtdeLote(int linha, const std::string& texto) {
+    if (linha < 0 || linha >= cdsLotes.RecordCount()) return;
+    cdsLotes.SetRecNo(linha + 1);
+    const double anterior = cdsLotes.FieldByName("QTDETROCA").AsFloat();
+    double valor = 0;
+    if (!plat::TryStrToFloat(plat::Trim(texto), valor)) {
+        TMessageUtil::alerta("Valor inválido para o campo.");
+        valor = 0;
+    }
+    cdsLotes.Edit();
+    cdsLotes.FieldByName("QTDETROCA").AsFloat(valor);
+    cdsLotes.Post();
+    ValidaQtdeLote(anterior);
 }
 
 bool TFrmDetalheTroca::ValidaQtdeLote(double anterior) {

@@ -100,6 +100,9 @@ public:
     void chkTodasSeriesClick();
     // The batch column left: checks the typed quantity of the current row.
     bool ValidaQtdeLote(double anterior);
+    // What typing a value into the batch grid's "Qtde.Troca" does (row 0-based): a text that is
+    // no number counts as 0 after a warning; then the batch's checks, which put the old value back.
+    void EditaQtdeLote(int linha, const std::string& texto);
 
     TNumEdit* edtQtdeTroca;
     QLabel* lblLabelSaldo;

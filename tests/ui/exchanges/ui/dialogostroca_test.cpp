@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -86,6 +88,47 @@ TEST_F(Dialogos, BatchQuantitiesMustAddUpToTheQuantity) {
     ASSERT_EQ(tela.LotesEscolhidos->Count(), 2);  // the batch of 0 is not returned
     EXPECT_EQ(tela.LotesEscolhidos->GetItem(1)->Codlote, "L2");
     EXPECT_DOUBLE_EQ(tela.LotesEscolhidos->GetItem(1)->Quantidade, 0.5);
+}
+
+// Only "Qtde.Troca" is typed into; what is typed goes through the batch checks.
+TEST_F(Dialogos, TypedBatchQuantitiesAreChecked) {
+    TFrmDetalheTroca tela(TFrmDetalheTroca::Tipo::Complemento);
+    TDetalheItem d;
+    d.CodProd = "000001";
+    d.ValorUnitario = 10;
+    d.Disponivel = 5;
+    d.Quantidade = 2;
+    d.Motivo = "1";
+    tela.Prepara(d);
+    tela.Fracionado = "N";
+    tela.cdsLotes.Append();
+    tela.cdsLotes.FieldByName("CODLOTE").AsString("L1");
+    tela.cdsLotes.FieldByName("QTDEVENDIDA").AsFloat(3);
+    tela.cdsLotes.FieldByName("QTDETROCA").AsFloat(0);
+    tela.cdsLotes.Post();
+    QAbstractItemModel* m = tela.grdLotes->model();
+    EXPECT_FALSE(m->flags(m->index(0, 1)) & Qt::ItemIsEditable);
+    ASSERT_TRUE(m->flags(m->index(0, 2)) & Qt::ItemIsEditable);
+    auto digita = [&](const char* texto) {
+        msgs->shown.clear();
+        m->setData(m->index(0, 2), QString::fromLatin1(texto));
+        return tela.cdsLotes.FieldByName("QTDETROCA").AsFloat();
+    };
+    struct Caso {
+        const char* texto;
+        double fica;
+        const char* mensagem;
+    } casos[] = {{"2", 2, "<nada>"},
+                 {"abc", 0, "Valor inválido para o campo."},
+                 {"2", 2, "<nada>"},
+                 {"1,5", 2, "Este produto não pode ser fracionado."},
+                 {"4", 2, "Quantidade maior que a disponível para troca."},
+                 {"3", 3, "<nada>"}};
+    for (const auto& c : casos) {
+        EXPECT_DOUBLE_EQ(digita(c.texto), c.fica) << c.texto;
+        EXPECT_EQ(Mensagem(msgs), c.mensagem) << c.texto;
+    }
+    EXPECT_EQ(m->data(m->index(0, 2), Qt::EditRole).toString(), "3");
 }
 
 TEST_F(Dialogos, MarkedSerialsMustMatchTheQuantity) {
