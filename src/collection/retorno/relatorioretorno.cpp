@@ -22,7 +22,8 @@ void TSaidaPrintFast::finaliza() { pf_.finaliza(); }
 void TSaidaMemoria::imprime(const std::string& texto, int coluna, bool fimLinha) {
     if (coluna > coluna_) atual_.append(static_cast<size_t>(coluna - coluna_), ' ');
     atual_ += texto;
-    coluna_ = coluna + static_cast<int>(texto.size());
+    // A text printed past its column moves the line on from where it really ends.
+    coluna_ = static_cast<int>(atual_.size());
     if (fimLinha) {
         Linhas.push_back(atual_);
         atual_.clear();
