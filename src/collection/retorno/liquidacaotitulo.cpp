@@ -294,7 +294,8 @@ void TProcessaRetorno::PLiquidaTitulo() {
         u.ParamByName("PSituacao").AsString(parcial ? "3" : "2");
         u.ParamByName("PValorPago").AsFloat(titulo.ValorPago + (parcial ? r.ValorPago : aberto));
         u.ParamByName("PValorDesc").AsFloat(titulo.ValorDesc + (parcial ? 0 : r.ValorDesconto + r.ValorAbatimento));
-        u.ParamByName("PNosso").AsString(r.NossoNumero);
+        // A line without an our-number keeps the title's: the bank's reference is not wiped out.
+        u.ParamByName("PNosso").AsString(plat::Trim(r.NossoNumero).empty() ? titulo.NossoNumero : r.NossoNumero);
         u.ParamByName("E").AsString(empresa);
         u.ParamByName("C").AsString(titulo.CodCliente);
         u.ParamByName("T").AsString(titulo.TipoDocto);

@@ -136,9 +136,10 @@ TEST_F(Liquidacao, AWalletThatIsNotAReceiptMakesNoBankMovement) {
     Sql(*con, {"INSERT INTO CARTEIR (CODCART, DESCRICAO, CONSIDERAREC) VALUES ('001', 'CARTEIRA', 'N')"});
     TituloDe("NFW", 10, "NNFW");
     auto p = Execucao();
-    Linha(*p, "06", "NNFW", "NFW", 10);
+    // Found by its document: a line without an our-number leaves the title's in place.
+    Linha(*p, "06", "", "NFW", 10);
     p->PLiquidaTitulo();
-    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NFW'"), "2");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'NFW'"), "2/NNFW");
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
 }
 
