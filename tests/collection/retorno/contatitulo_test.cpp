@@ -127,6 +127,35 @@ TEST_F(ContaCobranca, AnAccountMissingFromTheRegisterOrSharedByAllCompanies) {
     EXPECT_EQ(p->Registro.ContaCorrente, "0012345-6");
 }
 
+TEST_F(ContaCobranca, SafraAndSicrediAlternatives) {
+    Sql(*con, {"INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, DIGAGEN, CONTA, DIGCONTA, MODELO, NOCONVENIO)"
+               " VALUES ('01', '0422', '12', '3', '4567', '8', 0, 'X')",
+               "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('422', '0123', '4567-8', '01')",
+               "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, MODELO, CODBENEFICIARIO)"
+               " VALUES ('01', '0748', '0700', '888', 0, '55555')",
+               "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('748', '0700', '888', '01')"});
+    struct Caso {
+        std::string banco, agencia, conta;
+        bool resultado;
+        std::string contaCorrente, agenciaConta;
+    } casos[] = {
+        // Agency and account with their digits, the account zero-filled to nine; the scan by the account read as a number.
+        {"0422", "123", "000045678", true, "4567-8", "0123"},
+        {"0422", "124", "000045678", false, "", ""},
+        // The beneficiary code, for the cooperative bank only; the stored account found as it is.
+        {"0748", "", "55555", true, "888", "0700"},
+    };
+    for (const auto& c : casos) {
+        auto p = Tela(c.banco, "");
+        p->Registro.BancoArquivo = c.banco;
+        p->Registro.AgenciaArquivo = c.agencia;
+        p->Registro.ContaArquivo = c.conta;
+        EXPECT_EQ(p->FLocalizaContaCobranca(), c.resultado) << c.banco << "/" << c.agencia;
+        EXPECT_EQ(p->Registro.ContaCorrente + "|" + p->Registro.AgenciaConta,
+                  c.resultado ? c.contaCorrente + "|" + c.agenciaConta : "|");
+    }
+}
+
 TEST(ValorRetorno, DigitsCarryTwoImpliedDecimals) {
     struct Caso {
         const char* texto;
@@ -164,6 +193,39 @@ TEST_F(Localizacao, EachSearchFindsItsTitle) {
         EXPECT_EQ(p->QDocurec.CodDocto, c.achado);
         EXPECT_EQ(p->Registro.DataVencimento, c.venc.empty() ? c.vencimento : c.venc);
     }
+}
+
+TEST_F(Localizacao, BankSpecificSearches) {
+    TituloDe("NFB1", 10, "12345678901X", "0237");
+    TituloDe("NFB2", 10, "12345678901Y", "0237", "02");
+    Sql(*con, {"UPDATE DOCUREC SET NUMDOCBCO = 'B77' WHERE CODDOCTO = 'NFB1'",
+               "UPDATE DOCUREC SET NUMDOCBCO = 'B88' WHERE CODDOCTO = 'NFB2'"});
+    TituloDe("NF070", 10, "", "0070");
+    struct Caso {
+        std::string banco, uso, nosso, empresaConta, achado;
+    } casos[] = {
+        {"0237", "B77", "", "01", "NFB1"},            // the bank document number
+        {"0237", "B88", "", "01", ""},                 // of another company
+        {"0237", "B88", "", "ZZ", "NFB2"},             // an account of every company
+        {"0070", "NF070", "", "01", "NF070"},         // the company-use field is the document
+        {"0237", "", "12345678901Z", "01", "NFB1"},   // the first eleven characters
+        {"0237", "", "12345678901Z", "ZZ", "NFB1"},   // any company, the first match
+    };
+    for (const auto& c : casos) {
+        auto p = Execucao();
+        p->CodBanco = c.banco;
+        Linha(*p, "06", c.nosso, "");
+        p->Registro.UsoEmpresa = c.uso;
+        p->Registro.EmpresaConta = c.empresaConta;
+        EXPECT_EQ(p->FLocalizaTitulo() ? p->Registro.CodDocto : "", c.achado) << c.banco << c.uso << c.nosso;
+    }
+    // Bradesco counts the titles that share the first eleven characters.
+    auto p = Execucao();
+    p->CodBanco = "0237";
+    p->Registro.EmpresaConta = "ZZ";
+    EXPECT_TRUE(p->FNossoNumeroDuplicado("12345678901"));
+    p->Registro.EmpresaConta = "01";
+    EXPECT_FALSE(p->FNossoNumeroDuplicado("12345678901"));
 }
 
 TEST_F(Localizacao, AKnownKeyThatIsNotOpenStopsTheSearch) {
