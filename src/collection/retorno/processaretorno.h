@@ -354,6 +354,8 @@ public:
         double Aberto = 0;
     };
     std::vector<TTituloNossoNumero> PAbreTitulosNossoNumero(const std::string& nossoNumero);
+    // The title of result section 1 to 9; another number leaves `titulo` as it was.
+    static std::string FTituloSecao(int secao, const std::string& titulo = "");
     // True when the twelve result tables are empty and no entry was confirmed: nothing to print.
     bool TabelasVazias() const;
 

@@ -46,6 +46,10 @@ std::string TituloTipoOcorrencia(int tipo) {
     return tipo >= 1 && tipo <= 9 ? titulos[tipo - 1] : "";
 }
 
+std::string TProcessaRetorno::FTituloSecao(int secao, const std::string& titulo) {
+    return secao >= 1 && secao <= 9 ? TituloTipoOcorrencia(secao) : titulo;
+}
+
 std::string ValorRelatorio(double valor) {
     const std::string s = plat::Trim(plat::FormatFloat("###,##0.00", valor));
     // A million or more is 12 characters: printed whole rather than losing its first digit.

@@ -16,6 +16,8 @@ TEST(ValoresRelatorio, RightAlignedInElevenAndLongerOnesWhole) {
     for (const auto& c : casos) EXPECT_EQ(ValorRelatorio(c.valor), c.texto);
     EXPECT_EQ(TituloTipoOcorrencia(6), "DOCUMENTOS ENVIADOS A CARTÓRIO");
     EXPECT_EQ(TituloTipoOcorrencia(10), "");
+    EXPECT_EQ(TProcessaRetorno::FTituloSecao(9, "X"), "DOCUMENTOS QUE NÃO GERARAM MOVIMENTAÇÃO DE CAIXA");
+    EXPECT_EQ(TProcessaRetorno::FTituloSecao(0, "X"), "X");
 }
 
 TEST_F(RelatorioRetorno, HeaderSectionsTotalsAndTheInterruption) {
