@@ -101,11 +101,12 @@ TDateTime DataOuTrabalho(const std::string& texto) {
     TDateTime d = DataRetorno(texto);
     return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
 }
-std::string DataHoraMov() {
+} // namespace
+
+std::string DataHoraMovimento() {
     TDateTime t = DataRetorno(DataTrabalhoRetorno());
     return plat::FormatDateTime("ddmmyy", t) + plat::FormatDateTime("hhnnss", plat::Now());
 }
-} // namespace
 
 // ---- Creation ----------------------------------------------------------------------------------
 
@@ -433,7 +434,7 @@ void TProcessaRetorno::PGeraMoviBanLiquidacao() {
     m.CodBanco = CodBancoRet;
     m.CodAgen = AgenciaBanco;
     m.Conta = ContaBanco;
-    m.DataMov = DataOuTrabalho(DtMovimento);
+    m.DataMov = DataOuTrabalho(ParaRec.USARDTCREDLIQ == 1 && !plat::Trim(DtCreditoRet).empty() ? DtCreditoRet : DtMovimento);
     m.NumOrd = NumOrdLiq;
     m.TipoLanc = TipoLanRecebimento(con_, ParaRec.FORMAPGTOCOBBAN, tipoLanRec_, tipoLanRecLido_);
     m.NumDoc = "S/N";
@@ -460,6 +461,7 @@ void TProcessaRetorno::PAcumulaMoviBan() {
         if (a.CodEmpresa == CodEmpresaConta && a.CodBanco == CodBancoRet && a.CodAgen == AgenciaBanco &&
             a.Conta == ContaBanco) {
             acumulado_->mov.ValorMov += VlrPagoRet;
+            if (acumulado_->mov.Historico != HistoricoLiq) acumulado_->mov.Historico = "VÁRIOS CLIENTES";
             return;
         }
         PGravaMoviBanAcumulado();
@@ -470,7 +472,7 @@ void TProcessaRetorno::PAcumulaMoviBan() {
     m.CodBanco = CodBancoRet;
     m.CodAgen = AgenciaBanco;
     m.Conta = ContaBanco;
-    m.DataMov = DataOuTrabalho(ParaRec.USARDTCREDLIQ == 1 && !DtCreditoLiq.empty() ? DtCreditoLiq : DtMovimento);
+    m.DataMov = DataOuTrabalho(DtMovimento);
     m.NumOrd = NumOrdLiq;
     m.TipoLanc = TipoLanRecebimento(con_, ParaRec.FORMAPGTOCOBBAN, tipoLanRec_, tipoLanRecLido_);
     m.NumDoc = "S/N";
@@ -481,13 +483,21 @@ void TProcessaRetorno::PAcumulaMoviBan() {
     m.CodMoeda = "01";
     m.CodEmpresaOrigem = Logada();
     m.RotinaDeOrigem = Caption;
-    m.Historico = "Receb. arquivo retorno " + DataArquivoRet;
+    m.CtContab = "0";
+    m.Historico = HistoricoLiq;
 }
 
 void TProcessaRetorno::PGravaMoviBanAcumulado() {
     if (!acumulado_) return;
     TMoviBan m = acumulado_->mov;
     acumulado_.reset();
+    // Dated with the credit date of the last line read, when the credit date is the one used.
+    if (ParaRec.USARDTCREDLIQ == 1) {
+        const std::string credito = !plat::Trim(DtCreditoRet).empty() ? DtCreditoRet : DtCreditoLiq;
+        if (DataRetorno(credito).value != 0) m.DataMov = DataRetorno(credito);
+    }
+    m.NumDocOrig = Logada();
+    m.CtContab = "0";
     m.DataHora = plat::Now();
     GravaMoviBan(con_, m);
     if (UsarLog == "S")
@@ -509,18 +519,62 @@ bool TProcessaRetorno::FCarteiraConsideraRec(const std::string& codCart) {
 
 bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, const std::string& motivos,
                                             std::string& codTipoLan, std::string& descricao, std::string& descMotivo) {
-    std::string motivo = plat::Trim(motivos).empty() ? "00" : motivos.substr(0, 2);
+    if (!FLocalizaTipoRetorno(codOcorrencia, motivos)) return false;
+    codTipoLan = QTipoRetorno.CodTipoLan;
+    descricao = QTipoRetorno.Descricao;
+    descMotivo = QTipoRetorno.DescMotivo;
+    return true;
+}
+
+bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, const std::string& motivos) {
+    QTipoRetorno = TTipoRetorno{};
+    const std::string primeiros = motivos.substr(0, 2);
+    const std::string motivo = plat::Trim(primeiros).empty() ? "00" : primeiros;
     plat::db::Query q(con_);
     q.SetSQL("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO = :PCodBanco"
              " AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
-    q.ParamByName("PCodBanco").AsString(CodBanco);
+    q.ParamByName("PCodBanco").AsString(plat::Trim(CodBanco));
     q.ParamByName("PRetBan").AsString(codOcorrencia);
     q.ParamByName("PMotivo").AsString(motivo);
     q.Open();
     if (q.Eof()) return false;
-    codTipoLan = Txt(q, "CODTIPOLAN");
-    descricao = Txt(q, "DESCRICAO");
-    descMotivo = Txt(q, "DESCMOTIVO");
+    QTipoRetorno.CodTipoLan = Txt(q, "CODTIPOLAN");
+    QTipoRetorno.Descricao = Txt(q, "DESCRICAO");
+    QTipoRetorno.DescMotivo = Txt(q, "DESCMOTIVO");
+    return true;
+}
+
+void TProcessaRetorno::PGravaTarifa() {
+    if (Registro.ValorTarifa == 0) return;
+    PRegistraTarifa(FLocalizaTipoRetorno(Registro.CodOcorrencia, Registro.Motivos));
+}
+
+void TProcessaRetorno::PRegistraTarifa(bool tipoConfigurado) {
+    const TRegistroRetorno& r = Registro;
+    Tarifa.CodEmpresa = r.CodEmpresaTitulo;
+    Tarifa.CodCliente = r.CodCliente;
+    Tarifa.TipoDocto = r.TipoDocto;
+    Tarifa.CodDocto = r.CodDocto;
+    Tarifa.CodOcorrencia = r.CodOcorrencia;
+    Tarifa.Motivos = r.Motivos;
+    Tarifa.DtOcorrencia = r.DataOcorrencia;
+    Tarifa.DtVencimento = r.DataVencimento;
+    Tarifa.NossoNumero = r.NossoNumero;
+    Tarifa.Valor = r.ValorTarifa;
+    Tarifa.Data = r.DataMovimento;
+    if (tipoConfigurado)
+        PAdicionaTarifa(QTipoRetorno.CodTipoLan,
+                        plat::Trim(QTipoRetorno.Descricao) + " / " + plat::Trim(QTipoRetorno.DescMotivo), false);
+    else
+        PAdicionaTarifa("", "Debito de tarifas / custas", true);
+}
+
+bool TProcessaRetorno::FRegistraTarifaSemTipo() {
+    const int gera = QParaban.GeraMoviBanDespBancaria;
+    if (!(gera == 0 || (QParaban.TipoLanTarifa.empty() && gera != 2))) return false;
+    PGravaOcorrencia(Logada(), Tarifa.CodDocto, "7",
+                     "Retorno: " + Tarifa.CodOcorrencia + " Motivo Cobrança de Tarifa: " + Tarifa.Motivos.substr(0, 2), 0,
+                     0, 0, VlrTarifaRet, Tarifa.DtOcorrencia, Tarifa.DtVencimento, Tarifa.CodCliente, Tarifa.NossoNumero);
     return true;
 }
 
@@ -541,39 +595,18 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.CodDocto = Tarifa.CodDocto;
     t.TipoDocto = Tarifa.TipoDocto;
     t.CodCliente = Tarifa.CodCliente;
-    t.Data = DataArquivoRet;
-    t.CodBanco = CodBanco;
+    t.Data = Tarifa.Data.empty() ? DataArquivoRet : Tarifa.Data;
+    t.CodBanco = plat::Trim(CodBanco);
     t.CodRetBan = Tarifa.CodOcorrencia;
     t.CodMotivo = Tarifa.Motivos.substr(0, 2);
     t.Valor = VlrTarifaRet;
-    bool existe = false;
-    if (!plat::Trim(t.CodEmpresa).empty() && !plat::Trim(t.CodDocto).empty() && !plat::Trim(t.CodCliente).empty() &&
-        !plat::Trim(t.TipoDocto).empty()) {
-        plat::db::Query q(con_);
-        q.SetSQL("SELECT COUNT(*) FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D AND CODCLIENTE = :C AND TIPODOCTO = :T");
-        q.ParamByName("E").AsString(plat::Trim(t.CodEmpresa));
-        q.ParamByName("D").AsString(plat::Trim(t.CodDocto));
-        q.ParamByName("C").AsString(plat::Trim(t.CodCliente));
-        q.ParamByName("T").AsString(plat::Trim(t.TipoDocto));
-        q.Open();
-        existe = q.Fields(0).AsInteger() > 0;
-    }
+    const bool existe = FExisteTitulo(t.CodEmpresa, t.CodDocto, t.CodCliente, t.TipoDocto);
     t.GravaDespesa = existe && !FDespesaJaGravada(t.CodEmpresa, t.CodDocto, t.CodMotivo, t.CodRetBan, t.CodBanco, t.Data,
                                                   t.CodCliente, t.TipoDocto);
     t.CodTipoLan = codTipoLan;
     t.Historico = historico;
     t.TipoLanPadrao = tipoLanPadrao;
-    if (tipoLanPadrao) {
-        const int gera = QParaban.GeraMoviBanDespBancaria;
-        if ((!QParaban.TipoLanTarifa.empty() || gera == 2) && gera != 0) {
-            t.CodTipoLan = QParaban.TipoLanTarifa;
-        } else {
-            PGravaOcorrencia(Logada(), Tarifa.CodDocto, "7",
-                             "Retorno: " + Tarifa.CodOcorrencia + " Motivo Cobrança de Tarifa: " + t.CodMotivo, 0, 0, 0,
-                             VlrTarifaRet, Tarifa.DtOcorrencia, Tarifa.DtVencimento, Tarifa.CodCliente,
-                             Tarifa.NossoNumero);
-        }
-    }
+    if (tipoLanPadrao && !FRegistraTarifaSemTipo()) t.CodTipoLan = QParaban.TipoLanTarifa;
     Tabelas.AddTarifa(std::move(t));
 }
 
@@ -619,19 +652,26 @@ void TProcessaRetorno::PGravaDespesaCobranca(const TLinhaTarifa& t) {
 }
 
 bool TProcessaRetorno::FExisteMoviBanTarifa(const std::string& codTipoLan, TDateTime data, double total) {
+    return FExisteMoviBanTarifa(EmpresaTarifa(), plat::Trim(CodBanco), total, data, codTipoLan, ContaTarifa(),
+                                AgenciaTarifa());
+}
+
+bool TProcessaRetorno::FExisteMoviBanTarifa(const std::string& codEmpresa, const std::string& codBanco, double valor,
+                                            TDateTime data, const std::string& codTipoLan, const std::string& conta,
+                                            const std::string& agencia) {
     plat::db::Query q(con_);
-    q.SetSQL("SELECT COUNT(*) FROM MOVIBAN WHERE CODEMPRESA = :E AND CODBANCO = :B AND CODAGEN = :A AND CONTA = :C"
+    q.SetSQL("SELECT NUMORD FROM MOVIBAN WHERE CODEMPRESA = :E AND CODBANCO = :B AND CODAGEN = :A AND CONTA = :C"
              " AND TIPOLANC = :L AND NUMDOC = :N AND DATAMOV = :D AND VALORMOV = :V");
-    q.ParamByName("E").AsString(CodEmpresaConta);
-    q.ParamByName("B").AsString(CodBanco);
-    q.ParamByName("A").AsString(AgenciaBanco);
-    q.ParamByName("C").AsString(ContaBanco);
+    q.ParamByName("E").AsString(codEmpresa);
+    q.ParamByName("B").AsString(codBanco);
+    q.ParamByName("A").AsString(agencia);
+    q.ParamByName("C").AsString(conta);
     q.ParamByName("L").AsString(codTipoLan);
     q.ParamByName("N").AsString("RB" + DataArquivo240);
     q.ParamByName("D").AsDate(data);
-    q.ParamByName("V").AsFloat(total);
+    q.ParamByName("V").AsFloat(valor);
     q.Open();
-    return q.Fields(0).AsInteger() > 0;
+    return !q.Eof();
 }
 
 void TProcessaRetorno::PGeraMoviBanTarifas() {
@@ -661,19 +701,19 @@ void TProcessaRetorno::PGeraMoviBanTarifas() {
         const std::string descricao = Txt(q, "DESCRICAO");
         const TDateTime data = DataOuTrabalho(dataGrupo);
         if (FExisteMoviBanTarifa(tipo, data, total)) {
-            PGravaOcorrencia(CodEmpresaConta, "", "8",
+            PGravaOcorrencia(EmpresaTarifa(), "", "8",
                              "Não gerou bancos para: Lançamento:" + tipo + " Banco:" + CodBanco + " Agencia:" +
-                                 AgenciaBanco + " Conta:" + ContaBanco + " Valor:" +
+                                 AgenciaTarifa() + " Conta:" + ContaTarifa() + " Valor:" +
                                  plat::FormatFloat("R$###,###,##0.00", total),
                              0, 0, 0, 0, "", "", "", "");
             continue;
         }
         NumOrdLiq = ProximoNumOrd();
         TMoviBan m;
-        m.CodEmpresa = CodEmpresaConta;
-        m.CodBanco = CodBanco;
-        m.CodAgen = AgenciaBanco;
-        m.Conta = ContaBanco;
+        m.CodEmpresa = EmpresaTarifa();
+        m.CodBanco = plat::Trim(CodBanco);
+        m.CodAgen = AgenciaTarifa();
+        m.Conta = ContaTarifa();
         m.DataMov = data;
         m.NumOrd = NumOrdLiq;
         m.TipoLanc = tipo;
@@ -770,21 +810,18 @@ bool TProcessaRetorno::FGerarContabil() {
 
 bool TProcessaRetorno::FVerificaArquivo(int tamanho) {
     Texto.Rewind();
-    if (Texto.Linhas.empty()) {
-        plat::ShowMessage(plat::MsgKind::Warning, "Arquivo não foi localizado no diretório: " + Arquivo);
+    auto recusa = [&](const std::string& msg) {
+        plat::ShowMessage(plat::MsgKind::Warning, msg);
         if (Tela.HabilitaBtConv) Tela.HabilitaBtConv();
         return false;
-    }
+    };
+    if (Texto.Linhas.empty()) return recusa("Arquivo não foi localizado no diretório: " + Arquivo);
     const std::string& primeira = Texto.Linhas.front();
-    if (primeira.substr(0, 21) == "ARQUIVO JA PROCESSADO") {
-        plat::ShowMessage(plat::MsgKind::Warning, "O arquivo indicado já foi processado anteriormente. Verificar.");
-        return false;
-    }
-    if (static_cast<int>(primeira.size()) != tamanho) {
-        plat::ShowMessage(plat::MsgKind::Warning, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - " +
-                                                      plat::IntToStr(static_cast<int>(primeira.size())));
-        return false;
-    }
+    if (primeira.substr(0, 21) == "ARQUIVO JA PROCESSADO")
+        return recusa("O arquivo indicado já foi processado anteriormente. Verificar.");
+    if (static_cast<int>(primeira.size()) != tamanho)
+        return recusa("Verificar o arquivo indicado: erro no tamanho do registro encontrado - " +
+                      plat::IntToStr(static_cast<int>(plat::Trim(primeira).size())));
     return true;
 }
 
@@ -803,38 +840,6 @@ int TProcessaRetorno::FTamanhoRegistro() {
         return recusa("Verificar o arquivo indicado: tamanho do registro encontrado - " +
                       plat::IntToStr(static_cast<int>(plat::Trim(primeira).size())));
     return static_cast<int>(primeira.size());
-}
-
-bool TProcessaRetorno::FVerificaRateio(const std::string& documento, const std::string& codEmpresa,
-                                       const std::string& codCliente, const std::string& tipoDocto, double valorPago) {
-    plat::db::Query q(con_);
-    auto it = rateio_.find(codEmpresa);
-    if (it == rateio_.end()) {
-        q.SetSQL("SELECT USARATEIOCXACENTROCUSTO FROM PARANF WHERE CODEMPRESA = :E");
-        q.ParamByName("E").AsString(codEmpresa);
-        q.Open();
-        it = rateio_.emplace(codEmpresa, !q.Eof() && plat::Trim(q.Fields(0).AsString()) == "S").first;
-    }
-    if (!it->second) return true;
-    q.SetSQL("SELECT SUM(VALOR) FROM RATEIOCXACENTROCUSTO WHERE DOCUMENTO = :D AND CODEMPRESA = :E AND TIPODOCTO = :T"
-             " AND CODCLIENTE = :C");
-    q.ParamByName("D").AsString(documento);
-    q.ParamByName("E").AsString(codEmpresa);
-    q.ParamByName("T").AsString(tipoDocto);
-    q.ParamByName("C").AsString(codCliente);
-    q.Open();
-    if (!q.Fields(0).IsNull() && R2(q.Fields(0).AsFloat()) == R2(valorPago)) return true;
-    bool achou = false;
-    const std::string nome = NomeCliente(codCliente, achou);
-    TLinhaSemRateio s;
-    s.Cliente = achou ? nome : "CLIENTE NAO LOCALIZADO";
-    s.Documento = documento;
-    s.Tipodocto = tipoDocto;
-    s.Dt_Vencimento = DtVencimentoRet;
-    s.Valor = valorPago;
-    s.CodEmpresa = codEmpresa;
-    Tabelas.AddSemRateio(std::move(s));
-    return false;
 }
 
 // ---- The common reader pattern ------------------------------------------------------------------
@@ -1121,7 +1126,7 @@ void TProcessaRetorno::PosLiquidacao(const TTitulo& titulo, double pago, double 
     m.ParamByName("CONTAPGTO").AsString(ContaBanco);
     m.ParamByName("CODFORMAPGTO").AsString(formaPgto);
     m.ParamByName("USUARIO").AsString(NomeUsuarioLogado.empty() ? UsuarioAtual : NomeUsuarioLogado);
-    m.ParamByName("DATAHORA").AsString(DataHoraMov());
+    m.ParamByName("DATAHORA").AsString(DataHoraMovimento());
     m.ExecSQL();
     NumOrdUltimaLiquidacao = NumOrdLiq;
     const std::string chaveMov = Logada() + titulo.TipoDocto + titulo.CodDocto + titulo.CodCliente + tipoMov;

@@ -17,12 +17,17 @@
 namespace plat::db { class Connection; class Query; }
 class TPrintFast;
 class TSaidaRelatorio;
+struct TMoviBan;
+// The in-memory bank movement of one MOVIBAN row.
+using TMoviban = TMoviBan;
 
 class TProcessaRetorno;
 // The work date as "dd/mm/yyyy".
 std::string DataTrabalhoRetorno();
 // "dd/mm/yy" or "dd/mm/yyyy" as a date; 0 when it is not one.
 TDateTime DataRetorno(const std::string& texto);
+// A movement's DataHora: the work date's ddmmyy, then the current time's hhnnss.
+std::string DataHoraMovimento();
 // The nosso número trimmed, with "-" before its check digit.
 std::string NossoNumeroComDV(const std::string& nossoNumero);
 // True when FORPGTO holds the payment form (its code column is CODFORMA in newer databases,
@@ -40,6 +45,7 @@ const std::map<std::string, TLeitorRetorno>& LeitoresRetorno();
 // What the run asks of its screen; every hook may be left empty (tests, the demo).
 struct TTelaRetorno {
     std::function<void()> LimpaCodBanco;           // clear the bank-code edit and focus it
+    std::function<void()> FocaCodBanco;            // the focus back to the bank-code edit
     std::function<void(bool)> HabilitaBotoes;      // PHabilitaBotoes
     std::function<void()> HabilitaBtConv;
     std::function<void(int maximo)> IniciaBarra;   // progress bar: 0..maximo, position 0
@@ -119,21 +125,65 @@ public:
     std::vector<std::string>& LinhasArquivo() { return Texto.Linhas; }
     std::vector<std::string> MsgManuais, MsgNaoEncontrados, MsgBaixas, MsgRejeitados;
 
-    // ---- Run values (set once per file) and record values (per detail record).
-    std::string CodBancoRet, NomeBancoRet, DataArquivoRet, CodEmpresaConta, ContaBanco, AgenciaBanco;
-    std::string DtMovimento, DtMovimentoRun, DtCreditoRet, DtCreditoLiq, DataArquivo240;
+    // ---- The current return record: what every reader fills and every posting routine reads.
+    struct TRegistroRetorno {
+        // Header (once per file).
+        std::string BancoArquivo, NomeBancoArquivo, AgenciaArquivo, ContaArquivo, DataArquivo;
+        // The collection account matched to the header; the copies serve the fees' bank movement.
+        std::string EmpresaConta, ContaCorrente, AgenciaConta;
+        std::string EmpresaContaTarifa, ContaCorrenteTarifa, AgenciaContaTarifa;
+        // Detail (one line).
+        std::string CodOcorrencia, Motivos, NossoNumero, SeuNumero, UsoEmpresa, InscricaoSacado;
+        std::string DataVencimento, DataOcorrencia, DataCredito, DataMovimento, Carteira;
+        double ValorTarifa = 0, ValorAcrescimos = 0, ValorDesconto = 0, ValorAbatimento = 0, ValorIOF = 0;
+        double ValorPago = 0, ValorLiquido = 0, ValorTitulo = 0;
+        bool LiquidadoEmCartorio = false;
+        // The receivable the line was matched to.
+        std::string CodEmpresaTitulo, CodCliente, TipoDocto, CodDocto;
+        // The last posting.
+        std::string NumOrdLiquidacao, NumOrd2Liquidacao, HistoricoBanco;
+    } Registro;
+
+    // ---- Run values (set once per file) and record values (per detail record). The older
+    // readers' names of the record's values are the same values.
+    std::string& CodBancoRet = Registro.BancoArquivo;
+    std::string& NomeBancoRet = Registro.NomeBancoArquivo;
+    std::string& DataArquivoRet = Registro.DataArquivo;
+    std::string& CodEmpresaConta = Registro.EmpresaConta;
+    std::string& ContaBanco = Registro.ContaCorrente;
+    std::string& AgenciaBanco = Registro.AgenciaConta;
+    std::string& DtMovimento = Registro.DataMovimento;
+    std::string DtMovimentoRun;
+    std::string& DtCreditoRet = Registro.DataCredito;
+    std::string DtCreditoLiq, DataArquivo240;
     int QtdeEntradas = 0;
-    std::string CodOcorrencia, MotivosRet, NossoNumeroRet, NossoNumeroDV, SeuNumeroRet;
-    std::string CodClienteRet, TipoDoctoRet, CodDoctoRet, DtVencimentoRet, DtOcorrenciaRet;
-    double VlrPagoRet = 0, VlrTituloRet = 0, VlrDescontoRet = 0, VlrJurosRet = 0, VlrTarifaRet = 0;
+    std::string& CodOcorrencia = Registro.CodOcorrencia;
+    std::string& MotivosRet = Registro.Motivos;
+    std::string& NossoNumeroRet = Registro.NossoNumero;
+    std::string NossoNumeroDV;
+    std::string& SeuNumeroRet = Registro.SeuNumero;
+    std::string& CodClienteRet = Registro.CodCliente;
+    std::string& TipoDoctoRet = Registro.TipoDocto;
+    std::string& CodDoctoRet = Registro.CodDocto;
+    std::string& DtVencimentoRet = Registro.DataVencimento;
+    std::string& DtOcorrenciaRet = Registro.DataOcorrencia;
+    double& VlrPagoRet = Registro.ValorPago;
+    double& VlrTituloRet = Registro.ValorTitulo;
+    double& VlrDescontoRet = Registro.ValorDesconto;
+    double& VlrJurosRet = Registro.ValorAcrescimos;
+    double& VlrTarifaRet = Registro.ValorTarifa;
     double VlrAbatDescRet = 0, VlrDiferencaRet = 0;
-    std::string NomeCliente20, HistoricoLiq, NumOrdLiq, NumOrd2Liq;
+    std::string NomeCliente20;
+    std::string& HistoricoLiq = Registro.HistoricoBanco;
+    std::string& NumOrdLiq = Registro.NumOrdLiquidacao;
+    std::string& NumOrd2Liq = Registro.NumOrd2Liquidacao;
     // The movement number of the run's last liquidation, kept apart from the fee postings' numbers.
     std::string NumOrdUltimaLiquidacao;
     // Fee context.
     struct TContextoTarifa {
         std::string CodEmpresa, CodCliente, TipoDocto, CodDocto, CodOcorrencia, Motivos;
         std::string DtOcorrencia, DtVencimento, NossoNumero;
+        std::string Data;  // the expense's date; empty: the file's date
         double Valor = 0;
     } Tarifa;
 
@@ -213,6 +263,77 @@ public:
     bool FLocalizaTituloCaixa240(const std::string& linhaT, const std::string& nossoNumero);
     static std::string FTarifaOuZero(const std::string& texto);
 
+    // ---- File choice, opening checks and the collection account.
+    // "Recvmod.ini" beside the program unless a test points elsewhere.
+    std::string CaminhoIni;
+    // The folder of a path: up to and including its last "\\" or "/"; empty without one.
+    static std::string PastaRetorno(const std::string& arquivo);
+    // Remembers the folder of Arquivo ([FProcRet] CaminhoArquivoRetorno); nothing for an empty Arquivo.
+    void PGravaCaminhoRetorno();
+    // Arquivo takes the remembered folder (empty when none).
+    void PLeCaminhoRetorno();
+    bool FLocalizaContaCobranca();
+    // A digit field with two implied decimals; blank or unreadable: 0.
+    static double FValorRetorno(const std::string& texto);
+    void PLimpaRegistro();
+
+    // ---- Receivable location (QDocurec: the matched row).
+    bool FLocalizaTitulo();
+    bool FNossoNumeroDuplicado(const std::string& nossoNumero);
+    bool FExisteTitulo(const std::string& codEmpresa, const std::string& codDocto, const std::string& codCliente,
+                       const std::string& tipoDocto);
+    std::string FNomeSacado();
+    void PDefineTitulo(const std::string& codDocto, const std::string& tipoDocto, const std::string& codCliente);
+    TTitulo QDocurec;
+    bool QDocurecAberto = false;
+
+    // ---- Settlement of a paid title and its bank movement.
+    void PLiquidaTitulo();
+    void PLiquidaDocumento() { PLiquidaTitulo(); }
+    void PGravaMoviBanPendente() { PGravaMoviBanAcumulado(); }
+    bool FConsideraRecebimento(const std::string& codCart) { return FCarteiraConsideraRec(codCart); }
+    void PGeraCaixaLiquidacao(const std::string& dtMovimento, const std::string& contaCaixa, const std::string& codEmpresa,
+                              double juros, double valor, const std::string& historico) {
+        PGeraMoviMenLiquidacao(dtMovimento, contaCaixa, codEmpresa, juros, valor, historico);
+    }
+    void PRegistraSemRateio(const std::string& documento, const std::string& codEmpresa, const std::string& codCliente,
+                            const std::string& tipoDocto);
+
+    // ---- Bank charges.
+    struct TTipoRetorno { std::string CodTipoLan, Descricao, DescMotivo; } QTipoRetorno;
+    bool FLocalizaTipoRetorno(const std::string& codOcorrencia, const std::string& motivos);
+    void PGravaTarifa();
+    void PRegistraTarifa(bool tipoConfigurado);
+    bool FRegistraTarifaSemTipo();
+    bool FExisteDespesaCobranca(const std::string& codEmpresa, const std::string& codDocto, const std::string& codMotivo,
+                                const std::string& codRetBan, const std::string& codBanco, const std::string& data,
+                                const std::string& codCliente, const std::string& tipoDocto) {
+        return FDespesaJaGravada(codEmpresa, codDocto, codMotivo, codRetBan, codBanco, data, codCliente, tipoDocto);
+    }
+    bool FExisteMoviBanTarifa(const std::string& codEmpresa, const std::string& codBanco, double valor, TDateTime data,
+                              const std::string& codTipoLan, const std::string& conta, const std::string& agencia);
+    void PGravaTarifasRetorno() { PGeraMoviBanTarifas(); }
+    // The account of the fees' bank movement: the copies of the last match, else the account values.
+    const std::string& EmpresaTarifa() const {
+        return Registro.EmpresaContaTarifa.empty() ? Registro.EmpresaConta : Registro.EmpresaContaTarifa;
+    }
+    const std::string& ContaTarifa() const {
+        return Registro.ContaCorrenteTarifa.empty() ? Registro.ContaCorrente : Registro.ContaCorrenteTarifa;
+    }
+    const std::string& AgenciaTarifa() const {
+        return Registro.AgenciaContaTarifa.empty() ? Registro.AgenciaConta : Registro.AgenciaContaTarifa;
+    }
+
+    // ---- Occurrences other than payment: one result row per call.
+    void PConfirmaEntrada(const std::string& carteira);
+    void PRegistraRejeicao();
+    void PRegistraCartorio();
+    void PRegistraProtesto();
+    void PRegistraCobrancaEmail();
+    void PRegistraBaixaBanco();
+    // "5" + the document without its last character + "-" + that character.
+    std::string DocumentoNaoLocalizado() const;
+
     // The final report: the screen's PImprimeRelatorioFinal asks the print prompt, fills the page
     // header (PreparaRelatorio), configures the printer, then prints the notice and the sections.
     void PreparaRelatorio(TPrintFast& pf);
@@ -220,8 +341,21 @@ public:
     void PImprimeSecoes(TSaidaRelatorio& saida);
     void PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interrompido);
     void PImprimeSemRateio(TSaidaRelatorio& saida, bool& interrompido);
-    void PImprimeTransferidos(TSaidaRelatorio& saida, bool& interrompido);
-    void PImprimeNossoNumDupl(TSaidaRelatorio& saida, bool& interrompido);
+    void PImprimeTransferencias(TSaidaRelatorio& saida, bool& interrompido);
+    void PImprimeTransferenciasTipo(TSaidaRelatorio& saida, bool& interrompido, int tipo);
+    void PImprimeNossoNumeroDuplicado(TSaidaRelatorio& saida, bool& interrompido);
+    void PImprimeTransferidos(TSaidaRelatorio& saida, bool& interrompido) { PImprimeTransferencias(saida, interrompido); }
+    void PImprimeNossoNumDupl(TSaidaRelatorio& saida, bool& interrompido) {
+        PImprimeNossoNumeroDuplicado(saida, interrompido);
+    }
+    // The receivables that carry the our-number, open or not, with their customer's name.
+    struct TTituloNossoNumero {
+        std::string CodEmpresa, CodDocto, NossoNumero, Nome, Dt_Emissao, Dt_Vencimento;
+        double Aberto = 0;
+    };
+    std::vector<TTituloNossoNumero> PAbreTitulosNossoNumero(const std::string& nossoNumero);
+    // The title of result section 1 to 9; another number leaves `titulo` as it was.
+    static std::string FTituloSecao(int secao, const std::string& titulo = "");
     // True when the twelve result tables are empty and no entry was confirmed: nothing to print.
     bool TabelasVazias() const;
 

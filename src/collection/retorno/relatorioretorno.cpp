@@ -22,7 +22,8 @@ void TSaidaPrintFast::finaliza() { pf_.finaliza(); }
 void TSaidaMemoria::imprime(const std::string& texto, int coluna, bool fimLinha) {
     if (coluna > coluna_) atual_.append(static_cast<size_t>(coluna - coluna_), ' ');
     atual_ += texto;
-    coluna_ = coluna + static_cast<int>(texto.size());
+    // A text printed past its column moves the line on from where it really ends.
+    coluna_ = static_cast<int>(atual_.size());
     if (fimLinha) {
         Linhas.push_back(atual_);
         atual_.clear();
@@ -43,6 +44,10 @@ std::string TituloTipoOcorrencia(int tipo) {
         "DOCUMENTOS QUE NÃO GERARAM MOVIMENTAÇÃO DE CAIXA",
     };
     return tipo >= 1 && tipo <= 9 ? titulos[tipo - 1] : "";
+}
+
+std::string TProcessaRetorno::FTituloSecao(int secao, const std::string& titulo) {
+    return secao >= 1 && secao <= 9 ? TituloTipoOcorrencia(secao) : titulo;
 }
 
 std::string ValorRelatorio(double valor) {
@@ -233,15 +238,15 @@ void TProcessaRetorno::PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interro
     const auto linhas = Tabelas.OcorrenciasPorIndice();
     size_t i = 0;
     while (i < linhas.size()) {
+        if (s.Para()) {
+            interrompido = true;
+            return;
+        }
         const std::string tipo = linhas[i]->TipoOcorre;
-        const std::string titulo = CompletaEspacos(TituloTipoOcorrencia(plat::StrToIntDef(tipo, 0)), 159);
+        const std::string titulo = CompletaEspacos(TituloTipoOcorrencia(plat::StrToIntDef(tipo, 0)), kLargura);
         s.Cabeca(titulo);
         double a = 0, b = 0, c = 0, d = 0;
         for (; i < linhas.size() && linhas[i]->TipoOcorre == tipo; ++i) {
-            if (s.Para()) {
-                interrompido = true;
-                return;
-            }
             if (NovaPagina) {
                 NovaPagina = false;
                 s.Cabeca(titulo);
@@ -249,18 +254,23 @@ void TProcessaRetorno::PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interro
             const TLinhaOcorrencia& o = *linhas[i];
             if (tipo != "8") {
                 s.Valores(o);
-                s.FimDaLinha();
+                saida.imprime("", 0, true);
+                a += o.ValorPago;
+                b += o.ValorLiquido;
+                c += o.Desconto;
+                d += o.Acrescimos;
             }
-            if (!plat::Trim(o.Motivo).empty()) {
-                s.s.imprime("  Motivo: " + o.Motivo, 4, false);
-                s.FimDaLinha();
-            }
-            a += o.ValorPago;
-            b += o.ValorLiquido;
-            c += o.Desconto;
-            d += o.Acrescimos;
+            if (!plat::Trim(o.Motivo).empty()) s.Linha("  Motivo: " + o.Motivo);
         }
-        if (tipo != "8") s.Totais(a, b, c, d);
+        s.Linha(kTraco);
+        if (tipo != "8") {
+            saida.imprime(" TOTAIS : ", 90, false);
+            saida.imprime(ValorRelatorio(a), 104, false);
+            saida.imprime(ValorRelatorio(b), 117, false);
+            saida.imprime(ValorRelatorio(c), 130, false);
+            saida.imprime(ValorRelatorio(d), 144, true);
+            s.Linha(kTraco);
+        }
     }
 }
 
@@ -275,82 +285,116 @@ void TProcessaRetorno::PImprimeSemRateio(TSaidaRelatorio& saida, bool& interromp
             interrompido = true;
             return;
         }
-        saida.imprime(r.CodEmpresa, 0, false);
+        saida.imprime(plat::Trim(r.CodEmpresa), 0, false);
         saida.imprime(CompletaEspacos(r.Documento, 15), 4, false);
-        saida.imprime(r.Tipodocto, 20, false);
-        saida.imprime(CompletaEspacos(r.Cliente, 47), 37, false);
-        saida.imprime(r.Dt_Vencimento, 85, false);
-        saida.imprime(ValorRelatorio(r.Valor), 102, false);
-        s.FimDaLinha();
+        saida.imprime(CompletaEspacos(r.Tipodocto, 20), 19, false);
+        saida.imprime(CompletaEspacos(r.Cliente, 47), 23, false);
+        saida.imprime(r.Dt_Vencimento, 70, false);
+        saida.imprime(ValorRelatorio(r.Valor), 92, true);
         total += r.Valor;
     }
     s.Linha(kTraco);
-    saida.imprime(" TOTAIS : ", 85, false);
-    saida.imprime(ValorRelatorio(total), 102, false);
-    s.FimDaLinha();
+    saida.imprime(" TOTAIS : " + ValorRelatorio(total), 98, true);
 }
 
-void TProcessaRetorno::PImprimeTransferidos(TSaidaRelatorio& saida, bool& interrompido) {
-    // A report already interrupted prints nothing more.
-    if (interrompido) return;
-    Secao s{*this, saida, interrompido};
-    for (int tipo : {0, 1}) {
-        bool tem = false;
-        for (const auto& r : Tabelas.kbmTransferidos) tem = tem || r.Tipo == tipo;
-        if (!tem) continue;
-        s.Cabeca(tipo == 0 ? "TITULOS TRANSFERIDOS" : "TITULOS NÃO TRANSFERIDOS");
-        for (const auto& r : Tabelas.kbmTransferidos) {
-            if (r.Tipo != tipo) continue;
-            if (s.Para()) {
-                interrompido = true;
-                return;
-            }
-            saida.imprime(r.CodEmpresa, 0, false);
-            saida.imprime(CompletaEspacos(r.Documento, 15), 4, false);
-            saida.imprime(CompletaEspacos(r.NossoNumero, 20), 19, false);
-            saida.imprime(CompletaEspacos(r.Nome, 47), 37, false);
-            saida.imprime(plat::Trim(r.Motivo), 85, false);
-            s.FimDaLinha();
-        }
-    }
+void TProcessaRetorno::PImprimeTransferencias(TSaidaRelatorio& saida, bool& interrompido) {
+    for (int tipo : {0, 1}) PImprimeTransferenciasTipo(saida, interrompido, tipo);
 }
 
-void TProcessaRetorno::PImprimeNossoNumDupl(TSaidaRelatorio& saida, bool& interrompido) {
+void TProcessaRetorno::PImprimeTransferenciasTipo(TSaidaRelatorio& saida, bool& interrompido, int tipo) {
     // A report already interrupted prints nothing more.
     if (interrompido) return;
+    bool tem = false;
+    for (const auto& r : Tabelas.kbmTransferidos) tem = tem || r.Tipo == tipo;
+    if (!tem) return;
     Secao s{*this, saida, interrompido};
-    s.Linha(kTraco);
-    s.Linha("ATENÇÃO:");
-    s.Linha("OS TITULOS ABAIXO POSSUEM O MESMO NOSSO NUMERO E NAO FORAM LIQUIDADOS. VERIFIQUE-OS NA BASE DE DADOS.");
+    s.Linha(" ");
+    s.Linha(" ");
+    s.Linha(tipo == 0 ? "TITULOS NÃO TRANSFERIDOS" : "TITULOS TRANSFERIDOS");
     s.Linha(kIgual);
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT CODEMPRESA, CODDOCTO, NOSSONUMERO, CODCLIENTE, DT_EMISSAO, DT_VENCIMENTO, VALORDOCTO,"
-             " VALORPAGO, VALORDESC, VALORDEVOL FROM DOCUREC WHERE NOSSONUMERO = :N");
-    for (const std::string& nn : Tabelas.kbmNossoNumDupl) {
-        q.ParamByName("N").AsString(nn);
-        q.Open();
-        for (; !q.Eof(); q.Next()) {
-            if (s.Para()) {
-                interrompido = true;
-                return;
-            }
-            bool achou = false;
-            const std::string nome = NomeCliente(q.FieldByName("CODCLIENTE").AsString(), achou);
-            auto data = [&](const char* c) {
-                const auto& f = q.FieldByName(c);
-                return f.IsNull() ? std::string() : plat::FormatDateTime("dd/mm/yyyy", f.AsDateTime());
-            };
-            const double aberto = q.FieldByName("VALORDOCTO").AsFloat() - q.FieldByName("VALORDESC").AsFloat() -
-                                  q.FieldByName("VALORPAGO").AsFloat() - q.FieldByName("VALORDEVOL").AsFloat();
-            saida.imprime(plat::Trim(q.FieldByName("CODEMPRESA").AsString()), 0, false);
-            saida.imprime(CompletaEspacos(q.FieldByName("CODDOCTO").AsString(), 15), 4, false);
-            saida.imprime(CompletaEspacos(q.FieldByName("NOSSONUMERO").AsString(), 20), 19, false);
-            saida.imprime(CompletaEspacos(achou ? nome : "CLIENTE NAO LOCALIZADO", 47), 37, false);
-            saida.imprime(data("DT_EMISSAO"), 85, false);
-            saida.imprime(data("DT_VENCIMENTO"), 96, false);
-            saida.imprime(ValorRelatorio(aberto), 115, false);
-            s.FimDaLinha();
+    for (const auto& r : Tabelas.kbmTransferidos) {
+        if (r.Tipo != tipo) continue;
+        if (s.Para()) {
+            interrompido = true;
+            return;
         }
-        q.Close();
+        saida.imprime(plat::Trim(r.CodEmpresa), 0, false);
+        saida.imprime(CompletaEspacos(r.Documento, 15), 4, false);
+        saida.imprime(CompletaEspacos(r.NossoNumero, 20), 19, false);
+        saida.imprime(CompletaEspacos(r.Nome, 47), 37, false);
+        saida.imprime(plat::Trim(r.Motivo), 85, true);
     }
+    s.Linha(kTraco);
+}
+
+std::vector<TProcessaRetorno::TTituloNossoNumero> TProcessaRetorno::PAbreTitulosNossoNumero(const std::string& nossoNumero) {
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT D.CODEMPRESA, D.CODDOCTO, D.NOSSONUMERO, D.CODCLIENTE, C.NOME, D.DT_EMISSAO, D.DT_VENCIMENTO,"
+             " D.VALORVENDA, D.VALORDOCTO, D.VALORDESC, D.VALORPAGO, D.VALORDEVOL FROM DOCUREC D"
+             " JOIN CLIENTE C ON C.CODCLIENTE = D.CODCLIENTE WHERE D.NOSSONUMERO = :PNossoNumero ORDER BY D.CODEMPRESA");
+    q.ParamByName("PNossoNumero").AsString(nossoNumero);
+    q.Open();
+    auto data = [&](const char* c) {
+        const auto& f = q.FieldByName(c);
+        return f.IsNull() ? std::string() : plat::FormatDateTime("dd/mm/yyyy", f.AsDateTime());
+    };
+    auto valor = [&](const char* c) {
+        const auto& f = q.FieldByName(c);
+        return f.IsNull() ? 0.0 : f.AsFloat();
+    };
+    std::vector<TTituloNossoNumero> titulos;
+    for (; !q.Eof(); q.Next()) {
+        TTituloNossoNumero t;
+        t.CodEmpresa = plat::Trim(q.FieldByName("CODEMPRESA").AsString());
+        t.CodDocto = q.FieldByName("CODDOCTO").AsString();
+        t.NossoNumero = q.FieldByName("NOSSONUMERO").AsString();
+        t.Nome = q.FieldByName("NOME").AsString();
+        t.Dt_Emissao = data("DT_EMISSAO");
+        t.Dt_Vencimento = data("DT_VENCIMENTO");
+        t.Aberto = valor("VALORDOCTO") - valor("VALORDESC") - valor("VALORPAGO") - valor("VALORDEVOL");
+        titulos.push_back(std::move(t));
+    }
+    return titulos;
+}
+
+void TProcessaRetorno::PImprimeNossoNumeroDuplicado(TSaidaRelatorio& saida, bool& interrompido) {
+    // A report already interrupted prints nothing more.
+    if (interrompido) return;
+    Secao s{*this, saida, interrompido};
+    s.Linha(" ");
+    s.Linha(" ");
+    s.Linha(kIgual);
+    s.Linha("ATENÇÃO:");
+    s.Linha(" ");
+    s.Linha("PARA ALGUNS REGISTROS CONTIDOS NO ARQUIVO DE RETORNO PROCESSADO FORAM ENCONTRADOS EM SUA BASE DE DADOS MAIS "
+            "DE UM  TÍTULO  COM O MESMO \"NOSSO NÚMERO\". A ROTINA");
+    s.Linha("DE  PROCESSAMENTO DE  ARQUIVO  DE RETORNO NÃO  FARÁ A  LIQUIDAÇÃO DE TÍTULOS CUJO \"NOSSO NÚMERO\" EXISTE EM "
+            "MAIS DE UM DOCUMENTO. SEGUE  ABAIXO A  LISTAGEM  DAS");
+    s.Linha("OCORRÊNCIAS ENCONTRADAS:");
+    s.Linha(kIgual);
+    saida.imprime("Emp", 0, false);
+    saida.imprime("No. Documento", 4, false);
+    saida.imprime("Nosso Numero", 19, false);
+    saida.imprime("Cliente", 39, false);
+    saida.imprime("Dt.Emissão", 87, false);
+    saida.imprime("Dt.Vencimento", 99, false);
+    saida.imprime("Valor", 118, true);
+    s.Linha(kTraco);
+    for (const std::string& nn : Tabelas.kbmNossoNumDupl) {
+        if (s.Para()) {
+            interrompido = true;
+            return;
+        }
+        for (const TTituloNossoNumero& t : PAbreTitulosNossoNumero(nn)) {
+            saida.imprime(t.CodEmpresa, 0, false);
+            saida.imprime(CompletaEspacos(t.CodDocto, 15), 4, false);
+            saida.imprime(CompletaEspacos(t.NossoNumero, 20), 19, false);
+            saida.imprime(CompletaEspacos(t.Nome, 47), 39, false);
+            saida.imprime(t.Dt_Emissao, 87, false);
+            saida.imprime(t.Dt_Vencimento, 99, false);
+            saida.imprime(ValorRelatorio(t.Aberto), 112, true);
+        }
+        s.Linha(" ");
+    }
+    s.Linha(kTraco);
 }

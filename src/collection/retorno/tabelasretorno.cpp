@@ -51,6 +51,14 @@ void TTabelasRetorno::AddSemRateio(TLinhaSemRateio l) {
     l.CodEmpresa = Corta(l.CodEmpresa, 2);
     kbmSemRateio.push_back(std::move(l));
 }
+void TTabelasRetorno::AddTransferido(TLinhaTransferido l) {
+    l.CodEmpresa = Corta(l.CodEmpresa, 2);
+    l.Documento = Corta(l.Documento, 15);
+    l.NossoNumero = Corta(l.NossoNumero, 20);
+    l.Nome = Corta(l.Nome, 47);
+    l.Motivo = Corta(l.Motivo, 400);
+    kbmTransferidos.push_back(std::move(l));
+}
 void TTabelasRetorno::AddNossoNumDupl(const std::string& nn) { kbmNossoNumDupl.push_back(Corta(nn, 50)); }
 void TTabelasRetorno::AddTarifa(TLinhaTarifa l) {
     l.CodBanco = Corta(l.CodBanco, 4);

@@ -46,6 +46,7 @@ struct TTitulo {
     std::string CodEmpresa, CodCliente, TipoDocto, CodDocto, NossoNumero, Situacao, CodCart, ContaCxa;
     std::string Dt_Vencimento;  // "dd/mm/yyyy"
     double ValorDocto = 0, ValorDesc = 0, ValorPago = 0, ValorDevol = 0;
+    int StatusBoleto = 0;
 };
 
 class TTabelasRetorno {
@@ -69,6 +70,7 @@ public:
     void AddCartorio(TLinhaCartorio l);
     void AddProtesto(TLinhaCartorio l);
     void AddSemRateio(TLinhaSemRateio l);
+    void AddTransferido(TLinhaTransferido l);
     void AddNossoNumDupl(const std::string& nn);
     void AddTarifa(TLinhaTarifa l);
     // GravaOcorrencias in its index order (TipoOcorre, CodEmpresa, NossoNumero; equal keys as they came).

@@ -43,9 +43,6 @@ using plat::qt::ToQString;
 
 namespace {
 QPointer<TFProcRet> gFProcRet;
-const char* const kIni = "Recvmod.ini";
-const char* const kSecao = "FProcRet";
-const char* const kChave = "CaminhoArquivoRetorno";
 
 template <class W>
 W* Nomeado(W* w, const char* nome) {
@@ -178,6 +175,7 @@ TFProcRet::TFProcRet(QWidget* parent, plat::db::Connection* conexao) : QWidget(p
         CodBanco->clear();
         CodBanco->setFocus();
     };
+    r.Tela.FocaCodBanco = [this] { CodBanco->setFocus(); };
     r.Tela.HabilitaBotoes = [this](bool f) { PHabilitaBotoes(f); };
     r.Tela.HabilitaBtConv = [this] { BtConv->setEnabled(true); };
     r.Tela.IniciaBarra = [this](int maximo) {
@@ -223,9 +221,8 @@ void TFProcRet::PHabilitaBotoes(bool flag) {
     BtSair->setEnabled(flag);
     BtRelTarifas->setEnabled(flag);
     BtConv->setEnabled(flag);
-    // The configuration is for the two built-in super users only.
-    const std::string usuario = plat::UpperCase(NomeUsuarioLogado);
-    BtConfig->setEnabled(flag && (usuario == "QUBEX" || usuario == "TORVEL"));
+    // The configuration is for the top-level users only.
+    BtConfig->setEnabled(flag && EhUsuarioTopo(plat::UpperCase(NomeUsuarioLogado)));
 }
 
 void TFProcRet::CodBancoChange() {
@@ -394,30 +391,14 @@ void TFProcRet::BtProcurarClick() {
 }
 
 void TFProcRet::PCarregaCaminhoArquivo() {
-    try {
-        plat::TIniFile ini(plat::BesideExe(kIni));
-        const std::string caminho = ini.ReadString(kSecao, kChave, "");
-        if (!caminho.empty()) {
-            Arquivo->setText(ToQString(caminho));
-            pastaInicial_ = caminho;
-        }
-    } catch (const std::exception& e) {
-        plat::ShowMessage(plat::MsgKind::Error,
-                          std::string("Ocorreu um erro ao tentar carregar o caminho do arquivo: \r") + e.what());
-    }
+    run_->PLeCaminhoRetorno();
+    Arquivo->setText(ToQString(run_->Arquivo));
+    pastaInicial_ = run_->Arquivo;
 }
 
 void TFProcRet::PSalvaCaminhoArquivo() {
-    try {
-        const std::string arquivo = FromQString(Arquivo->text());
-        const size_t barra = arquivo.find_last_of("\\/");
-        const std::string pasta = barra == std::string::npos ? std::string() : arquivo.substr(0, barra + 1);
-        plat::TIniFile ini(plat::BesideExe(kIni));
-        ini.WriteString(kSecao, kChave, pasta);
-    } catch (const std::exception& e) {
-        plat::ShowMessage(plat::MsgKind::Error,
-                          std::string("Ocorreu um erro ao tentar salvar o caminho do arquivo:\r") + e.what());
-    }
+    run_->Arquivo = FromQString(Arquivo->text());
+    run_->PGravaCaminhoRetorno();
 }
 
 bool TFProcRet::eventFilter(QObject* obj, QEvent* ev) {

@@ -57,6 +57,8 @@ public:
     void PImprimeRelatorioFinal();
     void PCarregaCaminhoArquivo();
     void PSalvaCaminhoArquivo();
+    void PLeCaminhoRetorno() { PCarregaCaminhoArquivo(); }
+    void PGravaCaminhoRetorno() { PSalvaCaminhoArquivo(); }
 
     // The print prompt's choice ("V", "I" or "C"); tests answer it.
     static std::function<std::string()>& PerguntaImpressao();

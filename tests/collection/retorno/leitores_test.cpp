@@ -94,7 +94,9 @@ TEST_F(Leitores, CaixaChecksItsFilesBeforeReading) {
     } casos[] = {
         {{"ARQUIVO JA PROCESSADO  " + LinhaCnab(400).Poe(1, "02RETORNO").str()},
          "O arquivo indicado já foi processado anteriormente. Verificar."},
-        {{CabecalhoCaixa240()}, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 240"},
+        // The length shown is that of line 1 without its surrounding spaces.
+        {{CabecalhoCaixa240()}, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - " +
+                                    std::to_string(plat::Trim(CabecalhoCaixa240()).size())},
         {{LinhaCnab(400).Poe(1, "02R.TESTE").Poe(77, "104C ECON FEDERAL").str(),
           LinhaCnab(400).Poe(1, "1").Poe(27, "0777").Poe(34, "00098765").str()},
          "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout da Caixa Econ. "

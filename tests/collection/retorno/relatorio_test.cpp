@@ -16,6 +16,8 @@ TEST(ValoresRelatorio, RightAlignedInElevenAndLongerOnesWhole) {
     for (const auto& c : casos) EXPECT_EQ(ValorRelatorio(c.valor), c.texto);
     EXPECT_EQ(TituloTipoOcorrencia(6), "DOCUMENTOS ENVIADOS A CARTÓRIO");
     EXPECT_EQ(TituloTipoOcorrencia(10), "");
+    EXPECT_EQ(TProcessaRetorno::FTituloSecao(9, "X"), "DOCUMENTOS QUE NÃO GERARAM MOVIMENTAÇÃO DE CAIXA");
+    EXPECT_EQ(TProcessaRetorno::FTituloSecao(0, "X"), "X");
 }
 
 TEST_F(RelatorioRetorno, HeaderSectionsTotalsAndTheInterruption) {
@@ -54,8 +56,9 @@ TEST_F(RelatorioRetorno, HeaderSectionsTotalsAndTheInterruption) {
     EXPECT_EQ(linha.substr(4, 15), "NF123          ");
     EXPECT_NE(linha.find("04/03/25"), std::string::npos);
     EXPECT_NE(linha.find("     123,45"), std::string::npos);
-    EXPECT_EQ(linha.back(), ' ');
-    const int totais = achar(std::string(96, ' ') + " TOTAIS : ", static_cast<size_t>(liq));
+    // The occurrence sections end each row on its last amount and put their totals at column 90.
+    EXPECT_EQ(linha.substr(linha.size() - 11), "       0,00");
+    const int totais = achar(std::string(90, ' ') + " TOTAIS : ", static_cast<size_t>(liq));
     ASSERT_GT(totais, liq);
     EXPECT_NE(s.Linhas[static_cast<size_t>(totais)].find("     123,45"), std::string::npos);
     EXPECT_TRUE(s.finalizado);

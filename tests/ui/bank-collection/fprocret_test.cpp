@@ -166,6 +166,11 @@ TEST_F(TelaRetorno, SettingsAndFeeWindowsAreMadeOnceAndTheFolderIsKept) {
     t->BtSairClick();
     auto u = Tela();
     EXPECT_EQ(FromQString(u->Arquivo->text()), pasta.string() + "/RET/");
+    // A bare file name remembers an empty folder: the next opening shows an empty field.
+    u->Arquivo->setText("CB0101.RET");
+    u->BtSairClick();
+    auto v = Tela();
+    EXPECT_TRUE(v->Arquivo->text().isEmpty());
     qunsetenv("MV_EXE_DIR");
 }
 
