@@ -75,6 +75,8 @@ public:
     void BtProximoClick() { PNavega(true); }
     void btnClonarClick();
     void btnInformcaoClick();
+    // Esc pressed on the screen (FormKeyDown).
+    void FormKeyDownEsc() { TeclaEsc(); }
     void GridContabilDblClick();
     // Reopens the search list in the order ("ContaRedu", "ContaAnal" or "Descricao").
     void AbreLista(const std::string& ordem);
