@@ -14,7 +14,7 @@
 int DemoContas(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };
     const std::string porta = plat::ExeDir() + "LPT1.prn";
-    const size_t antes = std::filesystem::exists(porta) ? plat::ReadFileBytes(porta).size() : 0;
+    const std::string antes = std::filesystem::exists(porta) ? plat::ReadFileBytes(porta) : std::string();
     EscolhaTelaImp() = TEscolhaTelaImp{};
     EscolhaTelaImp().acao = "I";
     TFRegistro::PerguntaImpressao() = [] { return std::string("I"); };
@@ -29,7 +29,10 @@ int DemoContas(plat::db::Connection& conexao) {
         linha("porta não encontrada: " + porta);
         return 1;
     }
-    std::string texto = plat::ReadFileBytes(porta).substr(antes);
+    // The port's file holds this listing alone, or what was there before followed by it.
+    std::string texto = plat::ReadFileBytes(porta);
+    if (!antes.empty() && texto.size() >= antes.size() && texto.compare(0, antes.size(), antes) == 0)
+        texto = texto.substr(antes.size());
     const std::string liga = TPrintFast::Controle(6), desliga = TPrintFast::Controle(7);
     if (!liga.empty()) texto = plat::StringReplace(texto, liga, "[negrito]", plat::rfReplaceAll);
     if (!desliga.empty()) texto = plat::StringReplace(texto, desliga, "[normal]", plat::rfReplaceAll);
