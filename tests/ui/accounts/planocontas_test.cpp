@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/campoutil.h"
 #include "core/inicio.h"
 #include "platform/db/db.h"
 #include "support/testdb.h"
@@ -264,6 +265,31 @@ TEST_F(Clonagem, AFailedInsertLeavesNothing) {
     EXPECT_THROW(planocontas::ClonaContas(*con, "01", {"02", "123"}, Marcadas({"1.#.#.##.#####"})), std::exception);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONTACT"), 1);
     EXPECT_FALSE(con->InTransaction());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlanoContas, FirstValueOfATableAsAFlag) {
+    EXPECT_FALSE(TFuncoesBD::RetornaValor(*con, "EXPORTAALTERDATA", "PARACTB").AsBoolean());
+    Exec("INSERT INTO PARACTB (EXPORTAALTERDATA) VALUES ('S')");
+    EXPECT_TRUE(TFuncoesBD::RetornaValor(*con, "EXPORTAALTERDATA", "PARACTB").AsBoolean());
+    Exec("UPDATE PARACTB SET EXPORTAALTERDATA = '1'");
+    EXPECT_TRUE(TFuncoesBD::RetornaValor(*con, "EXPORTAALTERDATA", "PARACTB").AsBoolean());
+    Exec("UPDATE PARACTB SET EXPORTAALTERDATA = 'N'");
+    EXPECT_FALSE(TFuncoesBD::RetornaValor(*con, "EXPORTAALTERDATA", "PARACTB").AsBoolean());
+    // Conditions are bound; names must be plain identifiers.
+    Conta(3, "1.#.#.##.#####", "05");
+    EXPECT_EQ(TFuncoesBD::RetornaValor(*con, "DESCRICAO", "CONTACT", {"CONTAREDU"}, {plat::Variant(3)}, {"I"}).AsString(),
+              "CONTA 1.#.#.##.#####");
+    EXPECT_THROW(TFuncoesBD::RetornaValor(*con, "DESCRICAO", "CONTACT; DROP", {}, {}, {}), std::exception);
+    try {
+        TFuncoesBD::RetornaValor(*con, "DESCRICAO", "CONTACT", {"CONTAREDU"}, {}, {"I"});
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Quantidade de parâmetros, valores e tipos devem ser iguais.");
+    }
 }
 
 } // namespace

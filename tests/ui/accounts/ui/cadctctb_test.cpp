@@ -201,7 +201,10 @@ TEST_F(Plano, SearchListBrowsingAndTheCopyButton) {
     Conta(1, "1.#.#.##.#####", "I", "00", "BANCOS");
     Conta(2, "2.#.#.##.#####", "I", "00", "ATIVO");
     Conta(3, "3.#.#.##.#####", "I", "05", "OUTRA EMPRESA");
+    Exec("INSERT INTO PARACTB (EXPORTAALTERDATA) VALUES ('S')");
     auto t = Tela();
+    EXPECT_TRUE(t->ExportaAlterdata());
+    EXPECT_TRUE(t->edtCodAlterData->isVisible());
     EXPECT_FALSE(t->btnClonar->isVisible());
     t->BtPesqClick();
     EXPECT_EQ(t->Lista().RecordCount(), 2);
