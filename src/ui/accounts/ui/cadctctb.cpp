@@ -234,7 +234,8 @@ void TCadCtCtb::showEvent(QShowEvent* event) {
 void TCadCtCtb::FormActivate() {
     if (modo_.empty()) HabilitaOpcao();
     if (!MascaraContabil.empty()) {
-        ContaAnal->setInputMask(MascaraEdicao(MascaraContabil));
+        // Setting the same mask again would reformat what is being typed.
+        if (ContaAnal->inputMask() != MascaraEdicao(MascaraContabil)) ContaAnal->setInputMask(MascaraEdicao(MascaraContabil));
         return;
     }
     plat::ShowMessage(plat::MsgKind::Information,

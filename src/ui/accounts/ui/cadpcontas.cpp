@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QAbstractItemView>
 #include <QTableView>
 
 #include "core/bancotela.h"
@@ -851,4 +852,16 @@ void TCadPContas::TeclaEsc() {
         if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
         else close();
     }
+}
+
+bool TCadPContas::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() == QEvent::FocusIn) {
+        if (obj == ContaCx) ContaCxEnter();
+        // Entering an empty lookup drops it down.
+        if (obj == MostraCContabil && MostraCContabil->Chave().empty() && MostraCContabil->count() > 0) {
+            MostraCContabil->view()->setMinimumWidth(267);
+            MostraCContabil->AbreDescendo();
+        }
+    }
+    return TFRegistro::eventFilter(obj, event);
 }

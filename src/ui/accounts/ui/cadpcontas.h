@@ -85,6 +85,7 @@ protected:
     bool TeclaPropria(QObject* obj, QKeyEvent* k) override;
     void showEvent(QShowEvent* event) override;
     void Esquece() override;
+    bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
     plat::db::Connection& con_;

@@ -349,3 +349,37 @@ TEST_F(Clonagem, OriginChecksAndTheCopy) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Plano, ConsultationByPrefixAndAFailedInclusion) {
+    MascaraContabil = "#.#.#.##.#####";
+    Conta(1, "1.#.#.##.#####");
+    Conta(2, "1.1.#.##.#####");
+    Conta(3, "2.#.#.##.#####");
+    auto t = Tela();
+    t->BtConsClick();
+    t->ContaAnal->setText("1");
+    EXPECT_FALSE(t->ContaAnalExit2());
+    EXPECT_EQ(t->Painel(0), "Pesquisa");
+    EXPECT_EQ(t->Lista().RecordCount(), 2);
+    // Esc in the list is Voltar.
+    t->FormKeyDownEsc();
+    EXPECT_EQ(t->Modo(), "");
+    EXPECT_TRUE(t->BtInc->isEnabled());
+    // A write the database refuses: the inclusion is cancelled and starts again with the next code.
+    Exec("CREATE EXCEPTION E_TESTE 'falha forcada'");
+    Exec("CREATE TRIGGER T_FALHA FOR CONTACT BEFORE INSERT AS BEGIN EXCEPTION E_TESTE; END");
+    t->BtIncClick();
+    t->ContaAnal->setText("3");
+    ASSERT_TRUE(t->ContaAnalExit2());
+    t->Descricao->setText("RESULTADO");
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "Esta inclusão será cancelada !\rMotivo: Houve um Erro no Banco de Dados !");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONTACT"), 3);
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_EQ(t->Modo(), "I");
+    EXPECT_EQ(FromQString(t->ContaRedu->text()), "4");
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -349,6 +350,49 @@ TEST_F(LancAvulso, AFailedInsertKeepsTheEarlierMarks) {
     t->BtCContLancAvulsoClick();
     EXPECT_EQ(Marcas(), "1 ");
     EXPECT_FALSE(con->InTransaction());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CaixaTela, EnterChecksTheCodeAndMovesOn) {
+    Insere("01", "C", "RECEITAS");
+    auto t = Tela();
+    t->activateWindow();
+    t->BtIncClick();
+    QTest::keyClicks(t->ContaCx, "010");
+    QTest::keyClick(t->ContaCx, Qt::Key_Return);
+    EXPECT_EQ(Ultima(), "A conta caixa deve ter 2, 4 ou 7 dígitos.");
+    // Letters never reach the code.
+    QTest::keyClicks(t->ContaCx, "01x02");
+    EXPECT_EQ(FromQString(t->ContaCx->text()), "0102");
+    QTest::keyClick(t->ContaCx, Qt::Key_Return);
+    EXPECT_EQ(t->NaturezaSuperior(), "C");
+    EXPECT_EQ(t->DC->ItemIndex(), 1);
+    EXPECT_TRUE(t->Descricao->hasFocus());
+}
+
+} // namespace
+
+#include "ui/accounts/ui/aberturacontas.h"
+#include "ui/accounts/ui/cadctctb.h"
+
+namespace {
+
+TEST_F(CaixaTela, OpenersKeepOneInstanceEach) {
+    QWidget* caixa = AbreTCadPContas();
+    ASSERT_NE(caixa, nullptr);
+    EXPECT_EQ(AbreTCadPContas(), caixa);
+    EXPECT_EQ(caixa, CadPContas);
+    QWidget* plano = AbreTCadCtCtb();
+    EXPECT_EQ(AbreTCadCtCtb(), plano);
+    EXPECT_EQ(plano, CadCtCtb);
+    caixa->close();
+    plano->close();
+    QApplication::processEvents();
+    EXPECT_EQ(CadPContas, nullptr);
+    EXPECT_EQ(CadCtCtb, nullptr);
 }
 
 } // namespace
