@@ -61,7 +61,8 @@ TCadPContas::TCadPContas(QWidget* parent, plat::db::Connection* conexao)
     auto* g = new QGridLayout();
     ContaCx = new QLineEdit(this);
     ContaCx->setObjectName("ContaCx");
-    ContaCx->setMaxLength(9);
+    // Shown 99.99.999 while typed; the code is its digits.
+    ContaCx->setInputMask("00.00.000;_");
     Descricao = new QLineEdit(this);
     Descricao->setObjectName("Descricao");
     Descricao->setMaxLength(40);

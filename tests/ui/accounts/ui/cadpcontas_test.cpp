@@ -366,7 +366,7 @@ TEST_F(CaixaTela, EnterChecksTheCodeAndMovesOn) {
     EXPECT_EQ(Ultima(), "A conta caixa deve ter 2, 4 ou 7 dígitos.");
     // Letters never reach the code.
     QTest::keyClicks(t->ContaCx, "01x02");
-    EXPECT_EQ(FromQString(t->ContaCx->text()), "0102");
+    EXPECT_EQ(FromQString(t->ContaCx->displayText()), "01.02.___");
     QTest::keyClick(t->ContaCx, Qt::Key_Return);
     EXPECT_EQ(t->NaturezaSuperior(), "C");
     EXPECT_EQ(t->DC->ItemIndex(), 1);
