@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "platform/variant/variant.h"
 
 namespace plat::db {
 class Connection;
@@ -22,8 +25,30 @@ public:
     static std::unique_ptr<plat::db::Query> criaQuery(plat::db::Connection& conexao, const std::string& sql = {});
 };
 
+// A value read by TFuncoesBD::RetornaValor.
+class TResult {
+public:
+    TResult() = default;
+    explicit TResult(plat::Variant valor) : valor_(std::move(valor)) {}
+    const plat::Variant& Valor() const { return valor_; }
+    std::string AsString() const { return valor_.AsString(); }
+    // True when the value's text is "S" or "1".
+    bool AsBoolean() const;
+
+private:
+    plat::Variant valor_;
+};
+
 class TFuncoesBD {
 public:
+    // The column of the table's first row meeting the conditions (column = :p<column>, each value
+    // bound with its type: "S" text, "I" integer, "F" number, "D" date); an empty result without a
+    // row. Column and table names must be plain identifiers. Lists of different lengths raise
+    // "Quantidade de parâmetros, valores e tipos devem ser iguais.".
+    static TResult RetornaValor(plat::db::Connection& conexao, const std::string& coluna, const std::string& tabela,
+                                const std::vector<std::string>& campos = {},
+                                const std::vector<plat::Variant>& valores = {},
+                                const std::vector<std::string>& tipos = {});
     // The generator's next value (or its current one when `somenteLeitura`); 0 without a row.
     // Raises "Informe o nome do Genarator." for an empty name.
     static std::int64_t RetornaValorGenerator(plat::db::Connection& conexao, const std::string& generator,
