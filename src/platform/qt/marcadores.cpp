@@ -61,11 +61,14 @@ void MarcaTodos(plat::RowSet& linhas, QCheckBox* todas) {
     linhas.First();
 }
 
-std::function<QVariant(int, int, int)> DesenhaMarcador(plat::RowSet& linhas, int coluna) {
-    return [&linhas, coluna](int linha, int col, int papel) -> QVariant {
-        if (papel == Qt::ForegroundRole) return QColor(Qt::black);
+std::function<QVariant(int, int, int)> DesenhaMarcador(plat::RowSet& linhas, int coluna, bool fundo) {
+    return [&linhas, coluna, fundo](int linha, int col, int papel) -> QVariant {
+        if (papel == Qt::ForegroundRole) return fundo ? QVariant(QColor(Qt::black)) : QVariant();
         if (col != coluna) return {};
-        if (papel == Qt::BackgroundRole) return linhas.IsEmpty() ? QColor(Qt::white) : QColor(166, 202, 240);
+        if (papel == Qt::BackgroundRole) {
+            if (!fundo) return {};
+            return linhas.IsEmpty() ? QColor(Qt::white) : QColor(166, 202, 240);
+        }
         if (papel == Qt::DisplayRole) return QString();
         if (papel == Qt::DecorationRole) {
             static const QPixmap marcada = Figura(true), vazia = Figura(false);
@@ -73,6 +76,15 @@ std::function<QVariant(int, int, int)> DesenhaMarcador(plat::RowSet& linhas, int
         }
         return {};
     };
+}
+
+void MarcaDesmarca(plat::RowSet& linhas) {
+    if (linhas.IsEmpty() || linhas.FieldCount() == 0) return;
+    const int indice = 0;
+    const bool marcada = linhas.TextAt(linhas.RecNo() - 1, indice) == "S";
+    linhas.Edit();
+    linhas.Fields(indice).AsString(marcada ? "N" : "S");
+    linhas.Post();
 }
 
 void OrdenaColuna(plat::RowSet& linhas, const std::string& campo) {

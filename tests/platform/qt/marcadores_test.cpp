@@ -94,3 +94,22 @@ TEST_F(Marcadores, TitleClickOrdersThenReverses) {
 }
 
 } // namespace
+
+// The older screens' toggle: the first field of the current row, the cursor kept; the picture
+// without the background leaves the grid's colours.
+TEST_F(Marcadores, ToggleOfTheFirstFieldAndThePictureWithoutBackground) {
+    rs.SetRecNo(2);
+    MarcaDesmarca(rs);
+    EXPECT_EQ(Marcas(), "NSN");
+    EXPECT_EQ(rs.RecNo(), 2);
+    MarcaDesmarca(rs);
+    EXPECT_EQ(Marcas(), "NNN");
+    const auto hook = DesenhaMarcador(rs, 0, false);
+    EXPECT_FALSE(hook(0, 0, Qt::BackgroundRole).isValid());
+    EXPECT_FALSE(hook(0, 1, Qt::ForegroundRole).isValid());
+    EXPECT_TRUE(hook(0, 0, Qt::DecorationRole).isValid());
+    plat::RowSet vazio;
+    vazio.AddField("Marcador", plat::FieldType::String, 1);
+    MarcaDesmarca(vazio);
+    EXPECT_TRUE(vazio.IsEmpty());
+}

@@ -18,6 +18,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/marcadores.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -394,9 +395,7 @@ void TFrmConsTrocaPorCliente::mostraItem() {
 
 void TFrmConsTrocaPorCliente::grdCabecDblClick() {
     if (cdsCabec.IsEmpty()) return;
-    cdsCabec.Edit();
-    cdsCabec.FieldByName("MARCADOR").AsString(cdsCabec.FieldByName("MARCADOR").AsString() == "S" ? "N" : "S");
-    cdsCabec.Post();
+    MarcaDesmarca(cdsCabec);
 }
 
 void TFrmConsTrocaPorCliente::btnOkClick() {

@@ -25,6 +25,7 @@
 #include "dav/erros.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
+#include "platform/qt/marcadores.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -475,13 +476,7 @@ void TFrmDetalheTroca::edtJustificativaChange() {
 
 void TFrmDetalheTroca::grdSeriesDblClick() {
     if (cdsSeries.IsEmpty()) return;
-    cdsSeries.Edit();
-    const bool marcar = cdsSeries.FieldByName("MARCADOR").AsString() != "S";
-    cdsSeries.FieldByName("MARCADOR").AsString(marcar ? "S" : "N");
-    cdsSeries.Post();
-    int marcadas = 0;
-    for (int i = 0; i < cdsSeries.RecordCount(); ++i) marcadas += cdsSeries.TextAt(i, 0) == "S";
-    chkTodasSeries->setChecked(marcadas == cdsSeries.RecordCount());
+    MarcaRegistro(cdsSeries, chkTodasSeries);
 }
 
 void TFrmDetalheTroca::chkTodasSeriesClick() {

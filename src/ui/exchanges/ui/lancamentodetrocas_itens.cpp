@@ -24,6 +24,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/marcadores.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/paradivemp.h"
@@ -285,9 +286,7 @@ void TFrmLancamentoDeTrocas::selecionaItemDocumento(bool incluirTodos) {
         mostraDica(0);
         return;
     }
-    cdsItens.Edit();
-    cdsItens.FieldByName("MARCADOR").AsString(ItemTexto(cdsItens, "MARCADOR") == "S" ? "N" : "S");
-    cdsItens.Post();
+    MarcaDesmarca(cdsItens);
     const std::string empresa = ItemTexto(cdsCabec, "CODEMPRESA");
     const std::string tipo = ItemTexto(cdsCabec, "TIPOPEDIDO");
     const std::string pedido = ItemTexto(cdsCabec, "CODPEDIDO");
