@@ -305,12 +305,7 @@ TFrmConsTrocaPorCliente::TFrmConsTrocaPorCliente(QWidget* parent) : QDialog(pare
     mCabec_ = std::make_unique<plat::qt::RowSetModel>(
         cdsCabec, std::vector<plat::qt::GridColumn>{
                       {"MARCADOR", "", 24}, {"DATA", "Data", 80, "dd/mm/yyyy"}, {"IDTROCA", "Documento", 90}});
-    mCabec_->cellHook = [this](int row, int column, int role) -> QVariant {
-        if (column != 0) return {};
-        if (role == Qt::DisplayRole) return QString();
-        if (role == Qt::CheckStateRole) return cdsCabec.TextAt(row, 0) == "S" ? Qt::Checked : Qt::Unchecked;
-        return {};
-    };
+    mCabec_->cellHook = DesenhaMarcador(cdsCabec, 0, false);
     grdCabec->setModel(mCabec_.get());
     gCabec_ = std::make_unique<plat::qt::GridHelper>(*grdCabec, *mCabec_, true);
     mItens_ = std::make_unique<plat::qt::RowSetModel>(

@@ -178,13 +178,7 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
                         {"QTDETROCA", plat::FieldType::Float}});
     mSeries_ = std::make_unique<plat::qt::RowSetModel>(
         cdsSeries, std::vector<plat::qt::GridColumn>{{"MARCADOR", " ", 30}, {"NUMSERIE", "Número de Série", 220}});
-    mSeries_->cellHook = [this](int row, int column, int role) -> QVariant {
-        if (column != 0) return {};
-        const bool marcado = cdsSeries.TextAt(row, 0) == "S";
-        if (role == Qt::DisplayRole) return QString();
-        if (role == Qt::CheckStateRole) return marcado ? Qt::Checked : Qt::Unchecked;
-        return {};
-    };
+    mSeries_->cellHook = DesenhaMarcador(cdsSeries, 0, false);
     grdSeries->setModel(mSeries_.get());
     gSeries_ = std::make_unique<plat::qt::GridHelper>(*grdSeries, *mSeries_);
     mLotes_ = std::make_unique<ModeloLotes>(
