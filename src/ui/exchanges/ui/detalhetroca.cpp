@@ -25,6 +25,7 @@
 #include "dav/erros.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
+#include "platform/qt/gradeeditavel.h"
 #include "platform/qt/marcadores.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -48,37 +49,6 @@ namespace {
 std::string Texto(const QLineEdit* e) { return FromQString(e->text()); }
 
 double Arred2(double v) { return TFuncoes::arredonda(v, 2); }
-
-} // namespace
-
-namespace {
-
-// The batch grid: only "Qtde.Troca" takes input, and what is typed goes through the dialog's checks.
-class ModeloLotes : public plat::qt::RowSetModel {
-public:
-    ModeloLotes(plat::RowSet& linhas, std::vector<plat::qt::GridColumn> colunas,
-                std::function<void(int, const std::string&)> edita)
-        : RowSetModel(linhas, std::move(colunas)), linhas_(linhas), edita_(std::move(edita)) {}
-
-    Qt::ItemFlags flags(const QModelIndex& i) const override {
-        const Qt::ItemFlags f = RowSetModel::flags(i);
-        return i.isValid() && i.column() == 2 ? f | Qt::ItemIsEditable : f;
-    }
-    QVariant data(const QModelIndex& i, int role) const override {
-        if (role == Qt::EditRole && i.column() == 2)
-            return plat::qt::ToQString(plat::FormatFloat("0.####", linhas_.ValueAt(i.row(), linhas_.FieldIndex("QTDETROCA")).AsDouble()));
-        return RowSetModel::data(i, role);
-    }
-    bool setData(const QModelIndex& i, const QVariant& valor, int role) override {
-        if (role != Qt::EditRole || i.column() != 2) return false;
-        edita_(i.row(), plat::qt::FromQString(valor.toString()));
-        return true;
-    }
-
-private:
-    plat::RowSet& linhas_;
-    std::function<void(int, const std::string&)> edita_;
-};
 
 } // namespace
 
@@ -181,11 +151,12 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
     mSeries_->cellHook = DesenhaMarcador(cdsSeries, 0, false);
     grdSeries->setModel(mSeries_.get());
     gSeries_ = std::make_unique<plat::qt::GridHelper>(*grdSeries, *mSeries_);
-    mLotes_ = std::make_unique<ModeloLotes>(
+    // Only "Qtde.Troca" is typed into.
+    mLotes_ = std::make_unique<plat::qt::RowSetModelEditavel>(
         cdsLotes,
         std::vector<plat::qt::GridColumn>{
             {"CODLOTE", "Lote", 120}, {"QTDEVENDIDA", "Qtde.Venda", 90, "#,##0.00"}, {"QTDETROCA", "Qtde.Troca", 90, "#,##0.00"}},
-        [this](int linha, const std::string& texto) { EditaQtdeLote(linha, texto); });
+        std::set<int>{2}, [this](int linha, int, const std::string& texto) { EditaQtdeLote(linha, texto); });
     grdLotes->setModel(mLotes_.get());
     gLotes_ = std::make_unique<plat::qt::GridHelper>(*grdLotes, *mLotes_);
 

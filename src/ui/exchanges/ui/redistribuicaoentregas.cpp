@@ -1,6 +1,7 @@
 #include "ui/exchanges/ui/redistribuicaoentregas.h"
 
 #include <cmath>
+#include <map>
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -20,12 +21,15 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
+#include "platform/qt/coresdelphi.h"
+#include "platform/qt/gradeeditavel.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/parafat.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
+#include "ui/exchanges/controleentregas.h"
 #include "ui/exchanges/ui/lancamentodetrocas.h"
 
 using plat::qt::FromQString;
@@ -180,7 +184,8 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
                                                       {"CodPedido", "Cod.Pedido", 90}});
     grdPedidos->setModel(mPedidos_.get());
     gPedidos_ = std::make_unique<plat::qt::GridHelper>(*grdPedidos, *mPedidos_);
-    mItens_ = std::make_unique<plat::qt::RowSetModel>(
+    // Only the exchanged quantity is typed into; every row shows its status colour.
+    auto itens = std::make_unique<plat::qt::RowSetModelEditavel>(
         cdsItens, std::vector<plat::qt::GridColumn>{
                       {"CodProd", "Produto", 60},
                       {"Descricao", "Descrição", 200},
@@ -189,7 +194,27 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
                       {"DataEntrega", "Data Entrega", 80, "dd/mm/yyyy"},
                       {"StatusEntrega", "Status", 180},
                       {"SaldoEntrega", "Saldo a Entregar", 90, "#,##0.00"},
-                      {"Quantidade", devolucao ? "Quantidade Devolvida" : "Quantidade Trocada", 90, "#,##0.00"}});
+                      {"Quantidade", devolucao ? "Quantidade Devolvida" : "Quantidade Trocada", 90, "#,##0.00"}},
+        std::set<int>{7}, [this](int linha, int, const std::string& texto) {
+            double valor = 0;
+            if (!plat::TryStrToFloat(plat::Trim(texto), valor) || linha < 0 || linha >= cdsItens.RecordCount()) return;
+            cdsItens.SetRecNo(linha + 1);
+            informaQuantidade(valor);
+        });
+    // A status's colour is read once: cells are painted far more often than statuses change.
+    itens->cellHook = [this, cores = std::map<std::string, QVariant>()](int linha, int, int papel) mutable -> QVariant {
+        if (papel == Qt::ForegroundRole) return QColor(Qt::black);
+        if (papel != Qt::BackgroundRole) return {};
+        const std::string status = cdsItens.TextAt(linha, cdsItens.FieldIndex("CodStatus"));
+        auto c = cores.find(status);
+        if (c == cores.end()) {
+            const auto cor = plat::qt::CorDelphi(TControleEntregasController::getCorStatus(status));
+            c = cores.emplace(status, cor ? QVariant(*cor) : QVariant()).first;
+        }
+        return c->second;
+    };
+    mItensEditavel_ = itens.get();
+    mItens_ = std::move(itens);
     grdItens->setModel(mItens_.get());
     gItens_ = std::make_unique<plat::qt::GridHelper>(*grdItens, *mItens_);
     connect(grdPedidos, &QTableView::clicked, this, [this] { filtraItens(); });
@@ -200,6 +225,7 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     filtraItens();
     if (Modo == "C") {
         cdsItens.SetReadOnly(true);
+        mItensEditavel_->SetEditavel(false);
         for (QPushButton* b : {btnConfirmar, btnCancelar, btnCimaBaixo, btnBaixoCima}) b->hide();
         edtQuantidade->hide();
     }

@@ -18,7 +18,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
-namespace plat::qt { class RowSetModel; class GridHelper; }
+namespace plat::qt { class RowSetModel; class RowSetModelEditavel; class GridHelper; }
 
 class TfrmRedistribuicaoEntregas : public QDialog {
 public:
@@ -82,6 +82,7 @@ private:
     TColDadosTrocaControleEntrega& dados_;
     bool devolucao_;
     std::unique_ptr<plat::qt::RowSetModel> mPedidos_, mItens_;
+    plat::qt::RowSetModelEditavel* mItensEditavel_ = nullptr;  // mItens_, typed into
     std::unique_ptr<plat::qt::GridHelper> gPedidos_, gItens_;
 };
 

@@ -3,6 +3,9 @@
 // no-abatement dialog itself.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModel>
+#include <QColor>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -404,7 +407,8 @@ TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTa
                    " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000001', 2, '02', 'E', '2025-03-02', 1)",
                    "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
                    " DATAPENTREGA, IDITEM) VALUES (3, 7, '01', '000001', 3, '01', 'R', '2025-03-03', 1)",
-                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100",
+                   "UPDATE OR INSERT INTO STATUSCE (EVENTO, CORGRID) VALUES ('02', '$00DFFFDF') MATCHING (EVENTO)"});
     TParametrosBO::ResetInstance();
     auto entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01", "02"}, {}});
     ASSERT_TRUE(entrega && entrega->Itens());
@@ -433,6 +437,11 @@ TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTa
         TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
         EXPECT_EQ(Valor(*con, "SELECT REGISTROEMUSOPOR FROM ENTREGAC"), "DEMO");
         ASSERT_EQ(tela.cdsItens.RecordCount(), 3);
+        // Each row on its status's colour; only the exchanged quantity takes typing.
+        QAbstractItemModel* m = tela.grdItens->model();
+        EXPECT_EQ(m->data(m->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(0xDF, 0xFF, 0xDF));
+        EXPECT_FALSE(m->flags(m->index(0, 6)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(m->flags(m->index(0, 7)) & Qt::ItemIsEditable);
         tela.distribui(true);
         EXPECT_EQ(quantidades(tela), (std::vector<double>{2, 2, 1}));
         tela.distribui(false);
@@ -448,8 +457,8 @@ TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTa
     dados->GetItem(0)->Entregas.resize(1);
     TColEntregaiRef lista;
     TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
-    tela.cdsItens.First();
-    tela.informaQuantidade(1.5);
+    // Typed into the grid's "Quantidade Trocada".
+    ASSERT_TRUE(tela.grdItens->model()->setData(tela.grdItens->model()->index(0, 7), QString("1,5")));
     tela.btnConfirmarClick();
     tela.btnOKClick();
     ASSERT_EQ(lista.size(), 2);
