@@ -1,6 +1,6 @@
 -- The sales force: the salespeople's columns, the switches the salespeople screen reads, the
 -- route names and the columns its usage probes read; each added only when missing.
--- (No word of the terminator command in these comments: mvdb reads it.)
+-- (Comments here avoid the keyword of the statement-end command: mvdb reads it.)
 
 SET TERM ^ ;
 EXECUTE BLOCK AS

@@ -1,6 +1,6 @@
 -- The sales force: commission levels of the network, sales goals and commission tables by goal,
 -- monthly goals per salesperson and technicians; each table made only when missing.
--- (No word of the terminator command in these comments: mvdb reads it.)
+-- (Comments here avoid the keyword of the statement-end command: mvdb reads it.)
 
 SET TERM ^ ;
 EXECUTE BLOCK AS
