@@ -40,6 +40,8 @@
 #include "ui/registration/ui/controles.h"
 #include "ui/registries/ui/abrejanela.h"
 #include "ui/sales-force/metas.h"
+#include "ui/sales-force/ui/ffiltravendedor.h"
+#include "ui/sales-force/ui/fnetworkmarketing.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -53,7 +55,11 @@ const TConfigCadastro kVendedor{"FCdVende", "Cadastro de Vendedores", "VENDEND",
 } // namespace
 
 std::function<void(TFCdVende&, int, const std::string&)>& TFCdVende::AbreNiveis() {
-    static std::function<void(TFCdVende&, int, const std::string&)> f;
+    static std::function<void(TFCdVende&, int, const std::string&)> f = [](TFCdVende&, int niveis,
+                                                                           const std::string& codigo) {
+        TFNetworkMarketing dialogo;
+        dialogo.PExecuta(niveis, codigo);
+    };
     return f;
 }
 std::function<void(TFCdVende&, const TRecordVendedor&)>& TFCdVende::AbreComissaoMeta() {
@@ -65,7 +71,7 @@ std::function<void(TFCdVende&)>& TFCdVende::AbreMetaVendedor() {
     return f;
 }
 std::function<std::string(TFCdVende&)>& TFCdVende::EscolheRota() {
-    static std::function<std::string(TFCdVende&)> f = [](TFCdVende&) { return std::string(); };
+    static std::function<std::string(TFCdVende&)> f = [](TFCdVende& tela) { return TFFiltraVendedor::Escolhe(&tela); };
     return f;
 }
 std::function<void()>& TFCdVende::AbreEtiquetas() {

@@ -40,6 +40,8 @@ protected:
     plat::ScopedRecordingMessages msgs;
     std::string resposta = "V";
     TFCdVende* tela = nullptr;
+    std::function<std::string(TFCdVende&)> escolheRota_ = TFCdVende::EscolheRota();
+    std::function<void(TFCdVende&, int, const std::string&)> abreNiveis_ = TFCdVende::AbreNiveis();
 
     void SetUp() override {
         App();
@@ -54,8 +56,8 @@ protected:
         delete tela;
         LimpaNivelAcessoCache();
         TConexao::get().setConexao(nullptr);
-        TFCdVende::EscolheRota() = [](TFCdVende&) { return std::string(); };
-        TFCdVende::AbreNiveis() = nullptr;
+        TFCdVende::EscolheRota() = escolheRota_;
+        TFCdVende::AbreNiveis() = abreNiveis_;
     }
     TFCdVende& Abre() {
         tela = new TFCdVende(nullptr, con.get());
