@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "core/acessos.h"
+#include "core/bancotela.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
@@ -40,6 +41,7 @@
 #include "ui/registration/ui/controles.h"
 #include "ui/registries/ui/abrejanela.h"
 #include "ui/sales-force/metas.h"
+#include "ui/sales-force/ui/fcadcommeta.h"
 #include "ui/sales-force/ui/ffiltravendedor.h"
 #include "ui/sales-force/ui/fnetworkmarketing.h"
 
@@ -63,7 +65,10 @@ std::function<void(TFCdVende&, int, const std::string&)>& TFCdVende::AbreNiveis(
     return f;
 }
 std::function<void(TFCdVende&, const TRecordVendedor&)>& TFCdVende::AbreComissaoMeta() {
-    static std::function<void(TFCdVende&, const TRecordVendedor&)> f;
+    static std::function<void(TFCdVende&, const TRecordVendedor&)> f = [](TFCdVende& tela, const TRecordVendedor& r) {
+        TFCadComMeta dialogo(&tela, cnMirvano().Conexao());
+        dialogo.PExecuta(r);
+    };
     return f;
 }
 std::function<void(TFCdVende&)>& TFCdVende::AbreMetaVendedor() {
