@@ -43,6 +43,7 @@
 #include "ui/sales-force/metas.h"
 #include "ui/sales-force/ui/fcadcommeta.h"
 #include "ui/sales-force/ui/ffiltravendedor.h"
+#include "ui/sales-force/ui/frmcadmetavend.h"
 #include "ui/sales-force/ui/fnetworkmarketing.h"
 
 using plat::qt::FromQString;
@@ -72,7 +73,7 @@ std::function<void(TFCdVende&, const TRecordVendedor&)>& TFCdVende::AbreComissao
     return f;
 }
 std::function<void(TFCdVende&)>& TFCdVende::AbreMetaVendedor() {
-    static std::function<void(TFCdVende&)> f;
+    static std::function<void(TFCdVende&)> f = [](TFCdVende&) { AbreFrmCadMetaVend(); };
     return f;
 }
 std::function<std::string(TFCdVende&)>& TFCdVende::EscolheRota() {

@@ -140,3 +140,62 @@ TEST_F(ComissaoTela, ChangeRemovesExactlyTheDroppedGoals) {
 }
 
 } // namespace
+
+#include "ui/sales-force/ui/frmcadmetavend.h"
+
+namespace {
+
+class MetaVendedorTela : public MetasTela {};
+
+TEST_F(MetaVendedorTela, CellRulesAndOkReplacesEveryStoredMonth) {
+    TClassCadMetaVendDao dao(*con);
+    for (const char* mes : {"02/2024", "01/2025"}) {
+        TClassCadMetaVend m;
+        m.setCodVendedor("0001");
+        m.setMesAno(mes);
+        m.setMeta(10);
+        m.setBase(100);
+        dao.inserir(m);
+    }
+    TFrmCadMetaVend t(nullptr, con.get());
+    EXPECT_EQ(FrmCadMetaVend, &t);
+    t.edtCodVendedor->setText("0001");
+    t.PCarregaMetas();
+    ASSERT_EQ(t.Linhas().size(), 2u);
+    EXPECT_EQ(t.Linhas()[0].mesAno, "01/2025");  // text order
+    t.PLimpaGrade();
+    t.cbBaseMeta->setChecked(true);
+    EXPECT_EQ(FromQString(t.edtBaseMeta->text()), "70");
+    t.BtIncClick();
+    EXPECT_DOUBLE_EQ(t.Linhas()[0].base, 70);
+    t.cbBaseMeta->setChecked(false);
+    t.BtIncClick();
+    EXPECT_DOUBLE_EQ(t.Linhas()[1].base, 100);
+    t.EntraCelula(0, 1, "03/2025");
+    t.EntraCelula(0, 1, "13/2025");
+    EXPECT_EQ(Ultima(), "O mês informado não é válido!");
+    EXPECT_EQ(t.Linhas()[0].mesAno, "03/2025");
+    t.EntraCelula(1, 1, "04/20 5");
+    EXPECT_EQ(Ultima(), "Campo incompleto! Informe o mês e o ano no formato MM/AAAA.");
+    EXPECT_EQ(t.Linhas()[1].mesAno, "");
+    t.EntraCelula(0, 2, "1000000");
+    EXPECT_DOUBLE_EQ(t.Linhas()[0].meta, 1000000);
+    t.EntraCelula(1, 2, "1000000,01");
+    EXPECT_EQ(Ultima(), "Valor superior ao permitido!");
+    EXPECT_DOUBLE_EQ(t.Linhas()[1].meta, 0);
+    t.BtOkClick();
+    EXPECT_EQ(Ultima(), "O campo Mes/Ano é obrigatório e os campos Meta e Base\r\ndevem ser maior que 0!");
+    // A marked unsaved row goes from the grid only.
+    t.Marca(1);
+    EXPECT_TRUE(t.BtExc->isEnabled());
+    EXPECT_FALSE(t.BtOk->isEnabled());
+    t.BtExcClick();
+    ASSERT_EQ(t.Linhas().size(), 1u);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM METAPORVALOR"), 2);
+    t.BtOkClick();
+    EXPECT_EQ(Ultima(), "Dados gravados com sucesso!");
+    EXPECT_EQ(Valor("SELECT LIST(MESANO) FROM METAPORVALOR WHERE CODVENDEDOR = '0001'"), "03/2025");
+    ASSERT_EQ(t.Linhas().size(), 1u);
+}
+
+} // namespace
