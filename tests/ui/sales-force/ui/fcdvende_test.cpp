@@ -14,6 +14,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/numedit.h"
 #include "ui/registration/ui/controles.h"
@@ -227,6 +228,49 @@ TEST_F(Tela, SearchAndListingByRoute) {
     const size_t antes = msgs->shown.size();
     t.BtListaClick();
     EXPECT_EQ(msgs->shown.size(), antes);
+}
+
+} // namespace
+
+#include "lookupstandin.h"
+#include "ui/lookups/cepservice.h"
+
+namespace {
+
+TEST_F(Tela, PostcodeAsksTheWebServiceFirstAndFallsBackSilently) {
+    Exec("DELETE FROM PARACAD");
+    Exec("INSERT INTO PARACAD (BUSCACEPBRASILAPI) VALUES (1)");
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00100', 'SAO PAULO', 'SP')");
+    Exec("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF) VALUES ('13000000', 'RUA LOCAL', 'CAMPINAS', 'BAIRRO LOCAL', 'SP')");
+    lookupstandin::LookupStandIn servico;
+    TCEPService::DefineUrlBase(servico.EnderecoCep());
+    TFCdVende& t = Abre();
+    t.BtInc->click();
+    auto busca = [&t](const std::string& cep) {
+        for (QLineEdit* e : {t.Endereco, t.Bairro, t.Estado, t.CodCidade}) e->clear();
+        t.Cep->SetValue(cep);
+        t.PBuscaCep();
+    };
+    busca("01001000");
+    EXPECT_EQ(plat::UpperCase(FromQString(t.Endereco->text())), "PRACA DA SE");
+    EXPECT_EQ(FromQString(t.Estado->text()), "SP");
+    EXPECT_EQ(FromQString(t.CodCidade->text()), "00100");
+    EXPECT_FALSE(Mostrou("CEP não encontrado."));
+    // 404: the local table has no row either.
+    busca("99999999");
+    EXPECT_TRUE(Mostrou("CEP não encontrado."));
+    // An HTML page from the service: the local row answers, nothing is said.
+    const size_t antes = msgs->shown.size();
+    servico.DefineRespostaCep(lookupstandin::RespostaCep::Html502);
+    busca("13000000");
+    EXPECT_EQ(FromQString(t.Endereco->text()), "RUA LOCAL");
+    EXPECT_EQ(FromQString(t.CodCidade->text()), "00012");
+    // No service at all.
+    servico.Para();
+    busca("13000000");
+    EXPECT_EQ(FromQString(t.Bairro->text()), "BAIRRO LOCAL");
+    EXPECT_EQ(msgs->shown.size(), antes);
+    TCEPService::DefineUrlBase("");
 }
 
 } // namespace
