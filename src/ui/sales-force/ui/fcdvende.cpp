@@ -462,6 +462,11 @@ void TFCdVende::showEvent(QShowEvent* event) {
     PRotasVisiveis();
 }
 
+void TFCdVende::FormActivate() {
+    // Work areas added in the work-area screen meanwhile can be chosen.
+    Lista(MostraPraca, "select CodPraca, Descricao\nfrom practra\ngroup by CodPraca, Descricao");
+}
+
 void TFCdVende::PRotasVisiveis() { GbRotas->setVisible(!TProgramasChamadores::OcultaRotas()); }
 
 void TFCdVende::HabilitaOpcao() {
@@ -1066,6 +1071,23 @@ bool TFCdVende::TeclaGrade(QObject* obj, QKeyEvent* k) {
 }
 
 bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() == QEvent::FocusIn && isVisible()) {
+        if (obj == CGCCPF && CGCCPF->isEnabled()) {
+            // The typing mask follows the person type.
+            const std::string numero = CGCCPF->Value();
+            const int tipo = MostraTipoPes->currentIndex();
+            CGCCPF->SetEditMask(tipo == 0 ? "999.999.999-99;1;_" : (tipo == 1 ? "99.999.999/9999-99;1;_" : ""));
+            std::string d;
+            for (char c : numero)
+                if (c >= '0' && c <= '9') d += c;
+            CGCCPF->SetValue(d);
+        } else if (obj == Telefone) {
+            SetT(Telefone, ApenasDigitos(T(Telefone)));
+        } else if (obj == CodEmpresa) {
+            FAbreFiliais();
+        }
+    }
+    if (event->type() == QEvent::FocusOut && obj == Telefone && isVisible()) SetT(Telefone, FormataTelefone(T(Telefone)));
     if (event->type() == QEvent::FocusOut && isVisible()) {
         if (obj == Cep && Cep->isEnabled()) {
             if (plat::Trim(T(Endereco)).empty() && plat::Trim(T(Bairro)).empty() && plat::Trim(T(Estado)).empty() &&

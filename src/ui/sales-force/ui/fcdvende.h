@@ -63,6 +63,7 @@ public:
     std::string CGCCPFCarregado;
 
     // 24.105
+    void FormActivate() override;
     void HabilitaOpcao() override;
     void PExecutaOpcao() override;
     void PCamposEnabled() override;

@@ -274,3 +274,68 @@ TEST_F(Tela, PostcodeAsksTheWebServiceFirstAndFallsBackSilently) {
 }
 
 } // namespace
+
+#include <QPointer>
+#include <QRadioButton>
+
+namespace {
+
+TEST_F(Tela, NetworkMarketingAddsTheNetworkTypeAndGuardsTheChain) {
+    Exec("INSERT INTO PARAPDV (CODEMPRESA, NETWORKMARKETING) VALUES ('01', 'S')");
+    Vendedor("000A", "A", "S", "000B");
+    Vendedor("000B", "B", "S", "000C");
+    Vendedor("000C", "C", "S");
+    Exec("UPDATE VENDEND SET CGCCPF = '52998224725', BAIRRO = 'B', ESTADO = 'SP', INSCEST = 'ISENTO' "
+         "WHERE CODVENDEDOR = '000C'");
+    int pesquisas = 0;
+    auto anterior = TFCdVende::PesquisaFornecedor();
+    TFCdVende::PesquisaFornecedor() = [&pesquisas] {
+        ++pesquisas;
+        return std::string();
+    };
+    TFCdVende& t = Abre();
+    EXPECT_EQ(t.TipoVendedor->findChildren<QRadioButton*>().size(), 6);
+    t.BtAlt->click();
+    t.CodVendedor->setText("000C");
+    t.SetUltimaTecla(13);
+    ASSERT_TRUE(t.CodigoExit2());
+    EXPECT_EQ(pesquisas, 0);  // showing a record never opens the supplier search
+    t.CodSupervisor->setText("000A");
+    t.BtOk->click();
+    EXPECT_TRUE(Mostrou("O supervisor selecionado não pode estar contido na rede deste vendedor!"));
+    EXPECT_EQ(FromQString(t.CodSupervisor->text()), "");
+    EXPECT_EQ(Valor("SELECT CODSUPERVISOR FROM VENDEND WHERE CODVENDEDOR = '000C'"), "");
+    TFCdVende::PesquisaFornecedor() = anterior;
+}
+
+TEST_F(Tela, KeysOfTheScreen) {
+    Vendedor("0001", "ANA");
+    TFCdVende& t = Abre();
+    QPointer<TFCdVende> vivo(&t);
+    t.activateWindow();
+    // The form sees its children's keys first.
+    QTest::keyClick(t.BtInc, Qt::Key_F2);
+    EXPECT_EQ(t.Opcao(), "I");
+    QTest::keyClick(t.Nome, Qt::Key_F9);
+    EXPECT_TRUE(t.Cep->hasFocus() || QApplication::focusWidget() == nullptr);
+    QTest::keyClick(t.Nome, Qt::Key_Escape);
+    EXPECT_EQ(t.Opcao(), "");
+    // Consult by code with Enter.
+    t.BtCons->click();
+    t.CodVendedor->setFocus();
+    t.CodVendedor->setText("1");
+    QTest::keyClick(t.CodVendedor, Qt::Key_Return);
+    EXPECT_EQ(FromQString(t.Nome->text()), "ANA");
+    EXPECT_EQ(t.RegistroEscolhido(), true);
+    EXPECT_TRUE(t.BtAlt->isEnabled());
+    QTest::keyClick(t.BtProximo, Qt::Key_Escape);  // back from the consult view
+    EXPECT_FALSE(t.RegistroEscolhido());
+    QTest::keyClick(t.BtCons, Qt::Key_Escape);  // idle: the screen closes
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(vivo.isNull());
+    EXPECT_EQ(FCdVende, nullptr);
+    tela = nullptr;
+}
+
+} // namespace
