@@ -339,3 +339,20 @@ TEST_F(Tela, KeysOfTheScreen) {
 }
 
 } // namespace
+
+#include "ui/customers/ui/vizinhos.h"
+
+namespace {
+
+TEST_F(Tela, CustomerScreenOpeningsReachTheRegistry) {
+    InstalaVendedores(nullptr);
+    TRegistrosCliente::Abre("TFCdVende", "Cadastro de Vendedores");
+    ASSERT_NE(FCdVende, nullptr);
+    tela = FCdVende;
+    EXPECT_EQ(FromQString(tela->windowTitle()), "Cadastro de Vendedores");
+    // A second opening brings the same instance.
+    TRegistrosCliente::Abre("TFCdVende", "Cadastro de Vendedores");
+    EXPECT_EQ(FCdVende, tela);
+}
+
+} // namespace

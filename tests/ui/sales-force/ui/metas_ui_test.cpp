@@ -199,3 +199,21 @@ TEST_F(MetaVendedorTela, CellRulesAndOkReplacesEveryStoredMonth) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComissaoTela, AFailedInsertionShowsTheErrorAndKeepsModeAndLines) {
+    con->ExecuteDirect("DROP TABLE METACOMISSAO");
+    TFCadComMeta d(nullptr, *con);
+    d.Prepara({"0001", "ANA"});
+    d.PExecutaOpcao("I");
+    Linha(d, "2", 3);
+    d.BtOkClick();
+    EXPECT_EQ(Ultima().rfind("Ocorreu um erro durante a gravação da comissão:\r\n", 0), 0u) << Ultima();
+    for (const auto& m : msgs->shown) EXPECT_NE(m.text, "Cadastro realizado com sucesso.");
+    EXPECT_EQ(d.Modo(), "I");
+    EXPECT_EQ(d.Linhas().size(), 1u);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM METAVENDEDOR"), 0);
+}
+
+} // namespace
