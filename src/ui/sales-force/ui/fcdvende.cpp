@@ -305,6 +305,8 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     connect(CodTipoPes, &QLineEdit::textChanged, this, [this] { CodTipoPesChange(); });
     connect(MostraTipoPes, &QComboBox::activated, this, [this](int i) {
         CodTipoPes->setText(i == 1 ? "J" : "F");
+        // In Alteração the number keeps at most the 14 characters of a CNPJ.
+        if (modo_ == "A" && CGCCPF->Value().size() > 14) CGCCPF->SetValue(CGCCPF->Value().substr(0, 14));
     });
     connect(Estado, &QLineEdit::textChanged, this, [this] { EstadoChange(); });
     connect(CodCidade, &QLineEdit::textChanged, this, [this] { MostraCidade->SetChave(T(CodCidade)); });
@@ -457,7 +459,7 @@ bool TFCdVende::ClienteOffline() {
 
 void TFCdVende::showEvent(QShowEvent* event) {
     TFRegistro::showEvent(event);
-    RegistraUsoRotina(windowTitle().toStdString().empty() ? std::string() : FromQString(windowTitle()));
+    RegistraUsoRotina(FromQString(windowTitle()));
     if (modo_.empty()) HabilitaOpcao();
     PRotasVisiveis();
 }
@@ -1085,6 +1087,13 @@ bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
             SetT(Telefone, ApenasDigitos(T(Telefone)));
         } else if (obj == CodEmpresa) {
             FAbreFiliais();
+        } else if (obj == CodCidade && CodCidade->isEnabled()) {
+            const std::string uf = plat::Trim(T(Estado));
+            if (!uf.empty() && !vd::ChecaEstado(con_, uf).passa) Aviso(Estado, "O estado não está cadastrado!", true);
+        } else if (obj == MostraCidade && MostraCidade->isEnabled()) {
+            const std::string uf = plat::Trim(T(Estado));
+            if (uf.empty()) Aviso(Estado, "O estado não pode ficar em branco!", false);
+            else if (!vd::ChecaEstado(con_, uf).passa) Aviso(Estado, "O estado não está cadastrado!", true);
         }
     }
     if (event->type() == QEvent::FocusOut && obj == Telefone && isVisible()) SetT(Telefone, FormataTelefone(T(Telefone)));
