@@ -1001,6 +1001,7 @@ bool TFCdVende::TeclaEnter(QObject* obj) {
     if (obj == CodEmpresa || obj == MostraEmpresa) return segue(static_cast<QWidget*>(obj), CodEmpresaExit2());
     for (size_t i = 0; i < 10; ++i)
         if (obj == CodRota[i] || obj == MostraRota[i]) return segue(static_cast<QWidget*>(obj), CodRotaExit2(obj));
+    if (obj == CodPracaPesq) return segue(CodPracaPesq, CodPracaPesqExit2());
     return TFRegistro::TeclaEnter(obj);
 }
 

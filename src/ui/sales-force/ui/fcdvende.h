@@ -125,6 +125,7 @@ public:
     // 24.109
     void BtPesqClick() override;
     void btnPesquisarClick();
+    bool CodPracaPesqExit2();
     void BtVoltarClick() override;
     void BtListaClick() override;
     void BtEtiquetaClick();

@@ -4,6 +4,7 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "core/funcoes.h"
 #include "core/inicio.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
@@ -70,6 +71,21 @@ void TFCdVende::btnPesquisarClick() {
     modeloPesquisa_ = std::make_unique<plat::qt::RowSetModel>(*pesquisa_, cols);
     gradePesquisa_ = std::make_unique<plat::qt::GridHelper>(*GridVendedor, *modeloPesquisa_);
     GridVendedor->setFocus();
+}
+
+bool TFCdVende::CodPracaPesqExit2() {
+    if (!CodPracaPesq->isEnabled() || plat::Trim(FromQString(CodPracaPesq->text())).empty()) return true;
+    const std::string codigo = StrZero(FromQString(CodPracaPesq->text()), 4);
+    CodPracaPesq->setText(ToQString(codigo));
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT CODPRACA FROM PRACTRA WHERE CODPRACA = :C");
+    q.ParamByName("C").AsString(codigo);
+    q.Open();
+    if (!q.Eof()) return true;
+    plat::ShowMessage(plat::MsgKind::Warning, "Código da praça não cadastrado!");
+    CodPracaPesq->clear();
+    Foca(CodPracaPesq);
+    return false;
 }
 
 void TFCdVende::GradeEscolhe() {

@@ -356,3 +356,27 @@ TEST_F(Tela, CustomerScreenOpeningsReachTheRegistry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Tela, SupplierImportCopiesTheSuppliersData) {
+    Exec("INSERT INTO FORNECE (CODFORNEC, NOME, PESSOA_FJ, CGCCPF, ENDERECO, BAIRRO, CODCIDADE, CEP, ESTADO, FONE, "
+         "INSCEST) VALUES ('000007', 'FORNECEDOR X', 'J', '11.222.333/0001-81', 'RUA F', 'BAIRRO F', '00012', "
+         "'13000000', 'SP', '1133334444', 'ISENTO')");
+    TFCdVende& t = Abre();
+    t.BtInc->click();
+    t.CodFornec->setText("7");
+    t.btnImportarClick();
+    EXPECT_TRUE(Mostrou("Deseja importar os dados do fornecedor 000007?"));
+    EXPECT_EQ(FromQString(t.MostraFornec->text()), "FORNECEDOR X");
+    EXPECT_EQ(FromQString(t.Nome->text()), "FORNECEDOR X");
+    EXPECT_EQ(FromQString(t.CodTipoPes->text()), "J");
+    EXPECT_EQ(t.CGCCPF->Value(), "11222333000181");
+    EXPECT_EQ(FromQString(t.Telefone->text()), "(11)3333-4444");
+    EXPECT_EQ(FromQString(t.CodCidade->text()), "00012");
+    t.CodFornec->setText("8");
+    EXPECT_FALSE(t.CodFornecExit2());
+    EXPECT_TRUE(Mostrou("Código do fornecedor não cadastrado!"));
+}
+
+} // namespace
