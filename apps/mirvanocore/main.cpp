@@ -37,6 +37,8 @@
 
 // Labels.
 #include "ui/labels/ui/etqvend.h"
+// Sales force
+#include "ui/sales-force/ui/fcdvende.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
     InstalaProcRet(&menu);
     // Labels: every label sheet goes through the output dialog.
     InstalaSaidaEtiquetas();
+    // Sales force: the salespeople registry from the customer screen and the menu.
+    InstalaVendedores(&menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -52,6 +52,8 @@ int DemoEtiquetas(plat::db::Connection& conexao);
 int DemoCadastros(plat::db::Connection& conexao);
 // The cash accounts: their listing read back from LPT1 (contas.cpp).
 int DemoContas(plat::db::Connection& conexao);
+// The sales force: a salesperson included and the salespeople listing (vendedores.cpp).
+int DemoVendedores(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -242,6 +244,8 @@ int main(int argc, char** argv) {
         if (DemoCadastros(conexao) != 0) return 1;
         // The cash accounts: their listing with the first levels in bold.
         if (DemoContas(conexao) != 0) return 1;
+        // The sales force: a salesperson included through its screen and the listing.
+        if (DemoVendedores(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());
