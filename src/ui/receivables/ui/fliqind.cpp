@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -144,6 +145,8 @@ TFLiqInd::TFLiqInd(plat::db::Connection& conexao, QWidget* parent)
     PLigaCamposAntesDaPesquisa(true);
     PHabilitaIntegracao();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // A dropped-down list takes its own keys: Esc there is seen on the list.
+    for (QComboBox* c : {MostraOperacao, MostraTipoDoc, MostraForma}) c->view()->installEventFilter(this);
 }
 
 TFLiqInd::~TFLiqInd() {
@@ -315,6 +318,8 @@ void TFLiqInd::Monta() {
     connect(MostraOperacao, QOverload<int>::of(&QComboBox::activated), this, [this](int i) {
         Define(CodOper, FromQString(MostraOperacao->itemData(i).toString()));
         btnQRCode->setVisible(!Ap(CodOper).empty());
+        // Closing the list on an operation checks it as leaving the code would.
+        if (!Ap(CodOper).empty()) CodOperExit2();
     });
     connect(TipoDocto, &QLineEdit::textChanged, this, [this] { Segue(MostraTipoDoc, Ap(TipoDocto)); });
     connect(MostraTipoDoc, QOverload<int>::of(&QComboBox::activated), this,
@@ -1362,6 +1367,17 @@ bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, co
         return true;
     }
     if (key == Qt::Key_Escape) {
+        // Esc on a dropped-down list: the operation goes back to the default one, the others are emptied.
+        const std::pair<QComboBox*, QLineEdit*> listas[] = {
+            {MostraOperacao, CodOper}, {MostraTipoDoc, TipoDocto}, {MostraForma, CodForma}};
+        for (const auto& [lista, codigo] : listas) {
+            if (obj != lista->view()) continue;
+            lista->hidePopup();
+            if (lista == MostraOperacao) Define(CodOper, liq_->Pararec.OpLiqDocRec);
+            else codigo->clear();
+            codigo->setFocus();
+            return true;
+        }
         if (SgVencCli->isVisible()) {
             ApagaGrid();
             for (QWidget* w : std::initializer_list<QWidget*>{CodCliente, Dt_Pagto, NossoNumero})

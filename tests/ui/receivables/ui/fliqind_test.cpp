@@ -1,6 +1,8 @@
 // The settlement screen driven offscreen as its user drives it.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -137,6 +139,36 @@ TEST_F(Tela, EscClosesAnEmptyScreenAndCancelsAFilledOne) {
     u.CodOper->setFocus();
     QTest::keyClick(u.CodOper, Qt::Key_Escape);  // only the default operation: cancels again
     EXPECT_TRUE(u.isVisible());
+}
+
+// Esc on a dropped-down list acts on its code instead of the screen: the operation goes back to the
+// default one, a document type is emptied; the screen stays as it was.
+TEST_F(Tela, EscOnADroppedListResetsItsCode) {
+    Executa(*con, {"UPDATE PARAREC SET OPLIQDOCREC = '005'"});
+    auto& t = Abre();
+    t.CodCliente->setText("00000123");
+    t.CodOper->setText("006");
+    t.MostraOperacao->setFocus();
+    t.MostraOperacao->showPopup();
+    QApplication::processEvents();
+    ASSERT_TRUE(t.MostraOperacao->view()->isVisible());
+    QTest::keyClick(t.MostraOperacao->view(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(t.MostraOperacao->view()->isVisible());
+    EXPECT_EQ(FromQString(t.CodOper->text()), "005");
+    EXPECT_TRUE(t.CodOper->hasFocus());
+    EXPECT_EQ(FromQString(t.CodCliente->text()), "00000123");
+    EXPECT_TRUE(t.isVisible());
+
+    t.TipoDocto->setText("DP");
+    t.MostraTipoDoc->setFocus();
+    t.MostraTipoDoc->showPopup();
+    QApplication::processEvents();
+    QTest::keyClick(t.MostraTipoDoc->view(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(t.TipoDocto->text().isEmpty());
+    EXPECT_TRUE(t.TipoDocto->hasFocus());
+    EXPECT_TRUE(t.isVisible());
 }
 
 TEST_F(Tela, AMandatoryBankIntegrationChecksItsBoxAndOffersOnlyBankForms) {
