@@ -179,7 +179,7 @@ bool TFCdForne::PosicionaCidade(const std::string& codigo) {
 
 bool TFCdForne::PosicionaCidadePorNome(const std::string& estado, const std::string& nome) {
     CarregaCidades(estado);
-    const int i = MostraCidade->findText(ToQString(plat::UpperCase(plat::Trim(nome))), Qt::MatchFixedString);
+    const int i = MostraCidade->findText(ToQString(plat::AnsiUpperCase(plat::Trim(nome))), Qt::MatchFixedString);
     if (i < 0) return false;
     MostraCidade->setCurrentIndex(i);
     SetTexto(CodCidade, FromQString(MostraCidade->itemData(i).toString()));

@@ -84,7 +84,9 @@ bool TFCdForne::FValidaCodigo() {
             CodFornec->setEnabled(false);
             Nome->setFocus();
         } else if (modo_ == "E") {
-            PExcluiFornecedor();
+            // The offline rule may refuse the deletion (and cancel) before anything is asked.
+            PTestaPermissao();
+            if (modo_ == "E") PExcluiFornecedor();
         } else if (modo_ == "C") {
             consulta();
         }
@@ -104,7 +106,8 @@ bool TFCdForne::FValidaCodigo() {
     }
     if (modo_ == "E") {
         PMostraDados();
-        PExcluiFornecedor();
+        PTestaPermissao();
+        if (modo_ == "E") PExcluiFornecedor();
         return false;
     }
     if (modo_ == "A") {
