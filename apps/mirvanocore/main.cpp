@@ -37,6 +37,8 @@
 
 // Labels.
 #include "ui/labels/ui/etqvend.h"
+// Supplier register
+#include "ui/suppliers/ui/aberturafornecedores.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
     InstalaProcRet(&menu);
     // Labels: every label sheet goes through the output dialog.
     InstalaSaidaEtiquetas();
+    // Supplier register: its neighbours, the menu entry and module "FCdForne".
+    InstalaFornecedores(&menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

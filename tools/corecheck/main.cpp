@@ -50,6 +50,8 @@ int DemoTrocas(plat::db::Connection& conexao);
 int DemoEtiquetas(plat::db::Connection& conexao);
 // The registration screens: the municipality import and the cities and payment-term listings.
 int DemoCadastros(plat::db::Connection& conexao);
+// The supplier register: an inclusion and its deletion through the screen (fornecedores.cpp).
+int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -238,6 +240,8 @@ int main(int argc, char** argv) {
         if (DemoEtiquetas(conexao) != 0) return 1;
         // The registration screens: municipalities imported, cities and payment terms listed.
         if (DemoCadastros(conexao) != 0) return 1;
+        // The supplier register: a supplier included, shown its code and deleted.
+        if (DemoFornecedores(conexao, mensagens.service()) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

@@ -97,6 +97,7 @@ TFCdForne::TFCdForne(QWidget* parent, plat::db::Connection* conexao)
     LigaSinais();
 
     // Creation.
+    roda_ = std::make_unique<plat::qt::WheelFilter>(plat::qt::WheelFilter::Mode::ToKeys);
     buscaNomeFantasia_ = false;
     FornecedorBuscaPorCgcCpf = false;
     CarregaContasCaixa();
@@ -302,11 +303,13 @@ void TFCdForne::paintEvent(QPaintEvent* event) {
 
 void TFCdForne::FormActivate() {
     if (modo_.empty()) PHabilitaBotoes();
-    if (UsaTransportadoraFornecedor && TransportadoraAberta()) PCopiaDadosTransportadora();
+    TDadosTransportadora t;
+    if (UsaTransportadoraFornecedor && TransportadoraAberta() && TransportadoraAberta()(t)) PCopiaDadosTransportadora();
 }
 
 void TFCdForne::PCopiaDadosTransportadora() {
-    const TDadosTransportadora t = TransportadoraAberta()();
+    TDadosTransportadora t;
+    if (!TransportadoraAberta() || !TransportadoraAberta()(t)) return;
     modo_ = "I";
     PExecutaOpcao();
     SetTexto(Nome, t.nome);
@@ -336,6 +339,7 @@ void TFCdForne::closeEvent(QCloseEvent* event) {
         return;
     }
     FornecedorBuscaPorCgcCpf = false;
+    roda_.reset();
     TFRegistro::closeEvent(event);
 }
 
@@ -677,6 +681,26 @@ void TFCdForne::BtCancelarClick() {
     Volta();
 }
 
+void TFCdForne::PExcluiContato() {
+    const std::string n = Nivel();
+    if ((modo_ != "I" && modo_ != "A") || n == "1" || n == "2") return;
+    const int atual = GridContatos->currentRow();
+    if (atual < 1) return;
+    if (plat::ShowMessage(plat::MsgKind::Confirmation, "Deseja excluir este contato?", "Confirmação",
+                          {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes)
+        return;
+    QSignalBlocker b(GridContatos);
+    for (int l = atual; l + 1 < GridContatos->rowCount(); ++l)
+        for (int c = 0; c < GridContatos->columnCount(); ++c) {
+            auto* de = GridContatos->item(l + 1, c);
+            if (auto* para = GridContatos->item(l, c)) para->setText(de ? de->text() : QString());
+        }
+    if (GridContatos->rowCount() > 2) GridContatos->removeRow(GridContatos->rowCount() - 1);
+    else
+        for (int c = 0; c < GridContatos->columnCount(); ++c)
+            if (auto* it = GridContatos->item(1, c)) it->setText(QString());
+}
+
 void TFCdForne::BtListagemClick(int tag) { TFFiltroFo::Executa(tag, this); }
 
 void TFCdForne::btnVideoTreiClick() { AbreVideo("CADFORNE"); }
@@ -767,6 +791,10 @@ bool TFCdForne::TeclaGrade(QObject* obj, QKeyEvent* k) {
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (obj == GridFornecedor && enter) {
         PSelecionaPesquisa();
+        return true;
+    }
+    if (obj == GridContatos && k->key() == Qt::Key_Delete) {
+        PExcluiContato();
         return true;
     }
     return false;

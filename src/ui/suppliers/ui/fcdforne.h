@@ -27,6 +27,7 @@ namespace plat::db { class Connection; }
 namespace plat::qt {
 class MaskedEdit;
 class RowSetModel;
+class WheelFilter;
 class GridHelper;
 } // namespace plat::qt
 
@@ -145,6 +146,7 @@ public:
     void PCarregaCreditos();
     // Contacts and lines.
     void PCarregaContatos();
+    void PExcluiContato();  // Delete in the contacts grid
     void PCarregaLinhas();
     void PMostraLinhas();
     // Address and taxpayer lookups.
@@ -191,6 +193,7 @@ private:
     std::unique_ptr<plat::RowSet> qfornec_;  // the search
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
+    std::unique_ptr<plat::qt::WheelFilter> roda_;  // the wheel as arrow keys while the screen lives
     std::string sqlPesquisa_, parametroPesquisa_;
     std::string recarrega_ = "N";
     std::string codNavega_;

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-// Cash integration: the supplier's cash account.
-extern bool UsaIntegracaoCaixa;
+// Cash integration (the supplier's cash account) is the settlement's switch.
+#include "receivables/chavesliquidacao.h"
 // Purchase orders: the purchase-order panel and page of the history.
 extern bool UsaOrdemCompra;
 // The carrier screen asks this screen to register its carrier as a supplier (cleared after use).
@@ -15,7 +15,7 @@ extern bool UsaTransportadoraFornecedor;
 struct TDadosTransportadora {
     std::string codigo, nome, endereco, bairro, estado, codCidade, cep, fone, fax, cgccpf, inscEst, contato, pessoa;
 };
-// Empty while no carrier screen is open.
-std::function<TDadosTransportadora()>& TransportadoraAberta();
+// Fills the open carrier's fields; false while no carrier screen is open.
+std::function<bool(TDadosTransportadora&)>& TransportadoraAberta();
 // Points the open carrier at the new supplier (code, name); the carrier screen writes and shows it.
 std::function<void(const std::string&, const std::string&)>& VinculaTransportadora();

@@ -28,12 +28,11 @@ std::function<void(int, QWidget*)>& TFFiltroFo::Abre() {
     return f;
 }
 
-bool UsaIntegracaoCaixa = false;
 bool UsaOrdemCompra = false;
 bool UsaTransportadoraFornecedor = false;
 
-std::function<TDadosTransportadora()>& TransportadoraAberta() {
-    static std::function<TDadosTransportadora()> f;
+std::function<bool(TDadosTransportadora&)>& TransportadoraAberta() {
+    static std::function<bool(TDadosTransportadora&)> f;
     return f;
 }
 

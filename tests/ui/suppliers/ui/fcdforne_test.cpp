@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -20,6 +21,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "ui/customers/rotinascadastro.h"
+#include "search-print/search/ui/radiogroup.h"
 #include "ui/customers/ui/vizinhos.h"
 #include "ui/lookups/cepservice.h"
 #include "ui/lookups/cpfcnpjservice.h"
@@ -493,6 +495,106 @@ TEST_F(CadForne, TheImportCopiesTheCustomer) {
     EXPECT_EQ(t->CGCCPF->Value(), "11144477735");
     EXPECT_EQ(FromQString(t->CodCidade->text()), "00100");
     delete FImportCliente;
+}
+
+} // namespace
+
+namespace {
+
+class FiltroCep : public CadForne {
+protected:
+    void SetUp() override {
+        CadForne::SetUp();
+        Exec("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF) VALUES ('30130010', 'AV AFONSO PENA', 'BELO HORIZONTE', 'CENTRO', 'MG')");
+        Exec("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF) VALUES ('30140000', 'RUA DA BAHIA', 'BELO HORIZONTE', 'LOURDES', 'MG')");
+        Exec("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF) VALUES ('01001000', 'AVENIDA PAULISTA', 'SÃO PAULO', 'BELA VISTA', 'SP')");
+        Exec("UPDATE OR INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00300', 'BELO HORIZONTE', 'MG') MATCHING (CODCIDADE)");
+    }
+};
+
+TEST_F(FiltroCep, StartsWithMatchesBoundAndOrdered) {
+    TFFiltroCep f(nullptr, con.get());
+    f.EdtEstado->clear();
+    f.BtOkClick();
+    EXPECT_EQ(f.QCep().RecordCount(), 3);  // every field empty: the whole table
+    f.EdtRua->setText("AV");
+    f.BtOkClick();
+    ASSERT_EQ(f.QCep().RecordCount(), 2);
+    f.QCep().First();
+    EXPECT_EQ(f.QCep().FieldByName("RUA").AsString(), "AV AFONSO PENA");
+    f.EdtRua->setText("A\" OR \"1\" = \"1");  // a quote is only a character of the street
+    f.BtOkClick();
+    EXPECT_EQ(f.QCep().RecordCount(), 0);
+    f.EdtRua->clear();
+    f.EdtEstado->setText("MG");
+    f.RgOrdem->SetItemIndex(1);
+    f.BtOkClick();
+    EXPECT_EQ(f.SqlCep(), "Select RUA, CIDADE, BAIRRO1, CEP, UF from CEP\nWhere UF Like cast(:P0 as varchar(110))\nOrder By Bairro1");
+    ASSERT_EQ(f.QCep().RecordCount(), 2);
+    f.QCep().First();
+    EXPECT_EQ(f.QCep().FieldByName("BAIRRO1").AsString(), "CENTRO");
+}
+
+TEST_F(FiltroCep, TheAcceptedRowComesBackWithTheCityCode) {
+    TFFiltroCep f(nullptr, con.get());
+    f.EdtRua->setText("RUA DA");
+    f.BtOkClick();
+    QTimer::singleShot(0, &f, [&f] { f.Aceita(); });
+    const REndereco r = f.Executa();
+    EXPECT_EQ(r.rua, "RUA DA BAHIA");
+    EXPECT_EQ(r.bairro, "LOURDES");
+    EXPECT_EQ(r.estado, "MG");
+    EXPECT_EQ(r.cep, "30140000");
+    EXPECT_EQ(r.codCidade, "00300");
+    // F11 on the supplier screen takes it; an empty street changes nothing.
+    auto t = Tela();
+    t->BtIncClick();
+    TFFiltroCep::Seleciona() = [r] { return r; };
+    t->PProcuraEndereco();
+    EXPECT_EQ(FromQString(t->Endereco->text()), "RUA DA BAHIA");
+    EXPECT_EQ(FromQString(t->CodCidade->text()), "00300");
+    TFFiltroCep::Seleciona() = [] { return REndereco{}; };
+    t->Endereco->setText("RUA X");
+    t->PProcuraEndereco();
+    EXPECT_EQ(FromQString(t->Endereco->text()), "RUA X");
+    TFFiltroCep::Seleciona() = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, DeletingContactsByLevel) {
+    Fornecedor("000001", "ACME", kCnpj);
+    Exec("UPDATE FORNECE SET ENDERECO = 'RUA A', NUMERO = '1', BAIRRO = 'CENTRO', CEP = '01001000', INSCEST = 'ISENTO'");
+    Exec("INSERT INTO FORNECCONTATOS (CODFORNEC, CONTATO, TELEFONE) VALUES ('000001', 'ANA', '3133334444')");
+    Exec("INSERT INTO FORNECCONTATOS (CODFORNEC, CONTATO) VALUES ('000001', 'BETO')");
+    auto t = Tela();
+    t->BtAltClick();
+    t->CodFornec->setText("000001");
+    t->FValidaCodigo();
+    ASSERT_EQ(t->GridContatos->rowCount(), 4);  // titles, two contacts, the empty row
+    EXPECT_EQ(t->GridContatos->item(1, 1)->text(), QString("(31)3333-4444"));
+    t->GridContatos->setCurrentCell(1, 0);
+    t->PExcluiContato();
+    EXPECT_EQ(t->GridContatos->rowCount(), 3);
+    EXPECT_EQ(t->GridContatos->item(1, 0)->text(), QString("BETO"));
+    t->PExcluiContato();
+    EXPECT_EQ(t->GridContatos->rowCount(), 2);  // the title row and one empty row
+    EXPECT_TRUE(t->GridContatos->item(1, 0)->text().isEmpty());
+    t->BtOkClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM FORNECCONTATOS"), 0);
+    EXPECT_EQ(Valor("SELECT ACAO FROM MOVLOG WHERE CHAVE = '000001'"), "Alteração");
+    EXPECT_EQ(t->Modo(), "");  // a change of a shown supplier ends idle
+    // Level 2 keeps its contacts.
+    GravaNivelAcessoCache("FCdForne", "2");
+    Exec("INSERT INTO FORNECCONTATOS (CODFORNEC, CONTATO) VALUES ('000001', 'CAIO')");
+    t->BtAltClick();
+    t->CodFornec->setText("000001");
+    t->FValidaCodigo();
+    t->GridContatos->setCurrentCell(1, 0);
+    t->PExcluiContato();
+    EXPECT_EQ(t->GridContatos->item(1, 0)->text(), QString("CAIO"));
 }
 
 } // namespace
