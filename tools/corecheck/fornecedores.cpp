@@ -58,9 +58,9 @@ int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageServic
         codigo = plat::Trim(q.Fields(0).AsString());
         linha("Gravado: " + codigo + " - " + nome + " (" + plat::Trim(q.Fields(1).AsString()) + ")");
     }
-    mensagens.Clear();
     mensagens.script.push_back(plat::MsgButton::Yes);  // leave the inclusion
     tela.BtCancelarClick();
+    mensagens.Clear();
     tela.BtExcClick();
     tela.CodFornec->setText(plat::qt::ToQString(codigo));
     tela.FValidaCodigo();  // the deletion's question is answered Yes
