@@ -681,6 +681,29 @@ void TFCdForne::BtCancelarClick() {
     Volta();
 }
 
+void TFCdForne::PEnterContas() {
+    if (modo_ != "I" && modo_ != "A") return;
+    const int l = GridContas->currentRow();
+    if (l < 1) return;
+    auto* celula = GridContas->item(l, 1);
+    const std::string codigo = celula ? plat::Trim(FromQString(celula->text())) : std::string();
+    if (GridContas->currentColumn() != 1 || codigo.empty()) {
+        ListaContas->show();
+        ListaContas->setFocus();
+        return;
+    }
+    std::string descricao;
+    if (!cadforne::DescricaoConta(con_, codigo, descricao)) {
+        plat::ShowMessage(plat::MsgKind::Warning, "Conta não cadastrada.", "Alerta");
+        for (int c = 1; c < 3; ++c)
+            if (auto* it = GridContas->item(l, c)) it->setText(QString());
+        return;
+    }
+    if (auto* it = GridContas->item(l, 2)) it->setText(ToQString(descricao));
+    if (l + 1 < GridContas->rowCount()) GridContas->setCurrentCell(l + 1, 1);
+    else btFecharContas->setFocus();
+}
+
 void TFCdForne::PExcluiContato() {
     const std::string n = Nivel();
     if ((modo_ != "I" && modo_ != "A") || n == "1" || n == "2") return;
@@ -791,6 +814,11 @@ bool TFCdForne::TeclaGrade(QObject* obj, QKeyEvent* k) {
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     if (obj == GridFornecedor && enter) {
         PSelecionaPesquisa();
+        return true;
+    }
+    if (obj == GridContas && (enter || k->key() == Qt::Key_Escape)) {
+        if (k->key() == Qt::Key_Escape) btFecharContasClick();
+        else PEnterContas();
         return true;
     }
     if (obj == GridContatos && k->key() == Qt::Key_Delete) {

@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class TLinhaTabela;
 namespace plat::db { class Connection; }
 namespace plat::qt {
 class MaskedEdit;
@@ -139,6 +140,7 @@ public:
     void btLimparContasClick();
     void btFecharContasClick();
     void PMostraContasFiliais();
+    void PEnterContas();  // Enter in the accounts grid
     // History and credit.
     void PMostraHistorico();
     void PLimpaHistorico();
@@ -236,6 +238,7 @@ private:
     void Volta();
     bool Grava();
     void GravaLinha(bool inclusao, const std::string& codigo);
+    TLinhaTabela LinhaFornece(const std::string& codigo);
     void GravaContatosEm(const std::string& codigo);
     void GravaLinhasEm(const std::string& codigo);
     std::vector<cadforne::TContaFilial> ContasDaGrade() const;

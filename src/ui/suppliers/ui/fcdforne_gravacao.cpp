@@ -47,6 +47,19 @@ const char* const kColunas[] = {"CODFORNEC", "NOME", "NOMEFANTASIA", "BAIRRO", "
 
 } // namespace
 
+// The supplier's row as the integration rows take it: every column of FORNECE.
+TLinhaTabela TFCdForne::LinhaFornece(const std::string& codigo) {
+    TLinhaTabela linha;
+    plat::db::Query q(con_);
+    q.SetSQL("select * from FORNECE where CODFORNEC = :C");
+    q.ParamByName("C").AsString(codigo);
+    q.Open();
+    if (!q.Eof())
+        for (int i = 0; i < q.FieldCount(); ++i)
+            linha.Define(q.Fields(i).Name(), q.Fields(i).IsNull() ? plat::Variant() : plat::Variant(q.Fields(i).AsString()));
+    return linha;
+}
+
 bool TFCdForne::OkComFoco() const { return ok_ || BtOk->hasFocus(); }
 
 void TFCdForne::BtOkClick() {
@@ -220,12 +233,7 @@ bool TFCdForne::Grava() {
         GravaLinhasEm(codigo);
         const std::string acao = inclusao ? "I" : "A";
         if (Paracad("USARLOG") == "S") GravaMovLogBDE(con_, "Fornece", codigo, acao, "");
-        if (UsaMvInteg) {
-            TLinhaTabela linha;
-            linha.Define("CODFORNEC", plat::Variant(codigo));
-            linha.Define("NOME", plat::Variant(plat::UpperCase(Texto(Nome))));
-            registros::GeraMvIntegQuery("Fornece", codigo, acao, linha, con_);
-        }
+        if (UsaMvInteg) registros::GeraMvIntegQuery("Fornece", codigo, acao, LinhaFornece(codigo), con_);
         if (iniciou) con_.Commit(id);
     } catch (const std::exception& e) {
         if (iniciou) con_.Rollback(id);
@@ -288,11 +296,7 @@ void TFCdForne::PExcluiFornecedor() {
     const std::string cliente = plat::Trim(Texto(CodCliente));
     auto registra = [&](const std::string& acao, const std::string& acaoInteg) {
         if (usaLog) GravaMovLogBDE(con_, "Fornece", codigo, acao, "");
-        if (UsaMvInteg) {
-            TLinhaTabela linha;
-            linha.Define("CODFORNEC", plat::Variant(codigo));
-            registros::GeraMvIntegQuery("Fornece", codigo, acaoInteg, linha, con_);
-        }
+        if (UsaMvInteg) registros::GeraMvIntegQuery("Fornece", codigo, acaoInteg, LinhaFornece(codigo), con_);
     };
     if (movimento) {
         if (plat::ShowMessage(plat::MsgKind::Confirmation, "Existem movimentos para este fornecedor.\rDeseja desativá-lo?",

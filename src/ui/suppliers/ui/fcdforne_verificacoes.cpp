@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include "core/funcoes.h"
 #include "core/inicio.h"
@@ -481,7 +482,16 @@ bool TFCdForne::FValidaContaContabil() {
         return false;
     }
     MostraCtCtBred->setCurrentIndex(MostraCtCtBred->findData(ToQString(conta)));
-    PMostraContasFiliais();
+    if (GridContas->rowCount() <= 1) PMostraContasFiliais();
+    const std::string logada = plat::LeftStr(plat::Trim(CodEmpresaLogada), 2);
+    for (int l = 1; l < GridContas->rowCount(); ++l) {
+        auto* filial = GridContas->item(l, 0);
+        if (!filial || plat::LeftStr(FromQString(filial->text()), 2) != logada) continue;
+        for (int c = 1; c < 3; ++c)
+            if (!GridContas->item(l, c)) GridContas->setItem(l, c, new QTableWidgetItem());
+        GridContas->item(l, 1)->setText(ToQString(conta));
+        GridContas->item(l, 2)->setText(ToQString(descricao));
+    }
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "core/acessos.h"
@@ -595,6 +596,133 @@ TEST_F(CadForne, DeletingContactsByLevel) {
     t->GridContatos->setCurrentCell(1, 0);
     t->PExcluiContato();
     EXPECT_EQ(t->GridContatos->item(1, 0)->text(), QString("CAIO"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, EnterChecksTheFieldAndEscFollowsTheMode) {
+    auto t = Tela();
+    t->BtIncClick();
+    t->Nome->setFocus();
+    QTest::keyClick(t->Nome, Qt::Key_Return);
+    EXPECT_EQ(Ultima(), "O nome do fornecedor não pode ficar em branco.");
+    msgs->Clear();
+    t->Nome->setText("ACME");
+    QTest::keyClick(t->Nome, Qt::Key_Return);
+    EXPECT_TRUE(msgs->shown.empty());
+    // Leaving without Enter checks nothing.
+    t->Endereco->clear();
+    t->Endereco->clearFocus();
+    EXPECT_TRUE(msgs->shown.empty());
+    // Esc in an inclusion asks first (No keeps it), in a consultation it leaves at once.
+    msgs->script.push_back(plat::MsgButton::No);
+    QTest::keyClick(t->Nome, Qt::Key_Escape);
+    EXPECT_EQ(Ultima(), "Deseja realmente abortar esta operação?");
+    EXPECT_EQ(t->Modo(), "I");
+    msgs->script.push_back(plat::MsgButton::Yes);
+    QTest::keyClick(t->Nome, Qt::Key_Escape);
+    EXPECT_EQ(t->Modo(), "");
+    t->BtConsClick();
+    msgs->Clear();
+    QTest::keyClick(t->CodFornec, Qt::Key_Escape);
+    EXPECT_EQ(t->Modo(), "");
+    EXPECT_TRUE(msgs->shown.empty());
+}
+
+TEST_F(CadForne, TheCustomerCodeIsPaddedAndADifferentNumberIsAsked) {
+    Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('00000123', 'JOSE', '11144477735')");
+    auto t = Tela();
+    t->BtIncClick();
+    Preenche(*t);
+    t->CodCliente->setText("123");
+    msgs->script.push_back(plat::MsgButton::No);
+    EXPECT_FALSE(t->CodClienteExit2());
+    EXPECT_EQ(Ultima(), "CNPJ/CPF do cliente difere do CNPJ/CPF do fornecedor.\rDeseja usá-lo mesmo assim?");
+    EXPECT_EQ(FromQString(t->CodCliente->text()), "");
+    t->CodCliente->setText("123");
+    msgs->script.push_back(plat::MsgButton::Yes);
+    EXPECT_TRUE(t->CodClienteExit2());
+    EXPECT_EQ(FromQString(t->CodCliente->text()), "00000123");
+    EXPECT_EQ(FromQString(t->MostraCliente->text()), "JOSE");
+    t->CodCliente->setText("999");
+    EXPECT_FALSE(t->CodClienteExit2());
+    EXPECT_EQ(Ultima(), "Cliente não cadastrado.");
+}
+
+TEST_F(CadForne, OnlyTheBuiltInSuperUsersConfigureTheSearch) {
+    int aberturas = 0;
+    TFCdForne::AbreConfPesquisa() = [&aberturas](const std::string&) { ++aberturas; };
+    auto t = Tela();
+    t->BtPesqClick();
+    t->PesquisaClick();
+    EXPECT_EQ(Ultima(), "Você não tem acesso a configuração dos campos de pesquisa.");
+    NomeUsuarioLogado = "QUBEX";
+    t->PesquisaClick();
+    EXPECT_EQ(aberturas, 1);
+    TFCdForne::AbreConfPesquisa() = nullptr;
+}
+
+TEST_F(CadForne, TheWebBackOfficeSwitchClosesTheScreenOnItsFirstPaint) {
+    Exec("UPDATE PARACAD SET INTEGRAWEBRETAGUARDA = 'S'");
+    auto t = Tela();
+    t->repaint();
+    QApplication::processEvents();
+    EXPECT_TRUE(Mostrou("Função indisponível neste módulo\rFavor utilizar o módulo BillmodWEB."));
+    EXPECT_FALSE(t->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, TheAccountsListTakesCodesOfTheChartOnly) {
+    UsaIntegracaoContabil = true;
+    Exec("DELETE FROM FILIAIS");
+    for (const char* f : {"01", "03"})
+        Exec(std::string("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('") + f + "', 'LOJA " + f + "')");
+    Exec("DELETE FROM PARACTB");
+    Exec("INSERT INTO PARACTB (CONTASPORFILIAL) VALUES ('S')");
+    Exec("INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, ANALSINT) VALUES (30, '2.1.1', 'FORNECEDORES', 'A')");
+    Exec("INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, ANALSINT) VALUES (31, '2.1.2', 'OUTROS', 'A')");
+    auto t = Tela();
+    t->BtIncClick();
+    Preenche(*t);
+    t->ContaRedu->setText("30");
+    ASSERT_TRUE(t->btListarContas->isVisible());
+    t->btListarContasClick();
+    EXPECT_EQ(t->GridContas->item(2, 1)->text(), QString("30"));  // the logged branch's row takes the field
+    t->GridContas->item(1, 1)->setText("99");
+    t->GridContas->setCurrentCell(1, 1);
+    t->PEnterContas();
+    EXPECT_EQ(Ultima(), "Conta não cadastrada.");
+    EXPECT_TRUE(t->GridContas->item(1, 1)->text().isEmpty());
+    t->GridContas->item(1, 1)->setText("31");
+    t->GridContas->setCurrentCell(1, 1);
+    t->PEnterContas();
+    EXPECT_EQ(t->GridContas->item(1, 2)->text(), QString("OUTROS"));
+    t->BtOkClick();
+    EXPECT_EQ(Valor("SELECT LIST(CODEMPRESA || '=' || CONTAREDU) FROM (SELECT * FROM COMPFORNECE ORDER BY CODEMPRESA)"),
+              "01=31,03=30");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, IntegrationRowsOnlyWithTheSwitch) {
+    auto t = Tela();
+    t->BtIncClick();
+    Preenche(*t);
+    t->BtOkClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM MVINTEG"), 0);
+    UsaMvInteg = true;
+    Preenche(*t, kOutroCnpj);
+    t->BtOkClick();
+    UsaMvInteg = false;
+    EXPECT_GT(Conta("SELECT COUNT(*) FROM MVINTEG WHERE TABELA = 'FORNECE' AND CHAVE = '000002' AND ACAO = 'I'"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM MVINTEG WHERE CHAVE = '000002' AND CAMPO1 = 'NOMEFANTASIA'"), 1);
 }
 
 } // namespace
