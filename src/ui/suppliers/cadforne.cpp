@@ -402,6 +402,23 @@ std::vector<TDocumentoHistorico> NotasDeEntrada(plat::db::Connection& con, const
     return r;
 }
 
+std::string DescricaoSituacao(const std::string& situacao) {
+    static const char* const textos[] = {"Aberto", "Liquidado", "Liq. Parcial", "Cancelado", "Protestado",
+                                         "Devolvido", "Creditado"};
+    const int i = plat::StrToIntDef(plat::Trim(situacao), 0);
+    return i >= 1 && i <= 7 ? textos[i - 1] : plat::Trim(situacao);
+}
+
+std::string DescricaoTipoMovimentoPagar(const std::string& tipo) {
+    static const char* const textos[] = {"Devolução",    "Entrada de Documento", "Transferência",
+                                         "Protesto",     "Liquidação Total",     "Liquidação Parcial",
+                                         "Prorrogação",  "Cancelamento",         "Estorno de Liquidação",
+                                         "Devolução"};
+    const std::string t = plat::Trim(tipo);
+    if (t.size() == 1 && t[0] >= '0' && t[0] <= '9') return textos[t[0] - '0'];
+    return "Indefinido ???";
+}
+
 std::vector<TCredito> Creditos(plat::db::Connection& con, const std::string& codigo, const std::string& filial) {
     plat::db::Query q(con);
     std::string sql =

@@ -120,6 +120,11 @@ TResumoHistorico Resume(const std::vector<TDocumentoHistorico>& documentos);
 std::vector<TDocumentoHistorico> OrdensDeCompra(plat::db::Connection& con, const std::string& codigo);
 std::vector<TDocumentoHistorico> NotasDeEntrada(plat::db::Connection& con, const std::string& codigo);
 
+// The texts of the history grids: a document's situation ("1" to "7") and a payables movement
+// type ("0" to "9", "Indefinido ???" otherwise).
+std::string DescricaoSituacao(const std::string& situacao);
+std::string DescricaoTipoMovimentoPagar(const std::string& tipo);
+
 // Credit rows of the supplier (all branches, or one).
 struct TCredito {
     std::string filial, data, tipo, documento, tipoDocto, tipoDocBaixa, docBaixa;

@@ -708,7 +708,8 @@ void TFCdForne::PMostraHistorico() {
             const std::vector<std::string> cel = {
                 f("CODEMPRESA"), f("TIPODOCTO"), f("DESCTIPO"), f("CODDOCTO"), d("DT_EMISSAO"), d("DT_VENCIMENTO"),
                 Valor(v("VALORDOCTO")), Valor(v("VALORDESC")), Valor(v("VALORPAGO")), Valor(v("JUROSMULTA")),
-                Valor(v("VALORDOCTO") - v("VALORDESC") - v("VALORPAGO")), f("SITUACAO"), f("HISTORICO")};
+                Valor(v("VALORDOCTO") - v("VALORDESC") - v("VALORPAGO")), cadforne::DescricaoSituacao(f("SITUACAO")),
+                f("HISTORICO")};
             for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridDocuPags, l, static_cast<int>(c), cel[c]);
         }
     }
@@ -733,7 +734,7 @@ void TFCdForne::PMostraHistorico() {
                 return x && !x->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", x->AsDateTime()) : std::string();
             };
             const std::vector<std::string> cel = {f("CODEMPRESA"), f("TIPODOCTO"), f("DESCTIPO"), f("CODDOCTO"),
-                                                  f("NUMORD"), f("TIPOMOV"), d("DT_MOVIMENTO"), d("DT_VENCIMENTO"),
+                                                  f("NUMORD"), cadforne::DescricaoTipoMovimentoPagar(f("TIPOMOV")), d("DT_MOVIMENTO"), d("DT_VENCIMENTO"),
                                                   Valor(v("VALORDESC")), Valor(v("VALORMOV")), Valor(v("JUROSMULTA")),
                                                   f("OBSERVACAO")};
             for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridMoviPags, l, static_cast<int>(c), cel[c]);

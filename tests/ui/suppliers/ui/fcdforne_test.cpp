@@ -29,6 +29,7 @@
 #include "ui/registries/registros.h"
 #include "support/testdb.h"
 #include "ui/suppliers/ui/fcdforne.h"
+#include "ui/suppliers/ui/fornecedoresglobais.h"
 #include "ui/suppliers/ui/importcliente.h"
 
 namespace {
@@ -723,6 +724,35 @@ TEST_F(CadForne, IntegrationRowsOnlyWithTheSwitch) {
     UsaMvInteg = false;
     EXPECT_GT(Conta("SELECT COUNT(*) FROM MVINTEG WHERE TABELA = 'FORNECE' AND CHAVE = '000002' AND ACAO = 'I'"), 0);
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM MVINTEG WHERE CHAVE = '000002' AND CAMPO1 = 'NOMEFANTASIA'"), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, TheHistoryPageOfAShownSupplier) {
+    UsaOrdemCompra = true;
+    Fornecedor("000001", "ACME", kCnpj);
+    Exec("INSERT INTO OCCABEC (CODEMPRESA, NUMEROOC, CODFORNEC, DT_EMISSAO, VALORFRETE) VALUES ('03', 7, '000001', '2026-01-02', 90)");
+    Exec("INSERT INTO OCCABEC (CODEMPRESA, NUMEROOC, CODFORNEC, DT_EMISSAO, VALORFRETE) VALUES ('03', 8, '000001', '2026-01-05', 90)");
+    Exec("INSERT INTO DOCUPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, SITUACAO, VALORDOCTO, VALORPAGO) VALUES ('03', '000001', 'DP', 'A', '1', 100, 40)");
+    Exec("INSERT INTO DOCUPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, SITUACAO, VALORDOCTO) VALUES ('03', '000001', 'DP', 'B', '2', 100)");
+    Exec("INSERT INTO DOCUPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, SITUACAO, VALORDOCTO) VALUES ('03', '000001', 'DP', 'C', '4', 100)");
+    Exec("INSERT INTO MOVIPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, NUMORD, TIPOMOV) VALUES ('03', '000001', 'DP', 'A', '1', '5')");
+    auto t = Tela();
+    t->PanFornec->setCurrentIndex(1);  // nobody shown: back to "Dados"
+    EXPECT_EQ(t->PanFornec->currentIndex(), 0);
+    t->BtConsClick();
+    t->CodFornec->setText("000001");
+    t->FValidaCodigo();
+    UsaOrdemCompra = false;
+    EXPECT_EQ(FromQString(t->MaiorOCNumero->text()), "7");  // the earlier of two equal values
+    EXPECT_EQ(FromQString(t->NumOCs->text()), "2");
+    EXPECT_EQ(FromQString(t->MediaOCs->text()), "90,00");
+    EXPECT_TRUE(t->PrimeiraNFData->text().isEmpty());  // no invoices
+    ASSERT_EQ(t->GridDocuPags->rowCount(), 1);  // paid and cancelled documents stay out
+    EXPECT_EQ(t->GridDocuPags->item(0, 10)->text(), QString("60,00"));
+    EXPECT_EQ(FromQString(t->GridMoviPags->item(0, 5)->text()), "Liquidação Parcial");
 }
 
 } // namespace
