@@ -64,7 +64,8 @@ public:
     QLineEdit *PrimeiraNFData, *PrimeiraNFNumero, *PrimeiraNFValor, *UltimaNFData, *UltimaNFNumero, *UltimaNFValor,
         *MaiorNFData, *MaiorNFNumero, *MaiorNFValor, *TotalNFs, *NumNFs, *MediaNFs;
     QWidget *PainelOCs, *PageOCs;
-    QTableWidget *GridDocuPags, *GridMoviPags, *GridCredito;
+    QTableWidget *GridDocuPags, *GridMoviPags, *GridCredito, *GridOCs, *GridOCItens, *GridNFs, *GridNFEntrI;
+    QTabWidget *PageOCsItens, *PageNFsItens;
     QComboBox* cbFilialCredito;
     QLineEdit *TotalGerado, *TotalAproveitado, *Disponivel;
     // "Contatos" and "Linhas".
@@ -145,6 +146,9 @@ public:
     void PMostraHistorico();
     void PLimpaHistorico();
     void PCarregaFiliaisCredito();
+    // The items of the current purchase order / inbound invoice ("Itens" sub-pages).
+    void PMostraItensOC();
+    void PMostraItensNF();
     void PCarregaCreditos();
     // Contacts and lines.
     void PCarregaContatos();

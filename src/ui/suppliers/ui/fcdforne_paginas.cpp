@@ -358,7 +358,35 @@ QWidget* TFCdForne::MontaHistorico() {
                           "Vencimento", "Desconto", "Valor", "Juros/Multa", "Observação"});
     PageHistorico->addTab(GridMoviPags, ToQString("Movimentação"));
     PageOCs = new QWidget();
+    {
+        auto* l = new QVBoxLayout(PageOCs);
+        PageOCsItens = new QTabWidget(PageOCs);
+        GridOCs = Grade("GridOCs", PageOCs,
+                        {"Número OC", "Cód. Cprd.", "Comprador", "Dt. Emissão", "Cód. Prazo", "Prazo", "Fechado",
+                         "Autoriz.", "Valor"});
+        GridOCItens = Grade("GridOCItens", PageOCs,
+                            {"Filial", "Código", "Descrição", "Grade", "Entrega", "Quantidade", "Preço", "Desconto",
+                             "Qt. Entregue", "Aliq. IPI", "Aliq. ICM"});
+        PageOCsItens->addTab(GridOCs, "OCs");
+        PageOCsItens->addTab(GridOCItens, "Itens");
+        l->addWidget(PageOCsItens);
+    }
     PageHistorico->addTab(PageOCs, "Ordens de Compra");
+    auto* nfs = new QWidget();
+    {
+        auto* l = new QVBoxLayout(nfs);
+        PageNFsItens = new QTabWidget(nfs);
+        GridNFs = Grade("GridNFs", nfs,
+                        {"Filial", "Nº NF", "Emissão", "Entrada", "Cód. Opr.", "Operação", "Nº OC", "CFOP", "Total NF",
+                         "Desc %", "Total IPI", "Encargos", "Total ICM", "ICM Subst.", "Cód. Prz.", "Prazo"});
+        GridNFEntrI = Grade("GridNFEntrI", nfs,
+                            {"Código", "Grade", "Descrição", "CFOP", "Quantidade", "PrecoNF", "Desc. Vlr", "Aliq. IPI",
+                             "Aliq. ICM", "Base ICM"});
+        PageNFsItens->addTab(GridNFs, "NFs");
+        PageNFsItens->addTab(GridNFEntrI, "Itens");
+        l->addWidget(PageNFsItens);
+    }
+    PageHistorico->addTab(nfs, "NFs de Entrada");
     auto* credito = new QWidget();
     auto* cl = new QVBoxLayout(credito);
     GridCredito = Grade("GridCredito", credito,
@@ -522,6 +550,12 @@ void TFCdForne::LigaSinais() {
         PCarregaCreditos();
     });
     connect(cbFilialCredito, &QComboBox::activated, this, [this] { PCarregaCreditos(); });
+    connect(PageOCsItens, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 1) PMostraItensOC();
+    });
+    connect(PageNFsItens, &QTabWidget::currentChanged, this, [this](int i) {
+        if (i == 1) PMostraItensNF();
+    });
     connect(GridContatos, &QTableWidget::cellChanged, this, [this](int l, int c) {
         auto* it = GridContatos->item(l, c);
         if (!it) return;
@@ -677,6 +711,46 @@ void TFCdForne::PMostraHistorico() {
         conta->setText(ToQString(std::to_string(r.quantidade)));
         if (r.quantidade != 0) media->setText(ToQString(Valor(r.media)));
     };
+    GridOCs->setRowCount(0);
+    GridNFs->setRowCount(0);
+    GridOCItens->setRowCount(0);
+    GridNFEntrI->setRowCount(0);
+    if (UsaOrdemCompra) {
+        const auto ocs = cadforne::OrdensDeCompra(con_, codigo);
+        for (const auto& o : ocs) {
+            const int r = GridOCs->rowCount();
+            GridOCs->insertRow(r);
+            Celula(GridOCs, r, 0, o.numero);
+            Celula(GridOCs, r, 3, o.data);
+            Celula(GridOCs, r, 8, Valor(o.valor));
+        }
+        if (!ocs.empty()) GridOCs->setCurrentCell(0, 0);
+    }
+    {
+        plat::db::Query q(con_);
+        q.SetSQL("select CODEMPRESA, NUMERONF, case when coalesce(NUMERONFSE, '') <> '' then NUMERONFSE else "
+                 "NUMERONFORIGINAL end as NUMEROEXIBIDO, DT_EMISSAO, DT_ENTRADA, CODOPER, NUMEROOC, NOP, TOTALNF, "
+                 "DESCPERC, TOTALIPI, ENCARGOS, TOTALICM, ICMSUBSTIT, CODPRAZO from NFENTRC where CODFORNEC = :P1 "
+                 "union all select CODEMPRESA, NUMERONF, NUMERONF, DT_EMISSAO, DT_ENTRADA, CODOPER, NUMEROOC, NOP, "
+                 "TOTALNF, DESCPERC, TOTALIPI, ENCARGOS, TOTALICM, ICMSUBSTIT, CODPRAZO from NFENTRCMAT where "
+                 "CODFORNEC = :P2 order by 4, 2");
+        q.ParamByName("P1").AsString(codigo);
+        q.ParamByName("P2").AsString(codigo);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            auto f = [&](int i) { return q.Fields(i).IsNull() ? std::string() : plat::Trim(q.Fields(i).AsString()); };
+            auto d = [&](int i) {
+                return q.Fields(i).IsNull() ? std::string() : plat::FormatDateTime("dd/mm/yyyy", q.Fields(i).AsDateTime());
+            };
+            auto v = [&](int i) { return Valor(q.Fields(i).IsNull() ? 0.0 : q.Fields(i).AsFloat()); };
+            const int r = GridNFs->rowCount();
+            GridNFs->insertRow(r);
+            const std::vector<std::string> cel = {f(0), f(2), d(3), d(4), f(5), "", f(6), f(7), v(8), v(9), v(10),
+                                                  v(11), v(12), v(13), f(14), ""};
+            for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridNFs, r, static_cast<int>(c), cel[c]);
+            GridNFs->item(r, 1)->setData(Qt::UserRole, ToQString(f(1)));
+        }
+        if (GridNFs->rowCount() > 0) GridNFs->setCurrentCell(0, 0);
+    }
     if (UsaOrdemCompra)
         mostra(cadforne::Resume(cadforne::OrdensDeCompra(con_, codigo)), PrimeiraOCData, PrimeiraOCNumero,
                PrimeiraOCValor, UltimaOCData, UltimaOCNumero, UltimaOCValor, MaiorOCData, MaiorOCNumero, MaiorOCValor,
@@ -739,6 +813,67 @@ void TFCdForne::PMostraHistorico() {
                                                   f("OBSERVACAO")};
             for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridMoviPags, l, static_cast<int>(c), cel[c]);
         }
+    }
+}
+
+void TFCdForne::PMostraItensOC() {
+    GridOCItens->setRowCount(0);
+    const int l = GridOCs->currentRow() >= 0 ? GridOCs->currentRow() : 0;
+    if (l >= GridOCs->rowCount()) return;
+    plat::db::Query q(con_);
+    q.SetSQL("select I.*, P.DESCRICAO from OCITENS I left join PRODUTO P on P.CODPROD = I.CODITEM "
+             "where I.NUMEROOC = :PNumeroOC order by I.CODEMPRESA, I.CODITEM");
+    q.ParamByName("PNumeroOC").AsInteger(plat::StrToIntDef(LeCelula(GridOCs, l, 0), 0));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto f = [&](const char* c) {
+            plat::db::Field* x = q.FindField(c);
+            return x && !x->IsNull() ? x->AsString() : std::string();
+        };
+        auto v = [&](const char* c, const char* mascara) {
+            plat::db::Field* x = q.FindField(c);
+            return plat::FormatFloat(mascara, x && !x->IsNull() ? x->AsFloat() : 0.0);
+        };
+        auto d = [&](const char* c) {
+            plat::db::Field* x = q.FindField(c);
+            return x && !x->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", x->AsDateTime()) : std::string();
+        };
+        const int r = GridOCItens->rowCount();
+        GridOCItens->insertRow(r);
+        const std::vector<std::string> cel = {f("CODEMPRESA"), f("CODITEM"), f("DESCRICAO"), f("CODGRADE"), d("DT_ENTREGA"),
+                                              v("QUANTIDADE", "#,##0.000"), v("PRECOUNIT", "#,##0.00"),
+                                              v("DESCONTO", "#,##0.00"), v("QUANTENTREGUE", "#,##0.000"),
+                                              v("ALIQIPI", "#,##0.00"), v("ALIQICM", "#,##0.00")};
+        for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridOCItens, r, static_cast<int>(c), cel[c]);
+    }
+}
+
+void TFCdForne::PMostraItensNF() {
+    GridNFEntrI->setRowCount(0);
+    if (modo_ != "P" && modo_ != "C" && modo_ != "A") return;
+    const int l = GridNFs->currentRow() >= 0 ? GridNFs->currentRow() : 0;
+    if (l >= GridNFs->rowCount()) return;
+    plat::db::Query q(con_);
+    q.SetSQL("select I.*, P.DESCRICAO from NFENTRI I left join PRODUTO P on P.CODPROD = I.CODPROD "
+             "where I.CODEMPRESA = :PCodEmpresa and I.NUMERONF = :PNumeroNF and I.CODFORNEC = :PCodFornec");
+    q.ParamByName("PCodEmpresa").AsString(LeCelula(GridNFs, l, 0));
+    q.ParamByName("PNumeroNF").AsString(GridNFs->item(l, 1) ? FromQString(GridNFs->item(l, 1)->data(Qt::UserRole).toString()) : "");
+    q.ParamByName("PCodFornec").AsString(plat::Trim(Texto(CodFornec)));
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto f = [&](const char* c) {
+            plat::db::Field* x = q.FindField(c);
+            return x && !x->IsNull() ? x->AsString() : std::string();
+        };
+        auto v = [&](const char* c, const char* mascara) {
+            plat::db::Field* x = q.FindField(c);
+            return plat::FormatFloat(mascara, x && !x->IsNull() ? x->AsFloat() : 0.0);
+        };
+        const int r = GridNFEntrI->rowCount();
+        GridNFEntrI->insertRow(r);
+        const std::vector<std::string> cel = {f("CODPROD"), f("CODGRADE"), f("DESCRICAO"), f("CFOP"),
+                                              v("QUANTIDADE", "#,##0.000"), v("PRECONF", "#,##0.00"),
+                                              v("DESCVALOR", "#,##0.00"), v("ALIQIPI", "#,##0.00"),
+                                              v("ALIQICM", "#,##0.00"), v("BASEICM", "#,##0.00")};
+        for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridNFEntrI, r, static_cast<int>(c), cel[c]);
     }
 }
 

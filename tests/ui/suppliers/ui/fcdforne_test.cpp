@@ -739,6 +739,10 @@ TEST_F(CadForne, TheHistoryPageOfAShownSupplier) {
     Exec("INSERT INTO DOCUPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, SITUACAO, VALORDOCTO) VALUES ('03', '000001', 'DP', 'B', '2', 100)");
     Exec("INSERT INTO DOCUPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, SITUACAO, VALORDOCTO) VALUES ('03', '000001', 'DP', 'C', '4', 100)");
     Exec("INSERT INTO MOVIPAG (CODEMPRESA, CODFORNEC, TIPODOCTO, CODDOCTO, NUMORD, TIPOMOV) VALUES ('03', '000001', 'DP', 'A', '1', '5')");
+    Exec("INSERT INTO NFENTRC (CODEMPRESA, CODFORNEC, NUMERONF, NUMERONFORIGINAL, NUMERONFSE, DT_EMISSAO, TOTALNF) "
+         "VALUES ('03', '000001', '10', '555', '9001', '2026-02-01', 100)");
+    Exec("INSERT INTO NFENTRI (CODEMPRESA, CODFORNEC, NUMERONF, CODPROD, CODGRADE, ID_ITEM, QUANTIDADE) "
+         "VALUES ('03', '000001', '10', 'P1', '0001', 1, 2.5)");
     auto t = Tela();
     t->PanFornec->setCurrentIndex(1);  // nobody shown: back to "Dados"
     EXPECT_EQ(t->PanFornec->currentIndex(), 0);
@@ -749,10 +753,16 @@ TEST_F(CadForne, TheHistoryPageOfAShownSupplier) {
     EXPECT_EQ(FromQString(t->MaiorOCNumero->text()), "7");  // the earlier of two equal values
     EXPECT_EQ(FromQString(t->NumOCs->text()), "2");
     EXPECT_EQ(FromQString(t->MediaOCs->text()), "90,00");
-    EXPECT_TRUE(t->PrimeiraNFData->text().isEmpty());  // no invoices
+    EXPECT_EQ(FromQString(t->PrimeiraNFNumero->text()), "9001");
+    EXPECT_EQ(FromQString(t->MediaNFs->text()), "100,00");
     ASSERT_EQ(t->GridDocuPags->rowCount(), 1);  // paid and cancelled documents stay out
     EXPECT_EQ(t->GridDocuPags->item(0, 10)->text(), QString("60,00"));
     EXPECT_EQ(FromQString(t->GridMoviPags->item(0, 5)->text()), "Liquidação Parcial");
+    ASSERT_EQ(t->GridNFs->rowCount(), 1);
+    EXPECT_EQ(t->GridNFs->item(0, 1)->text(), QString("9001"));  // the service invoice's number
+    t->PageNFsItens->setCurrentIndex(1);
+    ASSERT_EQ(t->GridNFEntrI->rowCount(), 1);
+    EXPECT_EQ(t->GridNFEntrI->item(0, 4)->text(), QString("2,500"));
 }
 
 } // namespace
