@@ -377,6 +377,7 @@ void TFCdForne::PExecutaOpcao() {
     btnConsultaCNPJ->setEnabled(false);
     if (modo_ == "I") {
         SetPainel(0, "Inclusão");
+        SetPainel(1, "*** Para procurar o endereço pelo CEP - Tecle F9 ***");
         BtOk->setEnabled(true);
         BtImportar->setEnabled(true);
         PLimpaCampos();
@@ -704,6 +705,28 @@ void TFCdForne::PEnterContas() {
     else btFecharContas->setFocus();
 }
 
+void TFCdForne::PEnterContatos() {
+    if (GridContatos->editTriggers() == QAbstractItemView::NoEditTriggers) return;
+    const int l = std::max(1, GridContatos->currentRow());
+    const int c = std::max(0, GridContatos->currentColumn());
+    if (duplicadoAvisado_) {
+        duplicadoAvisado_ = false;
+        return;
+    }
+    auto* nome = GridContatos->item(l, 0);
+    if (!nome || nome->text().trimmed().isEmpty()) {
+        plat::ShowMessage(plat::MsgKind::Information, "O nome do contato não pode ficar em branco.", "Informação");
+        GridContatos->setCurrentCell(l, 0);
+        return;
+    }
+    if (c + 1 < GridContatos->columnCount()) {
+        GridContatos->setCurrentCell(l, c + 1);
+        return;
+    }
+    if (l == GridContatos->rowCount() - 1) AjustaLinhasContatos();
+    GridContatos->setCurrentCell(GridContatos->rowCount() - 1, 0);
+}
+
 void TFCdForne::PExcluiContato() {
     const std::string n = Nivel();
     if ((modo_ != "I" && modo_ != "A") || n == "1" || n == "2") return;
@@ -821,6 +844,10 @@ bool TFCdForne::TeclaGrade(QObject* obj, QKeyEvent* k) {
         else PEnterContas();
         return true;
     }
+    if (obj == GridContatos && enter) {
+        PEnterContatos();
+        return true;
+    }
     if (obj == GridContatos && k->key() == Qt::Key_Delete) {
         PExcluiContato();
         return true;
@@ -875,7 +902,11 @@ bool TFCdForne::eventFilter(QObject* obj, QEvent* event) {
         if (obj == Observacao) DicaMemo->show();
         else if (obj == Endereco) SetPainel(1, "*** Para procurar o endereço - Tecle F11 ***");
         else if (obj == CodTipo) SetPainel(1, "Clique no botão ao lado ou aperte F2 para incluir um Tipo de Fornecedor.");
-        else if (obj == CodCidade) SetPainel(1, "Clique no botão ao lado ou aperte F2 para incluir uma cidade.");
+        else if (obj == CodCidade || obj == MostraCidade) {
+            // A city needs its state first.
+            if (ultimaTecla_ == 13 && Estado->isEnabled() && !FValidaEstado()) return TFRegistro::eventFilter(obj, event);
+            if (obj == CodCidade) SetPainel(1, "Clique no botão ao lado ou aperte F2 para incluir uma cidade.");
+        }
         else if (obj == ContaRedu) SetPainel(1, "Clique no botão ao lado ou aperte F2 para incluir uma Conta Contábil.");
         else if (obj == ContaCx) {
             SetPainel(1, "Clique no botão ao lado para incluir uma Conta Caixa.");

@@ -153,6 +153,7 @@ public:
     // Contacts and lines.
     void PCarregaContatos();
     void PExcluiContato();  // Delete in the contacts grid
+    void PEnterContatos();  // Enter in the contacts grid
     void PCarregaLinhas();
     void PMostraLinhas();
     // Address and taxpayer lookups.

@@ -766,3 +766,24 @@ TEST_F(CadForne, TheHistoryPageOfAShownSupplier) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CadForne, EnterInTheContactsGridNeedsAName) {
+    auto t = Tela();
+    t->BtIncClick();
+    t->GridContatos->setCurrentCell(1, 1);
+    t->PEnterContatos();
+    EXPECT_EQ(Ultima(), "O nome do contato não pode ficar em branco.");
+    EXPECT_EQ(t->GridContatos->currentColumn(), 0);
+    t->GridContatos->item(1, 0)->setText("maria");
+    EXPECT_EQ(t->GridContatos->item(1, 0)->text(), QString("MARIA"));
+    t->GridContatos->setCurrentCell(1, 4);
+    const int linhas = t->GridContatos->rowCount();
+    t->PEnterContatos();
+    EXPECT_EQ(t->GridContatos->currentRow(), linhas - 1);
+    EXPECT_EQ(t->GridContatos->currentColumn(), 0);
+    EXPECT_EQ(t->Painel(1), "*** Para procurar o endereço pelo CEP - Tecle F9 ***");
+}
+
+} // namespace
