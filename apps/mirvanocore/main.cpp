@@ -39,6 +39,8 @@
 #include "ui/labels/ui/etqvend.h"
 // Sales force
 #include "ui/sales-force/ui/fcdvende.h"
+// Supplier register
+#include "ui/suppliers/ui/aberturafornecedores.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
     InstalaSaidaEtiquetas();
     // Sales force: the salespeople registry from the customer screen and the menu.
     InstalaVendedores(&menu);
+    // Supplier register: its neighbours, the menu entry and module "FCdForne".
+    InstalaFornecedores(&menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

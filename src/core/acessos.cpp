@@ -65,6 +65,8 @@ const std::vector<TModulo>& TModulosBO::Modulos() {
          "Lançamento de Produto &Indisponível"},
         // Merchandise exchanges
         {"FrmLancamentoDeTrocas", "TROCAS", "Acesso não permitido à rotina de trocas.", "Lançamento de &Trocas"},
+        // Supplier register
+        {"FCdForne", "FORNECE", "Acesso não permitido ao cadastro de fornecedores.", "Cadastro de &Fornecedores"},
     };
     return modulos;
 }

@@ -54,6 +54,8 @@ int DemoCadastros(plat::db::Connection& conexao);
 int DemoContas(plat::db::Connection& conexao);
 // The sales force: a salesperson included and the salespeople listing (vendedores.cpp).
 int DemoVendedores(plat::db::Connection& conexao);
+// The supplier register: an inclusion and its deletion through the screen (fornecedores.cpp).
+int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -246,6 +248,8 @@ int main(int argc, char** argv) {
         if (DemoContas(conexao) != 0) return 1;
         // The sales force: a salesperson included through its screen and the listing.
         if (DemoVendedores(conexao) != 0) return 1;
+        // The supplier register: a supplier included, shown its code and deleted.
+        if (DemoFornecedores(conexao, mensagens.service()) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

@@ -15,13 +15,6 @@ std::function<void(int, const std::string&, QWidget*)>& TFFiltroCl::Executa() {
     return f;
 }
 
-TFFiltroCep::TCep TFFiltroCep::FSelecionaCep() { return Seleciona() ? Seleciona()() : TCep{}; }
-
-std::function<TFFiltroCep::TCep()>& TFFiltroCep::Seleciona() {
-    static std::function<TCep()> f;
-    return f;
-}
-
 void TRegistrosCliente::Abre(const std::string& classe, const std::string& titulo) {
     Aberturas().push_back({classe, titulo});
     if (Executa()) Executa()(classe, titulo);

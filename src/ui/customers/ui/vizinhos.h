@@ -22,15 +22,8 @@ public:
     static std::function<void(int, const std::string&, QWidget*)>& Executa();
 };
 
-// The modal postcode search: street, district, city code, state and postcode, or five empty texts.
-class TFFiltroCep {
-public:
-    struct TCep {
-        std::string rua, bairro, codCidade, estado, cep;
-    };
-    static TCep FSelecionaCep();
-    static std::function<TCep()>& Seleciona();
-};
+// The modal postcode search (TFFiltroCep, REndereco).
+#include "ui/customers/ui/filtrocep.h"
 
 // The fingerprint identification dialog (TFSenhaBiometrica) is the real one.
 #include "ui/authorisation/ui/senhabiometrica.h"

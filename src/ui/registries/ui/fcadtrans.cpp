@@ -934,3 +934,13 @@ void TFCadTrans::BtListaClick() {
 }
 
 void TFCadTrans::btnVideoTreiClick() { AbreVideo("CADTRANS"); }
+
+// The supplier register
+void TFCadTrans::PCadFor() {
+    if (AbreFornecedores()) AbreFornecedores()();
+}
+
+std::function<void()>& TFCadTrans::AbreFornecedores() {
+    static std::function<void()> f;
+    return f;
+}

@@ -3,6 +3,7 @@
 // the main window, opened by the customer screen's "Inclui Transportadora" button and F2 on its
 // carrier code. Operations, search by name and listing in fcadtrans.cpp; the field checks and the
 // postcode, supplier and taxpayer-number lookups in fcadtrans_verificacoes.cpp.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -114,6 +115,9 @@ public:
     void btnRecuperaCPFCNPJClick();
     void BtObsFornecedorClick();
     void CadFornecedorClick();
+    // Opens the supplier register (one instance, shown without waiting); the program installs it.
+    void PCadFor();
+    static std::function<void()>& AbreFornecedores();
     // The person type's text changed ("F", "J" or empty).
     void TipoPessoaChange();
 
