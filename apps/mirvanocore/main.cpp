@@ -41,6 +41,9 @@
 #include "ui/sales-force/ui/fcdvende.h"
 // Supplier register
 #include "ui/suppliers/ui/aberturafornecedores.h"
+// Chart of accounts and cash accounts
+#include "ui/accounts/ui/aberturacontas.h"
+#include "ui/suppliers/ui/abrecontas.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -135,6 +138,9 @@ int main(int argc, char** argv) {
     InstalaVendedores(&menu);
     // Supplier register: its neighbours, the menu entry and module "FCdForne".
     InstalaFornecedores(&menu);
+    // The supplier screen's account buttons open the chart of accounts and the cash accounts.
+    abrecontas::ContasContabeis() = [] { AbreTCadCtCtb(); };
+    abrecontas::ContasCaixa() = [] { AbreTCadPContas(); };
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));
