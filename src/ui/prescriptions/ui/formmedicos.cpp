@@ -93,7 +93,11 @@ TFormPesquisaMedicos::TFormPesquisaMedicos(QWidget* parent) : QDialog(parent) {
     });
 }
 
-TFormPesquisaMedicos::~TFormPesquisaMedicos() = default;
+TFormPesquisaMedicos::~TFormPesquisaMedicos() {
+    grade_.reset();
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    modelo_.reset();
+}
 
 std::function<bool(TFormPesquisaMedicos&)>& TFormPesquisaMedicos::Executa() {
     static std::function<bool(TFormPesquisaMedicos&)> f = [](TFormPesquisaMedicos& t) {
@@ -266,6 +270,8 @@ TFormMedicos::TFormMedicos(QWidget* parent, plat::db::Connection* con) : QDialog
 
 TFormMedicos::~TFormMedicos() {
     if (FormMedicos == this) FormMedicos = nullptr;
+    // The city lookup watches sdsCidades: it goes first.
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 plat::db::Connection& TFormMedicos::Con() { return con_ ? *con_ : cnMirvano().Conexao(); }

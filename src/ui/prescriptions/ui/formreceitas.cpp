@@ -170,7 +170,13 @@ TFormReceitas::TFormReceitas(QWidget* parent)
     BtConfig->setEnabled(EhUsuarioTopo(NomeUsuarioLogado));
 }
 
-TFormReceitas::~TFormReceitas() = default;
+TFormReceitas::~TFormReceitas() {
+    // The views and lookups watch the memory tables: they go before the tables do.
+    grade_.reset();
+    delete janelaConfig_;
+    qDeleteAll(findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly));
+    modelo_.reset();
+}
 
 void TFormReceitas::Monta() {
     auto edit = [this](QWidget* pai, const char* nome, int x, int y, int w, int max) {
