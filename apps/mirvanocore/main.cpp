@@ -37,6 +37,8 @@
 
 // Labels.
 #include "ui/labels/ui/etqvend.h"
+// Optical prescriptions.
+#include "ui/prescriptions/ui/instalareceitas.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -127,6 +129,8 @@ int main(int argc, char** argv) {
     InstalaProcRet(&menu);
     // Labels: every label sheet goes through the output dialog.
     InstalaSaidaEtiquetas();
+    // Optical prescriptions: the customer screen's "Recei&tas" and the screens they reach.
+    InstalaReceitas();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

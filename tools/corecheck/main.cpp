@@ -50,6 +50,8 @@ int DemoTrocas(plat::db::Connection& conexao);
 int DemoEtiquetas(plat::db::Connection& conexao);
 // The registration screens: the municipality import and the cities and payment-term listings.
 int DemoCadastros(plat::db::Connection& conexao);
+// Optical prescriptions: the demo customer's prescriptions and their text printout (receitas.cpp).
+int DemoReceitas(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -238,6 +240,8 @@ int main(int argc, char** argv) {
         if (DemoEtiquetas(conexao) != 0) return 1;
         // The registration screens: municipalities imported, cities and payment terms listed.
         if (DemoCadastros(conexao) != 0) return 1;
+        // Optical prescriptions: the demo customer's prescriptions printed to LPT1.
+        if (DemoReceitas(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());
