@@ -15,6 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <map>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
@@ -425,7 +426,8 @@ void TFormReceitas::showEvent(QShowEvent* event) {
 static void AbreStatus(TFormReceitas& f, plat::db::Connection& con, plat::LookupBinding& b) {
     plat::db::Query q(con);
     q.SetSQL("select Codigo, Descricao,Desabilitado From StatusReceita order by Codigo");
-    f.sdsStatusReceita.Clear();
+    // Loaded again in place: the status lookup watches the table and its fields.
+    f.sdsStatusReceita.EmptyDataSet();
     f.sdsStatusReceita.LoadFromQuery(q);
     b = plat::LookupBinding{&f.sdsStatusReceita, "CODIGO", "DESCRICAO"};
     f.MostraStatusReceita->SetBinding(b);
@@ -564,15 +566,24 @@ void TFormReceitas::PAlternaBotoesReceita() {
 }
 
 void TFormReceitas::PCarregaReceitas(TColReceitas& lista) {
+    kbmReceitas.DisableControls();
     kbmReceitas.SetIndexName("");
     kbmReceitas.EmptyDataSet();
+    // One look-up per doctor and per patient: a customer's prescriptions share a few of each.
+    std::map<std::string, std::string> medicos, clientes;
+    auto nome = [this](std::map<std::string, std::string>& cache, const char* tabela, const char* chave,
+                       const std::string& codigo) -> const std::string& {
+        auto it = cache.find(codigo);
+        if (it == cache.end()) it = cache.emplace(codigo, FBuscaCampo("Nome", tabela, codigo, chave)).first;
+        return it->second;
+    };
     for (int i = 0; i < lista.Count(); ++i) {
         const TReceita& r = *lista.GetItem(i);
         kbmReceitas.Append();
         kbmReceitas.FieldByName("CodReceita").AsString(r.Codigo);
         if (r.DataReceita.value > 0) kbmReceitas.FieldByName("DataReceita").AsDateTime(r.DataReceita);
-        kbmReceitas.FieldByName("Medico").AsString(FBuscaCampo("Nome", "Medico", r.CodMedico, "Codigo"));
-        kbmReceitas.FieldByName("Cliente").AsString(FBuscaCampo("Nome", "Cliente", r.CodCliente, "CodCliente"));
+        kbmReceitas.FieldByName("Medico").AsString(nome(medicos, "Medico", "Codigo", r.CodMedico));
+        kbmReceitas.FieldByName("Cliente").AsString(nome(clientes, "Cliente", "CodCliente", r.CodCliente));
         kbmReceitas.FieldByName("DataProgLaboratorio").AsDateTime(r.DataProgLaboratorio);
         kbmReceitas.FieldByName("CodStatusReceita").AsString(r.CodStatusReceita);
         kbmReceitas.FieldByName("NroVenda").AsString(r.CodPedido);
@@ -584,6 +595,7 @@ void TFormReceitas::PCarregaReceitas(TColReceitas& lista) {
         kbmReceitas.FieldByName("Cancelada").AsInteger(r.Cancelada ? 1 : 0);
         kbmReceitas.Post();
     }
+    kbmReceitas.EnableControls();
     kbmReceitas.First();
     if (modelo_->onCurrentChanged) modelo_->onCurrentChanged(0);
 }
