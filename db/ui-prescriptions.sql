@@ -4,8 +4,8 @@
 -- names. A prescription's number comes from a generator per branch made when first needed.
 
 CREATE TABLE CAB_RECEITAOFTALMOLOGICA (
-  CODIGO                VARCHAR(8) NOT NULL,
-  CODEMPRESA            VARCHAR(3) NOT NULL,
+  CODIGO                VARCHAR(8),
+  CODEMPRESA            VARCHAR(3),
   TIPOPEDIDO            VARCHAR(2),
   CODPEDIDO             VARCHAR(15),
   CODCLIENTE            VARCHAR(8),
@@ -21,9 +21,11 @@ CREATE TABLE CAB_RECEITAOFTALMOLOGICA (
   TRATAMENTO            VARCHAR(60),
   COR                   VARCHAR(30),
   OBSERVACAO            VARCHAR(100),
-  LENTES                VARCHAR(30),
-  PRIMARY KEY (CODIGO, CODEMPRESA)
+  LENTES                VARCHAR(30)
 );
+-- A prescription is one per code and branch (a unique index rather than a key: rows written by other
+-- programs of the family without a code still count for the customer screen).
+CREATE UNIQUE INDEX UX_CABRECEITA ON CAB_RECEITAOFTALMOLOGICA (CODIGO, CODEMPRESA);
 CREATE INDEX IX_CABRECEITA_CLIENTE ON CAB_RECEITAOFTALMOLOGICA (CODCLIENTE);
 CREATE INDEX IX_CABRECEITA_PEDIDO ON CAB_RECEITAOFTALMOLOGICA (CODEMPRESA, TIPOPEDIDO, CODPEDIDO);
 

@@ -422,11 +422,21 @@ void TdmImprimeReceitas::PCarregaParcelas(const std::string& codPedido, const st
     }
     q.Close();
 
-    // Settlements: a settled receivable keeps its installment number.
-    q.SetSQL(" select movirec.valormov, MoviRec.CodDocto, MoviRec.TipoDocto, MoviRec.CodEmpresa, forpgto.descforma, "
+    // Settlements: a settled receivable keeps its installment number. The payment forms' table names
+    // its columns CODFORMA/DESCFORMA in some databases and CODFORPGTO/DESCRICAO in others.
+    bool comCodForma = false;
+    {
+        plat::db::Query f(*con_);
+        f.SetSQL("select 1 from rdb$relation_fields where rdb$relation_name = 'FORPGTO' and rdb$field_name = 'CODFORMA'");
+        f.Open();
+        comCodForma = !f.Eof();
+    }
+    const std::string descForma = comCodForma ? "forpgto.descforma" : "forpgto.descricao as descforma";
+    const std::string codForma = comCodForma ? "forpgto.codforma" : "forpgto.codforpgto";
+    q.SetSQL(" select movirec.valormov, MoviRec.CodDocto, MoviRec.TipoDocto, MoviRec.CodEmpresa, " + descForma + ", "
              "DocuRec.NumDocOrig, DocuRec.Dt_Vencimento from movirec inner join docurec on docurec.coddocto = "
              "movirec.coddocto and docurec.tipodocto = movirec.tipodocto and docurec.codempresa = movirec.codempresa and "
-             "docurec.codcliente = movirec.codcliente inner join forpgto on movirec.codformapgto = forpgto.codforma where "
+             "docurec.codcliente = movirec.codcliente inner join forpgto on movirec.codformapgto = " + codForma + " where "
              "movirec.tipomov in ('04','05') And (DocuRec.CodVinculo is null or DocuRec.CodVinculo = '') And "
              "DocuRec.NumDocOrig = :PORIGEM   And MoviRec.CodEmpresa = :PCODEMPRESA order by DocuRec.Dt_Vencimento");
     q.ParamByName("PORIGEM").AsString(origem);
