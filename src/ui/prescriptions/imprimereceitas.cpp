@@ -721,8 +721,6 @@ void TdmImprimeReceitas::PImprimeTotalGrafica(plat::db::Connection& con, const s
                                               const std::string& codEmpresa, const std::string& tipoPedido) {
     (void)codCliente;
     con_ = &con;
-    KbmReceitas.EmptyDataSet();
-    PCarregaKbmReceitas(KbmReceitas, lista);
     // The orders: those of the list's prescriptions, or the caller's sale without any.
     std::set<std::tuple<std::string, std::string, std::string>> vistos;
     std::vector<std::tuple<std::string, std::string, std::string>> pedidos;
@@ -744,8 +742,10 @@ void TdmImprimeReceitas::PImprimeTotalGrafica(plat::db::Connection& con, const s
     auto linha = [&](const std::string& texto, double x = 0, bool negrito = false) {
         corpo.objects.push_back(Texto(x, y, 190 - x, texto, negrito));
     };
+    std::set<std::tuple<std::string, std::string, std::string>> achados;
     for (const auto& [pedido, tipo, empresa] : pedidos) {
         PAbrePedidos(pedido, tipo, "", empresa);
+        if (sdsPedidoC.RecordCount() > 0) achados.insert({pedido, tipo, empresa});
         for (sdsPedidoC.First(); !sdsPedidoC.Eof(); sdsPedidoC.Next()) {
             auto C = [this](const char* c) { return sdsPedidoC.FieldByName(c).AsString(); };
             linha("Nro.Venda: " + C("CODPEDIDO"), 0, true);
@@ -794,7 +794,15 @@ void TdmImprimeReceitas::PImprimeTotalGrafica(plat::db::Connection& con, const s
         }
     }
     corpo.height = y + 2;
-    // The prescriptions follow, one block each.
+    // The prescriptions follow, one block each: those of the orders found (a prescription whose order
+    // is missing or cancelled is left out, as the report's joined statement leaves it out).
+    TColReceitas comPedido;
+    for (int i = 0; i < lista.Count(); ++i) {
+        const TReceita& r = *lista.GetItem(i);
+        if (achados.count({r.CodPedido, r.TipoPedido, r.CodEmpresa})) comPedido.Add(lista.Item(i));
+    }
+    KbmReceitas.EmptyDataSet();
+    PCarregaKbmReceitas(KbmReceitas, comPedido);
     rel.data = &KbmReceitas;
     BlocoReceita(rel.AddBand(BandKind::Detail, 71));
     SaidaGrafica()(RenderReport(rel), "Impressão de receitas");

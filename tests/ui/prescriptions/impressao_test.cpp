@@ -154,3 +154,25 @@ TEST_F(Impressao, AnOrderWithoutCashRowStillShowsWhatWasPaid) {
     EXPECT_EQ(blocos, 2);
     EXPECT_EQ(pedidos, 1);
 }
+
+TEST_F(Impressao, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelledItems) {
+    Receita("1", "100");
+    Receita("2", "999");
+    Executa(*con, {"UPDATE PEDIDOI SET CANCELADO = 'S' WHERE CODPROD = '000200'"});
+    TColReceitas lista;
+    TColReceitas::carregarPorCampos(*con, lista, {"00000001"}, "CodCliente");
+    ASSERT_EQ(lista.Count(), 2);
+    plat::report::DisplayList saida;
+    TdmImprimeReceitas::SaidaGrafica() = [&saida](const plat::report::DisplayList& l, const std::string&) { saida = l; };
+    dm.PImprimeTotalGrafica(*con, "100", lista, "00000001", "01", "55");
+    TdmImprimeReceitas::SaidaGrafica() = [](const plat::report::DisplayList&, const std::string&) {};
+    EXPECT_EQ(saida.Named("NUMRECEITA").size(), 1u);
+    EXPECT_EQ(saida.Named("NUMRECEITA")[0]->text, "N. Receita: 1");
+    bool cancelado = false, venda = false;
+    for (const auto& item : saida.items) {
+        cancelado = cancelado || item.text == "000200";
+        venda = venda || item.text == "Nro.Venda: 100";
+    }
+    EXPECT_TRUE(cancelado);
+    EXPECT_TRUE(venda);
+}
