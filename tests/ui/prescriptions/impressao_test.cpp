@@ -176,3 +176,27 @@ TEST_F(Impressao, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelle
     EXPECT_TRUE(cancelado);
     EXPECT_TRUE(venda);
 }
+
+TEST_F(Impressao, TextTotalPrintsEachOrderOfTheListOnce) {
+    Executa(*con, {"INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODVENDEDOR, FATURADO) VALUES "
+                   "('01', '55', '200', '00000001', '0007', 'N')",
+                   "INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, SEQUENCIA, "
+                   "QUANTIDADE) VALUES ('01', '55', '200', '00000001', '000123', '0000', 1, 1)"});
+    Receita("1", "100");
+    Receita("2", "200");
+    Receita("3", "100");
+    TColReceitas lista;
+    TColReceitas::carregarPorCampos(*con, lista, {"00000001"}, "CodCliente");
+    ASSERT_EQ(lista.Count(), 3);
+    dm.Conexao(*con);
+    dm.PEscreveTotal(impressora, "100", lista, "00000002", "01", "55");
+    std::vector<std::string> pedidos;
+    int blocos = 0;
+    for (const auto& l : Linhas()) {
+        if (l.rfind("Nro.Venda: ", 0) == 0) pedidos.push_back(plat::Trim(l.substr(11, 10)));
+        blocos += l.rfind("N. Venda: ", 0) == 0;
+    }
+    std::sort(pedidos.begin(), pedidos.end());
+    EXPECT_EQ(pedidos, (std::vector<std::string>{"100", "200"}));
+    EXPECT_EQ(blocos, 3);
+}

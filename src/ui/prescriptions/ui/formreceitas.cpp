@@ -1855,13 +1855,20 @@ bool TFormReceitas::eventFilter(QObject* obj, QEvent* event) {
         return false;
     case QEvent::FocusIn:
         if (qobject_cast<QComboBox*>(obj)) listaAberta_ = false;
+        // Reached with Enter and no status: the list opens on its first status.
+        if (obj == MostraStatusReceita && ultimaTecla_ == kEnter && StatusEscolhido().empty() &&
+            sdsStatusReceita.RecordCount() > 0) {
+            MostraStatusReceita->SetKeyValue(sdsStatusReceita.ValueAt(0, sdsStatusReceita.FieldIndex("CODIGO")));
+            MostraStatusReceita->showPopup();
+        }
         if (obj == DataProgLaboratorio && Branco(DataProgLaboratorio) && !Branco(DataPrevistaEntrega) &&
             DataDe(DataPrevistaEntrega).value > 0 && DataProgLaboratorio->isEnabled())
             PoeData(DataProgLaboratorio, DataDe(DataPrevistaEntrega) - 1);
         return false;
     case QEvent::FocusOut:
         if (auto* w = qobject_cast<QWidget*>(obj)) CampoSaida(w);
-        if (obj == Observacao && !PodeFocar(ChkAguardandoReceita)) pgcReceitas->setCurrentWidget(TabSheetGraus);
+        if ((obj == Observacao && !PodeFocar(ChkAguardandoReceita)) || (obj == ChkAguardandoReceita && !validando_))
+            pgcReceitas->setCurrentWidget(TabSheetGraus);
         return false;
     default: return false;
     }
