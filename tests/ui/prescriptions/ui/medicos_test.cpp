@@ -126,3 +126,45 @@ TEST_F(Medicos, DeletingMovesToTheNeighbourAndTheSearchMatchesPrefixes) {
     EXPECT_EQ(FromQString(tela->EditCodigo->text()), "00000002");
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM MEDICO"), "2");
 }
+
+TEST_F(Medicos, ChangeByTypedCodeLoadsFirstAndSavesOnTheSecondOk) {
+    Executa(*con, {"INSERT INTO MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) VALUES "
+                   "('00000001', '123', 'DR A', 'RUA', '13010000', 'CENTRO', '00010', 'SP')",
+                   "INSERT INTO MEDICO (CODIGO, CRM, NOME) VALUES ('00000002', '456', 'DR B')"});
+    Abre();
+    tela->BtAltClick();
+    tela->EditCodigo->setText("1");
+    tela->BtOkClick();
+    EXPECT_EQ(FromQString(tela->EditNome->text()), "DR A");
+    EXPECT_TRUE(tela->EditNome->isEnabled());
+    tela->EditNome->setText("DR A SILVA");
+    // Keeping its own CRM is accepted; another doctor's is not.
+    tela->BtOkClick();
+    EXPECT_EQ(Valor("SELECT NOME FROM MEDICO WHERE CODIGO = '00000001'"), "DR A SILVA");
+    // Browsing: Próximo on the highest code disables itself and keeps the doctor.
+    tela->mostraDados("00000002");
+    tela->proximoRegistro();
+    EXPECT_FALSE(tela->BtProximo->isEnabled());
+    EXPECT_EQ(FromQString(tela->EditCodigo->text()), "00000002");
+    tela->registroAnterior();
+    EXPECT_EQ(FromQString(tela->EditCodigo->text()), "00000001");
+}
+
+TEST_F(Medicos, DeletingTheLastDoctorGoesBackToIdleAndAnEmptyRegistryRefusesTheOperations) {
+    Executa(*con, {"INSERT INTO MEDICO (CODIGO, CRM, NOME) VALUES ('00000001', '1', 'ANA')"});
+    Abre();
+    tela->BtConsClick();
+    tela->EditCodigo->setText("1");
+    tela->BtOkClick();
+    EXPECT_TRUE(tela->RegistroEscolhido);
+    msgs->script.push_back(plat::MsgButton::Yes);
+    tela->BtExcClick();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM MEDICO"), "0");
+    EXPECT_EQ(tela->Opcao, "");
+    EXPECT_FALSE(tela->RegistroEscolhido);
+    for (auto [botao, verbo] : {std::pair{tela->BtAlt, "alterar"}, std::pair{tela->BtCons, "consultar"},
+                                std::pair{tela->BtLista, "listar"}}) {
+        botao->click();
+        EXPECT_EQ(Ultima(), std::string("Nenhum registro para ") + verbo + ".");
+    }
+}
