@@ -9,6 +9,7 @@
 #include "platform/data/dataset.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/os/files.h"
 #include "platform/report/report.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
@@ -737,6 +738,27 @@ void TdmImprimeReceitas::PImprimeTotalGrafica(plat::db::Connection& con, const s
     titulo.font.size = 12;
     titulo.font.bold = true;
     cab.objects.push_back(titulo);
+    // The logo of the point-of-sale parameters ("logo"), when the first row has one.
+    std::string arquivoLogo;
+    {
+        plat::db::Query q(*con_);
+        q.SetSQL("select parapdv.logomarca from parapdv");
+        q.Open();
+        const std::string logo = q.Eof() ? std::string() : q.Fields(0).AsBytes();
+        if (!logo.empty()) {
+            arquivoLogo = plat::UniqueTempFile("logo", "");
+            plat::WriteFileBytes(arquivoLogo, logo);
+            ReportObject imagem;
+            imagem.kind = ObjectKind::Image;
+            imagem.name = "logo";
+            imagem.imageFile = arquivoLogo;
+            imagem.x = 150;
+            imagem.w = 40;
+            imagem.h = 20;
+            cab.objects.push_back(imagem);
+            cab.height = 22;
+        }
+    }
     double y = 0;
     Band& corpo = rel.AddBand(BandKind::Summary, 10);
     auto linha = [&](const std::string& texto, double x = 0, bool negrito = false) {
@@ -805,5 +827,7 @@ void TdmImprimeReceitas::PImprimeTotalGrafica(plat::db::Connection& con, const s
     PCarregaKbmReceitas(KbmReceitas, comPedido);
     rel.data = &KbmReceitas;
     BlocoReceita(rel.AddBand(BandKind::Detail, 71));
-    SaidaGrafica()(RenderReport(rel), "Impressão de receitas");
+    const plat::report::DisplayList lista2 = RenderReport(rel);
+    if (!arquivoLogo.empty()) plat::DeleteFile(arquivoLogo);
+    SaidaGrafica()(lista2, "Impressão de receitas");
 }

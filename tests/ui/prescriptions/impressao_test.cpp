@@ -159,6 +159,12 @@ TEST_F(Impressao, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelle
     Receita("1", "100");
     Receita("2", "999");
     Executa(*con, {"UPDATE PEDIDOI SET CANCELADO = 'S' WHERE CODPROD = '000200'"});
+    {
+        plat::db::Query q(*con);
+        q.SetSQL("INSERT INTO PARAPDV (CODEMPRESA, LOGOMARCA) VALUES ('01', :L)");
+        q.ParamByName("L").AsBlob(std::string("\x89PNG-logo", 9));
+        q.ExecSQL();
+    }
     TColReceitas lista;
     TColReceitas::carregarPorCampos(*con, lista, {"00000001"}, "CodCliente");
     ASSERT_EQ(lista.Count(), 2);
@@ -175,6 +181,8 @@ TEST_F(Impressao, GraphicTotalLeavesOutPrescriptionsWithoutOrderAndListsCancelle
     }
     EXPECT_TRUE(cancelado);
     EXPECT_TRUE(venda);
+    ASSERT_EQ(saida.Named("logo").size(), 1u);
+    EXPECT_EQ(saida.Named("logo")[0]->bytes, std::string("\x89PNG-logo", 9));
 }
 
 TEST_F(Impressao, TextTotalPrintsEachOrderOfTheListOnce) {
