@@ -44,6 +44,8 @@
 // Chart of accounts and cash accounts
 #include "ui/accounts/ui/aberturacontas.h"
 #include "ui/suppliers/ui/abrecontas.h"
+// Optical prescriptions.
+#include "ui/prescriptions/ui/instalareceitas.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -141,6 +143,8 @@ int main(int argc, char** argv) {
     // The supplier screen's account buttons open the chart of accounts and the cash accounts.
     abrecontas::ContasContabeis() = [] { AbreTCadCtCtb(); };
     abrecontas::ContasCaixa() = [] { AbreTCadPContas(); };
+    // Optical prescriptions: the customer screen's "Recei&tas" and the screens they reach.
+    InstalaReceitas();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -56,6 +56,8 @@ int DemoContas(plat::db::Connection& conexao);
 int DemoVendedores(plat::db::Connection& conexao);
 // The supplier register: an inclusion and its deletion through the screen (fornecedores.cpp).
 int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
+// Optical prescriptions: the demo customer's prescriptions and their text printout (receitas.cpp).
+int DemoReceitas(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -250,6 +252,8 @@ int main(int argc, char** argv) {
         if (DemoVendedores(conexao) != 0) return 1;
         // The supplier register: a supplier included, shown its code and deleted.
         if (DemoFornecedores(conexao, mensagens.service()) != 0) return 1;
+        // Optical prescriptions: the demo customer's prescriptions printed to LPT1.
+        if (DemoReceitas(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

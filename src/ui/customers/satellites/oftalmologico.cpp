@@ -129,7 +129,8 @@ std::function<std::string()>& TFCadClie::EscolheImagemLogo() {
     return f;
 }
 
-// Until the prescriptions screen is built, the request is recorded where tests can see it.
+// The program installs the prescription screen here (InstalaReceitas); without it (tests, tools) the
+// request is recorded where tests can see it.
 std::function<void(plat::db::Connection&, const std::string&)>& TFCadClie::AbreReceitasCliente() {
     static std::function<void(plat::db::Connection&, const std::string&)> f = [](plat::db::Connection&,
                                                                                 const std::string& codigo) {
