@@ -489,6 +489,21 @@ TEST_F(Listas, PriceLevelsDropOpenWhenEntered) {
     EXPECT_FALSE(Aberta(t.CBPrecoVendedor));
 }
 
+// The person-type list follows its letter: entered with Enter over an empty letter it drops open.
+TEST_F(Listas, PersonTypeListDropsOpenOverAnEmptyLetter) {
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    for (const auto& [letra, abre] : {std::pair<const char*, bool>{"", true}, {"F", false}}) {
+        SCOPED_TRACE(letra);
+        t.CodTipoPes->setText(letra);
+        t.CodTipoPes->setFocus();
+        t.SetUltimaTecla(13);
+        t.MostraTipoPes->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(Aberta(t.MostraTipoPes), abre);
+        if (abre) Fecha(t.MostraTipoPes);
+    }
+}
+
 // Moving through the work areas while their list has the focus takes each code; Esc with the list
 // open empties it again; the list following a typed code copies nothing back.
 TEST_F(Listas, WorkAreaListCopiesItsCurrentRow) {
