@@ -1,5 +1,6 @@
 #include "ui/sales-force/ui/fcdvende.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QComboBox>
 #include <QGridLayout>
@@ -181,6 +182,9 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     lblFornecedor = findChild<QLabel*>("lblCodFornec");
     MostraFornec = edit("MostraFornec", nullptr, 60, false);
     MostraFornec->setReadOnly(true);
+    // Entering the supplier's name sends the focus back to its code, so Tab and Enter pass it by:
+    // otherwise the keyboard could never leave the code.
+    MostraFornec->setFocusPolicy(Qt::ClickFocus);
     btnImportar = botao("btnImportar", "Importar");
     btnImportar->setToolTip(ToQString("Importar dados do Fornecedor"));
     pnlNetworkMarketing = new QGroupBox(this);
@@ -337,6 +341,15 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     MostraPraca->OnClick = [this] {
         if (!MostraPraca->Chave().empty()) SetT(CodPraca, MostraPraca->Chave());
     };
+    // Moving through the work areas while their list has the focus (arrow keys on the closed
+    // list, or the rows of the open one) takes each area's code at once, which Esc then undoes.
+    auto pracaCorrente = [this](int linha) {
+        if (linha < 0 || !(MostraPraca->hasFocus() || MostraPraca->Aberta())) return;
+        const std::string chave = FromQString(MostraPraca->itemData(linha).toString());
+        if (!chave.empty() && chave != T(CodPraca)) SetT(CodPraca, chave);
+    };
+    connect(MostraPraca, &QComboBox::currentIndexChanged, this, pracaCorrente);
+    connect(MostraPraca, &QComboBox::highlighted, this, pracaCorrente);
     connect(CodEmpresa, &QLineEdit::textChanged, this, [this] { MostraEmpresa->SetChave(T(CodEmpresa)); });
     MostraEmpresa->OnClick = [this] {
         if (!MostraEmpresa->Chave().empty()) SetT(CodEmpresa, MostraEmpresa->Chave());
@@ -975,9 +988,11 @@ void TFCdVende::PExclui(bool semRetorno) {
 // --- keys ----------------------------------------------------------------------------------------
 
 bool TFCdVende::TeclaEnter(QObject* obj) {
+    // The Enter is still the last key while the focus moves on, so a lookup entered this way
+    // drops its list open; it is forgotten once the focus has arrived.
     auto segue = [this](QWidget* w, bool ok) {
-        ultimaTecla_ = 0;
         if (ok && w->hasFocus()) focusNextChild();
+        ultimaTecla_ = 0;
         return true;
     };
     if (obj == CodVendedor) return segue(CodVendedor, CodigoExit2());
@@ -1073,8 +1088,43 @@ bool TFCdVende::TeclaGrade(QObject* obj, QKeyEvent* k) {
     }
 }
 
+void TFCdVende::AbreListaAoEntrar(QObject* obj, Qt::FocusReason motivo) {
+    // Only the list entered with Enter (or, for the price levels, entered by the keyboard in any
+    // way) drops open; a click opens it by itself.
+    if (motivo == Qt::MouseFocusReason) return;
+    auto* combo = qobject_cast<QComboBox*>(obj);
+    if (!combo || !combo->isEnabled() || !combo->isVisible() || combo->view()->isVisible()) return;
+    if (combo == CBPrecoVendedor) {
+        combo->showPopup();
+        return;
+    }
+    if (ultimaTecla_ != 13) return;
+    QLineEdit* codigo = nullptr;
+    if (combo == MostraTipoPes) codigo = CodTipoPes;
+    else if (combo == MostraCidade) codigo = CodCidade;
+    else if (combo == MostraVendedorResponsavel) codigo = CodVendedorResponsavel;
+    else if (combo == MostraPraca) codigo = CodPraca;
+    else if (combo == MostraEmpresa) codigo = CodEmpresa;
+    for (size_t i = 0; i < 10 && !codigo; ++i)
+        if (combo == MostraRota[i]) codigo = CodRota[i];
+    if (!codigo || !plat::Trim(T(codigo)).empty()) return;
+    combo->showPopup();
+}
+
 bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
+    // A list (or a menu) opening and closing moves the focus with the popup reason, and another
+    // window coming and going (a message box) with the window reason: the field is neither
+    // entered nor left, so nothing that runs on entering or leaving it runs again.
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+        if (r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason) return TFCadastroPadrao::eventFilter(obj, event);
+    }
     if (event->type() == QEvent::FocusIn && isVisible()) {
+        const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+        if (obj == MostraFornec) {
+            Foca(CodFornec);
+            return TFCadastroPadrao::eventFilter(obj, event);
+        }
         if (obj == CGCCPF && CGCCPF->isEnabled()) {
             // The typing mask follows the person type.
             const std::string numero = CGCCPF->Value();
@@ -1095,6 +1145,9 @@ bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
             const std::string uf = plat::Trim(T(Estado));
             if (uf.empty()) Aviso(Estado, "O estado não pode ficar em branco!", false);
             else if (!vd::ChecaEstado(con_, uf).passa) Aviso(Estado, "O estado não está cadastrado!", true);
+            else AbreListaAoEntrar(obj, motivo);
+        } else if (obj != MostraCidade) {
+            AbreListaAoEntrar(obj, motivo);
         }
     }
     if (event->type() == QEvent::FocusOut && obj == Telefone && isVisible()) SetT(Telefone, FormataTelefone(T(Telefone)));
@@ -1104,7 +1157,9 @@ bool TFCdVende::eventFilter(QObject* obj, QEvent* event) {
                 (MostraCidade->Chave().empty() || plat::Trim(T(CodCidade)).empty()))
                 PBuscaCep();
         } else if (obj == CodFornec && CodFornec->isEnabled()) {
+            saindoFornec_ = true;
             CodFornecExit2();
+            saindoFornec_ = false;
             ultimaTecla_ = 0;
         }
     }

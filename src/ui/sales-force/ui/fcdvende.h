@@ -187,6 +187,10 @@ private:
     std::string Tipo() const;
     void HabilitaMetas();
     bool ClienteOffline();
+    // The lists that drop open when entered.
+    void AbreListaAoEntrar(QObject* obj, Qt::FocusReason motivo);
+    // Set while the supplier code is being left, when the search may open on Enter.
+    bool saindoFornec_ = false;
 };
 
 extern TFCdVende* FCdVende;

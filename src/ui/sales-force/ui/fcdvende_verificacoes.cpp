@@ -313,7 +313,7 @@ bool TFCdVende::CodVendedorResponsavelExit2() {
 
 bool TFCdVende::CodFornecExit2() {
     // Showing a record never opens the supplier search: only Enter on an empty code does.
-    if (plat::Trim(T(CodFornec)).empty() && ultimaTecla_ == 13 && CodFornec->hasFocus())
+    if (plat::Trim(T(CodFornec)).empty() && ultimaTecla_ == 13 && (CodFornec->hasFocus() || saindoFornec_))
         SetT(CodFornec, PesquisaFornecedor()());
     if (plat::Trim(T(CodFornec)).empty()) return true;
     SetT(CodFornec, StrZero(T(CodFornec), 6));

@@ -380,3 +380,196 @@ TEST_F(Tela, SupplierImportCopiesTheSuppliersData) {
 }
 
 } // namespace
+
+namespace {
+
+class Listas : public Tela {
+protected:
+    TFCdVende& AbreAtiva() {
+        TFCdVende& t = Abre();
+        Ativa(t);
+        return t;
+    }
+    static void Ativa(QWidget& w) {
+        w.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&w));
+    }
+    static bool Aberta(QComboBox* c) { return c->view()->isVisible(); }
+    // Closes the list as the user does; the test platform hands the activation back to the
+    // screen by hand.
+    void Fecha(QComboBox* c) {
+        c->hidePopup();
+        Ativa(*tela);
+    }
+    // The focus coming back from a closed list, with the Enter that opened it still the last key.
+    void VoltaDaLista(QComboBox* c) {
+        tela->SetUltimaTecla(13);
+        QFocusEvent e(QEvent::FocusIn, Qt::PopupFocusReason);
+        QApplication::sendEvent(c, &e);
+    }
+};
+
+// Enter on an empty code drops its list open; the list closing hands the focus back with the
+// popup reason, which must not drop it again; a filled code or a Tab never drops it.
+TEST_F(Listas, EnterOnAnEmptyCodeDropsItsListOpen) {
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'CENTRO', '00012')");
+    Vendedor("0001", "ANA");
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    t.Estado->setText("SP");
+    t.TipoVendedor->SetItemIndex(4);  // an agent: the responsible salesperson is enabled
+    struct Caso {
+        QLineEdit* codigo;
+        QComboBox* lista;
+    };
+    for (const Caso& c : {Caso{t.CodCidade, t.MostraCidade}, Caso{t.CodVendedorResponsavel, t.MostraVendedorResponsavel},
+                          Caso{t.CodPraca, t.MostraPraca}, Caso{t.CodEmpresa, t.MostraEmpresa},
+                          Caso{t.CodRota[4], t.MostraRota[4]}}) {
+        SCOPED_TRACE(FromQString(c.lista->objectName()));
+        ASSERT_TRUE(c.codigo->isEnabled());
+        c.codigo->clear();
+        c.codigo->setFocus();
+        ASSERT_TRUE(c.codigo->hasFocus());
+        QTest::keyClick(c.codigo, Qt::Key_Return);
+        EXPECT_TRUE(Aberta(c.lista));
+        Fecha(c.lista);
+        EXPECT_TRUE(c.lista->hasFocus());
+        EXPECT_FALSE(Aberta(c.lista));
+        VoltaDaLista(c.lista);
+        EXPECT_FALSE(Aberta(c.lista));
+        // Entered with Tab: the list stays shut.
+        c.codigo->setFocus();
+        QTest::keyClick(c.codigo, Qt::Key_Tab);
+        EXPECT_TRUE(c.lista->hasFocus());
+        EXPECT_FALSE(Aberta(c.lista));
+    }
+    EXPECT_FALSE(Mostrou("O estado não pode ficar em branco!"));
+    // A code that passes its check: the list is entered shut.
+    for (const auto& [codigo, lista] : {std::pair<QLineEdit*, QComboBox*>{t.CodCidade, t.MostraCidade},
+                                        std::pair<QLineEdit*, QComboBox*>{t.CodEmpresa, t.MostraEmpresa}}) {
+        SCOPED_TRACE(FromQString(lista->objectName()));
+        codigo->setText(codigo == t.CodCidade ? "12" : "1");
+        codigo->setFocus();
+        QTest::keyClick(codigo, Qt::Key_Return);
+        EXPECT_TRUE(lista->hasFocus());
+        EXPECT_FALSE(Aberta(lista));
+    }
+    EXPECT_EQ(FromQString(t.CodCidade->text()), "00012");
+    EXPECT_EQ(FromQString(t.CodEmpresa->text()), "01");
+}
+
+// The city list with no state entered shows the state's warning and never drops open.
+TEST_F(Listas, CityListWithoutStateSendsTheFocusToTheState) {
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    t.CodCidade->setFocus();
+    QTest::keyClick(t.CodCidade, Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("O estado não pode ficar em branco!"));
+    EXPECT_FALSE(Aberta(t.MostraCidade));
+    EXPECT_TRUE(t.Estado->hasFocus());
+    // The list lending the focus back runs no state check again.
+    const size_t avisos = msgs->shown.size();
+    VoltaDaLista(t.MostraCidade);
+    EXPECT_EQ(msgs->shown.size(), avisos);
+}
+
+// The price levels drop open whenever entered by the keyboard, but not again when their own list
+// or another window gives the focus back.
+TEST_F(Listas, PriceLevelsDropOpenWhenEntered) {
+    Exec("INSERT INTO PARAPDV (CODEMPRESA, USAPRECODOVENDEDOR) VALUES ('01', 'S')");
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    ASSERT_TRUE(t.CBPrecoVendedor->isVisible() && t.CBPrecoVendedor->isEnabled());
+    t.CBPrecoVendedor->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(Aberta(t.CBPrecoVendedor));
+    Fecha(t.CBPrecoVendedor);
+    EXPECT_TRUE(t.CBPrecoVendedor->hasFocus());
+    EXPECT_FALSE(Aberta(t.CBPrecoVendedor));
+    VoltaDaLista(t.CBPrecoVendedor);
+    EXPECT_FALSE(Aberta(t.CBPrecoVendedor));
+}
+
+// The person-type list follows its letter: entered with Enter over an empty letter it drops open.
+TEST_F(Listas, PersonTypeListDropsOpenOverAnEmptyLetter) {
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    for (const auto& [letra, abre] : {std::pair<const char*, bool>{"", true}, {"F", false}}) {
+        SCOPED_TRACE(letra);
+        t.CodTipoPes->setText(letra);
+        t.CodTipoPes->setFocus();
+        t.SetUltimaTecla(13);
+        t.MostraTipoPes->setFocus(Qt::TabFocusReason);
+        EXPECT_EQ(Aberta(t.MostraTipoPes), abre);
+        if (abre) Fecha(t.MostraTipoPes);
+    }
+}
+
+// Moving through the work areas while their list has the focus takes each code; Esc with the list
+// open empties it again; the list following a typed code copies nothing back.
+TEST_F(Listas, WorkAreaListCopiesItsCurrentRow) {
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'CENTRO', '00012')");
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0002', 'NORTE', '00012')");
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0003', 'SUL', '00012')");
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    t.CodPraca->setFocus();
+    t.CodPraca->setText("2");  // typed: the list follows, the code stays as typed
+    EXPECT_EQ(FromQString(t.CodPraca->text()), "2");
+    t.CodPraca->setText("0002");
+    EXPECT_EQ(FromQString(t.MostraPraca->currentText()), "NORTE");
+    t.MostraPraca->setFocus();
+    QTest::keyClick(t.MostraPraca, Qt::Key_Down);
+    EXPECT_EQ(FromQString(t.CodPraca->text()), "0003");
+    QTest::keyClick(t.MostraPraca, Qt::Key_Home);
+    EXPECT_EQ(FromQString(t.CodPraca->text()), "0001");
+    // The open list: each row passed over is taken.
+    t.MostraPraca->showPopup();
+    ASSERT_TRUE(Aberta(t.MostraPraca));
+    t.MostraPraca->view()->setCurrentIndex(t.MostraPraca->model()->index(2, 0));
+    EXPECT_EQ(FromQString(t.CodPraca->text()), "0003");
+    QTest::keyClick(t.MostraPraca, Qt::Key_Escape);
+    EXPECT_FALSE(Aberta(t.MostraPraca));
+    EXPECT_EQ(FromQString(t.CodPraca->text()), "");
+    EXPECT_TRUE(t.Comissao->hasFocus());
+    // Emptying the fields leaves the code empty.
+    t.CodPraca->setText("0001");
+    t.PCamposLimpa();
+    EXPECT_EQ(FromQString(t.CodPraca->text()), "");
+}
+
+// Enter on an empty supplier code opens the supplier search and goes on past the supplier's name;
+// entering the name sends the focus back to the code.
+TEST_F(Listas, SupplierNameSendsTheFocusToItsCode) {
+    Exec("INSERT INTO PARAPDV (CODEMPRESA, NETWORKMARKETING) VALUES ('01', 'S')");
+    Exec("INSERT INTO FORNECE (CODFORNEC, NOME) VALUES ('000007', 'FORNECEDOR X')");
+    int pesquisas = 0;
+    auto anterior = TFCdVende::PesquisaFornecedor();
+    TFCdVende::PesquisaFornecedor() = [&pesquisas] {
+        ++pesquisas;
+        return std::string("000007");
+    };
+    TFCdVende& t = AbreAtiva();
+    t.BtInc->click();
+    t.TipoVendedor->SetItemIndex(3);  // a supervisor: the supplier row is enabled
+    ASSERT_TRUE(t.CodFornec->isEnabled() && t.CodFornec->isVisible());
+    t.CodFornec->setFocus();
+    QTest::keyClick(t.CodFornec, Qt::Key_Return);
+    EXPECT_EQ(pesquisas, 1);
+    EXPECT_EQ(FromQString(t.CodFornec->text()), "000007");
+    EXPECT_EQ(FromQString(t.MostraFornec->text()), "FORNECEDOR X");
+    EXPECT_FALSE(t.CodFornec->hasFocus());
+    EXPECT_FALSE(t.MostraFornec->hasFocus());
+    // Leaving with Tab never opens the search.
+    t.CodFornec->clear();
+    t.CodFornec->setFocus();
+    QTest::keyClick(t.CodFornec, Qt::Key_Tab);
+    EXPECT_EQ(pesquisas, 1);
+    // A click on the name lands on the code.
+    QTest::mouseClick(t.MostraFornec, Qt::LeftButton);
+    EXPECT_TRUE(t.CodFornec->hasFocus());
+    t.MostraFornec->setFocus(Qt::OtherFocusReason);
+    EXPECT_TRUE(t.CodFornec->hasFocus());
+    TFCdVende::PesquisaFornecedor() = anterior;
+}
+
+} // namespace
