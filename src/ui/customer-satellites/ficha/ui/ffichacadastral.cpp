@@ -14,17 +14,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
@@ -38,6 +43,7 @@
 #include "search-print/search/ui/radiogroup.h"
 #include "ui/customer-satellites/ficha/ui/ficha_campos.h"
 #include "ui/customers/clientebo.h"
+#include "ui/registries/registros.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -249,7 +255,7 @@ void TFFichaCadastral::Monta() {
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
     connect(btnImprimiFicha, &QPushButton::clicked, this, [this] { btnImprimiFichaClick(); });
-    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { Fecha(); });
     connect(ProxPasso, &QPushButton::clicked, this, [this] { ProxPassoClick(); });
     connect(AntPasso, &QPushButton::clicked, this, [this] { AntPassoClick(); });
     connect(BtIniciaPesq, &QPushButton::clicked, this, [this] { BtIniciaPesqClick(); });
@@ -627,6 +633,8 @@ void TFFichaCadastral::btCancelClick() { PCancela(); }
 bool TFFichaCadastral::FiltraTecla(QWidget* w, int tecla, const std::string& texto) {
     if (texto.empty() || tecla == Qt::Key_Backspace || tecla == Qt::Key_Return || tecla == Qt::Key_Enter) return false;
     const unsigned char ch = static_cast<unsigned char>(texto[0]);
+    // Tab, Shift+Tab and Esc carry control characters: they move and cancel, they are not typed.
+    if (ch < 0x20 || ch == 0x7f) return false;
     if (w == PesqCliente) return !std::isdigit(ch);
     if (w == EdTipoDoc || w == EdCivil) {
         const std::string validos = w == EdTipoDoc ? "CEHIPR" : "CDOSV";
@@ -668,7 +676,12 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
         if (k->key() == Qt::Key_Escape) {
             if (Voltar->isVisible()) Voltar->click();
             else if (btCancel->isEnabled()) btCancel->click();
-            else close();
+            else Fecha();
+            return true;
+        }
+        if (k->key() == Qt::Key_Backtab && VoltaComShift(w)) return true;
+        if (k->key() == Qt::Key_Tab && w == Controle("UFRESCLI") && !plat::Trim(Texto("UFRESCLI")).empty()) {
+            Controle("TipoResCli")->setFocus(Qt::TabFocusReason);
             return true;
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -681,7 +694,9 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             if (w == GridPesquisar) return GridPesquisarDblClick(), true;
             if (qobject_cast<QPlainTextEdit*>(w)) return false;
             // Leaving the last field of a step with Enter goes on to the next step (see Sair).
+            movendoComEnter_ = true;
             focusNextChild();
+            movendoComEnter_ = false;
             return true;
         }
         if (k->key() == Qt::Key_Up) {
@@ -693,8 +708,14 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
+        // Tab lands on the residence's city before it is released: with no city the list opens.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Tab && !k->isAutoRepeat() && w == Controle("CODCIDADERESCLI") &&
+            Texto("CODCIDADERESCLI").empty())
+            AbreLista("CODCIDADERESCLI");
         UltimaTecla = 0;
     } else if (event->type() == QEvent::FocusIn) {
+        if (nome == "UFCON" && movendoComEnter_) AbreLista("UFCON");
         if (std::find(Telefones().begin(), Telefones().end(), nome) != Telefones().end()) {
             if (auto* e = Edit(nome)) e->setText(ToQString(ApenasDigitos(FromQString(e->text()))));
         }
@@ -742,6 +763,14 @@ void TFFichaCadastral::Sair(const std::string& nome) {
                 SetEscolha(f.grupo, enter ? f.comEnter : f.semTecla);
                 if (enter) Controle(f.grupo)->setFocus();
             }
+        // The issuing body is followed by the state, whose list opens for the clerk.
+        if (enter && (nome == "ORGAOEMISSORCON" || nome == "ORGAOEMISSORDEV")) {
+            const std::string uf = nome == "ORGAOEMISSORCON" ? "UFCON" : "UFDEV";
+            UltimaTecla = 0;
+            Controle(uf)->setFocus();
+            AbreLista(uf);
+            return;
+        }
         // The last field of a step, left with Enter, goes on to the first field of the next one.
         static const std::map<std::string, std::string> ultimos = {{"OUTRASRENDASCLI", "NOMEREF1"},
                                                                      {"RefComercial3", "NOMECON"},
@@ -797,6 +826,54 @@ void TFFichaCadastral::Sair(const std::string& nome) {
         if (!pula) (this->*(it->second))();
     }
     checando_ = false;
+}
+
+bool TFFichaCadastral::VoltaComShift(QWidget* w) {
+    // Shift+Tab from a field that a choice group follows skips back past the fields the group's
+    // flow jumps over; from the group it goes back to the field before it. Capital letters are
+    // typed with Shift too, so only Shift+Tab moves.
+    static const std::pair<const char*, const char*> campos[] = {
+        {"BAIRRORESCLI", "MESRESCLI"}, {"TELEFONECLI", "MESRESCLI"},     {"NOMEEMPCON", "UFCON"},
+        {"UFDEV", "ORGAOEMISSORDEV"},  {"CODCIDADEDEV", "UFRESDEV"},     {"TELEFONERESDEV", "UFRESDEV"}};
+    static const std::pair<const char*, const char*> grupos[] = {
+        {"TipoResCli", "BAIRRORESCLI"},        {"TIPOTELCLI", "TELEFONECLI"},       {"TIPOSERVICOCLI", "EMAILCLI"},
+        {"TipoServicoCon", "NOMEEMPCON"},      {"TIPODOCUMENTODEV", "NOMEMAEDEV"},  {"EstadoCivilDev", "UFDEV"},
+        {"TIPORESIDENCIARESDEV", "CODCIDADEDEV"}, {"TIPOTELRESDEV", "TELEFONERESDEV"}};
+    QWidget* destino = nullptr;
+    for (const auto& [campo, alvo] : campos)
+        if (w == Controle(campo)) destino = Controle(alvo);
+    for (const auto& [grupo, campo] : grupos)
+        if (Controle(grupo)->isAncestorOf(w) || w == Controle(grupo)) destino = Controle(campo);
+    if (!destino || !destino->isEnabled()) return false;
+    destino->setFocus(Qt::BacktabFocusReason);
+    return true;
+}
+
+void TFFichaCadastral::AbreLista(const std::string& nome) {
+    auto* lista = qobject_cast<QComboBox*>(Controle(nome));
+    if (!lista) return;
+    // Opened once the focus change that asked for it is over.
+    QTimer::singleShot(0, lista, [lista] {
+        if (lista->hasFocus() && lista->isEnabled() && lista->isVisible()) lista->showPopup();
+    });
+}
+
+void TFFichaCadastral::Fecha() {
+    // As a child of the main window its frame closes, and the frame closes the screen.
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
+    else close();
+}
+
+void TFFichaCadastral::Posiciona() {
+    TMenuPrin* m = TMenuPrin::Instancia();
+    if (!m) return;
+    QWidget* alvo = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QSize cliente = m->MDI->size();
+    // The main window's client height counts the tool bar, which the frame of the children does not.
+    const auto p = registros::PosicaoFilha(cliente.width(), cliente.height() + m->ToolBar1->height(),
+                                           m->ToolBar1->width(), m->ToolBar1->height(), m->Panel1->height(),
+                                           alvo->width(), alvo->height());
+    alvo->move(std::max(0, p.left), std::max(0, p.top));
 }
 
 void TFFichaCadastral::showEvent(QShowEvent* event) {

@@ -5,6 +5,7 @@
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/inicio.h"
+#include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -211,6 +212,10 @@ void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono) {
     if (!tela) {
         tela = new TFFichaCadastral(dono);
         tela->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (TMenuPrin* menu = TMenuPrin::Instancia()) {
+            menu->MostraFilha(tela);
+            tela->Posiciona();
+        }
     }
     tela->PLimpaCampos();
     const std::string nivel = NivelFichaCadastral();
