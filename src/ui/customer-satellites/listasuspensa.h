@@ -24,7 +24,8 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
-        if (event->type() == QEvent::KeyPress && obj == lista_->view()) {
+        // The list closes on Enter and Esc already at the shortcut check that precedes the key press.
+        if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) && obj == lista_->view()) {
             tecla_ = static_cast<QKeyEvent*>(event)->key();
         } else if (event->type() == QEvent::Show && obj == lista_->view()->window()) {
             tecla_ = 0;
