@@ -270,6 +270,13 @@ TEST_F(CidadeLocais, TheCityListMovesOnWhenClosedByTheMouseAndStaysOnEnterOrEsc)
         // Chosen with Enter, the city's code is copied into the code field.
         if (c.tecla == Qt::Key_Return) EXPECT_EQ(FromQString(t->edtCodCidade->text()), "00310");
     }
+    // The code takes digits only.
+    t->edtCodCidade->clear();
+    t->edtCodCidade->setFocus();
+    QTest::keyClicks(t->edtCodCidade, "0a3-1 0");
+    EXPECT_EQ(FromQString(t->edtCodCidade->text()), "0310");
+    QTest::keyClick(t->edtCodCidade, Qt::Key_Backspace);
+    EXPECT_EQ(FromQString(t->edtCodCidade->text()), "031");
     // Left with Enter without a city: the code is asked for.
     t->edtCodCidade->clear();
     t->cmbMostraCidade->setFocus();

@@ -507,6 +507,9 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress && w) {
         auto* k = static_cast<QKeyEvent*>(event);
         UltimaTecla = k->key();
+        // The city code takes digits only (Backspace and the moving keys pass).
+        if (w == edtCodCidade && !k->text().isEmpty() && k->text().at(0).isPrint() && !k->text().at(0).isDigit())
+            return true;
         if (w == grdLocaisEntrega && k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
             PRemoveLocal();
             return true;
