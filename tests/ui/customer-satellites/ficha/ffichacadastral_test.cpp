@@ -398,7 +398,11 @@ TEST_F(TeclasFicha, TabInTheResidenceStateAndOnItsCity) {
     QTest::keyClicks(t->Controle("UFRESCLI"), "MG");
     QTest::keyClick(t->Controle("UFRESCLI"), Qt::Key_Return);  // loads the state's cities
     ASSERT_TRUE(EmFoco("CODCIDADERESCLI"));
+    // The known state opens its cities on the first one, choosing none.
     auto* cidade = qobject_cast<QComboBox*>(t->Controle("CODCIDADERESCLI"));
+    EXPECT_TRUE(Aberta("CODCIDADERESCLI"));
+    EXPECT_EQ(cidade->view()->currentIndex().row(), 0);
+    EXPECT_EQ(t->Texto("CODCIDADERESCLI"), "");
     cidade->hidePopup();
     t->SetTexto("CODCIDADERESCLI", "00310");
     ASSERT_EQ(t->Texto("CODCIDADERESCLI"), "00310");

@@ -849,12 +849,16 @@ bool TFFichaCadastral::VoltaComShift(QWidget* w) {
     return true;
 }
 
-void TFFichaCadastral::AbreLista(const std::string& nome) {
+void TFFichaCadastral::AbreLista(const std::string& nome, bool naPrimeira) {
     auto* lista = qobject_cast<QComboBox*>(Controle(nome));
     if (!lista) return;
     // Opened once the focus change that asked for it is over.
-    QTimer::singleShot(0, lista, [lista] {
-        if (lista->hasFocus() && lista->isEnabled() && lista->isVisible()) lista->showPopup();
+    QTimer::singleShot(0, lista, [lista, naPrimeira] {
+        if (!lista->hasFocus() || !lista->isEnabled() || !lista->isVisible()) return;
+        lista->showPopup();
+        // The first entry is pointed at; nothing is chosen until the clerk picks.
+        if (naPrimeira && lista->currentIndex() < 0 && lista->count() > 0)
+            lista->view()->setCurrentIndex(lista->model()->index(0, lista->modelColumn()));
     });
 }
 

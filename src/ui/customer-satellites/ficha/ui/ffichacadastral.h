@@ -189,7 +189,7 @@ private:
     void Sair(const std::string& nome);  // the field's exit handler
     bool movendoComEnter_ = false;       // Enter is moving the focus to the next control
     bool VoltaComShift(QWidget* w);
-    void AbreLista(const std::string& nome);  // drops a list down
+    void AbreLista(const std::string& nome, bool naPrimeira = false);  // drops a list down
     bool FiltraTecla(QWidget* w, int tecla, const std::string& texto);
     // The values of the controls into the record row, as OK writes them.
     void PreencheRegistro();
