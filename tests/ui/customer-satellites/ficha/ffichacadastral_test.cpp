@@ -443,6 +443,45 @@ TEST_F(TeclasFicha, EnterOpensTheStateListsOfTheSpouseAndTheJointDebtor) {
     EXPECT_FALSE(Aberta("UFCON"));
 }
 
+TEST_F(TeclasFicha, TheLetterBoxesChooseTheirListsItemAndGoOnPastIt) {
+    struct Caso {
+        QLineEdit* TFFichaCadastral::*caixa;
+        const char* letra;
+        Qt::Key tecla;
+        const char* lista;
+        int escolha;
+        const char* foco;
+    } casos[] = {
+        {&TFFichaCadastral::EdTipoDoc, "p", Qt::Key_Return, "DOCUMENTOCLI", 3, "ORGAOEMISSORCLI"},
+        {&TFFichaCadastral::EdCivil, "V", Qt::Key_Tab, "EstadoCivilCli", 2, "NOMEMAECLI"},
+        {&TFFichaCadastral::EdCivil, "", Qt::Key_Return, "EstadoCivilCli", -1, "EstadoCivilCli"},
+    };
+    for (const auto& c : casos) {
+        QLineEdit* caixa = t.get()->*c.caixa;
+        t->SetEscolha(c.lista, -1);
+        caixa->clear();
+        t->MostraPaginaCliente();
+        caixa->setFocus();
+        QTest::keyClicks(caixa, c.letra);
+        QTest::keyClick(caixa, c.tecla);
+        EXPECT_EQ(t->Escolha(c.lista), c.escolha) << c.letra;
+        EXPECT_TRUE(EmFoco(c.foco)) << c.letra;
+        EXPECT_EQ(Aberta(c.lista), c.escolha < 0) << c.letra;
+        qobject_cast<QComboBox*>(t->Controle(c.lista))->hidePopup();
+    }
+    // A new letter replaces the list's choice; the lists take no letters and Tab goes on past the box.
+    t->EdTipoDoc->setFocus();
+    QTest::keyClicks(t->EdTipoDoc, "R");
+    EXPECT_EQ(t->Escolha("DOCUMENTOCLI"), -1);
+    EXPECT_EQ(FromQString(t->EdTipoDoc->text()), "R");
+    t->SetEscolha("DOCUMENTOCLI", 1);
+    t->Controle("DOCUMENTOCLI")->setFocus();
+    QTest::keyClicks(t->Controle("DOCUMENTOCLI"), "P");
+    EXPECT_EQ(t->Escolha("DOCUMENTOCLI"), 1);
+    QTest::keyClick(t->Controle("DOCUMENTOCLI"), Qt::Key_Tab);
+    EXPECT_TRUE(EmFoco("ORGAOEMISSORCLI"));
+}
+
 TEST_F(TelaFicha, TheRegistryOpensTheRecordAsAChildPlacedInTheMainWindow) {
     TMenuPrin menu;
     menu.resize(1600, 1200);

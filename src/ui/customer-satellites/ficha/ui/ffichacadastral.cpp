@@ -269,6 +269,13 @@ void TFFichaCadastral::Monta() {
         connect(l, QOverload<int>::of(&QComboBox::activated), this, [this, l](int i) {
             EdCivil->setText(i < 0 ? QString() : l->itemText(i).mid(1, 1));
         });
+    // Emptying a letter box clears its list's choice.
+    connect(EdTipoDoc, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.isEmpty()) SetEscolha("DOCUMENTOCLI", -1);
+    });
+    connect(EdCivil, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.isEmpty()) SetEscolha("EstadoCivilCli", -1);
+    });
 
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -669,6 +676,20 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
         if (FiltraTecla(w, k->key(), FromQString(k->text()))) return true;
+        if (w == Controle("DOCUMENTOCLI") || w == Controle("EstadoCivilCli")) {
+            // The two lists are chosen from, not typed in (their letter boxes take letters); Tab
+            // goes on past the letter box.
+            if (k->key() == Qt::Key_Tab) {
+                Controle(w == Controle("DOCUMENTOCLI") ? "ORGAOEMISSORCLI" : "NOMEMAECLI")->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (!k->text().isEmpty() && k->text().at(0).isPrint()) return true;
+        }
+        if ((w == EdTipoDoc || w == EdCivil) && !k->text().isEmpty() && k->text().at(0).isLetter()) {
+            // A new letter replaces the list's choice.
+            SetEscolha(w == EdTipoDoc ? "DOCUMENTOCLI" : "EstadoCivilCli", -1);
+            static_cast<QLineEdit*>(w)->clear();
+        }
         if (k->key() == Qt::Key_F2 && BtInc->isEnabled()) return BtInc->click(), true;
         if (k->key() == Qt::Key_F3 && BtAlt->isEnabled()) return BtAlt->click(), true;
         if (k->key() == Qt::Key_F4 && BtExc->isEnabled()) return BtExc->click(), true;
@@ -785,17 +806,27 @@ void TFFichaCadastral::Sair(const std::string& nome) {
             return;
         }
     }
-    if (!enter) {
-        // Letter boxes: leaving one holding a letter selects the matching item.
-        if ((nome == "EdTipoDoc" || nome == "EdCivil")) {
-            const std::string letra = plat::UpperCase(FromQString((nome == "EdTipoDoc" ? EdTipoDoc : EdCivil)->text()));
-            const std::string lista = nome == "EdTipoDoc" ? "DOCUMENTOCLI" : "EstadoCivilCli";
-            const std::string ordem = nome == "EdTipoDoc" ? "HICPRE" : "SCVDO";
-            if (!letra.empty() && Escolha(lista) < 0 && ordem.find(letra) != std::string::npos)
-                SetEscolha(lista, static_cast<int>(ordem.find(letra)));
+    if (nome == "EdTipoDoc" || nome == "EdCivil") {
+        // Letter boxes: leaving one holding a letter selects the matching item and, when a key left
+        // it, goes on past the list; an empty box left with Enter opens its list.
+        const std::string letra = plat::UpperCase(FromQString((nome == "EdTipoDoc" ? EdTipoDoc : EdCivil)->text()));
+        const std::string lista = nome == "EdTipoDoc" ? "DOCUMENTOCLI" : "EstadoCivilCli";
+        const std::string ordem = nome == "EdTipoDoc" ? "HICPRE" : "SCVDO";
+        if (!letra.empty() && Escolha(lista) < 0 && ordem.find(letra) != std::string::npos) {
+            SetEscolha(lista, static_cast<int>(ordem.find(letra)));
+            qobject_cast<QComboBox*>(Controle(lista))->hidePopup();
+            if (UltimaTecla != 0) {
+                UltimaTecla = 0;
+                Controle(nome == "EdTipoDoc" ? "ORGAOEMISSORCLI" : "NOMEMAECLI")->setFocus();
+            }
+        } else if (letra.empty() && enter) {
+            UltimaTecla = 0;
+            Controle(lista)->setFocus();
+            AbreLista(lista);
         }
         return;
     }
+    if (!enter) return;
     UltimaTecla = 0;
     checando_ = true;
     static const std::map<std::string, bool (TFFichaCadastral::*)()> checagens = {
