@@ -807,15 +807,15 @@ void TFFichaCadastral::Sair(const std::string& nome) {
         }
     }
     if (nome == "EdTipoDoc" || nome == "EdCivil") {
-        // Letter boxes: leaving one holding a letter selects the matching item and, when a key left
-        // it, goes on past the list; an empty box left with Enter opens its list.
+        // Letter boxes: leaving one holding a letter selects the matching item and, when Enter or Tab
+        // left it, goes on past the list; an empty box left with Enter opens its list.
         const std::string letra = plat::UpperCase(FromQString((nome == "EdTipoDoc" ? EdTipoDoc : EdCivil)->text()));
         const std::string lista = nome == "EdTipoDoc" ? "DOCUMENTOCLI" : "EstadoCivilCli";
         const std::string ordem = nome == "EdTipoDoc" ? "HICPRE" : "SCVDO";
         if (!letra.empty() && Escolha(lista) < 0 && ordem.find(letra) != std::string::npos) {
             SetEscolha(lista, static_cast<int>(ordem.find(letra)));
             qobject_cast<QComboBox*>(Controle(lista))->hidePopup();
-            if (UltimaTecla != 0) {
+            if (enter || UltimaTecla == Qt::Key_Tab) {
                 UltimaTecla = 0;
                 Controle(nome == "EdTipoDoc" ? "ORGAOEMISSORCLI" : "NOMEMAECLI")->setFocus();
             }
