@@ -504,6 +504,12 @@ TEST_F(TelaFicha, TheRegistryOpensTheRecordAsAChildPlacedInTheMainWindow) {
     const int fw = janela->width(), fh = janela->height();
     EXPECT_EQ(janela->pos().x(), std::max(0, (cw - bw) / 2 - (fw - bw) / 2));
     EXPECT_EQ(janela->pos().y(), std::max(0, (ch - bh) / 2 - (fh - bh) / 2 - (ph + bh) / 2));
+    // Asked again, the same child comes to the front.
+    msgs->script = {plat::MsgButton::No};
+    AbreFichaCadastral(d);
+    EXPECT_EQ(TFFichaCadastral::Instancia(), tela);
+    EXPECT_EQ(menu.MDI->subWindowList().size(), 1);
+    EXPECT_EQ(menu.MDI->activeSubWindow(), janela);
     // "&Sair" closes the child with its frame and frees the one instance.
     tela->BtSair->click();
     QApplication::processEvents();

@@ -1,6 +1,8 @@
 // "FICHA DO CLIENTE": the texts prepared from the record, then laid out on one A4 page; and the
 // registry's opening of the screen.
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -233,6 +235,8 @@ void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono) {
     }
     tela->Controle("CGCCPFCLI")->setEnabled(false);
     tela->show();
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget()); janela && TMenuPrin::Instancia())
+        TMenuPrin::Instancia()->MDI->setActiveSubWindow(janela);
     tela->SetImportaSemPerguntar(true);
     if (!plat::Trim(tela->Texto("CGCCPFCLI")).empty() && !plat::OnlyDigits(tela->Texto("CGCCPFCLI")).empty())
         tela->CGCCPFCLIExit2();
