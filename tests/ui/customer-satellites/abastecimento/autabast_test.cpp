@@ -1,6 +1,8 @@
 #include "ui/customer-satellites/abastecimento/ui/autabast.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -309,6 +311,50 @@ TEST_F(TelaContrato, TheCustomerScreensButtonOpensOneContractScreen) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(FAutAbast, nullptr);
     TRegistrosCliente::Executa() = anterior;
+}
+
+TEST_F(TelaContrato, TheTermCodeAndItsListFollowEachOtherByKeyboardAndMouse) {
+    Exec("INSERT INTO CONDPAG (CODPRAZO, DESCRICAO) VALUES ('030', '30 DIAS')");
+    auto t = Tela();
+    t->BtInc->click();
+    t->PageControl->setCurrentWidget(t->TabPagamentos);
+    QApplication::processEvents();
+    auto aberta = [&] {
+        QApplication::processEvents();
+        return t->MostraPrazo->view()->isVisible();
+    };
+    // Typing the code moves the list to the same key.
+    t->CodPrazo->setFocus();
+    QTest::keyClicks(t->CodPrazo, "007");
+    EXPECT_EQ(FromQString(t->MostraPrazo->currentText()), "7 DIAS");
+    // Enter on the list with a code goes on; with no code the list opens.
+    t->MostraPrazo->setFocus();
+    QTest::keyClick(t->MostraPrazo, Qt::Key_Return);
+    EXPECT_NE(QApplication::focusWidget(), t->MostraPrazo);
+    EXPECT_FALSE(aberta());
+    t->CodPrazo->clear();
+    t->MostraPrazo->setFocus();
+    QTest::keyClick(t->MostraPrazo, Qt::Key_Return);
+    ASSERT_TRUE(aberta());
+    // Chosen with Enter: the key goes into the code and the clerk stays on the list.
+    QAbstractItemView* lista = t->MostraPrazo->view();
+    lista->setCurrentIndex(lista->model()->index(t->MostraPrazo->findData("030"), 0));
+    QTest::keyClick(lista, Qt::Key_Return);
+    EXPECT_FALSE(aberta());
+    EXPECT_EQ(FromQString(t->CodPrazo->text()), "030");
+    EXPECT_EQ(QApplication::focusWidget(), t->MostraPrazo);
+    // Closed with Esc it stays as well; closed by the mouse it hands on to the next control.
+    t->MostraPrazo->showPopup();
+    ASSERT_TRUE(aberta());
+    QTest::keyClick(t->MostraPrazo->view(), Qt::Key_Escape);
+    EXPECT_FALSE(aberta());
+    EXPECT_EQ(QApplication::focusWidget(), t->MostraPrazo);
+    EXPECT_EQ(ModoAutAbast, "I");
+    t->MostraPrazo->showPopup();
+    ASSERT_TRUE(aberta());
+    t->MostraPrazo->hidePopup();
+    EXPECT_FALSE(aberta());
+    EXPECT_NE(QApplication::focusWidget(), t->MostraPrazo);
 }
 
 } // namespace

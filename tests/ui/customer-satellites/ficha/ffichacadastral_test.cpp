@@ -1,16 +1,22 @@
+#include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
 #include <filesystem>
 
 #include "core/acessos.h"
+#include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/report/report.h"
 #include "platform/report/reportqt.h"
 #include "ui/customer-satellites/ficha/ui/ffichacadastral.h"
+#include "ui/customer-satellites/ficha/ui/ficha_campos.h"
 #include "comumui.h"
 
 namespace {
@@ -294,3 +300,220 @@ TEST_F(TelaFicha, EnterCarriesTheClerkThroughGroupsAndSteps) {
 }
 
 } // namespace
+
+// ---- keys between groups, state lists, placement
+
+class TeclasFicha : public TelaFicha {
+protected:
+    std::unique_ptr<TFFichaCadastral> t;
+    void SetUp() override {
+        TelaFicha::SetUp();
+        t = Tela();
+        QApplication::setActiveWindow(t.get());
+        t->activateWindow();
+        t->BtIncClick();
+    }
+    void TearDown() override {
+        for (const char* nome : {"UFCON", "UFDEV", "CODCIDADERESCLI"})
+            if (auto* l = qobject_cast<QComboBox*>(t->Controle(nome))) l->hidePopup();
+        t.reset();
+        TelaFicha::TearDown();
+    }
+    // Shows the control's step page and gives it the focus.
+    void Foca(const std::string& nome) {
+        t->MostraPaginaCliente();
+        for (int i = 0; i < ficha::Campo(nome)->passo; ++i) t->ProxPassoClick();
+        t->Controle(nome)->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(EmFoco(nome)) << nome;
+    }
+    bool EmFoco(const std::string& nome) {
+        QWidget* f = QApplication::focusWidget();
+        QWidget* w = t->Controle(nome);
+        return f && (f == w || w->isAncestorOf(f));
+    }
+    bool Aberta(const std::string& nome) {
+        QApplication::processEvents();
+        auto* l = qobject_cast<QComboBox*>(t->Controle(nome));
+        return l->view()->isVisible();
+    }
+};
+
+TEST_F(TeclasFicha, ShiftTabSkipsBackFromAFieldAndFromItsChoiceGroupWithoutChoosing) {
+    struct Caso {
+        const char* de;
+        const char* para;
+        const char* grupoIntacto;  // the group whose choice Enter or the mouse would have made
+    } casos[] = {
+        {"BAIRRORESCLI", "MESRESCLI", "TipoResCli"},
+        {"TELEFONECLI", "MESRESCLI", "TIPOTELCLI"},
+        {"NOMEEMPCON", "UFCON", "TipoServicoCon"},
+        {"UFDEV", "ORGAOEMISSORDEV", "EstadoCivilDev"},
+        {"CODCIDADEDEV", "UFRESDEV", "TIPORESIDENCIARESDEV"},
+        {"TELEFONERESDEV", "UFRESDEV", "TIPOTELRESDEV"},
+        // From a choice group, back to the field before it.
+        {"TipoResCli", "BAIRRORESCLI", ""},
+        {"TIPOTELCLI", "TELEFONECLI", ""},
+        {"TIPOSERVICOCLI", "EMAILCLI", ""},
+        {"TipoServicoCon", "NOMEEMPCON", ""},
+        {"TIPODOCUMENTODEV", "NOMEMAEDEV", ""},
+        {"EstadoCivilDev", "UFDEV", ""},
+        {"TIPORESIDENCIARESDEV", "CODCIDADEDEV", ""},
+        {"TIPOTELRESDEV", "TELEFONERESDEV", ""},
+    };
+    for (const auto& c : casos) {
+        Foca(c.de);
+        if (*c.grupoIntacto) t->SetEscolha(c.grupoIntacto, -1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(EmFoco(c.para)) << c.de;
+        if (*c.grupoIntacto) EXPECT_EQ(t->Escolha(c.grupoIntacto), -1) << c.de;
+    }
+    // Shift alone only types a capital letter: the clerk stays in the field with the letter.
+    Foca("BAIRRORESCLI");
+    t->SetTexto("BAIRRORESCLI", "");
+    QTest::keyClicks(t->Controle("BAIRRORESCLI"), "C", Qt::ShiftModifier);
+    EXPECT_TRUE(EmFoco("BAIRRORESCLI"));
+    EXPECT_EQ(t->Texto("BAIRRORESCLI"), "C");
+    // A field without a target of its own leaves Shift+Tab to the ordinary order.
+    Foca("NOMEMAEDEV");
+    QTest::keyClick(t->Controle("NOMEMAEDEV"), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(EmFoco("CPFDEV"));
+}
+
+TEST_F(TeclasFicha, TabInTheResidenceStateAndOnItsCity) {
+    // Holding a state, Tab goes to the residence type.
+    Foca("UFRESCLI");
+    t->SetTexto("UFRESCLI", "MG");
+    QTest::keyClick(t->Controle("UFRESCLI"), Qt::Key_Tab);
+    EXPECT_TRUE(EmFoco("TipoResCli"));
+    // Without one, Tab follows the order, to the city.
+    Foca("UFRESCLI");
+    t->SetTexto("UFRESCLI", "");
+    QTest::keyClick(t->Controle("UFRESCLI"), Qt::Key_Tab);
+    EXPECT_TRUE(EmFoco("CODCIDADERESCLI"));
+    EXPECT_FALSE(Aberta("CODCIDADERESCLI"));
+
+    // The Tab that brought the clerk to the city is released there: with no city the list opens.
+    Foca("UFRESCLI");
+    QTest::keyClicks(t->Controle("UFRESCLI"), "MG");
+    QTest::keyClick(t->Controle("UFRESCLI"), Qt::Key_Return);  // loads the state's cities
+    ASSERT_TRUE(EmFoco("CODCIDADERESCLI"));
+    // The known state opens its cities on the first one, choosing none.
+    auto* cidade = qobject_cast<QComboBox*>(t->Controle("CODCIDADERESCLI"));
+    EXPECT_TRUE(Aberta("CODCIDADERESCLI"));
+    EXPECT_EQ(cidade->view()->currentIndex().row(), 0);
+    EXPECT_EQ(t->Texto("CODCIDADERESCLI"), "");
+    cidade->hidePopup();
+    t->SetTexto("CODCIDADERESCLI", "00310");
+    ASSERT_EQ(t->Texto("CODCIDADERESCLI"), "00310");
+    QTest::keyRelease(cidade, Qt::Key_Tab);
+    EXPECT_FALSE(Aberta("CODCIDADERESCLI"));
+    t->SetTexto("CODCIDADERESCLI", "");
+    QTest::keyRelease(cidade, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_FALSE(Aberta("CODCIDADERESCLI"));
+    QTest::keyRelease(cidade, Qt::Key_Tab);
+    EXPECT_TRUE(Aberta("CODCIDADERESCLI"));
+    cidade->hidePopup();
+
+    // Esc is not a character the digits-only fields drop: it cancels the inclusion there too.
+    Foca("MESRESCLI");
+    QTest::keyClick(t->Controle("MESRESCLI"), Qt::Key_Escape);
+    EXPECT_EQ(t->Modo, "");
+}
+
+TEST_F(TeclasFicha, EnterOpensTheStateListsOfTheSpouseAndTheJointDebtor) {
+    struct Caso {
+        const char* campo;
+        const char* lista;
+    } casos[] = {{"ORGAOEMISSORCON", "UFCON"}, {"ORGAOEMISSORDEV", "UFDEV"}, {"DtExpRgCon", "UFCON"}};
+    for (const auto& c : casos) {
+        Foca(c.campo);
+        QTest::keyClick(t->Controle(c.campo), Qt::Key_Return);
+        EXPECT_TRUE(EmFoco(c.lista)) << c.campo;
+        EXPECT_TRUE(Aberta(c.lista)) << c.campo;
+        qobject_cast<QComboBox*>(t->Controle(c.lista))->hidePopup();
+        QApplication::processEvents();
+    }
+    // Reached any other way the list stays closed.
+    Foca("DtExpRgCon");
+    t->Controle("UFCON")->setFocus();
+    EXPECT_FALSE(Aberta("UFCON"));
+    Foca("ORGAOEMISSORCON");
+    QTest::keyClick(t->Controle("ORGAOEMISSORCON"), Qt::Key_Tab);
+    EXPECT_FALSE(Aberta("UFCON"));
+}
+
+TEST_F(TeclasFicha, TheLetterBoxesChooseTheirListsItemAndGoOnPastIt) {
+    struct Caso {
+        QLineEdit* TFFichaCadastral::*caixa;
+        const char* letra;
+        Qt::Key tecla;
+        const char* lista;
+        int escolha;
+        const char* foco;
+    } casos[] = {
+        {&TFFichaCadastral::EdTipoDoc, "p", Qt::Key_Return, "DOCUMENTOCLI", 3, "ORGAOEMISSORCLI"},
+        {&TFFichaCadastral::EdCivil, "V", Qt::Key_Tab, "EstadoCivilCli", 2, "NOMEMAECLI"},
+        {&TFFichaCadastral::EdCivil, "", Qt::Key_Return, "EstadoCivilCli", -1, "EstadoCivilCli"},
+    };
+    for (const auto& c : casos) {
+        QLineEdit* caixa = t.get()->*c.caixa;
+        t->SetEscolha(c.lista, -1);
+        caixa->clear();
+        t->MostraPaginaCliente();
+        caixa->setFocus();
+        QTest::keyClicks(caixa, c.letra);
+        QTest::keyClick(caixa, c.tecla);
+        EXPECT_EQ(t->Escolha(c.lista), c.escolha) << c.letra;
+        EXPECT_TRUE(EmFoco(c.foco)) << c.letra;
+        EXPECT_EQ(Aberta(c.lista), c.escolha < 0) << c.letra;
+        qobject_cast<QComboBox*>(t->Controle(c.lista))->hidePopup();
+    }
+    // A new letter replaces the list's choice; the lists take no letters and Tab goes on past the box.
+    t->EdTipoDoc->setFocus();
+    QTest::keyClicks(t->EdTipoDoc, "R");
+    EXPECT_EQ(t->Escolha("DOCUMENTOCLI"), -1);
+    EXPECT_EQ(FromQString(t->EdTipoDoc->text()), "R");
+    t->SetEscolha("DOCUMENTOCLI", 1);
+    t->Controle("DOCUMENTOCLI")->setFocus();
+    QTest::keyClicks(t->Controle("DOCUMENTOCLI"), "P");
+    EXPECT_EQ(t->Escolha("DOCUMENTOCLI"), 1);
+    QTest::keyClick(t->Controle("DOCUMENTOCLI"), Qt::Key_Tab);
+    EXPECT_TRUE(EmFoco("ORGAOEMISSORCLI"));
+}
+
+TEST_F(TelaFicha, TheRegistryOpensTheRecordAsAChildPlacedInTheMainWindow) {
+    TMenuPrin menu;
+    menu.resize(1600, 1200);
+    menu.show();
+    QApplication::processEvents();
+    TDadosRegistroFicha d;
+    d.codigo = "00000050";
+    d.nome = "ANA";
+    d.cgccpf = "52998224725";
+    msgs->script = {plat::MsgButton::No};
+    AbreFichaCadastral(d);
+    TFFichaCadastral* tela = TFFichaCadastral::Instancia();
+    ASSERT_TRUE(tela);
+    auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget());
+    ASSERT_TRUE(janela);
+    EXPECT_EQ(menu.MDI->subWindowList().size(), 1);
+    // Centred in the client area below the tool bar and the top panel, halves truncated.
+    const int cw = menu.MDI->width(), ch = menu.MDI->height() + menu.ToolBar1->height();
+    const int bw = menu.ToolBar1->width(), bh = menu.ToolBar1->height(), ph = menu.Panel1->height();
+    const int fw = janela->width(), fh = janela->height();
+    EXPECT_EQ(janela->pos().x(), std::max(0, (cw - bw) / 2 - (fw - bw) / 2));
+    EXPECT_EQ(janela->pos().y(), std::max(0, (ch - bh) / 2 - (fh - bh) / 2 - (ph + bh) / 2));
+    // Asked again, the same child comes to the front.
+    msgs->script = {plat::MsgButton::No};
+    AbreFichaCadastral(d);
+    EXPECT_EQ(TFFichaCadastral::Instancia(), tela);
+    EXPECT_EQ(menu.MDI->subWindowList().size(), 1);
+    EXPECT_EQ(menu.MDI->activeSubWindow(), janela);
+    // "&Sair" closes the child with its frame and frees the one instance.
+    tela->BtSair->click();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(TFFichaCadastral::Instancia());
+    EXPECT_TRUE(menu.MDI->subWindowList().isEmpty());
+}

@@ -1,3 +1,5 @@
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -176,6 +178,112 @@ TEST_F(Registro, TheRegistryButtonOpensThePlacesOfItsCustomer) {
     EXPECT_TRUE(t->edtLocalEntrega->isEnabled());
     delete t;
     EXPECT_FALSE(TFrmLocalEntrega::Instancia());
+}
+
+// ---- entering the city
+
+class CidadeLocais : public TelaLocais {
+protected:
+    std::unique_ptr<TFrmLocalEntrega> t;
+    void SetUp() override {
+        TelaLocais::SetUp();
+        t = Tela();
+        QApplication::setActiveWindow(t.get());
+        t->activateWindow();
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        t->cmbMostraCidade->hidePopup();
+        t->btnGravar->setEnabled(false);
+        t.reset();
+        TelaLocais::TearDown();
+    }
+    bool Aberta() {
+        QApplication::processEvents();
+        return t->cmbMostraCidade->view()->isVisible();
+    }
+};
+
+TEST_F(CidadeLocais, EnteringTheCityWantsTheStateFirstAndEnterOpensItsList) {
+    struct Caso {
+        const char* nome;
+        const char* local;
+        const char* estado;
+        const char* cidade;
+        bool comEnter;  // Enter in the state, else the clerk clicks into the city code
+        const char* mensagem;
+        const char* foco;  // "estado", "codigo" or "lista"
+        bool aberta;
+    } casos[] = {
+        {"nothing typed", "", "", "", false, "", "codigo", false},
+        {"no state", "OBRA", "", "", false, "O estado não pode ficar em branco.", "estado", false},
+        {"unknown state", "OBRA", "XX", "", false, "O estado não está cadastrado.", "estado", false},
+        {"known state clicked", "OBRA", "MG", "", false, "", "codigo", false},
+        {"known state with Enter", "OBRA", "MG", "", true, "", "lista", true},
+        {"known state with Enter and a city", "OBRA", "MG", "00310", true, "", "codigo", false},
+    };
+    for (const auto& c : casos) {
+        t->PLimpaEntrega();
+        t->edtLocalEntrega->setText(ToQString(c.local));
+        t->edtEstado->setText(ToQString(c.estado));
+        t->edtCodCidade->setText(ToQString(c.cidade));
+        msgs->Clear();
+        if (c.comEnter) {
+            t->edtEstado->setFocus();
+            QTest::keyClick(t->edtEstado, Qt::Key_Return);
+        } else {
+            t->edtCodCidade->setFocus();
+        }
+        EXPECT_EQ(Aberta(), c.aberta) << c.nome;
+        EXPECT_EQ(Ultima(), c.mensagem) << c.nome;
+        // An open list holds the keyboard in its view, on the combo's behalf.
+        QWidget* foco = std::string(c.foco) == "estado"   ? static_cast<QWidget*>(t->edtEstado)
+                        : std::string(c.foco) == "codigo" ? static_cast<QWidget*>(t->edtCodCidade)
+                                                          : static_cast<QWidget*>(t->cmbMostraCidade->view());
+        EXPECT_EQ(QApplication::focusWidget(), foco) << c.nome;
+        t->cmbMostraCidade->hidePopup();
+        QApplication::processEvents();
+    }
+    // An unknown state keeps what was typed for the clerk to mend.
+    EXPECT_EQ(FromQString(t->edtEstado->text()), "MG");
+}
+
+TEST_F(CidadeLocais, TheCityListMovesOnWhenClosedByTheMouseAndStaysOnEnterOrEsc) {
+    t->edtLocalEntrega->setText("OBRA");
+    t->edtEstado->setText("MG");
+    struct Caso {
+        const char* nome;
+        int tecla;  // 0: the mouse
+        bool segue;
+    } casos[] = {{"mouse", 0, true}, {"Enter", Qt::Key_Return, false}, {"Esc", Qt::Key_Escape, false}};
+    for (const auto& c : casos) {
+        t->edtCodCidade->clear();
+        t->cmbMostraCidade->setFocus();
+        t->cmbMostraCidade->showPopup();
+        ASSERT_TRUE(Aberta()) << c.nome;
+        QAbstractItemView* lista = t->cmbMostraCidade->view();
+        lista->setCurrentIndex(lista->model()->index(0, 0));
+        if (c.tecla) QTest::keyClick(lista, static_cast<Qt::Key>(c.tecla));
+        else t->cmbMostraCidade->hidePopup();
+        EXPECT_FALSE(Aberta()) << c.nome;
+        EXPECT_EQ(QApplication::focusWidget() != t->cmbMostraCidade, c.segue) << c.nome;
+        // Chosen with Enter, the city's code is copied into the code field.
+        if (c.tecla == Qt::Key_Return) EXPECT_EQ(FromQString(t->edtCodCidade->text()), "00310");
+    }
+    // The code takes digits only.
+    t->edtCodCidade->clear();
+    t->edtCodCidade->setFocus();
+    QTest::keyClicks(t->edtCodCidade, "0a3-1 0");
+    EXPECT_EQ(FromQString(t->edtCodCidade->text()), "0310");
+    QTest::keyClick(t->edtCodCidade, Qt::Key_Backspace);
+    EXPECT_EQ(FromQString(t->edtCodCidade->text()), "031");
+    // Left with Enter without a city: the code is asked for.
+    t->edtCodCidade->clear();
+    t->cmbMostraCidade->setFocus();
+    msgs->Clear();
+    QTest::keyClick(t->cmbMostraCidade, Qt::Key_Return);
+    EXPECT_EQ(Ultima(), "Cidade não pode ficar em branco.");
+    EXPECT_EQ(QApplication::focusWidget(), t->edtCodCidade);
 }
 
 } // namespace

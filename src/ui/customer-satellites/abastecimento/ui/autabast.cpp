@@ -40,6 +40,7 @@
 #include "ui/customer-satellites/abastecimento/contratoabastecimento.h"
 #include "ui/customer-satellites/abastecimento/ui/consclieemitecf.h"
 #include "ui/customer-satellites/abastecimento/ui/digitadata.h"
+#include "ui/customer-satellites/listasuspensa.h"
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/ui/fcadclie.h"
 #include "ui/customers/ui/vizinhos.h"
@@ -166,6 +167,11 @@ TFAutAbast::TFAutAbast(QWidget* parent, plat::db::Connection* conexao)
     PCamposLimpa();
     PCamposNaoEnabled();
     ObservaFilhos();
+    // After the screen's own filters: keys typed in the open list belong to the list. Closed by the
+    // mouse or by a key other than Enter and Esc, the term's list hands on to the next control.
+    new satelites::FechamentoLista(MostraPrazo, [this](int tecla) {
+        if (!satelites::TeclaFechaSemSeguir(tecla)) focusNextChild();
+    });
 }
 
 TFAutAbast::~TFAutAbast() {

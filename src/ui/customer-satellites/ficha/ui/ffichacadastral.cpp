@@ -14,17 +14,22 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
@@ -38,6 +43,7 @@
 #include "search-print/search/ui/radiogroup.h"
 #include "ui/customer-satellites/ficha/ui/ficha_campos.h"
 #include "ui/customers/clientebo.h"
+#include "ui/registries/registros.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -249,7 +255,7 @@ void TFFichaCadastral::Monta() {
     connect(btOk, &QPushButton::clicked, this, [this] { btOkClick(); });
     connect(btCancel, &QPushButton::clicked, this, [this] { btCancelClick(); });
     connect(btnImprimiFicha, &QPushButton::clicked, this, [this] { btnImprimiFichaClick(); });
-    connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
+    connect(BtSair, &QPushButton::clicked, this, [this] { Fecha(); });
     connect(ProxPasso, &QPushButton::clicked, this, [this] { ProxPassoClick(); });
     connect(AntPasso, &QPushButton::clicked, this, [this] { AntPassoClick(); });
     connect(BtIniciaPesq, &QPushButton::clicked, this, [this] { BtIniciaPesqClick(); });
@@ -263,6 +269,13 @@ void TFFichaCadastral::Monta() {
         connect(l, QOverload<int>::of(&QComboBox::activated), this, [this, l](int i) {
             EdCivil->setText(i < 0 ? QString() : l->itemText(i).mid(1, 1));
         });
+    // Emptying a letter box clears its list's choice.
+    connect(EdTipoDoc, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.isEmpty()) SetEscolha("DOCUMENTOCLI", -1);
+    });
+    connect(EdCivil, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (t.isEmpty()) SetEscolha("EstadoCivilCli", -1);
+    });
 
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
@@ -627,6 +640,8 @@ void TFFichaCadastral::btCancelClick() { PCancela(); }
 bool TFFichaCadastral::FiltraTecla(QWidget* w, int tecla, const std::string& texto) {
     if (texto.empty() || tecla == Qt::Key_Backspace || tecla == Qt::Key_Return || tecla == Qt::Key_Enter) return false;
     const unsigned char ch = static_cast<unsigned char>(texto[0]);
+    // Tab, Shift+Tab and Esc carry control characters: they move and cancel, they are not typed.
+    if (ch < 0x20 || ch == 0x7f) return false;
     if (w == PesqCliente) return !std::isdigit(ch);
     if (w == EdTipoDoc || w == EdCivil) {
         const std::string validos = w == EdTipoDoc ? "CEHIPR" : "CDOSV";
@@ -661,6 +676,20 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
         if (FiltraTecla(w, k->key(), FromQString(k->text()))) return true;
+        if (w == Controle("DOCUMENTOCLI") || w == Controle("EstadoCivilCli")) {
+            // The two lists are chosen from, not typed in (their letter boxes take letters); Tab
+            // goes on past the letter box.
+            if (k->key() == Qt::Key_Tab) {
+                Controle(w == Controle("DOCUMENTOCLI") ? "ORGAOEMISSORCLI" : "NOMEMAECLI")->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+            if (!k->text().isEmpty() && k->text().at(0).isPrint()) return true;
+        }
+        if ((w == EdTipoDoc || w == EdCivil) && !k->text().isEmpty() && k->text().at(0).isLetter()) {
+            // A new letter replaces the list's choice.
+            SetEscolha(w == EdTipoDoc ? "DOCUMENTOCLI" : "EstadoCivilCli", -1);
+            static_cast<QLineEdit*>(w)->clear();
+        }
         if (k->key() == Qt::Key_F2 && BtInc->isEnabled()) return BtInc->click(), true;
         if (k->key() == Qt::Key_F3 && BtAlt->isEnabled()) return BtAlt->click(), true;
         if (k->key() == Qt::Key_F4 && BtExc->isEnabled()) return BtExc->click(), true;
@@ -668,7 +697,12 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
         if (k->key() == Qt::Key_Escape) {
             if (Voltar->isVisible()) Voltar->click();
             else if (btCancel->isEnabled()) btCancel->click();
-            else close();
+            else Fecha();
+            return true;
+        }
+        if (k->key() == Qt::Key_Backtab && VoltaComShift(w)) return true;
+        if (k->key() == Qt::Key_Tab && w == Controle("UFRESCLI") && !plat::Trim(Texto("UFRESCLI")).empty()) {
+            Controle("TipoResCli")->setFocus(Qt::TabFocusReason);
             return true;
         }
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
@@ -681,7 +715,9 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             if (w == GridPesquisar) return GridPesquisarDblClick(), true;
             if (qobject_cast<QPlainTextEdit*>(w)) return false;
             // Leaving the last field of a step with Enter goes on to the next step (see Sair).
+            movendoComEnter_ = true;
             focusNextChild();
+            movendoComEnter_ = false;
             return true;
         }
         if (k->key() == Qt::Key_Up) {
@@ -693,8 +729,14 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::KeyRelease) {
+        // Tab lands on the residence's city before it is released: with no city the list opens.
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() == Qt::Key_Tab && !k->isAutoRepeat() && w == Controle("CODCIDADERESCLI") &&
+            Texto("CODCIDADERESCLI").empty())
+            AbreLista("CODCIDADERESCLI");
         UltimaTecla = 0;
     } else if (event->type() == QEvent::FocusIn) {
+        if (nome == "UFCON" && movendoComEnter_) AbreLista("UFCON");
         if (std::find(Telefones().begin(), Telefones().end(), nome) != Telefones().end()) {
             if (auto* e = Edit(nome)) e->setText(ToQString(ApenasDigitos(FromQString(e->text()))));
         }
@@ -742,6 +784,14 @@ void TFFichaCadastral::Sair(const std::string& nome) {
                 SetEscolha(f.grupo, enter ? f.comEnter : f.semTecla);
                 if (enter) Controle(f.grupo)->setFocus();
             }
+        // The issuing body is followed by the state, whose list opens for the clerk.
+        if (enter && (nome == "ORGAOEMISSORCON" || nome == "ORGAOEMISSORDEV")) {
+            const std::string uf = nome == "ORGAOEMISSORCON" ? "UFCON" : "UFDEV";
+            UltimaTecla = 0;
+            Controle(uf)->setFocus();
+            AbreLista(uf);
+            return;
+        }
         // The last field of a step, left with Enter, goes on to the first field of the next one.
         static const std::map<std::string, std::string> ultimos = {{"OUTRASRENDASCLI", "NOMEREF1"},
                                                                      {"RefComercial3", "NOMECON"},
@@ -756,17 +806,27 @@ void TFFichaCadastral::Sair(const std::string& nome) {
             return;
         }
     }
-    if (!enter) {
-        // Letter boxes: leaving one holding a letter selects the matching item.
-        if ((nome == "EdTipoDoc" || nome == "EdCivil")) {
-            const std::string letra = plat::UpperCase(FromQString((nome == "EdTipoDoc" ? EdTipoDoc : EdCivil)->text()));
-            const std::string lista = nome == "EdTipoDoc" ? "DOCUMENTOCLI" : "EstadoCivilCli";
-            const std::string ordem = nome == "EdTipoDoc" ? "HICPRE" : "SCVDO";
-            if (!letra.empty() && Escolha(lista) < 0 && ordem.find(letra) != std::string::npos)
-                SetEscolha(lista, static_cast<int>(ordem.find(letra)));
+    if (nome == "EdTipoDoc" || nome == "EdCivil") {
+        // Letter boxes: leaving one holding a letter selects the matching item and, when Enter or Tab
+        // left it, goes on past the list; an empty box left with Enter opens its list.
+        const std::string letra = plat::UpperCase(FromQString((nome == "EdTipoDoc" ? EdTipoDoc : EdCivil)->text()));
+        const std::string lista = nome == "EdTipoDoc" ? "DOCUMENTOCLI" : "EstadoCivilCli";
+        const std::string ordem = nome == "EdTipoDoc" ? "HICPRE" : "SCVDO";
+        if (!letra.empty() && Escolha(lista) < 0 && ordem.find(letra) != std::string::npos) {
+            SetEscolha(lista, static_cast<int>(ordem.find(letra)));
+            qobject_cast<QComboBox*>(Controle(lista))->hidePopup();
+            if (enter || UltimaTecla == Qt::Key_Tab) {
+                UltimaTecla = 0;
+                Controle(nome == "EdTipoDoc" ? "ORGAOEMISSORCLI" : "NOMEMAECLI")->setFocus();
+            }
+        } else if (letra.empty() && enter) {
+            UltimaTecla = 0;
+            Controle(lista)->setFocus();
+            AbreLista(lista);
         }
         return;
     }
+    if (!enter) return;
     UltimaTecla = 0;
     checando_ = true;
     static const std::map<std::string, bool (TFFichaCadastral::*)()> checagens = {
@@ -797,6 +857,58 @@ void TFFichaCadastral::Sair(const std::string& nome) {
         if (!pula) (this->*(it->second))();
     }
     checando_ = false;
+}
+
+bool TFFichaCadastral::VoltaComShift(QWidget* w) {
+    // Shift+Tab from a field that a choice group follows skips back past the fields the group's
+    // flow jumps over; from the group it goes back to the field before it. Capital letters are
+    // typed with Shift too, so only Shift+Tab moves.
+    static const std::pair<const char*, const char*> campos[] = {
+        {"BAIRRORESCLI", "MESRESCLI"}, {"TELEFONECLI", "MESRESCLI"},     {"NOMEEMPCON", "UFCON"},
+        {"UFDEV", "ORGAOEMISSORDEV"},  {"CODCIDADEDEV", "UFRESDEV"},     {"TELEFONERESDEV", "UFRESDEV"}};
+    static const std::pair<const char*, const char*> grupos[] = {
+        {"TipoResCli", "BAIRRORESCLI"},        {"TIPOTELCLI", "TELEFONECLI"},       {"TIPOSERVICOCLI", "EMAILCLI"},
+        {"TipoServicoCon", "NOMEEMPCON"},      {"TIPODOCUMENTODEV", "NOMEMAEDEV"},  {"EstadoCivilDev", "UFDEV"},
+        {"TIPORESIDENCIARESDEV", "CODCIDADEDEV"}, {"TIPOTELRESDEV", "TELEFONERESDEV"}};
+    QWidget* destino = nullptr;
+    for (const auto& [campo, alvo] : campos)
+        if (w == Controle(campo)) destino = Controle(alvo);
+    for (const auto& [grupo, campo] : grupos)
+        if (Controle(grupo)->isAncestorOf(w) || w == Controle(grupo)) destino = Controle(campo);
+    if (!destino || !destino->isEnabled()) return false;
+    destino->setFocus(Qt::BacktabFocusReason);
+    return true;
+}
+
+void TFFichaCadastral::AbreLista(const std::string& nome, bool naPrimeira) {
+    auto* lista = qobject_cast<QComboBox*>(Controle(nome));
+    if (!lista) return;
+    // Opened once the focus change that asked for it is over.
+    QTimer::singleShot(0, lista, [lista, naPrimeira] {
+        if (!lista->hasFocus() || !lista->isEnabled() || !lista->isVisible()) return;
+        lista->showPopup();
+        // The first entry is pointed at; nothing is chosen until the clerk picks.
+        if (naPrimeira && lista->currentIndex() < 0 && lista->count() > 0)
+            lista->view()->setCurrentIndex(lista->model()->index(0, lista->modelColumn()));
+    });
+}
+
+void TFFichaCadastral::Fecha() {
+    // As a child of the main window its frame closes, and the frame closes the screen.
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
+    else close();
+}
+
+void TFFichaCadastral::Posiciona() {
+    TMenuPrin* m = TMenuPrin::Instancia();
+    if (!m) return;
+    QWidget* alvo = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QSize cliente = m->MDI->size();
+    // The main window's client height counts the tool bar, which the frame of the children does not.
+    const auto p = registros::PosicaoFilha(cliente.width(), cliente.height() + m->ToolBar1->height(),
+                                           m->ToolBar1->width(), m->ToolBar1->height(), m->Panel1->height(),
+                                           alvo->width(), alvo->height());
+    alvo->move(std::max(0, p.left), std::max(0, p.top));
 }
 
 void TFFichaCadastral::showEvent(QShowEvent* event) {

@@ -109,6 +109,10 @@ public:
     void PAjustaBotoesNivel();
     void PTrataCampos();
     void PHabilitaTelefones(bool habilita);
+    // Places the screen in the main window's client area (nothing without a main window).
+    void Posiciona();
+    // Closes the screen (its frame when it is a child of the main window).
+    void Fecha();
 
     // Checks (true: the field may be saved), in the order OK runs them.
     virtual bool FValidaDados();
@@ -183,6 +187,9 @@ private:
     std::vector<QWidget*> Editaveis() const;
     void CarregaCidades(const std::string& campoCidade, const std::string& uf);
     void Sair(const std::string& nome);  // the field's exit handler
+    bool movendoComEnter_ = false;       // Enter is moving the focus to the next control
+    bool VoltaComShift(QWidget* w);
+    void AbreLista(const std::string& nome, bool naPrimeira = false);  // drops a list down
     bool FiltraTecla(QWidget* w, int tecla, const std::string& texto);
     // The values of the controls into the record row, as OK writes them.
     void PreencheRegistro();

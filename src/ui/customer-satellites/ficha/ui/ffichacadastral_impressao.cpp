@@ -1,10 +1,13 @@
 // "FICHA DO CLIENTE": the texts prepared from the record, then laid out on one A4 page; and the
 // registry's opening of the screen.
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/inicio.h"
+#include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -211,6 +214,10 @@ void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono) {
     if (!tela) {
         tela = new TFFichaCadastral(dono);
         tela->setAttribute(Qt::WA_DeleteOnClose, true);
+        if (TMenuPrin* menu = TMenuPrin::Instancia()) {
+            menu->MostraFilha(tela);
+            tela->Posiciona();
+        }
     }
     tela->PLimpaCampos();
     const std::string nivel = NivelFichaCadastral();
@@ -228,6 +235,8 @@ void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono) {
     }
     tela->Controle("CGCCPFCLI")->setEnabled(false);
     tela->show();
+    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget()); janela && TMenuPrin::Instancia())
+        TMenuPrin::Instancia()->MDI->setActiveSubWindow(janela);
     tela->SetImportaSemPerguntar(true);
     if (!plat::Trim(tela->Texto("CGCCPFCLI")).empty() && !plat::OnlyDigits(tela->Texto("CGCCPFCLI")).empty())
         tela->CGCCPFCLIExit2();

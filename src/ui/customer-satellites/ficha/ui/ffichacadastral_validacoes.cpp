@@ -281,7 +281,10 @@ bool TFFichaCadastral::ChecaUf(const std::string& uf, const std::string& cidade,
         return false;
     }
     CarregaCidades(cidade, estado);
-    if (abreLista) Controle(cidade)->setFocus();
+    if (abreLista) {
+        Controle(cidade)->setFocus();
+        AbreLista(cidade, true);
+    }
     return true;
 }
 

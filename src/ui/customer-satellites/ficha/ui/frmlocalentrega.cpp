@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/conexao.h"
@@ -27,6 +28,7 @@
 #include "records/sessao.h"
 #include "sync-host/shared-additions/cidades.h"
 #include "ui/customer-satellites/ficha/localentrega.h"
+#include "ui/customer-satellites/listasuspensa.h"
 #include "ui/exchanges/ui/frames.h"
 #include "ui/lookups/cepservice.h"
 
@@ -172,6 +174,10 @@ TFrmLocalEntrega::TFrmLocalEntrega(QWidget* parent)
     idsExcluir_.clear();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     frameCliente->edCodCliente->installEventFilter(this);
+    // After the screen's own filters: keys typed in the open list belong to the list.
+    new satelites::FechamentoLista(cmbMostraCidade, [this](int tecla) {
+        if (!satelites::TeclaFechaSemSeguir(tecla)) focusNextChild();
+    });
 }
 
 TFrmLocalEntrega::~TFrmLocalEntrega() {
@@ -501,6 +507,9 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress && w) {
         auto* k = static_cast<QKeyEvent*>(event);
         UltimaTecla = k->key();
+        // The city code takes digits only (Backspace and the moving keys pass).
+        if (w == edtCodCidade && !k->text().isEmpty() && k->text().at(0).isPrint() && !k->text().at(0).isDigit())
+            return true;
         if (w == grdLocaisEntrega && k->key() == Qt::Key_Delete && (k->modifiers() & Qt::ControlModifier)) {
             PRemoveLocal();
             return true;
@@ -511,7 +520,9 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
                 UltimaTecla = 0;
                 return true;
             }
+            movendoComEnter_ = true;
             focusNextChild();
+            movendoComEnter_ = false;
             return true;
         }
         if (k->key() == Qt::Key_Escape) {
@@ -525,15 +536,45 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
         if (k->key() == Qt::Key_Down && !livre) return focusNextChild(), true;
     } else if (event->type() == QEvent::KeyRelease) {
         UltimaTecla = 0;
+    } else if (event->type() == QEvent::FocusIn && (w == edtCodCidade || w == cmbMostraCidade)) {
+        EntradaCidade();
     } else if (event->type() == QEvent::FocusOut && w && EhEnter(UltimaTecla)) {
         UltimaTecla = 0;
         if (w == edtLocalEntrega) FValidaLocal();
         else if (w == edtEndereco || w == edtNumero || w == edtBairro) FValidaCampo(static_cast<QLineEdit*>(w));
         else if (w == edtEstado) FValidaEstado();
         else if (w == edtCEP && FValidaCep()) PPreencheEnderecoCep();
-        else if (w == edtCodCidade) FValidaCidade();
+        else if (w == edtCodCidade || w == cmbMostraCidade) FValidaCidade();
     }
     return QWidget::eventFilter(obj, event);
+}
+
+void TFrmLocalEntrega::EntradaCidade() {
+    if (Aparado(edtLocalEntrega).empty() && plat::Trim(plat::ReplaceAll(edtCEP->Value(), "-", "")).empty() &&
+        Aparado(edtEndereco).empty() && Aparado(edtNumero).empty() && Aparado(edtBairro).empty() &&
+        Aparado(edtEstado).empty())
+        return;
+    const std::string uf = plat::UpperCase(Aparado(edtEstado));
+    if (uf.empty()) {
+        Alerta("O estado não pode ficar em branco.");
+        edtEstado->clear();
+        edtEstado->setFocus();
+        return;
+    }
+    if (!estados_->Locate("ESTADO", plat::Variant(uf))) {
+        Alerta("O estado não está cadastrado.");
+        edtEstado->setFocus();
+        return;
+    }
+    if (!movendoComEnter_ || !Aparado(edtCodCidade).empty()) return;
+    // The clerk came with Enter and has no city code: the list of the state's cities opens, on
+    // the list itself, once the focus change is over.
+    QTimer::singleShot(0, cmbMostraCidade, [this] {
+        if (!cmbMostraCidade->isEnabled() || !cmbMostraCidade->isVisible() || cmbMostraCidade->view()->isVisible())
+            return;
+        cmbMostraCidade->setFocus();
+        cmbMostraCidade->showPopup();
+    });
 }
 
 void TFrmLocalEntrega::showEvent(QShowEvent* event) {

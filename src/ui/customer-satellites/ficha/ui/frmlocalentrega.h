@@ -83,6 +83,9 @@ private:
     void MostraLinha();
     std::vector<QWidget*> CamposLocal() const;
     bool Recusa(QWidget* campo, const std::string& texto, bool limpa);
+    bool movendoComEnter_ = false;  // Enter is moving the focus to the next control
+    // Entering the city code or its list: the state must be there first.
+    void EntradaCidade();
 };
 
 // A text holding a character the fiscal documents cannot carry (the address goes into them):
