@@ -1,6 +1,7 @@
 #include "pos-records/products/produtodao.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
@@ -702,12 +703,14 @@ void AtribuiColuna(plat::db::Param& param, const Coluna& c, const TProduto& p) {
 
 // The parameters stand in the column order from `primeira` on; checked once per statement.
 void ConfereOrdem(plat::db::Query& query, std::size_t primeira) {
-    static bool conferido[2] = {false, false};
+    static std::atomic<bool> conferido[2] = {false, false};
     if (conferido[primeira]) return;
     const std::size_t ate = primeira == 0 ? kGravadas : kColunas.size();
-    for (std::size_t i = primeira; i < ate; ++i)
-        if (plat::UpperCase(query.Params(static_cast<int>(i - primeira)).Name()) != plat::UpperCase(NomeParametro(kColunas[i])))
+    for (std::size_t i = primeira; i < ate; ++i) {
+        const std::string& nome = query.Params(static_cast<int>(i - primeira)).Name();
+        if (plat::UpperCase(nome) != plat::UpperCase(NomeParametro(kColunas[i])))
             throw plat::Exception("Parâmetro fora de ordem na gravação de produto: " + NomeParametro(kColunas[i]));
+    }
     conferido[primeira] = true;
 }
 
