@@ -10,7 +10,9 @@ std::string TManipulaMD5::GeraMD5(const std::vector<std::string>& linhas) {
         for (const auto& l : linhas) texto += l + "\r\n";
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int tamanho = 0;
-        if (EVP_Digest(texto.data(), texto.size(), digest, &tamanho, EVP_md5(), nullptr) != 1)
+        // Fetched once: the implicit fetch behind EVP_md5() costs more than hashing a short text.
+        static EVP_MD* const md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+        if (!md5 || EVP_Digest(texto.data(), texto.size(), digest, &tamanho, md5, nullptr) != 1)
             throw plat::Exception("EVP_Digest");
         static const char hex[] = "0123456789ABCDEF";
         std::string resultado;

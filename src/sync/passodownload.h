@@ -63,6 +63,9 @@ struct TAcesso {
     std::function<std::int64_t(const Registro&, TEstadoPagina&)> grava;
     std::function<std::int64_t(const Registro&)> id;         // id of the page bookkeeping and error row
     std::function<TDateTime(const Registro&)> versao;        // version of the error row (and carried)
+    // Inside the page's transaction, before its records: reads ahead what the upserts look up
+    // (the engine forgets it when the page ends).
+    std::function<void(const std::vector<std::unique_ptr<Registro>>&)> antesPagina;
     // After the confirmation of a page (the answer stays alive until then).
     std::function<void(const Pagina&, const std::vector<std::int64_t>&)> aposPagina;
 };
@@ -101,6 +104,11 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
             const auto& registros = (*pagina).*(a.lista);
             e.IniciaTransacao();
             e.AdicionaLinhaGrid(0, p.legenda, std::to_string(registros.size()) + " registros para sincronizar...");
+            struct Esquece {
+                TSincronizacaoJava& e;
+                ~Esquece() { e.EsquecePagina(); }
+            } esquece{e};
+            if (a.antesPagina) a.antesPagina(registros);
             TEstadoPagina estado;
             estado.ids.assign(registros.size(), 0);
             for (std::size_t i = 0; i < registros.size(); ++i) {

@@ -18,6 +18,7 @@
 #include "pos-records/products/gradedao.h"
 #include "records/sessao.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
+#include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -71,6 +72,7 @@ void TSincronizacaoJava::Prepara(plat::db::Connection& conexao, ISincronizacaoJa
                                  const TDadosSincronizacao& dados) {
     gradeDao_.reset();
     auxiliar_.reset();
+    pagina_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
@@ -82,6 +84,7 @@ void TSincronizacaoJava::IniciaEstadoReprocessamento(plat::db::Connection& conex
                                                      const TDadosSincronizacao& dados) {
     gradeDao_.reset();
     auxiliar_.reset();
+    pagina_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
@@ -106,6 +109,7 @@ void TSincronizacaoJava::Sincronizar(plat::db::Connection& conexao, ISincronizac
                                      const TDadosSincronizacao& dados) {
     gradeDao_.reset();
     auxiliar_.reset();
+    pagina_.reset();
     conexao_ = &conexao;
     janela_ = janela;
     dados_ = dados;
@@ -150,6 +154,7 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
             e.auxiliar_.reset();
             e.filial_.reset();
             e.logTexto_.reset();
+            e.pagina_.reset();
         }
     } limpeza{*this};
     try {
@@ -338,6 +343,8 @@ void TSincronizacaoJava::GravaLogErro(const std::string& contexto, const std::st
         log.Erros = mensagem;
         log.Idtabelajava = static_cast<int>(idJava);
         log.Versiontabelajava = version;
+        // A later record of the page with this id must delete the row again.
+        if (pagina_ && pagina_->contextoErros == contexto) pagina_->erros.insert(log.Idtabelajava);
         TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(log);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao gravar log: ") + e.what());

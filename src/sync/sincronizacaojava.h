@@ -50,6 +50,7 @@ class TAuxiliarSincronizacao;
 class TCliente;
 class TColLogerrosincjava;
 class TColLogerrosincecfjava;
+struct TLeituraPagina;
 namespace plat {
 template <class T>
 class TObjectList;
@@ -365,6 +366,14 @@ public:
     static void AdicionaIdsGrade(const arrayDadosRelacionamentoGradeImportacaoECF* grades,
                                  std::vector<std::int64_t>& ids);
     void MarcaComoSincronizado(const std::string& contexto, const std::string& ids);
+    // Inside a page's transaction, before its records: which of the rows the product or customer
+    // upserts read first already exist (and which ids have an error row), read for the whole
+    // page at once, so that a record whose row is missing skips its look-up. The writes of the
+    // page keep the answer current; EsquecePagina drops it. A failed read-ahead leaves every
+    // look-up to its record.
+    void LeProdutosDaPagina(const std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>>& registros);
+    void LeClientesDaPagina(const std::vector<std::unique_ptr<dadosClienteJavaImportacaoECF>>& registros);
+    void EsquecePagina();
 
     // The download steps, in cycle order.
     void SincronizaClassificacaoFiscal();
@@ -405,6 +414,7 @@ private:
     std::unique_ptr<TFilial> filial_;
     std::unique_ptr<TGradeDaoImpl> gradeDao_;  // kept for the whole run
     std::unique_ptr<TAuxiliarSincronizacao> auxiliar_;  // the uploads' payload builder of the run
+    std::unique_ptr<TLeituraPagina> pagina_;  // the read-ahead of the page being stored, if any
     TGradeDaoImpl& GradeDao();
     void LinhaGravado(const std::string& legenda, const std::string& contexto, std::int64_t id);
     [[noreturn]] void FalhaGravacao(std::uint8_t status, const std::string& legenda, std::int64_t id,

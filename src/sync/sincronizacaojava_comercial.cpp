@@ -26,6 +26,7 @@
 #include "sync-host/general/funcoesmirvano.h"
 #include "sync-host/shared-additions/cadusuadao.h"
 #include "sync-host/shared-additions/cidades.h"
+#include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
@@ -56,14 +57,24 @@ std::string Senha(const std::string& senha) { return TFuncoesMirvano().Criptogra
 } // namespace
 
 std::string TSincronizacaoJava::RetornaCodigoCidade(int codIbge, const std::string& cidade, const std::string& uf) {
+    // A customer page writes cities only here: one look-up per IBGE code and page.
+    TLeituraPagina* pagina = pagina_ && pagina_->Clientes() ? pagina_.get() : nullptr;
+    const std::string municipio = std::to_string(codIbge);
+    if (pagina) {
+        if (auto it = pagina->cidades.find(municipio); it != pagina->cidades.end()) return it->second;
+    }
     TCidadesDao dao(*conexao_);
-    if (auto c = dao.buscarPorMunicipio(std::to_string(codIbge))) return c->Codcidade;
+    if (auto c = dao.buscarPorMunicipio(municipio)) {
+        if (pagina) pagina->cidades.emplace(municipio, c->Codcidade);
+        return c->Codcidade;
+    }
     TCidades nova;
     nova.Codcidade = StrZero(std::to_string(RetornaMaiorCodigo("CAST(CODCIDADE AS INTEGER)", "CIDADES") + 1), 5);
     nova.Cidade = Inicio(cidade, 30);
     nova.Estado = uf;
-    nova.Codmunicipio = std::to_string(codIbge);
+    nova.Codmunicipio = municipio;
     dao.inserir(nova);
+    if (pagina) pagina->cidades.emplace(municipio, nova.Codcidade);
     return nova.Codcidade;
 }
 
@@ -71,7 +82,9 @@ void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bo
     const std::string legenda = "Cliente";
     try {
         TClienteDao dao(*conexao_);
-        auto c = dao.buscar(d.codigo);
+        TLeituraPagina* pagina = pagina_ && pagina_->Clientes() ? pagina_.get() : nullptr;
+        const std::string chave = TLeituraPagina::Chave(d.codigo);
+        auto c = pagina && !pagina->clientes.count(chave) ? nullptr : dao.buscar(d.codigo);
         const bool novo = !c;
         if (novo) {
             c = std::make_unique<TCliente>();
@@ -107,7 +120,7 @@ void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bo
         // The complement keeps what the back office wrote in it; only the invoice address
         // comes from the web edition. It is written before the customer.
         TCompclieDao complementos(*conexao_);
-        auto comp = complementos.buscar(d.codigo);
+        auto comp = pagina && !pagina->complementos.count(chave) ? nullptr : complementos.buscar(d.codigo);
         const bool compNovo = !comp;
         if (compNovo) {
             comp = std::make_unique<TCompclie>();
@@ -117,8 +130,10 @@ void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bo
         comp->Numeronfe = d.nro;
         if (compNovo) complementos.inserir(*comp);
         else complementos.alterar(*comp);
+        if (pagina) pagina->complementos.insert(chave);
         c->Compclie.reset();
         if (!(novo ? dao.inserir(*c) : dao.alterar(*c))) return;
+        if (pagina) pagina->clientes.insert(chave);
         if (avulso) {
             TParafatDao parafat(*conexao_);
             if (auto p = parafat.buscar()) {

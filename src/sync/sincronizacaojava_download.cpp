@@ -277,6 +277,7 @@ void TSincronizacaoJava::SincronizaProdutos() {
             };
             a.id = [](const R& r) { return r.idItem; };
             a.versao = VersaoTextoDe<R>;
+            a.antesPagina = [this](const std::vector<std::unique_ptr<R>>& registros) { LeProdutosDaPagina(registros); };
             passo::Executa(*this, p, a);
         }
         GravaLogTexto(std::string(132, '='));
@@ -335,6 +336,7 @@ void TSincronizacaoJava::SincronizaClientes() {
     };
     a.id = [](const R& r) { return r.id; };
     a.versao = VersaoTextoDe<R>;
+    a.antesPagina = [this](const std::vector<std::unique_ptr<R>>& registros) { LeClientesDaPagina(registros); };
     passo::Executa(*this, p, a);
 }
 

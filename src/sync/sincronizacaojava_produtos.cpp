@@ -4,6 +4,7 @@
 // inside the page transaction of the calling step.
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
@@ -21,6 +22,7 @@
 #include "pos-records/tax/cst.h"
 #include "records/produto.h"
 #include "records/relacionarefant.h"
+#include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
@@ -118,6 +120,7 @@ int TSincronizacaoJava::RetornaMaiorCodigo(const std::string& coluna, const std:
 
 void TSincronizacaoJava::LinhaGravado(const std::string& legenda, const std::string& contexto, std::int64_t id) {
     AdicionaLinhaGrid(1, legenda, "Registro gravado - ID " + std::to_string(id));
+    if (pagina_ && !pagina_->PodeTerErro(contexto, static_cast<int>(id))) return;
     TLogSincronizacaoJavaBO::getInstancia().excluirLogErro(contexto, static_cast<int>(id));
 }
 
@@ -286,7 +289,9 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
 
 void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd) {
     TProdutodetalheDao dao(*conexao_);
-    auto det = dao.buscar(codProd);
+    TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
+    const std::string chave = TLeituraPagina::Chave(codProd);
+    auto det = pagina && !pagina->detalhes.count(chave) ? nullptr : dao.buscar(codProd);
     const bool novo = !det;
     if (novo) {
         det = std::make_unique<TProdutodetalhe>();
@@ -301,11 +306,14 @@ void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacao
                                               d.situacaoTrib, d.unVenda, filial_ ? filial_->Cnpj : std::string());
     if (novo) dao.inserir(*det);
     else dao.alterar(*det);
+    if (pagina) pagina->detalhes.insert(chave);
 }
 
 void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::string& codGrade) {
     TCompprodDaoImpl dao(*conexao_);
-    auto c = dao.buscar(codProd, dados_.codEmpresa, codGrade);
+    TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
+    auto chave = std::make_pair(TLeituraPagina::Chave(codProd), TLeituraPagina::Chave(codGrade));
+    auto c = pagina && !pagina->compprod.count(chave) ? nullptr : dao.buscar(codProd, dados_.codEmpresa, codGrade);
     if (c) {
         dao.alterar(*c);
         return;
@@ -315,6 +323,7 @@ void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::
     c->Codempresa = dados_.codEmpresa;
     c->Codgrade = codGrade;
     dao.inserir(*c);
+    if (pagina) pagina->compprod.insert(std::move(chave));
 }
 
 void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd,
@@ -358,7 +367,10 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         const std::string codigo = sincconv::Direita(d.codigo, 6);
         const int idWeb = Id32(d.idItem);
         TProdutoDaoImpl dao(*conexao_);
-        auto p = dao.buscarPorCodigo(codigo, dados_.codEmpresa, false);
+        TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
+        const std::string chave = TLeituraPagina::Chave(codigo);
+        auto p = pagina && !pagina->produtos.count(chave) ? nullptr
+                                                          : dao.buscarPorCodigo(codigo, dados_.codEmpresa, false);
         const bool novo = !p;
         // Two web products sharing the last six characters of their code must not overwrite
         // each other: the second one fails and waits in the error table.
@@ -369,8 +381,21 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
             p = std::make_unique<TProduto>();
             p->Codprod = codigo;
         }
-        TClasfiscDao clasDao(*conexao_);
-        auto clas = clasDao.buscarPorIdWeb(Id32(d.idClassificacaoFiscal));
+        // The page writes no classification: one look-up per classification and page.
+        const int idClas = Id32(d.idClassificacaoFiscal);
+        std::optional<std::string> codClasfis;
+        bool lido = false;
+        if (pagina) {
+            if (auto it = pagina->clasfisc.find(idClas); it != pagina->clasfisc.end()) {
+                codClasfis = it->second;
+                lido = true;
+            }
+        }
+        if (!lido) {
+            TClasfiscDao clasDao(*conexao_);
+            if (auto clas = clasDao.buscarPorIdWeb(idClas)) codClasfis = clas->Codclasfis;
+            if (pagina) pagina->clasfisc.emplace(idClas, codClasfis);
+        }
         p->Descricao = Maiusculas50(d.descricao);
         p->Referencia = d.referencia;
         p->Tipoprod = "R";
@@ -390,7 +415,7 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         p->Grade = d.usaGrade ? 1 : 0;
         p->Idprodutojava = idWeb;
         p->Tiposinc = "1";
-        p->Codclasfis = clas ? clas->Codclasfis : std::string();
+        p->Codclasfis = codClasfis.value_or(std::string());
         p->Ativo = d.ativo;
         p->Version = sincconv::VersaoTexto(d.version);
         p->Reffabricante = d.referenciaFabricante;
@@ -399,6 +424,7 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         p->CodCEST = d.codigoCest;
         p->IdImpostoProdutoJava = Id32(d.idImpostoProduto);
         if (!(novo ? dao.inserir(*p) : dao.alterar(*p))) return;
+        if (pagina) pagina->produtos.insert(chave);
         GravaDetalheProduto(d, codigo);
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();
         if (d.usaGrade && grades && !grades->relacionamentoGrade.empty()) {

@@ -183,3 +183,65 @@ TEST_F(DownloadTest, PromotionIsAppliedToItsProductsAndConfirmedOncePerTable) {
     EXPECT_EQ(marcas[0].Param("contexto"), "PROMOCAO");
     EXPECT_EQ(marcas[0].Param("idsSincronizados"), "<ids>\r<id>77</id>\r<id>0</id>\r</ids>");
 }
+
+// The page reads which rows exist before its records: existing rows are still updated from
+// what they hold, missing ones inserted, rows written earlier in the page are seen by the later
+// records, and error rows are deleted (also one the same page wrote) and written.
+TEST_F(DownloadTest, ProductPageUpdatesTheRowsItHasAndInsertsTheOthers) {
+    conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, DESCRICAO2, IDPRODUTOJAVA) "
+                            "VALUES ('000001', 'VELHO', 'FICA', 1)");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTODETALHE (CODPROD, PRECOMAXVENDA, PIS_CST) VALUES ('000001', 9.5, '99')");
+    conexao_->ExecuteDirect("INSERT INTO COMPPROD (CODPROD, CODEMPRESA, CODGRADE, ESTOQUE) VALUES ('000001', '001', "
+                            "'0000', 7)");
+    conexao_->ExecuteDirect("INSERT INTO LOGERROSINCJAVA (ID, CONTEXTO, CODEMPRESA, IDTABELAJAVA, ERROS) "
+                            "VALUES (1, 'PRODUTO', '001', 1, 'antes')");
+    const std::string v = "10/03/2026 10:00:00";
+    servico_.QueueAnswers("sincronizaDadosProdutosJava_v2",
+                          {"<return>" + Produto(1, "000001", v) + Produto(2, "000002", v) +
+                           Produto(3000000000LL, "000003", v) +  // id too large: fails before writing
+                           Produto(4, "99000002", v) +           // the code record 2 took in this page
+                           Produto(5, "000005", "xx") + Produto(5, "000005", v) + "</return>"});
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT DESCRICAO || '|' || DESCRICAO2 FROM PRODUTO WHERE CODPROD = '000001'"), "ITEM 000001|FICA");
+    EXPECT_EQ(Valor("SELECT PRECOMAXVENDA FROM PRODUTODETALHE WHERE CODPROD = '000001'"), "9,5");
+    EXPECT_EQ(Valor("SELECT PIS_CST FROM PRODUTODETALHE WHERE CODPROD = '000001'"), "");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD WHERE CODPROD = '000001'"), "1");
+    EXPECT_EQ(Valor("SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000001'"), "7");
+    EXPECT_EQ(Valor("SELECT LIST(CODPROD || ':' || IDPRODUTOJAVA, ',') FROM (SELECT CODPROD, IDPRODUTOJAVA FROM "
+                    "PRODUTO ORDER BY CODPROD)"),
+              "000001:1,000002:2,000005:5");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTODETALHE"), "3");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "3");
+    EXPECT_EQ(Valor("SELECT LIST(IDTABELAJAVA, ',') FROM (SELECT IDTABELAJAVA FROM LOGERROSINCJAVA ORDER BY "
+                    "IDTABELAJAVA)"),
+              std::to_string(static_cast<int>(3000000000LL)) + ",4");
+    EXPECT_NE(Valor("SELECT ERROS FROM LOGERROSINCJAVA WHERE IDTABELAJAVA = 4").find("já pertence a outro produto"),
+              std::string::npos);
+    auto marcas = Pedidos("marcaComoSincronizado");
+    ASSERT_FALSE(marcas.empty());
+    EXPECT_EQ(marcas[0].Param("idsSincronizados"),
+              "<ids>\r<id>1</id>\r<id>2</id>\r<id>0</id>\r<id>0</id>\r<id>0</id>\r<id>5</id>\r</ids>");
+}
+
+TEST_F(DownloadTest, CustomerPageDeletesTheErrorRowsOfTheRecordsItStores) {
+    conexao_->ExecuteDirect("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('000008', 'ANTIGO')");
+    conexao_->ExecuteDirect("INSERT INTO LOGERROSINCJAVA (ID, CONTEXTO, CODEMPRESA, IDTABELAJAVA, ERROS) "
+                            "VALUES (1, 'CLIENTE', '001', 8, 'antes')");
+    conexao_->ExecuteDirect("INSERT INTO LOGERROSINCJAVA (ID, CONTEXTO, CODEMPRESA, IDTABELAJAVA, ERROS) "
+                            "VALUES (2, 'CLIENTE', '001', 9, 'antes')");
+    auto cliente = [](int id, const std::string& codigo) {
+        return "<clientes><cidade>SAO PAULO</cidade><codIBGE>3550308</codIBGE><codigo>" + codigo + "</codigo><cpf>1" +
+               codigo + "</cpf><id>" + std::to_string(id) + "</id><nome>Cliente " + codigo +
+               "</nome><uf>SP</uf><version>10/03/2026 10:00:00</version></clientes>";
+    };
+    servico_.QueueAnswers("sincronizaDadosClientesJava_v2", {"<return>" + cliente(8, "000008") + cliente(9, "000009") +
+                                                             cliente(10, "000010") + "</return>"});
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGERROSINCJAVA"), "0") << Valor("SELECT ERROS FROM LOGERROSINCJAVA");
+    EXPECT_EQ(Valor("SELECT LIST(CODCLIENTE || ':' || NOME, ',') FROM (SELECT CODCLIENTE, NOME FROM CLIENTE ORDER BY "
+                    "CODCLIENTE)"),
+              "000008:CLIENTE 000008,000009:CLIENTE 000009,000010:CLIENTE 000010");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPCLIE"), "3");
+    // One city for the three, created by the first.
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CIDADES WHERE CODMUNICIPIO = '3550308'"), "1");
+}

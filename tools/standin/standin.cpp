@@ -368,6 +368,10 @@ void StandIn::Start() {
         res.set_content(BuildWsdl(d.options.targetNamespace, d.Endpoint()), "text/xml; charset=utf-8");
     });
     d.server->Post(d.options.path, [&d](const httplib::Request& req, httplib::Response& res) { d.Handle(req, res); });
+    // Answers go out as headers and body in two writes: with Nagle's algorithm the body would
+    // wait for the client's delayed acknowledgement of the headers (some 40 ms a request),
+    // which no real application server imposes.
+    d.server->set_tcp_nodelay(true);
     d.server->set_read_timeout(1, 0);
     // A client storing a large answer may stop reading for a few seconds while it grows its
     // buffer; a flood must outlast that pause, or it would end as a cut answer instead.

@@ -1,6 +1,7 @@
 #include "pos-records/products/produtodao.h"
 
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
@@ -677,8 +678,9 @@ const std::string& SqlAlteracao() {
     return sql;
 }
 
-void AtribuiColuna(plat::db::Query& query, const Coluna& c, const TProduto& p) {
-    plat::db::Param& param = query.ParamByName(NomeParametro(c));
+// Every column has a parameter of its own in the column order, so the parameters are taken
+// by position: looking 219 names up per write cost more than the write's own binding.
+void AtribuiColuna(plat::db::Param& param, const Coluna& c, const TProduto& p) {
     const std::string_view nome(c.nome);
     if (nome == "VERSION") {
         param.AsString(plat::FormatDateTime("yyyy-mm-dd hh:nn:ss.zzz", p.Version));
@@ -699,12 +701,26 @@ void AtribuiColuna(plat::db::Query& query, const Coluna& c, const TProduto& p) {
         c.membro);
 }
 
+// The parameters stand in the column order from `primeira` on; checked once per statement.
+void ConfereOrdem(plat::db::Query& query, std::size_t primeira) {
+    static std::atomic<bool> conferido[2] = {false, false};
+    if (conferido[primeira]) return;
+    const std::size_t ate = primeira == 0 ? kGravadas : kColunas.size();
+    for (std::size_t i = primeira; i < ate; ++i) {
+        const std::string& nome = query.Params(static_cast<int>(i - primeira)).Name();
+        if (plat::UpperCase(nome) != plat::UpperCase(NomeParametro(kColunas[i])))
+            throw plat::Exception("Parâmetro fora de ordem na gravação de produto: " + NomeParametro(kColunas[i]));
+    }
+    conferido[primeira] = true;
+}
+
 } // namespace
 
 bool TProdutoDaoImpl::inserir(const TProduto& produto) {
     plat::db::Query query(conexao_);
     query.SetSQL(SqlInsercao());
-    for (std::size_t i = 0; i < kGravadas; ++i) AtribuiColuna(query, kColunas[i], produto);
+    ConfereOrdem(query, 0);
+    for (std::size_t i = 0; i < kGravadas; ++i) AtribuiColuna(query.Params(static_cast<int>(i)), kColunas[i], produto);
     try {
         return query.ExecSQL() >= 1;
     } catch (const std::exception& e) {
@@ -716,7 +732,9 @@ bool TProdutoDaoImpl::inserir(const TProduto& produto) {
 bool TProdutoDaoImpl::alterar(const TProduto& produto) {
     plat::db::Query query(conexao_);
     query.SetSQL(SqlAlteracao());
-    for (std::size_t i = 1; i < kColunas.size(); ++i) AtribuiColuna(query, kColunas[i], produto);
+    ConfereOrdem(query, 1);
+    for (std::size_t i = 1; i < kColunas.size(); ++i)
+        AtribuiColuna(query.Params(static_cast<int>(i - 1)), kColunas[i], produto);
     query.ParamByName("CODPROD").AsString(produto.Codprod);
     try {
         return query.ExecSQL() >= 1;

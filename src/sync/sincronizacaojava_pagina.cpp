@@ -1,0 +1,119 @@
+// The read-ahead of the product and customer pages: which rows the upserts would look up one
+// record at a time already exist, asked for the whole page in blocks.
+#include <algorithm>
+#include <functional>
+
+#include "core/conexao.h"
+#include "platform/db/db.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
+#include "sync/leiturapagina.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
+
+namespace {
+
+// Keys per statement: the last block is filled up with its last key, so one prepared statement
+// serves every block of every page.
+constexpr std::size_t kBloco = 100;
+
+// Runs `sql` (ending in "IN ") once per block of the distinct keys; `fixos` binds the other
+// parameters, `linha` takes each row found.
+void ConsultaEmBlocos(plat::db::Connection& conexao, const std::string& sql, std::vector<std::string> chaves,
+                      const std::function<void(plat::db::Query&)>& fixos,
+                      const std::function<void(plat::db::Query&)>& linha) {
+    std::sort(chaves.begin(), chaves.end());
+    chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
+    if (chaves.empty()) return;
+    static const std::string lista = [] {
+        std::string s = "(";
+        for (std::size_t i = 0; i < kBloco; ++i) s += (i ? ", :K" : ":K") + std::to_string(i);
+        return s + ")";
+    }();
+    plat::db::Query q(conexao);
+    q.SetSQL(sql + lista);
+    const int primeira = q.ParamCount() - static_cast<int>(kBloco);  // the keys are the last parameters
+    for (std::size_t inicio = 0; inicio < chaves.size(); inicio += kBloco) {
+        q.Close();
+        if (fixos) fixos(q);
+        for (std::size_t i = 0; i < kBloco; ++i)
+            q.Params(primeira + static_cast<int>(i)).AsString(chaves[std::min(inicio + i, chaves.size() - 1)]);
+        q.Open();
+        for (; !q.Eof(); q.Next()) linha(q);
+    }
+    q.Close();
+}
+
+std::string Texto(plat::db::Query& q, int i) { return TLeituraPagina::Chave(q.Fields(i).AsString()); }
+
+} // namespace
+
+void TSincronizacaoJava::EsquecePagina() { pagina_.reset(); }
+
+namespace {
+
+// The error rows of the context, the branch logged in and those ids, on the log store's connection.
+void LeErros(TLeituraPagina& pagina, const std::string& contexto, const std::vector<std::string>& ids) {
+    pagina.contextoErros = contexto;
+    const std::string empresa = TSessao::getInstancia().getFilialLogada().Codempresa;
+    ConsultaEmBlocos(
+        TConexao::getInstancia().getConexao(),
+        "SELECT IDTABELAJAVA FROM LOGERROSINCJAVA WHERE CONTEXTO = :PCONTEXTO AND CODEMPRESA = :PCODEMPRESA AND "
+        "IDTABELAJAVA IN ",
+        ids,
+        [&](plat::db::Query& q) {
+            q.ParamByName("PCONTEXTO").AsString(contexto);
+            q.ParamByName("PCODEMPRESA").AsString(empresa);
+        },
+        [&](plat::db::Query& q) { pagina.erros.insert(q.Fields(0).AsInteger()); });
+}
+
+} // namespace
+
+void TSincronizacaoJava::LeProdutosDaPagina(
+    const std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>>& registros) {
+    pagina_.reset();
+    try {
+        auto pagina = std::make_unique<TLeituraPagina>(TLeituraPagina::Tipo::Produtos);
+        std::vector<std::string> codigos, ids;
+        for (const auto& r : registros) {
+            if (!r) continue;
+            codigos.push_back(TLeituraPagina::Chave(sincconv::Direita(r->codigo, 6)));
+            ids.push_back(std::to_string(static_cast<int>(r->idItem)));
+        }
+        ConsultaEmBlocos(*conexao_, "SELECT CODPROD FROM PRODUTO WHERE CODPROD IN ", codigos, nullptr,
+                         [&](plat::db::Query& q) { pagina->produtos.insert(Texto(q, 0)); });
+        ConsultaEmBlocos(*conexao_, "SELECT CODPROD FROM PRODUTODETALHE WHERE CODPROD IN ", codigos, nullptr,
+                         [&](plat::db::Query& q) { pagina->detalhes.insert(Texto(q, 0)); });
+        ConsultaEmBlocos(
+            *conexao_, "SELECT CODPROD, CODGRADE FROM COMPPROD WHERE CODEMPRESA = :PCODEMPRESA AND CODPROD IN ",
+            codigos, [this](plat::db::Query& q) { q.ParamByName("PCODEMPRESA").AsString(dados_.codEmpresa); },
+            [&](plat::db::Query& q) { pagina->compprod.emplace(Texto(q, 0), Texto(q, 1)); });
+        LeErros(*pagina, "PRODUTO", ids);
+        pagina_ = std::move(pagina);
+    } catch (const std::exception&) {
+        // Every record looks its rows up itself.
+    }
+}
+
+void TSincronizacaoJava::LeClientesDaPagina(
+    const std::vector<std::unique_ptr<dadosClienteJavaImportacaoECF>>& registros) {
+    pagina_.reset();
+    try {
+        auto pagina = std::make_unique<TLeituraPagina>(TLeituraPagina::Tipo::Clientes);
+        std::vector<std::string> codigos, ids;
+        for (const auto& r : registros) {
+            if (!r) continue;
+            if (!r->codigo.empty()) codigos.push_back(TLeituraPagina::Chave(r->codigo));
+            ids.push_back(std::to_string(static_cast<int>(r->id)));
+        }
+        ConsultaEmBlocos(*conexao_, "SELECT CODCLIENTE FROM CLIENTE WHERE CODCLIENTE IN ", codigos, nullptr,
+                         [&](plat::db::Query& q) { pagina->clientes.insert(Texto(q, 0)); });
+        ConsultaEmBlocos(*conexao_, "SELECT CODCLIENTE FROM COMPCLIE WHERE CODCLIENTE IN ", codigos, nullptr,
+                         [&](plat::db::Query& q) { pagina->complementos.insert(Texto(q, 0)); });
+        LeErros(*pagina, "CLIENTE", ids);
+        pagina_ = std::move(pagina);
+    } catch (const std::exception&) {
+        // Every record looks its rows up itself.
+    }
+}
