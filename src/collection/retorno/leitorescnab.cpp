@@ -25,9 +25,10 @@ std::string Le(const std::string& linha, TColuna c) { return c.Lida() ? Campo(li
 // A column read as a whole number and written back as text; anything else raises and ends the run.
 std::string ComoNumero(const std::string& texto) {
     const std::string t = plat::Trim(texto);
+    // Decimal digits only: a column such as "0X400" is refused, not read as a hexadecimal number.
     std::int64_t v = 0;
-    if (!plat::TryStrToInt64(t, v))
-        throw plat::Exception("'" + t + "' is not a valid integer value");
+    const bool digitos = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
+    if (!digitos || !plat::TryStrToInt64(t, v)) throw plat::Exception("'" + t + "' is not a valid integer value");
     return std::to_string(v);
 }
 
