@@ -34,9 +34,10 @@ std::string Doc(int i) {
     std::snprintf(b, sizeof b, "D%09d", i);
     return b;
 }
+// Eleven digits and a check digit, as the bank numbers its titles.
 std::string Nosso(int i) {
     char b[16];
-    std::snprintf(b, sizeof b, "237%09d", i);
+    std::snprintf(b, sizeof b, "%011lld%d", 23700000000LL + i, i % 10);
     return b;
 }
 std::string Valor(long long c) {
