@@ -96,6 +96,7 @@ struct CobrancaStandIn::Estado {
     int falhaStatus = 0;
     std::string falhaMensagem;
     std::string credisisErro;
+    std::string credisisResposta;
     int tokens = 0, consultas = 0, emitidos = 0;
     std::vector<std::string> validos, escopos;
     std::vector<Chamada> chamadas;
@@ -201,7 +202,9 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
                        "</faultstring></SOAP-ENV:Fault>";
         } else {
             std::string boleto;
-            if (!e->credisisErro.empty()) {
+            if (!e->credisisResposta.empty()) {
+                boleto = e->credisisResposta;
+            } else if (!e->credisisErro.empty()) {
                 boleto = "<erros><erro><code>E01</code><message>" + e->credisisErro + "</message></erro></erros>";
             } else {
                 boleto = "<titulos>";
@@ -251,6 +254,10 @@ void CobrancaStandIn::FalhaProxima(int status, const std::string& mensagem) {
     std::lock_guard<std::mutex> l(e_->m);
     e_->falhaStatus = status;
     e_->falhaMensagem = mensagem;
+}
+void CobrancaStandIn::CredisisResposta(const std::string& boletoXml) {
+    std::lock_guard<std::mutex> l(e_->m);
+    e_->credisisResposta = boletoXml;
 }
 void CobrancaStandIn::CredisisErro(const std::string& mensagem) {
     std::lock_guard<std::mutex> l(e_->m);

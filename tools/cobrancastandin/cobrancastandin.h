@@ -46,6 +46,8 @@ public:
     void FalhaProxima(int status, const std::string& mensagem = {});
     // CrediSIS: answer the refusal fixture with this message instead of the slips.
     void CredisisErro(const std::string& mensagem);
+    // CrediSIS: answer this XML text (UTF-8) as the answer's `boleto`, whatever the slips are.
+    void CredisisResposta(const std::string& boletoXml);
 
     int Tokens() const;
     int Consultas() const;

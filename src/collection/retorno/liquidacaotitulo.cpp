@@ -127,19 +127,23 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     // C. The our-number.
     const std::string nosso = plat::Trim(r.NossoNumero);
     if (!nosso.empty()) {
+        // The first characters of the stored our-number equal to the file's: STARTING WITH says it
+        // so that the index answers; an our-number shorter than the prefix is the equality already.
+        const bool bradesco = banco == "0237" && nosso.size() >= 11, itau = banco == "0341" && nosso.size() >= 8;
+        const bool caixa = banco == "0104" && ParamRem.Modelo == 11 && nosso.size() >= 17;
         std::string alternativas = "(NOSSONUMERO = :P1";
-        if (banco == "0237") alternativas += " OR SUBSTRING(NOSSONUMERO FROM 1 FOR 11) = :P2";
-        if (banco == "0341") alternativas += " OR SUBSTRING(NOSSONUMERO FROM 1 FOR 8) = :P3";
-        if (banco == "0104" && ParamRem.Modelo == 11) alternativas += " OR SUBSTRING(NOSSONUMERO FROM 1 FOR 17) = :P4";
+        if (bradesco) alternativas += " OR NOSSONUMERO STARTING WITH :P2";
+        if (itau) alternativas += " OR NOSSONUMERO STARTING WITH :P3";
+        if (caixa) alternativas += " OR NOSSONUMERO STARTING WITH :P4";
         alternativas += ")";
         plat::db::Query q(con_);
         q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = :P0 AND " + alternativas +
                  (todasEmpresas ? "" : " AND CODEMPRESA = :PEmpresa"));
         q.ParamByName("P0").AsString(banco);
         q.ParamByName("P1").AsString(nosso);
-        if (banco == "0237") q.ParamByName("P2").AsString(nosso.substr(0, 11));
-        if (banco == "0341") q.ParamByName("P3").AsString(nosso.substr(0, 8));
-        if (banco == "0104" && ParamRem.Modelo == 11) q.ParamByName("P4").AsString(nosso);
+        if (bradesco) q.ParamByName("P2").AsString(nosso.substr(0, 11));
+        if (itau) q.ParamByName("P3").AsString(nosso.substr(0, 8));
+        if (caixa) q.ParamByName("P4").AsString(nosso.substr(0, 17));
         if (!todasEmpresas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
         q.Open();
         if (!q.Eof()) {
@@ -189,11 +193,11 @@ bool TProcessaRetorno::FLocalizaTitulo() {
 bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
     const std::string nn = plat::Trim(nossoNumero);
     if (nn.empty()) return false;
-    const bool bradesco = plat::Trim(CodBanco) == "0237";
+    const bool bradesco = plat::Trim(CodBanco) == "0237" && nn.size() >= 11;
     const bool todas = Registro.EmpresaConta == "ZZ";
     plat::db::Query q(con_);
     q.SetSQL(std::string("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :PNosso") +
-             (bradesco ? " OR SUBSTRING(NOSSONUMERO FROM 1 FOR 11) = :PNosso11" : "") + ") AND SITUACAO = '1'" +
+             (bradesco ? " OR NOSSONUMERO STARTING WITH :PNosso11" : "") + ") AND SITUACAO = '1'" +
              (todas ? "" : " AND CODEMPRESA = :PEmpresa"));
     q.ParamByName("PNosso").AsString(nn);
     if (bradesco) q.ParamByName("PNosso11").AsString(nn.substr(0, 11));

@@ -49,6 +49,23 @@ std::map<std::string, TLeitorRetorno>& Mapa() {
         {"0104", [](TProcessaRetorno& p) { return p.FRetornoCaixa(); }},
         {"0356", [](TProcessaRetorno& p) { return p.FRetornoReal(); }},
         {"0409", [](TProcessaRetorno& p) { return p.FRetornoUnibanco(); }},
+        // The CNAB readers of the other banks and the online queries.
+        {"0001/400", [](TProcessaRetorno& p) { return p.FProcessaBB400(); }},
+        {"0001/240", [](TProcessaRetorno& p) { return p.FProcessaBB240(); }},
+        {"0104/11", [](TProcessaRetorno& p) { return p.FProcessaCaixa240(); }},
+        {"0033", [](TProcessaRetorno& p) { return p.FProcessaSantander(); }},
+        {"0237", [](TProcessaRetorno& p) { return p.FProcessaBradesco400(); }},
+        {"0341", [](TProcessaRetorno& p) { return p.FProcessaItau400(); }},
+        {"0756", [](TProcessaRetorno& p) { return p.FProcessaSicoob(); }},
+        {"0070", [](TProcessaRetorno& p) { return p.FProcessaBRB400(); }},
+        {"0021", [](TProcessaRetorno& p) { return p.FProcessaBanestes(); }},
+        {"0399", [](TProcessaRetorno& p) { return p.FProcessaHSBC(); }},
+        {"0389", [](TProcessaRetorno& p) { return p.FProcessaMercantil(); }},
+        {"0004", [](TProcessaRetorno& p) { return p.FProcessaBNB(); }},
+        {"0422", [](TProcessaRetorno& p) { return p.FProcessaSafra(); }},
+        {"0748", [](TProcessaRetorno& p) { return p.FProcessaSicredi(); }},
+        {"API:0097", [](TProcessaRetorno& p) { return p.FConsultaBoletosCredisis(); }},
+        {"API", [](TProcessaRetorno& p) { return p.FConsultaBoletosWS(); }},
     };
     return m;
 }
@@ -91,7 +108,12 @@ TDateTime DataRetorno(const std::string& texto) {
     if (!plat::TryStrToInt(t.substr(0, 2), d) || !plat::TryStrToInt(t.substr(3, 2), m) ||
         !plat::TryStrToInt(t.substr(6), a))
         return TDateTime();
-    if (t.size() == 8) a = a < 50 ? 2000 + a : 1900 + a;
+    if (t.size() == 8) {
+        // The hundred years that begin 50 years before the current year (of the injectable clock).
+        const int inicio = plat::YearOf(plat::Date()) - 50;
+        a += inicio - inicio % 100;
+        if (a < inicio) a += 100;
+    }
     TDateTime r;
     return plat::TryEncodeDate(a, m, d, r) ? r : TDateTime();
 }

@@ -22,6 +22,7 @@ struct TMoviBan;
 using TMoviban = TMoviBan;
 
 class TProcessaRetorno;
+namespace cnab { struct TDescritor; }
 // The work date as "dd/mm/yyyy".
 std::string DataTrabalhoRetorno();
 // "dd/mm/yy" or "dd/mm/yyyy" as a date; 0 when it is not one.
@@ -64,6 +65,8 @@ public:
     plat::db::Connection& Conexao() { return con_; }
     TTelaRetorno Tela;
     static constexpr const char* Caption = "Processa Arquivo de Retorno";
+    // Told the name of each occurrence routine a detail line or slip is handed to, right before it runs.
+    std::function<void(const std::string& rotina)> AoClassificar;
 
     // ---- Screen inputs.
     std::string CodBanco;           // as typed, four digits once checked
@@ -262,6 +265,75 @@ public:
     bool FRetornoReal();
     bool FLocalizaTituloCaixa240(const std::string& linhaT, const std::string& nossoNumero);
     static std::string FTarifaOuZero(const std::string& texto);
+
+    // ---- The CNAB 400 and 240 readers of the other banks: one reading frame, one description per
+    // reader (leitorescnab.cpp). The entries of the banks with two layouts choose by record length.
+    bool FProcessaBB();
+    bool FBB400Convenio7();
+    bool FProcessaBB400();
+    bool FProcessaBB400Conv7();
+    bool FProcessaBB240();
+    bool FProcessaSantander();
+    bool FProcessaSantander400();
+    bool FProcessaSantander240();
+    bool FProcessaBradesco400();
+    bool FProcessaItau400();
+    bool FProcessaSicoob();
+    bool FProcessaSicoob400();
+    bool FProcessaSicoob240();
+    bool FProcessaBRB400();
+    bool FProcessaBanestes();
+    bool FProcessaBanestes400();
+    bool FProcessaBanestes240();
+    bool FProcessaHSBC();
+    bool FProcessaHSBC400();
+    bool FProcessaHSBC240();
+    bool FProcessaMercantil();
+    bool FProcessaMercantil400();
+    bool FProcessaMercantil240();
+    bool FProcessaBNB();
+    bool FProcessaBNB400();
+    bool FProcessaSafra();
+    bool FProcessaSafra400();
+    bool FProcessaSafra240();
+    bool FProcessaSicredi();
+    bool FProcessaSicredi400();
+    bool FProcessaSicredi240();
+    bool FProcessaCaixa240();
+    // The reading frame every CNAB description drives.
+    bool LeCnab(const cnab::TDescritor& d);
+    // The older names of the same entries.
+    bool FRetornoSantander() { return FProcessaSantander(); }
+    bool FRetornoBradesco() { return FProcessaBradesco400(); }
+    bool FRetornoItau() { return FProcessaItau400(); }
+    bool FRetornoBancoob() { return FProcessaSicoob(); }
+    bool FRetornoBRB() { return FProcessaBRB400(); }
+    bool FRetornoBanestes() { return FProcessaBanestes(); }
+    bool FRetornoHSBC() { return FProcessaHSBC(); }
+    bool FRetornoMercantil() { return FProcessaMercantil(); }
+    bool FRetornoNordeste() { return FProcessaBNB(); }
+    bool FRetornoSafra() { return FProcessaSafra(); }
+    bool FRetornoSicredi() { return FProcessaSicredi(); }
+    bool FRetornoBancoBrasil400() { return FProcessaBB400(); }
+    bool FRetornoBancoBrasil240() { return FProcessaBB240(); }
+    bool FRetornoCaixaModelo11() { return FProcessaCaixa240(); }
+
+    // ---- The online slip queries (tab tsAPI): the steps every slip shares, the cooperative bank's
+    // SOAP query and the other banks' web-service query (consultaboletos.cpp).
+    // Shared steps 1 and 2: the record cleared, the header values set and matched.
+    bool PreparaBoleto();
+    // Shared steps 4 to 7 (interest, zero charge, rebate and IOF, credit and movement dates).
+    void CompletaBoleto();
+    void Chama(const char* nome, const std::function<void()>& rotina);
+    bool FBuscaBoletosCredisis(std::string& resposta);
+    // The request's body rewritten around one buscarBoletos (the SOAP client's before-execute step).
+    static std::string PAjustaEnvelopeCredisis(const std::string& envelope);
+    bool FConsultaBoletosCredisis();
+    bool FConsultaBoletosWS();
+    bool FProcessaCredisis() { return FConsultaBoletosCredisis(); }
+    bool FProcessaBoletosAPI() { return FConsultaBoletosWS(); }
+    std::string NomeBancoAPI;  // the text the bank list shows
+    std::string CaFileServicos;  // tests: a CA bundle for the services' stand-ins
 
     // ---- File choice, opening checks and the collection account.
     // "Recvmod.ini" beside the program unless a test points elsewhere.

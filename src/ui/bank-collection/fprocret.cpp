@@ -35,6 +35,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
+#include "ui/customers/rotinascadastro.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/telaimp.h"
 
@@ -161,13 +162,7 @@ TFProcRet::TFProcRet(QWidget* parent, plat::db::Connection* conexao) : QWidget(p
     connect(MostraBanco, qOverload<int>(&QComboBox::activated), this, [this](int) {
         CodBanco->setText(MostraBanco->currentData().toString());
     });
-    connect(cmbAgencia, &QComboBox::currentTextChanged, this, [this](const QString& ag) {
-        cmbConta->clear();
-        for (const auto& a : run_->cdsAgenciaConta)
-            if (a.CODBANCO == FromQString(CodBanco->text()) && a.AGENCIA == FromQString(ag))
-                cmbConta->addItem(ToQString(a.CONTA));
-        if (cmbConta->count() == 1) cmbConta->setCurrentIndex(0);
-    });
+    connect(cmbAgencia, &QComboBox::currentTextChanged, this, [this](const QString&) { cmbAgenciaChange(); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 
     TProcessaRetorno& r = *run_;
@@ -228,23 +223,112 @@ void TFProcRet::PHabilitaBotoes(bool flag) {
 void TFProcRet::CodBancoChange() {
     const QString codigo = CodBanco->text();
     MostraBanco->setCurrentIndex(MostraBanco->findData(codigo.trimmed()));
-    PAjustaAbaBanco();
+    PAjustaAbaFiltro();
 }
 
-void TFProcRet::PAjustaAbaBanco() {
+void TFProcRet::PAjustaAbaFiltro() {
     const std::string codigo = plat::Trim(FromQString(CodBanco->text()));
-    if (run_->BancoPorServico(codigo)) {
+    if (!codigo.empty() && run_->BancoPorServico(codigo)) {
         pgcFiltros->setCurrentWidget(tsAPI);
         BtConv->setText("&Processar");
-        cmbAgencia->clear();
-        for (const auto& a : run_->cdsAgenciaConta)
-            if (a.CODBANCO == codigo && cmbAgencia->findText(ToQString(a.AGENCIA)) < 0)
-                cmbAgencia->addItem(ToQString(a.AGENCIA));
-        if (cmbAgencia->count() == 1) cmbAgencia->setCurrentIndex(0);
+        PCarregaAgencias();
     } else {
         pgcFiltros->setCurrentWidget(tsArquivos);
         BtConv->setText("&Processar Arquivo");
     }
+}
+
+void TFProcRet::PCarregaAgencias() {
+    const std::string banco = plat::Trim(FromQString(CodBanco->text()));
+    cmbAgencia->clear();
+    // One item per collection-parameters row: an agency with two accounts is listed twice.
+    for (const auto& a : run_->cdsAgenciaConta)
+        if (a.CODBANCO == banco) cmbAgencia->addItem(ToQString(a.AGENCIA));
+    if (cmbAgencia->count() == 1) {
+        cmbAgencia->setCurrentIndex(0);
+        PCarregaContas();
+    } else {
+        // More than one: the user chooses (the combo would otherwise show the first as chosen).
+        cmbAgencia->setCurrentIndex(-1);
+    }
+}
+
+void TFProcRet::PCarregaContas() {
+    const std::string banco = plat::Trim(FromQString(CodBanco->text()));
+    const std::string agencia = plat::Trim(FromQString(cmbAgencia->currentText()));
+    cmbConta->clear();
+    if (agencia.empty()) return;
+    for (const auto& a : run_->cdsAgenciaConta)
+        if (a.CODBANCO == banco && a.AGENCIA == agencia) cmbConta->addItem(ToQString(a.CONTA));
+    cmbConta->setCurrentIndex(cmbConta->count() == 1 ? 0 : -1);
+}
+
+namespace {
+// A masked date edit as the shared date check reads, rewrites and focuses it.
+class CampoDataRetorno : public ICampoEditavel {
+public:
+    explicit CampoDataRetorno(QLineEdit& e) : e_(e) {}
+    std::string GetText() const override { return FromQString(e_.displayText()); }
+    void SetText(const std::string& t) override { e_.setText(ToQString(t)); }
+    bool CanFocus() const override { return e_.isEnabled() && e_.isVisible(); }
+    void SetFocus() override { e_.setFocus(); }
+
+private:
+    QLineEdit& e_;
+};
+
+bool MascaraVazia(QLineEdit& e) { return plat::Trim(plat::ReplaceAll(FromQString(e.displayText()), "/", "")).empty(); }
+
+bool Recusa(QWidget* campo, const std::string& mensagem) {
+    plat::ShowMessage(plat::MsgKind::Warning, mensagem);
+    if (campo->isEnabled() && campo->isVisible()) campo->setFocus();
+    return false;
+}
+} // namespace
+
+bool TFProcRet::FValidaAgencia() {
+    const std::string banco = plat::Trim(FromQString(CodBanco->text()));
+    const std::string agencia = plat::Trim(FromQString(cmbAgencia->currentText()));
+    if (agencia.empty()) return Recusa(cmbAgencia, "A agência não pode ficar em branco.");
+    for (const auto& a : run_->cdsAgenciaConta)
+        if (a.CODBANCO == banco && a.AGENCIA == agencia) return true;
+    return Recusa(cmbAgencia, "Agência inválida.");
+}
+
+bool TFProcRet::FValidaConta() {
+    const std::string banco = plat::Trim(FromQString(CodBanco->text()));
+    const std::string agencia = plat::Trim(FromQString(cmbAgencia->currentText()));
+    const std::string conta = plat::Trim(FromQString(cmbConta->currentText()));
+    if (conta.empty()) return Recusa(cmbConta, "A conta não pode ficar em branco.");
+    for (const auto& a : run_->cdsAgenciaConta)
+        if (a.CODBANCO == banco && a.AGENCIA == agencia && a.CONTA == conta) return true;
+    return Recusa(cmbConta, "Conta inválida.");
+}
+
+bool TFProcRet::FValidaDataIni() {
+    if (!edtDataIni->isEnabled()) return true;
+    if (MascaraVazia(*edtDataIni)) {
+        edtDataIni->setText(ToQString(plat::FormatDateTime("dd/mm/yyyy", plat::Date())));
+        return true;
+    }
+    CampoDataRetorno campo(*edtDataIni);
+    return ValidaData(campo, "Data de inicial ", false);
+}
+
+bool TFProcRet::FValidaDataFim() {
+    if (!edtDataFim->isEnabled()) return true;
+    if (!FValidaDataIni()) return false;
+    if (MascaraVazia(*edtDataFim)) {
+        edtDataFim->setText(ToQString(plat::FormatDateTime("dd/mm/yyyy", plat::Date())));
+        return true;
+    }
+    CampoDataRetorno campo(*edtDataFim);
+    if (!ValidaData(campo, "Data de final ", false)) return false;
+    const TDateTime inicio = DataRetorno(FromQString(edtDataIni->displayText()));
+    const TDateTime fim = DataRetorno(FromQString(edtDataFim->displayText()));
+    if (fim.value < inicio.value) return Recusa(edtDataFim, "A data final não poder ser menor que a data inicial.");
+    if (fim.value > plat::Now().value) return Recusa(edtDataFim, "A data final não poder ser maior que a data atual.");
+    return true;
 }
 
 void TFProcRet::CodBancoExit() {
@@ -291,36 +375,12 @@ bool TFProcRet::FValidaProcessamento() {
             return false;
         }
     } else {
-        auto lista = [&](QComboBox* c, const char* branco, const char* invalido) {
-            if (plat::Trim(FromQString(c->currentText())).empty()) {
-                plat::ShowMessage(plat::MsgKind::Warning, branco);
-                c->setFocus();
-                return false;
-            }
-            if (c->findText(c->currentText()) < 0) {
-                plat::ShowMessage(plat::MsgKind::Warning, invalido);
-                c->setFocus();
-                return false;
-            }
-            return true;
-        };
-        if (!lista(cmbAgencia, "A agência não pode ficar em branco.", "Agência inválida.")) return false;
-        if (!lista(cmbConta, "A conta não pode ficar em branco.", "Conta inválida.")) return false;
-        r.AgenciaAPI = FromQString(cmbAgencia->currentText());
-        r.ContaAPI = FromQString(cmbConta->currentText());
-        const std::string hoje = plat::FormatDateTime("dd/mm/yyyy", plat::Date());
-        r.DataIniAPI = plat::Trim(FromQString(edtDataIni->text())) == "//" ? hoje : FromQString(edtDataIni->text());
-        r.DataFimAPI = plat::Trim(FromQString(edtDataFim->text())) == "//" ? hoje : FromQString(edtDataFim->text());
-        if (DataRetorno(r.DataFimAPI).value < DataRetorno(r.DataIniAPI).value) {
-            plat::ShowMessage(plat::MsgKind::Warning, "A data final não poder ser menor que a data inicial.");
-            edtDataFim->setFocus();
-            return false;
-        }
-        if (DataRetorno(r.DataFimAPI).value > plat::Date().value) {
-            plat::ShowMessage(plat::MsgKind::Warning, "A data final não poder ser maior que a data atual.");
-            edtDataFim->setFocus();
-            return false;
-        }
+        if (!FValidaAgencia() || !FValidaConta() || !FValidaDataIni() || !FValidaDataFim()) return false;
+        r.AgenciaAPI = plat::Trim(FromQString(cmbAgencia->currentText()));
+        r.ContaAPI = plat::Trim(FromQString(cmbConta->currentText()));
+        r.DataIniAPI = FromQString(edtDataIni->displayText());
+        r.DataFimAPI = FromQString(edtDataFim->displayText());
+        r.NomeBancoAPI = FromQString(MostraBanco->currentText());
     }
     if (!r.AbreParamRem()) {
         plat::ShowMessage(plat::MsgKind::Warning,
@@ -409,6 +469,13 @@ bool TFProcRet::eventFilter(QObject* obj, QEvent* ev) {
     if (ev->type() == QEvent::FocusOut && obj == CodBanco) {
         CodBancoExit();
         return false;
+    }
+    // The query tab's fields are checked when left with Enter.
+    if (ev->type() == QEvent::FocusOut && (UltimaTecla == Qt::Key_Return || UltimaTecla == Qt::Key_Enter)) {
+        if (obj == cmbAgencia) FValidaAgencia();
+        else if (obj == cmbConta) FValidaConta();
+        else if (obj == edtDataIni) FValidaDataIni();
+        else if (obj == edtDataFim) FValidaDataFim();
     }
     if (ev->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, ev);
     auto* k = static_cast<QKeyEvent*>(ev);

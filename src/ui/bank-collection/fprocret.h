@@ -46,7 +46,19 @@ public:
     void CodBancoChange();
     void CodBancoExit();
     bool CodBancoExit2();
-    void PAjustaAbaBanco();
+    // The query tab (tsAPI): the tab by the bank, its agencies and accounts, and the checks of its
+    // four fields (each run on leaving its field with Enter, all of them in order before a run).
+    void PAjustaAbaFiltro();
+    void PAjustaAbaBanco() { PAjustaAbaFiltro(); }
+    void PCarregaAgencias();
+    void PCarregaContas();
+    void cmbAgenciaChange() { PCarregaContas(); }
+    bool FValidaAgencia();
+    bool FValidaConta();
+    bool FValidaDataIni();
+    bool FValidaDataFim();
+    bool FValidaDataInicial() { return FValidaDataIni(); }
+    bool FValidaDataFinal() { return FValidaDataFim(); }
     void PHabilitaBotoes(bool flag);
     bool FValidaProcessamento();
     void BtConvClick();

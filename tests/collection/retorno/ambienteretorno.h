@@ -23,6 +23,8 @@ namespace mvtest {
 class LinhaCnab {
 public:
     explicit LinhaCnab(size_t largura) : s_(largura, ' ') {}
+    // A line already built, to put more fields on.
+    explicit LinhaCnab(std::string linha) : s_(std::move(linha)) {}
     LinhaCnab& Poe(size_t pos, const std::string& texto) {
         s_.replace(pos - 1, texto.size(), texto);
         return *this;
@@ -36,6 +38,21 @@ public:
 
 private:
     std::string s_;
+};
+
+// A reader put in place of a bank's for one test, the bank's own reader given back afterwards.
+class LeitorTrocado {
+public:
+    LeitorTrocado(std::string banco, TLeitorRetorno leitor) : banco_(std::move(banco)) {
+        auto it = LeitoresRetorno().find(banco_);
+        if (it != LeitoresRetorno().end()) antigo_ = it->second;
+        RegistraLeitorRetorno(banco_, std::move(leitor));
+    }
+    ~LeitorTrocado() { RegistraLeitorRetorno(banco_, antigo_); }
+
+private:
+    std::string banco_;
+    TLeitorRetorno antigo_;
 };
 
 inline void Sql(plat::db::Connection& c, const std::vector<std::string>& comandos) {

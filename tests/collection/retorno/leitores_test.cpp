@@ -207,7 +207,7 @@ class Caminhos : public mvtest::AmbienteRetorno {};
 
 TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
     bool chamado = false, emTransacao = false;
-    RegistraLeitorRetorno("0237", [&](TProcessaRetorno& p) {
+    mvtest::LeitorTrocado troca("0237", [&](TProcessaRetorno& p) {
         chamado = true;
         emTransacao = p.Conexao().InTransaction();
         return true;
@@ -225,10 +225,13 @@ TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
         std::string mensagem;
     } casos[] = {
         {"0745", {std::string(400, 'X')}, "Retorno não implementado no sistema"},
-        {"0001", {std::string(400, 'X')}, "Retorno não implementado no sistema"},
+        // Banco do Brasil's reader reads the header and refuses another bank's file.
+        {"0001", {std::string(400, 'X')},
+         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado."},
         {"0001", {"ARQUIVO JA PROCESSADO  " + std::string(400, 'X')},
          "O arquivo indicado já foi processado anteriormente. Verificar."},
-        {"0001", {std::string(399, 'X') + " "}, "Retorno não implementado no sistema"},
+        {"0001", {std::string(399, 'X') + " "},
+         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado."},
         {"0001", {"ABC  "}, "Verificar o arquivo indicado: tamanho do registro encontrado - 3"},
     };
     for (const auto& c : casos) {

@@ -345,7 +345,7 @@ bool LeitorDeTeste(TProcessaRetorno& p) {
 }
 
 TEST_F(Liquidacao, TheRunKeepsAllOrNothing) {
-    RegistraLeitorRetorno("0341", LeitorDeTeste);
+    mvtest::LeitorTrocado troca("0341", LeitorDeTeste);
     TituloDe("P9", 10, "NP9");
     TituloDe("L9", 10, "NL9");
     auto arquivo = [&](bool falha) {

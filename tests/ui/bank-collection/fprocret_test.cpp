@@ -8,6 +8,7 @@
 
 #include "collection/retorno/ambienteretorno.h"
 #include "core/acessos.h"
+#include "platform/datetime/datetime.h"
 #include "platform/qt/qttext.h"
 #include "ui/bank-collection/fprocret.h"
 
@@ -172,6 +173,75 @@ TEST_F(TelaRetorno, SettingsAndFeeWindowsAreMadeOnceAndTheFolderIsKept) {
     auto v = Tela();
     EXPECT_TRUE(v->Arquivo->text().isEmpty());
     qunsetenv("MV_EXE_DIR");
+}
+
+// ---- The query tab --------------------------------------------------------------------------------
+
+TEST_F(TelaRetorno, TheQueryTabFollowsTheBanksIntegrationAndChoosesASingleAgencyAndAccount) {
+    Sql(*con, {"INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0756', 'SICOOB', 0)",
+               "INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0237', 'BRADESCO', 2)",
+               "INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0001', 'BANCO DO BRASIL', 1)",
+               "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA) VALUES ('01', '0237', '0400', '11111')",
+               "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA) VALUES ('01', '0001', '0300', '22222')",
+               "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA) VALUES ('01', '0001', '0300', '33333')"});
+    auto t = Tela();
+    t->CodBanco->setText("0756");
+    EXPECT_EQ(t->pgcFiltros->currentWidget(), t->tsArquivos);
+    EXPECT_EQ(FromQString(t->BtConv->text()), "&Processar Arquivo");
+    t->CodBanco->setText("0237");
+    EXPECT_EQ(t->pgcFiltros->currentWidget(), t->tsAPI);
+    EXPECT_EQ(FromQString(t->BtConv->text()), "&Processar");
+    EXPECT_EQ(FromQString(t->cmbAgencia->currentText()), "0400");
+    EXPECT_EQ(FromQString(t->cmbConta->currentText()), "11111");
+    // One agency item per row: the agency of two accounts is listed twice and left to the user.
+    t->CodBanco->setText("0001");
+    EXPECT_EQ(t->cmbAgencia->count(), 2);
+    EXPECT_EQ(t->cmbAgencia->currentIndex(), -1);
+    EXPECT_EQ(t->cmbConta->count(), 0);
+    t->cmbAgencia->setCurrentIndex(0);
+    EXPECT_EQ(t->cmbConta->count(), 2);
+    EXPECT_EQ(t->cmbConta->currentIndex(), -1);
+}
+
+TEST_F(TelaRetorno, TheQueryFieldsAreCheckedInOrderBeforeARun) {
+    plat::ScopedClock relogio(plat::EncodeDateTime(2025, 3, 5, 10, 0, 0, 0));
+    Sql(*con, {"INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0237', 'BRADESCO', 2)",
+               "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA) VALUES ('01', '0237', '0400', '11111')"});
+    auto t = Tela();
+    t->CodBanco->setText("0237");
+    struct Caso {
+        std::string agencia, conta, inicio, fim, mensagem, inicioDepois;
+    } casos[] = {
+        {"", "", "", "", "A agência não pode ficar em branco.", ""},
+        {"9999", "", "", "", "Agência inválida.", ""},
+        {"0400", "", "", "", "A conta não pode ficar em branco.", ""},
+        {"0400", "99999", "", "", "Conta inválida.", ""},
+        {"0400", "11111", "", "31/12/2026", "A data final não poder ser maior que a data atual.", "05/03/2025"},
+        {"0400", "11111", "04/03/2025", "03/03/2025", "A data final não poder ser menor que a data inicial.", "04/03/2025"},
+        {"0400", "11111", "32/03/2025", "05/03/2025", "Data de inicial  inválida.", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.mensagem);
+        t->cmbAgencia->setEditable(true);
+        t->cmbConta->setEditable(true);
+        t->cmbAgencia->setEditText(ToQString(c.agencia));
+        t->cmbConta->setEditText(ToQString(c.conta));
+        t->edtDataIni->setText(ToQString(c.inicio));
+        t->edtDataFim->setText(ToQString(c.fim));
+        msgs->Clear();
+        EXPECT_FALSE(t->FValidaProcessamento());
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_EQ(msgs->shown.front().text.substr(0, c.mensagem.size()), c.mensagem);
+        if (!c.inicioDepois.empty()) EXPECT_EQ(FromQString(t->edtDataIni->displayText()), c.inicioDepois);
+    }
+    // Today passes; empty dates become today.
+    t->edtDataIni->setText("");
+    t->edtDataFim->setText("05/03/2025");
+    msgs->Clear();
+    EXPECT_TRUE(t->FValidaProcessamento());
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_EQ(t->Run().DataIniAPI, "05/03/2025");
+    EXPECT_EQ(t->Run().NomeBancoAPI, "BRADESCO");
 }
 
 } // namespace

@@ -1,0 +1,234 @@
+// The CNAB reading frame against direct prepared statements: a 5,000-title Bradesco CNAB 400 file
+// (4,000 paid, 500 entries confirmed, 500 our-numbers the base does not hold) against 200,000 open
+// receivables, processed by TProcessaRetorno to its commit, against a loop over the same columns
+// sliced beforehand running the title lookups, updates and inserts by statements prepared once, in
+// one transaction on a copy of the same database. Prints "retornocnab ratio X.XX": our time over
+// the direct time.
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "collection/retorno/processaretorno.h"
+#include "core/conexao.h"
+#include "core/globais.h"
+#include "core/inicio.h"
+#include "direto.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kTitulos = 200000;
+constexpr int kPagos = 4000;
+constexpr int kEntradas = 500;
+constexpr int kSemTitulo = 500;
+
+std::string Doc(int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "D%09d", i);
+    return b;
+}
+// Eleven digits and a check digit, as the bank numbers its titles.
+std::string Nosso(int i) {
+    char b[16];
+    std::snprintf(b, sizeof b, "%011lld%d", 23700000000LL + i, i % 10);
+    return b;
+}
+std::string Valor(long long c) {
+    std::string v = std::to_string(c);
+    return std::string(13 - v.size(), '0') + v;
+}
+std::string Linha(std::vector<std::pair<size_t, std::string>> campos) {
+    std::string s(400, ' ');
+    for (const auto& [pos, t] : campos) s.replace(pos - 1, t.size(), t);
+    return s;
+}
+
+void Prepara(const std::string& caminho) {
+    plat::db::TConnectionParams p;
+    p.database = caminho;
+    plat::db::Connection::CreateDatabase(p, 8192, false);
+    plat::db::Connection c(p);
+    bench::CriaEsquema(c);
+    for (const char* s : {
+             "INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA')",
+             "INSERT INTO PARACAD (USARLOG) VALUES ('N')",
+             "INSERT INTO PARAREC (OPLIQDOCREC, FORMAPGTOCOBBAN, FORMAPGTOCARTORIO, GERACAIXADELIQUIDACOES,"
+             " GERABANCOCONCILIADO, GERAUMMOVIBAN, USARDTCREDLIQ) VALUES ('001', '05', '06', 'N', 'N', 0, 0)",
+             "INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO, TIPOLANREC) VALUES ('05', 'COBRANCA', 'REC')",
+             "INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO, TIPOLANREC) VALUES ('06', 'CARTORIO', 'REC')",
+             "INSERT INTO CDOPERC (CODOPER, DESCRICAO, GERACTB) VALUES ('001', 'LIQUIDACAO', 'N')",
+             "INSERT INTO BANCOS (CODBANCO, NOMEBANCO) VALUES ('0237', 'BRADESCO')",
+             "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('237', '0400', '12345', '01')",
+             "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, MODELO) VALUES ('01', '0237', '0400',"
+             " '12345', 0)",
+             "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000001', 'CLIENTE BENCH', 'S')",
+         })
+        c.ExecuteDirect(s);
+    c.StartTransaction(1);
+    plat::db::Query q(c);
+    q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+             " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CODBANCO) VALUES ('01', :D, '00000001', 'DP', '1',"
+             " '2025-03-10', 100, 0, 0, 0, :N, '001', '0237')");
+    for (int i = 0; i < kTitulos; ++i) {
+        q.ParamByName("D").AsString(Doc(i));
+        q.ParamByName("N").AsString(Nosso(i));
+        q.ExecSQL();
+    }
+    c.Commit(1);
+}
+
+struct Registro {
+    std::string ocorrencia, nosso;
+    double pago;
+};
+
+} // namespace
+
+int main() {
+    plat::ScopedRecordingMessages msgs;
+    const fs::path pasta = fs::temp_directory_path() / ("mv-bench-retornocnab-" + std::to_string(getpid()));
+    fs::create_directories(pasta);
+    const std::string a = (pasta / "nosso.fdb").string(), b = (pasta / "direto.fdb").string();
+    auto t0 = std::chrono::steady_clock::now();
+    Prepara(a);
+    fs::copy_file(a, b);
+    std::printf("database: %d titles in %.1f s\n", kTitulos, bench::Seconds(t0));
+
+    std::vector<std::string> linhas{Linha({{1, "02RETORNO"}, {40, "0012345"}, {77, "237BRADESCO"}, {95, "050325"}})};
+    for (int i = 0; i < kPagos + kEntradas + kSemTitulo; ++i) {
+        const bool pago = i < kPagos, entrada = !pago && i < kPagos + kEntradas;
+        // The unmatched our-numbers are past the last title.
+        const std::string nosso = Nosso(pago || entrada ? i : kTitulos + i);
+        linhas.push_back(Linha({{1, "1"}, {71, nosso}, {109, pago ? "06" : "02"}, {111, "040325"}, {117, Doc(i)},
+                                {147, "100325"}, {153, Valor(10000)}, {176, Valor(0)}, {254, Valor(pago ? 10000 : 0)},
+                                {319, "00"}}));
+    }
+    linhas.push_back(Linha({{1, "9"}}));
+    const std::string arquivo = (pasta / "BRADESCO.RET").string();
+    {
+        std::ofstream f(arquivo, std::ios::binary);
+        for (const auto& l : linhas) f << l << "\r\n";
+    }
+    CodEmpresaLogada = "01";
+    NomeUsuarioLogado = "BENCH";
+    DataAtual = "05/03/2025";
+
+    double nosso = 0, direto = 0;
+    {
+        plat::db::TConnectionParams p;
+        p.database = a;
+        plat::db::Connection c(p);
+        TConexao::get().setConexao(&c);
+        TProcessaRetorno run(c);
+        run.Inicializa();
+        run.CodBanco = "0237";
+        run.Arquivo = arquivo;
+        run.AbreParamRem();
+        auto t = std::chrono::steady_clock::now();
+        const bool ok = run.Executa();
+        nosso = bench::Seconds(t);
+        TConexao::get().setConexao(nullptr);
+        if (!ok || run.Tabelas.Liquidados.size() != static_cast<size_t>(kPagos)) {
+            std::fprintf(stderr, "retornocnab: the run did not settle every paid title (%zu)\n",
+                         run.Tabelas.Liquidados.size());
+            for (const auto& m : msgs->shown) std::fprintf(stderr, "%s\n", m.text.c_str());
+            return 1;
+        }
+    }
+    {
+        // The columns sliced beforehand: only the database work is timed.
+        std::vector<Registro> regs;
+        for (size_t i = 1; i + 1 < linhas.size(); ++i) {
+            const std::string& l = linhas[i];
+            regs.push_back({l.substr(108, 2), l.substr(70, 12), std::stod(l.substr(253, 13)) / 100});
+        }
+        plat::db::TConnectionParams p;
+        p.database = b;
+        plat::db::Connection c(p);
+        auto t = std::chrono::steady_clock::now();
+        c.StartTransaction(2);
+        plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c);
+        dupl.SetSQL("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :P0 OR NOSSONUMERO STARTING WITH :P1) AND"
+                    " SITUACAO = '1' AND CODEMPRESA = '01'");
+        titulo.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = '0237' AND (NOSSONUMERO = :P0 OR"
+                      " NOSSONUMERO STARTING WITH :P1) AND CODEMPRESA = '01'");
+        movs.SetSQL("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = '01' AND CODCLIENTE = :P0 AND TIPODOCTO = :P1 AND"
+                    " CODDOCTO = :P2 AND TIPOMOV = '04' AND ESTORNADO <> 'S'");
+        num.SetSQL("EXECUTE PROCEDURE PGERANUMORD");
+        upd.SetSQL("UPDATE DOCUREC SET SITUACAO = '2', VALORPAGO = :P0, VALORDESC = 0 WHERE CODEMPRESA = '01' AND"
+                   " CODCLIENTE = :P1 AND TIPODOCTO = :P2 AND CODDOCTO = :P3");
+        mov.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, TIPOMOV, VALORMOV,"
+                   " JUROSMULTA, SIST_MANU, CODFORMAPGTO, ESTORNADO) VALUES ('01', :P0, :P1, :P2, :P3, '04', :P4, 0, 'B',"
+                   " '05', 'N')");
+        ban.SetSQL("INSERT INTO MOVIBAN (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMORD, TIPOLANC, NUMDOC, DC, VALORMOV)"
+                   " VALUES ('01', '0237', '0400', '12345', :P0, 'REC', 'S/N', 'C', :P1)");
+        nn.SetSQL("UPDATE DOCUREC SET NOSSONUMERO = :P0 WHERE CODEMPRESA = '01' AND CODCLIENTE = :P1 AND TIPODOCTO = :P2"
+                  " AND CODDOCTO = :P3");
+        for (const Registro& r : regs) {
+            titulo.ParamByName("P0").AsString(r.nosso);
+            titulo.ParamByName("P1").AsString(r.nosso.substr(0, 11));
+            titulo.Open();
+            const bool achou = !titulo.Eof();
+            std::string cliente, tipo, doc;
+            if (achou) {
+                cliente = titulo.FieldByName("CODCLIENTE").AsString();
+                tipo = titulo.FieldByName("TIPODOCTO").AsString();
+                doc = titulo.FieldByName("CODDOCTO").AsString();
+            }
+            titulo.Close();
+            if (r.ocorrencia == "02") {
+                if (!achou) continue;
+                nn.ParamByName("P0").AsString(r.nosso);
+                nn.ParamByName("P1").AsString(cliente);
+                nn.ParamByName("P2").AsString(tipo);
+                nn.ParamByName("P3").AsString(doc);
+                nn.ExecSQL();
+                continue;
+            }
+            dupl.ParamByName("P0").AsString(r.nosso);
+            dupl.ParamByName("P1").AsString(r.nosso.substr(0, 11));
+            dupl.Open();
+            dupl.Close();
+            if (!achou) continue;
+            movs.ParamByName("P0").AsString(cliente);
+            movs.ParamByName("P1").AsString(tipo);
+            movs.ParamByName("P2").AsString(doc);
+            movs.Open();
+            const int liquidado = movs.Fields(0).AsInteger();
+            movs.Close();
+            if (liquidado > 0) continue;
+            num.ExecSQL();
+            std::string n = num.FieldByName("NUM").AsString();
+            n = std::string(12 - n.size(), '0') + n;
+            upd.ParamByName("P0").AsFloat(r.pago);
+            upd.ParamByName("P1").AsString(cliente);
+            upd.ParamByName("P2").AsString(tipo);
+            upd.ParamByName("P3").AsString(doc);
+            upd.ExecSQL();
+            mov.ParamByName("P0").AsString(doc);
+            mov.ParamByName("P1").AsString(cliente);
+            mov.ParamByName("P2").AsString(tipo);
+            mov.ParamByName("P3").AsString(n);
+            mov.ParamByName("P4").AsFloat(r.pago);
+            mov.ExecSQL();
+            ban.ParamByName("P0").AsString(n);
+            ban.ParamByName("P1").AsFloat(r.pago);
+            ban.ExecSQL();
+        }
+        c.Commit(2);
+        direto = bench::Seconds(t);
+    }
+    std::printf("return run: %d titles, %d paid: ours %.2f s, direct %.2f s\n", kPagos + kEntradas + kSemTitulo, kPagos,
+                nosso, direto);
+    std::error_code ec;
+    fs::remove_all(pasta, ec);
+    std::printf("retornocnab ratio %.2f\n", nosso / direto);
+    return 0;
+}
