@@ -37,6 +37,9 @@
 
 // Labels.
 #include "ui/labels/ui/etqvend.h"
+#include "core/conexao.h"
+#include "ui/bank-collection/configprocret.h"
+#include "ui/receivables/ui/instalaliquidacao.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -125,6 +128,9 @@ int main(int argc, char** argv) {
     InstalaHistoricoPrograma();
     // Bank collection: the return-file screen in the menu.
     InstalaProcRet(&menu);
+    // Settlement receipts and the small windows around a settlement and a return run.
+    InstalaVizinhosLiquidacao(TConexao::get().getConexao());
+    InstalaJanelasRetorno(TConexao::get().getConexao());
     // Labels: every label sheet goes through the output dialog.
     InstalaSaidaEtiquetas();
     auto telaImp = std::make_unique<TTelaImp>(&menu);
