@@ -16,7 +16,7 @@ int DemoRecibo(plat::db::Connection& conexao) {
              "ESTORNADO = 'N' ORDER BY NUMORD DESC");
     q.Open();
     if (q.Eof()) {
-        std::cout << "Recibo: nenhuma liquidação do documento LIQDEMO01\n";
+        std::cout << plat::Cp1252ToUtf8("Recibo: nenhuma liquidação do documento LIQDEMO01") << "\n";
         return 1;
     }
     const std::string numOrd = q.Fields(0).AsString();
@@ -27,7 +27,7 @@ int DemoRecibo(plat::db::Connection& conexao) {
     EscolhaTelaImp().arquivoSalvar = arquivo;
     ImprimeReciboLiquidacao(conexao, "000001", "DP", "LIQDEMO01", numOrd, "V");
     EscolhaTelaImp() = {};
-    std::cout << "Recibo da liquidação (" << arquivo << "):\n";
+    std::cout << plat::Cp1252ToUtf8("Recibo da liquidação (" + arquivo + "):") << "\n";
     const std::string texto = plat::ReadFileBytes(arquivo);
     size_t i = 0;
     while (i < texto.size()) {
