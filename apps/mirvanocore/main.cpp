@@ -46,6 +46,9 @@
 #include "ui/suppliers/ui/abrecontas.h"
 // Optical prescriptions.
 #include "ui/prescriptions/ui/instalareceitas.h"
+#include "core/conexao.h"
+#include "ui/bank-collection/configprocret.h"
+#include "ui/receivables/ui/instalaliquidacao.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -134,6 +137,9 @@ int main(int argc, char** argv) {
     InstalaHistoricoPrograma();
     // Bank collection: the return-file screen in the menu.
     InstalaProcRet(&menu);
+    // Settlement receipts and the small windows around a settlement and a return run.
+    InstalaVizinhosLiquidacao(TConexao::get().getConexao());
+    InstalaJanelasRetorno(TConexao::get().getConexao());
     // Labels: every label sheet goes through the output dialog.
     InstalaSaidaEtiquetas();
     // Sales force: the salespeople registry from the customer screen and the menu.

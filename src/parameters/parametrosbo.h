@@ -41,6 +41,7 @@ struct TPararec {
     int UsarDtCredLiq = 0;
     int GeraUmMoviBan = 0;
     std::string Dados_adicionais_recibo_liq;
+    std::string Imprimecpfcnpjduplicatarecibo;  // "S" prints the CNPJ under the receipt's signature
     std::string PermiteReimpRecibo;
     std::string UsarDtMov;
     std::string UrlWsBoletoCredisis;

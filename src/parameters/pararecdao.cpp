@@ -23,6 +23,7 @@ void PreenchePararec(plat::db::Query& q, TPararec& r) {
     r.UsarDtCredLiq = Inteiro(q, "USARDTCREDLIQ");
     r.GeraUmMoviBan = Inteiro(q, "GERAUMMOVIBAN");
     r.Dados_adicionais_recibo_liq = Texto(q, "DADOS_ADICIONAIS_RECIBO_LIQ");
+    r.Imprimecpfcnpjduplicatarecibo = Texto(q, "IMPRIMECPFCNPJDUPLICATARECIBO");
     r.PermiteReimpRecibo = Texto(q, "PERMITEREIMPRECIBO");
     r.UsarDtMov = Texto(q, "USARDTMOV");
     r.UrlWsBoletoCredisis = Texto(q, "URLWSBOLETOCREDISIS");

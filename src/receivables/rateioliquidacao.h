@@ -12,12 +12,14 @@ struct TContaRateio {
     double Valor = 0;
 };
 
-// One document: its key, the kind of settlement (2: individual), the due date text, the paid
-// value, the interest, and its accounts.
+// One document: its key, its origin (1 payable, 2 receivable, 3 debit, 4 credit; the settlement
+// passes 2), the due date and situation texts (empty or "Aberto": not settled), the paid value,
+// the interest, and its accounts.
 struct TDadosDocRateio {
     std::string CodEmpresa, CodCliente, CodDocto, TipoDocto;
     int Tipo = 0;
     std::string Vencimento;
+    std::string Situacao;
     double ValorPago = 0;
     double Juros = 0;
     std::vector<TContaRateio> Contas;

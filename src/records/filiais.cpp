@@ -27,6 +27,9 @@ MV_PUBLISHED(TFiliais,
     MV_PROP(Regimetributario),
     MV_PROP(Usaripi),
     MV_PROP(Seriesintegra),
+    MV_PROP(Numero),
+    MV_PROP(Complemento),
+    MV_PROP(Email),
     MV_PROP(Version),
     MV_PROP(Estados))
 

@@ -48,6 +48,9 @@ public:
     std::string Regimetributario;
     std::string Usaripi;
     std::string Seriesintegra;
+    std::string Numero;
+    std::string Complemento;
+    std::string Email;
     TDateTime Version;
 
     // The branch's state record (read with the branch; may be absent).

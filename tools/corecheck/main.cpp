@@ -44,6 +44,8 @@ int DemoFichaCadastral(plat::db::Connection& conexao);
 int DemoHistorico(plat::db::Connection& conexao);
 // Receivables settlement's demo (liquidacao.cpp).
 int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
+// Settlement receipts' demo (recibos.cpp).
+int DemoRecibo(plat::db::Connection& conexao);
 // The exchange module's demo (trocas.cpp).
 int DemoTrocas(plat::db::Connection& conexao);
 // Labels: the demo salespeople's labels to a PDF (etiquetas.cpp).
@@ -240,6 +242,8 @@ int main(int argc, char** argv) {
         if (DemoHistorico(conexao) != 0) return 1;
         // Receivables settlement: the demo receivable settled through the posting.
         if (DemoLiquidacao(conexao, mensagens.service()) != 0) return 1;
+        // Settlement receipts: the demo settlement's text receipt read back from its page file.
+        if (DemoRecibo(conexao) != 0) return 1;
         // The exchange module: goods of the demo coupon taken back with their credit and voucher.
         if (DemoTrocas(conexao) != 0) return 1;
         // Labels: the demo salespeople's labels printed to etiquetas.pdf.

@@ -8,7 +8,9 @@
 #include "dav/pedidocdao.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "records/vendas.h"
 
@@ -156,6 +158,97 @@ TMovirecDao::TMovirecDao(plat::db::Connection& conexao) : TGenericDAO(conexao, "
 
 std::unique_ptr<TMovirec> TMovirecDao::buscar(const std::string& condicao, const TParametrosSql& parametros) {
     return RetornaRegistroDe<TMovirec>(condicao, parametros);
+}
+
+// ---- Settlement movements of the reprint ----
+
+namespace {
+bool TemDigitos(const std::string& s) {
+    for (char c : s)
+        if (std::isdigit(static_cast<unsigned char>(c))) return true;
+    return false;
+}
+} // namespace
+
+std::vector<std::unique_ptr<TMovirec>> TMovirecDao::listar(const TFiltroMovirec& filtro, int tipo) {
+    std::string sql =
+        "SELECT M.CODEMPRESA, M.TIPODOCTO, M.CODDOCTO, M.CODCLIENTE, M.TIPOMOV, M.NUMORD, M.VALORMOV, M.VALORDESC,"
+        " M.JUROSMULTA, M.DT_MOVIMENTO, M.DT_VENCIMENTO, M.ORDEMLIQRECEBER, M.CODLIQVALOR, M.CODLIQINTEGRADA,"
+        " M.CODFORMAPGTO, F.DESCRICAO AS DESCFORMA FROM MOVIREC M LEFT JOIN FORPGTO F ON F.CODFORPGTO = M.CODFORMAPGTO"
+        " WHERE M.TIPOMOV IN ('04', '05') AND M.ESTORNADO = 'N'";
+    switch (tipo) {
+    case 0:
+        sql += " AND COALESCE(M.ORDEMLIQRECEBER, 0) <= 0 AND COALESCE(M.CODLIQVALOR, 0) <= 0"
+               " AND COALESCE(M.CODLIQINTEGRADA, 0) <= 0";
+        break;
+    case 1: sql += " AND M.ORDEMLIQRECEBER IS NOT NULL AND M.ORDEMLIQRECEBER > 0"; break;
+    case 2: sql += " AND M.CODLIQVALOR IS NOT NULL AND M.CODLIQVALOR > 0"; break;
+    case 3: sql += " AND M.CODLIQINTEGRADA IS NOT NULL AND M.CODLIQINTEGRADA > 0"; break;
+    default: break;
+    }
+    const auto numero = [](const std::string& s) { return plat::StrToIntDef(plat::Trim(s), 0); };
+    if (!plat::Trim(filtro.OrdemLiqReceber).empty()) sql += " AND M.ORDEMLIQRECEBER = :ORDEM";
+    if (!plat::Trim(filtro.CodLiqValor).empty()) sql += " AND M.CODLIQVALOR = :LIQVALOR";
+    if (!plat::Trim(filtro.CodLiqIntegrada).empty()) sql += " AND M.CODLIQINTEGRADA = :LIQINTEGRADA";
+    if (!plat::Trim(filtro.CodDocto).empty()) sql += " AND TRIM(M.CODDOCTO) = :CODDOCTO";
+    if (!plat::Trim(filtro.CodCliente).empty()) sql += " AND M.CODCLIENTE = :CODCLIENTE";
+    TDateTime ini, fim;
+    const bool periodo = TemDigitos(filtro.DataInicial) && TemDigitos(filtro.DataFinal) &&
+                         plat::TryStrToDate(plat::Trim(filtro.DataInicial), ini) &&
+                         plat::TryStrToDate(plat::Trim(filtro.DataFinal), fim);
+    if (periodo) sql += " AND M.DT_MOVIMENTO BETWEEN :DATAINI AND :DATAFIM";
+    plat::db::Query q(Conexao());
+    q.SetSQL(sql);
+    if (!plat::Trim(filtro.OrdemLiqReceber).empty()) q.ParamByName("ORDEM").AsInteger(numero(filtro.OrdemLiqReceber));
+    if (!plat::Trim(filtro.CodLiqValor).empty()) q.ParamByName("LIQVALOR").AsInteger(numero(filtro.CodLiqValor));
+    if (!plat::Trim(filtro.CodLiqIntegrada).empty())
+        q.ParamByName("LIQINTEGRADA").AsInteger(numero(filtro.CodLiqIntegrada));
+    if (!plat::Trim(filtro.CodDocto).empty()) q.ParamByName("CODDOCTO").AsString(plat::Trim(filtro.CodDocto));
+    if (!plat::Trim(filtro.CodCliente).empty()) q.ParamByName("CODCLIENTE").AsString(filtro.CodCliente);
+    if (periodo) {
+        q.ParamByName("DATAINI").AsDate(ini);
+        q.ParamByName("DATAFIM").AsDate(fim);
+    }
+    std::vector<std::unique_ptr<TMovirec>> r;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        auto m = std::make_unique<TMovirec>();
+        auto t = [&](const char* c) { return q.FieldByName(c).AsString(); };
+        auto n = [&](const char* c) { return q.FieldByName(c).IsNull() ? 0 : q.FieldByName(c).AsInteger(); };
+        m->Codempresa = t("CODEMPRESA");
+        m->Tipodocto = t("TIPODOCTO");
+        m->Coddocto = t("CODDOCTO");
+        m->Codcliente = t("CODCLIENTE");
+        m->Tipomov = t("TIPOMOV");
+        m->Numord = t("NUMORD");
+        m->Valormov = q.FieldByName("VALORMOV").AsFloat();
+        m->Valordesc = q.FieldByName("VALORDESC").AsFloat();
+        m->Jurosmulta = q.FieldByName("JUROSMULTA").AsFloat();
+        m->Dt_movimento = q.FieldByName("DT_MOVIMENTO").AsDateTime();
+        m->Dt_vencimento = q.FieldByName("DT_VENCIMENTO").AsDateTime();
+        m->Ordemliqreceber = n("ORDEMLIQRECEBER");
+        m->Codliqvalor = n("CODLIQVALOR");
+        m->Codliqintegrada = n("CODLIQINTEGRADA");
+        m->Codformapgto = plat::Trim(t("CODFORMAPGTO"));
+        if (!m->Codformapgto.empty()) m->Descforma = t("DESCFORMA");
+        r.push_back(std::move(m));
+    }
+    return r;
+}
+
+double TMovirecDao::saldoEmAberto(const TMovirec& m) {
+    plat::db::Query q(Conexao());
+    q.SetSQL("SELECT D.VALORDOCTO, (SELECT SUM(COALESCE(M.JUROSMULTA, 0) - COALESCE(M.VALORDESC, 0) -"
+             " COALESCE(M.VALORMOV, 0)) FROM MOVIREC M WHERE M.CODEMPRESA = D.CODEMPRESA AND M.CODCLIENTE ="
+             " D.CODCLIENTE AND M.TIPODOCTO = D.TIPODOCTO AND M.CODDOCTO = D.CODDOCTO AND M.TIPOMOV IN ('04', '05')"
+             " AND M.ESTORNADO = 'N') FROM DOCUREC D WHERE D.CODEMPRESA = :E AND D.CODCLIENTE = :C AND"
+             " D.TIPODOCTO = :T AND D.CODDOCTO = :D");
+    q.ParamByName("E").AsString(m.Codempresa);
+    q.ParamByName("C").AsString(m.Codcliente);
+    q.ParamByName("T").AsString(m.Tipodocto);
+    q.ParamByName("D").AsString(m.Coddocto);
+    q.Open();
+    if (q.Eof()) return 0;
+    return q.Fields(0).AsFloat() + (q.Fields(1).IsNull() ? 0 : q.Fields(1).AsFloat());
 }
 
 namespace {

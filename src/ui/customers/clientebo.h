@@ -2,6 +2,7 @@
 // The customer business object: what other screens ask of a customer, or change in it, without
 // the customer screen; the service-order header it consults; the receivable movements reader.
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "core/genericdao.h"
@@ -157,6 +158,19 @@ public:
     std::string Tipomov;
     TDateTime Dt_movimento;
     double Valor = 0;
+    // Settlement movements (read by listar).
+    std::string Numord;
+    double Valormov = 0, Valordesc = 0, Jurosmulta = 0;
+    TDateTime Dt_vencimento;
+    int Ordemliqreceber = 0, Codliqvalor = 0, Codliqintegrada = 0;
+    std::string Codformapgto;
+    std::string Descforma;  // the payment form's description, "" without a form
+};
+
+// Settlement movements sought by the reprint: the numbers as typed, dates dd/mm/yyyy (empty or
+// without digits: no limit; the period applies only when both dates have digits).
+struct TFiltroMovirec {
+    std::string CodDocto, OrdemLiqReceber, CodLiqValor, CodLiqIntegrada, CodCliente, DataInicial, DataFinal;
 };
 
 class TMovirecDao : public TGenericDAO {
@@ -164,6 +178,11 @@ public:
     explicit TMovirecDao(plat::db::Connection& conexao);
     // The first movement meeting the condition, or nothing.
     std::unique_ptr<TMovirec> buscar(const std::string& condicao, const TParametrosSql& parametros = {});
+    // The live settlement movements ("04", "05") of a kind (0 individual, 1 batch, 2 by value,
+    // 3 integrated) meeting the filter; every value bound. Empty when none.
+    std::vector<std::unique_ptr<TMovirec>> listar(const TFiltroMovirec& filtro, int tipo);
+    // The open balance of the movement's document: value plus interest less discount and paid.
+    double saldoEmAberto(const TMovirec& movimento);
 };
 
 class TClienteBO {

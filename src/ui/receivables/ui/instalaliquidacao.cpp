@@ -1,0 +1,65 @@
+#include "ui/receivables/ui/instalaliquidacao.h"
+
+#include <QLineEdit>
+
+#include "platform/qt/qttext.h"
+#include "platform/report/reportqt.h"
+#include "receivables/receipts/recibografico.h"
+#include "receivables/receipts/recibos.h"
+#include "receivables/vizinhosliquidacao.h"
+#include "search-print/printer/ui/telaimp.h"
+#include "ui/receivables/ui/janelasliquidacao.h"
+#include "ui/receivables/ui/rateio.h"
+#include "ui/receivables/ui/reimprimirliquidacao.h"
+
+namespace {
+
+std::string Pergunta(const char* titulo = nullptr) {
+    TTelaImp tela;
+    const QString anterior = tela.windowTitle();
+    if (titulo) tela.setWindowTitle(plat::qt::ToQString(titulo));
+    const std::string r = tela.Pergunta();
+    tela.setWindowTitle(anterior);
+    return r;
+}
+
+} // namespace
+
+void InstalaVizinhosLiquidacao(plat::db::Connection& conexao) {
+    plat::db::Connection* con = &conexao;
+    TVizinhosLiquidacao& v = VizinhosLiquidacao();
+    v.CriaRateio = [con]() -> TfrmRateio* { return new liquidacao::TfrmRateio(*con); };
+    v.LeQRCode = [] {
+        TfrmLeitorQRCode leitor;
+        leitor.exec();
+        return plat::qt::FromQString(leitor.edtStringQRCode->text());
+    };
+    v.MostraItens = [con](const std::string& codEmpresa, const std::string& codCliente, const std::string& codDocto,
+                          const std::string& tipoDocto) {
+        TselNotaFiscal itens(*con);
+        if (!itens.carregaItens(codEmpresa, codCliente, tipoDocto, codDocto)) return false;
+        itens.exec();
+        return true;
+    };
+    v.Reimprimir = [con] {
+        TFrmReimprimirLiquidacao tela(*con, 0);
+        tela.exec();
+    };
+    v.ImprimeRecibo = [con](const std::string& codCliente, const std::string& tipoDocto, const std::string& codDocto,
+                            const std::string& numOrd) {
+        ImprimeReciboLiquidacao(*con, codCliente, tipoDocto, codDocto, numOrd, Pergunta());
+    };
+    v.Autentica = [con](const std::string& codCliente, const std::string& tipoDocto, const std::string& codDocto,
+                        const std::string& numOrd) {
+        AutenticaLiquidacao(*con, codCliente, tipoDocto, codDocto, numOrd, Pergunta("Autenticação"));
+    };
+    v.ImprimeReciboGrafico = [con](const TDadosReciboGrafico& d) {
+        TDMRelReciboGrafLiq modulo(*con);
+        modulo.imprimeLiquidacaoIndividual(d);
+    };
+    TDMRelReciboGrafLiq::PerguntaImpressao() = [] { return Pergunta(); };
+    TDMRelReciboGrafLiq::Saida() = [](const plat::report::DisplayList& lista, bool visualizar) {
+        if (visualizar) plat::report::ShowPreview(lista, "Recibo de Pagamento");
+        else plat::report::PrintDisplayList(lista, "", 1, "Recibo de Pagamento");
+    };
+}
