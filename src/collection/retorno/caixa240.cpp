@@ -15,32 +15,6 @@
 namespace {
 double R2(double v) { return ArredondaValor(2, v); }
 
-TTitulo LeTitulo240(plat::db::Query& q) {
-    auto txt = [&](const char* c) {
-        plat::db::Field* f = q.FindField(c);
-        return f ? plat::Trim(f->AsString()) : std::string();
-    };
-    auto num = [&](const char* c) {
-        plat::db::Field* f = q.FindField(c);
-        return f && !f->IsNull() ? f->AsFloat() : 0.0;
-    };
-    TTitulo t;
-    t.CodEmpresa = txt("CODEMPRESA");
-    t.CodCliente = txt("CODCLIENTE");
-    t.TipoDocto = txt("TIPODOCTO");
-    t.CodDocto = txt("CODDOCTO");
-    t.NossoNumero = txt("NOSSONUMERO");
-    t.Situacao = txt("SITUACAO");
-    t.CodCart = txt("CODCART");
-    t.ContaCxa = txt("CONTACXA");
-    plat::db::Field* v = q.FindField("DT_VENCIMENTO");
-    if (v && !v->IsNull()) t.Dt_Vencimento = plat::FormatDateTime("dd/mm/yyyy", v->AsDateTime());
-    t.ValorDocto = num("VALORDOCTO");
-    t.ValorDesc = num("VALORDESC");
-    t.ValorPago = num("VALORPAGO");
-    t.ValorDevol = num("VALORDEVOL");
-    return t;
-}
 
 // "5" + the document digits + "-" + its check digit.
 std::string DocumentoComposto(const std::string& t) { return "5" + Campo(t, 59, 9) + "-" + Campo(t, 68, 1); }
@@ -107,7 +81,7 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
         if (t.nosso) q.ParamByName("PNNumero").AsString(*t.nosso);
         q.Open();
         std::vector<TTitulo> linhas;
-        for (; !q.Eof(); q.Next()) linhas.push_back(LeTitulo240(q));
+        for (; !q.Eof(); q.Next()) linhas.push_back(LeTituloDocurec(q));
         if (linhas.size() > 1 && t.docto) {
             // Tie-break on the due date of the record; an unreadable date gives no result.
             const TDateTime venc = DataRetorno(DataComBarras(Campo(linhaT, 74, 8)));
@@ -119,7 +93,7 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
                 d.ParamByName("PDt_vencimento").AsDate(venc);
                 d.Open();
                 std::vector<TTitulo> porVencimento;
-                for (; !d.Eof(); d.Next()) porVencimento.push_back(LeTitulo240(d));
+                for (; !d.Eof(); d.Next()) porVencimento.push_back(LeTituloDocurec(d));
                 if (aceita(std::move(porVencimento))) return true;
             }
             Candidatos = std::move(linhas);

@@ -28,7 +28,18 @@ double Num(plat::db::Query& q, const char* campo) {
 double R2(double v) { return ArredondaValor(2, v); }
 long long Centavos(double v) { return std::llround(v * 100); }
 
-TTitulo LeDocurec(plat::db::Query& q) {
+
+// The text with "-" before its last character.
+std::string ComTraco(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1) + "-" + s.back(); }
+
+TDateTime DataOuTrabalho(const std::string& texto) {
+    TDateTime d = DataRetorno(texto);
+    return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
+}
+
+} // namespace
+
+TTitulo LeTituloDocurec(plat::db::Query& q) {
     TTitulo t;
     t.CodEmpresa = Txt(q, "CODEMPRESA");
     t.CodCliente = Txt(q, "CODCLIENTE");
@@ -47,16 +58,6 @@ TTitulo LeDocurec(plat::db::Query& q) {
     t.StatusBoleto = static_cast<int>(Num(q, "STATUS_BOLETO"));
     return t;
 }
-
-// The text with "-" before its last character.
-std::string ComTraco(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1) + "-" + s.back(); }
-
-TDateTime DataOuTrabalho(const std::string& texto) {
-    TDateTime d = DataRetorno(texto);
-    return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
-}
-
-} // namespace
 
 // ---- Location -------------------------------------------------------------------------------------
 
@@ -84,7 +85,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
                 q.ParamByName("P" + std::to_string(i)).AsString(conds[i].valor);
         q.Open();
         if (q.Eof()) return false;
-        TTitulo t = LeDocurec(q);
+        TTitulo t = LeTituloDocurec(q);
         q.Next();
         if (exato && !q.Eof()) return false;
         QDocurec = std::move(t);
@@ -147,7 +148,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (!todasEmpresas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
         q.Open();
         if (!q.Eof()) {
-            QDocurec = LeDocurec(q);
+            QDocurec = LeTituloDocurec(q);
             QDocurecAberto = true;
             return casou(true);
         }
@@ -182,7 +183,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     q.ParamByName("PValor").AsFloat(R2(r.ValorTitulo));
     q.Open();
     if (q.Eof()) return false;
-    TTitulo t = LeDocurec(q);
+    TTitulo t = LeTituloDocurec(q);
     q.Next();
     if (!q.Eof()) return false;
     QDocurec = std::move(t);
@@ -464,7 +465,7 @@ void TProcessaRetorno::PRegistraSemRateio(const std::string& documento, const st
     q.ParamByName("D").AsString(documento);
     q.Open();
     if (!q.Eof()) {
-        const TTitulo t = LeDocurec(q);
+        const TTitulo t = LeTituloDocurec(q);
         s.Dt_Vencimento = t.Dt_Vencimento.empty() ? std::string() : CompletaData(t.Dt_Vencimento);
         s.Valor = t.ValorDocto;
     }

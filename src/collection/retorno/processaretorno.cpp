@@ -907,24 +907,6 @@ void TProcessaRetorno::RegraDataMovimento() {
 }
 
 namespace {
-TTitulo LeTitulo(plat::db::Query& q) {
-    TTitulo t;
-    t.CodEmpresa = Txt(q, "CODEMPRESA");
-    t.CodCliente = Txt(q, "CODCLIENTE");
-    t.TipoDocto = Txt(q, "TIPODOCTO");
-    t.CodDocto = Txt(q, "CODDOCTO");
-    t.NossoNumero = Txt(q, "NOSSONUMERO");
-    t.Situacao = Txt(q, "SITUACAO");
-    t.CodCart = Txt(q, "CODCART");
-    t.ContaCxa = Txt(q, "CONTACXA");
-    plat::db::Field* v = q.FindField("DT_VENCIMENTO");
-    if (v && !v->IsNull()) t.Dt_Vencimento = plat::FormatDateTime("dd/mm/yyyy", v->AsDateTime());
-    t.ValorDocto = Num(q, "VALORDOCTO");
-    t.ValorDesc = Num(q, "VALORDESC");
-    t.ValorPago = Num(q, "VALORPAGO");
-    t.ValorDevol = Num(q, "VALORDEVOL");
-    return t;
-}
 std::string SemTraco(const std::string& s) { return plat::ReplaceAll(s, "-", ""); }
 std::string SemUltimo(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1); }
 } // namespace
@@ -963,7 +945,7 @@ bool TProcessaRetorno::FLocalizaTitulo(const std::string& codCliente, const std:
     q.Open();
     // Titles of other branches are not ours to settle: they count as not found.
     for (; !q.Eof(); q.Next()) {
-        TTitulo t = LeTitulo(q);
+        TTitulo t = LeTituloDocurec(q);
         if (t.CodEmpresa == Logada()) Candidatos.push_back(std::move(t));
     }
     const std::string chave = codCliente + tipoDocto + codDocto;
@@ -1056,7 +1038,7 @@ void TProcessaRetorno::PostaLiquidacao(const TEscolhasLiquidacao& e) {
             ocorrencia(SeuNumeroRet, "3", naoLocalizado);
             return;
         }
-        titulo = LeTitulo(q);
+        titulo = LeTituloDocurec(q);
     }
     if (liquidado) {
         ocorrencia(titulo.CodDocto, "3", "Documento já liquidado no banco de dados.");

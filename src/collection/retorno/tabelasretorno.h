@@ -48,6 +48,9 @@ struct TTitulo {
     double ValorDocto = 0, ValorDesc = 0, ValorPago = 0, ValorDevol = 0;
     int StatusBoleto = 0;
 };
+namespace plat::db { class Query; }
+// The current row of a DOCUREC query as a title; columns the query did not select stay empty.
+TTitulo LeTituloDocurec(plat::db::Query& q);
 
 class TTabelasRetorno {
 public:
