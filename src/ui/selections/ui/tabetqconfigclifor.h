@@ -84,6 +84,8 @@ public:
     void MascaraExit();
     void Configurarcampo1Click();
     void Exclui();
+    // A drag of the chosen fields of `origem` dropped on `destino`: moved when they are the two lists.
+    void SoltaEm(QListWidget* destino, QObject* origem);
 
     std::vector<std::string> CamposImpressos() const;
     std::vector<std::string> CamposDisponiveis() const;
