@@ -886,3 +886,15 @@ bool TFTabEtqConfigCliFor::eventFilter(QObject* obj, QEvent* event) {
     }
     return QDialog::eventFilter(obj, event);
 }
+
+std::function<void(TFTabEtqConfigCliFor&)>& MostraTabEtqConfigCliFor() {
+    static std::function<void(TFTabEtqConfigCliFor&)> f = [](TFTabEtqConfigCliFor& t) { t.exec(); };
+    return f;
+}
+
+void ExecutaTabEtqConfigCliFor(int tag, const std::string& codigo, plat::db::Connection* conexao) {
+    if (!FTabEtqConfigCliFor) new TFTabEtqConfigCliFor(nullptr, conexao);
+    FTabEtqConfigCliFor->Tag = tag;
+    FTabEtqConfigCliFor->CodEtiq->setText(ToQString(codigo));
+    MostraTabEtqConfigCliFor()(*FTabEtqConfigCliFor);
+}

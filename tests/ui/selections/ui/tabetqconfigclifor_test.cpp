@@ -356,3 +356,23 @@ TEST_F(TabEtqCliFor, SearchFieldSettingsAndDragging) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TabEtqCliFor, TheSelectionsOpenItWithTheirKindAndCode) {
+    Layout("001", "F", {"FORNECE.NOME"});
+    std::string visto;
+    auto antes = MostraTabEtqConfigCliFor();
+    MostraTabEtqConfigCliFor() = [&](TFTabEtqConfigCliFor& t) {
+        telas.emplace_back(&t);
+        t.show();
+        QApplication::processEvents();
+        visto = t.Opcao + FromQString(t.CodEtiq->text()) + FromQString(t.LbCampos->text());
+    };
+    ExecutaTabEtqConfigCliFor(1, "1", con.get());
+    MostraTabEtqConfigCliFor() = antes;
+    EXPECT_EQ(visto, "A001Campos da tabela FORNECEDOR");
+    EXPECT_NE(FTabEtqConfigCliFor, nullptr);
+}
+
+} // namespace
