@@ -839,6 +839,12 @@ bool TFCdForne::TeclaGrade(QObject* obj, QKeyEvent* k) {
         PSelecionaPesquisa();
         return true;
     }
+    // The description is not typed: a character there goes back to the account code.
+    if (obj == GridContas && GridContas->currentColumn() == 2 && !k->text().isEmpty() && k->text().at(0).isPrint() &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        GridContas->setCurrentCell(std::max(1, GridContas->currentRow()), 1);
+        return true;
+    }
     if (obj == GridContas && (enter || k->key() == Qt::Key_Escape)) {
         if (k->key() == Qt::Key_Escape) btFecharContasClick();
         else PEnterContas();
@@ -921,6 +927,16 @@ bool TFCdForne::eventFilter(QObject* obj, QEvent* event) {
             e->setText(ToQString(ApenasDigitos(FromQString(e->text()))));
         }
     } else if (event->type() == QEvent::FocusOut) {
+        auto* saida = static_cast<QFocusEvent*>(event);
+        QWidget* novo = QApplication::focusWidget();
+        if (obj == GridContatos && saida->reason() != Qt::PopupFocusReason && !(novo && GridContatos->isAncestorOf(novo)) &&
+            GridContatos->editTriggers() != QAbstractItemView::NoEditTriggers) {
+            // Leaving the contacts: the phone or fax under the cursor shows formatted; no name twice.
+            const int l = GridContatos->currentRow(), c = GridContatos->currentColumn();
+            if (l >= 1 && (c == 1 || c == 4))
+                if (auto* it = GridContatos->item(l, c)) it->setText(ToQString(FormataTelefone(FromQString(it->text()))));
+            FValidaContatos();
+        }
         if (obj == Observacao) DicaMemo->hide();
         else if (obj == Fone || obj == Fax || obj == Celular) {
             auto* e = static_cast<QLineEdit*>(obj);
