@@ -5,6 +5,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -13,6 +16,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
+#include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/data/dataset.h"
@@ -25,6 +29,7 @@
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "ui/customers/rotinascadastro.h"
+#include "ui/registries/registros.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -280,7 +285,30 @@ void TFormMedicos::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
     LimpaCampos();
+    FormActivate();
+}
+
+void TFormMedicos::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
+}
+
+void TFormMedicos::FormActivate() {
+    Posiciona();
     if (Opcao.empty()) habilitaOpcao();
+}
+
+void TFormMedicos::Posiciona() {
+    // The main window's children stand in its middle, below its tool bar and top panel, whether the
+    // registry is one of them or a window of its own.
+    TMenuPrin* m = TMenuPrin::Instancia();
+    if (!m) return;
+    QWidget* alvo = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QSize cliente = m->MDI->size();
+    const auto p = registros::PosicaoFilha(cliente.width(), cliente.height() + m->ToolBar1->height(),
+                                           m->ToolBar1->width(), m->ToolBar1->height(), m->Panel1->height(),
+                                           alvo->width(), alvo->height());
+    alvo->move(std::max(0, p.left), std::max(0, p.top));
 }
 
 void TFormMedicos::closeEvent(QCloseEvent* event) {

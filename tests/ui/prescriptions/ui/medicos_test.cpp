@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
+#include <QToolBar>
 
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "ui/prescriptions/ui/comum.h"
+#include "core/ui/menuprin.h"
 #include "ui/prescriptions/ui/formmedicos.h"
 
 using mvtest::Executa;
@@ -167,4 +170,26 @@ TEST_F(Medicos, DeletingTheLastDoctorGoesBackToIdleAndAnEmptyRegistryRefusesTheO
         botao->click();
         EXPECT_EQ(Ultima(), std::string("Nenhum registro para ") + verbo + ".");
     }
+}
+
+TEST_F(Medicos, EveryActivationPlacesTheRegistryAsTheMainWindowsChildren) {
+    TMenuPrin menu;
+    menu.resize(1600, 1200);
+    menu.show();
+    QApplication::processEvents();
+    Abre();
+    const int cw = menu.MDI->width(), ch = menu.MDI->height() + menu.ToolBar1->height();
+    const int bw = menu.ToolBar1->width(), bh = menu.ToolBar1->height(), ph = menu.Panel1->height();
+    const QPoint lugar(std::max(0, (cw - bw) / 2 - (tela->width() - bw) / 2),
+                       std::max(0, (ch - bh) / 2 - (tela->height() - bh) / 2 - (ph + bh) / 2));
+    EXPECT_EQ(tela->pos(), lugar);
+    // Moved away and activated again, it goes back; an operation under way is kept.
+    tela->BtIncClick();
+    tela->move(lugar + QPoint(40, 30));
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+    EXPECT_EQ(tela->pos(), lugar);
+    EXPECT_EQ(tela->Opcao, "I");
 }
