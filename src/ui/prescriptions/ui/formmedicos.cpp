@@ -1,5 +1,6 @@
 #include "ui/prescriptions/ui/formmedicos.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -904,10 +905,21 @@ bool TFormMedicos::eventFilter(QObject* obj, QEvent* event) {
         }
     } else if (event->type() == QEvent::KeyRelease) {
         UltimaTecla = 0;
+    } else if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+               (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+                static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)) {
+        // The city list opening or closing, or another window for a while: no field is entered or left.
+        return false;
     } else if (event->type() == QEvent::FocusIn) {
         if ((obj == EditCodCidade || obj == MostraCidade) && plat::Trim(Txt(EditEstado)).empty() && EditEstado->isEnabled()) {
             Aviso("Informe o estado antes de informar a cidade.");
             Foca(EditEstado);
+        } else if (obj == MostraCidade && UltimaTecla == 13 && plat::Trim(Txt(EditCodCidade)).empty()) {
+            // Reached with Enter and no city: the list drops, one line down.
+            MostraCidade->showPopup();
+            QAbstractItemView* v = MostraCidade->view();
+            const int linha = MostraCidade->currentIndex() + 1;
+            if (linha < MostraCidade->count()) v->setCurrentIndex(v->model()->index(linha, MostraCidade->modelColumn()));
         } else if (obj == EditCodCidade && EditEstado->isEnabled()) {
             validaEstado();
         } else if (obj == MaskEditFone) {

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QAbstractItemView>
 #include <QMdiArea>
+#include <QtTest/QTest>
 #include <QPushButton>
 #include <QToolBar>
 
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
 #include "ui/prescriptions/ui/comum.h"
 #include "core/ui/menuprin.h"
 #include "ui/prescriptions/ui/formmedicos.h"
@@ -192,4 +195,35 @@ TEST_F(Medicos, EveryActivationPlacesTheRegistryAsTheMainWindowsChildren) {
     QApplication::processEvents();
     EXPECT_EQ(tela->pos(), lugar);
     EXPECT_EQ(tela->Opcao, "I");
+}
+
+TEST_F(Medicos, TheCityListDropsOnceWhenEnteredWithEnterWithoutACity) {
+    Executa(*con, {"INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00030', 'SANTOS', 'SP')"});
+    Abre();
+    QApplication::setActiveWindow(tela);
+    tela->activateWindow();
+    QApplication::processEvents();
+    tela->BtIncClick();
+    tela->EditEstado->setText("SP");
+    ASSERT_TRUE(tela->validaEstado());
+    msgs->Clear();
+    // Enter into the city list with no city: the list drops on its first city.
+    tela->EditCodCidade->setFocus();
+    tela->UltimaTecla = 13;
+    tela->MostraCidade->setFocus();
+    QApplication::processEvents();
+    QAbstractItemView* lista = tela->MostraCidade->view();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->currentIndex().row(), 0);
+    // Closing it is no new entry: it stays closed, and nothing is asked again.
+    QTest::keyClick(lista, Qt::Key_Escape);
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_TRUE(msgs->shown.empty());
+    // Entered by other means the list stays closed.
+    tela->UltimaTecla = 0;
+    tela->EditEstado->setFocus();
+    tela->MostraCidade->setFocus();
+    EXPECT_FALSE(lista->isVisible());
 }

@@ -479,6 +479,27 @@ TEST_F(CadForneConsultas, ACnpjFillsTheCompany) {
     EXPECT_EQ(FromQString(t->Numero->text()), "1500");
 }
 
+TEST_F(CadForneConsultas, ACnpjWithoutPhonesOrAKnownCityLeavesThemAsTheyWere) {
+    Exec("DELETE FROM CIDADES WHERE CODCIDADE = '00200'");
+    s.CnpjSemTelefones(true);
+    auto t = Tela();
+    t->BtIncClick();
+    t->CodCidade->setText("00100");
+    t->Fone->setText("(31)3333-4444");
+    t->Celular->setText("(31)99999-0000");
+    t->CodTipoPes->setText("J");
+    t->CGCCPF->SetEditMask("");
+    t->CGCCPF->SetValue(kCnpj);
+    t->PConsultaCNPJ();
+    s.CnpjSemTelefones(false);
+    EXPECT_EQ(FromQString(t->Nome->text()), "Comercio de Maquinas Sao Jose Ltda");  // the reader drops accents
+    EXPECT_EQ(FromQString(t->Bairro->text()), "Centro");
+    EXPECT_EQ(FromQString(t->Estado->text()), "SC");
+    EXPECT_EQ(FromQString(t->CodCidade->text()), "00100");
+    EXPECT_EQ(FromQString(t->Fone->text()), "(31)3333-4444");
+    EXPECT_EQ(FromQString(t->Celular->text()), "(31)99999-0000");
+}
+
 TEST_F(CadForne, TheImportCopiesTheCustomer) {
     Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ENDERECO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES "
          "('00000007', 'JOSE', '111.444.777-35', 'F', 'RUA A', 'CENTRO', 'SP', '00100', '01001000')");
