@@ -458,3 +458,53 @@ TEST_F(Tela, LeavingTheRecordButtonForTheTabsReturnsToThePrescription) {
     QTest::keyClick(tela->btGravarOft, Qt::Key_Up);
     EXPECT_EQ(Foco(), tela->Slots[3].LenteEquilibrio);
 }
+
+TEST_F(Tela, AltORecordsAndEscStepsBackOneLevelAtATime) {
+    AbrePedido();
+    QTest::keyClick(tela->BtIncOft, Qt::Key_F2);
+    EXPECT_EQ(tela->ModoReceita(), "I");
+    Data(tela->DataPrevistaEntrega, "20/12/2026");
+    Data(tela->DataReceita, "09/12/2026");
+    Data(tela->DataProgLaboratorio, "15/12/2026");
+    Texto(tela->CodMedico, "12");
+    Produto(tela->LOD_Produto, kLenteX);
+    Texto(tela->Slots[0].Esferico, "-1,5");
+    tela->Slots[0].Esferico->setFocus();
+    QTest::keyClick(tela->Slots[0].Esferico, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(Ultima(), "Receita incluída com sucesso.");
+    EXPECT_EQ(tela->kbmReceitas.RecordCount(), 1);
+    // Esc: the prescription being edited, then the order edit, then the screen.
+    QTest::keyClick(tela->BtIncOft, Qt::Key_F2);
+    ASSERT_TRUE(tela->BtCancelaOftal->isEnabled());
+    QTest::keyClick(tela->DataReceita, Qt::Key_Escape);
+    EXPECT_EQ(tela->ModoReceita(), "");
+    EXPECT_TRUE(tela->btCancelar->isEnabled());
+    EXPECT_TRUE(tela->isVisible());
+    QTest::keyClick(tela->GridReceitas, Qt::Key_Escape);
+    EXPECT_FALSE(tela->btCancelar->isEnabled());
+    EXPECT_TRUE(tela->isVisible());
+    QTest::keyClick(tela->GridReceitas, Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(Tela, ABilledOrderKeepsItsPrescriptionsButOneCanStillBeDeleted) {
+    tela = std::make_unique<TFormReceitas>();
+    TAberturaPedidoReceitas a;
+    a.codPedido = "100";
+    a.codCliente = "00000001";
+    a.faturado = "S";
+    a.produtos = {{"000123", "LENTE X", "0000", "GRADE PADRÃO", 2}};
+    tela->PAbrePedido(*con, a);
+    tela->show();
+    tela->BtAltClick();
+    Nova();
+    tela->btGravarOftClick();
+    ASSERT_EQ(tela->kbmReceitas.RecordCount(), 1);
+    tela->BtExcClick();
+    EXPECT_EQ(Ultima(), "Pedido já faturado. Não é possível excluir receitas.");
+    EXPECT_EQ(tela->kbmReceitas.RecordCount(), 1);
+    msgs->script.push_back(plat::MsgButton::Yes);
+    QTest::keyClick(tela->GridReceitas, Qt::Key_F4);
+    EXPECT_EQ(tela->kbmReceitas.RecordCount(), 0);
+    EXPECT_EQ(tela->Removidas().Count(), 1);  // handed to the opener with the removed ones
+}
