@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -922,6 +923,69 @@ TEST_F(CadForne, TheContactsGridFiltersTypingAndChecksOnLeaving) {
     EXPECT_EQ(FromQString(g->item(2, 4)->text()), "(31)3333-4444");
     EXPECT_TRUE(Mostrou("Existem nomes de contatos duplicados."));
     EXPECT_TRUE(g->item(2, 0)->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+bool Aberta(QComboBox* c) { return c->view()->window()->isVisible(); }
+// The offscreen platform leaves a closed list's window active; a desktop gives the activation back
+// to the screen, whose focus returns to the box before the list's closing is handled.
+void Reativa(QWidget* tela) {
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+}
+
+TEST_F(CadForne, LookupsDropOnEnterWithoutACodeAndEscGivesUpTheChoice) {
+    Exec("INSERT INTO TIPOFOR (CODTIPO, DESCTIPO) VALUES ('001', 'INDUSTRIA')");
+    auto t = Tela();
+    Reativa(t.get());
+    t->BtIncClick();
+    // Enter from the type's code into its lookup with no code: the list drops.
+    t->CodTipo->setFocus();
+    QTest::keyClick(t->CodTipo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(t->MostraTipoFor->view()->window()->isVisible() ? 1 : 0, 1);
+    // Esc in the list: the code is emptied and gets the focus.
+    t->CodTipo->setText("9");
+    QTest::keyClick(t->MostraTipoFor->view(), Qt::Key_Escape);
+    Reativa(t.get());
+    EXPECT_FALSE(Aberta(t->MostraTipoFor));
+    EXPECT_TRUE(t->CodTipo->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), t->CodTipo);
+    // Reached without Enter the list stays closed; closed by the mouse it moves on, by Enter it stays.
+    t->MostraTipoFor->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(Aberta(t->MostraTipoFor));
+    t->MostraTipoFor->showPopup();
+    QApplication::processEvents();
+    t->MostraTipoFor->hidePopup();
+    Reativa(t.get());
+    EXPECT_NE(QApplication::focusWidget(), t->MostraTipoFor);
+    t->MostraTipoFor->setFocus();
+    t->MostraTipoFor->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* v = t->MostraTipoFor->view();
+    v->setCurrentIndex(v->model()->index(0, 0));
+    QTest::keyClick(v, Qt::Key_Return);
+    Reativa(t.get());
+    EXPECT_EQ(QApplication::focusWidget(), t->MostraTipoFor);
+    EXPECT_EQ(FromQString(t->CodTipo->text()), "001");
+    // The person kind drops on its first kind; the tax regime drops as it is entered.
+    t->CodTipoPes->clear();
+    t->SetUltimaTecla(13);
+    t->MostraTipoPes->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Aberta(t->MostraTipoPes));
+    EXPECT_EQ(t->MostraTipoPes->view()->currentIndex().row(), 0);
+    t->MostraTipoPes->hidePopup();
+    Reativa(t.get());
+    t->cmbRegime->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(Aberta(t->cmbRegime));
+    t->cmbRegime->hidePopup();
+    Reativa(t.get());
 }
 
 } // namespace
