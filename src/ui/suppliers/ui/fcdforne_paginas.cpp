@@ -178,6 +178,8 @@ QWidget* TFCdForne::MontaDados() {
         g->addWidget(new QLabel(ToQString(texto), p), linha, coluna);
     };
     CodFornec = Edit("CodFornec", 6, p);
+    // Typed codes are digits (a stored code may still begin otherwise).
+    CodFornec->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), CodFornec));
     Nome = Edit("Nome", 50, p);
     Desativado = new QCheckBox("Desativado", p);
     Desativado->setObjectName("Desativado");
@@ -205,6 +207,7 @@ QWidget* TFCdForne::MontaDados() {
     btnConsultaCNPJ = BotaoRegistro("btnConsultaCNPJ", "...", p);
     btnConsultaCNPJ->setToolTip(ToQString("Procurar dados de CNPJ na Receita Federal"));
     TipoFornec = Edit("TipoFornec", 1, p);
+    TipoFornec->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), TipoFornec));
     MostraTipoFornec = Combo("MostraTipoFornec", p,
                              {"1 - ME", "2 - EPP", "3 - MPR", "4 - PRPP", "5 - PR", "6 - OUTROS", "7 - LTDA"});
     rotulo("CNPJ/CPF", l, 0);

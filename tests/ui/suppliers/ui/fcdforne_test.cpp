@@ -989,3 +989,20 @@ TEST_F(CadForne, LookupsDropOnEnterWithoutACodeAndEscGivesUpTheChoice) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CadForne, TheCodeAndTheLegalNatureTakeDigitsOnly) {
+    auto t = Tela();
+    t->BtConsClick();
+    t->CodFornec->setFocus();
+    QTest::keyClicks(t->CodFornec, "1a2-3F");
+    EXPECT_EQ(FromQString(t->CodFornec->text()), "123");
+    t->BtCancelarClick();
+    t->BtIncClick();
+    t->TipoFornec->setFocus();
+    QTest::keyClicks(t->TipoFornec, "x7");
+    EXPECT_EQ(FromQString(t->TipoFornec->text()), "7");
+}
+
+} // namespace
