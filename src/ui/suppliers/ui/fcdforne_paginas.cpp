@@ -362,6 +362,9 @@ QWidget* TFCdForne::MontaDados() {
     auto* gl = new QGridLayout(GrupoContas);
     GridContas = Grade("GridContas", GrupoContas, {"Filial", "Conta", "Descrição"});
     GridContas->horizontalHeader()->hide();
+    GridContas->setColumnWidth(0, 100);
+    GridContas->setColumnWidth(1, 70);
+    GridContas->horizontalHeader()->setStretchLastSection(true);
     // The account code: digits only, seven at most; the branch and the description are not typed.
     GridContas->setItemDelegate(new TEdicaoGrade(GridContas, {{false}, {true, 7, "[0-9]*"}, {false}},
                                                  [this] { PEnterContas(); }, false));
@@ -483,6 +486,7 @@ QWidget* TFCdForne::MontaContatos() {
     auto* lay = new QVBoxLayout(p);
     GridContatos = Grade("GridContatos", p, {"Nome Contato", "Telefone", "E-mail", "Departamento", "Fax"});
     GridContatos->horizontalHeader()->hide();
+    GridContatos->setColumnWidth(4, GridContatos->columnWidth(1));
     // Names of 30 characters at most; phones and faxes as digits with their usual separators.
     const char* fone = "[0-9. ()\\-]*";
     GridContatos->setItemDelegate(new TEdicaoGrade(
@@ -724,6 +728,11 @@ void TFCdForne::btLimparContasClick() {
         Celula(GridContas, l, 1, "");
         Celula(GridContas, l, 2, "");
     }
+    Celula(GridContas, 0, 0, "Filial");
+    Celula(GridContas, 0, 1, "Conta");
+    Celula(GridContas, 0, 2, "Descrição");
+    GridContas->setColumnWidth(0, 100);
+    GridContas->setColumnWidth(1, 75);
     GridContas->setCurrentCell(1, 1);
     GridContas->setFocus();
 }
