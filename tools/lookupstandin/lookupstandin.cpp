@@ -77,6 +77,7 @@ struct LookupStandIn::Estado {
     bool tls = false;
     mutable std::mutex mutex;
     RespostaCep respostaCep = RespostaCep::Normal;
+    bool cnpjSemTelefones = false;
     std::deque<Falha> roteiro;
     std::string falhaLogin;
     int logins = 0, consultasCep = 0, consultasCpfCnpj = 0, proximoToken = 0;
@@ -206,7 +207,10 @@ struct LookupStandIn::Estado {
                           "\"endereco\":{\"tipoLogradouro\":\"RUA\",\"logradouro\":\"Quinze de Novembro\",\"numero\":\"1500\","
                           "\"complemento\":\"Sala 2\",\"cep\":\"89010000\",\"bairro\":\"Centro\",\"municipio\":\"Blumenau\",\"uf\":\"SC\"},"
                           "\"email\":\"contato@saojose.com.br\","
-                          "\"telefones\":[{\"ddd\":\"47\",\"numero\":\"33221100\"},{\"ddd\":\"47\",\"numero\":\"991234567\"}],"
+                          "\"telefones\":" +
+                          std::string(cnpjSemTelefones ? "[]"
+                                                       : "[{\"ddd\":\"47\",\"numero\":\"33221100\"},{\"ddd\":\"47\",\"numero\":\"991234567\"}]") +
+                          ","
                           "\"situacao\":\"ATIVA\"}",
                       "application/json");
     }
@@ -255,6 +259,10 @@ std::string LookupStandIn::EnderecoCpfCnpj() const { return Endereco() + "/CpfCn
 void LookupStandIn::DefineRespostaCep(RespostaCep r) {
     std::lock_guard<std::mutex> l(e_->mutex);
     e_->respostaCep = r;
+}
+void LookupStandIn::CnpjSemTelefones(bool sem) {
+    std::lock_guard<std::mutex> l(e_->mutex);
+    e_->cnpjSemTelefones = sem;
 }
 void LookupStandIn::Roteiro(std::vector<Falha> falhas) {
     std::lock_guard<std::mutex> l(e_->mutex);

@@ -46,6 +46,8 @@ public:
     void Para();
 
     void DefineRespostaCep(RespostaCep r);
+    // Companies answer with an empty phone list while set.
+    void CnpjSemTelefones(bool sem);
     // The next queries answer these, in order; then the normal rules again.
     void Roteiro(std::vector<Falha> falhas);
     // Logins fail (401 with this JSON message) while set; "" makes them work again.

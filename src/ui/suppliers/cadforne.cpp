@@ -370,19 +370,32 @@ TResumoHistorico Resume(const std::vector<TDocumentoHistorico>& documentos) {
     return r;
 }
 
-std::vector<TDocumentoHistorico> OrdensDeCompra(plat::db::Connection& con, const std::string& codigo) {
+std::vector<TOrdemCompraHistorico> ListaOrdensDeCompra(plat::db::Connection& con, const std::string& codigo) {
     plat::db::Query q(con);
     q.SetSQL(
-        "select C.NUMEROOC, C.DT_EMISSAO, "
+        "select C.CODEMPRESA, C.NUMEROOC, C.CODCOMPRADOR, B.NOME as COMPRADOR, C.DT_EMISSAO, C.CODPRAZO, "
+        "P.DESCRICAO as PRAZO, C.FECHADO, C.AUTORIZADO, "
         "coalesce(sum(I.QUANTIDADE * (coalesce(I.PRECOUNIT, 0) - coalesce(I.DESCONTO, 0))), 0) + "
         "coalesce(C.VALORFRETE, 0) + coalesce(C.VALORACRESCIMO, 0) - coalesce(C.VALORDESCONTO, 0) as VALOR "
         "from OCCABEC C left join OCITENS I on I.CODEMPRESA = C.CODEMPRESA and I.NUMEROOC = C.NUMEROOC "
+        "left join COMPRADOR B on B.CODCOMPRADOR = C.CODCOMPRADOR "
+        "left join CONDPAG P on P.CODPRAZO = C.CODPRAZO "
         "where C.CODFORNEC = :PCodFornec "
-        "group by C.NUMEROOC, C.DT_EMISSAO, C.VALORFRETE, C.VALORACRESCIMO, C.VALORDESCONTO "
+        "group by C.CODEMPRESA, C.NUMEROOC, C.CODCOMPRADOR, B.NOME, C.DT_EMISSAO, C.CODPRAZO, P.DESCRICAO, "
+        "C.FECHADO, C.AUTORIZADO, C.VALORFRETE, C.VALORACRESCIMO, C.VALORDESCONTO "
         "order by C.DT_EMISSAO, C.NUMEROOC");
     q.ParamByName("PCodFornec").AsString(codigo);
+    std::vector<TOrdemCompraHistorico> r;
+    for (q.Open(); !q.Eof(); q.Next())
+        r.push_back({Texto(q, "NUMEROOC"), plat::Trim(Texto(q, "CODCOMPRADOR")), plat::Trim(Texto(q, "COMPRADOR")),
+                     Data(q, "DT_EMISSAO"), plat::Trim(Texto(q, "CODPRAZO")), plat::Trim(Texto(q, "PRAZO")),
+                     plat::Trim(Texto(q, "FECHADO")), plat::Trim(Texto(q, "AUTORIZADO")), Numero(q, "VALOR")});
+    return r;
+}
+
+std::vector<TDocumentoHistorico> OrdensDeCompra(plat::db::Connection& con, const std::string& codigo) {
     std::vector<TDocumentoHistorico> r;
-    for (q.Open(); !q.Eof(); q.Next()) r.push_back({Data(q, "DT_EMISSAO"), Texto(q, "NUMEROOC"), Numero(q, "VALOR")});
+    for (const auto& o : ListaOrdensDeCompra(con, codigo)) r.push_back({o.data, o.numero, o.valor});
     return r;
 }
 

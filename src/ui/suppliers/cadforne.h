@@ -118,6 +118,13 @@ struct TResumoHistorico {
 // First, last, the first of the highest values, total, count and average.
 TResumoHistorico Resume(const std::vector<TDocumentoHistorico>& documentos);
 std::vector<TDocumentoHistorico> OrdensDeCompra(plat::db::Connection& con, const std::string& codigo);
+// The supplier's purchase orders as the history grid shows them, with the buyer's name and the
+// payment term's description; the value sums the items and the order's charges.
+struct TOrdemCompraHistorico {
+    std::string numero, codComprador, comprador, data, codPrazo, prazo, fechado, autorizado;
+    double valor = 0;
+};
+std::vector<TOrdemCompraHistorico> ListaOrdensDeCompra(plat::db::Connection& con, const std::string& codigo);
 std::vector<TDocumentoHistorico> NotasDeEntrada(plat::db::Connection& con, const std::string& codigo);
 
 // The texts of the history grids: a document's situation ("1" to "7") and a payables movement

@@ -1,10 +1,14 @@
 #include "ui/prescriptions/ui/formmedicos.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
 #include <QPushButton>
 #include <QTableView>
 
@@ -13,6 +17,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
+#include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/data/dataset.h"
@@ -25,6 +30,7 @@
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "ui/customers/rotinascadastro.h"
+#include "ui/registries/registros.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -280,7 +286,30 @@ void TFormMedicos::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
     LimpaCampos();
+    FormActivate();
+}
+
+void TFormMedicos::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && isVisible()) FormActivate();
+}
+
+void TFormMedicos::FormActivate() {
+    Posiciona();
     if (Opcao.empty()) habilitaOpcao();
+}
+
+void TFormMedicos::Posiciona() {
+    // The main window's children stand in its middle, below its tool bar and top panel, whether the
+    // registry is one of them or a window of its own.
+    TMenuPrin* m = TMenuPrin::Instancia();
+    if (!m) return;
+    QWidget* alvo = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    const QSize cliente = m->MDI->size();
+    const auto p = registros::PosicaoFilha(cliente.width(), cliente.height() + m->ToolBar1->height(),
+                                           m->ToolBar1->width(), m->ToolBar1->height(), m->Panel1->height(),
+                                           alvo->width(), alvo->height());
+    alvo->move(std::max(0, p.left), std::max(0, p.top));
 }
 
 void TFormMedicos::closeEvent(QCloseEvent* event) {
@@ -876,10 +905,21 @@ bool TFormMedicos::eventFilter(QObject* obj, QEvent* event) {
         }
     } else if (event->type() == QEvent::KeyRelease) {
         UltimaTecla = 0;
+    } else if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+               (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+                static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason)) {
+        // The city list opening or closing, or another window for a while: no field is entered or left.
+        return false;
     } else if (event->type() == QEvent::FocusIn) {
         if ((obj == EditCodCidade || obj == MostraCidade) && plat::Trim(Txt(EditEstado)).empty() && EditEstado->isEnabled()) {
             Aviso("Informe o estado antes de informar a cidade.");
             Foca(EditEstado);
+        } else if (obj == MostraCidade && UltimaTecla == 13 && plat::Trim(Txt(EditCodCidade)).empty()) {
+            // Reached with Enter and no city: the list drops, one line down.
+            MostraCidade->showPopup();
+            QAbstractItemView* v = MostraCidade->view();
+            const int linha = MostraCidade->currentIndex() + 1;
+            if (linha < MostraCidade->count()) v->setCurrentIndex(v->model()->index(linha, MostraCidade->modelColumn()));
         } else if (obj == EditCodCidade && EditEstado->isEnabled()) {
             validaEstado();
         } else if (obj == MaskEditFone) {

@@ -67,6 +67,9 @@ public:
 
     void habilitaOpcao();
     void executaOpcao();
+    // Every activation: placed as the main window's children are; idle buttons when no operation runs.
+    void FormActivate();
+    void Posiciona();
     std::string proximoCodigo();
     bool validaCodigo();
     bool validaCrm();
@@ -105,6 +108,7 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void Campos(bool liga);

@@ -12,6 +12,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "ui/customer-satellites/listasuspensa.h"
 #include "ui/customers/rotinascadastro.h"
 #include "ui/prescriptions/receita.h"
 #include "ui/prescriptions/valoresreceita.h"
@@ -172,6 +174,7 @@ TFormReceitas::TFormReceitas(QWidget* parent)
 }
 
 TFormReceitas::~TFormReceitas() {
+    listasProntas_ = false;
     // The views and lookups watch the memory tables: they go before the tables do.
     grade_.reset();
     delete janelaConfig_;
@@ -401,6 +404,21 @@ void TFormReceitas::Monta() {
     connect(CodMedico, &QLineEdit::textEdited, this, [this] { MostraMedico->clear(); });
     connect(CodCliente, &QLineEdit::textEdited, this, [this] { MostraCliente->clear(); });
     connect(MostraStatusReceita, QOverload<int>::of(&QComboBox::activated), this, [this] { MostraStatusReceitaCloseUp(); });
+    // The dropped lists: Tab closes one and moves on (Shift+Tab back), Up in an empty one goes back.
+    for (QComboBox* c : {Slots[0].Produto, Slots[1].Produto, Slots[2].Produto, Slots[3].Produto,
+                         static_cast<QComboBox*>(MostraStatusReceita)}) {
+        c->view()->installEventFilter(this);
+        c->view()->window()->installEventFilter(this);
+        new satelites::FechamentoLista(c, [this](int tecla) {
+            if (tecla == Qt::Key_Tab) focusNextChild();
+            else if (tecla == Qt::Key_Backtab) focusPreviousChild();
+            else if (tecla == Qt::Key_Up) {
+                ultimaTecla_ = 12;
+                focusPreviousChild();
+            }
+        });
+    }
+    listasProntas_ = true;
     connect(pgcReceitas, &QTabWidget::currentChanged, this, [this](int i) {
         if (validando_) return;
         if (i == 0) Foca(DataReceita);
@@ -1825,7 +1843,49 @@ void TFormReceitas::FormKeyDown(QKeyEvent* k, bool& consumida) {
     }
 }
 
+bool TFormReceitas::ListaSuspensa(QObject* obj, QEvent* event) {
+    if (!listasProntas_) return false;
+    for (int i = 0; i < 5; ++i) {
+        QComboBox* c = i < 4 ? Slots[i].Produto : MostraStatusReceita;
+        if (obj == c->view()->window() && event->type() == QEvent::Show) {
+            // A product dropped down with values typed and no product chosen starts on the first one.
+            if (i < 4 && c->currentIndex() < 0 && c->count() > 0 && SlotComValores(i)) {
+                c->setCurrentIndex(0);
+                c->view()->setCurrentIndex(c->model()->index(0, c->modelColumn()));
+            }
+            return false;
+        }
+        if (obj != c->view() || event->type() != QEvent::KeyPress) continue;
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool semTexto = plat::Trim(FromQString(c->currentText())).empty();
+        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab || (k->key() == Qt::Key_Up && i < 4 && semTexto)) {
+            ultimaTecla_ = Vk(k->key());
+            c->hidePopup();
+            return true;
+        }
+        return false;
+    }
+    return false;
+}
+
+static bool Passageiro(QEvent* event) {
+    const Qt::FocusReason r = static_cast<QFocusEvent*>(event)->reason();
+    return r == Qt::PopupFocusReason || r == Qt::ActiveWindowFocusReason;
+}
+
+bool TFormReceitas::SlotComValores(int slot) const {
+    const TSlot& s = Slots[slot];
+    for (QLineEdit* e : {s.Esferico, s.Cilindrico, s.Eixo, s.Dp, s.Ap, s.Prisma, s.BasePrisma, s.Adicao})
+        if (e && !e->text().trimmed().isEmpty()) return true;
+    return false;
+}
+
 bool TFormReceitas::eventFilter(QObject* obj, QEvent* event) {
+    if (ListaSuspensa(obj, event)) return true;
+    for (int i = 0; listasProntas_ && i < 5; ++i) {  // an open list keeps its other keys
+        QComboBox* c = i < 4 ? Slots[i].Produto : MostraStatusReceita;
+        if (obj == c->view() || obj == c->view()->window()) return false;
+    }
     if (obj == janelaConfig_ && event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         ultimaTecla_ = Vk(k->key());
@@ -1854,6 +1914,9 @@ bool TFormReceitas::eventFilter(QObject* obj, QEvent* event) {
         ultimaTecla_ = 0;
         return false;
     case QEvent::FocusIn:
+        // A combo's own list opening or closing, or another window taking the keyboard for a while,
+        // moves the focus too: that is neither entering nor leaving a field.
+        if (Passageiro(event)) return false;
         if (qobject_cast<QComboBox*>(obj)) listaAberta_ = false;
         // Reached with Enter and no status: the list opens on its first status.
         if (obj == MostraStatusReceita && ultimaTecla_ == kEnter && StatusEscolhido().empty() &&
@@ -1866,6 +1929,15 @@ bool TFormReceitas::eventFilter(QObject* obj, QEvent* event) {
             PoeData(DataProgLaboratorio, DataDe(DataPrevistaEntrega) - 1);
         return false;
     case QEvent::FocusOut:
+        if (Passageiro(event)) return false;
+        if (obj == btGravarOft && ultimaTecla_ == 0) {
+            // Left for the tabs by the mouse: back into the prescription being edited.
+            QWidget* novo = QApplication::focusWidget();
+            if (novo && (novo == pgcReceitas || novo == pgcReceitas->tabBar()))
+                Foca(pgcReceitas->currentWidget() == TabSheetGraus ? static_cast<QWidget*>(Slots[3].LenteEquilibrio)
+                                                                    : static_cast<QWidget*>(ChkAguardandoReceita));
+            return false;
+        }
         if (auto* w = qobject_cast<QWidget*>(obj)) CampoSaida(w);
         if ((obj == Observacao && !PodeFocar(ChkAguardandoReceita)) || (obj == ChkAguardandoReceita && !validando_))
             pgcReceitas->setCurrentWidget(TabSheetGraus);

@@ -190,6 +190,9 @@ protected:
 private:
     void Monta();
     void FormKeyDown(QKeyEvent* k, bool& consumida);
+    // The keys of a dropped list and its showing (true: handled).
+    bool ListaSuspensa(QObject* obj, QEvent* event);
+    bool SlotComValores(int slot) const;
     void PMovimentaProdutos();
     void PTomaUnidade(const std::string& codProd, const std::string& grade, int delta);
     void CampoSaida(QWidget* campo);
@@ -206,6 +209,7 @@ private:
     std::string codCliente_, nomeCliente_, codPedido_, tipoPedido_ = "55";
     std::string modoReceita_, modoAbertura_, travaExclusao_, statusGravado_;
     bool listaAberta_ = false;
+    bool listasProntas_ = false;  // the lists' watchers may look at the combos
     bool consulta_ = false;
     bool validando_ = false;
     plat::LookupBinding statusBinding_;

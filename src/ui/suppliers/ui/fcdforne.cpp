@@ -35,6 +35,7 @@
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "ui/customer-satellites/listasuspensa.h"
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/ui/vizinhos.h"
 #include "ui/registries/registros.h"
@@ -95,6 +96,7 @@ TFCdForne::TFCdForne(QWidget* parent, plat::db::Connection* conexao)
     corpo_->addWidget(pnlNomeFornecedor);
     resize(697, 511);
     LigaSinais();
+    LigaListas();
 
     // Creation.
     roda_ = std::make_unique<plat::qt::WheelFilter>(plat::qt::WheelFilter::Mode::ToKeys);
@@ -839,6 +841,12 @@ bool TFCdForne::TeclaGrade(QObject* obj, QKeyEvent* k) {
         PSelecionaPesquisa();
         return true;
     }
+    // The description is not typed: a character there goes back to the account code.
+    if (obj == GridContas && GridContas->currentColumn() == 2 && !k->text().isEmpty() && k->text().at(0).isPrint() &&
+        !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        GridContas->setCurrentCell(std::max(1, GridContas->currentRow()), 1);
+        return true;
+    }
     if (obj == GridContas && (enter || k->key() == Qt::Key_Escape)) {
         if (k->key() == Qt::Key_Escape) btFecharContasClick();
         else PEnterContas();
@@ -897,8 +905,51 @@ bool TFCdForne::TeclaPropria(QObject* obj, QKeyEvent* k) {
     }
 }
 
+void TFCdForne::LigaListas() {
+    // Each lookup and the field that holds its code.
+    consultas_ = {{MostraTipoFor, CodTipo}, {MostraCidade, CodCidade}, {MostraTipoPes, CodTipoPes},
+                  {MostraCtCtBred, ContaRedu}, {MostraCx, ContaCx}, {MostraTipoFornec, TipoFornec}};
+    for (const auto& [lista, codigo] : consultas_) {
+        const bool natureza = lista == MostraTipoFornec;
+        new satelites::FechamentoLista(lista, [this, lista, codigo, natureza](int tecla) {
+            if (tecla == Qt::Key_Escape) {
+                // Esc on an open list gives up the choice: the code is emptied and asked for again.
+                SetTexto(codigo, "");
+                lista->setCurrentIndex(-1);
+                codigo->setFocus();
+            } else if (!natureza && !satelites::TeclaFechaSemSeguir(tecla)) {
+                focusNextChild();
+            }
+        });
+    }
+}
+
 bool TFCdForne::eventFilter(QObject* obj, QEvent* event) {
+    // An open list's own window and keys are the list's.
+    if (auto* w = qobject_cast<QWidget*>(obj); w && w->window()->inherits("QComboBoxPrivateContainer")) return false;
+    if ((event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) &&
+        (static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason ||
+         static_cast<QFocusEvent*>(event)->reason() == Qt::ActiveWindowFocusReason))
+        return TFRegistro::eventFilter(obj, event);  // a list opening or closing, another window for a while
     if (event->type() == QEvent::FocusIn) {
+        for (const auto& [lista, codigo] : consultas_)
+            if (obj == lista && lista != MostraTipoFornec && ultimaTecla_ == 13 && plat::Trim(Texto(codigo)).empty()) {
+                // Reached with Enter and no code: the list drops (the person kind on its first kind), unless
+                // a check on the way sent the focus elsewhere (the city wants its state first).
+                QTimer::singleShot(0, lista, [this, lista] {
+                    if (!lista->hasFocus() || !lista->isEnabled()) return;
+                    if (lista == MostraCidade) CarregaCidades(plat::Trim(Texto(Estado)));
+                    lista->showPopup();
+                    if (lista == MostraTipoPes && lista->count() > 0)
+                        lista->view()->setCurrentIndex(lista->model()->index(0, lista->modelColumn()));
+                });
+            }
+        if (obj == cmbRegime || obj == cmbDetalhe || obj == cmbCtbr) {
+            auto* c = static_cast<QComboBox*>(obj);
+            QTimer::singleShot(0, c, [c] {
+                if (c->hasFocus() && c->isEnabled()) c->showPopup();
+            });
+        }
         if (obj == Observacao) DicaMemo->show();
         else if (obj == Endereco) SetPainel(1, "*** Para procurar o endereço - Tecle F11 ***");
         else if (obj == CodTipo) SetPainel(1, "Clique no botão ao lado ou aperte F2 para incluir um Tipo de Fornecedor.");
@@ -921,6 +972,16 @@ bool TFCdForne::eventFilter(QObject* obj, QEvent* event) {
             e->setText(ToQString(ApenasDigitos(FromQString(e->text()))));
         }
     } else if (event->type() == QEvent::FocusOut) {
+        auto* saida = static_cast<QFocusEvent*>(event);
+        QWidget* novo = QApplication::focusWidget();
+        if (obj == GridContatos && saida->reason() != Qt::PopupFocusReason && !(novo && GridContatos->isAncestorOf(novo)) &&
+            GridContatos->editTriggers() != QAbstractItemView::NoEditTriggers) {
+            // Leaving the contacts: the phone or fax under the cursor shows formatted; no name twice.
+            const int l = GridContatos->currentRow(), c = GridContatos->currentColumn();
+            if (l >= 1 && (c == 1 || c == 4))
+                if (auto* it = GridContatos->item(l, c)) it->setText(ToQString(FormataTelefone(FromQString(it->text()))));
+            FValidaContatos();
+        }
         if (obj == Observacao) DicaMemo->hide();
         else if (obj == Fone || obj == Fax || obj == Celular) {
             auto* e = static_cast<QLineEdit*>(obj);

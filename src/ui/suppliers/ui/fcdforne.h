@@ -223,6 +223,8 @@ private:
     QWidget* MontaLinhas();
     void MontaPesquisa();
     void LigaSinais();
+    void LigaListas();
+    std::vector<std::pair<QComboBox*, QWidget*>> consultas_;  // lookup, its code field
 
     std::string Texto(QWidget* w) const;
     void SetTexto(QWidget* w, const std::string& t);

@@ -13,7 +13,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -105,6 +108,63 @@ std::string LeCelula(QTableWidget* g, int l, int c) {
 
 std::string Valor(double v) { return plat::FormatFloat("#,##0.00", v); }
 
+// How the accounts and contacts grids take typing: the title row and the fixed columns take none,
+// each column its own characters and length; Enter in an open cell is the grid's own Enter once
+// the typed text is in the cell. The contacts grid draws every other row in the tool-tip colours.
+class TEdicaoGrade : public QStyledItemDelegate {
+public:
+    struct Coluna {
+        bool editavel = true;
+        int limite = 0;          // 0: any length
+        const char* aceita = nullptr;  // the characters a cell takes, as a pattern; null: any
+    };
+    TEdicaoGrade(QObject* pai, std::vector<Coluna> colunas, std::function<void()> aoEnter, bool listrada)
+        : QStyledItemDelegate(pai), colunas_(std::move(colunas)), aoEnter_(std::move(aoEnter)), listrada_(listrada) {}
+
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        if (i.row() == 0 || i.column() >= static_cast<int>(colunas_.size()) || !colunas_[i.column()].editavel)
+            return nullptr;
+        QWidget* w = QStyledItemDelegate::createEditor(pai, o, i);
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            const Coluna& c = colunas_[i.column()];
+            if (c.limite > 0) e->setMaxLength(c.limite);
+            if (c.aceita) e->setValidator(new QRegularExpressionValidator(QRegularExpression(c.aceita), e));
+        }
+        return w;
+    }
+    void paint(QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) const override {
+        if (!listrada_ || i.row() % 2 == 0) {
+            QStyledItemDelegate::paint(p, o, i);
+            return;
+        }
+        QStyleOptionViewItem op(o);
+        initStyleOption(&op, i);
+        p->fillRect(op.rect, op.palette.brush(QPalette::ToolTipBase));
+        op.palette.setColor(QPalette::Text, op.palette.color(QPalette::ToolTipText));
+        op.backgroundBrush = op.palette.brush(QPalette::ToolTipBase);
+        QStyledItemDelegate::paint(p, op, i);
+    }
+
+protected:
+    bool eventFilter(QObject* editor, QEvent* event) override {
+        const bool enter = event->type() == QEvent::KeyPress &&
+                           (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                            static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+        auto* e = qobject_cast<QWidget*>(editor);
+        if (!enter || !e) return QStyledItemDelegate::eventFilter(editor, event);
+        // The cell takes the text and closes; then the grid's own Enter runs, once the editor is gone.
+        emit commitData(e);
+        emit closeEditor(e, QAbstractItemDelegate::NoHint);
+        if (aoEnter_) QMetaObject::invokeMethod(this, aoEnter_, Qt::QueuedConnection);
+        return true;
+    }
+
+private:
+    std::vector<Coluna> colunas_;
+    std::function<void()> aoEnter_;
+    bool listrada_;
+};
+
 } // namespace
 
 // ---- Building the pages.
@@ -118,6 +178,8 @@ QWidget* TFCdForne::MontaDados() {
         g->addWidget(new QLabel(ToQString(texto), p), linha, coluna);
     };
     CodFornec = Edit("CodFornec", 6, p);
+    // Typed codes are digits (a stored code may still begin otherwise).
+    CodFornec->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), CodFornec));
     Nome = Edit("Nome", 50, p);
     Desativado = new QCheckBox("Desativado", p);
     Desativado->setObjectName("Desativado");
@@ -145,6 +207,7 @@ QWidget* TFCdForne::MontaDados() {
     btnConsultaCNPJ = BotaoRegistro("btnConsultaCNPJ", "...", p);
     btnConsultaCNPJ->setToolTip(ToQString("Procurar dados de CNPJ na Receita Federal"));
     TipoFornec = Edit("TipoFornec", 1, p);
+    TipoFornec->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), TipoFornec));
     MostraTipoFornec = Combo("MostraTipoFornec", p,
                              {"1 - ME", "2 - EPP", "3 - MPR", "4 - PRPP", "5 - PR", "6 - OUTROS", "7 - LTDA"});
     rotulo("CNPJ/CPF", l, 0);
@@ -299,6 +362,12 @@ QWidget* TFCdForne::MontaDados() {
     auto* gl = new QGridLayout(GrupoContas);
     GridContas = Grade("GridContas", GrupoContas, {"Filial", "Conta", "Descrição"});
     GridContas->horizontalHeader()->hide();
+    GridContas->setColumnWidth(0, 100);
+    GridContas->setColumnWidth(1, 70);
+    GridContas->horizontalHeader()->setStretchLastSection(true);
+    // The account code: digits only, seven at most; the branch and the description are not typed.
+    GridContas->setItemDelegate(new TEdicaoGrade(GridContas, {{false}, {true, 7, "[0-9]*"}, {false}},
+                                                 [this] { PEnterContas(); }, false));
     ListaContas = new QListWidget(GrupoContas);
     ListaContas->setObjectName("ListaContas");
     ListaContas->hide();
@@ -417,6 +486,12 @@ QWidget* TFCdForne::MontaContatos() {
     auto* lay = new QVBoxLayout(p);
     GridContatos = Grade("GridContatos", p, {"Nome Contato", "Telefone", "E-mail", "Departamento", "Fax"});
     GridContatos->horizontalHeader()->hide();
+    GridContatos->setColumnWidth(4, GridContatos->columnWidth(1));
+    // Names of 30 characters at most; phones and faxes as digits with their usual separators.
+    const char* fone = "[0-9. ()\\-]*";
+    GridContatos->setItemDelegate(new TEdicaoGrade(
+        GridContatos, {{true, 30, nullptr}, {true, 0, fone}, {true, 0, nullptr}, {true, 0, nullptr}, {true, 0, fone}},
+        [this] { PEnterContatos(); }, true));
     lay->addWidget(GridContatos);
     ResetaContatos();
     return p;
@@ -563,6 +638,10 @@ void TFCdForne::LigaSinais() {
         if (t != it->text()) it->setText(t);
         if (l == GridContatos->rowCount() - 1 && c == 0 && !it->text().trimmed().isEmpty()) AjustaLinhasContatos();
     });
+    connect(GridContas, &QTableWidget::cellChanged, this, [this](int l, int c) {
+        if (l < 1 || c != 1 || !plat::Trim(LeCelula(GridContas, l, 1)).empty()) return;
+        if (auto* it = GridContas->item(l, 2); it && !it->text().isEmpty()) it->setText(QString());
+    });
     connect(ListaContas, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
         const int l = std::max(1, GridContas->currentRow());
         Celula(GridContas, l, 1, FromQString(item->data(Qt::UserRole).toString()));
@@ -649,6 +728,11 @@ void TFCdForne::btLimparContasClick() {
         Celula(GridContas, l, 1, "");
         Celula(GridContas, l, 2, "");
     }
+    Celula(GridContas, 0, 0, "Filial");
+    Celula(GridContas, 0, 1, "Conta");
+    Celula(GridContas, 0, 2, "Descrição");
+    GridContas->setColumnWidth(0, 100);
+    GridContas->setColumnWidth(1, 75);
     GridContas->setCurrentCell(1, 1);
     GridContas->setFocus();
 }
@@ -716,24 +800,30 @@ void TFCdForne::PMostraHistorico() {
     GridOCItens->setRowCount(0);
     GridNFEntrI->setRowCount(0);
     if (UsaOrdemCompra) {
-        const auto ocs = cadforne::OrdensDeCompra(con_, codigo);
+        const auto ocs = cadforne::ListaOrdensDeCompra(con_, codigo);
         for (const auto& o : ocs) {
             const int r = GridOCs->rowCount();
             GridOCs->insertRow(r);
-            Celula(GridOCs, r, 0, o.numero);
-            Celula(GridOCs, r, 3, o.data);
-            Celula(GridOCs, r, 8, Valor(o.valor));
+            const std::vector<std::string> cel = {o.numero, o.codComprador, o.comprador, o.data, o.codPrazo,
+                                                  o.prazo, o.fechado, o.autorizado, Valor(o.valor)};
+            for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridOCs, r, static_cast<int>(c), cel[c]);
         }
         if (!ocs.empty()) GridOCs->setCurrentCell(0, 0);
     }
     {
         plat::db::Query q(con_);
-        q.SetSQL("select CODEMPRESA, NUMERONF, case when coalesce(NUMERONFSE, '') <> '' then NUMERONFSE else "
-                 "NUMERONFORIGINAL end as NUMEROEXIBIDO, DT_EMISSAO, DT_ENTRADA, CODOPER, NUMEROOC, NOP, TOTALNF, "
-                 "DESCPERC, TOTALIPI, ENCARGOS, TOTALICM, ICMSUBSTIT, CODPRAZO from NFENTRC where CODFORNEC = :P1 "
-                 "union all select CODEMPRESA, NUMERONF, NUMERONF, DT_EMISSAO, DT_ENTRADA, CODOPER, NUMEROOC, NOP, "
-                 "TOTALNF, DESCPERC, TOTALIPI, ENCARGOS, TOTALICM, ICMSUBSTIT, CODPRAZO from NFENTRCMAT where "
-                 "CODFORNEC = :P2 order by 4, 2");
+        // The operation's and the payment term's descriptions come with each invoice.
+        q.SetSQL("select N.CODEMPRESA, N.NUMERONF, case when coalesce(N.NUMERONFSE, '') <> '' then N.NUMERONFSE else "
+                 "N.NUMERONFORIGINAL end as NUMEROEXIBIDO, N.DT_EMISSAO, N.DT_ENTRADA, N.CODOPER, N.NUMEROOC, N.NOP, "
+                 "N.TOTALNF, N.DESCPERC, N.TOTALIPI, N.ENCARGOS, N.TOTALICM, N.ICMSUBSTIT, N.CODPRAZO, "
+                 "O.DESCRICAO as OPERACAO, P.DESCRICAO as PRAZO from NFENTRC N "
+                 "left join CDOPERC O on O.CODOPER = N.CODOPER left join CONDPAG P on P.CODPRAZO = N.CODPRAZO "
+                 "where N.CODFORNEC = :P1 "
+                 "union all select M.CODEMPRESA, M.NUMERONF, M.NUMERONF, M.DT_EMISSAO, M.DT_ENTRADA, M.CODOPER, "
+                 "M.NUMEROOC, M.NOP, M.TOTALNF, M.DESCPERC, M.TOTALIPI, M.ENCARGOS, M.TOTALICM, M.ICMSUBSTIT, "
+                 "M.CODPRAZO, O.DESCRICAO, P.DESCRICAO from NFENTRCMAT M "
+                 "left join CDOPERC O on O.CODOPER = M.CODOPER left join CONDPAG P on P.CODPRAZO = M.CODPRAZO "
+                 "where M.CODFORNEC = :P2 order by 4, 2");
         q.ParamByName("P1").AsString(codigo);
         q.ParamByName("P2").AsString(codigo);
         for (q.Open(); !q.Eof(); q.Next()) {
@@ -744,8 +834,8 @@ void TFCdForne::PMostraHistorico() {
             auto v = [&](int i) { return Valor(q.Fields(i).IsNull() ? 0.0 : q.Fields(i).AsFloat()); };
             const int r = GridNFs->rowCount();
             GridNFs->insertRow(r);
-            const std::vector<std::string> cel = {f(0), f(2), d(3), d(4), f(5), "", f(6), f(7), v(8), v(9), v(10),
-                                                  v(11), v(12), v(13), f(14), ""};
+            const std::vector<std::string> cel = {f(0), f(2), d(3), d(4), f(5), f(15), f(6), f(7), v(8), v(9), v(10),
+                                                  v(11), v(12), v(13), f(14), f(16)};
             for (std::size_t c = 0; c < cel.size(); ++c) Celula(GridNFs, r, static_cast<int>(c), cel[c]);
             GridNFs->item(r, 1)->setData(Qt::UserRole, ToQString(f(1)));
         }

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
+#include <QAbstractItemView>
+#include <QMdiArea>
+#include <QtTest/QTest>
 #include <QPushButton>
+#include <QToolBar>
 
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
 #include "ui/prescriptions/ui/comum.h"
+#include "core/ui/menuprin.h"
 #include "ui/prescriptions/ui/formmedicos.h"
 
 using mvtest::Executa;
@@ -167,4 +173,57 @@ TEST_F(Medicos, DeletingTheLastDoctorGoesBackToIdleAndAnEmptyRegistryRefusesTheO
         botao->click();
         EXPECT_EQ(Ultima(), std::string("Nenhum registro para ") + verbo + ".");
     }
+}
+
+TEST_F(Medicos, EveryActivationPlacesTheRegistryAsTheMainWindowsChildren) {
+    TMenuPrin menu;
+    menu.resize(1600, 1200);
+    menu.show();
+    QApplication::processEvents();
+    Abre();
+    const int cw = menu.MDI->width(), ch = menu.MDI->height() + menu.ToolBar1->height();
+    const int bw = menu.ToolBar1->width(), bh = menu.ToolBar1->height(), ph = menu.Panel1->height();
+    const QPoint lugar(std::max(0, (cw - bw) / 2 - (tela->width() - bw) / 2),
+                       std::max(0, (ch - bh) / 2 - (tela->height() - bh) / 2 - (ph + bh) / 2));
+    EXPECT_EQ(tela->pos(), lugar);
+    // Moved away and activated again, it goes back; an operation under way is kept.
+    tela->BtIncClick();
+    tela->move(lugar + QPoint(40, 30));
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+    EXPECT_EQ(tela->pos(), lugar);
+    EXPECT_EQ(tela->Opcao, "I");
+}
+
+TEST_F(Medicos, TheCityListDropsOnceWhenEnteredWithEnterWithoutACity) {
+    Executa(*con, {"INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00030', 'SANTOS', 'SP')"});
+    Abre();
+    QApplication::setActiveWindow(tela);
+    tela->activateWindow();
+    QApplication::processEvents();
+    tela->BtIncClick();
+    tela->EditEstado->setText("SP");
+    ASSERT_TRUE(tela->validaEstado());
+    msgs->Clear();
+    // Enter into the city list with no city: the list drops on its first city.
+    tela->EditCodCidade->setFocus();
+    tela->UltimaTecla = 13;
+    tela->MostraCidade->setFocus();
+    QApplication::processEvents();
+    QAbstractItemView* lista = tela->MostraCidade->view();
+    ASSERT_TRUE(lista->isVisible());
+    EXPECT_EQ(lista->currentIndex().row(), 0);
+    // Closing it is no new entry: it stays closed, and nothing is asked again.
+    QTest::keyClick(lista, Qt::Key_Escape);
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_TRUE(msgs->shown.empty());
+    // Entered by other means the list stays closed.
+    tela->UltimaTecla = 0;
+    tela->EditEstado->setFocus();
+    tela->MostraCidade->setFocus();
+    EXPECT_FALSE(lista->isVisible());
 }

@@ -4,7 +4,9 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTableView>
+#include <QAbstractItemView>
 
 #include <QtTest/QTest>
 #include <set>
@@ -358,4 +360,151 @@ TEST_F(Tela, PrintSettingsDoubleTheMarkedCopiesAndAStoredDefaultSkipsTheScreen) 
     EXPECT_EQ(graficos, 1);
     TFormConfigImpressaoReceita::Executa() = [](TFormConfigImpressaoReceita& x) { return x.exec() == QDialog::Accepted; };
     TdmImprimeReceitas::SaidaGrafica() = [](const plat::report::DisplayList&, const std::string&) {};
+}
+
+namespace {
+
+QWidget* Foco() { return QApplication::focusWidget(); }
+bool Aberta(QComboBox* c) { return c->view()->window()->isVisible(); }
+// The offscreen platform leaves a closed list's window active; a desktop gives the activation back
+// to the screen, whose focus returns to the box before the list's closing is handled.
+void Reativa(QWidget* tela) {
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+}
+
+} // namespace
+
+TEST_F(Tela, DroppedListsCloseOnTabAndTheFirstProductComesWithValues) {
+    AbrePedido();
+    QApplication::setActiveWindow(tela.get());
+    tela->activateWindow();
+    QApplication::processEvents();
+    tela->BtIncOftClick();
+    tela->pgcReceitas->setCurrentWidget(tela->TabSheetGraus);
+    QComboBox* lod = tela->LOD_Produto;
+    ASSERT_EQ(Foco(), lod);
+    // Enter on an empty list drops it once; its own opening and closing is not a new entry.
+    QTest::keyClick(lod, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_TRUE(Aberta(lod));
+    EXPECT_EQ(lod->currentIndex(), -1);  // no values typed: nothing chosen
+    QTest::keyClick(lod->view(), Qt::Key_Escape);
+    Reativa(tela.get());
+    EXPECT_FALSE(Aberta(lod));
+    EXPECT_EQ(Foco(), lod);
+    QTest::keyClick(lod, Qt::Key_Return);
+    EXPECT_FALSE(Aberta(lod));
+    EXPECT_TRUE(msgs->shown.empty());
+    // Up in a dropped list without text goes back to the previous control.
+    QComboBox* loe = tela->LOE_Produto;
+    loe->setFocus();
+    loe->showPopup();
+    QApplication::processEvents();
+    QTest::keyClick(loe->view(), Qt::Key_Up);
+    Reativa(tela.get());
+    EXPECT_FALSE(Aberta(loe));
+    EXPECT_EQ(Foco(), tela->Slots[0].LenteEquilibrio);
+    EXPECT_EQ(tela->UltimaTecla(), 12);
+    // With a value typed, dropping the list chooses the first product; Up then stays in the list.
+    tela->Slots[0].Esferico->setText("-1,50");
+    lod->setFocus();
+    lod->showPopup();
+    QApplication::processEvents();
+    EXPECT_EQ(lod->currentIndex(), 0);
+    QTest::keyClick(lod->view(), Qt::Key_Up);
+    Reativa(tela.get());
+    EXPECT_TRUE(Aberta(lod));
+    // Tab closes it and goes on; Shift+Tab goes back.
+    QTest::keyClick(lod->view(), Qt::Key_Tab);
+    Reativa(tela.get());
+    EXPECT_FALSE(Aberta(lod));
+    EXPECT_EQ(Foco(), tela->Slots[0].Esferico);
+    lod->setFocus();
+    lod->showPopup();
+    QApplication::processEvents();
+    QTest::keyClick(lod->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+    Reativa(tela.get());
+    EXPECT_FALSE(Aberta(lod));
+    EXPECT_NE(Foco(), lod);
+    EXPECT_NE(Foco(), tela->Slots[0].Esferico);
+}
+
+TEST_F(Tela, LeavingTheRecordButtonForTheTabsReturnsToThePrescription) {
+    AbrePedido();
+    QApplication::setActiveWindow(tela.get());
+    tela->activateWindow();
+    QApplication::processEvents();
+    tela->BtIncOftClick();
+    tela->pgcReceitas->setCurrentWidget(tela->TabSheetGraus);
+    ASSERT_TRUE(tela->btGravarOft->isEnabled());
+    tela->btGravarOft->setFocus();
+    tela->SetUltimaTecla(0);
+    tela->pgcReceitas->tabBar()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Foco(), tela->Slots[3].LenteEquilibrio);
+    tela->pgcReceitas->setCurrentWidget(tela->TabSheetConsulta);
+    tela->btGravarOft->setFocus();
+    tela->SetUltimaTecla(0);
+    tela->pgcReceitas->tabBar()->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(Foco(), tela->ChkAguardandoReceita);
+    // Left by a key, the focus stays where the key put it.
+    tela->btGravarOft->setFocus();
+    tela->SetUltimaTecla(9);
+    tela->pgcReceitas->tabBar()->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(Foco(), tela->pgcReceitas->tabBar());
+    // Up on the record button of the "Graus" tab goes to the last balance lens.
+    tela->pgcReceitas->setCurrentWidget(tela->TabSheetGraus);
+    tela->btGravarOft->setFocus();
+    QTest::keyClick(tela->btGravarOft, Qt::Key_Up);
+    EXPECT_EQ(Foco(), tela->Slots[3].LenteEquilibrio);
+}
+
+TEST_F(Tela, AltORecordsAndEscStepsBackOneLevelAtATime) {
+    AbrePedido();
+    QTest::keyClick(tela->BtIncOft, Qt::Key_F2);
+    EXPECT_EQ(tela->ModoReceita(), "I");
+    Data(tela->DataPrevistaEntrega, "20/12/2026");
+    Data(tela->DataReceita, "09/12/2026");
+    Data(tela->DataProgLaboratorio, "15/12/2026");
+    Texto(tela->CodMedico, "12");
+    Produto(tela->LOD_Produto, kLenteX);
+    Texto(tela->Slots[0].Esferico, "-1,5");
+    tela->Slots[0].Esferico->setFocus();
+    QTest::keyClick(tela->Slots[0].Esferico, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(Ultima(), "Receita incluída com sucesso.");
+    EXPECT_EQ(tela->kbmReceitas.RecordCount(), 1);
+    // Esc: the prescription being edited, then the order edit, then the screen.
+    QTest::keyClick(tela->BtIncOft, Qt::Key_F2);
+    ASSERT_TRUE(tela->BtCancelaOftal->isEnabled());
+    QTest::keyClick(tela->DataReceita, Qt::Key_Escape);
+    EXPECT_EQ(tela->ModoReceita(), "");
+    EXPECT_TRUE(tela->btCancelar->isEnabled());
+    EXPECT_TRUE(tela->isVisible());
+    QTest::keyClick(tela->GridReceitas, Qt::Key_Escape);
+    EXPECT_FALSE(tela->btCancelar->isEnabled());
+    EXPECT_TRUE(tela->isVisible());
+    QTest::keyClick(tela->GridReceitas, Qt::Key_Escape);
+    EXPECT_FALSE(tela->isVisible());
+}
+
+TEST_F(Tela, ABilledOrderKeepsItsPrescriptionsButOneCanStillBeDeleted) {
+    tela = std::make_unique<TFormReceitas>();
+    TAberturaPedidoReceitas a;
+    a.codPedido = "100";
+    a.codCliente = "00000001";
+    a.faturado = "S";
+    a.produtos = {{"000123", "LENTE X", "0000", "GRADE PADRÃO", 2}};
+    tela->PAbrePedido(*con, a);
+    tela->show();
+    tela->BtAltClick();
+    Nova();
+    tela->btGravarOftClick();
+    ASSERT_EQ(tela->kbmReceitas.RecordCount(), 1);
+    tela->BtExcClick();
+    EXPECT_EQ(Ultima(), "Pedido já faturado. Não é possível excluir receitas.");
+    EXPECT_EQ(tela->kbmReceitas.RecordCount(), 1);
+    msgs->script.push_back(plat::MsgButton::Yes);
+    QTest::keyClick(tela->GridReceitas, Qt::Key_F4);
+    EXPECT_EQ(tela->kbmReceitas.RecordCount(), 0);
+    EXPECT_EQ(tela->Removidas().Count(), 1);  // handed to the opener with the removed ones
 }

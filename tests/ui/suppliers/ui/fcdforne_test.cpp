@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -479,6 +480,27 @@ TEST_F(CadForneConsultas, ACnpjFillsTheCompany) {
     EXPECT_EQ(FromQString(t->Numero->text()), "1500");
 }
 
+TEST_F(CadForneConsultas, ACnpjWithoutPhonesOrAKnownCityLeavesThemAsTheyWere) {
+    Exec("DELETE FROM CIDADES WHERE CODCIDADE = '00200'");
+    s.CnpjSemTelefones(true);
+    auto t = Tela();
+    t->BtIncClick();
+    t->CodCidade->setText("00100");
+    t->Fone->setText("(31)3333-4444");
+    t->Celular->setText("(31)99999-0000");
+    t->CodTipoPes->setText("J");
+    t->CGCCPF->SetEditMask("");
+    t->CGCCPF->SetValue(kCnpj);
+    t->PConsultaCNPJ();
+    s.CnpjSemTelefones(false);
+    EXPECT_EQ(FromQString(t->Nome->text()), "Comercio de Maquinas Sao Jose Ltda");  // the reader drops accents
+    EXPECT_EQ(FromQString(t->Bairro->text()), "Centro");
+    EXPECT_EQ(FromQString(t->Estado->text()), "SC");
+    EXPECT_EQ(FromQString(t->CodCidade->text()), "00100");
+    EXPECT_EQ(FromQString(t->Fone->text()), "(31)3333-4444");
+    EXPECT_EQ(FromQString(t->Celular->text()), "(31)99999-0000");
+}
+
 TEST_F(CadForne, TheImportCopiesTheCustomer) {
     Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, ENDERECO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES "
          "('00000007', 'JOSE', '111.444.777-35', 'F', 'RUA A', 'CENTRO', 'SP', '00100', '01001000')");
@@ -784,6 +806,203 @@ TEST_F(CadForne, EnterInTheContactsGridNeedsAName) {
     EXPECT_EQ(t->GridContatos->currentRow(), linhas - 1);
     EXPECT_EQ(t->GridContatos->currentColumn(), 0);
     EXPECT_EQ(t->Painel(1), "*** Para procurar o endereço pelo CEP - Tecle F9 ***");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, HistoryGridsNameTheBuyerTheOperationAndThePaymentTerm) {
+    UsaOrdemCompra = true;
+    Fornecedor("000001", "ACME", kCnpj);
+    Exec("INSERT INTO COMPRADOR (CODCOMPRADOR, NOME) VALUES ('7', 'RITA')");
+    Exec("INSERT INTO CONDPAG (CODPRAZO, DESCRICAO) VALUES ('30', '30 DIAS')");
+    Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO) VALUES ('102', 'COMPRA PARA REVENDA')");
+    Exec("INSERT INTO OCCABEC (CODEMPRESA, NUMEROOC, CODFORNEC, CODCOMPRADOR, DT_EMISSAO, CODPRAZO, FECHADO, AUTORIZADO) "
+         "VALUES ('03', 7, '000001', '7', '2026-01-02', '30', 'S', 'N')");
+    // The same number at another branch is another order.
+    Exec("INSERT INTO OCCABEC (CODEMPRESA, NUMEROOC, CODFORNEC, DT_EMISSAO) VALUES ('01', 7, '000001', '2026-01-03')");
+    Exec("INSERT INTO NFENTRC (CODEMPRESA, CODFORNEC, NUMERONF, NUMERONFORIGINAL, DT_EMISSAO, CODOPER, CODPRAZO, TOTALNF) "
+         "VALUES ('03', '000001', '10', '10', '2026-02-01', '102', '30', 100)");
+    Exec("INSERT INTO NFENTRCMAT (CODEMPRESA, CODFORNEC, NUMERONF, DT_EMISSAO, CODOPER, TOTALNF) "
+         "VALUES ('03', '000001', '11', '2026-02-02', '999', 50)");
+    auto t = Tela();
+    t->BtConsClick();
+    t->CodFornec->setText("000001");
+    t->FValidaCodigo();
+    UsaOrdemCompra = false;
+    ASSERT_EQ(t->GridOCs->rowCount(), 2);
+    QStringList oc;
+    for (int c = 0; c < t->GridOCs->columnCount(); ++c) oc << t->GridOCs->item(0, c)->text();
+    EXPECT_EQ(oc.join('|'), QString("7|7|RITA|02/01/2026|30|30 DIAS|S|N|0,00"));
+    EXPECT_TRUE(t->GridOCs->item(1, 2)->text().isEmpty());  // no buyer, no name
+    EXPECT_EQ(FromQString(t->NumOCs->text()), "2");
+    ASSERT_EQ(t->GridNFs->rowCount(), 2);
+    EXPECT_EQ(FromQString(t->GridNFs->item(0, 5)->text()), "COMPRA PARA REVENDA");
+    EXPECT_EQ(FromQString(t->GridNFs->item(0, 15)->text()), "30 DIAS");
+    EXPECT_EQ(FromQString(t->GridNFs->item(1, 4)->text()), "999");  // an unknown operation keeps its code only
+    EXPECT_TRUE(t->GridNFs->item(1, 5)->text().isEmpty());
+}
+
+// The line editor a grid opened for its current cell.
+QLineEdit* Editor(QTableWidget* g) {
+    for (QLineEdit* e : g->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible()) return e;
+    return nullptr;
+}
+
+TEST_F(CadForne, TheAccountsGridTakesSevenDigitsAndNoDescription) {
+    UsaIntegracaoContabil = true;
+    Exec("DELETE FROM FILIAIS");
+    for (const char* f : {"01", "03"})
+        Exec(std::string("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('") + f + "', 'LOJA " + f + "')");
+    Exec("DELETE FROM PARACTB");
+    Exec("INSERT INTO PARACTB (CONTASPORFILIAL) VALUES ('S')");
+    Exec("INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, ANALSINT) VALUES (1234567, '2.1.1', 'FORNECEDORES', 'A')");
+    auto t = Tela();
+    t->BtIncClick();
+    t->btListarContasClick();
+    auto* g = t->GridContas;
+    g->setFocus();
+    g->setCurrentCell(1, 1);
+    QTest::keyClick(g, Qt::Key_1);
+    QLineEdit* e = Editor(g);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClicks(e, "2a3-45.67890");
+    EXPECT_EQ(e->text(), QString("1234567"));
+    // Enter in the open cell stores the code and runs the grid's Enter: the description comes.
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g->item(1, 1)->text(), QString("1234567"));
+    EXPECT_EQ(g->item(1, 2)->text(), QString("FORNECEDORES"));
+    EXPECT_EQ(g->currentRow(), 2);
+    // A character on the description goes back to the code and types nothing.
+    g->setFocus();
+    g->setCurrentCell(1, 2);
+    QTest::keyClick(g, Qt::Key_X);
+    EXPECT_EQ(g->currentColumn(), 1);
+    EXPECT_EQ(g->item(1, 2)->text(), QString("FORNECEDORES"));
+    if (QLineEdit* aberto = Editor(g)) EXPECT_EQ(aberto->text(), QString("1234567"));
+    // The branch column and the title row take no typing; emptying the code empties the description.
+    g->setCurrentCell(1, 0);
+    QTest::keyClick(g, Qt::Key_9);
+    EXPECT_EQ(Editor(g), nullptr);
+    g->item(1, 1)->setText("");
+    EXPECT_TRUE(g->item(1, 2)->text().isEmpty());
+}
+
+TEST_F(CadForne, TheContactsGridFiltersTypingAndChecksOnLeaving) {
+    auto t = Tela();
+    t->BtIncClick();
+    t->PanFornec->setCurrentIndex(2);
+    auto* g = t->GridContatos;
+    g->setFocus();
+    g->setCurrentCell(1, 0);
+    QTest::keyClick(g, Qt::Key_A);
+    QLineEdit* e = Editor(g);
+    ASSERT_NE(e, nullptr);
+    QTest::keyClicks(e, std::string(40, 'B').c_str());
+    EXPECT_EQ(e->text().size(), 30);
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(g->currentColumn(), 1);  // Enter went on to the phone
+    e = Editor(g);  // moving opens the cell
+    ASSERT_NE(e, nullptr);
+    e->clear();
+    QTest::keyClicks(e, "(31)x 3333-4444y");
+    EXPECT_EQ(e->text(), QString("(31) 3333-4444"));
+    QTest::keyClick(e, Qt::Key_Return);
+    QApplication::processEvents();
+    // A second contact of the same name: leaving the grid reports it and empties the name.
+    g->item(2, 0)->setText(g->item(1, 0)->text().toLower());
+    g->setCurrentCell(2, 4);
+    g->item(2, 4)->setText("3133334444");
+    msgs->Clear();
+    g->setFocus();
+    t->Nome->setFocus();
+    EXPECT_EQ(FromQString(g->item(2, 4)->text()), "(31)3333-4444");
+    EXPECT_TRUE(Mostrou("Existem nomes de contatos duplicados."));
+    EXPECT_TRUE(g->item(2, 0)->text().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+bool Aberta(QComboBox* c) { return c->view()->window()->isVisible(); }
+// The offscreen platform leaves a closed list's window active; a desktop gives the activation back
+// to the screen, whose focus returns to the box before the list's closing is handled.
+void Reativa(QWidget* tela) {
+    QApplication::setActiveWindow(tela);
+    QApplication::processEvents();
+}
+
+TEST_F(CadForne, LookupsDropOnEnterWithoutACodeAndEscGivesUpTheChoice) {
+    Exec("INSERT INTO TIPOFOR (CODTIPO, DESCTIPO) VALUES ('001', 'INDUSTRIA')");
+    auto t = Tela();
+    Reativa(t.get());
+    t->BtIncClick();
+    // Enter from the type's code into its lookup with no code: the list drops.
+    t->CodTipo->setFocus();
+    QTest::keyClick(t->CodTipo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(t->MostraTipoFor->view()->window()->isVisible() ? 1 : 0, 1);
+    // Esc in the list: the code is emptied and gets the focus.
+    t->CodTipo->setText("9");
+    QTest::keyClick(t->MostraTipoFor->view(), Qt::Key_Escape);
+    Reativa(t.get());
+    EXPECT_FALSE(Aberta(t->MostraTipoFor));
+    EXPECT_TRUE(t->CodTipo->text().isEmpty());
+    EXPECT_EQ(QApplication::focusWidget(), t->CodTipo);
+    // Reached without Enter the list stays closed; closed by the mouse it moves on, by Enter it stays.
+    t->MostraTipoFor->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(Aberta(t->MostraTipoFor));
+    t->MostraTipoFor->showPopup();
+    QApplication::processEvents();
+    t->MostraTipoFor->hidePopup();
+    Reativa(t.get());
+    EXPECT_NE(QApplication::focusWidget(), t->MostraTipoFor);
+    t->MostraTipoFor->setFocus();
+    t->MostraTipoFor->showPopup();
+    QApplication::processEvents();
+    QAbstractItemView* v = t->MostraTipoFor->view();
+    v->setCurrentIndex(v->model()->index(0, 0));
+    QTest::keyClick(v, Qt::Key_Return);
+    Reativa(t.get());
+    EXPECT_EQ(QApplication::focusWidget(), t->MostraTipoFor);
+    EXPECT_EQ(FromQString(t->CodTipo->text()), "001");
+    // The person kind drops on its first kind; the tax regime drops as it is entered.
+    t->CodTipoPes->clear();
+    t->SetUltimaTecla(13);
+    t->MostraTipoPes->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(Aberta(t->MostraTipoPes));
+    EXPECT_EQ(t->MostraTipoPes->view()->currentIndex().row(), 0);
+    t->MostraTipoPes->hidePopup();
+    Reativa(t.get());
+    t->cmbRegime->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(Aberta(t->cmbRegime));
+    t->cmbRegime->hidePopup();
+    Reativa(t.get());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CadForne, TheCodeAndTheLegalNatureTakeDigitsOnly) {
+    auto t = Tela();
+    t->BtConsClick();
+    t->CodFornec->setFocus();
+    QTest::keyClicks(t->CodFornec, "1a2-3F");
+    EXPECT_EQ(FromQString(t->CodFornec->text()), "123");
+    t->BtCancelarClick();
+    t->BtIncClick();
+    t->TipoFornec->setFocus();
+    QTest::keyClicks(t->TipoFornec, "x7");
+    EXPECT_EQ(FromQString(t->TipoFornec->text()), "7");
 }
 
 } // namespace
