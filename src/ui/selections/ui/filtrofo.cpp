@@ -776,7 +776,7 @@ void TFFiltroFo::PImprimeTotal() {
 
 void TFFiltroFo::BtImpClick() {
     if (Personalizado()) {
-        const std::string cod = plat::Trim(Texto(CodEtiq));
+        const std::string cod = StrZero(plat::Trim(Texto(CodEtiq)), 3);
         dmPesquisa_->contaCamposEtiqueta(cod, "F");
         plat::RowSet& l = dmPesquisa_->ConfigEtiquetaPesq;
         const std::string comando = l.IsEmpty() || l.FieldIndex("COMANDO") < 0 ? std::string()
