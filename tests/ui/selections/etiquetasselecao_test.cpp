@@ -292,7 +292,7 @@ TEST_F(ConfiguradasBanco, EachCopyOneLabelAndLineZeroIsAnError) {
         return n == "CEP" ? TFDMPesquisa::AplicaMascara("##.###-###", v) : v;
     };
     plat::report::DisplayList l;
-    ASSERT_TRUE(etqselecao::ImprimeEtiquetasConfiguradas(*con, g, "FORNECE.CODFORNEC", {{"000001", 3}, {"000002", 1}}, c, l));
+    ASSERT_TRUE(etqselecao::ImprimeEtiquetasConfiguradas(*con, g, "F", {{"000001", 3}, {"000002", 1}}, c, l));
     std::vector<std::string> nomes;
     for (const auto& it : l.items)
         if (it.text == "ALFA" || it.text == "BETA") nomes.push_back(it.text);
@@ -303,7 +303,7 @@ TEST_F(ConfiguradasBanco, EachCopyOneLabelAndLineZeroIsAnError) {
     EXPECT_NEAR(l.items[6].y, 40, 1e-9);
 
     g.linha = 0;
-    EXPECT_FALSE(etqselecao::ImprimeEtiquetasConfiguradas(*con, g, "FORNECE.CODFORNEC", {{"000001", 1}}, c, l));
+    EXPECT_FALSE(etqselecao::ImprimeEtiquetasConfiguradas(*con, g, "F", {{"000001", 1}}, c, l));
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, "Número de Linhas deve ser informado em configuração da Etiqueta");
     EXPECT_EQ(msgs->shown[0].kind, plat::MsgKind::Error);

@@ -153,20 +153,14 @@ std::function<void(TFListaFornece&, const std::string&)>& TFFiltroFo::SaidaTotal
 
 std::function<void()>& TFFiltroFo::AbreConfigVendas() {
     static std::function<void()> f = [] {
-        if (FConfigVendas) return;
-        TFConfigVendas tela;
-        tela.exec();
+        if (FFiltroFo) ExecutaConfigVendas(FFiltroFo->VarCorel());
     };
     return f;
 }
 
 std::function<void(const std::string&)>& TFFiltroFo::AbreConfigEtiquetas() {
     static std::function<void(const std::string&)> f = [](const std::string& codigo) {
-        if (FTabEtqConfigCliFor) return;
-        TFTabEtqConfigCliFor tela;
-        tela.Tag = 1;
-        tela.CodEtiq->setText(ToQString(codigo));
-        tela.exec();
+        ExecutaTabEtqConfigCliFor(1, codigo, FFiltroFo ? &FFiltroFo->Conexao() : nullptr);
     };
     return f;
 }
@@ -783,7 +777,7 @@ void TFFiltroFo::BtImpClick() {
                                                                                  : l.FieldByName("COMANDO").AsString();
         // A command other than what the layout screen writes counts as not configured.
         if (plat::Trim(comando).empty() || !ComandoEtiquetaValido(con_, comando, "F")) {
-            plat::ShowMessage(plat::MsgKind::Custom, "A etiqueta deve ser Configurada!");
+            plat::ShowMessage(plat::MsgKind::Custom, etqselecao::kNaoConfigurada);
             return;
         }
         PEtiquetaPersonalizada();
@@ -838,7 +832,7 @@ void TFFiltroFo::PEtiquetaPersonalizada() {
         pedidos.push_back({codigo, qtd.empty() ? 1 : plat::StrToIntDef(qtd, 1)});
     }
     plat::report::DisplayList lista;
-    if (etqselecao::ImprimeEtiquetasConfiguradas(con_, layout, "FORNECE.CODFORNEC", pedidos,
+    if (etqselecao::ImprimeEtiquetasConfiguradas(con_, layout, "F", pedidos,
                                                  etqselecao::CamposDoModulo(*dmPesquisa_), lista) &&
         SaidaEtiquetas())
         SaidaEtiquetas()(lista);
@@ -967,8 +961,6 @@ void TFFiltroFo::PLimpaTela() {
 
 void TFFiltroFo::BtConfigClick() {
     if (!Personalizado()) {
-        TabVarCorel = varCorel_.get();
-        CarregaPadraoVarCorel(*varCorel_);
         colunasConfiguradas_ = true;
         if (AbreConfigVendas()) AbreConfigVendas()();
         Foca(TipoOrdem);

@@ -114,6 +114,7 @@ public:
     int QtdEtiquetas() const { return qtdEtiquetas_; }
     bool ColunasConfiguradas() const { return colunasConfiguradas_; }
     TTabelaVarCorel& VarCorel() { return *varCorel_; }
+    plat::db::Connection& Conexao() const { return con_; }
     const TGradeConsulta& Consulta() const { return consulta_; }
     filtrofo::TFiltros Filtros() const;
 
