@@ -380,6 +380,7 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
 }
 
 TFFiltroFo::~TFFiltroFo() {
+    if (TabVarCorel && TabVarCorel == varCorel_.get()) TabVarCorel = nullptr;
     if (FFiltroFo == this) FFiltroFo = nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include "ui/selections/ui/comum.h"
 #include "ui/selections/ui/filtrofo.h"
 #include "ui/selections/ui/listafornece.h"
+#include "ui/selections/etiquetasselecao.h"
 
 namespace {
 
@@ -318,6 +319,79 @@ TEST_F(FiltroFo, ConfiguredLayoutWithAForeignCommandIsNotConfigured) {
     int alfa = 0;
     for (const auto& it : ultimasEtiquetas.items) alfa += it.text == "ALFA LTDA";
     EXPECT_EQ(alfa, 3);
+}
+
+TEST_F(FiltroFo, TextLabelsOfTheSupplierFileFromTheLabelQuery) {
+    filtrofo::TFiltros f;
+    f.numerica = true;
+    f.codIni = "000001";
+    f.codFim = "000002";
+    plat::RowSet rs;
+    filtrofo::Abre(*con, filtrofo::MontaSelecaoEtiqueta(f), rs);
+    ASSERT_EQ(rs.RecordCount(), 2);
+    filtrofo::TTabelasCadastro tabelas;
+    tabelas.Carrega(*con);
+    const auto layout = etqselecao::LeTabEtq(*con, "2");
+    TPrintFast p;
+    p.GerarRelatorioMemoria = true;
+    p.ForcarGuardarConteudo = true;
+    p.SetPageHeader(false);
+    p.QtLines = 1000;
+    p.PageWidth = etqselecao::LarguraPaginaTexto(layout);
+    ASSERT_TRUE(p.inicializa());
+    EXPECT_EQ(etqselecao::ImprimeEtiquetasTexto(p, layout, rs, {true, true}, "FORNECE",
+                                                [&tabelas](const std::string& n) { return tabelas.Tabela(n); }),
+              2);
+    // Two across: one row of labels (5 lines), then the empty block of the last print.
+    ASSERT_EQ(p.Conteudo.size(), 10u);
+    EXPECT_EQ(plat::TrimRight(p.Conteudo[0]), "ALFA LTDA" + std::string(31, ' ') + "BETA SA");
+    EXPECT_EQ(plat::TrimRight(p.Conteudo[3]), "12345-678  SAO PAULO" + std::string(14, ' ') + "SP    01001-000  SAO PAULO" + std::string(14, ' ') + "SP");
+}
+
+TEST_F(FiltroFo, ConfiguredLabelGridEnterAndDelete) {
+    auto t = Tela(2);
+    con->ExecuteDirect("INSERT INTO CONFIGETIQUETA (CODETIQ, NOME, TABELA, LINHA, COLUNA) VALUES ('007', 'F', 'F', 5, 1)");
+    t->TipoRelatorio->SetItemIndex(2);
+    t->CodEtiq->setText("007");
+    t->MostraFornec1->setText("ALFA");
+    t->MostraFornec2->setText("ALFA");
+    t->BtOkClick();
+    ASSERT_EQ(t->GridEtiq->rowCount(), 2);
+    EXPECT_EQ(t->QtdEtiquetas(), 1);
+    // A code typed in the empty row: padded, looked up, marked with one copy.
+    t->GridEtiq->setCurrentCell(1, 1);
+    t->GridEtiq->item(1, 1)->setText("3");
+    t->EnterGradeEtiqueta();
+    EXPECT_EQ(t->GridEtiq->item(1, 1)->text(), "000003");
+    EXPECT_EQ(t->GridEtiq->item(1, 2)->text(), "GAMA ME");
+    EXPECT_EQ(t->GridEtiq->item(1, 3)->text(), "1");
+    EXPECT_EQ(t->QtdEtiquetas(), 2);
+    ASSERT_EQ(t->GridEtiq->rowCount(), 3);
+    EXPECT_EQ(t->GridEtiq->currentRow(), 2);
+    // An unknown code empties its row.
+    t->GridEtiq->item(2, 1)->setText("99");
+    t->EnterGradeEtiqueta();
+    EXPECT_TRUE(Mostrou("Fornecedor não Encontrado"));
+    EXPECT_TRUE(t->GridEtiq->item(2, 1)->text().isEmpty());
+    // Delete asks and removes the row.
+    msgs->script.push_back(plat::MsgButton::Yes);
+    t->GridEtiq->setCurrentCell(0, 1);
+    t->DeleteGradeEtiqueta();
+    EXPECT_TRUE(Mostrou("Confirma exclusão do item ?"));
+    EXPECT_EQ(t->GridEtiq->rowCount(), 2);
+    EXPECT_EQ(t->GridEtiq->item(0, 1)->text(), "000003");
+    EXPECT_EQ(t->QtdEtiquetas(), 1);
+}
+
+TEST_F(FiltroFo, EscapeClearsAShownResultThenCloses) {
+    auto t = Tela(1);
+    t->BtOkClick();
+    ASSERT_TRUE(t->GridVendas->isVisible());
+    QTest::keyClick(t->GridVendas, Qt::Key_Escape);
+    EXPECT_TRUE(t->GridVendas->isHidden());
+    EXPECT_TRUE(t->isVisible());
+    QTest::keyClick(t->CodTipo, Qt::Key_Escape);
+    EXPECT_FALSE(t->isVisible());
 }
 
 } // namespace
