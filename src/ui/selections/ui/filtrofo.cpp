@@ -151,16 +151,14 @@ std::function<void(TFListaFornece&, const std::string&)>& TFFiltroFo::SaidaTotal
     return f;
 }
 
-std::function<void()>& TFFiltroFo::AbreConfigVendas() {
-    static std::function<void()> f = [] {
-        if (FFiltroFo) ExecutaConfigVendas(FFiltroFo->VarCorel());
-    };
+std::function<void(TFFiltroFo&)>& TFFiltroFo::AbreConfigVendas() {
+    static std::function<void(TFFiltroFo&)> f = [](TFFiltroFo& tela) { ExecutaConfigVendas(tela.VarCorel()); };
     return f;
 }
 
-std::function<void(const std::string&)>& TFFiltroFo::AbreConfigEtiquetas() {
-    static std::function<void(const std::string&)> f = [](const std::string& codigo) {
-        ExecutaTabEtqConfigCliFor(1, codigo, FFiltroFo ? &FFiltroFo->Conexao() : nullptr);
+std::function<void(TFFiltroFo&, const std::string&)>& TFFiltroFo::AbreConfigEtiquetas() {
+    static std::function<void(TFFiltroFo&, const std::string&)> f = [](TFFiltroFo& tela, const std::string& codigo) {
+        ExecutaTabEtqConfigCliFor(1, codigo, &tela.Conexao());
     };
     return f;
 }
@@ -631,6 +629,7 @@ bool TFFiltroFo::ValidaCampo(QWidget* w) {
     if (w == CodForInic) return CodForInicExit();
     if (w == CodForFim) return CodForFimExit();
     if (w == CodTipo) return CodTipoExit();
+    if (w == Estado) return EstadoExit();
     if (w == CodCidade) return CodCidadeExit();
     if (w == CodTipoPes) return CodTipoPesExit();
     if (w == edCodLinha) return edCodLinhaExit();
@@ -963,12 +962,12 @@ void TFFiltroFo::PLimpaTela() {
 void TFFiltroFo::BtConfigClick() {
     if (!Personalizado()) {
         colunasConfiguradas_ = true;
-        if (AbreConfigVendas()) AbreConfigVendas()();
+        if (AbreConfigVendas()) AbreConfigVendas()(*this);
         Foca(TipoOrdem);
         return;
     }
     if (!CodEtiqExit()) return;
-    if (AbreConfigEtiquetas()) AbreConfigEtiquetas()(Texto(CodEtiq));
+    if (AbreConfigEtiquetas()) AbreConfigEtiquetas()(*this, Texto(CodEtiq));
     dmPesquisa_->AbreConfigEtiqueta("F");
     std::vector<std::pair<std::string, std::string>> e;
     plat::RowSet& rs = dmPesquisa_->cdsConfigEtiqueta;
@@ -1031,10 +1030,10 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut && !validando_) {
         if (auto* e = qobject_cast<QLineEdit*>(obj)) {
-            if (e == Estado) {
-                validando_ = true;
-                EstadoExit();
-                validando_ = false;
+            if (e == Estado && !Enter()) {
+                // Leaving the state by any other key only filters the cities.
+                filtroCidades_ = plat::Trim(Texto(Estado));
+                CarregaCidades();
                 return false;
             }
             if (Enter()) {

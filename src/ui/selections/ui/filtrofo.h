@@ -157,8 +157,8 @@ public:
     // The "Total" print form's output ("V" preview, "I" print); tests record.
     static std::function<void(TFListaFornece&, const std::string&)>& SaidaTotal();
     // The column and layout screens (modal); replaceable for tests.
-    static std::function<void()>& AbreConfigVendas();
-    static std::function<void(const std::string& codEtiq)>& AbreConfigEtiquetas();
+    static std::function<void(TFFiltroFo&)>& AbreConfigVendas();
+    static std::function<void(TFFiltroFo&, const std::string& codEtiq)>& AbreConfigEtiquetas();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -16,6 +16,8 @@
 #include "ui/selections/ui/comum.h"
 #include "ui/selections/ui/filtrofo.h"
 #include "ui/selections/ui/listafornece.h"
+#include "ui/selections/ui/configvendas.h"
+#include "ui/selections/ui/tabetqconfigclifor.h"
 #include "ui/selections/etiquetasselecao.h"
 
 namespace {
@@ -392,6 +394,31 @@ TEST_F(FiltroFo, EscapeClearsAShownResultThenCloses) {
     EXPECT_TRUE(t->isVisible());
     QTest::keyClick(t->CodTipo, Qt::Key_Escape);
     EXPECT_FALSE(t->isVisible());
+}
+
+TEST_F(FiltroFo, ConfigureOpensTheColumnsOrTheSupplierLayouts) {
+    auto t = Tela(0);
+    int colunas = 0;
+    MostraConfigVendas() = [&colunas](TFConfigVendas&) { ++colunas; };
+    EXPECT_FALSE(t->ColunasConfiguradas());
+    t->BtConfigClick();
+    EXPECT_EQ(colunas, 1);
+    EXPECT_TRUE(t->ColunasConfiguradas());
+    EXPECT_EQ(TabVarCorel, &t->VarCorel());
+    EXPECT_EQ(NomeFormVarCorel, "FFILTROFO");
+
+    auto e = Tela(2);
+    con->ExecuteDirect("INSERT INTO CONFIGETIQUETA (CODETIQ, NOME, TABELA, LINHA, COLUNA) VALUES ('004', 'F', 'F', 5, 1)");
+    std::vector<std::pair<int, std::string>> abertas;
+    MostraTabEtqConfigCliFor() = [&abertas](TFTabEtqConfigCliFor& tela) {
+        abertas.emplace_back(tela.Tag, plat::qt::FromQString(tela.CodEtiq->text()));
+    };
+    e->TipoRelatorio->SetItemIndex(2);
+    e->CodEtiq->setText("4");
+    e->BtConfigClick();
+    ASSERT_EQ(abertas.size(), 1u);
+    EXPECT_EQ(abertas[0].first, 1);
+    EXPECT_EQ(abertas[0].second, "004");
 }
 
 } // namespace
