@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -167,8 +168,10 @@ TFTabEtqConfigCliFor::TFTabEtqConfigCliFor(QWidget* parent, plat::db::Connection
     LbDica = Rotulo(this,
                     "Para configurar campo, clique no campo em que deseja configurar, depois clique com o botão "
                     "direito do mouse.",
-                    8, 270, 583);
+                    8, 268, 583);
     LbDica->setObjectName("LbDica");
+    LbDica->setWordWrap(true);
+    LbDica->resize(583, 30);
 
     const int y = 300;
     BtInc = Botao(this, "BtInc", "Incluir", 8, y, 60, "Incluir");
@@ -200,7 +203,7 @@ TFTabEtqConfigCliFor::TFTabEtqConfigCliFor(QWidget* parent, plat::db::Connection
     Mascara = new QLineEdit(GbConfig);
     Mascara->setObjectName("Mascara");
     Mascara->setMaxLength(15);
-    Mascara->resize(100, 21);
+    Mascara->resize(110, 21);
     Fonte = Numero(GbConfig, "Fonte", 0, 3, 0, 0);
     TamanhoTexto = Numero(GbConfig, "TamanhoTexto", 0, 3, 0, 0);
     linha("Margem Lateral", MargemLateral);
@@ -242,13 +245,20 @@ TFTabEtqConfigCliFor::TFTabEtqConfigCliFor(QWidget* parent, plat::db::Connection
     GbAjuda->setObjectName("GbAjuda");
     GbAjuda->setAutoFillBackground(true);
     auto* ga = new QVBoxLayout(GbAjuda);
+    auto* rolagem = new QScrollArea(GbAjuda);
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* textos = new QWidget(rolagem);
+    auto* gt = new QVBoxLayout(textos);
     for (const auto& [termo, texto] : TextosAjuda()) {
-        auto* l = new QLabel(ToQString(texto.empty() ? termo : termo + " " + texto), GbAjuda);
+        auto* l = new QLabel(ToQString(texto.empty() ? termo : termo + " " + texto), textos);
         l->setWordWrap(true);
-        ga->addWidget(l);
+        gt->addWidget(l);
     }
+    rolagem->setWidget(textos);
+    ga->addWidget(rolagem);
     BtVoltar = Botao(GbAjuda, "BtVoltar", "Voltar", 0, 0, 80);
-    ga->addWidget(BtVoltar);
+    ga->addWidget(BtVoltar, 0, Qt::AlignRight);
     GbAjuda->hide();
 
     connect(BtDir, &QPushButton::clicked, this, [this] { BtDirClick(); });
@@ -480,6 +490,7 @@ void TFTabEtqConfigCliFor::ExecutaOpcao(const std::string& opcao) {
             NomeEtiq->setFocus();
         } else {
             ValoresPadrao();
+            PreencheCampos();
             BtOk->setEnabled(true);
             CodEtiq->setEnabled(true);
             CodEtiq->setFocus();
@@ -496,6 +507,7 @@ void TFTabEtqConfigCliFor::ExecutaOpcao(const std::string& opcao) {
         }
     } else if (opcao == "C") {
         ValoresPadrao();
+        PreencheCampos();
         BtOk->setEnabled(false);
         CodEtiq->setEnabled(true);
         CodEtiq->setFocus();
