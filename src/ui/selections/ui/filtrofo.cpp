@@ -15,6 +15,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/bancotela.h"
@@ -80,13 +81,13 @@ TLookupBox* Lookup(QWidget* pai, const char* nome) {
     return l;
 }
 
-// Only digits in the "Qtd" column.
+// Only digits in the "Qtd" column, three at most.
 class DelegadoQtd : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), e));
         return e;
     }
 };
@@ -375,6 +376,12 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     for (QLineEdit* e : {CodForInic, CodForFim, CodTipo, Estado, CodCidade, CodTipoPes, edCodLinha, CodEtiq})
         e->installEventFilter(this);
     resize(560, 430);
+    // Centred on the main window, raised by half its top panel.
+    if (TMenuPrin* m = TMenuPrin::Instancia()) {
+        const QRect r = m->geometry();
+        const int painel = m->ToolBar1 ? m->ToolBar1->height() : 0;
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2 - painel / 2);
+    }
 }
 
 TFFiltroFo::~TFFiltroFo() {
