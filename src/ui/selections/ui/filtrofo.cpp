@@ -1,6 +1,7 @@
 #include "ui/selections/ui/filtrofo.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -372,6 +373,9 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     };
     preencheEtiquetas();
 
+    // The lists' drop-downs too: the form sees their keys first.
+    for (QComboBox* c : std::initializer_list<QComboBox*>{MostraTipoFor, MostraCidade, MostraLinha, MostraEtiq, MostraTipoPes})
+        c->view()->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     for (QLineEdit* e : {CodForInic, CodForFim, CodTipo, Estado, CodCidade, CodTipoPes, edCodLinha, CodEtiq})
         e->installEventFilter(this);
@@ -985,7 +989,13 @@ void TFFiltroFo::BtConfigClick() {
 
 bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(obj);
-    if (event->type() == QEvent::KeyPress && w && (w == this || isAncestorOf(w))) {
+    // A widget of this screen, a drop-down window of its lists included.
+    auto daTela = [this](QWidget* x) {
+        for (QWidget* p = x; p; p = p->parentWidget())
+            if (p == this) return true;
+        return false;
+    };
+    if (event->type() == QEvent::KeyPress && w && daTela(w)) {
         auto* k = static_cast<QKeyEvent*>(event);
         ultimaTecla_ = k->key();
         const bool naGradeEtiq = w == GridEtiq || GridEtiq->isAncestorOf(w);
@@ -1023,18 +1033,44 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
             if (listaAberta || naGrade || w == MostraLinha) return false;
             focusPreviousChild();
             return true;
-        case Qt::Key_Escape:
-            if (listaAberta) return false;
-            if (GridEtiq->isVisible() || GridVendas->isVisible()) btLimparClick();
-            else close();
+        case Qt::Key_Escape: {
+            const bool pessoaAberta = MostraTipoPes->view() && MostraTipoPes->view()->isVisible();
+            if (GridEtiq->isVisible() || GridVendas->isVisible()) {
+                btLimparClick();
+            } else if (MostraTipoFor->Aberta() || MostraCidade->Aberta() || pessoaAberta) {
+                // An open list is closed with its code emptied.
+                QLineEdit* codigo = MostraTipoFor->Aberta() ? CodTipo : MostraCidade->Aberta() ? CodCidade : CodTipoPes;
+                MostraTipoFor->hidePopup();
+                MostraCidade->hidePopup();
+                MostraTipoPes->hidePopup();
+                codigo->clear();
+                Foca(codigo);
+            } else if (listaAberta) {
+                return false;
+            } else {
+                close();
+            }
             return true;
+        }
         default: return false;
         }
     }
-    if (event->type() == QEvent::KeyRelease && w && (w == this || isAncestorOf(w))) {
+    if (event->type() == QEvent::KeyRelease && w && daTela(w)) {
         ultimaTecla_ = 0;
         return false;
     }
+    if (event->type() == QEvent::FocusIn && enterNaTroca_) {
+        enterNaTroca_ = false;
+        // Entering a list with Enter while its code is empty drops it down.
+        if (obj == MostraTipoFor && Texto(CodTipo).empty()) MostraTipoFor->AbreDescendo();
+        else if (obj == MostraCidade && Texto(CodCidade).empty()) MostraCidade->AbreDescendo();
+        else if (obj == MostraLinha && Texto(edCodLinha).empty()) MostraLinha->AbreDescendo();
+        else if (obj == MostraTipoPes && Texto(CodTipoPes).empty()) {
+            MostraTipoPes->setCurrentIndex(0);
+            MostraTipoPes->showPopup();
+        }
+    }
+    if (event->type() == QEvent::FocusOut) enterNaTroca_ = Enter();
     if (event->type() == QEvent::FocusOut && !validando_) {
         if (auto* e = qobject_cast<QLineEdit*>(obj)) {
             if (e == Estado && !Enter()) {

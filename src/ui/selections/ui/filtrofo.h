@@ -179,6 +179,7 @@ private:
     int ultimaTecla_ = 0;
     std::unique_ptr<TFListaFornece> listaFornece_;
     bool validando_ = false;
+    bool enterNaTroca_ = false;  // the focus is moving on an Enter
 
     bool Personalizado() const;
     bool Numerica() const;

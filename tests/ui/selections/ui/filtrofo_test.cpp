@@ -421,4 +421,12 @@ TEST_F(FiltroFo, ConfigureOpensTheColumnsOrTheSupplierLayouts) {
     EXPECT_EQ(abertas[0].second, "004");
 }
 
+TEST_F(FiltroFo, EnterOnAnEmptyTypeDropsItsList) {
+    auto t = Tela(0);
+    t->CodTipo->setFocus();
+    QTest::keyClick(t->CodTipo, Qt::Key_Return);
+    EXPECT_TRUE(t->MostraTipoFor->Aberta());
+    t->MostraTipoFor->hidePopup();
+}
+
 } // namespace
