@@ -429,4 +429,14 @@ TEST_F(FiltroFo, EnterOnAnEmptyTypeDropsItsList) {
     t->MostraTipoFor->hidePopup();
 }
 
+TEST_F(FiltroFo, LeavingUndoesTheColumnsChosenForTheListing) {
+    auto t = Tela(0);
+    con->ExecuteDirect("UPDATE VARCOREL SET SELECIONADO = 'S', ORDEM = 7 WHERE NOMEFORM = 'FFILTROFO'");
+    QTest::keyClick(t->CodTipo, Qt::Key_Escape);
+    EXPECT_FALSE(t->isVisible());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VARCOREL WHERE NOMEFORM = 'FFILTROFO' AND SELECIONADO = 'S'"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VARCOREL WHERE NOMEFORM = 'FFILTROFO' AND ORDEM = ORDPAD"), 9);
+    EXPECT_EQ(FFiltroFo, nullptr);
+}
+
 } // namespace
