@@ -15,6 +15,9 @@
 #include "platform/qt/qttext.h"
 #include "smtpstandin.h"
 #include "ui/selections/cartas/enviaemail.h"
+#include "ui/selections/cartas/envioscartas.h"
+#include "platform/ini/inifile.h"
+#include <QDir>
 #include "ui/selections/cartas/frmcarta.h"
 #include "ui/selections/cartas/relcartas.h"
 
@@ -234,6 +237,78 @@ TEST_F(Cartas, GraphicLettersOnePagePerCustomerAndTheirPicture) {
     QImage imagem(plat::qt::ToQString(arquivo), "JPEG");
     EXPECT_FALSE(imagem.isNull());
     EXPECT_GT(imagem.height(), imagem.width());
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::string> PastasTemporarias() {
+    return plat::ListDirectory(plat::qt::FromQString(QDir::tempPath()), "mvcartas-*", plat::ListKind::Directories);
+}
+
+TRelCartas Relatorio() {
+    TRelCartas r;
+    r.Modelo.Corpo = "Constam em aberto:";
+    r.kbmClientes = {{"00000001", "JOAO", "D1", "03/01/2026", 100}, {"00000002", "MARIA", "M1", "04/01/2026", 10}};
+    return r;
+}
+
+TEST_F(EmailCartas, GraphicLettersOnePicturePerCustomerWithDocuments) {
+    const auto antes = PastasTemporarias();
+    std::vector<int> progresso;
+    const auto r = EnviaCartasGraficas(Relatorio(),
+                                       {{"00000001", " joao@cliente.com.br "}, {"00000003", "x@y.com"}, {"00000002", ""}},
+                                       [&progresso](int n) { progresso.push_back(n); });
+    EXPECT_EQ(r, TEnvioGrafico::AlgunsNaoEnviados);
+    EXPECT_EQ(progresso, (std::vector<int>{1, 2, 3}));
+    const auto recebidas = smtp->Messages();
+    ASSERT_EQ(recebidas.size(), 1u);
+    EXPECT_EQ(recebidas[0].rcpts, std::vector<std::string>{"joao@cliente.com.br"});
+    EXPECT_NE(recebidas[0].data.find("Subject: Carta"), std::string::npos);
+    EXPECT_NE(recebidas[0].data.find("filename=\"Carta_00000001.jpg\""), std::string::npos);
+    ASSERT_FALSE(caixas->shown.empty());
+    EXPECT_EQ(caixas->shown.back().text,
+              "Alguns e-mails não foram enviados. Verifique o e-mail dos clientes selecionados.");
+    EXPECT_EQ(PastasTemporarias(), antes);
+}
+
+TEST_F(EmailCartas, GraphicLettersNeedTheMailSettings) {
+    TConfigMail c;
+    c.ServidorSmtp = "";
+    c.Autenticado = false;
+    configmail::Grava((exe / "ConfigMail.ini").string(), c);
+    int mostrado = 0;
+    cartas::ExecutaModal() = [&mostrado](QDialog&) { return ++mostrado, 0; };
+    EXPECT_EQ(EnviaCartasGraficas(Relatorio(), {{"00000001", "joao@cliente.com.br"}}), TEnvioGrafico::SemConfiguracao);
+    cartas::ExecutaModal() = nullptr;
+    EXPECT_EQ(mostrado, 1);
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].text, "É necessário configurar o envio de email.");
+    EXPECT_TRUE(smtp->Messages().empty());
+}
+
+TEST_F(EmailCartas, GraphicLettersThroughTheMailCommand) {
+    plat::TIniFile((exe / "Mirvano.ini").string()).WriteString("EMAIL", "PROGRAMA", MV_MAILCMD_STUB);
+    ::setenv("MV_MAILCMD_JOURNAL", (exe / "mailcmd.txt").c_str(), 1);
+    fEnviarEmail = new TfEnviarEmail(nullptr);
+    fEnviarEmail->SetOpcaoEnvio(1);
+    EXPECT_EQ(EnviaCartasGraficas(Relatorio(), {{"00000002", "maria@cliente.com.br"}}), TEnvioGrafico::Enviados);
+    ::unsetenv("MV_MAILCMD_JOURNAL");
+    const std::string jornal = plat::ReadFileBytes((exe / "mailcmd.txt").string());
+    EXPECT_EQ(jornal.rfind("--subject\nCarta\n", 0), 0u) << jornal;
+    EXPECT_NE(jornal.find("Carta_00000002.jpg"), std::string::npos);
+    EXPECT_NE(jornal.find("maria@cliente.com.br"), std::string::npos);
+    EXPECT_EQ(caixas->shown.back().text, "E-mails enviados com sucesso!");
+    EXPECT_TRUE(smtp->Messages().empty());
+}
+
+TEST_F(Cartas, TheCollectionBodyIsReadOnlyBehindItsSwitch) {
+    plat::TIniFile((exe / "ConfCobrancaInf.ini").string()).WriteString("FConfigCobrancaInf", "CorpoEmail", "Prezado");
+    EXPECT_EQ(CorpoEmailCobrancaInf(), "");
+    UsaConfigCobrancaInf = true;
+    EXPECT_EQ(CorpoEmailCobrancaInf(), "Prezado");
+    UsaConfigCobrancaInf = false;
 }
 
 } // namespace
