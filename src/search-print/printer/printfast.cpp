@@ -260,7 +260,8 @@ void TPrintFast::enviaControle(const std::string& sequencia) {
     E().canal.Descarrega();
 }
 
-std::string TPrintFast::ReplicaCaractere(char c, int n) const { return n > 0 ? std::string(static_cast<size_t>(n), c) : ""; }
+std::string ReplicaCaractere(char c, int n) { return n > 0 ? std::string(static_cast<size_t>(n), c) : ""; }
+std::string TPrintFast::ReplicaCaractere(char c, int n) const { return ::ReplicaCaractere(c, n); }
 
 std::string TPrintFast::formataNumero(const std::string& mascara, double valor) const {
     std::string s = plat::FormatFloat(mascara, valor);

@@ -233,3 +233,7 @@ private:
     void ImprimeLinhaCabecalho(const std::string& esquerda, const std::string& titulo,
                                const std::string& direita);
 };
+
+// The character repeated `n` times; empty for a count below 1 (what the member does, for callers
+// without a printer).
+std::string ReplicaCaractere(char c, int n);

@@ -38,8 +38,8 @@
 #include "ui/customers/rotinascadastro.h"
 #include "ui/customers/ui/vizinhos.h"
 #include "ui/registries/registros.h"
+#include "ui/selections/ui/filtrofo.h"
 #include "ui/suppliers/ui/abrecontas.h"
-#include "ui/suppliers/ui/filtrofo.h"
 #include "ui/suppliers/ui/fornecedoresglobais.h"
 #include "ui/suppliers/ui/importcliente.h"
 
@@ -747,7 +747,7 @@ void TFCdForne::PExcluiContato() {
             if (auto* it = GridContatos->item(1, c)) it->setText(QString());
 }
 
-void TFCdForne::BtListagemClick(int tag) { TFFiltroFo::Executa(tag, this); }
+void TFCdForne::BtListagemClick(int tag) { TFFiltroFo::Executa(tag, this, &con_); }
 
 void TFCdForne::btnVideoTreiClick() { AbreVideo("CADFORNE"); }
 

@@ -1,5 +1,4 @@
 #include "ui/suppliers/ui/abrecontas.h"
-#include "ui/suppliers/ui/filtrofo.h"
 #include "ui/suppliers/ui/fornecedoresglobais.h"
 
 namespace abrecontas {
@@ -12,21 +11,6 @@ std::function<void()>& ContasCaixa() {
     return f;
 }
 } // namespace abrecontas
-
-void TFFiltroFo::Executa(int tag, QWidget* dono) {
-    Chamadas().push_back(tag);
-    if (Abre()) Abre()(tag, dono);
-}
-
-std::vector<int>& TFFiltroFo::Chamadas() {
-    static std::vector<int> c;
-    return c;
-}
-
-std::function<void(int, QWidget*)>& TFFiltroFo::Abre() {
-    static std::function<void(int, QWidget*)> f;
-    return f;
-}
 
 bool UsaOrdemCompra = false;
 bool UsaTransportadoraFornecedor = false;
