@@ -280,3 +280,16 @@ bool TFConfigVendas::eventFilter(QObject* obj, QEvent* event) {
     }
     return QDialog::eventFilter(obj, event);
 }
+
+std::function<void(TFConfigVendas&)>& MostraConfigVendas() {
+    static std::function<void(TFConfigVendas&)> f = [](TFConfigVendas& t) { t.exec(); };
+    return f;
+}
+
+void ExecutaConfigVendas(TTabelaVarCorel& tab) {
+    TabVarCorel = &tab;
+    NomeFormVarCorel = tab.NomeForm();
+    CarregaPadraoVarCorel(tab);
+    if (!FConfigVendas) new TFConfigVendas;
+    MostraConfigVendas()(*FConfigVendas);
+}

@@ -188,3 +188,27 @@ TEST_F(ConfigVendas, WithoutADefaultTheListStartsEmptyAndOkMarksNothing) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ConfigVendas, TheSelectionsOpenItOnTheirTable) {
+    TTabelaVarCorel fo(*con, "FFILTROFO");
+    con->ExecuteDirect("UPDATE VARCOREL SET ORDEM = 40 WHERE NOMEFORM = 'FFILTROFO'");
+    std::vector<std::string> vistos;
+    auto antes = MostraConfigVendas();
+    MostraConfigVendas() = [&](TFConfigVendas& t) {
+        t.show();
+        QApplication::processEvents();
+        vistos = Itens(t.LbSelecionados);
+        t.BtOKClick();
+    };
+    ExecutaConfigVendas(fo);
+    MostraConfigVendas() = antes;
+    EXPECT_EQ(TabVarCorel, &fo);
+    EXPECT_EQ(NomeFormVarCorel, "FFILTROFO");
+    EXPECT_EQ(vistos, (std::vector<std::string>{"Nome"}));
+    EXPECT_EQ(RegVarCorel[0].TABELA, "FORNECE");
+    EXPECT_EQ(Estado("FFILTROFO"), "FORNECE.NOME:0/0/S/S ");
+}
+
+} // namespace
