@@ -63,8 +63,14 @@ const char* const kMarcadoresCobranca[] = {"$DOCUMENTO",  "$TIPODOCTO",     "$DT
 
 // What the letters keep beside the screen: the letter list, the documents' hidden situation and
 // company (by document, so the grid's sorting cannot separate them), the body editor.
+// The letter list lives as a child of its lookup, so the lookup lets go of it before it goes.
+struct TListaCartas : QObject {
+    using QObject::QObject;
+    plat::RowSet linhas;
+};
+
 struct TEstadoCartas {
-    plat::RowSet cartas;
+    TListaCartas* lista = nullptr;
     std::map<std::string, std::pair<std::string, std::string>> ocultos;
     QPointer<TFMostraCorpoEmail> corpo;
     QObject* teclas = nullptr;
@@ -119,6 +125,8 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
+        // Only what the user does: nothing else touches the screen (it may be going away).
+        if (ev->type() != QEvent::MouseButtonDblClick && ev->type() != QEvent::KeyPress) return false;
         if (ev->type() == QEvent::MouseButtonDblClick && f_->Tag() == TFFiltroCl::mdCartas &&
             obj == f_->GridDocs->viewport()) {
             f_->PMarcaDocumento();
@@ -167,8 +175,8 @@ struct TChecagensCartas {
     }
 
     bool LocalizaCarta(const std::string& codigo) {
-        for (e.cartas.First(); !e.cartas.Eof(); e.cartas.Next())
-            if (e.cartas.FieldByName("CODCARTA").AsString() == codigo) return true;
+        for (e.lista->linhas.First(); !e.lista->linhas.Eof(); e.lista->linhas.Next())
+            if (e.lista->linhas.FieldByName("CODCARTA").AsString() == codigo) return true;
         return false;
     }
 
@@ -186,9 +194,9 @@ struct TChecagensCartas {
             return Falha(f.edtCodCarta, "Código da carta não cadastrado.", true);
         }
         f.MostraCarta->SetKeyValue(plat::Variant(codigo));
-        if (f.rbModoTexto->isChecked() && plat::Trim(e.cartas.FieldByName("CARTA").AsString()).empty())
+        if (f.rbModoTexto->isChecked() && plat::Trim(e.lista->linhas.FieldByName("CARTA").AsString()).empty())
             return Falha(f.edtCodCarta, "A carta selecionada não tem texto formatado.", true);
-        if (f.rbModoGrafico->isChecked() && plat::Trim(e.cartas.FieldByName("CORPO").AsString()).empty())
+        if (f.rbModoGrafico->isChecked() && plat::Trim(e.lista->linhas.FieldByName("CORPO").AsString()).empty())
             return Falha(f.edtCodCarta, "A carta selecionada não tem gráfico formatado.", true);
         return true;
     }
@@ -316,7 +324,9 @@ void TFFiltroCl::CriaAbaCartas() {
 void TFFiltroCl::ConectaCartas() {
     TEstadoCartas& e = EstadoCartas(this);
     connect(this, &QObject::destroyed, [this] { Estados().erase(this); });
-    e.cartas.SetFields({{"CODCARTA", plat::FieldType::String},
+    e.lista = new TListaCartas(MostraCarta);
+    plat::RowSet& cartas = e.lista->linhas;
+    cartas.SetFields({{"CODCARTA", plat::FieldType::String},
                         {"NOME", plat::FieldType::String},
                         {"CARTA", plat::FieldType::String},
                         {"CORPO", plat::FieldType::String},
@@ -326,17 +336,17 @@ void TFFiltroCl::ConectaCartas() {
         q.SetSQL("SELECT CODCARTA, NOME, CARTA, CORPO, RODAPE FROM CADCARTA WHERE PRODUTOINDISPONIVEL = '0' "
                  "ORDER BY CODCARTA");
         for (q.Open(); !q.Eof(); q.Next()) {
-            e.cartas.Append();
+            cartas.Append();
             for (int i = 0; i < 5; ++i)
                 if (!q.Fields(i).IsNull())
-                    e.cartas.Fields(i).AsString(i >= 2 ? q.Fields(i).AsBlobText() : q.Fields(i).AsString());
-            e.cartas.Post();
+                    cartas.Fields(i).AsString(i >= 2 ? q.Fields(i).AsBlobText() : q.Fields(i).AsString());
+            cartas.Post();
         }
     } catch (const std::exception&) {
         // An older database without the letter columns: no letters to offer.
     }
-    e.cartas.First();
-    MostraCarta->SetBinding(plat::LookupBinding{&e.cartas, "CODCARTA", "NOME"});
+    cartas.First();
+    MostraCarta->SetBinding(plat::LookupBinding{&cartas, "CODCARTA", "NOME"});
     connect(MostraCarta, &QComboBox::activated, this, [this] {
         const plat::Variant k = MostraCarta->KeyValue();
         edtCodCarta->setText(ToQString(k.IsNull() ? std::string() : k.AsString()));
@@ -345,6 +355,8 @@ void TFFiltroCl::ConectaCartas() {
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (PageControl1->currentWidget() == tsDadosCartas && edtCodCarta->isEnabled()) edtCodCarta->setFocus();
     });
+    // A document row counts by its customer column: the mark column is empty on unmarked rows.
+    GridDocs->ColunaChave = 1;
     e.teclas = new TTeclasCartas(this);
     PTipoCartaClick();
 }
@@ -601,8 +613,8 @@ void TFFiltroCl::PImprimirCartasClick() {
     if (rbModoTexto->isChecked()) {
         if (!checagens.LocalizaCarta(codigo))
             return void(checagens.Falha(edtCodCarta, "Código da carta não cadastrado.", true));
-        const std::string carta = e.cartas.FieldByName("CARTA").AsString();
-        const std::string rodape = e.cartas.FieldByName("RODAPE").AsString();
+        const std::string carta = e.lista->linhas.FieldByName("CARTA").AsString();
+        const std::string rodape = e.lista->linhas.FieldByName("RODAPE").AsString();
         if (!cobranca) {
             for (const char* m : kMarcadoresCobranca)
                 if (carta.find(m) != std::string::npos)

@@ -45,8 +45,15 @@ namespace {
 const char* const kTabelasEtiqueta[] = {"CIDADES", "ESTADOS", "CLASCLI", "CADSEGM", "PRACTRA", "VENDEND",
                                         "TRANSPT", "ROTAS",   "FILIAIS", "OPERADORASCEL", "FORPGTO", "CONDPAG"};
 
+// The data module the screen creates lives as a child of the layout lookup bound to its list, so
+// the lookup lets go of the list before it goes.
+struct TModuloEtiquetas : QObject {
+    TModuloEtiquetas(QObject* pai, plat::db::Connection& con) : QObject(pai), dm(&con) {}
+    TFDMPesquisa dm;
+};
+
 struct TEstadoEtiquetas {
-    std::unique_ptr<TFDMPesquisa> dm;  // when the screen had to create the data module
+    TModuloEtiquetas* dm = nullptr;  // when the screen had to create the data module
     std::map<std::string, std::unique_ptr<plat::RowSet>> tabelas;
     std::string escolha;                                 // the print prompt's answer
     std::vector<std::string> campos;                     // the configured layout's field names
@@ -65,8 +72,8 @@ TEstadoEtiquetas& EstadoEtiquetas(const TFFiltroCl* f) {
 TFDMPesquisa& Modulo(TFFiltroCl* f) {
     if (FDMPesquisa) return *FDMPesquisa;
     TEstadoEtiquetas& e = EstadoEtiquetas(f);
-    e.dm = std::make_unique<TFDMPesquisa>(&f->Conexao());
-    return *e.dm;
+    if (!e.dm) e.dm = new TModuloEtiquetas(f->MostraEtiqueta, f->Conexao());
+    return e.dm->dm;
 }
 
 std::string Texto(const QLineEdit* e) { return plat::Trim(FromQString(e->text())); }
@@ -124,6 +131,8 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
+        // Only what the user does: nothing else touches the screen (it may be going away).
+        if (ev->type() != QEvent::MouseButtonDblClick && ev->type() != QEvent::KeyPress) return false;
         if (f_->Tag() != TFFiltroCl::mdEtiquetas) return false;
         if (ev->type() == QEvent::MouseButtonDblClick && obj == f_->GridEtiq->viewport()) {
             f_->GridEtiqDblClick();
@@ -204,6 +213,8 @@ void TFFiltroCl::ConectaEtiquetas() {
         edtCodEtiqueta->setText(ToQString(k.IsNull() ? std::string() : k.AsString()));
     });
     GridEtiq->SomenteLeitura = {0, 2};
+    // A label row counts by its code: an unmarked row keeps its place.
+    GridEtiq->ColunaChave = 1;
     GridEtiq->setItemDelegateForColumn(3, new DelegadoQuantidade(GridEtiq));
     GridEtiq->ValidaCelula = [this](int col, int row) {
         // Enter runs the row's own step and places the cursor itself.

@@ -49,6 +49,10 @@ protected:
         std::filesystem::remove_all(exe, ec);
     }
     void Exec(const std::string& sql) { con->ExecuteDirect(sql); }
+    // "dd/mm/yyyy" as the unambiguous literal the server reads.
+    static std::string Iso(const std::string& data) {
+        return data.substr(6, 4) + "-" + data.substr(3, 2) + "-" + data.substr(0, 2);
+    }
     void Cliente(const std::string& codigo, const std::string& nome, const std::string& email = "") {
         Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, EMAIL, CODCIDADE, ESTADO, BAIRRO, CEP) VALUES ('" + codigo + "', '" +
              nome + "', '" + email + "', '0001', 'MG', 'CENTRO', '38400000')");
@@ -57,7 +61,7 @@ protected:
                    const std::string& situacao, double valor, const std::string& vencimento = "03/01/2026") {
         Exec("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_EMISSAO, DT_VENCIMENTO, "
              "VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, CODMOEDA) VALUES ('" + empresa + "', '" + codigo + "', '" +
-             cliente + "', 'DP', '" + situacao + "', '01/01/2026', '" + vencimento + "', " + std::to_string(valor) +
+             cliente + "', 'DP', '" + situacao + "', '2026-01-01', '" + Iso(vencimento) + "', " + std::to_string(valor) +
              ", 0, 0, 0, '01')");
     }
 };
