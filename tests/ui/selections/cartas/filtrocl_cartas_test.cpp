@@ -23,6 +23,10 @@
 #include "ui/selections/cartas/frmcarta.h"
 #include "ui/selections/cartas/selecaodocumentos.h"
 #include "ui/selections/ui/filtrocl.h"
+#include "ui/labels/configetiqueta.h"
+#include "ui/labels/imprimiretiqueta.h"
+#include "ui/selections/dmpesquisa.h"
+#include <algorithm>
 
 using cartastest::Banco;
 using plat::qt::FromQString;
@@ -406,6 +410,79 @@ TEST_F(Etiquetas, TypedCodesInTheList) {
     ASSERT_EQ(caixas->shown.size(), 1u);
     EXPECT_EQ(caixas->shown[0].text, "Confirma exclusão do item?");
     EXPECT_EQ(f->GridEtiq->Cells(1, 1), "00000002");
+}
+
+} // namespace
+
+namespace {
+
+class EtiquetasConfiguradas : public Etiquetas {
+protected:
+    std::vector<std::string> textos;
+    std::function<void(const plat::report::DisplayList&)> saidaAnterior;
+    void SetUp() override {
+        Etiquetas::SetUp();
+        etiquetas::TConfigEtiqueta c;
+        c.codEtiq = "007";
+        c.nome = "CLIENTES";
+        c.tabela = "C";
+        c.comando = MontaComandoCliFor({"CLIENTE.NOME", "CLIENTE.CEP"}, "C");
+        c.coluna = 2;
+        c.linha = 5;
+        etiquetas::IncluiConfigEtiqueta(*con, c);
+        c.codEtiq = "008";
+        c.nome = "SEM COMANDO";
+        c.comando = "";
+        etiquetas::IncluiConfigEtiqueta(*con, c);
+        saidaAnterior = TFImprimirEtiqueta::Saida();
+        TFImprimirEtiqueta::Saida() = [this](const plat::report::DisplayList& l) {
+            for (int p = 0; p < l.PageCount(); ++p)
+                for (const auto& t : l.Texts(p)) textos.push_back(t);
+        };
+    }
+    void TearDown() override {
+        TFImprimirEtiqueta::Saida() = saidaAnterior;
+        Etiquetas::TearDown();
+    }
+    void Personalizado(const std::string& codigo) {
+        f->rgRelatorio->SetItemIndex(f->PosPersonalizado);
+        f->rgRelatorioClick();
+        f->edtCodEtiqueta->setText(ToQString(codigo));
+    }
+};
+
+TEST_F(EtiquetasConfiguradas, LayoutCodeCheckAndTheDrawnLabels) {
+    Abre(TFFiltroCl::mdEtiquetas);
+    Personalizado("9");
+    f->BtOkClick();
+    EXPECT_TRUE(Mostrou("Etiqueta não cadastrada."));
+    EXPECT_TRUE(f->edtCodEtiqueta->text().isEmpty());
+    caixas->Clear();
+    Personalizado("7");
+    f->BtOkClick();
+    ASSERT_TRUE(caixas->shown.empty()) << caixas->shown[0].text;
+    EXPECT_EQ(FromQString(f->edtCodEtiqueta->text()), "007");
+    // JOAO twice, MARIA not at all.
+    f->GridEtiq->SetCells(3, 1, "2");
+    f->GridEtiq->SetCurrent(1, 2);
+    f->GridEtiqDblClick();
+    f->PImprimirEtiquetasClick();
+    EXPECT_EQ(std::count(textos.begin(), textos.end(), "JOAO"), 2);
+    EXPECT_EQ(std::count(textos.begin(), textos.end(), "MARIA"), 0);
+    EXPECT_EQ(std::count(textos.begin(), textos.end(), "CLI7"), 1);
+    EXPECT_EQ(perguntas, 0);
+}
+
+TEST_F(EtiquetasConfiguradas, ALayoutWithoutCommandMustBeConfigured) {
+    Abre(TFFiltroCl::mdEtiquetas);
+    Personalizado("8");
+    f->BtOkClick();
+    caixas->Clear();
+    f->PImprimirEtiquetasClick();
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].text, "A etiqueta deve ser configurada.");
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->tsDadosCliente);
+    EXPECT_TRUE(textos.empty());
 }
 
 } // namespace
