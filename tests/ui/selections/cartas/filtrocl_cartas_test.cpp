@@ -21,6 +21,7 @@
 #include "search-print/search/ui/radiogroup.h"
 #include "ui/selections/cartas/enviaemail.h"
 #include "ui/selections/cartas/frmcarta.h"
+#include "ui/selections/cartas/relcartas.h"
 #include "ui/selections/cartas/selecaodocumentos.h"
 #include "ui/selections/ui/filtrocl.h"
 #include "ui/labels/configetiqueta.h"
@@ -66,6 +67,7 @@ protected:
         delete f;
         cartas::ExecutaModal() = nullptr;
         TFFRmCarta::Saida() = [](const plat::report::DisplayList&, bool) {};
+        TRelCartas::Mostra() = [](const plat::report::DisplayList&) {};
         Banco::TearDown();
     }
     void Abre(int modo) {
@@ -483,6 +485,41 @@ TEST_F(EtiquetasConfiguradas, ALayoutWithoutCommandMustBeConfigured) {
     EXPECT_EQ(caixas->shown[0].text, "A etiqueta deve ser configurada.");
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tsDadosCliente);
     EXPECT_TRUE(textos.empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(Selecao, GraphicLettersNeedAMarkedRowAndShowOnePagePerCustomer) {
+    Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
+    Documento("01", "M1", "00000002", "1", 9, "01/05/2026");
+    Carta("01", "x");
+    Exec("UPDATE CADCARTA SET CORPO = 'Constam em aberto:' WHERE CODCARTA = '01'");
+    Abre(TFFiltroCl::mdCartas);
+    f->rgTipoCarta->SetItemIndex(1);
+    f->PTipoCartaClick();
+    EXPECT_TRUE(f->rbModoGrafico->isEnabled());
+    f->edtCodCarta->setText("01");
+    f->rbModoGrafico->setChecked(true);
+    f->BtOkClick();
+    ASSERT_TRUE(caixas->shown.empty()) << caixas->shown[0].text;
+    int paginas = -1;
+    TRelCartas::Mostra() = [&paginas](const plat::report::DisplayList& l) { paginas = l.PageCount(); };
+    f->GridDocs->SetCurrent(1, 1);
+    f->PImprimirCartasClick();
+    EXPECT_TRUE(Mostrou("Selecione ao menos um documento para cada cliente."));
+    EXPECT_EQ(paginas, -1);
+    f->chkTodosClientes->setChecked(true);
+    f->chkTodosClientesClick();
+    f->PImprimirCartasClick();
+    EXPECT_EQ(paginas, 2);
+    EXPECT_EQ(f->PageControl1->currentWidget(), f->tsDadosCartas);
+    // Simple letters have no graphic mode.
+    f->rgTipoCarta->SetItemIndex(0);
+    f->PTipoCartaClick();
+    EXPECT_FALSE(f->rbModoGrafico->isEnabled());
+    EXPECT_FALSE(f->rbModoGrafico->isChecked());
 }
 
 } // namespace
