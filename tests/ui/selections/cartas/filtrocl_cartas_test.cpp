@@ -523,3 +523,42 @@ TEST_F(Selecao, GraphicLettersNeedAMarkedRowAndShowOnePagePerCustomer) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Selecao, EnterChecksTheLetterCodeAndMarksDocuments) {
+    Carta("01", "x");
+    Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
+    Abre(TFFiltroCl::mdCartas);
+    QApplication::setActiveWindow(f);
+    f->edtCodCarta->setFocus();
+    f->edtCodCarta->setText("5");
+    QTest::keyClick(f->edtCodCarta, Qt::Key_Return);
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].text, "Código da carta não cadastrado.");
+    EXPECT_TRUE(f->edtCodCarta->text().isEmpty());
+    caixas->Clear();
+    f->edtCodCarta->setText("1");
+    QTest::keyClick(f->edtCodCarta, Qt::Key_Return);
+    EXPECT_TRUE(caixas->shown.empty());
+    EXPECT_EQ(FromQString(f->edtCodCarta->text()), "01");
+    // Collection documents: Enter and Space on the grid mark and unmark.
+    f->rgTipoCarta->SetItemIndex(1);
+    f->PTipoCartaClick();
+    f->rbModoTexto->setChecked(true);
+    f->BtOkClick();
+    ASSERT_EQ(f->GridDocs->RowCount(), 2);
+    f->GridDocs->setFocus();
+    f->GridDocs->SetCurrent(1, 1);
+    QTest::keyClick(f->GridDocs, Qt::Key_Return);
+    EXPECT_EQ(f->GridDocs->Cells(0, 1), "*");
+    EXPECT_EQ(FromQString(f->edtTotalGeral->text()), "100,00");
+    QTest::keyClick(f->GridDocs, Qt::Key_Space);
+    EXPECT_EQ(f->GridDocs->Cells(0, 1), "");
+    EXPECT_EQ(FromQString(f->edtTotalGeral->text()), "0,00");
+    // Leaving the grid keeps the unmarked row.
+    f->edtCodCarta->setFocus();
+    EXPECT_EQ(f->GridDocs->RowCount(), 2);
+}
+
+} // namespace
