@@ -60,6 +60,8 @@ int DemoVendedores(plat::db::Connection& conexao);
 int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
 // Optical prescriptions: the demo customer's prescriptions and their text printout (receitas.cpp).
 int DemoReceitas(plat::db::Connection& conexao);
+// The supplier selection: the demo suppliers' listing read back from LPT1 (selecaofornecedores.cpp).
+int DemoSelecaoFornecedores(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -256,6 +258,8 @@ int main(int argc, char** argv) {
         if (DemoVendedores(conexao) != 0) return 1;
         // The supplier register: a supplier included, shown its code and deleted.
         if (DemoFornecedores(conexao, mensagens.service()) != 0) return 1;
+        // The supplier selection: the demo suppliers' "Tabulado" listing.
+        if (DemoSelecaoFornecedores(conexao) != 0) return 1;
         // Optical prescriptions: the demo customer's prescriptions printed to LPT1.
         if (DemoReceitas(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);

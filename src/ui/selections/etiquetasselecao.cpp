@@ -17,6 +17,8 @@ namespace etqselecao {
 const char* const kExcedeArea =
     "A etiqueta excede a área de impressão: no máximo 100 linhas, 100 etiquetas por linha e 100 campos por linha!";
 
+const char* const kNaoConfigurada = "A etiqueta deve ser Configurada!";
+
 namespace {
 
 std::string Corta(const std::string& s, int n) { return plat::LeftStr(plat::Trim(s), n); }
@@ -303,28 +305,32 @@ void DesenhaEtiquetas(plat::report::TCanvasCm& canvas, const etiquetas::TConfigE
     }
 }
 
-std::vector<std::vector<std::string>> LeEtiquetas(plat::db::Connection& con, const std::string& comando,
-                                                  const std::string& chave, const std::vector<TPedidoEtiqueta>& pedidos,
-                                                  const std::vector<std::string>& campos, const TCamposEtiqueta& config) {
-    std::vector<std::vector<std::string>> etiquetas;
+bool LeEtiquetas(plat::db::Connection& con, const std::string& comando, const std::string& tabela,
+                 const std::vector<TPedidoEtiqueta>& pedidos, const std::vector<std::string>& campos,
+                 const TCamposEtiqueta& config, std::vector<std::vector<std::string>>& etiquetas) {
+    etiquetas.clear();
     const int linhas = ContaLinhas(campos, config);
-    plat::db::Query q(con);
     for (const TPedidoEtiqueta& p : pedidos) {
-        q.Close();
-        q.SetSQL(comando + " WHERE " + chave + " = :PCODIGO");
-        q.ParamByName("PCODIGO").AsString(p.codigo);
-        q.Open();
+        plat::db::Query q(con);
+        if (!AbreComandoEtiquetaDoRegistro(q, con, comando, tabela, p.codigo)) return false;
         std::vector<std::string> valores;
-        if (!q.Eof())
-            for (int i = 0; i < q.FieldCount(); ++i) valores.push_back(q.Fields(i).IsNull() ? std::string() : q.Fields(i).AsString());
+        try {
+            if (!q.Eof())
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    valores.push_back(q.Fields(i).IsNull() ? std::string() : q.Fields(i).AsString());
+        } catch (...) {
+            FechaComandoEtiquetaDoRegistro(q, con);
+            throw;
+        }
+        FechaComandoEtiquetaDoRegistro(q, con);
         const std::vector<std::string> texto = MontaLinhas(campos, valores, config, linhas);
         for (int k = 0; k < p.copias; ++k) etiquetas.push_back(texto);
     }
-    return etiquetas;
+    return true;
 }
 
 bool ImprimeEtiquetasConfiguradas(plat::db::Connection& con, const etiquetas::TConfigEtiqueta& layout,
-                                  const std::string& chave, const std::vector<TPedidoEtiqueta>& pedidos,
+                                  const std::string& tabela, const std::vector<TPedidoEtiqueta>& pedidos,
                                   const TCamposEtiqueta& config, plat::report::DisplayList& lista) {
     lista = {};
     const std::vector<std::string> campos = CamposDoComando(layout.comando);
@@ -334,7 +340,11 @@ bool ImprimeEtiquetasConfiguradas(plat::db::Connection& con, const etiquetas::TC
         plat::ShowMessage(plat::MsgKind::Warning, kExcedeArea);
         return false;
     }
-    const std::vector<std::vector<std::string>> etiquetas = LeEtiquetas(con, layout.comando, chave, pedidos, campos, config);
+    std::vector<std::vector<std::string>> etiquetas;
+    if (plat::Trim(layout.comando).empty() || !LeEtiquetas(con, layout.comando, tabela, pedidos, campos, config, etiquetas)) {
+        plat::ShowMessage(plat::MsgKind::Custom, kNaoConfigurada);
+        return false;
+    }
     const std::string erro = ValidaGeometria(layout);
     if (!erro.empty()) {
         plat::ShowMessage(plat::MsgKind::Error, erro);

@@ -130,17 +130,20 @@ struct TPedidoEtiqueta {
     int copias = 1;
 };
 
-// Runs the layout's command once per code (its key column `chave`, as "CODFORNEC", bound) and
-// gives each copy its label lines. `comando` must be a command the layouts store (checked by the
-// caller). Raises on a database failure.
-std::vector<std::vector<std::string>> LeEtiquetas(plat::db::Connection& con, const std::string& comando,
-                                                  const std::string& chave, const std::vector<TPedidoEtiqueta>& pedidos,
-                                                  const std::vector<std::string>& campos, const TCamposEtiqueta& config);
+// Runs the layout's command once per code, narrowed to that record of the kind's main table
+// ("F" suppliers, "C" customers; read-only, the code bound), and gives each copy its label lines.
+// False, with nothing read, when the command is not one the layout screen writes.
+bool LeEtiquetas(plat::db::Connection& con, const std::string& comando, const std::string& tabela,
+                 const std::vector<TPedidoEtiqueta>& pedidos, const std::vector<std::string>& campos,
+                 const TCamposEtiqueta& config, std::vector<std::vector<std::string>>& etiquetas);
 
-// The whole configured print: fields, lines, checks (an error box ends it), labels, drawing. False
-// when nothing was drawn; `lista` holds the sheets otherwise.
+// The message of a layout whose command is empty or not one the layout screen writes.
+extern const char* const kNaoConfigurada;
+
+// The whole configured print: fields, lines, checks (a box ends it), labels, drawing. False when
+// nothing was drawn; `lista` holds the sheets otherwise. `tabela` is the layout's kind.
 bool ImprimeEtiquetasConfiguradas(plat::db::Connection& con, const etiquetas::TConfigEtiqueta& layout,
-                                  const std::string& chave, const std::vector<TPedidoEtiqueta>& pedidos,
+                                  const std::string& tabela, const std::vector<TPedidoEtiqueta>& pedidos,
                                   const TCamposEtiqueta& config, plat::report::DisplayList& lista);
 
 } // namespace etqselecao

@@ -1,6 +1,7 @@
 #include "ui/selections/ui/filtrofo.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +16,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 #include "core/bancotela.h"
@@ -80,13 +82,13 @@ TLookupBox* Lookup(QWidget* pai, const char* nome) {
     return l;
 }
 
-// Only digits in the "Qtd" column.
+// Only digits in the "Qtd" column, three at most.
 class DelegadoQtd : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex&) const override {
         auto* e = new QLineEdit(parent);
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), e));
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), e));
         return e;
     }
 };
@@ -151,22 +153,14 @@ std::function<void(TFListaFornece&, const std::string&)>& TFFiltroFo::SaidaTotal
     return f;
 }
 
-std::function<void()>& TFFiltroFo::AbreConfigVendas() {
-    static std::function<void()> f = [] {
-        if (FConfigVendas) return;
-        TFConfigVendas tela;
-        tela.exec();
-    };
+std::function<void(TFFiltroFo&)>& TFFiltroFo::AbreConfigVendas() {
+    static std::function<void(TFFiltroFo&)> f = [](TFFiltroFo& tela) { ExecutaConfigVendas(tela.VarCorel()); };
     return f;
 }
 
-std::function<void(const std::string&)>& TFFiltroFo::AbreConfigEtiquetas() {
-    static std::function<void(const std::string&)> f = [](const std::string& codigo) {
-        if (FTabEtqConfigCliFor) return;
-        TFTabEtqConfigCliFor tela;
-        tela.Tag = 1;
-        tela.CodEtiq->setText(ToQString(codigo));
-        tela.exec();
+std::function<void(TFFiltroFo&, const std::string&)>& TFFiltroFo::AbreConfigEtiquetas() {
+    static std::function<void(TFFiltroFo&, const std::string&)> f = [](TFFiltroFo& tela, const std::string& codigo) {
+        ExecutaTabEtqConfigCliFor(1, codigo, &tela.Conexao());
     };
     return f;
 }
@@ -379,13 +373,23 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     };
     preencheEtiquetas();
 
+    // The lists' drop-downs too: the form sees their keys first.
+    for (QComboBox* c : std::initializer_list<QComboBox*>{MostraTipoFor, MostraCidade, MostraLinha, MostraEtiq, MostraTipoPes})
+        c->view()->installEventFilter(this);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     for (QLineEdit* e : {CodForInic, CodForFim, CodTipo, Estado, CodCidade, CodTipoPes, edCodLinha, CodEtiq})
         e->installEventFilter(this);
     resize(560, 430);
+    // Centred on the main window, raised by half its top panel.
+    if (TMenuPrin* m = TMenuPrin::Instancia()) {
+        const QRect r = m->geometry();
+        const int painel = m->ToolBar1 ? m->ToolBar1->height() : 0;
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2 - painel / 2);
+    }
 }
 
 TFFiltroFo::~TFFiltroFo() {
+    if (TabVarCorel && TabVarCorel == varCorel_.get()) TabVarCorel = nullptr;
     if (FFiltroFo == this) FFiltroFo = nullptr;
 }
 
@@ -636,6 +640,7 @@ bool TFFiltroFo::ValidaCampo(QWidget* w) {
     if (w == CodForInic) return CodForInicExit();
     if (w == CodForFim) return CodForFimExit();
     if (w == CodTipo) return CodTipoExit();
+    if (w == Estado) return EstadoExit();
     if (w == CodCidade) return CodCidadeExit();
     if (w == CodTipoPes) return CodTipoPesExit();
     if (w == edCodLinha) return edCodLinhaExit();
@@ -776,14 +781,14 @@ void TFFiltroFo::PImprimeTotal() {
 
 void TFFiltroFo::BtImpClick() {
     if (Personalizado()) {
-        const std::string cod = plat::Trim(Texto(CodEtiq));
+        const std::string cod = StrZero(plat::Trim(Texto(CodEtiq)), 3);
         dmPesquisa_->contaCamposEtiqueta(cod, "F");
         plat::RowSet& l = dmPesquisa_->ConfigEtiquetaPesq;
         const std::string comando = l.IsEmpty() || l.FieldIndex("COMANDO") < 0 ? std::string()
                                                                                  : l.FieldByName("COMANDO").AsString();
         // A command other than what the layout screen writes counts as not configured.
         if (plat::Trim(comando).empty() || !ComandoEtiquetaValido(con_, comando, "F")) {
-            plat::ShowMessage(plat::MsgKind::Custom, "A etiqueta deve ser Configurada!");
+            plat::ShowMessage(plat::MsgKind::Custom, etqselecao::kNaoConfigurada);
             return;
         }
         PEtiquetaPersonalizada();
@@ -838,7 +843,7 @@ void TFFiltroFo::PEtiquetaPersonalizada() {
         pedidos.push_back({codigo, qtd.empty() ? 1 : plat::StrToIntDef(qtd, 1)});
     }
     plat::report::DisplayList lista;
-    if (etqselecao::ImprimeEtiquetasConfiguradas(con_, layout, "FORNECE.CODFORNEC", pedidos,
+    if (etqselecao::ImprimeEtiquetasConfiguradas(con_, layout, "F", pedidos,
                                                  etqselecao::CamposDoModulo(*dmPesquisa_), lista) &&
         SaidaEtiquetas())
         SaidaEtiquetas()(lista);
@@ -967,15 +972,13 @@ void TFFiltroFo::PLimpaTela() {
 
 void TFFiltroFo::BtConfigClick() {
     if (!Personalizado()) {
-        TabVarCorel = varCorel_.get();
-        CarregaPadraoVarCorel(*varCorel_);
         colunasConfiguradas_ = true;
-        if (AbreConfigVendas()) AbreConfigVendas()();
+        if (AbreConfigVendas()) AbreConfigVendas()(*this);
         Foca(TipoOrdem);
         return;
     }
     if (!CodEtiqExit()) return;
-    if (AbreConfigEtiquetas()) AbreConfigEtiquetas()(Texto(CodEtiq));
+    if (AbreConfigEtiquetas()) AbreConfigEtiquetas()(*this, Texto(CodEtiq));
     dmPesquisa_->AbreConfigEtiqueta("F");
     std::vector<std::pair<std::string, std::string>> e;
     plat::RowSet& rs = dmPesquisa_->cdsConfigEtiqueta;
@@ -986,7 +989,13 @@ void TFFiltroFo::BtConfigClick() {
 
 bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
     auto* w = qobject_cast<QWidget*>(obj);
-    if (event->type() == QEvent::KeyPress && w && (w == this || isAncestorOf(w))) {
+    // A widget of this screen, a drop-down window of its lists included.
+    auto daTela = [this](QWidget* x) {
+        for (QWidget* p = x; p; p = p->parentWidget())
+            if (p == this) return true;
+        return false;
+    };
+    if (event->type() == QEvent::KeyPress && w && daTela(w)) {
         auto* k = static_cast<QKeyEvent*>(event);
         ultimaTecla_ = k->key();
         const bool naGradeEtiq = w == GridEtiq || GridEtiq->isAncestorOf(w);
@@ -1024,24 +1033,50 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
             if (listaAberta || naGrade || w == MostraLinha) return false;
             focusPreviousChild();
             return true;
-        case Qt::Key_Escape:
-            if (listaAberta) return false;
-            if (GridEtiq->isVisible() || GridVendas->isVisible()) btLimparClick();
-            else close();
+        case Qt::Key_Escape: {
+            const bool pessoaAberta = MostraTipoPes->view() && MostraTipoPes->view()->isVisible();
+            if (GridEtiq->isVisible() || GridVendas->isVisible()) {
+                btLimparClick();
+            } else if (MostraTipoFor->Aberta() || MostraCidade->Aberta() || pessoaAberta) {
+                // An open list is closed with its code emptied.
+                QLineEdit* codigo = MostraTipoFor->Aberta() ? CodTipo : MostraCidade->Aberta() ? CodCidade : CodTipoPes;
+                MostraTipoFor->hidePopup();
+                MostraCidade->hidePopup();
+                MostraTipoPes->hidePopup();
+                codigo->clear();
+                Foca(codigo);
+            } else if (listaAberta) {
+                return false;
+            } else {
+                close();
+            }
             return true;
+        }
         default: return false;
         }
     }
-    if (event->type() == QEvent::KeyRelease && w && (w == this || isAncestorOf(w))) {
+    if (event->type() == QEvent::KeyRelease && w && daTela(w)) {
         ultimaTecla_ = 0;
         return false;
     }
+    if (event->type() == QEvent::FocusIn && enterNaTroca_) {
+        enterNaTroca_ = false;
+        // Entering a list with Enter while its code is empty drops it down.
+        if (obj == MostraTipoFor && Texto(CodTipo).empty()) MostraTipoFor->AbreDescendo();
+        else if (obj == MostraCidade && Texto(CodCidade).empty()) MostraCidade->AbreDescendo();
+        else if (obj == MostraLinha && Texto(edCodLinha).empty()) MostraLinha->AbreDescendo();
+        else if (obj == MostraTipoPes && Texto(CodTipoPes).empty()) {
+            MostraTipoPes->setCurrentIndex(0);
+            MostraTipoPes->showPopup();
+        }
+    }
+    if (event->type() == QEvent::FocusOut) enterNaTroca_ = Enter();
     if (event->type() == QEvent::FocusOut && !validando_) {
         if (auto* e = qobject_cast<QLineEdit*>(obj)) {
-            if (e == Estado) {
-                validando_ = true;
-                EstadoExit();
-                validando_ = false;
+            if (e == Estado && !Enter()) {
+                // Leaving the state by any other key only filters the cities.
+                filtroCidades_ = plat::Trim(Texto(Estado));
+                CarregaCidades();
                 return false;
             }
             if (Enter()) {

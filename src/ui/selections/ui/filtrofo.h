@@ -114,6 +114,7 @@ public:
     int QtdEtiquetas() const { return qtdEtiquetas_; }
     bool ColunasConfiguradas() const { return colunasConfiguradas_; }
     TTabelaVarCorel& VarCorel() { return *varCorel_; }
+    plat::db::Connection& Conexao() const { return con_; }
     const TGradeConsulta& Consulta() const { return consulta_; }
     filtrofo::TFiltros Filtros() const;
 
@@ -156,8 +157,8 @@ public:
     // The "Total" print form's output ("V" preview, "I" print); tests record.
     static std::function<void(TFListaFornece&, const std::string&)>& SaidaTotal();
     // The column and layout screens (modal); replaceable for tests.
-    static std::function<void()>& AbreConfigVendas();
-    static std::function<void(const std::string& codEtiq)>& AbreConfigEtiquetas();
+    static std::function<void(TFFiltroFo&)>& AbreConfigVendas();
+    static std::function<void(TFFiltroFo&, const std::string& codEtiq)>& AbreConfigEtiquetas();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -178,6 +179,7 @@ private:
     int ultimaTecla_ = 0;
     std::unique_ptr<TFListaFornece> listaFornece_;
     bool validando_ = false;
+    bool enterNaTroca_ = false;  // the focus is moving on an Enter
 
     bool Personalizado() const;
     bool Numerica() const;

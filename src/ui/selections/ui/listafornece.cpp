@@ -17,11 +17,6 @@ namespace {
 
 std::string Chave(const std::string& s) { return plat::Trim(s); }
 
-std::string Busca(const std::map<std::string, std::string>& m, const std::string& chave) {
-    auto it = m.find(Chave(chave));
-    return it == m.end() ? std::string() : it->second;
-}
-
 std::string Campo(const Context& c, const char* nome) {
     if (!c.data || c.data->FieldIndex(nome) < 0) return {};
     const plat::Variant v = c.Value(nome);

@@ -1,10 +1,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 
 #include "comum.h"
 #include "platform/text/text.h"
+#include "ui/selections/ui/colunasconsulta.h"
 #include "ui/selections/ui/configvendas.h"
 
 namespace {
@@ -209,6 +211,38 @@ TEST_F(ConfigVendas, TheSelectionsOpenItOnTheirTable) {
     EXPECT_EQ(vistos, (std::vector<std::string>{"Nome"}));
     EXPECT_EQ(RegVarCorel[0].TABELA, "FORNECE");
     EXPECT_EQ(Estado("FFILTROFO"), "FORNECE.NOME:0/0/S/S ");
+}
+
+} // namespace
+
+
+namespace {
+
+TEST_F(ConfigVendas, TheListingGridsTakeTheColumnsWidthsAndDescriptions) {
+    con->ExecuteDirect("UPDATE VARCOREL SET TAMANHO = 0 WHERE CAMPO = 'CODCLIENTE'");
+    QTableWidget grade, totais, descricao;
+    ASSERT_TRUE(MontaColunasConsulta(&grade, &totais, &descricao, false, *tab));
+    ASSERT_EQ(grade.columnCount(), 2);
+    EXPECT_EQ(FromQString(grade.horizontalHeaderItem(0)->text()), "Nome");
+    EXPECT_EQ(grade.columnWidth(0), 80);
+    EXPECT_FALSE(grade.isColumnHidden(0));
+    EXPECT_TRUE(grade.isColumnHidden(1));  // no width
+    EXPECT_TRUE(totais.isColumnHidden(1));
+    EXPECT_EQ(FromQString(totais.item(0, 0)->text()), "0");
+    ASSERT_EQ(descricao.columnCount(), 11);
+    ASSERT_EQ(descricao.rowCount(), 2);
+    EXPECT_EQ(FromQString(descricao.item(1, 1)->text()), "CODCLIENTE");
+    EXPECT_EQ(FromQString(descricao.item(1, 2)->text()), "1");
+    EXPECT_EQ(FromQString(descricao.item(1, 9)->text()), "Código");
+
+    TGradeConsulta g;
+    MontaColunasConsulta(g, false, *tab);
+    g.linhas = {{"ANA", "00000001"}, {"", ""}};
+    FinalizaColunasConsulta(g);
+    MostraGradeConsulta(g, &grade, &totais, &descricao);
+    ASSERT_EQ(grade.rowCount(), 1);
+    EXPECT_EQ(FromQString(grade.item(0, 1)->text()), "00000001");
+    EXPECT_EQ(FromQString(totais.item(0, 0)->text()), "");
 }
 
 } // namespace
