@@ -19,6 +19,10 @@
 #include "platform/ini/inifile.h"
 #include <QDir>
 #include "ui/selections/cartas/frmcarta.h"
+#include "ui/selections/cartas/mostracorpoemail.h"
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
 #include "ui/selections/cartas/relcartas.h"
 
 using cartastest::Banco;
@@ -309,6 +313,31 @@ TEST_F(Cartas, TheCollectionBodyIsReadOnlyBehindItsSwitch) {
     UsaConfigCobrancaInf = true;
     EXPECT_EQ(CorpoEmailCobrancaInf(), "Prezado");
     UsaConfigCobrancaInf = false;
+}
+
+} // namespace
+
+namespace {
+
+TEST(TFMostraCorpoEmail, CentredBelowTheToolBarOkAndEsc) {
+    cartastest::App();
+    // Halves rounded toward zero, also below zero.
+    EXPECT_EQ(TFMostraCorpoEmail::Esquerda(1000, 30, 560), 485 - 265);
+    EXPECT_EQ(TFMostraCorpoEmail::Esquerda(100, 30, 301), 35 - 135);
+    EXPECT_EQ(TFMostraCorpoEmail::Topo(700, 31, 40, 380), 334 - 174 - 35);
+    TFMostraCorpoEmail f;
+    EXPECT_EQ(plat::qt::FromQString(f.windowTitle()), "Corpo do e-mail no envio de cartas");
+    EXPECT_TRUE(f.RichEditCorpoEmail->toPlainText().isEmpty());
+    f.show();
+    f.RichEditCorpoEmail->setPlainText("Prezado cliente");
+    f.btOk->click();
+    EXPECT_EQ(f.result(), QDialog::Accepted);
+    EXPECT_FALSE(f.isVisible());
+    // The text stays for the next opening.
+    f.show();
+    EXPECT_EQ(plat::qt::FromQString(f.RichEditCorpoEmail->toPlainText()), "Prezado cliente");
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
 }
 
 } // namespace
