@@ -12,6 +12,7 @@
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
@@ -142,8 +143,20 @@ TSelecaoDocumentosPorCliente::~TSelecaoDocumentosPorCliente() {
     dbgDocumentos->setModel(nullptr);
 }
 
+void TSelecaoDocumentosPorCliente::keyPressEvent(QKeyEvent* e) {
+    // The dialog's own Esc goes the way of the form's keys (the close question included).
+    bool tratada = false;
+    FormKeyDown(e, tratada);
+    if (!tratada) QDialog::keyPressEvent(e);
+}
+
 void TSelecaoDocumentosPorCliente::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    // Centred on the main form.
+    if (TMenuPrin* principal = TMenuPrin::Instancia()) {
+        const QRect r = principal->frameGeometry();
+        move(r.x() + (r.width() - width()) / 2, r.y() + (r.height() - height()) / 2);
+    }
     RegistraUsoRotina(FromQString(windowTitle()));
 }
 

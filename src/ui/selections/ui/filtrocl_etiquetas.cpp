@@ -213,6 +213,8 @@ void TFFiltroCl::ConectaEtiquetas() {
         edtCodEtiqueta->setText(ToQString(k.IsNull() ? std::string() : k.AsString()));
     });
     GridEtiq->SomenteLeitura = {0, 2};
+    for (const auto& [coluna, largura] : std::initializer_list<std::pair<int, int>>{{0, 19}, {1, 78}, {2, 335}, {3, 56}})
+        GridEtiq->setColumnWidth(coluna, largura);
     // A label row counts by its code: an unmarked row keeps its place.
     GridEtiq->ColunaChave = 1;
     GridEtiq->setItemDelegateForColumn(3, new DelegadoQuantidade(GridEtiq));

@@ -156,3 +156,35 @@ TEST_F(Selecao, LeavingWithDocuments) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Selecao, EscOnAnEmptyCodeAsksBeforeDroppingChosenDocuments) {
+    TSelecaoDocumentosPorCliente f;
+    f.show();
+    QApplication::setActiveWindow(&f);
+    Busca(f, "1");
+    IncluiTodos(f);
+    caixas->Clear();
+    caixas->script.push_back(plat::MsgButton::No);
+    f.edtCodCliente->setFocus();
+    QTest::keyClick(f.edtCodCliente, Qt::Key_Escape);
+    EXPECT_TRUE(f.isVisible());
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    // With a code typed, Esc asks to clear the list instead.
+    caixas->Clear();
+    f.edtCodCliente->setText("1");
+    caixas->script.push_back(plat::MsgButton::Yes);
+    QTest::keyClick(f.edtCodCliente, Qt::Key_Escape);
+    EXPECT_EQ(caixas->shown.at(0).text, "Deseja limpar a lista de documentos selecionados?");
+    EXPECT_EQ(f.Documentos.Count(), 0);
+    EXPECT_EQ(FromQString(f.pnlContagem->text()), "Nenhum documento selecionado");
+    // Nothing chosen: Esc leaves at once with mrIgnore.
+    caixas->Clear();
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_TRUE(caixas->shown.empty());
+    EXPECT_EQ(f.result(), TSelecaoDocumentosPorCliente::mrIgnore);
+}
+
+} // namespace
