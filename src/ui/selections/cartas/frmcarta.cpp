@@ -267,9 +267,7 @@ std::vector<TFFRmCarta::TCartaImpressa> TFFRmCarta::Executa() {
             if (email.empty()) {
                 EmailNaoEnviado = true;
             } else {
-                std::vector<std::string> todas = carta.Linhas;
-                todas.insert(todas.end(), carta.Rodape.begin(), carta.Rodape.end());
-                if (!EnviaEmail(email, "Carta ", TextoEmail(CorpoEmail, todas), "", true)) EmailNaoEnviado = true;
+                if (!EnviaEmail(email, "Carta ", TextoEmail(CorpoEmail, carta.Linhas), "", true)) EmailNaoEnviado = true;
             }
         }
         cartas.push_back(std::move(carta));
