@@ -35,7 +35,7 @@ using plat::qt::ToQString;
 
 namespace {
 
-class Selecao : public Banco {
+class CartasTela : public Banco {
 protected:
     TFFiltroCl* f = nullptr;
     int perguntas = 0;
@@ -91,7 +91,7 @@ protected:
     }
 };
 
-TEST_F(Selecao, CollectionLettersListOpenDocumentsConvertedAndMarkedByHand) {
+TEST_F(CartasTela, CollectionLettersListOpenDocumentsConvertedAndMarkedByHand) {
     Exec("INSERT INTO IDENMOE (CODMOEDA, DESCRICAO, MULTDIV) VALUES ('02', 'DOLAR', 'M')");
     Exec("INSERT INTO VLMOEDA (CODMOEDA, DATA, VALOR) VALUES ('02', '2026-04-01', 5)");
     Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
@@ -141,7 +141,7 @@ TEST_F(Selecao, CollectionLettersListOpenDocumentsConvertedAndMarkedByHand) {
     EXPECT_EQ(f->GridDocs->RowCount(), 5);
 }
 
-TEST_F(Selecao, SimpleLettersKeepBirthdaysByMonthAndDay) {
+TEST_F(CartasTela, SimpleLettersKeepBirthdaysByMonthAndDay) {
     Carta("01", "x");
     Abre(TFFiltroCl::mdCartas);
     f->edtCodCarta->setText("01");
@@ -159,7 +159,7 @@ TEST_F(Selecao, SimpleLettersKeepBirthdaysByMonthAndDay) {
     EXPECT_FALSE(f->BtOk->isEnabled());
 }
 
-TEST_F(Selecao, LetterChecks) {
+TEST_F(CartasTela, LetterChecks) {
     Carta("01", "x");
     Exec("INSERT INTO CADCARTA (CODCARTAO, CODCARTA, NOME, PRODUTOINDISPONIVEL) VALUES ('02', '02', 'VAZIA', '0')");
     Abre(TFFiltroCl::mdCartas);
@@ -197,7 +197,7 @@ TEST_F(Selecao, LetterChecks) {
     EXPECT_EQ(caixas->shown.at(0).text, "Data final não pode ser menor que a inicial.");
 }
 
-TEST_F(Selecao, ACollectionModelUsedAsSimpleIsRefusedBeforeThePrintPrompt) {
+TEST_F(CartasTela, ACollectionModelUsedAsSimpleIsRefusedBeforeThePrintPrompt) {
     Carta("03", "Valor $VALORORIG");
     Abre(TFFiltroCl::mdCartas);
     f->edtCodCarta->setText("03");
@@ -214,7 +214,7 @@ TEST_F(Selecao, ACollectionModelUsedAsSimpleIsRefusedBeforeThePrintPrompt) {
     EXPECT_TRUE(f->edtCodCarta->text().isEmpty());
 }
 
-TEST_F(Selecao, TextLettersOfTheChosenDocumentsAndACustomerWithoutEmail) {
+TEST_F(CartasTela, TextLettersOfTheChosenDocumentsAndACustomerWithoutEmail) {
     Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
     Documento("01", "D2", "00000001", "1", 20, "01/04/2026");
     Documento("01", "D3", "00000001", "1", 3, "01/05/2026");
@@ -249,7 +249,7 @@ TEST_F(Selecao, TextLettersOfTheChosenDocumentsAndACustomerWithoutEmail) {
     EXPECT_EQ(f->PageControl1->currentWidget(), f->tsDadosCartas);
 }
 
-TEST_F(Selecao, ManualInclusionOneRowPerCustomerForSimpleLetters) {
+TEST_F(CartasTela, ManualInclusionOneRowPerCustomerForSimpleLetters) {
     Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
     Documento("01", "D2", "00000001", "1", 20, "01/04/2026");
     Documento("02", "D3", "00000001", "1", 5, "01/04/2026");
@@ -294,12 +294,12 @@ TEST_F(Selecao, ManualInclusionOneRowPerCustomerForSimpleLetters) {
 
 // ---- labels ----------------------------------------------------------------------------------------
 
-class Etiquetas : public Selecao {
+class EtiquetasTela : public CartasTela {
 protected:
     std::string impresso;
     TPrintFast::TFabricaPreview anterior;
     void SetUp() override {
-        Selecao::SetUp();
+        CartasTela::SetUp();
         Exec("DELETE FROM TABETQ");
         auto linha = [this](int pos, const std::string& nome, int l, int c, const std::string& campo, int tam,
                             const std::string& fixo, const std::string& sel) {
@@ -326,7 +326,7 @@ protected:
     }
     void TearDown() override {
         TPrintFast::InstalaFabricaPreview(anterior);
-        Selecao::TearDown();
+        CartasTela::TearDown();
     }
     int Conta(const std::string& texto) {
         int n = 0;
@@ -335,7 +335,7 @@ protected:
     }
 };
 
-TEST_F(Etiquetas, TheListItsMarksQuantitiesAndTheTextPrint) {
+TEST_F(EtiquetasTela, TheListItsMarksQuantitiesAndTheTextPrint) {
     Abre(TFFiltroCl::mdEtiquetas);
     f->BtOkClick();
     ASSERT_TRUE(caixas->shown.empty()) << caixas->shown[0].text;
@@ -361,7 +361,7 @@ TEST_F(Etiquetas, TheListItsMarksQuantitiesAndTheTextPrint) {
     EXPECT_NE(impresso.find("JOAO"), std::string::npos);
 }
 
-TEST_F(Etiquetas, ThreeAcrossWithSevenCustomersPrintThreeRows) {
+TEST_F(EtiquetasTela, ThreeAcrossWithSevenCustomersPrintThreeRows) {
     Exec("DELETE FROM TABETQ WHERE POSICAO = 5");
     Abre(TFFiltroCl::mdEtiquetas);
     f->BtOkClick();
@@ -382,7 +382,7 @@ TEST_F(Etiquetas, ThreeAcrossWithSevenCustomersPrintThreeRows) {
     EXPECT_NE(linhas[2].find("CLI7"), std::string::npos);
 }
 
-TEST_F(Etiquetas, TypedCodesInTheList) {
+TEST_F(EtiquetasTela, TypedCodesInTheList) {
     Abre(TFFiltroCl::mdEtiquetas);
     f->BtOkClick();
     f->GridEtiq->AdicionaLinha();
@@ -418,12 +418,12 @@ TEST_F(Etiquetas, TypedCodesInTheList) {
 
 namespace {
 
-class EtiquetasConfiguradas : public Etiquetas {
+class EtiquetasConfiguradas : public EtiquetasTela {
 protected:
     std::vector<std::string> textos;
     std::function<void(const plat::report::DisplayList&)> saidaAnterior;
     void SetUp() override {
-        Etiquetas::SetUp();
+        EtiquetasTela::SetUp();
         etiquetas::TConfigEtiqueta c;
         c.codEtiq = "007";
         c.nome = "CLIENTES";
@@ -444,7 +444,7 @@ protected:
     }
     void TearDown() override {
         TFImprimirEtiqueta::Saida() = saidaAnterior;
-        Etiquetas::TearDown();
+        EtiquetasTela::TearDown();
     }
     void Personalizado(const std::string& codigo) {
         f->rgRelatorio->SetItemIndex(f->PosPersonalizado);
@@ -491,7 +491,7 @@ TEST_F(EtiquetasConfiguradas, ALayoutWithoutCommandMustBeConfigured) {
 
 namespace {
 
-TEST_F(Selecao, GraphicLettersNeedAMarkedRowAndShowOnePagePerCustomer) {
+TEST_F(CartasTela, GraphicLettersNeedAMarkedRowAndShowOnePagePerCustomer) {
     Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
     Documento("01", "M1", "00000002", "1", 9, "01/05/2026");
     Carta("01", "x");
@@ -526,7 +526,7 @@ TEST_F(Selecao, GraphicLettersNeedAMarkedRowAndShowOnePagePerCustomer) {
 
 namespace {
 
-TEST_F(Selecao, EnterChecksTheLetterCodeAndMarksDocuments) {
+TEST_F(CartasTela, EnterChecksTheLetterCodeAndMarksDocuments) {
     Carta("01", "x");
     Documento("01", "D1", "00000001", "1", 100, "01/03/2026");
     Abre(TFFiltroCl::mdCartas);

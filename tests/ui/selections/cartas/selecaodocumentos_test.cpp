@@ -18,7 +18,7 @@ using plat::qt::FromQString;
 
 namespace {
 
-class Selecao : public Banco {
+class SelecaoDocumentos : public Banco {
 protected:
     void SetUp() override {
         Banco::SetUp();
@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(Selecao, TheSameDocumentsIncludedTwiceStayOnce) {
+TEST_F(SelecaoDocumentos, TheSameDocumentsIncludedTwiceStayOnce) {
     TSelecaoDocumentosPorCliente f;
     Busca(f, "1");
     EXPECT_EQ(FromQString(f.edtCodCliente->text()), "00000001");
@@ -61,7 +61,7 @@ TEST_F(Selecao, TheSameDocumentsIncludedTwiceStayOnce) {
     EXPECT_EQ(f.Documentos.Items(2)->GetCodempresa(), "02");
 }
 
-TEST_F(Selecao, CompanyFilterAndNothingOpen) {
+TEST_F(SelecaoDocumentos, CompanyFilterAndNothingOpen) {
     TSelecaoDocumentosPorCliente f;
     f.CodEmpresa = "01";
     Busca(f, "1");
@@ -88,7 +88,7 @@ TEST_F(Selecao, CompanyFilterAndNothingOpen) {
     EXPECT_EQ(FromQString(f.pnlPasso->text()), "Selecione o cliente.");
 }
 
-TEST_F(Selecao, TabLeavesTheCodeUncheckedEnterChecksIt) {
+TEST_F(SelecaoDocumentos, TabLeavesTheCodeUncheckedEnterChecksIt) {
     TSelecaoDocumentosPorCliente f;
     f.show();
     QApplication::setActiveWindow(&f);
@@ -115,7 +115,7 @@ TEST_F(Selecao, TabLeavesTheCodeUncheckedEnterChecksIt) {
     f.close();
 }
 
-TEST_F(Selecao, LeavingWithDocuments) {
+TEST_F(SelecaoDocumentos, LeavingWithDocuments) {
     {
         // Closed by the window after an inclusion: the cancel question, and Yes discards.
         TSelecaoDocumentosPorCliente f;
@@ -159,7 +159,7 @@ TEST_F(Selecao, LeavingWithDocuments) {
 
 namespace {
 
-TEST_F(Selecao, EscOnAnEmptyCodeAsksBeforeDroppingChosenDocuments) {
+TEST_F(SelecaoDocumentos, EscOnAnEmptyCodeAsksBeforeDroppingChosenDocuments) {
     TSelecaoDocumentosPorCliente f;
     f.show();
     QApplication::setActiveWindow(&f);
