@@ -341,3 +341,16 @@ TEST(TFMostraCorpoEmail, CentredBelowTheToolBarOkAndEsc) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EmailCartas, AMailCommandThatCannotStartEndsTheRunAndLeavesNoPicture) {
+    plat::TIniFile((exe / "Mirvano.ini").string()).WriteString("EMAIL", "PROGRAMA", (exe / "nada").string());
+    fEnviarEmail = new TfEnviarEmail(nullptr);
+    fEnviarEmail->SetOpcaoEnvio(1);
+    const auto antes = PastasTemporarias();
+    EXPECT_THROW(EnviaCartasGraficas(Relatorio(), {{"00000001", "joao@cliente.com.br"}}), std::exception);
+    EXPECT_EQ(PastasTemporarias(), antes);
+}
+
+} // namespace

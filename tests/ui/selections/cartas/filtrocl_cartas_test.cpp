@@ -562,3 +562,19 @@ TEST_F(CartasTela, EnterChecksTheLetterCodeAndMarksDocuments) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CartasTela, MailSettingsOpenTheMailFormAndReleaseIt) {
+    Abre(TFFiltroCl::mdCartas);
+    std::string titulo;
+    cartas::ExecutaModal() = [&titulo](QDialog& d) {
+        titulo = FromQString(d.windowTitle());
+        return 0;
+    };
+    f->BtConfigEmail->click();
+    EXPECT_EQ(titulo, "Formulário de Configuração e Envio de E-mails");
+    EXPECT_EQ(fEnviarEmail, nullptr);
+}
+
+} // namespace
