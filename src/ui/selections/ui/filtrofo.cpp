@@ -456,6 +456,13 @@ void TFFiltroFo::AjustaModo() {
 }
 
 void TFFiltroFo::FormShow() {
+    // Shown again after it was closed: the label data module comes back.
+    if (!dmPesquisa_) {
+        dmPesquisa_ = std::make_unique<TFDMPesquisa>(&con_);
+        dmPesquisa_->AbreConfigEtiqueta("F");
+        limpo_ = false;
+        if (FFiltroFo == nullptr) FFiltroFo = this;
+    }
     RegistraUsoRotina("FFiltroFo", FromQString(windowTitle()));
     AjustaModo();
     BtConfig->setEnabled(true);
@@ -1091,14 +1098,17 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
     return QDialog::eventFilter(obj, event);
 }
 
-void TFFiltroFo::closeEvent(QCloseEvent* event) {
+// Every way out (close, Escape, the window's button) ends here.
+void TFFiltroFo::done(int r) {
     if (dmPesquisa_) {
         dmPesquisa_->FechaConfigEtiqueta();
         dmPesquisa_.reset();
     }
-    if (varCorel_) LimpaSelecaoVarCorel(*varCorel_);
+    if (varCorel_ && !limpo_) LimpaSelecaoVarCorel(*varCorel_);
+    limpo_ = true;
     if (TabVarCorel == varCorel_.get()) TabVarCorel = nullptr;
     listaFornece_.reset();
     if (FFiltroFo == this) FFiltroFo = nullptr;
-    QDialog::closeEvent(event);
+    QDialog::done(r);
+    if (testAttribute(Qt::WA_DeleteOnClose)) deleteLater();
 }

@@ -162,7 +162,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
+    void done(int r) override;
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
@@ -179,7 +179,8 @@ private:
     int ultimaTecla_ = 0;
     std::unique_ptr<TFListaFornece> listaFornece_;
     bool validando_ = false;
-    bool enterNaTroca_ = false;  // the focus is moving on an Enter
+    bool enterNaTroca_ = false;
+    bool limpo_ = false;  // the listing columns' choice undone on the way out  // the focus is moving on an Enter
 
     bool Personalizado() const;
     bool Numerica() const;

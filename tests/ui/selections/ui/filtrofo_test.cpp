@@ -429,4 +429,37 @@ TEST_F(FiltroFo, EnterOnAnEmptyTypeDropsItsList) {
     t->MostraTipoFor->hidePopup();
 }
 
+TEST_F(FiltroFo, LeavingUndoesTheColumnsChosenForTheListing) {
+    auto t = Tela(0);
+    con->ExecuteDirect("UPDATE VARCOREL SET SELECIONADO = 'S', ORDEM = 7 WHERE NOMEFORM = 'FFILTROFO'");
+    QTest::keyClick(t->CodTipo, Qt::Key_Escape);
+    EXPECT_FALSE(t->isVisible());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VARCOREL WHERE NOMEFORM = 'FFILTROFO' AND SELECIONADO = 'S'"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VARCOREL WHERE NOMEFORM = 'FFILTROFO' AND ORDEM = ORDPAD"), 9);
+    EXPECT_EQ(FFiltroFo, nullptr);
+}
+
+TEST_F(FiltroFo, TotalFormBlocksOfTheSelectedSuppliers) {
+    auto t = Tela(0);
+    TFFiltroFo::PerguntaImpressao() = [] { return std::string("I"); };
+    t->TipoRelatorio->SetItemIndex(1);
+    t->MostraFornec1->setText("ALFA");
+    t->BtOkClick();
+    ASSERT_EQ(saidasTotal, (std::vector<std::string>{"I"}));
+    auto texto = [this](const char* nome) {
+        const auto v = ultimaTotal.Named(nome);
+        return v.empty() ? std::string("<nenhum>") : v[0]->text;
+    };
+    EXPECT_EQ(ultimaTotal.Named("CodFornec").size(), 1u);
+    EXPECT_EQ(texto("CodFornec"), "Código : 000001");
+    EXPECT_EQ(texto("Cidade"), "Cidade: 00100 - SAO PAULO");
+    EXPECT_EQ(texto("Cep"), "CEP: 12345-678");
+    EXPECT_EQ(texto("Tipo"), "Tipo: 001 - INDUSTRIA");
+    EXPECT_EQ(texto("TipoPessoa"), "Tipo Pessoa: Jurídica");
+    EXPECT_EQ(texto("LbTotal"), "Total de registros ..: 1");
+    EXPECT_EQ(ultimaTotal.Named("Quadro").size(), 1u);
+    // The run ends with the screen cleared.
+    EXPECT_TRUE(t->MostraFornec1->text().isEmpty());
+}
+
 } // namespace
