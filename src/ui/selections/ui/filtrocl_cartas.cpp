@@ -219,17 +219,17 @@ struct TChecagensCartas {
 
     bool Todas(bool peloOk) {
         return Carta(peloOk) && Data(f.edtVencInic, "01/01/1901", nullptr) &&
-               Data(f.edtVencFim, DataTrabalhoTexto.empty() ? plat::DateToStr(plat::Date()) : DataTrabalhoTexto,
+               Data(f.edtVencFim, plat::DateToStr(DataTrabalho()),
                     f.edtVencInic) &&
                Data(f.edtEmissaoInic, "01/01/1901", nullptr) &&
-               Data(f.edtEmissaoFim, DataTrabalhoTexto.empty() ? plat::DateToStr(plat::Date()) : DataTrabalhoTexto,
+               Data(f.edtEmissaoFim, plat::DateToStr(DataTrabalho()),
                     f.edtEmissaoInic);
     }
 };
 
 bool TTeclasCartas::ValidaCampo(int n) {
     TChecagensCartas c{*f_, EstadoCartas(f_)};
-    const std::string hoje = DataTrabalhoTexto.empty() ? plat::DateToStr(plat::Date()) : DataTrabalhoTexto;
+    const std::string hoje = plat::DateToStr(DataTrabalho());
     switch (n) {
     case 0: return c.Carta(false);
     case 1: return c.Data(f_->edtVencInic, "01/01/1901", nullptr);
