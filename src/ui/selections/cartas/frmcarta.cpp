@@ -305,7 +305,8 @@ plat::report::DisplayList TFFRmCarta::Monta(const std::vector<TCartaImpressa>& c
         texto.h = 4.5;
         texto.font = fonte;
         detalhe.objects.push_back(texto);
-        Band& rodape = r.AddBand(BandKind::PageFooter, 25.7);
+        // The footer area stands 280.7 mm from the top of the page.
+        Band& rodape = r.AddBand(BandKind::PageFooter, r.page.height - r.page.bottom - 280.7);
         double y = 0;
         for (const std::string& l : carta.Rodape) {
             ReportObject o;

@@ -354,3 +354,23 @@ TEST_F(EmailCartas, AMailCommandThatCannotStartEndsTheRunAndLeavesNoPicture) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Cartas, TheFooterStandsLowOnTheB4Page) {
+    TFFRmCarta f(*con);
+    TFFRmCarta::TCartaImpressa c;
+    c.CodCliente = "00000001";
+    c.Linhas = {"Linha 1", "Linha 2"};
+    c.Rodape = {"Rodape"};
+    const auto lista = f.Monta({c});
+    ASSERT_EQ(lista.PageCount(), 1);
+    EXPECT_DOUBLE_EQ(lista.pages[0].width, 250);
+    EXPECT_DOUBLE_EQ(lista.pages[0].height, 353);
+    const auto rodape = lista.Named("Rodape");
+    ASSERT_EQ(rodape.size(), 1u);
+    EXPECT_NEAR(rodape[0]->y, 280.7, 0.01);
+    EXPECT_EQ(lista.Named("Carta").size(), 2u);
+}
+
+} // namespace
