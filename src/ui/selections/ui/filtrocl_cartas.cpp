@@ -1,5 +1,6 @@
 // Letters from the customer selection (mode 0): the tab "Dados para Cartas", the documents of the
 // selected customers, and the letters in text or graphic mode with their e-mail.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -126,6 +127,18 @@ public:
 protected:
     bool eventFilter(QObject* obj, QEvent* ev) override {
         // Only what the user does: nothing else touches the screen (it may be going away).
+        if (ev->type() == QEvent::ShortcutOverride || ev->type() == QEvent::KeyPress) {
+            // Esc on the open letter list empties the letter code (the list closes itself on the
+            // shortcut check, before the key arrives).
+            auto* k = static_cast<QKeyEvent*>(ev);
+            if (k->key() == Qt::Key_Escape && f_->MostraCarta->view()->isVisible()) {
+                f_->MostraCarta->hidePopup();
+                f_->edtCodCarta->clear();
+                f_->MostraCarta->SetKeyValue(plat::Variant(std::string()));
+                f_->edtCodCarta->setFocus();
+                return true;
+            }
+        }
         if (ev->type() != QEvent::MouseButtonDblClick && ev->type() != QEvent::KeyPress) return false;
         if (ev->type() == QEvent::MouseButtonDblClick && f_->Tag() == TFFiltroCl::mdCartas &&
             obj == f_->GridDocs->viewport()) {

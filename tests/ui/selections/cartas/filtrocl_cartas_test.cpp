@@ -2,6 +2,7 @@
 // refusals before printing, the text letters and their e-mail, and the label list and its prints.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -575,6 +576,23 @@ TEST_F(CartasTela, MailSettingsOpenTheMailFormAndReleaseIt) {
     f->BtConfigEmail->click();
     EXPECT_EQ(titulo, "Formulário de Configuração e Envio de E-mails");
     EXPECT_EQ(fEnviarEmail, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CartasTela, EscOnTheOpenLetterListEmptiesTheCode) {
+    Carta("01", "x");
+    Abre(TFFiltroCl::mdCartas);
+    QApplication::setActiveWindow(f);
+    f->edtCodCarta->setText("01");
+    f->MostraCarta->showPopup();
+    ASSERT_TRUE(f->MostraCarta->view()->isVisible());
+    QTest::keyClick(f->MostraCarta->view(), Qt::Key_Escape);
+    EXPECT_TRUE(f->edtCodCarta->text().isEmpty());
+    EXPECT_FALSE(f->MostraCarta->view()->isVisible());
+    EXPECT_TRUE(f->isVisible());
 }
 
 } // namespace
