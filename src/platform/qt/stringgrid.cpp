@@ -118,7 +118,7 @@ void StringGrid::ExcluiLinha(int row) {
 }
 
 void StringGrid::RemoveUltimaVazia() {
-    if (rowCount() > 1 && plat::Trim(Cells(0, rowCount())).empty()) removeRow(rowCount() - 1);
+    if (rowCount() > 1 && plat::Trim(Cells(ColunaChave, rowCount())).empty()) removeRow(rowCount() - 1);
 }
 
 bool StringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
@@ -142,13 +142,13 @@ void StringGrid::TeclaEnter() {
         SetCurrent(prox, Row());
         return;
     }
-    if (plat::Trim(Cells(0, Row())).empty()) return;
+    if (plat::Trim(Cells(ColunaChave, Row())).empty()) return;
     if (Row() >= rowCount()) AdicionaLinha();
     SetCurrent(0, Row() + 1);
 }
 
 void StringGrid::TeclaInsert() {
-    if (!plat::Trim(Cells(0, rowCount())).empty()) AdicionaLinha();
+    if (!plat::Trim(Cells(ColunaChave, rowCount())).empty()) AdicionaLinha();
     SetCurrent(0, rowCount());
 }
 

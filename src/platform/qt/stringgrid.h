@@ -43,6 +43,8 @@ public:
     bool PontoVirgula = false;
     std::set<int> SomenteLeitura;  // columns whose cells cannot be edited
     std::set<int> Saltadas;        // columns Enter skips
+    // The cell that makes a row count as filled (a grid whose first column is a mark uses the next).
+    int ColunaChave = 0;
 
     // Checks a cell (true: it passes; Enter goes on only then).
     std::function<bool(int col, int row)> ValidaCelula;

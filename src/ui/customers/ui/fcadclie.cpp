@@ -52,6 +52,7 @@
 #include "search-print/search/ui/historicocli.h"
 #include "ui/customers/clientebo.h"
 #include "ui/customers/ui/vizinhos.h"
+#include "ui/selections/ui/filtrocl.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -1528,9 +1529,9 @@ void TFCadClie::BtConsClick() {
     }
 }
 
-void TFCadClie::BtListaClick() { TFFiltroCl::PExecuta(2, "Dados Cliente", nullptr); }
-void TFCadClie::BtProcuraClick() { TFFiltroCl::PExecuta(1, "Dados Cliente", this); }
-void TFCadClie::BtEtiquetaClick() { TFFiltroCl::PExecuta(3, "Dados Cliente", nullptr); }
+void TFCadClie::BtListaClick() { TFFiltroCl::Abre(2, nullptr); }
+void TFCadClie::BtProcuraClick() { TFFiltroCl::Abre(1, this); }
+void TFCadClie::BtEtiquetaClick() { TFFiltroCl::Abre(3, nullptr); }
 
 bool TFCadClie::ConfirmaAbandono() {
     return plat::ShowMessage(plat::MsgKind::Confirmation, "Deseja realmente abortar esta operação?", "Confirmação",

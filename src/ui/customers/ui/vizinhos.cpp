@@ -1,20 +1,5 @@
 #include "ui/customers/ui/vizinhos.h"
 
-void TFFiltroCl::PExecuta(int modo, const std::string& aba, QWidget* dono) {
-    Chamadas().push_back({modo, aba, dono != nullptr});
-    if (Executa()) Executa()(modo, aba, dono);
-}
-
-std::vector<TFFiltroCl::TChamada>& TFFiltroCl::Chamadas() {
-    static std::vector<TChamada> c;
-    return c;
-}
-
-std::function<void(int, const std::string&, QWidget*)>& TFFiltroCl::Executa() {
-    static std::function<void(int, const std::string&, QWidget*)> f;
-    return f;
-}
-
 void TRegistrosCliente::Abre(const std::string& classe, const std::string& titulo) {
     Aberturas().push_back({classe, titulo});
     if (Executa()) Executa()(classe, titulo);

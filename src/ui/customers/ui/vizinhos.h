@@ -8,20 +8,6 @@
 
 class QWidget;
 
-// The customer selection screen ("Seleção de Clientes"): mode 1 search by filters, 2 listing,
-// 3 labels, opened on a tab, with an owner.
-class TFFiltroCl {
-public:
-    struct TChamada {
-        int modo = 0;
-        std::string aba;
-        bool comDono = false;
-    };
-    static void PExecuta(int modo, const std::string& aba, QWidget* dono);
-    static std::vector<TChamada>& Chamadas();
-    static std::function<void(int, const std::string&, QWidget*)>& Executa();
-};
-
 // The modal postcode search (TFFiltroCep, REndereco).
 #include "ui/customers/ui/filtrocep.h"
 

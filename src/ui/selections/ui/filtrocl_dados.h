@@ -1,0 +1,41 @@
+#pragma once
+// What the customer selection opens at creation: the lookup lists of its filters, the selection
+// query, the listing columns and the values it reads once (internal to the screen's files).
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <string>
+#include <vector>
+
+#include "platform/data/dataset.h"
+#include "ui/selections/varcorel.h"
+
+namespace plat::db { class Connection; }
+
+// A related table of one grid fill: every row by its key, read once.
+struct TTabelaRelacionada {
+    plat::RowSet linhas;
+    std::unordered_map<std::string, int> porChave;  // key -> record number
+};
+
+struct TFFiltroCl::Dados {
+    explicit Dados(plat::db::Connection& con);
+    // Opens the lists; a table missing from an older database leaves its list empty (the
+    // responsible people's list stays null then).
+    void Abre();
+
+    plat::db::Connection& con;
+    std::unique_ptr<plat::db::TSimpleDataSet> selecao;
+    std::unique_ptr<TTabelaVarCorel> varcorel;
+    std::unique_ptr<plat::db::TSimpleDataSet> empresas, pracas, estados, cidades, status, segmentos, vendedores,
+        transportadoras, rotas, formas, prazos, responsaveis;
+    std::vector<std::string> departamentos;
+    std::string clienteAV;
+    std::string codClienteEmp;
+    // FORPGTO's code and description columns (CODFORMA/DESCFORMA or CODFORPGTO/DESCRICAO).
+    std::string formaCodigo = "CODFORPGTO", formaDescricao = "DESCRICAO";
+    // During a grid fill: the related tables by name and every customer's first and last sale.
+    std::map<std::string, std::unique_ptr<TTabelaRelacionada>> relacionadas;
+    std::unordered_map<std::string, std::pair<std::string, std::string>> datasVenda;
+    bool datasVendaLidas = false;
+};
