@@ -205,6 +205,8 @@ public:
     // The first line not cancelled with the code; nullptr when none.
     classProduto::TProduto* BuscaPorCodigo(const std::string& codigo) const;
     void Clear() { itens_.clear(); }
+    // Takes the line out of the list (the lines keep their numbers); nullptr out of range.
+    std::unique_ptr<classProduto::TProduto> Extrai(int index);
 
     // Over the lines not cancelled (net and apportioned totals: nor left out of the totals).
     double GetTotalDesconto();
