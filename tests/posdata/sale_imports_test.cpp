@@ -2,7 +2,10 @@
 // comandas, the write-back after the sale, the delivery release and its undo, and the DAV records
 // and file.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,11 +15,14 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
+#include "platform/data/dataset.h"
 #include "platform/db/db.h"
+#include "platform/os/files.h"
 #include "pos-model/consultas.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-model/statutory/davemitidos.h"
 #include "support/posdata.h"
 
 namespace {
@@ -501,6 +507,111 @@ TEST_F(Importacao, OrdersOfAPeriodAreGroupedWithTheirItems) {
     EXPECT_EQ(c->GetItem(1)->Numero, "0000000777");
     EXPECT_EQ(c->GetItem(1)->Origem, "ECF");
     EXPECT_FALSE(Dm().BuscaPedidosPeriodo(true, false, plat::EncodeDate(2026, 6, 1), plat::EncodeDate(2026, 6, 2)));
+}
+
+TEST_F(Importacao, DavFileIsTheR01LineAndItsSignature) {
+    EVP_PKEY* chave = EVP_RSA_gen(1024);
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, chave, nullptr, nullptr, 0, nullptr, nullptr);
+    char* dados = nullptr;
+    const long n = BIO_get_mem_data(bio, &dados);
+    const std::string pem = (till.Pasta() / "priv_key.pem").string();
+    plat::RestrictToOwner(pem);
+    plat::WriteFileBytes(pem, std::string(dados, static_cast<std::size_t>(n)));
+    BIO_free(bio);
+    EVP_PKEY_free(chave);
+    std::filesystem::create_directories(till.Pasta() / "Arquivos Fiscais");
+    Dm().AgoraArquivoDav = [] { return plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0); };
+    Dm().GeraArquivoDavAnexoVI(plat::TDateTime(), plat::TDateTime());
+    const std::string texto = plat::ReadFileBytes((till.Pasta() / "Arquivos Fiscais" / "ArqDAVAnexoVI.txt").string());
+    const std::size_t fim = texto.find("\r\n");
+    ASSERT_EQ(fim, 310u) << texto;
+    EXPECT_EQ(texto.substr(0, 3), "R01");
+    EXPECT_EQ(texto.substr(312, 3), "EAD") << texto;
+    EXPECT_EQ(Mensagens(), "Arquivo gerado com sucesso em " + till.Pasta().string() + "/Arquivos Fiscais|");
+}
+
+TEST_F(Importacao, IssuedDavListsAndTheirCount) {
+    till.Params->ImportaComanda = "S";
+    EXPECT_FALSE(Dm().BuscaDavsEmitidos("01/05/2026", "31/05/2026"));
+
+    till.Params->ImpDocAuxVenda = "S";
+    till.Params->ImportaPedido = "S";
+    Pedido("00000123");
+    till.Executa("UPDATE PEDIDOC SET NUMCUPOM = '456', COODAVIMPFISCAL = '77'");
+    till.Executa("INSERT INTO DAVTXT (CODEMPRESA, CODDAV, DATADAV, TITULODAV, TOTALDAV, COO, CODCLIENTE) VALUES "
+                 "('01', '00000045', '2026-05-19', 'ORCAMENTO', 25, 321, '000009')");
+    std::unique_ptr<TColDAVEmitidos> davs = Dm().BuscaDavsEmitidos("01/05/2026", "31/05/2026");
+    ASSERT_TRUE(davs);
+    ASSERT_EQ(davs->Count(), 2);
+    std::vector<std::string> linhas;
+    for (int i = 0; i < davs->Count(); ++i) {
+        TDAVEmitidos* d = davs->GetItem(i);
+        linhas.push_back(d->GetNumeroDAV() + "|" + d->GetTitulo() + "|" + d->GetCOO() + "|" + d->GetCooDavImpFiscal() +
+                         "|" + d->GetTipoPedidoImportado() + "|" + d->GetNomeCliente());
+    }
+    std::sort(linhas.begin(), linhas.end());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"00000045|ORCAMENTO|000321|000000|56|MARIA",
+                                                "00000123|PEDIDO|000456|000077|55|MARIA"}));
+    EXPECT_EQ(Dm().RetornaTotalDavsCupom("01/05/2026", "31/05/2026"), 1);
+}
+
+TEST_F(Importacao, ImportListsOfOrdersAndDavs) {
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, "
+                 "FATURADO, TIPOFRETE, FRETE) VALUES ('01', '55', '00000124', '000009', '2026-05-20', 50, 'S', '1', 9)");
+    till.Params->ImportaSomentePedidoFaturado = false;
+    till.Params->ReimportaPedido = "S";
+    auto pedidos = Dm().ListaPedidosImportacao("20/05/2026", "20/05/2026", true, "55", "", "");
+    std::vector<std::string> linhas;
+    for (; !pedidos->Eof(); pedidos->Next())
+        linhas.push_back(pedidos->FieldByName("CODPEDIDO").AsString() + "|" +
+                         std::to_string(static_cast<int>(pedidos->FieldByName("TOTALPEDIDO").AsFloat())));
+    EXPECT_EQ(linhas, (std::vector<std::string>{"00000124|50", "00000123|107"}));
+
+    till.Executa("INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('000003', 'JOSE')");
+    till.Executa("UPDATE PEDIDOC SET CODVENDEDOR = '000003', TIPODAV = 'D', DTVALIDADEDOCTO = '2026-05-30', "
+                 "ID_DAVPV = '1' || CODPEDIDO");
+    struct Caso {
+        std::string id;
+        int linhas;
+    };
+    for (const Caso& c : {Caso{"12345678", 0}, Caso{"00000124", 1}, Caso{"0000124", 1}, Caso{"", 2}}) {
+        auto davs = Dm().ListaDavsImportacao(c.id, "/  /", "", "", "", "", "/  /");
+        EXPECT_EQ(davs->RecordCount(), c.linhas) << c.id;
+    }
+    // A DAV already turned into an order of the till is not offered again.
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO) VALUES ('01', '56', '03000001', '000009', '01', "
+                 "'00000124', '55')");
+    EXPECT_EQ(Dm().ListaDavsImportacao("", "/  /", "", "", "", "", "/  /")->RecordCount(), 1);
+}
+
+TEST_F(Importacao, ImportedOrderKeyOfTheCouponAndQuotationConventionsOfItsTerms) {
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO, STATUSPEDIDO, CONFERIDO) VALUES ('01', '56', '03000123', "
+                 "'000009', '01', '00000123', '55', '02', 'S')");
+    TDmFireBird::TChavePedidoImportado chave;
+    Dm().BuscaChavePedidoImportado(chave);
+    EXPECT_EQ(chave.CodEmpresa + "|" + chave.TipoPedido + "|" + chave.CodPedido + "|" + chave.StatusPedido + "|" +
+                  chave.Conferido,
+              "01|55|00000123|02|S");
+
+    for (const char* c : {"('0001', '2', 'CONV A')", "('0002', '2', 'CONV B')", "('0003', '2', 'CONV C')"})
+        till.Executa(std::string("INSERT INTO CARTCON (CODIGO, TIPO, NOME) VALUES ") + c);
+    for (const char* c : {"('0001', '001', 10)", "('0002', '002', 20)", "('0003', '003', 40)"})
+        till.Executa(std::string("INSERT INTO ORCCONVENIO (CODEMPRESA, CODORC, CODCONVENIO, CODPRAZO, VALOR) VALUES "
+                                 "('01', '00000045', ") + std::string(c).substr(1, 6) + ", " + std::string(c).substr(9));
+    TOrcamento orc;
+    orc.CodEmpresa = "01";
+    orc.Codigo = "00000045";
+    orc.CodCliente = "000009";
+    orc.CodPrazo = "001";
+    orc.CodPrazo2 = "002";
+    Dm().CarregaConveniosOrcamento(*encerramento, orc);
+    ASSERT_TRUE(encerramento->Convenios);
+    EXPECT_EQ(encerramento->Convenios->Count(), 2);
+    EXPECT_DOUBLE_EQ(encerramento->VlrConvenio, 30);
 }
 
 } // namespace
