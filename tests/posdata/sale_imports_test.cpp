@@ -18,6 +18,7 @@
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
+#include "parameters/parametrosbo.h"
 #include "pos-model/consultas.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
@@ -612,6 +613,63 @@ TEST_F(Importacao, ImportedOrderKeyOfTheCouponAndQuotationConventionsOfItsTerms)
     ASSERT_TRUE(encerramento->Convenios);
     EXPECT_EQ(encerramento->Convenios->Count(), 2);
     EXPECT_DOUBLE_EQ(encerramento->VlrConvenio, 30);
+}
+
+TEST_F(Importacao, DavOfKindQuotationIsReadFromOrdersAndLearnsItsCoupon) {
+    till.Executa("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01', 'UTILIZADAV', "
+                 "'I', 1)");
+    TParametrosBO::ResetInstance();
+    till.Params->ImpOrcFechado = "N";
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, TIPODAV, "
+                 "ID_DAVPV, DTVALIDADEDOCTO, DESCONTOVLR) VALUES ('01', '55', '00000077', '000009', '2026-05-20', 80, "
+                 "'O', '00000077', '2026-05-30', 5)");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, DESCONTOVLR, ACRESCIMOVLR, SEQUENCIA) VALUES ('01', '55', '00000077', '000009', '000010', "
+                 "'0000', 2, 40, 0, 0.5, 1)");
+    std::unique_ptr<TOrcamento> o = Dm().BuscaOrcamento("77", "01");
+    ASSERT_TRUE(o) << Mensagens();
+    EXPECT_EQ(o->Inteiro, 2);
+    EXPECT_EQ(o->IdDavPv, "00000077");
+    EXPECT_DOUBLE_EQ(o->Valor, 5);
+    std::unique_ptr<TColProdutos> itens = Dm().BuscaItensOrcamento("00000077", "01");
+    ASSERT_TRUE(itens);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->AcrescimoVlr, 1);
+
+    encerramento->Orcamento = std::move(o);
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaOrcamentoImportado();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || MAQUINA || '|' || DATACUPOM FROM PEDIDOC"), "000123|002|20-MAY-2026");
+
+    // Once an order was made from it, the DAV is not found and the message names that order.
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAORC, CODORC) VALUES "
+                 "('01', '56', '03000123', '000009', '01', '00000077')");
+    EXPECT_FALSE(Dm().BuscaOrcamento("77", "01"));
+    EXPECT_EQ(Mensagens(), "O orçamento já foi importado anteriormente pelo pedido 03000123, tipo 56, filial 01.|");
+}
+
+TEST_F(Importacao, ItemsOfAnEarlierCouponAndOfTheCouponsOrderOrInvoice) {
+    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRUNIT, VLRDESC, "
+                 "TOTALITEM, CANCELADO, NUMSERIE) VALUES ('01', '0003', '000123', '001', '000010', '0000', 2, 10, 1, "
+                 "19, 'N', '')");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, DESCONTOVLR, ACRESCIMOVLR, SEQUENCIA, NUMSERIE) VALUES ('01', '56', '03000123', '000009', "
+                 "'000010', '0000', 2, 10, 0.5, 0, 1, '')");
+    std::unique_ptr<TColProdutos> cupom = Dm().BuscaItensCupom("01", "0003", "000123");
+    ASSERT_TRUE(cupom);
+    ASSERT_EQ(cupom->Count(), 1);
+    EXPECT_DOUBLE_EQ(cupom->GetItem(0)->Quantidade, 2);
+    std::unique_ptr<TColProdutos> pedido = Dm().BuscaItensPedidoCupom("01", "03000123", false);
+    ASSERT_TRUE(pedido);
+    EXPECT_DOUBLE_EQ(pedido->GetItem(0)->DescontoVlr, 1);
+    EXPECT_FALSE(Dm().BuscaItensPedidoCupom("01", "03000123", true));
+
+    till.Executa("INSERT INTO COMANDAC (CODEMPRESA, CODVENDA, REFERENCIA, FECHAMENTO) VALUES ('01', 1, 'MESA 1', 0)");
+    till.Executa("INSERT INTO COMANDAI (CODEMPRESA, CODVENDA, ITEM, CODPROD, QUANTIDADE, PRECOUNIT) VALUES "
+                 "('01', 1, 1, '000010', 2, 3.5)");
+    auto comandas = Dm().ListaComandas("01", 0);
+    ASSERT_EQ(comandas->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(comandas->FieldByName("TOTALCOMANDA").AsFloat(), 7);
 }
 
 } // namespace
