@@ -18,6 +18,7 @@
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
+#include "dav/baixa/itembaixarbo.h"
 #include "parameters/parametrosbo.h"
 #include "pos-model/consultas.h"
 #include "pos-model/cupom/encerramento.h"
@@ -47,6 +48,8 @@ int Conta(TTillFixture& till, const std::string& sql) { return std::stoi(Valor(t
 class Importacao : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The write-off service keeps the DAO of the connection it first met.
+        TItemBaixarBO::ResetInstance();
         ColProdutos().Clear();
         till.SemeiaParametros();
         till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
@@ -70,6 +73,7 @@ protected:
     void TearDown() override {
         if (till.Dispositivo) till.Dispositivo->Encerramento = nullptr;
         ColProdutos().Clear();
+        TItemBaixarBO::ResetInstance();
     }
     void Produto(const std::string& cod, const std::string& descricao, const std::string& tipo,
                  const std::string& serie = "N") {
