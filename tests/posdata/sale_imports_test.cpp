@@ -676,4 +676,65 @@ TEST_F(Importacao, ItemsOfAnEarlierCouponAndOfTheCouponsOrderOrInvoice) {
     EXPECT_DOUBLE_EQ(comandas->FieldByName("TOTALCOMANDA").AsFloat(), 7);
 }
 
+TEST_F(Importacao, FiscalPrinterOrderIsBilledByTheEcfWithItsMirror) {
+    Pedido("00000123");
+    till.Executa("UPDATE PEDIDOC SET FATURADO = 'N', STATUSPEDIDO = '01', ID_DAVPV = '000000000123'");
+    till.Params->ReimportaPedido = "S";  // the pre-sale id asks the status all the same
+    till.Params->PrioridadeEstoqueECF = "S";
+    till.Params->TipoOperPedOriginal = "501";
+    encerramento->Pedido = std::make_unique<TPedido>();
+    encerramento->Pedido->CodEmpresa = "01";
+    encerramento->Pedido->TipoPedido = "55";
+    encerramento->Pedido->CodPedido = "00000123";
+    encerramento->Pedido->CodCliente = "000009";
+    encerramento->Pedido->Faturado = "N";
+    encerramento->Pedido->ID_DAVPV = "000000000123";
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaPedidoImportado();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO || '|' || FATURADO || '|' || FATURADOPELOECF || '|' || USUARIO || '|' || "
+                          "CODOPER || '|' || MAQUINA FROM PEDIDOC"),
+              "02|S|1|CAIXA1|501|002");
+    EXPECT_EQ(Valor(till, "SELECT DATAFATURA FROM PEDIDOC"), "20/05/2026");
+    EXPECT_EQ(Valor(till, "SELECT CHAR_LENGTH(MD5) FROM ESPELHOPEDIDOC"), "32");
+}
+
+TEST_F(Importacao, ItemPricesOfWebSalesAndOfNetValues) {
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, PRECOTABELA, DESCONTOVLR, ACRESCIMOVLR, TOTALRATEADO, SEQUENCIA) VALUES ('01', '55', "
+                 "'00000123', '000009', '000010', '0000', 2, 9, 10, 0, 0, 0, 1)");
+    struct Caso {
+        bool web, liquido;
+        double unitario, liquidoUnit, desconto;
+    };
+    for (const Caso& c : {Caso{true, false, 10, 9, 2}, Caso{false, true, 0.01, 0.01, 0}, Caso{false, false, 9, 9, 0}}) {
+        till.Params->UsaSistemaWeb = c.web;
+        till.Params->ImportaPedVlrLiquido = c.liquido;
+        std::unique_ptr<TColProdutos> itens =
+            Dm().BuscaItensPedido("00000123", "55", "000009", "01", false, false, false);
+        ASSERT_TRUE(itens);
+        classProduto::TProduto* p = itens->GetItem(0);
+        EXPECT_DOUBLE_EQ(p->PrecoUnit, c.unitario) << c.web << c.liquido;
+        EXPECT_DOUBLE_EQ(p->PrecoLiquido, c.liquidoUnit) << c.web << c.liquido;
+        EXPECT_DOUBLE_EQ(p->DescontoVlr, c.desconto) << c.web << c.liquido;
+    }
+}
+
+TEST_F(Importacao, OrderImportedIntoTheCurrentCouponAndTheDavType) {
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO) VALUES ('01', '56', '03000123', '000009', '01', '00000123', "
+                 "'55')");
+    Dm().ClienteDocumentoAtual = "000009";
+    std::unique_ptr<TPedido> p = Dm().BuscaPedidoImportado();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->CodEmpresa + "|" + p->TipoPedido + "|" + p->CodPedido, "01|55|00000123");
+    Dm().ClienteDocumentoAtual = "000001";
+    EXPECT_FALSE(Dm().BuscaPedidoImportado());
+
+    EXPECT_EQ(Dm().BuscaTipoDav(), 0);
+    till.Executa("INSERT INTO PARATLM (TIPODAV) VALUES (2)");
+    EXPECT_EQ(Dm().BuscaTipoDav(), 2);
+}
+
 } // namespace
