@@ -25,6 +25,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/statutory/davemitidos.h"
+#include "support/frentecaixa_importacao.h"
 #include "support/posdata.h"
 
 namespace {
@@ -735,6 +736,51 @@ TEST_F(Importacao, OrderImportedIntoTheCurrentCouponAndTheDavType) {
     EXPECT_EQ(Dm().BuscaTipoDav(), 0);
     till.Executa("INSERT INTO PARATLM (TIPODAV) VALUES (2)");
     EXPECT_EQ(Dm().BuscaTipoDav(), 2);
+}
+
+// The road of an imported order through a sale: the front end imports it and records its items,
+// the closing writes the order back and releases its delivery, the cancellation gives both back.
+TEST_F(Importacao, ImportedOrderThroughTheSaleAndItsCancellation) {
+    till.Executa("UPDATE PARAFAT SET CLIENTEAV = '000001'");
+    operador->CodVendedor = "000003";
+    encerramento->TipoOperacao = std::make_unique<TTipoOperacao>();
+    till.Dispositivo->Ccf = 17;
+    till.Dispositivo->horaCupom = "10:20:30";
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, PRECOTABELA, DESCONTOVLR, ACRESCIMOVLR, SEQUENCIA, ID_ITEM) VALUES ('01', '55', "
+                 "'00000123', '000009', '000010', '0000', 3, 10, 10, 0, 0, 1, 1)");
+    till.Executa("INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000123', '55')");
+    till.Executa("INSERT INTO ENTREGAI (IDENTREGAC, CODEMPRESA, IDENTREGAI, CODPROD, QUANTIDADE, TIPOENTREGA, STATUS) "
+                 "VALUES (7, '01', 1, '000010', 5, 'E', '01')");
+    till.Params->ReimportaPedido = "N";
+    till.Params->UtilizaControleEntrega = true;
+    till.Params->UsaAberturaCaixa = "S";
+    till.Controle->DocumentoEletronico = true;
+
+    mvtest::TImportacaoRoteiro frente(Dm(), *till.Controle, *till.Dispositivo);
+    ASSERT_TRUE(frente.ImportaPedido("55", "123")) << Mensagens();
+    ASSERT_EQ(ColProdutos().Count(), 1);
+    EXPECT_EQ(Conta(till, "VENDPDV WHERE CUPOM = '000123' AND CODPROD = '000010'"), 1);
+    ColProdutos().GetItem(0)->TipoEntrega = "M";
+
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaPedidoImportado();
+    Dm().LiberaEntregaCupom();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || STATUSPEDIDO FROM PEDIDOC"), "000123|02");
+    EXPECT_EQ(Valor(till, "SELECT LIST(CAST(QUANTIDADE AS INTEGER) || TIPOENTREGA || STATUS, ';') FROM (SELECT * FROM ENTREGAI ORDER "
+                          "BY IDENTREGAI)"),
+              "3R05;2E01");
+
+    Dm().ChavePedidoImportado = {"01", "55", "00000123", "", ""};
+    Dm().IniciaTransacao(1);
+    Dm().CancelaStatusPedido();
+    Dm().CancelaEntregaDocumento("00000123", "55", "01");
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO FROM PEDIDOC"), "04");
+    EXPECT_EQ(Valor(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
+    EXPECT_EQ(Conta(till, "ENTREGAI WHERE STATUS IS NULL"), 2);
 }
 
 } // namespace
