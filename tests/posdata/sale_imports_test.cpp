@@ -783,4 +783,66 @@ TEST_F(Importacao, ImportedOrderThroughTheSaleAndItsCancellation) {
     EXPECT_EQ(Conta(till, "ENTREGAI WHERE STATUS IS NULL"), 2);
 }
 
+TEST_F(Importacao, QuotationThroughTheFrontEndTakesTheTillsFeedCode) {
+    till.Executa("UPDATE PARAFAT SET CLIENTEAV = '000001'");
+    operador->CodVendedor = "000003";
+    encerramento->TipoOperacao = std::make_unique<TTipoOperacao>();
+    till.Dispositivo->horaCupom = "10:20:30";
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, CODCLIENTE, NOMECLIENTE, DATAORCAMENTO, CANCELADO) VALUES "
+                 "('01', '00000045', '000009', 'MARIA', '2026-05-20', 'N')");
+    till.Executa("INSERT INTO ORCITEM (CODEMPRESA, CODORC, CODPROD, CODGRADE, QUANTIDADE, PRECOUNIT, DESCONTOVLR) "
+                 "VALUES ('01', '00000045', '000010', '0000', 2, 10, 1)");
+    till.Params->ImpOrcFechado = "N";
+    till.Params->CodigoFeed1 = "F9";
+    mvtest::TImportacaoRoteiro frente(Dm(), *till.Controle, *till.Dispositivo);
+    ASSERT_TRUE(frente.ImportaOrcamento("45")) << Mensagens();
+    EXPECT_EQ(Conta(till, "VENDPDV WHERE CUPOM = '000123'"), 1);
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaOrcamentoImportado();
+    Dm().GravaCodigoFeedOrcamento();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT TIPOPEDIDOEXP || '|' || CODPEDIDOEXP || '|' || NUMCUPOM || '|' || MAQUINA || '|' || "
+                          "CODIGOFEED FROM ORCCABE"),
+              "CF|000123|000123|002|F9");
+    // Marked with the till's feed code, it is not imported again.
+    EXPECT_FALSE(Dm().BuscaOrcamento("45", "01"));
+    EXPECT_EQ(Mensagens(), "Este orçamento já foi importado!|");
+
+    // With the document printed by the till the quotation is left alone.
+    till.Executa("UPDATE ORCCABE SET NUMCUPOM = NULL");
+    till.Params->ImpAutDocAuxVenda = true;
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaOrcamentoImportado();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM FROM ORCCABE"), "<null>");
+}
+
+TEST_F(Importacao, SerialCountDifferentFromTheQuantitySkipsTheItemAndAReimportIsRefused) {
+    till.Executa("UPDATE PARAFAT SET CONTROLESERIE = 'S'");
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, SEQUENCIA, ID_ITEM) VALUES ('01', '55', '00000123', '000009', '000020', '0000', 2, 900, 1, "
+                 "1)");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, SEQUENCIA, ID_ITEM) VALUES ('01', '55', '00000123', '000009', '000010', '0000', 1, 10, 2, "
+                 "2)");
+    till.Executa("INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, TIPODOCRESERVA, "
+                 "DOCTORESERVA, ID_ITEM) VALUES ('S1', '000020', '01', '01', 'NF1', '000001', '55', '00000123', 1)");
+    till.Params->ControleSerie = "S";
+    std::unique_ptr<TColProdutos> itens =
+        Dm().BuscaItensPedido("00000123", "55", "000009", "01", false, false, false);
+    ASSERT_TRUE(itens);
+    ASSERT_EQ(itens->Count(), 1);
+    EXPECT_EQ(itens->GetItem(0)->CodProd, "000010");
+    EXPECT_EQ(Mensagens(), "A quantidade do total do produto é diferente da quantidade de seriais.|");
+
+    till.Params->ReimportaPedido = "N";
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO) VALUES ('01', '56', '03000001', '000009', '01', '00000123', "
+                 "'55')");
+    till.Mensagens->Clear();
+    EXPECT_FALSE(Dm().BuscaStatusPedido("55", "123", "01", false));
+    EXPECT_EQ(Mensagens(), "Pedido já importado!|");
+}
+
 } // namespace
