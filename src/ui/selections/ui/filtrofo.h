@@ -180,6 +180,7 @@ private:
     std::unique_ptr<TFListaFornece> listaFornece_;
     bool validando_ = false;
     bool enterNaTroca_ = false;
+    bool saidaComEnter_ = false;  // the check running is that of a field left with Enter
     bool limpo_ = false;  // the listing columns' choice undone on the way out  // the focus is moving on an Enter
 
     bool Personalizado() const;
