@@ -31,6 +31,7 @@
 #include "ui/suppliers/ui/fcdforne.h"
 #include "ui/suppliers/ui/fornecedoresglobais.h"
 #include "ui/suppliers/ui/importcliente.h"
+#include "ui/selections/ui/filtrofo.h"
 
 namespace {
 
@@ -784,6 +785,15 @@ TEST_F(CadForne, EnterInTheContactsGridNeedsAName) {
     EXPECT_EQ(t->GridContatos->currentRow(), linhas - 1);
     EXPECT_EQ(t->GridContatos->currentColumn(), 0);
     EXPECT_EQ(t->Painel(1), "*** Para procurar o endereço pelo CEP - Tecle F9 ***");
+}
+
+// The selection lives only beside the register: closing the register forgets it.
+TEST_F(CadForne, ClosingForgetsTheSupplierSelection) {
+    auto t = Tela();
+    TFFiltroFo selecao(nullptr, con.get());
+    ASSERT_EQ(FFiltroFo, &selecao);
+    t->close();
+    EXPECT_EQ(FFiltroFo, nullptr);
 }
 
 } // namespace
