@@ -29,13 +29,14 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/report/previewregua.h"
 #include "platform/report/reportqt.h"
+#include "platform/report/saidarave.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "ui/labels/configetiqueta.h"
-#include "ui/labels/imprimiretiqueta.h"
 #include "ui/lookups/ui/pesqfornece.h"
 #include "ui/registration/ui/controles.h"
 #include "ui/selections/dmpesquisa.h"
@@ -131,8 +132,9 @@ std::function<std::string()>& TFFiltroFo::PerguntaImpressao() {
 }
 
 std::function<void(const plat::report::DisplayList&)>& TFFiltroFo::SaidaEtiquetas() {
+    // No output dialog: the sheets open in the preview, which prints them.
     static std::function<void(const plat::report::DisplayList&)> f = [](const plat::report::DisplayList& l) {
-        if (TFImprimirEtiqueta::Saida()) TFImprimirEtiqueta::Saida()(l);
+        plat::report::ShowPreviewRegua(l, plat::report::TextosSaida{}.tituloVisualizar);
     };
     return f;
 }
