@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -624,6 +625,76 @@ TEST_F(FiltroFo, UsageIsReportedOncePerShowing) {
     servidor.stop();
     fio.join();
     fs::remove_all(pasta);
+}
+
+TEST_F(FiltroFo, ReportKindConfigureAndTheLayoutAndLineChecks) {
+    con->ExecuteDirect("INSERT INTO CONFIGETIQUETA (CODETIQ, NOME, TABELA, LINHA, COLUNA) VALUES ('004', 'ENVELOPE', 'F', 5, 1)");
+    auto t = Tela(2);
+    EXPECT_FALSE(t->TipoRelatorio->Item(1)->isEnabled());  // no "Total" for labels
+    t->TipoRelatorio->SetItemIndex(2);
+    EXPECT_TRUE(t->CodEtiq->isEnabled());
+    EXPECT_TRUE(t->CodEtiq->hasFocus());
+    EXPECT_TRUE(t->BtConfig->isEnabled());
+    t->BtOkClick();
+    EXPECT_TRUE(Mostrou("Informe qual etiqueta."));
+    EXPECT_TRUE(t->GridEtiq->isHidden());
+    t->CodEtiq->setText("9");
+    QTest::keyClick(t->CodEtiq, Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("Etiqueta não cadastrada!"));
+    EXPECT_TRUE(t->CodEtiq->text().isEmpty());
+    t->CodEtiq->setFocus();
+    t->CodEtiq->setText("4");
+    QTest::keyClick(t->CodEtiq, Qt::Key_Return);
+    EXPECT_EQ(t->CodEtiq->text(), "004");
+    EXPECT_EQ(t->MostraEtiq->Chave(), "004");
+    // Back to "Tabulado": the layout goes and "&Configurar" with it, until "&Limpar".
+    t->TipoRelatorio->SetItemIndex(0);
+    EXPECT_TRUE(t->CodEtiq->text().isEmpty());
+    EXPECT_FALSE(t->CodEtiq->isEnabled());
+    EXPECT_FALSE(t->BtConfig->isEnabled());
+    t->btLimparClick();
+    EXPECT_TRUE(t->BtConfig->isEnabled());
+
+    // Product lines: unknown is a warning, a code that is no number is only cleared.
+    msgs->shown.clear();
+    t->edCodLinha->setFocus();
+    t->edCodLinha->setText("8");
+    QTest::keyClick(t->edCodLinha, Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("Linha inválida!"));
+    EXPECT_TRUE(t->edCodLinha->text().isEmpty());
+    EXPECT_TRUE(t->edCodLinha->hasFocus());
+    t->edCodLinha->setText("7");
+    EXPECT_EQ(t->MostraLinha->Chave(), "7");
+    QTest::keyClick(t->edCodLinha, Qt::Key_Return);
+    EXPECT_EQ(t->edCodLinha->text(), "7");
+    msgs->shown.clear();
+    t->edCodLinha->setFocus();
+    t->edCodLinha->setText("X");
+    QTest::keyClick(t->edCodLinha, Qt::Key_Return);
+    EXPECT_TRUE(t->edCodLinha->text().isEmpty());
+    EXPECT_TRUE(msgs->shown.empty());
+}
+
+TEST_F(FiltroFo, EnterMovesOnUpMovesBackExceptInTheLineListAndTheGrids) {
+    auto t = Tela(2);
+    t->Estado->setFocus();
+    QTest::keyClick(t->Estado, Qt::Key_Up);
+    QWidget* anterior = QApplication::focusWidget();
+    ASSERT_NE(anterior, nullptr);
+    EXPECT_NE(anterior, t->Estado);
+    QTest::keyClick(anterior, Qt::Key_Return);
+    EXPECT_TRUE(t->Estado->hasFocus());
+    // The line list keeps Up for its own rows.
+    t->MostraLinha->setFocus();
+    QTest::keyClick(t->MostraLinha, Qt::Key_Up);
+    EXPECT_TRUE(t->MostraLinha->hasFocus());
+    t->BtOkClick();
+    ASSERT_TRUE(t->GridEtiq->isVisible());
+    t->GridEtiq->setFocus();
+    t->GridEtiq->setCurrentCell(2, 1);
+    QTest::keyClick(t->GridEtiq, Qt::Key_Up);
+    EXPECT_TRUE(t->GridEtiq->hasFocus());
+    EXPECT_EQ(t->GridEtiq->currentRow(), 1);
 }
 
 } // namespace
