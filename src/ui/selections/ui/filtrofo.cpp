@@ -1094,6 +1094,8 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
         ultimaTecla_ = 0;
         return false;
     }
+    // A click into the last code forgets the key, so leaving it after the click checks nothing.
+    if (event->type() == QEvent::MouseButtonRelease && obj == CodForFim) ultimaTecla_ = 0;
     if (event->type() == QEvent::FocusIn && enterNaTroca_) {
         enterNaTroca_ = false;
         // Entering a list with Enter while its code is empty drops it down.
