@@ -6,6 +6,12 @@
 
 #include "platform/report/canvascm.h"
 #include "platform/report/saidarave.h"
+#include "platform/report/previewregua.h"
+
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 
 namespace {
 
@@ -106,6 +112,69 @@ TEST(SaidaRave, TheScriptedChoiceWritesAPdfOfEveryPageAndTellsEachPage) {
     EXPECT_TRUE(bytes.startsWith("%PDF"));
     EXPECT_EQ(bytes.count("/Type /Page\n") + bytes.count("/Type /Page\r") + bytes.count("/Type /Page "), 2);
     std::filesystem::remove(pdf);
+}
+
+// The label sheets' preview: maximised, the page at its real size, the rulers' zero on the page's
+// corner wherever it is scrolled to, one page at a time.
+TEST(PreviewRegua, MaximisedWithCentimetreRulersOnThePageCorner) {
+    App();
+    TCanvasCm c;
+    c.PrintLeft("primeira", 1.0);
+    c.NewPage();
+    c.PrintLeft("segunda", 1.0);
+    const auto lista = c.List();
+    plat::report::TPreviewRegua janela(lista, "Visualizar");
+    janela.resize(400, 300);
+    janela.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(janela.windowState() & Qt::WindowMaximized);
+    const double pxCm = janela.Folha->logicalDpiX() / 2.54;
+    EXPECT_DOUBLE_EQ(janela.ReguaHorizontal->PixelsPorCm(), pxCm);
+    EXPECT_NEAR(janela.Folha->width(), 21.0 * pxCm, 1.0);  // A4 across
+    EXPECT_NEAR(janela.Folha->height(), 29.7 * pxCm, 1.0);
+    auto zero = [&janela](plat::report::TReguaCm* r, bool h) {
+        const QPoint canto = janela.Folha->mapTo(&janela, QPoint(0, 0)) - r->mapTo(&janela, QPoint(0, 0));
+        return h ? canto.x() : canto.y();
+    };
+    EXPECT_EQ(janela.ReguaHorizontal->Origem(), zero(janela.ReguaHorizontal, true));
+    EXPECT_EQ(janela.ReguaVertical->Origem(), zero(janela.ReguaVertical, false));
+    // Scrolled down 3 cm: the vertical ruler's zero goes up with the page.
+    const int antes = janela.ReguaVertical->Origem();
+    ASSERT_GT(janela.Area->verticalScrollBar()->maximum(), static_cast<int>(3 * pxCm));
+    janela.Area->verticalScrollBar()->setValue(static_cast<int>(3 * pxCm));
+    QApplication::processEvents();
+    EXPECT_EQ(janela.ReguaVertical->Origem(), antes - static_cast<int>(3 * pxCm));
+    const auto marcas = janela.ReguaVertical->Marcas();
+    ASSERT_FALSE(marcas.empty());
+    EXPECT_GE(marcas.front().first, 3);  // the first whole centimetre in sight
+    // The pages one at a time.
+    EXPECT_FALSE(janela.BtAnterior->isEnabled());
+    janela.BtProxima->click();
+    EXPECT_EQ(janela.Pagina(), 1);
+    EXPECT_FALSE(janela.BtProxima->isEnabled());
+    // Printing goes straight to its own way, the list whole.
+    int paginas = 0;
+    plat::report::TPreviewRegua::Impressao() = [&paginas](const plat::report::DisplayList& l, QWidget*) {
+        paginas = l.PageCount();
+    };
+    janela.BtImprimir->click();
+    EXPECT_EQ(paginas, 2);
+    plat::report::TPreviewRegua::Impressao() = nullptr;
+}
+
+TEST(PreviewRegua, ShownModallyAndMaximised) {
+    App();
+    TCanvasCm c;
+    c.PrintLeft("etiqueta", 1.0);
+    bool maximizada = false;
+    QTimer::singleShot(0, [&maximizada] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w) return;
+        maximizada = w->windowState() & Qt::WindowMaximized;
+        w->close();
+    });
+    plat::report::ShowPreviewRegua(c.List(), "Visualizar");
+    EXPECT_TRUE(maximizada);
 }
 
 } // namespace

@@ -29,13 +29,14 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/report/previewregua.h"
 #include "platform/report/reportqt.h"
+#include "platform/report/saidarave.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "ui/labels/configetiqueta.h"
-#include "ui/labels/imprimiretiqueta.h"
 #include "ui/lookups/ui/pesqfornece.h"
 #include "ui/registration/ui/controles.h"
 #include "ui/selections/dmpesquisa.h"
@@ -131,8 +132,9 @@ std::function<std::string()>& TFFiltroFo::PerguntaImpressao() {
 }
 
 std::function<void(const plat::report::DisplayList&)>& TFFiltroFo::SaidaEtiquetas() {
+    // No output dialog: the sheets open in the preview, which prints them.
     static std::function<void(const plat::report::DisplayList&)> f = [](const plat::report::DisplayList& l) {
-        if (TFImprimirEtiqueta::Saida()) TFImprimirEtiqueta::Saida()(l);
+        plat::report::ShowPreviewRegua(l, plat::report::TextosSaida{}.tituloVisualizar);
     };
     return f;
 }
@@ -606,7 +608,7 @@ bool TFFiltroFo::CodTipoPesExit() {
     }
     if (t == "F") MostraTipoPes->setCurrentIndex(0);
     if (t == "J") MostraTipoPes->setCurrentIndex(1);
-    if (!BtOk->hasFocus() && (!t.empty() || !Enter())) Foca(BtOk);
+    if (!BtOk->hasFocus() && (!t.empty() || !saidaComEnter_)) Foca(BtOk);
     return true;
 }
 
@@ -652,6 +654,12 @@ bool TFFiltroFo::ValidaCampo(QWidget* w) {
     if (w == CodTipoPes) return CodTipoPesExit();
     if (w == edCodLinha) return edCodLinhaExit();
     if (w == CodEtiq) return CodEtiqExit();
+    // Leaving a list runs the check of its code.
+    if (w == MostraTipoFor) return CodTipoExit();
+    if (w == MostraCidade) return CodCidadeExit();
+    if (w == MostraTipoPes) return CodTipoPesExit();
+    if (w == MostraLinha) return edCodLinhaExit();
+    if (w == MostraEtiq) return CodEtiqExit();
     return true;
 }
 
@@ -1002,6 +1010,19 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
             if (p == this) return true;
         return false;
     };
+    // An open list acts on a key before it is pressed (Enter chooses, Esc closes): the key counts
+    // as the last one from then.
+    if (event->type() == QEvent::ShortcutOverride && w && daTela(w))
+        ultimaTecla_ = static_cast<QKeyEvent*>(event)->key();
+    // Esc on an open list: the list's own handling would close it before the key is pressed, and
+    // the key would then close the screen. The form keeps the key and decides below.
+    if (event->type() == QEvent::ShortcutOverride && w && daTela(w) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape &&
+        (MostraTipoFor->Aberta() || MostraCidade->Aberta() || MostraLinha->Aberta() || MostraEtiq->Aberta() ||
+         (MostraTipoPes->view() && MostraTipoPes->view()->isVisible()))) {
+        event->accept();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress && w && daTela(w)) {
         auto* k = static_cast<QKeyEvent*>(event);
         ultimaTecla_ = k->key();
@@ -1021,7 +1042,7 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
                 b->click();
                 return true;
             }
-            if (listaAberta) return false;
+            if (listaAberta || (MostraTipoPes->view() && MostraTipoPes->view()->isVisible())) return false;
             focusNextChild();
             return true;
         case Qt::Key_Space:
@@ -1042,7 +1063,13 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
             return true;
         case Qt::Key_Escape: {
             const bool pessoaAberta = MostraTipoPes->view() && MostraTipoPes->view()->isVisible();
-            if (GridEtiq->isVisible() || GridVendas->isVisible()) {
+            const bool gradeVisivel = GridEtiq->isVisible() || GridVendas->isVisible();
+            // Nothing open: the screen goes. An open column configuration is closed before the
+            // screen, which owns the table it works on.
+            const bool fecha = !listaAberta && !pessoaAberta && !gradeVisivel;
+            if (FConfigVendas) {
+                FConfigVendas->close();
+            } else if (gradeVisivel) {
                 btLimparClick();
             } else if (MostraTipoFor->Aberta() || MostraCidade->Aberta() || pessoaAberta) {
                 // An open list is closed with its code emptied.
@@ -1053,10 +1080,11 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
                 codigo->clear();
                 Foca(codigo);
             } else if (listaAberta) {
-                return false;
-            } else {
-                close();
+                // The line and layout lists only close.
+                MostraLinha->hidePopup();
+                MostraEtiq->hidePopup();
             }
+            if (fecha) close();
             return true;
         }
         default: return false;
@@ -1066,6 +1094,8 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
         ultimaTecla_ = 0;
         return false;
     }
+    // A click into the last code forgets the key, so leaving it after the click checks nothing.
+    if (event->type() == QEvent::MouseButtonRelease && obj == CodForFim) ultimaTecla_ = 0;
     if (event->type() == QEvent::FocusIn && enterNaTroca_) {
         enterNaTroca_ = false;
         // Entering a list with Enter while its code is empty drops it down.
@@ -1078,8 +1108,14 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
         }
     }
     if (event->type() == QEvent::FocusOut) enterNaTroca_ = Enter();
+    // A list dropping down takes the focus for a moment: its field is not left.
+    if (event->type() == QEvent::FocusOut && static_cast<QFocusEvent*>(event)->reason() == Qt::PopupFocusReason)
+        return QDialog::eventFilter(obj, event);
     if (event->type() == QEvent::FocusOut && !validando_) {
-        if (auto* e = qobject_cast<QLineEdit*>(obj)) {
+        QWidget* e = qobject_cast<QLineEdit*>(obj);
+        for (QComboBox* c : std::initializer_list<QComboBox*>{MostraTipoFor, MostraCidade, MostraTipoPes, MostraLinha, MostraEtiq})
+            if (obj == c) e = c;
+        if (e) {
             if (e == Estado && !Enter()) {
                 // Leaving the state by any other key only filters the cities.
                 filtroCidades_ = plat::Trim(Texto(Estado));
@@ -1090,7 +1126,9 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
                 // The key is spent before the check, so the focus sent back checks nothing else.
                 ultimaTecla_ = 0;
                 validando_ = true;
+                saidaComEnter_ = true;
                 ValidaCampo(e);
+                saidaComEnter_ = false;
                 validando_ = false;
             }
         }

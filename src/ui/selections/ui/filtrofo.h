@@ -150,7 +150,8 @@ public:
 
     // The print prompt ("V", "I" or "C"); replaceable for tests and the demo.
     static std::function<std::string()>& PerguntaImpressao();
-    // The configured labels' sheets; the program installs the label output, tests record.
+    // The configured labels' sheets: the label preview (maximised, centimetre rulers), which
+    // prints them; tests record.
     static std::function<void(const plat::report::DisplayList&)>& SaidaEtiquetas();
     // The supplier search (modal); it leaves its answer in CodFornecSelecionado.
     static std::function<void(QWidget*)>& PesquisaFornecedor();
@@ -180,6 +181,7 @@ private:
     std::unique_ptr<TFListaFornece> listaFornece_;
     bool validando_ = false;
     bool enterNaTroca_ = false;
+    bool saidaComEnter_ = false;  // the check running is that of a field left with Enter
     bool limpo_ = false;  // the listing columns' choice undone on the way out  // the focus is moving on an Enter
 
     bool Personalizado() const;

@@ -342,6 +342,8 @@ void TFCdForne::closeEvent(QCloseEvent* event) {
     }
     FornecedorBuscaPorCgcCpf = false;
     roda_.reset();
+    // The selection lives only beside this screen.
+    FFiltroFo = nullptr;
     TFRegistro::closeEvent(event);
 }
 

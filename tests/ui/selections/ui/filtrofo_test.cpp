@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 
@@ -19,6 +24,16 @@
 #include "ui/selections/ui/configvendas.h"
 #include "ui/selections/ui/tabetqconfigclifor.h"
 #include "ui/selections/etiquetasselecao.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+#include <unistd.h>
+
+#include "core/usorotina.h"
 
 namespace {
 
@@ -460,6 +475,226 @@ TEST_F(FiltroFo, TotalFormBlocksOfTheSelectedSuppliers) {
     EXPECT_EQ(ultimaTotal.Named("Quadro").size(), 1u);
     // The run ends with the screen cleared.
     EXPECT_TRUE(t->MostraFornec1->text().isEmpty());
+}
+
+TEST_F(FiltroFo, EscapeClosesAnOpenColumnConfigurationWithTheScreen) {
+    auto t = Tela(0);
+    TabVarCorel = &t->VarCorel();
+    auto* config = new TFConfigVendas;
+    config->show();
+    QApplication::setActiveWindow(t.get());
+    con->ExecuteDirect("UPDATE VARCOREL SET SELECIONADO = 'S' WHERE NOMEFORM = 'FFILTROFO'");
+    QTest::keyClick(t->CodTipo, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FConfigVendas, nullptr);
+    EXPECT_FALSE(t->isVisible());
+    // Closed, not confirmed: the screen's own reset is what the table keeps.
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VARCOREL WHERE NOMEFORM = 'FFILTROFO' AND SELECIONADO = 'S'"), 0);
+
+    // With a result on screen the same key closes the configuration and leaves the result.
+    auto v = Tela(1);
+    v->BtOkClick();
+    ASSERT_TRUE(v->GridVendas->isVisible());
+    TabVarCorel = &v->VarCorel();
+    (new TFConfigVendas)->show();
+    QApplication::setActiveWindow(v.get());
+    QTest::keyClick(v->GridVendas, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(FConfigVendas, nullptr);
+    EXPECT_TRUE(v->isVisible());
+    EXPECT_TRUE(v->GridVendas->isVisible());
+}
+
+// The key reaches the form through the open list's own view.
+TEST_F(FiltroFo, EscapeOnAnOpenListEmptiesItsCodeAndKeepsTheScreen) {
+    auto t = Tela(0);
+    struct Caso {
+        QLineEdit* codigo;
+        QComboBox* lista;
+        const char* valor;
+    };
+    for (const Caso& c : {Caso{t->CodTipo, t->MostraTipoFor, "1"}, Caso{t->CodCidade, t->MostraCidade, "100"},
+                          Caso{t->CodTipoPes, t->MostraTipoPes, "J"}}) {
+        SCOPED_TRACE(c.valor);
+        c.codigo->setText(c.valor);
+        c.lista->setFocus();
+        c.lista->showPopup();
+        QApplication::processEvents();
+        ASSERT_TRUE(c.lista->view()->isVisible());
+        QTest::keyClick(c.lista->view(), Qt::Key_Escape);
+        EXPECT_TRUE(c.codigo->text().isEmpty());
+        EXPECT_FALSE(c.lista->view()->isVisible());
+        EXPECT_TRUE(c.codigo->hasFocus());
+        EXPECT_TRUE(t->isVisible());
+    }
+    EXPECT_FALSE(t->MostraTipoFor->Aberta());
+    EXPECT_EQ(t->MostraTipoPes->currentIndex(), -1);
+    // The line list closes itself; the screen stays.
+    t->MostraLinha->setFocus();
+    t->MostraLinha->showPopup();
+    QApplication::processEvents();
+    QTest::keyClick(t->MostraLinha->view(), Qt::Key_Escape);
+    EXPECT_TRUE(t->isVisible());
+    t->MostraLinha->hidePopup();
+}
+
+TEST_F(FiltroFo, PersonKindFocusFollowsTheCodeAndTheKey) {
+    auto t = Tela(0);
+    // A filled code left with Enter goes straight to "&Ok" with its item chosen.
+    t->CodTipoPes->setFocus();
+    t->CodTipoPes->setText("J");
+    QTest::keyClick(t->CodTipoPes, Qt::Key_Return);
+    EXPECT_TRUE(t->BtOk->hasFocus());
+    EXPECT_EQ(t->MostraTipoPes->currentIndex(), 1);
+    // An empty one left with Enter goes on to its list, dropped with "F" proposed.
+    t->CodTipoPes->setFocus();
+    t->CodTipoPes->clear();
+    QTest::keyClick(t->CodTipoPes, Qt::Key_Return);
+    EXPECT_TRUE(t->MostraTipoPes->view()->isVisible());
+    EXPECT_EQ(t->MostraTipoPes->currentIndex(), 0);
+    t->MostraTipoPes->hidePopup();
+    EXPECT_TRUE(t->MostraTipoPes->hasFocus());
+    // A choice by mouse writes the code and moves on.
+    emit t->MostraTipoPes->activated(1);
+    EXPECT_EQ(t->CodTipoPes->text(), "J");
+    EXPECT_FALSE(t->MostraTipoPes->hasFocus());
+    // Chosen with Enter in the open list: the code is written, and leaving the list with that
+    // Enter checks it and goes to "&Ok".
+    t->MostraTipoPes->setFocus();
+    t->MostraTipoPes->showPopup();
+    QApplication::processEvents();
+    t->MostraTipoPes->view()->setCurrentIndex(t->MostraTipoPes->model()->index(0, 0));
+    QTest::keyClick(t->MostraTipoPes->view(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(t->CodTipoPes->text(), "F");
+    EXPECT_FALSE(t->MostraTipoPes->view()->isVisible());
+    EXPECT_TRUE(t->BtOk->hasFocus()) << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "-");
+    // A wrong code keeps its text, empties the list and takes the focus back.
+    t->CodTipoPes->setFocus();
+    t->CodTipoPes->setText("X");
+    QTest::keyClick(t->CodTipoPes, Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("Tipo de pessoa inválido!"));
+    EXPECT_EQ(t->CodTipoPes->text(), "X");
+    EXPECT_EQ(t->MostraTipoPes->currentIndex(), -1);
+    EXPECT_TRUE(t->CodTipoPes->hasFocus());
+    // Checked by "&Ok" (no Enter) an empty code sends the focus to "&Ok" too.
+    t->CodTipoPes->clear();
+    t->CodTipoPes->setFocus();
+    EXPECT_TRUE(t->CodTipoPesExit());
+    EXPECT_TRUE(t->BtOk->hasFocus());
+}
+
+// The caption is reported once per showing; "&Limpar" and the outputs report nothing.
+TEST_F(FiltroFo, UsageIsReportedOncePerShowing) {
+    namespace fs = std::filesystem;
+    const fs::path pasta = fs::temp_directory_path() / ("mv_filtrofo_uso_" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    httplib::Server servidor;
+    std::mutex mutex;
+    std::vector<std::string> corpos;
+    servidor.Post("/uso", [&](const httplib::Request& req, httplib::Response& res) {
+        std::lock_guard lock(mutex);
+        corpos.push_back(req.body);
+        res.set_content("{}", "application/json");
+    });
+    const int porta = servidor.bind_to_any_port("127.0.0.1");
+    std::thread fio([&] { servidor.listen_after_bind(); });
+    while (!servidor.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::ofstream(pasta / "Mirvano.ini") << "[USOROTINA]\r\nURL=http://127.0.0.1:" << porta << "/uso\r\n";
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    auto conta = [&] {
+        EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
+        std::lock_guard lock(mutex);
+        return corpos.size();
+    };
+
+    auto t = Tela(1);
+    EXPECT_EQ(conta(), 1u);
+    t->BtOkClick();
+    t->btLimparClick();
+    t->CodTipo->setFocus();
+    EXPECT_EQ(conta(), 1u);
+    t->hide();
+    t->show();
+    EXPECT_EQ(conta(), 2u);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_NE(corpos[0].find("\"tela\":\"Sele\xC3\xA7\xC3\xA3o para Listagem\""), std::string::npos) << corpos[0];
+    }
+    ::unsetenv("MV_EXE_DIR");
+    servidor.stop();
+    fio.join();
+    fs::remove_all(pasta);
+}
+
+TEST_F(FiltroFo, ReportKindConfigureAndTheLayoutAndLineChecks) {
+    con->ExecuteDirect("INSERT INTO CONFIGETIQUETA (CODETIQ, NOME, TABELA, LINHA, COLUNA) VALUES ('004', 'ENVELOPE', 'F', 5, 1)");
+    auto t = Tela(2);
+    EXPECT_FALSE(t->TipoRelatorio->Item(1)->isEnabled());  // no "Total" for labels
+    t->TipoRelatorio->SetItemIndex(2);
+    EXPECT_TRUE(t->CodEtiq->isEnabled());
+    EXPECT_TRUE(t->CodEtiq->hasFocus());
+    EXPECT_TRUE(t->BtConfig->isEnabled());
+    t->BtOkClick();
+    EXPECT_TRUE(Mostrou("Informe qual etiqueta."));
+    EXPECT_TRUE(t->GridEtiq->isHidden());
+    t->CodEtiq->setText("9");
+    QTest::keyClick(t->CodEtiq, Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("Etiqueta não cadastrada!"));
+    EXPECT_TRUE(t->CodEtiq->text().isEmpty());
+    t->CodEtiq->setFocus();
+    t->CodEtiq->setText("4");
+    QTest::keyClick(t->CodEtiq, Qt::Key_Return);
+    EXPECT_EQ(t->CodEtiq->text(), "004");
+    EXPECT_EQ(t->MostraEtiq->Chave(), "004");
+    // Back to "Tabulado": the layout goes and "&Configurar" with it, until "&Limpar".
+    t->TipoRelatorio->SetItemIndex(0);
+    EXPECT_TRUE(t->CodEtiq->text().isEmpty());
+    EXPECT_FALSE(t->CodEtiq->isEnabled());
+    EXPECT_FALSE(t->BtConfig->isEnabled());
+    t->btLimparClick();
+    EXPECT_TRUE(t->BtConfig->isEnabled());
+
+    // Product lines: unknown is a warning, a code that is no number is only cleared.
+    msgs->shown.clear();
+    t->edCodLinha->setFocus();
+    t->edCodLinha->setText("8");
+    QTest::keyClick(t->edCodLinha, Qt::Key_Return);
+    EXPECT_TRUE(Mostrou("Linha inválida!"));
+    EXPECT_TRUE(t->edCodLinha->text().isEmpty());
+    EXPECT_TRUE(t->edCodLinha->hasFocus());
+    t->edCodLinha->setText("7");
+    EXPECT_EQ(t->MostraLinha->Chave(), "7");
+    QTest::keyClick(t->edCodLinha, Qt::Key_Return);
+    EXPECT_EQ(t->edCodLinha->text(), "7");
+    msgs->shown.clear();
+    t->edCodLinha->setFocus();
+    t->edCodLinha->setText("X");
+    QTest::keyClick(t->edCodLinha, Qt::Key_Return);
+    EXPECT_TRUE(t->edCodLinha->text().isEmpty());
+    EXPECT_TRUE(msgs->shown.empty());
+}
+
+TEST_F(FiltroFo, EnterMovesOnUpMovesBackExceptInTheLineListAndTheGrids) {
+    auto t = Tela(2);
+    t->Estado->setFocus();
+    QTest::keyClick(t->Estado, Qt::Key_Up);
+    QWidget* anterior = QApplication::focusWidget();
+    ASSERT_NE(anterior, nullptr);
+    EXPECT_NE(anterior, t->Estado);
+    QTest::keyClick(anterior, Qt::Key_Return);
+    EXPECT_TRUE(t->Estado->hasFocus());
+    // The line list keeps Up for its own rows.
+    t->MostraLinha->setFocus();
+    QTest::keyClick(t->MostraLinha, Qt::Key_Up);
+    EXPECT_TRUE(t->MostraLinha->hasFocus());
+    t->BtOkClick();
+    ASSERT_TRUE(t->GridEtiq->isVisible());
+    t->GridEtiq->setFocus();
+    t->GridEtiq->setCurrentCell(2, 1);
+    QTest::keyClick(t->GridEtiq, Qt::Key_Up);
+    EXPECT_TRUE(t->GridEtiq->hasFocus());
+    EXPECT_EQ(t->GridEtiq->currentRow(), 1);
 }
 
 } // namespace

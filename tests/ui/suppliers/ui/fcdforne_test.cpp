@@ -32,6 +32,7 @@
 #include "ui/suppliers/ui/fcdforne.h"
 #include "ui/suppliers/ui/fornecedoresglobais.h"
 #include "ui/suppliers/ui/importcliente.h"
+#include "ui/selections/ui/filtrofo.h"
 
 namespace {
 
@@ -806,6 +807,37 @@ TEST_F(CadForne, EnterInTheContactsGridNeedsAName) {
     EXPECT_EQ(t->GridContatos->currentRow(), linhas - 1);
     EXPECT_EQ(t->GridContatos->currentColumn(), 0);
     EXPECT_EQ(t->Painel(1), "*** Para procurar o endereço pelo CEP - Tecle F9 ***");
+}
+
+// "Lista&gem", "Se&leção" and "E&tiquetas" open the selection modally in their mode; it goes
+// when it closes.
+TEST_F(CadForne, TheListingButtonsOpenTheSelectionInTheirMode) {
+    auto t = Tela();
+    for (auto [botao, tag] : {std::pair{t->BtLista, 0}, std::pair{t->BtSelecao, 1}, std::pair{t->BtEtiquetas, 2}}) {
+        int visto = -1;
+        bool modal = false;
+        QTimer::singleShot(0, [&] {
+            if (!FFiltroFo) return;
+            visto = FFiltroFo->Tag;
+            modal = QApplication::activeModalWidget() == FFiltroFo;
+            FFiltroFo->close();
+        });
+        ASSERT_TRUE(botao->isEnabled());
+        botao->click();
+        EXPECT_EQ(visto, tag);
+        EXPECT_TRUE(modal);
+        EXPECT_EQ(FFiltroFo, nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// The selection lives only beside the register: closing the register forgets it.
+TEST_F(CadForne, ClosingForgetsTheSupplierSelection) {
+    auto t = Tela();
+    TFFiltroFo selecao(nullptr, con.get());
+    ASSERT_EQ(FFiltroFo, &selecao);
+    t->close();
+    EXPECT_EQ(FFiltroFo, nullptr);
 }
 
 } // namespace
