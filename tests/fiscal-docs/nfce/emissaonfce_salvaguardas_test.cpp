@@ -1,0 +1,96 @@
+// The issuing run's safeguards: the emission type comes from the connectivity probe, an empty
+// signed document and a note the schemas refuse both end the run with their message.
+#include <cstdlib>
+
+#include "notanfce.h"
+#include "gemeo.h"
+#include "pasta.h"
+
+namespace {
+
+class SalvaguardasNFCe : public NotaNFCe {
+protected:
+    nfetest::PastaTemporaria exe{true};
+    std::vector<std::string> numeros, series, chaves;
+
+    void SetUp() override {
+        NotaNFCe::SetUp();
+        nfetest::UsaGemeoComoAssinador();
+        Exec("INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')");
+        Exec("INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')");
+        Exec("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING) VALUES ('VERSAOQRCODE', 'S', '2')");
+        // The twin copies the document unsigned: without schema rows any document passes.
+        Exec("DELETE FROM PARANFCEXSD");
+        Cenario("[assina]\ncopia={2}>{3}\n");
+        ::setenv("MV_SIGNER_JOURNAL", (exe / "jornal.jsonl").c_str(), 1);
+    }
+    void TearDown() override {
+        ::unsetenv("MV_SIGNER_SCENARIO");
+        ::unsetenv("MV_SIGNER_JOURNAL");
+        nfetest::ParaDeUsarGemeo();
+        NotaNFCe::TearDown();
+    }
+    void Cenario(const std::string& texto) {
+        std::ofstream(exe / "cenario.ini") << texto;
+        std::remove((exe / "jornal.jsonl.state").c_str());
+        ::setenv("MV_SIGNER_SCENARIO", (exe / "cenario.ini").c_str(), 1);
+    }
+    std::string Emitir() {
+        std::string erro;
+        NC::GerarXMLNFe(*cn, "00000123", erro, false, false, numeros, series, chaves, config, "1");
+        return erro;
+    }
+    std::string Coluna(const std::string& coluna) {
+        plat::db::Query q(*cn);
+        q.SetSQL("SELECT " + coluna + " AS V FROM COMPLNFCE WHERE CODEMPRESA = '01' AND NUMNFCE = '00000123' AND "
+                 "SERIE = '01'");
+        q.Open();
+        return q.Eof() ? "<none>" : q.FieldByName("V").AsString();
+    }
+};
+
+TEST_F(SalvaguardasNFCe, EmissionTypeFollowsTheConnectivityProbe) {
+    // A switch left on by an earlier run does not count: the probe decides.
+    OnLineServidor = true;
+    online->online = false;
+    ASSERT_EQ(Emitir(), "");
+    ASSERT_EQ(chaves.size(), 1u);
+    EXPECT_EQ(chaves[0].substr(34, 1), "9");
+    const std::string nota = Coluna("NFCEASSINADAXML");
+    EXPECT_EQ(Tag(nota, "tpEmis"), "9");
+    EXPECT_EQ(Tag(nota, "xJust"), "Sem comunicacao com a Sefaz");
+    EXPECT_EQ(Tag(nota, "dhCont"), Tag(nota, "dhEmi"));
+
+    Exec("DELETE FROM COMPLNFCE");
+    OnLineServidor = false;
+    online->online = true;
+    ASSERT_EQ(Emitir(), "");
+    EXPECT_EQ(chaves.back().substr(34, 1), "1");
+    EXPECT_EQ(Tag(Coluna("NFCEASSINADAXML"), "tpEmis"), "1");
+}
+
+TEST_F(SalvaguardasNFCe, EmptySignedDocumentEndsTheRun) {
+    std::ofstream(exe / "vazio.xml") << "  \r\n";
+    Cenario("[assina]\nescreve={3}<vazio.xml\n");
+    EXPECT_EQ(Emitir(), "Não foi possível assinar o XML. Motivo: \rO documento assinado está vazio.");
+    EXPECT_EQ(Coluna("STATUS"), "<none>");
+    EXPECT_FALSE(fs::exists(pasta / "XML_LOTE00000123_01.XML"));
+}
+
+TEST_F(SalvaguardasNFCe, NoteTheSchemasRefuseGetsNoBatch) {
+    // The twin's copy has no signature: the official set refuses it.
+    CopiaSchemas();
+    int ordem = 1;
+    for (const char* x : {"nfe_v4.00.xsd", "leiauteNFe_v4.00.xsd", "tiposBasico_v4.00.xsd",
+                          "DFeTiposBasicos_v1.00.xsd", "xmldsig-core-schema_v1.01.xsd"})
+        Exec("INSERT INTO PARANFCEXSD (TIPOARQUIVO, VERSAOXML, NOMEARQUIVO, ORDEM) VALUES ('NFC', '4.00', '" +
+             std::string(x) + "', " + std::to_string(ordem++) + ")");
+    const std::string erro = Emitir();
+    EXPECT_EQ(erro.rfind("Erro na linha ", 0), 0u) << erro;
+    EXPECT_NE(erro.find(", coluna 0: "), std::string::npos) << erro;
+    EXPECT_NE(erro.find("Signature"), std::string::npos) << erro;
+    EXPECT_FALSE(fs::exists(pasta / "XML_LOTE00000123_01.XML"));
+    EXPECT_EQ(Coluna("XMLLOTE"), "");
+}
+
+} // namespace
