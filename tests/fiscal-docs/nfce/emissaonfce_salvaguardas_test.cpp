@@ -93,4 +93,31 @@ TEST_F(SalvaguardasNFCe, NoteTheSchemasRefuseGetsNoBatch) {
     EXPECT_EQ(Coluna("XMLLOTE"), "");
 }
 
+TEST_F(SalvaguardasNFCe, ProxyPasswordReachesOnlyTheOwnerOnlySettings) {
+    const fs::path logs = pasta / "logs";
+    nfelog::DefinePasta(logs.string() + "/");
+    nfelog::Reinicia();
+    Exec("UPDATE PARANFCE SET GERARLOG = 'S'");
+    config.GerarLog = true;
+    config.TextoCertificado = "nomeCertificado=loja.pfx\r\nnomeCSP=x\r\nproxyURL=http://p:3128\r\nproxyUsuario=u\r\n"
+                              "proxySenha=Segredo-Do-Proxy\r\nserieCertificado=1";
+    const std::string erro = Emitir();
+    nfelog::Reinicia();
+    nfelog::DefinePasta("");
+    ASSERT_EQ(erro, "");
+    EXPECT_NE(plat::ReadFileBytes(exe / "Jix_NFe.ini").find("proxySenha=Segredo-Do-Proxy"), std::string::npos);
+    // Every other file the run left (logs, capture, batch) is free of it; the twin's own journal,
+    // which records the settings it was given, is no part of the run.
+    std::size_t logsLidos = 0;
+    for (const fs::path& raiz : {pasta, fs::path(exe.str())})
+        for (const auto& e : fs::recursive_directory_iterator(raiz)) {
+            const std::string nome = e.path().filename().string();
+            if (!e.is_regular_file() || nome == "Jix_NFe.ini" || nome.rfind("jornal.jsonl", 0) == 0) continue;
+            const std::string texto = plat::ReadFileBytes(e.path().string());
+            if (e.path().parent_path() == logs && !texto.empty()) ++logsLidos;
+            EXPECT_EQ(texto.find("Segredo-Do-Proxy"), std::string::npos) << e.path();
+        }
+    EXPECT_GT(logsLidos, 0u);
+}
+
 } // namespace
