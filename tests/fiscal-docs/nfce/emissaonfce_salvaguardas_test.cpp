@@ -1,5 +1,6 @@
-// The issuing run's safeguards: the emission type comes from the connectivity probe, an empty
-// signed document and a note the schemas refuse both end the run with their message.
+// The issuing run's safeguards: the emission type comes from the connectivity probe; an empty
+// signed document, a note the schemas refuse and a QR-bearing file that cannot be saved end the
+// run with their message; the proxy password stays in the owner-only signer settings.
 #include <cstdlib>
 
 #include "notanfce.h"
@@ -118,6 +119,27 @@ TEST_F(SalvaguardasNFCe, ProxyPasswordReachesOnlyTheOwnerOnlySettings) {
             EXPECT_EQ(texto.find("Segredo-Do-Proxy"), std::string::npos) << e.path();
         }
     EXPECT_GT(logsLidos, 0u);
+}
+
+TEST_F(SalvaguardasNFCe, QrBearingFileThatCannotBeSavedStoresNothing) {
+    const std::string chave = "35240312345678000195650010000001231876543210";
+    const std::vector<std::string> linhas = {
+        "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + chave + "\"><ide><tpAmb>2</tpAmb>"
+        "<dhEmi>2024-03-05T10:30:00-03:00</dhEmi></ide><total><ICMSTot><vICMS>3.60</vICMS><vNF>42.00</vNF></ICMSTot>"
+        "</total></infNFe><infNFeSupl><qrCode><![CDATA[&QR-CODE&]]></qrCode><urlChave>*URL-QR*</urlChave>"
+        "</infNFeSupl><Signature xmlns=\"http://www.w3.org/2000/09/xmldsig#\"><SignedInfo><Reference><DigestValue>"
+        "q1w2e3r4t5y6u7i8o9p0a1s2d3f=</DigestValue></Reference></SignedInfo></Signature></NFe>"};
+    std::string erro;
+    NC::FGravarNFCEAssinada(*cn, config, erro, true, (pasta / "nao-existe" / "NFE_ASSINADA00000123_01.XML").string(),
+                            linhas, chave, "01", "00000123");
+    EXPECT_EQ(erro, "Não foi possível gerar o QR Code da NFC-e 00000123.");
+    EXPECT_EQ(Coluna("STATUS"), "<none>");
+    // Where it can be saved, the same lines are stored with their QR code.
+    NC::FGravarNFCEAssinada(*cn, config, erro, true, (pasta / "NFE_ASSINADA00000123_01.XML").string(), linhas, chave,
+                            "01", "00000123");
+    EXPECT_EQ(erro, "");
+    EXPECT_EQ(Coluna("STATUS"), "I");
+    EXPECT_NE(Coluna("QRCODE"), "");
 }
 
 } // namespace
