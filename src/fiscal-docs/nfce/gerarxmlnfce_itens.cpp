@@ -11,6 +11,7 @@
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
+#include "fiscal-docs/nfce/gerarxmlnfce_prodgrupos.h"
 #include "nfe/engine/unidadebo.h"
 #include "nfe/sending/log.h"
 #include "parameters/parametrosbo.h"
@@ -77,6 +78,11 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "PRODUTO.TIPOLISTA, PRODUTO.CODPRODANP, PRODUTO.SUBSTRIB, "
         "IIF(PRODUTO.ESCALARELEVANTE = 1, 'S', 'N') AS ESCALARELEVANTE, CLASFISC.CODIGONCM, "
         "CADFABR.CGCCPF AS CGCFABRICANTE, PRODUTODETALHE.PRECOMAXVENDA, "
+        // What the medicine and fuel groups read from the product.
+        "PRODUTO.CODGRUPO, PRODUTO.PERCGLPDERIVADO, PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
+        "PRODUTOANP.DESCRICAO AS DESCPRODANP, COALESCE(PRODUTO.CODREGISTROANVISA, 0) AS CODREGISTROANVISA, "
+        "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
+        "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, "
         // The line's typed description and its serial numbers come with the row: one statement
         // per note instead of three per item.
         "(SELECT FIRST 1 D.DESCLIVRE FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDI.CODEMPRESA AND D.TIPOPEDIDO = "
@@ -268,6 +274,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
         const int total = itens.Eof() ? 0 : static_cast<int>(Num(itens, "QTDITENS"));
         int nItem = 0;
         double somaDescontoItens = 0, somaAcrescimoBruto = 0;
+        TGruposProdutoNFCe gruposProduto(cn, ctx);
         for (; !itens.Eof(); itens.Next()) {
             ++nItem;
             const bool ultimo = nItem == total;
@@ -390,6 +397,12 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
             AddNZ(doc, prod, "xPed", plat::Trim(Campo(cab, "PEDIDOCOMPRA")));
             AddNZ(doc, prod, "nItemPed", plat::Trim(Campo(itens, "LINHAPEDIDOCOMPRA")));
             N::AdicionarNo(det, prod);
+            try {
+                gruposProduto.Gerar(doc, itens, cab, prod);
+            } catch (...) {
+                N::LiberarNo(det);
+                throw;
+            }
 
             // 7-8
             const double baseItem = vProd - Num(itens, "TOTDESCITEM") + acrescimoItem;
