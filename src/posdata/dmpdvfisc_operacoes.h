@@ -439,7 +439,7 @@
     X(std::string, BuscaCidade, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaParcelasPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaConveniosPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(void, AtualizaVersaoImpostoJava, (const std::string& Versao), NADA) \
     X(bool, ValidaTextoDataHora, (const std::string& Texto), ZERO) \
     X(void, ExcluiUsuariosOperadores, (), NADA) \

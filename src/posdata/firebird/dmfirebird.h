@@ -1551,7 +1551,6 @@ public:
     std::unique_ptr<TColFinanciamento> BuscaFinanciamentosDocumento(const std::string& Documento) override;
     std::unique_ptr<TPlano> BuscaPlanoFinanciamento(const std::string& CodFinanceira,
                                                     const std::string& CodPlano) override;
-    using TDmPdvFisc::ListaConveniosPedido;
     std::unique_ptr<TColConvenios> ListaConveniosPedido(const std::string& CodPedido) override;
     std::unique_ptr<TColCreditos> BuscaCreditosCliente(const std::string& TipoPedido, const std::string& CodPedido,
                                                        bool ValorDocumento) override;
