@@ -14,6 +14,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
+#include "pos-records/products/kitcab.h"
 #include "pos-records/stock/seriaislotescupom.h"
 
 namespace {
@@ -240,7 +241,7 @@ double TControlePDV::somaItensKit(TColProdutos& lista, int limite, const std::st
     double soma = 0;
     for (int i = 0; i < limite && i < lista.Count(); ++i) {
         const classProduto::TProduto& p = *lista.GetItem(i);
-        if (p.KitCab && !p.KitCab->GetCodigo().empty() && p.CodProd == codProd) soma += p.Quantidade;
+        if (p.KitCab && p.KitCab->Id_kit != 0 && p.CodProd == codProd) soma += p.Quantidade;
     }
     return soma;
 }

@@ -6,6 +6,7 @@
 #include "pos-model/decimais.h"
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
+#include "pos-records/products/kitcab.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-records/tax/cst.h"
 
@@ -15,7 +16,7 @@ TProduto::TProduto()
     : Seriais(std::make_unique<TColSerial>()),
       Lotes(std::make_unique<TColLotes>()),
       Kit(std::make_unique<TComponentesKit>()),
-      KitCab(std::make_unique<TKit>()) {}
+      KitCab(std::make_unique<TKitcab>()) {}
 TProduto::~TProduto() = default;
 
 std::string TProduto::GetUnidadeSaida() const { return plat::Trim(UnidadeSaida); }

@@ -13,7 +13,7 @@
 class TColSerial;
 class TColLotes;
 class TComponentesKit;
-class TKit;
+class TKitcab;
 class TRegistroCargatrib;
 class TProdunid;
 class TProdutodescontoatacado;
@@ -68,7 +68,7 @@ public:
     double ValorIcms = 0;
     double TotalItemImpressora = 0;  // the line total as the fiscal printer registered it
     double TotalRateado = 0;         // after the coupon's final discount or surcharge
-    std::unique_ptr<TKit> KitCab;
+    std::unique_ptr<TKitcab> KitCab;  // the kit the line was sold in; Id_kit 0 for none
     int IdSeqKit = 0;                // the kit sequence of a line sold as part of a kit
 
     // Values the data module's tax lookups fill.

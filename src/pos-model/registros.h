@@ -58,6 +58,8 @@ public:
     // ---- Filled by the data module's customer lookup and quick registration ----------------
     std::string Email, CodPais, PrefixCelular, Celular, NumeroNFe;
     double LimiteCredito = 0;
+    // What is left of the limit; only the data module's credit-limit lookup fills it.
+    double CreditoDisponivel = 0;
     std::string Enderecoent, Bairroent, Numeroent, Complementoent, CodCidadeent, DescCidadeent, Estadoent, Cepent;
     std::string Enderecocob, Bairrocob, Numerocob, Complementocob, CodCidadecob, DescCidadecob, Estadocob, Cepcob;
     // Fuel-station customers: freight letters, notes ("notinhas"), odometer and plate.

@@ -140,9 +140,6 @@ public:
     virtual std::unique_ptr<plat::db::TDataSet> BuscaCartoesCupomJava(const std::string& CodEmpresa,
                                                                       const std::string& Pdv,
                                                                       const std::string& Cupom);
-    virtual std::unique_ptr<plat::db::TDataSet> BuscaConveniosPedido(const std::string& CodEmpresa,
-                                                                     const std::string& TipoPedido,
-                                                                     const std::string& CodPedido);
     virtual std::unique_ptr<plat::db::TDataSet> BuscaCartoesPedidoFaturado(const std::string& CodEmpresa,
                                                                            const std::string& TipoPedido,
                                                                            const std::string& CodPedido);

@@ -87,7 +87,7 @@
     X(bool, VerificaMovimentoUnicoDia, (const std::string& CodEmpresa, const std::string& Maquina, plat::TDateTime DataIni), ZERO) \
     X(bool, VerificaAtrasoCliente, (const std::string& CodCliente), TRUE) \
     X(bool, VerificaLimiteCredito, (const std::string& CodCliente, double Arg2), TRUE) \
-    X(std::unique_ptr<ClassCliente::TCliente>, BuscaLimiteCreditoCliente, (const std::string& Arg1), NULO) \
+    X(std::unique_ptr<ClassCliente::TCliente>, BuscaLimiteCreditoCliente, (const std::string& CodCliente), NULO) \
     X(bool, ConectaBaseRemota, (), TRUE) \
     X(std::string, GeraIdentificadorTEF, (), ZERO) \
     X(std::unique_ptr<TColProdutos>, BuscaItensOrcamento, (const std::string& CodOrc, const std::string& CodEmpresa), NULO) \
@@ -439,7 +439,7 @@
     X(std::string, BuscaCidade, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
     X(std::unique_ptr<plat::db::TDataSet>, BuscaParcelasPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(void, GravaConveniosPedido, (TColConvenios* Convenios), NADA) \
-    X(std::unique_ptr<plat::db::TDataSet>, ListaConveniosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), NULO) \
+    X(std::unique_ptr<plat::db::TDataSet>, BuscaConveniosPedido, (const std::string& CodEmpresa, const std::string& TipoPedido, const std::string& CodPedido), NULO) \
     X(void, AtualizaVersaoImpostoJava, (const std::string& Versao), NADA) \
     X(bool, ValidaTextoDataHora, (const std::string& Texto), ZERO) \
     X(void, ExcluiUsuariosOperadores, (), NADA) \
@@ -533,11 +533,11 @@
     X(std::unique_ptr<TColLotes>, BuscaLotesItem, (const std::string& Documento, const std::string& CodProd, int IdItem, bool UsaReserva), ABSTRATO) \
     X(std::unique_ptr<TColSerial>, BuscaSeriesItemPedido, (const std::string& TipoPedido, const std::string& CodPedido, int IdItem, const std::string& CodProd), ABSTRATO) \
     X(std::unique_ptr<TColCartoes>, ListaCartoesCupom, (const std::string& Cupom), ABSTRATO) \
-    X(std::unique_ptr<TReceber>, BuscaReceberDocumento, (const std::string& Arg1, const std::string& Arg2, int Arg3), ABSTRATO) \
-    X(std::unique_ptr<TColFinanciamento>, ListaFinanciamentosDocumento, (const std::string& Arg1), ABSTRATO) \
-    X(std::unique_ptr<TColConvenios>, ListaConveniosDocumento, (const std::string& Arg1), ABSTRATO) \
-    X(std::unique_ptr<TColCreditos>, BuscaCreditosCliente, (const std::string& Arg1, const std::string& Arg2, int Arg3), ABSTRATO) \
-    X(std::unique_ptr<TPlano>, BuscaPlanoFinanciamento, (const std::string& Arg1, const std::string& Arg2), ABSTRATO) \
+    X(std::unique_ptr<TReceber>, BuscaReceberDocumento, (const std::string& CodCliente, const std::string& CodPrazo, const std::string& Documento), ABSTRATO) \
+    X(std::unique_ptr<TColFinanciamento>, BuscaFinanciamentosDocumento, (const std::string& Documento), ABSTRATO) \
+    X(std::unique_ptr<TColConvenios>, ListaConveniosPedido, (const std::string& CodPedido), ABSTRATO) \
+    X(std::unique_ptr<TColCreditos>, BuscaCreditosCliente, (const std::string& TipoPedido, const std::string& CodPedido, bool ValorDocumento), ABSTRATO) \
+    X(std::unique_ptr<TPlano>, BuscaPlanoFinanciamento, (const std::string& CodFinanceira, const std::string& CodPlano), ABSTRATO) \
     X(void, AtualizaConvEnceFat, (const std::string& codEmpresa, const std::string& tipoPedido, const std::string& codPedido, const std::string& convenio, const std::string& matricula, const std::string& conveniado, double valor, const std::string& codAutorizacao, int idPagamento, int idRespostaFiscal, const std::string& chaveRequisicao), ABSTRATO) \
     X(void, AtualizaIdentificacaoPagamento, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, int Arg5, int Arg6, const std::string& Arg7), ABSTRATO) \
     X(void, ReiniciaSessaoSat, (int Arg1), ABSTRATO) \
@@ -654,4 +654,5 @@
     X(std::unique_ptr<TColPendenciaEncCartao>, BuscaCartoesPendentes, (), NULO) \
     X(bool, ExcluiCartoesPendentes, (), ZERO) \
     X(std::string, BuscaEnderecoPortalTef, (), ZERO) \
-    X(void, BuscaDadosConvenioCartao, (const std::string& CodCartao, TDadosConvenioCartao& Dados), NADA)
+    X(void, BuscaDadosConvenioCartao, (const std::string& CodCartao, TDadosConvenioCartao& Dados), NADA) \
+    X(std::unique_ptr<TColCartoes>, BuscaCartoesUltimoCupom, (), NULO)

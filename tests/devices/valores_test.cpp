@@ -14,6 +14,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-records/products/kitcab.h"
 #include "pos-records/stock/seriaislotescupom.h"
 
 namespace {
@@ -180,10 +181,10 @@ TEST_F(Valores, TaxBases) {
 
 TEST_F(Valores, KitQuantityPendingItemsAndResume) {
     classProduto::TProduto& a = Item(2, 1);
-    a.KitCab->SetCodigo("K1");
+    a.KitCab->Id_kit = 7;
     Item(5, 1);  // same code, no kit
     classProduto::TProduto& c = Item(3, 1);
-    c.KitCab->SetCodigo("K1");
+    c.KitCab->Id_kit = 7;
     EXPECT_DOUBLE_EQ(controle.somaItensKit(ColProdutos(), 2, "P"), 2);
     EXPECT_DOUBLE_EQ(controle.somaItensKit(ColProdutos(), 3, "P"), 5);
     EXPECT_DOUBLE_EQ(controle.somaItensKit(ColProdutos(), 3, "X"), 0);

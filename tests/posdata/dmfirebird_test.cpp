@@ -7,6 +7,7 @@
 #include "core/globais.h"
 #include "pos-model/produto.h"
 #include "pos-model/dadosreducaoz.h"
+#include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
@@ -219,6 +220,34 @@ TEST(DmFireBird, CreditLimitRefusesAboveTheAvailableCredit) {
     q.SetSQL("SELECT COUNT(*) N FROM PCREDITODISPONIVEL_CHAMADAS WHERE CODEMPRESA = '01'");
     q.Open();
     EXPECT_EQ(q.FieldByName("N").AsInteger(), 3);
+}
+
+TEST(DmFireBird, CreditLimitLookupGivesTheLimitAndWhatIsLeft) {
+    TTillFixture till;
+    Parametros(till);
+    till.Executa("INSERT INTO PCREDITODISPONIVEL_RESPOSTA VALUES ('01', 'C1', 1000, 150)");
+    // A failing procedure: the call it records is refused for this customer.
+    till.Executa("ALTER TABLE PCREDITODISPONIVEL_CHAMADAS ADD CONSTRAINT CK_CHAMADAS_TESTE CHECK (CODCLIENTE <> "
+                 "'FALHA')");
+    TDmFireBird& dm = till.CriaDm();
+    auto c = dm.BuscaLimiteCreditoCliente("C1");
+    ASSERT_TRUE(c);
+    EXPECT_DOUBLE_EQ(c->LimiteCredito, 1000);
+    EXPECT_DOUBLE_EQ(c->CreditoDisponivel, 150);
+    EXPECT_TRUE(c->CodCliente.empty());  // the limits only
+    auto sem = dm.BuscaLimiteCreditoCliente("C2");
+    EXPECT_DOUBLE_EQ(sem->LimiteCredito, 0);
+    EXPECT_EQ(Mostrado(till), "");
+
+    auto falha = dm.BuscaLimiteCreditoCliente("FALHA");
+    ASSERT_TRUE(falha);
+    EXPECT_DOUBLE_EQ(falha->LimiteCredito, 0);
+    EXPECT_DOUBLE_EQ(falha->CreditoDisponivel, 0);
+    const std::string texto = Mostrado(till);
+    EXPECT_EQ(texto.rfind("Ocorreu o seguinte erro ao buscar o limite de crédito do cliente da PreTerc:\r", 0), 0u)
+        << texto;
+    EXPECT_NE(texto.find("\rOs limites não serão mostrados!|"), std::string::npos) << texto;
+    EXPECT_EQ(till.Mensagens->shown.back().kind, plat::MsgKind::Information);
 }
 
 TEST(DmFireBird, RepeatedChequeAndBankLookup) {

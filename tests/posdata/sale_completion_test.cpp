@@ -20,6 +20,7 @@
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-records/products/kitcab.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "records/sessao.h"
 #include "support/posdata.h"
@@ -546,6 +547,67 @@ TEST_F(VendaEletronica, KitOfACouponIsDeletedAndTheOthersRenumbered) {
                     "'01' ORDER BY IDSEQKIT)"),
               "1:10,2:12");
     EXPECT_EQ(Valor("SELECT IDSEQKIT FROM DOCUMENTOKIT WHERE CODEMPRESA = '02'"), "3");
+}
+
+TEST_F(VendaEletronica, OneKitRecordPerKitSoldInTheCoupon) {
+    auto kit = [&](const std::string& cod, int idKit, int seq, bool cancelado = false) {
+        classProduto::TProduto& p = Item(cod, 1);
+        p.KitCab->Id_kit = idKit;
+        p.KitCab->Quantidade = 2;
+        p.KitCab->Pcounitario = 15.5;
+        p.KitCab->Vlrdesconto = 1;
+        p.IdSeqKit = seq;
+        p.Cancelado = cancelado;
+    };
+    kit("000041", 10, 1);
+    kit("000042", 10, 1);        // the same kit sold once: one record
+    kit("000041", 10, 2);        // sold a second time
+    kit("000042", 11, 3, true);  // a cancelled line names no kit
+    kit("000010", 0, 4);         // a sequence without a kit header id
+    kit("000011", 12, 0);        // a kit header without a sequence
+    // The controller writes through the program's data module.
+    struct TDevolve {
+        ~TDevolve() { DefineDmPdvFisc(nullptr); }
+    } devolve;
+    auto instala = [&]() -> TDmFireBird& {
+        DefineDmPdvFisc(nullptr);
+        TDmFireBird& dm = till.Dm ? *till.Dm : till.CriaDm();
+        DefineDmPdvFisc(std::move(till.Dm));
+        return dm;
+    };
+    auto grava = [&] {
+        TDmFireBird& dm = *static_cast<TDmFireBird*>(DmPdvFisc());
+        dm.IniciaTransacao(1);
+        try {
+            dm.GravaDocumentosKitCupom();
+        } catch (...) {
+            dm.CancelaTransacao(1);
+            throw;
+        }
+        dm.ConfirmaTransacao(1);
+    };
+    instala();
+    grava();
+    EXPECT_EQ(Valor("SELECT LIST(IDSEQKIT || ':' || ID_KIT, ',') FROM (SELECT * FROM DOCUMENTOKIT WHERE CODEMPRESA = "
+                    "'01' AND TIPODOCTO = '56' AND CODDOCTO = '" + till.Controle->getNumeroDocumento() +
+                    "' ORDER BY IDSEQKIT)"),
+              "1:10,2:10");
+    // The kit's sale figures come from its header.
+    EXPECT_DOUBLE_EQ(Numero("SELECT SUM(QUANTIDADE * 1000000 + PCOUNITARIO * 100 + VLRDESCONTO) FROM DOCUMENTOKIT"),
+                     2 * (2000000 + 1550 + 1));
+
+    // A record the base refuses stops the whole list, with the reason.
+    till.Executa("DELETE FROM DOCUMENTOKIT");
+    DefineDmPdvFisc(nullptr);  // the base's new rule reaches a module attached after it
+    till.Executa("ALTER TABLE DOCUMENTOKIT ADD CONSTRAINT CK_DOCUMENTOKIT_TESTE CHECK (IDSEQKIT <> 2)");
+    instala();
+    try {
+        grava();
+        FAIL() << "the refused record did not raise";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Erro ao gravar documento do kit: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Conta("DOCUMENTOKIT"), 0);
 }
 
 TEST_F(VendaEletronica, DavIdIsSearchedByItsLastSevenDigits) {

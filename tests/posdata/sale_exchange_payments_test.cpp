@@ -13,8 +13,11 @@
 #include "pos-records/documents/gravalog.h"
 #include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
+#include "platform/format/format.h"
 #include "platform/db/db.h"
 #include "pos-model/consultas.h"
+#include "pos-model/credito.h"
+#include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/controles.h"
@@ -249,6 +252,201 @@ TEST_F(Troca, CancellingDigitalPaymentsMarksOrDeletesThoseOfTheDocument) {
               (std::vector<std::vector<std::string>>{{"1", "4"}, {"2", "1"}}));
     Dm().CancelaPagamentosDigitais(true);
     EXPECT_EQ(Um("SELECT COUNT(*) FROM PAGAMENTODIGITAL"), "1");
+}
+
+TEST_F(Troca, ClosingDigitalPaymentsAreRecordedUnderTheDocumentWithBankMovementsWhenTheOperationPostsToTheBank) {
+    till.Executa("INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('001', '1234', '99999', NULL)");
+    till.Executa("INSERT INTO CONFIGCARTEIRADIGITAL (ID, CODEMPRESA, BANCO, AGENCIA, CONTA, DESCRICAOCARTEIRA, "
+                 "TIPOTAXADESCONTOPIX, TAXADESCONTOPIX, TIPOLANCAMENTOTAXAPIX, CONTACAIXATAXAPIX) VALUES (5, '01', "
+                 "'001', '1234', '99999', 'PIX BANCO', 1, 1.5, '77', '3010')");
+    TEncerramento encerramento;
+    till.Dispositivo->Encerramento = &encerramento;
+    Dm().GravaPagamentosDigitais();  // nothing to record
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM PAGAMENTODIGITAL"), "0");
+
+    for (double valor : {200.0, 50.0}) {
+        auto pagamento = std::make_unique<TPagamentoDigital>();
+        pagamento->TipoPedido = "55";
+        pagamento->CodPedido = "X";
+        pagamento->Valor = valor;
+        pagamento->IdConfigCarteiraDigital = 5;
+        encerramento.PagamentosDigitais.push_back(std::move(pagamento));
+    }
+    encerramento.TipoOperacao = std::make_unique<TTipoOperacao>();
+    encerramento.TipoOperacao->IntBan = "2";
+    Dm().GravaPagamentosDigitais();
+    // Without an electronic-note device the current document number is empty.
+    EXPECT_EQ(Linhas("SELECT TIPOPEDIDO, CODPEDIDO, VALOR FROM PAGAMENTODIGITAL ORDER BY ID"),
+              (std::vector<std::vector<std::string>>{{"56", "", "200"}, {"56", "", "50"}}));
+    std::vector<std::string> ids;
+    for (const auto& o : encerramento.PagamentosDigitais) {
+        const int id = static_cast<TPagamentoDigital*>(o.get())->Id;
+        EXPECT_GT(id, 0);
+        ids.push_back(std::to_string(id));
+    }
+    EXPECT_EQ(Linhas("SELECT IDPAGAMENTODIGITAL, DC, VALORMOV FROM MOVIBAN ORDER BY IDPAGAMENTODIGITAL, DC DESC"),
+              (std::vector<std::vector<std::string>>{
+                  {ids[0], "D", "3"}, {ids[0], "C", "200"}, {ids[1], "D", "0,75"}, {ids[1], "C", "50"}}));
+
+    // An operation that does not post to the bank records the payments only.
+    till.Executa("DELETE FROM MOVIBAN");
+    encerramento.TipoOperacao->IntBan = "";
+    for (const auto& o : encerramento.PagamentosDigitais) static_cast<TPagamentoDigital*>(o.get())->Id = 0;
+    Dm().GravaPagamentosDigitais();
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM PAGAMENTODIGITAL"), "4");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM MOVIBAN"), "0");
+    till.Dispositivo->Encerramento = nullptr;
+}
+
+TEST_F(Troca, CardCouponOfACFeSat) {
+    till.Executa("INSERT INTO PARASAT (CODEMPRESA, NUMEROSERIE) VALUES ('01', 'SER1')");
+    till.Executa("INSERT INTO CFESATC (CODEMPRESA, NUMEROSERIE, NUMCUPOMINTERNO, NUMCUPOMSAT) VALUES "
+                 "('01', 'SER1', '03000123', '555')");
+    till.Executa("INSERT INTO CFESATC (CODEMPRESA, NUMEROSERIE, NUMCUPOMINTERNO, NUMCUPOMSAT, CANCELADO) VALUES "
+                 "('01', 'SER1', '03000124', '556', 'S')");
+    till.Executa("INSERT INTO CFESATC (CODEMPRESA, NUMEROSERIE, NUMCUPOMINTERNO, NUMCUPOMSAT) VALUES "
+                 "('01', 'OUTRO', '03000125', '557')");
+    for (const char* cupom : {"000123", "000124", "000125"})
+        till.Executa(std::string("INSERT INTO ENCCARTAO (CODEMPRESA, PDV, CUPOM, CONVENIO, IDENTIFICACAO, VALOR) VALUES "
+                                 "('01', '0003', '") + cupom + "', '001', 'ID', 30)");
+    EXPECT_EQ(Dm().BuscaCupomCartaoSat("555"), "000123");
+    EXPECT_EQ(Dm().BuscaCupomCartaoSat("556"), "");  // cancelled
+    EXPECT_EQ(Dm().BuscaCupomCartaoSat("557"), "");  // another device's
+    EXPECT_EQ(Dm().BuscaCupomCartaoSat("999"), "");
+}
+
+// ---- Payment objects of an earlier document ----------------------------------------------------
+
+TEST_F(Troca, OnAccountInstalmentsOfADocument) {
+    const char* linhas[] = {"('01', 'R1', '00000009', 'D1', '2026-06-20', 10)", "('01', 'R2', '00000009', 'D1', "
+                            "'2026-07-20', 20)", "('01', 'R3', '00000009', 'D1', '2026-08-20', 30.5)",
+                            "('01', 'R4', '00000008', 'D1', '2026-06-20', 99)", "('02', 'R5', '00000009', 'D1', "
+                            "'2026-06-20', 99)"};
+    for (const char* l : linhas)
+        till.Executa(std::string("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NUMDOCORIG, DT_VENCIMENTO, "
+                                 "VALORDOCTO) VALUES ") + l);
+    auto receber = Dm().BuscaReceberDocumento("00000009", "001", "D1");
+    ASSERT_TRUE(receber && receber->Parcelas);
+    EXPECT_EQ(receber->CodCliente, "00000009");
+    ASSERT_EQ(receber->Parcelas->Count(), 3);
+    std::vector<std::string> parcelas;
+    for (int i = 0; i < 3; ++i) {
+        const TParc& p = *receber->Parcelas->GetItem(i);
+        parcelas.push_back(std::to_string(p.Numero) + " " + p.Vencimento);
+    }
+    EXPECT_EQ(parcelas, (std::vector<std::string>{"1 20/06/2026", "2 20/07/2026", "3 20/08/2026"}));
+    EXPECT_DOUBLE_EQ(receber->ValorTotal, 60.5);
+    EXPECT_EQ(receber->Inteiro1, 3);
+    EXPECT_TRUE(receber->GravaParcelas);
+
+    auto vazio = Dm().BuscaReceberDocumento("00000009", "001", "NADA");
+    ASSERT_TRUE(vazio);
+    EXPECT_TRUE(vazio->CodCliente.empty());
+    EXPECT_FALSE(vazio->GravaParcelas);
+    EXPECT_DOUBLE_EQ(vazio->ValorTotal, 0);
+}
+
+TEST_F(Troca, FinancingsOfADocumentWithTheirPlanAndValue) {
+    till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO, ENDERECO, CODCLIENTE) VALUES "
+                 "('01', 'FINANCEIRA UM', 'RUA A', '00000077')");
+    till.Executa("INSERT INTO PLANOSFINANC (CODFINANCEIRA, CODFORMAPGTO, CODPLANO, DESCFORMAPGTO, NUMPARC, "
+                 "COEFICIENTE00, TAC, TACLOJA, SEGUROFINANCIAMENTO, ATIVO) VALUES ('01', '01', 'P1', '10 VEZES', 10, "
+                 "0.11, 5, 2, 3, 'S')");
+    for (const char* l : {"('01', 'F1', '00000009', 'D2', 'FI', 'F', '01', 'P1', 100)",
+                          "('01', 'F2', '00000009', 'D2', 'FI', 'F', '01', 'PX', 50)",
+                          "('01', 'F3', '00000009', 'D2', 'CH', 'F', '01', 'P1', 70)"})
+        till.Executa(std::string("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NUMDOCORIG, TIPODOCTO, "
+                                 "TIPOVINCULO, CODVINCULO, CODPLANOVINCULO, VALORVENDA) VALUES ") + l);
+    auto lista = Dm().BuscaFinanciamentosDocumento("D2");
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->Count(), 2);
+    const classFinanciamento::TFinanciamento& com = *lista->GetItem(0);
+    EXPECT_EQ(com.Descricao, "FINANCEIRA UM");
+    EXPECT_EQ(com.Endereco, "RUA A");
+    EXPECT_EQ(com.CodCliente, "00000077");  // the finance company's, not the receivable's
+    ASSERT_TRUE(com.Plano);
+    EXPECT_EQ(com.Plano->CodPlano, "P1");
+    EXPECT_EQ(com.Plano->NumParc, 10);
+    EXPECT_DOUBLE_EQ(com.Plano->Coeficientes[3], 0.11);
+    EXPECT_DOUBLE_EQ(com.VlrFinanc, 110);
+    ASSERT_TRUE(com.Planos);
+    EXPECT_EQ(com.Planos->Count(), 1);
+    // A plan that is gone leaves an empty plan and the sale value alone.
+    const classFinanciamento::TFinanciamento& sem = *lista->GetItem(1);
+    ASSERT_TRUE(sem.Plano);
+    EXPECT_TRUE(sem.Plano->CodPlano.empty());
+    EXPECT_DOUBLE_EQ(sem.VlrFinanc, 50);
+    EXPECT_TRUE(Dm().BuscaPlanoFinanciamento("02", "P1")->CodPlano.empty());
+    EXPECT_EQ(Dm().BuscaFinanciamentosDocumento("NADA")->Count(), 0);
+}
+
+TEST_F(Troca, AgreementPaymentsAndCreditsUsedByAnOrder) {
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME, PERCDESC, DIAVENCIMENTO, CARTAODEBITO, TIPOCONVENIO) VALUES "
+                 "('000005', '2', 'CONVENIO X', 5, 10, 'S', '0')");
+    till.Executa("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, MATRICULA, CONVENIADO, VALOR) "
+                 "VALUES ('01', '56', 'P1', '000005', 'M1', 'JOAO', 40)");
+    till.Executa("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, MATRICULA, CONVENIADO, VALOR) "
+                 "VALUES ('02', '56', 'P1', '000005', 'M2', 'OUTRA LOJA', 40)");
+    auto convenios = Dm().ListaConveniosPedido("P1");
+    ASSERT_TRUE(convenios);
+    ASSERT_EQ(convenios->Count(), 1);
+    const TConvenio& c = *convenios->GetItem(0);
+    EXPECT_EQ(c.Codigo + "|" + c.Nome + "|" + c.Matricula + "|" + c.Conveniado, "000005|CONVENIO X|M1|JOAO");
+    EXPECT_DOUBLE_EQ(c.ValorConvenio, 40);
+    EXPECT_EQ(c.DiaVencimento, 10);
+    EXPECT_TRUE(c.CartaoDebito);
+    EXPECT_FALSE(c.TipoConvenio);
+    EXPECT_EQ(c.IdPagamento, 0);
+    EXPECT_EQ(c.IdRespostaFiscal, 0);
+
+    // A credit of 100.00 of which 60.00 is used up, 25.00 of it by this order.
+    till.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
+                 "VALORMOVIMENTO, VALORAPROVEITADO, NUMVALECOMPRAS) VALUES ('01', '51', 'T1', '00000009', 'C', 100, 60, "
+                 "'V1')");
+    till.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
+                 "TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA, VALORMOVIMENTO, VALORAPROVEITADO, DATAHORAINC) VALUES ('01', '51', "
+                 "'T1', '00000009', 'D', '56', 'P1', 25, 25, '20.05.2026 10:30:00')");
+    for (bool valorDocumento : {true, false}) {
+        auto creditos = Dm().BuscaCreditosCliente("56", "P1", valorDocumento);
+        ASSERT_TRUE(creditos);
+        ASSERT_EQ(creditos->Count(), 1);
+        const TCredito& cr = (*creditos)[0];
+        EXPECT_DOUBLE_EQ(cr.ValorUsado, 25);
+        EXPECT_DOUBLE_EQ(cr.ValorDocumento, 100);
+        EXPECT_DOUBLE_EQ(cr.ValorAproveitado, valorDocumento ? 60 : 25);
+        EXPECT_EQ(cr.TipoRegistro, "D");
+        EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy hh:nn", cr.DataHoraInc), "20/05/2026 10:30");
+    }
+    EXPECT_EQ(Dm().BuscaCreditosCliente("56", "P2", false)->Count(), 0);
+}
+
+TEST_F(Troca, CardPaymentsOfTheLatestCouponPaidByCard) {
+    Dm();
+    till.Params->UtilizaDavJava = true;  // cards are looked up as agreements
+    auto vazia = Dm().BuscaCartoesUltimoCupom();
+    ASSERT_TRUE(vazia);
+    EXPECT_EQ(vazia->Count(), 0);
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME) VALUES ('0005', '1', 'REDE X')");
+    const char* linhas[] = {
+        "('01', '0003', '000120', '0005', 'A', 10, '2026-05-19', '10:00', 0, 'N', 'CLIENTE 1\r\nLINHA 2')",
+        "('01', '0003', '000121', '0005', 'B', 20, '2026-05-20', '09:00', 0, 'N', 'VIA B')",
+        "('01', '0003', '000121', '0005', 'C', 25, '2026-05-20', '09:00', 0, 'S', 'VIA C')",  // cancelled
+        "('01', '0003', '000121', '0009', 'D', 5, '2026-05-20', '09:00', 0, 'N', 'VIA D')",   // unknown card
+        "('01', '0003', '000122', '0005', 'E', 30, '2026-05-21', '08:00', 1, 'N', 'VIA E')",  // a settlement
+        "('02', '0003', '000123', '0005', 'F', 40, '2026-05-22', '08:00', 0, 'N', 'VIA F')"}; // another branch
+    for (const char* l : linhas)
+        till.Executa(std::string("INSERT INTO ENCCARTAO (CODEMPRESA, PDV, CUPOM, CONVENIO, IDENTIFICACAO, VALOR, DATA, "
+                                 "HORA, LIQUIDACAO, CANCELADO, VIACLIENTE) VALUES ") + l);
+    auto cartoes = Dm().BuscaCartoesUltimoCupom();
+    ASSERT_EQ(cartoes->Count(), 1);
+    TCartao& c = *cartoes->GetItem(0);
+    EXPECT_EQ(c.Identificacao, "B");
+    EXPECT_EQ(c.GetCupom(), "000121");
+    EXPECT_DOUBLE_EQ(c.ValorTotal, 20);
+    ASSERT_TRUE(c.ViaCliente);
+    EXPECT_EQ(*c.ViaCliente, std::vector<std::string>{"VIA B"});
+    cartoes->Limpa();
+    EXPECT_TRUE(UltimaMensagem().empty());
 }
 
 // ---- Operators and audit -----------------------------------------------------------------------

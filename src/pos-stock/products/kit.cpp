@@ -14,11 +14,6 @@
 #include "pos-records/stock/erros.h"
 #include "records/produto.h"
 
-TKititem::TKititem() = default;
-TKititem::~TKititem() = default;
-TKitcab::TKitcab() = default;
-TKitcab::~TKitcab() = default;
-
 namespace {
 
 [[noreturn]] void Relanca(const std::string& texto, const std::exception& e) {

@@ -303,6 +303,26 @@ std::unique_ptr<TColCartoes> TDmFireBird::ListaCartoesCupom(const std::string& C
     return lista;
 }
 
+std::unique_ptr<TColCartoes> TDmFireBird::BuscaCartoesUltimoCupom() {
+    // The rows of the newest coupon paid by card, its live sale rows only.
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("Select EncCartao.Codempresa, EncCartao.Pdv, EncCartao.Cupom, Trim(EncCartao.Identificacao) As "
+              "Identificacao, EncCartao.Convenio, EncCartao.Valor, EncCartao.NomeRede, EncCartao.Documento, "
+              "EncCartao.Data, EncCartao.Hora, EncCartao.Dados, EncCartao.CodDocto, EncCartao.COO, EncCartao.LIQUIDACAO, "
+              "EncCartao.DOCTOAUTORIZACAO, EncCartao.VIACLIENTE, EncCartao.VIALOJISTA From EncCartao Inner Join (Select "
+              "First 1 U.CodEmpresa, U.Pdv, U.Cupom From EncCartao U Where U.CodEmpresa = :PCodEmpresa And "
+              "Coalesce(U.Cancelado, 'N') <> 'S' And Coalesce(U.Liquidacao, 0) = 0 Order By U.Data Desc, U.Hora Desc) "
+              "Ultimo On Ultimo.CodEmpresa = EncCartao.CodEmpresa And Ultimo.Pdv = EncCartao.Pdv And Ultimo.Cupom = "
+              "EncCartao.Cupom Where Coalesce(EncCartao.Cancelado, 'N') <> 'S' And Coalesce(EncCartao.Liquidacao, 0) = 0");
+    q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
+    q->Open();
+    auto lista = std::make_unique<TColCartoes>();
+    Cartoes(*this, params_, *q, *lista, TLeitor::Venda);
+    LiberaQuery(q);
+    return lista;
+}
+
 std::unique_ptr<TColCartoes> TDmFireBird::BuscaCartoesVenda(const std::string& Cupom, const std::string& Pdv,
                                                             const std::string& NumeroCupomSat,
                                                             const std::string& Documento) {

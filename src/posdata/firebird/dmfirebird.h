@@ -104,6 +104,9 @@ public:
     void DesconectaServidor() override;
     bool VerificaAtrasoCliente(const std::string& CodCliente) override;
     bool VerificaLimiteCredito(const std::string& CodCliente, double Valor) override;
+    // A customer carrying only the credit limit and what is left of it; a failing procedure is
+    // shown and leaves both 0.
+    std::unique_ptr<ClassCliente::TCliente> BuscaLimiteCreditoCliente(const std::string& CodCliente) override;
     bool ValidaCheque(TCheque* Cheque) override;
     void BuscaBanco(const std::string& CodBanco, std::pair<std::string, std::string>& Banco) override;
 
@@ -1329,6 +1332,9 @@ public:
     // Kits, deliveries, lots and serials of a sale.
     void ExcluiKitsDocumento(const std::string& Documento, int SeqKit) override;
     void RenumeraKitsDocumento(const std::string& Documento, int SeqKit);
+    // One kit record per kit sold in the open coupon (kit id and sequence), written through the
+    // controller. "Erro ao gravar documento do kit: " + cause on a failure.
+    void GravaDocumentosKitCupom();
     void AtualizaKitItemPedido(const std::string& CodProd, const std::string& CodPedido,
                                classProduto::TProduto* Produto);
     void LiberaEntregasDocumento();
@@ -1533,6 +1539,23 @@ public:
     std::string DocumentoPagamentoDigital();
     std::string OrigemPagamentoDigital();
     int ProximoNumOrd();
+    // The card-payment coupon of a CF-e SAT by its SAT number; empty when none.
+    std::string BuscaCupomCartaoSat(const std::string& CupomSat);
+    // The closing's digital payments under the current document, with their bank movements when
+    // the sale's operation posts to the bank.
+    void GravaPagamentosDigitais();
+
+    // Payment objects of an earlier document, rebuilt for the sale screens; each is new and the
+    // caller's, empty when nothing is found.
+    std::unique_ptr<TReceber> BuscaReceberDocumento(const std::string& CodCliente, const std::string& CodPrazo,
+                                                    const std::string& Documento) override;
+    std::unique_ptr<TColFinanciamento> BuscaFinanciamentosDocumento(const std::string& Documento) override;
+    std::unique_ptr<TPlano> BuscaPlanoFinanciamento(const std::string& CodFinanceira,
+                                                    const std::string& CodPlano) override;
+    std::unique_ptr<TColConvenios> ListaConveniosPedido(const std::string& CodPedido) override;
+    std::unique_ptr<TColCreditos> BuscaCreditosCliente(const std::string& TipoPedido, const std::string& CodPedido,
+                                                       bool ValorDocumento) override;
+    std::unique_ptr<TColCartoes> BuscaCartoesUltimoCupom() override;
     // The built-in address of the TEF provider's portal (a deployment value).
     std::string EnderecoPortalTefPadrao = "https://portal.tef.local";
 

@@ -24,6 +24,29 @@ const char* const ColunasCoeficiente[28] = {
     "COEFICIENTEMAIS85",  "COEFICIENTEMAIS90",  "COEFICIENTEMAIS95", "COEFICIENTEMAIS100", "COEFICIENTEMAIS105",
     "COEFICIENTEMAIS110", "COEFICIENTEMAIS115", "COEFICIENTEMAIS120"};
 
+// A PLANOSFINANC row into a plan, in the table's column order.
+void LePlano(plat::db::Query& q, TPlano& p) {
+    p.CodFormaPgto = consultas::Texto(q, "CODFORMAPGTO");
+    p.CodPlano = consultas::Texto(q, "CODPLANO");
+    p.DescFormaPgto = consultas::Texto(q, "DESCFORMAPGTO");
+    p.NumParc = static_cast<int>(consultas::Numero(q, "NUMPARC"));
+    for (int i = 0; i < 28; ++i) p.Coeficientes[i] = consultas::Numero(q, ColunasCoeficiente[i]);
+    p.SeguroFinanciamento = consultas::Numero(q, "SEGUROFINANCIAMENTO");
+    p.TaxaCobrada = consultas::Numero(q, "TAXACOBRADA");
+    p.Ativo = consultas::Texto(q, "ATIVO");
+    p.Entrada = consultas::Texto(q, "ENTRADA");
+    p.TaxaAm = consultas::Numero(q, "TAXAAM");
+    p.Tac = consultas::Numero(q, "TAC");
+    p.TacLoja = consultas::Numero(q, "TACLOJA");
+    p.TaxaRetencao = consultas::Numero(q, "TAXARETENCAO");
+}
+
+std::string ColunasPlano() {
+    std::string colunas = "CODFORMAPGTO, CODPLANO, DESCFORMAPGTO, NUMPARC";
+    for (const char* c : ColunasCoeficiente) colunas += std::string(", ") + c;
+    return colunas + ", SEGUROFINANCIAMENTO, TAXACOBRADA, ATIVO, ENTRADA, TAXAAM, TAXAA, TAC, TACLOJA, TAXARETENCAO";
+}
+
 // The sale's document: till identification and coupon number, the key the undo of a coupon uses.
 std::string CodVendaCupom(const TParamsEcf& p) { return IdentificacaoPdv(p) + NumeroCupom(); }
 
@@ -89,9 +112,7 @@ std::unique_ptr<classFinanciamento::TFinanciamento> TDmFireBird::BuscaFinanceira
 
 std::unique_ptr<TColPlanos> TDmFireBird::BuscaPlanosFinanceira(const std::string& CodFinanceira) {
     const bool web = params_.UsaSistemaWeb;
-    std::string colunas = "CODFORMAPGTO, CODPLANO, DESCFORMAPGTO, NUMPARC";
-    for (const char* c : ColunasCoeficiente) colunas += std::string(", ") + c;
-    colunas += ", SEGUROFINANCIAMENTO, TAXACOBRADA, ATIVO, ENTRADA, TAXAAM, TAXAA, TAC, TACLOJA, TAXARETENCAO";
+    std::string colunas = ColunasPlano();
     if (web) colunas += ", TACEMPRESA, INDICEINVERSAO, RETENCAOVALOR";
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
@@ -104,19 +125,8 @@ std::unique_ptr<TColPlanos> TDmFireBird::BuscaPlanosFinanceira(const std::string
     for (; !q->Eof(); q->Next()) {
         auto p = std::make_unique<TPlano>();
         p->CodFinanceira = CodFinanceira;
-        p->CodFormaPgto = consultas::Texto(*q, "CODFORMAPGTO");
-        p->CodPlano = consultas::Texto(*q, "CODPLANO");
-        p->DescFormaPgto = consultas::Texto(*q, "DESCFORMAPGTO");
-        p->NumParc = static_cast<int>(consultas::Numero(*q, "NUMPARC"));
-        for (int i = 0; i < 28; ++i) p->Coeficientes[i] = consultas::Numero(*q, ColunasCoeficiente[i]);
-        p->SeguroFinanciamento = consultas::Numero(*q, "SEGUROFINANCIAMENTO");
-        p->TaxaCobrada = consultas::Numero(*q, "TAXACOBRADA");
-        p->Ativo = consultas::Texto(*q, "ATIVO");
-        p->Entrada = consultas::Texto(*q, "ENTRADA");
-        p->TaxaAm = consultas::Numero(*q, "TAXAAM");
-        p->Tac = consultas::Numero(*q, "TAC");
-        p->TacLoja = web ? consultas::Numero(*q, "TACEMPRESA") : consultas::Numero(*q, "TACLOJA");
-        p->TaxaRetencao = consultas::Numero(*q, "TAXARETENCAO");
+        LePlano(*q, *p);
+        if (web) p->TacLoja = consultas::Numero(*q, "TACEMPRESA");
         if (web) {
             p->IndiceInversao = consultas::Numero(*q, "INDICEINVERSAO");
             p->RetencaoValor = consultas::Numero(*q, "RETENCAOVALOR");
@@ -124,6 +134,63 @@ std::unique_ptr<TColPlanos> TDmFireBird::BuscaPlanosFinanceira(const std::string
         planos->Add(std::move(p));
     }
     return planos;
+}
+
+std::unique_ptr<TPlano> TDmFireBird::BuscaPlanoFinanciamento(const std::string& CodFinanceira,
+                                                             const std::string& CodPlano) {
+    auto plano = std::make_unique<TPlano>();
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT " + ColunasPlano() +
+              " FROM PLANOSFINANC WHERE CODPLANO = :PCODPLANO AND CODFINANCEIRA = :PCODFINANCEIRA");
+    q->ParamByName("PCODPLANO").AsString(CodPlano);
+    q->ParamByName("PCODFINANCEIRA").AsString(CodFinanceira);
+    q->Open();
+    if (!q->Eof()) {
+        plano->CodFinanceira = CodFinanceira;
+        LePlano(*q, *plano);
+    }
+    return plano;
+}
+
+std::unique_ptr<TColFinanciamento> TDmFireBird::BuscaFinanciamentosDocumento(const std::string& Documento) {
+    // The finance company's columns are named one by one: DOCUREC has a CODCLIENTE of its own.
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT DOCUREC.CODPLANOVINCULO, DOCUREC.VALORVENDA, FINANCEIRA.CODFINANCEIRA, FINANCEIRA.DESCRICAO, "
+              "FINANCEIRA.ENDERECO, FINANCEIRA.TELEFONE, FINANCEIRA.VENDESEMENTRADA, FINANCEIRA.CONTATO, "
+              "FINANCEIRA.GERACXA, FINANCEIRA.GERAREC, FINANCEIRA.CODEMPRESACXA, FINANCEIRA.CODEMPRESAREC, "
+              "FINANCEIRA.CODCLIENTE FROM DOCUREC INNER JOIN FINANCEIRA ON FINANCEIRA.CODFINANCEIRA = "
+              "DOCUREC.CODVINCULO WHERE DOCUREC.CODEMPRESA = :PCODEMPRESA AND DOCUREC.NUMDOCORIG = :PNUMDOCORIG AND "
+              "DOCUREC.TIPODOCTO = 'FI' AND DOCUREC.TIPOVINCULO = 'F'");
+    q->ParamByName("PCODEMPRESA").AsString(consultas::CodEmpresaPdv(params_));
+    q->ParamByName("PNUMDOCORIG").AsString(Documento);
+    q->Open();
+    auto lista = std::make_unique<TColFinanciamento>();
+    for (; !q->Eof(); q->Next()) {
+        auto f = std::make_unique<classFinanciamento::TFinanciamento>();
+        f->CodFinanceira = consultas::Texto(*q, "CODFINANCEIRA");
+        f->Codigo = f->CodFinanceira;
+        f->Descricao = consultas::Texto(*q, "DESCRICAO");
+        f->NomeFinanceira = f->Descricao;
+        f->Endereco = consultas::Texto(*q, "ENDERECO");
+        f->Telefone = consultas::Texto(*q, "TELEFONE");
+        f->VendeSemEntrada = consultas::Texto(*q, "VENDESEMENTRADA");
+        f->Contato = consultas::Texto(*q, "CONTATO");
+        f->GeraCxa = consultas::Texto(*q, "GERACXA");
+        f->GeraRec = consultas::Texto(*q, "GERAREC");
+        f->CodEmpresaCxa = consultas::Texto(*q, "CODEMPRESACXA");
+        f->CodEmpresaRec = consultas::Texto(*q, "CODEMPRESAREC");
+        f->CodCliente = consultas::Texto(*q, "CODCLIENTE");
+        f->PlanoProprio = BuscaPlanoFinanciamento(f->CodFinanceira, consultas::Texto(*q, "CODPLANOVINCULO"));
+        f->Plano = f->PlanoProprio.get();
+        f->VlrFinanc = consultas::Numero(*q, "VALORVENDA") + f->Plano->Tac + f->Plano->TacLoja +
+                       f->Plano->SeguroFinanciamento;
+        if (auto planos = BuscaPlanosFinanceira(f->CodFinanceira)) f->Planos = std::move(planos);
+        lista->Add(std::move(f));
+    }
+    LiberaQuery(q);
+    return lista;
 }
 
 void TDmFireBird::GravaFinanciamentosCupom() {

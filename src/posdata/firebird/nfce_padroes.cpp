@@ -28,10 +28,6 @@ std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::BuscaCartoesCupomJava(const std:
                                                                        const std::string&) {
     return nullptr;
 }
-std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::BuscaConveniosPedido(const std::string&, const std::string&,
-                                                                      const std::string&) {
-    return nullptr;
-}
 std::unique_ptr<plat::db::TDataSet> TDmPdvFisc::BuscaCartoesPedidoFaturado(const std::string&, const std::string&,
                                                                             const std::string&) {
     return nullptr;

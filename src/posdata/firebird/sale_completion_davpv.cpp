@@ -8,6 +8,8 @@
 
 #include "core/funcoes.h"
 #include "dav/cheque.h"
+#include "dav/documentokit.h"
+#include "devices/controlepdv.h"
 #include "dav/liberacaoentrega.h"
 #include "dav/pedidobo.h"
 #include "parameters/parametrosbo.h"
@@ -553,6 +555,25 @@ void TDmFireBird::RenumeraKitsDocumento(const std::string& Documento, int SeqKit
                 });
     } catch (const std::exception& e) {
         throw plat::Exception(e.what());
+    }
+}
+
+void TDmFireBird::GravaDocumentosKitCupom() {
+    try {
+        TControlePDV* controle = ControlePDV();
+        if (!controle) throw plat::Exception("Nenhum controlador de PDV foi criado.");
+        TColDocumentokit kits;
+        TColProdutos& itens = ColProdutos();
+        for (int i = 0; i < itens.Count(); ++i) {
+            const classProduto::TProduto& item = *itens.GetItem(i);
+            if (item.Cancelado || item.IdSeqKit == 0 || !item.KitCab || item.KitCab->Id_kit == 0) continue;
+            // The lines of one kit sold once share its id and sequence: one record for them all.
+            if (TColDocumentokit::possuiKit(&kits, item.KitCab->Id_kit, item.IdSeqKit)) continue;
+            kits.Add(controle->criaDocumentoKit(*item.KitCab, item.IdSeqKit));
+        }
+        for (int i = 0; i < kits.Count(); ++i) controle->gravaDocumentoKit(*kits.Items(i));
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gravar documento do kit: ") + e.what());
     }
 }
 

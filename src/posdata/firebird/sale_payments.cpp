@@ -6,7 +6,10 @@
 #include <memory>
 #include <string>
 
+#include "dav/creditodav.h"
 #include "pos-model/consultas.h"
+#include "pos-model/cupom/encerramento.h"
+#include "pos-model/registros.h"
 #include "pos-records/finance/carteiradigital.h"
 #include "pos-records/finance/contas.h"
 #include "pos-records/finance/moviban.h"
@@ -167,6 +170,37 @@ std::string TDmFireBird::OrigemPagamentoDigital() {
         return "56" + (c ? c->getNumeroPdv() : recebiveis::PdvIni(params_)) + nota.Documento;
     }
     return "56" + nota.Serie + nota.Documento;
+}
+
+std::string TDmFireBird::BuscaCupomCartaoSat(const std::string& CupomSat) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT DISTINCT ENCCARTAO.CUPOM FROM CFESATC INNER JOIN PARASAT ON PARASAT.CODEMPRESA = "
+              "CFESATC.CODEMPRESA INNER JOIN ENCCARTAO ON ENCCARTAO.CODEMPRESA = CFESATC.CODEMPRESA AND ENCCARTAO.PDV = "
+              "'00' || SUBSTRING(CFESATC.NUMCUPOMINTERNO FROM 1 FOR 2) AND ENCCARTAO.CUPOM = "
+              "SUBSTRING(CFESATC.NUMCUPOMINTERNO FROM 3 FOR 9) WHERE CFESATC.CODEMPRESA = :PCodEmpresa AND "
+              "CFESATC.NUMCUPOMSAT = :PCUPOM AND CFESATC.NUMEROSERIE = PARASAT.NUMEROSERIE AND "
+              "COALESCE(CFESATC.CANCELADO, 'N') <> 'S'");
+    q->ParamByName("PCodEmpresa").AsString(consultas::CodEmpresaPdv(params_));
+    q->ParamByName("PCUPOM").AsString(CupomSat);
+    q->Open();
+    return q->Eof() ? std::string() : consultas::Texto(*q, "CUPOM");
+}
+
+void TDmFireBird::GravaPagamentosDigitais() {
+    TEncerramento& encerramento = EncerramentoCaixa();
+    if (encerramento.PagamentosDigitais.empty()) return;
+    TPagamentoDigitalDAO dao(*CnMirvano);
+    const std::string documento = DocumentoPagamentoDigital();
+    const bool integraBanco = encerramento.TipoOperacao && encerramento.TipoOperacao->IntBan == "2";
+    for (const auto& objeto : encerramento.PagamentosDigitais) {
+        auto* pagamento = dynamic_cast<TPagamentoDigital*>(objeto.get());
+        if (!pagamento) continue;
+        pagamento->TipoPedido = "56";
+        pagamento->CodPedido = documento;
+        dao.inserir(*pagamento);
+        if (integraBanco) GravaMovimentoBancarioPagamentoDigital(pagamento);
+    }
 }
 
 bool TDmFireBird::GravaMovimentoBancarioPagamentoDigital(TPagamentoDigital* Pagamento) {

@@ -5,6 +5,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "pos-model/paramsecf.h"
+#include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/cheque.h"
 #include "posdata/firebird/catalogo.h"
@@ -63,6 +64,27 @@ bool TDmFireBird::VerificaLimiteCredito(const std::string& CodCliente, double Va
         return false;
     }
     return true;
+}
+
+std::unique_ptr<ClassCliente::TCliente> TDmFireBird::BuscaLimiteCreditoCliente(const std::string& CodCliente) {
+    auto cliente = std::make_unique<ClassCliente::TCliente>();
+    std::unique_ptr<TSQLStoredProc> sp;
+    try {
+        sp = params_.HistCliBdServ != "S" ? CriaStoredProc("PCREDITODISPONIVEL")
+                                          : CriaStoredProcServidor("PCREDITODISPONIVEL");
+        sp->SetParam("PCODEMPRESA", CodEmpresa(params_));
+        sp->SetParam("PCODCLIENTE", CodCliente);
+        sp->ExecProc();
+        cliente->LimiteCredito = sp->FieldByName("PLIMITE").AsFloat();
+        cliente->CreditoDisponivel = sp->FieldByName("PCREDITO").AsFloat();
+        sp->Close();
+    } catch (const std::exception& e) {
+        // The screen goes on without the limits: both stay 0.
+        ExibeMensagem(std::string("Ocorreu o seguinte erro ao buscar o limite de crédito do cliente da PreTerc:\r") +
+                          e.what() + "\rOs limites não serão mostrados!",
+                      tmInformacao, btOk);
+    }
+    return cliente;
 }
 
 bool TDmFireBird::ValidaCheque(TCheque* Cheque) {
