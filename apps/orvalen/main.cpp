@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
         // Loaded once the database is connected, whether or not the data module and the device
         // could be made (they are tried again at the next load).
         const bool completo = CarregaConfiguracaoPdv(c);
-        const bool ok = c && c->Connected();
+        // A complete start runs on the data module's attachment, the process's.
+        const bool ok = completo || (c && c->Connected());
         if (completo) {
             if (auto* dm = dynamic_cast<TDmFireBird*>(DmPdvFisc()); dm && !dm->ProximoCodigoClienteWebServico)
                 dm->ProximoCodigoClienteWebServico = [](const std::string& codEmpresa) {

@@ -283,7 +283,9 @@ bool TFInterfaceSincronizador::CarregaConfiguracao() {
             if (!conexao_) conexao_ = RetornaConexaoBD();
             ok = conexao_ && conexao_->Connected();
         }
-        if (ok && conexao_) TConexao::getInstancia().setConexao(conexao_.get());
+        // The window's own attachment is the process's until a point-of-sale data module takes
+        // that place (the start then releases the window's).
+        if (ok && conexao_ && conexao_->Connected()) TConexao::getInstancia().setConexao(conexao_.get());
         GravaLogSincronizador("CarregaConfiguracao", ok ? "Configurações carregadas" : "Banco de dados não conectado");
         return ok;
     } catch (const std::exception& e) {
@@ -291,6 +293,11 @@ bool TFInterfaceSincronizador::CarregaConfiguracao() {
                               std::string("Houve um erro durante o carretamento das configurações:") + e.what());
         return false;
     }
+}
+
+plat::db::Connection& TFInterfaceSincronizador::ConexaoExecucao() {
+    if (conexao_ && conexao_->Connected()) return *conexao_;
+    return TConexao::getInstancia().getConexao();
 }
 
 void TFInterfaceSincronizador::HabilitaSincronizacao() {
@@ -476,7 +483,7 @@ void TFInterfaceSincronizador::RealizaSincronizacao() {
     alertaNesteRun_ = false;
     alterarIcone(1);
     motor.Sincronizar(
-        *conexao_, this, [this](bool v) { ExibeProgressoSinc(v); },
+        ConexaoExecucao(), this, [this](bool v) { ExibeProgressoSinc(v); },
         [this](const std::string& legenda, int valor) { AtualizaProgressoSinc(legenda, valor); }, dados);
 }
 
@@ -504,7 +511,7 @@ void TFInterfaceSincronizador::ReprocessaErrosSincronizacao() {
     dados.impressora = copia.get();
     TControlePDV controle;
     if (!dados.controle) dados.controle = &controle;
-    motor.Reprocessar(*conexao_, this, dados);
+    motor.Reprocessar(ConexaoExecucao(), this, dados);
     VerificaErrosProcesso();
 }
 
@@ -525,9 +532,9 @@ std::string TFInterfaceSincronizador::RetornaGrandeTotal() {
 
 std::string TFInterfaceSincronizador::RetornaNumeroSerial() {
     const TParamsEcf* p = ParamsEcf();
-    if (!conexao_ || !p) return {};
+    if (!p) return {};
     try {
-        return RetornaNumeroSerialPdv(*conexao_, p->Maquina, TControlePDV().getCodEmpresa());
+        return RetornaNumeroSerialPdv(ConexaoExecucao(), p->Maquina, TControlePDV().getCodEmpresa());
     } catch (const std::exception& e) {
         GravaLogSincronizador("RetornaNumeroSerial", e.what());
         return {};

@@ -63,6 +63,9 @@ public:
     // The connection the program's start opened, kept for the life of the window.
     void DefineConexao(std::unique_ptr<plat::db::Connection> conexao);
     static bool ConfiguracoesInformadas();
+    // The attachment the runs use: the window's while it is open, else the process's (the
+    // point-of-sale data module's once it exists).
+    plat::db::Connection& ConexaoExecucao();
     void HabilitaSincronizacao();
     void InicializarComWindows(bool ligado);
     // The autostart entry standing for the Run value "ORVALENECF".
