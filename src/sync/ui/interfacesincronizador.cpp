@@ -208,16 +208,19 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
         });
     }
 
-    tmrInicializacao = new QTimer(this);
+    const auto relogio = [this] { return Agora ? Agora() : plat::Now(); };
+    tmrInicializacao = new plat::qt::TTemporizador(this);
     tmrInicializacao->setInterval(5000);
-    tmrAtualizacao = new QTimer(this);
-    tmrEnviaEmail = new QTimer(this);
+    tmrAtualizacao = new plat::qt::TTemporizador(this);
+    tmrEnviaEmail = new plat::qt::TTemporizador(this);
     tmrEnviaEmail->setInterval(3600000);
-    tmrAtualizacaoAplicacao = new QTimer(this);
+    tmrAtualizacaoAplicacao = new plat::qt::TTemporizador(this);
     tmrAtualizacaoAplicacao->setInterval(600000);
-    connect(tmrInicializacao, &QTimer::timeout, this, [this] { tmrInicializacaoTimer(); });
-    connect(tmrAtualizacao, &QTimer::timeout, this, [this] { tmrAtualizacaoTimer(); });
-    connect(tmrEnviaEmail, &QTimer::timeout, this, [this] { tmrEnviaEmailTimer(); });
+    for (plat::qt::TTemporizador* t : {tmrInicializacao, tmrAtualizacao, tmrEnviaEmail, tmrAtualizacaoAplicacao})
+        t->Relogio = relogio;
+    tmrInicializacao->AoDisparar = [this] { tmrInicializacaoTimer(); };
+    tmrAtualizacao->AoDisparar = [this] { tmrAtualizacaoTimer(); };
+    tmrEnviaEmail->AoDisparar = [this] { tmrEnviaEmailTimer(); };
 
     connect(BtAtualizar, &QPushButton::clicked, this, [this] { BtAtualizarClick(); });
     connect(btnReprocessaErros, &QPushButton::clicked, this, [this] { btnReprocessaErrosClick(); });
@@ -361,6 +364,12 @@ void TFInterfaceSincronizador::closeEvent(QCloseEvent* e) {
 }
 
 // ---- Timers and buttons -----------------------------------------------------------------------------
+
+void TFInterfaceSincronizador::VerificaTemporizadores() {
+    tmrInicializacao->Verifica();
+    tmrAtualizacao->Verifica();
+    tmrEnviaEmail->Verifica();
+}
 
 void TFInterfaceSincronizador::tmrInicializacaoTimer() {
     if (!CarregaConfiguracao()) return;
