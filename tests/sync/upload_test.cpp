@@ -239,6 +239,8 @@ TEST_F(UploadTest, RefusedDocumentStopsTheStepAndKeepsItsErrorText) {
     EXPECT_EQ(Hora(), "<nada>");
     EXPECT_EQ(janela_.Conta("3|Documento fiscal|Erro sincronização Docs. Fiscais - documento recusado"), 1u)
         << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    // The step itself answers false while the service refuses the document.
+    EXPECT_FALSE(Motor().SincronizaDocumentosFiscais());
 }
 
 TEST_F(UploadTest, ReturnGoesUpUnderItsOwnRootAndItsCreditIsMarked) {
