@@ -481,6 +481,25 @@ TEST_F(UploadTest, FiscalPrinterCouponReturnAndReductionGoUpInOneCycle) {
     EXPECT_TRUE(Pedidos("retornaReducoesZ").empty());
 }
 
+// An NFS-e till takes the printer's selections but sends no returns.
+TEST_F(UploadTest, NfseTillSendsItsCouponsAndNoReturns) {
+    params_->UsaNFCe = false;
+    params_->UsaNFSe = true;
+    Produto();
+    CupomECF();
+    Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ) VALUES ('C1', 'Fulano', '12345678901', 'F')");
+    Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOORIGINAL, TOTALPEDIDO, CODCLIENTE) "
+            "VALUES ('001', '51', 'D0000002', '03000045', 12.5, 'C1')");
+    Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, SINCRONIZADO) "
+            "VALUES ('001', 'C1', '51', 'D0000002', 'C', 0)");
+    auto& e = Motor();
+    EXPECT_TRUE(e.SincronizaDocumentosFiscais()) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    EXPECT_EQ(Pedidos("retornaCuponsGerados").size(), 1u);
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM ENCERRA"), "S");
+    EXPECT_TRUE(Pedidos("retornaDevolucoesGeradas").empty());
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CREDITOS"), "0");
+}
+
 TEST_F(UploadTest, SelectionsPrepareOnTheSchema) {
     for (const std::string& sql :
          {TSincronizacaoJava::SqlNFCePendentes(false), TSincronizacaoJava::SqlNFCePendentes(true),
