@@ -39,6 +39,11 @@ QApplication& App() {
         const auto pasta = std::filesystem::temp_directory_path() / ("sync_ciclo_trava_" + std::to_string(::getpid()));
         std::filesystem::create_directories(pasta);
         setenv("TMPDIR", pasta.c_str(), 1);
+        static const std::filesystem::path apagar = pasta;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(apagar, ec);
+        });
         return true;
     }();
     (void)trava;
