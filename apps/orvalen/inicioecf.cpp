@@ -78,19 +78,21 @@ bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao) {
     RegistraModulosOrvalen();
     if (!ControlePDV()) DefineControlePDV(std::make_unique<TControlePDV>());
     CriaParamsEcf();
-    if (!conexao) conexao = RetornaConexaoBD();
-    if (!conexao || !conexao->Connected()) return false;
-
     TControlePDV& controle = *ControlePDV();
     if (!DmPdvFisc()) {
+        if (!conexao) conexao = RetornaConexaoBD();
+        if (!conexao || !conexao->Connected()) return false;
         try {
             DefineDmPdvFisc(controle.criaDmBaseDados());
         } catch (const std::exception&) {
             // The data module has shown why it could not connect and asked the program to end.
             return false;
         }
+        if (!DmPdvFisc()) return false;
     }
-    if (!DmPdvFisc()) return false;
+    // The data module's attachment became the process's and closed the start's: one attachment per
+    // database. The closed one goes, so that no caller runs on it.
+    if (conexao && !conexao->Connected()) conexao.reset();
 
     if (!ImpressoraFiscal()) {
         std::unique_ptr<TJixImp> dispositivo = controle.criaImpressora();

@@ -10,6 +10,7 @@ namespace plat::db { class Connection; }
 // drivers register themselves through their own libraries' registration routines).
 void RegistraModulosOrvalen();
 
-// True when the connection is open and the data module exists. A device the settings do not
+// True when the connection is open and the data module exists. Once the module exists it holds the
+// process's attachment (the TConexao one) and the start's closed connection is released. A device the settings do not
 // name, or whose library cannot be bound (the cause is shown), leaves the global device empty.
 bool CarregaConfiguracaoPdv(std::unique_ptr<plat::db::Connection>& conexao);

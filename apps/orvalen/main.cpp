@@ -5,10 +5,15 @@
 // MV_ORVALEN_DEMO naming a file (demo and tests): each start outcome is appended to it as a line
 // and the program ends once the window was shown. MV_ORVALEN_JANELA: the window is shown at start.
 #include <QApplication>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include "core/ui/listagenericaform.h"
 #include "devices/jiximp.h"
@@ -38,6 +43,32 @@ void Demo(const std::string& linha) {
         plat::AppendToFile(arquivo, plat::Cp1252ToUtf8("Orvalen " + VersaoSistema + ": " + linha) + "\n");
     } catch (...) {
     }
+}
+
+// The end of the session (SIGTERM, SIGHUP) and Ctrl+C end the program through its event loop. The
+// database library takes these signals for its own shutdown and would leave the program running:
+// ours are installed after it attached.
+int sinais[2] = {-1, -1};
+
+void AoSinal(int) {
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(sinais[1], &c, 1);
+}
+
+void EncerraComSinais(QApplication& app) {
+    if (::pipe2(sinais, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    auto* aviso = new QSocketNotifier(sinais[0], QSocketNotifier::Read, &app);
+    QObject::connect(aviso, &QSocketNotifier::activated, &app, [] {
+        char c;
+        while (::read(sinais[0], &c, 1) > 0) {
+        }
+        QApplication::quit();
+    });
+    struct sigaction acao {};
+    acao.sa_handler = AoSinal;
+    sigemptyset(&acao.sa_mask);
+    acao.sa_flags = SA_RESTART;
+    for (int sinal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sinal, &acao, nullptr);
 }
 
 } // namespace
@@ -79,7 +110,8 @@ int main(int argc, char** argv) {
         // Loaded once the database is connected, whether or not the data module and the device
         // could be made (they are tried again at the next load).
         const bool completo = CarregaConfiguracaoPdv(c);
-        const bool ok = c && c->Connected();
+        // A complete start runs on the data module's attachment, the process's.
+        const bool ok = completo || (c && c->Connected());
         if (completo) {
             if (auto* dm = dynamic_cast<TDmFireBird*>(DmPdvFisc()); dm && !dm->ProximoCodigoClienteWebServico)
                 dm->ProximoCodigoClienteWebServico = [](const std::string& codEmpresa) {
@@ -109,6 +141,7 @@ int main(int argc, char** argv) {
         // Shown at start (scripts/run orvalen); otherwise it waits in the notification area.
         janela.ppmAbrirClick();
     }
+    EncerraComSinais(app);
     const int resultado = app.exec();
     // The device and the data module go while the database client is still there.
     DefineImpressoraFiscal(nullptr);

@@ -157,6 +157,8 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
             e.pagina_.reset();
         }
     } limpeza{*this};
+    // A run resolves the day's text log afresh: a step run outside a run may have left it open elsewhere.
+    logTexto_.reset();
     try {
         AdicionaLinhaGrid(0, kLegendaSinc, "Iniciando Sincronização.");
         for (auto& q : consultas_) q = std::make_unique<plat::db::Query>(*conexao_);

@@ -37,6 +37,15 @@ public:
     std::vector<std::string> linhas;
 };
 
+// The till's controller answers from the run's settings, as the program's does from its own.
+class Controle : public TControlePDV {
+public:
+    const TParamsEcf* params = nullptr;
+    bool usaDocumentoEletronico() override {
+        return params && (params->UsaNFCe || params->UsaSatCfe || params->UsaMFe || params->UsaNFSe);
+    }
+};
+
 const char* const kPrefixoErro =
     "Erro na sincronização do cupom. Verifique a descrição do erro ou entre em contato com o suporte técnico. "
     "Descrição técnica do problema: ";
@@ -79,6 +88,7 @@ protected:
         dados_.serialImpressora = "SERIE01";
         dados_.params = params_.get();
         dados_.controle = &controle_;
+        controle_.params = params_.get();
         dados_.impressora = &impressora_;
     }
     void TearDown() override {
@@ -144,6 +154,39 @@ protected:
         Executa("INSERT INTO REDUCAOZ_C (MAQUINA, NUMSERIE, DATAREDUCAO, CONTADORREDUCOES, VENDABRUTA, "
                 "TOTALIZADORGERAL) VALUES ('001', 'SERIE01', '" + data + "', '1', 100, 1000)");
     }
+    // A SAT (or MF-e) coupon of one item: its order, its closing, the SAT lines and the device's settings.
+    void CFe(const std::string& interno, const std::string& tabelaSat) {
+        Executa("INSERT INTO " + tabelaSat + " (CODEMPRESA, NUMEROSERIE, FABRICANTE, CODATIVACAO) VALUES ('001', "
+                "'900001', 1, 'ATIV')");
+        Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('001', '56', '" + interno +
+                "', '')");
+        Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, ALIQICM, BASEICM, "
+                "QUANTIDADE, PRECOTABELA, PRECOUNIT, TOTALRATEADO, UNIDADESAIDA) VALUES ('001', '56', '" + interno +
+                "', '000123', '0000', 1, 18, 100, 1, 12.5, 12.5, 12.5, 'UN')");
+        Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO, VLRTROCO) VALUES ('001', '56', '" +
+                interno + "', 12.5, 0)");
+        Executa("INSERT INTO CFESATC (CODEMPRESA, NUMEROSERIE, NUMCUPOMINTERNO, CODPEDIDO, TIPOPEDIDO, DT_EMISSAO, "
+                "HORAEMISSAO, CANCELADO, TOTALCUPOM, CODIGOOPERADOR, SINCRONIZADO, ERRO_SINC_JAVA) VALUES ('001', '900001', '" +
+                interno + "', '" + interno + "', '56', '2025-03-05', '10:20:30', 'N', 12.5, '7', 'N', 'erro antigo')");
+        Executa("INSERT INTO CFESATI (CODEMPRESA, NUMCUPOMINTERNO, CODPROD, CODGRADE, ITEM, VLRBASEICMS, VLRICMS, VLRBASEPIS, "
+                "VLRPIS, VLRBASECOFINS, VLRCOFINS, VLRAPROXTRIBFEDERAL, VLRAPROXTRIBESTADUAL, VLRAPROXTRIBMUNICIPAL, CFOP, "
+                "TOTALITEM, QUANTIDADE, PRECOUNIT, UNIDADESAIDA) VALUES ('001', '" + interno +
+                "', '000123', '0000', '001', 12.5, 2.25, 12.5, 0.21, 12.5, 0.95, 1.5, 2.25, 0, '5102', 12.5, 1, 12.5, 'UN')");
+        Executa("INSERT INTO COMPLCFESAT (CODEMPRESA, NUMCUPOMSAT, NUMEROSERIE, NUMCUPOMINTERNO, CHAVEACESSO, STATUS) "
+                "VALUES ('001', '000321', '900001', '" + interno + "', 'CFe35250312345678000199590000000000003213', 'A')");
+    }
+    // A fiscal-printer coupon of one item (till 0003, COO 000045) and the printer's record.
+    void CupomECF() {
+        Executa("INSERT INTO PDVFISC (MAQUINA, CODEMPRESA, NUMEROMAQUINA, MFADICIONAL, TIPOECF, MARCA, MODELO) VALUES "
+                "('001', '001', '1', 'N', 'ECF-IF', 'MARCA', 'MOD')");
+        Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, CCF, DT_MOVIMENTO, HORA, MAQUINA, TOTALVENDA, VLRDINHEIRO, "
+                "CANCELADO, FLAG, CODIGOOPERADOR, SINCRONIZADO, ERRO_SINC_JAVA) VALUES ('001', '0003', '000045', '000040', "
+                "'2025-03-05', '11:00:00', '0001', 12.5, 12.5, 'N', 'S', '7', 'N', 'erro antigo')");
+        Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, ALIQICMS, BASEICMS, VLRDESC, "
+                "VLRACRES, VLRUNIT, QUANTIDADE, UNIDADESAIDA, TOTALITEM, CANCELADO, NUMSERIE, TOTALITEMIMPRESSORA, "
+                "TOTALRATEADO, CODALIQICMS) VALUES ('001', '0003', '000045', '001', '000123', '0000', 18, 100, 0, 0, "
+                "12.5, 1, 'UN', 12.5, 'N', '', 12.5, 12.5, 'T1800')");
+    }
     void Cliente(const std::string& codigo) {
         Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, SINCRONIZADO, GRAVADOPELOECF) VALUES ('" +
                 codigo + "', 'Cliente " + codigo + "', '1234567890" + codigo.substr(codigo.size() - 1) + "', 'F', 0, 1)");
@@ -156,7 +199,7 @@ protected:
     Janela janela_;
     TDadosSincronizacao dados_;
     std::unique_ptr<TParamsEcf> params_;
-    TControlePDV controle_;
+    Controle controle_;
     TJixImp impressora_;
 };
 
@@ -196,6 +239,8 @@ TEST_F(UploadTest, RefusedDocumentStopsTheStepAndKeepsItsErrorText) {
     EXPECT_EQ(Hora(), "<nada>");
     EXPECT_EQ(janela_.Conta("3|Documento fiscal|Erro sincronização Docs. Fiscais - documento recusado"), 1u)
         << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    // The step itself answers false while the service refuses the document.
+    EXPECT_FALSE(Motor().SincronizaDocumentosFiscais());
 }
 
 TEST_F(UploadTest, ReturnGoesUpUnderItsOwnRootAndItsCreditIsMarked) {
@@ -329,6 +374,130 @@ TEST_F(UploadTest, AutomaticRunWithoutErrorsAsksNothing) {
     TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
     EXPECT_TRUE(servico_.Requests().empty());
     EXPECT_EQ(janela_.linhas.size(), 2u);
+}
+
+// SAT and MF-e share one path: the coupon goes up once, is marked with its error text emptied,
+// and no return is looked for.
+TEST_F(UploadTest, SatAndMfeCouponsGoUpOnceAndAreMarked) {
+    for (const bool mfe : {false, true}) {
+        SCOPED_TRACE(mfe ? "MF-e" : "SAT");
+        Executa("DELETE FROM CFESATC");
+        Executa("DELETE FROM CFESATI");
+        Executa("DELETE FROM COMPLCFESAT");
+        Executa("DELETE FROM PEDIDOI");
+        Executa("DELETE FROM PEDIDOC");
+        Executa("DELETE FROM ENCEFAT");
+        Executa("DELETE FROM PRODUTO");
+        Executa("DELETE FROM PARASAT");
+        Executa("DELETE FROM PARAMFE");
+        servico_.ClearRequests();
+        janela_.linhas.clear();
+        params_->UsaNFCe = false;
+        params_->UsaSatCfe = !mfe;
+        params_->UsaMFe = mfe;
+        Produto();
+        CFe("00000077", mfe ? "PARAMFE" : "PARASAT");
+        // A settings row of the other device must not pair with the coupon.
+        Executa(std::string("INSERT INTO ") + (mfe ? "PARASAT" : "PARAMFE") +
+                " (CODEMPRESA, NUMEROSERIE) VALUES ('001', '900002')");
+        auto& e = Motor();
+        EXPECT_TRUE(e.SincronizaDocumentosFiscais()) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+        auto enviados = Pedidos("retornaCFeGerada");
+        ASSERT_EQ(enviados.size(), 1u) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+        const std::string xml = enviados[0].Param("dadosCFe");
+        EXPECT_NE(xml.find("<numeroCupomSat>000321</numeroCupomSat>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<numeroSerie>900001</numeroSerie>"), std::string::npos) << xml;
+        EXPECT_NE(xml.find("<codProd>000123</codProd>"), std::string::npos) << xml;
+        EXPECT_EQ(Valor("SELECT SINCRONIZADO || '|' || COALESCE(ERRO_SINC_JAVA, '') FROM CFESATC"), "S|");
+        EXPECT_EQ(janela_.Conta("1|Documento fiscal|CF-e 000321 sincronizado com sucesso!"), 1u)
+            << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+        EXPECT_TRUE(Pedidos("retornaDevolucoesGeradas").empty());
+        EXPECT_TRUE(Pedidos("retornaDevolucoesNFCeGeradas").empty());
+        // Nothing left for the next cycle.
+        servico_.ClearRequests();
+        EXPECT_TRUE(e.SincronizaDocumentosFiscais());
+        EXPECT_TRUE(Pedidos("retornaCFeGerada").empty());
+    }
+}
+
+TEST_F(UploadTest, RefusedSatCouponKeepsItsErrorText) {
+    params_->UsaNFCe = false;
+    params_->UsaSatCfe = true;
+    Produto();
+    CFe("00000077", "PARASAT");
+    servico_.FaultOperation("retornaCFeGerada", "erros: [cupom recusado]");
+    auto& e = Motor();
+    EXPECT_FALSE(e.SincronizaDocumentosFiscais());
+    const std::string erro = Valor("SELECT ERRO_SINC_JAVA FROM CFESATC");
+    EXPECT_EQ(erro.rfind(kPrefixoErro, 0), 0u) << erro;
+    EXPECT_NE(erro.find("cupom recusado"), std::string::npos);
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CFESATC"), "N");
+}
+
+// A fiscal printer's whole cycle: the coupon, its return under the root "devolucao" and the day's
+// reduction go up and are marked; the next cycle sends nothing again.
+TEST_F(UploadTest, FiscalPrinterCouponReturnAndReductionGoUpInOneCycle) {
+    params_->UsaNFCe = false;
+    params_->MD5 = "0123456789abcdef0123456789abcdef";
+    Produto();
+    CupomECF();
+    Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ) VALUES ('C1', 'Fulano', '12345678901', 'F')");
+    Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOORIGINAL, TOTALPEDIDO, CODCLIENTE) "
+            "VALUES ('001', '51', 'D0000002', '03000045', 12.5, 'C1')");
+    Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, QUANTIDADE, "
+            "PRECOUNIT, UNIDADESAIDA) VALUES ('001', '51', 'D0000002', '000123', '0000', 1, 1, 12.5, 'UN')");
+    Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, SINCRONIZADO) "
+            "VALUES ('001', 'C1', '51', 'D0000002', 'C', 0)");
+    Reducao("2025-03-05");
+    Sincroniza();
+    const std::string linhas = plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    auto cupons = Pedidos("retornaCuponsGerados");
+    ASSERT_EQ(cupons.size(), 1u) << linhas;
+    const std::string cupom = cupons[0].Param("dadosCupom");
+    EXPECT_NE(cupom.find("<coo>000045</coo>"), std::string::npos) << cupom;
+    EXPECT_NE(cupom.find("<codProd>000123</codProd>"), std::string::npos) << cupom;
+    EXPECT_NE(cupom.find("<serialImpressoraEncriptado>SERIE01</serialImpressoraEncriptado>"), std::string::npos);
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO || '|' || COALESCE(ERRO_SINC_JAVA, '') FROM ENCERRA"), "S|");
+    EXPECT_EQ(janela_.Conta("1|Documento fiscal|Cupom fiscal 000045, CCF 000040 sincronizado com sucesso!"), 1u)
+        << linhas;
+
+    auto devolucoes = Pedidos("retornaDevolucoesGeradas");
+    ASSERT_EQ(devolucoes.size(), 1u) << linhas;
+    const std::string devolucao = devolucoes[0].Param("dadosDevolucao");
+    EXPECT_EQ(devolucao.rfind("<devolucao>", 0), 0u) << devolucao;
+    EXPECT_NE(devolucao.find("<cooDevolvido>000045</cooDevolvido>"), std::string::npos) << devolucao;
+    EXPECT_TRUE(Pedidos("retornaDevolucoesNFCeGeradas").empty());
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CREDITOS"), "1");
+
+    ASSERT_EQ(Pedidos("retornaReducoesZ").size(), 1u) << linhas;
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM REDUCOESZ"), "S");
+    EXPECT_EQ(janela_.Conta("1|Redução Z|Redução Z sincronizada com sucesso!"), 1u) << linhas;
+    EXPECT_NE(Hora(), "<nada>");
+
+    servico_.ClearRequests();
+    Sincroniza();
+    EXPECT_TRUE(Pedidos("retornaCuponsGerados").empty());
+    EXPECT_TRUE(Pedidos("retornaDevolucoesGeradas").empty());
+    EXPECT_TRUE(Pedidos("retornaReducoesZ").empty());
+}
+
+// An NFS-e till takes the printer's selections but sends no returns.
+TEST_F(UploadTest, NfseTillSendsItsCouponsAndNoReturns) {
+    params_->UsaNFCe = false;
+    params_->UsaNFSe = true;
+    Produto();
+    CupomECF();
+    Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ) VALUES ('C1', 'Fulano', '12345678901', 'F')");
+    Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOORIGINAL, TOTALPEDIDO, CODCLIENTE) "
+            "VALUES ('001', '51', 'D0000002', '03000045', 12.5, 'C1')");
+    Executa("INSERT INTO CREDITOS (CODEMPRESA, CODCLIENTE, TIPODOCUMENTO, DOCUMENTO, TIPOREGISTRO, SINCRONIZADO) "
+            "VALUES ('001', 'C1', '51', 'D0000002', 'C', 0)");
+    auto& e = Motor();
+    EXPECT_TRUE(e.SincronizaDocumentosFiscais()) << plat::Cp1252ToUtf8(plat::JoinLines(janela_.linhas, "\n"));
+    EXPECT_EQ(Pedidos("retornaCuponsGerados").size(), 1u);
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM ENCERRA"), "S");
+    EXPECT_TRUE(Pedidos("retornaDevolucoesGeradas").empty());
+    EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CREDITOS"), "0");
 }
 
 TEST_F(UploadTest, SelectionsPrepareOnTheSchema) {

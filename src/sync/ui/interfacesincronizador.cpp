@@ -208,16 +208,19 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
         });
     }
 
-    tmrInicializacao = new QTimer(this);
+    const auto relogio = [this] { return Agora ? Agora() : plat::Now(); };
+    tmrInicializacao = new plat::qt::TTemporizador(this);
     tmrInicializacao->setInterval(5000);
-    tmrAtualizacao = new QTimer(this);
-    tmrEnviaEmail = new QTimer(this);
+    tmrAtualizacao = new plat::qt::TTemporizador(this);
+    tmrEnviaEmail = new plat::qt::TTemporizador(this);
     tmrEnviaEmail->setInterval(3600000);
-    tmrAtualizacaoAplicacao = new QTimer(this);
+    tmrAtualizacaoAplicacao = new plat::qt::TTemporizador(this);
     tmrAtualizacaoAplicacao->setInterval(600000);
-    connect(tmrInicializacao, &QTimer::timeout, this, [this] { tmrInicializacaoTimer(); });
-    connect(tmrAtualizacao, &QTimer::timeout, this, [this] { tmrAtualizacaoTimer(); });
-    connect(tmrEnviaEmail, &QTimer::timeout, this, [this] { tmrEnviaEmailTimer(); });
+    for (plat::qt::TTemporizador* t : {tmrInicializacao, tmrAtualizacao, tmrEnviaEmail, tmrAtualizacaoAplicacao})
+        t->Relogio = relogio;
+    tmrInicializacao->AoDisparar = [this] { tmrInicializacaoTimer(); };
+    tmrAtualizacao->AoDisparar = [this] { tmrAtualizacaoTimer(); };
+    tmrEnviaEmail->AoDisparar = [this] { tmrEnviaEmailTimer(); };
 
     connect(BtAtualizar, &QPushButton::clicked, this, [this] { BtAtualizarClick(); });
     connect(btnReprocessaErros, &QPushButton::clicked, this, [this] { btnReprocessaErrosClick(); });
@@ -283,7 +286,9 @@ bool TFInterfaceSincronizador::CarregaConfiguracao() {
             if (!conexao_) conexao_ = RetornaConexaoBD();
             ok = conexao_ && conexao_->Connected();
         }
-        if (ok && conexao_) TConexao::getInstancia().setConexao(conexao_.get());
+        // The window's own attachment is the process's until a point-of-sale data module takes
+        // that place (the start then releases the window's).
+        if (ok && conexao_ && conexao_->Connected()) TConexao::getInstancia().setConexao(conexao_.get());
         GravaLogSincronizador("CarregaConfiguracao", ok ? "Configurações carregadas" : "Banco de dados não conectado");
         return ok;
     } catch (const std::exception& e) {
@@ -291,6 +296,11 @@ bool TFInterfaceSincronizador::CarregaConfiguracao() {
                               std::string("Houve um erro durante o carretamento das configurações:") + e.what());
         return false;
     }
+}
+
+plat::db::Connection& TFInterfaceSincronizador::ConexaoExecucao() {
+    if (conexao_ && conexao_->Connected()) return *conexao_;
+    return TConexao::getInstancia().getConexao();
 }
 
 void TFInterfaceSincronizador::HabilitaSincronizacao() {
@@ -354,6 +364,12 @@ void TFInterfaceSincronizador::closeEvent(QCloseEvent* e) {
 }
 
 // ---- Timers and buttons -----------------------------------------------------------------------------
+
+void TFInterfaceSincronizador::VerificaTemporizadores() {
+    tmrInicializacao->Verifica();
+    tmrAtualizacao->Verifica();
+    tmrEnviaEmail->Verifica();
+}
 
 void TFInterfaceSincronizador::tmrInicializacaoTimer() {
     if (!CarregaConfiguracao()) return;
@@ -476,7 +492,7 @@ void TFInterfaceSincronizador::RealizaSincronizacao() {
     alertaNesteRun_ = false;
     alterarIcone(1);
     motor.Sincronizar(
-        *conexao_, this, [this](bool v) { ExibeProgressoSinc(v); },
+        ConexaoExecucao(), this, [this](bool v) { ExibeProgressoSinc(v); },
         [this](const std::string& legenda, int valor) { AtualizaProgressoSinc(legenda, valor); }, dados);
 }
 
@@ -504,7 +520,7 @@ void TFInterfaceSincronizador::ReprocessaErrosSincronizacao() {
     dados.impressora = copia.get();
     TControlePDV controle;
     if (!dados.controle) dados.controle = &controle;
-    motor.Reprocessar(*conexao_, this, dados);
+    motor.Reprocessar(ConexaoExecucao(), this, dados);
     VerificaErrosProcesso();
 }
 
@@ -525,9 +541,9 @@ std::string TFInterfaceSincronizador::RetornaGrandeTotal() {
 
 std::string TFInterfaceSincronizador::RetornaNumeroSerial() {
     const TParamsEcf* p = ParamsEcf();
-    if (!conexao_ || !p) return {};
+    if (!p) return {};
     try {
-        return RetornaNumeroSerialPdv(*conexao_, p->Maquina, TControlePDV().getCodEmpresa());
+        return RetornaNumeroSerialPdv(ConexaoExecucao(), p->Maquina, TControlePDV().getCodEmpresa());
     } catch (const std::exception& e) {
         GravaLogSincronizador("RetornaNumeroSerial", e.what());
         return {};

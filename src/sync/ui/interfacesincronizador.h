@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "platform/datetime/datetime.h"
+#include "platform/qt/temporizador.h"
 #include "sync/sincronizacaojava.h"
 
 class QLabel;
@@ -20,7 +21,6 @@ class QProgressBar;
 class QPushButton;
 class QSystemTrayIcon;
 class QTableWidget;
-class QTimer;
 class QMenu;
 class IEnvioEmail;
 class TFConfigSinc;
@@ -51,7 +51,7 @@ public:
     std::function<bool(std::unique_ptr<plat::db::Connection>&)> CarregaPontoDeVenda;
     // The Internet check (libcurl, 10,000 ms connect time-out, the address of the settings).
     std::function<bool()> VerificaInternet;
-    // The clock of the alert check.
+    // The clock of the timers and of the alert check.
     std::function<TDateTime()> Agora;
     // The e-mail transport of the alert (none: the process's).
     IEnvioEmail* EnvioEmail = nullptr;
@@ -63,6 +63,9 @@ public:
     // The connection the program's start opened, kept for the life of the window.
     void DefineConexao(std::unique_ptr<plat::db::Connection> conexao);
     static bool ConfiguracoesInformadas();
+    // The attachment the runs use: the window's while it is open, else the process's (the
+    // point-of-sale data module's once it exists).
+    plat::db::Connection& ConexaoExecucao();
     void HabilitaSincronizacao();
     void InicializarComWindows(bool ligado);
     // The autostart entry standing for the Run value "ORVALENECF".
@@ -126,10 +129,13 @@ public:
     QMenu* popTrayIcon;
     QSystemTrayIcon* TrayIcon;  // nullptr without a notification area
     QIcon ImageList1[5];        // 0-2 the tray states, 3 success mark, 4 alert or error mark
-    QTimer* tmrInicializacao;
-    QTimer* tmrAtualizacao;
-    QTimer* tmrEnviaEmail;
-    QTimer* tmrAtualizacaoAplicacao;
+    // On the window's clock (Agora): tests move it and call VerificaTemporizadores.
+    plat::qt::TTemporizador* tmrInicializacao;
+    plat::qt::TTemporizador* tmrAtualizacao;
+    plat::qt::TTemporizador* tmrEnviaEmail;
+    plat::qt::TTemporizador* tmrAtualizacaoAplicacao;
+    // Fires every timer whose interval has passed on the clock.
+    void VerificaTemporizadores();
 
     TInterfaceReprocessaErrosSinc* ReprocessaErros = nullptr;
     TfrmInterfaceLogProcesso* LogProcesso = nullptr;

@@ -32,6 +32,20 @@ namespace {
 
 QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The one-instance lock lives in the temporary folder: this process's own, so that a running
+    // synchroniser or another test process of the same user does not hold it.
+    static const bool trava = [] {
+        const auto pasta = std::filesystem::temp_directory_path() / ("sync_janelas_trava_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta);
+        setenv("TMPDIR", pasta.c_str(), 1);
+        static const std::filesystem::path apagar = pasta;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(apagar, ec);
+        });
+        return true;
+    }();
+    (void)trava;
     static int argc = 1;
     static char nome[] = "sync_ui_janelas_test";
     static char* argv[] = {nome, nullptr};

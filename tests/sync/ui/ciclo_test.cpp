@@ -1,0 +1,194 @@
+// The main window's timers on its clock: the start loads after 5 s, then a whole cycle runs every
+// IntervaloSincJava minutes against the stand-in web edition, without the test waiting.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+#include <QTableWidget>
+
+#include <unistd.h>
+
+#include "core/conexao.h"
+#include "parameters/parametrosbo.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
+#include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+#include "pos-model/paramsecf.h"
+#include "records/sessao.h"
+#include "standin/standin.h"
+#include "support/testdb.h"
+#include "sync-host/general/funcoesmirvano.h"
+#include "sync/sincronizacaojava.h"
+#include "sync/ui/interfacesincronizador.h"
+
+namespace {
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The one-instance lock lives in the temporary folder: this process's own, so that a running
+    // synchroniser or another test process of the same user does not hold it.
+    static const bool trava = [] {
+        const auto pasta = std::filesystem::temp_directory_path() / ("sync_ciclo_trava_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta);
+        setenv("TMPDIR", pasta.c_str(), 1);
+        static const std::filesystem::path apagar = pasta;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(apagar, ec);
+        });
+        return true;
+    }();
+    (void)trava;
+    static int argc = 1;
+    static char nome[] = "sync_ui_ciclo_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class CicloTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        App();
+        pasta_ = std::filesystem::temp_directory_path() / ("sync_ciclo_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(pasta_);
+        std::filesystem::create_directories(pasta_);
+        setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (pasta_ / "config").c_str(), 1);
+        conexao_ = banco_.Connect();
+        TConexao::getInstancia().setConexao(conexao_.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        CriaFuncoesMirvano();
+        conexao_->ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA, "
+                                "COD_FILIAL_JAVA) VALUES ('001', 'Matriz', 'Loja', '12345678000199', 'SP', '42', 'F7')");
+        servico_.Start();
+        plat::WriteFileBytes(plat::BesideExe("MirvanoECF.Ini"), "[CONEXAO]\r\n");
+    }
+    void TearDown() override {
+        servico_.Stop();
+        DefineParamsEcf(nullptr);
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::getInstancia().setConexao(nullptr);
+        TConexao::ResetInstance();
+        conexao_.reset();
+        unsetenv("MV_EXE_DIR");
+        unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(pasta_);
+    }
+    // The till the program's start would load: NFC-e, branch 001, machine 001, the stand-in.
+    void Pdv(int minutos) {
+        auto p = std::make_unique<TParamsEcf>();
+        p->CodEmpresa = "001";
+        p->Pdv = "01";
+        p->Maquina = "001";
+        p->UsaNFCe = true;
+        p->BuscarDavWSJava = servico_.WsdlUrl();
+        p->IntervaloSincJava = minutos;
+        DefineParamsEcf(std::move(p));
+    }
+    std::string Hora() {
+        const std::string arquivo = plat::BesideExe("ConfigSinc.Ini");
+        return plat::FileExists(arquivo) ? plat::TIniFile(arquivo).ReadString("ULTIMA_SINC", "HORA", "") : "";
+    }
+    std::string Grade(const TFInterfaceSincronizador& j) {
+        std::string s;
+        for (int r = 1; r < j.Grid->rowCount(); ++r)
+            if (auto* i = j.Grid->item(r, 3)) s += plat::qt::FromQString(i->text()) + "\n";
+        return s;
+    }
+
+    std::filesystem::path pasta_;
+    mvtest::TestDatabase banco_;
+    std::unique_ptr<plat::db::Connection> conexao_;
+    standin::StandIn servico_;
+    plat::ScopedRecordingMessages recados_;
+};
+
+} // namespace
+
+TEST_F(CicloTest, StartLoadsAfterFiveSecondsThenACycleRunsEveryInterval) {
+    Pdv(2);
+    TDateTime agora = plat::EncodeDateTime(2025, 3, 5, 10, 0, 0, 0);
+    TFInterfaceSincronizador janela("1.0");
+    janela.Agora = [&agora] { return agora; };
+    janela.VerificaInternet = [] { return true; };
+    int cargas = 0;
+    janela.CarregaPontoDeVenda = [&cargas](std::unique_ptr<plat::db::Connection>&) {
+        ++cargas;
+        return true;
+    };
+    auto avanca = [&](int ms) {
+        agora = TDateTime(agora.value + ms / 86400000.0);
+        janela.VerificaTemporizadores();
+    };
+    ASSERT_TRUE(janela.Inicializa());
+    EXPECT_TRUE(janela.tmrInicializacao->isActive());
+    EXPECT_TRUE(janela.tmrEnviaEmail->isActive());
+    EXPECT_EQ(janela.tmrEnviaEmail->interval(), 3600000);
+    EXPECT_FALSE(janela.BtAtualizar->isEnabled());
+
+    avanca(4999);
+    EXPECT_EQ(cargas, 0);
+    avanca(1);
+    EXPECT_EQ(cargas, 1);
+    EXPECT_FALSE(janela.tmrInicializacao->isActive());
+    EXPECT_TRUE(janela.BtAtualizar->isEnabled());
+    ASSERT_TRUE(janela.tmrAtualizacao->isActive());
+    EXPECT_EQ(janela.tmrAtualizacao->interval(), 120000);
+
+    avanca(119999);
+    EXPECT_TRUE(servico_.Requests().empty());
+    EXPECT_EQ(Hora(), "");
+    avanca(1);
+    // A whole cycle: the reprocessing and the synchronisation, on the process's attachment.
+    EXPECT_FALSE(servico_.Requests().empty());
+    EXPECT_NE(Grade(janela).find("Fim da Sincronização."), std::string::npos) << plat::Cp1252ToUtf8(Grade(janela));
+    EXPECT_NE(Hora(), "");
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Sincronizando());
+
+    // The next one is counted from the end of this one's firing.
+    servico_.ClearRequests();
+    avanca(60000);
+    EXPECT_TRUE(servico_.Requests().empty());
+    avanca(60000);
+    EXPECT_FALSE(servico_.Requests().empty());
+    EXPECT_EQ(cargas, 5);  // each cycle loads the point of sale for its reprocessing and its run
+}
+
+TEST_F(CicloTest, UnloadedStartTriesAgainEveryFiveSeconds) {
+    Pdv(3);
+    TDateTime agora = plat::EncodeDateTime(2025, 3, 5, 10, 0, 0, 0);
+    TFInterfaceSincronizador janela("1.0");
+    janela.Agora = [&agora] { return agora; };
+    bool conectado = false;
+    int cargas = 0;
+    janela.CarregaPontoDeVenda = [&](std::unique_ptr<plat::db::Connection>&) {
+        ++cargas;
+        return conectado;
+    };
+    auto avanca = [&](int ms) {
+        agora = TDateTime(agora.value + ms / 86400000.0);
+        janela.VerificaTemporizadores();
+    };
+    ASSERT_TRUE(janela.Inicializa());
+    avanca(5000);
+    avanca(5000);
+    EXPECT_EQ(cargas, 2);
+    EXPECT_FALSE(janela.tmrAtualizacao->isActive());
+    conectado = true;
+    avanca(5000);
+    EXPECT_FALSE(janela.tmrInicializacao->isActive());
+    EXPECT_EQ(janela.tmrAtualizacao->interval(), 180000);
+    avanca(179999);
+    EXPECT_TRUE(servico_.Requests().empty());
+}
