@@ -1096,6 +1096,83 @@ private:
     void ExecutaComRetentativa(TSQLStoredProc& Sp);
     // ==== end of the sale items ===============================================================
 
+    // ==== The sale road: the coupon closing, the coupon as an order, grouped sales, the undo  ====
+    // ==== of a coupon, unfinished coupons and the movements of an imported order            ====
+    // ==== (sale_closing.cpp, sale_order.cpp, sale_cancel.cpp)                               ====
+public:
+    // The coupon closing, inside the caller's transaction.
+    bool GravaFinalizacaoCupom() override;
+    bool GravaTrocaImpressa() override;
+    void AtualizaEncerra();
+    void GravaParcPedC();
+    void GravaTotalRateadoItens();
+    void GravaDescricoesAvulsas();
+    // The cash that enters the drawer with the closing: ticket + cash - change.
+    double ValorDinheiroCaixa = 0;
+
+    // The coupon as an order of type "56".
+    void GravaPedidoCupom();
+    void AtualizaPedidoCupom();
+    void GravaItemPedidoCupom(classProduto::TProduto* Produto);
+    bool ExisteItemPedidoCupom(classProduto::TProduto* Produto, const std::string& TipoPedido);
+    bool ExistePedidoCupom();
+    void SomaEncefatPedidoCupom();
+
+    // The undo of a coupon and the coupons left unfinished.
+    void CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* auditoria) override;
+    std::unique_ptr<TColProdutos> CarregaItensCupom() override;
+    void VerificaCupomNaoFinalizado() override;
+    std::unique_ptr<TEncerramento> BuscaEncerramentoCupomAtual();
+    void CancelaMovimentosVenda();
+    void EstornaPedidoCupom();
+    void EstornaItemPedidoCupom(int Indice);
+    void EstornaEncefatPedidoCupom();
+    void ExcluiReceberDocumentoOrigem(const std::string& CodEmpresa, const std::string& NumDocOrig);
+    void CancelaEntregaOrcamento();
+    void CancelaPedidoCupom();
+    void CancelaEncerra();
+    void BuscaOrcamentoImportado();
+    void BuscaChavePedidoImportado();
+    void LiberaOrcamentoImportado();
+    void CancelaEncefat();
+    void ExcluiChequesCupom();
+    void ExcluiMovimentoCaixaCupom();
+    // The movements the imported order recorded itself, removed before the coupon records them.
+    void CancelaMovimentoPedidoImportado();
+    // The imported quotation of the coupon being undone (empty when none).
+    struct TChaveOrcamentoImportado {
+        std::string CodEmpresa, CodOrc;
+    } ChaveOrcamentoImportado;
+    // The closing being undone, read back from the coupon header.
+    std::unique_ptr<TEncerramento> EncerramentoCancelado;
+    // The items of the coupon being undone: the module's product list when loaded, else the
+    // open coupon's.
+    TColProdutos& ItensCupomCancelado();
+    // Operations of other parts of the module the sale road calls; each does nothing until its
+    // part installs it.
+    struct TGanchosVenda {
+        // Imported quotations and orders told of the sale, the DAV released for delivery and its
+        // delivery record.
+        std::function<void()> GravaCodigoFeedOrcamento, AtualizaOrcamentoImportado, AtualizaPedidoImportado,
+            LiberaEntregaCupom, GeraEntregaCupom, GravaDocumentosKit;
+        // A document's deliveries cancelled (document, type, company).
+        std::function<void(const std::string&, const std::string&, const std::string&)> CancelaEntregaDocumento;
+        // The deliveries of an order billed by the ECF brought back (company, type, code).
+        std::function<void(const std::string&, const std::string&, const std::string&)> AtualizaEntregaPedido;
+        // The order of the coupon set to "04" (coupon number, machine) and the DAV's delivery cancelled.
+        std::function<void(const std::string&, const std::string&)> CancelaStatusPedido;
+        std::function<void()> CancelaEntregaDav, AtualizaStatusPedidoNota;
+        // An imported order's item reservation (and lot reservation) restored (company, type, code, product).
+        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
+            RestauraReservaPedido, RestauraReservaLote;
+    } GanchosVenda;
+
+private:
+    std::string TipoDocumentoCupom() const;
+    std::string NumeroDocumentoCupom() const;
+    void GravaConvPromOperadora();
+    bool convPromGravado_ = false;
+
     // ==== Fuel station and till extras: seller shifts and expenses, nozzles, encerrantes and ====
     // ==== fuellings, supply contracts and advance vouchers, freight letters and change        ====
     // ==== cheques, operator promotions and popular pharmacy, partner DAV documents             ====
