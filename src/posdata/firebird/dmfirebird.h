@@ -1165,6 +1165,9 @@ public:
         // An imported order's item reservation (and lot reservation) restored (company, type, code, product).
         std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
             RestauraReservaPedido, RestauraReservaLote;
+        // Whether the note's operation keeps the cheques of the sale (company, document, type);
+        // without it the cheques of an electronic document are always removed with it.
+        std::function<bool(const std::string&, const std::string&, const std::string&)> VerificaOperacaoNota;
     } GanchosVenda;
 
 private:
