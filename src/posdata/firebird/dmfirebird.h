@@ -1144,7 +1144,7 @@ public:
         std::string CodEmpresa, CodOrc;
     } ChaveOrcamentoImportado;
     // The closing being undone, read back from the coupon header.
-    std::unique_ptr<TEncerramento> EncerramentoCancelado;
+    std::shared_ptr<TEncerramento> EncerramentoCancelado;
     // The items of the coupon being undone: the module's product list when loaded, else the
     // open coupon's.
     TColProdutos& ItensCupomCancelado();

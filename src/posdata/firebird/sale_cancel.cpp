@@ -406,7 +406,7 @@ void TDmFireBird::CancelaEncefat() {
     const TEncerramento& e = *EncerramentoCancelado;
     const std::string empresa = vendas::Empresa(params_);
     const std::string data = paf::Dispositivo().getDataMovimento();
-    const std::pair<int, double> formas[] = {{0, e.VlrDinheiro}, {1, e.VlrCheque + e.VlrChPreDatado},
+    const std::pair<int, double> formas[] = {{0, e.VlrDinheiro - e.VlrTroco}, {1, e.VlrCheque + e.VlrChPreDatado},
                                              {5, e.VlrReceber},  {3, e.VlrCartao},
                                              {2, e.VlrConvenio}, {7, e.VlrCredito},
                                              {9, e.VlrFinanc},   {6, e.VlrTicket}};

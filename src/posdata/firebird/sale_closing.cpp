@@ -309,7 +309,8 @@ void TDmFireBird::AtualizaEncerra() {
         // Register A2: the day's totals by payment kind.
         const std::string empresa = vendas::Empresa(params_);
         const std::string data = d.getDataMovimento();
-        const std::pair<int, double> formas[] = {{0, e.VlrDinheiro}, {1, e.VlrCheque + e.VlrChPreDatado},
+        // The cash kind counts what stayed in the drawer: the change handed back is no income.
+        const std::pair<int, double> formas[] = {{0, e.VlrDinheiro - e.VlrTroco}, {1, e.VlrCheque + e.VlrChPreDatado},
                                                  {5, e.VlrReceber},  {3, e.VlrCartao},
                                                  {2, e.VlrConvenio}, {7, e.VlrCredito},
                                                  {9, e.VlrFinanc},   {6, e.VlrTicket}};
