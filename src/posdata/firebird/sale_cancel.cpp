@@ -205,24 +205,26 @@ void TDmFireBird::CancelaEncerra() {
     TFuncoesMirvano& f = paf::Funcoes();
     const std::string empresa = vendas::Empresa(params_);
     const std::string pdv = vendas::Pdv4(params_);
-    const std::string ccf = f.IntToStrZero(d.getContadorCupomFiscal(), 6);
     const std::string coo = paf::Zeros(vendas::Coo(), 6);
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
-        // The ECF row only feeds the mirror: a coupon is cancelled even when its ECF is not registered.
+        // The header by the key its writer used (the coupon number): the device's CCF counter names
+        // only its last coupon, not one left unfinished before it. The ECF row only feeds the
+        // mirror: a coupon is cancelled even when its ECF is not registered.
         q->SetSQL("Select pdvfisc.numserie As SERIEECF, encerra.* From encerra Left Join pdvfisc On "
                   "pdvfisc.codempresa = encerra.codempresa And encerra.maquina = pdvfisc.numeromaquina Where "
-                  "encerra.codempresa = :PCodEmpresa And encerra.pdv = :PPdv And encerra.ccf = :PCCF");
+                  "encerra.codempresa = :PCodEmpresa And encerra.pdv = :PPdv And encerra.cupom = :PCupom");
         q->ParamByName("PCodEmpresa").AsString(empresa);
         q->ParamByName("PPdv").AsString(pdv);
-        q->ParamByName("PCCF").AsString(ccf);
+        q->ParamByName("PCupom").AsString(vendas::Coo());
         q->Open();
         if (q->Eof()) {
             LiberaQuery(q);
             return;
         }
         std::unique_ptr<TECFUtilizado> ecf = BuscaEcfUtilizado(plat::Copy(d.getNumeroCaixa(), 2, 3));
+        const std::string ccf = Texto(*q, "CCF");
         const std::string cifrada = Texto(*q, "SERIEECF");
         const std::string serie =
             cifrada.empty() ? d.getNumeroSerie() : f.DescriptografaCodigos(cifrada, static_cast<int>(cifrada.size()) / 3);
@@ -235,10 +237,10 @@ void TDmFireBird::CancelaEncerra() {
             Numero(*q, "VLRDESCONTO"), Numero(*q, "VLRACRESCIMO"), Numero(*q, "TOTALLIQUIDO"));
         q->Close();
         q->SetSQL("Update Encerra Set Encerra.Cancelado = 'S', Encerra.Sincronizado = 'N' Where CodEmpresa = "
-                  ":PCodEmpresa And Pdv = :PPdv And CCF = :PCCF");
+                  ":PCodEmpresa And Pdv = :PPdv And Cupom = :PCupom");
         q->ParamByName("PCodEmpresa").AsString(empresa);
         q->ParamByName("PPdv").AsString(pdv);
-        q->ParamByName("PCCF").AsString(ccf);
+        q->ParamByName("PCupom").AsString(vendas::Coo());
         q->ExecSQL();
         SalvaEspelhoCupom(pdv, coo, md5, BuscaMd5R7Cupom(pdv, coo));
 

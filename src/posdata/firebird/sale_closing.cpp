@@ -287,7 +287,7 @@ void TDmFireBird::AtualizaEncerra() {
         P("PPDV").AsString(vendas::Pdv4(params_));
         P("CUPOM").AsString(vendas::Coo());
 
-        if (parcelas > 0 && params_.AgruparVendas == "N") GravaParcPedC();
+        if (parcelas > 0 && params_.AgruparVendas != "S") GravaParcPedC();
         try {
             q->ExecSQL();
         } catch (const std::exception& ex) {

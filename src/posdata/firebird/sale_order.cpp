@@ -9,7 +9,6 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
 #include "devices/jiximp.h"
-#include "fiscal-docs/sat.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -70,7 +69,7 @@ std::string TDmFireBird::NumeroDocumentoCupom() const {
     if (recebiveis::UsaNFCe(params_)) {
         if (auto* n = dynamic_cast<TControleNFCe*>(d)) return n->getNumeroDocumento();
     } else if (params_.UsaSatCfe || params_.UsaMFe) {
-        if (auto* s = dynamic_cast<TSAT*>(d)) return s->getNumeroDocumento();
+        return DocumentoCFe();
     } else if (params_.UsaNFSe) {
         if (auto* n = dynamic_cast<TControleNFSe*>(d)) return n->getNumeroDocumento();
     }
