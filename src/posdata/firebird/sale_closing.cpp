@@ -48,6 +48,11 @@ bool TemParcelas(const TEncerramento& e) {
     return e.Receber && e.Receber->Parcelas && e.Receber->Parcelas->Count() > 0;
 }
 
+// The closing's customer; the cash-sale customer when none was chosen.
+std::string CodigoCliente(const TParamsEcf& p, const TEncerramento& e) {
+    return e.Cliente && !plat::Trim(e.Cliente->CodCliente).empty() ? e.Cliente->CodCliente : p.ClienteAv;
+}
+
 double Desconto(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? e.VlrDescAcresc : 0.0; }
 double Acrescimo(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? 0.0 : e.VlrDescAcresc; }
 
@@ -177,7 +182,7 @@ void TDmFireBird::AtualizaEncerra() {
     const std::string indDesconto = desconto > 0 ? "V" : " ";
     const std::string indAcrescimo = acrescimo > 0 ? "V" : " ";
     const std::string ordem = desconto > 0 ? "D" : acrescimo > 0 ? "A" : " ";
-    const std::string codCliente = e.Cliente ? e.Cliente->CodCliente : params_.ClienteAv;
+    const std::string codCliente = CodigoCliente(params_, e);
     const std::string nomeCliente = e.Cliente ? e.Cliente->Nome : std::string();
     std::string cpfCnpj = e.Cliente ? e.Cliente->CGCCPF : std::string();
     if (params_.UsaNotaFiscalGoiana && codCliente == params_.ClienteAv) cpfCnpj.clear();

@@ -35,6 +35,11 @@ TEncerramento& Fechamento() {
     return *e;
 }
 
+// The closing's customer; the cash-sale customer when none was chosen.
+std::string CodigoCliente(const TParamsEcf& p, const TEncerramento& e) {
+    return e.Cliente && !plat::Trim(e.Cliente->CodCliente).empty() ? e.Cliente->CodCliente : p.ClienteAv;
+}
+
 double Desconto(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? e.VlrDescAcresc : 0.0; }
 double Acrescimo(const TEncerramento& e) { return e.IndicadorDescAcresc == "D" ? 0.0 : e.VlrDescAcresc; }
 
@@ -101,8 +106,7 @@ void TDmFireBird::GravaPedidoCupom() {
         if (q->FindParam("PDTVALIDADEDOCTO")) P("PDTVALIDADEDOCTO").AsDate(plat::TDateTime(0));
         P("PDATAPEDIDO").AsDate(consultas::DataMovimento());
         P("PDATAFATURA").AsDate(consultas::DataMovimento());
-        P("PCODCLIENTE").AsString(params_.AgruparVendas == "S" || !e.Cliente ? params_.ClienteAv
-                                                                             : e.Cliente->CodCliente);
+        P("PCODCLIENTE").AsString(params_.AgruparVendas == "S" ? params_.ClienteAv : CodigoCliente(params_, e));
         std::string prazo;
         if (e.VlrReceber == 0 && e.VlrDinheiro > 0) prazo = "000";
         else if (e.Receber && e.Receber->CondPag) prazo = e.Receber->CondPag->CodPrazo;
@@ -225,8 +229,7 @@ bool TDmFireBird::ExisteItemPedidoCupom(classProduto::TProduto* Produto, const s
     q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
     q->ParamByName("PTipoPedido").AsString(TipoPedido);
     q->ParamByName("PCodPedido").AsString(NumeroDocumentoCupom());
-    q->ParamByName("PCodCliente").AsString(params_.AgruparVendas == "S" || !e.Cliente ? params_.ClienteAv
-                                                                                     : e.Cliente->CodCliente);
+    q->ParamByName("PCodCliente").AsString(params_.AgruparVendas == "S" ? params_.ClienteAv : CodigoCliente(params_, e));
     q->ParamByName("PCodProd").AsString(p.CodProd);
     q->ParamByName("PCodGrade").AsString(p.GetCodGrade());
     q->ParamByName("PUnidadeSaida").AsString(p.GetUnidadeSaida());
@@ -243,7 +246,7 @@ void TDmFireBird::GravaItemPedidoCupom(classProduto::TProduto* Produto) {
     const std::string empresa = vendas::Empresa(params_);
     const std::string codPedido = NumeroDocumentoCupom();
     const std::string cliente =
-        params_.AgruparVendas == "S" || !e.Cliente ? params_.ClienteAv : e.Cliente->CodCliente;
+        params_.AgruparVendas == "S" ? params_.ClienteAv : CodigoCliente(params_, e);
     const TSerial* serie = PrimeiraSerie(p);
     const double quantidade = p.Quantidade;
     const double preco = paf::Funcoes().AjustaValorUnitario(
