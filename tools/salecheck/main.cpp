@@ -207,6 +207,8 @@ int main() {
         cartao->Valor = 20;
         cartao->ValorTotal = 20;
         cartao->Identificacao = "TEF0001";
+        // The card layer numbers the card's receivables from the sale's document.
+        cartao->DocumentoBase = c->getNumeroDocumento();
         auto parcelaCartao = std::make_unique<TParc>();
         parcelaCartao->Vencimento = vencimento;
         parcelaCartao->ValorParc = 20;
