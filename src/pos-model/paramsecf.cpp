@@ -213,6 +213,7 @@ void TParamsEcf::LerConfiguracoes() {
     Laudo = ini.ReadString("DADOSAPLICATIVO", "LAUDO", "");
     DataLaudo = ini.ReadString("DADOSAPLICATIVO", "DATALAUDO", "");
     CnpjDesenvolvedora = ini.ReadString("DADOSAPLICATIVO", "CNPJ", "");
+    IEDesenvolvedora = ini.ReadString("DADOSAPLICATIVO", "IE", "");
     RazaoSocialDesenvolvedora = plat::Copy(ini.ReadString("DADOSAPLICATIVO", "RAZAOSOCIAL", ""), 1, 40);
     EnderecoDesenvolvedora = ini.ReadString("DADOSAPLICATIVO", "ENDERECO", "");
     BairroDesenvolvedora = ini.ReadString("DADOSAPLICATIVO", "BAIRRO", "");

@@ -139,6 +139,7 @@ public:
     std::string Laudo;
     std::string DataLaudo;
     std::string CnpjDesenvolvedora;
+    std::string IEDesenvolvedora;           // [DADOSAPLICATIVO] IE: state registration
     std::string RazaoSocialDesenvolvedora;  // first 40 characters
     std::string EnderecoDesenvolvedora;
     std::string BairroDesenvolvedora;

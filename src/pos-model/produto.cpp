@@ -89,6 +89,13 @@ classProduto::TProduto* TColProdutos::GetItem(int index) const {
     return itens_[static_cast<std::size_t>(index)].get();
 }
 
+std::unique_ptr<classProduto::TProduto> TColProdutos::Extrai(int index) {
+    if (index < 0 || index >= Count()) return nullptr;
+    auto p = std::move(itens_[static_cast<std::size_t>(index)]);
+    itens_.erase(itens_.begin() + index);
+    return p;
+}
+
 classProduto::TProduto* TColProdutos::BuscaPorCodigo(const std::string& codigo) const {
     for (const auto& p : itens_)
         if (!p->Cancelado && p->CodProd == codigo) return p.get();

@@ -140,6 +140,9 @@ public:
     double ParcelaMS = 0, ParcelaPaciente = 0;  // the programme's and the patient's parts
     std::string Complemento;            // text printed after the description
     std::string CodigoBeneficio;        // fiscal benefit code (read back from a note)
+    // How the line leaves the shop: "R" taken now, "A" delivered later, "M" part now and part
+    // later, "I" recorded only, empty without delivery.
+    std::string TipoEntrega;
     // ---- end of the electronic-note values ------------------------------------------------------
 
     std::string GetCodProd() const { return CodProd; }
@@ -202,6 +205,8 @@ public:
     // The first line not cancelled with the code; nullptr when none.
     classProduto::TProduto* BuscaPorCodigo(const std::string& codigo) const;
     void Clear() { itens_.clear(); }
+    // Takes the line out of the list (the lines keep their numbers); nullptr out of range.
+    std::unique_ptr<classProduto::TProduto> Extrai(int index);
 
     // Over the lines not cancelled (net and apportioned totals: nor left out of the totals).
     double GetTotalDesconto();

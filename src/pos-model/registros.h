@@ -123,6 +123,11 @@ public:
     int Inteiro1 = 0, Inteiro2 = 0;
     std::string Tipo = "ORCAMENTO";
     std::unique_ptr<TColProdutos> Produtos;
+    // ---- The quotation or DAV header read for import (Valor is its discount value, Flag its
+    // DAV-text mark "S") ----
+    std::string NomeCliente, CodVendedor, CodPrazo, CodPrazo2, Observacao, CodForma, Cancelado, CodTVenda,
+        CodTVenda2, IdDavPv;
+    double DescontoPerc = 0, TaxaServico = 0, Frete = 0, TotalOrcamento = 0, TotalImpostosPreVenda = 0;
 };
 
 // The billing split of an order (ENCEFAT).
@@ -148,6 +153,9 @@ public:
     // The surcharge of an order imported from the web edition (its freight included when the
     // order pays it).
     double Acrescimo = 0;
+    // ---- The order header read for import ----
+    std::string StatusPedido, Conferido, CodPedidoVenda, CodTVenda, CodOperImpostosPreVenda;
+    double TotalImpostosPreVenda = 0;
 };
 class TColPedidos : public TListaPdv<TPedido> {};
 

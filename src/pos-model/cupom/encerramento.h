@@ -256,6 +256,14 @@ public:
     std::unique_ptr<TColServicosTim> ServicosTim;
     std::unique_ptr<TColecaoCupom> Cupons;
     std::unique_ptr<TColBicos> Bicos;
+    // Services of an imported document kept off the coupon (their total), and the DAVs of
+    // compounded formulas of the sale (code text and value; absent for none).
+    double TotalServicos = 0;
+    struct TDavFormula {
+        std::string Codigo;
+        double Valor = 0;
+    };
+    std::unique_ptr<std::vector<TDavFormula>> DavsFormula;
 
     double GetVlrDinheiro() const { return VlrDinheiro; }
     void SetVlrDinheiro(double v) { VlrDinheiro = v; }

@@ -790,9 +790,10 @@ public:
     bool VerificaReceberNFCe(const std::string& Numero, const std::string& Serie) override {
         return ExisteReceberLiquidadoNFCe(Numero, Serie);
     }
-    // The order imported into the sale (company, type, code), released when its note is cancelled.
+    // The order imported into the sale (company, type, code, status and checked mark), released
+    // when its note or coupon is cancelled.
     struct TChavePedidoImportado {
-        std::string CodEmpresa, TipoPedido, CodPedido;
+        std::string CodEmpresa, TipoPedido, CodPedido, StatusPedido, Conferido;
     } ChavePedidoImportado;
 
     // PAF-ECF registers J1 and J2 with their mirrors.
@@ -1637,4 +1638,106 @@ public:
     // set's owner supplies it while the product reader is not there.
     std::function<std::unique_ptr<TColProdutos>()> ProdutosTabelaMercadorias;
     // ==== end of the fuel installation, exchanges, payments, operators and register set =======
+    // ==== Imported documents of a sale: orders, DAVs, quotations and comandas, the lists to   ====
+    // ==== choose them, their write-back after the sale, the delivery release and its undo,    ====
+    // ==== the DAV records, DAV file and DAV lists (sale_imports*.cpp)                          ====
+public:
+    // Order and DAV import.
+    std::unique_ptr<TPedido> BuscaStatusPedido(const std::string& TipoPedido, const std::string& CodPedido,
+                                               const std::string& CodEmpresa, bool SemValidacao) override;
+    std::unique_ptr<TColProdutos> BuscaItensPedido(const std::string& CodPedido, const std::string& TipoPedido,
+                                                   const std::string& CodCliente, const std::string& CodEmpresa,
+                                                   bool SerialNoItem, bool RecusaSoServicos, bool OpcaoLotes) override;
+    std::unique_ptr<TColProdutos> BuscaItensCupom(const std::string& CodEmpresa, const std::string& Pdv,
+                                                  const std::string& Cupom) override;
+    std::unique_ptr<TColProdutos> BuscaItensPedidoCupom(const std::string& CodEmpresa, const std::string& CodPedido,
+                                                        bool DaNota) override;
+    // One sale product from an item row; false stops the import.
+    bool MontaProdutoImportado(plat::db::Query& Itens, TColProdutos& Produtos, const std::string& NumSerie,
+                               bool SerialNoItem, bool OpcaoLotes);
+    // Quotation import.
+    std::unique_ptr<TOrcamento> BuscaOrcamento(const std::string& CodOrc, const std::string& CodEmpresa) override;
+    std::unique_ptr<TColProdutos> BuscaItensOrcamento(const std::string& CodOrc, const std::string& CodEmpresa) override;
+    bool ExisteCampo(const std::string& Tabela, const std::string& Campo);
+
+    // Comandas, the import lists, the imported key and the conventions of a quotation.
+    std::unique_ptr<plat::db::TDataSource> DsComandas(const std::string& CodEmpresa, int Fechamento) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaComandas(const std::string& CodEmpresa, int Fechamento);
+    std::string SqlComandaAbertaReferencia() const;
+    // Comanda ids are whole numbers separated by commas; anything else raises.
+    void CarregaItensComandas(const std::string& CodVendas) override;
+    void FechaComandas(const std::string& CodVendas) override;
+    // Reopens the comandas of the till's company closed by the current coupon.
+    void ReabreComandasCupom() override;
+    std::unique_ptr<plat::db::TDataSource> DsPedidosImportacao(const std::string& DataIni, const std::string& DataFim,
+                                                               bool SomaFrete, const std::string& TipoPedido,
+                                                               const std::string& CodEmpresa,
+                                                               const std::string& CodCliente) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaPedidosImportacao(const std::string& DataIni,
+                                                                     const std::string& DataFim, bool SomaFrete,
+                                                                     const std::string& TipoPedido,
+                                                                     const std::string& CodEmpresa,
+                                                                     const std::string& CodCliente);
+    std::unique_ptr<plat::db::TDataSource> DsDavsImportacao(const std::string& IdDav, const std::string& DataIni,
+                                                            const std::string& CodEmpresa,
+                                                            const std::string& CodVendedor, const std::string& CgcCpf,
+                                                            const std::string& CodCliente,
+                                                            const std::string& DataFim) override;
+    std::unique_ptr<plat::db::TSimpleDataSet> ListaDavsImportacao(const std::string& IdDav, const std::string& DataIni,
+                                                                  const std::string& CodEmpresa,
+                                                                  const std::string& CodVendedor,
+                                                                  const std::string& CgcCpf,
+                                                                  const std::string& CodCliente,
+                                                                  const std::string& DataFim);
+    void BuscaChavePedidoImportado(TChavePedidoImportado& Chave);
+    void CarregaConveniosOrcamento(TEncerramento& Encerramento, const TOrcamento& Dav);
+    std::string SqlConveniosOrcamento() const;
+    std::string SqlParcelasOrcamento() const;
+    // The upper-cased economic-group name that drops the order-type filter of the order reads
+    // and lists; empty (the default) for none.
+    std::string GrupoSemFiltroTipoPedido;
+
+    // Write-back to the imported quotation and order after the sale (caller's transaction).
+    void AtualizaOrcamentoImportado();
+    void GravaCodigoFeedOrcamento();
+    void AtualizaPedidoImportado();
+    // Gives the order of ChavePedidoImportado back when its coupon is cancelled.
+    void CancelaStatusPedido();
+
+    // Delivery release of the sold items and its undo (caller's transaction).
+    struct TDadosAnteriorEntregaI {
+        std::string TipoEntrega, Status, HoraInicioStatus, HoraEntrega, RecebidoPor, Usuario, UsuarioExpedidor,
+            HoraExpedidor;
+        plat::TDateTime DataEntrega, DataInicioStatus, DataExpedidor, DataPEntrega;
+        bool NuloDataEntrega = true, NuloDataInicioStatus = true, NuloDataExpedidor = true, NuloDataPEntrega = true;
+    } DadosAnteriorEntregaI;
+    void LiberaEntregaCupom();
+    void LiberaEntregaDocumento(const TDAV& Documento);
+    void MarcaItensEntrega(int IdEntregaC);
+    void BuscaDadosAnterioresEntregaI(const std::string& CodEmpresa, const std::string& CodProd,
+                                      TDadosAnteriorEntregaI& Dados, int IdEntregaI, int IdEntregaC);
+    // Raises when the load was built or is travelling; rows this till handed over do not count.
+    void CancelaEntregaDocumento(const std::string& Documento, const std::string& Tipo, const std::string& CodEmpresa);
+    bool EntregaEmTransporte(int IdEntregaC, const std::string& CodEmpresa);
+    int ProximoIdEntregaI();
+    // Clock of the delivery marks (now by default).
+    std::function<plat::TDateTime()> AgoraEntrega;
+
+    // DAV records, the DAV file and the DAV lists.
+    void GravaDavTxt() override;
+    void GravaRegistroDavTxt(const std::string& Codigo, const std::string& Titulo, double Total);
+    void GeraArquivoDavAnexoVI(plat::TDateTime DataIni, plat::TDateTime DataFim) override;
+    // The R01 line of the DAV file (without its line break) at a moment.
+    std::string LinhaR01DavAnexoVI(plat::TDateTime Agora) const;
+    // Folder that holds "Arquivos Fiscais" (the program's folder by default) and the clock of the
+    // file.
+    std::string PastaArquivosDav;
+    std::function<plat::TDateTime()> AgoraArquivoDav;
+    std::unique_ptr<TColDAVEmitidos> BuscaDavsEmitidos(const std::string& DataIni, const std::string& DataFim) override;
+    int RetornaTotalDavsCupom(const std::string& DataIni, const std::string& DataFim) override;
+    std::unique_ptr<TColecaoPedidos> BuscaPedidosPeriodo(bool IncluiCupons, bool IncluiDavs, plat::TDateTime DataIni,
+                                                         plat::TDateTime DataFim) override;
+    std::unique_ptr<TPedido> BuscaPedidoImportado() override;
+    int BuscaTipoDav() override;
+    // ==== end of the imported documents of a sale ================================================
 };

@@ -595,7 +595,7 @@ void TDmFireBird::LiberaEntregasDocumento() {
     const std::string codigo = e && e->Pedido ? plat::Trim(e->Pedido->CodPedido) : std::string();
     if (codigo.empty()) return;
     try {
-        LiberaEntregaDocumento(EmpresaGlobal(params_), codigo, "55", *CnMirvano);
+        ::LiberaEntregaDocumento(EmpresaGlobal(params_), codigo, "55", *CnMirvano);
     } catch (const std::exception& ex) {
         throw plat::Exception(ex.what());
     }
