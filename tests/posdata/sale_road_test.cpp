@@ -361,17 +361,17 @@ TEST_F(EstradaVenda, UnfinishedCouponsAreCancelledTogetherOrNotAtAll) {
     const std::string pdv = till.Params->Pdv;
 
     // A failure on the second coupon rolls the first back too.
-    dm.GanchosVenda.CancelaStatusPedido = [](const std::string& cupom, const std::string&) {
-        if (cupom == "000124") throw plat::Exception("falha simulada");
+    dm.GanchosVenda.CancelaEntregaDav = [&] {
+        if (till.Dispositivo->getNumeroCupom() == "000124") throw plat::Exception("falha simulada");
     };
     dm.VerificaCupomNaoFinalizado();
     EXPECT_EQ(Conta(till, "ENCERRA WHERE CANCELADO = 'S'"), 0);
     EXPECT_EQ(till.Mensagens->shown.back().text, "Erro ao cancelar os cupons no banco de dados\rMotivo: Ocorreu um "
-                                                 "erro ao tentar alterar o status do pedido:\rfalha simulada");
+                                                 "erro ao tentar cancelar a entrega do DAV:\rfalha simulada");
     EXPECT_EQ(till.Params->Pdv, pdv);
 
     till.Mensagens->shown.clear();
-    dm.GanchosVenda.CancelaStatusPedido = nullptr;
+    dm.GanchosVenda.CancelaEntregaDav = nullptr;
     dm.VerificaCupomNaoFinalizado();
     ASSERT_EQ(till.Mensagens->shown.size(), 2u);
     EXPECT_EQ(till.Mensagens->shown[0].text, "O Cupom 000123 não foi finalizado corretamente e será cancelado!");

@@ -1133,6 +1133,7 @@ public:
     void CancelaPedidoCupom();
     void CancelaEncerra();
     void BuscaOrcamentoImportado();
+    // The imported-order key of the coupon's own order, read by the key its writer used.
     void BuscaChavePedidoImportado();
     void LiberaOrcamentoImportado();
     void CancelaEncefat();
@@ -1152,16 +1153,11 @@ public:
     // Operations of other parts of the module the sale road calls; each does nothing until its
     // part installs it.
     struct TGanchosVenda {
-        // Imported quotations and orders told of the sale, the DAV released for delivery and its
-        // delivery record.
-        std::function<void()> GravaCodigoFeedOrcamento, AtualizaOrcamentoImportado, AtualizaPedidoImportado,
-            LiberaEntregaCupom, GeraEntregaCupom, GravaDocumentosKit;
-        // A document's deliveries cancelled (document, type, company).
-        std::function<void(const std::string&, const std::string&, const std::string&)> CancelaEntregaDocumento;
+        // The delivery record of the imported DAV and the kit documents of an electronic sale.
+        std::function<void()> GeraEntregaCupom, GravaDocumentosKit;
         // The deliveries of an order billed by the ECF brought back (company, type, code).
         std::function<void(const std::string&, const std::string&, const std::string&)> AtualizaEntregaPedido;
-        // The order of the coupon set to "04" (coupon number, machine) and the DAV's delivery cancelled.
-        std::function<void(const std::string&, const std::string&)> CancelaStatusPedido;
+        // The DAV's delivery cancelled; the note's order set to "04".
         std::function<void()> CancelaEntregaDav, AtualizaStatusPedidoNota;
         // An imported order's item reservation (and lot reservation) restored (company, type, code, product).
         std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>

@@ -136,8 +136,8 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
     Passo("Ocorreu um erro ao tentar alterar o status do pedido:\r", [&] {
         if (nfce || nfse) {
             if (GanchosVenda.AtualizaStatusPedidoNota) GanchosVenda.AtualizaStatusPedidoNota();
-        } else if (GanchosVenda.CancelaStatusPedido) {
-            GanchosVenda.CancelaStatusPedido(recebiveis::NumeroCupom(), paf::Dispositivo().getNumeroCaixa());
+        } else {
+            CancelaStatusPedido();
         }
     });
     Passo("Ocorreu um erro ao tentar excluir a documento kit:\r", [&] { ExcluiKitsDocumento(documento, 0); });
@@ -195,8 +195,7 @@ void TDmFireBird::BuscaChavePedidoImportado() {
 void TDmFireBird::CancelaEntregaOrcamento() {
     if (!params_.UtilizaControleEntrega || params_.UsaAberturaCaixa == "N" || ChaveOrcamentoImportado.CodOrc.empty())
         return;
-    if (GanchosVenda.CancelaEntregaDocumento)
-        GanchosVenda.CancelaEntregaDocumento(ChaveOrcamentoImportado.CodOrc, "99", ChaveOrcamentoImportado.CodEmpresa);
+    CancelaEntregaDocumento(ChaveOrcamentoImportado.CodOrc, "99", ChaveOrcamentoImportado.CodEmpresa);
 }
 
 void TDmFireBird::CancelaEncerra() {
@@ -340,8 +339,7 @@ void TDmFireBird::CancelaPedidoCupom() {
                         TLogECF::getInstancia().Debug(
                             "TDmFireBird", "Pedido Faturado Pelo ECF, voltando STATUS entrega e PEDIDOC.FATURADO = N");
                         faturado = "N";
-                        if (GanchosVenda.CancelaEntregaDocumento)
-                            GanchosVenda.CancelaEntregaDocumento(o.CodPedido, "55", o.CodEmpresa);
+                        CancelaEntregaDocumento(o.CodPedido, "55", o.CodEmpresa);
                         if (GanchosVenda.AtualizaEntregaPedido)
                             GanchosVenda.AtualizaEntregaPedido(o.CodEmpresa, "55", o.CodPedido);
                     } else if (params_.UtilizaPAFECF) {

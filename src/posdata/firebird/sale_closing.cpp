@@ -115,10 +115,10 @@ bool TDmFireBird::GravaFinalizacaoCupom() {
             GravaLogOperacao(pedido + orcamento, false);
         }
         GravaDavTxt();
-        if (GanchosVenda.GravaCodigoFeedOrcamento) GanchosVenda.GravaCodigoFeedOrcamento();
-        if (GanchosVenda.AtualizaOrcamentoImportado) GanchosVenda.AtualizaOrcamentoImportado();
-        if (GanchosVenda.AtualizaPedidoImportado) GanchosVenda.AtualizaPedidoImportado();
-        if (GanchosVenda.LiberaEntregaCupom) GanchosVenda.LiberaEntregaCupom();
+        GravaCodigoFeedOrcamento();
+        AtualizaOrcamentoImportado();
+        AtualizaPedidoImportado();
+        LiberaEntregaCupom();
 
         if (e.Convenios && !params_.ConvenioFarmacia.empty())
             for (int i = 0; i < e.Convenios->Count(); ++i)
