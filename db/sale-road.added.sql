@@ -1,6 +1,7 @@
 -- The sale road at the till: the coupon header columns the closing completes (payments, change,
 -- instalments, walk-in customer, fuel-station values, exchange mark), the operator-promotion rows
--- of a sale paid by convention with their generator, and the instalments of the coupon's order.
+-- of a sale paid by convention with their generator, the authorisation document of a convention
+-- payment and the payment kind of a payment form (what an imported document's payments read).
 -- Every table, column and generator is made only when missing: other areas create these tables
 -- with the columns they read.
 
@@ -163,5 +164,11 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE CONV_PROM_OPERADORA ADD CONVENIO VARCHAR(6)';
   IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONV_PROM_OPERADORA' AND RDB$FIELD_NAME = 'VALOR')) THEN
     EXECUTE STATEMENT 'ALTER TABLE CONV_PROM_OPERADORA ADD VALOR DOUBLE PRECISION';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'CONVENCEFAT' AND RDB$FIELD_NAME = 'DOCTOAUTORIZACAO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE CONVENCEFAT ADD DOCTOAUTORIZACAO VARCHAR(40)';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FORPGTO' AND RDB$FIELD_NAME = 'CODFORMA')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FORPGTO ADD CODFORMA VARCHAR(3)';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FORPGTO' AND RDB$FIELD_NAME = 'TIPOPAGTO')) THEN
+    EXECUTE STATEMENT 'ALTER TABLE FORPGTO ADD TIPOPAGTO INTEGER';
 END^
 SET TERM ; ^

@@ -1141,6 +1141,21 @@ public:
     void ExcluiMovimentoCaixaCupom();
     // The movements the imported order recorded itself, removed before the coupon records them.
     void CancelaMovimentoPedidoImportado();
+    // The payments an imported order or quotation already carries, turned into the closing's.
+    void CarregaPagamentosPedidoImportado(TEncerramento* Encerramento) override;
+    void CarregaPagamentosOrcamentoImportado(TEncerramento* Encerramento) override;
+    void CarregaChequesPedidoImportado(TEncerramento& Encerramento, const std::string& Documento);
+    void CarregaConveniosPedidoImportado(TEncerramento& Encerramento);
+    void BuscaConveniosPedidoImportado(TEncerramento& Encerramento);
+    void CarregaFinanciamentosPedidoImportado(TEncerramento& Encerramento, const TDAV& Documento);
+    void CarregaParcelasPedidoImportado(TEncerramento& Encerramento);
+    void CarregaParcelasOrcamentoImportado(TEncerramento& Encerramento);
+    void BuscaConveniosOrcamentoImportado(TEncerramento& Encerramento);
+    bool BuscaAutorizacaoDocumentoReceber(const std::string& CodEmpresa, const std::string& NumDocOrig,
+                                          const std::string& CodCliente, std::string& CodAutorizacao,
+                                          std::string& DoctoAutorizacao);
+    int RetornaTipoPagamentoForma(const std::string& CodForma);
+    std::string CalculaVencimentoParcelaImportada(const TPedido& Pedido, const std::string& Vencimento);
     // The imported quotation of the coupon being undone (empty when none).
     struct TChaveOrcamentoImportado {
         std::string CodEmpresa, CodOrc;

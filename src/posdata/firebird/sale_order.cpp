@@ -130,8 +130,12 @@ void TDmFireBird::GravaPedidoCupom() {
         P("PTIPOPEDIDOIMPORTADO").AsString(e.Pedido ? e.Pedido->TipoPedido : std::string());
         P("PCODEMPRESAIMPORTADO").AsString(e.Pedido ? e.Pedido->CodEmpresa : std::string());
         P("PDESCONTOATACADO").AsFloat(GetTotalDescontoAtacado());
-        // The sale model's imported documents carry no sale type.
-        P("PCODTVENDA").AsString("");
+        std::string tipoVenda;
+        if (e.Orcamento && !plat::Trim(e.Orcamento->Codigo).empty() && e.Orcamento->TipoPedido == "99")
+            tipoVenda = e.Orcamento->CodTVenda;
+        else if (e.Pedido && !plat::Trim(e.Pedido->CodPedido).empty())
+            tipoVenda = e.Pedido->CodTVenda;
+        P("PCODTVENDA").AsString(tipoVenda);
         P("FRETE").AsFloat(frete);
         P("TIPOFRETE").AsString(TipoFrete(params_, e));
         P("PVLRACRESCIMO").AsFloat(acrescimo);
