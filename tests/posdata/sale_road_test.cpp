@@ -10,6 +10,8 @@
 
 #include "dav/baixa/itembaixarbo.h"
 #include "dav/cheque.h"
+#include "devices/eletronicos/controlenfce.h"
+#include "fiscal-docs/sat.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
@@ -380,6 +382,103 @@ TEST_F(EstradaVenda, UnfinishedCouponsAreCancelledTogetherOrNotAtAll) {
     EXPECT_EQ(till.Params->Pdv, pdv);
     EXPECT_EQ(till.Dispositivo->getNumeroCupom(), "000125");
     EXPECT_FALSE(till.Controle->isCupomAberto());
+}
+
+} // namespace
+
+namespace {
+
+// NFC-e series 1 and 91 (contingency, kept in letter form): the closing writes the note's order and
+// money, and the undo finds them all again by the keys their writers used.
+class EstradaVendaNfce : public EstradaVenda, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(EstradaVendaNfce, UndoingAnNfceSaleLeavesNothingOfItsOrderAndMoney) {
+    auto nfce = std::make_unique<TControleNFCe>();
+    nfce->setSerie(GetParam());
+    nfce->setNumeroNota("456");
+    DefineImpressoraFiscal(std::move(nfce));
+    till.Dispositivo = nullptr;
+    till.Controle->DocumentoEletronico = true;
+    TDmFireBird& dm = Dm();
+    till.Params->UsaNFCe = true;
+    till.Params->SerieNFCe = GetParam();
+    ImpressoraFiscal()->Encerramento = encerramento.get();
+    // A walk-in customer: the note's customer the undo reads back is then the cash-sale one.
+    encerramento->Cliente->CodCliente.clear();
+
+    auto p = std::make_unique<classProduto::TProduto>();
+    p->CodProd = "000010";
+    p->Descricao = "CANETA";
+    p->Quantidade = 2;
+    p->PrecoUnit = 10;
+    p->UnidadeSaida = "UN";
+    p->TipoProd = "R";
+    p->TotalItemImpressora = 20;
+    ColProdutos().Add(std::move(p));
+    encerramento->SubTotal = 20;
+    encerramento->VlrDinheiro = 5;
+    encerramento->VlrCheque = 5;
+    encerramento->VlrReceber = 10;
+    encerramento->Receber = std::make_unique<TReceber>();
+    encerramento->Receber->CondPag = std::make_unique<TCondPag>();
+    encerramento->Receber->CondPag->CodPrazo = "030";
+    auto parcela = std::make_unique<TParc>();
+    parcela->Vencimento = "20/06/2026";
+    parcela->ValorParc = 10;
+    encerramento->Receber->Parcelas->Add(std::move(parcela));
+    encerramento->Cheques = std::make_unique<TColCheques>();
+    auto c = std::make_unique<TCheque>();
+    c->Valor = 5;
+    c->Codbanco = "001";
+    c->Numcheque = "000002";
+    c->SetDt_emissao("20/05/2026");
+    c->SetDt_entrada("20/05/2026");
+    ASSERT_TRUE(encerramento->Cheques->adicionar(c));
+
+    // The note's writers are other parts of the module: the money and order writers run here
+    // one by one, in the closing's order, inside one transaction.
+    dm.IniciaTransacao(1);
+    dm.NumOrdAtual = dm.GeraNumOrd(12);
+    dm.GravaPedidoCupom();
+    dm.GeraReceberEncerramento();
+    dm.GravaChequesEncerramento();
+    dm.GravaMovimentoCaixaAVista("0001", 5);
+    dm.ConfirmaTransacao(1);
+    ASSERT_EQ(Conta(till, "PEDIDOC WHERE TIPODOCTO = 'NC'"), 1);
+    ASSERT_EQ(Conta(till, "ENCEFAT"), 1);
+    ASSERT_EQ(Conta(till, "DOCUREC"), 1);
+    ASSERT_EQ(Conta(till, "PRETERC"), 1);
+    ASSERT_EQ(Conta(till, "MOVIMEN"), 1);
+
+    dm.IniciaTransacao(1);
+    dm.CancelaMovimentosCupom(false, nullptr);
+    dm.ConfirmaTransacao(1);
+    for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "PRETERC", "MOVIMEN"})
+        EXPECT_EQ(Conta(till, tabela), 0) << tabela;
+    ImpressoraFiscal()->Encerramento = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(Series, EstradaVendaNfce, ::testing::Values("1", "91"));
+
+} // namespace
+
+namespace {
+
+TEST(CancelamentoCfe, TheDeviceIsPointedAtTheLastSixDigitsOfTheNumber) {
+    TTillFixture till;
+    till.SemeiaParametros();
+    auto sat = std::make_unique<TSAT>();
+    TSAT* dispositivo = sat.get();
+    DefineImpressoraFiscal(std::move(sat));
+    till.Dispositivo = nullptr;
+    TDmFireBird& dm = till.CriaDm();
+    till.Params->UsaSatCfe = true;
+    dm.CancelaCFe("1234567", false);
+    EXPECT_EQ(dispositivo->getNumeroCupom(), "234567");
+    dm.CancelaCFe("123", false);
+    EXPECT_EQ(dispositivo->getNumeroCupom(), "000123");
+    dm.CancelaCFe("12a", false);
+    EXPECT_EQ(till.Mensagens->shown.back().text, "Não conseguiu pegar o número do cupom");
 }
 
 } // namespace
