@@ -482,3 +482,37 @@ TEST(CancelamentoCfe, TheDeviceIsPointedAtTheLastSixDigitsOfTheNumber) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EstradaVenda, GroupedUndoReducesALineByTheCouponsItemOrRemovesItWithinTolerance) {
+    TDmFireBird& dm = Dm();
+    till.Params->AgruparVendas = "S";
+    const std::string chave = "'01', '56', '03200526', '000001'";
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, UNIDADESAIDA, "
+                 "QUANTIDADE, QTDEUNIDPADRAO, PRECOUNIT, NUMSERIE) VALUES (" + chave + ", '000010', '0000', 'UN', 5, 5, 12, '')");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, UNIDADESAIDA, "
+                 "QUANTIDADE, QTDEUNIDPADRAO, PRECOUNIT, NUMSERIE) VALUES (" + chave + ", '000020', '0000', 'UN', 2, 2, 10, '')");
+    auto lista = std::make_shared<TColProdutos>();
+    auto item = [&](const std::string& cod, double q, double preco) {
+        auto p = std::make_unique<classProduto::TProduto>();
+        p->CodProd = cod;
+        p->Quantidade = q;
+        p->PrecoUnit = preco;
+        p->UnidadeSaida = "UN";
+        lista->Add(std::move(p));
+    };
+    item("000010", 2, 15);
+    item("000020", 2.00005, 10);
+    dm.ListaProdutos = lista;
+    dm.IniciaTransacao(1);
+    dm.EstornaItemPedidoCupom(0);
+    dm.EstornaItemPedidoCupom(1);
+    dm.ConfirmaTransacao(1);
+    EXPECT_DOUBLE_EQ(Numero(till, "SELECT QUANTIDADE FROM PEDIDOI WHERE CODPROD = '000010'"), 3);
+    EXPECT_DOUBLE_EQ(Numero(till, "SELECT PRECOUNIT FROM PEDIDOI WHERE CODPROD = '000010'"), 10);
+    EXPECT_EQ(Conta(till, "PEDIDOI WHERE CODPROD = '000020'"), 0);
+    dm.ListaProdutos.reset();
+}
+
+} // namespace
