@@ -2,7 +2,10 @@
 // comandas, the write-back after the sale, the delivery release and its undo, and the DAV records
 // and file.
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,11 +15,17 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
+#include "platform/data/dataset.h"
 #include "platform/db/db.h"
+#include "platform/os/files.h"
+#include "dav/baixa/itembaixarbo.h"
+#include "parameters/parametrosbo.h"
 #include "pos-model/consultas.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
+#include "pos-model/statutory/davemitidos.h"
+#include "support/frentecaixa_importacao.h"
 #include "support/posdata.h"
 
 namespace {
@@ -40,6 +49,8 @@ int Conta(TTillFixture& till, const std::string& sql) { return std::stoi(Valor(t
 class Importacao : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The write-off service keeps the DAO of the connection it first met.
+        TItemBaixarBO::ResetInstance();
         ColProdutos().Clear();
         till.SemeiaParametros();
         till.Executa("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, ESTADO) VALUES ('01', 'LOJA', 'SP')");
@@ -63,6 +74,7 @@ protected:
     void TearDown() override {
         if (till.Dispositivo) till.Dispositivo->Encerramento = nullptr;
         ColProdutos().Clear();
+        TItemBaixarBO::ResetInstance();
     }
     void Produto(const std::string& cod, const std::string& descricao, const std::string& tipo,
                  const std::string& serie = "N") {
@@ -501,6 +513,336 @@ TEST_F(Importacao, OrdersOfAPeriodAreGroupedWithTheirItems) {
     EXPECT_EQ(c->GetItem(1)->Numero, "0000000777");
     EXPECT_EQ(c->GetItem(1)->Origem, "ECF");
     EXPECT_FALSE(Dm().BuscaPedidosPeriodo(true, false, plat::EncodeDate(2026, 6, 1), plat::EncodeDate(2026, 6, 2)));
+}
+
+TEST_F(Importacao, DavFileIsTheR01LineAndItsSignature) {
+    EVP_PKEY* chave = EVP_RSA_gen(1024);
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_PrivateKey(bio, chave, nullptr, nullptr, 0, nullptr, nullptr);
+    char* dados = nullptr;
+    const long n = BIO_get_mem_data(bio, &dados);
+    const std::string pem = (till.Pasta() / "priv_key.pem").string();
+    plat::RestrictToOwner(pem);
+    plat::WriteFileBytes(pem, std::string(dados, static_cast<std::size_t>(n)));
+    BIO_free(bio);
+    EVP_PKEY_free(chave);
+    std::filesystem::create_directories(till.Pasta() / "Arquivos Fiscais");
+    Dm().AgoraArquivoDav = [] { return plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0); };
+    Dm().GeraArquivoDavAnexoVI(plat::TDateTime(), plat::TDateTime());
+    const std::string texto = plat::ReadFileBytes((till.Pasta() / "Arquivos Fiscais" / "ArqDAVAnexoVI.txt").string());
+    const std::size_t fim = texto.find("\r\n");
+    ASSERT_EQ(fim, 310u) << texto;
+    EXPECT_EQ(texto.substr(0, 3), "R01");
+    EXPECT_EQ(texto.substr(312, 3), "EAD") << texto;
+    EXPECT_EQ(Mensagens(), "Arquivo gerado com sucesso em " + till.Pasta().string() + "/Arquivos Fiscais|");
+}
+
+TEST_F(Importacao, IssuedDavListsAndTheirCount) {
+    till.Params->ImportaComanda = "S";
+    EXPECT_FALSE(Dm().BuscaDavsEmitidos("01/05/2026", "31/05/2026"));
+
+    till.Params->ImpDocAuxVenda = "S";
+    till.Params->ImportaPedido = "S";
+    Pedido("00000123");
+    till.Executa("UPDATE PEDIDOC SET NUMCUPOM = '456', COODAVIMPFISCAL = '77'");
+    till.Executa("INSERT INTO DAVTXT (CODEMPRESA, CODDAV, DATADAV, TITULODAV, TOTALDAV, COO, CODCLIENTE) VALUES "
+                 "('01', '00000045', '2026-05-19', 'ORCAMENTO', 25, 321, '000009')");
+    std::unique_ptr<TColDAVEmitidos> davs = Dm().BuscaDavsEmitidos("01/05/2026", "31/05/2026");
+    ASSERT_TRUE(davs);
+    ASSERT_EQ(davs->Count(), 2);
+    std::vector<std::string> linhas;
+    for (int i = 0; i < davs->Count(); ++i) {
+        TDAVEmitidos* d = davs->GetItem(i);
+        linhas.push_back(d->GetNumeroDAV() + "|" + d->GetTitulo() + "|" + d->GetCOO() + "|" + d->GetCooDavImpFiscal() +
+                         "|" + d->GetTipoPedidoImportado() + "|" + d->GetNomeCliente());
+    }
+    std::sort(linhas.begin(), linhas.end());
+    EXPECT_EQ(linhas, (std::vector<std::string>{"00000045|ORCAMENTO|000321|000000|56|MARIA",
+                                                "00000123|PEDIDO|000456|000077|55|MARIA"}));
+    EXPECT_EQ(Dm().RetornaTotalDavsCupom("01/05/2026", "31/05/2026"), 1);
+}
+
+TEST_F(Importacao, ImportListsOfOrdersAndDavs) {
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, "
+                 "FATURADO, TIPOFRETE, FRETE) VALUES ('01', '55', '00000124', '000009', '2026-05-20', 50, 'S', '1', 9)");
+    till.Params->ImportaSomentePedidoFaturado = false;
+    till.Params->ReimportaPedido = "S";
+    auto pedidos = Dm().ListaPedidosImportacao("20/05/2026", "20/05/2026", true, "55", "", "");
+    std::vector<std::string> linhas;
+    for (; !pedidos->Eof(); pedidos->Next())
+        linhas.push_back(pedidos->FieldByName("CODPEDIDO").AsString() + "|" +
+                         std::to_string(static_cast<int>(pedidos->FieldByName("TOTALPEDIDO").AsFloat())));
+    EXPECT_EQ(linhas, (std::vector<std::string>{"00000124|50", "00000123|107"}));
+
+    till.Executa("INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('000003', 'JOSE')");
+    till.Executa("UPDATE PEDIDOC SET CODVENDEDOR = '000003', TIPODAV = 'D', DTVALIDADEDOCTO = '2026-05-30', "
+                 "ID_DAVPV = '1' || CODPEDIDO");
+    struct Caso {
+        std::string id;
+        int linhas;
+    };
+    for (const Caso& c : {Caso{"12345678", 0}, Caso{"00000124", 1}, Caso{"0000124", 1}, Caso{"", 2}}) {
+        auto davs = Dm().ListaDavsImportacao(c.id, "/  /", "", "", "", "", "/  /");
+        EXPECT_EQ(davs->RecordCount(), c.linhas) << c.id;
+    }
+    // A DAV already turned into an order of the till is not offered again.
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO) VALUES ('01', '56', '03000001', '000009', '01', "
+                 "'00000124', '55')");
+    EXPECT_EQ(Dm().ListaDavsImportacao("", "/  /", "", "", "", "", "/  /")->RecordCount(), 1);
+}
+
+TEST_F(Importacao, ImportedOrderKeyOfTheCouponAndQuotationConventionsOfItsTerms) {
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO, STATUSPEDIDO, CONFERIDO) VALUES ('01', '56', '03000123', "
+                 "'000009', '01', '00000123', '55', '02', 'S')");
+    TDmFireBird::TChavePedidoImportado chave;
+    Dm().BuscaChavePedidoImportado(chave);
+    EXPECT_EQ(chave.CodEmpresa + "|" + chave.TipoPedido + "|" + chave.CodPedido + "|" + chave.StatusPedido + "|" +
+                  chave.Conferido,
+              "01|55|00000123|02|S");
+
+    for (const char* c : {"('0001', '2', 'CONV A')", "('0002', '2', 'CONV B')", "('0003', '2', 'CONV C')"})
+        till.Executa(std::string("INSERT INTO CARTCON (CODIGO, TIPO, NOME) VALUES ") + c);
+    for (const char* c : {"('0001', '001', 10)", "('0002', '002', 20)", "('0003', '003', 40)"})
+        till.Executa(std::string("INSERT INTO ORCCONVENIO (CODEMPRESA, CODORC, CODCONVENIO, CODPRAZO, VALOR) VALUES "
+                                 "('01', '00000045', ") + std::string(c).substr(1, 6) + ", " + std::string(c).substr(9));
+    TOrcamento orc;
+    orc.CodEmpresa = "01";
+    orc.Codigo = "00000045";
+    orc.CodCliente = "000009";
+    orc.CodPrazo = "001";
+    orc.CodPrazo2 = "002";
+    Dm().CarregaConveniosOrcamento(*encerramento, orc);
+    ASSERT_TRUE(encerramento->Convenios);
+    EXPECT_EQ(encerramento->Convenios->Count(), 2);
+    EXPECT_DOUBLE_EQ(encerramento->VlrConvenio, 30);
+}
+
+TEST_F(Importacao, DavOfKindQuotationIsReadFromOrdersAndLearnsItsCoupon) {
+    till.Executa("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01', 'UTILIZADAV', "
+                 "'I', 1)");
+    TParametrosBO::ResetInstance();
+    till.Params->ImpOrcFechado = "N";
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, TIPODAV, "
+                 "ID_DAVPV, DTVALIDADEDOCTO, DESCONTOVLR) VALUES ('01', '55', '00000077', '000009', '2026-05-20', 80, "
+                 "'O', '00000077', '2026-05-30', 5)");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, DESCONTOVLR, ACRESCIMOVLR, SEQUENCIA) VALUES ('01', '55', '00000077', '000009', '000010', "
+                 "'0000', 2, 40, 0, 0.5, 1)");
+    std::unique_ptr<TOrcamento> o = Dm().BuscaOrcamento("77", "01");
+    ASSERT_TRUE(o) << Mensagens();
+    EXPECT_EQ(o->Inteiro, 2);
+    EXPECT_EQ(o->IdDavPv, "00000077");
+    EXPECT_DOUBLE_EQ(o->Valor, 5);
+    std::unique_ptr<TColProdutos> itens = Dm().BuscaItensOrcamento("00000077", "01");
+    ASSERT_TRUE(itens);
+    EXPECT_DOUBLE_EQ(itens->GetItem(0)->AcrescimoVlr, 1);
+
+    encerramento->Orcamento = std::move(o);
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaOrcamentoImportado();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || MAQUINA || '|' || DATACUPOM FROM PEDIDOC"), "000123|002|20-MAY-2026");
+
+    // Once an order was made from it, the DAV is not found and the message names that order.
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAORC, CODORC) VALUES "
+                 "('01', '56', '03000123', '000009', '01', '00000077')");
+    EXPECT_FALSE(Dm().BuscaOrcamento("77", "01"));
+    EXPECT_EQ(Mensagens(), "O orçamento já foi importado anteriormente pelo pedido 03000123, tipo 56, filial 01.|");
+}
+
+TEST_F(Importacao, ItemsOfAnEarlierCouponAndOfTheCouponsOrderOrInvoice) {
+    till.Executa("INSERT INTO VENDPDV (CODEMPRESA, PDV, CUPOM, ITEM, CODPROD, CODGRADE, QUANTIDADE, VLRUNIT, VLRDESC, "
+                 "TOTALITEM, CANCELADO, NUMSERIE) VALUES ('01', '0003', '000123', '001', '000010', '0000', 2, 10, 1, "
+                 "19, 'N', '')");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, DESCONTOVLR, ACRESCIMOVLR, SEQUENCIA, NUMSERIE) VALUES ('01', '56', '03000123', '000009', "
+                 "'000010', '0000', 2, 10, 0.5, 0, 1, '')");
+    std::unique_ptr<TColProdutos> cupom = Dm().BuscaItensCupom("01", "0003", "000123");
+    ASSERT_TRUE(cupom);
+    ASSERT_EQ(cupom->Count(), 1);
+    EXPECT_DOUBLE_EQ(cupom->GetItem(0)->Quantidade, 2);
+    std::unique_ptr<TColProdutos> pedido = Dm().BuscaItensPedidoCupom("01", "03000123", false);
+    ASSERT_TRUE(pedido);
+    EXPECT_DOUBLE_EQ(pedido->GetItem(0)->DescontoVlr, 1);
+    EXPECT_FALSE(Dm().BuscaItensPedidoCupom("01", "03000123", true));
+
+    till.Executa("INSERT INTO COMANDAC (CODEMPRESA, CODVENDA, REFERENCIA, FECHAMENTO) VALUES ('01', 1, 'MESA 1', 0)");
+    till.Executa("INSERT INTO COMANDAI (CODEMPRESA, CODVENDA, ITEM, CODPROD, QUANTIDADE, PRECOUNIT) VALUES "
+                 "('01', 1, 1, '000010', 2, 3.5)");
+    auto comandas = Dm().ListaComandas("01", 0);
+    ASSERT_EQ(comandas->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(comandas->FieldByName("TOTALCOMANDA").AsFloat(), 7);
+}
+
+TEST_F(Importacao, FiscalPrinterOrderIsBilledByTheEcfWithItsMirror) {
+    Pedido("00000123");
+    till.Executa("UPDATE PEDIDOC SET FATURADO = 'N', STATUSPEDIDO = '01', ID_DAVPV = '000000000123'");
+    till.Params->ReimportaPedido = "S";  // the pre-sale id asks the status all the same
+    till.Params->PrioridadeEstoqueECF = "S";
+    till.Params->TipoOperPedOriginal = "501";
+    encerramento->Pedido = std::make_unique<TPedido>();
+    encerramento->Pedido->CodEmpresa = "01";
+    encerramento->Pedido->TipoPedido = "55";
+    encerramento->Pedido->CodPedido = "00000123";
+    encerramento->Pedido->CodCliente = "000009";
+    encerramento->Pedido->Faturado = "N";
+    encerramento->Pedido->ID_DAVPV = "000000000123";
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaPedidoImportado();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO || '|' || FATURADO || '|' || FATURADOPELOECF || '|' || USUARIO || '|' || "
+                          "CODOPER || '|' || MAQUINA FROM PEDIDOC"),
+              "02|S|1|CAIXA1|501|002");
+    EXPECT_EQ(Valor(till, "SELECT DATAFATURA FROM PEDIDOC"), "20/05/2026");
+    EXPECT_EQ(Valor(till, "SELECT CHAR_LENGTH(MD5) FROM ESPELHOPEDIDOC"), "32");
+}
+
+TEST_F(Importacao, ItemPricesOfWebSalesAndOfNetValues) {
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, PRECOTABELA, DESCONTOVLR, ACRESCIMOVLR, TOTALRATEADO, SEQUENCIA) VALUES ('01', '55', "
+                 "'00000123', '000009', '000010', '0000', 2, 9, 10, 0, 0, 0, 1)");
+    struct Caso {
+        bool web, liquido;
+        double unitario, liquidoUnit, desconto;
+    };
+    for (const Caso& c : {Caso{true, false, 10, 9, 2}, Caso{false, true, 0.01, 0.01, 0}, Caso{false, false, 9, 9, 0}}) {
+        till.Params->UsaSistemaWeb = c.web;
+        till.Params->ImportaPedVlrLiquido = c.liquido;
+        std::unique_ptr<TColProdutos> itens =
+            Dm().BuscaItensPedido("00000123", "55", "000009", "01", false, false, false);
+        ASSERT_TRUE(itens);
+        classProduto::TProduto* p = itens->GetItem(0);
+        EXPECT_DOUBLE_EQ(p->PrecoUnit, c.unitario) << c.web << c.liquido;
+        EXPECT_DOUBLE_EQ(p->PrecoLiquido, c.liquidoUnit) << c.web << c.liquido;
+        EXPECT_DOUBLE_EQ(p->DescontoVlr, c.desconto) << c.web << c.liquido;
+    }
+}
+
+TEST_F(Importacao, OrderImportedIntoTheCurrentCouponAndTheDavType) {
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO) VALUES ('01', '56', '03000123', '000009', '01', '00000123', "
+                 "'55')");
+    Dm().ClienteDocumentoAtual = "000009";
+    std::unique_ptr<TPedido> p = Dm().BuscaPedidoImportado();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->CodEmpresa + "|" + p->TipoPedido + "|" + p->CodPedido, "01|55|00000123");
+    Dm().ClienteDocumentoAtual = "000001";
+    EXPECT_FALSE(Dm().BuscaPedidoImportado());
+
+    EXPECT_EQ(Dm().BuscaTipoDav(), 0);
+    till.Executa("INSERT INTO PARATLM (TIPODAV) VALUES (2)");
+    EXPECT_EQ(Dm().BuscaTipoDav(), 2);
+}
+
+// The road of an imported order through a sale: the front end imports it and records its items,
+// the closing writes the order back and releases its delivery, the cancellation gives both back.
+TEST_F(Importacao, ImportedOrderThroughTheSaleAndItsCancellation) {
+    till.Executa("UPDATE PARAFAT SET CLIENTEAV = '000001'");
+    operador->CodVendedor = "000003";
+    encerramento->TipoOperacao = std::make_unique<TTipoOperacao>();
+    till.Dispositivo->Ccf = 17;
+    till.Dispositivo->horaCupom = "10:20:30";
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, PRECOTABELA, DESCONTOVLR, ACRESCIMOVLR, SEQUENCIA, ID_ITEM) VALUES ('01', '55', "
+                 "'00000123', '000009', '000010', '0000', 3, 10, 10, 0, 0, 1, 1)");
+    till.Executa("INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000123', '55')");
+    till.Executa("INSERT INTO ENTREGAI (IDENTREGAC, CODEMPRESA, IDENTREGAI, CODPROD, QUANTIDADE, TIPOENTREGA, STATUS) "
+                 "VALUES (7, '01', 1, '000010', 5, 'E', '01')");
+    till.Params->ReimportaPedido = "N";
+    till.Params->UtilizaControleEntrega = true;
+    till.Params->UsaAberturaCaixa = "S";
+    till.Controle->DocumentoEletronico = true;
+
+    mvtest::TImportacaoRoteiro frente(Dm(), *till.Controle, *till.Dispositivo);
+    ASSERT_TRUE(frente.ImportaPedido("55", "123")) << Mensagens();
+    ASSERT_EQ(ColProdutos().Count(), 1);
+    EXPECT_EQ(Conta(till, "VENDPDV WHERE CUPOM = '000123' AND CODPROD = '000010'"), 1);
+    ColProdutos().GetItem(0)->TipoEntrega = "M";
+
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaPedidoImportado();
+    Dm().LiberaEntregaCupom();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM || '|' || STATUSPEDIDO FROM PEDIDOC"), "000123|02");
+    EXPECT_EQ(Valor(till, "SELECT LIST(CAST(QUANTIDADE AS INTEGER) || TIPOENTREGA || STATUS, ';') FROM (SELECT * FROM ENTREGAI ORDER "
+                          "BY IDENTREGAI)"),
+              "3R05;2E01");
+
+    Dm().ChavePedidoImportado = {"01", "55", "00000123", "", ""};
+    Dm().IniciaTransacao(1);
+    Dm().CancelaStatusPedido();
+    Dm().CancelaEntregaDocumento("00000123", "55", "01");
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT STATUSPEDIDO FROM PEDIDOC"), "04");
+    EXPECT_EQ(Valor(till, "SELECT LIBERADOPARAENTREGA FROM ENTREGAC"), "<null>");
+    EXPECT_EQ(Conta(till, "ENTREGAI WHERE STATUS IS NULL"), 2);
+}
+
+TEST_F(Importacao, QuotationThroughTheFrontEndTakesTheTillsFeedCode) {
+    till.Executa("UPDATE PARAFAT SET CLIENTEAV = '000001'");
+    operador->CodVendedor = "000003";
+    encerramento->TipoOperacao = std::make_unique<TTipoOperacao>();
+    till.Dispositivo->horaCupom = "10:20:30";
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, CODCLIENTE, NOMECLIENTE, DATAORCAMENTO, CANCELADO) VALUES "
+                 "('01', '00000045', '000009', 'MARIA', '2026-05-20', 'N')");
+    till.Executa("INSERT INTO ORCITEM (CODEMPRESA, CODORC, CODPROD, CODGRADE, QUANTIDADE, PRECOUNIT, DESCONTOVLR) "
+                 "VALUES ('01', '00000045', '000010', '0000', 2, 10, 1)");
+    till.Params->ImpOrcFechado = "N";
+    till.Params->CodigoFeed1 = "F9";
+    mvtest::TImportacaoRoteiro frente(Dm(), *till.Controle, *till.Dispositivo);
+    ASSERT_TRUE(frente.ImportaOrcamento("45")) << Mensagens();
+    EXPECT_EQ(Conta(till, "VENDPDV WHERE CUPOM = '000123'"), 1);
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaOrcamentoImportado();
+    Dm().GravaCodigoFeedOrcamento();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT TIPOPEDIDOEXP || '|' || CODPEDIDOEXP || '|' || NUMCUPOM || '|' || MAQUINA || '|' || "
+                          "CODIGOFEED FROM ORCCABE"),
+              "CF|000123|000123|002|F9");
+    // Marked with the till's feed code, it is not imported again.
+    EXPECT_FALSE(Dm().BuscaOrcamento("45", "01"));
+    EXPECT_EQ(Mensagens(), "Este orçamento já foi importado!|");
+
+    // With the document printed by the till the quotation is left alone.
+    till.Executa("UPDATE ORCCABE SET NUMCUPOM = NULL");
+    till.Params->ImpAutDocAuxVenda = true;
+    Dm().IniciaTransacao(1);
+    Dm().AtualizaOrcamentoImportado();
+    Dm().ConfirmaTransacao(1);
+    EXPECT_EQ(Valor(till, "SELECT NUMCUPOM FROM ORCCABE"), "<null>");
+}
+
+TEST_F(Importacao, SerialCountDifferentFromTheQuantitySkipsTheItemAndAReimportIsRefused) {
+    till.Executa("UPDATE PARAFAT SET CONTROLESERIE = 'S'");
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, SEQUENCIA, ID_ITEM) VALUES ('01', '55', '00000123', '000009', '000020', '0000', 2, 900, 1, "
+                 "1)");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, SEQUENCIA, ID_ITEM) VALUES ('01', '55', '00000123', '000009', '000010', '0000', 1, 10, 2, "
+                 "2)");
+    till.Executa("INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, TIPODOCRESERVA, "
+                 "DOCTORESERVA, ID_ITEM) VALUES ('S1', '000020', '01', '01', 'NF1', '000001', '55', '00000123', 1)");
+    till.Params->ControleSerie = "S";
+    std::unique_ptr<TColProdutos> itens =
+        Dm().BuscaItensPedido("00000123", "55", "000009", "01", false, false, false);
+    ASSERT_TRUE(itens);
+    ASSERT_EQ(itens->Count(), 1);
+    EXPECT_EQ(itens->GetItem(0)->CodProd, "000010");
+    EXPECT_EQ(Mensagens(), "A quantidade do total do produto é diferente da quantidade de seriais.|");
+
+    till.Params->ReimportaPedido = "N";
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODEMPRESAIMPORTADO, "
+                 "CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO) VALUES ('01', '56', '03000001', '000009', '01', '00000123', "
+                 "'55')");
+    till.Mensagens->Clear();
+    EXPECT_FALSE(Dm().BuscaStatusPedido("55", "123", "01", false));
+    EXPECT_EQ(Mensagens(), "Pedido já importado!|");
 }
 
 } // namespace

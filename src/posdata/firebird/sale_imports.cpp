@@ -637,7 +637,9 @@ std::unique_ptr<TOrcamento> TDmFireBird::BuscaOrcamento(const std::string& CodOr
             }
         } else if (Texto(*q, "CANCELADO") == "S") {
             recusa = "Este orçamento está cancelado!";
-        } else if (params_.ImpOrcFechado == "N" && Texto(*q, "CODIGOFEED") == params_.CodigoFeed1) {
+        } else if (params_.ImpOrcFechado == "N" && !params_.CodigoFeed1.empty() &&
+                   Texto(*q, "CODIGOFEED") == params_.CodigoFeed1) {
+            // A till without a feed code marks no quotation, so it finds none marked.
             recusa = "Este orçamento já foi importado!";
         } else if (!params_.CodigoFeedEcf.empty() && params_.CodigoFeedEcf != Texto(*q, "CODIGOFEED")) {
             recusa = "Orçamento não habilitado para gerar ECF";

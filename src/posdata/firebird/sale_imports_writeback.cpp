@@ -285,6 +285,8 @@ void TDmFireBird::LiberaEntregaCupom() {
 void TDmFireBird::LiberaEntregaDocumento(const TDAV& Documento) {
     const auto* pedido = dynamic_cast<const TPedido*>(&Documento);
     const std::string codigo = pedido && !pedido->CodPedido.empty() ? pedido->CodPedido : Documento.Codigo;
+    // A quotation's delivery is kept under type "99", the type its undo looks for.
+    const std::string tipo = !pedido && Documento.TipoPedido.empty() ? std::string("99") : Documento.TipoPedido;
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
@@ -292,7 +294,7 @@ void TDmFireBird::LiberaEntregaDocumento(const TDAV& Documento) {
                   ":PDOCUMENTO AND TIPO = :PTIPO");
         q->ParamByName("PCODEMPRESA").AsString(Documento.CodEmpresa);
         q->ParamByName("PDOCUMENTO").AsString(codigo);
-        q->ParamByName("PTIPO").AsString(Documento.TipoPedido);
+        q->ParamByName("PTIPO").AsString(tipo);
         q->Open();
         if (q->Eof()) {
             LiberaQuery(q);
@@ -307,7 +309,7 @@ void TDmFireBird::LiberaEntregaDocumento(const TDAV& Documento) {
         q->ParamByName("PDATA").AsDate(consultas::DataMovimento());
         q->ParamByName("PCODEMPRESA").AsString(Documento.CodEmpresa);
         q->ParamByName("PDOCUMENTO").AsString(codigo);
-        q->ParamByName("PTIPO").AsString(Documento.TipoPedido);
+        q->ParamByName("PTIPO").AsString(tipo);
         q->ExecSQL();
         LiberaQuery(q);
     } catch (const std::exception& e) {
