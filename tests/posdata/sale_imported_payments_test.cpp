@@ -95,6 +95,42 @@ TEST_F(PagamentosImportados, QuickClosingTakesTheQuotationTotalByItsPaymentForm)
     EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 0);
 }
 
+TEST_F(PagamentosImportados, ACashQuotationWithASecondTermTakesItsFirstInstalmentOnAccount) {
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, CODPRAZO, CODPRAZO2, VLRPARC01, VENCPARC01, VLRPARC01_2) "
+                 "VALUES ('01', '000045', '000', '030', 40, '2026-06-20', 40)");
+    encerramento.Pedido->CodPedido.clear();
+    encerramento.Orcamento->Codigo = "000045";
+    encerramento.Orcamento->CodEmpresa = "01";
+    encerramento.Orcamento->CodPrazo = "000";
+    encerramento.Orcamento->CodPrazo2 = "030";
+    encerramento.Orcamento->TotalOrcamento = 100;
+    Dm().CarregaPagamentosOrcamentoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 60);
+    EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 40);
+    ASSERT_EQ(encerramento.Receber->Parcelas->Count(), 1);
+    EXPECT_EQ(encerramento.Receber->Parcelas->GetItem(0)->Vencimento, "20/06/2026");
+    EXPECT_TRUE(encerramento.Receber->GravaParcelas);
+}
+
+TEST_F(PagamentosImportados, RepeatedFinanceCompanyCustomersGetTheNextLabels) {
+    till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO, CODCLIENTE) VALUES ('07', 'CRED', '000900')");
+    till.Executa("INSERT INTO PLANOSFINANC (CODFINANCEIRA, CODFORMAPGTO, DESCFORMAPGTO, CODPLANO, TAC, NUMPARC) VALUES "
+                 "('07', '01', 'CARNE', '01', 2, 10)");
+    for (int i = 1; i <= 3; ++i)
+        till.Executa("INSERT INTO FINANCIAMENTO (CODEMPRESA, CODVENDA, TIPOVENDA, CODFINANCEIRA, DESCFORMAPGTO, "
+                     "CODPLANO, VALORFINANCIADO, VALORMENSALIDADE) VALUES ('01', '00000123', '55', '07', 'CARNE', "
+                     "'01', " + std::to_string(i * 10) + ", 5)");
+    TDmFireBird& dm = Dm();
+    dm.CarregaFinanciamentosPedidoImportado(encerramento, *encerramento.Pedido);
+    ASSERT_EQ(encerramento.Financiamentos->Count(), 3);
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(0)->Rotulo, "");
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(1)->Rotulo, "A1");
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(2)->Rotulo, "B1");
+    EXPECT_DOUBLE_EQ(encerramento.VlrFinanc, 60);
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(0)->CodCliente, "000900");
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(0)->Plano->NumParc, 10);
+}
+
 TEST_F(PagamentosImportados, TheImportedOrdersOwnMovementsAreRemovedStepByStep) {
     for (const char* sql :
          {"INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO) VALUES ('01', '55', '00000123', 100)",

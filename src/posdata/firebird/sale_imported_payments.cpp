@@ -13,7 +13,9 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "parameters/parametrosbo.h"
 #include "pos-model/cupom/encerramento.h"
+#include "pos-records/parameters/paradivemp.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
@@ -300,8 +302,8 @@ void TDmFireBird::CarregaFinanciamentosPedidoImportado(TEncerramento& Encerramen
         CriaQuery(q);
         try {
             q->SetSQL(std::string("Select f.codfinanceira, f.codplano, f.valorfinanciado, f.valormensalidade, "
-                                  "f.descformapgto, p.tac, f.segurofinanciamento, p.tacloja, f.taxaretencao, f.entrada, "
-                                  "f.numparc, fi.codcliente") +
+                                  "f.descformapgto, p.tac, f.segurofinanciamento, p.tacloja, p.taxaretencao, p.entrada, "
+                                  "p.numparc, fi.codcliente") +
                       (params_.UsaSistemaWeb ? ", p.TacEmpresa" : "") +
                       " From Financiamento f Inner Join PlanosFinanc p On p.CodFinanceira = f.CodFinanceira And "
                       "p.DescFormaPgto = f.DescFormaPgto And p.CodPlano = f.CodPlano Inner Join Financeira fi On "
@@ -433,10 +435,45 @@ void TDmFireBird::CarregaPagamentosOrcamentoImportado(TEncerramento* Encerrament
         const double financiado = Duas(e.VlrFinLiq);
         const double convenios = Duas(e.Convenios ? e.Convenios->GetTotal() : 0);
         const double cartoes = Duas(e.Cartoes ? e.Cartoes->GetTotal() : 0);
-        if (!orc.CodPrazo.empty() && orc.CodPrazo < "001") {
+        // The quotation's first instalment of its second term (VlrParc01_2), or 0 without a row.
+        auto primeiraParcela2 = [&]() {
+            std::unique_ptr<plat::db::Query> q;
+            CriaQuery(q);
+            double valor = 0;
+            try {
+                q->SetSQL(SqlParcelasOrcamento());
+                q->ParamByName("PCODORC").AsString(orc.Codigo);
+                q->ParamByName("PCODEMPRESA").AsString(orc.CodEmpresa);
+                q->ParamByName("PCODPRAZO").AsString(orc.CodPrazo);
+                if (q->FindParam("PCODPRAZO2")) q->ParamByName("PCODPRAZO2").AsString(orc.CodPrazo2);
+                q->Open();
+                if (!q->Eof()) valor = Numero(*q, "VLRPARC01_2");
+            } catch (...) {
+                LiberaQuery(q);
+                throw;
+            }
+            LiberaQuery(q);
+            return valor;
+        };
+        const bool preVenda =
+            TParaDivEmp::GetCampoInteger(TParametrosBO::get().getParaDivEmp(orc.CodEmpresa, "UTILIZADAV")) == 1;
+        if (preVenda) {
+            // The pre-sale's records are read by its id, which the closing's order carries.
+            if (e.Pedido && plat::Trim(e.Pedido->ID_DAVPV).empty()) e.Pedido->ID_DAVPV = orc.IdDavPv;
+            CarregaReceberDavPv(e);
+            CarregaDinheiroDavPv(e);
+        } else if (!orc.CodPrazo.empty() && orc.CodPrazo < "001") {
             e.VlrDinheiro = Duas(total) - financiado - convenios;
+            if (orc.CodPrazo2 != "000" && financiado == 0 && convenios == 0) {
+                e.VlrReceber = Duas(primeiraParcela2());
+                e.VlrDinheiro = Duas(e.VlrDinheiro) - e.VlrReceber;
+            }
         } else {
             e.VlrReceber = Duas(total) - financiado - convenios - cartoes;
+            if (orc.CodPrazo2 == "000") {
+                e.VlrDinheiro = paf::Funcoes().AjustaDecimais(params_.DecimaisValor, primeiraParcela2());
+                e.VlrReceber = Duas(e.VlrReceber) - e.VlrDinheiro;
+            }
         }
     } else {
         switch (RetornaTipoPagamentoForma(orc.CodForma)) {
@@ -462,16 +499,27 @@ void TDmFireBird::CarregaPagamentosOrcamentoImportado(TEncerramento* Encerrament
 void TDmFireBird::BuscaConveniosOrcamentoImportado(TEncerramento& Encerramento) {
     const TOrcamento& orc = *Encerramento.Orcamento;
     if (!Encerramento.Cartoes) Encerramento.Cartoes = std::make_unique<TColCartoes>();
+    const bool preVenda = TParaDivEmp::GetCampoInteger(TParametrosBO::get().getParaDivEmp(orc.CodEmpresa, "UTILIZADAV")) == 1;
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
-        q->SetSQL(SqlConveniosOrcamento());
-        if (q->FindParam("PTIPO")) q->ParamByName("PTIPO").AsString("1");
-        if (q->FindParam("PCODEMPRESA")) q->ParamByName("PCODEMPRESA").AsString(orc.CodEmpresa);
-        if (q->FindParam("PCodorc")) q->ParamByName("PCodorc").AsString(orc.Codigo);
-        if (q->FindParam("PCodPrazo1")) q->ParamByName("PCodPrazo1").AsString(orc.CodPrazo);
-        if (q->FindParam("PCodPrazo2")) q->ParamByName("PCodPrazo2").AsString(orc.CodPrazo2);
-        if (q->FindParam("ID_DAVPV")) q->ParamByName("ID_DAVPV").AsString(orc.IdDavPv);
+        // The quotation's card payments: its convention rows whose administrator is of kind PTIPO.
+        if (preVenda) {
+            q->SetSQL("Select DavPv_Convenio.Valor, DavPv_Convenio.CodConvenio From DavPv_Convenio Inner Join CartCon "
+                      "On CartCon.Codigo = DavPv_Convenio.CodConvenio And CartCon.Tipo = :PTIPO Where "
+                      "DavPv_Convenio.CodEmpresa = :PCODEMPRESA And DavPv_Convenio.Id_DavPv = :PID_DAVPV");
+            q->ParamByName("PID_DAVPV").AsString(orc.IdDavPv);
+        } else {
+            q->SetSQL("Select OrcConvenio.Valor, OrcConvenio.CodConvenio From OrcConvenio Inner Join CartCon On "
+                      "CartCon.Codigo = OrcConvenio.CodConvenio And CartCon.Tipo = :PTIPO Where OrcConvenio.CodEmpresa "
+                      "= :PCODEMPRESA And OrcConvenio.CodOrc = :PCodorc And (OrcConvenio.CodPrazo = :PCodPrazo1 Or "
+                      "OrcConvenio.CodPrazo = :PCodPrazo2)");
+            q->ParamByName("PCodorc").AsString(orc.Codigo);
+            q->ParamByName("PCodPrazo1").AsString(orc.CodPrazo);
+            q->ParamByName("PCodPrazo2").AsString(orc.CodPrazo2);
+        }
+        q->ParamByName("PTIPO").AsString("1");
+        q->ParamByName("PCODEMPRESA").AsString(orc.CodEmpresa);
         for (q->Open(); !q->Eof(); q->Next()) {
             auto* c = new TCartao();
             c->Codigo = Texto(*q, "CODCONVENIO");
@@ -506,6 +554,7 @@ void TDmFireBird::CarregaParcelasOrcamentoImportado(TEncerramento& Encerramento)
         const double primeira = q->Eof() ? 0 : Numero(*q, "VLRPARC01");
         const bool semParcelas = PrazoSemParcelas(orc.CodPrazo);
         if (!semParcelas && !(primeira > 0)) {
+            // The on-account part goes to cash, added to what cash already holds.
             e.VlrDinheiro += e.VlrReceber;
             e.VlrReceber = 0;
             orc.CodPrazo.clear();
