@@ -371,6 +371,7 @@ TEST_F(EstradaVenda, UnfinishedCouponsAreCancelledTogetherOrNotAtAll) {
     EXPECT_EQ(till.Mensagens->shown.back().text, "Erro ao cancelar os cupons no banco de dados\rMotivo: Ocorreu um "
                                                  "erro ao tentar cancelar a entrega do DAV:\rfalha simulada");
     EXPECT_EQ(till.Params->Pdv, pdv);
+    EXPECT_FALSE(till.Controle->isCupomAberto());
 
     till.Mensagens->shown.clear();
     dm.GanchosVenda.CancelaEntregaDav = nullptr;

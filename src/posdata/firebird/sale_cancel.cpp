@@ -697,6 +697,8 @@ void TDmFireBird::VerificaCupomNaoFinalizado() {
         LiberaQuery(q);
     }
     if (cupons.empty()) return;
+    // No item list is loaded for these coupons: a list left by an earlier cancellation is not theirs.
+    ListaProdutos.reset();
     const std::string pdvSalvo = params_.Pdv;
     const std::string cupomSalvo = d.numeroCupom;
     TControlePDV* controle = ControlePDV();
@@ -713,6 +715,8 @@ void TDmFireBird::VerificaCupomNaoFinalizado() {
         ConfirmaTransacao(1);
     } catch (const std::exception& e) {
         CancelaTransacao(1);
+        // Nothing was cancelled: no coupon is left open on the controller either.
+        if (controle) controle->setCupomAberto(false);
         ExibeMensagem(std::string("Erro ao cancelar os cupons no banco de dados\rMotivo: ") + e.what(), tmErro, btOk);
     }
     params_.Pdv = pdvSalvo;
