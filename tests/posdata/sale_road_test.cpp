@@ -517,3 +517,32 @@ TEST_F(EstradaVenda, GroupedUndoReducesALineByTheCouponsItemOrRemovesItWithinTol
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(EstradaVenda, OperatorPromotionRowsAreWrittenOncePerSale) {
+    Vende("000010", 1, 10);
+    Vende("000020", 1, 10);
+    TDmFireBird& dm = Dm();
+    till.Params->UsaSistemaWeb = true;
+    till.Dispositivo->ContadorCoo = 123;
+    encerramento->SubTotal = 20;
+    encerramento->VlrConvenio = 20;
+    encerramento->Convenios = std::make_unique<TColConvenios>();
+    for (const char* codigo : {"000101", "000102"}) {
+        auto c = std::make_unique<TConvenio>();
+        c->Codigo = codigo;
+        c->ValorConvenio = 10;
+        c->ChaveRequisicao = std::string("PROT") + codigo;
+        encerramento->Convenios->Add(std::move(c));
+    }
+    dm.IniciaTransacao(1);
+    dm.GravaPedidoCupom();
+    dm.ConfirmaTransacao(1);
+    EXPECT_EQ(Conta(till, "PEDIDOI"), 2);
+    EXPECT_EQ(Conta(till, "CONV_PROM_OPERADORA WHERE TIPOPEDIDO = '56' AND CODPEDIDO = '03000123'"), 2);
+    EXPECT_EQ(Conta(till, "CONV_PROM_OPERADORA WHERE CONVENIO = '000102' AND VALOR = 10 AND PROTOCOLO = 'PROT000102'"),
+              1);
+}
+
+} // namespace
