@@ -4,7 +4,8 @@
 // list, the controller's current index, IniciaTransacao(1), GravaItemVenda, the device sells the
 // item, ConfirmaImpressaoItem, ConfirmaTransacao; a cancelled item goes through the device and
 // PAtualizaVendPDV("E"); the closing moves the stock of the items (GravaMvGeralItens) inside one
-// transaction. A failing step rolls the item's transaction back and raises again.
+// transaction, then the coupon closing and the cancellations in their own. A failing step rolls
+// its transaction back and raises again.
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -75,6 +76,46 @@ public:
             dm_.CancelaTransacao(1);
             throw;
         }
+    }
+
+    // The closing after the device closed the coupon: the stock of the items, then
+    // GravaFinalizacaoCupom in one transaction, committed when it answers true and rolled back
+    // when it answers false (its message already shown) or raises.
+    bool FechaCupom() {
+        MovimentaEstoque();
+        dm_.IniciaTransacao(1);
+        try {
+            if (!dm_.GravaFinalizacaoCupom()) {
+                dm_.CancelaTransacao(1);
+                return false;
+            }
+            dm_.ConfirmaTransacao(1);
+            return true;
+        } catch (...) {
+            dm_.CancelaTransacao(1);
+            throw;
+        }
+    }
+
+    // A cancellation as the device layer makes it (CancelaCupom and its electronic kin), in one
+    // transaction kept only when it answers true.
+    template <class F>
+    bool Cancela(F&& cancelamento) {
+        dm_.IniciaTransacao(1);
+        try {
+            if (!cancelamento(dm_)) {
+                dm_.CancelaTransacao(1);
+                return false;
+            }
+            dm_.ConfirmaTransacao(1);
+            return true;
+        } catch (...) {
+            dm_.CancelaTransacao(1);
+            throw;
+        }
+    }
+    bool CancelaCupom() {
+        return Cancela([](TDmFireBird& dm) { return dm.CancelaCupom(); });
     }
 
 private:

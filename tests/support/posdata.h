@@ -28,7 +28,8 @@ public:
     std::string DataMovimento = "20/05/26";
     std::string NumeroCupom = "000123";
     std::string Arredondamento = "A";
-    std::string getNumeroCupom() override { return NumeroCupom; }
+    // The coupon number the device holds (numeroCupom) when one was set, else NumeroCupom.
+    std::string getNumeroCupom() override { return numeroCupom.empty() ? NumeroCupom : numeroCupom; }
     std::string getDataMovimento() override { return DataMovimento; }
     std::string getModoArredondamento() override { return Arredondamento; }
     std::string getNumeroSerie() override { return "SERIE01"; }

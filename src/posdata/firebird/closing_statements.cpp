@@ -96,8 +96,12 @@ void TDmFireBird::ExcluiConvEnceFatCupom() {
     try {
         q->SetSQL("Delete From ConvEnceFat Where CodEmpresa = :PCodEmpresa And TipoPedido = '56' And CodPedido = "
                   ":PCodPedido");
-        q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
-        q->ParamByName("PCodPedido").AsString(TFuncoes::converteSerie(vendas::NumeroPdv(params_), true, false) + vendas::Coo());
+        // The key the agreement writer used: the settings' company and the sale's document.
+        TControlePDV* controle = ControlePDV();
+        q->ParamByName("PCodEmpresa").AsString(params_.CodEmpresa);
+        q->ParamByName("PCodPedido")
+            .AsString(controle ? controle->getNumeroDocumentoVenda()
+                               : TFuncoes::converteSerie(vendas::NumeroPdv(params_), true, false) + vendas::Coo());
         q->ExecSQL();
     } catch (const std::exception& e) {
         LiberaQuery(q);

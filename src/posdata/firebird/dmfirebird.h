@@ -1100,6 +1100,97 @@ private:
     void ExecutaComRetentativa(TSQLStoredProc& Sp);
     // ==== end of the sale items ===============================================================
 
+    // ==== The sale road: the coupon closing, the coupon as an order, grouped sales, the undo  ====
+    // ==== of a coupon, unfinished coupons and the movements of an imported order            ====
+    // ==== (sale_closing.cpp, sale_order.cpp, sale_cancel.cpp)                               ====
+public:
+    // The coupon closing, inside the caller's transaction.
+    bool GravaFinalizacaoCupom() override;
+    bool GravaTrocaImpressa() override;
+    void AtualizaEncerra();
+    void GravaParcPedC();
+    void GravaTotalRateadoItens();
+    void GravaDescricoesAvulsas();
+    // The cash that enters the drawer with the closing: ticket + cash - change.
+    double ValorDinheiroCaixa = 0;
+
+    // The coupon as an order of type "56".
+    void GravaPedidoCupom();
+    void AtualizaPedidoCupom();
+    void GravaItemPedidoCupom(classProduto::TProduto* Produto);
+    bool ExisteItemPedidoCupom(classProduto::TProduto* Produto, const std::string& TipoPedido);
+    bool ExistePedidoCupom();
+    void SomaEncefatPedidoCupom();
+
+    // The undo of a coupon and the coupons left unfinished.
+    void CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* auditoria) override;
+    std::unique_ptr<TColProdutos> CarregaItensCupom() override;
+    void VerificaCupomNaoFinalizado() override;
+    std::unique_ptr<TEncerramento> BuscaEncerramentoCupomAtual();
+    void CancelaMovimentosVenda();
+    void EstornaPedidoCupom();
+    void EstornaItemPedidoCupom(int Indice);
+    void EstornaEncefatPedidoCupom();
+    void ExcluiReceberDocumentoOrigem(const std::string& CodEmpresa, const std::string& NumDocOrig);
+    void CancelaEntregaOrcamento();
+    void CancelaPedidoCupom();
+    void CancelaEncerra();
+    void BuscaOrcamentoImportado();
+    // The imported-order key of the coupon's own order, read by the key its writer used.
+    void BuscaChavePedidoImportado();
+    void LiberaOrcamentoImportado();
+    void CancelaEncefat();
+    void ExcluiChequesCupom();
+    void ExcluiMovimentoCaixaCupom();
+    // The movements the imported order recorded itself, removed before the coupon records them.
+    void CancelaMovimentoPedidoImportado();
+    // The payments an imported order or quotation already carries, turned into the closing's.
+    void CarregaPagamentosPedidoImportado(TEncerramento* Encerramento) override;
+    void CarregaPagamentosOrcamentoImportado(TEncerramento* Encerramento) override;
+    void CarregaChequesPedidoImportado(TEncerramento& Encerramento, const std::string& Documento);
+    void CarregaConveniosPedidoImportado(TEncerramento& Encerramento);
+    void BuscaConveniosPedidoImportado(TEncerramento& Encerramento);
+    void CarregaFinanciamentosPedidoImportado(TEncerramento& Encerramento, const TDAV& Documento);
+    void CarregaParcelasPedidoImportado(TEncerramento& Encerramento);
+    void CarregaParcelasOrcamentoImportado(TEncerramento& Encerramento);
+    void BuscaConveniosOrcamentoImportado(TEncerramento& Encerramento);
+    bool BuscaAutorizacaoDocumentoReceber(const std::string& CodEmpresa, const std::string& NumDocOrig,
+                                          const std::string& CodCliente, std::string& CodAutorizacao,
+                                          std::string& DoctoAutorizacao);
+    int RetornaTipoPagamentoForma(const std::string& CodForma);
+    std::string CalculaVencimentoParcelaImportada(const TPedido& Pedido, const std::string& Vencimento);
+    // The imported quotation of the coupon being undone (empty when none).
+    struct TChaveOrcamentoImportado {
+        std::string CodEmpresa, CodOrc;
+    } ChaveOrcamentoImportado;
+    // The closing being undone, read back from the coupon header.
+    std::shared_ptr<TEncerramento> EncerramentoCancelado;
+    // The items of the coupon being undone: the module's product list when loaded, else the
+    // open coupon's.
+    TColProdutos& ItensCupomCancelado();
+    // Operations of other parts of the module the sale road calls; each does nothing until its
+    // part installs it.
+    struct TGanchosVenda {
+        // The delivery record of the imported DAV and the kit documents of an electronic sale.
+        std::function<void()> GeraEntregaCupom, GravaDocumentosKit;
+        // The deliveries of an order billed by the ECF brought back (company, type, code).
+        std::function<void(const std::string&, const std::string&, const std::string&)> AtualizaEntregaPedido;
+        // The DAV's delivery cancelled; the note's order set to "04".
+        std::function<void()> CancelaEntregaDav, AtualizaStatusPedidoNota;
+        // An imported order's item reservation (and lot reservation) restored (company, type, code, product).
+        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
+            RestauraReservaPedido, RestauraReservaLote;
+        // Whether the note's operation keeps the cheques of the sale (company, document, type);
+        // without it the cheques of an electronic document are always removed with it.
+        std::function<bool(const std::string&, const std::string&, const std::string&)> VerificaOperacaoNota;
+    } GanchosVenda;
+
+private:
+    std::string TipoDocumentoCupom() const;
+    std::string NumeroDocumentoCupom() const;
+    void GravaConvPromOperadora();
+    bool convPromGravado_ = false;
+
     // ==== Fuel station and till extras: seller shifts and expenses, nozzles, encerrantes and ====
     // ==== fuellings, supply contracts and advance vouchers, freight letters and change        ====
     // ==== cheques, operator promotions and popular pharmacy, partner DAV documents             ====

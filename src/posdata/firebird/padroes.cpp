@@ -62,12 +62,7 @@ TDmPdvFisc::TDmPdvFisc() { CriaItensVendidos(); }
 std::unique_ptr<TColProdutos> TDmPdvFisc::CarregaItensCupom() { return std::make_unique<TColProdutos>(); }
 std::unique_ptr<TColProdutos> TDmPdvFisc::CarregaItensPedido() { return std::make_unique<TColProdutos>(); }
 
-// Cancelling the sale document just issued belongs to the coupon cancellation road; until it
-// exists the base cancels nothing and says so.
-bool TDmPdvFisc::CancelaCupom() { return false; }
-bool TDmPdvFisc::CancelaNFCe(const std::string&, const std::string&, bool, TAuditoria*) { return false; }
-bool TDmPdvFisc::CancelaCFe(const std::string&, bool) { return false; }
-bool TDmPdvFisc::CancelaNFSe(const std::string&, const std::string&, bool) { return false; }
+// CancelaCupom, CancelaNFCe, CancelaCFe and CancelaNFSe: cancel_document.cpp.
 
 bool TDmPdvFisc::GravaSintegra60() {
     const std::string arquivo = plat::BesideExe("SINTEGRA.TXT");

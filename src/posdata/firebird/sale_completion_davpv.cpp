@@ -378,7 +378,8 @@ std::string TDmFireBird::BuscaCooPorCcf(int Ccf) {
        [&](plat::db::Query& q) {
            q.ParamByName("PCODEMPRESA").AsString(vendas::Empresa(params_));
            q.ParamByName("PPDV").AsString(vendas::Pdv4(params_));
-           q.ParamByName("PCCF").AsInteger(Ccf);
+           // CCF is kept as the 6-digit text the coupon header was written with.
+           q.ParamByName("PCCF").AsString(paf::Zeros(plat::IntToStr(Ccf), 6));
        },
        [&](plat::db::Query& q) { coo = Texto(q, "COO"); });
     return coo;

@@ -1,0 +1,155 @@
+// The payments of an imported order or quotation turned into the closing's, and the removal of
+// what an imported order recorded itself before the coupon records it again.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/db/db.h"
+#include "pos-model/cupom/encerramento.h"
+#include "pos-model/registros.h"
+#include "support/posdata.h"
+
+namespace {
+
+using mvtest::TTillFixture;
+
+int Conta(TTillFixture& till, const std::string& sql) {
+    auto c = till.Banco().Connect();
+    int r = 0;
+    {
+        plat::db::Query q(*c);
+        q.SetSQL("SELECT COUNT(*) FROM " + sql);
+        q.Open();
+        r = q.Fields(0).AsInteger();
+    }
+    c->Close();
+    return r;
+}
+
+class PagamentosImportados : public ::testing::Test {
+protected:
+    void SetUp() override {
+        till.SemeiaParametros();
+        encerramento.Pedido->CodEmpresa = "01";
+        encerramento.Pedido->TipoPedido = "55";
+        encerramento.Pedido->CodPedido = "00000123";
+        encerramento.Pedido->TotalPedido = 100;
+        encerramento.Cliente->CodCliente = "000777";
+        till.Dispositivo->Encerramento = &encerramento;
+    }
+    void TearDown() override { till.Dispositivo->Encerramento = nullptr; }
+    TDmFireBird& Dm() {
+        if (!till.Dm) {
+            till.CriaDm();
+            till.Params->EncerramentoRapido = "N";
+        }
+        return *till.Dm;
+    }
+    TTillFixture till;
+    TEncerramento encerramento;
+};
+
+TEST_F(PagamentosImportados, TermZeroWithoutBillingRowPaysTheTotalLessTheCreditInCash) {
+    encerramento.Pedido->CodPrazo = "000";
+    encerramento.Pedido->DescCredito = 10;
+    Dm().CarregaPagamentosPedidoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 90);
+    EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 0);
+}
+
+TEST_F(PagamentosImportados, TermZeroMovesTheOnAccountPartIntoCash) {
+    encerramento.Pedido->CodPrazo = "000";
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRRECEBER, VLRDINHEIRO, VLRCARTAO) VALUES "
+                 "('01', '55', '00000123', 50, 50, 0)");
+    Dm().CarregaPagamentosPedidoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 100);
+    EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 0);
+}
+
+TEST_F(PagamentosImportados, GivenInstalmentsKeepTheirDistanceFromTheOrderDate) {
+    encerramento.Pedido->DataPedido = "01/05/2026";
+    till.Dispositivo->DataMovimento = "20/05/26";
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRRECEBER, VLRDINHEIRO) VALUES "
+                 "('01', '55', '00000123', 60, 40)");
+    till.Executa("INSERT INTO PARCPEDC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRPARC01, VENCPARC01, VLRPARC02, "
+                 "VENCPARC02) VALUES ('01', '55', '00000123', 30, '2026-05-11', 30, '2026-05-01')");
+    Dm().CarregaPagamentosPedidoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 60);
+    ASSERT_EQ(encerramento.Receber->Parcelas->Count(), 2);
+    EXPECT_TRUE(encerramento.Receber->GravaParcelas);
+    EXPECT_EQ(encerramento.Receber->Parcelas->GetItem(0)->Vencimento, "30/05/2026");
+    EXPECT_EQ(encerramento.Receber->Parcelas->GetItem(1)->Vencimento, "20/05/2026");
+    EXPECT_DOUBLE_EQ(encerramento.Receber->Parcelas->GetItem(1)->ValorParc, 30);
+}
+
+TEST_F(PagamentosImportados, QuickClosingTakesTheQuotationTotalByItsPaymentForm) {
+    till.Executa("INSERT INTO FORPGTO (CODFORPGTO, CODFORMA, TIPOPAGTO) VALUES ('07', '07', 4)");
+    encerramento.Orcamento->Codigo = "000045";
+    encerramento.Orcamento->CodForma = "07";
+    encerramento.Orcamento->TotalOrcamento = 80;
+    Dm();
+    till.Params->EncerramentoRapido = "S";
+    Dm().CarregaPagamentosOrcamentoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrCheque, 80);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 0);
+}
+
+TEST_F(PagamentosImportados, ACashQuotationWithASecondTermTakesItsFirstInstalmentOnAccount) {
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, CODPRAZO, CODPRAZO2, VLRPARC01, VENCPARC01, VLRPARC01_2) "
+                 "VALUES ('01', '000045', '000', '030', 40, '2026-06-20', 40)");
+    encerramento.Pedido->CodPedido.clear();
+    encerramento.Orcamento->Codigo = "000045";
+    encerramento.Orcamento->CodEmpresa = "01";
+    encerramento.Orcamento->CodPrazo = "000";
+    encerramento.Orcamento->CodPrazo2 = "030";
+    encerramento.Orcamento->TotalOrcamento = 100;
+    Dm().CarregaPagamentosOrcamentoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 60);
+    EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 40);
+    ASSERT_EQ(encerramento.Receber->Parcelas->Count(), 1);
+    EXPECT_EQ(encerramento.Receber->Parcelas->GetItem(0)->Vencimento, "20/06/2026");
+    EXPECT_TRUE(encerramento.Receber->GravaParcelas);
+}
+
+TEST_F(PagamentosImportados, RepeatedFinanceCompanyCustomersGetTheNextLabels) {
+    till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO, CODCLIENTE) VALUES ('07', 'CRED', '000900')");
+    till.Executa("INSERT INTO PLANOSFINANC (CODFINANCEIRA, CODFORMAPGTO, DESCFORMAPGTO, CODPLANO, TAC, NUMPARC) VALUES "
+                 "('07', '01', 'CARNE', '01', 2, 10)");
+    for (int i = 1; i <= 3; ++i)
+        till.Executa("INSERT INTO FINANCIAMENTO (CODEMPRESA, CODVENDA, TIPOVENDA, CODFINANCEIRA, DESCFORMAPGTO, "
+                     "CODPLANO, VALORFINANCIADO, VALORMENSALIDADE) VALUES ('01', '00000123', '55', '07', 'CARNE', "
+                     "'01', " + std::to_string(i * 10) + ", 5)");
+    TDmFireBird& dm = Dm();
+    dm.CarregaFinanciamentosPedidoImportado(encerramento, *encerramento.Pedido);
+    ASSERT_EQ(encerramento.Financiamentos->Count(), 3);
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(0)->Rotulo, "");
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(1)->Rotulo, "A1");
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(2)->Rotulo, "B1");
+    EXPECT_DOUBLE_EQ(encerramento.VlrFinanc, 60);
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(0)->CodCliente, "000900");
+    EXPECT_EQ(encerramento.Financiamentos->GetItem(0)->Plano->NumParc, 10);
+}
+
+TEST_F(PagamentosImportados, TheImportedOrdersOwnMovementsAreRemovedStepByStep) {
+    for (const char* sql :
+         {"INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO) VALUES ('01', '55', '00000123', 100)",
+          "INSERT INTO PARCPEDC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO) VALUES ('01', '55', '00000123')",
+          "INSERT INTO PRETERC (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMCHEQUE, NUMDOCORIG, VLRCHEQUE) VALUES ('01', "
+          "'001', '1', '1', '1', '5500000123', 10)",
+          "INSERT INTO MOVIMEN (CODEMPRESA, NUMDOCORIG, NUMORD, VALORMOV) VALUES ('01', '5500000123', '1', 10)",
+          "INSERT INTO DOCUREC (CODEMPRESA, TIPODOCTO, CODDOCTO, CODCLIENTE, NUMDOCORIG) VALUES ('01', 'DP', "
+          "'X-A', '000777', '5500000123')",
+          "INSERT INTO MOVIREC (CODEMPRESA, TIPODOCTO, CODDOCTO, CODCLIENTE, TIPOMOV) VALUES ('01', 'DP', 'X-A', "
+          "'000777', '01')"})
+        till.Executa(sql);
+    encerramento.Pedido->CodCliente = "000777";
+    TDmFireBird& dm = Dm();
+    dm.IniciaTransacao(1);
+    dm.CancelaMovimentoPedidoImportado();
+    dm.ConfirmaTransacao(1);
+    for (const char* tabela : {"ENCEFAT", "PARCPEDC", "PRETERC", "MOVIMEN", "DOCUREC", "MOVIREC"})
+        EXPECT_EQ(Conta(till, tabela), 0) << tabela;
+}
+
+} // namespace
