@@ -174,6 +174,8 @@ TFFiltroCl::TFFiltroCl(QWidget* parent, plat::db::Connection* conexao)
 
 TFFiltroCl::~TFFiltroCl() {
     if (FFiltroCl == this) FFiltroCl = nullptr;
+    // The lookup lists watch row sets this screen owns: they go first.
+    for (plat::qt::LookupCombo* c : findChildren<plat::qt::LookupCombo*>()) delete c;
     if (TabVarCorel == d_->varcorel.get()) TabVarCorel = nullptr;
 }
 

@@ -66,7 +66,8 @@ const std::map<std::string, TRelacao>& Relacoes() {
 // Contact columns come from the selection query under these names.
 const std::map<std::string, std::string>& AliasContatos() {
     static const std::map<std::string, std::string> a{
-        {"CONTATO", "CLIENTECONTATO"},       {"DEPARTAMENTO", "DEPTOCONTATO"},
+        {"CONTATO", "CLIENTECONTATO"},       {"NOME", "CLIENTECONTATO"},
+        {"DEPARTAMENTO", "DEPTOCONTATO"},
         {"EMAIL", "EMAILCONTATO"},           {"FAX", "FAXCONTATO"},
         {"TELEFONE", "TELCONTATO"},          {"ENVIAREMAILNFE", "ENVIAREMAILNFE"},
         {"ENVIAREMAILORCAMENTO", "ENVIAREMAILORCAMENTO"}, {"ENVIAREMAILPDV", "ENVIAREMAILPDV"}};
