@@ -52,6 +52,7 @@ protected:
     std::unique_ptr<plat::db::Connection> con = db.Connect();
     plat::ScopedRecordingMessages msgs;
     fs::path pasta = fs::temp_directory_path() / ("filtrocl_" + std::to_string(::getpid()));
+    std::function<std::string()> padrao;  // the program's own spreadsheet folder
 
     void SetUp() override {
         App();
@@ -60,6 +61,8 @@ protected:
         NomeEmpresaRelatorio = "EMPRESA DEMO";
         NomeSistemaRelatorio = "MIRVANOCORE";
         fs::create_directories(pasta);
+        static const auto pastaPadrao = TFFiltroCl::PastaPlanilhas();
+        padrao = pastaPadrao;
         TFFiltroCl::RegistraUso() = [](const std::string&, const std::string&) {};
         TFFiltroCl::ProcessaMensagens() = [] {};
         TFFiltroCl::PastaPlanilhas() = [this] { return pasta.string(); };
@@ -139,7 +142,7 @@ TEST_F(FiltroCl, NumericOrderWithBlankCodesSelectsEveryone) {
     Cliente("00000001", "ANA");
     Cliente("00000002", "BETO");
     auto t = Tela();
-    ASSERT_TRUE(t->FValidaFiltros());
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000001", "00000002"}));
     EXPECT_EQ(FromQString(t->edtCodClienteInic->text()), "00000000");
@@ -158,7 +161,7 @@ TEST_F(FiltroCl, AlphabeticRangeKeepsNamesBeginningWithTheLastOne) {
     // Typed the wrong way round: the smaller one starts the range.
     t->edtNomeClienteInic->setText("ZUZOZ");
     t->edtNomeClienteFim->setText("JOSE");
-    ASSERT_TRUE(t->FValidaFiltros());
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000002", "00000003", "00000004"}));
 }
@@ -171,7 +174,7 @@ TEST_F(FiltroCl, WorkAreaReplacesStateAndCity) {
     t->CodPraca->setText("1");
     EXPECT_FALSE(t->Estado->isEnabled());
     EXPECT_TRUE(t->Estado->text().isEmpty());
-    ASSERT_TRUE(t->FValidaFiltros());
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     EXPECT_EQ(FromQString(t->CodPraca->text()), "0001");
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000001"}));
@@ -179,7 +182,10 @@ TEST_F(FiltroCl, WorkAreaReplacesStateAndCity) {
     EXPECT_TRUE(t->Estado->isEnabled());
     t->Estado->setText("MG");
     t->CodCidade->setText("32000");
-    ASSERT_TRUE(t->FValidaFiltros());
+    // The range written back by the run is typed again by the user, not kept.
+    t->edtCodClienteInic->clear();
+    t->edtCodClienteFim->clear();
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000002"}));
 }
@@ -193,7 +199,9 @@ TEST_F(FiltroCl, StatusCodeAndStatusListBothApply) {
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000001", "00000003"}));
     t->CodClasCli->setText("3");
-    ASSERT_TRUE(t->FValidaFiltros());
+    t->edtCodClienteInic->clear();
+    t->edtCodClienteFim->clear();
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000003"}));
     // A quote in the list reaches the database as a value, never as text of the statement.
@@ -208,11 +216,13 @@ TEST_F(FiltroCl, BirthdaysNeedBothMasksInTheQuery) {
     Cliente("00000002", "BETO", ", DT_NASCIMENTO", ", '01.01.1980'");
     auto t = Tela();
     t->edtAniverInic->SetValue("15/03");
-    ASSERT_TRUE(t->FValidaFiltros());
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t).size(), 2u);
     t->edtAniverFim->SetValue("10/05");
-    ASSERT_TRUE(t->FValidaFiltros());
+    t->edtCodClienteInic->clear();
+    t->edtCodClienteFim->clear();
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000001"}));
 }
@@ -258,7 +268,7 @@ TEST_F(FiltroCl, OpenCollectionPeriodFillsItsBlanks) {
          "('01', 'D2', '00000002', 'DP', '2', '10.06.2024')");
     auto t = Tela();
     t->chkCobrancaAberto->setChecked(true);
-    ASSERT_TRUE(t->FValidaFiltros());
+    ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     EXPECT_EQ(t->edtCobrancaInic->Texto(), "01/01/1950");
     EXPECT_EQ(t->edtCobrancaFim->Texto(), "15/06/2024");
     t->PMontaSelecao();
@@ -309,7 +319,7 @@ TEST_F(FiltroCl, SaleDatesAreWrittenBackExceptForTheCashCustomer) {
     for (const auto& [c, d] : std::vector<std::pair<std::string, std::string>>{
              {"00000001", "01.02.2024"}, {"00000001", "10.03.2024"}, {"00000003", "05.05.2024"}})
         Exec("INSERT INTO PEDIDOC (CODEMPRESA, CODCLIENTE, TIPOPEDIDO, CODPEDIDO, DATAPEDIDO) VALUES ('01', '" + c +
-             "', '51', '" + c + d + "', '" + d + "')");
+             "', '51', '" + c.substr(6) + d.substr(0, 5) + "', '" + d + "')");
     auto t = Tela();
     // A transaction of someone else stays as it is.
     con->StartTransaction(1);
@@ -421,7 +431,12 @@ TEST_F(FiltroCl, SpreadsheetHasBoldTitlesDatesAndEmptyDates) {
     // 12/04/1980 as its day number, with the date style.
     EXPECT_NE(folha.find("<c r=\"B2\" s=\"3\"><v>29323</v></c>"), std::string::npos) << folha;
     EXPECT_NE(folha.find("<c r=\"B3\" s=\"1\"/>"), std::string::npos);
-    EXPECT_EQ(fs::status(fs::path(aberto).parent_path()).permissions() & fs::perms::others_all, fs::perms::none);
+}
+
+TEST_F(FiltroCl, SpreadsheetsGoToAFolderOfTheUserOnly) {
+    const fs::path p = padrao();
+    ASSERT_TRUE(fs::is_directory(p));
+    EXPECT_EQ(fs::status(p).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }
 
 TEST_F(FiltroCl, SpreadsheetColumnsStopAt208) {
