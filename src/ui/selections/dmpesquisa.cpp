@@ -130,6 +130,30 @@ std::string ComandoEtiquetaDoRegistro(const std::string& comando, const std::str
     return comando + " WHERE " + principal + "." + codigo + " = :PCODIGO";
 }
 
+namespace {
+constexpr int kTransacaoRegistro = 78;
+}
+
+bool AbreComandoEtiquetaDoRegistro(plat::db::Query& q, plat::db::Connection& con, const std::string& comando,
+                                   const std::string& tabela, const std::string& codigo) {
+    if (!ComandoEtiquetaValido(con, comando, tabela)) return false;
+    q.SetSQL(ComandoEtiquetaDoRegistro(comando, tabela));
+    q.ParamByName("PCODIGO").AsString(codigo);
+    con.StartReadOnlyTransaction(kTransacaoRegistro);
+    try {
+        q.Open();
+    } catch (...) {
+        FechaComandoEtiquetaDoRegistro(q, con);
+        throw;
+    }
+    return true;
+}
+
+void FechaComandoEtiquetaDoRegistro(plat::db::Query& q, plat::db::Connection& con) {
+    q.Close();
+    con.Commit(kTransacaoRegistro);
+}
+
 TFDMPesquisa::TFDMPesquisa(plat::db::Connection* con) : con_(con ? con : &cnMirvano().Conexao()) {
     cdsCamposEtiqueta.SetFields({{"NOME", plat::FieldType::String, 40},
                                  {"MASCARA", plat::FieldType::String, 40},

@@ -39,6 +39,12 @@ bool ComandoEtiquetaValido(plat::db::Connection& con, const std::string& comando
 // A valid command narrowed to one record: " WHERE <main table>.<code column> = :PCODIGO"
 // (CODCLIENTE or CODFORNEC) is appended; bind PCODIGO to the record's code.
 std::string ComandoEtiquetaDoRegistro(const std::string& comando, const std::string& tabela);
+// Opens a stored command narrowed to the record `codigo` in `q`, in a read-only transaction of its
+// own that FechaComandoEtiquetaDoRegistro ends. False, with nothing run, when the command is not
+// valid for the kind (the layout then counts as not configured).
+bool AbreComandoEtiquetaDoRegistro(plat::db::Query& q, plat::db::Connection& con, const std::string& comando,
+                                   const std::string& tabela, const std::string& codigo);
+void FechaComandoEtiquetaDoRegistro(plat::db::Query& q, plat::db::Connection& con);
 
 // ---- the data module
 

@@ -64,6 +64,18 @@ void TTabelaVarCorel::GravaSelecao(const std::string& tabela, const std::string&
     q.ExecSQL();
 }
 
+void TTabelaVarCorel::GravaSelecionado(const std::string& tabela, const std::string& campo,
+                                       const std::string& selecionado) {
+    plat::db::Query q(*con_);
+    q.SetSQL("UPDATE VARCOREL SET SELECIONADO = :SELECIONADO "
+             "WHERE NOMEFORM = :NOMEFORM AND TABELA = :TABELA AND CAMPO = :CAMPO");
+    Marca(q.ParamByName("SELECIONADO"), selecionado);
+    q.ParamByName("NOMEFORM").AsString(nomeForm_);
+    q.ParamByName("TABELA").AsString(tabela);
+    q.ParamByName("CAMPO").AsString(campo);
+    q.ExecSQL();
+}
+
 void TTabelaVarCorel::GravaSelecaoPorDescricao(const std::string& descricao, int ordem, const std::string& selecionado) {
     plat::db::Query q(*con_);
     q.SetSQL("UPDATE VARCOREL SET ORDEM = :ORDEM, SELECIONADO = :SELECIONADO "

@@ -51,6 +51,7 @@ public:
 
     // Changes of single rows, found by table and field (within the screen) or by caption.
     void GravaSelecao(const std::string& tabela, const std::string& campo, int ordem, const std::string& selecionado);
+    void GravaSelecionado(const std::string& tabela, const std::string& campo, const std::string& selecionado);
     void GravaSelecaoPorDescricao(const std::string& descricao, int ordem, const std::string& selecionado);
     void GravaPadraoPorDescricao(const std::string& descricao, int ordPad, int ordem, const std::string& padrao,
                                  const std::string& selecionado);

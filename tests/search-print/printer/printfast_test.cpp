@@ -56,6 +56,8 @@ TEST(TPrintFastTexto, TranslationAndNumbers) {
     EXPECT_EQ(p.formataNumero("#0.00", 12345.5), "12345,50");
     EXPECT_EQ(p.ReplicaCaractere('-', 3), "---");
     EXPECT_EQ(p.ReplicaCaractere('-', -1), "");
+    EXPECT_EQ(ReplicaCaractere('=', 2), "==");
+    EXPECT_EQ(ReplicaCaractere('=', 0), "");
 }
 
 class TPrintFastRelatorio : public ::testing::Test {

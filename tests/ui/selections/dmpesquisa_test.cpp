@@ -147,3 +147,25 @@ TEST_F(DMPesquisa, FieldSettingsByName) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ComComando, ARecordIsReadThroughAValidCommandOnly) {
+    con->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE) VALUES ('0000001', 'CURITIBA')");
+    con->ExecuteDirect("INSERT INTO FORNECE (CODFORNEC, NOME, CODCIDADE) VALUES ('000001', 'ACME', '0000001')");
+    con->ExecuteDirect("INSERT INTO FORNECE (CODFORNEC, NOME, CODCIDADE) VALUES ('000002', 'O''HARA', '0000001')");
+    const std::string c = MontaComandoCliFor({"FORNECE.NOME", "CIDADES.CIDADE"}, "F");
+    plat::db::Query q(*con);
+    ASSERT_TRUE(AbreComandoEtiquetaDoRegistro(q, *con, c, "F", "000002"));
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsString(), "O'HARA");
+    EXPECT_EQ(q.Fields(1).AsString(), "CURITIBA");
+    q.Next();
+    EXPECT_TRUE(q.Eof());
+    FechaComandoEtiquetaDoRegistro(q, *con);
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_FALSE(AbreComandoEtiquetaDoRegistro(q, *con, c + "WHERE 1=1", "F", "000001"));
+    EXPECT_FALSE(q.Active());
+}
+
+} // namespace

@@ -4,6 +4,7 @@
 // listing. Created by the selections' "&Configurar" into FConfigVendas and shown modally; it
 // frees itself when it closes.
 #include <QDialog>
+#include <functional>
 #include <string>
 
 #include "ui/selections/varcorel.h"
@@ -53,3 +54,10 @@ private:
 };
 
 extern TFConfigVendas* FConfigVendas;
+
+// The selections' "&Configurar" of a listing: TabVarCorel and NomeFormVarCorel take the table,
+// its default order is loaded again, and the screen is created (when FConfigVendas is empty) and
+// shown modally through MostraConfigVendas.
+void ExecutaConfigVendas(TTabelaVarCorel& tab);
+// How the screen is shown (exec); tests put their own.
+std::function<void(TFConfigVendas&)>& MostraConfigVendas();

@@ -84,6 +84,8 @@ public:
     void MascaraExit();
     void Configurarcampo1Click();
     void Exclui();
+    // A drag of the chosen fields of `origem` dropped on `destino`: moved when they are the two lists.
+    void SoltaEm(QListWidget* destino, QObject* origem);
 
     std::vector<std::string> CamposImpressos() const;
     std::vector<std::string> CamposDisponiveis() const;
@@ -107,3 +109,10 @@ private:
 };
 
 extern TFTabEtqConfigCliFor* FTabEtqConfigCliFor;
+
+// The selections' "&Configurar" of labels: the screen created when FTabEtqConfigCliFor is empty,
+// its Tag (0 customers, 1 suppliers) and code box set, and shown modally through
+// MostraTabEtqConfigCliFor. The caller reopens its layout list afterwards.
+void ExecutaTabEtqConfigCliFor(int tag, const std::string& codigo, plat::db::Connection* conexao = nullptr);
+// How the screen is shown (exec); tests put their own.
+std::function<void(TFTabEtqConfigCliFor&)>& MostraTabEtqConfigCliFor();
