@@ -569,3 +569,43 @@ TEST(RelClientes, Formats) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FiltroCl, ReportFormsPrintOneBlockPerCustomerAndTheCount) {
+    Exec("INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('01', 'TINTAS')");
+    Exec("INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('02', 'PINCEIS')");
+    Exec("INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('03', 'LIXAS')");
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('001', 'VAREJO')");
+    Cliente("00000001", "ANA", ", CGCCPF, PESSOA_FJ, GRUPOSPRODUTO, CEP, CODSEGMENTO, CODCIDADE",
+            ", '12345678901', 'F', '01/02/03', '12345678', '001', '31000'");
+    Cliente("00000002", "BETO", ", CGCCPF, PESSOA_FJ, GRUPOSPRODUTO, CODSEGMENTO", ", '12345678000195', 'J', '02', '009'");
+    auto t = Tela();
+    t->PMontaSelecao();
+    TFFrmClie total(*con, t->QrSelecao());
+    EXPECT_EQ(total.GruposProduto("01/02/03"), "TINTAS/PINCEIS/LIXAS/");
+    EXPECT_EQ(total.GruposProduto("02"), "PINCEIS/");
+    total.LbTotal = "Total de registros ..: 2";
+    const auto lista = total.Monta();
+    std::vector<std::string> textos;
+    for (int p = 0; p < lista.PageCount(); ++p)
+        for (const auto& s : lista.Texts(p)) textos.push_back(s);
+    auto tem = [&textos](const std::string& s) { return std::find(textos.begin(), textos.end(), s) != textos.end(); };
+    EXPECT_TRUE(tem("Listagem de Clientes"));
+    EXPECT_TRUE(tem("123.456.789-01"));
+    EXPECT_TRUE(tem("12.345.678/0001-95"));
+    EXPECT_TRUE(tem("12345-678"));
+    EXPECT_TRUE(tem("TINTAS/PINCEIS/LIXAS/"));
+    EXPECT_TRUE(tem("31000 BELO HORIZONTE"));
+    EXPECT_TRUE(tem("Total de registros ..: 2"));
+    TFFrmRelParc parcial(*con, t->QrSelecao());
+    parcial.LbTotal = "Total de registros ..: 2";
+    const auto l2 = parcial.Monta();
+    std::vector<std::string> segmentos;
+    for (const auto* i : l2.Named("Segmento")) segmentos.push_back(i->text);
+    ASSERT_EQ(segmentos.size(), 2u);
+    EXPECT_EQ(segmentos[0], "001 - VAREJO");
+    EXPECT_EQ(segmentos[1], "");
+}
+
+}  // namespace
