@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "direto.h"
+#include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -101,14 +103,67 @@ struct Direto : bench::Banco {
     using bench::Banco::Banco;
     Comando *clientes{}, *pedidos{}, *primeira{}, *ultima{};
     std::vector<Comando*> relacionadas;  // CIDADES, CLASCLI, CADSEGM, VENDEND, TRANSPT, CONDPAG: key, value
+    // The needed columns of the selection by name: their place in the output message.
+    std::unordered_map<std::string, unsigned> colunas;
+
+    void Localiza() {
+        for (unsigned k = 0; k < clientes->nOut; ++k) {
+            colunas.emplace(clientes->out->getAlias(&st, k), k);
+            Check(st);
+        }
+    }
+    // Only the columns the grid shows are decoded from each fetched row.
+    std::string T(const unsigned char* buf, const char* nome) const {
+        const unsigned k = colunas.at(nome);
+        if (*reinterpret_cast<const short*>(buf + clientes->nul[k])) return "";
+        const unsigned char* d = buf + clientes->off[k];
+        if (clientes->tipo[k] == SQL_VARYING) {
+            std::uint16_t n;
+            std::memcpy(&n, d, 2);
+            return std::string(reinterpret_cast<const char*>(d + 2), n);
+        }
+        return std::string(reinterpret_cast<const char*>(d), clientes->len[k]);
+    }
+    double R(const unsigned char* buf, const char* nome) const {
+        const unsigned k = colunas.at(nome);
+        if (*reinterpret_cast<const short*>(buf + clientes->nul[k])) return 0;
+        const unsigned char* d = buf + clientes->off[k];
+        if (clientes->tipo[k] == SQL_TIMESTAMP) {
+            ISC_TIMESTAMP ts{};
+            std::memcpy(&ts, d, sizeof ts);
+            return (static_cast<double>(ts.timestamp_date) - 15018) + ts.timestamp_time / 864000000.0;
+        }
+        double v = 0;
+        std::memcpy(&v, d, 8);
+        return v;
+    }
 
     double Rodada(std::vector<std::vector<std::string>>& grade) {
         auto t0 = std::chrono::steady_clock::now();
         grade.clear();
         ITransaction* tra = Inicia();
-        std::vector<Linha> cs, ps;
-        Liga(*clientes, {});
-        Le(tra, *clientes, cs);
+        std::vector<Linha> ps;
+        // The needed columns of every selected customer, in the statement's order.
+        std::vector<std::vector<std::string>> cs;
+        std::vector<std::pair<double, double>> reaisCs;
+        static const char* textos[] = {"CODCLIENTE", "NOME", "CGCCPF", "ENDERECO", "FONE", "CODCIDADE", "CODCLASCLI",
+                                       "CODSEGMENTO", "CODVENDEND1", "CODTRANSPT", "CODPRAZO"};
+        {
+            Liga(*clientes, {});
+            IResultSet* rs = clientes->stmt->openCursor(&st, tra, clientes->in, clientes->inBuf.data(), clientes->out, 0);
+            Check(st);
+            const auto* buf = reinterpret_cast<const unsigned char*>(clientes->outBuf.data());
+            while (rs->fetchNext(&st, clientes->outBuf.data()) == IStatus::RESULT_OK) {
+                std::vector<std::string> t;
+                t.reserve(11);
+                for (const char* n : textos) t.push_back(T(buf, n));
+                cs.push_back(std::move(t));
+                reaisCs.emplace_back(R(buf, "LIMITECREDITO"), R(buf, "DT_CADASTRO"));
+            }
+            Check(st);
+            rs->close(&st);
+            Check(st);
+        }
         Liga(*pedidos, {});
         Le(tra, *pedidos, ps);
         std::vector<std::unordered_map<std::string, std::string>> mapas(relacionadas.size());
@@ -131,21 +186,21 @@ struct Direto : bench::Banco {
             t->commit(&st);
             Check(st);
         };
-        for (const auto& l : cs) {
-            // CODCLIENTE NOME CGCCPF ENDERECO FONE CODCIDADE CODCLASCLI CODSEGMENTO CODVENDEND1 CODTRANSPT CODPRAZO
-            const std::string cod = plat::Trim(l.textos[0]);
+        for (size_t r = 0; r < cs.size(); ++r) {
+            const auto& l = cs[r];
+            const std::string cod = plat::Trim(l[0]);
             std::vector<std::string> linha(15);
-            linha[0] = l.textos[0];
-            linha[1] = l.textos[1];
-            const std::string cgc = plat::Trim(l.textos[2]);
+            linha[0] = l[0];
+            linha[1] = l[1];
+            const std::string cgc = plat::Trim(l[2]);
             linha[2] = cgc.empty() ? cgc
                                    : plat::FormatMaskText(cgc.size() < 12 ? "000\\.000\\.000\\-00;0;"
                                                                           : "00\\.000\\.000\\/0000\\-00;0;",
                                                           cgc);
-            linha[3] = l.textos[3];
-            linha[4] = l.textos[4];
-            linha[5] = plat::FloatToStr(l.reais[0]);
-            linha[6] = Data(l.reais[1]);
+            linha[3] = l[3];
+            linha[4] = l[4];
+            linha[5] = plat::FloatToStr(reaisCs[r].first);
+            linha[6] = Data(reaisCs[r].second);
             auto d = datas.find(cod);
             if (d != datas.end()) {
                 linha[7] = Data(d->second.first);
@@ -154,8 +209,8 @@ struct Direto : bench::Banco {
                 atualiza(ultima, cod, d->second.second);
             }
             for (size_t i = 0; i < mapas.size(); ++i) {
-                auto r = mapas[i].find(plat::Trim(l.textos[5 + i]));
-                if (r != mapas[i].end()) linha[9 + i] = r->second;
+                auto m = mapas[i].find(plat::Trim(l[5 + i]));
+                if (m != mapas[i].end()) linha[9 + i] = m->second;
             }
             grade.push_back(std::move(linha));
         }
@@ -163,13 +218,15 @@ struct Direto : bench::Banco {
     }
 };
 
-double Nossa(plat::db::Connection& c, std::vector<std::vector<std::string>>& grade) {
+double Nossa(TFFiltroCl& tela, std::vector<std::vector<std::string>>& grade) {
     auto t0 = std::chrono::steady_clock::now();
-    TFFiltroCl tela(nullptr, &c);
     tela.PMontaSelecao();
+    const double selecao = Seconds(t0);
     tela.PCarregaGrade();
+    const double total = Seconds(t0);
     grade = tela.GradeVendas.linhas;
-    return Seconds(t0);
+    std::printf("  selection %.3f s, grid %.3f s\n", selecao, total - selecao);
+    return total;
 }
 
 }  // namespace
@@ -187,13 +244,16 @@ int main(int argc, char** argv) {
         plat::db::Connection c(params);
         bench::CriaEsquema(c);
         Preenche(c);
+        // The screen as the customer screen opens it (its lists read at creation, outside the race).
+        TFFiltroCl tela(nullptr, &c);
+        // The selection is the screen's own statement, fetched whole by the direct way too.
+        tela.PMontaSelecao();
+        std::string selecao = plat::ReplaceAll(tela.QrSelecao().CommandText(), ":PCodClienteInic", "'00000000'");
+        selecao = plat::ReplaceAll(selecao, ":PCodClienteFim", "'99999999'");
         Direto direto(path);
         ITransaction* tra = direto.Inicia();
-        direto.clientes = &direto.Prepara(
-            tra, "SELECT CODCLIENTE, NOME, CGCCPF, ENDERECO, FONE, CODCIDADE, CODCLASCLI, CODSEGMENTO, CODVENDEND1, "
-                 "CODTRANSPT, CODPRAZO, LIMITECREDITO, DT_CADASTRO FROM CLIENTE WHERE CODCLIENTE BETWEEN '00000000' AND "
-                 "'99999999' AND ((CLIBLOQUEADO IS NULL) OR (CLIBLOQUEADO <> 'S')) AND ((ATIVO IS NULL) OR (ATIVO = 'S')) "
-                 "ORDER BY CODCLIENTE");
+        direto.clientes = &direto.Prepara(tra, selecao.c_str());
+        direto.Localiza();
         direto.pedidos = &direto.Prepara(tra, "SELECT CODCLIENTE, MIN(DATAPEDIDO), MAX(DATAPEDIDO) FROM PEDIDOC WHERE "
                                               "CODCLIENTE IS NOT NULL GROUP BY CODCLIENTE");
         for (const char* sql : {"SELECT CODCIDADE, CIDADE FROM CIDADES", "SELECT CODCLASCLI, DESCRICAO FROM CLASCLI",
@@ -208,11 +268,11 @@ int main(int argc, char** argv) {
         for (int rodada = 1; rodada <= kRodadas; ++rodada) {
             std::vector<std::vector<std::string>> nossa, direta;
             if (rodada % 2) {
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
+                melhorNossa = std::min(melhorNossa, Nossa(tela, nossa));
                 melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
             } else {
                 melhorDireta = std::min(melhorDireta, direto.Rodada(direta));
-                melhorNossa = std::min(melhorNossa, Nossa(c, nossa));
+                melhorNossa = std::min(melhorNossa, Nossa(tela, nossa));
             }
             if (nossa != direta || nossa.size() != static_cast<size_t>(kClientes)) {
                 std::fprintf(stderr, "bench_filtrocl: results differ (%zu rows, %zu rows)\n", nossa.size(),
