@@ -34,6 +34,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/ordenagrid.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/stringgrid.h"
@@ -830,31 +831,12 @@ void TFFiltroCl::PopupOrdenarClick() {
     const int c = GridDocs->Col();
     if (c < 0) return;
     // Collection letters sort their dates as dates and the amount as a number.
-    int tipo = 0;
+    int tipo = plat::qt::ogTexto;
     if (rgTipoCarta->ItemIndex() == 1) {
-        if (c == 3 || c == 7) tipo = 2;
-        else if (c == 6) tipo = 1;
+        if (c == 3 || c == 7) tipo = plat::qt::ogData;
+        else if (c == 6) tipo = plat::qt::ogNumero;
     }
-    auto chave = [tipo](const std::string& v) {
-        if (tipo == 1) {
-            std::string d;
-            for (char ch : v)
-                if (ch != '.' && ch != ',') d += ch;
-            return std::string(d.size() < 12 ? 12 - d.size() : 0, '0') + d;
-        }
-        if (tipo == 2 && v.size() >= 10) return v.substr(6, 4) + v.substr(3, 2) + v.substr(0, 2);
-        return v;
-    };
-    std::vector<std::vector<std::string>> linhas;
-    for (int r = 1; r < GridDocs->RowCount(); ++r) {
-        std::vector<std::string> l;
-        for (int k = 0; k < GridDocs->ColCount(); ++k) l.push_back(GridDocs->Cells(k, r));
-        linhas.push_back(std::move(l));
-    }
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [&](const auto& a, const auto& b) { return chave(a[c]) < chave(b[c]); });
-    for (size_t r = 0; r < linhas.size(); ++r)
-        for (int k = 0; k < GridDocs->ColCount(); ++k) GridDocs->SetCells(k, static_cast<int>(r) + 1, linhas[r][k]);
+    OrdenaGrid(*GridDocs, c, GridDocs->ColCount(), tipo);
 }
 
 // ---- clearing ------------------------------------------------------------------------------------

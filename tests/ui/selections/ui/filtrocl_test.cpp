@@ -22,7 +22,9 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/ordenagrid.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/stringgrid.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/ui/radiogroup.h"
 #include "support/testdb.h"
@@ -606,6 +608,70 @@ TEST_F(FiltroCl, ReportFormsPrintOneBlockPerCustomerAndTheCount) {
     ASSERT_EQ(segmentos.size(), 2u);
     EXPECT_EQ(segmentos[0], "001 - VAREJO");
     EXPECT_EQ(segmentos[1], "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FiltroClOrdenaGrid, TextNumbersAndDates) {
+    App();
+    plat::qt::StringGrid g({"Marcar", "Cliente", "Valor", "Vencimento"});
+    const std::vector<std::vector<std::string>> linhas{
+        {"*", "B", "1.000,00", "10/01/2025"}, {"", "A", "99,50", "05/03/2024"}, {"*", "C", "200,00", "31/12/2024"}};
+    for (size_t r = 0; r < linhas.size(); ++r) {
+        if (r) g.AdicionaLinha();
+        for (int c = 0; c < 4; ++c) g.SetCells(c, static_cast<int>(r) + 1, linhas[r][static_cast<size_t>(c)]);
+    }
+    auto coluna = [&g](int c) {
+        std::string s;
+        for (int r = 1; r < g.RowCount(); ++r) s += g.Cells(c, r) + ";";
+        return s;
+    };
+    OrdenaGrid(g, 1, 4, plat::qt::ogTexto);
+    EXPECT_EQ(coluna(1), "A;B;C;");
+    EXPECT_EQ(coluna(0), ";*;*;");
+    OrdenaGrid(g, 2, 4, plat::qt::ogNumero);
+    EXPECT_EQ(coluna(1), "A;C;B;");
+    OrdenaGrid(g, 3, 4, plat::qt::ogData);
+    EXPECT_EQ(coluna(1), "A;C;B;");
+    OrdenaGrid(g, 2, 4, plat::qt::ogTexto);
+    EXPECT_EQ(coluna(2), "1.000,00;200,00;99,50;");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FiltroCl, EnterChecksACodeAndMovesAlongTheChain) {
+    Cliente("00000001", "ANA");
+    auto t = Tela();
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    t->edtCodClienteInic->setFocus();
+    t->edtCodClienteInic->setText("1");
+    QTest::keyClick(t->edtCodClienteInic, Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->edtCodClienteInic->text()), "00000001");
+    EXPECT_EQ(FromQString(t->edtNomeClienteInic->text()), "ANA");
+    EXPECT_TRUE(t->edtCodClienteFim->hasFocus());
+    // An empty box left with Enter opens the customer search; a cancelled one keeps the focus.
+    int pesquisas = 0;
+    TFFiltroCl::PesquisaCliente() = [&pesquisas]() -> std::pair<std::string, std::string> {
+        ++pesquisas;
+        return {};
+    };
+    QTest::keyClick(t->edtCodClienteFim, Qt::Key_Return);
+    EXPECT_EQ(pesquisas, 1);
+    EXPECT_TRUE(t->edtCodClienteFim->hasFocus());
+    TFFiltroCl::PesquisaCliente() = []() -> std::pair<std::string, std::string> { return {"00000001", "ANA"}; };
+    QTest::keyClick(t->edtCodClienteFim, Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->edtNomeClienteFim->text()), "ANA");
+    EXPECT_TRUE(t->Pessoa_FJ->hasFocus());
+    // A work area sends Enter on to the status.
+    t->CodPraca->setFocus();
+    t->CodPraca->setText("1");
+    QTest::keyClick(t->CodPraca, Qt::Key_Return);
+    EXPECT_TRUE(t->CodClasCli->hasFocus());
 }
 
 }  // namespace
