@@ -30,6 +30,7 @@
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/data/dataset.h"
+#include "platform/data/lookup.h"
 #include "platform/format/format.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
@@ -906,6 +907,13 @@ bool TFFiltroCl::TelaVazia() const {
            !chkExcel->isChecked() && !chkCobrancaAberto->isChecked();
 }
 
+// The city list shows the typed state's cities only.
+void TFFiltroCl::FiltraCidades() {
+    if (!d_->cidades) return;
+    plat::ApplyTextFilter(*d_->cidades, "ESTADO", plat::UpperCase(plat::Trim(FromQString(Estado->text()))));
+    MostraCidade->Refill();
+}
+
 // ---- progress ------------------------------------------------------------------------------------
 
 void TFFiltroCl::AvancaProgresso() {
@@ -979,9 +987,28 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
             return true;
         }
         if (obj == CodCidade) {
+            FiltraCidades();
             if (!FValidaCidade()) return true;
             proximo(Bairro);
             return true;
+        }
+        // A lookup entered with Enter while its code is empty drops its list down.
+        const std::vector<std::pair<plat::qt::LookupCombo*, QLineEdit*>> pares{
+            {MostraEmpresa, CodEmpresa},       {MostraPraca, CodPraca},         {MostraCidade, CodCidade},
+            {MostraStatus, CodClasCli},        {MostraSegmento, CodSegmento},   {MostraVendedor, CodVendedor},
+            {MostraTransportadora, CodTranspt}, {MostraRota, CodRota},          {MostraFormaPgto, CodFormaPgto},
+            {MostraPrazo, CodPrazo},           {MostraResponsavel, CodResponsavel}};
+        for (const auto& [lista, codigo] : pares) {
+            if (obj != lista) continue;
+            if (plat::Trim(Texto(codigo)).empty() && !ListaAberta(lista)) {
+                if (lista == MostraCidade) FiltraCidades();
+                lista->showPopup();
+                return true;
+            }
+            codigo->setText(ToQString(plat::Trim(lista->KeyValue().AsString())));
+            codigo->setFocus();
+            QKeyEvent enterCodigo(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            return FormKeyDown(codigo, &enterCodigo);
         }
         const std::vector<std::pair<QObject*, bool (TFFiltroCl::*)()>> checagens{
             {CodEmpresa, &TFFiltroCl::FValidaEmpresa},      {CodClasCli, &TFFiltroCl::FValidaStatus},

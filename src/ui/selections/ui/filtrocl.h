@@ -300,6 +300,7 @@ private:
     void AvancaProgresso();
     void ResetaProgresso();
     void SetStatus(const std::string& texto);
+    void FiltraCidades();
     // Code boxes: pad, find, show; true when empty or found.
     bool ValidaCodigo(QLineEdit* codigo, plat::qt::LookupCombo* lista, int largura, const std::string& tabela,
                       const std::string& campo, const std::string& mensagem);

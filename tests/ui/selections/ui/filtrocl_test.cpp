@@ -24,6 +24,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/ordenagrid.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
 #include "platform/qt/stringgrid.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/ui/radiogroup.h"
@@ -672,6 +673,27 @@ TEST_F(FiltroCl, EnterChecksACodeAndMovesAlongTheChain) {
     t->CodPraca->setText("1");
     QTest::keyClick(t->CodPraca, Qt::Key_Return);
     EXPECT_TRUE(t->CodClasCli->hasFocus());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FiltroCl, TheCityListFollowsTheState) {
+    auto t = Tela();
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    const int todas = t->MostraCidade->count();
+    t->Estado->setText("MG");
+    t->CodCidade->setFocus();
+    QTest::keyClick(t->CodCidade, Qt::Key_Return);
+    EXPECT_EQ(t->MostraCidade->count(), todas - 1);
+    t->Estado->setText("SP");
+    t->CodCidade->setText("31000");
+    t->CodCidade->setFocus();
+    QTest::keyClick(t->CodCidade, Qt::Key_Return);
+    EXPECT_EQ(t->MostraCidade->count(), todas - 2);
+    EXPECT_EQ(msgs->shown.back().text, "Código da cidade não cadastrado.");
 }
 
 }  // namespace
