@@ -15,7 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
+#include <QToolBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -524,7 +526,18 @@ void TFFiltroCl::Abre(int modo, QWidget* dono) {
         // the main window when there is one.
         (void)dono;
         auto* tela = new TFFiltroCl(nullptr);
-        if (TMenuPrin* m = TMenuPrin::Instancia()) m->MostraFilha(tela);
+        if (TMenuPrin* m = TMenuPrin::Instancia()) {
+            m->MostraFilha(tela);
+            // Centred on the main window's client area below its tool bar and top panel (halves
+            // truncated toward zero).
+            const int clienteLarg = m->MDI->width(), clienteAlt = m->MDI->height() + m->ToolBar1->height();
+            const int barraLarg = m->ToolBar1->width(), barraAlt = m->ToolBar1->height();
+            const int left = (clienteLarg - barraLarg) / 2 - (tela->width() - barraLarg) / 2;
+            const int top = (clienteAlt - barraAlt) / 2 - (tela->height() - barraAlt) / 2 -
+                            (barraAlt + m->Panel1->height()) / 2;
+            QWidget* alvo = tela->parentWidget() ? tela->parentWidget() : tela;
+            alvo->move(std::max(0, left), std::max(0, top));
+        }
     }
     FFiltroCl->PExecuta(modo, 0, FFiltroCl->tsDadosCliente, false, modo == mdEtiquetas);
 }
