@@ -107,6 +107,8 @@ void MontaPlano(TFFiltroCl::Dados& d, const TGradeConsulta& g, plat::RowSet& q);
 // ---- search and listing runs ---------------------------------------------------------------------
 
 void TFFiltroCl::PConsulta() {
+    // A marker left by an earlier clearing must not stop this run.
+    MarcaCancela.clear();
     PMontaSelecao();
     PCarregaGrade();
     if (MarcaCancela == "Exit" && !d_->selecao->Active()) return;

@@ -697,3 +697,39 @@ TEST_F(FiltroCl, TheCityListFollowsTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FiltroCl, EscDuringTheFillCancelsAndAnEarlierClearingDoesNot) {
+    Colunas({{"CLIENTE", "CODCLIENTE", "Código", 8, "", "N"}});
+    for (int i = 1; i <= 40; ++i) {
+        char cod[16];
+        std::snprintf(cod, sizeof cod, "%08d", i);
+        Cliente(cod, "CLIENTE");
+    }
+    auto t = Tela(TFFiltroCl::mdPesquisa);
+    t->MarcaCancela = "Exit";
+    t->BtOkClick();
+    EXPECT_EQ(t->GradeVendas.linhas.size(), 40u);
+    EXPECT_EQ(t->GridVendas->rowCount(), 40);
+    // Esc answered Yes while the rows load: the screen is cleared and nothing is shown.
+    auto l = Tela(TFFiltroCl::mdListagem);
+    l->show();
+    TFFiltroCl::ProcessaMensagens() = [&l] {
+        QTest::keyClick(l->Bairro, Qt::Key_Escape);
+    };
+    std::string impresso;
+    TFFiltroCl::PerguntaImpressao() = [&impresso] {
+        impresso = "sim";
+        return std::string("C");
+    };
+    l->BtOkClick();
+    TFFiltroCl::ProcessaMensagens() = [] {};
+    EXPECT_EQ(l->MarcaCancela, "Exit");
+    EXPECT_TRUE(impresso.empty());
+    EXPECT_TRUE(l->GradeVendas.linhas.empty());
+    EXPECT_TRUE(std::any_of(msgs->shown.begin(), msgs->shown.end(),
+                            [](const auto& m) { return m.text == "Deseja cancelar o processamento?"; }));
+}
+
+}  // namespace
