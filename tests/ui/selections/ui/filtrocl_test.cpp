@@ -733,3 +733,28 @@ TEST_F(FiltroCl, EscDuringTheFillCancelsAndAnEarlierClearingDoesNot) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FiltroClLegado, WithoutResponsiblePeopleTheFieldIsHidden) {
+    App();
+    auto db = mvtest::TestDatabase::Legacy();
+    auto con = db.Connect();
+    TConexao::get().setConexao(con.get());
+    plat::ScopedRecordingMessages msgs;
+    TFFiltroCl::RegistraUso() = [](const std::string&, const std::string&) {};
+    con->ExecuteDirect("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000001', 'ANA')");
+    {
+        TFFiltroCl t(nullptr, con.get());
+        t.setAttribute(Qt::WA_DeleteOnClose, false);
+        t.PExecuta(TFFiltroCl::mdListagem, 0, t.tsDadosCliente, false, false);
+        EXPECT_FALSE(t.CodResponsavel->isVisible());
+        EXPECT_FALSE(t.lbResponsavel->isVisible());
+        ASSERT_TRUE(t.FValidaFiltros());
+        t.PMontaSelecao();
+        EXPECT_EQ(t.QrSelecao().RecordCount(), 1);
+    }
+    TConexao::get().setConexao(nullptr);
+}
+
+}  // namespace
