@@ -749,10 +749,9 @@ void TFFiltroCl::BtOkClick() {
         case mdEtiquetas: PSelecionaEtiquetas(); break;
         default: break;
         }
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        Executando = 0;
-        throw;
+    } catch (const std::exception& e) {
+        // A database error reaches the user; the screen stays with its filters.
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
     }
     QApplication::restoreOverrideCursor();
     Executando = 0;
