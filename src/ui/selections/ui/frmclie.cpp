@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "core/inicio.h"
+#include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -291,5 +292,6 @@ plat::report::DisplayList TFFrmClie::Monta() {
 }
 
 void TFFrmClie::Executa(const std::string& escolha, QWidget* pai) {
+    if (escolha == "V" || escolha == "I") RegistraUsoRotina("FFrmClie", "Listagem de Clientes");
     relclientes::Executa(Monta(), "Listagem de Clientes", escolha, pai);
 }

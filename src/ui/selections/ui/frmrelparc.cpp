@@ -1,6 +1,7 @@
 #include <unordered_map>
 
 #include "core/inicio.h"
+#include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -115,5 +116,6 @@ plat::report::DisplayList TFFrmRelParc::Monta() {
 }
 
 void TFFrmRelParc::Executa(const std::string& escolha, QWidget* pai) {
+    if (escolha == "V" || escolha == "I") RegistraUsoRotina("FFrmRelParc", "Relatório Parcial de Clientes");
     relclientes::Executa(Monta(), "Relatório Parcial de Clientes", escolha, pai);
 }
