@@ -584,6 +584,11 @@ void TFFiltroCl::PreparaModo() {
     for (QWidget* w : std::initializer_list<QWidget*>{rgRelatorio, gbEtiqueta, BtConfigurar, chkExcel, rgOrdemImpressao})
         w->show();
     for (int i = 0; i < rgOrdem->Count(); ++i) rgOrdem->Botao(i)->show();
+    // The open-collection period belongs to the label mode; the documents tab has its own title.
+    chkCobrancaAberto->hide();
+    gbPeriodoCobranca->hide();
+    GridDocs->show();
+    PageControl1->setTabText(PageControl1->indexOf(tsDocsSelecionados), ToQString("Docs. Selecionados"));
     switch (tag_) {
     case mdCartas:
         setWindowTitle(ToQString("Seleção para cartas"));
@@ -611,6 +616,7 @@ void TFFiltroCl::PreparaModo() {
         chkExcel->hide();
         GridDocs->hide();
         chkCobrancaAberto->show();
+        gbPeriodoCobranca->show();
         PageControl1->setTabText(PageControl1->indexOf(tsDocsSelecionados), ToQString("Visualização"));
         break;
     default:

@@ -496,6 +496,10 @@ TEST_F(FiltroCl, ModesSetTheReportChoices) {
     EXPECT_EQ(e->PosTabulado, 0);
     EXPECT_EQ(e->PosPersonalizado, 1);
     EXPECT_EQ(FromQString(e->PageControl1->tabText(e->PageControl1->indexOf(e->tsDocsSelecionados))), "Visualização");
+    e->show();
+    EXPECT_TRUE(e->chkCobrancaAberto->isVisible());
+    t->show();
+    EXPECT_FALSE(t->chkCobrancaAberto->isVisible());
 }
 
 TEST_F(FiltroCl, EscClosesAnUntouchedListingAndClearsOtherwise) {
