@@ -62,6 +62,8 @@ int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageServic
 int DemoReceitas(plat::db::Connection& conexao);
 // The supplier selection: the demo suppliers' listing read back from LPT1 (selecaofornecedores.cpp).
 int DemoSelecaoFornecedores(plat::db::Connection& conexao);
+// The customer selection: the customer listing from the customer screen to LPT1 (filtrocl.cpp).
+int DemoFiltroCl(plat::db::Connection& conexao);
 
 namespace {
 void Linha(const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; }
@@ -262,6 +264,8 @@ int main(int argc, char** argv) {
         if (DemoSelecaoFornecedores(conexao) != 0) return 1;
         // Optical prescriptions: the demo customer's prescriptions printed to LPT1.
         if (DemoReceitas(conexao) != 0) return 1;
+        // The customer selection: "&Lista" of the customer screen and the listing read back from LPT1.
+        if (DemoFiltroCl(conexao) != 0) return 1;
         TConexao::get().setConexao(nullptr);
     } catch (const std::exception& e) {
         Linha(std::string("Falha: ") + e.what());

@@ -27,5 +27,12 @@ void TRadioGroup::AddItem(const std::string& texto) {
 int TRadioGroup::ItemIndex() const { return grupo_->checkedId(); }
 
 void TRadioGroup::SetItemIndex(int i) {
-    if (i >= 0 && i < Count()) botoes_[static_cast<size_t>(i)]->setChecked(true);
+    if (i >= 0 && i < Count()) {
+        botoes_[static_cast<size_t>(i)]->setChecked(true);
+    } else if (i == -1) {
+        // No item chosen.
+        grupo_->setExclusive(false);
+        for (QRadioButton* b : botoes_) b->setChecked(false);
+        grupo_->setExclusive(true);
+    }
 }

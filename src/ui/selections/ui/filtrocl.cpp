@@ -15,7 +15,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMenu>
+#include <QToolBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -30,10 +32,12 @@
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
 #include "platform/data/dataset.h"
+#include "platform/data/lookup.h"
 #include "platform/format/format.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/ordenagrid.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/stringgrid.h"
@@ -174,6 +178,8 @@ TFFiltroCl::TFFiltroCl(QWidget* parent, plat::db::Connection* conexao)
 
 TFFiltroCl::~TFFiltroCl() {
     if (FFiltroCl == this) FFiltroCl = nullptr;
+    // The lookup lists watch row sets this screen owns: they go first.
+    for (plat::qt::LookupCombo* c : findChildren<plat::qt::LookupCombo*>()) delete c;
     if (TabVarCorel == d_->varcorel.get()) TabVarCorel = nullptr;
 }
 
@@ -520,7 +526,18 @@ void TFFiltroCl::Abre(int modo, QWidget* dono) {
         // the main window when there is one.
         (void)dono;
         auto* tela = new TFFiltroCl(nullptr);
-        if (TMenuPrin* m = TMenuPrin::Instancia()) m->MostraFilha(tela);
+        if (TMenuPrin* m = TMenuPrin::Instancia()) {
+            m->MostraFilha(tela);
+            // Centred on the main window's client area below its tool bar and top panel (halves
+            // truncated toward zero).
+            const int clienteLarg = m->MDI->width(), clienteAlt = m->MDI->height() + m->ToolBar1->height();
+            const int barraLarg = m->ToolBar1->width(), barraAlt = m->ToolBar1->height();
+            const int left = (clienteLarg - barraLarg) / 2 - (tela->width() - barraLarg) / 2;
+            const int top = (clienteAlt - barraAlt) / 2 - (tela->height() - barraAlt) / 2 -
+                            (barraAlt + m->Panel1->height()) / 2;
+            QWidget* alvo = tela->parentWidget() ? tela->parentWidget() : tela;
+            alvo->move(std::max(0, left), std::max(0, top));
+        }
     }
     FFiltroCl->PExecuta(modo, 0, FFiltroCl->tsDadosCliente, false, modo == mdEtiquetas);
 }
@@ -567,6 +584,11 @@ void TFFiltroCl::PreparaModo() {
     for (QWidget* w : std::initializer_list<QWidget*>{rgRelatorio, gbEtiqueta, BtConfigurar, chkExcel, rgOrdemImpressao})
         w->show();
     for (int i = 0; i < rgOrdem->Count(); ++i) rgOrdem->Botao(i)->show();
+    // The open-collection period belongs to the label mode; the documents tab has its own title.
+    chkCobrancaAberto->hide();
+    gbPeriodoCobranca->hide();
+    GridDocs->show();
+    PageControl1->setTabText(PageControl1->indexOf(tsDocsSelecionados), ToQString("Docs. Selecionados"));
     switch (tag_) {
     case mdCartas:
         setWindowTitle(ToQString("Seleção para cartas"));
@@ -594,6 +616,7 @@ void TFFiltroCl::PreparaModo() {
         chkExcel->hide();
         GridDocs->hide();
         chkCobrancaAberto->show();
+        gbPeriodoCobranca->show();
         PageControl1->setTabText(PageControl1->indexOf(tsDocsSelecionados), ToQString("Visualização"));
         break;
     default:
@@ -732,10 +755,9 @@ void TFFiltroCl::BtOkClick() {
         case mdEtiquetas: PSelecionaEtiquetas(); break;
         default: break;
         }
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        Executando = 0;
-        throw;
+    } catch (const std::exception& e) {
+        // A database error reaches the user; the screen stays with its filters.
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
     }
     QApplication::restoreOverrideCursor();
     Executando = 0;
@@ -828,31 +850,12 @@ void TFFiltroCl::PopupOrdenarClick() {
     const int c = GridDocs->Col();
     if (c < 0) return;
     // Collection letters sort their dates as dates and the amount as a number.
-    int tipo = 0;
+    int tipo = plat::qt::ogTexto;
     if (rgTipoCarta->ItemIndex() == 1) {
-        if (c == 3 || c == 7) tipo = 2;
-        else if (c == 6) tipo = 1;
+        if (c == 3 || c == 7) tipo = plat::qt::ogData;
+        else if (c == 6) tipo = plat::qt::ogNumero;
     }
-    auto chave = [tipo](const std::string& v) {
-        if (tipo == 1) {
-            std::string d;
-            for (char ch : v)
-                if (ch != '.' && ch != ',') d += ch;
-            return std::string(d.size() < 12 ? 12 - d.size() : 0, '0') + d;
-        }
-        if (tipo == 2 && v.size() >= 10) return v.substr(6, 4) + v.substr(3, 2) + v.substr(0, 2);
-        return v;
-    };
-    std::vector<std::vector<std::string>> linhas;
-    for (int r = 1; r < GridDocs->RowCount(); ++r) {
-        std::vector<std::string> l;
-        for (int k = 0; k < GridDocs->ColCount(); ++k) l.push_back(GridDocs->Cells(k, r));
-        linhas.push_back(std::move(l));
-    }
-    std::stable_sort(linhas.begin(), linhas.end(),
-                     [&](const auto& a, const auto& b) { return chave(a[c]) < chave(b[c]); });
-    for (size_t r = 0; r < linhas.size(); ++r)
-        for (int k = 0; k < GridDocs->ColCount(); ++k) GridDocs->SetCells(k, static_cast<int>(r) + 1, linhas[r][k]);
+    OrdenaGrid(*GridDocs, c, GridDocs->ColCount(), tipo);
 }
 
 // ---- clearing ------------------------------------------------------------------------------------
@@ -920,6 +923,13 @@ bool TFFiltroCl::TelaVazia() const {
     return rgOrdem->ItemIndex() == 0 && rgRelatorio->ItemIndex() == 1 && rgOrdemImpressao->ItemIndex() == 0 &&
            rgAtivos->ItemIndex() == 0 && rgBloqueados->ItemIndex() == 1 && rbUmGrupo->isChecked() &&
            !chkExcel->isChecked() && !chkCobrancaAberto->isChecked();
+}
+
+// The city list shows the typed state's cities only.
+void TFFiltroCl::FiltraCidades() {
+    if (!d_->cidades) return;
+    plat::ApplyTextFilter(*d_->cidades, "ESTADO", plat::UpperCase(plat::Trim(FromQString(Estado->text()))));
+    MostraCidade->Refill();
 }
 
 // ---- progress ------------------------------------------------------------------------------------
@@ -995,9 +1005,28 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
             return true;
         }
         if (obj == CodCidade) {
+            FiltraCidades();
             if (!FValidaCidade()) return true;
             proximo(Bairro);
             return true;
+        }
+        // A lookup entered with Enter while its code is empty drops its list down.
+        const std::vector<std::pair<plat::qt::LookupCombo*, QLineEdit*>> pares{
+            {MostraEmpresa, CodEmpresa},       {MostraPraca, CodPraca},         {MostraCidade, CodCidade},
+            {MostraStatus, CodClasCli},        {MostraSegmento, CodSegmento},   {MostraVendedor, CodVendedor},
+            {MostraTransportadora, CodTranspt}, {MostraRota, CodRota},          {MostraFormaPgto, CodFormaPgto},
+            {MostraPrazo, CodPrazo},           {MostraResponsavel, CodResponsavel}};
+        for (const auto& [lista, codigo] : pares) {
+            if (obj != lista) continue;
+            if (plat::Trim(Texto(codigo)).empty() && !ListaAberta(lista)) {
+                if (lista == MostraCidade) FiltraCidades();
+                lista->showPopup();
+                return true;
+            }
+            codigo->setText(ToQString(plat::Trim(lista->KeyValue().AsString())));
+            codigo->setFocus();
+            QKeyEvent enterCodigo(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+            return FormKeyDown(codigo, &enterCodigo);
         }
         const std::vector<std::pair<QObject*, bool (TFFiltroCl::*)()>> checagens{
             {CodEmpresa, &TFFiltroCl::FValidaEmpresa},      {CodClasCli, &TFFiltroCl::FValidaStatus},

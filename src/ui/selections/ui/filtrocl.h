@@ -272,6 +272,9 @@ public:
     // The usage report sent when the screen is shown.
     static std::function<void(const std::string& rotina, const std::string& titulo)>& RegistraUso();
 
+    // What the screen opens and keeps between steps (internal: filtrocl_dados.h).
+    struct Dados;
+
     // Filled by the last grid fill: the path of the last spreadsheet written.
     std::string UltimaPlanilha;
 
@@ -285,7 +288,6 @@ private:
     int tag_ = 2;
     int ultimaTecla_ = 0;
     bool processando_ = false;  // the progress bar is running
-    struct Dados;
     std::unique_ptr<Dados> d_;
 
     void CriaControles();
@@ -298,6 +300,7 @@ private:
     void AvancaProgresso();
     void ResetaProgresso();
     void SetStatus(const std::string& texto);
+    void FiltraCidades();
     // Code boxes: pad, find, show; true when empty or found.
     bool ValidaCodigo(QLineEdit* codigo, plat::qt::LookupCombo* lista, int largura, const std::string& tabela,
                       const std::string& campo, const std::string& mensagem);

@@ -18,6 +18,19 @@ struct TTabelaRelacionada {
     std::unordered_map<std::string, int> porChave;  // key -> record number
 };
 
+// How one grid column is filled, worked out once per fill.
+struct TPlanoColuna {
+    enum class Tipo { Cliente, PrimeiraVenda, UltimaVenda, Contato, Relacionada, Nenhum };
+    Tipo tipo = Tipo::Nenhum;
+    int campo = -1;          // the field in the selection (customer or contact column), or in the related table
+    int chave = -1;          // the customer's field holding the related key
+    bool cgc = false;        // CGCCPF: masked
+    bool totaliza = false;
+    std::string tabela;      // upper case
+    std::string nomeCampo;   // upper case (for the error of a missing field)
+    TTabelaRelacionada* relacionada = nullptr;
+};
+
 struct TFFiltroCl::Dados {
     explicit Dados(plat::db::Connection& con);
     // Opens the lists; a table missing from an older database leaves its list empty (the
@@ -38,4 +51,6 @@ struct TFFiltroCl::Dados {
     std::map<std::string, std::unique_ptr<TTabelaRelacionada>> relacionadas;
     std::unordered_map<std::string, std::pair<std::string, std::string>> datasVenda;
     bool datasVendaLidas = false;
+    std::vector<TPlanoColuna> plano;
+    int campoCodCliente = -1, campoOperadora = -1;
 };

@@ -66,7 +66,8 @@ const std::map<std::string, TRelacao>& Relacoes() {
 // Contact columns come from the selection query under these names.
 const std::map<std::string, std::string>& AliasContatos() {
     static const std::map<std::string, std::string> a{
-        {"CONTATO", "CLIENTECONTATO"},       {"DEPARTAMENTO", "DEPTOCONTATO"},
+        {"CONTATO", "CLIENTECONTATO"},       {"NOME", "CLIENTECONTATO"},
+        {"DEPARTAMENTO", "DEPTOCONTATO"},
         {"EMAIL", "EMAILCONTATO"},           {"FAX", "FAXCONTATO"},
         {"TELEFONE", "TELCONTATO"},          {"ENVIAREMAILNFE", "ENVIAREMAILNFE"},
         {"ENVIAREMAILORCAMENTO", "ENVIAREMAILORCAMENTO"}, {"ENVIAREMAILPDV", "ENVIAREMAILPDV"}};
@@ -99,11 +100,15 @@ std::string ChaveTexto(const std::string& tabela, const std::string& valor) {
     }
 }
 
+void MontaPlano(TFFiltroCl::Dados& d, const TGradeConsulta& g, plat::RowSet& q);
+
 }  // namespace
 
 // ---- search and listing runs ---------------------------------------------------------------------
 
 void TFFiltroCl::PConsulta() {
+    // A marker left by an earlier clearing must not stop this run.
+    MarcaCancela.clear();
     PMontaSelecao();
     PCarregaGrade();
     if (MarcaCancela == "Exit" && !d_->selecao->Active()) return;
@@ -218,6 +223,7 @@ void TFFiltroCl::PCarregaGrade() {
         d_->datasVendaLidas = true;
     }
 
+    MontaPlano(*d_, GradeVendas, *d_->selecao);
     const std::string inicio = plat::OnlyDigits(edtAniverInic->Texto()).empty() ? "" : edtAniverInic->Texto();
     const std::string fim = plat::OnlyDigits(edtAniverFim->Texto()).empty() ? "" : edtAniverFim->Texto();
     TesteAniversario = !inicio.empty() || !fim.empty();
@@ -249,6 +255,7 @@ void TFFiltroCl::PCarregaGrade() {
         if (!q.Active()) break;
     }
     processando_ = false;
+    d_->plano.clear();
     d_->relacionadas.clear();
     if (MarcaCancela == "Exit" && !q.Active()) {
         GradeVendas = TGradeConsulta{};
@@ -260,57 +267,98 @@ void TFFiltroCl::PCarregaGrade() {
     ResetaProgresso();
 }
 
+namespace {
+
+// The plan of every column for the rows of `q` (the selection).
+void MontaPlano(TFFiltroCl::Dados& d, const TGradeConsulta& g, plat::RowSet& q) {
+    d.plano.clear();
+    d.campoCodCliente = q.FieldIndex("CODCLIENTE");
+    d.campoOperadora = q.FieldIndex("DOPERADORASCEL");
+    for (const TColunaConsulta& col : g.colunas) {
+        TPlanoColuna p;
+        p.tabela = plat::UpperCase(plat::Trim(col.tabela));
+        p.nomeCampo = plat::UpperCase(plat::Trim(col.campo));
+        p.totaliza = plat::Trim(col.totalCol) == "S";
+        if (p.tabela == "CLIENTE") {
+            if (p.nomeCampo == "DT_PRIMVENDA") p.tipo = TPlanoColuna::Tipo::PrimeiraVenda;
+            else if (p.nomeCampo == "DT_ULTVENDA") p.tipo = TPlanoColuna::Tipo::UltimaVenda;
+            else p.tipo = TPlanoColuna::Tipo::Cliente;
+            p.campo = q.FieldIndex(p.nomeCampo);
+            p.cgc = p.nomeCampo == "CGCCPF";
+        } else if (p.tabela == "CLIENTECONTATOS") {
+            p.tipo = TPlanoColuna::Tipo::Contato;
+            auto a = AliasContatos().find(p.nomeCampo);
+            p.campo = q.FieldIndex(a != AliasContatos().end() ? a->second : p.nomeCampo);
+        } else if (auto rel = Relacoes().find(p.tabela); rel != Relacoes().end()) {
+            p.tipo = TPlanoColuna::Tipo::Relacionada;
+            p.chave = q.FieldIndex(rel->second.campoCliente);
+            auto t = d.relacionadas.find(p.tabela);
+            if (t != d.relacionadas.end()) {
+                p.relacionada = t->second.get();
+                p.campo = p.relacionada->linhas.FieldIndex(p.nomeCampo);
+            }
+        }
+        d.plano.push_back(std::move(p));
+    }
+}
+
+}  // namespace
+
 void TFFiltroCl::PCarregaLinha() {
     plat::db::TSimpleDataSet& q = *d_->selecao;
+    if (d_->plano.size() != GradeVendas.colunas.size()) MontaPlano(*d_, GradeVendas, q);
     if (GradeVendas.linhas.empty()) GradeVendas.linhas.emplace_back(GradeVendas.colunas.size());
     std::vector<std::string>& linha = GradeVendas.linhas.back();
     linha.resize(GradeVendas.colunas.size());
-    const std::string codCliente = q.FindField("CODCLIENTE") ? plat::Trim(q.FieldByName("CODCLIENTE").AsString()) : "";
+    const std::string codCliente = d_->campoCodCliente >= 0 ? plat::Trim(q.Fields(d_->campoCodCliente).AsString()) : "";
+    auto campoFaltando = [](const std::string& nome) {
+        return std::runtime_error("Field '" + nome + "' not found");
+    };
     bool tratada = false;
-    for (size_t i = 0; i < GradeVendas.colunas.size(); ++i) {
+    for (size_t i = 0; i < d_->plano.size(); ++i) {
+        const TPlanoColuna& p = d_->plano[i];
         const TColunaConsulta& col = GradeVendas.colunas[i];
-        const std::string tabela = plat::UpperCase(plat::Trim(col.tabela));
-        const std::string campo = plat::UpperCase(plat::Trim(col.campo));
         std::string valor;
         try {
-            if (tabela == "CLIENTE") {
-                if (campo == "DT_PRIMVENDA") {
-                    valor = FPrimeiraVenda(codCliente);
-                } else if (campo == "DT_ULTVENDA") {
-                    valor = FUltimaVenda(codCliente);
-                } else {
-                    plat::RowField f = q.FieldByName(campo);
-                    valor = ValorCampo(f, false);
-                    if (f.DataType() == plat::FieldType::String) {
-                        const int limite = col.largura;
-                        if (limite >= 1 && static_cast<int>(valor.size()) > limite) valor.resize(limite);
-                        if (campo == "CGCCPF" && !plat::Trim(valor).empty()) {
-                            const std::string t = plat::Trim(valor);
-                            valor = plat::FormatMaskText(t.size() < 12 ? "000\\.000\\.000\\-00;0;"
-                                                                       : "00\\.000\\.000\\/0000\\-00;0;",
-                                                         t);
-                        }
+            switch (p.tipo) {
+            case TPlanoColuna::Tipo::PrimeiraVenda: valor = FPrimeiraVenda(codCliente); break;
+            case TPlanoColuna::Tipo::UltimaVenda: valor = FUltimaVenda(codCliente); break;
+            case TPlanoColuna::Tipo::Cliente: {
+                if (p.campo < 0) throw campoFaltando(p.nomeCampo);
+                plat::RowField f = q.Fields(p.campo);
+                valor = ValorCampo(f, false);
+                if (f.DataType() == plat::FieldType::String) {
+                    if (col.largura >= 1 && static_cast<int>(valor.size()) > col.largura) valor.resize(col.largura);
+                    if (p.cgc && !plat::Trim(valor).empty()) {
+                        const std::string t = plat::Trim(valor);
+                        valor = plat::FormatMaskText(
+                            t.size() < 12 ? "000\\.000\\.000\\-00;0;" : "00\\.000\\.000\\/0000\\-00;0;", t);
                     }
                 }
-            } else if (tabela == "CLIENTECONTATOS") {
-                auto a = AliasContatos().find(campo);
-                plat::RowField f = q.FieldByName(a != AliasContatos().end() ? a->second : campo);
-                valor = plat::Trim(ValorCampo(f, true));
-            } else if (auto rel = Relacoes().find(tabela); rel != Relacoes().end()) {
-                auto t = d_->relacionadas.find(tabela);
-                std::string chave = ChaveTexto(tabela, q.FieldByName(rel->second.campoCliente).AsString());
-                if (tabela == "OPERADORASCEL" && plat::Trim(q.FieldByName("DOPERADORASCEL").AsString()).empty())
+                break;
+            }
+            case TPlanoColuna::Tipo::Contato:
+                if (p.campo < 0) throw campoFaltando(p.nomeCampo);
+                valor = plat::Trim(ValorCampo(q.Fields(p.campo), true));
+                break;
+            case TPlanoColuna::Tipo::Relacionada: {
+                if (p.chave < 0) break;
+                std::string chave = ChaveTexto(p.tabela, q.Fields(p.chave).AsString());
+                if (p.tabela == "OPERADORASCEL" &&
+                    (d_->campoOperadora < 0 || plat::Trim(q.Fields(d_->campoOperadora).AsString()).empty()))
                     chave.clear();
-                if (!chave.empty() && t != d_->relacionadas.end()) {
-                    auto r = t->second->porChave.find(chave);
-                    if (r != t->second->porChave.end()) {
-                        t->second->linhas.SetRecNo(r->second);
-                        valor = ValorCampo(t->second->linhas.FieldByName(campo), true);
-                    }
-                }
+                if (chave.empty() || !p.relacionada) break;
+                auto r = p.relacionada->porChave.find(chave);
+                if (r == p.relacionada->porChave.end()) break;
+                if (p.campo < 0) throw campoFaltando(p.nomeCampo);
+                p.relacionada->linhas.SetRecNo(r->second);
+                valor = ValorCampo(p.relacionada->linhas.Fields(p.campo), true);
+                break;
+            }
+            case TPlanoColuna::Tipo::Nenhum: break;
             }
             linha[i] = valor;
-            if (plat::Trim(col.totalCol) == "S" && i < GradeVendas.totais.size()) {
+            if (p.totaliza && i < GradeVendas.totais.size()) {
                 const double soma = ConverteValor(GradeVendas.totais[i]) + ConverteValor(valor);
                 GradeVendas.totais[i] = plat::FloatToStr(soma);
             }
