@@ -855,35 +855,22 @@ void TCadCtCtb::BtListaClick() {
     TFOrdenaConta::Mostra()(*dialogo);
     const int ordem = dialogo->OrdenaReduzida ? 0 : dialogo->OrdenaAnalitica ? 1 : dialogo->OrdenaDescricao ? 2 : -1;
     const int pagina = dialogo->PaginaInicial;
-    if (ordem >= 0) {
-        const std::string escolha = PerguntaImpressao()();
-        if (escolha != "C" && !escolha.empty()) {
-            TPrintFast impressora;
-            impressora.SetPreview(escolha == "V");
-            impressora.SetPageHeader(true);
-            impressora.HeaderData.FirstPage = pagina;
-            impressora.HeaderData.Title1 = "Relatório Contas Contábeis";
-            impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-            impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-            impressora.HeaderData.ColHeader1 =
-                "Ct.Anal,000;Dt.Cadastro,023;Descricao,037;Ct.Reduz,089;Nat.Lança,099;Nat.Saldo,110";
-            impressora.PageWidth = 119;
-            if (ConfiguraRelatorio(impressora, "CadCtCtb")) PGeraImpressao(impressora, ordem);
-        }
-    }
+    if (ordem >= 0)
+        ImprimeListagem({.titulo = "Relatório Contas Contábeis",
+                         .colunas = "Ct.Anal,000;Dt.Cadastro,023;Descricao,037;Ct.Reduz,089;Nat.Lança,099;Nat.Saldo,110",
+                         .largura = 119,
+                         .nomeForm = "CadCtCtb",
+                         .primeiraPagina = pagina},
+                        [this, ordem](TPrintFast& impressora) { PGeraImpressao(impressora, ordem); });
     FOrdenaConta = nullptr;
     show();
 }
 
 bool TCadCtCtb::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == ContaRedu) return segue(ContaRedu, ContaReduExit2());
-    if (obj == ContaAnal) return segue(ContaAnal, ContaAnalExit2());
-    if (obj == Descricao) return segue(Descricao, DescricaoExit2());
-    if (obj == edtDtCadastro) return segue(edtDtCadastro, FValidaDataCadastro());
+    if (obj == ContaRedu) return Segue(ContaRedu, ContaReduExit2());
+    if (obj == ContaAnal) return Segue(ContaAnal, ContaAnalExit2());
+    if (obj == Descricao) return Segue(Descricao, DescricaoExit2());
+    if (obj == edtDtCadastro) return Segue(edtDtCadastro, FValidaDataCadastro());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -916,8 +903,7 @@ void TCadCtCtb::TeclaEsc() {
     if (consulta_ || GridContabil->isVisible()) {
         BtVoltarClick();
     } else if (BtCons->isEnabled()) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
+        FechaJanela();
         return;
     }
     consulta_ = false;

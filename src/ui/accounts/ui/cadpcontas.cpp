@@ -722,23 +722,13 @@ void TCadPContas::BtCancelarClick() {
 
 void TCadPContas::BtProximoClick() {
     if (!ExistemContas()) return;
-    if (pcontas_->RecNo() >= pcontas_->RecordCount()) {
-        pcontas_->First();
-        Beep()();
-    } else {
-        pcontas_->Next();
-    }
+    Navega(*pcontas_, true);
     PMostraDados();
 }
 
 void TCadPContas::BtAnteriorClick() {
     if (!ExistemContas()) return;
-    if (pcontas_->RecNo() <= 1) {
-        pcontas_->Last();
-        Beep()();
-    } else {
-        pcontas_->Prior();
-    }
+    Navega(*pcontas_, false);
     PMostraDados();
 }
 
@@ -781,31 +771,16 @@ void TCadPContas::PGeraImpressao(TPrintFast& impressora) {
 }
 
 void TCadPContas::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio Conta Caixa";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Conta do Caixa,000;Descricao,028;D/C,69";
-        impressora.PageWidth = 77;
-        if (ConfiguraRelatorio(impressora, "CadPCont")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio Conta Caixa", .colunas = "Conta do Caixa,000;Descricao,028;D/C,69", .largura = 77, .nomeForm = "CadPCont"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TCadPContas::btnVideoTreiClick() { AbreVideo("PCONTAS"); }
 
 bool TCadPContas::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == ContaCx) return segue(ContaCx, ContaCxExit2());
-    if (obj == Descricao) return segue(Descricao, DescricaoExit2());
-    if (obj == ContaRedu) return segue(ContaRedu, ContaReduExit2());
+    if (obj == ContaCx) return Segue(ContaCx, ContaCxExit2());
+    if (obj == Descricao) return Segue(Descricao, DescricaoExit2());
+    if (obj == ContaRedu) return Segue(ContaRedu, ContaReduExit2());
     if (DC->isAncestorOf(qobject_cast<QWidget*>(obj))) {
         DCExit2();
         focusNextChild();
@@ -849,10 +824,7 @@ void TCadPContas::TeclaEsc() {
     PDesabilitaCampos();
     PCamposLimpa();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }
 
 bool TCadPContas::eventFilter(QObject* obj, QEvent* event) {

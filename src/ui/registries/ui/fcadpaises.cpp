@@ -426,24 +426,14 @@ void TFCadPaises::BtCancelarClick() {
 
 void TFCadPaises::BtProximoClick() {
     if (!FExistePais()) return;
-    if (paises_->RecNo() >= paises_->RecordCount()) {
-        paises_->First();
-        Beep()();
-    } else {
-        paises_->Next();
-    }
+    Navega(*paises_, true);
     PCamposEnabled(false);
     PMostraDados();
 }
 
 void TFCadPaises::BtAnteriorClick() {
     if (!FExistePais()) return;
-    if (paises_->RecNo() <= 1) {
-        paises_->Last();
-        Beep()();
-    } else {
-        paises_->Prior();
-    }
+    Navega(*paises_, false);
     PCamposEnabled(false);
     PMostraDados();
 }
@@ -460,30 +450,15 @@ void TFCadPaises::PGeraImpressao(TPrintFast& impressora) {
 }
 
 void TFCadPaises::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio de Paises";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,00;Pais,10";
-        impressora.PageWidth = 90;
-        if (ConfiguraRelatorio(impressora, "FCADPAIS")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio de Paises", .colunas = "Codigo,00;Pais,10", .largura = 90, .nomeForm = "FCADPAIS"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TFCadPaises::btnVideoTreiClick() { AbreVideo("CADPAISES"); }
 
 bool TFCadPaises::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == CodPais) return segue(CodPais, FValidaCodigo());
-    if (obj == Descricao) return segue(Descricao, FValidaDescricao());
+    if (obj == CodPais) return Segue(CodPais, FValidaCodigo());
+    if (obj == Descricao) return Segue(Descricao, FValidaDescricao());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -510,8 +485,5 @@ void TFCadPaises::TeclaEsc() {
     PCamposEnabled(false);
     PCamposLimpa();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }

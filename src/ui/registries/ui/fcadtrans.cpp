@@ -856,12 +856,7 @@ void TFCadTrans::GridTransDelete() {
 
 void TFCadTrans::BtProximoClick() {
     if (transpt_->IsEmpty()) return;
-    if (transpt_->RecNo() >= transpt_->RecordCount()) {
-        transpt_->First();
-        Beep()();
-    } else {
-        transpt_->Next();
-    }
+    Navega(*transpt_, true);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -869,12 +864,7 @@ void TFCadTrans::BtProximoClick() {
 
 void TFCadTrans::BtAnteriorClick() {
     if (transpt_->IsEmpty()) return;
-    if (transpt_->RecNo() <= 1) {
-        transpt_->Last();
-        Beep()();
-    } else {
-        transpt_->Prior();
-    }
+    Navega(*transpt_, false);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -917,20 +907,13 @@ void TFCadTrans::PGeraImpressao(TPrintFast& impressora) {
 }
 
 void TFCadTrans::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatório Transportadoras";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,000;Nome,008;Endereco,046;Bairro,095;Estado,127;CdCidade,135;Cidade,144";
-        impressora.HeaderData.ColHeader2 = "CEP,000;Pessoa,008;CGCCPF,016;Insc.Estadual,027;Telefone,046;FAX,066;Contato,084;Local.Atuacao,117";
-        impressora.PageWidth = 162;
-        if (ConfiguraRelatorio(impressora, "FCadTrans")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem(
+        {.titulo = "Relatório Transportadoras",
+         .colunas = "Codigo,000;Nome,008;Endereco,046;Bairro,095;Estado,127;CdCidade,135;Cidade,144",
+         .colunas2 = "CEP,000;Pessoa,008;CGCCPF,016;Insc.Estadual,027;Telefone,046;FAX,066;Contato,084;Local.Atuacao,117",
+         .largura = 162,
+         .nomeForm = "FCadTrans"},
+        [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TFCadTrans::btnVideoTreiClick() { AbreVideo("CADTRANS"); }

@@ -435,12 +435,7 @@ void TFCdOpCel::BtCancelarClick() {
 
 void TFCdOpCel::BtProximoClick() {
     if (Vazia()) return;
-    if (tabela_->RecNo() >= tabela_->RecordCount()) {
-        tabela_->First();
-        Beep()();
-    } else {
-        tabela_->Next();
-    }
+    Navega(*tabela_, true);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -448,12 +443,7 @@ void TFCdOpCel::BtProximoClick() {
 
 void TFCdOpCel::BtAnteriorClick() {
     if (Vazia()) return;
-    if (tabela_->RecNo() <= 1) {
-        tabela_->Last();
-        Beep()();
-    } else {
-        tabela_->Prior();
-    }
+    Navega(*tabela_, false);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -480,29 +470,14 @@ void TFCdOpCel::PGeraImpressao(TPrintFast& impressora) {
 }
 
 void TFCdOpCel::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio Operadoras de Celular";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,000;Nome,010;Extensao Endereco Eletronico,082";
-        impressora.PageWidth = 142;
-        if (ConfiguraRelatorio(impressora, "FCdOpCel")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio Operadoras de Celular", .colunas = "Codigo,000;Nome,010;Extensao Endereco Eletronico,082", .largura = 142, .nomeForm = "FCdOpCel"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 bool TFCdOpCel::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == CodOpCel) return segue(CodOpCel, FValidaCodigo());
-    if (obj == Nome) return segue(Nome, FValidaNome());
-    if (obj == ExtensaoEndereco) return segue(ExtensaoEndereco, FValidaExtensao());
+    if (obj == CodOpCel) return Segue(CodOpCel, FValidaCodigo());
+    if (obj == Nome) return Segue(Nome, FValidaNome());
+    if (obj == ExtensaoEndereco) return Segue(ExtensaoEndereco, FValidaExtensao());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -527,8 +502,5 @@ void TFCdOpCel::TeclaEsc() {
     PCamposLimpa();
     modo_.clear();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }

@@ -16,6 +16,7 @@ class QPushButton;
 class QKeyEvent;
 class QStatusBar;
 class TPrintFast;
+namespace plat { class RowSet; }
 
 class TFRegistro : public QWidget {
 public:
@@ -62,6 +63,25 @@ protected:
     bool ConfiguraRelatorio(TPrintFast& impressora, const std::string& nomeForm);
     // The training video of the routine key: only http and https addresses, through the opener.
     void AbreVideo(const std::string& chave);
+
+    // What Lista prints at the top of each page of a listing.
+    struct CabecalhoListagem {
+        std::string titulo;
+        std::string colunas;
+        std::string colunas2;  // a second line of column captions, when the listing has one
+        int largura = 0;
+        std::string nomeForm;  // the report's settings
+        int primeiraPagina = 1;
+    };
+    // Lista: asks where to print (screen, printer or cancel) and, unless cancelled, prints the
+    // listing with the company and the system under the title; the window shows again after.
+    void ImprimeListagem(const CabecalhoListagem& cabecalho, const std::function<void(TPrintFast&)>& gera);
+    // Próximo/Anterior: the next or previous row, round to the other end with a beep.
+    void Navega(plat::RowSet& linhas, bool proximo);
+    // Enter on a checked field: moves on when the check passed and left the focus there.
+    bool Segue(QWidget* campo, bool valido);
+    // Closes the window, or its sub-window inside the main window.
+    void FechaJanela();
 
     // Enter on a control (true: handled). Default: the next control.
     virtual bool TeclaEnter(QObject* obj);
