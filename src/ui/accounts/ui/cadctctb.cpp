@@ -165,17 +165,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     static_cast<QBoxLayout*>(layout())->insertWidget(layout()->count() - 1, btnClonar);
     resize(640, 460);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+    LigaBotoes(this);
     connect(btnClonar, &QPushButton::clicked, this, [this] { btnClonarClick(); });
     connect(btnInformcao, &QPushButton::clicked, this, [this] { btnInformcaoClick(); });
     connect(GridContabil, &QTableView::doubleClicked, this, [this] { GridContabilDblClick(); });

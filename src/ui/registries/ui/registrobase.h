@@ -5,6 +5,7 @@
 // operation mode ("I", "A", "E", "C", "P" or empty), the consult flag and the last key. The form
 // sees every key first: Enter moves on, Up moves back (not in grids), F2 to F8 press their enabled
 // buttons, Esc is the screen's. Each screen keeps its own operations.
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -82,6 +83,27 @@ protected:
     bool Segue(QWidget* campo, bool valido);
     // Closes the window, or its sub-window inside the main window.
     void FechaJanela();
+
+    // Links the operation, Ok/Cancelar, Anterior/Próximo and video buttons to the screen's handlers
+    // of the same names (BtIncClick ... btnVideoTreiClick); a screen without a video handler leaves
+    // that button alone.
+    template <class Tela>
+    void LigaBotoes(Tela* tela) {
+        auto liga = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, f); };
+        liga(BtInc, [tela] { tela->BtIncClick(); });
+        liga(BtAlt, [tela] { tela->BtAltClick(); });
+        liga(BtExc, [tela] { tela->BtExcClick(); });
+        liga(BtCons, [tela] { tela->BtConsClick(); });
+        liga(BtPesq, [tela] { tela->BtPesqClick(); });
+        liga(BtLista, [tela] { tela->BtListaClick(); });
+        liga(BtVoltar, [tela] { tela->BtVoltarClick(); });
+        liga(BtOk, [tela] { tela->BtOkClick(); });
+        liga(BtCancelar, [tela] { tela->BtCancelarClick(); });
+        liga(BtAnterior, [tela] { tela->BtAnteriorClick(); });
+        liga(BtProximo, [tela] { tela->BtProximoClick(); });
+        if constexpr (requires { tela->btnVideoTreiClick(); })
+            liga(btnVideoTrei, [tela] { tela->btnVideoTreiClick(); });
+    }
 
     // Enter on a control (true: handled). Default: the next control.
     virtual bool TeclaEnter(QObject* obj);
