@@ -741,9 +741,8 @@ void TCadPContas::BtCContLancAvulsoClick() {
 }
 
 void TCadPContas::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = pcontas_->RecNo();
     const std::string negritoLiga = TPrintFast::Controle(6), negritoDesliga = TPrintFast::Controle(7);
-    for (pcontas_->First(); !pcontas_->Eof(); pcontas_->Next()) {
+    ImprimeLinhas(impressora, *pcontas_, [&] {
         const std::string conta = plat::Trim(pcontas_->FieldByName("CONTACX").AsString());
         if (conta.size() == 7) {
             impressora.imprime(negritoDesliga, contascaixa::CodigoListagem(conta), 0, false);
@@ -753,14 +752,14 @@ void TCadPContas::PGeraImpressao(TPrintFast& impressora) {
         }
         impressora.imprime("", pcontas_->FieldByName("DESCRICAO").AsString(), 28, false);
         impressora.imprime("", pcontas_->FieldByName("DC").AsString(), 70, true);
-    }
-    if (atual > 0) pcontas_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TCadPContas::BtListaClick() {
-    ImprimeListagem({.titulo = "Relatorio Conta Caixa", .colunas = "Conta do Caixa,000;Descricao,028;D/C,69", .largura = 77, .nomeForm = "CadPCont"},
+    ImprimeListagem({.titulo = "Relatorio Conta Caixa",
+                     .colunas = "Conta do Caixa,000;Descricao,028;D/C,69",
+                     .largura = 77,
+                     .nomeForm = "CadPCont"},
                     [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 

@@ -428,18 +428,17 @@ void TFCadPaises::BtAnteriorClick() {
 }
 
 void TFCadPaises::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = paises_->RecNo();
-    for (paises_->First(); !paises_->Eof(); paises_->Next()) {
+    ImprimeLinhas(impressora, *paises_, [&] {
         impressora.imprime("", paises_->FieldByName("CODPAIS").AsString(), 0, false);
         impressora.imprime("", paises_->FieldByName("NOMEPAIS").AsString(), 10, true);
-    }
-    if (atual > 0) paises_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCadPaises::BtListaClick() {
-    ImprimeListagem({.titulo = "Relatorio de Paises", .colunas = "Codigo,00;Pais,10", .largura = 90, .nomeForm = "FCADPAIS"},
+    ImprimeListagem({.titulo = "Relatorio de Paises",
+                     .colunas = "Codigo,00;Pais,10",
+                     .largura = 90,
+                     .nomeForm = "FCADPAIS"},
                     [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 

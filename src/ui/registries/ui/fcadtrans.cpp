@@ -870,8 +870,7 @@ void TFCadTrans::PGeraImpressao(TPrintFast& impressora) {
     auto campo = [this](const char* nome) {
         return transpt_->FindField(nome) ? transpt_->FieldByName(nome).AsString() : std::string();
     };
-    const int atual = transpt_->RecNo();
-    for (transpt_->First(); !transpt_->Eof(); transpt_->Next()) {
+    ImprimeLinhas(impressora, *transpt_, [&] {
         const auto c = cidades.find(plat::Trim(campo("CODCIDADE")));
         impressora.imprime("", campo("CODTRANSPT"), 0, false);
         impressora.imprime("", campo("NOME"), 6, false);
@@ -889,10 +888,7 @@ void TFCadTrans::PGeraImpressao(TPrintFast& impressora) {
         impressora.imprime("", campo("CONTATO"), 84, false);
         impressora.imprime("", campo("LOCALATUACAO"), 117, true);
         impressora.imprime("", "", 0, true);
-    }
-    if (atual > 0) transpt_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCadTrans::BtListaClick() {

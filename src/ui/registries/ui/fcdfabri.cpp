@@ -561,18 +561,17 @@ void TFCdFabri::BtAnteriorClick() {
 }
 
 void TFCdFabri::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = cadFabr_->RecNo();
-    for (cadFabr_->First(); !cadFabr_->Eof(); cadFabr_->Next()) {
+    ImprimeLinhas(impressora, *cadFabr_, [&] {
         impressora.imprime("", cadFabr_->FieldByName("CODFABRIC").AsString(), 0, false);
         impressora.imprime("", cadFabr_->FieldByName("DESCRICAO").AsString(), 30, true);
-    }
-    if (atual > 0) cadFabr_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCdFabri::BtListaClick() {
-    ImprimeListagem({.titulo = "Relatorio De Fabricantes", .colunas = "Codigo,000;Descricao,030", .largura = 77, .nomeForm = "FCdFabri"},
+    ImprimeListagem({.titulo = "Relatorio De Fabricantes",
+                     .colunas = "Codigo,000;Descricao,030",
+                     .largura = 77,
+                     .nomeForm = "FCdFabri"},
                     [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 

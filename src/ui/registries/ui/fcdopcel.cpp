@@ -448,19 +448,18 @@ void TFCdOpCel::GridGrupoDelete() {
 }
 
 void TFCdOpCel::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = tabela_->RecNo();
-    for (tabela_->First(); !tabela_->Eof(); tabela_->Next()) {
+    ImprimeLinhas(impressora, *tabela_, [&] {
         impressora.imprime("", StrZero(tabela_->FieldByName("CODOPCEL").AsString(), 3), 0, false);
         impressora.imprime("", tabela_->FieldByName("NOME").AsString(), 10, false);
         impressora.imprime("", tabela_->FieldByName("EXTENSAOENDERECO").AsString(), 82, true);
-    }
-    if (atual > 0) tabela_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCdOpCel::BtListaClick() {
-    ImprimeListagem({.titulo = "Relatorio Operadoras de Celular", .colunas = "Codigo,000;Nome,010;Extensao Endereco Eletronico,082", .largura = 142, .nomeForm = "FCdOpCel"},
+    ImprimeListagem({.titulo = "Relatorio Operadoras de Celular",
+                     .colunas = "Codigo,000;Nome,010;Extensao Endereco Eletronico,082",
+                     .largura = 142,
+                     .nomeForm = "FCdOpCel"},
                     [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 

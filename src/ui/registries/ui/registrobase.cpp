@@ -190,6 +190,14 @@ void TFRegistro::ImprimeListagem(const CabecalhoListagem& cabecalho, const std::
     show();
 }
 
+void TFRegistro::ImprimeLinhas(TPrintFast& impressora, plat::RowSet& linhas, const std::function<void()>& linha) {
+    const int atual = linhas.RecNo();
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) linha();
+    if (atual > 0) linhas.SetRecNo(atual);
+    impressora.novaPagina();
+    impressora.finaliza();
+}
+
 void TFRegistro::Navega(plat::RowSet& linhas, bool proximo) {
     if (proximo ? linhas.RecNo() >= linhas.RecordCount() : linhas.RecNo() <= 1) {
         if (proximo) linhas.First();

@@ -77,6 +77,9 @@ protected:
     // Lista: asks where to print (screen, printer or cancel) and, unless cancelled, prints the
     // listing with the company and the system under the title; the window shows again after.
     void ImprimeListagem(const CabecalhoListagem& cabecalho, const std::function<void(TPrintFast&)>& gera);
+    // The listing's body: `linha` once per row from the first, the current row kept, then the page
+    // closed and the report finished.
+    void ImprimeLinhas(TPrintFast& impressora, plat::RowSet& linhas, const std::function<void()>& linha);
     // Próximo/Anterior: the next or previous row, round to the other end with a beep.
     void Navega(plat::RowSet& linhas, bool proximo);
     // Enter on a checked field: moves on when the check passed and left the focus there.
