@@ -105,21 +105,6 @@ std::string LeCelula(QTableWidget* g, int l, int c) {
 
 std::string Valor(double v) { return plat::FormatFloat("#,##0.00", v); }
 
-
-// A column of the row read: its text, number or short date; empty (zero) when null or absent.
-std::string Coluna(plat::db::Query& q, const char* c) {
-    plat::db::Field* x = q.FindField(c);
-    return x && !x->IsNull() ? x->AsString() : std::string();
-}
-double ColunaNumero(plat::db::Query& q, const char* c) {
-    plat::db::Field* x = q.FindField(c);
-    return x && !x->IsNull() ? x->AsFloat() : 0.0;
-}
-std::string ColunaData(plat::db::Query& q, const char* c) {
-    plat::db::Field* x = q.FindField(c);
-    return x && !x->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", x->AsDateTime()) : std::string();
-}
-
 } // namespace
 
 // ---- Building the pages.
@@ -782,9 +767,9 @@ void TFCdForne::PMostraHistorico() {
         for (q.Open(); !q.Eof(); q.Next()) {
             const int l = GridDocuPags->rowCount();
             GridDocuPags->insertRow(l);
-            auto f = [&](const char* c) { return Coluna(q, c); };
-            auto v = [&](const char* c) { return ColunaNumero(q, c); };
-            auto d = [&](const char* c) { return ColunaData(q, c); };
+            auto f = [&](const char* c) { return cadforne::Texto(q, c); };
+            auto v = [&](const char* c) { return cadforne::Numero(q, c); };
+            auto d = [&](const char* c) { return cadforne::Data(q, c); };
             const std::vector<std::string> cel = {
                 f("CODEMPRESA"), f("TIPODOCTO"), f("DESCTIPO"), f("CODDOCTO"), d("DT_EMISSAO"), d("DT_VENCIMENTO"),
                 Valor(v("VALORDOCTO")), Valor(v("VALORDESC")), Valor(v("VALORPAGO")), Valor(v("JUROSMULTA")),
@@ -801,9 +786,9 @@ void TFCdForne::PMostraHistorico() {
         for (q.Open(); !q.Eof(); q.Next()) {
             const int l = GridMoviPags->rowCount();
             GridMoviPags->insertRow(l);
-            auto f = [&](const char* c) { return Coluna(q, c); };
-            auto v = [&](const char* c) { return ColunaNumero(q, c); };
-            auto d = [&](const char* c) { return ColunaData(q, c); };
+            auto f = [&](const char* c) { return cadforne::Texto(q, c); };
+            auto v = [&](const char* c) { return cadforne::Numero(q, c); };
+            auto d = [&](const char* c) { return cadforne::Data(q, c); };
             const std::vector<std::string> cel = {f("CODEMPRESA"), f("TIPODOCTO"), f("DESCTIPO"), f("CODDOCTO"),
                                                   f("NUMORD"), cadforne::DescricaoTipoMovimentoPagar(f("TIPOMOV")), d("DT_MOVIMENTO"), d("DT_VENCIMENTO"),
                                                   Valor(v("VALORDESC")), Valor(v("VALORMOV")), Valor(v("JUROSMULTA")),
@@ -822,9 +807,11 @@ void TFCdForne::PMostraItensOC() {
              "where I.NUMEROOC = :PNumeroOC order by I.CODEMPRESA, I.CODITEM");
     q.ParamByName("PNumeroOC").AsInteger(plat::StrToIntDef(LeCelula(GridOCs, l, 0), 0));
     for (q.Open(); !q.Eof(); q.Next()) {
-        auto f = [&](const char* c) { return Coluna(q, c); };
-        auto v = [&](const char* c, const char* mascara) { return plat::FormatFloat(mascara, ColunaNumero(q, c)); };
-        auto d = [&](const char* c) { return ColunaData(q, c); };
+        auto f = [&](const char* c) { return cadforne::Texto(q, c); };
+        auto v = [&](const char* c, const char* mascara) {
+            return plat::FormatFloat(mascara, cadforne::Numero(q, c));
+        };
+        auto d = [&](const char* c) { return cadforne::Data(q, c); };
         const int r = GridOCItens->rowCount();
         GridOCItens->insertRow(r);
         const std::vector<std::string> cel = {f("CODEMPRESA"), f("CODITEM"), f("DESCRICAO"), f("CODGRADE"), d("DT_ENTREGA"),
@@ -847,8 +834,10 @@ void TFCdForne::PMostraItensNF() {
     q.ParamByName("PNumeroNF").AsString(GridNFs->item(l, 1) ? FromQString(GridNFs->item(l, 1)->data(Qt::UserRole).toString()) : "");
     q.ParamByName("PCodFornec").AsString(plat::Trim(Texto(CodFornec)));
     for (q.Open(); !q.Eof(); q.Next()) {
-        auto f = [&](const char* c) { return Coluna(q, c); };
-        auto v = [&](const char* c, const char* mascara) { return plat::FormatFloat(mascara, ColunaNumero(q, c)); };
+        auto f = [&](const char* c) { return cadforne::Texto(q, c); };
+        auto v = [&](const char* c, const char* mascara) {
+            return plat::FormatFloat(mascara, cadforne::Numero(q, c));
+        };
         const int r = GridNFEntrI->rowCount();
         GridNFEntrI->insertRow(r);
         const std::vector<std::string> cel = {f("CODPROD"), f("CODGRADE"), f("DESCRICAO"), f("CFOP"),
@@ -1008,7 +997,7 @@ void TFCdForne::PBuscaCepLocal(const std::string& cep) {
         plat::ShowMessage(plat::MsgKind::Warning, "CEP não encontrado.", "Alerta");
         return;
     }
-    auto f = [&](const char* c) { return plat::Trim(Coluna(q, c)); };
+    auto f = [&](const char* c) { return plat::Trim(cadforne::Texto(q, c)); };
     const std::string tipo = f("TIPOLOC");
     SetTexto(Endereco, tipo.empty() ? f("RUA") : tipo + ". " + f("RUA"));
     SetTexto(Bairro, f("BAIRRO1"));
