@@ -622,20 +622,8 @@ void TCadCtCtb::BtOkClick() {
     linha.Define("GRUPOCONTA", plat::Variant(cbGrupoConta->currentIndex()));
     linha.Define("NATUREZACONTA", plat::Variant(cbNaturezaConta->currentIndex()));
     linha.Define("PATRIMONIOLIQUIDO", plat::Variant(rgPatrimonioLiquido->ItemIndex() == 1 ? 1 : 0));
-    std::string sql;
-    if (modo_ == "I") {
-        std::string colunas, valores;
-        for (const auto& [c, v] : linha.Colunas()) {
-            colunas += (colunas.empty() ? "" : ", ") + c;
-            valores += (valores.empty() ? ":" : ", :") + c;
-        }
-        sql = "INSERT INTO CONTACT (" + colunas + ") VALUES (" + valores + ")";
-    } else {
-        std::string sets;
-        for (const auto& [c, v] : linha.Colunas())
-            if (c != "CONTAREDU") sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
-        sql = "UPDATE CONTACT SET " + sets + " WHERE CONTAREDU = :CONTAREDU";
-    }
+    const std::string sql = modo_ == "I" ? registros::SqlInsercao("CONTACT", linha)
+                                         : registros::SqlAlteracao("CONTACT", linha, "CONTAREDU");
     const int id = DbMirvano().IdTransacao();
     const bool iniciou = !con_.InTransaction(id);
     bool gravou = false;

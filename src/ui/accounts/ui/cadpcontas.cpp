@@ -542,20 +542,8 @@ void TCadPContas::BtOkClick() {
         linha.Define("CONFRELGERALSALDO", plat::Variant(std::string(ConfRelGeralSaldo->ItemIndex() == 1 ? "N" : "S")));
     const std::string redu = plat::Trim(FromQString(ContaRedu->text()));
     if (IntegraContabil) linha.Define("CONTAREDU", redu.empty() ? plat::Variant() : plat::Variant(std::stoi(redu)));
-    std::string sql;
-    if (modo_ == "I") {
-        std::string colunas, valores;
-        for (const auto& [c, v] : linha.Colunas()) {
-            colunas += (colunas.empty() ? "" : ", ") + c;
-            valores += (valores.empty() ? ":" : ", :") + c;
-        }
-        sql = "Insert Into PContas (" + colunas + ") Values (" + valores + ")";
-    } else {
-        std::string sets;
-        for (const auto& [c, v] : linha.Colunas())
-            if (c != "CONTACX") sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
-        sql = "Update PContas Set " + sets + " Where ContaCx = :CONTACX";
-    }
+    const std::string sql = modo_ == "I" ? registros::SqlInsercao("PContas", linha)
+                                         : registros::SqlAlteracao("PContas", linha, "CONTACX");
     plat::db::Query q(con_);
     q.SetSQL(sql);
     for (const auto& [c, v] : linha.Colunas()) q.ParamByName(c).Value(v);
