@@ -30,49 +30,23 @@ public:
     static constexpr double kLinha = 3.6;
     void texto(const std::string& t, bool negrito = false, rp::Align a = rp::Align::Left, double x = 0,
                double w = kLargura, const std::string& nome = {}) {
-        rp::ReportObject o;
+        rp::ReportObject& o = poe(x, w, a);
         o.name = nome;
-        o.source = rp::Source::Literal;
         o.text = t;
-        o.x = x;
-        o.y = y_;
-        o.w = w;
-        o.h = kLinha;
-        o.align = a;
         o.wordWrap = true;
-        o.font.family = "Arial";
-        o.font.size = 7;
         o.font.bold = negrito;
-        band_.objects.push_back(std::move(o));
     }
     void campo(const std::string& campo, double x, double w, rp::Align a = rp::Align::Left, const std::string& prefixo = {}) {
-        rp::ReportObject o;
+        rp::ReportObject& o = poe(x, w, a);
         o.name = campo;
         o.source = rp::Source::Field;
         o.field = campo;
         o.text = prefixo;
-        o.x = x;
-        o.y = y_;
-        o.w = w;
-        o.h = kLinha;
-        o.align = a;
-        o.font.family = "Arial";
-        o.font.size = 7;
-        band_.objects.push_back(std::move(o));
     }
     void rotulo(const std::string& t, double x, double w, rp::Align a = rp::Align::Left) {
-        rp::ReportObject o;
-        o.source = rp::Source::Literal;
+        rp::ReportObject& o = poe(x, w, a);
         o.text = t;
-        o.x = x;
-        o.y = y_;
-        o.w = w;
-        o.h = kLinha;
-        o.align = a;
-        o.font.family = "Arial";
-        o.font.size = 7;
         o.font.bold = true;
-        band_.objects.push_back(std::move(o));
     }
     void desce(double linhas = 1) {
         y_ += kLinha * linhas;
@@ -82,7 +56,37 @@ public:
 private:
     rp::Band& band_;
     double y_ = 0;
+
+    // One line's object at the current height, in the receipt's font.
+    rp::ReportObject& poe(double x, double w, rp::Align a) {
+        rp::ReportObject& o = band_.objects.emplace_back();
+        o.source = rp::Source::Literal;
+        o.x = x;
+        o.y = y_;
+        o.w = w;
+        o.h = kLinha;
+        o.align = a;
+        o.font.family = "Arial";
+        o.font.size = 7;
+        return o;
+    }
 };
+
+// Who paid how much, above the documents of every receipt.
+void RecebidoDe(Folha& t, const std::string& cliente, const std::string& importancia, const std::string& valor,
+                const std::string& nomeValor, const std::string& extenso) {
+    t.rotulo("Declaramos ter recebido de", 0, Folha::kLargura);
+    t.desce();
+    t.texto(cliente);
+    t.desce();
+    t.rotulo(importancia, 0, 25);
+    t.texto(valor, false, rp::Align::Left, 25, Folha::kLargura - 25, nomeValor);
+    t.desce();
+    t.texto(extenso);
+    t.desce(2);
+    t.rotulo("Referente a:", 0, Folha::kLargura);
+    t.desce();
+}
 
 } // namespace
 
@@ -260,8 +264,7 @@ void TDMRelReciboGrafLiq::imprimeLiquidacaoIndividual(const TDadosReciboGrafico&
     preencheFilial(d.CodEmpresa, d.DataExtenso);
     preencheDocumento(d);
     preencheAuxiliar(d.Usuario);
-    rp::Report r = monta(Tipo::Individual);
-    imprime(r);
+    imprime(Tipo::Individual);
 }
 
 void TDMRelReciboGrafLiq::imprimeLiquidacaoLote(const std::string& codEmpresa, const std::string& codCliente,
@@ -277,8 +280,7 @@ void TDMRelReciboGrafLiq::imprimeLiquidacaoLote(const std::string& codEmpresa, c
     cabecalhoComum(codCliente, nomeCliente, totalPago, dtPagamento, valorExtenso);
     preencheDocumentosLote(documentos);
     preencheAuxiliar(usuario);
-    rp::Report r = monta(Tipo::Lote);
-    imprime(r);
+    imprime(Tipo::Lote);
 }
 
 void TDMRelReciboGrafLiq::imprimeLiquidacaoValor(const std::string& codLiqValor, const std::string& codEmpresa,
@@ -296,8 +298,7 @@ void TDMRelReciboGrafLiq::imprimeLiquidacaoValor(const std::string& codLiqValor,
     preencheDocumentosValor(documentos);
     if (cheques) preencheCheques(*cheques);
     preencheAuxiliar(usuario);
-    rp::Report r = monta(Tipo::Valor);
-    imprime(r);
+    imprime(Tipo::Valor);
 }
 
 void TDMRelReciboGrafLiq::imprimeLiquidacaoIntegrada(const std::string& codEmpresa, const std::string& codCliente,
@@ -316,11 +317,11 @@ void TDMRelReciboGrafLiq::imprimeLiquidacaoIntegrada(const std::string& codEmpre
     cabecalhoComum(codCliente, nomeCliente, totalPago, dtPagamento, valorExtenso);
     preencheDocumentosIntegrada(documentos);
     preencheAuxiliar(usuario);
-    rp::Report r = monta(Tipo::Integrada);
-    imprime(r);
+    imprime(Tipo::Integrada);
 }
 
-void TDMRelReciboGrafLiq::imprime(rp::Report& layout) {
+void TDMRelReciboGrafLiq::imprime(Tipo tipo) {
+    rp::Report layout = monta(tipo);
     const std::string resposta = PerguntaImpressao() ? PerguntaImpressao()() : std::string("C");
     if (resposta != "I" && resposta != "V") return;
     ultimo_ = rp::RenderReport(layout);
@@ -385,17 +386,8 @@ rp::Report TDMRelReciboGrafLiq::monta(Tipo tipo) {
         auto num = [&](const char* c) {
             return plat::FormatFloat("###,###,##0.00", cdsDocumento.FieldByName(c).AsFloat());
         };
-        t.rotulo("Declaramos ter recebido de", 0, Folha::kLargura);
-        t.desce();
-        t.texto(doc("CODCLIENTE") + " - " + doc("NOMECLIENTE"));
-        t.desce();
-        t.rotulo("a importância de ", 0, 25);
-        t.texto("R$ " + num("VLRPAGO"), false, Align::Left, 25, Folha::kLargura - 25);
-        t.desce();
-        t.texto("(" + doc("VLREXTENSO") + ")");
-        t.desce(2);
-        t.rotulo("Referente a:", 0, Folha::kLargura);
-        t.desce();
+        RecebidoDe(t, doc("CODCLIENTE") + " - " + doc("NOMECLIENTE"), "a importância de ", "R$ " + num("VLRPAGO"), "",
+                   "(" + doc("VLREXTENSO") + ")");
         const double c = Folha::kLargura / 4;
         t.rotulo("Documento", 0, c);
         t.rotulo("Data", c, c);
@@ -434,17 +426,8 @@ rp::Report TDMRelReciboGrafLiq::monta(Tipo tipo) {
             t.desce();
         }
     } else {
-        t.rotulo("Declaramos ter recebido de", 0, Folha::kLargura);
-        t.desce();
-        t.texto(var("CodCliente"));
-        t.desce();
-        t.rotulo("a importância de", 0, 25);
-        t.texto(" R$ " + var("VlrPago"), false, Align::Left, 25, Folha::kLargura - 25, "VlrPago");
-        t.desce();
-        t.texto("(" + var("VlrExtenso") + ").");
-        t.desce(2);
-        t.rotulo("Referente a:", 0, Folha::kLargura);
-        t.desce();
+        RecebidoDe(t, var("CodCliente"), "a importância de", " R$ " + var("VlrPago"), "VlrPago",
+                   "(" + var("VlrExtenso") + ").");
 
         rp::Band& det = r.AddBand(rp::BandKind::Detail, 1);
         det.name = "Documentos";

@@ -70,9 +70,9 @@ private:
     void preencheCheques(const TColCheques& cheques);
     void cabecalhoComum(const std::string& codCliente, const std::string& nomeCliente, double totalPago,
                         const std::string& dtPagamento, const std::string& valorExtenso);
-    void imprime(plat::report::Report& layout);
-
     enum class Tipo { Individual, Lote, Valor, Integrada };
+    // Lays out the receipt of the kind and prints or previews it, as the prompt answers.
+    void imprime(Tipo tipo);
     plat::report::Report monta(Tipo tipo);
 
     plat::db::Connection& conexao_;

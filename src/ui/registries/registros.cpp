@@ -122,4 +122,20 @@ void GeraMvIntegTable(const std::string& tabela, const std::string& chave, const
     GeraMvIntegDataSet(tabela, chave, acao, registro, tabela, conexao);
 }
 
+std::string SqlInsercao(const std::string& tabela, const TLinhaTabela& linha) {
+    std::string colunas, valores;
+    for (const auto& [c, v] : linha.Colunas()) {
+        colunas += (colunas.empty() ? "" : ", ") + c;
+        valores += (valores.empty() ? ":" : ", :") + c;
+    }
+    return "Insert Into " + tabela + " (" + colunas + ") Values (" + valores + ")";
+}
+
+std::string SqlAlteracao(const std::string& tabela, const TLinhaTabela& linha, const std::string& chave) {
+    std::string sets;
+    for (const auto& [c, v] : linha.Colunas())
+        if (c != chave) sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
+    return "Update " + tabela + " Set " + sets + " Where " + chave + " = :" + chave;
+}
+
 } // namespace registros

@@ -42,6 +42,11 @@ bool FabricanteEmUso(plat::db::Connection& conexao, const std::string& codigo);
 // The supplier with the taxpayer number (digits), trimmed; empty when none.
 std::string FornecedorPorCgcCpf(plat::db::Connection& conexao, const std::string& cgccpf);
 
+// The statements that write a registry row with one bound parameter per column (named as the
+// column): the insert of every column, or the update of every column but the key, by the key.
+std::string SqlInsercao(const std::string& tabela, const TLinhaTabela& linha);
+std::string SqlAlteracao(const std::string& tabela, const TLinhaTabela& linha, const std::string& chave);
+
 // The accounting-integration rows of a registry row (callers run them only while UsaMvInteg is on).
 void GeraMvIntegQuery(const std::string& alias, const std::string& chave, const std::string& acao,
                       const TLinhaTabela& registro, plat::db::Connection& conexao);

@@ -11,8 +11,6 @@
 
 namespace cadforne {
 
-namespace {
-
 std::string Texto(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? f->AsString() : std::string();
@@ -28,6 +26,8 @@ std::string Data(plat::db::Query& q, const char* campo) {
     if (!f || f->IsNull()) return {};
     return plat::FormatDateTime("dd/mm/yyyy", f->AsDateTime());
 }
+
+namespace {
 
 void Executa(plat::db::Connection& con, const std::string& sql,
              std::initializer_list<std::pair<const char*, std::string>> params) {

@@ -9,9 +9,15 @@
 #include <utility>
 #include <vector>
 
-namespace plat::db { class Connection; }
+namespace plat::db { class Connection; class Query; }
 
 namespace cadforne {
+
+// A column of the row read: its text, number or short date (dd/mm/yyyy); empty (zero) when null
+// or absent.
+std::string Texto(plat::db::Query& q, const char* campo);
+double Numero(plat::db::Query& q, const char* campo);
+std::string Data(plat::db::Query& q, const char* campo);
 
 // A parameter column read afresh (first row), trimmed; empty without a row or a column.
 std::string Parametro(plat::db::Connection& con, const std::string& tabela, const std::string& coluna);

@@ -165,17 +165,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     static_cast<QBoxLayout*>(layout())->insertWidget(layout()->count() - 1, btnClonar);
     resize(640, 460);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+    LigaBotoes(this);
     connect(btnClonar, &QPushButton::clicked, this, [this] { btnClonarClick(); });
     connect(btnInformcao, &QPushButton::clicked, this, [this] { btnInformcaoClick(); });
     connect(GridContabil, &QTableView::doubleClicked, this, [this] { GridContabilDblClick(); });
@@ -632,20 +622,8 @@ void TCadCtCtb::BtOkClick() {
     linha.Define("GRUPOCONTA", plat::Variant(cbGrupoConta->currentIndex()));
     linha.Define("NATUREZACONTA", plat::Variant(cbNaturezaConta->currentIndex()));
     linha.Define("PATRIMONIOLIQUIDO", plat::Variant(rgPatrimonioLiquido->ItemIndex() == 1 ? 1 : 0));
-    std::string sql;
-    if (modo_ == "I") {
-        std::string colunas, valores;
-        for (const auto& [c, v] : linha.Colunas()) {
-            colunas += (colunas.empty() ? "" : ", ") + c;
-            valores += (valores.empty() ? ":" : ", :") + c;
-        }
-        sql = "INSERT INTO CONTACT (" + colunas + ") VALUES (" + valores + ")";
-    } else {
-        std::string sets;
-        for (const auto& [c, v] : linha.Colunas())
-            if (c != "CONTAREDU") sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
-        sql = "UPDATE CONTACT SET " + sets + " WHERE CONTAREDU = :CONTAREDU";
-    }
+    const std::string sql = modo_ == "I" ? registros::SqlInsercao("CONTACT", linha)
+                                         : registros::SqlAlteracao("CONTACT", linha, "CONTAREDU");
     const int id = DbMirvano().IdTransacao();
     const bool iniciou = !con_.InTransaction(id);
     bool gravou = false;
@@ -855,35 +833,22 @@ void TCadCtCtb::BtListaClick() {
     TFOrdenaConta::Mostra()(*dialogo);
     const int ordem = dialogo->OrdenaReduzida ? 0 : dialogo->OrdenaAnalitica ? 1 : dialogo->OrdenaDescricao ? 2 : -1;
     const int pagina = dialogo->PaginaInicial;
-    if (ordem >= 0) {
-        const std::string escolha = PerguntaImpressao()();
-        if (escolha != "C" && !escolha.empty()) {
-            TPrintFast impressora;
-            impressora.SetPreview(escolha == "V");
-            impressora.SetPageHeader(true);
-            impressora.HeaderData.FirstPage = pagina;
-            impressora.HeaderData.Title1 = "Relatório Contas Contábeis";
-            impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-            impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-            impressora.HeaderData.ColHeader1 =
-                "Ct.Anal,000;Dt.Cadastro,023;Descricao,037;Ct.Reduz,089;Nat.Lança,099;Nat.Saldo,110";
-            impressora.PageWidth = 119;
-            if (ConfiguraRelatorio(impressora, "CadCtCtb")) PGeraImpressao(impressora, ordem);
-        }
-    }
+    if (ordem >= 0)
+        ImprimeListagem({.titulo = "Relatório Contas Contábeis",
+                         .colunas = "Ct.Anal,000;Dt.Cadastro,023;Descricao,037;Ct.Reduz,089;Nat.Lança,099;Nat.Saldo,110",
+                         .largura = 119,
+                         .nomeForm = "CadCtCtb",
+                         .primeiraPagina = pagina},
+                        [this, ordem](TPrintFast& impressora) { PGeraImpressao(impressora, ordem); });
     FOrdenaConta = nullptr;
     show();
 }
 
 bool TCadCtCtb::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == ContaRedu) return segue(ContaRedu, ContaReduExit2());
-    if (obj == ContaAnal) return segue(ContaAnal, ContaAnalExit2());
-    if (obj == Descricao) return segue(Descricao, DescricaoExit2());
-    if (obj == edtDtCadastro) return segue(edtDtCadastro, FValidaDataCadastro());
+    if (obj == ContaRedu) return Segue(ContaRedu, ContaReduExit2());
+    if (obj == ContaAnal) return Segue(ContaAnal, ContaAnalExit2());
+    if (obj == Descricao) return Segue(Descricao, DescricaoExit2());
+    if (obj == edtDtCadastro) return Segue(edtDtCadastro, FValidaDataCadastro());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -916,8 +881,7 @@ void TCadCtCtb::TeclaEsc() {
     if (consulta_ || GridContabil->isVisible()) {
         BtVoltarClick();
     } else if (BtCons->isEnabled()) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
+        FechaJanela();
         return;
     }
     consulta_ = false;

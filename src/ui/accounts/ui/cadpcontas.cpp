@@ -101,19 +101,8 @@ TCadPContas::TCadPContas(QWidget* parent, plat::db::Connection* conexao)
     corpo_->addWidget(GridContaCx, 1);
     resize(560, 340);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+    LigaBotoes(this);
     connect(BtCContLancAvulso, &QPushButton::clicked, this, [this] { BtCContLancAvulsoClick(); });
-    connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
     connect(GridContaCx, &QTableView::doubleClicked, this, [this] { GridContaCxDblClick(); });
     DC->OnClick = [this] { DCClick(); };
     // The field and the lookup follow each other.
@@ -553,20 +542,8 @@ void TCadPContas::BtOkClick() {
         linha.Define("CONFRELGERALSALDO", plat::Variant(std::string(ConfRelGeralSaldo->ItemIndex() == 1 ? "N" : "S")));
     const std::string redu = plat::Trim(FromQString(ContaRedu->text()));
     if (IntegraContabil) linha.Define("CONTAREDU", redu.empty() ? plat::Variant() : plat::Variant(std::stoi(redu)));
-    std::string sql;
-    if (modo_ == "I") {
-        std::string colunas, valores;
-        for (const auto& [c, v] : linha.Colunas()) {
-            colunas += (colunas.empty() ? "" : ", ") + c;
-            valores += (valores.empty() ? ":" : ", :") + c;
-        }
-        sql = "Insert Into PContas (" + colunas + ") Values (" + valores + ")";
-    } else {
-        std::string sets;
-        for (const auto& [c, v] : linha.Colunas())
-            if (c != "CONTACX") sets += (sets.empty() ? "" : ", ") + c + " = :" + c;
-        sql = "Update PContas Set " + sets + " Where ContaCx = :CONTACX";
-    }
+    const std::string sql = modo_ == "I" ? registros::SqlInsercao("PContas", linha)
+                                         : registros::SqlAlteracao("PContas", linha, "CONTACX");
     plat::db::Query q(con_);
     q.SetSQL(sql);
     for (const auto& [c, v] : linha.Colunas()) q.ParamByName(c).Value(v);
@@ -722,23 +699,13 @@ void TCadPContas::BtCancelarClick() {
 
 void TCadPContas::BtProximoClick() {
     if (!ExistemContas()) return;
-    if (pcontas_->RecNo() >= pcontas_->RecordCount()) {
-        pcontas_->First();
-        Beep()();
-    } else {
-        pcontas_->Next();
-    }
+    Navega(*pcontas_, true);
     PMostraDados();
 }
 
 void TCadPContas::BtAnteriorClick() {
     if (!ExistemContas()) return;
-    if (pcontas_->RecNo() <= 1) {
-        pcontas_->Last();
-        Beep()();
-    } else {
-        pcontas_->Prior();
-    }
+    Navega(*pcontas_, false);
     PMostraDados();
 }
 
@@ -762,9 +729,8 @@ void TCadPContas::BtCContLancAvulsoClick() {
 }
 
 void TCadPContas::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = pcontas_->RecNo();
     const std::string negritoLiga = TPrintFast::Controle(6), negritoDesliga = TPrintFast::Controle(7);
-    for (pcontas_->First(); !pcontas_->Eof(); pcontas_->Next()) {
+    ImprimeLinhas(impressora, *pcontas_, [&] {
         const std::string conta = plat::Trim(pcontas_->FieldByName("CONTACX").AsString());
         if (conta.size() == 7) {
             impressora.imprime(negritoDesliga, contascaixa::CodigoListagem(conta), 0, false);
@@ -774,38 +740,23 @@ void TCadPContas::PGeraImpressao(TPrintFast& impressora) {
         }
         impressora.imprime("", pcontas_->FieldByName("DESCRICAO").AsString(), 28, false);
         impressora.imprime("", pcontas_->FieldByName("DC").AsString(), 70, true);
-    }
-    if (atual > 0) pcontas_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TCadPContas::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio Conta Caixa";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Conta do Caixa,000;Descricao,028;D/C,69";
-        impressora.PageWidth = 77;
-        if (ConfiguraRelatorio(impressora, "CadPCont")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio Conta Caixa",
+                     .colunas = "Conta do Caixa,000;Descricao,028;D/C,69",
+                     .largura = 77,
+                     .nomeForm = "CadPCont"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TCadPContas::btnVideoTreiClick() { AbreVideo("PCONTAS"); }
 
 bool TCadPContas::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == ContaCx) return segue(ContaCx, ContaCxExit2());
-    if (obj == Descricao) return segue(Descricao, DescricaoExit2());
-    if (obj == ContaRedu) return segue(ContaRedu, ContaReduExit2());
+    if (obj == ContaCx) return Segue(ContaCx, ContaCxExit2());
+    if (obj == Descricao) return Segue(Descricao, DescricaoExit2());
+    if (obj == ContaRedu) return Segue(ContaRedu, ContaReduExit2());
     if (DC->isAncestorOf(qobject_cast<QWidget*>(obj))) {
         DCExit2();
         focusNextChild();
@@ -849,10 +800,7 @@ void TCadPContas::TeclaEsc() {
     PDesabilitaCampos();
     PCamposLimpa();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }
 
 bool TCadPContas::eventFilter(QObject* obj, QEvent* event) {

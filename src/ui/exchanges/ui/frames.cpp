@@ -89,6 +89,31 @@ void TFreBase::Recusa() {
     if (codigo_->isEnabled()) codigo_->setFocus();
 }
 
+namespace {
+// A column's trimmed text; empty when the table has no such column.
+std::string Coluna(plat::db::Query& q, const char* campo) {
+    plat::db::Field* f = q.FindField(campo);
+    return f ? plat::Trim(f->AsString()) : std::string();
+}
+} // namespace
+
+bool TFreBase::ConfereSituacao(plat::db::Query& q, const AvisosSituacao& avisos) {
+    const char* recusa = nullptr;
+    if (bloqueado_ && Coluna(q, "CLIBLOQUEADO") == "S") {
+        recusa = avisos.bloqueado;
+    } else if (inativo_ && Coluna(q, "ATIVO") == "N") {
+        recusa = avisos.inativo;
+    } else if (cpfCnpj_ && !(avisos.semDocumentoPassa && Coluna(q, "CGCCPF").empty())) {
+        const bool fisica = Coluna(q, "PESSOA_FJ") == "F";
+        if (!ValidaCpfCnpj(SomenteNumeros(Coluna(q, "CGCCPF")), fisica ? "F" : "J"))
+            recusa = fisica ? avisos.cpfInvalido : avisos.cgcInvalido;
+    }
+    if (!recusa) return true;
+    TMessageUtil::informacao(recusa);
+    Recusa();
+    return false;
+}
+
 // ---------------------------------------------------------------- customer
 
 std::function<std::string(plat::db::Connection*)>& TFreCliente::AbrePesquisa() {
@@ -137,29 +162,10 @@ bool TFreCliente::FValidaCliente() {
         Recusa();
         return false;
     }
-    auto texto = [&](const char* campo) {
-        plat::db::Field* f = q.FindField(campo);
-        return f ? plat::Trim(f->AsString()) : std::string();
-    };
-    if (bloqueado_ && texto("CLIBLOQUEADO") == "S") {
-        TMessageUtil::informacao("Cliente bloqueado.");
-        Recusa();
+    if (!ConfereSituacao(q, {"Cliente bloqueado.", "Cliente desativado.", "O CPF deste cliente está inválido.",
+                             "O CGC deste cliente está inválido.", false}))
         return false;
-    }
-    if (inativo_ && texto("ATIVO") == "N") {
-        TMessageUtil::informacao("Cliente desativado.");
-        Recusa();
-        return false;
-    }
-    if (cpfCnpj_) {
-        const bool fisica = texto("PESSOA_FJ") == "F";
-        if (!ValidaCpfCnpj(SomenteNumeros(texto("CGCCPF")), fisica ? "F" : "J")) {
-            TMessageUtil::informacao(fisica ? "O CPF deste cliente está inválido." : "O CGC deste cliente está inválido.");
-            Recusa();
-            return false;
-        }
-    }
-    edMostraCliente->setText(ToQString(texto("NOME")));
+    edMostraCliente->setText(ToQString(Coluna(q, "NOME")));
     return true;
 }
 
@@ -213,29 +219,10 @@ bool TFreVendedor::FValidaVendedor() {
         return false;
     }
     // A seller table without these columns passes the checks.
-    auto texto = [&](const char* campo) {
-        plat::db::Field* f = q.FindField(campo);
-        return f ? plat::Trim(f->AsString()) : std::string();
-    };
-    if (bloqueado_ && texto("CLIBLOQUEADO") == "S") {
-        TMessageUtil::informacao("Vendedor bloqueado!");
-        Recusa();
+    if (!ConfereSituacao(q, {"Vendedor bloqueado!", "Vendedor desativado!", "O CPF deste Vendedor está inválido.",
+                             "O CGC deste Vendedor está inválido.", true}))
         return false;
-    }
-    if (inativo_ && texto("ATIVO") == "N") {
-        TMessageUtil::informacao("Vendedor desativado!");
-        Recusa();
-        return false;
-    }
-    if (cpfCnpj_ && !texto("CGCCPF").empty()) {
-        const bool fisica = texto("PESSOA_FJ") == "F";
-        if (!ValidaCpfCnpj(SomenteNumeros(texto("CGCCPF")), fisica ? "F" : "J")) {
-            TMessageUtil::informacao(fisica ? "O CPF deste Vendedor está inválido." : "O CGC deste Vendedor está inválido.");
-            Recusa();
-            return false;
-        }
-    }
-    edMostraVendedor->setText(ToQString(texto("NOME")));
+    edMostraVendedor->setText(ToQString(Coluna(q, "NOME")));
     return true;
 }
 

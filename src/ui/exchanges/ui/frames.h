@@ -11,7 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-namespace plat::db { class Connection; }
+namespace plat::db { class Connection; class Query; }
 
 // What the three frames share: controls, leave button, host's last key, connection.
 class TFreBase : public QFrame {
@@ -35,6 +35,14 @@ protected:
     bool BotaoSaidaComFoco() const;
     // Empties the code field and gives it the focus (after a refusal).
     void Recusa();
+    // The found customer or seller row: blocked, inactive and (unless `semDocumentoPassa` and it has
+    // none) an invalid CPF/CNPJ are refused, as switched on, with the texts given; a refusal empties
+    // the field. A missing column passes its check.
+    struct AvisosSituacao {
+        const char *bloqueado, *inativo, *cpfInvalido, *cgcInvalido;
+        bool semDocumentoPassa;
+    };
+    bool ConfereSituacao(plat::db::Query& q, const AvisosSituacao& avisos);
 
     plat::db::Connection* conexao_ = nullptr;
     QPushButton* botao_ = nullptr;

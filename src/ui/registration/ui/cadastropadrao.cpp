@@ -52,18 +52,7 @@ TFCadastroPadrao::TFCadastroPadrao(const TConfigCadastro& config, QWidget* paren
     // Open from the start: the grid's columns are the table's.
     tabela_->Abre();
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
-    connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
+    LigaBotoes(this);
     connect(Grade, &QTableView::doubleClicked, this, [this] {
         textoPesquisa_.clear();
         Voltacons();

@@ -121,17 +121,7 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     modeloCidades_ = std::make_unique<plat::qt::RowSetModel>(cidadesPraca_, cc);
     gradeCidades_ = std::make_unique<plat::qt::GridHelper>(*GridCidades, *modeloCidades_);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+    LigaBotoes(this);
     connect(BtCidades, &QPushButton::clicked, this, [this] { BtCidadesClick(); });
     connect(BtIncCid, &QPushButton::clicked, this, [this] { BtIncCidClick(); });
     connect(BtExcCid, &QPushButton::clicked, this, [this] { BtExcCidClick(); });

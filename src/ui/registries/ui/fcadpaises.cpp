@@ -62,18 +62,7 @@ TFCadPaises::TFCadPaises(QWidget* parent, plat::db::Connection* conexao)
     corpo_->addWidget(GridPesquisa, 1);
     resize(520, 300);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
-    connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
+    LigaBotoes(this);
     connect(GridPesquisa, &QTableView::doubleClicked, this, [this] { PVoltaConsulta(); });
 
     // FormCreate.
@@ -426,64 +415,38 @@ void TFCadPaises::BtCancelarClick() {
 
 void TFCadPaises::BtProximoClick() {
     if (!FExistePais()) return;
-    if (paises_->RecNo() >= paises_->RecordCount()) {
-        paises_->First();
-        Beep()();
-    } else {
-        paises_->Next();
-    }
+    Navega(*paises_, true);
     PCamposEnabled(false);
     PMostraDados();
 }
 
 void TFCadPaises::BtAnteriorClick() {
     if (!FExistePais()) return;
-    if (paises_->RecNo() <= 1) {
-        paises_->Last();
-        Beep()();
-    } else {
-        paises_->Prior();
-    }
+    Navega(*paises_, false);
     PCamposEnabled(false);
     PMostraDados();
 }
 
 void TFCadPaises::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = paises_->RecNo();
-    for (paises_->First(); !paises_->Eof(); paises_->Next()) {
+    ImprimeLinhas(impressora, *paises_, [&] {
         impressora.imprime("", paises_->FieldByName("CODPAIS").AsString(), 0, false);
         impressora.imprime("", paises_->FieldByName("NOMEPAIS").AsString(), 10, true);
-    }
-    if (atual > 0) paises_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCadPaises::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio de Paises";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,00;Pais,10";
-        impressora.PageWidth = 90;
-        if (ConfiguraRelatorio(impressora, "FCADPAIS")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio de Paises",
+                     .colunas = "Codigo,00;Pais,10",
+                     .largura = 90,
+                     .nomeForm = "FCADPAIS"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TFCadPaises::btnVideoTreiClick() { AbreVideo("CADPAISES"); }
 
 bool TFCadPaises::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == CodPais) return segue(CodPais, FValidaCodigo());
-    if (obj == Descricao) return segue(Descricao, FValidaDescricao());
+    if (obj == CodPais) return Segue(CodPais, FValidaCodigo());
+    if (obj == Descricao) return Segue(Descricao, FValidaDescricao());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -510,8 +473,5 @@ void TFCadPaises::TeclaEsc() {
     PCamposEnabled(false);
     PCamposLimpa();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }

@@ -219,18 +219,7 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     for (QLineEdit* e : {EMail, HomePage}) Caixa(e, false);
     resize(760, 600);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
-    connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
+    LigaBotoes(this);
     connect(Btpesquisa, &QPushButton::clicked, this, [this] { BtpesquisaClick(); });
     connect(GridTrans, &QTableView::doubleClicked, this, [this] { Voltacons(); });
     connect(btnCep, &QPushButton::clicked, this, [this] { PBuscaCep(); });
@@ -856,12 +845,7 @@ void TFCadTrans::GridTransDelete() {
 
 void TFCadTrans::BtProximoClick() {
     if (transpt_->IsEmpty()) return;
-    if (transpt_->RecNo() >= transpt_->RecordCount()) {
-        transpt_->First();
-        Beep()();
-    } else {
-        transpt_->Next();
-    }
+    Navega(*transpt_, true);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -869,12 +853,7 @@ void TFCadTrans::BtProximoClick() {
 
 void TFCadTrans::BtAnteriorClick() {
     if (transpt_->IsEmpty()) return;
-    if (transpt_->RecNo() <= 1) {
-        transpt_->Last();
-        Beep()();
-    } else {
-        transpt_->Prior();
-    }
+    Navega(*transpt_, false);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -891,8 +870,7 @@ void TFCadTrans::PGeraImpressao(TPrintFast& impressora) {
     auto campo = [this](const char* nome) {
         return transpt_->FindField(nome) ? transpt_->FieldByName(nome).AsString() : std::string();
     };
-    const int atual = transpt_->RecNo();
-    for (transpt_->First(); !transpt_->Eof(); transpt_->Next()) {
+    ImprimeLinhas(impressora, *transpt_, [&] {
         const auto c = cidades.find(plat::Trim(campo("CODCIDADE")));
         impressora.imprime("", campo("CODTRANSPT"), 0, false);
         impressora.imprime("", campo("NOME"), 6, false);
@@ -910,27 +888,17 @@ void TFCadTrans::PGeraImpressao(TPrintFast& impressora) {
         impressora.imprime("", campo("CONTATO"), 84, false);
         impressora.imprime("", campo("LOCALATUACAO"), 117, true);
         impressora.imprime("", "", 0, true);
-    }
-    if (atual > 0) transpt_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCadTrans::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatório Transportadoras";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,000;Nome,008;Endereco,046;Bairro,095;Estado,127;CdCidade,135;Cidade,144";
-        impressora.HeaderData.ColHeader2 = "CEP,000;Pessoa,008;CGCCPF,016;Insc.Estadual,027;Telefone,046;FAX,066;Contato,084;Local.Atuacao,117";
-        impressora.PageWidth = 162;
-        if (ConfiguraRelatorio(impressora, "FCadTrans")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem(
+        {.titulo = "Relatório Transportadoras",
+         .colunas = "Codigo,000;Nome,008;Endereco,046;Bairro,095;Estado,127;CdCidade,135;Cidade,144",
+         .colunas2 = "CEP,000;Pessoa,008;CGCCPF,016;Insc.Estadual,027;Telefone,046;FAX,066;Contato,084;Local.Atuacao,117",
+         .largura = 162,
+         .nomeForm = "FCadTrans"},
+        [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TFCadTrans::btnVideoTreiClick() { AbreVideo("CADTRANS"); }

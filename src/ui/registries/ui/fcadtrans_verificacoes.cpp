@@ -581,35 +581,31 @@ void TFCadTrans::RecuperaCNPJ() {
 
 bool TFCadTrans::TeclaEnter(QObject* obj) {
     if (obj == MeObservacoes) return false;
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == CodTranspt) return segue(CodTranspt, CodTransptExit2());
-    if (obj == Nome) return segue(Nome, NomeExit2());
-    if (obj == Endereco) return segue(Endereco, EnderecoExit2());
-    if (obj == Bairro) return segue(Bairro, FValidaBairro());
-    if (obj == Estado) return segue(Estado, EstadoExit2());
-    if (obj == CodCidade || obj == MostraCidade) return segue(static_cast<QWidget*>(obj), CodCidadeExit2());
+    if (obj == CodTranspt) return Segue(CodTranspt, CodTransptExit2());
+    if (obj == Nome) return Segue(Nome, NomeExit2());
+    if (obj == Endereco) return Segue(Endereco, EnderecoExit2());
+    if (obj == Bairro) return Segue(Bairro, FValidaBairro());
+    if (obj == Estado) return Segue(Estado, EstadoExit2());
+    if (obj == CodCidade || obj == MostraCidade) return Segue(static_cast<QWidget*>(obj), CodCidadeExit2());
     if (obj == Cep) {
         if (Texto(Endereco).empty() && Texto(Bairro).empty() && Texto(Estado).empty() && Texto(CodCidade).empty())
             PBuscaCep();
-        return segue(Cep, FValidaCep());
+        return Segue(Cep, FValidaCep());
     }
     if (obj == TipoPessoa || obj == MostraTipoPes) {
         if (obj == MostraTipoPes && Texto(TipoPessoa).empty()) {
             SetTexto(TipoPessoa, "F");
             return true;
         }
-        return segue(static_cast<QWidget*>(obj), TipoPessoaExit2());
+        return Segue(static_cast<QWidget*>(obj), TipoPessoaExit2());
     }
-    if (obj == CGCCPF) return segue(CGCCPF, CGCCPFExit2());
-    if (obj == InscEst || obj == InscMun) return segue(static_cast<QWidget*>(obj), InscEstExit2());
-    if (obj == EMail) return segue(EMail, FValidaEmail());
-    if (obj == PlacaIni) return segue(PlacaIni, FValidaPlaca());
-    if (obj == CodEmFornece) return segue(CodEmFornece, CodEmForneceExit2());
-    if (obj == Contato) return segue(Contato, FValidaContato());
-    if (obj == LocalAtuacao) return segue(LocalAtuacao, FValidaLocalAtuacao());
+    if (obj == CGCCPF) return Segue(CGCCPF, CGCCPFExit2());
+    if (obj == InscEst || obj == InscMun) return Segue(static_cast<QWidget*>(obj), InscEstExit2());
+    if (obj == EMail) return Segue(EMail, FValidaEmail());
+    if (obj == PlacaIni) return Segue(PlacaIni, FValidaPlaca());
+    if (obj == CodEmFornece) return Segue(CodEmFornece, CodEmForneceExit2());
+    if (obj == Contato) return Segue(Contato, FValidaContato());
+    if (obj == LocalAtuacao) return Segue(LocalAtuacao, FValidaLocalAtuacao());
     if (obj == Fone || obj == Fax) {
         auto* e = static_cast<QLineEdit*>(obj);
         SetTexto(e, FormataTelefone(Texto(e)));
@@ -694,6 +690,5 @@ void TFCadTrans::TeclaEsc() {
         HabilitaOpcao();
         return;
     }
-    if (auto* s = qobject_cast<QWidget*>(parentWidget()); s && s->inherits("QMdiSubWindow")) s->close();
-    else close();
+    FechaJanela();
 }

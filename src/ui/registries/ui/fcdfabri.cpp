@@ -73,18 +73,7 @@ TFCdFabri::TFCdFabri(QWidget* parent, plat::db::Connection* conexao)
     corpo_->addWidget(GridFabricante, 1);
     resize(520, 300);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
-    connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
+    LigaBotoes(this);
     connect(GridFabricante, &QTableView::doubleClicked, this, [this] { VoltaCons(); });
 
     modo_.clear();
@@ -557,12 +546,7 @@ void TFCdFabri::BtCancelarClick() {
 
 void TFCdFabri::BtProximoClick() {
     if (Vazia(kVazia)) return;
-    if (cadFabr_->RecNo() >= cadFabr_->RecordCount()) {
-        cadFabr_->First();
-        Beep()();
-    } else {
-        cadFabr_->Next();
-    }
+    Navega(*cadFabr_, true);
     PMostraDados();
     PCamposNaoEnabled();
     BtOk->setEnabled(false);
@@ -570,54 +554,33 @@ void TFCdFabri::BtProximoClick() {
 
 void TFCdFabri::BtAnteriorClick() {
     if (Vazia("Não existe nenhum Fabricante !")) return;
-    if (cadFabr_->RecNo() <= 1) {
-        cadFabr_->Last();
-        Beep()();
-    } else {
-        cadFabr_->Prior();
-    }
+    Navega(*cadFabr_, false);
     PMostraDados();
     PCamposNaoEnabled();
     BtOk->setEnabled(false);
 }
 
 void TFCdFabri::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = cadFabr_->RecNo();
-    for (cadFabr_->First(); !cadFabr_->Eof(); cadFabr_->Next()) {
+    ImprimeLinhas(impressora, *cadFabr_, [&] {
         impressora.imprime("", cadFabr_->FieldByName("CODFABRIC").AsString(), 0, false);
         impressora.imprime("", cadFabr_->FieldByName("DESCRICAO").AsString(), 30, true);
-    }
-    if (atual > 0) cadFabr_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCdFabri::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio De Fabricantes";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,000;Descricao,030";
-        impressora.PageWidth = 77;
-        if (ConfiguraRelatorio(impressora, "FCdFabri")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio De Fabricantes",
+                     .colunas = "Codigo,000;Descricao,030",
+                     .largura = 77,
+                     .nomeForm = "FCdFabri"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 void TFCdFabri::btnVideoTreiClick() { AbreVideo("CADFABRI"); }
 
 bool TFCdFabri::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == CodFabric) return segue(CodFabric, CodfabricExit2());
-    if (obj == Descricao) return segue(Descricao, DescricaoExit2());
-    if (obj == CGCCPF) return segue(CGCCPF, CGCCPFExit2());
+    if (obj == CodFabric) return Segue(CodFabric, CodfabricExit2());
+    if (obj == Descricao) return Segue(Descricao, DescricaoExit2());
+    if (obj == CGCCPF) return Segue(CGCCPF, CGCCPFExit2());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -658,8 +621,5 @@ void TFCdFabri::TeclaEsc() {
     PCamposNaoEnabled();
     PCamposLimpa();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }

@@ -77,17 +77,7 @@ TFCdOpCel::TFCdOpCel(QWidget* parent, plat::db::Connection* conexao)
     corpo_->addWidget(GridGrupo, 1);
     resize(560, 320);
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+    LigaBotoes(this);
     connect(GridGrupo, &QTableView::doubleClicked, this, [this] { PVoltaConsulta(); });
 
     // FormCreate.
@@ -435,12 +425,7 @@ void TFCdOpCel::BtCancelarClick() {
 
 void TFCdOpCel::BtProximoClick() {
     if (Vazia()) return;
-    if (tabela_->RecNo() >= tabela_->RecordCount()) {
-        tabela_->First();
-        Beep()();
-    } else {
-        tabela_->Next();
-    }
+    Navega(*tabela_, true);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -448,12 +433,7 @@ void TFCdOpCel::BtProximoClick() {
 
 void TFCdOpCel::BtAnteriorClick() {
     if (Vazia()) return;
-    if (tabela_->RecNo() <= 1) {
-        tabela_->Last();
-        Beep()();
-    } else {
-        tabela_->Prior();
-    }
+    Navega(*tabela_, false);
     PCamposNaoEnabled();
     PMostraDados();
     BtOk->setEnabled(false);
@@ -468,41 +448,25 @@ void TFCdOpCel::GridGrupoDelete() {
 }
 
 void TFCdOpCel::PGeraImpressao(TPrintFast& impressora) {
-    const int atual = tabela_->RecNo();
-    for (tabela_->First(); !tabela_->Eof(); tabela_->Next()) {
+    ImprimeLinhas(impressora, *tabela_, [&] {
         impressora.imprime("", StrZero(tabela_->FieldByName("CODOPCEL").AsString(), 3), 0, false);
         impressora.imprime("", tabela_->FieldByName("NOME").AsString(), 10, false);
         impressora.imprime("", tabela_->FieldByName("EXTENSAOENDERECO").AsString(), 82, true);
-    }
-    if (atual > 0) tabela_->SetRecNo(atual);
-    impressora.novaPagina();
-    impressora.finaliza();
+    });
 }
 
 void TFCdOpCel::BtListaClick() {
-    const std::string escolha = PerguntaImpressao()();
-    if (escolha != "C" && !escolha.empty()) {
-        TPrintFast impressora;
-        impressora.SetPreview(escolha == "V");
-        impressora.SetPageHeader(true);
-        impressora.HeaderData.Title1 = "Relatorio Operadoras de Celular";
-        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
-        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
-        impressora.HeaderData.ColHeader1 = "Codigo,000;Nome,010;Extensao Endereco Eletronico,082";
-        impressora.PageWidth = 142;
-        if (ConfiguraRelatorio(impressora, "FCdOpCel")) PGeraImpressao(impressora);
-    }
-    show();
+    ImprimeListagem({.titulo = "Relatorio Operadoras de Celular",
+                     .colunas = "Codigo,000;Nome,010;Extensao Endereco Eletronico,082",
+                     .largura = 142,
+                     .nomeForm = "FCdOpCel"},
+                    [this](TPrintFast& impressora) { PGeraImpressao(impressora); });
 }
 
 bool TFCdOpCel::TeclaEnter(QObject* obj) {
-    auto segue = [this](QWidget* w, bool ok) {
-        if (ok && w->hasFocus()) focusNextChild();
-        return true;
-    };
-    if (obj == CodOpCel) return segue(CodOpCel, FValidaCodigo());
-    if (obj == Nome) return segue(Nome, FValidaNome());
-    if (obj == ExtensaoEndereco) return segue(ExtensaoEndereco, FValidaExtensao());
+    if (obj == CodOpCel) return Segue(CodOpCel, FValidaCodigo());
+    if (obj == Nome) return Segue(Nome, FValidaNome());
+    if (obj == ExtensaoEndereco) return Segue(ExtensaoEndereco, FValidaExtensao());
     return TFRegistro::TeclaEnter(obj);
 }
 
@@ -527,8 +491,5 @@ void TFCdOpCel::TeclaEsc() {
     PCamposLimpa();
     modo_.clear();
     PHabilitaOpcao();
-    if (fecha) {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    }
+    if (fecha) FechaJanela();
 }

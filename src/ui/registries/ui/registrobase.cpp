@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/inicio.h"
 #include "core/ui/menuprin.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -24,6 +25,7 @@
 #include "ui/customers/rotinascadastro.h"
 #include "core/bancotela.h"
 #include "platform/data/dataset.h"
+#include "platform/data/rowset.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "ui/registries/registros.h"
@@ -95,10 +97,7 @@ TFRegistro::TFRegistro(const char* nome, const char* titulo, QWidget* parent) : 
     }
     raiz->addWidget(BarraStatus);
     BtVoltar->hide();
-    connect(BtSair, &QPushButton::clicked, this, [this] {
-        if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
-        else close();
-    });
+    connect(BtSair, &QPushButton::clicked, this, [this] { FechaJanela(); });
 }
 
 TFRegistro::~TFRegistro() = default;
@@ -171,6 +170,54 @@ void TFRegistro::AbreVideo(const std::string& chave) {
     } catch (const std::exception& e) {
         plat::ShowMessage(plat::MsgKind::Warning, std::string("Ocorreu um erro ao tentar abrir a URL do vídeo\r") + e.what());
     }
+}
+
+void TFRegistro::ImprimeListagem(const CabecalhoListagem& cabecalho, const std::function<void(TPrintFast&)>& gera) {
+    const std::string escolha = PerguntaImpressao()();
+    if (escolha != "C" && !escolha.empty()) {
+        TPrintFast impressora;
+        impressora.SetPreview(escolha == "V");
+        impressora.SetPageHeader(true);
+        impressora.HeaderData.FirstPage = cabecalho.primeiraPagina;
+        impressora.HeaderData.Title1 = cabecalho.titulo;
+        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
+        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
+        impressora.HeaderData.ColHeader1 = cabecalho.colunas;
+        if (!cabecalho.colunas2.empty()) impressora.HeaderData.ColHeader2 = cabecalho.colunas2;
+        impressora.PageWidth = cabecalho.largura;
+        if (ConfiguraRelatorio(impressora, cabecalho.nomeForm)) gera(impressora);
+    }
+    show();
+}
+
+void TFRegistro::ImprimeLinhas(TPrintFast& impressora, plat::RowSet& linhas, const std::function<void()>& linha) {
+    const int atual = linhas.RecNo();
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) linha();
+    if (atual > 0) linhas.SetRecNo(atual);
+    impressora.novaPagina();
+    impressora.finaliza();
+}
+
+void TFRegistro::Navega(plat::RowSet& linhas, bool proximo) {
+    if (proximo ? linhas.RecNo() >= linhas.RecordCount() : linhas.RecNo() <= 1) {
+        if (proximo) linhas.First();
+        else linhas.Last();
+        Beep()();
+    } else if (proximo) {
+        linhas.Next();
+    } else {
+        linhas.Prior();
+    }
+}
+
+bool TFRegistro::Segue(QWidget* campo, bool valido) {
+    if (valido && campo->hasFocus()) focusNextChild();
+    return true;
+}
+
+void TFRegistro::FechaJanela() {
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
+    else close();
 }
 
 bool TFRegistro::TeclaEnter(QObject* obj) {

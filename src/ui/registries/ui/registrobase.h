@@ -5,6 +5,7 @@
 // operation mode ("I", "A", "E", "C", "P" or empty), the consult flag and the last key. The form
 // sees every key first: Enter moves on, Up moves back (not in grids), F2 to F8 press their enabled
 // buttons, Esc is the screen's. Each screen keeps its own operations.
+#include <QPushButton>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -16,6 +17,7 @@ class QPushButton;
 class QKeyEvent;
 class QStatusBar;
 class TPrintFast;
+namespace plat { class RowSet; }
 
 class TFRegistro : public QWidget {
 public:
@@ -62,6 +64,49 @@ protected:
     bool ConfiguraRelatorio(TPrintFast& impressora, const std::string& nomeForm);
     // The training video of the routine key: only http and https addresses, through the opener.
     void AbreVideo(const std::string& chave);
+
+    // What Lista prints at the top of each page of a listing.
+    struct CabecalhoListagem {
+        std::string titulo;
+        std::string colunas;
+        std::string colunas2;  // a second line of column captions, when the listing has one
+        int largura = 0;
+        std::string nomeForm;  // the report's settings
+        int primeiraPagina = 1;
+    };
+    // Lista: asks where to print (screen, printer or cancel) and, unless cancelled, prints the
+    // listing with the company and the system under the title; the window shows again after.
+    void ImprimeListagem(const CabecalhoListagem& cabecalho, const std::function<void(TPrintFast&)>& gera);
+    // The listing's body: `linha` once per row from the first, the current row kept, then the page
+    // closed and the report finished.
+    void ImprimeLinhas(TPrintFast& impressora, plat::RowSet& linhas, const std::function<void()>& linha);
+    // Próximo/Anterior: the next or previous row, round to the other end with a beep.
+    void Navega(plat::RowSet& linhas, bool proximo);
+    // Enter on a checked field: moves on when the check passed and left the focus there.
+    bool Segue(QWidget* campo, bool valido);
+    // Closes the window, or its sub-window inside the main window.
+    void FechaJanela();
+
+    // Links the operation, Ok/Cancelar, Anterior/Próximo and video buttons to the screen's handlers
+    // of the same names (BtIncClick ... btnVideoTreiClick); a screen without a video handler leaves
+    // that button alone.
+    template <class Tela>
+    void LigaBotoes(Tela* tela) {
+        auto liga = [this](QPushButton* b, auto f) { connect(b, &QPushButton::clicked, this, f); };
+        liga(BtInc, [tela] { tela->BtIncClick(); });
+        liga(BtAlt, [tela] { tela->BtAltClick(); });
+        liga(BtExc, [tela] { tela->BtExcClick(); });
+        liga(BtCons, [tela] { tela->BtConsClick(); });
+        liga(BtPesq, [tela] { tela->BtPesqClick(); });
+        liga(BtLista, [tela] { tela->BtListaClick(); });
+        liga(BtVoltar, [tela] { tela->BtVoltarClick(); });
+        liga(BtOk, [tela] { tela->BtOkClick(); });
+        liga(BtCancelar, [tela] { tela->BtCancelarClick(); });
+        liga(BtAnterior, [tela] { tela->BtAnteriorClick(); });
+        liga(BtProximo, [tela] { tela->BtProximoClick(); });
+        if constexpr (requires { tela->btnVideoTreiClick(); })
+            liga(btnVideoTrei, [tela] { tela->btnVideoTreiClick(); });
+    }
 
     // Enter on a control (true: handled). Default: the next control.
     virtual bool TeclaEnter(QObject* obj);

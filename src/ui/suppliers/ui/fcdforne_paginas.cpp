@@ -857,18 +857,9 @@ void TFCdForne::PMostraHistorico() {
         for (q.Open(); !q.Eof(); q.Next()) {
             const int l = GridDocuPags->rowCount();
             GridDocuPags->insertRow(l);
-            auto f = [&](const char* c) {
-                plat::db::Field* x = q.FindField(c);
-                return x && !x->IsNull() ? x->AsString() : std::string();
-            };
-            auto v = [&](const char* c) {
-                plat::db::Field* x = q.FindField(c);
-                return x && !x->IsNull() ? x->AsFloat() : 0.0;
-            };
-            auto d = [&](const char* c) {
-                plat::db::Field* x = q.FindField(c);
-                return x && !x->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", x->AsDateTime()) : std::string();
-            };
+            auto f = [&](const char* c) { return cadforne::Texto(q, c); };
+            auto v = [&](const char* c) { return cadforne::Numero(q, c); };
+            auto d = [&](const char* c) { return cadforne::Data(q, c); };
             const std::vector<std::string> cel = {
                 f("CODEMPRESA"), f("TIPODOCTO"), f("DESCTIPO"), f("CODDOCTO"), d("DT_EMISSAO"), d("DT_VENCIMENTO"),
                 Valor(v("VALORDOCTO")), Valor(v("VALORDESC")), Valor(v("VALORPAGO")), Valor(v("JUROSMULTA")),
@@ -885,18 +876,9 @@ void TFCdForne::PMostraHistorico() {
         for (q.Open(); !q.Eof(); q.Next()) {
             const int l = GridMoviPags->rowCount();
             GridMoviPags->insertRow(l);
-            auto f = [&](const char* c) {
-                plat::db::Field* x = q.FindField(c);
-                return x && !x->IsNull() ? x->AsString() : std::string();
-            };
-            auto v = [&](const char* c) {
-                plat::db::Field* x = q.FindField(c);
-                return x && !x->IsNull() ? x->AsFloat() : 0.0;
-            };
-            auto d = [&](const char* c) {
-                plat::db::Field* x = q.FindField(c);
-                return x && !x->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", x->AsDateTime()) : std::string();
-            };
+            auto f = [&](const char* c) { return cadforne::Texto(q, c); };
+            auto v = [&](const char* c) { return cadforne::Numero(q, c); };
+            auto d = [&](const char* c) { return cadforne::Data(q, c); };
             const std::vector<std::string> cel = {f("CODEMPRESA"), f("TIPODOCTO"), f("DESCTIPO"), f("CODDOCTO"),
                                                   f("NUMORD"), cadforne::DescricaoTipoMovimentoPagar(f("TIPOMOV")), d("DT_MOVIMENTO"), d("DT_VENCIMENTO"),
                                                   Valor(v("VALORDESC")), Valor(v("VALORMOV")), Valor(v("JUROSMULTA")),
@@ -915,18 +897,11 @@ void TFCdForne::PMostraItensOC() {
              "where I.NUMEROOC = :PNumeroOC order by I.CODEMPRESA, I.CODITEM");
     q.ParamByName("PNumeroOC").AsInteger(plat::StrToIntDef(LeCelula(GridOCs, l, 0), 0));
     for (q.Open(); !q.Eof(); q.Next()) {
-        auto f = [&](const char* c) {
-            plat::db::Field* x = q.FindField(c);
-            return x && !x->IsNull() ? x->AsString() : std::string();
-        };
+        auto f = [&](const char* c) { return cadforne::Texto(q, c); };
         auto v = [&](const char* c, const char* mascara) {
-            plat::db::Field* x = q.FindField(c);
-            return plat::FormatFloat(mascara, x && !x->IsNull() ? x->AsFloat() : 0.0);
+            return plat::FormatFloat(mascara, cadforne::Numero(q, c));
         };
-        auto d = [&](const char* c) {
-            plat::db::Field* x = q.FindField(c);
-            return x && !x->IsNull() ? plat::FormatDateTime("dd/mm/yyyy", x->AsDateTime()) : std::string();
-        };
+        auto d = [&](const char* c) { return cadforne::Data(q, c); };
         const int r = GridOCItens->rowCount();
         GridOCItens->insertRow(r);
         const std::vector<std::string> cel = {f("CODEMPRESA"), f("CODITEM"), f("DESCRICAO"), f("CODGRADE"), d("DT_ENTREGA"),
@@ -949,13 +924,9 @@ void TFCdForne::PMostraItensNF() {
     q.ParamByName("PNumeroNF").AsString(GridNFs->item(l, 1) ? FromQString(GridNFs->item(l, 1)->data(Qt::UserRole).toString()) : "");
     q.ParamByName("PCodFornec").AsString(plat::Trim(Texto(CodFornec)));
     for (q.Open(); !q.Eof(); q.Next()) {
-        auto f = [&](const char* c) {
-            plat::db::Field* x = q.FindField(c);
-            return x && !x->IsNull() ? x->AsString() : std::string();
-        };
+        auto f = [&](const char* c) { return cadforne::Texto(q, c); };
         auto v = [&](const char* c, const char* mascara) {
-            plat::db::Field* x = q.FindField(c);
-            return plat::FormatFloat(mascara, x && !x->IsNull() ? x->AsFloat() : 0.0);
+            return plat::FormatFloat(mascara, cadforne::Numero(q, c));
         };
         const int r = GridNFEntrI->rowCount();
         GridNFEntrI->insertRow(r);
@@ -1116,10 +1087,7 @@ void TFCdForne::PBuscaCepLocal(const std::string& cep) {
         plat::ShowMessage(plat::MsgKind::Warning, "CEP não encontrado.", "Alerta");
         return;
     }
-    auto f = [&](const char* c) {
-        plat::db::Field* x = q.FindField(c);
-        return x && !x->IsNull() ? plat::Trim(x->AsString()) : std::string();
-    };
+    auto f = [&](const char* c) { return plat::Trim(cadforne::Texto(q, c)); };
     const std::string tipo = f("TIPOLOC");
     SetTexto(Endereco, tipo.empty() ? f("RUA") : tipo + ". " + f("RUA"));
     SetTexto(Bairro, f("BAIRRO1"));

@@ -235,6 +235,60 @@ TEST_F(Dialogos, TheSellerCodeIsPaddedAndAMandatorySellerKeepsThePromptOpen) {
     EXPECT_EQ(tela.Codigo, "0007");
 }
 
+TEST_F(Dialogos, CustomerAndSellerFramesRefuseBlockedInactiveAndInvalidDocuments) {
+    Executa(*con, {
+        "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('00000001', 'BOM', 'S', 'N', 'F', '529.982.247-25')",
+        "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('00000002', 'BLOQ', 'S', 'S', 'F', '529.982.247-25')",
+        "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('00000003', 'INAT', 'N', 'N', 'F', '529.982.247-25')",
+        "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('00000004', 'CPF', 'S', 'N', 'F', '111.111.111-12')",
+        "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('00000005', 'SEMDOC', 'S', 'N', 'J', '')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('0001', 'BOM', 'S', 'N', 'J', '11.222.333/0001-81')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('0002', 'BLOQ', 'S', 'S', 'F', '')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('0003', 'INAT', 'N', 'N', 'F', '')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('0004', 'CNPJ', 'S', 'N', 'J', '11.222.333/0001-82')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO, CLIBLOQUEADO, PESSOA_FJ, CGCCPF) VALUES ('0005', 'SEMDOC', 'S', 'N', 'F', '')",
+    });
+    struct Caso {
+        const char* codigo;
+        bool aceito;
+        const char* mensagem;  // the refusal; "" when accepted
+        const char* nome;
+    };
+    int tecla = 0;
+    TFreCliente cliente;
+    cliente.PConfigura(con.get(), nullptr, true, &tecla);
+    for (const Caso& c : {Caso{"1", true, "", "BOM"}, Caso{"2", false, "Cliente bloqueado.", ""},
+                          Caso{"3", false, "Cliente desativado.", ""},
+                          Caso{"4", false, "O CPF deste cliente está inválido.", ""},
+                          // A customer without a document is refused as having an invalid CNPJ.
+                          Caso{"5", false, "O CGC deste cliente está inválido.", ""}}) {
+        cliente.edMostraCliente->clear();
+        cliente.edCodCliente->setText(c.codigo);
+        EXPECT_EQ(cliente.FValidaCliente(), c.aceito) << c.codigo;
+        if (!c.aceito) {
+            EXPECT_EQ(Mensagem(msgs), c.mensagem) << c.codigo;
+            EXPECT_TRUE(cliente.edCodCliente->text().isEmpty()) << c.codigo;
+        }
+        EXPECT_EQ(FromQString(cliente.edMostraCliente->text()), c.nome) << c.codigo;
+    }
+    TFreVendedor vendedor;
+    vendedor.PConfigura(con.get(), nullptr, true, &tecla);
+    for (const Caso& c : {Caso{"1", true, "", "BOM"}, Caso{"2", false, "Vendedor bloqueado!", ""},
+                          Caso{"3", false, "Vendedor desativado!", ""},
+                          Caso{"4", false, "O CGC deste Vendedor está inválido.", ""},
+                          // A seller without a document passes.
+                          Caso{"5", true, "", "SEMDOC"}}) {
+        vendedor.edMostraVendedor->clear();
+        vendedor.edCodVendedor->setText(c.codigo);
+        EXPECT_EQ(vendedor.FValidaVendedor(), c.aceito) << c.codigo;
+        if (!c.aceito) {
+            EXPECT_EQ(Mensagem(msgs), c.mensagem) << c.codigo;
+            EXPECT_TRUE(vendedor.edCodVendedor->text().isEmpty()) << c.codigo;
+        }
+        EXPECT_EQ(FromQString(vendedor.edMostraVendedor->text()), c.nome) << c.codigo;
+    }
+}
+
 TEST_F(Dialogos, TheMessageBoxCentresItsButtonsAndAnswers4WhenClosedOtherwise) {
     TfrmModalMensagemGenerica caixa("Deseja gerar Abatimento do Financeiro na troca?", {"&Sim", "&Não"});
     EXPECT_EQ(FromQString(caixa.windowTitle()), "Confirmação");

@@ -141,17 +141,7 @@ TFAutAbast::TFAutAbast(QWidget* parent, plat::db::Connection* conexao)
     MostraPainelPagamento();
     Carencia->setText("0");
 
-    connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
-    connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
-    connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });
-    connect(BtCons, &QPushButton::clicked, this, [this] { BtConsClick(); });
-    connect(BtPesq, &QPushButton::clicked, this, [this] { BtPesqClick(); });
-    connect(BtLista, &QPushButton::clicked, this, [this] { BtListaClick(); });
-    connect(BtVoltar, &QPushButton::clicked, this, [this] { BtVoltarClick(); });
-    connect(BtOk, &QPushButton::clicked, this, [this] { BtOkClick(); });
-    connect(BtCancelar, &QPushButton::clicked, this, [this] { BtCancelarClick(); });
-    connect(BtAnterior, &QPushButton::clicked, this, [this] { BtAnteriorClick(); });
-    connect(BtProximo, &QPushButton::clicked, this, [this] { BtProximoClick(); });
+    LigaBotoes(this);
     connect(BtClientesCF, &QPushButton::clicked, this, [] { if (AbreClientesCF()) AbreClientesCF()(); });
     connect(BtIncCliente, &QPushButton::clicked, this, [] { if (AbreCadastroClientes()) AbreCadastroClientes()(); });
     connect(BtIncPrazo, &QPushButton::clicked, this,

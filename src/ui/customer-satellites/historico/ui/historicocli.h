@@ -214,5 +214,14 @@ private:
     bool AbaVencimentosAtiva() const;
     bool AbaNotasAtiva() const;
     bool LocalizaNota(const std::string& numero, const std::string& serie);
+    // The notes of the due-date row of the kind ("" for any); false, after `naoNota` or the warning
+    // for a document of type "NF", when the row came from no note of the logged branch.
+    bool NotasDoVencimento(int linha, const std::string& tipo, const char* naoNota,
+                           std::vector<THistoricoDados::TNotaEncontrada>& lista, std::string& serie,
+                           std::string& numero);
+    // The current note's branch in `empresa`; false, after `aviso`, when it is another branch's.
+    bool NotaDaFilialLogada(const char* aviso, std::string& empresa);
+    // The DANFE of the notes tab's current note, printed or e-mailed, and the screen let go.
+    void DanfeDaNotaAtual(bool email);
     void PreparaNegativacao();
 };

@@ -347,103 +347,87 @@ void TFHistoricoCli::PopAnotacoesPopup() {
     }
 }
 
+namespace {
+const char* const kNaoNota = "O documento selecionado não é uma nota fiscal ou não pertence à filial logada.";
+const char* const kOutraFilial = "O documento selecionado não pertence à filial logada.";
+} // namespace
+
+bool TFHistoricoCli::NotasDoVencimento(int linha, const std::string& tipo, const char* naoNota,
+                                       std::vector<THistoricoDados::TNotaEncontrada>& lista, std::string& serie,
+                                       std::string& numero) {
+    if (!notasAbertas_) PMontaNotasFiscais();
+    int codigo = 0;
+    if (dados_->FLocalizaNotasDocumento(CodigoCliente, CodEmpresaLogada, lista, codigo, serie, numero, tipo, true,
+                                        Celula(GridVencCli, linha, 6), Celula(GridVencCli, linha, 3)))
+        return true;
+    plat::ShowMessage(plat::MsgKind::Warning,
+                      plat::Trim(Celula(GridVencCli, linha, 2)) != "NF"
+                          ? naoNota
+                          : "O documento selecionado é do tipo \"NF\", mas não é oriundo de uma nota fiscal ou "
+                            "não pertence à filial logada.");
+    return false;
+}
+
+bool TFHistoricoCli::NotaDaFilialLogada(const char* aviso, std::string& empresa) {
+    empresa = plat::Trim(notas_->FieldByName("CODEMPRESA").AsString());
+    if (empresa.empty() || empresa == CodEmpresaLogada) return true;
+    plat::ShowMessage(plat::MsgKind::Warning, aviso);
+    return false;
+}
+
+void TFHistoricoCli::DanfeDaNotaAtual(bool email) {
+    if (notas_->IsEmpty()) return;
+    std::string empresa;
+    if (!NotaDaFilialLogada("Nota Fiscal selecionada não pertence à filial logada.", empresa)) return;
+    const std::string numero = notas_->FieldByName("NUMNF").AsString(), serie = notas_->FieldByName("SERIE").AsString();
+    if (VerificaNota(*dados_, empresa, numero, serie, email)) {
+        Danfe(numero, serie, email);
+        LiberaTela();
+    }
+}
+
 void TFHistoricoCli::ReimprimirDanfeNFeClick() {
     if (AbaVencimentosAtiva()) {
         const int l = GridVencCli->currentRow();
         if (l < 1) return;
-        if (!notasAbertas_) PMontaNotasFiscais();
         std::vector<THistoricoDados::TNotaEncontrada> lista;
-        int codigo = 0;
-        std::string serie, numero;
-        if (!dados_->FLocalizaNotasDocumento(CodigoCliente, CodEmpresaLogada, lista, codigo, serie, numero, "NFe", true,
-                                             Celula(GridVencCli, l, 6), Celula(GridVencCli, l, 3))) {
-            plat::ShowMessage(plat::MsgKind::Warning,
-                              plat::Trim(Celula(GridVencCli, l, 2)) != "NF"
-                                  ? "O documento selecionado não é uma nota fiscal, ou não pertence à filial logada."
-                                  : "O documento selecionado é do tipo \"NF\", mas não é oriundo de uma nota fiscal ou "
-                                    "não pertence à filial logada.");
+        std::string serie, numero, empresa;
+        if (!NotasDoVencimento(l, "NFe",
+                               "O documento selecionado não é uma nota fiscal, ou não pertence à filial logada.", lista,
+                               serie, numero))
             return;
-        }
         if (!LocalizaNota(numero, serie)) return;
-        const std::string empresa = plat::Trim(notas_->FieldByName("CODEMPRESA").AsString());
-        if (!empresa.empty() && empresa != CodEmpresaLogada) {
-            plat::ShowMessage(plat::MsgKind::Warning, "O documento selecionado não pertence à filial logada.");
-            return;
-        }
+        if (!NotaDaFilialLogada(kOutraFilial, empresa)) return;
         if (VerificaNota(*dados_, empresa, numero, serie, false)) Danfe(numero, serie, false);
         return;
     }
-    if (notas_->IsEmpty()) return;
-    const std::string empresa = plat::Trim(notas_->FieldByName("CODEMPRESA").AsString());
-    if (!empresa.empty() && empresa != CodEmpresaLogada) {
-        plat::ShowMessage(plat::MsgKind::Warning, "Nota Fiscal selecionada não pertence à filial logada.");
-        return;
-    }
-    const std::string numero = notas_->FieldByName("NUMNF").AsString(), serie = notas_->FieldByName("SERIE").AsString();
-    if (VerificaNota(*dados_, empresa, numero, serie, false)) {
-        Danfe(numero, serie, false);
-        LiberaTela();
-    }
+    DanfeDaNotaAtual(false);
 }
 
 void TFHistoricoCli::ReenviarEmailClick() {
     if (AbaVencimentosAtiva()) {
         const int l = GridVencCli->currentRow();
         if (l < 1) return;
-        if (!notasAbertas_) PMontaNotasFiscais();
         std::vector<THistoricoDados::TNotaEncontrada> lista;
-        int codigo = 0;
-        std::string serie, numero;
-        if (!dados_->FLocalizaNotasDocumento(CodigoCliente, CodEmpresaLogada, lista, codigo, serie, numero, "", true,
-                                             Celula(GridVencCli, l, 6), Celula(GridVencCli, l, 3))) {
-            plat::ShowMessage(plat::MsgKind::Warning,
-                              plat::Trim(Celula(GridVencCli, l, 2)) != "NF"
-                                  ? "O documento selecionado não é uma nota fiscal ou não pertence à filial logada."
-                                  : "O documento selecionado é do tipo \"NF\", mas não é oriundo de uma nota fiscal ou "
-                                    "não pertence à filial logada.");
-            return;
-        }
+        std::string serie, numero, empresa;
+        if (!NotasDoVencimento(l, "", kNaoNota, lista, serie, numero)) return;
         for (const auto& n : lista) {
             if (!LocalizaNota(n.numero, n.serie)) continue;
-            const std::string empresa = plat::Trim(notas_->FieldByName("CODEMPRESA").AsString());
-            if (!empresa.empty() && empresa != CodEmpresaLogada) {
-                plat::ShowMessage(plat::MsgKind::Warning, "O documento selecionado não pertence à filial logada.");
-                return;
-            }
+            if (!NotaDaFilialLogada(kOutraFilial, empresa)) return;
             if (VerificaNota(*dados_, empresa, n.numero, n.serie, true)) Danfe(n.numero, n.serie, true);
         }
         return;
     }
-    if (notas_->IsEmpty()) return;
-    const std::string empresa = plat::Trim(notas_->FieldByName("CODEMPRESA").AsString());
-    if (!empresa.empty() && empresa != CodEmpresaLogada) {
-        plat::ShowMessage(plat::MsgKind::Warning, "Nota Fiscal selecionada não pertence à filial logada.");
-        return;
-    }
-    const std::string numero = notas_->FieldByName("NUMNF").AsString(), serie = notas_->FieldByName("SERIE").AsString();
-    if (VerificaNota(*dados_, empresa, numero, serie, true)) {
-        Danfe(numero, serie, true);
-        LiberaTela();
-    }
+    DanfeDaNotaAtual(true);
 }
 
 void TFHistoricoCli::ReimprimirDanfeNFSeClick() {
     if (AbaVencimentosAtiva()) {
         const int l = GridVencCli->currentRow();
         if (l < 1) return;
-        if (!notasAbertas_) PMontaNotasFiscais();
         std::vector<THistoricoDados::TNotaEncontrada> lista;
-        int codigo = 0;
         std::string serie, numero;
-        if (!dados_->FLocalizaNotasDocumento(CodigoCliente, CodEmpresaLogada, lista, codigo, serie, numero, "NFSe", true,
-                                             Celula(GridVencCli, l, 6), Celula(GridVencCli, l, 3))) {
-            plat::ShowMessage(plat::MsgKind::Warning,
-                              plat::Trim(Celula(GridVencCli, l, 2)) != "NF"
-                                  ? "O documento selecionado não é uma nota fiscal ou não pertence à filial logada."
-                                  : "O documento selecionado é do tipo \"NF\", mas não é oriundo de uma nota fiscal ou "
-                                    "não pertence à filial logada.");
-            return;
-        }
+        if (!NotasDoVencimento(l, "NFSe", kNaoNota, lista, serie, numero)) return;
         if (LocalizaNota(numero, serie)) {
             VerificaNota(*dados_, plat::Trim(notas_->FieldByName("CODEMPRESA").AsString()), numero, serie, false);
             return;

@@ -1,8 +1,12 @@
 #pragma once
-// The period of the request search and report: an empty start becomes 01/01/1950 and an empty end
-// the given default; otherwise the shared period check runs on the two edits.
+// Checks shared by the request screens. The period of the search and report: an empty start
+// becomes 01/01/1950 and an empty end the given default; otherwise the shared period check runs on
+// the two edits. A four-digit code (seller, grid) looked up in the rows behind its list.
 #include <string>
 
+class QComboBox;
+class QLineEdit;
+namespace plat { class RowSet; }
 namespace plat::qt { class MaskedEdit; }
 
 namespace solprod {
@@ -11,5 +15,10 @@ namespace solprod {
 // otherwise the end is checked and compared.
 bool ConferePeriodo(plat::qt::MaskedEdit& inicio, plat::qt::MaskedEdit& fim, const std::string& fimPadrao,
                     const std::string& nomeFim, bool saindoInicio);
+
+// The code of `campo`, zero-padded to four digits, found by `chave` in `linhas` and chosen in
+// `lista`; not found: `aviso`, the field emptied and focused, false. An empty field passes.
+bool ConfereCodigo(QLineEdit& campo, plat::RowSet& linhas, const char* chave, QComboBox& lista,
+                   const std::string& aviso);
 
 } // namespace solprod

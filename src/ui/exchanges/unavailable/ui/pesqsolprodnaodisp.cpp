@@ -212,18 +212,7 @@ bool TfrmPesqSolProdNaoDisp::ConfereProduto() {
 }
 
 bool TfrmPesqSolProdNaoDisp::ConfereVendedor() {
-    std::string codigo = Aparado(CodVendedor);
-    if (codigo.empty()) return true;
-    codigo = StrZero(codigo, 4);
-    CodVendedor->setText(ToQString(codigo));
-    if (!vendedores_->Locate("CODVENDEDOR", plat::Variant(codigo))) {
-        Aviso("Vendedor não cadastrado.");
-        CodVendedor->clear();
-        CodVendedor->setFocus();
-        return false;
-    }
-    MostraVendedor->setCurrentIndex(MostraVendedor->findData(ToQString(codigo)));
-    return true;
+    return solprod::ConfereCodigo(*CodVendedor, *vendedores_, "CODVENDEDOR", *MostraVendedor, "Vendedor não cadastrado.");
 }
 
 bool TfrmPesqSolProdNaoDisp::ConfereDataInicial() {

@@ -33,6 +33,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "ui/customers/rotinascadastro.h"
+#include "ui/exchanges/unavailable/ui/periodo.h"
 #include "ui/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
 #include "ui/exchanges/unavailable/ui/rlsolprod.h"
 
@@ -676,33 +677,11 @@ bool TfrmProdutosNaoDisponiveis::FConfereCliente() {
 }
 
 bool TfrmProdutosNaoDisponiveis::FConfereVendedor() {
-    std::string codigo = Aparado(CodVendedor);
-    if (codigo.empty()) return true;
-    codigo = StrZero(codigo, 4);
-    CodVendedor->setText(ToQString(codigo));
-    if (!cdVendedores_->Locate("CODIGO", plat::Variant(codigo))) {
-        Aviso("Vendedor não cadastrado.");
-        CodVendedor->clear();
-        CodVendedor->setFocus();
-        return false;
-    }
-    MostraVendedor->setCurrentIndex(MostraVendedor->findData(ToQString(codigo)));
-    return true;
+    return solprod::ConfereCodigo(*CodVendedor, *cdVendedores_, "CODIGO", *MostraVendedor, "Vendedor não cadastrado.");
 }
 
 bool TfrmProdutosNaoDisponiveis::FConfereGrade() {
-    std::string codigo = Aparado(CodGrade);
-    if (codigo.empty()) return true;
-    codigo = StrZero(codigo, 4);
-    CodGrade->setText(ToQString(codigo));
-    if (!cdGrade_->Locate("CODGRADE", plat::Variant(codigo))) {
-        Aviso("Grade não cadastrada.");
-        CodGrade->clear();
-        CodGrade->setFocus();
-        return false;
-    }
-    MostraGrade->setCurrentIndex(MostraGrade->findData(ToQString(codigo)));
-    return true;
+    return solprod::ConfereCodigo(*CodGrade, *cdGrade_, "CODGRADE", *MostraGrade, "Grade não cadastrada.");
 }
 
 bool TfrmProdutosNaoDisponiveis::FConfereData() {
