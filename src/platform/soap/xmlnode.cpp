@@ -55,16 +55,29 @@ void Convert(xmlNodePtr src, XmlNode& dst) {
             dst.nil = value == "true" || value == "1";
         }
     }
+    std::size_t elementos = 0;
+    for (xmlNodePtr c = src->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) ++elementos;
+    dst.children.reserve(elementos);
+    // Most elements hold one text node, converted straight from the parser's buffer.
+    const char* unico = nullptr;
     std::string text;
+    int textos = 0;
     for (xmlNodePtr c = src->children; c; c = c->next) {
         if (c->type == XML_ELEMENT_NODE) {
             dst.children.emplace_back();
             Convert(c, dst.children.back());
         } else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
-            text += reinterpret_cast<const char*>(c->content);
+            const char* conteudo = reinterpret_cast<const char*>(c->content);
+            if (textos == 1) text = unico;
+            if (textos == 0) unico = conteudo;
+            else text += conteudo;
+            ++textos;
         }
     }
-    dst.text = Utf8ToCp1252(text);
+    if (textos == 1) dst.text = Utf8ToCp1252(unico);
+    else if (textos > 1) dst.text = Utf8ToCp1252(text);
+    else dst.text.clear();
 }
 
 void Write(const XmlNode& node, std::string& out) {
