@@ -3,8 +3,11 @@
 // references) and services. Each looks its row up, fills only its own columns and writes
 // inside the page transaction of the calling step.
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
@@ -214,7 +217,7 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
         else if (!codigoTrib.empty()) letra = codigoTrib == "0" ? "I" : "N";
         else letra = b > 0 ? "I" : "N";
         const std::string traco(44, '-');
-        const std::vector<std::string> campos = {
+        std::string campos[] = {
             "Codigo Mercadoria: " + sincconv::Direita(codigo, 6),
             "Descricao Mercadoria: " + Maiusculas50(descricao),
             "ST Mercadoria: " + letra,
@@ -225,9 +228,11 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
             "IAT: " + plat::Trim(dados_.regraValorItem),
             "IPPT: T",
         };
-        std::vector<std::string> linhas{traco};
-        for (const auto& c : campos) {
-            linhas.push_back(c);
+        std::vector<std::string> linhas;
+        linhas.reserve(2 * std::size(campos) + 1);
+        linhas.push_back(traco);
+        for (auto& c : campos) {
+            linhas.push_back(std::move(c));
             linhas.push_back(traco);
         }
         return TManipulaMD5::GeraMD5(linhas);
