@@ -242,18 +242,24 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
 }
 
 std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& g) {
-    plat::db::Query q(*conexao_);
-    q.SetSQL("Select Grade.CodGrade, Grade.Version From Grade Where (Grade.COD_GRADE_JAVA = :COD_GRADE_JAVA)");
-    q.ParamByName("COD_GRADE_JAVA").AsString(std::to_string(g.idRelacionamentoGrade));
-    q.Open();
+    TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
+    const std::string chaveWeb = std::to_string(g.idRelacionamentoGrade);
     std::string codigo;
     TDateTime versao(0);
-    const bool existe = !q.Eof();
-    if (existe) {
-        codigo = q.FieldByName("CODGRADE").AsString();
-        if (!q.FieldByName("VERSION").IsNull()) versao = q.FieldByName("VERSION").AsDateTime();
+    bool existe = false;
+    // A grade the page's read-ahead did not find is surely new.
+    if (!pagina || pagina->gradesWeb.count(chaveWeb)) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL("Select Grade.CodGrade, Grade.Version From Grade Where (Grade.COD_GRADE_JAVA = :COD_GRADE_JAVA)");
+        q.ParamByName("COD_GRADE_JAVA").AsString(chaveWeb);
+        q.Open();
+        existe = !q.Eof();
+        if (existe) {
+            codigo = q.FieldByName("CODGRADE").AsString();
+            if (!q.FieldByName("VERSION").IsNull()) versao = q.FieldByName("VERSION").AsDateTime();
+        }
+        q.Close();
     }
-    q.Close();
     const TDateTime nova = g.version.value_or(TDateTime(0));
     if (existe && !(nova > versao)) return codigo;
     TGradeDaoImpl& dao = GradeDao();
@@ -289,6 +295,7 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     grade->Cod_grade_java = std::to_string(g.idRelacionamentoGrade);
     if (novo) dao.inserir(*grade);
     else dao.alterar(*grade);
+    if (pagina) pagina->gradesWeb.insert(chaveWeb);
     return grade->Codgrade;
 }
 
