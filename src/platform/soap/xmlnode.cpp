@@ -110,7 +110,8 @@ void Write(const XmlNode& node, std::string& out) {
 XmlNode ParseXml(std::string_view utf8) {
     // Answers may be far larger than libxml2's default ten megabytes (the transport caps their
     // size), so its size limits are lifted; a document type declaration, which SOAP forbids and
-    // through which entities would multiply, stops the parse at once.
+    // through which entities would multiply, stops the parse at once. The tree is only read, so
+    // libxml2 may keep short texts inside their nodes.
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Exception("XML inválido: memória insuficiente");
     ctxt->sax->internalSubset = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -119,7 +120,8 @@ XmlNode ParseXml(std::string_view utf8) {
         xmlStopParser(p);
     };
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE |
+                                          XML_PARSE_COMPACT);
     const bool dtd = ctxt->_private != nullptr;
     std::string why;
     if (!doc || dtd) {
