@@ -2,6 +2,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/insercaocompacta.h"
 #include "platform/text/text.h"
 
 // Column-to-property mapping of one result set: it is used for every row.
@@ -233,7 +234,8 @@ bool TGenericDAO::Inserir(plat::TObject& entidade, const std::string& campoRetor
         plat::db::Query query(conexao_);
         query.SetSQL(sql);
         AtribuiParametros(query, entidade);
-        query.ExecSQL();
+        // Empty texts, zeros and nulls go as literals (a RETURNING insert runs as written).
+        plat::db::ExecInsercaoCompacta(query);
         if (!campoRetorno.empty()) {
             if (plat::db::Field* campo = query.FindField(campoRetorno))
                 plat::AssignProperty(entidade, campoRetorno, campo->AsVariant());

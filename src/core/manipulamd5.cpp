@@ -6,8 +6,14 @@
 
 std::string TManipulaMD5::GeraMD5(const std::vector<std::string>& linhas) {
     try {
+        std::size_t total = 0;
+        for (const auto& l : linhas) total += l.size() + 2;
         std::string texto;
-        for (const auto& l : linhas) texto += l + "\r\n";
+        texto.reserve(total);
+        for (const auto& l : linhas) {
+            texto += l;
+            texto += "\r\n";
+        }
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int tamanho = 0;
         // Fetched once: the implicit fetch behind EVP_md5() costs more than hashing a short text.
@@ -15,10 +21,10 @@ std::string TManipulaMD5::GeraMD5(const std::vector<std::string>& linhas) {
         if (!md5 || EVP_Digest(texto.data(), texto.size(), digest, &tamanho, md5, nullptr) != 1)
             throw plat::Exception("EVP_Digest");
         static const char hex[] = "0123456789ABCDEF";
-        std::string resultado;
+        std::string resultado(2 * tamanho, '0');
         for (unsigned int i = 0; i < tamanho; ++i) {
-            resultado += hex[digest[i] >> 4];
-            resultado += hex[digest[i] & 0x0F];
+            resultado[2 * i] = hex[digest[i] >> 4];
+            resultado[2 * i + 1] = hex[digest[i] & 0x0F];
         }
         return resultado;
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include "dav/erros.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/db/insercaocompacta.h"
 #include "records/filiais.h"
 #include "records/vendas.h"
 #include "sync-host/shared-additions/cidades.h"
@@ -137,7 +138,7 @@ bool TCompclieDao::inserir(const TCompclie& complemento) {
         plat::db::Query q(conexao_);
         q.SetSQL("INSERT INTO Compclie ( " + nomes + " ) VALUES ( " + valores + " )");
         ParametrosCompclie(q, complemento);
-        q.ExecSQL();
+        plat::db::ExecInsercaoCompacta(q);
         return true;
     } catch (const std::exception& e) {
         throw plat::Exception(dav::ErroGravacao("inserir", "TCompclieDao", e));

@@ -19,6 +19,7 @@ struct TLeituraPagina {
     std::unordered_set<std::string> detalhes;      // PRODUTODETALHE.CODPROD
     std::set<std::pair<std::string, std::string>> compprod;  // (CODPROD, CODGRADE) of the till's company
     std::unordered_map<int, std::optional<std::string>> clasfisc;  // web id: CODCLASFIS, none when missing
+    std::unordered_set<std::string> gradesWeb;     // GRADE.COD_GRADE_JAVA
     std::unordered_set<std::string> clientes;      // CLIENTE.CODCLIENTE
     std::unordered_set<std::string> complementos;  // COMPCLIE.CODCLIENTE
     std::unordered_map<std::string, std::string> cidades;  // IBGE code: CODCIDADE

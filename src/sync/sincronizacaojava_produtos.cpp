@@ -3,8 +3,11 @@
 // references) and services. Each looks its row up, fills only its own columns and writes
 // inside the page transaction of the calling step.
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
@@ -214,7 +217,7 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
         else if (!codigoTrib.empty()) letra = codigoTrib == "0" ? "I" : "N";
         else letra = b > 0 ? "I" : "N";
         const std::string traco(44, '-');
-        const std::vector<std::string> campos = {
+        std::string campos[] = {
             "Codigo Mercadoria: " + sincconv::Direita(codigo, 6),
             "Descricao Mercadoria: " + Maiusculas50(descricao),
             "ST Mercadoria: " + letra,
@@ -225,9 +228,11 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
             "IAT: " + plat::Trim(dados_.regraValorItem),
             "IPPT: T",
         };
-        std::vector<std::string> linhas{traco};
-        for (const auto& c : campos) {
-            linhas.push_back(c);
+        std::vector<std::string> linhas;
+        linhas.reserve(2 * std::size(campos) + 1);
+        linhas.push_back(traco);
+        for (auto& c : campos) {
+            linhas.push_back(std::move(c));
             linhas.push_back(traco);
         }
         return TManipulaMD5::GeraMD5(linhas);
@@ -237,18 +242,24 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
 }
 
 std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGradeProdutoImportacaoECF& g) {
-    plat::db::Query q(*conexao_);
-    q.SetSQL("Select Grade.CodGrade, Grade.Version From Grade Where (Grade.COD_GRADE_JAVA = :COD_GRADE_JAVA)");
-    q.ParamByName("COD_GRADE_JAVA").AsString(std::to_string(g.idRelacionamentoGrade));
-    q.Open();
+    TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
+    const std::string chaveWeb = std::to_string(g.idRelacionamentoGrade);
     std::string codigo;
     TDateTime versao(0);
-    const bool existe = !q.Eof();
-    if (existe) {
-        codigo = q.FieldByName("CODGRADE").AsString();
-        if (!q.FieldByName("VERSION").IsNull()) versao = q.FieldByName("VERSION").AsDateTime();
+    bool existe = false;
+    // A grade the page's read-ahead did not find is surely new.
+    if (!pagina || pagina->gradesWeb.count(chaveWeb)) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL("Select Grade.CodGrade, Grade.Version From Grade Where (Grade.COD_GRADE_JAVA = :COD_GRADE_JAVA)");
+        q.ParamByName("COD_GRADE_JAVA").AsString(chaveWeb);
+        q.Open();
+        existe = !q.Eof();
+        if (existe) {
+            codigo = q.FieldByName("CODGRADE").AsString();
+            if (!q.FieldByName("VERSION").IsNull()) versao = q.FieldByName("VERSION").AsDateTime();
+        }
+        q.Close();
     }
-    q.Close();
     const TDateTime nova = g.version.value_or(TDateTime(0));
     if (existe && !(nova > versao)) return codigo;
     TGradeDaoImpl& dao = GradeDao();
@@ -284,6 +295,7 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     grade->Cod_grade_java = std::to_string(g.idRelacionamentoGrade);
     if (novo) dao.inserir(*grade);
     else dao.alterar(*grade);
+    if (pagina) pagina->gradesWeb.insert(chaveWeb);
     return grade->Codgrade;
 }
 

@@ -13,6 +13,7 @@
 #include "standin/standin.h"
 #include "support/testdb.h"
 #include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
 
 namespace {
 
@@ -244,4 +245,22 @@ TEST_F(DownloadTest, CustomerPageDeletesTheErrorRowsOfTheRecordsItStores) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPCLIE"), "3");
     // One city for the three, created by the first.
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM CIDADES WHERE CODMUNICIPIO = '3550308'"), "1");
+}
+
+// The page reads which grades exist before its records: a grade it finds is updated under its
+// own code, the others are drawn new; the product grades point to both.
+TEST_F(DownloadTest, ProductPageFindsItsGradesAheadAndKeepsTheirCodes) {
+    conexao_->ExecuteDirect("INSERT INTO GRADE (CODGRADE, DESCRICAO, COD_GRADE_JAVA) VALUES ('00ZZ', 'ANTIGA', '11')");
+    const std::string v = "10/03/2026 10:00:00";
+    servico_.Modelo().Adiciona("sincronizaDadosProdutosJava_v2", *standin::registros::Produto(1, "000001", v, 3));
+    servico_.Modelo().Adiciona("sincronizaDadosProdutosJava_v2", *standin::registros::Produto(2, "000002", v, 2));
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRADE"), "5");
+    EXPECT_EQ(Valor("SELECT DESCRICAO FROM GRADE WHERE CODGRADE = '00ZZ'"), "Tam 1");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM GRADE WHERE COD_GRADE_JAVA = '11'"), "1");
+    EXPECT_EQ(Valor("SELECT LIST(CODGRADE, ',') FROM (SELECT CODGRADE FROM PRODGRADE WHERE CODPROD = '000001' ORDER BY "
+                    "CODBARRA)"),
+              "00ZZ,0001,0002");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD WHERE CODPROD = '000002'"), "2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGERROSINCJAVA"), "0") << Valor("SELECT ERROS FROM LOGERROSINCJAVA");
 }

@@ -109,6 +109,24 @@ XmlNode BodyElement(const XmlNode& envelope) {
     return first;
 }
 
+namespace {
+
+// BodyElement's element taken out of the envelope instead of copied: an answer of a few
+// thousand records is copied whole otherwise.
+XmlNode TomaCorpo(XmlNode& envelope) {
+    XmlNode* body = nullptr;
+    if (envelope.name == "Envelope")
+        for (XmlNode& c : envelope.children)
+            if (c.name == "Body") {
+                body = &c;
+                break;
+            }
+    if (!body || body->children.empty() || body->children.front().name == "Fault") return BodyElement(envelope);
+    return std::move(body->children.front());
+}
+
+} // namespace
+
 WsdlInfo ParseWsdl(const std::string& utf8) {
     XmlNode root = ParseXml(utf8);
     if (root.name != "definitions")
@@ -295,7 +313,7 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
     } catch (const Exception&) {
     }
     if (parsed && envelope.name == "Envelope") {
-        XmlNode element = BodyElement(envelope);  // raises the fault
+        XmlNode element = TomaCorpo(envelope);  // raises the fault
         if (status >= 400)
             throw ETransportError(ETransportError::Kind::Http,
                                   "Erro HTTP " + std::to_string(status) + " na operação " + operation + ".", status);

@@ -55,16 +55,29 @@ void Convert(xmlNodePtr src, XmlNode& dst) {
             dst.nil = value == "true" || value == "1";
         }
     }
+    std::size_t elementos = 0;
+    for (xmlNodePtr c = src->children; c; c = c->next)
+        if (c->type == XML_ELEMENT_NODE) ++elementos;
+    dst.children.reserve(elementos);
+    // Most elements hold one text node, converted straight from the parser's buffer.
+    const char* unico = nullptr;
     std::string text;
+    int textos = 0;
     for (xmlNodePtr c = src->children; c; c = c->next) {
         if (c->type == XML_ELEMENT_NODE) {
             dst.children.emplace_back();
             Convert(c, dst.children.back());
         } else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
-            text += reinterpret_cast<const char*>(c->content);
+            const char* conteudo = reinterpret_cast<const char*>(c->content);
+            if (textos == 1) text = unico;
+            if (textos == 0) unico = conteudo;
+            else text += conteudo;
+            ++textos;
         }
     }
-    dst.text = Utf8ToCp1252(text);
+    if (textos == 1) dst.text = Utf8ToCp1252(unico);
+    else if (textos > 1) dst.text = Utf8ToCp1252(text);
+    else dst.text.clear();
 }
 
 void Write(const XmlNode& node, std::string& out) {
@@ -97,7 +110,8 @@ void Write(const XmlNode& node, std::string& out) {
 XmlNode ParseXml(std::string_view utf8) {
     // Answers may be far larger than libxml2's default ten megabytes (the transport caps their
     // size), so its size limits are lifted; a document type declaration, which SOAP forbids and
-    // through which entities would multiply, stops the parse at once.
+    // through which entities would multiply, stops the parse at once. The tree is only read, so
+    // libxml2 may keep short texts inside their nodes.
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Exception("XML inválido: memória insuficiente");
     ctxt->sax->internalSubset = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
@@ -106,7 +120,8 @@ XmlNode ParseXml(std::string_view utf8) {
         xmlStopParser(p);
     };
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE |
+                                          XML_PARSE_COMPACT);
     const bool dtd = ctxt->_private != nullptr;
     std::string why;
     if (!doc || dtd) {

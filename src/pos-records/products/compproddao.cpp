@@ -2,6 +2,7 @@
 
 #include "core/genericdao.h"
 #include "platform/db/db.h"
+#include "platform/db/insercaocompacta.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "pos-records/products/gradedao.h"
 #include "pos-records/products/vinculo.h"
@@ -40,7 +41,8 @@ const char* const kUpdate =
 
 bool Executa(plat::db::Query& query, const char* verbo) {
     try {
-        query.ExecSQL();
+        // An insert's empty and zero values go as literals; any other statement runs as written.
+        plat::db::ExecInsercaoCompacta(query);
     } catch (const std::exception& e) {
         throw plat::Exception(dbacesso::MensagemErroGravacao(verbo, "TCompprodDaoImpl", e));
     }

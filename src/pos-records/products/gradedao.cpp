@@ -1,6 +1,7 @@
 #include "pos-records/products/gradedao.h"
 
 #include "platform/db/db.h"
+#include "platform/db/insercaocompacta.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "pos-records/products/vinculo.h"
 #include "records/grade.h"
@@ -99,7 +100,12 @@ bool TProdgradeDaoImpl::inserir(const TProdgrade& prodgrade) {
                  "Idprodgradeecom, Ecommerce ) VALUES ( :Codprod, :Codgrade, :Codbarra, :Precograde, :Codgradebaixar, "
                  ":Ativa, :Idprodgradeecom, :Ecommerce )");
     produtos::AtribuiPropriedades(query, prodgrade);
-    return Executa(query, "inserir");
+    try {
+        plat::db::ExecInsercaoCompacta(query);
+    } catch (const std::exception& e) {
+        throw plat::Exception(dbacesso::MensagemErroGravacao("inserir", "TProdgradeDaoImpl", e));
+    }
+    return true;
 }
 
 bool TProdgradeDaoImpl::alterar(const TProdgrade& prodgrade) {

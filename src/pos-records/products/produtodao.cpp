@@ -10,6 +10,7 @@
 
 #include "core/funcoes.h"
 #include "platform/db/db.h"
+#include "platform/db/insercaocompacta.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/parafat.h"
 #include "pos-records/parameters/parafatdao.h"
@@ -722,7 +723,7 @@ bool TProdutoDaoImpl::inserir(const TProduto& produto) {
     ConfereOrdem(query, 0);
     for (std::size_t i = 0; i < kGravadas; ++i) AtribuiColuna(query.Params(static_cast<int>(i)), kColunas[i], produto);
     try {
-        return query.ExecSQL() >= 1;
+        return plat::db::ExecInsercaoCompacta(query) >= 1;
     } catch (const std::exception& e) {
         throw plat::Exception("Ocorreu um erro ao tentar inserir os dados do produto " + produto.Codprod + ". Motivo: " +
                               e.what());

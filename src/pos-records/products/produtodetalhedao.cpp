@@ -2,6 +2,7 @@
 
 #include "core/genericdao.h"
 #include "platform/db/db.h"
+#include "platform/db/insercaocompacta.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "pos-records/products/vinculo.h"
 #include "records/produto.h"
@@ -55,7 +56,7 @@ bool TProdutodetalheDao::inserir(const TProdutodetalhe& detalhe) {
     query.SetSQL(kInsert);
     produtos::AtribuiPropriedades(query, detalhe);
     try {
-        query.ExecSQL();
+        plat::db::ExecInsercaoCompacta(query);
     } catch (const std::exception& e) {
         throw plat::Exception(dbacesso::MensagemErroGravacao("inserir", "TProdutodetalheDao", e));
     }

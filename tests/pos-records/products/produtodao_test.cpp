@@ -392,6 +392,39 @@ TEST_F(ProdutoDaoTest, InserirEAlterarGravamTodasAsColunas) {
     EXPECT_EQ(Mensagem([&] { dao.alterar(p); }).rfind("Ocorreu um erro ao tentar atualizar os dados do produto 0003210. Motivo: ", 0), 0u);
 }
 
+// The insert writes its empty texts and zeros as literals: the row is the one the update, all
+// parameters, writes for the same record, column by column (nulls apart).
+TEST_F(ProdutoDaoTest, InserirGravaOMesmoQueAlterarParaUmRegistroEmBranco) {
+    TProdutoDaoImpl dao(*conexao_);
+    TProduto p;
+    p.Codprod = "000001";
+    p.Descricao = "Parafuso";
+    p.Preco = 2.5;
+    ASSERT_TRUE(dao.inserir(p));
+    Produto("000002");
+    p.Codprod = "000002";
+    ASSERT_TRUE(dao.alterar(p));
+    plat::db::Query a(*conexao_), b(*conexao_);
+    a.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = '000001'");
+    b.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = '000002'");
+    a.Open();
+    b.Open();
+    ASSERT_EQ(a.FieldCount(), b.FieldCount());
+    int comparadas = 0;
+    for (int i = 0; i < a.FieldCount(); ++i) {
+        const std::string nome = a.Fields(i).Name();
+        // CODPROD differs; the update also writes the two columns the insert leaves out.
+        if (nome == "CODPROD" || nome == "PERCPADRAODIFERIMENTO" || nome == "PERCMVANAOCONTRIBUINTE") continue;
+        EXPECT_EQ(a.Fields(i).IsNull(), b.Fields(i).IsNull()) << nome;
+        EXPECT_EQ(a.Fields(i).AsString(), b.Fields(i).AsString()) << nome;
+        ++comparadas;
+    }
+    EXPECT_GE(comparadas, 200);
+    EXPECT_FALSE(a.FieldByName("OBSERVACAO").IsNull());  // an empty blob, as a bound empty text gives
+    EXPECT_EQ(a.FieldByName("DESCRICAO2").AsString(), "");
+    EXPECT_FALSE(a.FieldByName("DESCRICAO2").IsNull());
+}
+
 TEST_F(ProdutoDaoTest, PromocaoDeixaAHoraComoEsta) {
     Produto("000123", ", HORAINICPROMOCAO", ", '09:30'");
     TProdutoDaoImpl dao(*conexao_);
