@@ -14,6 +14,7 @@
 #include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
+#include "platform/text/text.h"
 #include "platform/db/db.h"
 #include "pos-model/consultas.h"
 #include "pos-model/credito.h"
@@ -551,6 +552,113 @@ TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
     ASSERT_EQ(r->B2->Count(), 1);
     EXPECT_EQ(r->B2->GetItem(0)->Bomba, "01");
     EXPECT_EQ(r->NumeroECF, "1");
+}
+
+// The goods table (P2) of a state with the payment registers, from the company's products.
+TEST_F(Troca, GoodsTableListsTheCompanysProductsInCodeOrder) {
+    struct TDispositivoReducao : mvtest::TJixImpTeste {
+        std::string getDataUltimaReducao() override { return "19/05/2026"; }
+    };
+    auto d = std::make_unique<TDispositivoReducao>();
+    d->DataMovimento = "20/05/2026";
+    till.Dispositivo = d.get();
+    DefineImpressoraFiscal(std::move(d));
+    EmpresaPdv()->Estado = "SP";
+    EmpresaPdv()->CGC = "11.222.333/0001-44";
+    till.Executa("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM) VALUES ('001', '61091000')");
+    struct Produto {
+        const char* codigo;
+        const char* tipo;
+        const char* substrib;
+        const char* referencia;
+        const char* sql;  // the rest of the row
+    } produtos[] = {
+        {"000300", "V", "N", "000150", "'KG', 12.345, 18, 'A', '001', '2804000'"},
+        {"000200", "R", "S", "", "'LT', 7.5, 18, 'T', NULL, NULL"},
+        {"000250", "S", "N", "A-250", "'UN', 30, 0, NULL, NULL, NULL"},
+        {"000260", "R", "9", "", "'UN', 1, 0, NULL, NULL, NULL"},
+    };
+    for (const auto& p : produtos) {
+        till.Executa(std::string("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, SUBSTRIB, REFERENCIA, "
+                                 "UNIDADESAIDA, PRECO, ALIQICMSPDV, IAT, CODCLASFIS, CODCEST, ALIQISS) VALUES ('") +
+                     p.codigo + "', '" + std::string(60, p.codigo[4]) + "', '" + p.tipo + "', '" + p.substrib +
+                     "', '" + p.referencia + "', " + p.sql + ", 5)");
+        till.Executa(std::string("INSERT INTO COMPPROD (CODEMPRESA, CODPROD, CODGRADE) VALUES ('01', '") + p.codigo +
+                     "', '0000')");
+    }
+    // Goods for use and consumption and another company's products stay out.
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, CODTIPOPRODUTO) VALUES ('000010', 'USO', '07')");
+    till.Executa("INSERT INTO COMPPROD (CODEMPRESA, CODPROD, CODGRADE) VALUES ('01', '000010', '0000')");
+    till.Executa("INSERT INTO COMPPROD (CODEMPRESA, CODPROD, CODGRADE) VALUES ('02', '000100', '0000')");
+
+    auto codigos = [](const TColP2& p2) {
+        std::vector<std::string> c;
+        for (int i = 0; i < p2.Count(); ++i) c.push_back(plat::Trim(p2.Items(i)->Codigo));
+        return c;
+    };
+    const plat::TDateTime ini = plat::EncodeDate(2026, 5, 1), fim = plat::EncodeDate(2026, 5, 31);
+    auto r = Dm().BuscaRegistrosPAFECF(nullptr, "1", ini, fim, false);
+    ASSERT_TRUE(r);
+    ASSERT_TRUE(r->P2);
+    EXPECT_EQ(codigos(*r->P2), (std::vector<std::string>{"000200", "000250", "000260", "000300"}));
+    const TP2& oleo = *r->P2->Items(0);
+    EXPECT_EQ(oleo.CNPJ, "11222333/0001-44");
+    EXPECT_EQ(oleo.Codigo, "000200" + std::string(8, ' '));
+    EXPECT_EQ(oleo.Descricao, std::string(50, '0'));  // cut from 60
+    EXPECT_EQ(oleo.Unidade, "LT    ");
+    EXPECT_EQ(oleo.IAT, "T");
+    EXPECT_EQ(oleo.IPPT, "T");
+    EXPECT_EQ(oleo.SituacaoTributaria, "F");
+    EXPECT_EQ(oleo.Aliquota, "0000");
+    EXPECT_EQ(oleo.ValorUnitario, "000000000750");
+    const TP2& servico = *r->P2->Items(1);
+    EXPECT_EQ(servico.IPPT, "P");
+    EXPECT_EQ(servico.SituacaoTributaria, "S");
+    EXPECT_EQ(servico.Aliquota, "0500");
+    EXPECT_EQ(r->P2->Items(2)->SituacaoTributaria, "9");
+    const TP2& proprio = *r->P2->Items(3);
+    EXPECT_EQ(proprio.IPPT, "P");
+    EXPECT_EQ(proprio.SituacaoTributaria, "T");
+    EXPECT_EQ(proprio.Aliquota, "1800");
+    EXPECT_EQ(proprio.ValorUnitario, "000000001235");
+    EXPECT_EQ(proprio.NCMSH, "61091000");
+    EXPECT_EQ(proprio.CEST, "2804000");
+    EXPECT_EQ(proprio.IAT, "A");
+
+    // Printed code "R": the reference where there is one, and the order follows it.
+    till.Params->ImprimeReferencia = "R";
+    r = Dm().BuscaRegistrosPAFECF(nullptr, "1", ini, fim, false);
+    ASSERT_TRUE(r && r->P2);
+    EXPECT_EQ(codigos(*r->P2), (std::vector<std::string>{"000150", "000200", "000260", "A-250"}));
+
+    // The switch off gives the products sold on the last reduction date only.
+    till.Executa("UPDATE ENCERRA SET DT_MOVIMENTO = '19.05.2026'");
+    auto vendidos = Dm().BuscaProdutosSubstTrib(false);
+    ASSERT_TRUE(vendidos);
+    ASSERT_EQ(vendidos->Count(), 1);
+    EXPECT_EQ(vendidos->GetItem(0)->CodProd, "000100");
+    ASSERT_TRUE(Dm().BuscaProdutosSubstTrib(true));
+    EXPECT_EQ(Dm().BuscaProdutosSubstTrib(true)->Count(), 4);
+
+    // A reduction of another printer on the reference date: no goods table.
+    till.Executa("INSERT INTO REDUCOESZ (CODEMPRESA, MAQUINA, NUMSERIE, DATAMOVIMENTO, CRZ) VALUES ('01', '2', "
+                 "'OUTRA', '20.05.2026', '000001')");
+    r = Dm().BuscaRegistrosPAFECF(nullptr, "1", ini, fim, true);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->P2, nullptr);
+    ASSERT_TRUE(r->A2);
+
+    // A goods table set by the owner replaces the product list.
+    Dm().ProdutosTabelaMercadorias = [] {
+        auto c = std::make_unique<TColProdutos>();
+        auto p = std::make_unique<classProduto::TProduto>();
+        p->CodProd = "999";
+        c->Add(std::move(p));
+        return c;
+    };
+    r = Dm().BuscaRegistrosPAFECF(nullptr, "1", ini, fim, false);
+    ASSERT_TRUE(r && r->P2);
+    EXPECT_EQ(codigos(*r->P2), std::vector<std::string>{"999"});
 }
 
 } // namespace

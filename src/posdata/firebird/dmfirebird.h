@@ -1668,8 +1668,10 @@ public:
     std::unique_ptr<TRegistrosPAFECF> BuscaRegistrosPAFECF(TColProdutos* Produtos, const std::string& Maquina,
                                                            plat::TDateTime DataInicial, plat::TDateTime DataFinal,
                                                            bool VerificaReducoes) override;
-    // The goods table of the register set (part of the caller's product list); the register
-    // set's owner supplies it while the product reader is not there.
+    // The goods table's product list under the name the register set gives it: the interface's
+    // ListaProdutosTributacao (every product of the company, or those sold on the last reduction date).
+    std::unique_ptr<TColProdutos> BuscaProdutosSubstTrib(bool Completa);
+    // A goods table that replaces the full list of BuscaProdutosSubstTrib when set.
     std::function<std::unique_ptr<TColProdutos>()> ProdutosTabelaMercadorias;
     // ==== end of the fuel installation, exchanges, payments, operators and register set =======
     // ==== Imported documents of a sale: orders, DAVs, quotations and comandas, the lists to   ====

@@ -47,7 +47,20 @@ std::string Centavos(double valor) {
     return ZerosN(digitos, 8);
 }
 
+// The production indicator of the goods table from the list's product kind: the kind "P" (own
+// production) and a service are the establishment's own, "9" stays, anything else is a third
+// party's.
+std::string IndicadorProducao(const std::string& tipo) {
+    if (tipo == "9") return "9";
+    if (tipo == "S" || tipo == "P") return "P";
+    return "T";
+}
+
 } // namespace
+
+std::unique_ptr<TColProdutos> TDmFireBird::BuscaProdutosSubstTrib(bool Completa) {
+    return ListaProdutosTributacao(0, Completa);
+}
 
 std::unique_ptr<TRegistrosPAFECF> TDmFireBird::BuscaRegistrosPAFECF(TColProdutos* Produtos, const std::string& Maquina,
                                                                     plat::TDateTime DataInicial,
@@ -95,13 +108,13 @@ std::unique_ptr<TRegistrosPAFECF> TDmFireBird::BuscaRegistrosPAFECF(TColProdutos
                                                                : dispositivo.getDataMovimento());
         if (ReducaoZDataSomenteDesteEcf(VerificaReducoes, referencia)) {
             r->P2 = std::make_unique<TColP2>();
-            auto produtos = ProdutosTabelaMercadorias ? ProdutosTabelaMercadorias() : nullptr;
+            auto produtos = ProdutosTabelaMercadorias ? ProdutosTabelaMercadorias() : BuscaProdutosSubstTrib(true);
             const std::string cnpj = ZerosN(f.SubstituiTexto(empresa->CGC, ".", ""), 14);
             for (int i = 0; produtos && i < produtos->Count(); ++i) {
                 classProduto::TProduto* p = produtos->GetItem(i);
                 auto p2 = std::make_unique<TP2>();
                 p2->CNPJ = cnpj;
-                p2->CEST = p->Cest;
+                p2->CEST = p->CodCest.empty() ? p->Cest : p->CodCest;
                 p2->NCMSH = p->CodigoNcm;
                 p2->Codigo = Esquerda(params_.ImprimeReferencia == "R" && !p->Referencia.empty() ? p->Referencia
                                                                                                  : p->CodProd,
@@ -109,9 +122,8 @@ std::unique_ptr<TRegistrosPAFECF> TDmFireBird::BuscaRegistrosPAFECF(TColProdutos
                 p2->Descricao = Esquerda(p->Descricao, 50);
                 p2->Unidade = Esquerda(p->UnidadeSaida, 6);
                 p2->IAT = posto::Inicio(p->IAT, 1);
-                // The sale product carries no production indicator: third-party production.
-                p2->IPPT = "T";
-                p2->SituacaoTributaria = p->CodAliquota;
+                p2->IPPT = IndicadorProducao(p->TipoProd);
+                p2->SituacaoTributaria = p->TipoAliquota;
                 p2->Aliquota = plat::FormatFloat("0000", p->Aliquota);
                 p2->ValorUnitario = ZerosN(plat::FormatFloat("0", p->PrecoUnit * 100), 12);
                 r->P2->Add(std::move(p2));
