@@ -422,7 +422,10 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
         ctx.ufCliente = plat::Trim(Campo(cabecalho, "ESTADO"));
         Query operacao(conexao);
-        operacao.SetSQL("SELECT * FROM CDOPERC WHERE CDOPERC.CODOPER = :PCODOPER");
+        // Only what the build reads: the operation row is over a hundred columns wide, and the
+        // engine pays for every one on each note.
+        operacao.SetSQL("SELECT TPOPERACAO, DEVVENDA, NOTACOMPLEMENTOIMPORTACAO, ICMSBASEREDUZIDA FROM CDOPERC "
+                        "WHERE CDOPERC.CODOPER = :PCODOPER");
         operacao.ParamByName("PCODOPER").AsString(ctx.codOper);
         operacao.Open();
         Query emitente(conexao);
