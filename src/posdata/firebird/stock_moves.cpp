@@ -2,7 +2,12 @@
 // the closing (kits by component, product subdivisions through their own write-off), the return
 // of a cancelled coupon's products, the move of the coupon's movements to its real customer, and
 // the billing header ENCEFAT of the coupon.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/conexao.h"
 #include "dav/baixa/itembaixarbo.h"
@@ -121,6 +126,69 @@ std::string SqlChecagemLinha(bool comItem) {
     return sql;
 }
 
+// Whether the document has any movement of the cash customer, and the kit and subdivision rows of
+// `produtos` products (the same tests as a line's own check), padded with the last so that few
+// statements serve every sale.
+std::string SqlChecagemProdutos(std::size_t produtos) {
+    std::string sql =
+        "SELECT (SELECT FIRST 1 1 FROM MVGERAL WHERE MVGERAL.CODEMPRESA = :PCODEMPRESA AND MVGERAL.DOCUMENTO = "
+        ":PDOCUMENTO AND MVGERAL.CODIGOAGENTE = :PCODIGOAGENTE AND MVGERAL.TIPOAGENTE = :PTIPOAGENTE AND "
+        "MVGERAL.TIPOMOV = :PTIPOMOV) AS ANTERIOR";
+    for (std::size_t k = 0; k < produtos; ++k) {
+        const std::string n = std::to_string(k);
+        sql += ", (SELECT FIRST 1 1 FROM KITPADRAO WHERE CODKIT = :PCODPROD" + n + ") AS KITPADRAO" + n +
+               ", (SELECT FIRST 1 1 FROM KITCAB WHERE CODPROD = :PCODPROD" + n + ") AS KITCAB" + n +
+               ", (SELECT FIRST 1 1 FROM ITEMBAIXAR WHERE CODPRODBASE = :PCODPRODBASE" + n + ") AS SUBDIVIDE" + n;
+    }
+    return sql + " FROM RDB$DATABASE";
+}
+
+void LeLinhasVenda(plat::db::Query& q, TDmFireBird::TEstoqueVenda& venda, const std::string& empresa,
+                   const std::string& documento, const std::string& agente) {
+    venda.linhasLidas = true;
+    venda.empresaLida = empresa;
+    venda.documentoLido = documento;
+    TColProdutos& lista = ColProdutos();
+    std::unordered_map<int, int> itens;
+    std::vector<std::string> codigos;
+    std::unordered_set<std::string> vistos;
+    for (int i = 0; i < lista.Count(); ++i) {
+        const classProduto::TProduto& p = *lista.GetItem(i);
+        ++itens[p.GetIdItem()];
+        if (!p.Cancelado && vistos.insert(p.CodProd).second) codigos.push_back(p.CodProd);
+    }
+    bool semMovimento = true;
+    for (std::size_t inicio = 0; inicio < codigos.size();) {
+        const std::size_t restantes = codigos.size() - inicio;
+        const std::size_t tamanho = restantes == 1 ? 1 : restantes <= 10 ? 10 : 50;
+        const std::size_t usados = std::min(restantes, tamanho);
+        q.SetSQL(SqlChecagemProdutos(tamanho));
+        q.ParamByName("PCODEMPRESA").AsString(empresa);
+        q.ParamByName("PDOCUMENTO").AsString(documento);
+        q.ParamByName("PCODIGOAGENTE").AsString(agente);
+        q.ParamByName("PTIPOAGENTE").AsString("C");
+        q.ParamByName("PTIPOMOV").AsString("56");
+        for (std::size_t k = 0; k < tamanho; ++k) {
+            const std::string& codigo = codigos[inicio + std::min(k, usados - 1)];
+            const std::string n = std::to_string(k);
+            q.ParamByName("PCODPROD" + n).AsString(codigo);
+            q.ParamByName("PCODPRODBASE" + n).AsString(TItemBaixarBO::CodigoBase(codigo));
+        }
+        q.Open();
+        if (!q.Fields(0).IsNull()) semMovimento = false;
+        for (std::size_t k = 0; k < usados; ++k) {
+            TDmFireBird::TChecagemEstoque& c = venda.produtos[codigos[inicio + k]];
+            c.kit = !q.Fields(static_cast<int>(1 + 3 * k)).IsNull() || !q.Fields(static_cast<int>(2 + 3 * k)).IsNull();
+            c.subdivide = !q.Fields(static_cast<int>(3 + 3 * k)).IsNull();
+        }
+        q.Close();
+        inicio += usados;
+    }
+    for (const auto& [item, vezes] : itens)
+        if (item != 0 && vezes == 1) venda.itensUnicos.insert(item);
+    venda.documentoSemMovimento = semMovimento;
+}
+
 } // namespace
 
 TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& venda, const classProduto::TProduto& p,
@@ -145,6 +213,14 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
     if (!venda.checagem) CriaQuery(venda.checagem);
     plat::db::Query& q = *venda.checagem;
     try {
+        if (venda.linhasDaVenda && venda.comId) {
+            if (!venda.linhasLidas) LeLinhasVenda(q, venda, empresa, documento, params_.ClienteAv);
+            if (venda.documentoSemMovimento && venda.itensUnicos.count(idItem) && empresa == venda.empresaLida &&
+                documento == venda.documentoLido) {
+                auto it = venda.produtos.find(p.CodProd);
+                if (it != venda.produtos.end()) return it->second;
+            }
+        }
         q.SetSQL(SqlChecagemLinha(idItem != 0));
         q.ParamByName("PCODEMPRESA").AsString(empresa);
         q.ParamByName("PDOCUMENTO").AsString(documento);
