@@ -163,6 +163,40 @@ TEST_F(VendaEletronica, KitSoldTwiceMovesEachComponentByItsQuantityWithTheItemAn
     EXPECT_DOUBLE_EQ(Numero("SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000010'"), 49);
 }
 
+TEST_F(VendaEletronica, LongSaleMovesEachLineOnceWithItsItemAndItsKitByComponents) {
+    // More products than one check statement takes, the kit among the last.
+    for (int i = 1; i <= 54; ++i) Item(std::to_string(500000 + i), 1 + i % 3);
+    Item("000040", 2);
+    NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS"), 56);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000041' AND PID_ITEM = 55 AND PQUANTIDADE = 2"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000042' AND PID_ITEM = 55 AND PQUANTIDADE = 6"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000040'"), 0);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '500001' AND PID_ITEM = 1 AND PQUANTIDADE = 2"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '500054' AND PID_ITEM = 54 AND PQUANTIDADE = 1"), 1);
+
+    // The closing run again moves none of the plain lines again.
+    NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD STARTING WITH '5'"), 54);
+}
+
+TEST_F(VendaEletronica, LinesSharingTheirItemNumberAreCheckedOneByOne) {
+    // The second line of the same product and quantity finds the first one's movement, as a line
+    // checked alone always did; a line with its own number moves.
+    for (int item : {0, 7}) {
+        SCOPED_TRACE(item);
+        ColProdutos().Clear();
+        till.Executa("DELETE FROM MVGERAL_COM_ID_CHAMADAS");
+        till.Executa("DELETE FROM MVGERAL");
+        Item("000010", 1).SetIdItem(item);
+        Item("000010", 1).SetIdItem(item);
+        Item("000012", 2);
+        NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+        EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000010'"), 1);
+        EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000012' AND PID_ITEM = 3"), 1);
+    }
+}
+
 TEST_F(VendaEletronica, KitInsideAnImportedOrderMovesTheComponentsOwnQuantities) {
     ImportaPedido("56");
     Item("000040", 2);
