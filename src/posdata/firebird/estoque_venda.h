@@ -7,9 +7,9 @@
 // In the loop of an electronic-document sale moving through the procedure that takes the item, the
 // lines are checked together before the first one moves: whether the document had any movement of
 // the cash customer yet, and each product's kit and subdivision rows. Each movement the loop writes
-// carries the item of its own line, so while the document had none, a line whose item no other line
-// shares cannot find one of its own and needs no statement of its own; any other line is checked
-// alone as before.
+// carries the item of its own line or none, so while the document had none, a line whose item no
+// other line shares cannot find one before its own and needs no statement of its own; any other
+// line is checked alone as before.
 #include <memory>
 #include <string>
 #include <unordered_map>

@@ -126,21 +126,27 @@ std::string SqlChecagemLinha(bool comItem) {
     return sql;
 }
 
-// Whether the document has any movement of the cash customer, and the kit and subdivision rows of
-// `produtos` products (the same tests as a line's own check), padded with the last so that few
-// statements serve every sale.
+// Whether the document has any movement of the cash customer (a row of kind 0), and the kit (1, 2)
+// and subdivision (3) rows of `produtos` products, padded with the last so that few statements
+// serve every sale. Each table is read once for them all rather than once a product.
 std::string SqlChecagemProdutos(std::size_t produtos) {
-    std::string sql =
-        "SELECT (SELECT FIRST 1 1 FROM MVGERAL WHERE MVGERAL.CODEMPRESA = :PCODEMPRESA AND MVGERAL.DOCUMENTO = "
-        ":PDOCUMENTO AND MVGERAL.CODIGOAGENTE = :PCODIGOAGENTE AND MVGERAL.TIPOAGENTE = :PTIPOAGENTE AND "
-        "MVGERAL.TIPOMOV = :PTIPOMOV) AS ANTERIOR";
+    std::string codigos, bases;
     for (std::size_t k = 0; k < produtos; ++k) {
-        const std::string n = std::to_string(k);
-        sql += ", (SELECT FIRST 1 1 FROM KITPADRAO WHERE CODKIT = :PCODPROD" + n + ") AS KITPADRAO" + n +
-               ", (SELECT FIRST 1 1 FROM KITCAB WHERE CODPROD = :PCODPROD" + n + ") AS KITCAB" + n +
-               ", (SELECT FIRST 1 1 FROM ITEMBAIXAR WHERE CODPRODBASE = :PCODPRODBASE" + n + ") AS SUBDIVIDE" + n;
+        codigos += (k ? ", :PCODPROD" : ":PCODPROD") + std::to_string(k);
+        bases += (k ? ", :PCODPRODBASE" : ":PCODPRODBASE") + std::to_string(k);
     }
-    return sql + " FROM RDB$DATABASE";
+    return "SELECT 0 AS TIPO, '' AS CODIGO FROM RDB$DATABASE WHERE EXISTS(SELECT 1 FROM MVGERAL WHERE "
+           "MVGERAL.CODEMPRESA = :PCODEMPRESA AND MVGERAL.DOCUMENTO = :PDOCUMENTO AND MVGERAL.CODIGOAGENTE = "
+           ":PCODIGOAGENTE AND MVGERAL.TIPOAGENTE = :PTIPOAGENTE AND MVGERAL.TIPOMOV = :PTIPOMOV) "
+           "UNION ALL SELECT 1, CODKIT FROM KITPADRAO WHERE CODKIT IN (" + codigos + ") "
+           "UNION ALL SELECT 2, CODPROD FROM KITCAB WHERE CODPROD IN (" + codigos + ") "
+           "UNION ALL SELECT 3, CODPRODBASE FROM ITEMBAIXAR WHERE CODPRODBASE IN (" + bases + ")";
+}
+
+// A code as the base compares it: trailing blanks do not count.
+std::string SemBrancosFinais(std::string codigo) {
+    codigo.erase(codigo.find_last_not_of(' ') + 1);
+    return codigo;
 }
 
 void LeLinhasVenda(plat::db::Query& q, TDmFireBird::TEstoqueVenda& venda, const std::string& empresa,
@@ -158,6 +164,7 @@ void LeLinhasVenda(plat::db::Query& q, TDmFireBird::TEstoqueVenda& venda, const 
         if (!p.Cancelado && vistos.insert(p.CodProd).second) codigos.push_back(p.CodProd);
     }
     bool semMovimento = true;
+    std::unordered_set<std::string> kits, bases;
     for (std::size_t inicio = 0; inicio < codigos.size();) {
         const std::size_t restantes = codigos.size() - inicio;
         const std::size_t tamanho = restantes == 1 ? 1 : restantes <= 10 ? 10 : 50;
@@ -174,15 +181,18 @@ void LeLinhasVenda(plat::db::Query& q, TDmFireBird::TEstoqueVenda& venda, const 
             q.ParamByName("PCODPROD" + n).AsString(codigo);
             q.ParamByName("PCODPRODBASE" + n).AsString(TItemBaixarBO::CodigoBase(codigo));
         }
-        q.Open();
-        if (!q.Fields(0).IsNull()) semMovimento = false;
-        for (std::size_t k = 0; k < usados; ++k) {
-            TDmFireBird::TChecagemEstoque& c = venda.produtos[codigos[inicio + k]];
-            c.kit = !q.Fields(static_cast<int>(1 + 3 * k)).IsNull() || !q.Fields(static_cast<int>(2 + 3 * k)).IsNull();
-            c.subdivide = !q.Fields(static_cast<int>(3 + 3 * k)).IsNull();
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int tipo = q.Fields(0).AsInteger();
+            if (tipo == 0) semMovimento = false;
+            else (tipo == 3 ? bases : kits).insert(SemBrancosFinais(q.Fields(1).AsString()));
         }
         q.Close();
         inicio += usados;
+    }
+    for (const std::string& codigo : codigos) {
+        TDmFireBird::TChecagemEstoque& c = venda.produtos[codigo];
+        c.kit = kits.count(SemBrancosFinais(codigo)) != 0;
+        c.subdivide = bases.count(SemBrancosFinais(TItemBaixarBO::CodigoBase(codigo))) != 0;
     }
     for (const auto& [item, vezes] : itens)
         if (item != 0 && vezes == 1) venda.itensUnicos.insert(item);
