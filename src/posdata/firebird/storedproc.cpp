@@ -32,7 +32,8 @@ void TSQLStoredProc::ExecProc() {
         preparadas_ = entradas_.size();
     }
     if (static_cast<std::size_t>(query_.ParamCount()) == entradas_.size())
-        for (std::size_t i = 0; i < entradas_.size(); ++i) query_.Params(static_cast<int>(i)).Value(entradas_[i].second);
+        for (std::size_t i = 0; i < entradas_.size(); ++i)
+            query_.Params(static_cast<int>(i)).Value(entradas_[i].second);
     else
         for (const auto& [n, v] : entradas_) query_.ParamByName(n).Value(v);
     query_.ExecSQL();
