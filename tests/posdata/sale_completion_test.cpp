@@ -164,6 +164,51 @@ TEST_F(VendaEletronica, KitSoldTwiceMovesEachComponentByItsQuantityWithTheItemAn
     EXPECT_DOUBLE_EQ(Numero("SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000010'"), 49);
 }
 
+TEST_F(VendaEletronica, LongSaleMovesEachLineOnceWithItsItemAndItsKitByComponents) {
+    // More products than one check statement takes, the kits among the last: one of KITPADRAO, one
+    // of KITCAB; and a product written off as its parts.
+    till.Executa("INSERT INTO KITCAB (ID_KIT, CODPROD) VALUES (1, '000043')");
+    till.Executa("INSERT INTO KITITEM (ID_KIT, CODPROD, CODGRADE, QUANTIDADE) VALUES (1, '000041', '0000', 5)");
+    till.Executa("INSERT INTO ITEMBAIXAR (CODPRODBASE, CODPROD, PERCENTUAL) VALUES ('000012', '000011', 50)");
+    TSessao::getInstancia().setFilialLogada("01");  // the write-off service's branch
+    for (int i = 1; i <= 54; ++i) Item(std::to_string(500000 + i), 1 + i % 3);
+    Item("000040", 2);
+    Item("000043 ", 1);  // the base compares codes without their trailing blanks
+    Item("000012", 1);
+    NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS"), 57);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000041' AND PID_ITEM = 55 AND PQUANTIDADE = 2"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000041' AND PID_ITEM = 56 AND PQUANTIDADE = 5"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD IN ('000043', '000012')"), 0);
+    EXPECT_EQ(Conta("DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000011'"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000042' AND PID_ITEM = 55 AND PQUANTIDADE = 6"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000040'"), 0);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '500001' AND PID_ITEM = 1 AND PQUANTIDADE = 2"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '500054' AND PID_ITEM = 54 AND PQUANTIDADE = 1"), 1);
+
+    // The closing run again moves none of the plain lines again.
+    NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD STARTING WITH '5'"), 54);
+    TSessao::ResetInstance();
+}
+
+TEST_F(VendaEletronica, LinesSharingTheirItemNumberAreCheckedOneByOne) {
+    // The second line of the same product and quantity finds the first one's movement, as a line
+    // checked alone always did; a line with its own number moves.
+    for (int item : {0, 7}) {
+        SCOPED_TRACE(item);
+        ColProdutos().Clear();
+        till.Executa("DELETE FROM MVGERAL_COM_ID_CHAMADAS");
+        till.Executa("DELETE FROM MVGERAL");
+        Item("000010", 1).SetIdItem(item);
+        Item("000010", 1).SetIdItem(item);
+        Item("000012", 2);
+        NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+        EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000010'"), 1);
+        EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000012' AND PID_ITEM = 3"), 1);
+    }
+}
+
 TEST_F(VendaEletronica, KitInsideAnImportedOrderMovesTheComponentsOwnQuantities) {
     ImportaPedido("56");
     Item("000040", 2);

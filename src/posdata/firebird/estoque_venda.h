@@ -3,8 +3,17 @@
 // prepared once per sale. The subdivision rows are read through the write-off service's attachment;
 // when that is this module's own, the earlier-movement, kit and subdivision checks of a line are one
 // statement instead of four.
+//
+// In the loop of an electronic-document sale moving through the procedure that takes the item, the
+// lines are checked together before the first one moves: whether the document had any movement of
+// the cash customer yet, and each product's kit and subdivision rows. Each movement the loop writes
+// carries the item of its own line or none, so while the document had none, a line whose item no
+// other line shares cannot find one before its own and needs no statement of its own; any other
+// line is checked alone as before.
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "platform/db/db.h"
 #include "posdata/firebird/dmfirebird.h"
@@ -16,6 +25,13 @@ struct TDmFireBird::TEstoqueVenda {
     std::unique_ptr<TSQLStoredProc> sp;
     bool checagemUnica = false;
     std::unique_ptr<plat::db::Query> checagem;
+
+    bool linhasDaVenda = false;  // the loop over the sale's lines in ColProdutos
+    bool linhasLidas = false;
+    bool documentoSemMovimento = false;
+    std::string empresaLida, documentoLido;
+    std::unordered_set<int> itensUnicos;
+    std::unordered_map<std::string, TDmFireBird::TChecagemEstoque> produtos;  // kit and subdivision
 };
 
 // The sale of a loop over its lines, in the module's slot while the loop runs.

@@ -55,6 +55,7 @@ void TDmFireBird::GravaMovimentoEstoqueNFCe() {
     if (params_.PrioridadeEstoqueECF == "S" && !CodPedidoImportado(enc).empty()) return;
     TColProdutos& lista = ColProdutos();
     TEscopoEstoqueVenda venda(estoqueVenda_);
+    estoqueVenda_->linhasDaVenda = true;
     for (int i = 0; i < lista.Count(); ++i) {
         if (params_.UsaPosto == "S" && MarcaAbastecimentoFaturado) MarcaAbastecimentoFaturado(i);
         if (!lista.GetItem(i)->Cancelado) GravaMovimentoEstoqueItem(i);

@@ -2,7 +2,12 @@
 // the closing (kits by component, product subdivisions through their own write-off), the return
 // of a cancelled coupon's products, the move of the coupon's movements to its real customer, and
 // the billing header ENCEFAT of the coupon.
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "core/conexao.h"
 #include "dav/baixa/itembaixarbo.h"
@@ -121,6 +126,79 @@ std::string SqlChecagemLinha(bool comItem) {
     return sql;
 }
 
+// Whether the document has any movement of the cash customer (a row of kind 0), and the kit (1, 2)
+// and subdivision (3) rows of `produtos` products, padded with the last so that few statements
+// serve every sale. Each table is read once for them all rather than once a product.
+std::string SqlChecagemProdutos(std::size_t produtos) {
+    std::string codigos, bases;
+    for (std::size_t k = 0; k < produtos; ++k) {
+        codigos += (k ? ", :PCODPROD" : ":PCODPROD") + std::to_string(k);
+        bases += (k ? ", :PCODPRODBASE" : ":PCODPRODBASE") + std::to_string(k);
+    }
+    return "SELECT 0 AS TIPO, '' AS CODIGO FROM RDB$DATABASE WHERE EXISTS(SELECT 1 FROM MVGERAL WHERE "
+           "MVGERAL.CODEMPRESA = :PCODEMPRESA AND MVGERAL.DOCUMENTO = :PDOCUMENTO AND MVGERAL.CODIGOAGENTE = "
+           ":PCODIGOAGENTE AND MVGERAL.TIPOAGENTE = :PTIPOAGENTE AND MVGERAL.TIPOMOV = :PTIPOMOV) "
+           "UNION ALL SELECT 1, CODKIT FROM KITPADRAO WHERE CODKIT IN (" + codigos + ") "
+           "UNION ALL SELECT 2, CODPROD FROM KITCAB WHERE CODPROD IN (" + codigos + ") "
+           "UNION ALL SELECT 3, CODPRODBASE FROM ITEMBAIXAR WHERE CODPRODBASE IN (" + bases + ")";
+}
+
+// A code as the base compares it: trailing blanks do not count.
+std::string SemBrancosFinais(std::string codigo) {
+    codigo.erase(codigo.find_last_not_of(' ') + 1);
+    return codigo;
+}
+
+void LeLinhasVenda(plat::db::Query& q, TDmFireBird::TEstoqueVenda& venda, const std::string& empresa,
+                   const std::string& documento, const std::string& agente) {
+    venda.linhasLidas = true;
+    venda.empresaLida = empresa;
+    venda.documentoLido = documento;
+    TColProdutos& lista = ColProdutos();
+    std::unordered_map<int, int> itens;
+    std::vector<std::string> codigos;
+    std::unordered_set<std::string> vistos;
+    for (int i = 0; i < lista.Count(); ++i) {
+        const classProduto::TProduto& p = *lista.GetItem(i);
+        ++itens[p.GetIdItem()];
+        if (!p.Cancelado && vistos.insert(p.CodProd).second) codigos.push_back(p.CodProd);
+    }
+    bool semMovimento = true;
+    std::unordered_set<std::string> kits, bases;
+    for (std::size_t inicio = 0; inicio < codigos.size();) {
+        const std::size_t restantes = codigos.size() - inicio;
+        const std::size_t tamanho = restantes == 1 ? 1 : restantes <= 10 ? 10 : 50;
+        const std::size_t usados = std::min(restantes, tamanho);
+        q.SetSQL(SqlChecagemProdutos(tamanho));
+        q.ParamByName("PCODEMPRESA").AsString(empresa);
+        q.ParamByName("PDOCUMENTO").AsString(documento);
+        q.ParamByName("PCODIGOAGENTE").AsString(agente);
+        q.ParamByName("PTIPOAGENTE").AsString("C");
+        q.ParamByName("PTIPOMOV").AsString("56");
+        for (std::size_t k = 0; k < tamanho; ++k) {
+            const std::string& codigo = codigos[inicio + std::min(k, usados - 1)];
+            const std::string n = std::to_string(k);
+            q.ParamByName("PCODPROD" + n).AsString(codigo);
+            q.ParamByName("PCODPRODBASE" + n).AsString(TItemBaixarBO::CodigoBase(codigo));
+        }
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const int tipo = q.Fields(0).AsInteger();
+            if (tipo == 0) semMovimento = false;
+            else (tipo == 3 ? bases : kits).insert(SemBrancosFinais(q.Fields(1).AsString()));
+        }
+        q.Close();
+        inicio += usados;
+    }
+    for (const std::string& codigo : codigos) {
+        TDmFireBird::TChecagemEstoque& c = venda.produtos[codigo];
+        c.kit = kits.count(SemBrancosFinais(codigo)) != 0;
+        c.subdivide = bases.count(SemBrancosFinais(TItemBaixarBO::CodigoBase(codigo))) != 0;
+    }
+    for (const auto& [item, vezes] : itens)
+        if (item != 0 && vezes == 1) venda.itensUnicos.insert(item);
+    venda.documentoSemMovimento = semMovimento;
+}
+
 } // namespace
 
 TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& venda, const classProduto::TProduto& p,
@@ -145,6 +223,14 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
     if (!venda.checagem) CriaQuery(venda.checagem);
     plat::db::Query& q = *venda.checagem;
     try {
+        if (venda.linhasDaVenda && venda.comId) {
+            if (!venda.linhasLidas) LeLinhasVenda(q, venda, empresa, documento, params_.ClienteAv);
+            if (venda.documentoSemMovimento && venda.itensUnicos.count(idItem) && empresa == venda.empresaLida &&
+                documento == venda.documentoLido) {
+                auto it = venda.produtos.find(p.CodProd);
+                if (it != venda.produtos.end()) return it->second;
+            }
+        }
         q.SetSQL(SqlChecagemLinha(idItem != 0));
         q.ParamByName("PCODEMPRESA").AsString(empresa);
         q.ParamByName("PDOCUMENTO").AsString(documento);

@@ -23,4 +23,8 @@ private:
     std::string nome_;
     std::vector<std::pair<std::string, plat::Variant>> entradas_;
     plat::db::Query query_;
+    // Whether the query holds the statement, and for how many inputs.
+    bool preparado_ = false;
+    std::size_t preparadas_ = 0;
+    std::size_t proxima_ = 0;  // where the next SetParam looks first: callers set them in order
 };
