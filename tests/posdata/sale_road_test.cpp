@@ -459,6 +459,49 @@ TEST_P(EstradaVendaNfce, UndoingAnNfceSaleLeavesNothingOfItsOrderAndMoney) {
     ImpressoraFiscal()->Encerramento = nullptr;
 }
 
+// The whole closing of an NFC-e through the scripted front end: the note, its order and money
+// are written without the fiscal-printer rows, and the undo leaves nothing of them.
+TEST_P(EstradaVendaNfce, ClosingAnNfceThroughTheFrontEndAndUndoingIt) {
+    auto nfce = std::make_unique<TControleNFCe>();
+    nfce->setSerie(GetParam());
+    nfce->setNumeroNota("456");
+    TControleNFCe& nota = *nfce;
+    DefineImpressoraFiscal(std::move(nfce));
+    till.Dispositivo = nullptr;
+    till.Controle->DocumentoEletronico = true;
+    TDmFireBird& dm = Dm();
+    till.Params->UsaNFCe = true;
+    till.Params->SerieNFCe = GetParam();
+    ImpressoraFiscal()->Encerramento = encerramento.get();
+    encerramento->Cliente->CodCliente.clear();
+
+    auto p = std::make_unique<classProduto::TProduto>();
+    p->CodProd = "000010";
+    p->Descricao = "CANETA";
+    p->Quantidade = 2;
+    p->PrecoUnit = 10;
+    p->UnidadeSaida = "UN";
+    p->TipoProd = "R";
+    p->TotalItemImpressora = 20;
+    ColProdutos().Add(std::move(p));
+    encerramento->SubTotal = 20;
+    encerramento->VlrDinheiro = 20;
+
+    mvtest::TFrenteCaixaRoteiro frente(dm, *till.Controle, nota);
+    ASSERT_TRUE(frente.FechaCupom()) << Mensagens();
+    EXPECT_EQ(Conta(till, "ENCERRA"), 0);
+    EXPECT_EQ(Conta(till, "NFSAIDC WHERE TIPOPEDIDO = '56'"), 1);
+    EXPECT_EQ(Conta(till, "PEDIDOC WHERE TIPOPEDIDO = '56' AND TIPODOCTO = 'NC'"), 1);
+    EXPECT_EQ(Numero(till, "SELECT SUM(VALOR) FROM MOVIMEN"), 20);
+
+    dm.IniciaTransacao(1);
+    dm.CancelaMovimentosCupom(false, nullptr);
+    dm.ConfirmaTransacao(1);
+    for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "PRETERC", "MOVIMEN"})
+        EXPECT_EQ(Conta(till, tabela), 0) << tabela;
+    ImpressoraFiscal()->Encerramento = nullptr;
+}
+
 INSTANTIATE_TEST_SUITE_P(Series, EstradaVendaNfce, ::testing::Values("1", "91"));
 
 } // namespace

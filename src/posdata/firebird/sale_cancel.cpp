@@ -115,13 +115,10 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
           [&] { ExcluiReceberDocumentoOrigem(recebiveis::EmpresaReceber(p), recebiveis::OrigemVenda(p)); });
     Passo("Ocorreu um erro ao tentar excluir o Caixa gerado:\r", [&] { ExcluiMovimentoCaixaCupom(); });
     Passo("Ocorreu um erro ao tentar excluir os Cheques:\r", [&] {
+        // The cheques of an electronic document were written only when its operation integrates
+        // post-dated cheques; the note is found by the order key its writer used.
         bool exclui = true;
-        if (nfce && GanchosVenda.VerificaOperacaoNota) {
-            exclui = GanchosVenda.VerificaOperacaoNota(
-                p.CodEmpresa, recebiveis::NotaDispositivo(p).Serie + recebiveis::NumeroCupom(), "56");
-        } else if (nfse && GanchosVenda.VerificaOperacaoNota) {
-            exclui = GanchosVenda.VerificaOperacaoNota(p.CodEmpresa, recebiveis::NotaDispositivo(p).Documento, "56");
-        }
+        if (nfce || nfse) exclui = VerificaIntegracaoPreDatado(empresa, NumeroDocumentoCupom(), "56");
         if (exclui) ExcluiChequesCupom();
     });
     Passo("Ocorreu um erro ao tentar excluir o Financiamento:\r", [&] { ExcluiFinanciamentoCupom(); });
@@ -135,7 +132,7 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
     Passo("Ocorreu um erro ao tentar cancelar a importação do Orçamento:\r", [&] { LiberaOrcamentoImportado(); });
     Passo("Ocorreu um erro ao tentar alterar o status do pedido:\r", [&] {
         if (nfce || nfse) {
-            if (GanchosVenda.AtualizaStatusPedidoNota) GanchosVenda.AtualizaStatusPedidoNota();
+            AtualizaStatusPedidoNota();
         } else {
             CancelaStatusPedido();
         }
@@ -143,6 +140,7 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
     Passo("Ocorreu um erro ao tentar excluir a documento kit:\r", [&] { ExcluiKitsDocumento(documento, 0); });
     Passo("Ocorreu um erro ao tentar cancelar a entrega do DAV:\r", [&] {
         if (GanchosVenda.CancelaEntregaDav) GanchosVenda.CancelaEntregaDav();
+        CancelaEntregaDav(ChavePedidoImportado.CodPedido);
     });
     Passo("Ocorreu um erro ao tentar excluir os valores de desconto por atacado:\r", [&] {
         auto* valores = GetValoresDescontoAtacado();
@@ -175,21 +173,32 @@ void TDmFireBird::BuscaOrcamentoImportado() {
     LiberaQuery(q);
 }
 
+// The cancellation keeps the key in the frame; one reader serves both callers.
 void TDmFireBird::BuscaChavePedidoImportado() {
     ChavePedidoImportado = {};
+    BuscaChavePedidoImportado(ChavePedidoImportado);
+}
+
+void TDmFireBird::AtualizaStatusPedidoNota() {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
-    q->SetSQL("Select CodPedidoImportado, TipoPedidoImportado, CodEmpresaImportado From PedidoC Where CodEmpresa = "
-              ":PCodEmpresa And TipoPedido = '56' And CodPedido = :PCodPedido And Coalesce(Faturado, 'N') <> 'X'");
-    q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
-    q->ParamByName("PCodPedido").AsString(NumeroDocumentoCupom());
-    q->Open();
-    if (!q->Eof()) {
-        ChavePedidoImportado.CodPedido = plat::Trim(Texto(*q, "CODPEDIDOIMPORTADO"));
-        ChavePedidoImportado.TipoPedido = plat::Trim(Texto(*q, "TIPOPEDIDOIMPORTADO"));
-        ChavePedidoImportado.CodEmpresa = plat::Trim(Texto(*q, "CODEMPRESAIMPORTADO"));
+    try {
+        q->SetSQL("UPDATE PEDIDOC SET STATUSPEDIDO = '04' WHERE CODEMPRESA = :PCODEMPRESA AND TIPOPEDIDO = '56' AND "
+                  "CODPEDIDO = :PCODPEDIDO");
+        q->ParamByName("PCODEMPRESA").AsString(vendas::Empresa(params_));
+        q->ParamByName("PCODPEDIDO").AsString(NumeroDocumentoCupom());
+        q->ExecSQL();
+    } catch (...) {
+        LiberaQuery(q);
+        throw;
     }
     LiberaQuery(q);
+}
+
+void TDmFireBird::CancelaEntregaDav(const std::string& CodDav) {
+    if (plat::Trim(CodDav).empty()) return;
+    // The undo of the delivery the closing released for the DAV.
+    DesfazEntregasDocumento(plat::Trim(CodDav));
 }
 
 void TDmFireBird::CancelaEntregaOrcamento() {
@@ -340,8 +349,7 @@ void TDmFireBird::CancelaPedidoCupom() {
                             "TDmFireBird", "Pedido Faturado Pelo ECF, voltando STATUS entrega e PEDIDOC.FATURADO = N");
                         faturado = "N";
                         CancelaEntregaDocumento(o.CodPedido, "55", o.CodEmpresa);
-                        if (GanchosVenda.AtualizaEntregaPedido)
-                            GanchosVenda.AtualizaEntregaPedido(o.CodEmpresa, "55", o.CodPedido);
+                        AtualizaStatusEntrega(o.CodPedido, "55", o.CodEmpresa);
                     } else if (params_.UtilizaPAFECF) {
                         faturado = "X";
                     }
