@@ -19,6 +19,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/clientetef.h"
+#include "records/sessao.h"
 #include "support/frentecaixa.h"
 #include "support/posdata.h"
 
@@ -470,6 +471,7 @@ TEST_P(EstradaVendaNfce, ClosingAnNfceThroughTheFrontEndAndUndoingIt) {
     till.Dispositivo = nullptr;
     till.Controle->DocumentoEletronico = true;
     TDmFireBird& dm = Dm();
+    TSessao::getInstancia().setFilialLogada("01");
     till.Params->UsaNFCe = true;
     till.Params->SerieNFCe = GetParam();
     ImpressoraFiscal()->Encerramento = encerramento.get();
@@ -492,7 +494,7 @@ TEST_P(EstradaVendaNfce, ClosingAnNfceThroughTheFrontEndAndUndoingIt) {
     EXPECT_EQ(Conta(till, "ENCERRA"), 0);
     EXPECT_EQ(Conta(till, "NFSAIDC WHERE TIPOPEDIDO = '56'"), 1);
     EXPECT_EQ(Conta(till, "PEDIDOC WHERE TIPOPEDIDO = '56' AND TIPODOCTO = 'NC'"), 1);
-    EXPECT_EQ(Numero(till, "SELECT SUM(VALOR) FROM MOVIMEN"), 20);
+    EXPECT_DOUBLE_EQ(Numero(till, "SELECT SUM(VALORMOV) FROM MOVIMEN"), 20);
 
     dm.IniciaTransacao(1);
     dm.CancelaMovimentosCupom(false, nullptr);
@@ -500,6 +502,7 @@ TEST_P(EstradaVendaNfce, ClosingAnNfceThroughTheFrontEndAndUndoingIt) {
     for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "PRETERC", "MOVIMEN"})
         EXPECT_EQ(Conta(till, tabela), 0) << tabela;
     ImpressoraFiscal()->Encerramento = nullptr;
+    TSessao::ResetInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, EstradaVendaNfce, ::testing::Values("1", "91"));
