@@ -1174,14 +1174,11 @@ public:
     // The items of the coupon being undone: the module's product list when loaded, else the
     // open coupon's.
     TColProdutos& ItensCupomCancelado();
-    // Operations of other parts of the module the sale road calls; each does nothing until its
-    // part installs it.
+    // Set by whoever drives the sale to run its own step inside the cancellation (the tests use
+    // it to make a step fail).
     struct TGanchosVenda {
         // Run before the DAV's delivery is cancelled (a failure there stops the cancellation).
         std::function<void()> CancelaEntregaDav;
-        // An imported order's item reservation (and lot reservation) restored (company, type, code, product).
-        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
-            RestauraReservaPedido, RestauraReservaLote;
     } GanchosVenda;
 
 private:

@@ -16,7 +16,10 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "dav/pedidoc.h"
+#include "dav/pedidoi.h"
 #include "dav/valoresdescontoatacado.h"
+#include "records/produto.h"
 #include "parameters/parametrosbo.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-records/parameters/paradivemp.h"
@@ -306,20 +309,53 @@ void TDmFireBird::CancelaPedidoCupom() {
     CriaQuery(q);
     try {
         if (importado) {
-            q->SetSQL("Select CodProd From PedidoI Where CodEmpresa = :PCodEmpresa And TipoPedido = '56' And CodPedido "
-                      "= :PCodPedido And Coalesce(ImportadoComReserva, 0) = 1");
+            q->SetSQL("Select CodProd, CodGrade, Quantidade, PrecoUnit, Sequencia, Coalesce(Id_Item, 0) As Id_Item From "
+                      "PedidoI Where CodEmpresa = :PCodEmpresa And TipoPedido = '56' And CodPedido = :PCodPedido And "
+                      "Coalesce(ImportadoComReserva, 0) = 1");
             q->ParamByName("PCodEmpresa").AsString(empresa);
             q->ParamByName("PCodPedido").AsString(codPedido);
-            std::vector<std::string> produtos;
-            for (q->Open(); !q->Eof(); q->Next()) produtos.push_back(Texto(*q, "CODPROD"));
+            std::vector<std::unique_ptr<TPedidoi>> itens;
+            for (q->Open(); !q->Eof(); q->Next()) {
+                auto item = std::make_unique<TPedidoi>();
+                item->SetProduto(std::make_unique<TProduto>());
+                item->GetProduto()->Codprod = Texto(*q, "CODPROD");
+                item->Codgrade = Texto(*q, "CODGRADE");
+                item->Quantidade = q->FieldByName("QUANTIDADE").AsFloat();
+                item->Precounit = q->FieldByName("PRECOUNIT").AsFloat();
+                item->Sequencia = q->FieldByName("SEQUENCIA").AsInteger();
+                item->Id_Item = q->FieldByName("ID_ITEM").AsInteger();
+                itens.push_back(std::move(item));
+            }
             q->Close();
-            for (const std::string& codProd : produtos) {
-                if (GanchosVenda.RestauraReservaPedido)
-                    GanchosVenda.RestauraReservaPedido(ChavePedidoImportado.CodEmpresa, ChavePedidoImportado.TipoPedido,
-                                                       ChavePedidoImportado.CodPedido, codProd);
-                if (GanchosVenda.RestauraReservaLote && params_.ControleLote == "S")
-                    GanchosVenda.RestauraReservaLote(ChavePedidoImportado.CodEmpresa, ChavePedidoImportado.TipoPedido,
-                                                     ChavePedidoImportado.CodPedido, codProd);
+            if (!itens.empty()) {
+                // The reservation goes back to the imported order the coupon took it from.
+                TPedidoc importadoPedido;
+                importadoPedido.Codempresa = ChavePedidoImportado.CodEmpresa;
+                importadoPedido.Tipopedido = ChavePedidoImportado.TipoPedido;
+                importadoPedido.Codpedido = ChavePedidoImportado.CodPedido;
+                q->SetSQL("Select DataPedido, CodVendedor, CodCliente From PedidoC Where CodEmpresa = :PCodEmpresa And "
+                          "TipoPedido = :PTipoPedido And CodPedido = :PCodPedido");
+                q->ParamByName("PCodEmpresa").AsString(importadoPedido.Codempresa);
+                q->ParamByName("PTipoPedido").AsString(importadoPedido.Tipopedido);
+                q->ParamByName("PCodPedido").AsString(importadoPedido.Codpedido);
+                q->Open();
+                const bool existe = !q->Eof();
+                if (existe) {
+                    if (!q->FieldByName("DATAPEDIDO").IsNull())
+                        importadoPedido.Datapedido = q->FieldByName("DATAPEDIDO").AsDateTime();
+                    importadoPedido.Codvendedor = Texto(*q, "CODVENDEDOR");
+                    importadoPedido.Codcliente = Texto(*q, "CODCLIENTE");
+                }
+                q->Close();
+                TPedidoc pedidoCupom;
+                pedidoCupom.Codempresa = empresa;
+                pedidoCupom.Tipopedido = "56";
+                pedidoCupom.Codpedido = codPedido;
+                for (auto& item : itens) {
+                    if (!existe) break;
+                    ReservaItemPedido(*item, importadoPedido);
+                    if (params_.ControleLote == "S") TransfereReservasLote(*item, &importadoPedido, pedidoCupom);
+                }
             }
         }
         for (const char* tabela : {"PedidoI", "PedidoC"}) {
