@@ -19,6 +19,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/clientetef.h"
+#include "records/financeiro.h"
 #include "records/sessao.h"
 #include "support/frentecaixa.h"
 #include "support/posdata.h"
@@ -553,20 +554,29 @@ TEST_P(EstradaVendaNfce, ClosingAnNfceThroughTheFrontEndAndUndoingIt) {
     p->TotalItemImpressora = 20;
     ColProdutos().Add(std::move(p));
     encerramento->SubTotal = 20;
-    encerramento->VlrDinheiro = 20;
+    encerramento->VlrDinheiro = 15;
+    encerramento->VlrPagamentoDigital = 5;
+    auto digital = std::make_unique<TPagamentoDigital>();
+    digital->CodEmpresa = "01";  // the front end creates the payment under the till's company
+    digital->Valor = 5;
+    digital->IdConfigCarteiraDigital = 5;
+    encerramento->PagamentosDigitais.push_back(std::move(digital));
 
     mvtest::TFrenteCaixaRoteiro frente(dm, *till.Controle, nota);
     ASSERT_TRUE(frente.FechaCupom()) << Mensagens();
     EXPECT_EQ(Conta(till, "ENCERRA"), 0);
     EXPECT_EQ(Conta(till, "NFSAIDC WHERE TIPOPEDIDO = '56'"), 1);
     EXPECT_EQ(Conta(till, "PEDIDOC WHERE TIPOPEDIDO = '56' AND TIPODOCTO = 'NC'"), 1);
-    EXPECT_DOUBLE_EQ(Numero(till, "SELECT SUM(VALORMOV) FROM MOVIMEN"), 20);
+    EXPECT_DOUBLE_EQ(Numero(till, "SELECT SUM(VALORMOV) FROM MOVIMEN"), 15);
+    // The digital payment is recorded once, under the note's document.
+    EXPECT_EQ(Valor(till, "SELECT TIPOPEDIDO || '|' || CODPEDIDO FROM PAGAMENTODIGITAL"), "56|" + nota.getNumeroDocumento());
 
     dm.IniciaTransacao(1);
     dm.CancelaMovimentosCupom(false, nullptr);
     dm.ConfirmaTransacao(1);
     for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "PRETERC", "MOVIMEN"})
         EXPECT_EQ(Conta(till, tabela), 0) << tabela;
+    EXPECT_EQ(Valor(till, "SELECT STATUS FROM PAGAMENTODIGITAL"), "4");
     ImpressoraFiscal()->Encerramento = nullptr;
     TSessao::ResetInstance();
 }
