@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/registros.h"
@@ -65,6 +66,47 @@ TEST_F(PagamentosImportados, TermZeroMovesTheOnAccountPartIntoCash) {
     Dm().CarregaPagamentosPedidoImportado(&encerramento);
     EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 100);
     EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 0);
+}
+
+// A branch working with DAVs: the DAV's convention authorisation wins over the billing row's,
+// and the credits the DAV used become the closing's credit.
+TEST_F(PagamentosImportados, DavConventionsTakeTheDavAuthorisationAndItsCredits) {
+    till.Executa("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01', 'UTILIZADAV', "
+                 "'I', 1)");
+    TParametrosBO::ResetInstance();
+    encerramento.Pedido->ID_DAVPV = "D77";
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRCONVENIO, VLRDINHEIRO) VALUES ('01', '55', "
+                 "'00000123', 30, 70)");
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, NOME) VALUES ('0001', '2', 'CONV A')");
+    till.Executa("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, MATRICULA, CONVENIADO, VALOR, "
+                 "CODAUTORIZACAO, DOCTOAUTORIZACAO) VALUES ('01', '55', '00000123', '0001', 'M1', 'JOSE', 30, 'OLD', "
+                 "'OLDDOC')");
+    till.Executa("INSERT INTO DAVPV_CONVENIO (CODEMPRESA, ID_DAVPV, CODCONVENIO, MATRICULA, VALOR, CODAUTORIZACAO, "
+                 "DOCAUTORIZACAO) VALUES ('01', 'D77', '0001', 'M1', 30, 'AUT9', '')");
+    till.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
+                 "VALORMOVIMENTO, VALORAPROVEITADO) VALUES ('01', '51', 'T1', '000777', 'C', 100, 25)");
+    till.Executa("INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO, "
+                 "TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA, VALORMOVIMENTO, VALORAPROVEITADO) VALUES ('01', '51', 'T1', "
+                 "'000777', 'D', '55', 'D77', 25, 25)");
+    Dm().CarregaPagamentosPedidoImportado(&encerramento);
+    ASSERT_TRUE(encerramento.Convenios);
+    ASSERT_EQ(encerramento.Convenios->Count(), 1);
+    EXPECT_EQ(encerramento.Convenios->GetItem(0)->CodAutorizacao, "AUT9");
+    EXPECT_EQ(encerramento.Convenios->GetItem(0)->DoctoAutorizacao, "OLDDOC");
+    ASSERT_TRUE(encerramento.Creditos);
+    EXPECT_EQ(encerramento.Creditos->Count(), 1);
+    EXPECT_DOUBLE_EQ(encerramento.VlrCredito, 25);
+
+    // Credits already on the closing are kept.
+    TEncerramento outro;
+    outro.Pedido->CodEmpresa = "01";
+    outro.Pedido->TipoPedido = "55";
+    outro.Pedido->CodPedido = "00000123";
+    outro.Pedido->ID_DAVPV = "D77";
+    outro.VlrCredito = 5;
+    Dm().CarregaPagamentosPedidoImportado(&outro);
+    EXPECT_DOUBLE_EQ(outro.VlrCredito, 5);
+    TParametrosBO::ResetInstance();
 }
 
 TEST_F(PagamentosImportados, GivenInstalmentsKeepTheirDistanceFromTheOrderDate) {

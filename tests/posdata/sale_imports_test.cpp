@@ -783,6 +783,36 @@ TEST_F(Importacao, ImportedOrderThroughTheSaleAndItsCancellation) {
     EXPECT_EQ(Conta(till, "ENTREGAI WHERE STATUS IS NULL"), 2);
 }
 
+// Undoing the coupon's order gives the imported order back the reservation of each item the
+// coupon took with it, and its lots.
+TEST_F(Importacao, UndoingTheCouponsOrderRestoresTheImportedOrdersReservations) {
+    Pedido("00000123");
+    till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '56', '03000123', "
+                 "'000009')");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, SEQUENCIA, ID_ITEM, IMPORTADOCOMRESERVA) VALUES ('01', '56', '03000123', '000009', "
+                 "'000010', '0000', 3, 10, 1, 1, 1)");
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, CODPROD, CODGRADE, QUANTIDADE, "
+                 "PRECOUNIT, SEQUENCIA, ID_ITEM, IMPORTADOCOMRESERVA) VALUES ('01', '56', '03000123', '000009', "
+                 "'000020', '0000', 1, 5, 2, 2, 0)");
+    till.Executa("INSERT INTO LOTEMOVBAIXA (CODEMPRESA, TIPOMOV, DOCUMENTO, CODPROD, CODLOTE, ID_ITEM, QUANTRESERVADA) "
+                 "VALUES ('01', '56', '03000123', '000010', 'L1', 1, 3)");
+    TDmFireBird& dm = Dm();
+    till.Params->ControleLote = "S";
+    dm.ChavePedidoImportado = {"01", "55", "00000123", "", ""};
+    dm.IniciaTransacao(1);
+    dm.CancelaPedidoCupom();
+    dm.ConfirmaTransacao(1);
+    EXPECT_EQ(Conta(till, "PEDIDOC WHERE TIPOPEDIDO = '56'"), 0);
+    EXPECT_EQ(Valor(till, "SELECT CODPEDIDO || '|' || TIPOPEDIDO || '|' || CODCLIENTE FROM RESERVASC"),
+              "00000123|55|000009");
+    EXPECT_EQ(Valor(till, "SELECT CODPROD || '|' || CAST(QUANTIDADE AS INTEGER) || '|' || SEQUENCIA FROM RESERVASI"),
+              "000010|3|1");
+    EXPECT_EQ(Valor(till, "SELECT TIPOMOV || '|' || DOCUMENTO || '|' || CODLOTE || '|' || CAST(QUANTRESERVADA AS "
+                          "INTEGER) FROM LOTEMOVBAIXA"),
+              "55|00000123|L1|3");
+}
+
 TEST_F(Importacao, QuotationThroughTheFrontEndTakesTheTillsFeedCode) {
     till.Executa("UPDATE PARAFAT SET CLIENTEAV = '000001'");
     operador->CodVendedor = "000003";

@@ -19,6 +19,8 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/clientetef.h"
+#include "records/financeiro.h"
+#include "records/sessao.h"
 #include "support/frentecaixa.h"
 #include "support/posdata.h"
 
@@ -326,6 +328,72 @@ TEST_F(EstradaVenda, UndoingAClosedCouponLeavesNothingOfItAndReturnsStockAndA2) 
     EXPECT_EQ(Conta(till, "ESPELHOVENDPDV" + kCupom), 2);
 }
 
+// The other payments of the round trip: card, convention and financing are written by the closing
+// and taken out again by the undo.
+TEST_F(EstradaVenda, UndoingACouponPaidByCardConventionAndFinancingLeavesNoneOfThem) {
+    till.Executa("INSERT INTO FINANCEIRA (CODFINANCEIRA, DESCRICAO, GERAREC, GERACXA, CODCLIENTE, DIASCOMPENSACAO) "
+                 "VALUES ('05', 'FINANC', 'S', 'N', '000088', 0)");
+    till.Executa("INSERT INTO PLANOSFINANC (CODFINANCEIRA, CODFORMAPGTO, CODPLANO, DESCFORMAPGTO, NUMPARC, TAC, "
+                 "TACLOJA, TAXARETENCAO, SEGUROFINANCIAMENTO, ENTRADA, ATIVO) VALUES ('05', '01', '000001', '10X', 10, "
+                 "0, 0, 0, 0, 'N', 'S')");
+    Vende("000010", 2, 10);
+    Vende("000020", 1, 30);
+    encerramento->SubTotal = 50;
+    encerramento->VlrCartao = 20;
+    encerramento->VlrConvenio = 10;
+    encerramento->VlrFinanc = encerramento->VlrFinLiq = 20;
+
+    if (!encerramento->Cartoes) encerramento->Cartoes = std::make_unique<TColCartoes>();
+    auto cartao = std::make_unique<TCartao>();
+    cartao->Codigo = "000003";
+    cartao->CodCliente = "000077";
+    cartao->Valor = 20;
+    cartao->ContaCxa = "CARTAO";
+    cartao->DocumentoBase = "03000123";
+    auto pc = std::make_unique<TParc>();
+    pc->Vencimento = "20/06/2026";
+    pc->ValorParc = 20;
+    cartao->Parcelas->Add(std::move(pc));
+    encerramento->Cartoes->Add(cartao.release());
+
+    if (!encerramento->Convenios) encerramento->Convenios = std::make_unique<TColConvenios>();
+    auto convenio = std::make_unique<TConvenio>();
+    convenio->Codigo = "000005";
+    convenio->CodCliente = "000099";
+    convenio->ContaCxa = "CONV";
+    convenio->Matricula = "M1";
+    convenio->ValorConvenio = 10;
+    convenio->DocumentoBase = "03000123";
+    auto pv = std::make_unique<TParc>();
+    pv->Vencimento = "20/06/2026";
+    pv->ValorParc = 10;
+    convenio->Parcelas->Add(std::move(pv));
+    encerramento->Convenios->Add(std::move(convenio));
+
+    TDmFireBird& dm = Dm();
+    till.Params->AgruparVendas = "N";  // the payments are then tied to the sale in CONVENCEFAT
+    auto f = dm.BuscaFinanceira("5");
+    ASSERT_TRUE(f && f->Planos && f->Planos->Count() == 1);
+    f->Plano = f->Planos->GetItem(0);
+    f->VlrFinanc = 20;
+    f->VlrParcela = 2;
+    f->Rotulo = "A1";
+    if (!encerramento->Financiamentos) encerramento->Financiamentos = std::make_unique<TColFinanciamento>();
+    encerramento->Financiamentos->Add(std::move(f));
+
+    ASSERT_TRUE(Frente().FechaCupom()) << Mensagens();
+    EXPECT_GE(Conta(till, "DOCUREC"), 3);
+    EXPECT_EQ(Conta(till, "FINANCIAMENTO"), 1);
+    EXPECT_EQ(Conta(till, "CONVENCEFAT"), 2);
+
+    DefineClienteTef(nullptr);
+    ASSERT_TRUE(Frente().CancelaCupom()) << Mensagens();
+    for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "MOVIMEN", "FINANCIAMENTO",
+                               "CONVENCEFAT", "ECF_REGISTROA2"})
+        EXPECT_EQ(Conta(till, tabela), 0) << tabela;
+    encerramento->Cartoes->Limpa();
+}
+
 TEST_F(EstradaVenda, CancelaCupomRefusesAnExchangedCouponAndWithTefButNoCardStillCancels) {
     Vende("000010", 1, 10);
     encerramento->SubTotal = 10;
@@ -457,6 +525,60 @@ TEST_P(EstradaVendaNfce, UndoingAnNfceSaleLeavesNothingOfItsOrderAndMoney) {
     for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "PRETERC", "MOVIMEN"})
         EXPECT_EQ(Conta(till, tabela), 0) << tabela;
     ImpressoraFiscal()->Encerramento = nullptr;
+}
+
+// The whole closing of an NFC-e through the scripted front end: the note, its order and money
+// are written without the fiscal-printer rows, and the undo leaves nothing of them.
+TEST_P(EstradaVendaNfce, ClosingAnNfceThroughTheFrontEndAndUndoingIt) {
+    auto nfce = std::make_unique<TControleNFCe>();
+    nfce->setSerie(GetParam());
+    nfce->setNumeroNota("456");
+    TControleNFCe& nota = *nfce;
+    DefineImpressoraFiscal(std::move(nfce));
+    till.Dispositivo = nullptr;
+    till.Controle->DocumentoEletronico = true;
+    TDmFireBird& dm = Dm();
+    TSessao::getInstancia().setFilialLogada("01");
+    till.Params->UsaNFCe = true;
+    till.Params->SerieNFCe = GetParam();
+    ImpressoraFiscal()->Encerramento = encerramento.get();
+    encerramento->Cliente->CodCliente.clear();
+
+    auto p = std::make_unique<classProduto::TProduto>();
+    p->CodProd = "000010";
+    p->Descricao = "CANETA";
+    p->Quantidade = 2;
+    p->PrecoUnit = 10;
+    p->UnidadeSaida = "UN";
+    p->TipoProd = "R";
+    p->TotalItemImpressora = 20;
+    ColProdutos().Add(std::move(p));
+    encerramento->SubTotal = 20;
+    encerramento->VlrDinheiro = 15;
+    encerramento->VlrPagamentoDigital = 5;
+    auto digital = std::make_unique<TPagamentoDigital>();
+    digital->CodEmpresa = "01";  // the front end creates the payment under the till's company
+    digital->Valor = 5;
+    digital->IdConfigCarteiraDigital = 5;
+    encerramento->PagamentosDigitais.push_back(std::move(digital));
+
+    mvtest::TFrenteCaixaRoteiro frente(dm, *till.Controle, nota);
+    ASSERT_TRUE(frente.FechaCupom()) << Mensagens();
+    EXPECT_EQ(Conta(till, "ENCERRA"), 0);
+    EXPECT_EQ(Conta(till, "NFSAIDC WHERE TIPOPEDIDO = '56'"), 1);
+    EXPECT_EQ(Conta(till, "PEDIDOC WHERE TIPOPEDIDO = '56' AND TIPODOCTO = 'NC'"), 1);
+    EXPECT_DOUBLE_EQ(Numero(till, "SELECT SUM(VALORMOV) FROM MOVIMEN"), 15);
+    // The digital payment is recorded once, under the note's document.
+    EXPECT_EQ(Valor(till, "SELECT TIPOPEDIDO || '|' || CODPEDIDO FROM PAGAMENTODIGITAL"), "56|" + nota.getNumeroDocumento());
+
+    dm.IniciaTransacao(1);
+    dm.CancelaMovimentosCupom(false, nullptr);
+    dm.ConfirmaTransacao(1);
+    for (const char* tabela : {"PEDIDOC", "PEDIDOI", "ENCEFAT", "DOCUREC", "MOVIREC", "PRETERC", "MOVIMEN"})
+        EXPECT_EQ(Conta(till, tabela), 0) << tabela;
+    EXPECT_EQ(Valor(till, "SELECT STATUS FROM PAGAMENTODIGITAL"), "4");
+    ImpressoraFiscal()->Encerramento = nullptr;
+    TSessao::ResetInstance();
 }
 
 INSTANTIATE_TEST_SUITE_P(Series, EstradaVendaNfce, ::testing::Values("1", "91"));

@@ -1133,6 +1133,9 @@ public:
     void EstornaEncefatPedidoCupom();
     void ExcluiReceberDocumentoOrigem(const std::string& CodEmpresa, const std::string& NumDocOrig);
     void CancelaEntregaOrcamento();
+    // The coupon's order set to "04" (electronic documents) and the imported DAV's delivery cancelled.
+    void AtualizaStatusPedidoNota();
+    void CancelaEntregaDav(const std::string& CodDav);
     void CancelaPedidoCupom();
     void CancelaEncerra();
     void BuscaOrcamentoImportado();
@@ -1154,6 +1157,9 @@ public:
     void CarregaParcelasPedidoImportado(TEncerramento& Encerramento);
     void CarregaParcelasOrcamentoImportado(TEncerramento& Encerramento);
     void BuscaConveniosOrcamentoImportado(TEncerramento& Encerramento);
+    bool BuscaAutorizacaoConvenioDav(const std::string& CodEmpresa, const std::string& IdDavPv,
+                                     const std::string& CodConvenio, const std::string& Matricula,
+                                     std::string& CodAutorizacao, std::string& DocAutorizacao);
     bool BuscaAutorizacaoDocumentoReceber(const std::string& CodEmpresa, const std::string& NumDocOrig,
                                           const std::string& CodCliente, std::string& CodAutorizacao,
                                           std::string& DoctoAutorizacao);
@@ -1168,21 +1174,11 @@ public:
     // The items of the coupon being undone: the module's product list when loaded, else the
     // open coupon's.
     TColProdutos& ItensCupomCancelado();
-    // Operations of other parts of the module the sale road calls; each does nothing until its
-    // part installs it.
+    // Set by whoever drives the sale to run its own step inside the cancellation (the tests use
+    // it to make a step fail).
     struct TGanchosVenda {
-        // The delivery record of the imported DAV and the kit documents of an electronic sale.
-        std::function<void()> GeraEntregaCupom, GravaDocumentosKit;
-        // The deliveries of an order billed by the ECF brought back (company, type, code).
-        std::function<void(const std::string&, const std::string&, const std::string&)> AtualizaEntregaPedido;
-        // The DAV's delivery cancelled; the note's order set to "04".
-        std::function<void()> CancelaEntregaDav, AtualizaStatusPedidoNota;
-        // An imported order's item reservation (and lot reservation) restored (company, type, code, product).
-        std::function<void(const std::string&, const std::string&, const std::string&, const std::string&)>
-            RestauraReservaPedido, RestauraReservaLote;
-        // Whether the note's operation keeps the cheques of the sale (company, document, type);
-        // without it the cheques of an electronic document are always removed with it.
-        std::function<bool(const std::string&, const std::string&, const std::string&)> VerificaOperacaoNota;
+        // Run before the DAV's delivery is cancelled (a failure there stops the cancellation).
+        std::function<void()> CancelaEntregaDav;
     } GanchosVenda;
 
 private:

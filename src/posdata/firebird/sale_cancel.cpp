@@ -16,7 +16,10 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "dav/pedidoc.h"
+#include "dav/pedidoi.h"
 #include "dav/valoresdescontoatacado.h"
+#include "records/produto.h"
 #include "parameters/parametrosbo.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-records/parameters/paradivemp.h"
@@ -115,13 +118,10 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
           [&] { ExcluiReceberDocumentoOrigem(recebiveis::EmpresaReceber(p), recebiveis::OrigemVenda(p)); });
     Passo("Ocorreu um erro ao tentar excluir o Caixa gerado:\r", [&] { ExcluiMovimentoCaixaCupom(); });
     Passo("Ocorreu um erro ao tentar excluir os Cheques:\r", [&] {
+        // The cheques of an electronic document were written only when its operation integrates
+        // post-dated cheques; the note is found by the order key its writer used.
         bool exclui = true;
-        if (nfce && GanchosVenda.VerificaOperacaoNota) {
-            exclui = GanchosVenda.VerificaOperacaoNota(
-                p.CodEmpresa, recebiveis::NotaDispositivo(p).Serie + recebiveis::NumeroCupom(), "56");
-        } else if (nfse && GanchosVenda.VerificaOperacaoNota) {
-            exclui = GanchosVenda.VerificaOperacaoNota(p.CodEmpresa, recebiveis::NotaDispositivo(p).Documento, "56");
-        }
+        if (nfce || nfse) exclui = VerificaIntegracaoPreDatado(empresa, NumeroDocumentoCupom(), "56");
         if (exclui) ExcluiChequesCupom();
     });
     Passo("Ocorreu um erro ao tentar excluir o Financiamento:\r", [&] { ExcluiFinanciamentoCupom(); });
@@ -135,7 +135,7 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
     Passo("Ocorreu um erro ao tentar cancelar a importação do Orçamento:\r", [&] { LiberaOrcamentoImportado(); });
     Passo("Ocorreu um erro ao tentar alterar o status do pedido:\r", [&] {
         if (nfce || nfse) {
-            if (GanchosVenda.AtualizaStatusPedidoNota) GanchosVenda.AtualizaStatusPedidoNota();
+            AtualizaStatusPedidoNota();
         } else {
             CancelaStatusPedido();
         }
@@ -143,6 +143,7 @@ void TDmFireBird::CancelaMovimentosCupom(bool cancelaDocumento, TAuditoria* audi
     Passo("Ocorreu um erro ao tentar excluir a documento kit:\r", [&] { ExcluiKitsDocumento(documento, 0); });
     Passo("Ocorreu um erro ao tentar cancelar a entrega do DAV:\r", [&] {
         if (GanchosVenda.CancelaEntregaDav) GanchosVenda.CancelaEntregaDav();
+        CancelaEntregaDav(ChavePedidoImportado.CodPedido);
     });
     Passo("Ocorreu um erro ao tentar excluir os valores de desconto por atacado:\r", [&] {
         auto* valores = GetValoresDescontoAtacado();
@@ -175,21 +176,32 @@ void TDmFireBird::BuscaOrcamentoImportado() {
     LiberaQuery(q);
 }
 
+// The cancellation keeps the key in the frame; one reader serves both callers.
 void TDmFireBird::BuscaChavePedidoImportado() {
     ChavePedidoImportado = {};
+    BuscaChavePedidoImportado(ChavePedidoImportado);
+}
+
+void TDmFireBird::AtualizaStatusPedidoNota() {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
-    q->SetSQL("Select CodPedidoImportado, TipoPedidoImportado, CodEmpresaImportado From PedidoC Where CodEmpresa = "
-              ":PCodEmpresa And TipoPedido = '56' And CodPedido = :PCodPedido And Coalesce(Faturado, 'N') <> 'X'");
-    q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
-    q->ParamByName("PCodPedido").AsString(NumeroDocumentoCupom());
-    q->Open();
-    if (!q->Eof()) {
-        ChavePedidoImportado.CodPedido = plat::Trim(Texto(*q, "CODPEDIDOIMPORTADO"));
-        ChavePedidoImportado.TipoPedido = plat::Trim(Texto(*q, "TIPOPEDIDOIMPORTADO"));
-        ChavePedidoImportado.CodEmpresa = plat::Trim(Texto(*q, "CODEMPRESAIMPORTADO"));
+    try {
+        q->SetSQL("UPDATE PEDIDOC SET STATUSPEDIDO = '04' WHERE CODEMPRESA = :PCODEMPRESA AND TIPOPEDIDO = '56' AND "
+                  "CODPEDIDO = :PCODPEDIDO");
+        q->ParamByName("PCODEMPRESA").AsString(vendas::Empresa(params_));
+        q->ParamByName("PCODPEDIDO").AsString(NumeroDocumentoCupom());
+        q->ExecSQL();
+    } catch (...) {
+        LiberaQuery(q);
+        throw;
     }
     LiberaQuery(q);
+}
+
+void TDmFireBird::CancelaEntregaDav(const std::string& CodDav) {
+    if (plat::Trim(CodDav).empty()) return;
+    // The undo of the delivery the closing released for the DAV.
+    DesfazEntregasDocumento(plat::Trim(CodDav));
 }
 
 void TDmFireBird::CancelaEntregaOrcamento() {
@@ -297,20 +309,53 @@ void TDmFireBird::CancelaPedidoCupom() {
     CriaQuery(q);
     try {
         if (importado) {
-            q->SetSQL("Select CodProd From PedidoI Where CodEmpresa = :PCodEmpresa And TipoPedido = '56' And CodPedido "
-                      "= :PCodPedido And Coalesce(ImportadoComReserva, 0) = 1");
+            q->SetSQL("Select CodProd, CodGrade, Quantidade, PrecoUnit, Sequencia, Coalesce(Id_Item, 0) As Id_Item From "
+                      "PedidoI Where CodEmpresa = :PCodEmpresa And TipoPedido = '56' And CodPedido = :PCodPedido And "
+                      "Coalesce(ImportadoComReserva, 0) = 1");
             q->ParamByName("PCodEmpresa").AsString(empresa);
             q->ParamByName("PCodPedido").AsString(codPedido);
-            std::vector<std::string> produtos;
-            for (q->Open(); !q->Eof(); q->Next()) produtos.push_back(Texto(*q, "CODPROD"));
+            std::vector<std::unique_ptr<TPedidoi>> itens;
+            for (q->Open(); !q->Eof(); q->Next()) {
+                auto item = std::make_unique<TPedidoi>();
+                item->SetProduto(std::make_unique<TProduto>());
+                item->GetProduto()->Codprod = Texto(*q, "CODPROD");
+                item->Codgrade = Texto(*q, "CODGRADE");
+                item->Quantidade = q->FieldByName("QUANTIDADE").AsFloat();
+                item->Precounit = q->FieldByName("PRECOUNIT").AsFloat();
+                item->Sequencia = q->FieldByName("SEQUENCIA").AsInteger();
+                item->Id_Item = q->FieldByName("ID_ITEM").AsInteger();
+                itens.push_back(std::move(item));
+            }
             q->Close();
-            for (const std::string& codProd : produtos) {
-                if (GanchosVenda.RestauraReservaPedido)
-                    GanchosVenda.RestauraReservaPedido(ChavePedidoImportado.CodEmpresa, ChavePedidoImportado.TipoPedido,
-                                                       ChavePedidoImportado.CodPedido, codProd);
-                if (GanchosVenda.RestauraReservaLote && params_.ControleLote == "S")
-                    GanchosVenda.RestauraReservaLote(ChavePedidoImportado.CodEmpresa, ChavePedidoImportado.TipoPedido,
-                                                     ChavePedidoImportado.CodPedido, codProd);
+            if (!itens.empty()) {
+                // The reservation goes back to the imported order the coupon took it from.
+                TPedidoc importadoPedido;
+                importadoPedido.Codempresa = ChavePedidoImportado.CodEmpresa;
+                importadoPedido.Tipopedido = ChavePedidoImportado.TipoPedido;
+                importadoPedido.Codpedido = ChavePedidoImportado.CodPedido;
+                q->SetSQL("Select DataPedido, CodVendedor, CodCliente From PedidoC Where CodEmpresa = :PCodEmpresa And "
+                          "TipoPedido = :PTipoPedido And CodPedido = :PCodPedido");
+                q->ParamByName("PCodEmpresa").AsString(importadoPedido.Codempresa);
+                q->ParamByName("PTipoPedido").AsString(importadoPedido.Tipopedido);
+                q->ParamByName("PCodPedido").AsString(importadoPedido.Codpedido);
+                q->Open();
+                const bool existe = !q->Eof();
+                if (existe) {
+                    if (!q->FieldByName("DATAPEDIDO").IsNull())
+                        importadoPedido.Datapedido = q->FieldByName("DATAPEDIDO").AsDateTime();
+                    importadoPedido.Codvendedor = Texto(*q, "CODVENDEDOR");
+                    importadoPedido.Codcliente = Texto(*q, "CODCLIENTE");
+                }
+                q->Close();
+                TPedidoc pedidoCupom;
+                pedidoCupom.Codempresa = empresa;
+                pedidoCupom.Tipopedido = "56";
+                pedidoCupom.Codpedido = codPedido;
+                for (auto& item : itens) {
+                    if (!existe) break;
+                    ReservaItemPedido(*item, importadoPedido);
+                    if (params_.ControleLote == "S") TransfereReservasLote(*item, &importadoPedido, pedidoCupom);
+                }
             }
         }
         for (const char* tabela : {"PedidoI", "PedidoC"}) {
@@ -340,8 +385,7 @@ void TDmFireBird::CancelaPedidoCupom() {
                             "TDmFireBird", "Pedido Faturado Pelo ECF, voltando STATUS entrega e PEDIDOC.FATURADO = N");
                         faturado = "N";
                         CancelaEntregaDocumento(o.CodPedido, "55", o.CodEmpresa);
-                        if (GanchosVenda.AtualizaEntregaPedido)
-                            GanchosVenda.AtualizaEntregaPedido(o.CodEmpresa, "55", o.CodPedido);
+                        AtualizaStatusEntrega(o.CodPedido, "55", o.CodEmpresa);
                     } else if (params_.UtilizaPAFECF) {
                         faturado = "X";
                     }

@@ -92,7 +92,7 @@ bool TDmFireBird::GravaFinalizacaoCupom() {
                 GravaNotaSaidaCupom();
                 GravaComplementoNFSe();
             }
-            if (GanchosVenda.GravaDocumentosKit) GanchosVenda.GravaDocumentosKit();
+            GravaDocumentosKitCupom();
             GravaMovimentoEstoqueNFCe();
         } else {
             AtualizaEncerra();
@@ -146,10 +146,7 @@ bool TDmFireBird::GravaFinalizacaoCupom() {
                 GravaCreditosUtilizados();
             }
             if (e.VlrCartaFrete > 0) GeraReceberEncerramento();
-            if (e.VlrPagamentoDigital > 0)
-                for (auto& objeto : e.PagamentosDigitais)
-                    if (auto* pagamento = dynamic_cast<TPagamentoDigital*>(objeto.get()))
-                        GravaMovimentoBancarioPagamentoDigital(pagamento);
+            if (e.VlrPagamentoDigital > 0) GravaPagamentosDigitais();
             if (auto* valores = GetValoresDescontoAtacado(); valores && !valores->empty()) {
                 TColValoresdescontoatacado colecao;
                 for (const auto& v : *valores) colecao.AddNew(*v);
@@ -163,7 +160,7 @@ bool TDmFireBird::GravaFinalizacaoCupom() {
             if (!e.GetTrocoChequeLancado())
                 GravaMovimentoCaixaTrocoCheque(params_.ContaCxaTrocoCheque, e.GetVlrTrocoCheque());
         }
-        if (GanchosVenda.GeraEntregaCupom) GanchosVenda.GeraEntregaCupom();
+        LiberaEntregasDocumento();
         return true;
     } catch (const std::exception& ex) {
         ExibeMensagem(std::string(kErroFinalizacao) + ex.what(), tmAlerta, btOk);

@@ -130,6 +130,15 @@ void TDmFireBird::CarregaPagamentosPedidoImportado(TEncerramento* Encerramento) 
             if (!params_.ImportaPedidoWS) CarregaConveniosPedidoImportado(e);
             BuscaConveniosPedidoImportado(e);
             if (e.VlrFinanc > 0) CarregaFinanciamentosPedidoImportado(e, o);
+            // The credits the DAV reserved for the customer, unless the closing already holds some.
+            const std::string codigoDav = !plat::Trim(o.ID_DAVPV).empty() ? o.ID_DAVPV : o.CodPedido;
+            const bool dav =
+                TParaDivEmp::GetCampoInteger(TParametrosBO::get().getParaDivEmp(o.CodEmpresa, "UTILIZADAV")) == 1;
+            if (!plat::Trim(codigoDav).empty() && dav && (!e.Creditos || e.Creditos->Count() == 0) &&
+                std::fabs(e.VlrCredito) < 0.001) {
+                e.Creditos = BuscaCreditosCliente(o.TipoPedido, codigoDav, false);
+                e.VlrCredito = e.Creditos ? e.Creditos->GetTotal() : 0;
+            }
         }
     } catch (...) {
         confereTroco();
@@ -200,6 +209,32 @@ bool TDmFireBird::BuscaAutorizacaoDocumentoReceber(const std::string& CodEmpresa
     }
 }
 
+bool TDmFireBird::BuscaAutorizacaoConvenioDav(const std::string& CodEmpresa, const std::string& IdDavPv,
+                                              const std::string& CodConvenio, const std::string& Matricula,
+                                              std::string& CodAutorizacao, std::string& DocAutorizacao) {
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    try {
+        q->SetSQL("Select First 1 CodAutorizacao, DocAutorizacao From DavPv_Convenio Where CodEmpresa = :PCodEmpresa "
+                  "And Id_DavPv = :PIdDavPv And CodConvenio = :PCodConvenio And Matricula = :PMatricula");
+        q->ParamByName("PCodEmpresa").AsString(CodEmpresa);
+        q->ParamByName("PIdDavPv").AsString(IdDavPv);
+        q->ParamByName("PCodConvenio").AsString(CodConvenio);
+        q->ParamByName("PMatricula").AsString(Matricula);
+        q->Open();
+        const bool achou = !q->Eof();
+        if (achou) {
+            CodAutorizacao = Texto(*q, "CODAUTORIZACAO");
+            DocAutorizacao = Texto(*q, "DOCAUTORIZACAO");
+        }
+        LiberaQuery(q);
+        return achou;
+    } catch (...) {
+        LiberaQuery(q);
+        throw;
+    }
+}
+
 void TDmFireBird::CarregaConveniosPedidoImportado(TEncerramento& Encerramento) {
     TEncerramento& e = Encerramento;
     const TPedido& o = *e.Pedido;
@@ -234,6 +269,8 @@ void TDmFireBird::CarregaConveniosPedidoImportado(TEncerramento& Encerramento) {
     e.VlrConvenio = total;
     e.Convenios = std::make_unique<TColConvenios>();
     const std::string origem = BuscaDocOrigemReceber(o);
+    const bool dav =
+        TParaDivEmp::GetCampoInteger(TParametrosBO::get().getParaDivEmp(o.CodEmpresa, "UTILIZADAV")) == 1;
     for (std::size_t i = 0; i < linhas.size(); ++i) {
         const TLinha& l = linhas[i];
         std::unique_ptr<TConvenio> c = BuscaConveniado(l.Convenio);
@@ -245,6 +282,12 @@ void TDmFireBird::CarregaConveniosPedidoImportado(TEncerramento& Encerramento) {
         c->ValorTotal = l.Valor;
         std::string cod, docto;
         BuscaAutorizacaoDocumentoReceber(o.CodEmpresa, origem, c->CodCliente, cod, docto);
+        if (dav && !o.CodPedido.empty()) {
+            std::string codDav, doctoDav;
+            BuscaAutorizacaoConvenioDav(o.CodEmpresa, o.ID_DAVPV, l.Convenio, l.Matricula, codDav, doctoDav);
+            if (!codDav.empty()) cod = codDav;
+            if (!doctoDav.empty()) docto = doctoDav;
+        }
         c->CodAutorizacao = !cod.empty() ? cod : l.CodAutorizacao;
         c->DoctoAutorizacao = !docto.empty() ? docto : l.DoctoAutorizacao;
         std::string base = recebiveis::UsaNFCe(params_)

@@ -983,9 +983,8 @@ void TDmFireBird::BuscaChavePedidoImportado(TChavePedidoImportado& Chave) {
                           (enc && enc->Orcamento ? enc->Orcamento->Codigo : std::string());
         return;
     }
-    TJixImp* dispositivo = ImpressoraFiscal();
-    const std::string cupom = dispositivo ? dispositivo->getNumeroCupom() : std::string();
-    const std::string codigo = consultas::UsaDocumentoEletronico() ? "56" + cupom : params_.Pdv + cupom;
+    // The coupon's order is found by the key its writer gave it.
+    const std::string codigo = NumeroDocumentoCupom();
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
     try {
