@@ -178,8 +178,11 @@ TFFiltroCl::TFFiltroCl(QWidget* parent, plat::db::Connection* conexao)
 
 TFFiltroCl::~TFFiltroCl() {
     if (FFiltroCl == this) FFiltroCl = nullptr;
-    // The lookup lists watch row sets this screen owns: they go first.
-    for (plat::qt::LookupCombo* c : findChildren<plat::qt::LookupCombo*>()) delete c;
+    // The lookup lists watch row sets this screen owns (and the letters' and labels' lists), which
+    // go before the child widgets do: the lists let go of them first. LookupCombo has no meta-object
+    // of its own, so findChildren cannot tell it from a plain combo.
+    for (QComboBox* q : findChildren<QComboBox*>())
+        if (auto* c = dynamic_cast<plat::qt::LookupCombo*>(q)) c->SetBinding(plat::LookupBinding{});
     if (TabVarCorel == d_->varcorel.get()) TabVarCorel = nullptr;
 }
 
@@ -892,6 +895,8 @@ void TFFiltroCl::PLimpaTela() {
     rgOrdemImpressao->SetItemIndex(0);
     QuantMarcados = 0;
     rgTipoCarta->SetItemIndex(0);
+    // The documents grid's columns and the letters tab's controls follow the letter type.
+    PTipoCartaClick();
     rgBloqueados->SetItemIndex(1);
     rgAtivos->SetItemIndex(0);
     gbGrupos->show();
@@ -904,7 +909,8 @@ void TFFiltroCl::PLimpaTela() {
                                                       edtEmissaoFim, chkTodasFiliais})
         w->setEnabled(false);
     cbDepartamento->setCurrentIndex(0);
-    for (plat::qt::LookupCombo* c : findChildren<plat::qt::LookupCombo*>()) c->SetKeyValue(plat::Variant(std::string()));
+    for (QComboBox* q : findChildren<QComboBox*>())
+        if (auto* c = dynamic_cast<plat::qt::LookupCombo*>(q)) c->SetKeyValue(plat::Variant(std::string()));
     cbPessoa->setCurrentIndex(-1);
     if (PageControl1->currentWidget() == tsDadosCliente && PosTabulado < 100) rgRelatorio->SetItemIndex(PosTabulado);
     ggEmail->hide();
