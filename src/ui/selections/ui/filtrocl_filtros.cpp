@@ -79,7 +79,9 @@ void TFFiltroCl::Dados::Abre() {
     tenta(pracas, "Select CodPraca, Min(Descricao) As Descricao From PracTra Group By CodPraca");
     tenta(estados, "Select * From Estados");
     tenta(cidades, "Select CodCidade, Cidade, Estado, Cidade || ' - ' || Estado As CidadeEstado From Cidades "
-                   "Order By Cidade");
+                   "Order By CodCidade");
+    // Entering the city list with Enter puts it in the order of the city names.
+    if (cidades) cidades->AddIndex(plat::IndexDef{"Cidades2", "CIDADE;CODCIDADE", "", ""});
     tenta(status, "Select * From ClasCli Order By CodClasCli");
     tenta(segmentos, "Select * From CadSegm Order By CodSegmento");
     tenta(vendedores, "Select CodVendedor, Nome From Vendend Order By Nome");

@@ -592,7 +592,7 @@ TEST_F(CartasTela, EscOnTheOpenLetterListEmptiesTheCode) {
 }
 
 // Clearing puts the letter type back to "Simples" together with what follows it (the documents
-// grid's columns, "Modo gr·fico"), and only the lookup lists get their key emptied: the plain
+// grid's columns, "Modo gr√°fico"), and only the lookup lists get their key emptied: the plain
 // department list goes back to its blank entry, the person-type list to none. The screen is then
 // deleted with every list still bound (TearDown), which must not touch the freed lists.
 TEST_F(CartasTela, ClearingResetsTheLetterTypeAndOnlyTheLookupLists) {
