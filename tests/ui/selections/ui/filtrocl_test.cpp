@@ -415,6 +415,7 @@ TEST_F(FiltroCl, SpreadsheetHasBoldTitlesDatesAndEmptyDates) {
     Colunas({{"CLIENTE", "NOME", "Nome", 20, "", "N"}, {"CLIENTE", "DT_NASCIMENTO", "Nascimento", 10, "", "N"}});
     Cliente("00000001", "ANA & CIA", ", DT_NASCIMENTO", ", '12.04.1980'");
     Cliente("00000002", "BETO");
+    Cliente("00000003", "CELIA", ", DT_NASCIMENTO", ", '30.12.1899'");  // the zero date
     std::string aberto;
     TFFiltroCl::AbreArquivo() = [&aberto](const std::string& c) {
         aberto = c;
@@ -437,6 +438,7 @@ TEST_F(FiltroCl, SpreadsheetHasBoldTitlesDatesAndEmptyDates) {
     // 12/04/1980 as its day number, with the date style.
     EXPECT_NE(folha.find("<c r=\"B2\" s=\"3\"><v>29323</v></c>"), std::string::npos) << folha;
     EXPECT_NE(folha.find("<c r=\"B3\" s=\"1\"/>"), std::string::npos);
+    EXPECT_NE(folha.find("<c r=\"B4\" s=\"1\"/>"), std::string::npos) << folha;
 }
 
 TEST_F(FiltroCl, SpreadsheetsGoToAFolderOfTheUserOnly) {
@@ -891,6 +893,23 @@ TEST_F(FiltroCl, NameBoxesTakeTheCodeBoxesPlaceOutsideTheNumericOrder) {
     t->rgOrdemClick();
     EXPECT_EQ(t->edtNomeClienteFim->x(), 90);
     EXPECT_EQ(t->edtNomeClienteFim->width(), 328);
+}
+
+}  // namespace
+
+namespace {
+
+// A database whose payment forms carry both pairs of names with the newer pair left empty still
+// lists and checks them.
+TEST_F(FiltroCl, PaymentFormsUnderEitherPairOfNames) {
+    Exec("INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('01', 'DINHEIRO')");
+    auto t = Tela();
+    ASSERT_GE(t->MostraFormaPgto->findText("DINHEIRO"), 0);
+    t->CodFormaPgto->setText("1");
+    EXPECT_TRUE(t->FValidaFormaPgto()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(FromQString(t->CodFormaPgto->text()), "01");
+    t->CodFormaPgto->setText("2");
+    EXPECT_FALSE(t->FValidaFormaPgto());
 }
 
 }  // namespace
