@@ -75,10 +75,16 @@ void TFCadClie::BtIncPrazoFormaClick() {
     plat::db::Query f(con_);
     f.SetSQL("select * from ForPgto");
     for (f.Open(); !f.Eof(); f.Next()) {
-        const plat::db::Field* cod = f.FindField("CODFORMA") ? f.FindField("CODFORMA") : f.FindField("CODFORPGTO");
-        const plat::db::Field* desc = f.FindField("DESCFORMA") ? f.FindField("DESCFORMA") : f.FindField("DESCRICAO");
-        const std::string codigo = cod ? plat::Trim(cod->AsString()) : std::string();
-        auto* i = new QListWidgetItem(ToQString(codigo + " - " + (desc ? desc->AsString() : std::string())), fr);
+        // Databases carry the code and description under either pair of names, some of them both
+        // (one left empty): the first one filled counts.
+        auto primeiro = [&f](const char* a, const char* b) {
+            for (const char* nome : {a, b})
+                if (const plat::db::Field* c = f.FindField(nome); c && !c->IsNull() && !plat::Trim(c->AsString()).empty())
+                    return c->AsString();
+            return std::string();
+        };
+        const std::string codigo = plat::Trim(primeiro("CODFORMA", "CODFORPGTO"));
+        auto* i = new QListWidgetItem(ToQString(codigo + " - " + primeiro("DESCFORMA", "DESCRICAO")), fr);
         i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
         i->setCheckState(formasLiberadas_.find(codigo) != std::string::npos ? Qt::Checked : Qt::Unchecked);
     }

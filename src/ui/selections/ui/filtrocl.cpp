@@ -8,6 +8,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDesktopServices>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -84,6 +85,13 @@ QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai) {
 }
 
 std::string Texto(const QLineEdit* e) { return FromQString(e->text()); }
+
+// A range row of "Seleção" spans 418 pixels from the left of the code box (104 on the form). In
+// the numeric order the name box starts at 194 (328 wide) beside the code; otherwise it takes the
+// whole row.
+constexpr int kLarguraFaixa = 418;
+constexpr int kLarguraCodigo = 85;
+constexpr int kNomeNumerica = 194 - 104, kLarguraNomeNumerica = 328;
 
 bool ListaAberta(QComboBox* c) { return c && c->view() && c->view()->isVisible(); }
 
@@ -178,8 +186,11 @@ TFFiltroCl::TFFiltroCl(QWidget* parent, plat::db::Connection* conexao)
 
 TFFiltroCl::~TFFiltroCl() {
     if (FFiltroCl == this) FFiltroCl = nullptr;
-    // The lookup lists watch row sets this screen owns: they go first.
-    for (plat::qt::LookupCombo* c : findChildren<plat::qt::LookupCombo*>()) delete c;
+    // The lookup lists watch row sets this screen owns (and the letters' and labels' lists), which
+    // go before the child widgets do: the lists let go of them first. LookupCombo has no meta-object
+    // of its own, so findChildren cannot tell it from a plain combo.
+    for (QComboBox* q : findChildren<QComboBox*>())
+        if (auto* c = dynamic_cast<plat::qt::LookupCombo*>(q)) c->SetBinding(plat::LookupBinding{});
     if (TabVarCorel == d_->varcorel.get()) TabVarCorel = nullptr;
 }
 
@@ -256,18 +267,20 @@ void TFFiltroCl::CriaAbaDadosCliente() {
     edtNomeClienteInic->setEnabled(false);
     edtNomeClienteFim->setEnabled(false);
     {
-        auto* h1 = new QWidget(gbSelecao);
-        auto* hl1 = new QHBoxLayout(h1);
-        hl1->setContentsMargins(0, 0, 0, 0);
-        hl1->addWidget(edtCodClienteInic);
-        hl1->addWidget(edtNomeClienteInic);
-        lbValorInicial = par("lbValorInicial", "Valor Inicial", h1);
-        auto* h2 = new QWidget(gbSelecao);
-        auto* hl2 = new QHBoxLayout(h2);
-        hl2->setContentsMargins(0, 0, 0, 0);
-        hl2->addWidget(edtCodClienteFim);
-        hl2->addWidget(edtNomeClienteFim);
-        lbValorFinal = par("lbValorFinal", "Valor Final", h2);
+        // The code and name boxes of a range row are placed by hand: the name box moves over the
+        // hidden code box outside the numeric order (rgOrdemClick).
+        auto faixa = [&](QLineEdit* codigo, QLineEdit* nome) {
+            auto* h = new QWidget(gbSelecao);
+            const int altura = nome->sizeHint().height();
+            h->setFixedSize(kLarguraFaixa, altura);
+            codigo->setParent(h);
+            nome->setParent(h);
+            codigo->setGeometry(0, 0, kLarguraCodigo, altura);
+            nome->setGeometry(kNomeNumerica, 0, kLarguraNomeNumerica, altura);
+            return h;
+        };
+        lbValorInicial = par("lbValorInicial", "Valor Inicial", faixa(edtCodClienteInic, edtNomeClienteInic));
+        lbValorFinal = par("lbValorFinal", "Valor Final", faixa(edtCodClienteFim, edtNomeClienteFim));
     }
     Pessoa_FJ = Edit("Pessoa_FJ", 1, gbSelecao);
     cbPessoa = new QComboBox(gbSelecao);
@@ -652,6 +665,11 @@ void TFFiltroCl::rgOrdemClick() {
     edtCodClienteFim->setEnabled(numerica);
     edtNomeClienteInic->setEnabled(!numerica);
     edtNomeClienteFim->setEnabled(!numerica);
+    for (QLineEdit* e : {edtNomeClienteInic, edtNomeClienteFim}) {
+        const int altura = e->parentWidget()->height();
+        if (numerica) e->setGeometry(kNomeNumerica, 0, kLarguraNomeNumerica, altura);
+        else e->setGeometry(0, 0, kLarguraFaixa, altura);
+    }
 }
 
 // ---- events --------------------------------------------------------------------------------------
@@ -892,6 +910,8 @@ void TFFiltroCl::PLimpaTela() {
     rgOrdemImpressao->SetItemIndex(0);
     QuantMarcados = 0;
     rgTipoCarta->SetItemIndex(0);
+    // The documents grid's columns and the letters tab's controls follow the letter type.
+    PTipoCartaClick();
     rgBloqueados->SetItemIndex(1);
     rgAtivos->SetItemIndex(0);
     gbGrupos->show();
@@ -904,7 +924,8 @@ void TFFiltroCl::PLimpaTela() {
                                                       edtEmissaoFim, chkTodasFiliais})
         w->setEnabled(false);
     cbDepartamento->setCurrentIndex(0);
-    for (plat::qt::LookupCombo* c : findChildren<plat::qt::LookupCombo*>()) c->SetKeyValue(plat::Variant(std::string()));
+    for (QComboBox* q : findChildren<QComboBox*>())
+        if (auto* c = dynamic_cast<plat::qt::LookupCombo*>(q)) c->SetKeyValue(plat::Variant(std::string()));
     cbPessoa->setCurrentIndex(-1);
     if (PageControl1->currentWidget() == tsDadosCliente && PosTabulado < 100) rgRelatorio->SetItemIndex(PosTabulado);
     ggEmail->hide();
@@ -932,6 +953,49 @@ void TFFiltroCl::FiltraCidades() {
     MostraCidade->Refill();
 }
 
+void TFFiltroCl::EntraListaComEnter(QComboBox* lista) {
+    if (ListaAberta(lista) || !lista->isVisible() || !lista->isEnabled()) return;
+    if (lista == cbPessoa) {
+        cbPessoa->showPopup();
+        // The highlight moves down and then up once, within the list.
+        const int ultimo = cbPessoa->count() - 1;
+        const int linha = std::max(0, std::min(cbPessoa->currentIndex() + 1, ultimo) - 1);
+        if (ultimo >= 0) cbPessoa->view()->setCurrentIndex(cbPessoa->model()->index(linha, cbPessoa->modelColumn()));
+        return;
+    }
+    const std::vector<std::pair<QComboBox*, QLineEdit*>> pares{
+        {MostraEmpresa, CodEmpresa},        {MostraPraca, CodPraca},       {MostraCidade, CodCidade},
+        {MostraStatus, CodClasCli},         {MostraSegmento, CodSegmento}, {MostraVendedor, CodVendedor},
+        {MostraTransportadora, CodTranspt}, {MostraRota, CodRota},         {MostraFormaPgto, CodFormaPgto},
+        {MostraPrazo, CodPrazo},            {MostraResponsavel, CodResponsavel}};
+    for (const auto& [l, codigo] : pares) {
+        if (l != lista) continue;
+        if (lista == MostraCidade) {
+            const std::string uf = plat::UpperCase(plat::Trim(Texto(Estado)));
+            if (!uf.empty() && Estado->isEnabled()) {
+                Estado->setText(ToQString(uf));
+                plat::db::Query q(con_);
+                q.SetSQL("Select 1 From Estados Where Estado = :P0");
+                q.ParamByName("P0").AsString(uf);
+                q.Open();
+                if (q.Eof()) {
+                    FalhaCampo(Estado, "Estado não está cadastrado.", true);
+                    return;
+                }
+            }
+            FiltraCidades();
+            CodCidade->clear();
+            if (d_->cidades) {
+                d_->cidades->SetIndexName("Cidades2");
+                MostraCidade->Refill();
+            }
+            MostraCidade->SetKeyValue(plat::Variant(std::string()));
+        }
+        if (plat::Trim(Texto(codigo)).empty()) lista->showPopup();
+        return;
+    }
+}
+
 // ---- progress ------------------------------------------------------------------------------------
 
 void TFFiltroCl::AvancaProgresso() {
@@ -950,6 +1014,14 @@ void TFFiltroCl::SetStatus(const std::string& texto) { Painel1->setText(ToQStrin
 // ---- keys ----------------------------------------------------------------------------------------
 
 bool TFFiltroCl::eventFilter(QObject* obj, QEvent* event) {
+    // A combo box gets the focus back with the popup reason when its list closes, and the window's
+    // focus comes back with its activation: only a focus that Enter brought from another control
+    // counts as entering the list.
+    if (event->type() == QEvent::FocusIn && (ultimaTecla_ == Qt::Key_Return || ultimaTecla_ == Qt::Key_Enter) &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::ActiveWindowFocusReason) {
+        if (auto* c = qobject_cast<QComboBox*>(obj)) EntraListaComEnter(c);
+    }
     if (event->type() == QEvent::KeyRelease) {
         ultimaTecla_ = 0;
         return QWidget::eventFilter(obj, event);
@@ -1046,12 +1118,21 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
         return true;
     }
     if (k->key() == Qt::Key_Up) {
-        auto* w = qobject_cast<QWidget*>(obj);
+        // A key the control ignores comes here again from each of its parents: the control with the
+        // focus decides.
+        QWidget* w = qobject_cast<QWidget*>(obj);
+        if (QWidget* foco = QApplication::focusWidget(); w && foco && w->isAncestorOf(foco)) w = foco;
         for (QComboBox* c : findChildren<QComboBox*>())
             if (ListaAberta(c)) return false;
-        if (naGrade(GridVendas) || naGrade(GridEtiq) || naGrade(GridDocs) || (w && gbPeriodoCobranca->isAncestorOf(w)))
-            return false;
+        auto dentro = [w](QWidget* area) { return w && (w == area || area->isAncestorOf(w)); };
+        if (dentro(GridVendas) || dentro(GridEtiq) || dentro(GridDocs) || dentro(gbPeriodoCobranca)) return false;
         focusPreviousChild();
+        // The control that had the focus gets the clear key (code 12) in place of Up, which none
+        // of them acts on.
+        if (w) {
+            QKeyEvent limpa(QEvent::KeyPress, Qt::Key_Clear, k->modifiers());
+            QCoreApplication::sendEvent(w, &limpa);
+        }
         return true;
     }
     if (k->key() == Qt::Key_Escape) {

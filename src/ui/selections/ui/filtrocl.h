@@ -301,6 +301,9 @@ private:
     void ResetaProgresso();
     void SetStatus(const std::string& texto);
     void FiltraCidades();
+    // A list entered with Enter: drops down (the person-type list with its highlight moved down and
+    // up once); the city list first checks the state, empties the city code and orders by name.
+    void EntraListaComEnter(QComboBox* lista);
     // Code boxes: pad, find, show; true when empty or found.
     bool ValidaCodigo(QLineEdit* codigo, plat::qt::LookupCombo* lista, int largura, const std::string& tabela,
                       const std::string& campo, const std::string& mensagem);

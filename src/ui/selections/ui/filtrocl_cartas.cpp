@@ -49,6 +49,7 @@
 #include "ui/selections/cartas/relcartas.h"
 #include "ui/selections/cartas/selecaodocumentos.h"
 #include "ui/selections/ui/filtrocl.h"
+#include "ui/selections/ui/filtrocl_dados.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -388,9 +389,10 @@ void TFFiltroCl::PTipoCartaClick() {
         rbModoGrafico->setChecked(false);
         rbModoGrafico->setAutoExclusive(true);
     }
-    // The company filter belongs to simple letters only.
+    // The company filter belongs to simple letters only, and only where customer codes carry the company.
     if (Tag() == mdCartas)
-        for (QWidget* w : std::initializer_list<QWidget*>{lbEmpresa, CodEmpresa, MostraEmpresa}) w->setVisible(!cobranca);
+        for (QWidget* w : std::initializer_list<QWidget*>{lbEmpresa, CodEmpresa, MostraEmpresa})
+            w->setVisible(!cobranca && d_->codClienteEmp == "S");
 }
 
 // ---- selection -------------------------------------------------------------------------------------

@@ -79,14 +79,22 @@ void TFFiltroCl::Dados::Abre() {
     tenta(pracas, "Select CodPraca, Min(Descricao) As Descricao From PracTra Group By CodPraca");
     tenta(estados, "Select * From Estados");
     tenta(cidades, "Select CodCidade, Cidade, Estado, Cidade || ' - ' || Estado As CidadeEstado From Cidades "
-                   "Order By Cidade");
+                   "Order By CodCidade");
+    // Entering the city list with Enter puts it in the order of the city names.
+    if (cidades) cidades->AddIndex(plat::IndexDef{"Cidades2", "CIDADE;CODCIDADE", "", ""});
     tenta(status, "Select * From ClasCli Order By CodClasCli");
     tenta(segmentos, "Select * From CadSegm Order By CodSegmento");
     tenta(vendedores, "Select CodVendedor, Nome From Vendend Order By Nome");
     tenta(transportadoras, "Select CodTranspt, Nome From Transpt Order By Nome");
     const std::string nomeRota = ExisteCampo(con, "ROTAS", "NOMEROTA") ? "NomeRota" : "Descricao";
     tenta(rotas, "Select CodRota, " + nomeRota + " As NomeRota From Rotas Order By " + nomeRota);
-    if (ExisteCampo(con, "FORPGTO", "CODFORMA")) {
+    // Either pair of names, or both with one of them left empty.
+    const bool codForma = ExisteCampo(con, "FORPGTO", "CODFORMA"), codForPgto = ExisteCampo(con, "FORPGTO", "CODFORPGTO");
+    if (codForma && codForPgto) {
+        formaCodigo = "Coalesce(Nullif(Trim(CodForma), ''), CodForPgto)";
+        formaDescricao = ExisteCampo(con, "FORPGTO", "DESCFORMA") ? "Coalesce(Nullif(Trim(DescForma), ''), Descricao)"
+                                                                   : "Descricao";
+    } else if (codForma) {
         formaCodigo = "CODFORMA";
         formaDescricao = "DESCFORMA";
     }

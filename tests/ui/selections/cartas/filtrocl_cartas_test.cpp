@@ -61,10 +61,6 @@ protected:
         TFFiltroCl::ProcessaMensagens() = [] {};
     }
     void TearDown() override {
-        // The screen frees its lists before the lookups bound to them: let them go first.
-        if (f)
-            for (auto* q : f->findChildren<QComboBox*>())
-                if (auto* c = dynamic_cast<plat::qt::LookupCombo*>(q)) c->SetBinding(plat::LookupBinding{});
         delete f;
         cartas::ExecutaModal() = nullptr;
         TFFRmCarta::Saida() = [](const plat::report::DisplayList&, bool) {};
@@ -593,6 +589,33 @@ TEST_F(CartasTela, EscOnTheOpenLetterListEmptiesTheCode) {
     EXPECT_TRUE(f->edtCodCarta->text().isEmpty());
     EXPECT_FALSE(f->MostraCarta->view()->isVisible());
     EXPECT_TRUE(f->isVisible());
+}
+
+// Clearing puts the letter type back to "Simples" together with what follows it (the documents
+// grid's columns, "Modo gráfico"), and only the lookup lists get their key emptied: the plain
+// department list goes back to its blank entry, the person-type list to none. The screen is then
+// deleted with every list still bound (TearDown), which must not touch the freed lists.
+TEST_F(CartasTela, ClearingResetsTheLetterTypeAndOnlyTheLookupLists) {
+    Carta("01", "x");
+    Abre(TFFiltroCl::mdCartas);
+    f->rgTipoCarta->SetItemIndex(1);
+    f->PTipoCartaClick();
+    ASSERT_EQ(f->GridDocs->ColCount(), 8);
+    ASSERT_TRUE(f->rbModoGrafico->isEnabled());
+    f->edtCodCarta->setText("01");
+    f->MostraCarta->SetKeyValue(plat::Variant(std::string("01")));
+    f->MostraStatus->setCurrentIndex(-1);
+    f->Pessoa_FJ->setText("J");
+    f->cbPessoa->setCurrentIndex(1);
+    f->PLimpaTela();
+    EXPECT_EQ(f->rgTipoCarta->ItemIndex(), 0);
+    EXPECT_EQ(f->GridDocs->ColCount(), 7);
+    EXPECT_FALSE(f->rbModoGrafico->isEnabled());
+    EXPECT_FALSE(f->rbModoGrafico->isChecked());
+    EXPECT_EQ(f->MostraCarta->currentIndex(), -1);
+    EXPECT_EQ(f->cbDepartamento->currentIndex(), 0);
+    EXPECT_TRUE(f->cbDepartamento->currentText().isEmpty());
+    EXPECT_EQ(f->cbPessoa->currentIndex(), -1);
 }
 
 } // namespace

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -412,6 +415,7 @@ TEST_F(FiltroCl, SpreadsheetHasBoldTitlesDatesAndEmptyDates) {
     Colunas({{"CLIENTE", "NOME", "Nome", 20, "", "N"}, {"CLIENTE", "DT_NASCIMENTO", "Nascimento", 10, "", "N"}});
     Cliente("00000001", "ANA & CIA", ", DT_NASCIMENTO", ", '12.04.1980'");
     Cliente("00000002", "BETO");
+    Cliente("00000003", "CELIA", ", DT_NASCIMENTO", ", '30.12.1899'");  // the zero date
     std::string aberto;
     TFFiltroCl::AbreArquivo() = [&aberto](const std::string& c) {
         aberto = c;
@@ -434,6 +438,7 @@ TEST_F(FiltroCl, SpreadsheetHasBoldTitlesDatesAndEmptyDates) {
     // 12/04/1980 as its day number, with the date style.
     EXPECT_NE(folha.find("<c r=\"B2\" s=\"3\"><v>29323</v></c>"), std::string::npos) << folha;
     EXPECT_NE(folha.find("<c r=\"B3\" s=\"1\"/>"), std::string::npos);
+    EXPECT_NE(folha.find("<c r=\"B4\" s=\"1\"/>"), std::string::npos) << folha;
 }
 
 TEST_F(FiltroCl, SpreadsheetsGoToAFolderOfTheUserOnly) {
@@ -759,6 +764,152 @@ TEST(FiltroClLegado, WithoutResponsiblePeopleTheFieldIsHidden) {
         EXPECT_EQ(t.QrSelecao().RecordCount(), 1);
     }
     TConexao::get().setConexao(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Records the keys a control receives (installed after the screen's filter, so it sees them first).
+struct TeclasRecebidas : QObject {
+    std::vector<int> teclas;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::KeyPress) teclas.push_back(static_cast<QKeyEvent*>(e)->key());
+        return false;
+    }
+};
+
+TEST_F(FiltroCl, ListsEnteredWithEnterDropDown) {
+    auto t = Tela();
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    // An empty status code left with Enter lands on its list, which drops down.
+    t->CodClasCli->setFocus();
+    QTest::keyPress(t->CodClasCli, Qt::Key_Return);
+    EXPECT_TRUE(t->MostraStatus->view()->isVisible());
+    // The list closing gives the focus back to the box with the popup reason: it does not drop again.
+    t->MostraStatus->hidePopup();
+    QFocusEvent volta(QEvent::FocusIn, Qt::PopupFocusReason);
+    QApplication::sendEvent(t->MostraStatus, &volta);
+    EXPECT_FALSE(t->MostraStatus->view()->isVisible());
+    QApplication::setActiveWindow(t.get());
+    EXPECT_FALSE(t->MostraStatus->view()->isVisible());
+    QTest::keyRelease(t->CodClasCli, Qt::Key_Return);
+    // With a code typed the list stays closed.
+    t->CodClasCli->setText("1");
+    t->CodClasCli->setFocus();
+    QTest::keyClick(t->CodClasCli, Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->CodClasCli->text()), "001");
+    EXPECT_EQ(QApplication::focusWidget(), t->MostraStatus);
+    EXPECT_FALSE(t->MostraStatus->view()->isVisible());
+    // Entered by any other key, nothing drops.
+    t->CodClasCli->clear();
+    t->CodClasCli->setFocus();
+    QTest::keyClick(t->CodClasCli, Qt::Key_Tab);
+    EXPECT_FALSE(t->MostraStatus->view()->isVisible());
+
+    // The person-type list drops down with the highlight moved down and back up: the first row.
+    t->Pessoa_FJ->setFocus();
+    QTest::keyPress(t->Pessoa_FJ, Qt::Key_Return);
+    t->cbPessoa->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(t->cbPessoa->view()->isVisible());
+    EXPECT_EQ(t->cbPessoa->view()->currentIndex().row(), 0);
+    t->cbPessoa->hidePopup();
+    QApplication::setActiveWindow(t.get());
+    QTest::keyRelease(t->Pessoa_FJ, Qt::Key_Return);
+}
+
+TEST_F(FiltroCl, TheCityListEnteredWithEnterIsOrderedByNameAndEmptiesTheCode) {
+    auto t = Tela();
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    auto posicao = [&t](const char* texto) { return t->MostraCidade->findText(texto); };
+    // Opened in the order of the codes.
+    ASSERT_GE(posicao("CAMPINAS - SP"), 0);
+    EXPECT_LT(posicao("CONTAGEM - MG"), posicao("CAMPINAS - SP"));
+    t->CodCidade->setText("32000");
+    t->CodCidade->setFocus();
+    QTest::keyPress(t->CodCidade, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), t->Bairro);
+    t->MostraCidade->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(t->CodCidade->text().isEmpty());
+    EXPECT_TRUE(t->MostraCidade->view()->isVisible());
+    EXPECT_LT(posicao("CAMPINAS - SP"), posicao("CONTAGEM - MG"));
+    t->MostraCidade->hidePopup();
+    QApplication::setActiveWindow(t.get());
+    // An unknown state typed is refused first, with the list's own message.
+    t->Estado->setText("XX");
+    t->Bairro->setFocus();
+    t->MostraCidade->setFocus(Qt::TabFocusReason);
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text, "Estado não está cadastrado.");
+    EXPECT_TRUE(t->Estado->text().isEmpty());
+    EXPECT_FALSE(t->MostraCidade->view()->isVisible());
+    QTest::keyRelease(t->CodCidade, Qt::Key_Return);
+}
+
+TEST_F(FiltroCl, UpGivesTheControlTheClearKeyAndMovesBack) {
+    auto t = Tela();
+    t->show();
+    QApplication::setActiveWindow(t.get());
+    TeclasRecebidas r;
+    t->Bairro->installEventFilter(&r);
+    t->Bairro->setText("CENTRO");
+    t->Bairro->setFocus();
+    QTest::keyClick(t->Bairro, Qt::Key_Up);
+    EXPECT_EQ(r.teclas, (std::vector<int>{Qt::Key_Up, Qt::Key_Clear}));
+    EXPECT_NE(QApplication::focusWidget(), t->Bairro);
+    EXPECT_EQ(FromQString(t->Bairro->text()), "CENTRO");
+    // Inside the open-collection period Up is the field's own.
+    t.reset();
+    auto e = Tela(TFFiltroCl::mdEtiquetas);
+    e->show();
+    QApplication::setActiveWindow(e.get());
+    e->chkCobrancaAberto->setChecked(true);
+    TeclasRecebidas r2;
+    e->edtCobrancaFim->installEventFilter(&r2);
+    e->edtCobrancaFim->setFocus();
+    QTest::keyClick(e->edtCobrancaFim, Qt::Key_Up);
+    EXPECT_EQ(r2.teclas, (std::vector<int>{Qt::Key_Up}));
+    EXPECT_EQ(QApplication::focusWidget(), e->edtCobrancaFim);
+}
+
+TEST_F(FiltroCl, NameBoxesTakeTheCodeBoxesPlaceOutsideTheNumericOrder) {
+    auto t = Tela();
+    for (QLineEdit* nome : {t->edtNomeClienteInic, t->edtNomeClienteFim}) {
+        EXPECT_EQ(nome->x(), 90);  // 194 on the form, the code box at 104
+        EXPECT_EQ(nome->width(), 328);
+    }
+    EXPECT_EQ(t->edtCodClienteInic->x(), 0);
+    t->rgOrdem->SetItemIndex(1);
+    t->rgOrdemClick();
+    for (QLineEdit* nome : {t->edtNomeClienteInic, t->edtNomeClienteFim}) {
+        EXPECT_EQ(nome->x(), 0);
+        EXPECT_EQ(nome->width(), 418);
+        EXPECT_TRUE(nome->isEnabled());
+    }
+    EXPECT_FALSE(t->edtCodClienteInic->isVisible());
+    t->rgOrdem->SetItemIndex(0);
+    t->rgOrdemClick();
+    EXPECT_EQ(t->edtNomeClienteFim->x(), 90);
+    EXPECT_EQ(t->edtNomeClienteFim->width(), 328);
+}
+
+}  // namespace
+
+namespace {
+
+// A database whose payment forms carry both pairs of names with the newer pair left empty still
+// lists and checks them.
+TEST_F(FiltroCl, PaymentFormsUnderEitherPairOfNames) {
+    Exec("INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('01', 'DINHEIRO')");
+    auto t = Tela();
+    ASSERT_GE(t->MostraFormaPgto->findText("DINHEIRO"), 0);
+    t->CodFormaPgto->setText("1");
+    EXPECT_TRUE(t->FValidaFormaPgto()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(FromQString(t->CodFormaPgto->text()), "01");
+    t->CodFormaPgto->setText("2");
+    EXPECT_FALSE(t->FValidaFormaPgto());
 }
 
 }  // namespace
