@@ -11,6 +11,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/net/transfer.h"
 #include "platform/os/files.h"
+#include "platform/os/sleep.h"
 #include "platform/os/paths.h"
 #include "platform/soap/soapclient.h"
 #include "platform/text/text.h"
@@ -298,7 +299,7 @@ void TSincronizacaoJava::AdicionaLinhaGrid(std::uint8_t status, const std::strin
         return;
     }
     // Paces long runs so that the window keeps up.
-    if (dados_.pausaLinhaMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(dados_.pausaLinhaMs));
+    if (dados_.pausaLinhaMs > 0) plat::Sleep(dados_.pausaLinhaMs);
     if (janela_)
         janela_->AdicionaLinha(std::make_unique<TStatus>(status),
                                plat::FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", plat::Now()), legenda, mensagem);

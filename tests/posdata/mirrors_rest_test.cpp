@@ -149,10 +149,17 @@ TEST(RecebiveisRegra, ReceivablesRuleOverServiceOrderAndDefaultOperation) {
         {"sem os, padrao gera, sem regra", "", "S", "S", "S", false, false, true},
         {"sem os, padrao vazio, regra", "", "", "N", "N", true, true, false},
     };
+    // One database for the table: each case starts from no operation, service order or rule rows
+    // (a fresh database per case cost a second and a half).
+    TTillFixture t;
+    t.SemeiaParametros();
+    TDmFireBird& dm = t.CriaDm();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        TTillFixture t;
-        t.SemeiaParametros();
+        for (const char* tabela : {"OS_OSENCERRAMENTO", "OS_OSCABECALHO", "OS_TIPOATENDIMENTO", "PEDIDOC", "CDOPERC",
+                                   "PARAOS", "PARAPDV"})
+            t.Executa(std::string("DELETE FROM ") + tabela);
+        t.Executa("UPDATE PARAFAT SET TPOPPAD = NULL");
         if (*c.geraRecOs) {
             t.Executa(std::string("INSERT INTO CDOPERC (CODOPER, GERAREC) VALUES ('OS1', '") + c.geraRecOs + "')");
             t.Executa("INSERT INTO OS_TIPOATENDIMENTO (IDOS_TIPOATENDIMENTO, CODOPER) VALUES (4, 'OS1')");
@@ -170,7 +177,6 @@ TEST(RecebiveisRegra, ReceivablesRuleOverServiceOrderAndDefaultOperation) {
         t.Executa(std::string("INSERT INTO PARAOS (OBRIGACODAUTORIZACAOOS) VALUES ('") + c.obrigaOs + "')");
         t.Executa(std::string("INSERT INTO PARAPDV (CODEMPRESA, OBRIGACODAUTORIZACAOPDV) VALUES ('01', '") +
                   c.obrigaPdv + "')");
-        TDmFireBird& dm = t.CriaDm();
         TEncerramento enc;
         enc.TipoOperacao = std::make_unique<TTipoOperacao>();
         enc.TipoOperacao->GeraRec = c.geraRecFechamento;

@@ -14,6 +14,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include "loopback/encerraociosas.h"
 #include "signer/assinatura.h"
 
 namespace sefazstandin {
@@ -395,8 +396,7 @@ Servidor::~Servidor() {
         e_->parando = true;
     }
     e_->parar.notify_all();
-    e_->servidor.stop();
-    if (e_->linha.joinable()) e_->linha.join();
+    loopback::Para(e_->servidor, e_->linha, e_->porta);
 }
 
 int Servidor::Porta() const { return e_->porta; }

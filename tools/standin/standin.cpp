@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "loopback/encerraociosas.h"
 #include "platform/base/exception.h"
 #include "platform/soap/remotable.h"
 #include "platform/soap/soapclient.h"
@@ -404,8 +405,7 @@ void StandIn::Stop() {
         d.stopping = true;
     }
     d.wake.notify_all();
-    d.server->stop();
-    if (d.thread.joinable()) d.thread.join();
+    loopback::Para(*d.server, d.thread, d.port);
     d.started = false;
 }
 

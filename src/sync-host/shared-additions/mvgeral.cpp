@@ -10,6 +10,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/os/sleep.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -57,7 +58,7 @@ void VinculaMovimento(plat::db::Query& q, const Movimento& m) {
     q.ParamByName("pOperacao").AsString(m.operacao);
 }
 
-void PausaPadrao(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void PausaPadrao(int ms) { plat::Sleep(ms); }
 
 TPausaMvGeral& Pausa() {
     static TPausaMvGeral pausa = PausaPadrao;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include "platform/datetime/datetime.h"
+#include "platform/os/sleep.h"
 
 namespace plat::db { class Connection; }
 
@@ -102,7 +103,7 @@ public:
     int Porta = 5555;
     int TempoConexaoMs = 5000;
     // The pauses of the update loop (tests make them return at once).
-    std::function<void(int ms)> Pausa = [](int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); };
+    std::function<void(int ms)> Pausa = [](int ms) { plat::Sleep(ms); };
     // Called on every pass of a wait, so that a window keeps handling its events meanwhile.
     std::function<void()> ProcessaEventos;
     // The clock of the search and of the refusal (empty: now).

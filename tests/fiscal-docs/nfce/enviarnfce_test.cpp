@@ -4,9 +4,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include <QApplication>
+#include <QLabel>
+#include <QThread>
 
 #include "fiscal-docs/nfce/consumoindevido.h"
 #include "fiscal-docs/ui/enviarnfce.h"
@@ -25,20 +28,28 @@ QApplication& App() {
 }
 
 // The countdown's seconds pass as tenths, so the workers (real signer runs) get real time to
-// answer while the test stays short; every wait is counted.
+// answer while the test stays short; every wait is counted. A second in which no answer can come
+// (`semResposta`, asked on the window's thread) passes at once.
 class SonoCurto : public plat::Sleeper {
 public:
     void Sleep(int ms) override {
-        if (ms == 1000) ++segundos;
+        if (ms == 1000) {
+            ++segundos;
+            if (semResposta && QThread::currentThread() == QCoreApplication::instance()->thread() && semResposta())
+                return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(ms / 10));
     }
     std::atomic<int> segundos{0};
+    std::function<bool()> semResposta;
 };
 
 class JanelaNFCe : public TransmissaoNFCe {
 protected:
     plat::ScopedRecordingMessages mensagens;
     SonoCurto* sono_ = nullptr;
+    bool silencioso_ = false;
+    int enviosAntes_ = 0;
     std::unique_ptr<plat::Sleeper> anterior_;
 
     void SetUp() override {
@@ -46,6 +57,15 @@ protected:
         TransmissaoNFCe::SetUp();
         auto s = std::make_unique<SonoCurto>();
         sono_ = s.get();
+        // A silent authority holding this emission's sending never answers it: the transmission's
+        // countdown has nothing to wait for.
+        sono_->semResposta = [this] {
+            if (!silencioso_ || Pedidos("enviNFe") <= enviosAntes_) return false;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* rotulo = w->findChild<QLabel*>("LbMensagem"))
+                    if (rotulo->text().startsWith("Transmitindo XML.")) return true;
+            return false;
+        };
         anterior_ = plat::Sleeper::Install(std::move(s));
         TFEnviarNFCE::DefineCriaConexao(nullptr);
     }
@@ -53,7 +73,14 @@ protected:
         plat::Sleeper::Install(std::move(anterior_));
         TransmissaoNFCe::TearDown();
     }
+    // Makes the stand-in silent to sendings (and tells the sleeper so).
+    void Silencia(sefazstandin::Comportamento b) {
+        b.silencioEnvio = true;
+        silencioso_ = true;
+        servidor_->Define(b);
+    }
     std::string Emitir() {
+        enviosAntes_ = Pedidos("enviNFe");
         TFEnviarNFCE janela(false);
         std::string resultado = "<nada>";
         janela.EnviarNFCe(config, *cn, resultado, "1", "00000123");
@@ -77,9 +104,8 @@ TEST_F(JanelaNFCe, AuthorisedNoteClearsTheRejections) {
 
 TEST_F(JanelaNFCe, SilentAuthorityIsQueriedByKeyAfterTheCountdown) {
     sefazstandin::Comportamento b;
-    b.silencioEnvio = true;
     b.consultaPorChave["*"] = "100";
-    servidor_->Define(b);
+    Silencia(b);
     EXPECT_EQ(Emitir(), "");
     // Ten seconds of transmission (TempoLimite 5 counts as 10), then the query.
     EXPECT_GE(sono_->segundos.load(), 10);
@@ -94,9 +120,7 @@ TEST_F(JanelaNFCe, SilentAuthorityIsQueriedByKeyAfterTheCountdown) {
 }
 
 TEST_F(JanelaNFCe, SilentAuthorityAndAnUnknownNoteIsNoSuccess) {
-    sefazstandin::Comportamento b;
-    b.silencioEnvio = true;
-    servidor_->Define(b);
+    Silencia({});
     const std::string resultado = Emitir();
     EXPECT_NE(resultado, "");
     EXPECT_NE(resultado, "CONTINGENCIA");

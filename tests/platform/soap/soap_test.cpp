@@ -259,9 +259,9 @@ TEST(SoapClientTransport, RedirectIsNotFollowed) {
 // A long answer that keeps arriving above the minimum rate is not a time-out: the read time-out
 // is the longest silence on the line and the span of the rate, not a limit on the whole exchange.
 TEST(SoapClientTransport, SlowAnswerThatKeepsArrivingOutlastsTheReadTimeOut) {
-    // Twelve pieces of about a kilobyte a quarter of a second apart (4 KB/s): about three seconds
-    // in all, never a second silent.
-    EXPECT_EQ(ReadWsdlArrivingInPieces(WsdlWithDocumentation(12 * 1024), 12, 250, 1000), "http://127.0.0.1:9/ws");
+    // Twelve pieces of about a kilobyte 150 ms apart (some 7 KB/s): about three read time-outs in
+    // all, never one silent.
+    EXPECT_EQ(ReadWsdlArrivingInPieces(WsdlWithDocumentation(12 * 1024), 12, 150, 600), "http://127.0.0.1:9/ws");
 }
 
 TEST(SoapClientTransport, LargeAnswerArrivingSteadilyOverSeveralReadTimeOutsIsReceivedWhole) {
