@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "core/conexao.h"
 #include "dav/baixa/itembaixarbo.h"
 #include "dav/cheque.h"
 #include "parameters/parametrosbo.h"
@@ -186,10 +187,65 @@ TEST_F(VendaEletronica, LongSaleMovesEachLineOnceWithItsItemAndItsKitByComponent
     EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '500001' AND PID_ITEM = 1 AND PQUANTIDADE = 2"), 1);
     EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '500054' AND PID_ITEM = 54 AND PQUANTIDADE = 1"), 1);
 
-    // The closing run again moves none of the plain lines again.
+    // The closing run again moves none of the lines again, the kits' components included.
     NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
     EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD STARTING WITH '5'"), 54);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000041'"), 2);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS WHERE PCODPROD = '000042'"), 1);
+    EXPECT_EQ(Conta("MVGERAL_COM_ID_CHAMADAS"), 57);
     TSessao::ResetInstance();
+}
+
+TEST_F(VendaEletronica, ClosingRunAgainMovesNoKitComponentTwice) {
+    // Only the components get movements: the second run must find them, whatever the kit table,
+    // the quantity rule or the procedure.
+    till.Executa("INSERT INTO KITCAB (ID_KIT, CODPROD) VALUES (1, '000043')");
+    till.Executa("INSERT INTO KITITEM (ID_KIT, CODPROD, CODGRADE, QUANTIDADE) VALUES (1, '000041', '0000', 5)");
+    till.Executa("INSERT INTO COMPPROD (CODPROD, CODEMPRESA, CODGRADE, ESTOQUE) VALUES ('000041', '01', '0000', 100)");
+    struct Caso {
+        const char* nome;
+        bool pedido, procedimentoAntigo;
+        bool umAUm;  // the write-off service on another attachment: each check a statement of its own
+        double estoqueLapis;  // 100 less one run's components of 000041
+    };
+    const Caso casos[] = {
+        {"plain coupon", false, false, false, 100 - 2 * 1 - 1 * 5},
+        {"imported order", true, false, false, 100 - 1 - 5},
+        {"procedure without the item", false, true, false, 100 - 2 * 1 - 1 * 5},
+        {"checked one by one", false, false, true, 100 - 2 * 1 - 1 * 5},
+    };
+    auto outra = till.Banco().Connect();
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ColProdutos().Clear();
+        encerramento->Pedido.reset();
+        till.Executa("DELETE FROM MVGERAL_COM_ID_CHAMADAS");
+        till.Executa("DELETE FROM DIARIOPGRAVAMVGERAL");
+        till.Executa("DELETE FROM MVGERAL");
+        till.Executa("DELETE FROM PARADIV WHERE ID_DESCRICAO = 'USA_PGRAVAMVGERAL_NA_NFCE'");
+        till.Executa("UPDATE COMPPROD SET ESTOQUE = 100 WHERE CODPROD = '000041'");
+        if (c.procedimentoAntigo)
+            till.Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES "
+                         "('USA_PGRAVAMVGERAL_NA_NFCE', 'I', 1)");
+        TParametrosBO::ResetInstance();
+        if (c.pedido) ImportaPedido("56");
+        Item("000040", 2).SetIdItem(1);
+        Item("000043", 1).SetIdItem(2);
+        Item("000010", 1).SetIdItem(3);
+        if (c.umAUm) {
+            TConexao::getInstancia().setConexao(outra.get());  // closes the module's, opened again
+            Dm().CnMirvano->Open();
+        }
+        for (int vez = 0; vez < 2; ++vez) NaTransacao([&] { Dm().GravaMovimentoEstoqueNFCe(); });
+        if (c.umAUm) TConexao::getInstancia().setConexao(Dm().CnMirvano.get());
+        const std::string chamadas = c.procedimentoAntigo ? "DIARIOPGRAVAMVGERAL" : "MVGERAL_COM_ID_CHAMADAS";
+        EXPECT_EQ(Conta(chamadas + " WHERE PCODPROD = '000041'"), 2);
+        EXPECT_EQ(Conta(chamadas + " WHERE PCODPROD = '000042'"), 1);
+        EXPECT_EQ(Conta(chamadas + " WHERE PCODPROD = '000010'"), 1);
+        EXPECT_EQ(Conta(chamadas), 4);
+        EXPECT_DOUBLE_EQ(Numero("SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000041'"), c.estoqueLapis);
+    }
+    if (outra->Connected()) outra->Close();
 }
 
 TEST_F(VendaEletronica, LinesSharingTheirItemNumberAreCheckedOneByOne) {

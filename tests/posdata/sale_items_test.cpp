@@ -224,6 +224,9 @@ TEST_F(ItensVenda, KitMovesEachComponentOnceAndASecondCallWritesNothing) {
     EXPECT_DOUBLE_EQ(Numero(till, "SELECT PQUANTIDADE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000042'"), 4);
     EXPECT_DOUBLE_EQ(Numero(till, "SELECT PQUANTIDADE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000043'"), 6);
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000040'"), 0);
+    // Only the components were moved: the second call finds them.
+    MovimentaItem(0);
+    EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL"), 3);
 
     Item("000010", 1);
     MovimentaItem(1);

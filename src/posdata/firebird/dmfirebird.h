@@ -1322,7 +1322,17 @@ public:
     // Whether the line was moved already, is a kit, or is written off as its parts.
     TChecagemEstoque ChecaLinhaEstoque(TEstoqueVenda& Venda, const classProduto::TProduto& Produto,
                                        const std::string& Empresa, const std::string& Documento);
+    // The components a kit line moves (its own list when it carries one, when the sale says so).
+    TComponentesKit* ComponentesMovidos(const TEstoqueVenda& Venda, const classProduto::TProduto& Produto,
+                                        std::unique_ptr<TComponentesKit>& Buscados);
 private:
+    // Whether a component of the kit line was moved for it already: only the components move.
+    bool KitMovido(const TEstoqueVenda& Venda, const classProduto::TProduto& Produto, const std::string& Empresa,
+                   const std::string& Documento);
+    // Tags the document's untagged movements of a product with the line's item, for a procedure that
+    // does not take it, so a second write-off of the line finds them.
+    void MarcaItemMovimento(const std::string& Empresa, const std::string& Documento, const std::string& CodProd,
+                            const std::string& CodGrade, const std::string& Agente, int IdItem);
     // The sale whose lines are moving (set by the loops over the lines), else none: a line moved
     // alone prepares its own.
     TEstoqueVenda* estoqueVenda_ = nullptr;

@@ -9,7 +9,8 @@
 // the cash customer yet, and each product's kit and subdivision rows. Each movement the loop writes
 // carries the item of its own line or none, so while the document had none, a line whose item no
 // other line shares cannot find one before its own and needs no statement of its own; any other
-// line is checked alone as before.
+// line is checked alone as before. A kit line is found moved by its components' movements, the
+// only ones it gets.
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -24,6 +25,10 @@ struct TDmFireBird::TEstoqueVenda {
     bool comId = false;
     std::unique_ptr<TSQLStoredProc> sp;
     bool checagemUnica = false;
+    // How the line's kit moves, set by the road before the line's check: from the line's own
+    // component list when it carries one, and by each component's own quantity rather than per kit
+    // sold.
+    bool kitDaLinha = false, quantidadeDoComponente = false;
     std::unique_ptr<plat::db::Query> checagem;
 
     bool linhasDaVenda = false;  // the loop over the sale's lines in ColProdutos

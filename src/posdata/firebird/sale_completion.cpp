@@ -71,6 +71,9 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
     const std::string documento = vendas::Documento(params_);
 
     if (venda.nome.empty()) venda.nome = NomeProcedimentoEstoque();
+    const bool vendaSimples = CodPedidoImportado(enc).empty() && CodOrcamentoImportado(enc).empty();
+    venda.kitDaLinha = true;
+    venda.quantidadeDoComponente = !vendaSimples;
     const TChecagemEstoque checagem = ChecaLinhaEstoque(venda, p, empresa, documento);
     if (checagem.movido) return;
     if (enc && enc->TipoOperacao && !enc->TipoOperacao->AtualEst) return;
@@ -115,20 +118,16 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
         if (comId) sp->SetParam("PID_ITEM", p.GetIdItem());
     };
 
-    const bool kit = venda.checagemUnica ? checagem.kit : VerificaKit(p.CodProd);
-    if (kit) {
+    if (checagem.kit) {
         std::unique_ptr<TComponentesKit> buscados;
-        TComponentesKit* componentes = p.Kit.get();
-        if (!componentes || componentes->Count() == 0) {
-            buscados = BuscaComponentesKit(p.CodProd);
-            componentes = buscados.get();
-        }
-        const bool vendaSimples = CodPedidoImportado(enc).empty() && CodOrcamentoImportado(enc).empty();
+        TComponentesKit* componentes = ComponentesMovidos(venda, p, buscados);
         for (int i = 0; componentes && i < componentes->Count(); ++i) {
             const TComponenteKit& c = *componentes->GetItem(i);
             parametros(c.GetCodProd(), "0000", vendaSimples ? p.Quantidade * c.GetQuantidade() : c.GetQuantidade(),
                        c.GetPreco());
             ExecutaComRetentativa(*sp);
+            // The earlier-movement check finds the line's components by its item.
+            if (!comId) MarcaItemMovimento(empresa, documento, c.GetCodProd(), "0000", agente, p.GetIdItem());
         }
     } else if (venda.checagemUnica ? checagem.subdivide : TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
         std::unique_ptr<TItem> item =
@@ -138,6 +137,7 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
         const std::string grade = !p.CodProdBaixa.empty() || p.TipoGrade == 2 ? std::string("0000") : p.GetCodGrade();
         parametros(p.CodProd, grade, p.Quantidade, p.PrecoUnit);
         ExecutaComRetentativa(*sp);
+        if (!comId) MarcaItemMovimento(empresa, documento, p.CodProd, grade, agente, p.GetIdItem());
         if (!codPedido.empty()) {
             const TPedido& pedido = *enc->Pedido;
             if (pedido.TipoPedido == "55" && UtilizaDav(EmpresaGlobal(params_)) == 1) {

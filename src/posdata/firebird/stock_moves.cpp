@@ -218,6 +218,8 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
     if (!venda.checagemUnica) {
         checagem.movido =
             ExisteMvGeralItem(empresa, documento, idItem, p.Quantidade, "56", "C", p.CodProd, params_.ClienteAv);
+        checagem.kit = VerificaKit(p.CodProd);
+        if (!checagem.movido && checagem.kit) checagem.movido = KitMovido(venda, p, empresa, documento);
         return checagem;
     }
     if (!venda.checagem) CriaQuery(venda.checagem);
@@ -250,7 +252,49 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
         q.Close();
         throw plat::Exception(std::string("Erro ao verificar Kit:\r") + e.what());
     }
+    if (!checagem.movido && checagem.kit) checagem.movido = KitMovido(venda, p, empresa, documento);
     return checagem;
+}
+
+TComponentesKit* TDmFireBird::ComponentesMovidos(const TEstoqueVenda& venda, const classProduto::TProduto& p,
+                                                 std::unique_ptr<TComponentesKit>& buscados) {
+    if (venda.kitDaLinha && p.Kit && p.Kit->Count() > 0) return p.Kit.get();
+    buscados = BuscaComponentesKit(p.CodProd);
+    return buscados.get();
+}
+
+bool TDmFireBird::KitMovido(const TEstoqueVenda& venda, const classProduto::TProduto& p, const std::string& empresa,
+                            const std::string& documento) {
+    std::unique_ptr<TComponentesKit> buscados;
+    TComponentesKit* componentes = ComponentesMovidos(venda, p, buscados);
+    // The closing writes all of a line's components in one transaction: one found means all were.
+    for (int i = 0; componentes && i < componentes->Count(); ++i) {
+        const TComponenteKit& c = *componentes->GetItem(i);
+        const double quantidade = venda.quantidadeDoComponente ? c.GetQuantidade() : p.Quantidade * c.GetQuantidade();
+        if (ExisteMvGeralItem(empresa, documento, p.GetIdItem(), quantidade, "56", "C", c.GetCodProd(),
+                              params_.ClienteAv))
+            return true;
+    }
+    return false;
+}
+
+void TDmFireBird::MarcaItemMovimento(const std::string& empresa, const std::string& documento,
+                                     const std::string& codProd, const std::string& codGrade,
+                                     const std::string& agente, int idItem) {
+    if (idItem == 0) return;
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("UPDATE MVGERAL SET ID_ITEM = :PIDITEM WHERE CODEMPRESA = :PCODEMPRESA AND DOCUMENTO = "
+              ":PDOCUMENTO AND CODPROD = :PCODPROD AND CODGRADE = :PCODGRADE AND TIPOMOV = '56' AND "
+              "TIPOAGENTE = 'C' AND CODIGOAGENTE = :PCODIGOAGENTE AND (ID_ITEM IS NULL OR ID_ITEM = 0)");
+    q->ParamByName("PIDITEM").AsInteger(idItem);
+    q->ParamByName("PCODEMPRESA").AsString(empresa);
+    q->ParamByName("PDOCUMENTO").AsString(documento);
+    q->ParamByName("PCODPROD").AsString(codProd);
+    q->ParamByName("PCODGRADE").AsString(codGrade);
+    q->ParamByName("PCODIGOAGENTE").AsString(agente);
+    q->ExecSQL();
+    LiberaQuery(q);
 }
 
 void TDmFireBird::GravaMvGeral(int Indice) {
@@ -264,6 +308,7 @@ void TDmFireBird::GravaMvGeral(int Indice) {
         const std::string documento = vendas::Documento(params_);
         const std::string agente = params_.ClienteAv;
         if (venda.nome.empty()) venda.nome = "PGRAVA_MVGERAL";
+        venda.kitDaLinha = venda.quantidadeDoComponente = false;
         const TChecagemEstoque checagem = ChecaLinhaEstoque(venda, p, empresa, documento);
         if (checagem.movido) return;
 
@@ -277,13 +322,14 @@ void TDmFireBird::GravaMvGeral(int Indice) {
         if (p.GetControleSerie() == "S") GravaControleSerie(p.CodProd, p.Seriais.get(), p.PrecoUnit, Indice + 1);
 
         TSQLStoredProc* sp = venda.sp.get();
-        if (venda.checagemUnica ? checagem.kit : VerificaKit(p.CodProd)) {
+        if (checagem.kit) {
             std::unique_ptr<TComponentesKit> componentes = BuscaComponentesKit(p.CodProd);
             for (int i = 0; componentes && i < componentes->Count(); ++i) {
                 const TComponenteKit& c = *componentes->GetItem(i);
                 Parametros(*sp, empresa, c.GetCodProd(), "0000", agente, documento, p.Quantidade * c.GetQuantidade(),
                            c.GetPreco(), UnidadeMovimento(p), "I");
                 ExecutaComRetentativa(*sp);
+                MarcaItemMovimento(empresa, documento, c.GetCodProd(), "0000", agente, p.GetIdItem());
             }
         } else if (venda.checagemUnica ? checagem.subdivide : TItemBaixarBO::get().possuiItensABaixar(p.CodProd)) {
             std::unique_ptr<TItem> item = TConvert::getInstancia().ProdutoParaItem(empresa, p, documento, agente);
@@ -292,23 +338,7 @@ void TDmFireBird::GravaMvGeral(int Indice) {
             Parametros(*sp, empresa, p.CodProd, GradeMovimento(p), agente, documento, p.Quantidade, p.PrecoUnit,
                        UnidadeMovimento(p), "I");
             ExecutaComRetentativa(*sp);
-            // The procedure does not take the item; the movement is tagged with it so a second
-            // write-off of the same line finds it.
-            if (p.GetIdItem() != 0) {
-                std::unique_ptr<plat::db::Query> q;
-                CriaQuery(q);
-                q->SetSQL("UPDATE MVGERAL SET ID_ITEM = :PIDITEM WHERE CODEMPRESA = :PCODEMPRESA AND DOCUMENTO = "
-                          ":PDOCUMENTO AND CODPROD = :PCODPROD AND CODGRADE = :PCODGRADE AND TIPOMOV = '56' AND "
-                          "TIPOAGENTE = 'C' AND CODIGOAGENTE = :PCODIGOAGENTE AND (ID_ITEM IS NULL OR ID_ITEM = 0)");
-                q->ParamByName("PIDITEM").AsInteger(p.GetIdItem());
-                q->ParamByName("PCODEMPRESA").AsString(empresa);
-                q->ParamByName("PDOCUMENTO").AsString(documento);
-                q->ParamByName("PCODPROD").AsString(p.CodProd);
-                q->ParamByName("PCODGRADE").AsString(GradeMovimento(p));
-                q->ParamByName("PCODIGOAGENTE").AsString(agente);
-                q->ExecSQL();
-                LiberaQuery(q);
-            }
+            MarcaItemMovimento(empresa, documento, p.CodProd, GradeMovimento(p), agente, p.GetIdItem());
             GravaLotesItem(p.Lotes.get(), Indice);
         }
     } catch (const std::exception& e) {
