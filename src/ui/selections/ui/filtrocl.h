@@ -308,6 +308,10 @@ private:
     bool ValidaCodigo(QLineEdit* codigo, plat::qt::LookupCombo* lista, int largura, const std::string& tabela,
                       const std::string& campo, const std::string& mensagem);
     void FalhaCampo(QWidget* campo, const std::string& mensagem, bool limpa);
+    // Completes a typed date in place; one that cannot be completed fails the field with "Data inválida.".
+    bool CompletaDataCampo(plat::qt::MaskedEdit* campo);
+    // The period check of the customer-data page; a refusal brings that page forward.
+    bool PeriodoDadosClienteValido(plat::qt::MaskedEdit* inicial, plat::qt::MaskedEdit* final, const char* qual);
 
     friend struct TFFiltroClTeste;
 };

@@ -342,54 +342,40 @@ bool TFFiltroCl::FValidaCobranca() {
     // A blank start is the oldest date in use and a blank end the work date.
     if (Digitos(edtCobrancaInic).empty()) edtCobrancaInic->SetValue("01/01/1950");
     if (Digitos(edtCobrancaFim).empty()) edtCobrancaFim->SetValue(DataTrabalhoTexto);
-    for (plat::qt::MaskedEdit* e : {edtCobrancaInic, edtCobrancaFim}) {
-        try {
-            e->SetValue(CompletaData(e->Texto()));
-        } catch (const std::exception&) {
-            FalhaCampo(e, "Data inválida.", true);
-            return false;
-        }
-    }
-    CampoMascarado ini(*edtCobrancaInic), fim(*edtCobrancaFim);
-    if (!ValidaPeriodo(ini, fim, "Data inicial", false, "Ini", "Data final")) {
-        PageControl1->setCurrentWidget(tsDadosCliente);
+    for (plat::qt::MaskedEdit* e : {edtCobrancaInic, edtCobrancaFim})
+        if (!CompletaDataCampo(e)) return false;
+    return PeriodoDadosClienteValido(edtCobrancaInic, edtCobrancaFim, "Ini");
+}
+
+bool TFFiltroCl::CompletaDataCampo(plat::qt::MaskedEdit* campo) {
+    try {
+        campo->SetValue(CompletaData(campo->Texto()));
+    } catch (const std::exception&) {
+        FalhaCampo(campo, "Data inválida.", true);
         return false;
     }
     return true;
+}
+
+bool TFFiltroCl::PeriodoDadosClienteValido(plat::qt::MaskedEdit* inicial, plat::qt::MaskedEdit* final, const char* qual) {
+    CampoMascarado ini(*inicial), fim(*final);
+    if (ValidaPeriodo(ini, fim, "Data inicial", false, qual, "Data final")) return true;
+    PageControl1->setCurrentWidget(tsDadosCliente);
+    return false;
 }
 
 bool TFFiltroCl::FValidaVendaInicial() {
     if (Digitos(edtVendaInic).empty()) return true;
-    try {
-        edtVendaInic->SetValue(CompletaData(edtVendaInic->Texto()));
-    } catch (const std::exception&) {
-        FalhaCampo(edtVendaInic, "Data inválida.", true);
-        return false;
-    }
+    if (!CompletaDataCampo(edtVendaInic)) return false;
     if (Digitos(edtVendaFim).empty()) edtVendaFim->SetValue(DataTrabalhoTexto);
-    CampoMascarado ini(*edtVendaInic), fim(*edtVendaFim);
-    if (!ValidaPeriodo(ini, fim, "Data inicial", false, "Ini", "Data final")) {
-        PageControl1->setCurrentWidget(tsDadosCliente);
-        return false;
-    }
-    return true;
+    return PeriodoDadosClienteValido(edtVendaInic, edtVendaFim, "Ini");
 }
 
 bool TFFiltroCl::FValidaVendaFinal() {
     if (Digitos(edtVendaFim).empty()) return true;
-    try {
-        edtVendaFim->SetValue(CompletaData(edtVendaFim->Texto()));
-    } catch (const std::exception&) {
-        FalhaCampo(edtVendaFim, "Data inválida.", true);
-        return false;
-    }
+    if (!CompletaDataCampo(edtVendaFim)) return false;
     if (Digitos(edtVendaInic).empty()) return true;
-    CampoMascarado ini(*edtVendaInic), fim(*edtVendaFim);
-    if (!ValidaPeriodo(ini, fim, "Data inicial", false, "Fim", "Data final")) {
-        PageControl1->setCurrentWidget(tsDadosCliente);
-        return false;
-    }
-    return true;
+    return PeriodoDadosClienteValido(edtVendaInic, edtVendaFim, "Fim");
 }
 
 bool TFFiltroCl::FValidaFiltros() {
