@@ -207,13 +207,18 @@ TEST_F(VendaEletronica, ClosingRunAgainMovesNoKitComponentTwice) {
         bool pedido, procedimentoAntigo;
         bool umAUm;  // the write-off service on another attachment: each check a statement of its own
         double estoqueLapis;  // 100 less one run's components of 000041
+        const char* cliente = "";  // the closing's; none moves for the cash-sale customer
     };
     const Caso casos[] = {
         {"plain coupon", false, false, false, 100 - 2 * 1 - 1 * 5},
         {"imported order", true, false, false, 100 - 1 - 5},
         {"procedure without the item", false, true, false, 100 - 2 * 1 - 1 * 5},
         {"checked one by one", false, false, true, 100 - 2 * 1 - 1 * 5},
+        {"named customer", false, false, false, 100 - 2 * 1 - 1 * 5, "000002"},
+        {"named customer, procedure without the item", false, true, false, 100 - 2 * 1 - 1 * 5, "000002"},
+        {"named customer, checked one by one", false, false, true, 100 - 2 * 1 - 1 * 5, "000002"},
     };
+    till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF) VALUES ('000002', 'MARIA', '52998224725')");
     auto outra = till.Banco().Connect();
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -229,6 +234,7 @@ TEST_F(VendaEletronica, ClosingRunAgainMovesNoKitComponentTwice) {
                          "('USA_PGRAVAMVGERAL_NA_NFCE', 'I', 1)");
         TParametrosBO::ResetInstance();
         if (c.pedido) ImportaPedido("56");
+        encerramento->Cliente->CodCliente = c.cliente;
         Item("000040", 2).SetIdItem(1);
         Item("000043", 1).SetIdItem(2);
         Item("000010", 1).SetIdItem(3);
@@ -244,7 +250,10 @@ TEST_F(VendaEletronica, ClosingRunAgainMovesNoKitComponentTwice) {
         EXPECT_EQ(Conta(chamadas + " WHERE PCODPROD = '000010'"), 1);
         EXPECT_EQ(Conta(chamadas), 4);
         EXPECT_DOUBLE_EQ(Numero("SELECT ESTOQUE FROM COMPPROD WHERE CODPROD = '000041'"), c.estoqueLapis);
+        const std::string agente = *c.cliente ? c.cliente : till.Params->ClienteAv;
+        EXPECT_EQ(Conta("MVGERAL WHERE CODIGOAGENTE = '" + agente + "'"), 4);
     }
+    encerramento->Cliente->CodCliente.clear();
     if (outra->Connected()) outra->Close();
 }
 

@@ -6,7 +6,7 @@
 //
 // In the loop of an electronic-document sale moving through the procedure that takes the item, the
 // lines are checked together before the first one moves: whether the document had any movement of
-// the cash customer yet, and each product's kit and subdivision rows. Each movement the loop writes
+// the sale's agent yet, and each product's kit and subdivision rows. Each movement the loop writes
 // carries the item of its own line or none, so while the document had none, a line whose item no
 // other line shares cannot find one before its own and needs no statement of its own; any other
 // line is checked alone as before. A kit line is found moved by its components' movements, the
@@ -29,12 +29,15 @@ struct TDmFireBird::TEstoqueVenda {
     // component list when it carries one, and by each component's own quantity rather than per kit
     // sold.
     bool kitDaLinha = false, quantidadeDoComponente = false;
+    // The agent the road writes the line's movements for, set with the above; the cash customer
+    // when empty. The earlier-movement check looks under it.
+    std::string agente;
     std::unique_ptr<plat::db::Query> checagem;
 
     bool linhasDaVenda = false;  // the loop over the sale's lines in ColProdutos
     bool linhasLidas = false;
     bool documentoSemMovimento = false;
-    std::string empresaLida, documentoLido;
+    std::string empresaLida, documentoLido, agenteLido;
     std::unordered_set<int> itensUnicos;
     std::unordered_map<std::string, TDmFireBird::TChecagemEstoque> produtos;  // kit and subdivision
 };

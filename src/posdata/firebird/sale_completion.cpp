@@ -74,6 +74,10 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
     const bool vendaSimples = CodPedidoImportado(enc).empty() && CodOrcamentoImportado(enc).empty();
     venda.kitDaLinha = true;
     venda.quantidadeDoComponente = !vendaSimples;
+    // The closing's customer; a sale without one moves stock for the cash-sale customer.
+    const std::string agente =
+        enc && enc->Cliente && !enc->Cliente->CodCliente.empty() ? enc->Cliente->CodCliente : params_.ClienteAv;
+    venda.agente = agente;
     const TChecagemEstoque checagem = ChecaLinhaEstoque(venda, p, empresa, documento);
     if (checagem.movido) return;
     if (enc && enc->TipoOperacao && !enc->TipoOperacao->AtualEst) return;
@@ -88,9 +92,6 @@ void TDmFireBird::GravaMovimentoEstoqueItem(int Indice) {
         AtualizaMovimentoAgente();
     }
 
-    // The closing's customer; a sale without one moves stock for the cash-sale customer.
-    const std::string agente =
-        enc && enc->Cliente && !enc->Cliente->CodCliente.empty() ? enc->Cliente->CodCliente : params_.ClienteAv;
     // The electronic coupons move on the day they are issued; the notes on the device's business
     // date.
     const bool cupomEletronico = (params_.UsaSatCfe || params_.UsaMFe) && !params_.UsaNFCe && !params_.UsaNFSe;

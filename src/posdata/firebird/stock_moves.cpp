@@ -126,7 +126,7 @@ std::string SqlChecagemLinha(bool comItem) {
     return sql;
 }
 
-// Whether the document has any movement of the cash customer (a row of kind 0), and the kit (1, 2)
+// Whether the document has any movement of the sale's agent (a row of kind 0), and the kit (1, 2)
 // and subdivision (3) rows of `produtos` products, padded with the last so that few statements
 // serve every sale. Each table is read once for them all rather than once a product.
 std::string SqlChecagemProdutos(std::size_t produtos) {
@@ -143,6 +143,10 @@ std::string SqlChecagemProdutos(std::size_t produtos) {
            "UNION ALL SELECT 3, CODPRODBASE FROM ITEMBAIXAR WHERE CODPRODBASE IN (" + bases + ")";
 }
 
+const std::string& AgenteMovimento(const TDmFireBird::TEstoqueVenda& venda, const TParamsEcf& params) {
+    return venda.agente.empty() ? params.ClienteAv : venda.agente;
+}
+
 // A code as the base compares it: trailing blanks do not count.
 std::string SemBrancosFinais(std::string codigo) {
     codigo.erase(codigo.find_last_not_of(' ') + 1);
@@ -154,6 +158,7 @@ void LeLinhasVenda(plat::db::Query& q, TDmFireBird::TEstoqueVenda& venda, const 
     venda.linhasLidas = true;
     venda.empresaLida = empresa;
     venda.documentoLido = documento;
+    venda.agenteLido = agente;
     TColProdutos& lista = ColProdutos();
     std::unordered_map<int, int> itens;
     std::vector<std::string> codigos;
@@ -215,9 +220,9 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
     }
     TChecagemEstoque checagem;
     const int idItem = p.GetIdItem();
+    const std::string& agente = AgenteMovimento(venda, params_);
     if (!venda.checagemUnica) {
-        checagem.movido =
-            ExisteMvGeralItem(empresa, documento, idItem, p.Quantidade, "56", "C", p.CodProd, params_.ClienteAv);
+        checagem.movido = ExisteMvGeralItem(empresa, documento, idItem, p.Quantidade, "56", "C", p.CodProd, agente);
         checagem.kit = VerificaKit(p.CodProd);
         if (!checagem.movido && checagem.kit) checagem.movido = KitMovido(venda, p, empresa, documento);
         return checagem;
@@ -226,9 +231,9 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
     plat::db::Query& q = *venda.checagem;
     try {
         if (venda.linhasDaVenda && venda.comId) {
-            if (!venda.linhasLidas) LeLinhasVenda(q, venda, empresa, documento, params_.ClienteAv);
+            if (!venda.linhasLidas) LeLinhasVenda(q, venda, empresa, documento, agente);
             if (venda.documentoSemMovimento && venda.itensUnicos.count(idItem) && empresa == venda.empresaLida &&
-                documento == venda.documentoLido) {
+                documento == venda.documentoLido && agente == venda.agenteLido) {
                 auto it = venda.produtos.find(p.CodProd);
                 if (it != venda.produtos.end()) return it->second;
             }
@@ -236,7 +241,7 @@ TDmFireBird::TChecagemEstoque TDmFireBird::ChecaLinhaEstoque(TEstoqueVenda& vend
         q.SetSQL(SqlChecagemLinha(idItem != 0));
         q.ParamByName("PCODEMPRESA").AsString(empresa);
         q.ParamByName("PDOCUMENTO").AsString(documento);
-        q.ParamByName("PCODIGOAGENTE").AsString(params_.ClienteAv);
+        q.ParamByName("PCODIGOAGENTE").AsString(agente);
         q.ParamByName("PCODPROD").AsString(p.CodProd);
         q.ParamByName("PTIPOAGENTE").AsString("C");
         q.ParamByName("PTIPOMOV").AsString("56");
@@ -272,7 +277,7 @@ bool TDmFireBird::KitMovido(const TEstoqueVenda& venda, const classProduto::TPro
         const TComponenteKit& c = *componentes->GetItem(i);
         const double quantidade = venda.quantidadeDoComponente ? c.GetQuantidade() : p.Quantidade * c.GetQuantidade();
         if (ExisteMvGeralItem(empresa, documento, p.GetIdItem(), quantidade, "56", "C", c.GetCodProd(),
-                              params_.ClienteAv))
+                              AgenteMovimento(venda, params_)))
             return true;
     }
     return false;
@@ -309,6 +314,7 @@ void TDmFireBird::GravaMvGeral(int Indice) {
         const std::string agente = params_.ClienteAv;
         if (venda.nome.empty()) venda.nome = "PGRAVA_MVGERAL";
         venda.kitDaLinha = venda.quantidadeDoComponente = false;
+        venda.agente = agente;
         const TChecagemEstoque checagem = ChecaLinhaEstoque(venda, p, empresa, documento);
         if (checagem.movido) return;
 
