@@ -2,7 +2,9 @@
 // one letter through the SMTP stand-in.
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QImage>
+#include <filesystem>
 #include <QLineEdit>
 
 #include "core/substituitexto.h"
@@ -143,8 +145,14 @@ class EmailCartas : public Cartas {
 protected:
     std::unique_ptr<smtpstandin::SmtpStandIn> smtp;
     std::unique_ptr<IEnvioEmail> anterior;
+    QByteArray tmpdirAnterior;
     void SetUp() override {
         Cartas::SetUp();
+        // A temporary folder of this test's own: the picture folders it counts are then only its own, whatever
+        // other test programs create in the machine's temporary folder at the same time.
+        tmpdirAnterior = qgetenv("TMPDIR");
+        std::filesystem::create_directories(exe / "tmp");
+        qputenv("TMPDIR", QByteArray::fromStdString((exe / "tmp").string()));
         smtp = std::make_unique<smtpstandin::SmtpStandIn>(smtpstandin::Options{});
         const int porta = smtp->Start();
         anterior = InstalaEnvioEmail(std::make_unique<TEnvioEmailPlataforma>());
@@ -162,6 +170,10 @@ protected:
         smtp->Stop();
         delete fEnviarEmail;
         fEnviarEmail = nullptr;
+        if (tmpdirAnterior.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdirAnterior);
         Cartas::TearDown();
     }
 };
