@@ -279,6 +279,18 @@ int ContaSeriaisPedidoPorItem(TDmFireBird& dm, const TParamsEcf& params, const s
                  "DOCUMENTO = :PDOC AND ID_ITEM = :PIDITEM AND CODPROD = :PCODPROD");
 }
 
+// The lines of an earlier coupon, or of the coupon's own order or invoice, as sale products (services only when the
+// till imports them). No line, or a line that cannot be built, gives no list.
+std::unique_ptr<TColProdutos> ProdutosDasLinhas(TDmFireBird& dm, plat::db::Query& q, bool importaServicos) {
+    q.Open();
+    if (q.Eof()) return nullptr;
+    auto lista = std::make_unique<TColProdutos>();
+    for (; !q.Eof(); q.Next())
+        if (importaServicos || Texto(q, "TIPOPROD") != "S")
+            if (!dm.MontaProdutoImportado(q, *lista, Texto(q, "NUMSERIE"), false, false)) return nullptr;
+    return lista;
+}
+
 } // namespace
 
 std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedido(const std::string& CodPedido,
@@ -369,7 +381,6 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensCupom(const std::string& Co
                                                            const std::string& Cupom) {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
-    auto lista = std::make_unique<TColProdutos>();
     try {
         q->SetSQL(
             "SELECT DISTINCT PEDIDOI.CODPEDIDO, VENDPDV.CODPROD, VENDPDV.CODGRADE, VENDPDV.ALIQICMS AS ALIQICM, "
@@ -389,33 +400,19 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensCupom(const std::string& Co
         q->ParamByName("PCODEMPRESA").AsString(CodEmpresa);
         q->ParamByName("PPDV").AsString(Pdv);
         q->ParamByName("PCUPOM").AsString(Cupom);
-        q->Open();
-        if (q->Eof()) {
-            LiberaQuery(q);
-            return nullptr;
-        }
-        while (!q->Eof()) {
-            if (params_.ImportaServicoParaCupom || Texto(*q, "TIPOPROD") != "S") {
-                if (!MontaProdutoImportado(*q, *lista, Texto(*q, "NUMSERIE"), false, false)) {
-                    LiberaQuery(q);
-                    return nullptr;
-                }
-            }
-            q->Next();
-        }
+        auto lista = ProdutosDasLinhas(*this, *q, params_.ImportaServicoParaCupom);
         LiberaQuery(q);
+        return lista;
     } catch (const std::exception& e) {
         LiberaQuery(q);
         throw plat::Exception(e.what());
     }
-    return lista;
 }
 
 std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoCupom(const std::string& CodEmpresa,
                                                                  const std::string& CodPedido, bool DaNota) {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
-    auto lista = std::make_unique<TColProdutos>();
     try {
         if (!DaNota) {
             q->SetSQL(
@@ -442,26 +439,13 @@ std::unique_ptr<TColProdutos> TDmFireBird::BuscaItensPedidoCupom(const std::stri
         }
         q->ParamByName("PCODEMPRESA").AsString(CodEmpresa);
         q->ParamByName("PCODPEDIDO").AsString(CodPedido);
-        q->Open();
-        if (q->Eof()) {
-            LiberaQuery(q);
-            return nullptr;
-        }
-        while (!q->Eof()) {
-            if (params_.ImportaServicoParaCupom || Texto(*q, "TIPOPROD") != "S") {
-                if (!MontaProdutoImportado(*q, *lista, Texto(*q, "NUMSERIE"), false, false)) {
-                    LiberaQuery(q);
-                    return nullptr;
-                }
-            }
-            q->Next();
-        }
+        auto lista = ProdutosDasLinhas(*this, *q, params_.ImportaServicoParaCupom);
         LiberaQuery(q);
+        return lista;
     } catch (const std::exception& e) {
         LiberaQuery(q);
         throw plat::Exception(e.what());
     }
-    return lista;
 }
 
 bool TDmFireBird::MontaProdutoImportado(plat::db::Query& Itens, TColProdutos& Produtos, const std::string& NumSerie,
