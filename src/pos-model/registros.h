@@ -130,6 +130,11 @@ public:
     std::string NomeCliente, CodVendedor, CodPrazo, CodPrazo2, Observacao, CodForma, Cancelado, CodTVenda,
         CodTVenda2, IdDavPv;
     double DescontoPerc = 0, TaxaServico = 0, Frete = 0, TotalOrcamento = 0, TotalImpostosPreVenda = 0;
+    // Set once the quotation's payments were turned into the closing's.
+    bool Carregado = false;
+    // Set by the front end when the cashier chose the payments at the till: then the quotation's
+    // own payment records are not read and the closing's payments are only completed.
+    bool PagamentosEscolhidosCaixa = false;
 };
 
 // The billing split of an order (ENCEFAT).

@@ -194,4 +194,117 @@ TEST_F(PagamentosImportados, TheImportedOrdersOwnMovementsAreRemovedStepByStep) 
         EXPECT_EQ(Conta(till, tabela), 0) << tabela;
 }
 
+// An order brought by the order web service pays as its own payment record says; the billing
+// row of the local base is not read.
+TEST_F(PagamentosImportados, AWebServiceOrderPaysByTheRecordItBrought) {
+    struct Caso {
+        const char* nome;
+        const char* prazo;
+        double dinheiro, cheques, receber, cartao;
+        double eDinheiro, eCheque, eReceber, eCartao;
+    };
+    const Caso casos[] = {
+        {"cash and card", "030", 60, 0, 0, 40, 60, 0, 0, 40},
+        {"cheques", "030", 80, 20, 0, 0, 80, 20, 0, 0},
+        {"term 000 moves on account to cash", "000", 50, 0, 50, 0, 100, 0, 0, 0},
+        {"on account under a term", "030", 30, 0, 70, 0, 30, 0, 70, 0},
+    };
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO) VALUES ('01', '55', '00000123', "
+                 "100)");
+    till.Executa("INSERT INTO CONDPAG (CODPRAZO, PRAZO1, PERCENT1) VALUES ('030', 30, 100)");
+    Dm();
+    till.Params->ImportaPedidoWS = true;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TEncerramento e;
+        e.Pedido->CodEmpresa = "01";
+        e.Pedido->TipoPedido = "55";
+        e.Pedido->CodPedido = "00000123";
+        e.Pedido->TotalPedido = 100;
+        e.Pedido->CodPrazo = c.prazo;
+        e.Pedido->EnceFat->VlrDinheiro = c.dinheiro;
+        e.Pedido->EnceFat->VlrCheques = c.cheques;
+        e.Pedido->EnceFat->VlrReceber = c.receber;
+        e.Pedido->EnceFat->VlrCartao = c.cartao;
+        e.Cliente->CodCliente = "000777";
+        Dm().CarregaPagamentosPedidoImportado(&e);
+        EXPECT_DOUBLE_EQ(e.VlrDinheiro, c.eDinheiro);
+        EXPECT_DOUBLE_EQ(e.VlrCheque, c.eCheque);
+        EXPECT_DOUBLE_EQ(e.VlrReceber, c.eReceber);
+        EXPECT_DOUBLE_EQ(e.VlrCartao, c.eCartao);
+        if (c.eReceber > 0) {
+            ASSERT_TRUE(e.Receber);
+            EXPECT_EQ(e.Receber->CodCliente, "000777");
+            ASSERT_TRUE(e.Receber->CondPag);
+            ASSERT_TRUE(e.Receber->Parcelas);
+            ASSERT_EQ(e.Receber->Parcelas->Count(), 1);
+            EXPECT_DOUBLE_EQ(e.Receber->Parcelas->GetItem(0)->ValorParc, c.eReceber);
+        }
+    }
+}
+
+// Payments the cashier chose at the till are kept: the quotation's own records are not read, the
+// chosen convention payments are numbered by till and coupon, and the on-account part follows the
+// quotation's term.
+TEST_F(PagamentosImportados, PaymentsChosenAtTheTillAreOnlyCompleted) {
+    till.Executa("INSERT INTO ORCCABE (CODEMPRESA, CODORC, CODPRAZO, CODPRAZO2, VLRPARC01, VENCPARC01, VLRPARC01_2) "
+                 "VALUES ('01', '000045', '030', '030', 100, '2026-06-20', 100)");
+    till.Executa("INSERT INTO CONDPAG (CODPRAZO, PRAZO1, PERCENT1) VALUES ('030', 30, 100)");
+    TOrcamento& orc = *encerramento.Orcamento;
+    orc.Codigo = "000045";
+    orc.CodEmpresa = "01";
+    orc.CodPrazo = "030";
+    orc.CodPrazo2 = "030";
+    orc.TotalOrcamento = 100;
+    orc.PagamentosEscolhidosCaixa = true;
+    encerramento.Pedido->CodPedido.clear();
+    encerramento.VlrDinheiro = 30;
+    encerramento.VlrConvenio = 20;
+    encerramento.VlrReceber = 50;
+    encerramento.Convenios = std::make_unique<TColConvenios>();
+    for (const char* matricula : {"M9", ""}) {
+        auto c = std::make_unique<TConvenio>();
+        c->Matricula = matricula;
+        c->ValorTotal = 10;
+        c->CondPag = std::make_unique<TCondPag>();
+        c->CondPag->SetPrazo(1, 30);
+        c->CondPag->SetPercent(1, 100);
+        encerramento.Convenios->Add(std::move(c));
+    }
+    Dm();
+    till.Params->Pdv = "01";
+    Dm().CarregaPagamentosOrcamentoImportado(&encerramento);
+    EXPECT_TRUE(orc.Carregado);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 30);
+    EXPECT_DOUBLE_EQ(encerramento.VlrConvenio, 20);
+    EXPECT_DOUBLE_EQ(encerramento.VlrReceber, 50);
+    ASSERT_EQ(encerramento.Convenios->Count(), 2);
+    EXPECT_EQ(encerramento.Convenios->GetItem(0)->DocumentoBase, "01000123");
+    EXPECT_EQ(encerramento.Convenios->GetItem(0)->Matricula, "M9");
+    EXPECT_EQ(encerramento.Convenios->GetItem(1)->DocumentoBase, "101000123");
+    EXPECT_EQ(encerramento.Convenios->GetItem(1)->Matricula, "2");
+    ASSERT_TRUE(encerramento.Convenios->GetItem(1)->Parcelas);
+    EXPECT_EQ(encerramento.Convenios->GetItem(1)->Parcelas->Count(), 1);
+    ASSERT_TRUE(encerramento.Receber);
+    ASSERT_TRUE(encerramento.Receber->CondPag);
+    EXPECT_EQ(encerramento.Receber->CondPag->CodPrazo, "030");
+    EXPECT_FALSE(encerramento.Receber->GravaParcelas);
+    ASSERT_EQ(encerramento.Receber->Parcelas->Count(), 1);
+    EXPECT_DOUBLE_EQ(encerramento.Receber->Parcelas->GetItem(0)->ValorParc, 50);
+
+    // Without the mark the same quotation's records decide.
+    TEncerramento outro;
+    outro.Orcamento->Codigo = "000045";
+    outro.Orcamento->CodEmpresa = "01";
+    outro.Orcamento->CodPrazo = "030";
+    outro.Orcamento->CodPrazo2 = "030";
+    outro.Orcamento->TotalOrcamento = 100;
+    outro.Pedido->CodPedido.clear();
+    Dm().CarregaPagamentosOrcamentoImportado(&outro);
+    EXPECT_TRUE(outro.Orcamento->Carregado);
+    EXPECT_DOUBLE_EQ(outro.VlrReceber, 100);
+    EXPECT_DOUBLE_EQ(outro.VlrDinheiro, 0);
+    EXPECT_TRUE(outro.Receber->GravaParcelas);
+}
+
 } // namespace

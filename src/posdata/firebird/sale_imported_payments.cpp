@@ -22,6 +22,8 @@
 #include "posdata/firebird/paf_comum.h"
 #include "posdata/firebird/recebiveis_comum.h"
 #include "posdata/firebird/vendas_comum.h"
+#include "sync-host/services/servicospdv.h"
+#include "sync/ws/importapedidojava.h"
 
 namespace {
 
@@ -73,7 +75,23 @@ void TDmFireBird::CarregaPagamentosPedidoImportado(TEncerramento* Encerramento) 
             return;
         }
         bool segue = true;
-        {
+        if (params_.ImportaPedidoWS) {
+            // The order came from the order web service: its payments travel with it.
+            const TEnceFat web = o.EnceFat ? *o.EnceFat : TEnceFat();
+            e.VlrDinheiro = web.VlrDinheiro;
+            e.VlrCheque = web.VlrCheques;
+            e.VlrReceber = web.VlrReceber;
+            e.VlrConvenio = web.VlrConvenio;
+            e.VlrCartao = web.VlrCartao;
+            e.VlrFinanc = e.VlrFinLiq = web.VlrFinanc;
+        } else {
+            // The credits the web edition reserved for this order's customer.
+            if (params_.UtilizaDavJava && !plat::Trim(o.CodPedido).empty()) {
+                TImportacaoPedidoWeb* web = TImportacaoPedidoWeb::Instancia();
+                if (web && web->PedidoAtual && web->PedidoAtual->creditosUtilizadosNoPedido &&
+                    !web->PedidoAtual->creditosUtilizadosNoPedido->creditos.empty())
+                    e.Creditos = RetornaCreditosPedidoWeb(*web->PedidoAtual);
+            }
             std::unique_ptr<plat::db::Query> q;
             CriaQuery(q);
             try {
@@ -127,7 +145,10 @@ void TDmFireBird::CarregaPagamentosPedidoImportado(TEncerramento* Encerramento) 
                 }
             }
             if (e.VlrCheque + e.VlrChPreDatado > 0) CarregaChequesPedidoImportado(e, o.TipoPedido + o.CodPedido);
-            if (!params_.ImportaPedidoWS) CarregaConveniosPedidoImportado(e);
+            if (!params_.ImportaPedidoWS)
+                CarregaConveniosPedidoImportado(e);
+            else if (e.VlrConvenio > 0)
+                CarregaConveniosPedido(e, o);
             BuscaConveniosPedidoImportado(e);
             if (e.VlrFinanc > 0) CarregaFinanciamentosPedidoImportado(e, o);
             // The credits the DAV reserved for the customer, unless the closing already holds some.
@@ -470,9 +491,22 @@ void TDmFireBird::CarregaPagamentosOrcamentoImportado(TEncerramento* Encerrament
     if (!Encerramento || !Encerramento->Orcamento) return;
     TEncerramento& e = *Encerramento;
     TOrcamento& orc = *e.Orcamento;
+    orc.Carregado = true;
     if (params_.ImportaOSQuelmoSeguro) return;
     const double total = orc.TotalOrcamento;
-    if (params_.EncerramentoRapido != "S") {
+    if (orc.PagamentosEscolhidosCaixa) {
+        // The cashier's convention payments only get this coupon's document and their instalments.
+        if (e.Convenios) {
+            for (int k = 0; k < e.Convenios->Count(); ++k) {
+                TConvenio* c = e.Convenios->GetItem(k);
+                std::string base = params_.Pdv + vendas::Coo();
+                if (k >= 1) base = plat::IntToStr(k) + base;
+                c->DocumentoBase = base;
+                if (c->CondPag) c->GeraParcelas();
+                if (plat::Trim(c->Matricula).empty()) c->Matricula = plat::IntToStr(k + 1);
+            }
+        }
+    } else if (params_.EncerramentoRapido != "S") {
         BuscaConveniosOrcamentoImportado(e);
         CarregaConveniosOrcamento(e, orc);
         CarregaFinanciamentosPedidoImportado(e, orc);
@@ -535,7 +569,13 @@ void TDmFireBird::CarregaPagamentosOrcamentoImportado(TEncerramento* Encerrament
     if (e.VlrReceber > 0) {
         if (!e.Receber) e.Receber = std::make_unique<TReceber>();
         e.Receber->CodCliente = e.Cliente ? e.Cliente->CodCliente : std::string();
-        CarregaParcelasOrcamentoImportado(e);
+        if (orc.PagamentosEscolhidosCaixa) {
+            e.Receber->CondPag = BuscaPrazo(orc.CodPrazo);
+            e.Receber->ValorTotal = e.VlrReceber;
+            if (e.Receber->CondPag) e.Receber->GeraParcelas();
+        } else {
+            CarregaParcelasOrcamentoImportado(e);
+        }
     } else {
         e.VlrReceber = 0;
     }

@@ -489,7 +489,9 @@ std::unique_ptr<TColFinanciamento> TDmFireBird::PopulaXmlFinanciamento(const TCh
 void TDmFireBird::CarregaConveniosPedido(TEncerramento& Encerramento, const TPedido& Pedido) {
     TChavePedido chave;
     chave.CodEmpresa = Pedido.CodEmpresa;
-    chave.CodPedido = TFuncoesMirvano().ZerosEsquerda(Pedido.Codigo, 8);
+    // An imported order carries its code in CodPedido; the shared document code is the fallback.
+    const std::string codigo = !Pedido.CodPedido.empty() ? Pedido.CodPedido : Pedido.Codigo;
+    chave.CodPedido = TFuncoesMirvano().ZerosEsquerda(codigo, 8);
     chave.TipoPedido = Pedido.TipoPedido;
     Encerramento.Convenios = PopulaXmlConvenio(chave);
 }

@@ -329,4 +329,83 @@ TEST_F(PedidoWeb, AnImportedOrdersAgreementsBecomeTheClosingsList) {
     EXPECT_EQ(encerramento.Convenios->GetItem(1)->DocumentoBase, "101000123");
 }
 
+// An order of the order web service paid partly by conventions: the amounts come from the record
+// the order brought, the convention payments from the web edition under the order's own code.
+TEST_F(PedidoWeb, AWebOrdersConventionPartIsFetchedUnderItsOrderCode) {
+    till.Params->Pdv = "01";
+    till.Dispositivo->NumeroCupom = "000123";
+    servicos.Resposta("FRetornaColConvenios", "xsd:string", standin::ConveniosXml({{}, {}}));
+    TDmFireBird& dm = Dm();
+    till.Params->ImportaPedidoWS = true;
+    till.Params->EncerramentoRapido = "N";
+    TEncerramento encerramento;
+    encerramento.Pedido->CodEmpresa = "01";
+    encerramento.Pedido->TipoPedido = "P";
+    encerramento.Pedido->CodPedido = "456";
+    encerramento.Pedido->TotalPedido = 100;
+    encerramento.Pedido->CodPrazo = "030";
+    encerramento.Pedido->EnceFat->VlrDinheiro = 70;
+    encerramento.Pedido->EnceFat->VlrConvenio = 30;
+    dm.CarregaPagamentosPedidoImportado(&encerramento);
+    EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 70);
+    EXPECT_DOUBLE_EQ(encerramento.VlrConvenio, 30);
+    ASSERT_NE(encerramento.Convenios, nullptr);
+    EXPECT_EQ(encerramento.Convenios->Count(), 2);
+    bool pedida = false;
+    for (const auto& c : servicos.Chamadas())
+        if (c.operacao == "FRetornaColConvenios") {
+            pedida = true;
+            EXPECT_NE(c.corpo.find("00000456"), std::string::npos) << c.corpo;
+        }
+    EXPECT_TRUE(pedida);
+
+    // Without a convention part the web edition is not asked.
+    const auto antes = servicos.Chamadas().size();
+    TEncerramento semConvenio;
+    semConvenio.Pedido->CodEmpresa = "01";
+    semConvenio.Pedido->TipoPedido = "P";
+    semConvenio.Pedido->CodPedido = "456";
+    semConvenio.Pedido->EnceFat->VlrDinheiro = 100;
+    dm.CarregaPagamentosPedidoImportado(&semConvenio);
+    EXPECT_TRUE(!semConvenio.Convenios || semConvenio.Convenios->Count() == 0);
+    EXPECT_EQ(servicos.Chamadas().size(), antes);
+}
+
+// With web DAVs the credits the web edition sent with the customer's order become the closing's;
+// an order without a code takes none.
+TEST_F(PedidoWeb, TheWebOrdersCreditsBecomeTheClosingsCredits) {
+    PdvDoTeste pdv;
+    auto& holder = TImportacaoPedidoWeb::Cria(pdv);
+    holder.PedidoAtual = std::make_unique<dadosPedidoJavaImportacaoECF>();
+    holder.PedidoAtual->creditosUtilizadosNoPedido = std::make_unique<arrayDadosCreditoJavaSincronizacaoECF>();
+    auto c = std::make_unique<dadosCreditoJavaSincronizacaoECF>();
+    c->codigo = "C1";
+    c->codCliente = "00000042";
+    c->valorCredito = 100;
+    c->valorUtilizadoNoPedido = 25;
+    holder.PedidoAtual->creditosUtilizadosNoPedido->creditos.push_back(std::move(c));
+    TDmFireBird& dm = Dm();
+    till.Params->UtilizaDavJava = true;
+    till.Params->EncerramentoRapido = "N";
+    for (const char* codigo : {"00000456", ""}) {
+        SCOPED_TRACE(codigo);
+        TEncerramento encerramento;
+        encerramento.Pedido->CodEmpresa = "01";
+        encerramento.Pedido->TipoPedido = "P";
+        encerramento.Pedido->CodPedido = codigo;
+        encerramento.Pedido->CodPrazo = "000";
+        encerramento.Pedido->TotalPedido = 100;
+        dm.CarregaPagamentosPedidoImportado(&encerramento);
+        if (*codigo) {
+            ASSERT_NE(encerramento.Creditos, nullptr);
+            ASSERT_EQ(encerramento.Creditos->Count(), 1);
+            EXPECT_EQ(encerramento.Creditos->GetItem(0)->Documento, "C1");
+            EXPECT_DOUBLE_EQ(encerramento.Creditos->GetItem(0)->ValorUsado, 25);
+        } else {
+            EXPECT_TRUE(!encerramento.Creditos || encerramento.Creditos->Count() == 0);
+        }
+        EXPECT_DOUBLE_EQ(encerramento.VlrDinheiro, 100);
+    }
+}
+
 } // namespace
