@@ -15,6 +15,8 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/paths.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "pos-model/cupom/encerramento.h"
@@ -186,6 +188,19 @@ int main() {
         operador->Usuario = "CAIXA";
         c->operador = operador;
         const std::string vencimento = plat::FormatDateTime("dd/mm/yyyy", plat::Date() + 30);
+        // The demo device counts its coupons in its settings file, which this run's set-up writes anew; when the
+        // database already holds the next numbers (an earlier run), the counter moves past them, as the operator
+        // does when the device answers that the coupon already exists.
+        {
+            plat::TIniFile ini(plat::BesideExe("MirvanoECF.Ini"));
+            long long n = ini.ReadInteger("DEMO", "NUMEROCUPOM", 1);
+            auto seis = [](long long v) {
+                std::string t = std::to_string(v);
+                return std::string(t.size() < 6 ? 6 - t.size() : 0, '0') + t;
+            };
+            while (dm->ExisteCupom(seis(n + 1)) || dm->ExisteCupom(seis(n + 2))) ++n;
+            ini.WriteString("DEMO", "NUMEROCUPOM", seis(n));
+        }
         TFrente frente(*dm, *d, *c);
 
         // A cash sale: 2 x 12.50, cash 30.00, change 5.00.
