@@ -10,6 +10,7 @@
 
 #include "core/funcoes.h"
 #include "core/conexao.h"
+#include "core/genericdao.h"
 #include "core/sistemas.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/infoimportacao.h"
@@ -19,6 +20,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "pos-records/parameters/dbacesso.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "pos-records/parameters/paranfce.h"
 #include "pos-records/tax/impostobo.h"
@@ -63,6 +65,68 @@ std::string Texto(plat::db::Connection& conexao, const std::string& sql, const s
     return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
 }
 
+// The branch and general switches the items read, one statement each per build: a switch changed
+// between two builds is seen by the next one.
+struct TChavesLidas {
+    std::map<std::pair<std::string, std::string>, int> empresa;  // (branch, key) -> CAMPOINTEGER
+    std::map<std::string, std::unique_ptr<TParaDiv>> geral;
+};
+
+const char* const kChavesEmpresa[] = {"ENVIARSEMGTIN",
+                                      "ENVIARSEMGTINCOMPLEMENTO",
+                                      "ENVIARSEMCBENEFCOMPLEMENTO",
+                                      "USAEXTIPI",
+                                      "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE",
+                                      "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE",
+                                      "ENVIAR_ICMSEFETIVO"};
+const char* const kChavesGerais[] = {"GERATAGSICMSSTFCPRETIDO",
+                                     "NOTATECNICA_2018.005_1.10",
+                                     "DATA_NT_1.5",
+                                     "DATA_NT_2018.005_1.0",
+                                     "NOTATECNICA_2018.005_1.10_NFCE",
+                                     "EMITENFVEICULO",
+                                     "EMITENFVEICULOGRUPO",
+                                     "UF_GERARDIFALSIMPLESNACIONAL"};
+
+std::string Marcadores(std::size_t n) {
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i) r += (i ? ", :PCHAVE" : ":PCHAVE") + std::to_string(i);
+    return r;
+}
+
+TChavesLidas LerChaves(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& filial) {
+    TChavesLidas r;
+    try {
+        plat::db::Query q(conexao);
+        q.SetSQL("SELECT ID_CODEMPRESA, ID_DESCRICAO, CAMPOINTEGER FROM PARADIVEMP WHERE ID_CODEMPRESA IN "
+                 "(:PEMPRESA, :PFILIAL) AND ID_DESCRICAO IN (" +
+                 Marcadores(std::size(kChavesEmpresa)) + ")");
+        q.ParamByName("PEMPRESA").AsString(codEmpresa);
+        q.ParamByName("PFILIAL").AsString(filial);
+        for (std::size_t i = 0; i < std::size(kChavesEmpresa); ++i)
+            q.ParamByName("PCHAVE" + std::to_string(i)).AsString(kChavesEmpresa[i]);
+        for (q.Open(); !q.Eof(); q.Next())
+            r.empresa[{plat::TrimRight(dbacesso::LeTexto(q, "ID_CODEMPRESA")),
+                       plat::TrimRight(dbacesso::LeTexto(q, "ID_DESCRICAO"))}] = dbacesso::LeInteiro(q, "CAMPOINTEGER");
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Falha ao buscar ParaDivEmp.\r") + e.what());
+    }
+    try {
+        plat::db::Query q(conexao);
+        q.SetSQL("SELECT * FROM PARADIV WHERE ID_DESCRICAO IN (" + Marcadores(std::size(kChavesGerais)) + ")");
+        for (std::size_t i = 0; i < std::size(kChavesGerais); ++i)
+            q.ParamByName("PCHAVE" + std::to_string(i)).AsString(kChavesGerais[i]);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            auto registro = std::make_unique<TParaDiv>();
+            PreencheEntidade(q, *registro);
+            r.geral[plat::TrimRight(q.FieldByName("ID_DESCRICAO").AsString())] = std::move(registro);
+        }
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Falha ao buscar ParaDiv.\r") + e.what());
+    }
+    return r;
+}
+
 } // namespace
 
 TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string& codEmpresa,
@@ -103,8 +167,14 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
             p.UtilizaQuantidadeAdicional = Inteiro(q, "UTILIZA_QUANTIDADE_ADICIONAL");
         }
     }
+    const TChavesLidas chaves = LerChaves(conexao, codEmpresa, p.FilialLogada);
     auto emp = [&](const std::string& empresa, const char* chave) {
-        return TParaDivEmp::GetCampoInteger(bo.getParaDivEmp(empresa, chave)) == 1;
+        const auto it = chaves.empresa.find({plat::TrimRight(empresa), chave});
+        return it != chaves.empresa.end() && it->second == 1;
+    };
+    auto div = [&](const char* chave) -> const TParaDiv* {
+        const auto it = chaves.geral.find(chave);
+        return it == chaves.geral.end() ? nullptr : it->second.get();
     };
     p.EnviarSemGTIN = emp(codEmpresa, "ENVIARSEMGTIN");
     p.EnviarSemGTINComplemento = emp(codEmpresa, "ENVIARSEMGTINCOMPLEMENTO");
@@ -113,15 +183,15 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     p.STRetidoNFe = emp(p.FilialLogada, p.SistemaNFCe ? "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE"
                                                       : "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE");
     p.ICMSEfetivo = emp(p.FilialLogada, "ENVIAR_ICMSEFETIVO");
-    p.TagsFCPSTRetido = TParaDiv::GetCampoInteger(bo.getParaDiv("GERATAGSICMSSTFCPRETIDO")) != 0;
-    p.NT2018 = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("NOTATECNICA_2018.005_1.10")));
-    p.NTLotes = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("DATA_NT_1.5")));
-    p.NTIsencaoAnvisa = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("DATA_NT_2018.005_1.0"))) || p.NT2018;
+    p.TagsFCPSTRetido = TParaDiv::GetCampoInteger(div("GERATAGSICMSSTFCPRETIDO")) != 0;
+    p.NT2018 = HojeAPartirDe(TParaDiv::GetCampoDate(div("NOTATECNICA_2018.005_1.10")));
+    p.NTLotes = HojeAPartirDe(TParaDiv::GetCampoDate(div("DATA_NT_1.5")));
+    p.NTIsencaoAnvisa = HojeAPartirDe(TParaDiv::GetCampoDate(div("DATA_NT_2018.005_1.0"))) || p.NT2018;
     if (p.SistemaNFCe)
-        p.NTIsencaoAnvisa = HojeAPartirDe(TParaDiv::GetCampoDate(bo.getParaDiv("NOTATECNICA_2018.005_1.10_NFCE")));
-    p.EmiteNFVeiculo = TParaDiv::GetCampoInteger(bo.getParaDiv("EMITENFVEICULO")) == 1;
-    p.GruposVeiculo = TParaDiv::GetCampoString(bo.getParaDiv("EMITENFVEICULOGRUPO"));
-    p.UFDifalSimples = TParaDiv::GetCampoString(bo.getParaDiv("UF_GERARDIFALSIMPLESNACIONAL"));
+        p.NTIsencaoAnvisa = HojeAPartirDe(TParaDiv::GetCampoDate(div("NOTATECNICA_2018.005_1.10_NFCE")));
+    p.EmiteNFVeiculo = TParaDiv::GetCampoInteger(div("EMITENFVEICULO")) == 1;
+    p.GruposVeiculo = TParaDiv::GetCampoString(div("EMITENFVEICULOGRUPO"));
+    p.UFDifalSimples = TParaDiv::GetCampoString(div("UF_GERARDIFALSIMPLESNACIONAL"));
     {
         plat::db::Query q(conexao);
         q.SetSQL("SELECT USAPOSTO, GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PCODEMPRESA");
