@@ -215,22 +215,10 @@ using G = TClassGerarXmlNfe;
 
 namespace {
 
-// The product row of an item and the lookups of the product group, prepared once per document.
+// The lookups of the product group, prepared once per document.
 struct TConsultasProd {
     explicit TConsultasProd(plat::db::Connection& c)
-        : produto(c), livre(c), livreExiste(c), nfepedi(c), grade(c), gradeCompleta(c) {
-        produto.SetSQL(
-            "SELECT PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.DESCRICAO3, PRODUTO.TIPOPROD, PRODUTO.CODCLASFIS, "
-            "CLASFISC.CODIGONCM, PRODUTO.GRADE, PRODUTO.CONTROLELOTE, PRODUTO.CONTROLESERIE, PRODUTO.REFERENCIA, "
-            "PRODUTO.REFFABRICANTE, PRODUTO.CODPROD, PRODUTO.TIPOLISTA, PRODUTODETALHE.PRECOMAXVENDA, PRODUTO.CODCEST, "
-            "PRODUTO.PERCGLPDERIVADO, PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
-            "PRODUTO.UNIDADESAIDA, CASE WHEN PRODUTO.ESCALARELEVANTE = 1 THEN 'S' ELSE 'N' END AS ESCALARELEVANTE, "
-            "PRODUTO.ENVIARGTIN, CADFABR.CGCCPF, PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL, "
-            "COALESCE(PRODUTODETALHE.VLRPAUTAFISCAL, 0) AS VLRPAUTAFISCAL "
-            "FROM PRODUTO LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = PRODUTO.CODPROD "
-            "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
-            "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC "
-            "WHERE PRODUTO.CODPROD = :PCodProd");
+        : livre(c), livreExiste(c), nfepedi(c), grade(c), gradeCompleta(c) {
         livre.SetSQL("SELECT DESCLIVRE, LINHA1 FROM PRDNCAD WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = "
                      ":PTipoPedido AND CODPEDIDO = :PCodPedido AND CODPROD = :PCodProd AND ID_ITEM = :PID_ITEM");
         livreExiste.SetSQL("SELECT FIRST 1 1 FROM PRDNCAD WHERE CODEMPRESA = :PCodEmpresa AND TIPOPEDIDO = "
@@ -266,7 +254,7 @@ struct TConsultasProd {
         pedidosComLivre.emplace(chave, tem);
         return tem;
     }
-    Query produto, livre, livreExiste, nfepedi, grade, gradeCompleta;
+    Query livre, livreExiste, nfepedi, grade, gradeCompleta;
     std::map<std::string, bool> pedidosComLivre;
 };
 
@@ -319,11 +307,8 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     const int idItem = Inteiro(itens, "ID_ITEM");
     const std::string tipoPedido = Campo(cab, "TIPOPEDIDO"), codPedido = Campo(cab, "CODPEDIDO");
     const std::string codEmpresaCab = Campo(cab, "CODEMPRESA");
-    c.produto.Close();
-    c.produto.ParamByName("PCodProd").AsString(codProd);
-    c.produto.Open();
-    Query& p = c.produto;
-    const bool servico = Campo(p, "TIPOPROD") == "S";
+    Query& p = itens;  // the product columns come with the item (P_*)
+    const bool servico = Campo(p, "P_TIPOPROD") == "S";
 
     // 1-2 free description
     bool achouLivre = false;
@@ -359,10 +344,10 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     }
     // 3
     if (d.empty() && plat::Trim(par.Produto3Descricoes) == "S")
-        d = plat::Trim(Campo(p, "DESCRICAO") + " " + Campo(p, "DESCRICAO2") + " " + Campo(p, "DESCRICAO3"));
-    if (d.empty()) d = Campo(p, "DESCRICAO");
+        d = plat::Trim(Campo(p, "P_DESCRICAO") + " " + Campo(p, "P_DESCRICAO2") + " " + Campo(p, "P_DESCRICAO3"));
+    if (d.empty()) d = Campo(p, "P_DESCRICAO");
     // 4 serial numbers
-    if (!achouLivre && Aparado(p, "CONTROLESERIE") == "S") {
+    if (!achouLivre && Aparado(p, "P_CONTROLESERIE") == "S") {
         std::string s = G::RetornaNumerosSerie(conexao, codEmpresaCab, tipoPedido, idItem, codProd, codPedido);
         const std::string pedImp = Campo(cab, "CODPEDIDOIMPORTADO");
         if (s.empty() && !pedImp.empty())
@@ -381,9 +366,9 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     const bool modoAcima0 = modo > "0", modoZero = modo == "0" || modo.empty(), modoAbaixo1 = modo < "1";
     const std::string codGrade = Campo(itens, "CODGRADE");
     if (detalheGrade || modoAcima0) {
-        if (Campo(p, "GRADE") != "0" && codGrade != "0000") {
+        if (Campo(p, "P_GRADE") != "0" && codGrade != "0000") {
             c.grade.Close();
-            c.grade.ParamByName("PProdGrade").AsString(Campo(p, "GRADE"));
+            c.grade.ParamByName("PProdGrade").AsString(Campo(p, "P_GRADE"));
             c.grade.ParamByName("PCodGrade").AsString(codGrade);
             c.grade.ParamByName("PCodProd").AsString(codProd);
             c.grade.Open();
@@ -409,7 +394,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     TNoNFe* prod = G::CriarElemento(doc, "prod");
     // 8 cProd
     std::string cProd;
-    const std::string referencia = Campo(p, "REFERENCIA");
+    const std::string referencia = Campo(p, "P_REFERENCIA");
     if (referenciaComoCodigo && modo == "0")
         cProd = !plat::Trim(referencia).empty() ? referencia.substr(0, 20) : !codigoGrade.empty() ? codigoGrade : codProd;
     else
@@ -417,26 +402,26 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     G::AdicionarElemento(doc, prod, "cProd", cProd);
     // 9 cEAN
     const std::string unidadeItem = Aparado(itens, "UNIDADESAIDA");
-    const bool unidadeDifere = Aparado(p, "UNIDADESAIDA") != unidadeItem;
+    const bool unidadeDifere = Aparado(p, "P_UNIDADESAIDA") != unidadeItem;
     std::string ref = referencia, barra;
     switch (par.TipoReferencia) {
-        case 1: ref = Campo(p, "REFFABRICANTE"); break;
-        case 2: TClassProdutoDAO::codigoBarraGrade(conexao, Campo(p, "CODPROD"), ref, codGrade); break;
+        case 1: ref = Campo(p, "P_REFFABRICANTE"); break;
+        case 2: TClassProdutoDAO::codigoBarraGrade(conexao, Campo(p, "P_CODPROD"), ref, codGrade); break;
         case 3:
-            ref = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "CODPROD"), unidadeItem);
+            ref = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "P_CODPROD"), unidadeItem);
             if (plat::Trim(ref).empty()) ref = referencia;
             break;
         default: break;
     }
     ref = plat::Trim(ref);
     if (unidadeDifere) {
-        barra = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "CODPROD"), unidadeItem);
+        barra = G::RetornaCodigoBarraUnidade(conexao, Campo(p, "P_CODPROD"), unidadeItem);
         if (barra.empty()) barra = ref;
     }
     if (servico) ref.clear(), barra.clear();
     const std::string gtin = unidadeDifere ? barra : ref;
     const bool gtinValido = Valida(gtin);
-    const bool enviaGtin = Inteiro(p, "ENVIARGTIN") == 1;
+    const bool enviaGtin = Inteiro(p, "P_ENVIARGTIN") == 1;
     const std::string semGtin = par.VersaoLayout == "4.00" && par.EnviarSemGTIN ? "SEM GTIN" : "";
     G::AdicionarElemento(doc, prod, "cEAN", gtinValido && enviaGtin ? gtin : semGtin);
     // 10 xProd
@@ -446,7 +431,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     std::string ncm;
     bool regraFinal = servico;
     if (!servico) {
-        ncm = Campo(p, "CODIGONCM");
+        ncm = Campo(p, "P_CODIGONCM");
         if (!numComplementada.empty()) {
             Query fin(conexao);
             std::string finalidade;
@@ -456,21 +441,21 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     }
     if (regraFinal) {
         const bool importComp = Campo(cab, "TPOPERACAO") == "D" && Inteiro(cab, "NOTACOMPLEMENTOIMPORTACAO") == 1;
-        ncm = ctx.Operacao.NotaComplementoValor == 1 || importComp ? Campo(p, "CODIGONCM") : "00";
+        ncm = ctx.Operacao.NotaComplementoValor == 1 || importComp ? Campo(p, "P_CODIGONCM") : "00";
     }
     G::AdicionarElemento(doc, prod, "NCM", ncm);
     // 12 CEST
     const std::string codCsosn = Campo(itens, "CODCSOSN"), codTribut = Campo(itens, "CODTRIBUT");
-    if (!plat::Trim(Campo(p, "CODCEST")).empty() &&
+    if (!plat::Trim(Campo(p, "P_CODCEST")).empty() &&
         TributacaoComST(codCsosn.size() >= 4 ? codCsosn.substr(1, 3) : codCsosn,
                         codTribut.size() >= 3 ? codTribut.substr(1, 2) : codTribut, regime == "1")) {
-        G::AdicionarElemento(doc, prod, "CEST", Campo(p, "CODCEST"));
+        G::AdicionarElemento(doc, prod, "CEST", Campo(p, "P_CODCEST"));
         if (par.VersaoLayout == "4.00") {
-            const std::string escala = Campo(p, "ESCALARELEVANTE");
+            const std::string escala = Campo(p, "P_ESCALARELEVANTE");
             G::AdicionarElemento(doc, prod, "indEscala", escala);
             if (escala == "N") {
                 std::string cnpj;
-                for (char ch : Campo(p, "CGCCPF"))
+                for (char ch : Campo(p, "P_CGCCPF"))
                     if (ch != '.' && ch != '/' && ch != '-') cnpj += ch;
                 G::AdicionarElemento(doc, prod, "CNPJFab", cnpj);
             }
@@ -506,7 +491,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     // 20 uTrib
     std::string uTrib;
     G::RetornaUnidadeTributavelANP(conexao, Aparado(itens, "CODPRODANP"), uTrib);
-    if (uTrib.empty()) uTrib = Aparado(p, "UNIDADESAIDA");
+    if (uTrib.empty()) uTrib = Aparado(p, "P_UNIDADESAIDA");
     G::AdicionarElemento(doc, prod, "uTrib", uTrib);
     // 21 qTrib, vUnTrib
     double qTrib = q, vUnTrib = pr;
@@ -563,7 +548,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
 void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, TDocumentoNFe* doc, TNoNFe* det,
                     Query& cab, Query& itens, Query& produto, const std::string& sobra, bool notaComDiferimento) {
     std::string t = sobra;
-    const int lista = plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0);
+    const int lista = plat::StrToIntDef(Aparado(produto, "P_TIPOLISTA"), 0);
     if (lista == 1) t += " Lista: Positiva";
     else if (lista == 2) t += " Lista: Negativa";
     else if (lista == 3) t += " Lista: Neutra";
@@ -571,8 +556,8 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
     const std::string codProd = Campo(itens, "CODPROD");
     if (codPedido.empty() && tipoPedido.empty())
         t += G::RetornaTextoLotes(conexao, Campo(cab, "CODEMPRESA"), codProd, Campo(cab, "SERIE"), Campo(cab, "NUMNF"));
-    if (par.Imreffabricante && !Campo(produto, "REFFABRICANTE").empty() && par.ModoGrade == "0")
-        t += "\\\\R.Fab.:" + Campo(produto, "REFFABRICANTE");
+    if (par.Imreffabricante && !Campo(produto, "P_REFFABRICANTE").empty() && par.ModoGrade == "0")
+        t += "\\\\R.Fab.:" + Campo(produto, "P_REFFABRICANTE");
     if (par.VersaoLayout == "4.00") {
         auto f = [](double v) { return plat::FormatFloat("###,##0.00", v); };
         if (Numero(itens, "VLRICMS") > 0 && Numero(itens, "ALIQFCP") > 0 && Numero(itens, "VALORFCP") > 0)
@@ -591,7 +576,7 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
                            : std::string();
     if (!diferimento.empty()) t += (t.empty() ? "" : "; ") + diferimento;
     t = plat::Trim(t);
-    if (par.UtilizaQuantidadeAdicional > 0 && Inteiro(produto, "SOLICITA_QUANTIDADE_ADICIONAL") == 1 &&
+    if (par.UtilizaQuantidadeAdicional > 0 && Inteiro(produto, "P_SOLICITA_QUANTIDADE_ADICIONAL") == 1 &&
         Numero(itens, "QUANTIDADE_ADICIONAL") > 0)
         t += "Qtde/Adic: " + G::FormataDecimal(2, Numero(itens, "QUANTIDADE_ADICIONAL"));
     if (!plat::Trim(t).empty()) {
@@ -651,12 +636,24 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
            "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
            "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, PRODUTODETALHE.PRECOMAXVENDA, "
            "PRODUTODETALHE.INCIDEMPDOBEM AS PRODUTOINCIDEMPDOBEM, "
-           "PRODUTOANP.DESCRICAO AS DESCPRODANP "
+           "PRODUTOANP.DESCRICAO AS DESCPRODANP, "
+           // The product's own columns for the item group, read with the item (P_ keeps them apart from
+           // the item's columns of the same name).
+           "PRODUTO.DESCRICAO AS P_DESCRICAO, PRODUTO.DESCRICAO2 AS P_DESCRICAO2, PRODUTO.DESCRICAO3 AS P_DESCRICAO3, "
+           "PRODUTO.TIPOPROD AS P_TIPOPROD, CLASFISC.CODIGONCM AS P_CODIGONCM, PRODUTO.GRADE AS P_GRADE, "
+           "PRODUTO.CONTROLESERIE AS P_CONTROLESERIE, PRODUTO.REFERENCIA AS P_REFERENCIA, "
+           "PRODUTO.REFFABRICANTE AS P_REFFABRICANTE, PRODUTO.CODPROD AS P_CODPROD, PRODUTO.TIPOLISTA AS P_TIPOLISTA, "
+           "PRODUTO.CODCEST AS P_CODCEST, PRODUTO.UNIDADESAIDA AS P_UNIDADESAIDA, "
+           "CASE WHEN PRODUTO.ESCALARELEVANTE = 1 THEN 'S' ELSE 'N' END AS P_ESCALARELEVANTE, "
+           "PRODUTO.ENVIARGTIN AS P_ENVIARGTIN, CADFABR.CGCCPF AS P_CGCCPF, "
+           "PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL AS P_SOLICITA_QUANTIDADE_ADICIONAL "
            "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
            "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
            "JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDI.CODEMPRESA "
            "LEFT JOIN ESTADOS ON ESTADOS.ESTADO = FILIAIS.ESTADO "
-           "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP ";
+           "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP "
+           "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
+           "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC ";
 }
 
 int TClassGerarXmlNfe::ContaItens(Query& itens) {
@@ -958,12 +955,12 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             TNoNFe* prod = GerarProd(conexao, ctx, par, doc, consultas, est, importacao, exportacao, numComplementada,
                                      regime, referenciaComoCodigo, detalheGrade, gradeCompleta, cab, itens, totais, rp);
             AdicionarNo(det, prod);
-            Query& produto = consultas.produto;
-            const bool servico = Campo(produto, "TIPOPROD") == "S";
+            Query& produto = itens;
+            const bool servico = Campo(produto, "P_TIPOPROD") == "S";
             // 19
             const bool semPedido = Campo(cab, "CODPEDIDO").empty() && Campo(cab, "TIPOPEDIDO").empty();
             const bool comPedido = !Campo(cab, "CODPEDIDO").empty() && !Campo(cab, "TIPOPEDIDO").empty();
-            if ((semPedido && plat::StrToIntDef(Aparado(produto, "TIPOLISTA"), 0) > 0) || (comPedido && pedidoComLotes))
+            if ((semPedido && plat::StrToIntDef(Aparado(produto, "P_TIPOLISTA"), 0) > 0) || (comPedido && pedidoComLotes))
                 GerarMedRastro(conexao, par, doc, itens, cab, prod);
             // 20
             TNoNFe* imposto = CriarElemento(doc, "imposto");
