@@ -16,6 +16,23 @@ using namespace recebiveis;
 
 namespace {
 
+// The finance company's own columns of a row, as both the company lookup and a document's financings read them.
+void LeFinanceira(plat::db::Query& q, classFinanciamento::TFinanciamento& f) {
+    f.CodFinanceira = consultas::Texto(q, "CODFINANCEIRA");
+    f.Codigo = f.CodFinanceira;
+    f.Descricao = consultas::Texto(q, "DESCRICAO");
+    f.NomeFinanceira = f.Descricao;
+    f.Endereco = consultas::Texto(q, "ENDERECO");
+    f.Telefone = consultas::Texto(q, "TELEFONE");
+    f.VendeSemEntrada = consultas::Texto(q, "VENDESEMENTRADA");
+    f.Contato = consultas::Texto(q, "CONTATO");
+    f.GeraCxa = consultas::Texto(q, "GERACXA");
+    f.GeraRec = consultas::Texto(q, "GERAREC");
+    f.CodEmpresaCxa = consultas::Texto(q, "CODEMPRESACXA");
+    f.CodEmpresaRec = consultas::Texto(q, "CODEMPRESAREC");
+    f.CodCliente = consultas::Texto(q, "CODCLIENTE");
+}
+
 const char* const ColunasCoeficiente[28] = {
     "COEFICIENTEMENOS15", "COEFICIENTEMENOS10", "COEFICIENTEMENOS5", "COEFICIENTE00",     "COEFICIENTEMAIS5",
     "COEFICIENTEMAIS10",  "COEFICIENTEMAIS15",  "COEFICIENTEMAIS20", "COEFICIENTEMAIS25", "COEFICIENTEMAIS30",
@@ -90,19 +107,7 @@ std::unique_ptr<classFinanciamento::TFinanciamento> TDmFireBird::BuscaFinanceira
     q->Open();
     if (q->Eof()) return nullptr;
     auto f = std::make_unique<classFinanciamento::TFinanciamento>();
-    f->CodFinanceira = consultas::Texto(*q, "CODFINANCEIRA");
-    f->Codigo = f->CodFinanceira;
-    f->Descricao = consultas::Texto(*q, "DESCRICAO");
-    f->NomeFinanceira = f->Descricao;
-    f->Endereco = consultas::Texto(*q, "ENDERECO");
-    f->Telefone = consultas::Texto(*q, "TELEFONE");
-    f->VendeSemEntrada = consultas::Texto(*q, "VENDESEMENTRADA");
-    f->Contato = consultas::Texto(*q, "CONTATO");
-    f->GeraCxa = consultas::Texto(*q, "GERACXA");
-    f->GeraRec = consultas::Texto(*q, "GERAREC");
-    f->CodEmpresaCxa = consultas::Texto(*q, "CODEMPRESACXA");
-    f->CodEmpresaRec = consultas::Texto(*q, "CODEMPRESAREC");
-    f->CodCliente = consultas::Texto(*q, "CODCLIENTE");
+    LeFinanceira(*q, *f);
     f->LimiteAjusteParcela = consultas::Numero(*q, "LIMITEAJUSTEPARCELA");
     f->DiasCompensacao = consultas::Inteiro(*q, "DIASCOMPENSACAO");
     if (f->DiasCompensacao == 0) f->DiasCompensacao = 1;
@@ -169,19 +174,7 @@ std::unique_ptr<TColFinanciamento> TDmFireBird::BuscaFinanciamentosDocumento(con
     auto lista = std::make_unique<TColFinanciamento>();
     for (; !q->Eof(); q->Next()) {
         auto f = std::make_unique<classFinanciamento::TFinanciamento>();
-        f->CodFinanceira = consultas::Texto(*q, "CODFINANCEIRA");
-        f->Codigo = f->CodFinanceira;
-        f->Descricao = consultas::Texto(*q, "DESCRICAO");
-        f->NomeFinanceira = f->Descricao;
-        f->Endereco = consultas::Texto(*q, "ENDERECO");
-        f->Telefone = consultas::Texto(*q, "TELEFONE");
-        f->VendeSemEntrada = consultas::Texto(*q, "VENDESEMENTRADA");
-        f->Contato = consultas::Texto(*q, "CONTATO");
-        f->GeraCxa = consultas::Texto(*q, "GERACXA");
-        f->GeraRec = consultas::Texto(*q, "GERAREC");
-        f->CodEmpresaCxa = consultas::Texto(*q, "CODEMPRESACXA");
-        f->CodEmpresaRec = consultas::Texto(*q, "CODEMPRESAREC");
-        f->CodCliente = consultas::Texto(*q, "CODCLIENTE");
+        LeFinanceira(*q, *f);
         f->PlanoProprio = BuscaPlanoFinanciamento(f->CodFinanceira, consultas::Texto(*q, "CODPLANOVINCULO"));
         f->Plano = f->PlanoProprio.get();
         f->VlrFinanc = consultas::Numero(*q, "VALORVENDA") + f->Plano->Tac + f->Plano->TacLoja +
