@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/db/fbinternal.h"
+#include "platform/db/perfil.h"
 
 namespace plat::db {
 
@@ -192,6 +193,7 @@ ITransaction* ConnectionImpl::ReadTransaction() {
 }
 
 ITransaction* ConnectionImpl::StartWrite() {
+    PerfilMedida medida("(start write transaction)", PerfilEtapa::Transacao);
     ITransaction* t = att->startTransaction(&status, static_cast<unsigned>(tpbWrite.size()), tpbWrite.data());
     Check();
     return t;
@@ -199,6 +201,7 @@ ITransaction* ConnectionImpl::StartWrite() {
 
 void ConnectionImpl::EndOwn(ITransaction*& tra, bool commit) {
     if (!tra) return;
+    PerfilMedida medida(commit ? "(commit own transaction)" : "(roll back own transaction)", PerfilEtapa::Transacao);
     if (commit) {
         tra->commit(&status);
         if (Failed(status)) {
@@ -234,6 +237,7 @@ void ConnectionImpl::EndTxn(const std::shared_ptr<Txn>& ended, bool commit) {
     // The caller's reference may be the list entry erased below.
     const std::shared_ptr<Txn> txn = ended;
     for (ConnectionImpl* c : txn->conns) c->CloseCursorsOf(txn->tra);
+    PerfilMedida medida(commit ? "(commit numbered transaction)" : "(roll back numbered transaction)", PerfilEtapa::Transacao);
     if (commit)
         txn->tra->commit(&status);
     else
@@ -442,6 +446,7 @@ void Connection::ExecuteDirect(const std::string& sql) {
     ITransaction* tra = c.Current();
     ITransaction* own = nullptr;
     if (!tra) tra = own = c.StartWrite();
+    detail::PerfilMedida medida(sql, detail::PerfilEtapa::Executa);
     c.att->execute(&c.status, tra, static_cast<unsigned>(sql.size()), sql.c_str(),
                    static_cast<unsigned>(c.params.dialect), nullptr, nullptr, nullptr, nullptr);
     if (detail::Failed(c.status)) {

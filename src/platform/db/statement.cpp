@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/db/fbinternal.h"
+#include "platform/db/perfil.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 
@@ -265,6 +266,7 @@ bool Statement::IsSelect() const {
 
 void Statement::Prepare() {
     conn->RequireOpen();
+    PerfilMedida medida(parsed->sql, PerfilEtapa::Prepara);
     ITransaction* t = conn->Current();
     if (!t) t = conn->ReadTransaction();
     auto& st = conn->status;
@@ -907,6 +909,7 @@ Query::StatementKind Query::Kind() {
 
 void Query::Open() {
     detail::Statement& s = Ready();
+    detail::PerfilMedida medida(sql_, detail::PerfilEtapa::Executa);
     s.CloseCursor(true);
     s.hasRow = false;
     rowsAffected_ = 0;
@@ -965,6 +968,7 @@ bool Query::Active() const { return stmt_ && stmt_->active; }
 
 void Query::Next() {
     if (!stmt_ || stmt_->eof) return;
+    detail::PerfilMedida medida(sql_, detail::PerfilEtapa::Busca);
     if (stmt_->cursor)
         stmt_->Fetch();
     else
@@ -979,6 +983,7 @@ void Query::Close() {
 
 int Query::ExecSQL() {
     detail::Statement& s = Ready();
+    detail::PerfilMedida medida(sql_, detail::PerfilEtapa::Executa);
     s.CloseCursor(true);
     s.hasRow = false;
     auto& c = *conn_;
