@@ -60,9 +60,27 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "NFSAIDC.PEDIDOCOMPRA, NFSAIDC.DESCONTOPERC, NFSAIDC.ENTREGADOMICILIO, NFSAIDC.VALORISSRETIDO, "
         "NFSAIDC.TOTALFCP, NFSAIDC.TOTALFCPST, NFSAIDC.TOTALBCMONORET, NFSAIDC.TOTALICMSMONORET, "
         "CDOPERC.TPOPERACAO, CDOPERC.NOTACOMPLEMENTOIMPORTACAO, CDOPERC.USAFORMADEPAGAMENTO, "
+        // The operation's columns the groups read come with the header: the header joins the
+        // operation anyway, and a statement of its own costs more than the columns.
+        "CDOPERC.DEVVENDA, CDOPERC.ICMSBASEREDUZIDA, CDOPERC.DESCRICAO AS DESCRICAOOPERACAO, "
         "PEDIDOC.VLRACRESCIMO, PEDIDOC.CODEMPRESAIMPORTADO, PEDIDOC.TIPOPEDIDOIMPORTADO, "
         "PEDIDOC.CODPEDIDOIMPORTADO, PEDIDOC.TIPOPEDIDODEVOLUCAO, PEDIDOC.CODPEDIDODEVOLUCAO, "
-        "COMPLNFCE.CHAVEACESSO, CLIENTE.TIPOCLIENTE, CLIENTE.ESTADO "
+        "COMPLNFCE.CHAVEACESSO, CLIENTE.TIPOCLIENTE, CLIENTE.ESTADO, "
+        // The recipient: the consumer typed at the till and the customer's register, under names
+        // of their own so that no group reading the header finds them by a name it means otherwise.
+        "COMPLNFCE.CPFCNPJ AS DEST_CPFCNPJNFCE, COMPLNFCE.NOME AS DEST_NOMENFCE, "
+        "COMPLNFCE.IDESTRANGEIRO AS DEST_IDESTRANGEIRO, "
+        "CLIENTE.NOME AS DEST_RAZAOSOCIAL, CLIENTE.CGCCPF AS DEST_CGC, CLIENTE.BAIRRO AS DEST_BAIRRO, "
+        "CLIENTE.ESTADO AS DEST_ESTADO, CLIENTE.CEP AS DEST_CEP, CLIENTE.FONE AS DEST_TELEFONE, "
+        "COMPCLIE.ENDERECONFE AS DEST_ENDERECONFE, COMPCLIE.NUMERONFE AS DEST_NUMERONFE, "
+        "COMPCLIE.COMPLEMENTONFE AS DEST_COMPLEMENTONFE, C1.CIDADE AS DEST_CIDADE, "
+        "C1.CODMUNICIPIO AS DEST_CODMUNICIPIO, COALESCE(COMPCLIE.BAIRRONFE, '') AS DEST_BAIRRONFE, "
+        "COALESCE(COMPCLIE.CODCIDADENFE, '') AS DEST_CODCIDADENFE, COALESCE(C2.CIDADE, '') AS DEST_CIDADENFE, "
+        "COALESCE(C2.CODMUNICIPIO, '') AS DEST_CODMUNICIPIONFE, COALESCE(C2.ESTADO, '') AS DEST_ESTADONFE, "
+        "COALESCE(COMPCLIE.CEPNFE, '') AS DEST_CEPNFE, "
+        // vICMSDeson of the totals, over the rows of the series in its numeric form.
+        "(SELECT SUM(I.VLRICMSDESONERADO) FROM NFSAIDI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
+        "I.NUMNF = NFSAIDC.NUMNF AND I.SERIE = :PSERIENUMERICA AND I.ICMSDESONERADO = 1) AS TOTALICMSDESONERADO "
         "FROM NFSAIDC "
         "INNER JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO "
         "AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "
@@ -70,23 +88,54 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "AND COMPLNFCE.SERIE = NFSAIDC.SERIE "
         "LEFT JOIN CDOPERC ON CDOPERC.CODOPER = NFSAIDC.CODOPER "
         "INNER JOIN CLIENTE ON CLIENTE.CODCLIENTE = NFSAIDC.CODCLIENTE "
+        "LEFT JOIN COMPCLIE ON COMPCLIE.CODCLIENTE = CLIENTE.CODCLIENTE "
+        "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
+        "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE "
         "WHERE NFSAIDC.CODEMPRESA = :PCODEMPRESA AND NFSAIDC.NUMNF = :PNUMNF AND NFSAIDC.SERIE = :PSERIE");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
+    q.ParamByName("PSERIENUMERICA").AsString(TFuncoes::converteSerie(serie, false, false));
     q.Open();
 }
 
-void AbreEmitente(Query& q, const std::string& codEmpresa) {
+// The issuer, with the single values of other parameter tables one build reads: the NFC-e regime
+// and the accountant of the logged branch, the switches of the items and the logged state's rate.
+// One statement instead of one per table.
+void AbreEmitente(Query& q, const std::string& codEmpresa, const std::string& filialLogada,
+                  const std::string& ufLogada) {
     q.SetSQL(
         "SELECT FILIAIS.NOMEEMPRESA, FILIAIS.CGC, FILIAIS.INSCEST, FILIAIS.BAIRRO, FILIAIS.CIDADE, FILIAIS.ESTADO, "
         "FILIAIS.CEP, FILIAIS.RAZAOSOCIAL, FILIAIS.CODCIDADE, FILIAIS.TELEFONE, FILIAIS.INSCMUNICIPAL, "
         "FILIAIS.ENDERECO, FILIAIS.NUMERO, FILIAIS.COMPLEMENTO, FILIAIS.CODCNAE, FILIAIS.SERIESINTEGRA, "
-        "FILIAIS.CODEMPRESA, CIDADES.CODMUNICIPIO, COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS REGIMETRIBUTARIO "
+        "FILIAIS.CODEMPRESA, CIDADES.CODMUNICIPIO, COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS REGIMETRIBUTARIO, "
+        // Null when the logged branch has no PARANFCE row.
+        "(SELECT FIRST 1 COALESCE(P.REGIMETRIBUTARIO, '0') FROM PARANFCE P WHERE P.CODEMPRESA = :PLOGADA) "
+        "AS REGIMENFCE, "
+        "(SELECT FIRST 1 F.CNPJCONTADOR FROM FILIAIS F WHERE F.CODEMPRESA = :PLOGADA) AS CNPJCONTADOR, "
+        "(SELECT FIRST 1 F.CPFCONTADOR FROM FILIAIS F WHERE F.CODEMPRESA = :PLOGADA) AS CPFCONTADOR, "
+        "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
+        "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA, "
+        "(SELECT FIRST 1 M.IMPRIMEREFERENCIA FROM PARAMECF M WHERE M.CODEMPRESA = :PCODEMPRESA) AS IMPRIMEREFERENCIA, "
+        "(SELECT FIRST 1 P.GERARGRUPOCOMBUSTIVEL FROM PARANFCE P WHERE P.CODEMPRESA = :PCODEMPRESA) AS COMBUSTIVEL, "
+        "(SELECT FIRST 1 E.ALIQICM FROM ESTADOS E WHERE E.ESTADO = :PUF) AS ALIQICM "
         "FROM FILIAIS LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE WHERE FILIAIS.CODEMPRESA = "
         ":PCODEMPRESA");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("PLOGADA").AsString(filialLogada);
+    q.ParamByName("PUF").AsString(ufLogada);
     q.Open();
+}
+
+// The CRT from the issuer's regime and the logged branch's PARANFCE regime (null: no row).
+std::string CRT(const std::string& regimeFilial, plat::db::Field* regimeNFCe) {
+    const bool existe = regimeNFCe && !regimeNFCe->IsNull();
+    const std::string valor = existe ? plat::Trim(regimeNFCe->AsString()) : std::string();
+    const std::string r = plat::Trim(regimeFilial);
+    if (r == "S") return existe && valor != "0" && !valor.empty() ? valor : "1";
+    if (r == "P" || r == "R") return "3";
+    if (existe && valor == "0") return "3";
+    return valor;
 }
 
 void AbreFechamento(Query& q, const std::string& codEmpresa, const std::string& codPedido) {
@@ -110,9 +159,7 @@ void IdeNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, T
     TNoNFe* ide = N::CriarElemento(doc, "ide");
     Add(doc, ide, "cUF", chave.substr(0, 2));
     Add(doc, ide, "cNF", chave.substr(35, 8));
-    std::string descricao;
-    N::RetornaDescricaoOperacao(cn, Campo(cab, "CODOPER"), descricao);
-    std::string natOp = Campo(cab, "NOP") + "/" + Campo(cab, "NOP2") + " " + descricao;
+    std::string natOp = Campo(cab, "NOP") + "/" + Campo(cab, "NOP2") + " " + Campo(cab, "DESCRICAOOPERACAO");
     natOp = plat::ReplaceAll(natOp, "    ", "");
     natOp = plat::ReplaceAll(natOp, "//", "");
     Add(doc, ide, "natOp", plat::Trim(natOp));
@@ -205,36 +252,12 @@ void EmitNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
 }
 
 // Answers the error text ("" when dest was written or not needed).
-std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab) {
-    std::string documento, nome, estrangeiro;
-    {
-        Query c(cn);
-        c.SetSQL("SELECT CPFCNPJ, NOME, IDESTRANGEIRO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND "
-                 "SERIE = :S");
-        c.ParamByName("E").AsString(ctx.codEmpresa);
-        c.ParamByName("N").AsString(ctx.numero);
-        c.ParamByName("S").AsString(ctx.serieLetra);
-        c.Open();
-        if (!c.Eof()) {
-            documento = plat::Trim(N::RetornaNumeros(Campo(c, "CPFCNPJ")));
-            nome = plat::Trim(Campo(c, "NOME"));
-            estrangeiro = plat::Trim(Campo(c, "IDESTRANGEIRO"));
-        }
-    }
-    Query cli(cn);
-    cli.SetSQL(
-        "SELECT CLIENTE.NOME AS RAZAOSOCIAL, CLIENTE.CGCCPF AS CGC, CLIENTE.BAIRRO, CLIENTE.CODCIDADE, "
-        "CLIENTE.ESTADO, CLIENTE.CEP, CLIENTE.INSCEST, CLIENTE.FONE AS TELEFONE, COMPCLIE.ENDERECONFE, "
-        "COMPCLIE.NUMERONFE, CLIENTE.PESSOA_FJ, COMPCLIE.COMPLEMENTONFE, CLIENTE.CODPAIS, C1.CIDADE, "
-        "C1.CODMUNICIPIO, COALESCE(COMPCLIE.BAIRRONFE, '') AS BAIRRONFE, "
-        "COALESCE(COMPCLIE.CODCIDADENFE, '') AS CODCIDADENFE, COALESCE(C2.CIDADE, '') AS CIDADENFE, "
-        "COALESCE(C2.CODMUNICIPIO, '') AS CODMUNICIPIONFE, COALESCE(C2.ESTADO, '') AS ESTADONFE, "
-        "COALESCE(COMPCLIE.CEPNFE, '') AS CEPNFE FROM CLIENTE "
-        "LEFT JOIN COMPCLIE ON COMPCLIE.CODCLIENTE = CLIENTE.CODCLIENTE "
-        "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
-        "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE WHERE CLIENTE.CODCLIENTE = :C");
-    cli.ParamByName("C").AsString(Campo(cab, "CODCLIENTE"));
-    cli.Open();
+std::string DestNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab) {
+    // The till's consumer (COMPLNFCE) and the customer's register come with the header row.
+    std::string documento = plat::Trim(N::RetornaNumeros(Campo(cab, "DEST_CPFCNPJNFCE")));
+    std::string nome = plat::Trim(Campo(cab, "DEST_NOMENFCE"));
+    const std::string estrangeiro = plat::Trim(Campo(cab, "DEST_IDESTRANGEIRO"));
+    auto cliente = [&](const char* coluna) { return Campo(cab, (std::string("DEST_") + coluna).c_str()); };
 
     std::string clienteAV;
     if (TParafat* pf = TParametrosBO::getInstancia().getParafat()) clienteAV = pf->Clienteav;
@@ -266,8 +289,8 @@ std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe
     }
 
     if (documento.empty() || nome.empty()) {
-        documento = N::RetornaNumeros(Campo(cli, "CGC"));
-        nome = plat::Trim(Campo(cli, "RAZAOSOCIAL"));
+        documento = N::RetornaNumeros(cliente("CGC"));
+        nome = plat::Trim(cliente("RAZAOSOCIAL"));
     }
     if (!ValidaCPFCNPJ(documento, documento.size() > 11 ? "J" : "F"))
         return "CPF/CNPJ do consumidor não informado ou inválido.";
@@ -280,34 +303,34 @@ std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe
         Add(doc, dest, "CPF", ctx.documentoDest);
     }
     Add(doc, dest, "xNome", homologacao ? xNomeHomologacao : nome);
-    ctx.ufDest = plat::Trim(Campo(cli, "ESTADO"));
-    auto cheio = [&](const char* c) { return !plat::Trim(Campo(cli, c)).empty(); };
+    ctx.ufDest = plat::Trim(cliente("ESTADO"));
+    auto cheio = [&](const char* c) { return !plat::Trim(cliente(c)).empty(); };
     if (cheio("ENDERECONFE") && cheio("NUMERONFE") && cheio("BAIRRO") && cheio("ESTADO") && cheio("CODMUNICIPIO") &&
         cheio("CIDADE")) {
         TNoNFe* ender = N::CriarElemento(doc, "enderDest");
-        Add(doc, ender, "xLgr", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "ENDERECONFE"), false)));
-        Add(doc, ender, "nro", plat::Trim(Campo(cli, "NUMERONFE")));
-        Add(doc, ender, "xCpl", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "COMPLEMENTONFE"), false)));
+        Add(doc, ender, "xLgr", plat::Trim(TFuncoes::removeAcentos(cliente("ENDERECONFE"), false)));
+        Add(doc, ender, "nro", plat::Trim(cliente("NUMERONFE")));
+        Add(doc, ender, "xCpl", plat::Trim(TFuncoes::removeAcentos(cliente("COMPLEMENTONFE"), false)));
         const bool completo = cheio("BAIRRONFE") && cheio("ESTADONFE") && cheio("CODCIDADENFE") && cheio("CEPNFE");
         if (completo) {
-            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "BAIRRONFE"), false)));
-            Add(doc, ender, "cMun", plat::Trim(Campo(cli, "CODMUNICIPIONFE")));
-            Add(doc, ender, "xMun", plat::Trim(Campo(cli, "CIDADENFE")));
-            Add(doc, ender, "UF", plat::Trim(Campo(cli, "ESTADONFE")));
-            ctx.ufDest = plat::Trim(Campo(cli, "ESTADONFE"));
-            const std::string cep = N::RetornaNumeros(Campo(cli, "CEPNFE"));
+            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(cliente("BAIRRONFE"), false)));
+            Add(doc, ender, "cMun", plat::Trim(cliente("CODMUNICIPIONFE")));
+            Add(doc, ender, "xMun", plat::Trim(cliente("CIDADENFE")));
+            Add(doc, ender, "UF", plat::Trim(cliente("ESTADONFE")));
+            ctx.ufDest = plat::Trim(cliente("ESTADONFE"));
+            const std::string cep = N::RetornaNumeros(cliente("CEPNFE"));
             if (!cep.empty()) Add(doc, ender, "CEP", StrZero(cep, 8));
         } else {
-            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "BAIRRO"), false)));
-            Add(doc, ender, "cMun", plat::Trim(Campo(cli, "CODMUNICIPIO")));
-            Add(doc, ender, "xMun", plat::Trim(Campo(cli, "CIDADE")));
-            Add(doc, ender, "UF", plat::Trim(Campo(cli, "ESTADO")));
-            const std::string cep = N::RetornaNumeros(Campo(cli, "CEP"));
+            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(cliente("BAIRRO"), false)));
+            Add(doc, ender, "cMun", plat::Trim(cliente("CODMUNICIPIO")));
+            Add(doc, ender, "xMun", plat::Trim(cliente("CIDADE")));
+            Add(doc, ender, "UF", plat::Trim(cliente("ESTADO")));
+            const std::string cep = N::RetornaNumeros(cliente("CEP"));
             if (!cep.empty()) Add(doc, ender, "CEP", StrZero(cep, 8));
         }
         Add(doc, ender, "cPais", "1058");
         Add(doc, ender, "xPais", "BRASIL");
-        Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Campo(cli, "TELEFONE"))));
+        Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(cliente("TELEFONE"))));
         N::AdicionarNo(dest, ender);
     }
     Add(doc, dest, "indIEDest", "9");
@@ -315,13 +338,10 @@ std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe
     return "";
 }
 
-void AutXMLNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe) {
-    Query q(cn);
-    q.SetSQL("SELECT CNPJCONTADOR, CPFCONTADOR FROM FILIAIS WHERE CODEMPRESA = :E");
-    q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
-    q.Open();
-    if (q.Eof()) return;
-    const std::string cnpj = N::RetornaNumeros(Campo(q, "CNPJCONTADOR")), cpf = N::RetornaNumeros(Campo(q, "CPFCONTADOR"));
+// The accountant of the logged branch comes with the issuer's row (null without that branch).
+void AutXMLNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& emi) {
+    const std::string cnpj = N::RetornaNumeros(Campo(emi, "CNPJCONTADOR")),
+                      cpf = N::RetornaNumeros(Campo(emi, "CPFCONTADOR"));
     if (!cnpj.empty() && cnpj != ctx.documentoDest) {
         TNoNFe* a = N::CriarElemento(doc, "autXML");
         Add(doc, a, "CNPJ", cnpj);
@@ -357,23 +377,11 @@ std::string TClassGerarXmlNFCe::RetornaTipoNF(const std::string& tpOperacao, con
 }
 
 std::string TClassGerarXmlNFCe::RetornaCRT(plat::db::Connection& conexao, const std::string& regimeFilial) {
-    std::string valor;
-    bool existe = false;
-    {
-        Query q(conexao);
-        q.SetSQL("SELECT COALESCE(REGIMETRIBUTARIO, '0') AS R FROM PARANFCE WHERE CODEMPRESA = :E");
-        q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
-        q.Open();
-        if (!q.Eof()) {
-            existe = true;
-            valor = plat::Trim(q.FieldByName("R").AsString());
-        }
-    }
-    const std::string r = plat::Trim(regimeFilial);
-    if (r == "S") return existe && valor != "0" && !valor.empty() ? valor : "1";
-    if (r == "P" || r == "R") return "3";
-    if (existe && valor == "0") return "3";
-    return valor;
+    Query q(conexao);
+    q.SetSQL("SELECT COALESCE(REGIMETRIBUTARIO, '0') AS R FROM PARANFCE WHERE CODEMPRESA = :E");
+    q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
+    q.Open();
+    return CRT(regimeFilial, q.Eof() ? nullptr : &q.FieldByName("R"));
 }
 
 std::string TClassGerarXmlNFCe::FormataDataHoraUTC(const std::string& uf, plat::db::Connection&, TDateTime dataHora) {
@@ -421,20 +429,16 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         ctx.codOper = Campo(cabecalho, "CODOPER");
         ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
         ctx.ufCliente = plat::Trim(Campo(cabecalho, "ESTADO"));
-        Query operacao(conexao);
-        // Only what the build reads: the operation row is over a hundred columns wide, and the
-        // engine pays for every one on each note.
-        operacao.SetSQL("SELECT TPOPERACAO, DEVVENDA, NOTACOMPLEMENTOIMPORTACAO, ICMSBASEREDUZIDA FROM CDOPERC "
-                        "WHERE CDOPERC.CODOPER = :PCODOPER");
-        operacao.ParamByName("PCODOPER").AsString(ctx.codOper);
-        operacao.Open();
+        // The operation's columns (TPOPERACAO, DEVVENDA, NOTACOMPLEMENTOIMPORTACAO,
+        // ICMSBASEREDUZIDA) are the header's: null without an operation row, read as empty.
+        Query& operacao = cabecalho;
+        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
         Query emitente(conexao);
-        AbreEmitente(emitente, ctx.codEmpresa);
+        AbreEmitente(emitente, ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa, ctx.ufLogada);
         if (emitente.Eof()) throw plat::Exception("Filial " + ctx.codEmpresa + " não encontrada.");
-        ctx.crt = RetornaCRT(conexao, Campo(emitente, "REGIMETRIBUTARIO"));
+        ctx.crt = CRT(Campo(emitente, "REGIMETRIBUTARIO"), emitente.FindField("REGIMENFCE"));
         ctx.ufFilial = plat::Trim(Campo(emitente, "ESTADO"));
         ctx.codMunicipio = plat::Trim(Campo(emitente, "CODMUNICIPIO"));
-        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
 
         // 3: the series of the file and the later queries
         const std::string serie = TFuncoes::converteSerie(Campo(cabecalho, "SERIE"), false, false);
@@ -450,8 +454,13 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         Query itens(conexao);
         AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
                       Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)));
+        // The till's closing is read by the 3.10 groups only (indPag and payments).
+        std::string layoutFilial;
+        if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;
+        const bool pag310 = plat::Trim(layoutFilial) != "4.00";
         Query fechamento(conexao);
-        AbreFechamento(fechamento, ctx.codEmpresa, plat::Trim(serieEntrada) + plat::RightStr(numero, 6));
+        if (ctx.layout == "3.10" || pag310)
+            AbreFechamento(fechamento, ctx.codEmpresa, plat::Trim(serieEntrada) + plat::RightStr(numero, 6));
 
         // 2
         DocumentoGuarda guarda;
@@ -482,17 +491,16 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         ctx.serie = serieChave;  // ide's serie: the integer form
 
         // 7
-        ctx.tpNF = RetornaTipoNF(operacao.Eof() ? std::string() : Campo(operacao, "TPOPERACAO"),
-                                 operacao.Eof() ? std::string() : Campo(operacao, "DEVVENDA"));
+        ctx.tpNF = RetornaTipoNF(Campo(operacao, "TPOPERACAO"), Campo(operacao, "DEVVENDA"));
         IdeNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho, fechamento, chave, tpEmis);
         ctx.serie = serie;
         EmitNFCe(conexao, ctx, guarda.doc, infNFe, emitente);
-        erro = DestNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho);
+        erro = DestNFCe(ctx, guarda.doc, infNFe, cabecalho);
         if (!erro.empty()) return;
 
         // 8
-        AutXMLNFCe(conexao, ctx, guarda.doc, infNFe);
-        LeParametrosDocumento(conexao, ctx, operacao);
+        AutXMLNFCe(ctx, guarda.doc, infNFe, emitente);
+        LeParametrosDocumento(ctx, emitente, operacao);
         GerarDet(conexao, ctx, guarda.doc, erro, operacao, itens, cabecalho, infNFe);
         if (!erro.empty()) return;
         GerarTotalNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho, operacao);
@@ -507,9 +515,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
             TClassGerarXmlNfe::GerarTransp(conexao, ctxNFe, guarda.doc, "", ctx.serie, numero, ctx.codEmpresa,
                                            cabecalho, infNFe);
         }
-        std::string layoutFilial;
-        if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;
-        if (plat::Trim(layoutFilial) != "4.00") {
+        if (pag310) {
             GerarPag310(conexao, ctx, guarda.doc, cabecalho, fechamento, infNFe);
         } else {
             TConfiguracaoNFe cfgNFe;

@@ -37,14 +37,15 @@ double TClassGerarXmlNFCe::TotalICMSDesonerado(plat::db::Connection& conexao, co
 
 namespace nfceinterno {
 
-void GerarTotalNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab,
+void GerarTotalNFCe(plat::db::Connection&, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab,
                     Query& operacao) {
     const bool l4 = ctx.layout == "4.00";
     TNoNFe* total = N::CriarElemento(doc, "total");
     TNoNFe* t = N::CriarElemento(doc, "ICMSTot");
     Add(doc, t, "vBC", F2(Num(cab, "BASEICM")));
     Add(doc, t, "vICMS", F2(Num(cab, "TOTALICM")));
-    const double deson = N::TotalICMSDesonerado(cn, ctx.codEmpresa, ctx.numero, ctx.serie);
+    // Summed by the header statement as TotalICMSDesonerado sums it.
+    const double deson = Num(cab, "TOTALICMSDESONERADO");
     Add(doc, t, "vICMSDeson", F2(deson > 0 ? deson : 0));
     if (l4) {
         double vFCP = Num(cab, "TOTALFCP");

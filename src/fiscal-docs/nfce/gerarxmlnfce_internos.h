@@ -30,8 +30,9 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave);
 void AbreItensNFCe(plat::db::Query& q, const std::string& codEmpresa, const std::string& numero,
                    const std::string& serie, const std::string& tipoPedido, const std::string& codPedido,
                    const std::string& documento);
-// The switches, rates and flags one document reads once.
-void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, plat::db::Query& operacao);
+// The switches, rates and flags one document reads once (the single values come with the
+// issuer's row).
+void LeParametrosDocumento(TContextoNFCe& ctx, plat::db::Query& emitente, plat::db::Query& operacao);
 void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, std::string& erro,
               plat::db::Query& operacao, plat::db::Query& itens, plat::db::Query& cabecalho, TNoNFe* infNFe);
 void GerarICMS(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, plat::db::Query& itens,

@@ -236,24 +236,15 @@ void GerarISSQN(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc
 
 } // namespace
 
-void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, Query& operacao) {
+void LeParametrosDocumento(TContextoNFCe& ctx, Query& q, Query& operacao) {
     {
-        Query q(cn);
-        q.SetSQL("SELECT (SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
-                 "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA, "
-                 "(SELECT FIRST 1 IMPRIMEREFERENCIA FROM PARAMECF WHERE CODEMPRESA = :E) AS IMPRIMEREFERENCIA, "
-                 "(SELECT FIRST 1 GERARGRUPOCOMBUSTIVEL FROM PARANFCE WHERE CODEMPRESA = :E) AS COMBUSTIVEL, "
-                 "(SELECT FIRST 1 ALIQICM FROM ESTADOS WHERE ESTADO = :U) AS ALIQICM FROM RDB$DATABASE");
-        q.ParamByName("E").AsString(ctx.codEmpresa);
-        q.ParamByName("U").AsString(ctx.ufLogada);
-        q.Open();
         ctx.subsTribSaida = plat::Trim(Campo(q, "SUBSTRIBSAIDA")) == "S";
         ctx.usarMVAReducaoBase = plat::Trim(Campo(q, "USARMVA")) == "S";
         ctx.imprimeReferencia = plat::Trim(Campo(q, "IMPRIMEREFERENCIA"));
         ctx.gerarGrupoCombustivel = plat::Trim(Campo(q, "COMBUSTIVEL")) == "1";
         ctx.aliquotaICMSEstado = Num(q, "ALIQICM");
     }
-    ctx.icmsBaseReduzida = !operacao.Eof() && plat::Trim(Campo(operacao, "ICMSBASEREDUZIDA")) == "S";
+    ctx.icmsBaseReduzida = plat::Trim(Campo(operacao, "ICMSBASEREDUZIDA")) == "S";
     const std::string empresaPdv = ctx.codEmpresa;
     const bool nfc = TSessao::getInstancia().getCodigoSistema() == "NFC";
     ctx.enviaSTRet =
