@@ -12,6 +12,7 @@
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/sending/log.h"
+#include "parameters/leituradiv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
@@ -426,6 +427,17 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
     ctx.layout = config.VersaoLayout;
     ctx.tpAmb = config.TipoAmbiente;
     try {
+        // The switches the build and the NF-e groups it calls read, in one statement per table
+        // for this note (either system's key where the NF-e and NFC-e keys differ).
+        const TLeituraParametrosDiv chaves(
+            conexao, {ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa},
+            {"DATA_NT_1.6", "DATA_NT_2020.006_1.0", "DATA_NT_2020.006_1.0_NFCE", "DATA_NT_2020.006_1.20",
+             "DATA_NT_2020.006_1.20_NFCE", "DATA_NT_2024.0107", "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE",
+             "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE", "ENVIARSEMGTIN", "ENVIAR_ICMSEFETIVO",
+             "RECEBERAVISTACOMODINHEIRO_NFE", "TAG_CARD_PIX_NT_2023.004_NFE", "TEXTODENAOCOBRANCAFCP", "UTILIZADAV"},
+            {"DATA_NT_1.5", "DATA_NT_1.5_NFCE", "DATA_NT_2018.005_1.0", "FUSOHORARIOWINDOWS",
+             "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
+             "UF_GERAVEICULOTRANSPORTE"});
         // 1
         AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false));
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numero + " não encontrada.");
