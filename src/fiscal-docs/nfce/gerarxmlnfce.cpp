@@ -4,6 +4,11 @@
 #include <exception>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <libxml/tree.h>
+
 #include "core/funcoes.h"
 #include "core/funcoesnfce.h"
 #include "core/validacoes.h"
@@ -39,6 +44,34 @@ struct DocumentoGuarda {
     TDocumentoNFe* doc = nullptr;
     ~DocumentoGuarda() { TClassGerarXmlNfe::LiberarDocumento(doc); }
 };
+
+// The note's file, as the NF-e builder saves its documents (UTF-8, no indentation), written over
+// the note's earlier file in place and cut to its length. Truncating to nothing first makes the
+// file system push the new content to the disk at close (its guard for files rewritten that
+// way), which cost more than building the note.
+void SalvaNota(TDocumentoNFe* doc, const std::string& arquivo) {
+    xmlChar* texto = nullptr;
+    int tamanho = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);
+    bool gravou = false;
+    if (texto && tamanho >= 0) {
+        const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const char* p = reinterpret_cast<const char*>(texto);
+            std::size_t falta = static_cast<std::size_t>(tamanho);
+            while (falta > 0) {
+                const ssize_t n = ::write(fd, p, falta);
+                if (n <= 0) break;
+                p += n;
+                falta -= static_cast<std::size_t>(n);
+            }
+            gravou = falta == 0 && ::ftruncate(fd, static_cast<off_t>(tamanho)) == 0;
+            if (::close(fd) != 0) gravou = false;
+        }
+    }
+    xmlFree(texto);
+    if (!gravou) throw plat::Exception("Não foi possível gravar o arquivo " + arquivo);
+}
 
 // Carriage returns become blanks, line feeds go, accents go; trimmed.
 std::string TextoLimpo(const std::string& texto) {
@@ -561,7 +594,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         if (config.DiretorioXML.empty() || !std::filesystem::is_directory(pasta, ec))
             throw plat::Exception("Diretório para armazenamento dos XMLs informado é inválido ou não está acessível."
                                   "\rAcesse as configurações e informe um diretório válido na guia \"NFC-E\".");
-        SalvarDocumento(guarda.doc, (std::filesystem::path(pasta) / NomeArquivo("XML_NFCE", numero, serie, ".XML")).string());
+        SalvaNota(guarda.doc, (std::filesystem::path(pasta) / NomeArquivo("XML_NFCE", numero, serie, ".XML")).string());
     } catch (const std::exception& e) {
         erro = std::string("Erro ao gerar xml. Motivo: ") + e.what();
     }

@@ -143,6 +143,22 @@ TEST_F(GeradorNFCe, RecipientOfWalkInAndIdentifiedCustomers) {
     EXPECT_EQ(erro, "CPF/CNPJ do consumidor não informado ou inválido.");
 }
 
+// A note rebuilt over the longer file of an earlier build leaves nothing of that file behind.
+TEST_F(GeradorNFCe, RebuildOverALongerFileKeepsOnlyTheNewNote) {
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, IDESTRANGEIRO, NOME) VALUES ('01', '00000123', "
+         "'01', '11144477735', '', 'JOSE')");
+    const std::string longo = Gerar();
+    ASSERT_TRUE(Tem(longo, "dest"));
+    Exec("DELETE FROM COMPLNFCE");
+    const std::string sobre = Gerar();
+    fs::remove(pasta / "XML_NFCE00000123_01.XML");
+    const std::string novo = Gerar();
+    EXPECT_FALSE(Tem(sobre, "dest"));
+    EXPECT_LT(sobre.size(), longo.size());
+    EXPECT_EQ(sobre.size(), novo.size());
+    EXPECT_EQ(sobre.substr(sobre.rfind("</NFe>")), novo.substr(novo.rfind("</NFe>")));
+}
+
 TEST_F(GeradorNFCe, SimplesGroupsByCsosn) {
     Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
     Exec("UPDATE NFSAIDI SET CODCSOSN = '0102' WHERE ID_ITEM = 1");
