@@ -64,6 +64,97 @@ struct TRelacionado {
     std::string numNF, serie, codCliente, codPedido, tipoPedido, codEmpresaPedido;
 };
 
+// One row of a payment text.
+struct TLinhaPag {
+    std::string indPag, tPag, xPag, tpIntegra, cnpj, tBand, cAut;
+    double vPag = 0, vTroco = 0;
+};
+
+TLinhaPag LeLinha(Query& q) {
+    TLinhaPag l;
+    l.vPag = q.FieldByName("VPAG").AsFloat();
+    l.vTroco = q.FieldByName("VTROCO").AsFloat();
+    l.indPag = Texto(q, "INDPAG");
+    l.tPag = Texto(q, "TPAG");
+    l.xPag = Texto(q, "XPAG");
+    l.tpIntegra = Texto(q, "TPINTEGRA");
+    l.cnpj = Texto(q, "CNPJ");
+    l.tBand = Texto(q, "TBAND");
+    l.cAut = Texto(q, "CAUT");
+    return l;
+}
+
+// The rows of one text in the pag group: equal forms in a row merge (cards only with equal card
+// data); a change without a payment is the cash change when asked.
+void AdicionaLinhas(TPag& pag, const std::vector<TLinhaPag>& linhas, bool troco, const TBuscaPagamentos& b) {
+    TdetPag* ultimo = nullptr;
+    for (const TLinhaPag& l : linhas) {
+        if (l.vPag > 0) {
+            const int tpIntegra = plat::StrToIntDef(l.tpIntegra, 0);
+            const bool comCartao = tpIntegra == 1 || tpIntegra == 2;
+            bool junta = ultimo && ultimo->tPag == l.tPag;
+            if (junta && comCartao)
+                junta = ultimo->card && ultimo->card->tpIntegra == l.tpIntegra && ultimo->card->CNPJ == l.cnpj &&
+                        ultimo->card->tBand == l.tBand && ultimo->card->cAut == l.cAut;
+            if (!junta) {
+                TdetPag& d = pag.detPag.Add();
+                d.indPag = l.indPag;
+                d.tPag = l.tPag;
+                if (l.tPag == "99" && b.xPagOutros) d.xPag = l.xPag;
+                if (comCartao) {
+                    d.card = std::make_unique<TCard>();
+                    d.card->tpIntegra = l.tpIntegra;
+                    d.card->CNPJ = l.cnpj;
+                    d.card->tBand = l.tBand;
+                    d.card->cAut = l.cAut;
+                }
+                ultimo = &d;
+            }
+            ultimo->vPag += l.vPag;
+            pag.vTroco += l.vTroco;
+        } else if (l.vTroco > 0 && l.tPag == "01" && troco) {
+            pag.vTroco = l.vTroco;
+        }
+    }
+}
+
+// The texts one level of the search may need, run as one statement: most find nothing, and a
+// statement each cost more than the search itself. Each text's rows come back in its own order,
+// tagged with its place; the search then takes them in its order and skips what it would not
+// have run.
+class TBuscaConjunta {
+public:
+    int Membro(const std::string& sql) {
+        membros_.push_back(sql);
+        return static_cast<int>(membros_.size()) - 1;
+    }
+    void Executa(TBuscaPagamentos& b, const std::vector<std::pair<const char*, std::string>>& chave) {
+        linhas_.assign(membros_.size(), {});
+        if (membros_.empty()) return;
+        std::string sql;
+        for (std::size_t i = 0; i < membros_.size(); ++i) {
+            const std::string m = "M" + std::to_string(i);
+            const bool temXPag = membros_[i].find(" AS XPAG") != std::string::npos;
+            if (i) sql += " UNION ALL ";
+            sql += "SELECT " + std::to_string(i) + " AS ORDEM, " + m + ".INDPAG, " + m + ".TPAG, " +
+                   (temXPag ? m + ".XPAG" : std::string("CAST('' AS VARCHAR(30))")) + " AS XPAG, " + m + ".VPAG, " + m +
+                   ".TPINTEGRA, " + m + ".CNPJ, " + m + ".TBAND, " + m + ".CAUT, " + m + ".VTROCO FROM (" +
+                   membros_[i] + ") " + m;
+        }
+        Query& q = Abre(b, sql, chave, true);
+        for (; !q.Eof(); q.Next()) {
+            const int ordem = q.FieldByName("ORDEM").AsInteger();
+            if (ordem >= 0 && ordem < static_cast<int>(linhas_.size())) linhas_[ordem].push_back(LeLinha(q));
+        }
+        q.Close();
+    }
+    const std::vector<TLinhaPag>& Linhas(int membro) const { return linhas_[static_cast<std::size_t>(membro)]; }
+
+private:
+    std::vector<std::string> membros_;
+    std::vector<std::vector<TLinhaPag>> linhas_;
+};
+
 } // namespace
 
 bool TClassGerarXmlNfe::AVistaComoBoleto() { return avistaComoBoleto; }
@@ -101,40 +192,9 @@ void TClassGerarXmlNfe::AdicionarSemPagamento(TPag& pag, const std::string& codE
 }
 
 void TClassGerarXmlNfe::AdicionarDetPag(TPag& pag, Query& q, bool troco, const TBuscaPagamentos& b) {
-    TdetPag* ultimo = nullptr;
-    for (; !q.Eof(); q.Next()) {
-        const double vPag = q.FieldByName("VPAG").AsFloat();
-        const double vTroco = q.FieldByName("VTROCO").AsFloat();
-        const std::string tPag = Texto(q, "TPAG");
-        if (vPag > 0) {
-            const int tpIntegra = plat::StrToIntDef(Texto(q, "TPINTEGRA"), 0);
-            const bool comCartao = tpIntegra == 1 || tpIntegra == 2;
-            const std::string cnpj = Texto(q, "CNPJ"), tBand = Texto(q, "TBAND"), cAut = Texto(q, "CAUT");
-            bool junta = ultimo && ultimo->tPag == tPag;
-            if (junta && comCartao)
-                junta = ultimo->card && ultimo->card->tpIntegra == Texto(q, "TPINTEGRA") &&
-                        ultimo->card->CNPJ == cnpj &&
-                        ultimo->card->tBand == tBand && ultimo->card->cAut == cAut;
-            if (!junta) {
-                TdetPag& d = pag.detPag.Add();
-                d.indPag = Texto(q, "INDPAG");
-                d.tPag = tPag;
-                if (tPag == "99" && b.xPagOutros) d.xPag = Texto(q, "XPAG");
-                if (comCartao) {
-                    d.card = std::make_unique<TCard>();
-                    d.card->tpIntegra = Texto(q, "TPINTEGRA");
-                    d.card->CNPJ = cnpj;
-                    d.card->tBand = tBand;
-                    d.card->cAut = cAut;
-                }
-                ultimo = &d;
-            }
-            ultimo->vPag += vPag;
-            pag.vTroco += vTroco;
-        } else if (vTroco > 0 && tPag == "01" && troco) {
-            pag.vTroco = vTroco;
-        }
-    }
+    std::vector<TLinhaPag> linhas;
+    for (; !q.Eof(); q.Next()) linhas.push_back(LeLinha(q));
+    AdicionaLinhas(pag, linhas, troco, b);
 }
 
 bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numNF, const std::string& serie,
@@ -151,53 +211,88 @@ bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numN
         if (!q.Eof()) AdicionarDetPag(pag, q, troco, b);
     };
 
+    // The texts of the codes still missing after the forms above; each code's rows count only
+    // when no earlier row brought that code, as when the texts ran one by one.
+    struct TCodigo {
+        const char* codigo;
+        int membro;
+    };
+    const auto membrosCodigos = [&](TBuscaConjunta& busca, bool varios) {
+        std::vector<TCodigo> r;
+        for (const char* codigo : kCodigosPagamentoAusentes) {
+            if (!varios && std::string(codigo) == "05" && b.nt2024) continue;
+            const std::string sql = varios ? SQLFormaPagamentoVariosPedidos(codigo, b) : SQLFormaPagamentoPedido(codigo, b);
+            if (plat::Trim(sql).empty()) continue;
+            r.push_back({codigo, busca.Membro(sql)});
+        }
+        return r;
+    };
+
     if (tipoPedido.empty() || tipoPedido == "VP") {
         // A. Closing of several orders
         b.visitados.insert("N|" + numNF + "|" + serie);
-        if (SomaPagamentos(pag) == 0) {
-            adiciona(SQLDinheiroVarios(b), chaveVarios);
-            adiciona(SQLChequeVarios(), chaveVarios);
-            adiciona(b.deposito ? SQLDepositoVarios() : SQLOutrasFormasVarios(b), chaveVarios);
-            adiciona(SQLCarteiraPixVarios(b), chaveVarios);
+        const bool formas = SomaPagamentos(pag) == 0;
+        TBuscaConjunta busca;
+        int dinheiro = -1, cheque = -1, outras = -1, carteira = -1, convenio = -1, creditoNota = -1,
+            creditoPedidos = -1;
+        if (formas) {
+            dinheiro = busca.Membro(SQLDinheiroVarios(b));
+            cheque = busca.Membro(SQLChequeVarios());
+            outras = busca.Membro(b.deposito ? SQLDepositoVarios() : SQLOutrasFormasVarios(b));
+            carteira = busca.Membro(SQLCarteiraPixVarios(b));
             if (b.nt2024) {
-                adiciona(SQLConvenioLojaVarios(), chaveVarios);
-                Query& q = Abre(b, SQLCreditoNotaVarios(b), chaveVarios, false);
-                if (!q.Eof()) AdicionarDetPag(pag, q, false, b);
-                else adiciona(SQLCreditoPedidosVarios(), chaveVarios);
+                convenio = busca.Membro(SQLConvenioLojaVarios());
+                creditoNota = busca.Membro(SQLCreditoNotaVarios(b));
+                creditoPedidos = busca.Membro(SQLCreditoPedidosVarios());
             }
         }
-        for (const char* codigo : kCodigosPagamentoAusentes) {
-            if (TemTPag(pag, codigo)) continue;
-            const std::string sql = SQLFormaPagamentoVariosPedidos(codigo, b);
-            if (plat::Trim(sql).empty()) continue;
-            const bool datas = std::string(codigo) == "01" || std::string(codigo) == "14";
-            adiciona(sql, chaveVarios, datas);
+        const std::vector<TCodigo> codigos = membrosCodigos(busca, true);
+        busca.Executa(b, chaveVarios);
+        if (formas) {
+            for (int m : {dinheiro, cheque, outras, carteira, convenio})
+                if (m >= 0) AdicionaLinhas(pag, busca.Linhas(m), false, b);
+            if (b.nt2024)
+                AdicionaLinhas(pag, busca.Linhas(busca.Linhas(creditoNota).empty() ? creditoPedidos : creditoNota),
+                               false, b);
         }
+        for (const TCodigo& c : codigos)
+            if (!TemTPag(pag, c.codigo)) AdicionaLinhas(pag, busca.Linhas(c.membro), false, b);
         return false;
     }
 
     // B. One order
     b.visitados.insert("P|" + b.codEmpresa + "|" + tipoPedido + "|" + codPedido);
-    if (SomaPagamentos(pag) == 0) {
-        bool trocoDinheiro = false;
-        {
-            Query& q = Abre(b, SQLChequePedido(), chavePedido, false);
-            trocoDinheiro = !q.Eof() && Excede(q.FieldByName("VPAG").AsFloat(), ctx.ValorTotalNFe);
-        }
-        adiciona(SQLDinheiroPedido(b), chavePedido, false, trocoDinheiro);
-        adiciona(SQLChequePedido(), chavePedido);
-        adiciona(b.deposito ? SQLDepositoPedido() : SQLOutrasFormasPedido(b), chavePedido);
-        adiciona(SQLCarteiraPixPedido(b), chavePedido);
-        if (b.nt2024) adiciona(SQLConvenioLojaPedido(), chavePedido);
+    const bool formas = SomaPagamentos(pag) == 0;
+    TBuscaConjunta busca;
+    int dinheiro = -1, cheque = -1, outras = -1, carteira = -1, convenio = -1;
+    if (formas) {
+        cheque = busca.Membro(SQLChequePedido());
+        dinheiro = busca.Membro(SQLDinheiroPedido(b));
+        outras = busca.Membro(b.deposito ? SQLDepositoPedido() : SQLOutrasFormasPedido(b));
+        carteira = busca.Membro(SQLCarteiraPixPedido(b));
+        if (b.nt2024) convenio = busca.Membro(SQLConvenioLojaPedido());
     }
     b.pedidoDevolucao56 = tipoPedido == "56";
-    for (const char* codigo : kCodigosPagamentoAusentes) {
-        if (TemTPag(pag, codigo)) continue;
-        if (std::string(codigo) == "05" && b.nt2024) continue;
-        const std::string sql = SQLFormaPagamentoPedido(codigo, b);
-        if (plat::Trim(sql).empty()) continue;
-        const bool datas = std::string(codigo) == "01" || std::string(codigo) == "14";
-        adiciona(sql, chavePedido, datas);
+    // Composing the on-sight text records whether it goes out as a bank slip; that record is
+    // made only if the on-sight rows are taken.
+    const bool boletoAntes = AVistaComoBoleto();
+    const std::vector<TCodigo> codigos = membrosCodigos(busca, false);
+    const bool boletoAVista = AVistaComoBoleto();
+    DefinirAVistaComoBoleto(boletoAntes);
+    busca.Executa(b, chavePedido);
+    if (formas) {
+        // Cash carries its change unless the cheques alone pay more than the invoice.
+        const auto& cheques = busca.Linhas(cheque);
+        const bool trocoDinheiro = !cheques.empty() && Excede(cheques.front().vPag, ctx.ValorTotalNFe);
+        AdicionaLinhas(pag, busca.Linhas(dinheiro), trocoDinheiro, b);
+        AdicionaLinhas(pag, cheques, false, b);
+        for (int m : {outras, carteira, convenio})
+            if (m >= 0) AdicionaLinhas(pag, busca.Linhas(m), false, b);
+    }
+    for (const TCodigo& c : codigos) {
+        if (TemTPag(pag, c.codigo)) continue;
+        if (std::string(c.codigo) == "01") DefinirAVistaComoBoleto(boletoAVista);
+        AdicionaLinhas(pag, busca.Linhas(c.membro), false, b);
     }
     if (Confere(SomaPagamentos(pag) - pag.vTroco, ctx.ValorTotalNFe)) return true;
 
