@@ -1,6 +1,7 @@
 // The payment group: the payments of the invoice rebuilt from the closings of its orders, their
 // sum reconciled with vNF, one detPag per form.
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -122,38 +123,98 @@ void AdicionaLinhas(TPag& pag, const std::vector<TLinhaPag>& linhas, bool troco,
 // statement each cost more than the search itself. Each text's rows come back in its own order,
 // tagged with its place; the search then takes them in its order and skips what it would not
 // have run.
-class TBuscaConjunta {
-public:
-    int Membro(const std::string& sql) {
-        membros_.push_back(sql);
-        return static_cast<int>(membros_.size()) - 1;
-    }
-    void Executa(TBuscaPagamentos& b, const std::vector<std::pair<const char*, std::string>>& chave) {
-        linhas_.assign(membros_.size(), {});
-        if (membros_.empty()) return;
-        std::string sql;
-        for (std::size_t i = 0; i < membros_.size(); ++i) {
-            const std::string m = "M" + std::to_string(i);
-            const bool temXPag = membros_[i].find(" AS XPAG") != std::string::npos;
-            if (i) sql += " UNION ALL ";
-            sql += "SELECT " + std::to_string(i) + " AS ORDEM, " + m + ".INDPAG, " + m + ".TPAG, " +
-                   (temXPag ? m + ".XPAG" : std::string("CAST('' AS VARCHAR(30))")) + " AS XPAG, " + m + ".VPAG, " + m +
-                   ".TPINTEGRA, " + m + ".CNPJ, " + m + ".TBAND, " + m + ".CAUT, " + m + ".VTROCO FROM (" +
-                   membros_[i] + ") " + m;
-        }
-        Query& q = Abre(b, sql, chave, true);
-        for (; !q.Eof(); q.Next()) {
-            const int ordem = q.FieldByName("ORDEM").AsInteger();
-            if (ordem >= 0 && ordem < static_cast<int>(linhas_.size())) linhas_[ordem].push_back(LeLinha(q));
-        }
-        q.Close();
-    }
-    const std::vector<TLinhaPag>& Linhas(int membro) const { return linhas_[static_cast<std::size_t>(membro)]; }
-
-private:
-    std::vector<std::string> membros_;
-    std::vector<std::vector<TLinhaPag>> linhas_;
+struct TPlanoBusca {
+    struct TCodigo {
+        const char* codigo;
+        int membro;
+    };
+    std::string sql;
+    int membros = 0;
+    int dinheiro = -1, cheque = -1, outras = -1, carteira = -1, convenio = -1, creditoNota = -1, creditoPedidos = -1;
+    // The codes still missing after the forms above; each code's rows count only when no
+    // earlier row brought that code.
+    std::vector<TCodigo> codigos;
+    // Composing the on-sight text of one order records whether it goes out as a bank slip; the
+    // search makes that record only when it takes the on-sight rows.
+    bool boletoAVista = false;
 };
+
+TPlanoBusca MontaPlano(const TBuscaPagamentos& b, bool varios, bool formas) {
+    TPlanoBusca p;
+    std::vector<std::string> membros;
+    auto membro = [&](const std::string& sql) {
+        membros.push_back(sql);
+        return static_cast<int>(membros.size()) - 1;
+    };
+    if (varios) {
+        if (formas) {
+            p.dinheiro = membro(SQLDinheiroVarios(b));
+            p.cheque = membro(SQLChequeVarios());
+            p.outras = membro(b.deposito ? SQLDepositoVarios() : SQLOutrasFormasVarios(b));
+            p.carteira = membro(SQLCarteiraPixVarios(b));
+            if (b.nt2024) {
+                p.convenio = membro(SQLConvenioLojaVarios());
+                p.creditoNota = membro(SQLCreditoNotaVarios(b));
+                p.creditoPedidos = membro(SQLCreditoPedidosVarios());
+            }
+        }
+    } else if (formas) {
+        p.cheque = membro(SQLChequePedido());
+        p.dinheiro = membro(SQLDinheiroPedido(b));
+        p.outras = membro(b.deposito ? SQLDepositoPedido() : SQLOutrasFormasPedido(b));
+        p.carteira = membro(SQLCarteiraPixPedido(b));
+        if (b.nt2024) p.convenio = membro(SQLConvenioLojaPedido());
+    }
+    const bool boletoAntes = G::AVistaComoBoleto();
+    for (const char* codigo : kCodigosPagamentoAusentes) {
+        if (!varios && std::string(codigo) == "05" && b.nt2024) continue;
+        const std::string sql = varios ? G::SQLFormaPagamentoVariosPedidos(codigo, b) : G::SQLFormaPagamentoPedido(codigo, b);
+        if (plat::Trim(sql).empty()) continue;
+        p.codigos.push_back({codigo, membro(sql)});
+    }
+    p.boletoAVista = G::AVistaComoBoleto();
+    G::DefinirAVistaComoBoleto(boletoAntes);
+    for (std::size_t i = 0; i < membros.size(); ++i) {
+        const std::string m = "M" + std::to_string(i);
+        const bool temXPag = membros[i].find(" AS XPAG") != std::string::npos;
+        if (i) p.sql += " UNION ALL ";
+        p.sql += "SELECT " + std::to_string(i) + " AS ORDEM, " + m + ".INDPAG, " + m + ".TPAG, " +
+                 (temXPag ? m + ".XPAG" : std::string("CAST('' AS VARCHAR(30))")) + " AS XPAG, " + m + ".VPAG, " + m +
+                 ".TPINTEGRA, " + m + ".CNPJ, " + m + ".TBAND, " + m + ".CAUT, " + m + ".VTROCO FROM (" + membros[i] +
+                 ") " + m;
+    }
+    p.membros = static_cast<int>(membros.size());
+    return p;
+}
+
+// The plan of the search's switches, composed once per thread: the texts depend only on them
+// (every value of a document is a bound parameter), and composing them cost as much as running
+// them. Only the texts are kept, never what they read.
+const TPlanoBusca& Plano(const TBuscaPagamentos& b, bool varios, bool formas) {
+    thread_local std::map<std::string, TPlanoBusca> planos;
+    std::string chave;
+    for (bool v : {varios, formas, b.modoNFCe, b.nt2024, b.deposito, b.xPagOutros, b.pixComCartao, b.servicosOS,
+                   b.utilizaDAV, b.pedidoDevolucao56})
+        chave += v ? '1' : '0';
+    chave += "|" + std::to_string(b.receberAVistaComoDinheiro) + "|" + b.codigoPrazo + "|" + b.codigoSistema;
+    auto it = planos.find(chave);
+    if (it == planos.end()) it = planos.emplace(chave, MontaPlano(b, varios, formas)).first;
+    return it->second;
+}
+
+// The rows of each text of the plan, in the text's order.
+std::vector<std::vector<TLinhaPag>> ExecutaPlano(const TPlanoBusca& p, TBuscaPagamentos& b,
+                                                 const std::vector<std::pair<const char*, std::string>>& chave) {
+    std::vector<std::vector<TLinhaPag>> linhas(static_cast<std::size_t>(p.membros));
+    if (p.membros == 0) return linhas;
+    Query& q = Abre(b, p.sql, chave, true);
+    for (; !q.Eof(); q.Next()) {
+        const int ordem = q.FieldByName("ORDEM").AsInteger();
+        if (ordem >= 0 && ordem < p.membros) linhas[static_cast<std::size_t>(ordem)].push_back(LeLinha(q));
+    }
+    q.Close();
+    return linhas;
+}
 
 } // namespace
 
@@ -211,88 +272,41 @@ bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numN
         if (!q.Eof()) AdicionarDetPag(pag, q, troco, b);
     };
 
-    // The texts of the codes still missing after the forms above; each code's rows count only
-    // when no earlier row brought that code, as when the texts ran one by one.
-    struct TCodigo {
-        const char* codigo;
-        int membro;
-    };
-    const auto membrosCodigos = [&](TBuscaConjunta& busca, bool varios) {
-        std::vector<TCodigo> r;
-        for (const char* codigo : kCodigosPagamentoAusentes) {
-            if (!varios && std::string(codigo) == "05" && b.nt2024) continue;
-            const std::string sql = varios ? SQLFormaPagamentoVariosPedidos(codigo, b) : SQLFormaPagamentoPedido(codigo, b);
-            if (plat::Trim(sql).empty()) continue;
-            r.push_back({codigo, busca.Membro(sql)});
-        }
-        return r;
-    };
-
     if (tipoPedido.empty() || tipoPedido == "VP") {
         // A. Closing of several orders
         b.visitados.insert("N|" + numNF + "|" + serie);
         const bool formas = SomaPagamentos(pag) == 0;
-        TBuscaConjunta busca;
-        int dinheiro = -1, cheque = -1, outras = -1, carteira = -1, convenio = -1, creditoNota = -1,
-            creditoPedidos = -1;
+        const TPlanoBusca& p = Plano(b, true, formas);
+        const auto linhas = ExecutaPlano(p, b, chaveVarios);
         if (formas) {
-            dinheiro = busca.Membro(SQLDinheiroVarios(b));
-            cheque = busca.Membro(SQLChequeVarios());
-            outras = busca.Membro(b.deposito ? SQLDepositoVarios() : SQLOutrasFormasVarios(b));
-            carteira = busca.Membro(SQLCarteiraPixVarios(b));
-            if (b.nt2024) {
-                convenio = busca.Membro(SQLConvenioLojaVarios());
-                creditoNota = busca.Membro(SQLCreditoNotaVarios(b));
-                creditoPedidos = busca.Membro(SQLCreditoPedidosVarios());
-            }
+            for (int m : {p.dinheiro, p.cheque, p.outras, p.carteira, p.convenio})
+                if (m >= 0) AdicionaLinhas(pag, linhas[m], false, b);
+            if (b.nt2024) AdicionaLinhas(pag, linhas[linhas[p.creditoNota].empty() ? p.creditoPedidos : p.creditoNota], false, b);
         }
-        const std::vector<TCodigo> codigos = membrosCodigos(busca, true);
-        busca.Executa(b, chaveVarios);
-        if (formas) {
-            for (int m : {dinheiro, cheque, outras, carteira, convenio})
-                if (m >= 0) AdicionaLinhas(pag, busca.Linhas(m), false, b);
-            if (b.nt2024)
-                AdicionaLinhas(pag, busca.Linhas(busca.Linhas(creditoNota).empty() ? creditoPedidos : creditoNota),
-                               false, b);
-        }
-        for (const TCodigo& c : codigos)
-            if (!TemTPag(pag, c.codigo)) AdicionaLinhas(pag, busca.Linhas(c.membro), false, b);
+        for (const auto& c : p.codigos)
+            if (!TemTPag(pag, c.codigo)) AdicionaLinhas(pag, linhas[c.membro], false, b);
         return false;
     }
 
     // B. One order
     b.visitados.insert("P|" + b.codEmpresa + "|" + tipoPedido + "|" + codPedido);
     const bool formas = SomaPagamentos(pag) == 0;
-    TBuscaConjunta busca;
-    int dinheiro = -1, cheque = -1, outras = -1, carteira = -1, convenio = -1;
-    if (formas) {
-        cheque = busca.Membro(SQLChequePedido());
-        dinheiro = busca.Membro(SQLDinheiroPedido(b));
-        outras = busca.Membro(b.deposito ? SQLDepositoPedido() : SQLOutrasFormasPedido(b));
-        carteira = busca.Membro(SQLCarteiraPixPedido(b));
-        if (b.nt2024) convenio = busca.Membro(SQLConvenioLojaPedido());
-    }
     b.pedidoDevolucao56 = tipoPedido == "56";
-    // Composing the on-sight text records whether it goes out as a bank slip; that record is
-    // made only if the on-sight rows are taken.
-    const bool boletoAntes = AVistaComoBoleto();
-    const std::vector<TCodigo> codigos = membrosCodigos(busca, false);
-    const bool boletoAVista = AVistaComoBoleto();
-    DefinirAVistaComoBoleto(boletoAntes);
-    busca.Executa(b, chavePedido);
+    const TPlanoBusca& p = Plano(b, false, formas);
+    const auto linhas = ExecutaPlano(p, b, chavePedido);
     if (formas) {
         // Cash carries its change unless the cheques alone pay more than the invoice.
-        const auto& cheques = busca.Linhas(cheque);
+        const auto& cheques = linhas[p.cheque];
         const bool trocoDinheiro = !cheques.empty() && Excede(cheques.front().vPag, ctx.ValorTotalNFe);
-        AdicionaLinhas(pag, busca.Linhas(dinheiro), trocoDinheiro, b);
+        AdicionaLinhas(pag, linhas[p.dinheiro], trocoDinheiro, b);
         AdicionaLinhas(pag, cheques, false, b);
-        for (int m : {outras, carteira, convenio})
-            if (m >= 0) AdicionaLinhas(pag, busca.Linhas(m), false, b);
+        for (int m : {p.outras, p.carteira, p.convenio})
+            if (m >= 0) AdicionaLinhas(pag, linhas[m], false, b);
     }
-    for (const TCodigo& c : codigos) {
+    for (const auto& c : p.codigos) {
         if (TemTPag(pag, c.codigo)) continue;
-        if (std::string(c.codigo) == "01") DefinirAVistaComoBoleto(boletoAVista);
-        AdicionaLinhas(pag, busca.Linhas(c.membro), false, b);
+        if (std::string(c.codigo) == "01") DefinirAVistaComoBoleto(p.boletoAVista);
+        AdicionaLinhas(pag, linhas[c.membro], false, b);
     }
     if (Confere(SomaPagamentos(pag) - pag.vTroco, ctx.ValorTotalNFe)) return true;
 
