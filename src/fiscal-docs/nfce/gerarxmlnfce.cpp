@@ -65,7 +65,10 @@ void SalvaNota(TDocumentoNFe* doc, const std::string& arquivo) {
                 p += n;
                 falta -= static_cast<std::size_t>(n);
             }
-            gravou = falta == 0 && ::ftruncate(fd, static_cast<off_t>(tamanho)) == 0;
+            // Cut only when the earlier file was longer (the common rewrite is the same length).
+            gravou = falta == 0;
+            if (gravou && ::lseek(fd, 0, SEEK_END) > static_cast<off_t>(tamanho))
+                gravou = ::ftruncate(fd, static_cast<off_t>(tamanho)) == 0;
             if (::close(fd) != 0) gravou = false;
         }
     }
@@ -146,18 +149,20 @@ void AbreEmitente(Query& q, const std::string& codEmpresa, const std::string& fi
         "FILIAIS.CEP, FILIAIS.RAZAOSOCIAL, FILIAIS.CODCIDADE, FILIAIS.TELEFONE, FILIAIS.INSCMUNICIPAL, "
         "FILIAIS.ENDERECO, FILIAIS.NUMERO, FILIAIS.COMPLEMENTO, FILIAIS.CODCNAE, FILIAIS.SERIESINTEGRA, "
         "FILIAIS.CODEMPRESA, CIDADES.CODMUNICIPIO, COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS REGIMETRIBUTARIO, "
-        // Null when the logged branch has no PARANFCE row.
-        "(SELECT FIRST 1 COALESCE(P.REGIMETRIBUTARIO, '0') FROM PARANFCE P WHERE P.CODEMPRESA = :PLOGADA) "
-        "AS REGIMENFCE, "
-        "(SELECT FIRST 1 F.CNPJCONTADOR FROM FILIAIS F WHERE F.CODEMPRESA = :PLOGADA) AS CNPJCONTADOR, "
-        "(SELECT FIRST 1 F.CPFCONTADOR FROM FILIAIS F WHERE F.CODEMPRESA = :PLOGADA) AS CPFCONTADOR, "
+        // Null when the logged branch has no PARANFCE row. The keyed tables are joined by their
+        // primary keys (one row or none each); the two single-row tables have no key.
+        "IIF(PL.CODEMPRESA IS NULL, NULL, COALESCE(PL.REGIMETRIBUTARIO, '0')) AS REGIMENFCE, "
+        "FL.CNPJCONTADOR, FL.CPFCONTADOR, M.IMPRIMEREFERENCIA, PE.GERARGRUPOCOMBUSTIVEL AS COMBUSTIVEL, "
+        "ES.ALIQICM, "
         "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
-        "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA, "
-        "(SELECT FIRST 1 M.IMPRIMEREFERENCIA FROM PARAMECF M WHERE M.CODEMPRESA = :PCODEMPRESA) AS IMPRIMEREFERENCIA, "
-        "(SELECT FIRST 1 P.GERARGRUPOCOMBUSTIVEL FROM PARANFCE P WHERE P.CODEMPRESA = :PCODEMPRESA) AS COMBUSTIVEL, "
-        "(SELECT FIRST 1 E.ALIQICM FROM ESTADOS E WHERE E.ESTADO = :PUF) AS ALIQICM "
-        "FROM FILIAIS LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE WHERE FILIAIS.CODEMPRESA = "
-        ":PCODEMPRESA");
+        "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA "
+        "FROM FILIAIS LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE "
+        "LEFT JOIN PARANFCE PL ON PL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN FILIAIS FL ON FL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN PARAMECF M ON M.CODEMPRESA = FILIAIS.CODEMPRESA "
+        "LEFT JOIN PARANFCE PE ON PE.CODEMPRESA = FILIAIS.CODEMPRESA "
+        "LEFT JOIN ESTADOS ES ON ES.ESTADO = :PUF "
+        "WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PLOGADA").AsString(filialLogada);
     q.ParamByName("PUF").AsString(ufLogada);
