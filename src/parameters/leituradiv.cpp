@@ -45,8 +45,14 @@ TLeituraParametrosDiv::TLeituraParametrosDiv(plat::db::Connection& conexao, cons
     if (!listaEmpresas.empty() && !listaChavesEmpresa.empty()) {
         try {
             plat::db::Query q(conexao);
-            q.SetSQL("SELECT * FROM PARADIVEMP WHERE ID_CODEMPRESA IN (" + Lista("PEMPRESA", listaEmpresas) +
-                     ") AND ID_DESCRICAO IN (" + Lista("PCHAVE", listaChavesEmpresa) + ")");
+            // Each (branch, key) pair is a lookup of the primary key: with the keys as an IN list
+            // the index serves the branch only, and every entry of the branch would be read.
+            std::string condicao;
+            for (std::size_t e = 0; e < listaEmpresas.size(); ++e)
+                for (std::size_t c = 0; c < listaChavesEmpresa.size(); ++c)
+                    condicao += std::string(condicao.empty() ? "" : " OR ") + "(ID_CODEMPRESA = :PEMPRESA" +
+                                std::to_string(e) + " AND ID_DESCRICAO = :PCHAVE" + std::to_string(c) + ")";
+            q.SetSQL("SELECT * FROM PARADIVEMP WHERE " + condicao);
             Atribui(q, "PEMPRESA", listaEmpresas);
             Atribui(q, "PCHAVE", listaChavesEmpresa);
             for (q.Open(); !q.Eof(); q.Next()) {
