@@ -29,15 +29,15 @@ void Atribui(plat::db::Query& q, const char* prefixo, const std::vector<std::str
 } // namespace
 
 TLeituraParametrosDiv::TLeituraParametrosDiv(plat::db::Connection& conexao, const std::vector<std::string>& empresas,
-                                             std::initializer_list<const char*> chavesEmpresa,
-                                             std::initializer_list<const char*> chavesGerais)
+                                             const std::vector<std::string>& chavesEmpresa,
+                                             const std::vector<std::string>& chavesGerais)
     : conexao_(conexao), anterior_(atual) {
     std::vector<std::string> listaEmpresas, listaChavesEmpresa, listaGerais;
     for (const std::string& e : empresas)
         if (empresas_.insert(Chave(e)).second) listaEmpresas.push_back(e);
-    for (const char* c : chavesEmpresa)
+    for (const std::string& c : chavesEmpresa)
         if (chavesEmpresa_.insert(Chave(c)).second) listaChavesEmpresa.push_back(c);
-    for (const char* c : chavesGerais)
+    for (const std::string& c : chavesGerais)
         if (!gerais_.count(Chave(c))) {
             gerais_[Chave(c)];
             listaGerais.push_back(c);

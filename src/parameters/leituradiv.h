@@ -4,7 +4,6 @@
 // answer the keys it read from it instead of a statement per call: one document's build asks for
 // a dozen switches. Keys (or branches) it did not read are read as before, and nothing outlives
 // it, so the next document reads again and sees what other programs changed in between.
-#include <initializer_list>
 #include <map>
 #include <memory>
 #include <set>
@@ -24,8 +23,8 @@ public:
     // entries serve TParametrosBO while its connection is this one. Failures raise as the
     // readers do: "Falha ao buscar ParaDiv." / "Falha ao buscar ParaDivEmp." + CR + the cause.
     TLeituraParametrosDiv(plat::db::Connection& conexao, const std::vector<std::string>& empresas,
-                          std::initializer_list<const char*> chavesEmpresa,
-                          std::initializer_list<const char*> chavesGerais);
+                          const std::vector<std::string>& chavesEmpresa,
+                          const std::vector<std::string>& chavesGerais);
     ~TLeituraParametrosDiv();
     TLeituraParametrosDiv(const TLeituraParametrosDiv&) = delete;
     TLeituraParametrosDiv& operator=(const TLeituraParametrosDiv&) = delete;

@@ -16,6 +16,7 @@
 #include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
 #include "nfe/engine/contextonfe.h"
+#include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "nfe/sending/log.h"
 #include "parameters/leituradiv.h"
 #include "parameters/parametrosbo.h"
@@ -469,20 +470,26 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
     ctx.layout = config.VersaoLayout;
     ctx.tpAmb = config.TipoAmbiente;
     try {
-        // The switches the build and the NF-e groups it calls read, in one statement per table
-        // for this note (either system's key where the NF-e and NFC-e keys differ).
-        const TLeituraParametrosDiv chaves(
-            conexao, {ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa},
-            {"DATA_NT_1.6", "DATA_NT_2020.006_1.0", "DATA_NT_2020.006_1.0_NFCE", "DATA_NT_2020.006_1.20",
-             "DATA_NT_2020.006_1.20_NFCE", "DATA_NT_2024.0107", "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE",
-             "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE", "ENVIARSEMGTIN", "ENVIAR_ICMSEFETIVO",
-             "RECEBERAVISTACOMODINHEIRO_NFE", "TAG_CARD_PIX_NT_2023.004_NFE", "TEXTODENAOCOBRANCAFCP", "UTILIZADAV"},
-            {"DATA_NT_1.5", "DATA_NT_1.5_NFCE", "DATA_NT_2018.005_1.0", "FUSOHORARIOWINDOWS",
-             "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
-             "UF_GERAVEICULOTRANSPORTE"});
         // 1
         AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false));
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numero + " não encontrada.");
+        // The switches this note's build and the NF-e groups it calls will read, in one statement
+        // per table (each key of the program's mode, as the groups pick them). A key read that
+        // is not listed is read on its own.
+        const bool modoNFCe = nfefechamento::ModoNFCe();
+        std::vector<std::string> chavesEmpresa = {
+            modoNFCe ? "DATA_NT_2020.006_1.0_NFCE" : "DATA_NT_2020.006_1.0",
+            modoNFCe ? "DATA_NT_2020.006_1.20_NFCE" : "DATA_NT_2020.006_1.20",
+            "DATA_NT_2024.0107", "TAG_CARD_PIX_NT_2023.004_NFE", "RECEBERAVISTACOMODINHEIRO_NFE", "UTILIZADAV",
+            TSessao::getInstancia().getCodigoSistema() == "NFC" ? "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE"
+                                                                : "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE",
+            "ENVIAR_ICMSEFETIVO", "ENVIARSEMGTIN"};
+        if (Campo(cabecalho, "ENTREGADOMICILIO") == "S") chavesEmpresa.push_back("DATA_NT_2020.006_1.0_NFCE");
+        const TLeituraParametrosDiv chaves(
+            conexao, {ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa}, chavesEmpresa,
+            {modoNFCe ? "DATA_NT_1.5_NFCE" : "DATA_NT_1.5", "DATA_NT_2018.005_1.0", "FUSOHORARIOWINDOWS",
+             "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
+             "UF_GERAVEICULOTRANSPORTE"});
         ctx.codOper = Campo(cabecalho, "CODOPER");
         ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
         ctx.ufCliente = plat::Trim(Campo(cabecalho, "ESTADO"));
