@@ -85,8 +85,12 @@ std::string TextoLimpo(const std::string& texto) {
     return plat::Trim(t);
 }
 
+// The note's header with the issuer (columns "EMIT_"), the recipient ("DEST_") and the single
+// values of other parameter tables one build reads: the NFC-e regime and the accountant of the
+// logged branch, the item switches and the logged state's rate. One statement instead of one per
+// table; the prefixes keep them from any group reading the header by its own names.
 void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::string& numero,
-                       const std::string& serie) {
+                       const std::string& serie, const std::string& filialLogada, const std::string& ufLogada) {
     q.Close();
     q.SetSQL(
         "SELECT NFSAIDC.CODEMPRESA, NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.CODCLIENTE, NFSAIDC.DT_EMISSAO, "
@@ -121,7 +125,22 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "I.NUMNF = NFSAIDC.NUMNF AND I.SERIE = :PSERIENUMERICA AND I.ICMSDESONERADO = 1) AS TOTALICMSDESONERADO, "
         // The item loop's row count (its last item takes the discount's remainder).
         "(SELECT COUNT(*) FROM NFSAIDI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND I.NUMNF = NFSAIDC.NUMNF AND "
-        "I.SERIE = NFSAIDC.SERIE) AS QTDITENS "
+        "I.SERIE = NFSAIDC.SERIE) AS QTDITENS, "
+        "FILIAIS.CODEMPRESA AS EMIT_CODEMPRESA, FILIAIS.NOMEEMPRESA AS EMIT_NOMEEMPRESA, FILIAIS.CGC AS EMIT_CGC, "
+        "FILIAIS.INSCEST AS EMIT_INSCEST, FILIAIS.BAIRRO AS EMIT_BAIRRO, FILIAIS.CIDADE AS EMIT_CIDADE, "
+        "FILIAIS.ESTADO AS EMIT_ESTADO, FILIAIS.CEP AS EMIT_CEP, FILIAIS.RAZAOSOCIAL AS EMIT_RAZAOSOCIAL, "
+        "FILIAIS.TELEFONE AS EMIT_TELEFONE, FILIAIS.INSCMUNICIPAL AS EMIT_INSCMUNICIPAL, "
+        "FILIAIS.ENDERECO AS EMIT_ENDERECO, FILIAIS.NUMERO AS EMIT_NUMERO, FILIAIS.COMPLEMENTO AS EMIT_COMPLEMENTO, "
+        "FILIAIS.CODCNAE AS EMIT_CODCNAE, CE.CODMUNICIPIO AS EMIT_CODMUNICIPIO, "
+        "COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS EMIT_REGIMETRIBUTARIO, "
+        // Null when the logged branch has no PARANFCE row. The keyed tables are joined by their
+        // primary keys (one row or none each); the two single-row tables have no key.
+        "IIF(PL.CODEMPRESA IS NULL, NULL, COALESCE(PL.REGIMETRIBUTARIO, '0')) AS EMIT_REGIMENFCE, "
+        "FL.CNPJCONTADOR AS EMIT_CNPJCONTADOR, FL.CPFCONTADOR AS EMIT_CPFCONTADOR, "
+        "M.IMPRIMEREFERENCIA AS EMIT_IMPRIMEREFERENCIA, PE.GERARGRUPOCOMBUSTIVEL AS EMIT_COMBUSTIVEL, "
+        "ES.ALIQICM AS EMIT_ALIQICM, "
+        "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS EMIT_SUBSTRIBSAIDA, "
+        "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS EMIT_USARMVA "
         // The note leads and every other row is found by its key: as inner joins, the order and the
         // customer (which must exist) let the optimizer start from all the branch's orders when the
         // index statistics are unknown. The IS NOT NULL conditions keep them required.
@@ -135,40 +154,19 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "LEFT JOIN COMPCLIE ON COMPCLIE.CODCLIENTE = CLIENTE.CODCLIENTE "
         "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
         "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE "
+        "LEFT JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDC.CODEMPRESA "
+        "LEFT JOIN CIDADES CE ON CE.CODCIDADE = FILIAIS.CODCIDADE "
+        "LEFT JOIN PARANFCE PL ON PL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN FILIAIS FL ON FL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN PARAMECF M ON M.CODEMPRESA = NFSAIDC.CODEMPRESA "
+        "LEFT JOIN PARANFCE PE ON PE.CODEMPRESA = NFSAIDC.CODEMPRESA "
+        "LEFT JOIN ESTADOS ES ON ES.ESTADO = :PUF "
         "WHERE NFSAIDC.CODEMPRESA = :PCODEMPRESA AND NFSAIDC.NUMNF = :PNUMNF AND NFSAIDC.SERIE = :PSERIE "
         "AND PEDIDOC.CODEMPRESA IS NOT NULL AND CLIENTE.CODCLIENTE IS NOT NULL");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
     q.ParamByName("PSERIENUMERICA").AsString(TFuncoes::converteSerie(serie, false, false));
-    q.Open();
-}
-
-// The issuer, with the single values of other parameter tables one build reads: the NFC-e regime
-// and the accountant of the logged branch, the switches of the items and the logged state's rate.
-// One statement instead of one per table.
-void AbreEmitente(Query& q, const std::string& codEmpresa, const std::string& filialLogada,
-                  const std::string& ufLogada) {
-    q.SetSQL(
-        "SELECT FILIAIS.NOMEEMPRESA, FILIAIS.CGC, FILIAIS.INSCEST, FILIAIS.BAIRRO, FILIAIS.CIDADE, FILIAIS.ESTADO, "
-        "FILIAIS.CEP, FILIAIS.RAZAOSOCIAL, FILIAIS.CODCIDADE, FILIAIS.TELEFONE, FILIAIS.INSCMUNICIPAL, "
-        "FILIAIS.ENDERECO, FILIAIS.NUMERO, FILIAIS.COMPLEMENTO, FILIAIS.CODCNAE, FILIAIS.SERIESINTEGRA, "
-        "FILIAIS.CODEMPRESA, CIDADES.CODMUNICIPIO, COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS REGIMETRIBUTARIO, "
-        // Null when the logged branch has no PARANFCE row. The keyed tables are joined by their
-        // primary keys (one row or none each); the two single-row tables have no key.
-        "IIF(PL.CODEMPRESA IS NULL, NULL, COALESCE(PL.REGIMETRIBUTARIO, '0')) AS REGIMENFCE, "
-        "FL.CNPJCONTADOR, FL.CPFCONTADOR, M.IMPRIMEREFERENCIA, PE.GERARGRUPOCOMBUSTIVEL AS COMBUSTIVEL, "
-        "ES.ALIQICM, "
-        "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
-        "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA "
-        "FROM FILIAIS LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE "
-        "LEFT JOIN PARANFCE PL ON PL.CODEMPRESA = :PLOGADA "
-        "LEFT JOIN FILIAIS FL ON FL.CODEMPRESA = :PLOGADA "
-        "LEFT JOIN PARAMECF M ON M.CODEMPRESA = FILIAIS.CODEMPRESA "
-        "LEFT JOIN PARANFCE PE ON PE.CODEMPRESA = FILIAIS.CODEMPRESA "
-        "LEFT JOIN ESTADOS ES ON ES.ESTADO = :PUF "
-        "WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA");
-    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PLOGADA").AsString(filialLogada);
     q.ParamByName("PUF").AsString(ufLogada);
     q.Open();
@@ -268,31 +266,31 @@ bool PossuiServico(plat::db::Connection& cn, const TContextoNFCe& ctx) {
 
 void EmitNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& emi) {
     TNoNFe* emit = N::CriarElemento(doc, "emit");
-    Add(doc, emit, "CNPJ", N::RetornaNumeros(Campo(emi, "CGC")));
-    Add(doc, emit, "xNome", plat::Trim(Campo(emi, "RAZAOSOCIAL")));
+    Add(doc, emit, "CNPJ", N::RetornaNumeros(Emit(emi, "CGC")));
+    Add(doc, emit, "xNome", plat::Trim(Emit(emi, "RAZAOSOCIAL")));
     TNoNFe* ender = N::CriarElemento(doc, "enderEmit");
-    Add(doc, ender, "xLgr", plat::Trim(Campo(emi, "ENDERECO")));
-    Add(doc, ender, "nro", plat::Trim(Campo(emi, "NUMERO")));
-    Add(doc, ender, "xCpl", plat::Trim(Campo(emi, "COMPLEMENTO")));
-    Add(doc, ender, "xBairro", plat::Trim(Campo(emi, "BAIRRO")));
-    Add(doc, ender, "cMun", plat::Trim(Campo(emi, "CODMUNICIPIO")));
-    Add(doc, ender, "xMun", plat::Trim(Campo(emi, "CIDADE")));
-    Add(doc, ender, "UF", plat::Trim(Campo(emi, "ESTADO")));
-    Add(doc, ender, "CEP", StrZero(N::RetornaNumeros(Campo(emi, "CEP")), 8));
+    Add(doc, ender, "xLgr", plat::Trim(Emit(emi, "ENDERECO")));
+    Add(doc, ender, "nro", plat::Trim(Emit(emi, "NUMERO")));
+    Add(doc, ender, "xCpl", plat::Trim(Emit(emi, "COMPLEMENTO")));
+    Add(doc, ender, "xBairro", plat::Trim(Emit(emi, "BAIRRO")));
+    Add(doc, ender, "cMun", plat::Trim(Emit(emi, "CODMUNICIPIO")));
+    Add(doc, ender, "xMun", plat::Trim(Emit(emi, "CIDADE")));
+    Add(doc, ender, "UF", plat::Trim(Emit(emi, "ESTADO")));
+    Add(doc, ender, "CEP", StrZero(N::RetornaNumeros(Emit(emi, "CEP")), 8));
     Add(doc, ender, "cPais", "1058");
     Add(doc, ender, "xPais", "BRASIL");
-    Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Campo(emi, "TELEFONE"))));
+    Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Emit(emi, "TELEFONE"))));
     N::AdicionarNo(emit, ender);
-    Add(doc, emit, "IE", N::RetornaNumeros(Campo(emi, "INSCEST")));
-    const std::string im = plat::Trim(Campo(emi, "INSCMUNICIPAL"));
+    Add(doc, emit, "IE", N::RetornaNumeros(Emit(emi, "INSCEST")));
+    const std::string im = plat::Trim(Emit(emi, "INSCMUNICIPAL"));
     bool imEscrito = false;
-    if (plat::Trim(Campo(emi, "ESTADO")) == "AM" && plat::Trim(Campo(emi, "CODMUNICIPIO")) == "1302603" && !im.empty()) {
+    if (plat::Trim(Emit(emi, "ESTADO")) == "AM" && plat::Trim(Emit(emi, "CODMUNICIPIO")) == "1302603" && !im.empty()) {
         Add(doc, emit, "IM", im);
         imEscrito = true;
     }
     if (!im.empty() && PossuiServico(cn, ctx)) {
         if (!imEscrito) Add(doc, emit, "IM", im);
-        Add(doc, emit, "CNAE", plat::Trim(Campo(emi, "CODCNAE")));
+        Add(doc, emit, "CNAE", plat::Trim(Emit(emi, "CODCNAE")));
     }
     Add(doc, emit, "CRT", ctx.crt);
     N::AdicionarNo(infNFe, emit);
@@ -387,8 +385,8 @@ std::string DestNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Que
 
 // The accountant of the logged branch comes with the issuer's row (null without that branch).
 void AutXMLNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& emi) {
-    const std::string cnpj = N::RetornaNumeros(Campo(emi, "CNPJCONTADOR")),
-                      cpf = N::RetornaNumeros(Campo(emi, "CPFCONTADOR"));
+    const std::string cnpj = N::RetornaNumeros(Emit(emi, "CNPJCONTADOR")),
+                      cpf = N::RetornaNumeros(Emit(emi, "CPFCONTADOR"));
     if (!cnpj.empty() && cnpj != ctx.documentoDest) {
         TNoNFe* a = N::CriarElemento(doc, "autXML");
         Add(doc, a, "CNPJ", cnpj);
@@ -471,7 +469,9 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
     ctx.tpAmb = config.TipoAmbiente;
     try {
         // 1
-        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false));
+        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
+        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false),
+                          TSessao::getInstancia().getFilialLogada().Codempresa, ctx.ufLogada);
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numero + " não encontrada.");
         // The switches this note's build and the NF-e groups it calls will read, in one statement
         // per table (each key of the program's mode, as the groups pick them). A key read that
@@ -496,13 +496,13 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         // The operation's columns (TPOPERACAO, DEVVENDA, NOTACOMPLEMENTOIMPORTACAO,
         // ICMSBASEREDUZIDA) are the header's: null without an operation row, read as empty.
         Query& operacao = cabecalho;
-        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
-        Query emitente(conexao);
-        AbreEmitente(emitente, ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa, ctx.ufLogada);
-        if (emitente.Eof()) throw plat::Exception("Filial " + ctx.codEmpresa + " não encontrada.");
-        ctx.crt = CRT(Campo(emitente, "REGIMETRIBUTARIO"), emitente.FindField("REGIMENFCE"));
-        ctx.ufFilial = plat::Trim(Campo(emitente, "ESTADO"));
-        ctx.codMunicipio = plat::Trim(Campo(emitente, "CODMUNICIPIO"));
+        // The issuer's columns are the header's ("EMIT_").
+        Query& emitente = cabecalho;
+        if (emitente.FieldByName("EMIT_CODEMPRESA").IsNull())
+            throw plat::Exception("Filial " + ctx.codEmpresa + " não encontrada.");
+        ctx.crt = CRT(Emit(emitente, "REGIMETRIBUTARIO"), emitente.FindField("EMIT_REGIMENFCE"));
+        ctx.ufFilial = plat::Trim(Emit(emitente, "ESTADO"));
+        ctx.codMunicipio = plat::Trim(Emit(emitente, "CODMUNICIPIO"));
 
         // 3: the series of the file and the later queries
         const std::string serie = TFuncoes::converteSerie(Campo(cabecalho, "SERIE"), false, false);
@@ -538,7 +538,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
 
         // 5
         log.Info("FBuscarChaveAcesso: " + chaveGravada);
-        const std::string cnpj = RetornaNumeros(Campo(emitente, "CGC"));
+        const std::string cnpj = RetornaNumeros(Emit(emitente, "CGC"));
         if (!chaveGravada.empty()) {
             log.Info("FAlteraChaveAcesso Antes:" + chaveGravada);
             chave = FAlteraChaveAcesso(chaveGravada, tpEmis);

@@ -122,12 +122,12 @@ void GerarTranspEntrega(plat::db::Connection& cn, TContextoNFCe&, TDocumentoNFe*
         Add(doc, ta, "xMun", plat::Trim(N::RetornaNomeCidade(cn, Campo(t, "CODCIDADE"))));
         Add(doc, ta, "UF", plat::Trim(Campo(t, "ESTADO")));
     } else {
-        documento(Campo(emi, "CGC"));
-        Add(doc, ta, "xNome", plat::Trim(Campo(emi, "NOMEEMPRESA")));
-        Add(doc, ta, "IE", plat::Trim(Campo(emi, "INSCEST")));
-        Add(doc, ta, "xEnder", Campo(emi, "ENDERECO") + " " + Campo(emi, "NUMERO") + " " + Campo(emi, "BAIRRO"));
-        Add(doc, ta, "xMun", plat::Trim(Campo(emi, "CIDADE")));
-        Add(doc, ta, "UF", plat::Trim(Campo(emi, "ESTADO")));
+        documento(Emit(emi, "CGC"));
+        Add(doc, ta, "xNome", plat::Trim(Emit(emi, "NOMEEMPRESA")));
+        Add(doc, ta, "IE", plat::Trim(Emit(emi, "INSCEST")));
+        Add(doc, ta, "xEnder", Emit(emi, "ENDERECO") + " " + Emit(emi, "NUMERO") + " " + Emit(emi, "BAIRRO"));
+        Add(doc, ta, "xMun", plat::Trim(Emit(emi, "CIDADE")));
+        Add(doc, ta, "UF", plat::Trim(Emit(emi, "ESTADO")));
     }
     N::AdicionarNo(transp, ta);
     N::AdicionarNo(infNFe, transp);

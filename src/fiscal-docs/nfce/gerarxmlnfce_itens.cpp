@@ -36,6 +36,7 @@ std::string Campo(Query& q, const char* nome) {
     plat::db::Field* f = q.FindField(nome);
     return f && !f->IsNull() ? f->AsString() : std::string();
 }
+std::string Emit(Query& cabecalho, const char* nome) { return Campo(cabecalho, (std::string("EMIT_") + nome).c_str()); }
 double Num(Query& q, const char* nome) {
     plat::db::Field* f = q.FindField(nome);
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
@@ -250,11 +251,11 @@ void GerarISSQN(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc
 
 void LeParametrosDocumento(TContextoNFCe& ctx, Query& q, Query& operacao) {
     {
-        ctx.subsTribSaida = plat::Trim(Campo(q, "SUBSTRIBSAIDA")) == "S";
-        ctx.usarMVAReducaoBase = plat::Trim(Campo(q, "USARMVA")) == "S";
-        ctx.imprimeReferencia = plat::Trim(Campo(q, "IMPRIMEREFERENCIA"));
-        ctx.gerarGrupoCombustivel = plat::Trim(Campo(q, "COMBUSTIVEL")) == "1";
-        ctx.aliquotaICMSEstado = Num(q, "ALIQICM");
+        ctx.subsTribSaida = plat::Trim(Emit(q, "SUBSTRIBSAIDA")) == "S";
+        ctx.usarMVAReducaoBase = plat::Trim(Emit(q, "USARMVA")) == "S";
+        ctx.imprimeReferencia = plat::Trim(Emit(q, "IMPRIMEREFERENCIA"));
+        ctx.gerarGrupoCombustivel = plat::Trim(Emit(q, "COMBUSTIVEL")) == "1";
+        ctx.aliquotaICMSEstado = Num(q, "EMIT_ALIQICM");
     }
     ctx.icmsBaseReduzida = plat::Trim(Campo(operacao, "ICMSBASEREDUZIDA")) == "S";
     const std::string empresaPdv = ctx.codEmpresa;
