@@ -47,8 +47,31 @@ void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& va
 void AddNZ(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
     N::AdicionarElemento(doc, pai, tag, valor, false, true);
 }
-std::string F2(double v) { return N::FormataDecimal(2, v); }
-std::string F4(double v) { return N::FormataDecimal(4, v); }
+namespace {
+// FormataDecimal's answer without its text arithmetic when valor * 10^decimais lies within 1e-7 of
+// an integer below 1e9 in size: the 15 significant digits it rounds then keep at least six
+// decimals, so its half-up rounding lands on that integer whatever those digits are. Every other
+// value goes to it. A note formats some fifty amounts, nearly all of them such values.
+std::string Decimal(int decimais, double valor) {
+    const double x = valor * std::pow(10.0, decimais);
+    if (std::isfinite(x) && std::fabs(x) < 1e9) {
+        const double n = std::round(x);
+        if (std::fabs(x - n) < 1e-7) {
+            long long inteiro = static_cast<long long>(n);
+            const bool negativo = inteiro < 0;
+            if (negativo) inteiro = -inteiro;
+            std::string d = std::to_string(inteiro);
+            if (static_cast<int>(d.size()) <= decimais) d.insert(0, static_cast<std::size_t>(decimais) + 1 - d.size(), '0');
+            d.insert(d.size() - static_cast<std::size_t>(decimais), ".");
+            return negativo ? "-" + d : d;
+        }
+    }
+    return N::FormataDecimal(decimais, valor);
+}
+} // namespace
+
+std::string F2(double v) { return Decimal(2, v); }
+std::string F4(double v) { return Decimal(4, v); }
 
 void AdicionaCDATA(TDocumentoNFe* doc, TNoNFe* no, const std::string& texto) {
     xmlAddChild(no, xmlNewCDataBlock(doc, reinterpret_cast<const xmlChar*>(texto.data()), static_cast<int>(texto.size())));
