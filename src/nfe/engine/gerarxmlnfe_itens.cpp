@@ -646,7 +646,10 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
            "PRODUTO.CODCEST AS P_CODCEST, PRODUTO.UNIDADESAIDA AS P_UNIDADESAIDA, "
            "CASE WHEN PRODUTO.ESCALARELEVANTE = 1 THEN 'S' ELSE 'N' END AS P_ESCALARELEVANTE, "
            "PRODUTO.ENVIARGTIN AS P_ENVIARGTIN, CADFABR.CGCCPF AS P_CGCCPF, "
-           "PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL AS P_SOLICITA_QUANTIDADE_ADICIONAL "
+           "PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL AS P_SOLICITA_QUANTIDADE_ADICIONAL, "
+           // The number of rows comes with every row: the last item's discount remainder needs it
+           // before the rows are read, and a second statement would run the whole join again.
+           "COUNT(*) OVER () AS QTDEITENSNOTA "
            "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
            "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
            "JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDI.CODEMPRESA "
@@ -660,6 +663,11 @@ int TClassGerarXmlNfe::ContaItens(Query& itens) {
     // The dataset is forward-only: the rows are counted by the server over the same statement, and the
     // items are opened again at the first row.
     itens.Close();
+    if (itens.SQL().find(" AS QTDEITENSNOTA ") != std::string::npos) {
+        // The item statement counts its own rows.
+        itens.Open();
+        return itens.Eof() ? 0 : itens.FieldByName("QTDEITENSNOTA").AsInteger();
+    }
     const std::string::size_type de = itens.SQL().find(" FROM NFSAIDI ");
     if (de == std::string::npos) {
         int n = 0;
