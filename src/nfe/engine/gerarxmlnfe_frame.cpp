@@ -1,6 +1,7 @@
 // The document frame: one unsigned NF-e of one outgoing invoice, its groups in document order,
 // saved in the invoice folder for the signer.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include "core/funcoes.h"
 #include "nfe/engine/contextonfe.h"
@@ -93,7 +94,8 @@ std::string TClassGerarXmlNfe::SerieChave(plat::db::Connection& conexao, const s
     if (numero == 123) {
         resultado = plat::Trim(TSessao::getInstancia().getFilialLogada().Seriesintegra);
         if (resultado.empty()) resultado = "1";
-    } else if (TParaDiv::GetCampoInteger(TParametrosBO::getInstancia().getParaDiv("UTILIZASERIEELETRONICA")) == 1) {
+    } else if (TParaDiv::GetCampoInteger(
+                   nfeleituras::ParaDiv(TParametrosBO::getInstancia(), "UTILIZASERIEELETRONICA")) == 1) {
         plat::db::Query q(conexao);
         q.SetSQL("SELECT SERIEELETRONICA FROM NUMERACAOSERIENFE WHERE SERIE = :PSERIE AND CODEMPRESA = :PCODEMPRESA");
         q.ParamByName("PSERIE").AsString(aparada);
@@ -125,6 +127,10 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numNF + " não encontrada.");
         ctx.FormaPgtoOutros = Inteiro(cabecalho, "FORMAPGTOOUTROS");
         const std::string codOper = Campo(cabecalho, "CODOPER");
+        // What the groups read again and again (switches, the operation, item sums): once per invoice.
+        nfeleituras::TLeiturasNFe leituras(conexao, Campo(cabecalho, "CODEMPRESA"), Campo(cabecalho, "NUMNF"),
+                                           Campo(cabecalho, "SERIE"), codOper, Campo(cabecalho, "CODPEDIDO"),
+                                           Campo(cabecalho, "TIPOPEDIDO"));
         // 3
         ctx.Operacao = PerfilOperacao(conexao, codOper);
         // 4: the item rows, in the order the branch asks for
@@ -177,11 +183,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         // 12
         GerarEmit(conexao, guarda.doc, infNFe, codMunicipio);
         // 13
-        plat::db::Query dev(conexao);
-        dev.SetSQL("SELECT DEVVENDA FROM CDOPERC WHERE CODOPER = :PCODOPER");
-        dev.ParamByName("PCODOPER").AsString(codOper);
-        dev.Open();
-        const bool devVenda = !dev.Eof() && dev.FieldByName("DEVVENDA").AsString() == "S";
+        const bool devVenda = OperacaoDevolucaoVenda(conexao, codOper);
         const bool importacao = OperacaoComExterior(Campo(cabecalho, "NOP"), Campo(cabecalho, "NOP2")) && !devVenda;
         const bool exportacao = ctx.TipoExportacao > 0;
         std::string nomeDest, documentoDest;

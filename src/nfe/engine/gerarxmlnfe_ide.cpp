@@ -1,6 +1,7 @@
 // The ide group: codes of the key, nature and destination, dates, finality, consumer and
 // presence indicators, contingency data and the references to other fiscal documents.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include <cmath>
 
@@ -169,6 +170,8 @@ std::string TClassGerarXmlNfe::RetornaFornecedorCliente(plat::db::Connection& co
 }
 
 bool TClassGerarXmlNfe::OperacaoContraNotaProdutor(plat::db::Connection& conexao, const std::string& codOper) {
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, StrZero(codOper, 3)))
+        return l->existe && l->Texto("CONTRANOTAPRODUTOR") == "S";
     Query q(conexao);
     q.SetSQL("SELECT CONTRANOTAPRODUTOR FROM CDOPERC WHERE CODOPER = :PCODOPER");
     q.ParamByName("PCODOPER").AsString(StrZero(codOper, 3));
@@ -312,7 +315,8 @@ std::string TClassGerarXmlNfe::GerarIde(plat::db::Connection& conexao, TContexto
                                                Campo(p, "CODPEDIDOIMPORTADO"), codEmpresa).empty();
         if (ecommerce) {
             AdicionarElemento(doc, ide, "indPres", "2");
-            TParaDivEmp* nt = TParametrosBO::getInstancia().getParaDivEmp(codEmpresa, "DATA_NT_2020.006_1.0");
+            const TParaDivEmp* nt =
+                nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), codEmpresa, "DATA_NT_2020.006_1.0");
             if (HojeAPartirDe(TParaDivEmp::GetCampoDate(nt))) AdicionarElemento(doc, ide, "indIntermed", "0");
         } else {
             AdicionarElemento(doc, ide, "indPres", "1");

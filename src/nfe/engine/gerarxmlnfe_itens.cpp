@@ -1,6 +1,7 @@
 // The item loop: one det per item row (or the made-up items of a document without
 // merchandise), with its product group and the calls to the tax groups.
 #include "nfe/engine/gerarxmlnfe_itens.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -152,8 +153,12 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     p.SistemaNFCe = sessao.getCodigoSistema() == kSistemaNFCe;
     p.MvaProdutoReducao = Texto(conexao, "Select USARMVACADPRODREDUCAOBASE From ParaFat ") == "S";
     p.STSaida = Texto(conexao, "Select ParaCad.SubsTribSaida From ParaCad ") == "S";
-    p.BaseReduzidaOperacao = Texto(conexao, "Select CdOperc.ICMSBASEREDUZIDA From CdOperc Where CodOper = :PCodOper",
-                                   "PCodOper", codOper) == "S";
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper))
+        p.BaseReduzidaOperacao = l->existe && plat::Trim(l->Texto("ICMSBASEREDUZIDA")) == "S";
+    else
+        p.BaseReduzidaOperacao =
+            Texto(conexao, "Select CdOperc.ICMSBASEREDUZIDA From CdOperc Where CodOper = :PCodOper", "PCodOper",
+                  codOper) == "S";
     p.STPorUF = Texto(conexao, "SELECT USASTNASAIDAPORUF FROM PARANF") == "S";
     p.DevolucaoCompra = TClassGerarXmlNfe::OperacaoDevolucaoCompra(conexao, codOper);
     p.DevolucaoVenda = TClassGerarXmlNfe::OperacaoDevolucaoVenda(conexao, codOper);
@@ -167,12 +172,18 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
             p.UtilizaQuantidadeAdicional = Inteiro(q, "UTILIZA_QUANTIDADE_ADICIONAL");
         }
     }
-    const TChavesLidas chaves = LerChaves(conexao, codEmpresa, p.FilialLogada);
+    // In a build the switches come from the build's reads, which hold these keys.
+    nfeleituras::TLeiturasNFe* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
+    const TChavesLidas chaves = leituras ? TChavesLidas{} : LerChaves(conexao, codEmpresa, p.FilialLogada);
     auto emp = [&](const std::string& empresa, const char* chave) {
+        if (leituras)
+            return TParaDivEmp::GetCampoInteger(
+                       nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), empresa, chave)) == 1;
         const auto it = chaves.empresa.find({plat::TrimRight(empresa), chave});
         return it != chaves.empresa.end() && it->second == 1;
     };
     auto div = [&](const char* chave) -> const TParaDiv* {
+        if (leituras) return nfeleituras::ParaDiv(TParametrosBO::getInstancia(), chave);
         const auto it = chaves.geral.find(chave);
         return it == chaves.geral.end() ? nullptr : it->second.get();
     };
@@ -588,6 +599,8 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
 // Whether any line of the invoice carries an ICMS deferral (the item text looks each one up).
 bool NotaTemDiferimento(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& numNF,
                         const std::string& serie) {
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao))
+        if (const auto* s = l->Somas(codEmpresa, numNF, serie)) return s->itensComDiferimento > 0;
     Query q(conexao);
     q.SetSQL("SELECT FIRST 1 1 FROM NFSAIDI WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE "
              "AND PERCDIFERIM > 0");
@@ -687,6 +700,8 @@ int TClassGerarXmlNfe::ContaItens(Query& itens) {
 }
 
 bool TClassGerarXmlNfe::NaoGeraPISCOFINS(plat::db::Connection& conexao, const std::string& codOper) {
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper))
+        return l->existe && l->Inteiro("NAOGERAPISCOFINS") == 1;
     Query q(conexao);
     q.SetSQL("SELECT NAOGERAPISCOFINS FROM CDOPERC WHERE CODOPER = :PCodOper");
     q.ParamByName("PCodOper").AsString(codOper);

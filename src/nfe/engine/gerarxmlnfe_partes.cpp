@@ -1,6 +1,7 @@
 // The parties of the NF-e (emit, dest, entrega, autXML) and the closing groups exporta, compra
 // and infRespTec.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include "core/funcoes.h"
 #include "core/sistemas.h"
@@ -369,7 +370,7 @@ bool TClassGerarXmlNfe::DataRespTecVigente(plat::db::Connection& conexao) {
     TParametrosBO& p = TParametrosBO::getInstancia(&conexao);
     const TDateTime hoje = plat::Date();
     auto apartir = [&](const char* chave) {
-        return hoje >= plat::DateOf(TParaDiv::GetCampoDate(p.getParaDiv(chave)));
+        return hoje >= plat::DateOf(TParaDiv::GetCampoDate(nfeleituras::ParaDiv(p, chave)));
     };
     if (TSessao::getInstancia().getCodigoSistema() != kSistemaNFCe)
         return apartir("DATA_NT_2018.005_1.0") || apartir("NOTATECNICA_2018.005_1.10");
@@ -385,7 +386,7 @@ void TClassGerarXmlNfe::GerarInfRespTec(plat::db::Connection& conexao, TDocument
     f.Open();
     const std::string uf = f.Eof() ? std::string() : CampoT(f, "ESTADO");
     const std::string estados =
-        TParaDiv::GetCampoString(TParametrosBO::getInstancia(&conexao).getParaDiv("UF_GERARESPONSAVELTECNICO"));
+        TParaDiv::GetCampoString(nfeleituras::ParaDiv(TParametrosBO::getInstancia(&conexao), "UF_GERARESPONSAVELTECNICO"));
     if (uf.empty() || estados.find(uf) == std::string::npos) return;
     Query q(conexao);
     q.SetSQL("SELECT CNPJ, NOMECONTATO, EMAIL, TELEFONE, ENVIARDADOSCSRT, IDCSRT, CSRT FROM DADOSRESPONSAVELTECNICO "
