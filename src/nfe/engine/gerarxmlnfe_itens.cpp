@@ -48,6 +48,10 @@ int Inteiro(plat::db::Query& q, const char* nome) {
         return plat::StrToIntDef(plat::Trim(f.AsString()), 0);
     }
 }
+const char* const kFiltroItensNFe =
+    "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE "
+    // Items of a branch that exists only: looked at once, not joined to every row.
+    "AND EXISTS (SELECT 1 FROM FILIAIS WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA) ";
 double Divide(double a, double b) { return b == 0 ? 0 : a / b; }
 bool HojeAPartirDe(TDateTime data) { return plat::Date() >= plat::DateOf(data); }
 double Arredonda3(double valor) {
@@ -642,7 +646,30 @@ void GerarItensDocumento(plat::db::Connection& conexao, TContextoNFe& ctx, const
                          Query& itens, Query& cab, TNoNFe* infNFe, int& contador);
 
 std::string TClassGerarXmlNfe::SQLItensNFe() {
-    return "SELECT NFSAIDI.*, NFSAIDI.QUANTIDADE AS QTDE, PRODUTO.DESCRICAO, PRODUTO.REFERENCIA, PRODUTO.TIPOPROD, "
+    // The item's columns the groups read (every one named anywhere in the builder), not the whole
+    // row: the rows are wide and every column costs on each of them.
+    return "SELECT "
+           "NFSAIDI.CODEMPRESA, NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.CODPROD, NFSAIDI.QUANTIDADE, "
+           "NFSAIDI.CODTRIBUT, NFSAIDI.PRECOUNIT, NFSAIDI.CSTIPI, NFSAIDI.CODENQIPI, NFSAIDI.ALIQIPI, "
+           "NFSAIDI.ALIQICM, NFSAIDI.BASEICM, NFSAIDI.ALIQISS, NFSAIDI.CODPEDIDO, NFSAIDI.TIPOPEDIDO, "
+           "NFSAIDI.CODGRADE, NFSAIDI.UNIDADESAIDA, NFSAIDI.VALORIPI, NFSAIDI.CFOP, NFSAIDI.PESO, "
+           "NFSAIDI.TOTDESCITEM, NFSAIDI.PERCBASEICMS, NFSAIDI.VLRBASEICMS, NFSAIDI.VLRBASEICMSST, "
+           "NFSAIDI.VLRICMS, NFSAIDI.VLRICMSST, NFSAIDI.CODCSOSN, NFSAIDI.ALIQPIS, NFSAIDI.VLRPIS, "
+           "NFSAIDI.CSTPIS, NFSAIDI.ALIQCOFINS, NFSAIDI.VLRCOFINS, NFSAIDI.CSTCOFINS, NFSAIDI.BASEPIS, "
+           "NFSAIDI.BASECOFINS, NFSAIDI.LINHAPEDIDOCOMPRA, NFSAIDI.VLRBASEIPI, NFSAIDI.PERCIVASUBSTRIBSAIDA, "
+           "NFSAIDI.VALORISS, NFSAIDI.VLRAPROVCREDITOICMS, NFSAIDI.VLRRATEIOSEGURO, NFSAIDI.VLRRATEIOFRETE, "
+           "NFSAIDI.VLRRATEIOODESPESAS, NFSAIDI.ALIQICMSUFDEST, NFSAIDI.ALIQICMSINTER, "
+           "NFSAIDI.ALIQICMSOPINTERESTADUAL, NFSAIDI.VLRICMSUFDEST, NFSAIDI.VLRICMSUFORIG, "
+           "NFSAIDI.VLRFCPUFDEST, NFSAIDI.ALIQFCPUFDEST, NFSAIDI.BASEDEST, NFSAIDI.ID_ITEM, "
+           "NFSAIDI.CODCIDADESERVPREST, NFSAIDI.NUMSERIE, NFSAIDI.ALIQFCP, NFSAIDI.VALORFCP, NFSAIDI.BASEFCP, "
+           "NFSAIDI.BASEFCPST, NFSAIDI.ALIQFCPST, NFSAIDI.VALORFCPST, NFSAIDI.ICMSDESONERADO, "
+           "NFSAIDI.VLRICMSDESONERADO, NFSAIDI.MOTIVODESONERACAO, NFSAIDI.QTDEPERCDEVOLVIDA, "
+           "NFSAIDI.VALORPARTIDAANP, NFSAIDI.CODBICO, NFSAIDI.ENCERRANTEINICIAL, NFSAIDI.ENCERRANTEFINAL, "
+           "NFSAIDI.CODIGOBENEFICIO, NFSAIDI.PERCDIFERIM, NFSAIDI.VALORICMSDIFERIM, "
+           "NFSAIDI.QUANTIDADE_ADICIONAL, NFSAIDI.CODIGOFCI, NFSAIDI.ALIQICMSST, NFSAIDI.PERCBASEST, "
+           "NFSAIDI.REDBASEST, NFSAIDI.PERCBIO, NFSAIDI.TOTALITEM, NFSAIDI.BCMONORET, NFSAIDI.ADREMICMSRET, "
+           "NFSAIDI.ICMSMONORET, NFSAIDI.VLRPAUTAFISCAL, "
+           "NFSAIDI.QUANTIDADE AS QTDE, PRODUTO.DESCRICAO, PRODUTO.REFERENCIA, PRODUTO.TIPOPROD, "
            "PRODUTO.CODGRUPO, PRODUTO.SUBSTRIB, PRODUTO.CODPRODANP, PRODUTO.CODIGOEXTIPI, PRODUTO.PERCGLPDERIVADO, "
            "PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
            "COALESCE(PRODUTO.CODREGISTROANVISA, '0') AS CODREGISTROANVISA, "
@@ -659,14 +686,9 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
            "PRODUTO.CODCEST AS P_CODCEST, PRODUTO.UNIDADESAIDA AS P_UNIDADESAIDA, "
            "CASE WHEN PRODUTO.ESCALARELEVANTE = 1 THEN 'S' ELSE 'N' END AS P_ESCALARELEVANTE, "
            "PRODUTO.ENVIARGTIN AS P_ENVIARGTIN, CADFABR.CGCCPF AS P_CGCCPF, "
-           "PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL AS P_SOLICITA_QUANTIDADE_ADICIONAL, "
-           // The number of rows comes with every row: the last item's discount remainder needs it
-           // before the rows are read, and a second statement would run the whole join again.
-           "COUNT(*) OVER () AS QTDEITENSNOTA "
+           "PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL AS P_SOLICITA_QUANTIDADE_ADICIONAL "
            "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
            "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
-           "JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDI.CODEMPRESA "
-           "LEFT JOIN ESTADOS ON ESTADOS.ESTADO = FILIAIS.ESTADO "
            "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP "
            "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
            "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC ";
@@ -676,10 +698,20 @@ int TClassGerarXmlNfe::ContaItens(Query& itens) {
     // The dataset is forward-only: the rows are counted by the server over the same statement, and the
     // items are opened again at the first row.
     itens.Close();
-    if (itens.SQL().find(" AS QTDEITENSNOTA ") != std::string::npos) {
-        // The item statement counts its own rows.
-        itens.Open();
-        return itens.Eof() ? 0 : itens.FieldByName("QTDEITENSNOTA").AsInteger();
+    // The build's item statement: its rows are those the build's scan of the invoice's rows counts
+    // (rows with their product; the left-joined tables are joined on their keys), so no statement
+    // runs the whole join a second time.
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa();
+        l && itens.SQL().rfind(SQLItensNFe() + kFiltroItensNFe, 0) == 0) {
+        const plat::db::Param* e = itens.FindParam("PCODEMPRESA");
+        const plat::db::Param* n = itens.FindParam("PNUMNF");
+        const plat::db::Param* s = itens.FindParam("PSERIE");
+        if (e && n && s && e->ValueKind() == plat::db::Param::Kind::Text && n->ValueKind() == plat::db::Param::Kind::Text &&
+            s->ValueKind() == plat::db::Param::Kind::Text)
+            if (const auto* somas = l->Somas(e->Value().AsString(), n->Value().AsString(), s->Value().AsString())) {
+                itens.Open();
+                return somas->itens;
+            }
     }
     const std::string::size_type de = itens.SQL().find(" FROM NFSAIDI ");
     if (de == std::string::npos) {
