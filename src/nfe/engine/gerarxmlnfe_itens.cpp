@@ -152,29 +152,53 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     }
     if (TParanfe* nfe = bo.getParanfe(codEmpresa)) p.Imreffabricante = plat::Trim(nfe->Imreffabricante) == "S";
     if (TParanfce* nfce = bo.getParanfce(p.FilialLogada)) p.VersaoLayoutNFCe = plat::Trim(nfce->GetVersaolayout());
-    p.ImpDecimaisIPI = TClassGerarXmlNfe::ImprimeDecimaisIPI(conexao);
-    p.TipoReferencia = TClassGerarXmlNfe::RetornaTipoReferencia(conexao);
     p.SistemaNFCe = sessao.getCodigoSistema() == kSistemaNFCe;
-    p.MvaProdutoReducao = Texto(conexao, "Select USARMVACADPRODREDUCAOBASE From ParaFat ") == "S";
-    p.STSaida = Texto(conexao, "Select ParaCad.SubsTribSaida From ParaCad ") == "S";
+    // The single-row settings of several tables in one statement: each subquery reads what the
+    // statement of its own would (the first row; no row reads as null, as an empty one).
+    plat::db::Query g(conexao);
+    g.SetSQL("SELECT "
+             "(SELECT FIRST 1 IMPDECIMAISIPI FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS IMPDECIMAISIPI, "
+             "(SELECT FIRST 1 1 FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS TEMPARANFE, "
+             "(SELECT FIRST 1 USARREFFABRICANTE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFFABRICANTE, "
+             "(SELECT FIRST 1 USARREFGRADE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFGRADE, "
+             "(SELECT FIRST 1 USARREFUNIDADE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFUNIDADE, "
+             "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVACADPRODREDUCAOBASE, "
+             "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
+             "(SELECT FIRST 1 USASTNASAIDAPORUF FROM PARANF) AS USASTNASAIDAPORUF, "
+             "(SELECT FIRST 1 PRODUTO3DESCRICOES FROM PARANF) AS PRODUTO3DESCRICOES, "
+             "(SELECT FIRST 1 1 FROM PARATLM) AS TEMPARATLM, "
+             "(SELECT FIRST 1 CONCATENAR_PRODUTO_GRADE FROM PARATLM) AS CONCATENAR_PRODUTO_GRADE, "
+             "(SELECT FIRST 1 UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM) AS UTILIZA_QUANTIDADE_ADICIONAL, "
+             "(SELECT FIRST 1 1 FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS TEMPARAMECF, "
+             "(SELECT FIRST 1 USAPOSTO FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS USAPOSTO, "
+             "(SELECT FIRST 1 GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS GRUPOCOMBUSTIVEL, "
+             "(SELECT FIRST 1 ALIQICM FROM ESTADOS WHERE ESTADO = :PUF) AS ALIQICM "
+             "FROM RDB$DATABASE");
+    g.ParamByName("PFILIAL").AsString(p.FilialLogada);
+    g.ParamByName("PUF").AsString(p.UFFilial);
+    g.Open();
+    // As ImprimeDecimaisIPI and RetornaTipoReferencia read them.
+    p.ImpDecimaisIPI = Aparado(g, "IMPDECIMAISIPI") == "S";
+    if (!g.FieldByName("TEMPARANFE").IsNull()) {
+        if (Aparado(g, "USARREFFABRICANTE") == "S") p.TipoReferencia = 1;
+        else if (Aparado(g, "USARREFGRADE") == "S") p.TipoReferencia = 2;
+        else if (Inteiro(g, "USARREFUNIDADE") == 1) p.TipoReferencia = 3;
+    }
+    p.MvaProdutoReducao = Aparado(g, "USARMVACADPRODREDUCAOBASE") == "S";
+    p.STSaida = Aparado(g, "SUBSTRIBSAIDA") == "S";
     if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper))
         p.BaseReduzidaOperacao = l->existe && plat::Trim(l->Texto("ICMSBASEREDUZIDA")) == "S";
     else
         p.BaseReduzidaOperacao =
             Texto(conexao, "Select CdOperc.ICMSBASEREDUZIDA From CdOperc Where CodOper = :PCodOper", "PCodOper",
                   codOper) == "S";
-    p.STPorUF = Texto(conexao, "SELECT USASTNASAIDAPORUF FROM PARANF") == "S";
+    p.STPorUF = Aparado(g, "USASTNASAIDAPORUF") == "S";
     p.DevolucaoCompra = TClassGerarXmlNfe::OperacaoDevolucaoCompra(conexao, codOper);
     p.DevolucaoVenda = TClassGerarXmlNfe::OperacaoDevolucaoVenda(conexao, codOper);
-    p.Produto3Descricoes = Texto(conexao, "SELECT FIRST 1 PRODUTO3DESCRICOES FROM PARANF");
-    {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT CONCATENAR_PRODUTO_GRADE, UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM ");
-        q.Open();
-        if (!q.Eof()) {
-            p.ModoGrade = q.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
-            p.UtilizaQuantidadeAdicional = Inteiro(q, "UTILIZA_QUANTIDADE_ADICIONAL");
-        }
+    p.Produto3Descricoes = Aparado(g, "PRODUTO3DESCRICOES");
+    if (!g.FieldByName("TEMPARATLM").IsNull()) {
+        p.ModoGrade = g.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
+        p.UtilizaQuantidadeAdicional = Inteiro(g, "UTILIZA_QUANTIDADE_ADICIONAL");
     }
     // In a build the switches come from the build's reads, which hold these keys.
     nfeleituras::TLeiturasNFe* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
@@ -207,18 +231,12 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     p.EmiteNFVeiculo = TParaDiv::GetCampoInteger(div("EMITENFVEICULO")) == 1;
     p.GruposVeiculo = TParaDiv::GetCampoString(div("EMITENFVEICULOGRUPO"));
     p.UFDifalSimples = TParaDiv::GetCampoString(div("UF_GERARDIFALSIMPLESNACIONAL"));
-    {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT USAPOSTO, GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PCODEMPRESA");
-        q.ParamByName("PCODEMPRESA").AsString(p.FilialLogada);
-        q.Open();
-        p.TemParamecf = !q.Eof();
-        if (p.TemParamecf) {
-            p.UsaPosto = Aparado(q, "USAPOSTO") == "S";
-            p.GrupoCombustivel = Campo(q, "GRUPOCOMBUSTIVEL");
-        }
+    p.TemParamecf = !g.FieldByName("TEMPARAMECF").IsNull();
+    if (p.TemParamecf) {
+        p.UsaPosto = Aparado(g, "USAPOSTO") == "S";
+        p.GrupoCombustivel = Campo(g, "GRUPOCOMBUSTIVEL");
     }
-    p.AliquotaICMSFilial = TClassGerarXmlNfe::RetornaAliquotaICMSFilial(conexao, p.UFFilial);
+    p.AliquotaICMSFilial = Numero(g, "ALIQICM");
     return p;
 }
 
@@ -623,18 +641,20 @@ bool PedidoTemLotes(plat::db::Connection& conexao, const TParametrosItens& par, 
         documentos.emplace_back(Campo(cab, "CODPEDIDOIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"));
         documentos.emplace_back(Campo(cab, "CODPEDIDODEVOLUCAO"), Campo(cab, "TIPOPEDIDODEVOLUCAO"));
     }
+    // All the documents in one look.
+    std::string sql = "SELECT FIRST 1 1 FROM LOTEMOVBAIXA WHERE CODEMPRESA = :CODEMPRESA AND (";
+    for (std::size_t i = 0; i < documentos.size(); ++i)
+        sql += std::string(i ? " OR " : "") + "(TIPOMOV = :TIPOMOV" + std::to_string(i) + " AND DOCUMENTO = :DOCUMENTO" +
+               std::to_string(i) + ")";
     Query q(conexao);
-    q.SetSQL("SELECT FIRST 1 1 FROM LOTEMOVBAIXA WHERE CODEMPRESA = :CODEMPRESA AND TIPOMOV = :TIPOMOV AND "
-             "DOCUMENTO = :DOCUMENTO");
-    for (const auto& [documento, tipo] : documentos) {
-        q.Close();
-        q.ParamByName("CODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
-        q.ParamByName("TIPOMOV").AsString(tipo);
-        q.ParamByName("DOCUMENTO").AsString(documento);
-        q.Open();
-        if (!q.Eof()) return true;
+    q.SetSQL(sql + ")");
+    q.ParamByName("CODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
+    for (std::size_t i = 0; i < documentos.size(); ++i) {
+        q.ParamByName("TIPOMOV" + std::to_string(i)).AsString(documentos[i].second);
+        q.ParamByName("DOCUMENTO" + std::to_string(i)).AsString(documentos[i].first);
     }
-    return false;
+    q.Open();
+    return !q.Eof();
 }
 
 } // namespace
