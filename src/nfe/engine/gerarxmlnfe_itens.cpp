@@ -801,11 +801,16 @@ std::string TClassGerarXmlNfe::RetornaParamSped(plat::db::Connection& conexao, c
 }
 
 int TClassGerarXmlNfe::RegimeTributarioFilial(plat::db::Connection& conexao, const std::string& codEmpresa) {
-    Query q(conexao);
-    q.SetSQL("SELECT REGIMETRIBUTARIO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
-    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-    q.Open();
-    const std::string r = q.Eof() ? std::string() : Aparado(q, "REGIMETRIBUTARIO");
+    std::string r;
+    if (const auto* l = nfeleituras::FilialLida(conexao, codEmpresa)) {
+        if (l->existe) r = plat::Trim(l->Texto("REGIMETRIBUTARIO"));
+    } else {
+        Query q(conexao);
+        q.SetSQL("SELECT REGIMETRIBUTARIO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.Open();
+        r = q.Eof() ? std::string() : Aparado(q, "REGIMETRIBUTARIO");
+    }
     return r == "S" ? 1 : r == "P" ? 2 : r == "R" ? 3 : 0;
 }
 

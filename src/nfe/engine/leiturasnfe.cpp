@@ -187,6 +187,34 @@ const TLinhaLida* TLeiturasNFe::Operacao(const std::string& codOper) {
     return &operacao_;
 }
 
+const TLinhaLida* TLeiturasNFe::Filial(const std::string& codEmpresa) {
+    const std::string empresa = plat::TrimRight(codEmpresa);
+    if (empresa != plat::TrimRight(codEmpresa_) && empresa != plat::TrimRight(filial_)) return nullptr;
+    if (!filiaisLidas_) {
+        // Every branch column the groups read (emitter, regime, accountant, state).
+        plat::db::Query q(conexao_);
+        q.SetSQL("SELECT FILIAIS.CODEMPRESA, FILIAIS.CGC, FILIAIS.RAZAOSOCIAL, FILIAIS.ENDERECO, FILIAIS.NUMERO, "
+                 "FILIAIS.COMPLEMENTO, FILIAIS.BAIRRO, FILIAIS.ESTADO, FILIAIS.CEP, FILIAIS.TELEFONE, FILIAIS.INSCEST, "
+                 "FILIAIS.INSCMUNICIPAL, FILIAIS.CODCNAE, FILIAIS.REGIMETRIBUTARIO, FILIAIS.CNPJCONTADOR, "
+                 "FILIAIS.CPFCONTADOR, CIDADES.CIDADE AS NOMECIDADE FROM FILIAIS "
+                 "LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE "
+                 "WHERE FILIAIS.CODEMPRESA IN (:PEMPRESA, :PFILIAL)");
+        q.ParamByName("PEMPRESA").AsString(codEmpresa_);
+        q.ParamByName("PFILIAL").AsString(filial_);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            TLinhaLida l;
+            l.existe = true;
+            for (int i = 0; i < q.FieldCount(); ++i) l.campos[q.Fields(i).Name()] = q.Fields(i).AsString();
+            const std::string k = plat::TrimRight(l.campos["CODEMPRESA"]);
+            filiais_.emplace(k, std::move(l));  // the first row of a code, as a lookup by key reads
+        }
+        filiaisLidas_ = true;
+    }
+    static const TLinhaLida kNenhuma;
+    const auto it = filiais_.find(empresa);
+    return it == filiais_.end() ? &kNenhuma : &it->second;
+}
+
 const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std::string& numNF,
                                        const std::string& serie) {
     // Texts equal but for trailing blanks find the same rows.
@@ -234,6 +262,11 @@ bool TLeiturasNFe::MesmoPedido(const std::string& codPedido, const std::string& 
 const TLinhaLida* OperacaoLida(const plat::db::Connection& conexao, const std::string& codOper) {
     TLeiturasNFe* l = TLeiturasNFe::Ativa(conexao);
     return l ? l->Operacao(codOper) : nullptr;
+}
+
+const TLinhaLida* FilialLida(const plat::db::Connection& conexao, const std::string& codEmpresa) {
+    TLeiturasNFe* l = TLeiturasNFe::Ativa(conexao);
+    return l ? l->Filial(codEmpresa) : nullptr;
 }
 
 const TParaDiv* ParaDiv(TParametrosBO& bo, const std::string& chave) {

@@ -59,6 +59,9 @@ public:
     // The CDOPERC row of the build's operation (existe false when there is none); nothing for
     // another operation code.
     const TLinhaLida* Operacao(const std::string& codOper);
+    // The FILIAIS row (with NOMECIDADE) of the invoice's branch or the session's one (existe false
+    // when there is none); nothing for another branch.
+    const TLinhaLida* Filial(const std::string& codEmpresa);
     // The item sums of the build's invoice; nothing for another invoice.
     const TSomasItens* Somas(const std::string& codEmpresa, const std::string& numNF, const std::string& serie);
     // The order the item sums of the order are taken for.
@@ -74,6 +77,8 @@ private:
     std::map<std::pair<std::string, std::string>, std::unique_ptr<TParaDivEmp>> emp_;
     bool operacaoLida_ = false;
     TLinhaLida operacao_;
+    bool filiaisLidas_ = false;
+    std::map<std::string, TLinhaLida> filiais_;
     bool somasLidas_ = false;
     TSomasItens somas_;
 
@@ -82,6 +87,9 @@ private:
 
 // The CDOPERC row the build on `conexao` read of `codOper`, or nothing (outside a build, another code).
 const TLinhaLida* OperacaoLida(const plat::db::Connection& conexao, const std::string& codOper);
+
+// The FILIAIS row the build on `conexao` read of `codEmpresa`, or nothing.
+const TLinhaLida* FilialLida(const plat::db::Connection& conexao, const std::string& codEmpresa);
 
 // A PARADIV or PARADIVEMP row through the build's scope when it holds the key, else read now
 // through the parameters cache. Nothing when the row does not exist (the getters read neutral
