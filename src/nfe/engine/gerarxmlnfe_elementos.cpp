@@ -57,26 +57,6 @@ double LeNumero(const std::string& s) {
     return v;
 }
 
-// Half away from zero on the 15-digit text of valor * 10^decimais: the rounded integer, kept as
-// its decimal digits and sign.
-std::string InteiroArredondado(int decimais, double valor, bool& negativo) {
-    const std::string t = Texto15(valor * std::pow(10.0, decimais));
-    negativo = !t.empty() && t[0] == '-';
-    std::string corpo = negativo ? t.substr(1) : t;
-    const auto p = corpo.find('.');
-    std::string inteira = corpo.substr(0, p);
-    if (p != std::string::npos && corpo[p + 1] >= '5') {
-        // add one to the digit string
-        int i = static_cast<int>(inteira.size()) - 1;
-        while (i >= 0 && inteira[i] == '9') inteira[i--] = '0';
-        if (i < 0) inteira.insert(inteira.begin(), '1');
-        else ++inteira[i];
-    }
-    inteira.erase(0, std::min(inteira.find_first_not_of('0'), inteira.size() - 1));
-    if (inteira == "0") negativo = false;
-    return inteira;
-}
-
 } // namespace
 
 // ---- elements
@@ -237,15 +217,66 @@ void TClassGerarXmlNfe::SalvarDocumento(TDocumentoNFe* documento, const std::str
 // ---- numbers and dates
 
 std::string TClassGerarXmlNfe::FormataDecimal(int decimais, double valor) {
+    // Half away from zero on the 15 significant digits of valor * 10^decimais (the text the
+    // rounding rules work on), read from one conversion without intermediate texts: this is one
+    // of the commonest calls of a build.
     if (decimais < 0) decimais = 0;
+    const double x = valor * std::pow(10.0, decimais);
+    char digitos[400];  // integer digits of the rounded value
+    int n = 0;
     bool negativo = false;
-    std::string inteiro = InteiroArredondado(decimais, valor, negativo);
-    if (decimais > 0) {
-        if (static_cast<int>(inteiro.size()) <= decimais)
-            inteiro.insert(0, std::string(decimais + 1 - inteiro.size(), '0'));
-        inteiro.insert(inteiro.size() - decimais, ".");
+    if (x != 0 && std::isfinite(x)) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+        const char* p = buf;
+        if (*p == '-') negativo = true, ++p;
+        char m[15];
+        m[0] = p[0];
+        for (int k = 0; k < 14; ++k) m[k + 1] = p[2 + k];
+        int expoente = 0;
+        const char* e = p + 17;  // after "d.dddddddddddddde"
+        if (*e == '+') ++e;
+        std::from_chars(e, r.ptr, expoente);
+        const int pontos = expoente + 1;
+        char primeiraFracao = '0';
+        if (pontos <= 0) {
+            digitos[n++] = '0';
+            if (pontos == 0) primeiraFracao = m[0];
+        } else {
+            for (int k = 0; k < pontos; ++k) digitos[n++] = k < 15 ? m[k] : '0';
+            if (pontos < 15) primeiraFracao = m[pontos];
+        }
+        if (primeiraFracao >= '5') {
+            int k = n - 1;
+            while (k >= 0 && digitos[k] == '9') digitos[k--] = '0';
+            if (k < 0) {
+                std::memmove(digitos + 1, digitos, n);
+                digitos[0] = '1';
+                ++n;
+            } else {
+                ++digitos[k];
+            }
+        }
+        int z = 0;
+        while (z < n - 1 && digitos[z] == '0') ++z;
+        std::memmove(digitos, digitos + z, n - z);
+        n -= z;
+    } else {
+        digitos[n++] = '0';
     }
-    return (negativo ? "-" : "") + inteiro;
+    if (n == 1 && digitos[0] == '0') negativo = false;
+    std::string r;
+    r.reserve(n + decimais + 3);
+    if (negativo) r.push_back('-');
+    if (decimais == 0) return r.append(digitos, n);
+    if (n <= decimais) {
+        r += "0.";
+        r.append(decimais - n, '0');
+        return r.append(digitos, n);
+    }
+    r.append(digitos, n - decimais);
+    r.push_back('.');
+    return r.append(digitos + n - decimais, decimais);
 }
 
 double TClassGerarXmlNfe::TruncaDecimal(int decimais, double valor) {
