@@ -1,7 +1,6 @@
 // The document frame: one unsigned NF-e of one outgoing invoice, its groups in document order,
 // saved in the invoice folder for the signer.
 #include "nfe/engine/gerarxmlnfe.h"
-#include "nfe/engine/gerarxmlnfe_itens.h"
 #include "nfe/engine/leiturasnfe.h"
 
 #include "core/funcoes.h"
@@ -136,7 +135,12 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         ctx.Operacao = PerfilOperacao(conexao, codOper);
         // 4: the item rows, in the order the branch asks for
         plat::db::Query itens(conexao);
-        itens.SetSQL(SQLItensNFe() + nfeitens::kFiltroItensNFe + OrdemItens(ordenar));
+        itens.SetSQL(SQLItensNFe() +
+                     "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF "
+                     "AND NFSAIDI.SERIE = :PSERIE "
+                     // Items of a branch that exists only: looked at once, not joined to every row.
+                     "AND EXISTS (SELECT 1 FROM FILIAIS WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA) " +
+                     OrdemItens(ordenar));
         itens.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         itens.ParamByName("PNUMNF").AsString(numNF);
         itens.ParamByName("PSERIE").AsString(serie);

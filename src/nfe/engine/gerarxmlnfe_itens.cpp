@@ -3,6 +3,8 @@
 #include "nfe/engine/gerarxmlnfe_itens.h"
 #include "nfe/engine/leiturasnfe.h"
 
+#include <libxml/tree.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -48,10 +50,6 @@ int Inteiro(plat::db::Query& q, const char* nome) {
         return plat::StrToIntDef(plat::Trim(f.AsString()), 0);
     }
 }
-const char* const kFiltroItensNFe =
-    "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE "
-    // Items of a branch that exists only: looked at once, not joined to every row.
-    "AND EXISTS (SELECT 1 FROM FILIAIS WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA) ";
 double Divide(double a, double b) { return b == 0 ? 0 : a / b; }
 bool HojeAPartirDe(TDateTime data) { return plat::Date() >= plat::DateOf(data); }
 double Arredonda3(double valor) {
@@ -304,8 +302,10 @@ struct TEstadoDoc {
     double descontoBruto = 0;
     bool totalServicosSomado = false;
     int contador = 1;
-    int quantidadeItens = 0;
+    int quantidadeItens = 0;  // -1: rows, not counted (the remainder is settled after the loop)
     bool truncar = false;
+    TNoNFe* prodUltimo = nullptr;  // the prod group of the last item written, and its discount
+    double descUltimo = 0;
 };
 
 bool Valida(const std::string& g) { return TFuncoes::validaGTIN(g) && TFuncoes::validaPrefixoGTIN(g); }
@@ -552,6 +552,8 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
         desc = novo;
     }
     G::AdicionarElemento(doc, prod, "vDesc", G::FormataDecimal(2, desc), false);
+    est.prodUltimo = prod;
+    est.descUltimo = desc;
     // 24-25
     if (!servico)
         G::AdicionarElemento(doc, prod, "vOutro", G::FormataDecimal(2, Numero(itens, "VLRRATEIOODESPESAS")), false);
@@ -575,6 +577,38 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
         r.sobra += textoVeiculo;
     }
     return prod;
+}
+
+// The last item's vDesc takes what rounding the items' discounts one by one left over (the rule the
+// item group applies at the last row, with the same values).
+void AcertaDescontoUltimo(TDocumentoNFe* doc, TEstadoDoc& est, TTotaisItensNFe& totais) {
+    if (!est.prodUltimo || est.quantidadeItens >= 0 ||
+        !(std::fabs(Arredonda(2, est.descontoBruto) - totais.Desconto) > 0.001))
+        return;
+    const double desc = est.descUltimo;
+    double novo = Arredonda(2, desc + est.descontoBruto - totais.Desconto);
+    if (novo < -0.001) novo = 0;
+    totais.Desconto = totais.Desconto - desc + novo;
+    xmlNodePtr velho = nullptr, seguinte = nullptr;
+    for (xmlNodePtr c = est.prodUltimo->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(c->name, BAD_CAST "vDesc")) velho = c;
+        else if (!seguinte && (xmlStrEqual(c->name, BAD_CAST "vOutro") || xmlStrEqual(c->name, BAD_CAST "indTot")))
+            seguinte = c;
+    }
+    if (velho) {
+        xmlUnlinkNode(velho);
+        xmlFreeNode(velho);
+    }
+    // Written by the same rule as every vDesc (none when zero), in its place before vOutro/indTot.
+    TNoNFe* apoio = G::CriarElemento(doc, "prod");
+    G::AdicionarElemento(doc, apoio, "vDesc", G::FormataDecimal(2, novo), false);
+    if (xmlNodePtr novoNo = apoio->children) {
+        xmlUnlinkNode(novoNo);
+        if (seguinte) xmlAddPrevSibling(seguinte, novoNo);
+        else xmlAddChild(est.prodUltimo, novoNo);
+    }
+    xmlFreeNode(apoio);
 }
 
 // infAdProd of an item row.
@@ -718,21 +752,6 @@ int TClassGerarXmlNfe::ContaItens(Query& itens) {
     // The dataset is forward-only: the rows are counted by the server over the same statement, and the
     // items are opened again at the first row.
     itens.Close();
-    // The build's item statement: its rows are those the build's scan of the invoice's rows counts
-    // (rows with their product; the left-joined tables are joined on their keys), so no statement
-    // runs the whole join a second time.
-    if (auto* l = nfeleituras::TLeiturasNFe::Ativa();
-        l && itens.SQL().rfind(SQLItensNFe() + kFiltroItensNFe, 0) == 0) {
-        const plat::db::Param* e = itens.FindParam("PCODEMPRESA");
-        const plat::db::Param* n = itens.FindParam("PNUMNF");
-        const plat::db::Param* s = itens.FindParam("PSERIE");
-        if (e && n && s && e->ValueKind() == plat::db::Param::Kind::Text && n->ValueKind() == plat::db::Param::Kind::Text &&
-            s->ValueKind() == plat::db::Param::Kind::Text)
-            if (const auto* somas = l->Somas(e->Value().AsString(), n->Value().AsString(), s->Value().AsString())) {
-                itens.Open();
-                return somas->itens;
-            }
-    }
     const std::string::size_type de = itens.SQL().find(" FROM NFSAIDI ");
     if (de == std::string::npos) {
         int n = 0;
@@ -988,7 +1007,12 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
         totais.ValorProdutos = totais.Desconto = totais.ValorServicos = 0;
         ctx.TotalICMSOPItens = 0;
         ctx.TotalServicosPedido = 0;
-        est.quantidadeItens = ContaItens(itens);
+        // The rows are not counted beforehand (a count runs the whole join again): whether there
+        // are any shows at the first row, and the last item's discount remainder is settled once
+        // the loop has passed it.
+        itens.Close();
+        itens.Open();
+        est.quantidadeItens = itens.Eof() ? 0 : -1;
         // 9-12
         const TPerfilOperacaoNFe& op = ctx.Operacao;
         int tipo = 0;
@@ -1128,6 +1152,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             // 29
             ++est.contador;
         }
+        AcertaDescontoUltimo(doc, est, totais);
     } catch (const std::exception& e) {
         erro = plat::Format("Erro ao gerar xml em Gravar Detalhamento Produto. Motivo: %s.", {std::string(e.what())});
     }

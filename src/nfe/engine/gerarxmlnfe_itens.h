@@ -18,9 +18,6 @@ std::string Campo(plat::db::Query& q, const char* nome);        // as stored
 std::string Aparado(plat::db::Query& q, const char* nome);      // trimmed
 double Numero(plat::db::Query& q, const char* nome);            // null reads 0
 int Inteiro(plat::db::Query& q, const char* nome);              // text or number; 0 when empty
-// The filter FGerarXML puts after SQLItensNFe(): the invoice's rows (:PCODEMPRESA, :PNUMNF,
-// :PSERIE) of a branch that exists.
-extern const char* const kFiltroItensNFe;
 // a / b, 0 for a zero divisor.
 double Divide(double a, double b);
 // Today is on or after the date (a zero date is always passed).

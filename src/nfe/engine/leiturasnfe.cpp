@@ -228,9 +228,7 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
                  "THEN 1 END) AS ITENSPEDIDO, "
                  "SUM(CASE WHEN PERCDIFERIM > 0.0001 AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO "
                  "THEN VALORICMSDIFERIM END) AS VALORPEDIDO, "
-                 "COALESCE(SUM(CASE WHEN ICMSDESONERADO = 1 THEN VLRICMSDESONERADO END), 0) AS DESONERADO, "
-                 "COUNT(CASE WHEN EXISTS (SELECT 1 FROM PRODUTO WHERE PRODUTO.CODPROD = NFSAIDI.CODPROD) THEN 1 END) "
-                 "AS ITENS, (SELECT COUNT(*) FROM FILIAIS WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA) AS FILIAIS "
+                 "COALESCE(SUM(CASE WHEN ICMSDESONERADO = 1 THEN VLRICMSDESONERADO END), 0) AS DESONERADO "
                  "FROM NFSAIDI WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE");
         q.ParamByName("PCODEMPRESA").AsString(codEmpresa_);
         q.ParamByName("PNUMNF").AsString(numNF_);
@@ -247,7 +245,6 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
             somas_.itensDiferidosPedido = q.FieldByName("ITENSPEDIDO").AsInteger();
             somas_.valorDiferidoPedido = numero("VALORPEDIDO");
             somas_.icmsDesonerado = numero("DESONERADO");
-            somas_.itens = q.FieldByName("FILIAIS").AsInteger() > 0 ? q.FieldByName("ITENS").AsInteger() : 0;
         }
         somasLidas_ = true;
     }

@@ -35,7 +35,6 @@ struct TSomasItens {
     int itensDiferidosPedido = 0;   // rows of the invoice's order with PERCDIFERIM > 0.0001
     double valorDiferidoPedido = 0; // their VALORICMSDIFERIM
     double icmsDesonerado = 0;      // VLRICMSDESONERADO of the rows with ICMSDESONERADO 1
-    int itens = 0;                  // rows with their product, of a branch that exists: the item rows
 };
 
 class TLeiturasNFe {
