@@ -93,10 +93,18 @@ void TClassGerarXmlNfe::AdicionarElemento(TDocumentoNFe* documento, TNoNFe* pai,
         if (!excecao || !valor.empty()) return;
     }
     if (valor == "0.00" && !mantemZero) return;
-    const std::string aparado = plat::Trim(valor);
-    if (aparado.empty() && !mantemBranco) return;
-    xmlNodePtr no = CriarElemento(documento, tag);
-    if (!aparado.empty()) xmlNodeAddContent(no, X(plat::Cp1252ToUtf8(aparado)));
+    // Most values need neither trimming nor conversion (plain ASCII): they go as they are, and the
+    // element is made with its text in one call.
+    const auto borda = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const bool aparar = !valor.empty() && (borda(valor.front()) || borda(valor.back()));
+    const std::string aparado = aparar ? plat::Trim(valor) : std::string();
+    const std::string& texto = aparar ? aparado : valor;
+    if (texto.empty() && !mantemBranco) return;
+    bool ascii = true;
+    for (char c : texto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    xmlNodePtr no = texto.empty() ? CriarElemento(documento, tag)
+                    : ascii       ? xmlNewDocRawNode(documento, nullptr, X(tag), X(texto))
+                                  : xmlNewDocRawNode(documento, nullptr, X(tag), X(plat::Cp1252ToUtf8(texto)));
     xmlAddChild(pai, no);
 }
 
