@@ -848,23 +848,25 @@ std::string TClassGerarXmlNfe::RetornaRegimeTributario(plat::db::Connection& con
 
 bool TClassGerarXmlNfe::TruncarValorItem(plat::db::Connection& conexao, const std::string& codEmpresa,
                                          const std::string& serie, const std::string& numNF) {
-    // The coupon's flag when the invoice came from coupons, else the order's: both looked at in one
-    // statement. A coupon row reads as text (its null flag as ""), no coupon as null.
     Query q(conexao);
-    q.SetSQL("SELECT (SELECT FIRST 1 COALESCE(ENCERRA.TRUNCARRED, '') FROM NFEPEDI JOIN ENCERRA ON ENCERRA.PDV = "
-             "'00' || SUBSTRING(NFEPEDI.CODPEDIDO FROM 1 FOR 2) AND ENCERRA.CUPOM = SUBSTRING(NFEPEDI.CODPEDIDO "
-             "FROM 3 FOR 6) WHERE NFEPEDI.CODEMPRESA = :pCodEmpresa AND NFEPEDI.NUMNF = :pNumNf AND "
-             "NFEPEDI.SERIE = :pSerie ORDER BY ENCERRA.TRUNCARRED DESC) AS TRUNCARRED, "
-             "(SELECT FIRST 1 PEDIDOC.TRUNCAVALOR FROM NFSAIDC JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = "
-             "NFSAIDC.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "
-             "WHERE NFSAIDC.NUMNF = :pNumNf AND NFSAIDC.CODEMPRESA = :pCodEmpresa AND NFSAIDC.SERIE = :pSerie) "
-             "AS TRUNCAVALOR FROM RDB$DATABASE");
+    q.SetSQL("SELECT FIRST 1 ENCERRA.TRUNCARRED FROM NFEPEDI JOIN ENCERRA ON ENCERRA.PDV = '00' || "
+             "SUBSTRING(NFEPEDI.CODPEDIDO FROM 1 FOR 2) AND ENCERRA.CUPOM = SUBSTRING(NFEPEDI.CODPEDIDO FROM 3 FOR 6) "
+             "WHERE NFEPEDI.CODEMPRESA = :pCodEmpresa AND NFEPEDI.NUMNF = :pNumNf AND NFEPEDI.SERIE = :pSerie "
+             "ORDER BY ENCERRA.TRUNCARRED DESC");
     q.ParamByName("pCodEmpresa").AsString(codEmpresa);
     q.ParamByName("pNumNf").AsString(numNF);
     q.ParamByName("pSerie").AsString(serie);
     q.Open();
-    if (!q.FieldByName("TRUNCARRED").IsNull()) return Aparado(q, "TRUNCARRED") == "T";
-    return Inteiro(q, "TRUNCAVALOR") == 1;
+    if (!q.Eof()) return Aparado(q, "TRUNCARRED") == "T";
+    q.Close();
+    q.SetSQL("SELECT PEDIDOC.TRUNCAVALOR FROM NFSAIDC JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
+             "PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "
+             "WHERE NFSAIDC.NUMNF = :NUMNF AND NFSAIDC.CODEMPRESA = :CODEMPRESA AND NFSAIDC.SERIE = :SERIE");
+    q.ParamByName("NUMNF").AsString(numNF);
+    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+    q.ParamByName("SERIE").AsString(serie);
+    q.Open();
+    return !q.Eof() && Inteiro(q, "TRUNCAVALOR") == 1;
 }
 
 int TClassGerarXmlNfe::RetornaTipoReferencia(plat::db::Connection& conexao) {
