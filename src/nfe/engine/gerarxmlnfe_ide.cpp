@@ -302,17 +302,28 @@ std::string TClassGerarXmlNfe::GerarIde(plat::db::Connection& conexao, TContexto
     if (ctx.FinalidadeNFe == "2" || ctx.FinalidadeNFe == "3") {
         AdicionarElemento(doc, ide, "indPres", "0");
     } else {
-        Query p(conexao);
-        p.SetSQL("SELECT CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO FROM PEDIDOC WHERE CODEMPRESA = :PCODEMPRESA "
-                 "AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO AND CODCLIENTE = :PCODCLIENTE");
-        p.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-        p.ParamByName("PCODPEDIDO").AsString(codPedido);
-        p.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
-        p.ParamByName("PCODCLIENTE").AsString(Campo(cab, "CODCLIENTE"));
-        p.Open();
+        // The imported order's codes: from the build's header when it read the order, else read here.
+        bool achou = false;
+        std::string tipoImportado, codImportado;
+        auto* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
+        if (!leituras || !leituras->PedidoImportado(codEmpresa, tipoPedido, codPedido, Campo(cab, "CODCLIENTE"), achou,
+                                                    tipoImportado, codImportado)) {
+            Query p(conexao);
+            p.SetSQL("SELECT CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO FROM PEDIDOC WHERE CODEMPRESA = :PCODEMPRESA "
+                     "AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO AND CODCLIENTE = :PCODCLIENTE");
+            p.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+            p.ParamByName("PCODPEDIDO").AsString(codPedido);
+            p.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+            p.ParamByName("PCODCLIENTE").AsString(Campo(cab, "CODCLIENTE"));
+            p.Open();
+            achou = !p.Eof();
+            if (achou) {
+                tipoImportado = Campo(p, "TIPOPEDIDOIMPORTADO");
+                codImportado = Campo(p, "CODPEDIDOIMPORTADO");
+            }
+        }
         const bool ecommerce =
-            !p.Eof() && !CodigoPedidoEcommerce(conexao, Campo(p, "TIPOPEDIDOIMPORTADO"),
-                                               Campo(p, "CODPEDIDOIMPORTADO"), codEmpresa).empty();
+            achou && !CodigoPedidoEcommerce(conexao, tipoImportado, codImportado, codEmpresa).empty();
         if (ecommerce) {
             AdicionarElemento(doc, ide, "indPres", "2");
             const TParaDivEmp* nt =

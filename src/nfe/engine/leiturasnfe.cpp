@@ -251,6 +251,28 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
     return &somas_;
 }
 
+void TLeiturasNFe::PedidoDoCabecalho(bool existe, bool clienteNulo, std::string codCliente,
+                                     std::string tipoImportado, std::string codImportado) {
+    pedidoLido_ = true;
+    pedidoExiste_ = existe;
+    pedidoClienteNulo_ = clienteNulo;
+    pedidoCliente_ = std::move(codCliente);
+    pedidoTipoImportado_ = std::move(tipoImportado);
+    pedidoCodImportado_ = std::move(codImportado);
+}
+
+bool TLeiturasNFe::PedidoImportado(const std::string& codEmpresa, const std::string& tipo, const std::string& codigo,
+                                   const std::string& codCliente, bool& achou, std::string& tipoImportado,
+                                   std::string& codImportado) const {
+    if (!pedidoLido_ || plat::TrimRight(codEmpresa) != plat::TrimRight(codEmpresa_) || !MesmoPedido(codigo, tipo))
+        return false;
+    // The customer compares as the database compares texts (trailing blanks aside); a null one never.
+    achou = pedidoExiste_ && !pedidoClienteNulo_ && plat::TrimRight(pedidoCliente_) == plat::TrimRight(codCliente);
+    tipoImportado = achou ? pedidoTipoImportado_ : std::string();
+    codImportado = achou ? pedidoCodImportado_ : std::string();
+    return true;
+}
+
 bool TLeiturasNFe::MesmoPedido(const std::string& codPedido, const std::string& tipoPedido) const {
     return plat::TrimRight(codPedido) == plat::TrimRight(codPedido_) &&
            plat::TrimRight(tipoPedido) == plat::TrimRight(tipoPedido_);

@@ -61,6 +61,18 @@ public:
     // The FILIAIS row (with NOMECIDADE) of the invoice's branch or the session's one (existe false
     // when there is none); nothing for another branch.
     const TLinhaLida* Filial(const std::string& codEmpresa);
+    // The invoice's order row (PEDIDOC of the invoice's branch, order type and code) as the header
+    // read it: whether it exists, its customer and the imported order's codes.
+    void PedidoDoCabecalho(bool existe, bool clienteNulo, std::string codCliente, std::string tipoImportado,
+                           std::string codImportado);
+    // The imported order's codes of the order (codEmpresa, tipo, codigo) when it belongs to
+    // codCliente, as "SELECT TIPOPEDIDOIMPORTADO, CODPEDIDOIMPORTADO FROM PEDIDOC WHERE ... AND
+    // CODCLIENTE = ..." reads them (achou false: no row); false when the header did not read it.
+    bool PedidoImportado(const std::string& codEmpresa, const std::string& tipo, const std::string& codigo,
+                         const std::string& codCliente, bool& achou, std::string& tipoImportado,
+                         std::string& codImportado) const;
+    // Rows the build reads more than once, by a key of the reader's: the reader fills an empty one.
+    std::map<std::string, std::shared_ptr<const void>>& Memo() { return memo_; }
     // The item sums of the build's invoice; nothing for another invoice.
     const TSomasItens* Somas(const std::string& codEmpresa, const std::string& numNF, const std::string& serie);
     // The order the item sums of the order are taken for.
@@ -78,6 +90,9 @@ private:
     TLinhaLida operacao_;
     bool filiaisLidas_ = false;
     std::map<std::string, TLinhaLida> filiais_;
+    bool pedidoLido_ = false, pedidoExiste_ = false, pedidoClienteNulo_ = true;
+    std::string pedidoCliente_, pedidoTipoImportado_, pedidoCodImportado_;
+    std::map<std::string, std::shared_ptr<const void>> memo_;
     bool somasLidas_ = false;
     TSomasItens somas_;
 
