@@ -97,6 +97,8 @@ std::string TClassGerarXmlNfe::RetornaNomePais(plat::db::Connection& conexao, co
 }
 
 std::string TClassGerarXmlNfe::RetornaCodigoMunicipio(plat::db::Connection& conexao, const std::string& codCidade) {
+    std::string codigo;
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao); l && l->CodigoMunicipio(codCidade, codigo)) return codigo;
     Query q(conexao);
     q.SetSQL("SELECT CODMUNICIPIO FROM CIDADES WHERE CODCIDADE = :PCODCIDADE");
     q.ParamByName("PCODCIDADE").AsString(codCidade);

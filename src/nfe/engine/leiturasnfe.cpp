@@ -196,7 +196,8 @@ const TLinhaLida* TLeiturasNFe::Filial(const std::string& codEmpresa) {
         q.SetSQL("SELECT FILIAIS.CODEMPRESA, FILIAIS.CGC, FILIAIS.RAZAOSOCIAL, FILIAIS.ENDERECO, FILIAIS.NUMERO, "
                  "FILIAIS.COMPLEMENTO, FILIAIS.BAIRRO, FILIAIS.ESTADO, FILIAIS.CEP, FILIAIS.TELEFONE, FILIAIS.INSCEST, "
                  "FILIAIS.INSCMUNICIPAL, FILIAIS.CODCNAE, FILIAIS.REGIMETRIBUTARIO, FILIAIS.CNPJCONTADOR, "
-                 "FILIAIS.CPFCONTADOR, CIDADES.CIDADE AS NOMECIDADE FROM FILIAIS "
+                 "FILIAIS.CPFCONTADOR, FILIAIS.CODCIDADE, CIDADES.CIDADE AS NOMECIDADE, "
+                 "CIDADES.CODCIDADE AS CIDADE_CODCIDADE, CIDADES.CODMUNICIPIO AS CIDADE_CODMUNICIPIO FROM FILIAIS "
                  "LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE "
                  "WHERE FILIAIS.CODEMPRESA IN (:PEMPRESA, :PFILIAL)");
         q.ParamByName("PEMPRESA").AsString(codEmpresa_);
@@ -213,6 +214,19 @@ const TLinhaLida* TLeiturasNFe::Filial(const std::string& codEmpresa) {
     static const TLinhaLida kNenhuma;
     const auto it = filiais_.find(empresa);
     return it == filiais_.end() ? &kNenhuma : &it->second;
+}
+
+bool TLeiturasNFe::CodigoMunicipio(const std::string& codCidade, std::string& codMunicipio) {
+    // The branches' cities came with their rows (CIDADES joined on its key).
+    Filial(codEmpresa_);
+    for (const auto& [codigo, linha] : filiais_) {
+        const std::string& cidade = linha.Texto("CIDADE_CODCIDADE");
+        if (!cidade.empty() && plat::TrimRight(cidade) == plat::TrimRight(codCidade)) {
+            codMunicipio = linha.Texto("CIDADE_CODMUNICIPIO");
+            return true;
+        }
+    }
+    return false;
 }
 
 const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std::string& numNF,

@@ -73,6 +73,8 @@ public:
                          std::string& codImportado) const;
     // Rows the build reads more than once, by a key of the reader's: the reader fills an empty one.
     std::map<std::string, std::shared_ptr<const void>>& Memo() { return memo_; }
+    // CIDADES.CODMUNICIPIO of a city that is one of those branches' own; false for another city.
+    bool CodigoMunicipio(const std::string& codCidade, std::string& codMunicipio);
     // The item sums of the build's invoice; nothing for another invoice.
     const TSomasItens* Somas(const std::string& codEmpresa, const std::string& numNF, const std::string& serie);
     // The order the item sums of the order are taken for.
