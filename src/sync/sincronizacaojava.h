@@ -195,6 +195,7 @@ public:
     void AdicionaLinhaGrid(std::uint8_t status, const std::string& legenda, const std::string& mensagem);
     void AjustaLarguraDescricao();
     void GravaLogTexto(const std::string& texto);
+    void GravaLogTexto(const std::string& texto, TDateTime agora);
     void GravaLogErro(const std::string& contexto, const std::string& mensagem, TDateTime version, std::int64_t idJava);
     void GravaLogErroECF(const std::string& contexto, const std::string& mensagem, const std::string& chave);
     void GravaLogProcesso(const std::string& contexto, const std::string& mensagem);
@@ -429,6 +430,7 @@ private:
     TExibeProgresso exibeProgresso_;
     std::unique_ptr<std::ofstream> logTexto_;  // the day's text log while a run lasts
     std::string nomeLogTexto_;
+    int diaLogTexto_ = 0;  // the day whose file nomeLogTexto_ names
 };
 
 // The headless connection check: opens the point-of-sale database, runs the engine's
