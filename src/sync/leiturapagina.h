@@ -3,12 +3,15 @@
 // before they write: read for the whole page in a few statements instead of one look-up per
 // record and table. Only absence is trusted: a key found here is still read by its record, so
 // an existing row is updated from what the record itself reads.
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "sync/insercaofixa.h"
 
 struct TLeituraPagina {
     enum class Tipo { Produtos, Clientes };
@@ -23,6 +26,9 @@ struct TLeituraPagina {
     std::unordered_set<std::string> clientes;      // CLIENTE.CODCLIENTE
     std::unordered_set<std::string> complementos;  // COMPCLIE.CODCLIENTE
     std::unordered_map<std::string, std::string> cidades;  // IBGE code: CODCIDADE
+    // The page's inserts of new satellite rows, written on first use (the page outlives none
+    // of its statements).
+    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe;
 
     explicit TLeituraPagina(Tipo t) : tipo(t) {}
     // The database compares texts without their trailing blanks; so do the sets.

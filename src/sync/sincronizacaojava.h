@@ -51,6 +51,7 @@ class TCliente;
 class TColLogerrosincjava;
 class TColLogerrosincecfjava;
 struct TLeituraPagina;
+class TInsercaoFixa;
 namespace plat {
 template <class T>
 class TObjectList;
@@ -422,6 +423,8 @@ private:
                                     const std::exception& erro);
     void GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
     void GarantiCompprod(const std::string& codProd, const std::string& codGrade);
+    TInsercaoFixa& InsercaoCompprod(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoDetalhe(TLeituraPagina& pagina);
     void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
                             const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);

@@ -299,6 +299,46 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     return grade->Codgrade;
 }
 
+namespace {
+
+// The writers' insert columns, in their order.
+const std::vector<std::string> kColunasCompprod = {
+    "Codprod", "Codempresa", "Estoque", "Quantbloqueada", "Precomedio", "Precocusto", "Datacustocalc", "Preconf",
+    "Descontoperc", "Descontovlr", "Aliqipi", "Freteperc", "Fretevlr", "Icmsfreteperc", "Financeiro", "Condicoes",
+    "Estoqueconsig", "Estoqueemconsig", "Estminimo", "Estmaximo", "Dificms", "Outrasdespesas", "Codgrade",
+    "Estoquedisponivel", "Quantidadecomprada", "Outrasdespesasperc", "Espelhoestoque", "Precoinvetariosintegra",
+    "Codlocal", "CoeficienteSeguranca", "DiasEstMaximo", "DiasEstMinimo", "QUANTIDADEENTRADA", "VALORBCSTENTRADA",
+    "VALORICMSSTENTRADA", "InternoIntegTribut"};
+
+const std::vector<std::string> kColunasDetalhe = {
+    "Codprod", "Controlereceituario", "Codigoatividade", "Codigolistaservico", "Codpromocao", "Espelhomercserv",
+    "Importadoportoseguro", "Aliqpis", "Pis_cst", "Pis_st", "Aliqcofins", "Cofins_cst", "Cofins_st", "Codcsosn",
+    "Precomaxvenda", "Pontobonus", "Reduzbcicmsfrete", "Pisent_cst", "Cofinsent_cst", "Pisent_st", "Cofinsent_st",
+    "Aliqpisent", "Aliqcofinsent", "Tributacao", "Codcfps", "Codigonbs", "Codcidade_usonfse", "Percbaseredst",
+    "Percbaseredst1", "Percbaseredst2", "Percbaseredst3", "Percbaseredst4", "Incidempdobem", "TributacaoMonofasica",
+    "VlrPautaFiscal"};
+
+} // namespace
+
+TInsercaoFixa& TSincronizacaoJava::InsercaoCompprod(TLeituraPagina& pagina) {
+    if (!pagina.insereCompprod)
+        pagina.insereCompprod = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Compprod", kColunasCompprod, TCompprod(), std::initializer_list<const char*>{"Codprod", "Codempresa", "Codgrade"},
+            "TCompprodDaoImpl");
+    return *pagina.insereCompprod;
+}
+
+// GravaDetalheProduto fills these properties of a new detail.
+TInsercaoFixa& TSincronizacaoJava::InsercaoDetalhe(TLeituraPagina& pagina) {
+    if (!pagina.insereDetalhe)
+        pagina.insereDetalhe = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Produtodetalhe", kColunasDetalhe, TProdutodetalhe(),
+            std::initializer_list<const char*>{"Codprod", "Pis_cst", "Aliqpis", "Cofins_cst", "Aliqcofins", "Codcsosn",
+                                               "Espelhomercserv"},
+            "TProdutodetalheDao");
+    return *pagina.insereDetalhe;
+}
+
 void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd) {
     TProdutodetalheDao dao(*conexao_);
     TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
@@ -316,7 +356,8 @@ void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacao
     det->Codcsosn = StrZero(sincconv::Direita(d.CSOSN, 4), 4);
     det->Espelhomercserv = GeraEspelhoProduto(d.codigo, d.descricao, d.vlrUnit, d.baseICMS, d.aliqICMS, d.aliqICMSECF,
                                               d.situacaoTrib, d.unVenda, filial_ ? filial_->Cnpj : std::string());
-    if (novo) dao.inserir(*det);
+    if (novo && pagina) InsercaoDetalhe(*pagina).Insere(*det);
+    else if (novo) dao.inserir(*det);
     else dao.alterar(*det);
     if (pagina) pagina->detalhes.insert(chave);
 }
@@ -334,8 +375,12 @@ void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::
     c->Codprod = codProd;
     c->Codempresa = dados_.codEmpresa;
     c->Codgrade = codGrade;
-    dao.inserir(*c);
-    if (pagina) pagina->compprod.insert(std::move(chave));
+    if (pagina) {
+        InsercaoCompprod(*pagina).Insere(*c);
+        pagina->compprod.insert(std::move(chave));
+    } else {
+        dao.inserir(*c);
+    }
 }
 
 void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd,

@@ -84,6 +84,19 @@ protected:
         return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
     }
 
+    // Every column of the rows, "<null>" for a null.
+    std::vector<std::string> Linhas(const std::string& tabela, const std::string& codProd) {
+        plat::db::Query q(*conexao_);
+        q.SetSQL("SELECT * FROM " + tabela + " WHERE CODPROD = :C ORDER BY 1, 2, 3");
+        q.ParamByName("C").AsString(codProd);
+        q.Open();
+        std::vector<std::string> r;
+        for (; !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                r.push_back(q.Fields(i).Name() + "=" + (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+        return r;
+    }
+
     mvtest::TestDatabase banco_;
     std::unique_ptr<plat::db::Connection> conexao_;
     LinhasGravadas janela_;
@@ -216,4 +229,36 @@ TEST(UpsertConversoes, TextsOfTheServiceWhateverTheProcessSettings) {
     EXPECT_THROW(sincconv::VersaoTexto("ontem"), plat::EConvertError);
     EXPECT_EQ(sincconv::Direita("0000123456", 6), "123456");
     EXPECT_EQ(sincconv::Direita("12", 6), "12");
+}
+
+// A page read ahead writes new stock and detail rows by its own prepared inserts: the rows are
+// those the writers store one by one.
+TEST_F(UpsertTest, PageInsertsStoreTheSameStockAndDetailRowsAsTheWriters) {
+    struct Caso {
+        std::string cstPis, CSOSN;
+        double aliquotaPis, aliquotaCofins;
+    };
+    for (const Caso& caso : {Caso{"101", "102", 1.65, 7.6}, Caso{"", "", 0, 0}, Caso{"1", "5", -0.0, 0.5}}) {
+        auto p = Produto("0000123456", 900);
+        p->cstPis = caso.cstPis;
+        p->CSOSN = caso.CSOSN;
+        p->aliquotaPis = caso.aliquotaPis;
+        p->aliquotaCofins = caso.aliquotaCofins;
+        std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
+        pagina.push_back(std::move(p));
+        std::vector<std::string> antes[2], depois[2];
+        for (int lida = 0; lida < 2; ++lida) {
+            for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD"})
+                conexao_->ExecuteDirect(std::string("DELETE FROM ") + t);
+            if (lida) motor().LeProdutosDaPagina(pagina);
+            motor().GravaProduto(*pagina.front());
+            motor().EsquecePagina();
+            antes[lida] = Linhas("COMPPROD", "123456");
+            depois[lida] = Linhas("PRODUTODETALHE", "123456");
+        }
+        ASSERT_FALSE(antes[0].empty());
+        ASSERT_FALSE(depois[0].empty());
+        EXPECT_EQ(antes[0], antes[1]) << caso.cstPis;
+        EXPECT_EQ(depois[0], depois[1]) << caso.cstPis;
+    }
 }
