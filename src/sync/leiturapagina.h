@@ -21,6 +21,7 @@ struct TLeituraPagina {
     std::unordered_set<std::string> produtos;      // PRODUTO.CODPROD
     std::unordered_set<std::string> detalhes;      // PRODUTODETALHE.CODPROD
     std::set<std::pair<std::string, std::string>> compprod;  // (CODPROD, CODGRADE) of the till's company
+    std::set<std::pair<std::string, std::string>> prodgrade;  // (CODPROD, CODGRADE) of the products with grades
     std::unordered_map<int, std::optional<std::string>> clasfisc;  // web id: CODCLASFIS, none when missing
     std::unordered_set<std::string> gradesWeb;     // GRADE.COD_GRADE_JAVA
     std::unordered_set<std::string> clientes;      // CLIENTE.CODCLIENTE
@@ -28,7 +29,7 @@ struct TLeituraPagina {
     std::unordered_map<std::string, std::string> cidades;  // IBGE code: CODCIDADE
     // The page's inserts of new satellite rows, written on first use (the page outlives none
     // of its statements).
-    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe;
+    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade;
 
     explicit TLeituraPagina(Tipo t) : tipo(t) {}
     // The database compares texts without their trailing blanks; so do the sets.

@@ -425,6 +425,7 @@ private:
     void GarantiCompprod(const std::string& codProd, const std::string& codGrade);
     TInsercaoFixa& InsercaoCompprod(TLeituraPagina& pagina);
     TInsercaoFixa& InsercaoDetalhe(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoProdgrade(TLeituraPagina& pagina);
     void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
                             const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);

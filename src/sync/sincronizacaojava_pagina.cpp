@@ -75,14 +75,16 @@ void TSincronizacaoJava::LeProdutosDaPagina(
     pagina_.reset();
     try {
         auto pagina = std::make_unique<TLeituraPagina>(TLeituraPagina::Tipo::Produtos);
-        std::vector<std::string> codigos, ids, grades;
+        std::vector<std::string> codigos, ids, grades, comGrade;
         for (const auto& r : registros) {
             if (!r) continue;
             codigos.push_back(TLeituraPagina::Chave(sincconv::Direita(r->codigo, 6)));
             ids.push_back(std::to_string(static_cast<int>(r->idItem)));
-            if (r->arrayDadosRelacionamentoGrade)
+            if (r->arrayDadosRelacionamentoGrade) {
+                if (!r->arrayDadosRelacionamentoGrade->relacionamentoGrade.empty()) comGrade.push_back(codigos.back());
                 for (const auto& g : r->arrayDadosRelacionamentoGrade->relacionamentoGrade)
                     if (g) grades.push_back(std::to_string(g->idRelacionamentoGrade));
+            }
         }
         ConsultaEmBlocos(*conexao_, "SELECT CODPROD FROM PRODUTO WHERE CODPROD IN ", codigos, nullptr,
                          [&](plat::db::Query& q) { pagina->produtos.insert(Texto(q, 0)); });
@@ -92,6 +94,8 @@ void TSincronizacaoJava::LeProdutosDaPagina(
             *conexao_, "SELECT CODPROD, CODGRADE FROM COMPPROD WHERE CODEMPRESA = :PCODEMPRESA AND CODPROD IN ",
             codigos, [this](plat::db::Query& q) { q.ParamByName("PCODEMPRESA").AsString(dados_.codEmpresa); },
             [&](plat::db::Query& q) { pagina->compprod.emplace(Texto(q, 0), Texto(q, 1)); });
+        ConsultaEmBlocos(*conexao_, "SELECT CODPROD, CODGRADE FROM PRODGRADE WHERE CODPROD IN ", comGrade, nullptr,
+                         [&](plat::db::Query& q) { pagina->prodgrade.emplace(Texto(q, 0), Texto(q, 1)); });
         ConsultaEmBlocos(*conexao_, "SELECT COD_GRADE_JAVA FROM GRADE WHERE COD_GRADE_JAVA IN ", grades, nullptr,
                          [&](plat::db::Query& q) { pagina->gradesWeb.insert(Texto(q, 0)); });
         LeErros(*pagina, "PRODUTO", ids);

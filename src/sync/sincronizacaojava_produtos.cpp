@@ -318,6 +318,9 @@ const std::vector<std::string> kColunasDetalhe = {
     "Percbaseredst1", "Percbaseredst2", "Percbaseredst3", "Percbaseredst4", "Incidempdobem", "TributacaoMonofasica",
     "VlrPautaFiscal"};
 
+const std::vector<std::string> kColunasProdgrade = {"Codprod", "Codgrade",   "Codbarra",        "Precograde",
+                                                    "Codgradebaixar", "Ativa", "Idprodgradeecom", "Ecommerce"};
+
 } // namespace
 
 TInsercaoFixa& TSincronizacaoJava::InsercaoCompprod(TLeituraPagina& pagina) {
@@ -326,6 +329,16 @@ TInsercaoFixa& TSincronizacaoJava::InsercaoCompprod(TLeituraPagina& pagina) {
             *conexao_, "Compprod", kColunasCompprod, TCompprod(), std::initializer_list<const char*>{"Codprod", "Codempresa", "Codgrade"},
             "TCompprodDaoImpl");
     return *pagina.insereCompprod;
+}
+
+// GravaGradesProduto fills these properties of a product's grade.
+TInsercaoFixa& TSincronizacaoJava::InsercaoProdgrade(TLeituraPagina& pagina) {
+    if (!pagina.insereProdgrade)
+        pagina.insereProdgrade = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Prodgrade", kColunasProdgrade, TProdgrade(),
+            std::initializer_list<const char*>{"Codprod", "Codgrade", "Codbarra", "Precograde", "Ativa"},
+            "TProdgradeDaoImpl");
+    return *pagina.insereProdgrade;
 }
 
 // GravaDetalheProduto fills these properties of a new detail.
@@ -387,18 +400,26 @@ void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoE
                                             const std::vector<std::string>& codigos) {
     if (!d.arrayDadosRelacionamentoGrade) return;
     TProdgradeDaoImpl dao(*conexao_);
+    TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
     std::size_t i = 0;
     for (const auto& g : d.arrayDadosRelacionamentoGrade->relacionamentoGrade) {
         const std::string codGrade = codigos.at(i++);
         if (codGrade.empty()) continue;
-        dao.excluir(codProd, codGrade);
+        auto chave = std::make_pair(TLeituraPagina::Chave(codProd), TLeituraPagina::Chave(codGrade));
+        // A row the page's read-ahead did not find has nothing to delete.
+        if (!pagina || pagina->prodgrade.count(chave)) dao.excluir(codProd, codGrade);
         TProdgrade pg;
         pg.Codprod = codProd;
         pg.Codgrade = codGrade;
         pg.Codbarra = g->referencia;
         pg.Precograde = g->preco;
         pg.Ativa = g->ativo ? "S" : "N";
-        dao.inserir(pg);
+        if (pagina) {
+            InsercaoProdgrade(*pagina).Insere(pg);
+            pagina->prodgrade.insert(std::move(chave));
+        } else {
+            dao.inserir(pg);
+        }
     }
 }
 

@@ -231,34 +231,52 @@ TEST(UpsertConversoes, TextsOfTheServiceWhateverTheProcessSettings) {
     EXPECT_EQ(sincconv::Direita("12", 6), "12");
 }
 
-// A page read ahead writes new stock and detail rows by its own prepared inserts: the rows are
-// those the writers store one by one.
-TEST_F(UpsertTest, PageInsertsStoreTheSameStockAndDetailRowsAsTheWriters) {
+// A page read ahead writes new stock, detail and grade rows by its own prepared inserts: the rows
+// are those the writers store one by one, and a grade row already there is replaced.
+TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
     struct Caso {
         std::string cstPis, CSOSN;
         double aliquotaPis, aliquotaCofins;
+        bool grades;
     };
-    for (const Caso& caso : {Caso{"101", "102", 1.65, 7.6}, Caso{"", "", 0, 0}, Caso{"1", "5", -0.0, 0.5}}) {
+    for (const Caso& caso : {Caso{"101", "102", 1.65, 7.6, false}, Caso{"", "", 0, 0, true},
+                             Caso{"1", "5", -0.0, 0.5, true}}) {
         auto p = Produto("0000123456", 900);
         p->cstPis = caso.cstPis;
         p->CSOSN = caso.CSOSN;
         p->aliquotaPis = caso.aliquotaPis;
         p->aliquotaCofins = caso.aliquotaCofins;
+        if (caso.grades) {
+            p->usaGrade = true;
+            p->arrayDadosRelacionamentoGrade = std::make_unique<arrayDadosRelacionamentoGradeImportacaoECF>();
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.push_back(Grade(31, "789-1"));
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.push_back(Grade(32, ""));
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.back()->ativo = false;
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.back()->preco = 0;
+        }
         std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
         pagina.push_back(std::move(p));
-        std::vector<std::string> antes[2], depois[2];
+        const char* tabelas[] = {"COMPPROD", "PRODUTODETALHE", "PRODGRADE"};
+        std::vector<std::string> linhas[2][3];
         for (int lida = 0; lida < 2; ++lida) {
-            for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD"})
+            for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD", "PRODGRADE"})
                 conexao_->ExecuteDirect(std::string("DELETE FROM ") + t);
             if (lida) motor().LeProdutosDaPagina(pagina);
             motor().GravaProduto(*pagina.front());
             motor().EsquecePagina();
-            antes[lida] = Linhas("COMPPROD", "123456");
-            depois[lida] = Linhas("PRODUTODETALHE", "123456");
+            for (int t = 0; t < 3; ++t) linhas[lida][t] = Linhas(tabelas[t], "123456");
         }
-        ASSERT_FALSE(antes[0].empty());
-        ASSERT_FALSE(depois[0].empty());
-        EXPECT_EQ(antes[0], antes[1]) << caso.cstPis;
-        EXPECT_EQ(depois[0], depois[1]) << caso.cstPis;
+        for (int t = 0; t < 3; ++t) {
+            if (t < 2 || caso.grades) EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
+            EXPECT_EQ(linhas[0][t], linhas[1][t]) << tabelas[t] << " " << caso.cstPis;
+        }
+        if (!caso.grades) continue;
+        // Again over the rows just written: the grade rows are replaced, not duplicated.
+        conexao_->ExecuteDirect("UPDATE PRODGRADE SET CODBARRA = 'VELHO'");
+        conexao_->ExecuteDirect("DELETE FROM PRODUTO");
+        motor().LeProdutosDaPagina(pagina);
+        motor().GravaProduto(*pagina.front());
+        motor().EsquecePagina();
+        EXPECT_EQ(Linhas("PRODGRADE", "123456"), linhas[0][2]);
     }
 }
