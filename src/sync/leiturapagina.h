@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "core/genericdao.h"
 #include "sync/insercaofixa.h"
 
 struct TLeituraPagina {
@@ -29,7 +30,8 @@ struct TLeituraPagina {
     std::unordered_map<std::string, std::string> cidades;  // IBGE code: CODCIDADE
     // The page's inserts of new satellite rows, written on first use (the page outlives none
     // of its statements).
-    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade;
+    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade, insereGrade, insereCliente;
+    std::unique_ptr<TGenericDAO> escritorCliente;
 
     explicit TLeituraPagina(Tipo t) : tipo(t) {}
     // The database compares texts without their trailing blanks; so do the sets.

@@ -426,6 +426,8 @@ private:
     TInsercaoFixa& InsercaoCompprod(TLeituraPagina& pagina);
     TInsercaoFixa& InsercaoDetalhe(TLeituraPagina& pagina);
     TInsercaoFixa& InsercaoProdgrade(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoGrade(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoCliente(TLeituraPagina& pagina);
     void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
                             const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);

@@ -293,8 +293,8 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     grade->Descgradecompleta = g.descricaoCompleta;
     grade->Version = nova;
     grade->Cod_grade_java = std::to_string(g.idRelacionamentoGrade);
-    if (novo) dao.inserir(*grade);
-    else dao.alterar(*grade);
+    if (!novo) dao.alterar(*grade);
+    else if (!(pagina && InsercaoGrade(*pagina).Insere(*grade))) dao.inserir(*grade);
     if (pagina) pagina->gradesWeb.insert(chaveWeb);
     return grade->Codgrade;
 }
@@ -329,6 +329,16 @@ TInsercaoFixa& TSincronizacaoJava::InsercaoCompprod(TLeituraPagina& pagina) {
             *conexao_, "Compprod", kColunasCompprod, TCompprod(), std::initializer_list<const char*>{"Codprod", "Codempresa", "Codgrade"},
             "TCompprodDaoImpl");
     return *pagina.insereCompprod;
+}
+
+// RetornaCodigoGrade fills these properties of a new grade.
+TInsercaoFixa& TSincronizacaoJava::InsercaoGrade(TLeituraPagina& pagina) {
+    if (!pagina.insereGrade)
+        pagina.insereGrade = std::make_unique<TInsercaoFixa>(
+            GradeDao(), TGrade(),
+            std::initializer_list<const char*>{"Codgrade", "Descricao", "Codgrupo", "Codsubgrupo", "Descgradecompleta",
+                                               "Version", "Cod_grade_java"});
+    return *pagina.insereGrade;
 }
 
 // GravaGradesProduto fills these properties of a product's grade.
@@ -369,9 +379,8 @@ void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacao
     det->Codcsosn = StrZero(sincconv::Direita(d.CSOSN, 4), 4);
     det->Espelhomercserv = GeraEspelhoProduto(d.codigo, d.descricao, d.vlrUnit, d.baseICMS, d.aliqICMS, d.aliqICMSECF,
                                               d.situacaoTrib, d.unVenda, filial_ ? filial_->Cnpj : std::string());
-    if (novo && pagina) InsercaoDetalhe(*pagina).Insere(*det);
-    else if (novo) dao.inserir(*det);
-    else dao.alterar(*det);
+    if (novo && !(pagina && InsercaoDetalhe(*pagina).Insere(*det))) dao.inserir(*det);
+    else if (!novo) dao.alterar(*det);
     if (pagina) pagina->detalhes.insert(chave);
 }
 
@@ -388,12 +397,8 @@ void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::
     c->Codprod = codProd;
     c->Codempresa = dados_.codEmpresa;
     c->Codgrade = codGrade;
-    if (pagina) {
-        InsercaoCompprod(*pagina).Insere(*c);
-        pagina->compprod.insert(std::move(chave));
-    } else {
-        dao.inserir(*c);
-    }
+    if (!(pagina && InsercaoCompprod(*pagina).Insere(*c))) dao.inserir(*c);
+    if (pagina) pagina->compprod.insert(std::move(chave));
 }
 
 void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd,
@@ -414,12 +419,8 @@ void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoE
         pg.Codbarra = g->referencia;
         pg.Precograde = g->preco;
         pg.Ativa = g->ativo ? "S" : "N";
-        if (pagina) {
-            InsercaoProdgrade(*pagina).Insere(pg);
-            pagina->prodgrade.insert(std::move(chave));
-        } else {
-            dao.inserir(pg);
-        }
+        if (!(pagina && InsercaoProdgrade(*pagina).Insere(pg))) dao.inserir(pg);
+        if (pagina) pagina->prodgrade.insert(std::move(chave));
     }
 }
 

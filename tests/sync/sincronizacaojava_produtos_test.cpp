@@ -6,6 +6,8 @@
 #include "platform/db/db.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
+#include "pos-records/products/compprod.h"
+#include "sync/insercaofixa.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -84,11 +86,15 @@ protected:
         return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
     }
 
-    // Every column of the rows, "<null>" for a null.
+    // Every column of the rows (of the product, or all), "<null>" for a null.
     std::vector<std::string> Linhas(const std::string& tabela, const std::string& codProd) {
         plat::db::Query q(*conexao_);
-        q.SetSQL("SELECT * FROM " + tabela + " WHERE CODPROD = :C ORDER BY 1, 2, 3");
-        q.ParamByName("C").AsString(codProd);
+        if (codProd.empty()) {
+            q.SetSQL("SELECT * FROM " + tabela + " ORDER BY 1");
+        } else {
+            q.SetSQL("SELECT * FROM " + tabela + " WHERE CODPROD = :C ORDER BY 1, 2, 3");
+            q.ParamByName("C").AsString(codProd);
+        }
         q.Open();
         std::vector<std::string> r;
         for (; !q.Eof(); q.Next())
@@ -257,15 +263,19 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
         std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
         pagina.push_back(std::move(p));
         const char* tabelas[] = {"COMPPROD", "PRODUTODETALHE", "PRODGRADE"};
-        std::vector<std::string> linhas[2][3];
+        std::vector<std::string> linhas[2][3], grades[2];
         for (int lida = 0; lida < 2; ++lida) {
-            for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD", "PRODGRADE"})
+            for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD", "PRODGRADE", "GRADE"})
                 conexao_->ExecuteDirect(std::string("DELETE FROM ") + t);
+            conexao_->ExecuteDirect("SET GENERATOR GEN_CODGRADE_JAVA TO 0");
             if (lida) motor().LeProdutosDaPagina(pagina);
             motor().GravaProduto(*pagina.front());
             motor().EsquecePagina();
             for (int t = 0; t < 3; ++t) linhas[lida][t] = Linhas(tabelas[t], "123456");
+            grades[lida] = Linhas("GRADE", "");
         }
+        EXPECT_EQ(grades[0], grades[1]);
+        EXPECT_EQ(grades[0].empty(), !caso.grades);
         for (int t = 0; t < 3; ++t) {
             if (t < 2 || caso.grades) EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
             EXPECT_EQ(linhas[0][t], linhas[1][t]) << tabelas[t] << " " << caso.cstPis;
@@ -279,4 +289,59 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
         motor().EsquecePagina();
         EXPECT_EQ(Linhas("PRODGRADE", "123456"), linhas[0][2]);
     }
+}
+
+// New customers of a page read ahead go through the page's insert: the same CLIENTE rows.
+TEST_F(UpsertTest, PageCustomerInsertStoresTheSameRowAsTheWriter) {
+    conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'SAO PAULO', "
+                            "'SP', '3550308')");
+    std::vector<std::unique_ptr<dadosClienteJavaImportacaoECF>> pagina;
+    auto c = std::make_unique<dadosClienteJavaImportacaoECF>();
+    c->id = 77;
+    c->codigo = "CL000077";
+    c->nome = "Jos\xE9 da Silva";
+    c->cpf = "123.456.789-09";
+    c->logradouro = "Rua A";
+    c->nro = "1";
+    c->codIBGE = 3550308;
+    c->uf = "SP";
+    c->cep = "01001-000";
+    c->ativo = "S";
+    c->bloqueado = "N";
+    c->limiteCredito = 150.5;
+    c->version = "10/03/2026 14:30:00";
+    pagina.push_back(std::move(c));
+    std::vector<std::string> linhas[2];
+    for (int lida = 0; lida < 2; ++lida) {
+        conexao_->ExecuteDirect("DELETE FROM CLIENTE");
+        conexao_->ExecuteDirect("DELETE FROM COMPCLIE");
+        if (lida) motor().LeClientesDaPagina(pagina);
+        motor().GravaCliente(*pagina.front(), false);
+        motor().EsquecePagina();
+        plat::db::Query q(*conexao_);
+        q.SetSQL("SELECT * FROM CLIENTE");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                linhas[lida].push_back(q.Fields(i).Name() + "=" +
+                                       (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+    }
+    ASSERT_FALSE(linhas[0].empty());
+    EXPECT_EQ(linhas[0], linhas[1]);
+}
+
+// A record whose other properties are not the fresh record's is left to its writer.
+TEST_F(UpsertTest, PageInsertRefusesARecordItWasNotWrittenFor) {
+    TInsercaoFixa insercao(*conexao_, "Compprod", {"Codprod", "Codempresa", "Codgrade", "Estoque"}, TCompprod(),
+                           {"Codprod", "Codempresa", "Codgrade"}, "TCompprodDaoImpl");
+    TCompprod c;
+    c.Codprod = "000001";
+    c.Codempresa = "001";
+    c.Codgrade = "0000";
+    c.Estoque = 5;
+    EXPECT_FALSE(insercao.Insere(c));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "0");
+    c.Estoque = 0;
+    EXPECT_TRUE(insercao.Insere(c));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "1");
 }
