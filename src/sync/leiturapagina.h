@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/genericdao.h"
+#include "platform/db/db.h"
 #include "sync/insercaofixa.h"
 
 struct TLeituraPagina {
@@ -32,6 +33,8 @@ struct TLeituraPagina {
     // of its statements).
     std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade, insereGrade, insereCliente;
     std::unique_ptr<TGenericDAO> escritorCliente;
+    // The draw of a new grade code and the look-up of whether it is taken, prepared once a page.
+    std::unique_ptr<plat::db::Query> sorteiaGrade, gradeOcupada;
 
     explicit TLeituraPagina(Tipo t) : tipo(t) {}
     // The database compares texts without their trailing blanks; so do the sets.

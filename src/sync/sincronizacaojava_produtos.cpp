@@ -270,18 +270,28 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     const bool novo = !grade;
     if (novo) {
         grade = std::make_unique<TGrade>();
-        plat::db::Query gen(*conexao_), ocupado(*conexao_);
-        ocupado.SetSQL("SELECT 1 FROM GRADE WHERE CODGRADE = :CODGRADE");
+        std::unique_ptr<plat::db::Query> genLocal, ocupadoLocal;
+        auto& genPtr = pagina ? pagina->sorteiaGrade : genLocal;
+        auto& ocupadoPtr = pagina ? pagina->gradeOcupada : ocupadoLocal;
+        if (!genPtr) {
+            genPtr = std::make_unique<plat::db::Query>(*conexao_);
+            genPtr->SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, 1) AS PROXIMO FROM RDB$DATABASE");
+            ocupadoPtr = std::make_unique<plat::db::Query>(*conexao_);
+            ocupadoPtr->SetSQL("SELECT 1 FROM GRADE WHERE CODGRADE = :CODGRADE");
+        }
+        plat::db::Query& gen = *genPtr;
+        plat::db::Query& ocupado = *ocupadoPtr;
         for (;;) {
             gen.Close();
-            gen.SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, 1) AS PROXIMO FROM RDB$DATABASE");
             gen.Open();
             const std::string candidato = TFuncoes::codigoBase36(gen.FieldByName("PROXIMO").AsInt64(), 4);
             gen.Close();
             ocupado.Close();
             ocupado.ParamByName("CODGRADE").AsString(candidato);
             ocupado.Open();
-            if (ocupado.Eof()) {
+            const bool livre = ocupado.Eof();
+            ocupado.Close();
+            if (livre) {
                 grade->Codgrade = candidato;
                 break;
             }
