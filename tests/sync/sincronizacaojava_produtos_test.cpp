@@ -345,3 +345,21 @@ TEST_F(UpsertTest, PageInsertRefusesARecordItWasNotWrittenFor) {
     EXPECT_TRUE(insercao.Insere(c));
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "1");
 }
+
+// A page whose codes surround a stored product reads its rows ahead in full: the stored one is
+// updated, the new ones inserted.
+TEST_F(UpsertTest, PageAroundAStoredProductUpdatesIt) {
+    motor().GravaProduto(*Produto("000200", 2));
+    std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
+    for (int i : {1, 2, 3}) {
+        pagina.push_back(Produto("000" + std::to_string(i) + "00", i));
+        pagina.back()->descricao = "Lapis " + std::to_string(i);
+    }
+    motor().LeProdutosDaPagina(pagina);
+    for (const auto& p : pagina) EXPECT_NO_THROW(motor().GravaProduto(*p));
+    motor().EsquecePagina();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO"), "3");
+    EXPECT_EQ(Valor("SELECT DESCRICAO FROM PRODUTO WHERE CODPROD = '000200'"), "LAPIS 2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "3");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTODETALHE"), "3");
+}
