@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/datetime/datetime.h"
@@ -360,6 +361,9 @@ public:
 
     // Page bookkeeping of the downloads.
     std::int64_t RetornaUltimoId(const std::string& tabela, const std::string& tipo);
+    // The last id of the products of a type and, read with it, the newest version (what
+    // RetornaUltimaVersaoTipoSinc answers); none when the look-up fails.
+    std::int64_t RetornaUltimoIdEVersaoProduto(const std::string& tipo, std::optional<TDateTime>& versao);
     TDateTime RetornaUltimaVersao(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersaoTipoSinc(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersaoTipoJava(const std::string& tabela, const std::string& tipo);

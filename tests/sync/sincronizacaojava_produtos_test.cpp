@@ -277,7 +277,9 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
         EXPECT_EQ(grades[0], grades[1]);
         EXPECT_EQ(grades[0].empty(), !caso.grades);
         for (int t = 0; t < 3; ++t) {
-            if (t < 2 || caso.grades) EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
+            if (t < 2 || caso.grades) {
+                EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
+            }
             EXPECT_EQ(linhas[0][t], linhas[1][t]) << tabelas[t] << " " << caso.cstPis;
         }
         if (!caso.grades) continue;
