@@ -3,6 +3,7 @@
 // before they write: read for the whole page in a few statements instead of one look-up per
 // record and table. Only absence is trusted: a key found here is still read by its record, so
 // an existing row is updated from what the record itself reads.
+#include <deque>
 #include <memory>
 #include <optional>
 #include <set>
@@ -35,6 +36,7 @@ struct TLeituraPagina {
     std::unique_ptr<TGenericDAO> escritorCliente;
     // The draw of a new grade code and the look-up of whether it is taken, prepared once a page.
     std::unique_ptr<plat::db::Query> sorteiaGrade, gradeOcupada;
+    std::deque<std::string> codigosGrade;  // free codes drawn for the new grades of the product being stored
 
     explicit TLeituraPagina(Tipo t) : tipo(t) {}
     // The database compares texts without their trailing blanks; so do the sets.

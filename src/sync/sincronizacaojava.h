@@ -431,6 +431,7 @@ private:
     TInsercaoFixa& InsercaoDetalhe(TLeituraPagina& pagina);
     TInsercaoFixa& InsercaoProdgrade(TLeituraPagina& pagina);
     TInsercaoFixa& InsercaoGrade(TLeituraPagina& pagina);
+    void ReservaCodigosGrade(TLeituraPagina& pagina, const arrayDadosRelacionamentoGradeImportacaoECF& grades);
     TInsercaoFixa& InsercaoCliente(TLeituraPagina& pagina);
     void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
                             const std::vector<std::string>& codigosGrade);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -268,7 +269,11 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
                                                 plat::QuotedStr(std::to_string(g.idRelacionamentoGrade)))
                         : nullptr;
     const bool novo = !grade;
-    if (novo) {
+    if (novo && pagina && !pagina->codigosGrade.empty()) {
+        grade = std::make_unique<TGrade>();
+        grade->Codgrade = pagina->codigosGrade.front();
+        pagina->codigosGrade.pop_front();
+    } else if (novo) {
         grade = std::make_unique<TGrade>();
         std::unique_ptr<plat::db::Query> genLocal, ocupadoLocal;
         auto& genPtr = pagina ? pagina->sorteiaGrade : genLocal;
@@ -370,6 +375,43 @@ TInsercaoFixa& TSincronizacaoJava::InsercaoDetalhe(TLeituraPagina& pagina) {
                                                "Espelhomercserv"},
             "TProdutodetalheDao");
     return *pagina.insereDetalhe;
+}
+
+// The new grades of a product draw their codes together: the generator moves by their number at
+// once and the candidates are looked up in one statement. A taken candidate is skipped, as the
+// draw one at a time skips it, and RetornaCodigoGrade draws what is missing one at a time: the
+// codes are those the draws one by one give.
+void TSincronizacaoJava::ReservaCodigosGrade(TLeituraPagina& pagina,
+                                             const arrayDadosRelacionamentoGradeImportacaoECF& grades) {
+    pagina.codigosGrade.clear();
+    std::set<std::string> novas;
+    for (const auto& g : grades.relacionamentoGrade) {
+        if (!g) continue;
+        std::string chave = std::to_string(g->idRelacionamentoGrade);
+        if (!pagina.gradesWeb.count(chave)) novas.insert(std::move(chave));
+    }
+    const std::int64_t n = static_cast<std::int64_t>(novas.size());
+    if (n < 2) return;
+    plat::db::Query gen(*conexao_);
+    gen.SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, " + std::to_string(n) + ") AS ULTIMO FROM RDB$DATABASE");
+    gen.Open();
+    const std::int64_t ultimo = gen.FieldByName("ULTIMO").AsInt64();
+    gen.Close();
+    std::vector<std::string> candidatos;
+    std::string lista;
+    for (std::int64_t v = ultimo - n + 1; v <= ultimo; ++v) {
+        lista += (lista.empty() ? ":C" : ", :C") + std::to_string(candidatos.size());
+        candidatos.push_back(TFuncoes::codigoBase36(v, 4));
+    }
+    plat::db::Query ocupados(*conexao_);
+    ocupados.SetSQL("SELECT CODGRADE FROM GRADE WHERE CODGRADE IN (" + lista + ")");
+    for (std::size_t i = 0; i < candidatos.size(); ++i) ocupados.Params(static_cast<int>(i)).AsString(candidatos[i]);
+    ocupados.Open();
+    std::set<std::string> tomados;
+    for (; !ocupados.Eof(); ocupados.Next()) tomados.insert(TLeituraPagina::Chave(ocupados.Fields(0).AsString()));
+    ocupados.Close();
+    for (const std::string& c : candidatos)
+        if (!tomados.count(TLeituraPagina::Chave(c))) pagina.codigosGrade.push_back(c);
 }
 
 void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd) {
@@ -518,6 +560,7 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();
         if (d.usaGrade && grades && !grades->relacionamentoGrade.empty()) {
             std::vector<std::string> codigos;
+            if (pagina) ReservaCodigosGrade(*pagina, *grades);
             for (const auto& g : grades->relacionamentoGrade) {
                 codigos.push_back(RetornaCodigoGrade(*g));
                 GarantiCompprod(codigo, StrZero(codigos.back(), 4));

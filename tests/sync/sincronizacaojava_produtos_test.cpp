@@ -268,6 +268,8 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
             for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD", "PRODGRADE", "GRADE"})
                 conexao_->ExecuteDirect(std::string("DELETE FROM ") + t);
             conexao_->ExecuteDirect("SET GENERATOR GEN_CODGRADE_JAVA TO 0");
+            // A code already taken is skipped by both ways of drawing.
+            conexao_->ExecuteDirect("INSERT INTO GRADE (CODGRADE, DESCRICAO, COD_GRADE_JAVA) VALUES ('0002', 'X', '999')");
             if (lida) motor().LeProdutosDaPagina(pagina);
             motor().GravaProduto(*pagina.front());
             motor().EsquecePagina();
@@ -275,7 +277,10 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
             grades[lida] = Linhas("GRADE", "");
         }
         EXPECT_EQ(grades[0], grades[1]);
-        EXPECT_EQ(grades[0].empty(), !caso.grades);
+        EXPECT_EQ(grades[0].size() > 8, caso.grades);
+        if (caso.grades) {
+            EXPECT_EQ(Valor("SELECT LIST(CODGRADE, ',') FROM (SELECT CODGRADE FROM GRADE ORDER BY 1)"), "0001,0002,0003");
+        }
         for (int t = 0; t < 3; ++t) {
             if (t < 2 || caso.grades) {
                 EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
