@@ -3,12 +3,18 @@
 // before they write: read for the whole page in a few statements instead of one look-up per
 // record and table. Only absence is trusted: a key found here is still read by its record, so
 // an existing row is updated from what the record itself reads.
+#include <deque>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include "core/genericdao.h"
+#include "platform/db/db.h"
+#include "sync/insercaofixa.h"
 
 struct TLeituraPagina {
     enum class Tipo { Produtos, Clientes };
@@ -18,11 +24,19 @@ struct TLeituraPagina {
     std::unordered_set<std::string> produtos;      // PRODUTO.CODPROD
     std::unordered_set<std::string> detalhes;      // PRODUTODETALHE.CODPROD
     std::set<std::pair<std::string, std::string>> compprod;  // (CODPROD, CODGRADE) of the till's company
+    std::set<std::pair<std::string, std::string>> prodgrade;  // (CODPROD, CODGRADE) of the products with grades
     std::unordered_map<int, std::optional<std::string>> clasfisc;  // web id: CODCLASFIS, none when missing
     std::unordered_set<std::string> gradesWeb;     // GRADE.COD_GRADE_JAVA
     std::unordered_set<std::string> clientes;      // CLIENTE.CODCLIENTE
     std::unordered_set<std::string> complementos;  // COMPCLIE.CODCLIENTE
     std::unordered_map<std::string, std::string> cidades;  // IBGE code: CODCIDADE
+    // The page's inserts of new satellite rows, written on first use (the page outlives none
+    // of its statements).
+    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade, insereGrade, insereCliente;
+    std::unique_ptr<TGenericDAO> escritorCliente;
+    // The draw of a new grade code and the look-up of whether it is taken, prepared once a page.
+    std::unique_ptr<plat::db::Query> sorteiaGrade, gradeOcupada;
+    std::deque<std::string> codigosGrade;  // free codes drawn for the new grades of the product being stored
 
     explicit TLeituraPagina(Tipo t) : tipo(t) {}
     // The database compares texts without their trailing blanks; so do the sets.

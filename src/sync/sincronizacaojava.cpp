@@ -1,6 +1,7 @@
 #include "sync/sincronizacaojava.h"
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <ostream>
 #include <thread>
@@ -292,6 +293,44 @@ void TSincronizacaoJava::CancelaTransacao() {
     if (conexao_->InTransaction()) conexao_->Rollback(1);
 }
 
+namespace {
+
+// FormatDateTime's "dd/mm/yy hh:nn:ss.zzz" (the log) or "dd/mm/yyyy hh:nn:ss.zzz" (the window):
+// written a line per record, so without reading the pattern each time.
+std::string Carimbo(TDateTime t, bool anoCompleto) {
+    const plat::FormatSettings& fs = plat::DefaultFormatSettings();
+    int a = 0, m = 0, d = 0, h = 0, n = 0, s = 0, z = 0;
+    plat::DecodeDateTime(t, a, m, d, h, n, s, z);
+    char buf[32];
+    auto dois = [](char* p, int v) {
+        p[0] = static_cast<char>('0' + v / 10 % 10);
+        p[1] = static_cast<char>('0' + v % 10);
+    };
+    char* p = buf;
+    dois(p, d);
+    p[2] = fs.dateSeparator;
+    dois(p + 3, m);
+    p[5] = fs.dateSeparator;
+    p += 6;
+    if (anoCompleto) {
+        dois(p, a / 100);
+        p += 2;
+    }
+    dois(p, a % 100);
+    p[2] = ' ';
+    dois(p + 3, h);
+    p[5] = fs.timeSeparator;
+    dois(p + 6, n);
+    p[8] = fs.timeSeparator;
+    dois(p + 9, s);
+    p[11] = '.';
+    p[12] = static_cast<char>('0' + z / 100 % 10);
+    dois(p + 13, z % 100);
+    return std::string(buf, p + 15);
+}
+
+} // namespace
+
 void TSincronizacaoJava::AdicionaLinhaGrid(std::uint8_t status, const std::string& legenda,
                                            const std::string& mensagem) {
     if (Reprocessando) {
@@ -300,10 +339,9 @@ void TSincronizacaoJava::AdicionaLinhaGrid(std::uint8_t status, const std::strin
     }
     // Paces long runs so that the window keeps up.
     if (dados_.pausaLinhaMs > 0) plat::Sleep(dados_.pausaLinhaMs);
-    if (janela_)
-        janela_->AdicionaLinha(std::make_unique<TStatus>(status),
-                               plat::FormatDateTime("dd/mm/yyyy hh:nn:ss.zzz", plat::Now()), legenda, mensagem);
-    GravaLogTexto(mensagem);
+    const TDateTime agora = plat::Now();
+    if (janela_) janela_->AdicionaLinha(std::make_unique<TStatus>(status), Carimbo(agora, true), legenda, mensagem);
+    GravaLogTexto(mensagem, agora);
     if (janela_) janela_->ProcessaMensagens();
 }
 
@@ -315,24 +353,31 @@ std::string TSincronizacaoJava::NomeLogTexto(TDateTime dia) {
     return plat::BesideExe("LOG_SINC_JAVA_" + plat::FormatDateTime("dd.mm.yyyy", dia) + ".LOG");
 }
 
+void TSincronizacaoJava::GravaLogTexto(const std::string& texto) { GravaLogTexto(texto, plat::Now()); }
+
 // The day's file stays open during a run (a run writes a line per record); every line is flushed.
-void TSincronizacaoJava::GravaLogTexto(const std::string& texto) {
-    const TDateTime agora = plat::Now();
+void TSincronizacaoJava::GravaLogTexto(const std::string& texto, TDateTime agora) {
     // Resolving the file beside the executable reads its folder: done again only when the day
     // (and so the file) changes.
-    const std::string arquivoDoDia = "LOG_SINC_JAVA_" + plat::FormatDateTime("dd.mm.yyyy", agora) + ".LOG";
-    const bool mesmoArquivo = logTexto_ && nomeLogTexto_.size() >= arquivoDoDia.size() &&
-                              nomeLogTexto_.compare(nomeLogTexto_.size() - arquivoDoDia.size(), arquivoDoDia.size(),
-                                                    arquivoDoDia) == 0;
-    const std::string nome = mesmoArquivo ? nomeLogTexto_ : NomeLogTexto(agora);
-    if (!logTexto_ || nomeLogTexto_ != nome) {
-        logTexto_ = std::make_unique<std::ofstream>(nome, std::ios::binary | std::ios::app);
-        nomeLogTexto_ = nome;
+    const int dia = static_cast<int>(std::floor(agora.value));
+    if (!logTexto_ || dia != diaLogTexto_) {
+        const std::string nome = NomeLogTexto(agora);
+        if (!logTexto_ || nomeLogTexto_ != nome) {
+            logTexto_ = std::make_unique<std::ofstream>(nome, std::ios::binary | std::ios::app);
+            nomeLogTexto_ = nome;
+        }
+        diaLogTexto_ = dia;
     }
-    *logTexto_ << plat::FormatDateTime("dd/mm/yy hh:nn:ss.zzz", agora) << " - " << texto << "\r\n"
-               << std::string(120, '-') << "\r\n";
+    static const std::string kSeparador = "\r\n" + std::string(120, '-') + "\r\n";
+    std::string linha = Carimbo(agora, false);
+    linha.reserve(linha.size() + 3 + texto.size() + kSeparador.size());
+    linha += " - ";
+    linha += texto;
+    linha += kSeparador;
+    logTexto_->write(linha.data(), static_cast<std::streamsize>(linha.size()));
     logTexto_->flush();
     if (!*logTexto_) {
+        const std::string nome = nomeLogTexto_;
         logTexto_.reset();
         throw plat::Exception("Não foi possível gravar o arquivo " + nome + ".");
     }

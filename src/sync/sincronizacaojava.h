@@ -9,6 +9,7 @@
 #include <functional>
 #include <iosfwd>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/datetime/datetime.h"
@@ -51,6 +52,7 @@ class TCliente;
 class TColLogerrosincjava;
 class TColLogerrosincecfjava;
 struct TLeituraPagina;
+class TInsercaoFixa;
 namespace plat {
 template <class T>
 class TObjectList;
@@ -195,6 +197,7 @@ public:
     void AdicionaLinhaGrid(std::uint8_t status, const std::string& legenda, const std::string& mensagem);
     void AjustaLarguraDescricao();
     void GravaLogTexto(const std::string& texto);
+    void GravaLogTexto(const std::string& texto, TDateTime agora);
     void GravaLogErro(const std::string& contexto, const std::string& mensagem, TDateTime version, std::int64_t idJava);
     void GravaLogErroECF(const std::string& contexto, const std::string& mensagem, const std::string& chave);
     void GravaLogProcesso(const std::string& contexto, const std::string& mensagem);
@@ -358,6 +361,9 @@ public:
 
     // Page bookkeeping of the downloads.
     std::int64_t RetornaUltimoId(const std::string& tabela, const std::string& tipo);
+    // The last id of the products of a type and, read with it, the newest version (what
+    // RetornaUltimaVersaoTipoSinc answers); none when the look-up fails.
+    std::int64_t RetornaUltimoIdEVersaoProduto(const std::string& tipo, std::optional<TDateTime>& versao);
     TDateTime RetornaUltimaVersao(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersaoTipoSinc(const std::string& tabela, const std::string& tipo);
     TDateTime RetornaUltimaVersaoTipoJava(const std::string& tabela, const std::string& tipo);
@@ -421,6 +427,12 @@ private:
                                     const std::exception& erro);
     void GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd);
     void GarantiCompprod(const std::string& codProd, const std::string& codGrade);
+    TInsercaoFixa& InsercaoCompprod(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoDetalhe(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoProdgrade(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoGrade(TLeituraPagina& pagina);
+    void ReservaCodigosGrade(TLeituraPagina& pagina, const arrayDadosRelacionamentoGradeImportacaoECF& grades);
+    TInsercaoFixa& InsercaoCliente(TLeituraPagina& pagina);
     void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
                             const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);
@@ -429,6 +441,7 @@ private:
     TExibeProgresso exibeProgresso_;
     std::unique_ptr<std::ofstream> logTexto_;  // the day's text log while a run lasts
     std::string nomeLogTexto_;
+    int diaLogTexto_ = 0;  // the day whose file nomeLogTexto_ names
 };
 
 // The headless connection check: opens the point-of-sale database, runs the engine's

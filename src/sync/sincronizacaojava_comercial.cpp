@@ -26,6 +26,7 @@
 #include "sync-host/general/funcoesmirvano.h"
 #include "sync-host/shared-additions/cadusuadao.h"
 #include "sync-host/shared-additions/cidades.h"
+#include "sync/insercaofixa.h"
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/registrosjava.h"
@@ -76,6 +77,21 @@ std::string TSincronizacaoJava::RetornaCodigoCidade(int codIbge, const std::stri
     dao.inserir(nova);
     if (pagina) pagina->cidades.emplace(municipio, nova.Codcidade);
     return nova.Codcidade;
+}
+
+// GravaCliente fills these properties of a new customer (without its complement).
+TInsercaoFixa& TSincronizacaoJava::InsercaoCliente(TLeituraPagina& pagina) {
+    if (!pagina.insereCliente) {
+        if (!pagina.escritorCliente) pagina.escritorCliente = std::make_unique<TClienteDao>(*conexao_);
+        pagina.insereCliente = std::make_unique<TInsercaoFixa>(
+            *pagina.escritorCliente, TCliente(),
+            std::initializer_list<const char*>{"Codcliente", "Cgccpf", "Pessoa_fj", "IdClienteJava", "Nome",
+                                               "Nomefantasia", "Endereco", "Bairro", "Codcidade", "Estado", "Cep",
+                                               "Enderecoent", "Bairroent", "Codcidadeent", "Estadoent", "Cepent", "Fone",
+                                               "Email", "Dt_valcad", "Ativo", "Version", "Limitecredito",
+                                               "Clibloqueado"});
+    }
+    return *pagina.insereCliente;
 }
 
 void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bool avulso) {
@@ -132,7 +148,8 @@ void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bo
         else complementos.alterar(*comp);
         if (pagina) pagina->complementos.insert(chave);
         c->Compclie.reset();
-        if (!(novo ? dao.inserir(*c) : dao.alterar(*c))) return;
+        const bool gravado = novo && pagina && InsercaoCliente(*pagina).Insere(*c);
+        if (!gravado && !(novo ? dao.inserir(*c) : dao.alterar(*c))) return;
         if (pagina) pagina->clientes.insert(chave);
         if (avulso) {
             TParafatDao parafat(*conexao_);

@@ -1,6 +1,7 @@
 // The paged downloads of the registers: each step asks the service for what changed since the
 // newest version held, stores a page per transaction and tells the service what it stored.
 #include <algorithm>
+#include <optional>
 #include <functional>
 
 #include "parameters/parametrosbo.h"
@@ -105,6 +106,32 @@ std::int64_t TSincronizacaoJava::RetornaUltimoId(const std::string& tabela, cons
         q.Open();
         const std::int64_t r = q.Eof() || q.FieldByName("ULTID").IsNull() ? 0 : q.FieldByName("ULTID").AsInteger();
         q.Close();
+        return r;
+    } catch (const std::exception&) {
+        return 0;
+    }
+}
+
+// One walk of the products of the type for both: the newest version is the first row's (nulls
+// sort last in descending order, as MAX leaves them out).
+std::int64_t TSincronizacaoJava::RetornaUltimoIdEVersaoProduto(const std::string& tipo,
+                                                              std::optional<TDateTime>& versao) {
+    versao.reset();
+    try {
+        plat::db::Query& q = Consulta(1);
+        q.Close();
+        q.SetSQL("SELECT FIRST 1 IDPRODUTOJAVA AS ULTID, VERSION FROM PRODUTO WHERE TIPOSINC = :TIPO "
+                 "ORDER BY VERSION DESC, IDPRODUTOJAVA DESC");
+        q.ParamByName("TIPO").AsString(tipo);
+        q.Open();
+        std::int64_t r = 0;
+        TDateTime v(0);
+        if (!q.Eof()) {
+            if (!q.FieldByName("ULTID").IsNull()) r = q.FieldByName("ULTID").AsInteger();
+            if (!q.FieldByName("VERSION").IsNull()) v = q.FieldByName("VERSION").AsDateTime();
+        }
+        q.Close();
+        versao = v;
         return r;
     } catch (const std::exception&) {
         return 0;
@@ -251,6 +278,14 @@ void TSincronizacaoJava::SincronizaCEST() {
 // the services.
 void TSincronizacaoJava::SincronizaProdutos() {
     std::string legenda = "Produto";
+    // The first page's version comes with the last id; the later pages read it again.
+    std::optional<TDateTime> lida;
+    auto VersaoLidaOu = [this](std::optional<TDateTime>& versao, const char* tipo) {
+        if (!versao) return RetornaUltimaVersaoTipoSinc("produto", tipo);
+        const TDateTime v = *versao;
+        versao.reset();
+        return v;
+    };
     try {
         AdicionaLinhaGrid(0, legenda, "Iniciando sincronização de produtos - PRODUTO");
         {
@@ -258,8 +293,8 @@ void TSincronizacaoJava::SincronizaProdutos() {
             p.legenda = legenda;
             p.contexto = "PRODUTO";
             p.paginado = p.levaFalha = p.linhaParametros = p.filialNaLinha = p.parteDeUmPasso = true;
-            p.ultimoId = [this] { return RetornaUltimoId("PRODUTO", "1"); };
-            p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersaoTipoSinc("produto", "1")); };
+            p.ultimoId = [this, &lida] { return RetornaUltimoIdEVersaoProduto("1", lida); };
+            p.ultimaVersao = [&lida, &VersaoLidaOu] { return ComPadrao(VersaoLidaOu(lida, "1")); };
             using P = arrayDadosProdutoJavaSincronizacaoECF;
             using R = dadosProdutoJavaSincronizacaoECF;
             passo::TAcesso<P, R> a;
@@ -290,8 +325,8 @@ void TSincronizacaoJava::SincronizaProdutos() {
         p.contexto = "SERVICO";
         p.paginado = p.levaFalha = p.linhaParametros = p.filialNaLinha = p.parteDeUmPasso = true;
         p.confirmaNoFim = !(primeiraSinc && primeiraSinc->CampoInteger == 1);
-        p.ultimoId = [this] { return RetornaUltimoId("PRODUTO", "2"); };
-        p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersaoTipoSinc("produto", "2")); };
+        p.ultimoId = [this, &lida] { return RetornaUltimoIdEVersaoProduto("2", lida); };
+        p.ultimaVersao = [&lida, &VersaoLidaOu] { return ComPadrao(VersaoLidaOu(lida, "2")); };
         using P = arrayDadosServicoJavaSincronizacaoECF;
         using R = dadosServicoJavaSincronizacaoECF;
         passo::TAcesso<P, R> a;

@@ -17,14 +17,36 @@ namespace {
 // serves every block of every page.
 constexpr std::size_t kBloco = 100;
 
+// Whether the keys, all of them without control characters, compare in the database (blank
+// padded, byte order) as they do here: then none exists when no row lies between the first and
+// the last of them.
+bool FaixaConfiavel(const std::vector<std::string>& chaves) {
+    for (const std::string& c : chaves)
+        for (unsigned char ch : c)
+            if (ch < 0x20) return false;
+    return true;
+}
+
 // Runs `sql` (ending in "IN ") once per block of the distinct keys; `fixos` binds the other
-// parameters, `linha` takes each row found.
+// parameters, `linha` takes each row found. `faixa`, when given, is a text key's column after
+// "SELECT FIRST 1 1 FROM table WHERE": a page whose keys have no row in their range (a first
+// download, a page of new codes) is answered by that one look-up.
 void ConsultaEmBlocos(plat::db::Connection& conexao, const std::string& sql, std::vector<std::string> chaves,
                       const std::function<void(plat::db::Query&)>& fixos,
-                      const std::function<void(plat::db::Query&)>& linha) {
+                      const std::function<void(plat::db::Query&)>& linha, const char* faixa = nullptr) {
     std::sort(chaves.begin(), chaves.end());
     chaves.erase(std::unique(chaves.begin(), chaves.end()), chaves.end());
     if (chaves.empty()) return;
+    if (faixa && FaixaConfiavel(chaves)) {
+        plat::db::Query q(conexao);
+        q.SetSQL(std::string("SELECT FIRST 1 1 FROM ") + faixa + " BETWEEN :KMIN AND :KMAX");
+        q.ParamByName("KMIN").AsString(chaves.front());
+        q.ParamByName("KMAX").AsString(chaves.back());
+        q.Open();
+        const bool nenhuma = q.Eof();
+        q.Close();
+        if (nenhuma) return;
+    }
     static const std::string lista = [] {
         std::string s = "(";
         for (std::size_t i = 0; i < kBloco; ++i) s += (i ? ", :K" : ":K") + std::to_string(i);
@@ -75,25 +97,33 @@ void TSincronizacaoJava::LeProdutosDaPagina(
     pagina_.reset();
     try {
         auto pagina = std::make_unique<TLeituraPagina>(TLeituraPagina::Tipo::Produtos);
-        std::vector<std::string> codigos, ids, grades;
+        std::vector<std::string> codigos, ids, grades, comGrade;
         for (const auto& r : registros) {
             if (!r) continue;
             codigos.push_back(TLeituraPagina::Chave(sincconv::Direita(r->codigo, 6)));
             ids.push_back(std::to_string(static_cast<int>(r->idItem)));
-            if (r->arrayDadosRelacionamentoGrade)
+            if (r->arrayDadosRelacionamentoGrade) {
+                if (!r->arrayDadosRelacionamentoGrade->relacionamentoGrade.empty()) comGrade.push_back(codigos.back());
                 for (const auto& g : r->arrayDadosRelacionamentoGrade->relacionamentoGrade)
                     if (g) grades.push_back(std::to_string(g->idRelacionamentoGrade));
+            }
         }
-        ConsultaEmBlocos(*conexao_, "SELECT CODPROD FROM PRODUTO WHERE CODPROD IN ", codigos, nullptr,
-                         [&](plat::db::Query& q) { pagina->produtos.insert(Texto(q, 0)); });
-        ConsultaEmBlocos(*conexao_, "SELECT CODPROD FROM PRODUTODETALHE WHERE CODPROD IN ", codigos, nullptr,
-                         [&](plat::db::Query& q) { pagina->detalhes.insert(Texto(q, 0)); });
+        ConsultaEmBlocos(
+            *conexao_, "SELECT CODPROD FROM PRODUTO WHERE CODPROD IN ", codigos, nullptr,
+            [&](plat::db::Query& q) { pagina->produtos.insert(Texto(q, 0)); }, "PRODUTO WHERE CODPROD");
+        ConsultaEmBlocos(
+            *conexao_, "SELECT CODPROD FROM PRODUTODETALHE WHERE CODPROD IN ", codigos, nullptr,
+            [&](plat::db::Query& q) { pagina->detalhes.insert(Texto(q, 0)); }, "PRODUTODETALHE WHERE CODPROD");
         ConsultaEmBlocos(
             *conexao_, "SELECT CODPROD, CODGRADE FROM COMPPROD WHERE CODEMPRESA = :PCODEMPRESA AND CODPROD IN ",
             codigos, [this](plat::db::Query& q) { q.ParamByName("PCODEMPRESA").AsString(dados_.codEmpresa); },
-            [&](plat::db::Query& q) { pagina->compprod.emplace(Texto(q, 0), Texto(q, 1)); });
+            [&](plat::db::Query& q) { pagina->compprod.emplace(Texto(q, 0), Texto(q, 1)); }, "COMPPROD WHERE CODPROD");
+        ConsultaEmBlocos(*conexao_, "SELECT CODPROD, CODGRADE FROM PRODGRADE WHERE CODPROD IN ", comGrade, nullptr,
+                         [&](plat::db::Query& q) { pagina->prodgrade.emplace(Texto(q, 0), Texto(q, 1)); },
+                         "PRODGRADE WHERE CODPROD");
         ConsultaEmBlocos(*conexao_, "SELECT COD_GRADE_JAVA FROM GRADE WHERE COD_GRADE_JAVA IN ", grades, nullptr,
-                         [&](plat::db::Query& q) { pagina->gradesWeb.insert(Texto(q, 0)); });
+                         [&](plat::db::Query& q) { pagina->gradesWeb.insert(Texto(q, 0)); },
+                         "GRADE WHERE COD_GRADE_JAVA");
         LeErros(*pagina, "PRODUTO", ids);
         pagina_ = std::move(pagina);
     } catch (const std::exception&) {
@@ -113,9 +143,11 @@ void TSincronizacaoJava::LeClientesDaPagina(
             ids.push_back(std::to_string(static_cast<int>(r->id)));
         }
         ConsultaEmBlocos(*conexao_, "SELECT CODCLIENTE FROM CLIENTE WHERE CODCLIENTE IN ", codigos, nullptr,
-                         [&](plat::db::Query& q) { pagina->clientes.insert(Texto(q, 0)); });
+                         [&](plat::db::Query& q) { pagina->clientes.insert(Texto(q, 0)); },
+                         "CLIENTE WHERE CODCLIENTE");
         ConsultaEmBlocos(*conexao_, "SELECT CODCLIENTE FROM COMPCLIE WHERE CODCLIENTE IN ", codigos, nullptr,
-                         [&](plat::db::Query& q) { pagina->complementos.insert(Texto(q, 0)); });
+                         [&](plat::db::Query& q) { pagina->complementos.insert(Texto(q, 0)); },
+                         "COMPCLIE WHERE CODCLIENTE");
         LeErros(*pagina, "CLIENTE", ids);
         pagina_ = std::move(pagina);
     } catch (const std::exception&) {

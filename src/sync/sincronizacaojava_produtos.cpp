@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <optional>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -268,20 +269,34 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
                                                 plat::QuotedStr(std::to_string(g.idRelacionamentoGrade)))
                         : nullptr;
     const bool novo = !grade;
-    if (novo) {
+    if (novo && pagina && !pagina->codigosGrade.empty()) {
         grade = std::make_unique<TGrade>();
-        plat::db::Query gen(*conexao_), ocupado(*conexao_);
-        ocupado.SetSQL("SELECT 1 FROM GRADE WHERE CODGRADE = :CODGRADE");
+        grade->Codgrade = pagina->codigosGrade.front();
+        pagina->codigosGrade.pop_front();
+    } else if (novo) {
+        grade = std::make_unique<TGrade>();
+        std::unique_ptr<plat::db::Query> genLocal, ocupadoLocal;
+        auto& genPtr = pagina ? pagina->sorteiaGrade : genLocal;
+        auto& ocupadoPtr = pagina ? pagina->gradeOcupada : ocupadoLocal;
+        if (!genPtr) {
+            genPtr = std::make_unique<plat::db::Query>(*conexao_);
+            genPtr->SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, 1) AS PROXIMO FROM RDB$DATABASE");
+            ocupadoPtr = std::make_unique<plat::db::Query>(*conexao_);
+            ocupadoPtr->SetSQL("SELECT 1 FROM GRADE WHERE CODGRADE = :CODGRADE");
+        }
+        plat::db::Query& gen = *genPtr;
+        plat::db::Query& ocupado = *ocupadoPtr;
         for (;;) {
             gen.Close();
-            gen.SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, 1) AS PROXIMO FROM RDB$DATABASE");
             gen.Open();
             const std::string candidato = TFuncoes::codigoBase36(gen.FieldByName("PROXIMO").AsInt64(), 4);
             gen.Close();
             ocupado.Close();
             ocupado.ParamByName("CODGRADE").AsString(candidato);
             ocupado.Open();
-            if (ocupado.Eof()) {
+            const bool livre = ocupado.Eof();
+            ocupado.Close();
+            if (livre) {
                 grade->Codgrade = candidato;
                 break;
             }
@@ -293,10 +308,110 @@ std::string TSincronizacaoJava::RetornaCodigoGrade(const dadosRelacionamentoGrad
     grade->Descgradecompleta = g.descricaoCompleta;
     grade->Version = nova;
     grade->Cod_grade_java = std::to_string(g.idRelacionamentoGrade);
-    if (novo) dao.inserir(*grade);
-    else dao.alterar(*grade);
+    if (!novo) dao.alterar(*grade);
+    else if (!(pagina && InsercaoGrade(*pagina).Insere(*grade))) dao.inserir(*grade);
     if (pagina) pagina->gradesWeb.insert(chaveWeb);
     return grade->Codgrade;
+}
+
+namespace {
+
+// The writers' insert columns, in their order.
+const std::vector<std::string> kColunasCompprod = {
+    "Codprod", "Codempresa", "Estoque", "Quantbloqueada", "Precomedio", "Precocusto", "Datacustocalc", "Preconf",
+    "Descontoperc", "Descontovlr", "Aliqipi", "Freteperc", "Fretevlr", "Icmsfreteperc", "Financeiro", "Condicoes",
+    "Estoqueconsig", "Estoqueemconsig", "Estminimo", "Estmaximo", "Dificms", "Outrasdespesas", "Codgrade",
+    "Estoquedisponivel", "Quantidadecomprada", "Outrasdespesasperc", "Espelhoestoque", "Precoinvetariosintegra",
+    "Codlocal", "CoeficienteSeguranca", "DiasEstMaximo", "DiasEstMinimo", "QUANTIDADEENTRADA", "VALORBCSTENTRADA",
+    "VALORICMSSTENTRADA", "InternoIntegTribut"};
+
+const std::vector<std::string> kColunasDetalhe = {
+    "Codprod", "Controlereceituario", "Codigoatividade", "Codigolistaservico", "Codpromocao", "Espelhomercserv",
+    "Importadoportoseguro", "Aliqpis", "Pis_cst", "Pis_st", "Aliqcofins", "Cofins_cst", "Cofins_st", "Codcsosn",
+    "Precomaxvenda", "Pontobonus", "Reduzbcicmsfrete", "Pisent_cst", "Cofinsent_cst", "Pisent_st", "Cofinsent_st",
+    "Aliqpisent", "Aliqcofinsent", "Tributacao", "Codcfps", "Codigonbs", "Codcidade_usonfse", "Percbaseredst",
+    "Percbaseredst1", "Percbaseredst2", "Percbaseredst3", "Percbaseredst4", "Incidempdobem", "TributacaoMonofasica",
+    "VlrPautaFiscal"};
+
+const std::vector<std::string> kColunasProdgrade = {"Codprod", "Codgrade",   "Codbarra",        "Precograde",
+                                                    "Codgradebaixar", "Ativa", "Idprodgradeecom", "Ecommerce"};
+
+} // namespace
+
+TInsercaoFixa& TSincronizacaoJava::InsercaoCompprod(TLeituraPagina& pagina) {
+    if (!pagina.insereCompprod)
+        pagina.insereCompprod = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Compprod", kColunasCompprod, TCompprod(), std::initializer_list<const char*>{"Codprod", "Codempresa", "Codgrade"},
+            "TCompprodDaoImpl");
+    return *pagina.insereCompprod;
+}
+
+// RetornaCodigoGrade fills these properties of a new grade.
+TInsercaoFixa& TSincronizacaoJava::InsercaoGrade(TLeituraPagina& pagina) {
+    if (!pagina.insereGrade)
+        pagina.insereGrade = std::make_unique<TInsercaoFixa>(
+            GradeDao(), TGrade(),
+            std::initializer_list<const char*>{"Codgrade", "Descricao", "Codgrupo", "Codsubgrupo", "Descgradecompleta",
+                                               "Version", "Cod_grade_java"});
+    return *pagina.insereGrade;
+}
+
+// GravaGradesProduto fills these properties of a product's grade.
+TInsercaoFixa& TSincronizacaoJava::InsercaoProdgrade(TLeituraPagina& pagina) {
+    if (!pagina.insereProdgrade)
+        pagina.insereProdgrade = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Prodgrade", kColunasProdgrade, TProdgrade(),
+            std::initializer_list<const char*>{"Codprod", "Codgrade", "Codbarra", "Precograde", "Ativa"},
+            "TProdgradeDaoImpl");
+    return *pagina.insereProdgrade;
+}
+
+// GravaDetalheProduto fills these properties of a new detail.
+TInsercaoFixa& TSincronizacaoJava::InsercaoDetalhe(TLeituraPagina& pagina) {
+    if (!pagina.insereDetalhe)
+        pagina.insereDetalhe = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Produtodetalhe", kColunasDetalhe, TProdutodetalhe(),
+            std::initializer_list<const char*>{"Codprod", "Pis_cst", "Aliqpis", "Cofins_cst", "Aliqcofins", "Codcsosn",
+                                               "Espelhomercserv"},
+            "TProdutodetalheDao");
+    return *pagina.insereDetalhe;
+}
+
+// The new grades of a product draw their codes together: the generator moves by their number at
+// once and the candidates are looked up in one statement. A taken candidate is skipped, as the
+// draw one at a time skips it, and RetornaCodigoGrade draws what is missing one at a time: the
+// codes are those the draws one by one give.
+void TSincronizacaoJava::ReservaCodigosGrade(TLeituraPagina& pagina,
+                                             const arrayDadosRelacionamentoGradeImportacaoECF& grades) {
+    pagina.codigosGrade.clear();
+    std::set<std::string> novas;
+    for (const auto& g : grades.relacionamentoGrade) {
+        if (!g) continue;
+        std::string chave = std::to_string(g->idRelacionamentoGrade);
+        if (!pagina.gradesWeb.count(chave)) novas.insert(std::move(chave));
+    }
+    const std::int64_t n = static_cast<std::int64_t>(novas.size());
+    if (n < 2) return;
+    plat::db::Query gen(*conexao_);
+    gen.SetSQL("SELECT GEN_ID(GEN_CODGRADE_JAVA, " + std::to_string(n) + ") AS ULTIMO FROM RDB$DATABASE");
+    gen.Open();
+    const std::int64_t ultimo = gen.FieldByName("ULTIMO").AsInt64();
+    gen.Close();
+    std::vector<std::string> candidatos;
+    std::string lista;
+    for (std::int64_t v = ultimo - n + 1; v <= ultimo; ++v) {
+        lista += (lista.empty() ? ":C" : ", :C") + std::to_string(candidatos.size());
+        candidatos.push_back(TFuncoes::codigoBase36(v, 4));
+    }
+    plat::db::Query ocupados(*conexao_);
+    ocupados.SetSQL("SELECT CODGRADE FROM GRADE WHERE CODGRADE IN (" + lista + ")");
+    for (std::size_t i = 0; i < candidatos.size(); ++i) ocupados.Params(static_cast<int>(i)).AsString(candidatos[i]);
+    ocupados.Open();
+    std::set<std::string> tomados;
+    for (; !ocupados.Eof(); ocupados.Next()) tomados.insert(TLeituraPagina::Chave(ocupados.Fields(0).AsString()));
+    ocupados.Close();
+    for (const std::string& c : candidatos)
+        if (!tomados.count(TLeituraPagina::Chave(c))) pagina.codigosGrade.push_back(c);
 }
 
 void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacaoECF& d, const std::string& codProd) {
@@ -316,8 +431,8 @@ void TSincronizacaoJava::GravaDetalheProduto(const dadosProdutoJavaSincronizacao
     det->Codcsosn = StrZero(sincconv::Direita(d.CSOSN, 4), 4);
     det->Espelhomercserv = GeraEspelhoProduto(d.codigo, d.descricao, d.vlrUnit, d.baseICMS, d.aliqICMS, d.aliqICMSECF,
                                               d.situacaoTrib, d.unVenda, filial_ ? filial_->Cnpj : std::string());
-    if (novo) dao.inserir(*det);
-    else dao.alterar(*det);
+    if (novo && !(pagina && InsercaoDetalhe(*pagina).Insere(*det))) dao.inserir(*det);
+    else if (!novo) dao.alterar(*det);
     if (pagina) pagina->detalhes.insert(chave);
 }
 
@@ -334,7 +449,7 @@ void TSincronizacaoJava::GarantiCompprod(const std::string& codProd, const std::
     c->Codprod = codProd;
     c->Codempresa = dados_.codEmpresa;
     c->Codgrade = codGrade;
-    dao.inserir(*c);
+    if (!(pagina && InsercaoCompprod(*pagina).Insere(*c))) dao.inserir(*c);
     if (pagina) pagina->compprod.insert(std::move(chave));
 }
 
@@ -342,18 +457,22 @@ void TSincronizacaoJava::GravaGradesProduto(const dadosProdutoJavaSincronizacaoE
                                             const std::vector<std::string>& codigos) {
     if (!d.arrayDadosRelacionamentoGrade) return;
     TProdgradeDaoImpl dao(*conexao_);
+    TLeituraPagina* pagina = pagina_ && pagina_->Produtos() ? pagina_.get() : nullptr;
     std::size_t i = 0;
     for (const auto& g : d.arrayDadosRelacionamentoGrade->relacionamentoGrade) {
         const std::string codGrade = codigos.at(i++);
         if (codGrade.empty()) continue;
-        dao.excluir(codProd, codGrade);
+        auto chave = std::make_pair(TLeituraPagina::Chave(codProd), TLeituraPagina::Chave(codGrade));
+        // A row the page's read-ahead did not find has nothing to delete.
+        if (!pagina || pagina->prodgrade.count(chave)) dao.excluir(codProd, codGrade);
         TProdgrade pg;
         pg.Codprod = codProd;
         pg.Codgrade = codGrade;
         pg.Codbarra = g->referencia;
         pg.Precograde = g->preco;
         pg.Ativa = g->ativo ? "S" : "N";
-        dao.inserir(pg);
+        if (!(pagina && InsercaoProdgrade(*pagina).Insere(pg))) dao.inserir(pg);
+        if (pagina) pagina->prodgrade.insert(std::move(chave));
     }
 }
 
@@ -441,6 +560,7 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();
         if (d.usaGrade && grades && !grades->relacionamentoGrade.empty()) {
             std::vector<std::string> codigos;
+            if (pagina) ReservaCodigosGrade(*pagina, *grades);
             for (const auto& g : grades->relacionamentoGrade) {
                 codigos.push_back(RetornaCodigoGrade(*g));
                 GarantiCompprod(codigo, StrZero(codigos.back(), 4));

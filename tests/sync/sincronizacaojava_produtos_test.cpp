@@ -6,6 +6,8 @@
 #include "platform/db/db.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
+#include "pos-records/products/compprod.h"
+#include "sync/insercaofixa.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -82,6 +84,23 @@ protected:
         q.SetSQL(sql);
         q.Open();
         return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+    }
+
+    // Every column of the rows (of the product, or all), "<null>" for a null.
+    std::vector<std::string> Linhas(const std::string& tabela, const std::string& codProd) {
+        plat::db::Query q(*conexao_);
+        if (codProd.empty()) {
+            q.SetSQL("SELECT * FROM " + tabela + " ORDER BY 1");
+        } else {
+            q.SetSQL("SELECT * FROM " + tabela + " WHERE CODPROD = :C ORDER BY 1, 2, 3");
+            q.ParamByName("C").AsString(codProd);
+        }
+        q.Open();
+        std::vector<std::string> r;
+        for (; !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                r.push_back(q.Fields(i).Name() + "=" + (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+        return r;
     }
 
     mvtest::TestDatabase banco_;
@@ -216,4 +235,138 @@ TEST(UpsertConversoes, TextsOfTheServiceWhateverTheProcessSettings) {
     EXPECT_THROW(sincconv::VersaoTexto("ontem"), plat::EConvertError);
     EXPECT_EQ(sincconv::Direita("0000123456", 6), "123456");
     EXPECT_EQ(sincconv::Direita("12", 6), "12");
+}
+
+// A page read ahead writes new stock, detail and grade rows by its own prepared inserts: the rows
+// are those the writers store one by one, and a grade row already there is replaced.
+TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
+    struct Caso {
+        std::string cstPis, CSOSN;
+        double aliquotaPis, aliquotaCofins;
+        bool grades;
+    };
+    for (const Caso& caso : {Caso{"101", "102", 1.65, 7.6, false}, Caso{"", "", 0, 0, true},
+                             Caso{"1", "5", -0.0, 0.5, true}}) {
+        auto p = Produto("0000123456", 900);
+        p->cstPis = caso.cstPis;
+        p->CSOSN = caso.CSOSN;
+        p->aliquotaPis = caso.aliquotaPis;
+        p->aliquotaCofins = caso.aliquotaCofins;
+        if (caso.grades) {
+            p->usaGrade = true;
+            p->arrayDadosRelacionamentoGrade = std::make_unique<arrayDadosRelacionamentoGradeImportacaoECF>();
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.push_back(Grade(31, "789-1"));
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.push_back(Grade(32, ""));
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.back()->ativo = false;
+            p->arrayDadosRelacionamentoGrade->relacionamentoGrade.back()->preco = 0;
+        }
+        std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
+        pagina.push_back(std::move(p));
+        const char* tabelas[] = {"COMPPROD", "PRODUTODETALHE", "PRODGRADE"};
+        std::vector<std::string> linhas[2][3], grades[2];
+        for (int lida = 0; lida < 2; ++lida) {
+            for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD", "PRODGRADE", "GRADE"})
+                conexao_->ExecuteDirect(std::string("DELETE FROM ") + t);
+            conexao_->ExecuteDirect("SET GENERATOR GEN_CODGRADE_JAVA TO 0");
+            // A code already taken is skipped by both ways of drawing.
+            conexao_->ExecuteDirect("INSERT INTO GRADE (CODGRADE, DESCRICAO, COD_GRADE_JAVA) VALUES ('0002', 'X', '999')");
+            if (lida) motor().LeProdutosDaPagina(pagina);
+            motor().GravaProduto(*pagina.front());
+            motor().EsquecePagina();
+            for (int t = 0; t < 3; ++t) linhas[lida][t] = Linhas(tabelas[t], "123456");
+            grades[lida] = Linhas("GRADE", "");
+        }
+        EXPECT_EQ(grades[0], grades[1]);
+        EXPECT_EQ(grades[0].size() > 8, caso.grades);
+        if (caso.grades) {
+            EXPECT_EQ(Valor("SELECT LIST(CODGRADE, ',') FROM (SELECT CODGRADE FROM GRADE ORDER BY 1)"), "0001,0002,0003");
+        }
+        for (int t = 0; t < 3; ++t) {
+            if (t < 2 || caso.grades) {
+                EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
+            }
+            EXPECT_EQ(linhas[0][t], linhas[1][t]) << tabelas[t] << " " << caso.cstPis;
+        }
+        if (!caso.grades) continue;
+        // Again over the rows just written: the grade rows are replaced, not duplicated.
+        conexao_->ExecuteDirect("UPDATE PRODGRADE SET CODBARRA = 'VELHO'");
+        conexao_->ExecuteDirect("DELETE FROM PRODUTO");
+        motor().LeProdutosDaPagina(pagina);
+        motor().GravaProduto(*pagina.front());
+        motor().EsquecePagina();
+        EXPECT_EQ(Linhas("PRODGRADE", "123456"), linhas[0][2]);
+    }
+}
+
+// New customers of a page read ahead go through the page's insert: the same CLIENTE rows.
+TEST_F(UpsertTest, PageCustomerInsertStoresTheSameRowAsTheWriter) {
+    conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'SAO PAULO', "
+                            "'SP', '3550308')");
+    std::vector<std::unique_ptr<dadosClienteJavaImportacaoECF>> pagina;
+    auto c = std::make_unique<dadosClienteJavaImportacaoECF>();
+    c->id = 77;
+    c->codigo = "CL000077";
+    c->nome = "Jos\xE9 da Silva";
+    c->cpf = "123.456.789-09";
+    c->logradouro = "Rua A";
+    c->nro = "1";
+    c->codIBGE = 3550308;
+    c->uf = "SP";
+    c->cep = "01001-000";
+    c->ativo = "S";
+    c->bloqueado = "N";
+    c->limiteCredito = 150.5;
+    c->version = "10/03/2026 14:30:00";
+    pagina.push_back(std::move(c));
+    std::vector<std::string> linhas[2];
+    for (int lida = 0; lida < 2; ++lida) {
+        conexao_->ExecuteDirect("DELETE FROM CLIENTE");
+        conexao_->ExecuteDirect("DELETE FROM COMPCLIE");
+        if (lida) motor().LeClientesDaPagina(pagina);
+        motor().GravaCliente(*pagina.front(), false);
+        motor().EsquecePagina();
+        plat::db::Query q(*conexao_);
+        q.SetSQL("SELECT * FROM CLIENTE");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            for (int i = 0; i < q.FieldCount(); ++i)
+                linhas[lida].push_back(q.Fields(i).Name() + "=" +
+                                       (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+    }
+    ASSERT_FALSE(linhas[0].empty());
+    EXPECT_EQ(linhas[0], linhas[1]);
+}
+
+// A record whose other properties are not the fresh record's is left to its writer.
+TEST_F(UpsertTest, PageInsertRefusesARecordItWasNotWrittenFor) {
+    TInsercaoFixa insercao(*conexao_, "Compprod", {"Codprod", "Codempresa", "Codgrade", "Estoque"}, TCompprod(),
+                           {"Codprod", "Codempresa", "Codgrade"}, "TCompprodDaoImpl");
+    TCompprod c;
+    c.Codprod = "000001";
+    c.Codempresa = "001";
+    c.Codgrade = "0000";
+    c.Estoque = 5;
+    EXPECT_FALSE(insercao.Insere(c));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "0");
+    c.Estoque = 0;
+    EXPECT_TRUE(insercao.Insere(c));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "1");
+}
+
+// A page whose codes surround a stored product reads its rows ahead in full: the stored one is
+// updated, the new ones inserted.
+TEST_F(UpsertTest, PageAroundAStoredProductUpdatesIt) {
+    motor().GravaProduto(*Produto("000200", 2));
+    std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
+    for (int i : {1, 2, 3}) {
+        pagina.push_back(Produto("000" + std::to_string(i) + "00", i));
+        pagina.back()->descricao = "Lapis " + std::to_string(i);
+    }
+    motor().LeProdutosDaPagina(pagina);
+    for (const auto& p : pagina) EXPECT_NO_THROW(motor().GravaProduto(*p));
+    motor().EsquecePagina();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO"), "3");
+    EXPECT_EQ(Valor("SELECT DESCRICAO FROM PRODUTO WHERE CODPROD = '000200'"), "LAPIS 2");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM COMPPROD"), "3");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTODETALHE"), "3");
 }

@@ -125,19 +125,15 @@ std::vector<std::int64_t> IdsDaLista(const std::string& lista) {
     return ids;
 }
 
-std::string Resposta(const Entidade& e, const std::vector<const XmlNode*>& nos) {
+std::string Resposta(const Entidade& e, const std::vector<const std::string*>& textos) {
+    std::size_t tamanho = 32;
+    for (const std::string* t : textos) tamanho += t->size();
     std::string r;
-    if (!*e.lista) {
-        for (const XmlNode* n : nos) {
-            XmlNode ret = *n;
-            ret.name = "return";
-            r += plat::soap::WriteXml(ret);
-        }
-        return r;
-    }
-    XmlNode ret("return");
-    for (const XmlNode* n : nos) ret.children.push_back(*n);
-    return plat::soap::WriteXml(ret);
+    r.reserve(tamanho);
+    if (*e.lista) r += "<return>";
+    for (const std::string* t : textos) r += *t;
+    if (*e.lista) r += "</return>";
+    return r;
 }
 
 } // namespace
@@ -153,7 +149,7 @@ void ModeloWeb::AdicionaNo(const std::string& operacao, XmlNode no) {
         r.filial = Inteiro(Texto(no, e->campoFilial));
     }
     no.name = *e->lista ? e->lista : "return";
-    r.elemento = std::move(no);
+    r.texto = plat::soap::WriteXml(no);
     std::lock_guard<std::mutex> g(lock_);
     auto& lista = registros_[operacao];
     auto pos = std::upper_bound(lista.begin(), lista.end(), r.id,
@@ -247,10 +243,10 @@ bool ModeloWeb::Responde(const Request& pedido, std::string& conteudo) const {
     if (const Entidade* e = PorPelosIds(op)) {
         auto it = registros_.find(e->operacao);
         if (it == registros_.end()) return false;
-        std::vector<const XmlNode*> nos;
+        std::vector<const std::string*> nos;
         for (std::int64_t id : IdsDaLista(pedido.Param("idsSincronizar")))
             for (const Registro& x : it->second)
-                if (x.id == id) nos.push_back(&x.elemento);
+                if (x.id == id) nos.push_back(&x.texto);
         if (nos.empty()) return true;  // nothing: the answer without return
         conteudo = Resposta(*e, nos);
         return true;
@@ -265,8 +261,8 @@ bool ModeloWeb::Responde(const Request& pedido, std::string& conteudo) const {
     const std::string filial = ParametroEntre(pedido, {"idFilialLogada", "idFilial"});
     const auto sel = Seleciona(op, versao, ultimo, !filial.empty(), Inteiro(filial), true);
     if (sel.empty()) return true;
-    std::vector<const XmlNode*> nos;
-    for (const Registro* x : sel) nos.push_back(&x->elemento);
+    std::vector<const std::string*> nos;
+    for (const Registro* x : sel) nos.push_back(&x->texto);
     conteudo = Resposta(*e, nos);
     return true;
 }

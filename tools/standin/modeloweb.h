@@ -60,7 +60,9 @@ private:
         TDateTime versao;
         bool temFilial = false;
         std::int64_t filial = 0;
-        plat::soap::XmlNode elemento;
+        // The record's element as the answer carries it, written once when added: a page
+        // answer only joins the texts.
+        std::string texto;
     };
     void AdicionaNo(const std::string& operacao, plat::soap::XmlNode no);
     std::vector<const Registro*> Seleciona(const std::string& operacao, TDateTime versao, std::int64_t ultimo,

@@ -1,6 +1,7 @@
 #include "platform/soap/xmlnode.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
 #include <cstring>
@@ -38,46 +39,67 @@ namespace {
 
 constexpr const char* kXsiNs = "http://www.w3.org/2001/XMLSchema-instance";
 
-void Convert(xmlNodePtr src, XmlNode& dst) {
-    dst.name = reinterpret_cast<const char*>(src->name);
-    for (xmlAttrPtr a = src->properties; a; a = a->next) {
-        {
-            xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-            dst.attributes.emplace_back(reinterpret_cast<const char*>(a->name),
-                                        Utf8ToCp1252(v ? reinterpret_cast<const char*>(v) : ""));
-            xmlFree(v);
-        }
-        if (a->ns && a->ns->href && std::strcmp(reinterpret_cast<const char*>(a->ns->href), kXsiNs) == 0 &&
-            std::strcmp(reinterpret_cast<const char*>(a->name), "nil") == 0) {
-            xmlChar* v = xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(a));
-            std::string value = v ? reinterpret_cast<const char*>(v) : "";
-            xmlFree(v);
-            dst.nil = value == "true" || value == "1";
-        }
+// The tree is built straight from the parser's events: no libxml2 document is built, walked
+// and freed. Texts (and CDATA) directly inside an element are joined and converted once, when
+// the element ends.
+struct Montagem {
+    XmlNode raiz;
+    bool temRaiz = false;
+    std::vector<XmlNode*> abertos;
+    std::vector<std::string> textos;  // UTF-8 text of each open element, kept for reuse
+    bool recusouDtd = false;
+};
+
+// The tree of the parse running on this thread (the parser context is reset by the read).
+thread_local Montagem* montagemAtual = nullptr;
+
+Montagem& DaMontagem(void*) { return *montagemAtual; }
+
+void Inicio(void* contexto, const xmlChar* localname, const xmlChar*, const xmlChar*, int, const xmlChar**,
+            int nAtributos, int, const xmlChar** atributos) {
+    Montagem& m = DaMontagem(contexto);
+    XmlNode* no = nullptr;
+    if (m.abertos.empty()) {
+        if (m.temRaiz) return;  // the parser reports a second root as an error
+        m.temRaiz = true;
+        no = &m.raiz;
+    } else {
+        no = &m.abertos.back()->children.emplace_back();
     }
-    std::size_t elementos = 0;
-    for (xmlNodePtr c = src->children; c; c = c->next)
-        if (c->type == XML_ELEMENT_NODE) ++elementos;
-    dst.children.reserve(elementos);
-    // Most elements hold one text node, converted straight from the parser's buffer.
-    const char* unico = nullptr;
-    std::string text;
-    int textos = 0;
-    for (xmlNodePtr c = src->children; c; c = c->next) {
-        if (c->type == XML_ELEMENT_NODE) {
-            dst.children.emplace_back();
-            Convert(c, dst.children.back());
-        } else if ((c->type == XML_TEXT_NODE || c->type == XML_CDATA_SECTION_NODE) && c->content) {
-            const char* conteudo = reinterpret_cast<const char*>(c->content);
-            if (textos == 1) text = unico;
-            if (textos == 0) unico = conteudo;
-            else text += conteudo;
-            ++textos;
+    no->name = reinterpret_cast<const char*>(localname);
+    for (int i = 0; i < nAtributos; ++i) {
+        const xmlChar** a = atributos + 5 * i;  // localname, prefix, URI, value, end
+        std::string_view valor(reinterpret_cast<const char*>(a[3]), static_cast<std::size_t>(a[4] - a[3]));
+        // The parser hands references in attribute values over undone, as the tree builder does.
+        xmlChar* desfeito = nullptr;
+        if (valor.find('&') != std::string_view::npos) {
+            desfeito = xmlStringLenDecodeEntities(static_cast<xmlParserCtxtPtr>(contexto), a[3],
+                                                  static_cast<int>(a[4] - a[3]), XML_SUBSTITUTE_REF, 0, 0, 0);
+            if (desfeito) valor = reinterpret_cast<const char*>(desfeito);
         }
+        no->attributes.emplace_back(reinterpret_cast<const char*>(a[0]), Utf8ToCp1252(valor));
+        if (desfeito) xmlFree(desfeito);
+        if (a[2] && std::strcmp(reinterpret_cast<const char*>(a[2]), kXsiNs) == 0 &&
+            std::strcmp(reinterpret_cast<const char*>(a[0]), "nil") == 0)
+            no->nil = no->attributes.back().second == "true" || no->attributes.back().second == "1";
     }
-    if (textos == 1) dst.text = Utf8ToCp1252(unico);
-    else if (textos > 1) dst.text = Utf8ToCp1252(text);
-    else dst.text.clear();
+    m.abertos.push_back(no);
+    if (m.textos.size() < m.abertos.size()) m.textos.emplace_back();
+    m.textos[m.abertos.size() - 1].clear();
+}
+
+void Fim(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
+    Montagem& m = DaMontagem(contexto);
+    if (m.abertos.empty()) return;
+    const std::string& texto = m.textos[m.abertos.size() - 1];
+    m.abertos.back()->text = texto.empty() ? std::string() : Utf8ToCp1252(texto);
+    m.abertos.pop_back();
+}
+
+void Texto(void* contexto, const xmlChar* ch, int len) {
+    Montagem& m = DaMontagem(contexto);
+    if (m.abertos.empty()) return;
+    m.textos[m.abertos.size() - 1].append(reinterpret_cast<const char*>(ch), static_cast<std::size_t>(len));
 }
 
 void Write(const XmlNode& node, std::string& out) {
@@ -110,36 +132,42 @@ void Write(const XmlNode& node, std::string& out) {
 XmlNode ParseXml(std::string_view utf8) {
     // Answers may be far larger than libxml2's default ten megabytes (the transport caps their
     // size), so its size limits are lifted; a document type declaration, which SOAP forbids and
-    // through which entities would multiply, stops the parse at once. The tree is only read, so
-    // libxml2 may keep short texts inside their nodes.
+    // through which entities would multiply, stops the parse at once.
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Exception("XML inválido: memória insuficiente");
-    ctxt->sax->internalSubset = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
-        auto* p = static_cast<xmlParserCtxtPtr>(c);
-        p->_private = p;  // marks the refusal
-        xmlStopParser(p);
+    Montagem m;
+    struct Vigente {
+        Montagem* anterior;
+        explicit Vigente(Montagem* m) : anterior(montagemAtual) { montagemAtual = m; }
+        ~Vigente() { montagemAtual = anterior; }
+    } vigente(&m);
+    xmlSAXHandler* sax = ctxt->sax;
+    sax->internalSubset = [](void* c, const xmlChar*, const xmlChar*, const xmlChar*) {
+        DaMontagem(c).recusouDtd = true;
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(c));
     };
+    sax->startElementNs = Inicio;
+    sax->endElementNs = Fim;
+    sax->characters = Texto;
+    sax->ignorableWhitespace = Texto;
+    sax->cdataBlock = Texto;
+    sax->comment = nullptr;
+    sax->processingInstruction = nullptr;
     xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE |
-                                          XML_PARSE_COMPACT);
-    const bool dtd = ctxt->_private != nullptr;
+                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
+    const bool dtd = m.recusouDtd;
+    const bool ok = ctxt->wellFormed && !dtd;
     std::string why;
-    if (!doc || dtd) {
+    if (!ok) {
         const xmlError* err = xmlCtxtGetLastError(ctxt);
         why = dtd ? "declaração de tipo de documento (DOCTYPE) não é aceita"
                   : err && err->message ? Utf8ToCp1252(Trim(err->message)) : "documento mal formado";
     }
+    if (doc) xmlFreeDoc(doc);
     xmlFreeParserCtxt(ctxt);
-    if (!doc || dtd) {
-        if (doc) xmlFreeDoc(doc);
-        throw Exception("XML inválido: " + why);
-    }
-    XmlNode root;
-    xmlNodePtr r = xmlDocGetRootElement(doc);
-    if (r) Convert(r, root);
-    xmlFreeDoc(doc);
-    if (!r) throw Exception("XML inválido: documento vazio");
-    return root;
+    if (!ok) throw Exception("XML inválido: " + why);
+    if (!m.temRaiz) throw Exception("XML inválido: documento vazio");
+    return std::move(m.raiz);
 }
 
 std::string EscapeXmlText(std::string_view cp1252) {

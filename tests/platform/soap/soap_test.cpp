@@ -50,6 +50,23 @@ TEST(SoapXml, CarriageReturnAndMarkupSurviveTheRoundTrip) {
     EXPECT_EQ(back.text, n.text);
 }
 
+TEST(SoapXml, ElementsKeepLocalNamesAttributesNilAndTheirWholeText) {
+    const XmlNode r = ParseXml(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><p:r xmlns:p=\"urn:x\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" a=\"x &amp; y\">"
+        "<p:t>S\xC3\xA3o <!-- c --><![CDATA[<1>]]> &#233;&lt;</p:t><n xsi:nil=\"true\"/><e></e><n2 xsi:nil=\"0\">v</n2></p:r>");
+    EXPECT_EQ(r.name, "r");
+    EXPECT_EQ(r.Attr("a"), "x & y");
+    ASSERT_EQ(r.children.size(), 4u);
+    EXPECT_EQ(r.children[0].name, "t");
+    EXPECT_EQ(r.children[0].text, "S\xE3o <1> \xE9<");
+    EXPECT_TRUE(r.children[1].nil);
+    EXPECT_EQ(r.children[2].text, "");
+    EXPECT_FALSE(r.children[2].nil);
+    EXPECT_FALSE(r.children[3].nil);
+    EXPECT_EQ(r.children[3].text, "v");
+}
+
 TEST(SoapXml, MalformedTextRaises) {
     EXPECT_THROW(ParseXml("<a><b></a>"), plat::Exception);
 }

@@ -1,0 +1,166 @@
+#include "sync/insercaofixa.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "core/genericdao.h"
+#include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/rtti/rtti.h"
+#include "platform/text/text.h"
+#include "pos-records/parameters/dbacesso.h"
+
+namespace {
+
+// The literal the compacted insert writes for a bound parameter, or null when it stays bound.
+const char* Literal(const plat::db::Param& p) {
+    switch (p.ValueKind()) {
+    case plat::db::Param::Kind::Null: return "NULL";
+    case plat::db::Param::Kind::Text:
+    case plat::db::Param::Kind::Blob: return p.Value().AsString().empty() ? "''" : nullptr;
+    case plat::db::Param::Kind::Integer: return p.Value().AsInt64() == 0 ? "0" : nullptr;
+    case plat::db::Param::Kind::Double: {
+        const double d = p.Value().AsDouble();
+        return d == 0 && !std::signbit(d) ? "0" : nullptr;
+    }
+    default: return nullptr;  // dates keep their own conversions
+    }
+}
+
+// As the product writers bind a property to its parameter.
+void Atribui(plat::db::Param& param, const plat::PropInfo& p, const plat::TObject& registro) {
+    const plat::Variant v = p.GetValue(registro);
+    switch (p.Kind()) {
+    case plat::PropKind::String: param.AsString(v.AsString()); break;
+    case plat::PropKind::Integer:
+    case plat::PropKind::Boolean:
+    case plat::PropKind::Enum: param.AsInteger(v.AsInteger()); break;
+    case plat::PropKind::Int64: param.AsInt64(v.AsInt64()); break;
+    case plat::PropKind::Double: param.AsFloat(v.AsDouble()); break;
+    case plat::PropKind::DateTime: param.AsDate(v.AsDateTime()); break;
+    default: break;
+    }
+}
+
+// The property's value in a form compared exactly (a double by its bits).
+std::string Comparavel(const plat::PropInfo& p, const plat::TObject& registro) {
+    const plat::Variant v = p.GetValue(registro);
+    switch (p.Kind()) {
+    case plat::PropKind::String: return v.AsString();
+    case plat::PropKind::Double:
+    case plat::PropKind::DateTime: {
+        const double d = p.Kind() == plat::PropKind::Double ? v.AsDouble() : v.AsDateTime().value;
+        std::string s(sizeof d, '\0');
+        std::memcpy(s.data(), &d, sizeof d);
+        return s;
+    }
+    case plat::PropKind::Integer:
+    case plat::PropKind::Int64:
+    case plat::PropKind::Boolean:
+    case plat::PropKind::Enum: return std::to_string(v.AsInt64());
+    default: return {};
+    }
+}
+
+bool Variavel(const std::string& nome, std::initializer_list<const char*> variaveis) {
+    for (const char* v : variaveis)
+        if (plat::SameText(nome, v)) return true;
+    return false;
+}
+
+} // namespace
+
+void TInsercaoFixa::Fixa(const plat::PropInfo* p, const plat::TObject& padrao) {
+    if (p) fixos_.push_back({p, Comparavel(*p, padrao)});
+}
+
+TInsercaoFixa::TInsercaoFixa(plat::db::Connection& conexao, const std::string& tabela,
+                             const std::vector<std::string>& colunas, const plat::TObject& padrao,
+                             std::initializer_list<const char*> variaveis, std::string classe)
+    : classe_(std::move(classe)) {
+    const plat::ClassInfo* info = padrao.ClassInfo();
+    plat::db::Query rascunho(conexao);
+    std::string nomes, valores;
+    for (const std::string& coluna : colunas) {
+        const plat::PropInfo* p = info->FindProperty(coluna);
+        const char* literal = "NULL";  // never bound
+        if (p && !Variavel(coluna, variaveis)) {
+            rascunho.SetSQL("SELECT :V FROM RDB$DATABASE");
+            Atribui(rascunho.Params(0), *p, padrao);
+            literal = Literal(rascunho.Params(0));
+        } else if (p) {
+            literal = nullptr;
+        }
+        if (!nomes.empty()) {
+            nomes += ", ";
+            valores += ", ";
+        }
+        nomes += coluna;
+        if (literal) {
+            valores += literal;
+            Fixa(p, padrao);
+        } else {
+            valores += ":" + coluna;
+            parametros_.push_back(p);
+        }
+    }
+    sql_ = "INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")";
+    query_ = std::make_unique<plat::db::Query>(conexao);
+    query_->SetSQL(sql_);
+    if (query_->ParamCount() != static_cast<int>(parametros_.size()))
+        throw plat::Exception("Inserção de " + tabela + ": parâmetros repetidos.");
+}
+
+TInsercaoFixa::TInsercaoFixa(TGenericDAO& escritor, const plat::TObject& padrao,
+                             std::initializer_list<const char*> variaveis)
+    : escritor_(&escritor) {
+    plat::db::Query completa(escritor.Conexao());
+    completa.SetSQL(escritor.SqlInsert());
+    escritor.AtribuiParametros(completa, padrao);
+    const plat::ClassInfo* info = padrao.ClassInfo();
+    std::string nomes, valores;
+    for (int i = 0; i < completa.ParamCount(); ++i) {
+        const plat::db::Param& param = completa.Params(i);
+        const std::string& coluna = param.Name();
+        const char* literal = Variavel(coluna, variaveis) ? nullptr : Literal(param);
+        if (!nomes.empty()) {
+            nomes += ", ";
+            valores += ", ";
+        }
+        nomes += coluna;
+        if (literal) {
+            valores += literal;
+            Fixa(info->FindProperty(coluna), padrao);
+        } else {
+            valores += ":" + coluna;
+        }
+    }
+    sql_ = "INSERT INTO " + escritor.Tabela() + " (" + nomes + ") VALUES (" + valores + ")";
+    query_ = std::make_unique<plat::db::Query>(escritor.Conexao());
+    query_->SetSQL(sql_);
+}
+
+TInsercaoFixa::~TInsercaoFixa() = default;
+
+bool TInsercaoFixa::Insere(const plat::TObject& registro) {
+    for (const Fixo& f : fixos_)
+        if (Comparavel(*f.prop, registro) != f.valor) return false;
+    if (escritor_) {
+        try {
+            escritor_->AtribuiParametros(*query_, registro);
+            query_->ExecSQL();
+        } catch (const std::exception& e) {
+            throw plat::Exception("Não foi possível inserir o registro da tabela " + escritor_->Tabela() + ". " +
+                                  e.what());
+        }
+        return true;
+    }
+    for (std::size_t i = 0; i < parametros_.size(); ++i)
+        Atribui(query_->Params(static_cast<int>(i)), *parametros_[i], registro);
+    try {
+        query_->ExecSQL();
+    } catch (const std::exception& e) {
+        throw plat::Exception(dbacesso::MensagemErroGravacao("inserir", classe_, e));
+    }
+    return true;
+}
