@@ -137,6 +137,7 @@ struct Statement {
 
     bool busy = false;
     bool cached = false;
+    bool oneRowInsert = false;  // INSERT ... VALUES: one row on success, no need to ask the server
     std::uint64_t lastUse = 0;
 
     Statement(ConnectionImpl* c, std::shared_ptr<const Parsed> p);

@@ -184,6 +184,31 @@ bool IsExecuteBlock(const std::string& sql) {
     return WordAt(sql, SkipBlanks(sql, i + 7), "BLOCK");
 }
 
+// INSERT ... VALUES (or DEFAULT VALUES) stores exactly one row when it succeeds; INSERT ...
+// SELECT stores any number.
+bool InsertsOneRow(const std::string& sql) {
+    std::size_t i = SkipBlanks(sql, 0);
+    if (!WordAt(sql, i, "INSERT")) return false;
+    const std::size_t n = sql.size();
+    while (i < n) {
+        const char c = sql[i];
+        if (c == '\'' || c == '"') {
+            const std::size_t j = sql.find(c, i + 1);
+            if (j == std::string::npos) return false;
+            i = j + 1;
+        } else if ((c == '-' && i + 1 < n && sql[i + 1] == '-') || (c == '/' && i + 1 < n && sql[i + 1] == '*')) {
+            i = SkipBlanks(sql, i);
+        } else if (IsNameChar(static_cast<unsigned char>(c))) {
+            if (WordAt(sql, i, "VALUES")) return true;
+            if (WordAt(sql, i, "SELECT")) return false;
+            while (i < n && IsNameChar(static_cast<unsigned char>(sql[i]))) ++i;
+        } else {
+            ++i;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 std::shared_ptr<Parsed> ParseSql(const std::string& sql) {
@@ -275,6 +300,7 @@ void Statement::Prepare() {
     conn->Check();
     stmtType = stmt->getType(&st);
     conn->Check();
+    oneRowInsert = stmtType == isc_info_sql_stmt_insert && InsertsOneRow(parsed->sql);
     inMeta = stmt->getInputMetadata(&st);
     conn->Check();
     DescribeInput();
@@ -1005,8 +1031,12 @@ int Query::ExecSQL() {
             s.stmt->execute(&st, tra, s.inMeta, s.InData(), s.HasOutput() ? s.outMeta : nullptr,
                             s.HasOutput() ? s.OutData() : nullptr);
             c.Check();
-            rowsAffected_ = static_cast<int>(s.stmt->getAffectedRecords(&st));
-            c.Check();
+            if (s.oneRowInsert) {
+                rowsAffected_ = 1;
+            } else {
+                rowsAffected_ = static_cast<int>(s.stmt->getAffectedRecords(&st));
+                c.Check();
+            }
             s.hasRow = s.HasOutput();
         }
     } catch (...) {

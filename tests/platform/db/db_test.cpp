@@ -323,6 +323,28 @@ TEST_F(DbTest, RowsAffected) {
     EXPECT_TRUE(q.FieldByName("ID").IsNull());
 }
 
+// A one-row insert answers 1 without asking the server; the other inserts keep the server's count.
+TEST_F(DbTest, RowsAffectedByInserts) {
+    for (int i = 1; i <= 3; ++i) Insert(i, "x");
+    const struct {
+        const char* sql;
+        int linhas;
+    } casos[] = {
+        {"INSERT INTO T_DB (ID, NOME) VALUES (10, 'VALUES')", 1},
+        {"/* SELECT */ INSERT INTO T_DB (ID, NOME) VALUES (11, (SELECT FIRST 1 NOME FROM T_DB))", 1},
+        {"INSERT INTO T_DB (ID, NOME) SELECT ID + 100, 'VALUES' FROM T_DB WHERE ID <= 3", 3},
+        {"INSERT INTO T_DB (ID, NOME) SELECT ID + 200, NOME FROM T_DB WHERE ID < 0", 0},
+        {"insert into T_DB (ID, NOME) -- VALUES\n select ID + 300, NOME from T_DB where ID = 1", 1},
+        {"insert into T_DB (ID, NOME) -- VALUES\n select ID + 400, NOME from T_DB where ID <= 2", 2},
+    };
+    for (const auto& c : casos) {
+        Query q(*conn);
+        q.SetSQL(c.sql);
+        EXPECT_EQ(q.ExecSQL(), c.linhas) << c.sql;
+        EXPECT_EQ(q.RowsAffected(), c.linhas) << c.sql;
+    }
+}
+
 TEST_F(DbTest, ValuesConvertToTheParameterType) {
     Query q(*conn);
     q.SetSQL("INSERT INTO T_DB (ID, NOME, CODIGO, QTD, ATIVO, DATA) VALUES (:ID, :NOME, :CODIGO, :QTD, :ATIVO, :DATA)");
