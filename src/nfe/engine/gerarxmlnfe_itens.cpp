@@ -151,27 +151,24 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     if (TParanfe* nfe = bo.getParanfe(codEmpresa)) p.Imreffabricante = plat::Trim(nfe->Imreffabricante) == "S";
     if (TParanfce* nfce = bo.getParanfce(p.FilialLogada)) p.VersaoLayoutNFCe = plat::Trim(nfce->GetVersaolayout());
     p.SistemaNFCe = sessao.getCodigoSistema() == kSistemaNFCe;
-    // The single-row settings of several tables in one statement: each subquery reads what the
-    // statement of its own would (the first row; no row reads as null, as an empty one).
+    // The single-row settings of several tables in one statement: each part reads what the
+    // statement of its own would (the row of the key or the first row; no row reads as null, as an
+    // empty one did).
     plat::db::Query g(conexao);
-    g.SetSQL("SELECT "
-             "(SELECT FIRST 1 IMPDECIMAISIPI FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS IMPDECIMAISIPI, "
-             "(SELECT FIRST 1 1 FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS TEMPARANFE, "
-             "(SELECT FIRST 1 USARREFFABRICANTE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFFABRICANTE, "
-             "(SELECT FIRST 1 USARREFGRADE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFGRADE, "
-             "(SELECT FIRST 1 USARREFUNIDADE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFUNIDADE, "
+    g.SetSQL("SELECT N.IMPDECIMAISIPI, N.CODEMPRESA AS TEMPARANFE, N.USARREFFABRICANTE, N.USARREFGRADE, "
+             "N.USARREFUNIDADE, "
              "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVACADPRODREDUCAOBASE, "
              "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
              "(SELECT FIRST 1 USASTNASAIDAPORUF FROM PARANF) AS USASTNASAIDAPORUF, "
              "(SELECT FIRST 1 PRODUTO3DESCRICOES FROM PARANF) AS PRODUTO3DESCRICOES, "
-             "(SELECT FIRST 1 1 FROM PARATLM) AS TEMPARATLM, "
-             "(SELECT FIRST 1 CONCATENAR_PRODUTO_GRADE FROM PARATLM) AS CONCATENAR_PRODUTO_GRADE, "
-             "(SELECT FIRST 1 UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM) AS UTILIZA_QUANTIDADE_ADICIONAL, "
-             "(SELECT FIRST 1 1 FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS TEMPARAMECF, "
-             "(SELECT FIRST 1 USAPOSTO FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS USAPOSTO, "
-             "(SELECT FIRST 1 GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS GRUPOCOMBUSTIVEL, "
-             "(SELECT FIRST 1 ALIQICM FROM ESTADOS WHERE ESTADO = :PUF) AS ALIQICM "
-             "FROM RDB$DATABASE");
+             "T.TEM AS TEMPARATLM, T.CONCATENAR_PRODUTO_GRADE, T.UTILIZA_QUANTIDADE_ADICIONAL, "
+             "M.CODEMPRESA AS TEMPARAMECF, M.USAPOSTO, M.GRUPOCOMBUSTIVEL, E.ALIQICM "
+             "FROM RDB$DATABASE "
+             "LEFT JOIN PARANFE N ON N.CODEMPRESA = :PFILIAL "
+             "LEFT JOIN (SELECT FIRST 1 1 AS TEM, CONCATENAR_PRODUTO_GRADE, UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM) T "
+             "ON 1 = 1 "
+             "LEFT JOIN PARAMECF M ON M.CODEMPRESA = :PFILIAL "
+             "LEFT JOIN ESTADOS E ON E.ESTADO = :PUF");
     g.ParamByName("PFILIAL").AsString(p.FilialLogada);
     g.ParamByName("PUF").AsString(p.UFFilial);
     g.Open();
