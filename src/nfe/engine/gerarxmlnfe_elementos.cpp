@@ -61,7 +61,13 @@ double LeNumero(const std::string& s) {
 
 // ---- elements
 
-TDocumentoNFe* TClassGerarXmlNfe::CriarDocumento() { return xmlNewDoc(BAD_CAST "1.0"); }
+TDocumentoNFe* TClassGerarXmlNfe::CriarDocumento() {
+    // Element names from the document's dictionary: a document repeats a few dozen names some
+    // thousand times, each otherwise copied into an allocation of its own.
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    if (doc && !doc->dict) doc->dict = xmlDictCreate();
+    return doc;
+}
 
 void TClassGerarXmlNfe::LiberarDocumento(TDocumentoNFe* documento) {
     if (documento) xmlFreeDoc(documento);
