@@ -79,7 +79,7 @@ bool Contem(const char* const (&lista)[N], const std::string& chave) {
 
 const std::string& TLinhaLida::Texto(std::string_view coluna) const {
     const auto it = campos.find(coluna);
-    if (it == campos.end()) throw plat::Exception("Coluna não lida da operação: " + std::string(coluna));
+    if (it == campos.end()) throw plat::Exception("Coluna não lida: " + std::string(coluna));
     return it->second;
 }
 

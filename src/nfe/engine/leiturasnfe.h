@@ -1,7 +1,8 @@
 #pragma once
 // What one NF-e build would otherwise read many times over from rows the build itself never
-// changes: the settings keys of its groups (PARADIV, PARADIVEMP), the CDOPERC row of its operation
-// and the sums the groups take over the invoice's item rows. FGerarXML opens one scope per
+// changes: the settings keys of its groups (PARADIV, PARADIVEMP), the CDOPERC row of its operation,
+// the FILIAIS rows of the invoice's and the session's branch, the invoice's order row as the header
+// read it, and the sums the groups take over the invoice's item rows. FGerarXML opens one scope per
 // document; while it lives, the groups take these values from it, each part read by one statement
 // on first use. The scope ends with the build, so the next invoice reads everything again and
 // sees what other programs changed in between. Outside a build (the sending screen, the consumer
