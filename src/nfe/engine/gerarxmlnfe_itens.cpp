@@ -855,6 +855,11 @@ bool TClassGerarXmlNfe::TruncarValorItem(plat::db::Connection& conexao, const st
     q.ParamByName("pSerie").AsString(serie);
     q.Open();
     if (!q.Eof()) return Aparado(q, "TRUNCARRED") == "T";
+    // The order's flag came with the build's header (the same join of the invoice and its order).
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao)) {
+        std::string trunca;
+        if (l->TruncaValorPedido(codEmpresa, numNF, serie, trunca)) return plat::StrToIntDef(plat::Trim(trunca), 0) == 1;
+    }
     q.Close();
     q.SetSQL("SELECT PEDIDOC.TRUNCAVALOR FROM NFSAIDC JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
              "PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "

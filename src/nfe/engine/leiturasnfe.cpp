@@ -266,7 +266,8 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
 }
 
 void TLeiturasNFe::PedidoDoCabecalho(bool existe, bool clienteNulo, std::string codCliente,
-                                     std::string tipoImportado, std::string codImportado) {
+                                     std::string tipoImportado, std::string codImportado, std::string truncaValor) {
+    pedidoTruncaValor_ = std::move(truncaValor);
     pedidoLido_ = true;
     pedidoExiste_ = existe;
     pedidoClienteNulo_ = clienteNulo;
@@ -284,6 +285,15 @@ bool TLeiturasNFe::PedidoImportado(const std::string& codEmpresa, const std::str
     achou = pedidoExiste_ && !pedidoClienteNulo_ && plat::TrimRight(pedidoCliente_) == plat::TrimRight(codCliente);
     tipoImportado = achou ? pedidoTipoImportado_ : std::string();
     codImportado = achou ? pedidoCodImportado_ : std::string();
+    return true;
+}
+
+bool TLeiturasNFe::TruncaValorPedido(const std::string& codEmpresa, const std::string& numNF,
+                                     const std::string& serie, std::string& truncaValor) const {
+    if (!pedidoLido_ || plat::TrimRight(codEmpresa) != plat::TrimRight(codEmpresa_) ||
+        plat::TrimRight(numNF) != plat::TrimRight(numNF_) || plat::TrimRight(serie) != plat::TrimRight(serie_))
+        return false;
+    truncaValor = pedidoExiste_ ? pedidoTruncaValor_ : std::string();
     return true;
 }
 

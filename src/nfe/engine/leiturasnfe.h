@@ -65,7 +65,11 @@ public:
     // The invoice's order row (PEDIDOC of the invoice's branch, order type and code) as the header
     // read it: whether it exists, its customer and the imported order's codes.
     void PedidoDoCabecalho(bool existe, bool clienteNulo, std::string codCliente, std::string tipoImportado,
-                           std::string codImportado);
+                           std::string codImportado, std::string truncaValor);
+    // PEDIDOC.TRUNCAVALOR of the invoice's order as text ("" without the row); false when the
+    // header did not read the order of that invoice.
+    bool TruncaValorPedido(const std::string& codEmpresa, const std::string& numNF, const std::string& serie,
+                           std::string& truncaValor) const;
     // The imported order's codes of the order (codEmpresa, tipo, codigo) when it belongs to
     // codCliente, as "SELECT TIPOPEDIDOIMPORTADO, CODPEDIDOIMPORTADO FROM PEDIDOC WHERE ... AND
     // CODCLIENTE = ..." reads them (achou false: no row); false when the header did not read it.
@@ -94,7 +98,7 @@ private:
     bool filiaisLidas_ = false;
     std::map<std::string, TLinhaLida> filiais_;
     bool pedidoLido_ = false, pedidoExiste_ = false, pedidoClienteNulo_ = true;
-    std::string pedidoCliente_, pedidoTipoImportado_, pedidoCodImportado_;
+    std::string pedidoCliente_, pedidoTipoImportado_, pedidoCodImportado_, pedidoTruncaValor_;
     std::map<std::string, std::shared_ptr<const void>> memo_;
     bool somasLidas_ = false;
     TSomasItens somas_;
