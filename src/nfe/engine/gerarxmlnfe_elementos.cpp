@@ -61,7 +61,13 @@ double LeNumero(const std::string& s) {
 
 // ---- elements
 
-TDocumentoNFe* TClassGerarXmlNfe::CriarDocumento() { return xmlNewDoc(BAD_CAST "1.0"); }
+TDocumentoNFe* TClassGerarXmlNfe::CriarDocumento() {
+    // Element names from the document's dictionary: a document repeats a few dozen names some
+    // thousand times, each otherwise copied into an allocation of its own.
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    if (doc && !doc->dict) doc->dict = xmlDictCreate();
+    return doc;
+}
 
 void TClassGerarXmlNfe::LiberarDocumento(TDocumentoNFe* documento) {
     if (documento) xmlFreeDoc(documento);
@@ -229,7 +235,10 @@ std::string TClassGerarXmlNfe::FormataDecimal(int decimais, double valor) {
     // rounding rules work on), read from one conversion without intermediate texts: this is one
     // of the commonest calls of a build.
     if (decimais < 0) decimais = 0;
-    const double x = valor * std::pow(10.0, decimais);
+    // The powers of ten up to 10^22 are exact doubles: the table gives what pow gives.
+    static constexpr double kPotencias[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double x = valor * (decimais < 23 ? kPotencias[decimais] : std::pow(10.0, decimais));
     char digitos[400];  // integer digits of the rounded value
     int n = 0;
     bool negativo = false;

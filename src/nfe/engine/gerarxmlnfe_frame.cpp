@@ -57,7 +57,7 @@ void TClassGerarXmlNfe::AbreCabecalho(plat::db::Query& query, const std::string&
         "COMPLNFE.CHAVEACESSO, COMPLNFE.NUMNFORIGCOMPL, COMPLNFE.SERIENFORIGEM, COMPLNFE.MOTIVOENTRCONTING, "
         "PEDIDOC.TIPOPEDIDODEVOLUCAO, PEDIDOC.CODPEDIDODEVOLUCAO, PEDIDOC.CODEMPRESAIMPORTADO, "
         "PEDIDOC.TIPOPEDIDOIMPORTADO, PEDIDOC.CODPEDIDOIMPORTADO, PEDIDOC.CEP_LOCAL_ENTREGA, "
-        "PEDIDOC.CODPEDIDO AS PEDIDO_CODPEDIDO, PEDIDOC.CODCLIENTE AS PEDIDO_CODCLIENTE, "
+        "PEDIDOC.CODPEDIDO AS PEDIDO_CODPEDIDO, PEDIDOC.CODCLIENTE AS PEDIDO_CODCLIENTE, PEDIDOC.TRUNCAVALOR, "
         "PEDIDOC.ENDERECO_LOCAL_ENTREGA, PEDIDOC.NUMERO_LOCAL_ENTREGA, PEDIDOC.COMPLEMENTO_LOCAL_ENTREGA, "
         "PEDIDOC.BAIRRO_LOCAL_ENTREGA, PEDIDOC.ESTADO_LOCAL_ENTREGA, PEDIDOC.CODCIDADE_LOCAL_ENTREGA, "
         "CDOPERC.DESCRICAO AS DESCTPOPERACAO, CDOPERC.TPOPERACAO, CDOPERC.NOTACOMPLEMENTOIMPORTACAO, "
@@ -137,7 +137,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
             leituras.PedidoDoCabecalho(!cabecalho.FieldByName("PEDIDO_CODPEDIDO").IsNull(),
                                        cabecalho.FieldByName("PEDIDO_CODCLIENTE").IsNull(),
                                        Campo(cabecalho, "PEDIDO_CODCLIENTE"), Campo(cabecalho, "TIPOPEDIDOIMPORTADO"),
-                                       Campo(cabecalho, "CODPEDIDOIMPORTADO"));
+                                       Campo(cabecalho, "CODPEDIDOIMPORTADO"), Campo(cabecalho, "TRUNCAVALOR"));
         // 3
         ctx.Operacao = PerfilOperacao(conexao, codOper);
         // 4: the item rows, in the order the branch asks for

@@ -37,7 +37,7 @@ public:
     }
     explicit TOperacao(const nfeleituras::TLinhaLida* lida, plat::db::Query& q) : lida_(lida), q_(&q) {}
 
-    bool Existe() const { return lida_ ? lida_->existe : !Q().Eof(); }
+    bool Existe() { return lida_ ? lida_->existe : !Q().Eof(); }
     std::string Texto(const char* campo) { return lida_ ? lida_->Texto(campo) : ::Texto(Q(), campo); }
     int Inteiro(const char* campo) { return lida_ ? lida_->Inteiro(campo) : ::Inteiro(Q(), campo); }
 
@@ -45,7 +45,7 @@ private:
     std::optional<plat::db::Query> proprio_;
     const nfeleituras::TLinhaLida* lida_ = nullptr;
     plat::db::Query* q_ = nullptr;
-    plat::db::Query& Q() const { return q_ ? *q_ : const_cast<plat::db::Query&>(*proprio_); }
+    plat::db::Query& Q() { return q_ ? *q_ : *proprio_; }
 };
 
 } // namespace

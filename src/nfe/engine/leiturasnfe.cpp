@@ -79,7 +79,7 @@ bool Contem(const char* const (&lista)[N], const std::string& chave) {
 
 const std::string& TLinhaLida::Texto(std::string_view coluna) const {
     const auto it = campos.find(coluna);
-    if (it == campos.end()) throw plat::Exception("Coluna não lida da operação: " + std::string(coluna));
+    if (it == campos.end()) throw plat::Exception("Coluna não lida: " + std::string(coluna));
     return it->second;
 }
 
@@ -266,7 +266,8 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
 }
 
 void TLeiturasNFe::PedidoDoCabecalho(bool existe, bool clienteNulo, std::string codCliente,
-                                     std::string tipoImportado, std::string codImportado) {
+                                     std::string tipoImportado, std::string codImportado, std::string truncaValor) {
+    pedidoTruncaValor_ = std::move(truncaValor);
     pedidoLido_ = true;
     pedidoExiste_ = existe;
     pedidoClienteNulo_ = clienteNulo;
@@ -284,6 +285,15 @@ bool TLeiturasNFe::PedidoImportado(const std::string& codEmpresa, const std::str
     achou = pedidoExiste_ && !pedidoClienteNulo_ && plat::TrimRight(pedidoCliente_) == plat::TrimRight(codCliente);
     tipoImportado = achou ? pedidoTipoImportado_ : std::string();
     codImportado = achou ? pedidoCodImportado_ : std::string();
+    return true;
+}
+
+bool TLeiturasNFe::TruncaValorPedido(const std::string& codEmpresa, const std::string& numNF,
+                                     const std::string& serie, std::string& truncaValor) const {
+    if (!pedidoLido_ || plat::TrimRight(codEmpresa) != plat::TrimRight(codEmpresa_) ||
+        plat::TrimRight(numNF) != plat::TrimRight(numNF_) || plat::TrimRight(serie) != plat::TrimRight(serie_))
+        return false;
+    truncaValor = pedidoExiste_ ? pedidoTruncaValor_ : std::string();
     return true;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // What one NF-e build would otherwise read many times over from rows the build itself never
-// changes: the settings keys of its groups (PARADIV, PARADIVEMP), the CDOPERC row of its operation
-// and the sums the groups take over the invoice's item rows. FGerarXML opens one scope per
+// changes: the settings keys of its groups (PARADIV, PARADIVEMP), the CDOPERC row of its operation,
+// the FILIAIS rows of the invoice's and the session's branch, the invoice's order row as the header
+// read it, and the sums the groups take over the invoice's item rows. FGerarXML opens one scope per
 // document; while it lives, the groups take these values from it, each part read by one statement
 // on first use. The scope ends with the build, so the next invoice reads everything again and
 // sees what other programs changed in between. Outside a build (the sending screen, the consumer
@@ -64,7 +65,11 @@ public:
     // The invoice's order row (PEDIDOC of the invoice's branch, order type and code) as the header
     // read it: whether it exists, its customer and the imported order's codes.
     void PedidoDoCabecalho(bool existe, bool clienteNulo, std::string codCliente, std::string tipoImportado,
-                           std::string codImportado);
+                           std::string codImportado, std::string truncaValor);
+    // PEDIDOC.TRUNCAVALOR of the invoice's order as text ("" without the row); false when the
+    // header did not read the order of that invoice.
+    bool TruncaValorPedido(const std::string& codEmpresa, const std::string& numNF, const std::string& serie,
+                           std::string& truncaValor) const;
     // The imported order's codes of the order (codEmpresa, tipo, codigo) when it belongs to
     // codCliente, as "SELECT TIPOPEDIDOIMPORTADO, CODPEDIDOIMPORTADO FROM PEDIDOC WHERE ... AND
     // CODCLIENTE = ..." reads them (achou false: no row); false when the header did not read it.
@@ -93,7 +98,7 @@ private:
     bool filiaisLidas_ = false;
     std::map<std::string, TLinhaLida> filiais_;
     bool pedidoLido_ = false, pedidoExiste_ = false, pedidoClienteNulo_ = true;
-    std::string pedidoCliente_, pedidoTipoImportado_, pedidoCodImportado_;
+    std::string pedidoCliente_, pedidoTipoImportado_, pedidoCodImportado_, pedidoTruncaValor_;
     std::map<std::string, std::shared_ptr<const void>> memo_;
     bool somasLidas_ = false;
     TSomasItens somas_;

@@ -179,6 +179,21 @@ TEST_F(CabecalhoNFe, HeaderGroupsAndTheWholeDocumentPassTheOfficialSchema) {
     EXPECT_TRUE(ValidoSemAssinatura(r)) << r.reason << "\n" << xml;
 }
 
+TEST_F(CabecalhoNFe, WhatABuildReadsOnceIsReadAgainByTheNext) {
+    // The operation, the branch and the item sums are read once per build: a change between two
+    // builds shows in the second.
+    std::string xml = Gerar();
+    EXPECT_EQ(Tag(xml, "natOp"), "6102/ VENDA");
+    EXPECT_EQ(Tag(xml.substr(xml.find("<ICMSTot>")), "vICMSDeson"), "0.00") << xml;
+    Exec("UPDATE CDOPERC SET DESCRICAO = 'VENDA A PRAZO'");
+    Exec("UPDATE FILIAIS SET RAZAOSOCIAL = 'LOJA NOVA LTDA'");
+    Exec("UPDATE NFSAIDI SET ICMSDESONERADO = 1, VLRICMSDESONERADO = 1.5");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "natOp"), "6102/ VENDA A PRAZO");
+    EXPECT_EQ(Tag(xml.substr(xml.find("<emit>")), "xNome"), "LOJA NOVA LTDA");
+    EXPECT_EQ(Tag(xml.substr(xml.find("<ICMSTot>")), "vICMSDeson"), "1.50") << xml;
+}
+
 TEST_F(CabecalhoNFe, AStoredKeyKeepsItsCodeAndContingencyWritesTheDefaultReason) {
     Exec("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, CHAVEACESSO) VALUES ('01', '00001234', '1', "
          "'35240112345678000195550010000012341000000018')");

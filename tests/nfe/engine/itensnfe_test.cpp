@@ -283,6 +283,11 @@ TEST_F(ItensNFe, ValuesRoundedOrCutAndTheLastDiscountTakesTheRemainder) {
          "'2024-01-10', 'T')");
     EXPECT_EQ(Tag(Gerar(), "vProd"), "3.99");
     Exec("DELETE FROM ENCERRA");
+    // Without the coupon the order's flag decides.
+    Exec("UPDATE PEDIDOC SET TRUNCAVALOR = 1");
+    EXPECT_EQ(Tag(Gerar(), "vProd"), "3.99");
+    Exec("UPDATE PEDIDOC SET TRUNCAVALOR = 0");
+    EXPECT_EQ(Tag(Gerar(), "vProd"), "4.00");
     Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, UNIDADESAIDA) VALUES ('P2', 'PORCA', 'P', 'UN')");
     Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO, TIPOPROD, UNIDADESAIDA) VALUES ('P3', 'ARRUELA', 'P', 'UN')");
     for (const char* p : {"P2", "P3"})
