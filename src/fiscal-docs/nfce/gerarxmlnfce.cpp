@@ -517,7 +517,8 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
 
         Query itens(conexao);
         AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
-                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)));
+                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)),
+                      plat::Trim(Emit(cabecalho, "COMBUSTIVEL")) == "1");
         // The till's closing is read by the 3.10 groups only (indPag and payments).
         std::string layoutFilial;
         if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;

@@ -93,13 +93,21 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave) {
 }
 
 void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& numero, const std::string& serie,
-                   const std::string& tipoPedido, const std::string& codPedido, const std::string& documento) {
+                   const std::string& tipoPedido, const std::string& codPedido, const std::string& documento,
+                   bool combustivel) {
+    // What only the NF-e fuel group reads (with the branch's fuel switch on).
+    const std::string colunasCombustivel =
+        combustivel ? "NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, "
+                      "NFSAIDI.ENCERRANTEINICIAL, NFSAIDI.ENCERRANTEFINAL, PRODUTO.CODGRUPO, PRODUTO.PERCGLPDERIVADO, "
+                      "PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
+                      "PRODUTOANP.DESCRICAO AS DESCPRODANP, "
+                    : "";
     q.Close();
     q.SetSQL(
         // The item row's own columns are named: the row is over a hundred columns wide and every
-        // one costs on each fetch. These are all the item groups read (ours, and the NF-e
+        // column costs on each fetch. These are all the item groups read (ours, and the NF-e
         // medicine and fuel groups'); a group reading another column finds none.
-        "SELECT NFSAIDI.CODPROD, NFSAIDI.CODGRADE, NFSAIDI.ID_ITEM, NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.CFOP, "
+        "SELECT NFSAIDI.CODPROD, NFSAIDI.CODGRADE, NFSAIDI.ID_ITEM, NFSAIDI.CFOP, "
         "NFSAIDI.UNIDADESAIDA, NFSAIDI.PRECOUNIT, NFSAIDI.TOTPRODUTO, NFSAIDI.CODTRIBUT, NFSAIDI.CODCSOSN, "
         "NFSAIDI.CODIGOBENEFICIO, NFSAIDI.LINHAPEDIDOCOMPRA, NFSAIDI.DESCONTOVLR, NFSAIDI.DESCRATEADO, "
         "NFSAIDI.TOTDESCONTO, NFSAIDI.TOTDESCITEM, NFSAIDI.TOTACRESCIMO, NFSAIDI.PERCRATEIOITEM, "
@@ -109,17 +117,15 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "NFSAIDI.ICMSDESONERADO, NFSAIDI.VLRICMSDESONERADO, NFSAIDI.MOTIVODESONERACAO, NFSAIDI.BCMONORET, "
         "NFSAIDI.ADREMICMSRET, NFSAIDI.ICMSMONORET, NFSAIDI.ALIQISS, NFSAIDI.CSTPIS, NFSAIDI.ALIQPIS, "
         "NFSAIDI.BASEPIS, NFSAIDI.VLRPIS, NFSAIDI.CSTCOFINS, NFSAIDI.ALIQCOFINS, NFSAIDI.BASECOFINS, "
-        "NFSAIDI.VLRCOFINS, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, NFSAIDI.ENCERRANTEINICIAL, "
-        "NFSAIDI.ENCERRANTEFINAL, "
+        "NFSAIDI.VLRCOFINS, " + colunasCombustivel +
         "NFSAIDI.QUANTIDADE AS QTDE, NFSAIDI.VLRRATEIOODESPESAS AS ACRESCIMOVLR, "
         "PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.TIPOPROD, "
         "PRODUTO.GRADE, PRODUTO.REFERENCIA, PRODUTO.REFFABRICANTE, PRODUTO.ENVIARGTIN, PRODUTO.CODCEST, "
         "PRODUTO.TIPOLISTA, PRODUTO.CODPRODANP, PRODUTO.SUBSTRIB, "
         "IIF(PRODUTO.ESCALARELEVANTE = 1, 'S', 'N') AS ESCALARELEVANTE, CLASFISC.CODIGONCM, "
         "CADFABR.CGCCPF AS CGCFABRICANTE, PRODUTODETALHE.PRECOMAXVENDA, "
-        // What the medicine and fuel groups read from the product.
-        "PRODUTO.CODGRUPO, PRODUTO.PERCGLPDERIVADO, PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
-        "PRODUTOANP.DESCRICAO AS DESCPRODANP, COALESCE(PRODUTO.CODREGISTROANVISA, 0) AS CODREGISTROANVISA, "
+        // What the medicine group reads from the product.
+        "COALESCE(PRODUTO.CODREGISTROANVISA, 0) AS CODREGISTROANVISA, "
         "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
         "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, "
         // The line's typed description and its serial numbers come with the row: one statement
@@ -133,8 +139,8 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
-        "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC "
-        "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP "
+        "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC " +
+        std::string(combustivel ? "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP " : "") +
         "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE "
         "ORDER BY NFSAIDI.ID_ITEM");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
