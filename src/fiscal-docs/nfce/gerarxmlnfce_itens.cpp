@@ -1,6 +1,8 @@
 // The NFC-e items: det with prod, the ICMS groups, ISSQN, PIS and COFINS, and the item's
 // additional information; the sums the totals need.
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -32,13 +34,50 @@ using N = TClassGerarXmlNFCe;
 
 namespace nfceinterno {
 
-std::string Campo(Query& q, const char* nome) {
+namespace {
+
+bool MesmoNome(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && std::toupper(x) != std::toupper(y)) return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+// FindField's answer, remembered per (query, name text) on this thread: a note reads some six
+// hundred columns by name, most of them the same few dozen of the item row again and again. The
+// remembered place is checked on each use against the query's field of that place, whose name is
+// unique in its statement (without regard to case, as FindField compares), so a query given
+// another statement, or another query at the same address, is looked up again.
+plat::db::Field* Localiza(Query& q, const char* nome) {
+    struct Entrada {
+        const Query* q = nullptr;
+        const char* nome = nullptr;
+        int indice = -1;
+    };
+    constexpr std::size_t kEntradas = 1024;
+    thread_local Entrada tabela[kEntradas];
+    const std::uintptr_t chave = reinterpret_cast<std::uintptr_t>(&q) ^ (reinterpret_cast<std::uintptr_t>(nome) * 31);
+    Entrada& e = tabela[(chave ^ (chave >> 10)) % kEntradas];
+    if (e.q == &q && e.nome == nome && e.indice < q.FieldCount()) {
+        plat::db::Field& f = q.Fields(e.indice);
+        if (MesmoNome(f.Name(), nome)) return &f;
+    }
     plat::db::Field* f = q.FindField(nome);
+    if (f) e = {&q, nome, static_cast<int>(f - &q.Fields(0))};
+    return f;
+}
+
+} // namespace
+
+std::string Campo(Query& q, const char* nome) {
+    plat::db::Field* f = Localiza(q, nome);
     return f && !f->IsNull() ? f->AsString() : std::string();
 }
 std::string Emit(Query& cabecalho, const char* nome) { return Campo(cabecalho, (std::string("EMIT_") + nome).c_str()); }
 double Num(Query& q, const char* nome) {
-    plat::db::Field* f = q.FindField(nome);
+    plat::db::Field* f = Localiza(q, nome);
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
 }
 void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
