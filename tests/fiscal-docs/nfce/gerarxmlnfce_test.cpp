@@ -183,6 +183,28 @@ TEST_F(GeradorNFCe, RebuildOverALongerFileKeepsOnlyTheNewNote) {
     EXPECT_EQ(sobre.substr(sobre.rfind("</NFe>")), novo.substr(novo.rfind("</NFe>")));
 }
 
+// The CRT and autXML come from the logged branch's PARANFCE regime and accountant, the same
+// branch as the note's or another one.
+TEST_F(GeradorNFCe, RegimeAndAccountantOfTheLoggedBranch) {
+    Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S', CNPJCONTADOR = '11222333000181'");
+    Exec("UPDATE PARANFCE SET REGIMETRIBUTARIO = '2'");
+    std::string xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "2");
+    EXPECT_EQ(Tag(Tag(xml, "autXML"), "CNPJ"), "11222333000181");
+
+    Exec("INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL, CGC, ESTADO, CPFCONTADOR) VALUES ('02', 'OUTRA', "
+         "'11444777000161', 'SP', '11144477735')");
+    Exec("INSERT INTO PARANFCE (CODEMPRESA, REGIMETRIBUTARIO) VALUES ('02', '0')");
+    TSessao::getInstancia().setFilialLogada("02");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "1");  // the note's branch is Simples; the logged one's regime is "0"
+    EXPECT_EQ(Tag(Tag(xml, "autXML"), "CPF"), "11144477735");
+    Exec("DELETE FROM PARANFCE WHERE CODEMPRESA = '02'");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "1");
+    TSessao::getInstancia().setFilialLogada("01");
+}
+
 TEST_F(GeradorNFCe, SimplesGroupsByCsosn) {
     Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
     Exec("UPDATE NFSAIDI SET CODCSOSN = '0102' WHERE ID_ITEM = 1");
