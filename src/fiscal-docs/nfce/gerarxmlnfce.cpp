@@ -535,6 +535,9 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         // 2
         DocumentoGuarda guarda;
         guarda.doc = CriarDocumento();
+        // Element names interned in a dictionary of the document: a note has some three hundred
+        // elements of a few dozen names, each otherwise copied and freed on its own.
+        if (!guarda.doc->dict) guarda.doc->dict = xmlDictCreate();
         TNoNFe* raiz = CriarRaiz(guarda.doc);
 
         // 4
