@@ -205,6 +205,20 @@ TEST_F(GeradorNFCe, RegimeAndAccountantOfTheLoggedBranch) {
     TSessao::getInstancia().setFilialLogada("01");
 }
 
+// An item whose CST asks for the CEST carries it with its scale and, off the relevant scale, the
+// maker's CNPJ; an item without a CEST carries none of them.
+TEST_F(GeradorNFCe, CestScaleAndMakerOfAnItem) {
+    Exec("INSERT INTO CADFABR (CODFABRIC, CGCCPF) VALUES ('F1', '12.345.678/0001-95')");
+    Exec("UPDATE NFSAIDI SET CODTRIBUT = '060' WHERE ID_ITEM = 1");
+    Exec("UPDATE PRODUTO SET CODCEST = '0100100', ESCALARELEVANTE = 0, CODFABRIC = 'F1' WHERE CODPROD = "
+         "(SELECT FIRST 1 CODPROD FROM NFSAIDI WHERE ID_ITEM = 1)");
+    const std::string xml = Gerar();
+    EXPECT_EQ(Tag(Det(xml, 1), "CEST"), "0100100");
+    EXPECT_EQ(Tag(Det(xml, 1), "indEscala"), "N");
+    EXPECT_EQ(Tag(Det(xml, 1), "CNPJFab"), "12345678000195");
+    EXPECT_FALSE(Tem(Det(xml, 2), "CNPJFab"));
+}
+
 TEST_F(GeradorNFCe, SimplesGroupsByCsosn) {
     Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
     Exec("UPDATE NFSAIDI SET CODCSOSN = '0102' WHERE ID_ITEM = 1");
