@@ -420,8 +420,10 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
             Add(doc, prod, "uTrib", plat::Trim(uTrib));
             Add(doc, prod, "qTrib", F4(qtde));
             Add(doc, prod, "vUnTrib", F4(preco));
-            log.Info("Produto: " + codProd + "; McqCom: " + F4(qtde) + "; McvUnCom: " + F4(preco) + "; McvProd: " +
-                     F2(vProd) + "; McqTrib: " + F4(qtde) + "; McvUnTrib: " + F4(preco));
+            // The line is composed only for a log that is on.
+            if (log.Ligado())
+                log.Info("Produto: " + codProd + "; McqCom: " + F4(qtde) + "; McvUnCom: " + F4(preco) +
+                         "; McvProd: " + F2(vProd) + "; McqTrib: " + F4(qtde) + "; McvUnTrib: " + F4(preco));
             if (Num(itens, "VLRRATEIOFRETE") > 0.001) Add(doc, prod, "vFrete", F2(Num(itens, "VLRRATEIOFRETE")));
             AddNZ(doc, prod, "vSeg", F2(Num(cab, "SEGURO") * Num(itens, "PERCRATEIOITEM") / 100));
 
