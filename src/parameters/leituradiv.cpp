@@ -1,6 +1,8 @@
 #include "parameters/leituradiv.h"
 
 #include <exception>
+#include <map>
+#include <tuple>
 
 #include "core/genericdao.h"
 #include "platform/base/exception.h"
@@ -38,10 +40,14 @@ std::string CondicaoEmpresa(std::size_t empresas, std::size_t chaves) {
 }
 
 // Both tables in one statement, the branch entries first ("E"), then the general ones ("G"), with
-// the columns of the current schema named.
-std::string SQLJunta(std::size_t empresas, std::size_t chavesEmpresa, std::size_t gerais) {
+// the columns of the current schema named. The text depends on the counts only: composed once per
+// thread and counts.
+const std::string& SQLJunta(std::size_t empresas, std::size_t chavesEmpresa, std::size_t gerais) {
+    thread_local std::map<std::tuple<std::size_t, std::size_t, std::size_t>, std::string> textos;
+    std::string& texto = textos[{empresas, chavesEmpresa, gerais}];
+    if (!texto.empty()) return texto;
     std::vector<std::string> chaves(gerais);
-    return "SELECT 'E' AS LEITURA_ORIGEM, ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, "
+    return texto = "SELECT 'E' AS LEITURA_ORIGEM, ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, "
            "CAMPOINTEGER, CAMPOFLOAT, CAMPOBLOB, LEGENDA, UTILIZA_PAINEL_REGRAS FROM PARADIVEMP WHERE " +
            CondicaoEmpresa(empresas, chavesEmpresa) +
            " UNION ALL SELECT 'G', CAST(NULL AS VARCHAR(10)), ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, "
