@@ -1,6 +1,8 @@
 #include "parameters/leituradiv.h"
 
 #include <exception>
+#include <map>
+#include <tuple>
 
 #include "core/genericdao.h"
 #include "platform/base/exception.h"
@@ -26,6 +28,33 @@ void Atribui(plat::db::Query& q, const char* prefixo, const std::vector<std::str
     for (std::size_t i = 0; i < valores.size(); ++i) q.ParamByName(prefixo + std::to_string(i)).AsString(valores[i]);
 }
 
+// Each (branch, key) pair is a lookup of the primary key: with the keys as an IN list the index
+// serves the branch only, and every entry of the branch would be read.
+std::string CondicaoEmpresa(std::size_t empresas, std::size_t chaves) {
+    std::string condicao;
+    for (std::size_t e = 0; e < empresas; ++e)
+        for (std::size_t c = 0; c < chaves; ++c)
+            condicao += std::string(condicao.empty() ? "" : " OR ") + "(ID_CODEMPRESA = :PEMPRESA" + std::to_string(e) +
+                        " AND ID_DESCRICAO = :PCHAVE" + std::to_string(c) + ")";
+    return condicao;
+}
+
+// Both tables in one statement, the branch entries first ("E"), then the general ones ("G"), with
+// the columns of the current schema named. The text depends on the counts only: composed once per
+// thread and counts.
+const std::string& SQLJunta(std::size_t empresas, std::size_t chavesEmpresa, std::size_t gerais) {
+    thread_local std::map<std::tuple<std::size_t, std::size_t, std::size_t>, std::string> textos;
+    std::string& texto = textos[{empresas, chavesEmpresa, gerais}];
+    if (!texto.empty()) return texto;
+    std::vector<std::string> chaves(gerais);
+    return texto = "SELECT 'E' AS LEITURA_ORIGEM, ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, "
+           "CAMPOINTEGER, CAMPOFLOAT, CAMPOBLOB, LEGENDA, UTILIZA_PAINEL_REGRAS FROM PARADIVEMP WHERE " +
+           CondicaoEmpresa(empresas, chavesEmpresa) +
+           " UNION ALL SELECT 'G', CAST(NULL AS VARCHAR(10)), ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, "
+           "CAMPOINTEGER, CAMPOFLOAT, CAMPOBLOB, LEGENDA, CAST(NULL AS INTEGER) FROM PARADIV WHERE ID_DESCRICAO IN (" +
+           Lista("PGERAL", chaves) + ")";
+}
+
 } // namespace
 
 TLeituraParametrosDiv::TLeituraParametrosDiv(plat::db::Connection& conexao, const std::vector<std::string>& empresas,
@@ -42,17 +71,39 @@ TLeituraParametrosDiv::TLeituraParametrosDiv(plat::db::Connection& conexao, cons
             gerais_[Chave(c)];
             listaGerais.push_back(c);
         }
-    if (!listaEmpresas.empty() && !listaChavesEmpresa.empty()) {
+    const bool porEmpresa = !listaEmpresas.empty() && !listaChavesEmpresa.empty();
+    bool lidas = false;
+    if (porEmpresa && !listaGerais.empty()) {
+        // One statement for both tables; a database without a column it names (one made before
+        // the column) is read by the two statements below.
         try {
             plat::db::Query q(conexao);
-            // Each (branch, key) pair is a lookup of the primary key: with the keys as an IN list
-            // the index serves the branch only, and every entry of the branch would be read.
-            std::string condicao;
-            for (std::size_t e = 0; e < listaEmpresas.size(); ++e)
-                for (std::size_t c = 0; c < listaChavesEmpresa.size(); ++c)
-                    condicao += std::string(condicao.empty() ? "" : " OR ") + "(ID_CODEMPRESA = :PEMPRESA" +
-                                std::to_string(e) + " AND ID_DESCRICAO = :PCHAVE" + std::to_string(c) + ")";
-            q.SetSQL("SELECT * FROM PARADIVEMP WHERE " + condicao);
+            q.SetSQL(SQLJunta(listaEmpresas.size(), listaChavesEmpresa.size(), listaGerais.size()));
+            Atribui(q, "PEMPRESA", listaEmpresas);
+            Atribui(q, "PCHAVE", listaChavesEmpresa);
+            Atribui(q, "PGERAL", listaGerais);
+            for (q.Open(); !q.Eof(); q.Next()) {
+                if (q.FieldByName("LEITURA_ORIGEM").AsString() == "E") {
+                    auto registro = std::make_unique<TParaDivEmp>();
+                    PreencheEntidade(q, *registro);
+                    porEmpresa_[{Chave(registro->Id_CodEmpresa), Chave(registro->Id_Descricao)}] = std::move(registro);
+                } else {
+                    auto registro = std::make_unique<TParaDiv>();
+                    PreencheEntidade(q, *registro);
+                    gerais_[Chave(registro->Id_Descricao)] = std::move(registro);
+                }
+            }
+            lidas = true;
+        } catch (const plat::db::EDatabaseError&) {
+            porEmpresa_.clear();
+            for (auto& [chave, registro] : gerais_) registro.reset();
+        }
+    }
+    if (!lidas && porEmpresa) {
+        try {
+            plat::db::Query q(conexao);
+            q.SetSQL("SELECT * FROM PARADIVEMP WHERE " +
+                     CondicaoEmpresa(listaEmpresas.size(), listaChavesEmpresa.size()));
             Atribui(q, "PEMPRESA", listaEmpresas);
             Atribui(q, "PCHAVE", listaChavesEmpresa);
             for (q.Open(); !q.Eof(); q.Next()) {
@@ -64,7 +115,7 @@ TLeituraParametrosDiv::TLeituraParametrosDiv(plat::db::Connection& conexao, cons
             throw plat::Exception(std::string("Falha ao buscar ParaDivEmp.\r") + e.what());
         }
     }
-    if (!listaGerais.empty()) {
+    if (!lidas && !listaGerais.empty()) {
         try {
             plat::db::Query q(conexao);
             q.SetSQL("SELECT * FROM PARADIV WHERE ID_DESCRICAO IN (" + Lista("PCHAVE", listaGerais) + ")");
@@ -77,10 +128,10 @@ TLeituraParametrosDiv::TLeituraParametrosDiv(plat::db::Connection& conexao, cons
         } catch (const std::exception& e) {
             throw plat::Exception(std::string("Falha ao buscar ParaDiv.\r") + e.what());
         }
-        // A key without a row reads as an entry of empty values, as getParaDiv answers it.
-        for (auto& [chave, registro] : gerais_)
-            if (!registro) registro = std::make_unique<TParaDiv>();
     }
+    // A key without a row reads as an entry of empty values, as getParaDiv answers it.
+    for (auto& [chave, registro] : gerais_)
+        if (!registro) registro = std::make_unique<TParaDiv>();
     atual = this;
 }
 

@@ -243,3 +243,24 @@ TEST_F(ParametrosBOTest, LeituraDeOutraConexaoNaoServeOCache) {
     Executa("UPDATE PARADIV SET CAMPOINTEGER = 2");
     EXPECT_EQ(TParametrosBO::getInstancia().getParaDiv("CHAVE_A")->CampoInteger, 2);
 }
+
+// A database made before PARADIVEMP had its caption columns is read all the same.
+TEST(LeituraParametrosDivLegado, SemAsColunasNovas) {
+    mvtest::TestDatabase banco = mvtest::TestDatabase::Legacy();
+    auto conexao = banco.Connect();
+    conexao->ExecuteDirect("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('CHAVE_A', 'I', 3)");
+    conexao->ExecuteDirect("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('01', "
+                           "'EMP_A', 'I', 4)");
+    TConexao::getInstancia().setConexao(conexao.get());
+    TParametrosBO::ResetInstance();
+    {
+        const TLeituraParametrosDiv leitura(*conexao, {"01"}, {"EMP_A"}, {"CHAVE_A"});
+        TParametrosBO& p = TParametrosBO::getInstancia();
+        EXPECT_EQ(p.getParaDiv("CHAVE_A")->CampoInteger, 3);
+        ASSERT_TRUE(p.getParaDivEmp("01", "EMP_A"));
+        EXPECT_EQ(p.getParaDivEmp("01", "EMP_A")->CampoInteger, 4);
+    }
+    TParametrosBO::ResetInstance();
+    TConexao::getInstancia().setConexao(nullptr);
+    TConexao::ResetInstance();
+}

@@ -91,6 +91,10 @@ std::string TextoLimpo(const std::string& texto) {
 // table; the prefixes keep them from any group reading the header by its own names.
 void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::string& numero,
                        const std::string& serie, const std::string& filialLogada, const std::string& ufLogada) {
+    // The logged branch is usually the note's: then its rows are the ones joined already.
+    const bool mesmaFilial = plat::TrimRight(filialLogada) == plat::TrimRight(codEmpresa);
+    const char* regimeLogada = mesmaFilial ? "PE" : "PL";
+    const char* contadorLogada = mesmaFilial ? "FILIAIS" : "FL";
     q.Close();
     q.SetSQL(
         "SELECT NFSAIDC.CODEMPRESA, NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.CODCLIENTE, NFSAIDC.DT_EMISSAO, "
@@ -135,8 +139,9 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS EMIT_REGIMETRIBUTARIO, "
         // Null when the logged branch has no PARANFCE row. The keyed tables are joined by their
         // primary keys (one row or none each); the two single-row tables have no key.
-        "IIF(PL.CODEMPRESA IS NULL, NULL, COALESCE(PL.REGIMETRIBUTARIO, '0')) AS EMIT_REGIMENFCE, "
-        "FL.CNPJCONTADOR AS EMIT_CNPJCONTADOR, FL.CPFCONTADOR AS EMIT_CPFCONTADOR, "
+        "IIF(" + std::string(regimeLogada) + ".CODEMPRESA IS NULL, NULL, COALESCE(" + regimeLogada +
+        ".REGIMETRIBUTARIO, '0')) AS EMIT_REGIMENFCE, " + contadorLogada + ".CNPJCONTADOR AS EMIT_CNPJCONTADOR, " +
+        contadorLogada + ".CPFCONTADOR AS EMIT_CPFCONTADOR, "
         "M.IMPRIMEREFERENCIA AS EMIT_IMPRIMEREFERENCIA, PE.GERARGRUPOCOMBUSTIVEL AS EMIT_COMBUSTIVEL, "
         "ES.ALIQICM AS EMIT_ALIQICM, "
         "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS EMIT_SUBSTRIBSAIDA, "
@@ -155,9 +160,9 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
         "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE "
         "LEFT JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDC.CODEMPRESA "
-        "LEFT JOIN CIDADES CE ON CE.CODCIDADE = FILIAIS.CODCIDADE "
-        "LEFT JOIN PARANFCE PL ON PL.CODEMPRESA = :PLOGADA "
-        "LEFT JOIN FILIAIS FL ON FL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN CIDADES CE ON CE.CODCIDADE = FILIAIS.CODCIDADE " +
+        std::string(mesmaFilial ? "" : "LEFT JOIN PARANFCE PL ON PL.CODEMPRESA = :PLOGADA "
+                                      "LEFT JOIN FILIAIS FL ON FL.CODEMPRESA = :PLOGADA ") +
         "LEFT JOIN PARAMECF M ON M.CODEMPRESA = NFSAIDC.CODEMPRESA "
         "LEFT JOIN PARANFCE PE ON PE.CODEMPRESA = NFSAIDC.CODEMPRESA "
         "LEFT JOIN ESTADOS ES ON ES.ESTADO = :PUF "
@@ -167,7 +172,7 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
     q.ParamByName("PSERIENUMERICA").AsString(TFuncoes::converteSerie(serie, false, false));
-    q.ParamByName("PLOGADA").AsString(filialLogada);
+    if (!mesmaFilial) q.ParamByName("PLOGADA").AsString(filialLogada);
     q.ParamByName("PUF").AsString(ufLogada);
     q.Open();
 }
@@ -517,7 +522,8 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
 
         Query itens(conexao);
         AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
-                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)));
+                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)),
+                      plat::Trim(Emit(cabecalho, "COMBUSTIVEL")) == "1");
         // The till's closing is read by the 3.10 groups only (indPag and payments).
         std::string layoutFilial;
         if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;
@@ -529,6 +535,9 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         // 2
         DocumentoGuarda guarda;
         guarda.doc = CriarDocumento();
+        // Element names interned in a dictionary of the document: a note has some three hundred
+        // elements of a few dozen names, each otherwise copied and freed on its own.
+        if (!guarda.doc->dict) guarda.doc->dict = xmlDictCreate();
         TNoNFe* raiz = CriarRaiz(guarda.doc);
 
         // 4

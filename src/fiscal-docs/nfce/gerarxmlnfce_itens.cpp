@@ -1,6 +1,8 @@
 // The NFC-e items: det with prod, the ICMS groups, ISSQN, PIS and COFINS, and the item's
 // additional information; the sums the totals need.
+#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <exception>
 #include <memory>
 
@@ -32,13 +34,50 @@ using N = TClassGerarXmlNFCe;
 
 namespace nfceinterno {
 
-std::string Campo(Query& q, const char* nome) {
+namespace {
+
+bool MesmoNome(const std::string& a, const char* b) {
+    std::size_t i = 0;
+    for (; i < a.size() && b[i]; ++i) {
+        const unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (x != y && std::toupper(x) != std::toupper(y)) return false;
+    }
+    return i == a.size() && !b[i];
+}
+
+// FindField's answer, remembered per (query, name text) on this thread: a note reads some six
+// hundred columns by name, most of them the same few dozen of the item row again and again. The
+// remembered place is checked on each use against the query's field of that place, whose name is
+// unique in its statement (without regard to case, as FindField compares), so a query given
+// another statement, or another query at the same address, is looked up again.
+plat::db::Field* Localiza(Query& q, const char* nome) {
+    struct Entrada {
+        const Query* q = nullptr;
+        const char* nome = nullptr;
+        int indice = -1;
+    };
+    constexpr std::size_t kEntradas = 1024;
+    thread_local Entrada tabela[kEntradas];
+    const std::uintptr_t chave = reinterpret_cast<std::uintptr_t>(&q) ^ (reinterpret_cast<std::uintptr_t>(nome) * 31);
+    Entrada& e = tabela[(chave ^ (chave >> 10)) % kEntradas];
+    if (e.q == &q && e.nome == nome && e.indice < q.FieldCount()) {
+        plat::db::Field& f = q.Fields(e.indice);
+        if (MesmoNome(f.Name(), nome)) return &f;
+    }
     plat::db::Field* f = q.FindField(nome);
+    if (f) e = {&q, nome, static_cast<int>(f - &q.Fields(0))};
+    return f;
+}
+
+} // namespace
+
+std::string Campo(Query& q, const char* nome) {
+    plat::db::Field* f = Localiza(q, nome);
     return f && !f->IsNull() ? f->AsString() : std::string();
 }
 std::string Emit(Query& cabecalho, const char* nome) { return Campo(cabecalho, (std::string("EMIT_") + nome).c_str()); }
 double Num(Query& q, const char* nome) {
-    plat::db::Field* f = q.FindField(nome);
+    plat::db::Field* f = Localiza(q, nome);
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
 }
 void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
@@ -93,13 +132,21 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave) {
 }
 
 void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& numero, const std::string& serie,
-                   const std::string& tipoPedido, const std::string& codPedido, const std::string& documento) {
+                   const std::string& tipoPedido, const std::string& codPedido, const std::string& documento,
+                   bool combustivel) {
+    // What only the NF-e fuel group reads (with the branch's fuel switch on).
+    const std::string colunasCombustivel =
+        combustivel ? "NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, "
+                      "NFSAIDI.ENCERRANTEINICIAL, NFSAIDI.ENCERRANTEFINAL, PRODUTO.CODGRUPO, PRODUTO.PERCGLPDERIVADO, "
+                      "PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
+                      "PRODUTOANP.DESCRICAO AS DESCPRODANP, "
+                    : "";
     q.Close();
     q.SetSQL(
         // The item row's own columns are named: the row is over a hundred columns wide and every
-        // one costs on each fetch. These are all the item groups read (ours, and the NF-e
+        // column costs on each fetch. These are all the item groups read (ours, and the NF-e
         // medicine and fuel groups'); a group reading another column finds none.
-        "SELECT NFSAIDI.CODPROD, NFSAIDI.CODGRADE, NFSAIDI.ID_ITEM, NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.CFOP, "
+        "SELECT NFSAIDI.CODPROD, NFSAIDI.CODGRADE, NFSAIDI.ID_ITEM, NFSAIDI.CFOP, "
         "NFSAIDI.UNIDADESAIDA, NFSAIDI.PRECOUNIT, NFSAIDI.TOTPRODUTO, NFSAIDI.CODTRIBUT, NFSAIDI.CODCSOSN, "
         "NFSAIDI.CODIGOBENEFICIO, NFSAIDI.LINHAPEDIDOCOMPRA, NFSAIDI.DESCONTOVLR, NFSAIDI.DESCRATEADO, "
         "NFSAIDI.TOTDESCONTO, NFSAIDI.TOTDESCITEM, NFSAIDI.TOTACRESCIMO, NFSAIDI.PERCRATEIOITEM, "
@@ -109,17 +156,17 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "NFSAIDI.ICMSDESONERADO, NFSAIDI.VLRICMSDESONERADO, NFSAIDI.MOTIVODESONERACAO, NFSAIDI.BCMONORET, "
         "NFSAIDI.ADREMICMSRET, NFSAIDI.ICMSMONORET, NFSAIDI.ALIQISS, NFSAIDI.CSTPIS, NFSAIDI.ALIQPIS, "
         "NFSAIDI.BASEPIS, NFSAIDI.VLRPIS, NFSAIDI.CSTCOFINS, NFSAIDI.ALIQCOFINS, NFSAIDI.BASECOFINS, "
-        "NFSAIDI.VLRCOFINS, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, NFSAIDI.ENCERRANTEINICIAL, "
-        "NFSAIDI.ENCERRANTEFINAL, "
+        "NFSAIDI.VLRCOFINS, " + colunasCombustivel +
         "NFSAIDI.QUANTIDADE AS QTDE, NFSAIDI.VLRRATEIOODESPESAS AS ACRESCIMOVLR, "
         "PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.TIPOPROD, "
         "PRODUTO.GRADE, PRODUTO.REFERENCIA, PRODUTO.REFFABRICANTE, PRODUTO.ENVIARGTIN, PRODUTO.CODCEST, "
         "PRODUTO.TIPOLISTA, PRODUTO.CODPRODANP, PRODUTO.SUBSTRIB, "
         "IIF(PRODUTO.ESCALARELEVANTE = 1, 'S', 'N') AS ESCALARELEVANTE, CLASFISC.CODIGONCM, "
-        "CADFABR.CGCCPF AS CGCFABRICANTE, PRODUTODETALHE.PRECOMAXVENDA, "
-        // What the medicine and fuel groups read from the product.
-        "PRODUTO.CODGRUPO, PRODUTO.PERCGLPDERIVADO, PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
-        "PRODUTOANP.DESCRICAO AS DESCPRODANP, COALESCE(PRODUTO.CODREGISTROANVISA, 0) AS CODREGISTROANVISA, "
+        // The maker's CNPJ is read for items with a CEST only: looked up for those alone.
+        "IIF(PRODUTO.CODCEST IS NULL OR PRODUTO.CODCEST = '', NULL, (SELECT FIRST 1 CADFABR.CGCCPF FROM CADFABR "
+        "WHERE CADFABR.CODFABRIC = PRODUTO.CODFABRIC)) AS CGCFABRICANTE, PRODUTODETALHE.PRECOMAXVENDA, "
+        // What the medicine group reads from the product.
+        "COALESCE(PRODUTO.CODREGISTROANVISA, 0) AS CODREGISTROANVISA, "
         "COALESCE(PRODUTO.ISENTOANVISA, 0) AS ISENTOANVISA, "
         "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, "
         // The line's typed description and its serial numbers come with the row: one statement
@@ -132,9 +179,8 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = NFSAIDI.CODPROD) AS SERIAIS_PEDIDO "
         "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
-        "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
-        "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC "
-        "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP "
+        "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS " +
+        std::string(combustivel ? "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP " : "") +
         "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF AND NFSAIDI.SERIE = :PSERIE "
         "ORDER BY NFSAIDI.ID_ITEM");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
@@ -374,8 +420,10 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
             Add(doc, prod, "uTrib", plat::Trim(uTrib));
             Add(doc, prod, "qTrib", F4(qtde));
             Add(doc, prod, "vUnTrib", F4(preco));
-            log.Info("Produto: " + codProd + "; McqCom: " + F4(qtde) + "; McvUnCom: " + F4(preco) + "; McvProd: " +
-                     F2(vProd) + "; McqTrib: " + F4(qtde) + "; McvUnTrib: " + F4(preco));
+            // The line is composed only for a log that is on.
+            if (log.Ligado())
+                log.Info("Produto: " + codProd + "; McqCom: " + F4(qtde) + "; McvUnCom: " + F4(preco) +
+                         "; McvProd: " + F2(vProd) + "; McqTrib: " + F4(qtde) + "; McvUnTrib: " + F4(preco));
             if (Num(itens, "VLRRATEIOFRETE") > 0.001) Add(doc, prod, "vFrete", F2(Num(itens, "VLRRATEIOFRETE")));
             AddNZ(doc, prod, "vSeg", F2(Num(cab, "SEGURO") * Num(itens, "PERCRATEIOITEM") / 100));
 

@@ -183,6 +183,42 @@ TEST_F(GeradorNFCe, RebuildOverALongerFileKeepsOnlyTheNewNote) {
     EXPECT_EQ(sobre.substr(sobre.rfind("</NFe>")), novo.substr(novo.rfind("</NFe>")));
 }
 
+// The CRT and autXML come from the logged branch's PARANFCE regime and accountant, the same
+// branch as the note's or another one.
+TEST_F(GeradorNFCe, RegimeAndAccountantOfTheLoggedBranch) {
+    Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S', CNPJCONTADOR = '11222333000181'");
+    Exec("UPDATE PARANFCE SET REGIMETRIBUTARIO = '2'");
+    std::string xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "2");
+    EXPECT_EQ(Tag(Tag(xml, "autXML"), "CNPJ"), "11222333000181");
+
+    Exec("INSERT INTO FILIAIS (CODEMPRESA, RAZAOSOCIAL, CGC, ESTADO, CPFCONTADOR) VALUES ('02', 'OUTRA', "
+         "'11444777000161', 'SP', '11144477735')");
+    Exec("INSERT INTO PARANFCE (CODEMPRESA, REGIMETRIBUTARIO) VALUES ('02', '0')");
+    TSessao::getInstancia().setFilialLogada("02");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "1");  // the note's branch is Simples; the logged one's regime is "0"
+    EXPECT_EQ(Tag(Tag(xml, "autXML"), "CPF"), "11144477735");
+    Exec("DELETE FROM PARANFCE WHERE CODEMPRESA = '02'");
+    xml = Gerar();
+    EXPECT_EQ(Tag(xml, "CRT"), "1");
+    TSessao::getInstancia().setFilialLogada("01");
+}
+
+// An item whose CST asks for the CEST carries it with its scale and, off the relevant scale, the
+// maker's CNPJ; an item without a CEST carries none of them.
+TEST_F(GeradorNFCe, CestScaleAndMakerOfAnItem) {
+    Exec("INSERT INTO CADFABR (CODFABRIC, CGCCPF) VALUES ('F1', '12.345.678/0001-95')");
+    Exec("UPDATE NFSAIDI SET CODTRIBUT = '060' WHERE ID_ITEM = 1");
+    Exec("UPDATE PRODUTO SET CODCEST = '0100100', ESCALARELEVANTE = 0, CODFABRIC = 'F1' WHERE CODPROD = "
+         "(SELECT FIRST 1 CODPROD FROM NFSAIDI WHERE ID_ITEM = 1)");
+    const std::string xml = Gerar();
+    EXPECT_EQ(Tag(Det(xml, 1), "CEST"), "0100100");
+    EXPECT_EQ(Tag(Det(xml, 1), "indEscala"), "N");
+    EXPECT_EQ(Tag(Det(xml, 1), "CNPJFab"), "12345678000195");
+    EXPECT_FALSE(Tem(Det(xml, 2), "CNPJFab"));
+}
+
 TEST_F(GeradorNFCe, SimplesGroupsByCsosn) {
     Exec("UPDATE FILIAIS SET REGIMETRIBUTARIO = 'S'");
     Exec("UPDATE NFSAIDI SET CODCSOSN = '0102' WHERE ID_ITEM = 1");
