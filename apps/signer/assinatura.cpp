@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include <libxml/c14n.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
@@ -21,6 +22,7 @@
 #include <xmlsec/openssl/evp.h>
 #include <xmlsec/openssl/x509.h>
 
+#include <openssl/evp.h>
 #include <openssl/x509.h>
 
 #include "certificado.h"
@@ -92,6 +94,53 @@ xmlNodePtr AssinaturaAoLado(xmlNodePtr n) {
     return nullptr;
 }
 
+// The signed element and what lies under it, for the canonical form of a document subset:
+// attributes and namespace nodes belong to their element.
+int DentroDe(void* raiz, xmlNodePtr no, xmlNodePtr pai) {
+    xmlNodePtr n = no && no->type != XML_NAMESPACE_DECL ? no : pai;
+    for (; n; n = n->parent)
+        if (n == raiz) return 1;
+    return 0;
+}
+
+// A digest, or an RSA signature, of what the canonicaliser writes, taken as it is written.
+struct Resumo {
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    bool assinando = false;
+    bool falhou = !ctx;
+    ~Resumo() { EVP_MD_CTX_free(ctx); }
+};
+
+int EscreveNoResumo(void* dados, const char* bytes, int n) {
+    auto* r = static_cast<Resumo*>(dados);
+    const std::size_t k = static_cast<std::size_t>(n);
+    if ((r->assinando ? EVP_DigestSignUpdate(r->ctx, bytes, k) : EVP_DigestUpdate(r->ctx, bytes, k)) != 1)
+        r->falhou = true;
+    return n;
+}
+
+// Inclusive C14N 1.0 without comments of `raiz` and its subtree, fed to `r`.
+bool Canoniza(xmlDocPtr doc, xmlNodePtr raiz, Resumo& r) {
+    if (r.falhou) return false;
+    xmlOutputBufferPtr saida = xmlOutputBufferCreateIO(EscreveNoResumo, nullptr, &r, nullptr);
+    if (!saida) return false;
+    const int rc = xmlC14NExecute(doc, DentroDe, raiz, XML_C14N_1_0, nullptr, 0, saida);
+    return xmlOutputBufferClose(saida) >= 0 && rc >= 0 && !r.falhou;
+}
+
+std::string Base64(const unsigned char* dados, std::size_t n) {
+    std::string s(4 * ((n + 2) / 3), '\0');
+    const int k = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(s.data()), dados, static_cast<int>(n));
+    s.resize(k < 0 ? 0 : static_cast<std::size_t>(k));
+    return s;
+}
+
+xmlNodePtr Filho(xmlNodePtr n, const char* local) {
+    for (xmlNodePtr c = n ? n->children : nullptr; c; c = c->next)
+        if (Nome(c, local)) return c;
+    return nullptr;
+}
+
 } // namespace
 
 void IniciaXmlSec() {
@@ -127,10 +176,54 @@ Assinador::Assinador(const Certificado& certificado) {
         chave_ = nullptr;
         throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
     }
+    // The signature's values are plain RSA-SHA1 over canonical texts: computed here they spare
+    // xmlsec's node sets, which test every node against the whole signed subtree.
+    unsigned char* der = nullptr;
+    const int tamanho = i2d_X509(certificado.Cert(), &der);
+    if (EVP_PKEY_get_base_id(chave) == EVP_PKEY_RSA && tamanho > 0) {
+        certificadoBase64_ = Base64(der, static_cast<std::size_t>(tamanho));
+        EVP_PKEY_up_ref(chave);
+        privada_ = chave;
+    }
+    OPENSSL_free(der);
 }
 
 Assinador::~Assinador() {
     if (chave_) xmlSecKeyDestroy(chave_);
+    if (privada_) EVP_PKEY_free(privada_);
+}
+
+bool Assinador::AssinaSemXmlSec(xmlDocPtr doc, xmlNodePtr alvo, xmlNodePtr sig) const {
+    if (!privada_) return false;
+    for (xmlNodePtr n = sig; n; n = n->parent)
+        if (n == alvo) return false;  // a signature inside what it signs: xmlsec's enveloped transform
+    xmlNodePtr info = Filho(sig, "SignedInfo");
+    xmlNodePtr resumo = Filho(Filho(info, "Reference"), "DigestValue");
+    xmlNodePtr valor = Filho(sig, "SignatureValue");
+    xmlNodePtr cert = Filho(Filho(Filho(sig, "KeyInfo"), "X509Data"), "X509Certificate");
+    if (!info || !resumo || !valor || !cert) return false;
+
+    unsigned char md[EVP_MAX_MD_SIZE];
+    unsigned int nmd = 0;
+    {
+        Resumo r;
+        if (r.falhou || EVP_DigestInit_ex(r.ctx, EVP_sha1(), nullptr) != 1 || !Canoniza(doc, alvo, r) ||
+            EVP_DigestFinal_ex(r.ctx, md, &nmd) != 1)
+            return false;
+    }
+    xmlNodeSetContent(resumo, X(Base64(md, nmd).c_str()));
+
+    Resumo r;
+    r.assinando = true;
+    std::size_t n = 0;
+    if (r.falhou || EVP_DigestSignInit(r.ctx, nullptr, EVP_sha1(), nullptr, privada_) != 1 || !Canoniza(doc, info, r))
+        return false;
+    if (EVP_DigestSignFinal(r.ctx, nullptr, &n) != 1) return false;
+    std::vector<unsigned char> bytes(n);
+    if (EVP_DigestSignFinal(r.ctx, bytes.data(), &n) != 1) return false;
+    xmlNodeSetContent(valor, X(Base64(bytes.data(), n).c_str()));
+    xmlNodeSetContent(cert, X(certificadoBase64_.c_str()));
+    return true;
 }
 
 void Assinador::Assina(xmlDocPtr doc, const std::string& tag) const {
@@ -157,6 +250,7 @@ void Assinador::Assina(xmlDocPtr doc, const std::string& tag) const {
             !xmlSecTmplX509DataAddCertificate(x509))
             throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());
 
+        if (AssinaSemXmlSec(doc, alvo, sig)) continue;
         xmlSecDSigCtx ctx;
         if (xmlSecDSigCtxInitialize(&ctx, nullptr) < 0)
             throw FalhaAssinatura("Falha na etapa de assinatura: " + TomaErroXmlSec());

@@ -10,6 +10,7 @@
 struct _xmlDoc;
 struct _xmlNode;
 struct _xmlSecKey;
+struct evp_pkey_st;
 
 namespace assinatura {
 
@@ -38,7 +39,11 @@ public:
     std::string AssinaTexto(const std::string& xml, const std::string& tag) const;
 
 private:
+    bool AssinaSemXmlSec(_xmlDoc* documento, _xmlNode* alvo, _xmlNode* assinatura) const;
+
     _xmlSecKey* chave_ = nullptr;
+    evp_pkey_st* privada_ = nullptr;  // RSA: digest and signature values computed here
+    std::string certificadoBase64_;
 };
 
 // Checks every Signature that follows an element named tag: the reference must point at that

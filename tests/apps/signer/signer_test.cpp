@@ -17,6 +17,7 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <xmlsec/crypto.h>
+#include <xmlsec/templates.h>
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
@@ -25,6 +26,7 @@
 #include "platform/xml/schema.h"
 #include "sefazstandin.h"
 #include "signer/assinatura.h"
+#include "signer/certificado.h"
 #include "signer/soap.h"
 
 namespace fs = std::filesystem;
@@ -277,6 +279,67 @@ TEST_F(Signer, AssinaProduzAssinaturaQueXmlSecConfereEQuebraAoMudarUmValor) {
         // A certificate other than the signer's does not verify it either.
         EXPECT_FALSE(VerificaComXmlSec(assinado, c.tag, outros_->cliente));
     }
+}
+
+// The signer computes the digest and signature values itself: what it writes is, byte for byte,
+// what xmlsec alone writes with the same key for the same template, also where the canonical form
+// differs from the text (prefixes declared above the signed element, attributes out of order,
+// empty elements, character references, CDATA, line breaks, a comment).
+TEST_F(Signer, AssinaturaIgualADoXmlSecByteAByte) {
+    const std::vector<std::pair<std::string, std::string>> casos = {
+        {"infNFe", NFe()},
+        {"infEvento", Evento()},
+        {"infCanc", Cancelamento()},
+        {"infNFe",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+         "xmlns:x=\"urn:x\">\n  <infNFe versao=\"4.00\" Id=\"NFe" + kChave + "\" x:b=\"2\" a=\"1\">\r\n"
+         "<ide><cUF>35</cUF><vazio/><x:e>&#65;&#x42;&gt;&lt;\"'</x:e></ide><!-- fora --><obs><![CDATA[a<b & c]]></obs>"
+         "<xTexto>S\xC3\xA3o \t Jo\xC3\xA3o</xTexto></infNFe>\n</NFe>\n"},
+    };
+    const auto cert = assinatura::Certificado::Carrega(certs_->clientePkcs12, certs_->senha);
+    assinatura::Assinador assinador(*cert);
+    xmlSecKeyPtr chave = xmlSecCryptoAppKeyLoad(certs_->clientePkcs12.c_str(), xmlSecKeyDataFormatPkcs12,
+                                                certs_->senha.c_str(), nullptr, nullptr);
+    ASSERT_NE(chave, nullptr);
+    for (const auto& [tag, texto] : casos) {
+        SCOPED_TRACE(texto.substr(0, 80));
+        std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(assinatura::LeXml(texto, "teste"), xmlFreeDoc);
+        xmlNodePtr alvo = nullptr;
+        std::vector<xmlNodePtr> pilha{xmlDocGetRootElement(doc.get())};
+        while (!pilha.empty() && !alvo) {
+            xmlNodePtr n = pilha.back();
+            pilha.pop_back();
+            for (; n; n = n->next)
+                if (n->type == XML_ELEMENT_NODE) {
+                    if (tag == reinterpret_cast<const char*>(n->name)) alvo = n;
+                    pilha.push_back(n->children);
+                }
+        }
+        ASSERT_NE(alvo, nullptr);
+        xmlAttrPtr idAttr = xmlHasProp(alvo, BAD_CAST "Id");
+        xmlChar* id = xmlNodeListGetString(doc.get(), idAttr->children, 1);
+        xmlAddID(nullptr, doc.get(), id, idAttr);
+        const std::string uri = std::string("#") + reinterpret_cast<const char*>(id);
+        xmlFree(id);
+        xmlNodePtr sig = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId, xmlSecTransformRsaSha1Id, nullptr);
+        xmlAddNextSibling(alvo, sig);
+        xmlNodePtr ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr, BAD_CAST uri.c_str(), nullptr);
+        xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId);
+        xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId);
+        xmlSecTmplX509DataAddCertificate(xmlSecTmplKeyInfoAddX509Data(xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr)));
+        xmlSecDSigCtx ctx;
+        xmlSecDSigCtxInitialize(&ctx, nullptr);
+        ctx.signKey = chave;
+        const int r = xmlSecDSigCtxSign(&ctx, sig);
+        ctx.signKey = nullptr;
+        xmlSecDSigCtxFinalize(&ctx);
+        ASSERT_GE(r, 0);
+        const std::string deles = assinatura::Serializa(doc.get(), false);
+        const std::string nosso = assinador.AssinaTexto(texto, tag);
+        EXPECT_EQ(nosso, deles);
+        EXPECT_TRUE(VerificaComXmlSec(nosso, tag, certs_->cliente));
+    }
+    xmlSecKeyDestroy(chave);
 }
 
 TEST_F(Signer, AssinarDeNovoTrocaAAssinaturaAnterior) {
