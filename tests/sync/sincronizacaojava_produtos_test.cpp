@@ -298,7 +298,7 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
     }
 }
 
-// New customers of a page read ahead go through the page's insert: the same CLIENTE rows.
+// New customers of a page read ahead go through the page's inserts: the same CLIENTE and COMPCLIE rows.
 TEST_F(UpsertTest, PageCustomerInsertStoresTheSameRowAsTheWriter) {
     conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'SAO PAULO', "
                             "'SP', '3550308')");
@@ -325,15 +325,17 @@ TEST_F(UpsertTest, PageCustomerInsertStoresTheSameRowAsTheWriter) {
         if (lida) motor().LeClientesDaPagina(pagina);
         motor().GravaCliente(*pagina.front(), false);
         motor().EsquecePagina();
-        plat::db::Query q(*conexao_);
-        q.SetSQL("SELECT * FROM CLIENTE");
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            for (int i = 0; i < q.FieldCount(); ++i)
-                linhas[lida].push_back(q.Fields(i).Name() + "=" +
-                                       (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+        for (const char* tabela : {"CLIENTE", "COMPCLIE"}) {
+            plat::db::Query q(*conexao_);
+            q.SetSQL(std::string("SELECT * FROM ") + tabela);
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    linhas[lida].push_back(q.Fields(i).Name() + "=" +
+                                           (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+        }
     }
-    ASSERT_FALSE(linhas[0].empty());
+    ASSERT_GT(linhas[0].size(), 40u);
     EXPECT_EQ(linhas[0], linhas[1]);
 }
 
