@@ -1,6 +1,7 @@
 #include "parameters/parametrosbo.h"
 
 #include "core/conexao.h"
+#include "parameters/leituradiv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -87,6 +88,7 @@ TParacad* TParametrosBO::getParacad() {
 }
 
 TParaDiv* TParametrosBO::getParaDiv(const std::string& descricao) {
+    if (TParaDiv* lido = nullptr; TLeituraParametrosDiv::ParaDiv(Conexao(), descricao, lido)) return lido;
     cache_->paradiv.reset();
     try {
         auto registro = TParaDivDao(Conexao()).buscar(descricao);
@@ -114,6 +116,8 @@ bool TParametrosBO::gravarParaDiv(const std::string& descricao, const std::strin
 }
 
 TParaDivEmp* TParametrosBO::getParaDivEmp(const std::string& codEmpresa, const std::string& descricao) {
+    if (TParaDivEmp* lido = nullptr; TLeituraParametrosDiv::ParaDivEmp(Conexao(), codEmpresa, descricao, lido))
+        return lido;
     cache_->paradivemp.reset();
     try {
         cache_->paradivemp = TParaDivEmpDao(Conexao()).buscar(codEmpresa, descricao);

@@ -6,6 +6,7 @@
 #include "core/conexao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "parameters/leituradiv.h"
 #include "parameters/parametrosbo.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "pos-records/parameters/parafat.h"
@@ -181,3 +182,64 @@ TEST_F(ParametrosBOTest, ProdutosLeemOsParametrosDoCacheEnquantoEleExiste) {
 }
 
 } // namespace
+
+// While a reading of a document's keys lives, the cache answers those keys as they were when it
+// read them, each entry as the one-key readers fill it; other keys and branches, and every key
+// once it ends, are read again.
+TEST_F(ParametrosBOTest, LeituraDasChavesDeUmDocumento) {
+    Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPODATE, CAMPOINTEGER, CAMPOFLOAT, CAMPOBLOB) "
+            "VALUES ('CHAVE_A', 'S', 'TEXTO', '2024-05-06', 7, 1.5, 'LONGO')");
+    Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('FORA', 'I', 3)");
+    Executa("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, "
+            "CAMPOINTEGER, CAMPOFLOAT, CAMPOBLOB) VALUES ('01', 'EMP_A', 'D', 'S1', 'C', '2023-01-02', 4, 2.25, 'B1')");
+    Executa("INSERT INTO PARADIVEMP (ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('02', 'EMP_A', 'I', 9)");
+    TParametrosBO& p = TParametrosBO::getInstancia();
+    // What the one-key readers answer, to compare with.
+    const TParaDiv geral = *p.getParaDiv("CHAVE_A");
+    const TParaDivEmp empresa = *p.getParaDivEmp("01", "EMP_A");
+    {
+        const TLeituraParametrosDiv leitura(*conexao_, {"01", "01 "}, {"EMP_A", "EMP_B"}, {"CHAVE_A", "CHAVE_B"});
+        Executa("UPDATE PARADIV SET CAMPOINTEGER = 8 WHERE ID_DESCRICAO IN ('CHAVE_A', 'FORA')");
+        Executa("UPDATE PARADIVEMP SET CAMPOINTEGER = 5");
+        TParaDiv* a = p.getParaDiv("CHAVE_A");
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->CampoInteger, 7);
+        EXPECT_EQ(a->Tipo, geral.Tipo);
+        EXPECT_EQ(a->CampoString, geral.CampoString);
+        EXPECT_EQ(a->CampoDate.value, geral.CampoDate.value);
+        EXPECT_EQ(a->CampoFloat, geral.CampoFloat);
+        EXPECT_EQ(a->Campoblob, "LONGO");
+        TParaDiv* b = p.getParaDiv("CHAVE_B ");
+        ASSERT_TRUE(b);  // no row: an entry of empty values
+        EXPECT_EQ(b->CampoInteger, 0);
+        EXPECT_EQ(b->CampoString, "");
+        EXPECT_EQ(p.getParaDiv("FORA")->CampoInteger, 8);
+
+        TParaDivEmp* e = p.getParaDivEmp("01", "EMP_A");
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->CampoInteger, 4);
+        EXPECT_EQ(e->Id_CodEmpresa, empresa.Id_CodEmpresa);
+        EXPECT_EQ(e->Tipo, empresa.Tipo);
+        EXPECT_EQ(e->CampoString, empresa.CampoString);
+        EXPECT_EQ(e->CampoChar, empresa.CampoChar);
+        EXPECT_EQ(e->CampoDate.value, empresa.CampoDate.value);
+        EXPECT_EQ(e->CampoFloat, empresa.CampoFloat);
+        EXPECT_EQ(e->Campoblob, empresa.Campoblob);
+        EXPECT_EQ(p.getParaDivEmp("01", "EMP_B"), nullptr);
+        // A branch it did not read is read now.
+        ASSERT_TRUE(p.getParaDivEmp("02", "EMP_A"));
+        EXPECT_EQ(p.getParaDivEmp("02", "EMP_A")->CampoInteger, 5);
+    }
+    EXPECT_EQ(p.getParaDiv("CHAVE_A")->CampoInteger, 8);
+    EXPECT_EQ(p.getParaDivEmp("01", "EMP_A")->CampoInteger, 5);
+}
+
+// A reading over another connection is not the cache's: its answers never replace the cache's reads.
+TEST_F(ParametrosBOTest, LeituraDeOutraConexaoNaoServeOCache) {
+    Executa("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('CHAVE_A', 'I', 1)");
+    mvtest::TestDatabase outroBanco;
+    auto outra = outroBanco.Connect();
+    const TLeituraParametrosDiv leitura(*outra, {}, {}, {"CHAVE_A"});
+    Executa("UPDATE PARADIV SET CAMPOINTEGER = 2");
+    EXPECT_EQ(TParametrosBO::getInstancia().getParaDiv("CHAVE_A")->CampoInteger, 2);
+}

@@ -4,6 +4,11 @@
 #include <exception>
 #include <filesystem>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <libxml/tree.h>
+
 #include "core/funcoes.h"
 #include "core/funcoesnfce.h"
 #include "core/validacoes.h"
@@ -11,7 +16,9 @@
 #include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
 #include "nfe/engine/contextonfe.h"
+#include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "nfe/sending/log.h"
+#include "parameters/leituradiv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
@@ -39,6 +46,37 @@ struct DocumentoGuarda {
     ~DocumentoGuarda() { TClassGerarXmlNfe::LiberarDocumento(doc); }
 };
 
+// The note's file, as the NF-e builder saves its documents (UTF-8, no indentation), written over
+// the note's earlier file in place and cut to its length. Truncating to nothing first makes the
+// file system push the new content to the disk at close (its guard for files rewritten that
+// way), which cost more than building the note.
+void SalvaNota(TDocumentoNFe* doc, const std::string& arquivo) {
+    xmlChar* texto = nullptr;
+    int tamanho = 0;
+    xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);
+    bool gravou = false;
+    if (texto && tamanho >= 0) {
+        const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            const char* p = reinterpret_cast<const char*>(texto);
+            std::size_t falta = static_cast<std::size_t>(tamanho);
+            while (falta > 0) {
+                const ssize_t n = ::write(fd, p, falta);
+                if (n <= 0) break;
+                p += n;
+                falta -= static_cast<std::size_t>(n);
+            }
+            // Cut only when the earlier file was longer (the common rewrite is the same length).
+            gravou = falta == 0;
+            if (gravou && ::lseek(fd, 0, SEEK_END) > static_cast<off_t>(tamanho))
+                gravou = ::ftruncate(fd, static_cast<off_t>(tamanho)) == 0;
+            if (::close(fd) != 0) gravou = false;
+        }
+    }
+    xmlFree(texto);
+    if (!gravou) throw plat::Exception("Não foi possível gravar o arquivo " + arquivo);
+}
+
 // Carriage returns become blanks, line feeds go, accents go; trimmed.
 std::string TextoLimpo(const std::string& texto) {
     std::string t = TFuncoes::removeAcentos(texto, false);
@@ -47,8 +85,12 @@ std::string TextoLimpo(const std::string& texto) {
     return plat::Trim(t);
 }
 
+// The note's header with the issuer (columns "EMIT_"), the recipient ("DEST_") and the single
+// values of other parameter tables one build reads: the NFC-e regime and the accountant of the
+// logged branch, the item switches and the logged state's rate. One statement instead of one per
+// table; the prefixes keep them from any group reading the header by its own names.
 void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::string& numero,
-                       const std::string& serie) {
+                       const std::string& serie, const std::string& filialLogada, const std::string& ufLogada) {
     q.Close();
     q.SetSQL(
         "SELECT NFSAIDC.CODEMPRESA, NFSAIDC.NUMNF, NFSAIDC.SERIE, NFSAIDC.CODCLIENTE, NFSAIDC.DT_EMISSAO, "
@@ -60,33 +102,85 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         "NFSAIDC.PEDIDOCOMPRA, NFSAIDC.DESCONTOPERC, NFSAIDC.ENTREGADOMICILIO, NFSAIDC.VALORISSRETIDO, "
         "NFSAIDC.TOTALFCP, NFSAIDC.TOTALFCPST, NFSAIDC.TOTALBCMONORET, NFSAIDC.TOTALICMSMONORET, "
         "CDOPERC.TPOPERACAO, CDOPERC.NOTACOMPLEMENTOIMPORTACAO, CDOPERC.USAFORMADEPAGAMENTO, "
+        // The operation's columns the groups read come with the header: the header joins the
+        // operation anyway, and a statement of its own costs more than the columns.
+        "CDOPERC.DEVVENDA, CDOPERC.ICMSBASEREDUZIDA, CDOPERC.DESCRICAO AS DESCRICAOOPERACAO, "
         "PEDIDOC.VLRACRESCIMO, PEDIDOC.CODEMPRESAIMPORTADO, PEDIDOC.TIPOPEDIDOIMPORTADO, "
         "PEDIDOC.CODPEDIDOIMPORTADO, PEDIDOC.TIPOPEDIDODEVOLUCAO, PEDIDOC.CODPEDIDODEVOLUCAO, "
-        "COMPLNFCE.CHAVEACESSO, CLIENTE.TIPOCLIENTE, CLIENTE.ESTADO "
+        "COMPLNFCE.CHAVEACESSO, CLIENTE.TIPOCLIENTE, CLIENTE.ESTADO, "
+        // The recipient: the consumer typed at the till and the customer's register, under names
+        // of their own so that no group reading the header finds them by a name it means otherwise.
+        "COMPLNFCE.CPFCNPJ AS DEST_CPFCNPJNFCE, COMPLNFCE.NOME AS DEST_NOMENFCE, "
+        "COMPLNFCE.IDESTRANGEIRO AS DEST_IDESTRANGEIRO, "
+        "CLIENTE.NOME AS DEST_RAZAOSOCIAL, CLIENTE.CGCCPF AS DEST_CGC, CLIENTE.BAIRRO AS DEST_BAIRRO, "
+        "CLIENTE.ESTADO AS DEST_ESTADO, CLIENTE.CEP AS DEST_CEP, CLIENTE.FONE AS DEST_TELEFONE, "
+        "COMPCLIE.ENDERECONFE AS DEST_ENDERECONFE, COMPCLIE.NUMERONFE AS DEST_NUMERONFE, "
+        "COMPCLIE.COMPLEMENTONFE AS DEST_COMPLEMENTONFE, C1.CIDADE AS DEST_CIDADE, "
+        "C1.CODMUNICIPIO AS DEST_CODMUNICIPIO, COALESCE(COMPCLIE.BAIRRONFE, '') AS DEST_BAIRRONFE, "
+        "COALESCE(COMPCLIE.CODCIDADENFE, '') AS DEST_CODCIDADENFE, COALESCE(C2.CIDADE, '') AS DEST_CIDADENFE, "
+        "COALESCE(C2.CODMUNICIPIO, '') AS DEST_CODMUNICIPIONFE, COALESCE(C2.ESTADO, '') AS DEST_ESTADONFE, "
+        "COALESCE(COMPCLIE.CEPNFE, '') AS DEST_CEPNFE, "
+        // vICMSDeson of the totals, over the rows of the series in its numeric form.
+        "(SELECT SUM(I.VLRICMSDESONERADO) FROM NFSAIDI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
+        "I.NUMNF = NFSAIDC.NUMNF AND I.SERIE = :PSERIENUMERICA AND I.ICMSDESONERADO = 1) AS TOTALICMSDESONERADO, "
+        // The item loop's row count (its last item takes the discount's remainder).
+        "(SELECT COUNT(*) FROM NFSAIDI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND I.NUMNF = NFSAIDC.NUMNF AND "
+        "I.SERIE = NFSAIDC.SERIE) AS QTDITENS, "
+        "FILIAIS.CODEMPRESA AS EMIT_CODEMPRESA, FILIAIS.NOMEEMPRESA AS EMIT_NOMEEMPRESA, FILIAIS.CGC AS EMIT_CGC, "
+        "FILIAIS.INSCEST AS EMIT_INSCEST, FILIAIS.BAIRRO AS EMIT_BAIRRO, FILIAIS.CIDADE AS EMIT_CIDADE, "
+        "FILIAIS.ESTADO AS EMIT_ESTADO, FILIAIS.CEP AS EMIT_CEP, FILIAIS.RAZAOSOCIAL AS EMIT_RAZAOSOCIAL, "
+        "FILIAIS.TELEFONE AS EMIT_TELEFONE, FILIAIS.INSCMUNICIPAL AS EMIT_INSCMUNICIPAL, "
+        "FILIAIS.ENDERECO AS EMIT_ENDERECO, FILIAIS.NUMERO AS EMIT_NUMERO, FILIAIS.COMPLEMENTO AS EMIT_COMPLEMENTO, "
+        "FILIAIS.CODCNAE AS EMIT_CODCNAE, CE.CODMUNICIPIO AS EMIT_CODMUNICIPIO, "
+        "COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS EMIT_REGIMETRIBUTARIO, "
+        // Null when the logged branch has no PARANFCE row. The keyed tables are joined by their
+        // primary keys (one row or none each); the two single-row tables have no key.
+        "IIF(PL.CODEMPRESA IS NULL, NULL, COALESCE(PL.REGIMETRIBUTARIO, '0')) AS EMIT_REGIMENFCE, "
+        "FL.CNPJCONTADOR AS EMIT_CNPJCONTADOR, FL.CPFCONTADOR AS EMIT_CPFCONTADOR, "
+        "M.IMPRIMEREFERENCIA AS EMIT_IMPRIMEREFERENCIA, PE.GERARGRUPOCOMBUSTIVEL AS EMIT_COMBUSTIVEL, "
+        "ES.ALIQICM AS EMIT_ALIQICM, "
+        "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS EMIT_SUBSTRIBSAIDA, "
+        "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS EMIT_USARMVA "
+        // The note leads and every other row is found by its key: as inner joins, the order and the
+        // customer (which must exist) let the optimizer start from all the branch's orders when the
+        // index statistics are unknown. The IS NOT NULL conditions keep them required.
         "FROM NFSAIDC "
-        "INNER JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO "
+        "LEFT JOIN PEDIDOC ON PEDIDOC.CODEMPRESA = NFSAIDC.CODEMPRESA AND PEDIDOC.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO "
         "AND PEDIDOC.CODPEDIDO = NFSAIDC.CODPEDIDO "
         "LEFT JOIN COMPLNFCE ON COMPLNFCE.CODEMPRESA = NFSAIDC.CODEMPRESA AND COMPLNFCE.NUMNFCE = NFSAIDC.NUMNF "
         "AND COMPLNFCE.SERIE = NFSAIDC.SERIE "
         "LEFT JOIN CDOPERC ON CDOPERC.CODOPER = NFSAIDC.CODOPER "
-        "INNER JOIN CLIENTE ON CLIENTE.CODCLIENTE = NFSAIDC.CODCLIENTE "
-        "WHERE NFSAIDC.CODEMPRESA = :PCODEMPRESA AND NFSAIDC.NUMNF = :PNUMNF AND NFSAIDC.SERIE = :PSERIE");
+        "LEFT JOIN CLIENTE ON CLIENTE.CODCLIENTE = NFSAIDC.CODCLIENTE "
+        "LEFT JOIN COMPCLIE ON COMPCLIE.CODCLIENTE = CLIENTE.CODCLIENTE "
+        "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
+        "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE "
+        "LEFT JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDC.CODEMPRESA "
+        "LEFT JOIN CIDADES CE ON CE.CODCIDADE = FILIAIS.CODCIDADE "
+        "LEFT JOIN PARANFCE PL ON PL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN FILIAIS FL ON FL.CODEMPRESA = :PLOGADA "
+        "LEFT JOIN PARAMECF M ON M.CODEMPRESA = NFSAIDC.CODEMPRESA "
+        "LEFT JOIN PARANFCE PE ON PE.CODEMPRESA = NFSAIDC.CODEMPRESA "
+        "LEFT JOIN ESTADOS ES ON ES.ESTADO = :PUF "
+        "WHERE NFSAIDC.CODEMPRESA = :PCODEMPRESA AND NFSAIDC.NUMNF = :PNUMNF AND NFSAIDC.SERIE = :PSERIE "
+        "AND PEDIDOC.CODEMPRESA IS NOT NULL AND CLIENTE.CODCLIENTE IS NOT NULL");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
+    q.ParamByName("PSERIENUMERICA").AsString(TFuncoes::converteSerie(serie, false, false));
+    q.ParamByName("PLOGADA").AsString(filialLogada);
+    q.ParamByName("PUF").AsString(ufLogada);
     q.Open();
 }
 
-void AbreEmitente(Query& q, const std::string& codEmpresa) {
-    q.SetSQL(
-        "SELECT FILIAIS.NOMEEMPRESA, FILIAIS.CGC, FILIAIS.INSCEST, FILIAIS.BAIRRO, FILIAIS.CIDADE, FILIAIS.ESTADO, "
-        "FILIAIS.CEP, FILIAIS.RAZAOSOCIAL, FILIAIS.CODCIDADE, FILIAIS.TELEFONE, FILIAIS.INSCMUNICIPAL, "
-        "FILIAIS.ENDERECO, FILIAIS.NUMERO, FILIAIS.COMPLEMENTO, FILIAIS.CODCNAE, FILIAIS.SERIESINTEGRA, "
-        "FILIAIS.CODEMPRESA, CIDADES.CODMUNICIPIO, COALESCE(FILIAIS.REGIMETRIBUTARIO, '') AS REGIMETRIBUTARIO "
-        "FROM FILIAIS LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE WHERE FILIAIS.CODEMPRESA = "
-        ":PCODEMPRESA");
-    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-    q.Open();
+// The CRT from the issuer's regime and the logged branch's PARANFCE regime (null: no row).
+std::string CRT(const std::string& regimeFilial, plat::db::Field* regimeNFCe) {
+    const bool existe = regimeNFCe && !regimeNFCe->IsNull();
+    const std::string valor = existe ? plat::Trim(regimeNFCe->AsString()) : std::string();
+    const std::string r = plat::Trim(regimeFilial);
+    if (r == "S") return existe && valor != "0" && !valor.empty() ? valor : "1";
+    if (r == "P" || r == "R") return "3";
+    if (existe && valor == "0") return "3";
+    return valor;
 }
 
 void AbreFechamento(Query& q, const std::string& codEmpresa, const std::string& codPedido) {
@@ -110,9 +204,7 @@ void IdeNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, T
     TNoNFe* ide = N::CriarElemento(doc, "ide");
     Add(doc, ide, "cUF", chave.substr(0, 2));
     Add(doc, ide, "cNF", chave.substr(35, 8));
-    std::string descricao;
-    N::RetornaDescricaoOperacao(cn, Campo(cab, "CODOPER"), descricao);
-    std::string natOp = Campo(cab, "NOP") + "/" + Campo(cab, "NOP2") + " " + descricao;
+    std::string natOp = Campo(cab, "NOP") + "/" + Campo(cab, "NOP2") + " " + Campo(cab, "DESCRICAOOPERACAO");
     natOp = plat::ReplaceAll(natOp, "    ", "");
     natOp = plat::ReplaceAll(natOp, "//", "");
     Add(doc, ide, "natOp", plat::Trim(natOp));
@@ -174,67 +266,43 @@ bool PossuiServico(plat::db::Connection& cn, const TContextoNFCe& ctx) {
 
 void EmitNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& emi) {
     TNoNFe* emit = N::CriarElemento(doc, "emit");
-    Add(doc, emit, "CNPJ", N::RetornaNumeros(Campo(emi, "CGC")));
-    Add(doc, emit, "xNome", plat::Trim(Campo(emi, "RAZAOSOCIAL")));
+    Add(doc, emit, "CNPJ", N::RetornaNumeros(Emit(emi, "CGC")));
+    Add(doc, emit, "xNome", plat::Trim(Emit(emi, "RAZAOSOCIAL")));
     TNoNFe* ender = N::CriarElemento(doc, "enderEmit");
-    Add(doc, ender, "xLgr", plat::Trim(Campo(emi, "ENDERECO")));
-    Add(doc, ender, "nro", plat::Trim(Campo(emi, "NUMERO")));
-    Add(doc, ender, "xCpl", plat::Trim(Campo(emi, "COMPLEMENTO")));
-    Add(doc, ender, "xBairro", plat::Trim(Campo(emi, "BAIRRO")));
-    Add(doc, ender, "cMun", plat::Trim(Campo(emi, "CODMUNICIPIO")));
-    Add(doc, ender, "xMun", plat::Trim(Campo(emi, "CIDADE")));
-    Add(doc, ender, "UF", plat::Trim(Campo(emi, "ESTADO")));
-    Add(doc, ender, "CEP", StrZero(N::RetornaNumeros(Campo(emi, "CEP")), 8));
+    Add(doc, ender, "xLgr", plat::Trim(Emit(emi, "ENDERECO")));
+    Add(doc, ender, "nro", plat::Trim(Emit(emi, "NUMERO")));
+    Add(doc, ender, "xCpl", plat::Trim(Emit(emi, "COMPLEMENTO")));
+    Add(doc, ender, "xBairro", plat::Trim(Emit(emi, "BAIRRO")));
+    Add(doc, ender, "cMun", plat::Trim(Emit(emi, "CODMUNICIPIO")));
+    Add(doc, ender, "xMun", plat::Trim(Emit(emi, "CIDADE")));
+    Add(doc, ender, "UF", plat::Trim(Emit(emi, "ESTADO")));
+    Add(doc, ender, "CEP", StrZero(N::RetornaNumeros(Emit(emi, "CEP")), 8));
     Add(doc, ender, "cPais", "1058");
     Add(doc, ender, "xPais", "BRASIL");
-    Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Campo(emi, "TELEFONE"))));
+    Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Emit(emi, "TELEFONE"))));
     N::AdicionarNo(emit, ender);
-    Add(doc, emit, "IE", N::RetornaNumeros(Campo(emi, "INSCEST")));
-    const std::string im = plat::Trim(Campo(emi, "INSCMUNICIPAL"));
+    Add(doc, emit, "IE", N::RetornaNumeros(Emit(emi, "INSCEST")));
+    const std::string im = plat::Trim(Emit(emi, "INSCMUNICIPAL"));
     bool imEscrito = false;
-    if (plat::Trim(Campo(emi, "ESTADO")) == "AM" && plat::Trim(Campo(emi, "CODMUNICIPIO")) == "1302603" && !im.empty()) {
+    if (plat::Trim(Emit(emi, "ESTADO")) == "AM" && plat::Trim(Emit(emi, "CODMUNICIPIO")) == "1302603" && !im.empty()) {
         Add(doc, emit, "IM", im);
         imEscrito = true;
     }
     if (!im.empty() && PossuiServico(cn, ctx)) {
         if (!imEscrito) Add(doc, emit, "IM", im);
-        Add(doc, emit, "CNAE", plat::Trim(Campo(emi, "CODCNAE")));
+        Add(doc, emit, "CNAE", plat::Trim(Emit(emi, "CODCNAE")));
     }
     Add(doc, emit, "CRT", ctx.crt);
     N::AdicionarNo(infNFe, emit);
 }
 
 // Answers the error text ("" when dest was written or not needed).
-std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab) {
-    std::string documento, nome, estrangeiro;
-    {
-        Query c(cn);
-        c.SetSQL("SELECT CPFCNPJ, NOME, IDESTRANGEIRO FROM COMPLNFCE WHERE CODEMPRESA = :E AND NUMNFCE = :N AND "
-                 "SERIE = :S");
-        c.ParamByName("E").AsString(ctx.codEmpresa);
-        c.ParamByName("N").AsString(ctx.numero);
-        c.ParamByName("S").AsString(ctx.serieLetra);
-        c.Open();
-        if (!c.Eof()) {
-            documento = plat::Trim(N::RetornaNumeros(Campo(c, "CPFCNPJ")));
-            nome = plat::Trim(Campo(c, "NOME"));
-            estrangeiro = plat::Trim(Campo(c, "IDESTRANGEIRO"));
-        }
-    }
-    Query cli(cn);
-    cli.SetSQL(
-        "SELECT CLIENTE.NOME AS RAZAOSOCIAL, CLIENTE.CGCCPF AS CGC, CLIENTE.BAIRRO, CLIENTE.CODCIDADE, "
-        "CLIENTE.ESTADO, CLIENTE.CEP, CLIENTE.INSCEST, CLIENTE.FONE AS TELEFONE, COMPCLIE.ENDERECONFE, "
-        "COMPCLIE.NUMERONFE, CLIENTE.PESSOA_FJ, COMPCLIE.COMPLEMENTONFE, CLIENTE.CODPAIS, C1.CIDADE, "
-        "C1.CODMUNICIPIO, COALESCE(COMPCLIE.BAIRRONFE, '') AS BAIRRONFE, "
-        "COALESCE(COMPCLIE.CODCIDADENFE, '') AS CODCIDADENFE, COALESCE(C2.CIDADE, '') AS CIDADENFE, "
-        "COALESCE(C2.CODMUNICIPIO, '') AS CODMUNICIPIONFE, COALESCE(C2.ESTADO, '') AS ESTADONFE, "
-        "COALESCE(COMPCLIE.CEPNFE, '') AS CEPNFE FROM CLIENTE "
-        "LEFT JOIN COMPCLIE ON COMPCLIE.CODCLIENTE = CLIENTE.CODCLIENTE "
-        "LEFT JOIN CIDADES C1 ON C1.CODCIDADE = CLIENTE.CODCIDADE "
-        "LEFT JOIN CIDADES C2 ON C2.CODCIDADE = COMPCLIE.CODCIDADENFE WHERE CLIENTE.CODCLIENTE = :C");
-    cli.ParamByName("C").AsString(Campo(cab, "CODCLIENTE"));
-    cli.Open();
+std::string DestNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab) {
+    // The till's consumer (COMPLNFCE) and the customer's register come with the header row.
+    std::string documento = plat::Trim(N::RetornaNumeros(Campo(cab, "DEST_CPFCNPJNFCE")));
+    std::string nome = plat::Trim(Campo(cab, "DEST_NOMENFCE"));
+    const std::string estrangeiro = plat::Trim(Campo(cab, "DEST_IDESTRANGEIRO"));
+    auto cliente = [&](const char* coluna) { return Campo(cab, (std::string("DEST_") + coluna).c_str()); };
 
     std::string clienteAV;
     if (TParafat* pf = TParametrosBO::getInstancia().getParafat()) clienteAV = pf->Clienteav;
@@ -266,8 +334,8 @@ std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe
     }
 
     if (documento.empty() || nome.empty()) {
-        documento = N::RetornaNumeros(Campo(cli, "CGC"));
-        nome = plat::Trim(Campo(cli, "RAZAOSOCIAL"));
+        documento = N::RetornaNumeros(cliente("CGC"));
+        nome = plat::Trim(cliente("RAZAOSOCIAL"));
     }
     if (!ValidaCPFCNPJ(documento, documento.size() > 11 ? "J" : "F"))
         return "CPF/CNPJ do consumidor não informado ou inválido.";
@@ -280,34 +348,34 @@ std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe
         Add(doc, dest, "CPF", ctx.documentoDest);
     }
     Add(doc, dest, "xNome", homologacao ? xNomeHomologacao : nome);
-    ctx.ufDest = plat::Trim(Campo(cli, "ESTADO"));
-    auto cheio = [&](const char* c) { return !plat::Trim(Campo(cli, c)).empty(); };
+    ctx.ufDest = plat::Trim(cliente("ESTADO"));
+    auto cheio = [&](const char* c) { return !plat::Trim(cliente(c)).empty(); };
     if (cheio("ENDERECONFE") && cheio("NUMERONFE") && cheio("BAIRRO") && cheio("ESTADO") && cheio("CODMUNICIPIO") &&
         cheio("CIDADE")) {
         TNoNFe* ender = N::CriarElemento(doc, "enderDest");
-        Add(doc, ender, "xLgr", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "ENDERECONFE"), false)));
-        Add(doc, ender, "nro", plat::Trim(Campo(cli, "NUMERONFE")));
-        Add(doc, ender, "xCpl", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "COMPLEMENTONFE"), false)));
+        Add(doc, ender, "xLgr", plat::Trim(TFuncoes::removeAcentos(cliente("ENDERECONFE"), false)));
+        Add(doc, ender, "nro", plat::Trim(cliente("NUMERONFE")));
+        Add(doc, ender, "xCpl", plat::Trim(TFuncoes::removeAcentos(cliente("COMPLEMENTONFE"), false)));
         const bool completo = cheio("BAIRRONFE") && cheio("ESTADONFE") && cheio("CODCIDADENFE") && cheio("CEPNFE");
         if (completo) {
-            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "BAIRRONFE"), false)));
-            Add(doc, ender, "cMun", plat::Trim(Campo(cli, "CODMUNICIPIONFE")));
-            Add(doc, ender, "xMun", plat::Trim(Campo(cli, "CIDADENFE")));
-            Add(doc, ender, "UF", plat::Trim(Campo(cli, "ESTADONFE")));
-            ctx.ufDest = plat::Trim(Campo(cli, "ESTADONFE"));
-            const std::string cep = N::RetornaNumeros(Campo(cli, "CEPNFE"));
+            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(cliente("BAIRRONFE"), false)));
+            Add(doc, ender, "cMun", plat::Trim(cliente("CODMUNICIPIONFE")));
+            Add(doc, ender, "xMun", plat::Trim(cliente("CIDADENFE")));
+            Add(doc, ender, "UF", plat::Trim(cliente("ESTADONFE")));
+            ctx.ufDest = plat::Trim(cliente("ESTADONFE"));
+            const std::string cep = N::RetornaNumeros(cliente("CEPNFE"));
             if (!cep.empty()) Add(doc, ender, "CEP", StrZero(cep, 8));
         } else {
-            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(Campo(cli, "BAIRRO"), false)));
-            Add(doc, ender, "cMun", plat::Trim(Campo(cli, "CODMUNICIPIO")));
-            Add(doc, ender, "xMun", plat::Trim(Campo(cli, "CIDADE")));
-            Add(doc, ender, "UF", plat::Trim(Campo(cli, "ESTADO")));
-            const std::string cep = N::RetornaNumeros(Campo(cli, "CEP"));
+            Add(doc, ender, "xBairro", plat::Trim(TFuncoes::removeAcentos(cliente("BAIRRO"), false)));
+            Add(doc, ender, "cMun", plat::Trim(cliente("CODMUNICIPIO")));
+            Add(doc, ender, "xMun", plat::Trim(cliente("CIDADE")));
+            Add(doc, ender, "UF", plat::Trim(cliente("ESTADO")));
+            const std::string cep = N::RetornaNumeros(cliente("CEP"));
             if (!cep.empty()) Add(doc, ender, "CEP", StrZero(cep, 8));
         }
         Add(doc, ender, "cPais", "1058");
         Add(doc, ender, "xPais", "BRASIL");
-        Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(Campo(cli, "TELEFONE"))));
+        Add(doc, ender, "fone", N::RemoveZerosEsquerda(N::RetornaNumeros(cliente("TELEFONE"))));
         N::AdicionarNo(dest, ender);
     }
     Add(doc, dest, "indIEDest", "9");
@@ -315,13 +383,10 @@ std::string DestNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe
     return "";
 }
 
-void AutXMLNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe) {
-    Query q(cn);
-    q.SetSQL("SELECT CNPJCONTADOR, CPFCONTADOR FROM FILIAIS WHERE CODEMPRESA = :E");
-    q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
-    q.Open();
-    if (q.Eof()) return;
-    const std::string cnpj = N::RetornaNumeros(Campo(q, "CNPJCONTADOR")), cpf = N::RetornaNumeros(Campo(q, "CPFCONTADOR"));
+// The accountant of the logged branch comes with the issuer's row (null without that branch).
+void AutXMLNFCe(TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& emi) {
+    const std::string cnpj = N::RetornaNumeros(Emit(emi, "CNPJCONTADOR")),
+                      cpf = N::RetornaNumeros(Emit(emi, "CPFCONTADOR"));
     if (!cnpj.empty() && cnpj != ctx.documentoDest) {
         TNoNFe* a = N::CriarElemento(doc, "autXML");
         Add(doc, a, "CNPJ", cnpj);
@@ -357,23 +422,11 @@ std::string TClassGerarXmlNFCe::RetornaTipoNF(const std::string& tpOperacao, con
 }
 
 std::string TClassGerarXmlNFCe::RetornaCRT(plat::db::Connection& conexao, const std::string& regimeFilial) {
-    std::string valor;
-    bool existe = false;
-    {
-        Query q(conexao);
-        q.SetSQL("SELECT COALESCE(REGIMETRIBUTARIO, '0') AS R FROM PARANFCE WHERE CODEMPRESA = :E");
-        q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
-        q.Open();
-        if (!q.Eof()) {
-            existe = true;
-            valor = plat::Trim(q.FieldByName("R").AsString());
-        }
-    }
-    const std::string r = plat::Trim(regimeFilial);
-    if (r == "S") return existe && valor != "0" && !valor.empty() ? valor : "1";
-    if (r == "P" || r == "R") return "3";
-    if (existe && valor == "0") return "3";
-    return valor;
+    Query q(conexao);
+    q.SetSQL("SELECT COALESCE(REGIMETRIBUTARIO, '0') AS R FROM PARANFCE WHERE CODEMPRESA = :E");
+    q.ParamByName("E").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
+    q.Open();
+    return CRT(regimeFilial, q.Eof() ? nullptr : &q.FieldByName("R"));
 }
 
 std::string TClassGerarXmlNFCe::FormataDataHoraUTC(const std::string& uf, plat::db::Connection&, TDateTime dataHora) {
@@ -416,25 +469,40 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
     ctx.tpAmb = config.TipoAmbiente;
     try {
         // 1
-        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false));
+        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
+        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false),
+                          TSessao::getInstancia().getFilialLogada().Codempresa, ctx.ufLogada);
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numero + " não encontrada.");
+        // The switches this note's build and the NF-e groups it calls will read, in one statement
+        // per table (each key of the program's mode, as the groups pick them). A key read that
+        // is not listed is read on its own.
+        const bool modoNFCe = nfefechamento::ModoNFCe();
+        std::vector<std::string> chavesEmpresa = {
+            modoNFCe ? "DATA_NT_2020.006_1.0_NFCE" : "DATA_NT_2020.006_1.0",
+            modoNFCe ? "DATA_NT_2020.006_1.20_NFCE" : "DATA_NT_2020.006_1.20",
+            "DATA_NT_2024.0107", "TAG_CARD_PIX_NT_2023.004_NFE", "RECEBERAVISTACOMODINHEIRO_NFE", "UTILIZADAV",
+            TSessao::getInstancia().getCodigoSistema() == "NFC" ? "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE"
+                                                                : "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE",
+            "ENVIAR_ICMSEFETIVO", "ENVIARSEMGTIN"};
+        if (Campo(cabecalho, "ENTREGADOMICILIO") == "S") chavesEmpresa.push_back("DATA_NT_2020.006_1.0_NFCE");
+        const TLeituraParametrosDiv chaves(
+            conexao, {ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa}, chavesEmpresa,
+            {modoNFCe ? "DATA_NT_1.5_NFCE" : "DATA_NT_1.5", "DATA_NT_2018.005_1.0", "FUSOHORARIOWINDOWS",
+             "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
+             "UF_GERAVEICULOTRANSPORTE"});
         ctx.codOper = Campo(cabecalho, "CODOPER");
         ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
         ctx.ufCliente = plat::Trim(Campo(cabecalho, "ESTADO"));
-        Query operacao(conexao);
-        // Only what the build reads: the operation row is over a hundred columns wide, and the
-        // engine pays for every one on each note.
-        operacao.SetSQL("SELECT TPOPERACAO, DEVVENDA, NOTACOMPLEMENTOIMPORTACAO, ICMSBASEREDUZIDA FROM CDOPERC "
-                        "WHERE CDOPERC.CODOPER = :PCODOPER");
-        operacao.ParamByName("PCODOPER").AsString(ctx.codOper);
-        operacao.Open();
-        Query emitente(conexao);
-        AbreEmitente(emitente, ctx.codEmpresa);
-        if (emitente.Eof()) throw plat::Exception("Filial " + ctx.codEmpresa + " não encontrada.");
-        ctx.crt = RetornaCRT(conexao, Campo(emitente, "REGIMETRIBUTARIO"));
-        ctx.ufFilial = plat::Trim(Campo(emitente, "ESTADO"));
-        ctx.codMunicipio = plat::Trim(Campo(emitente, "CODMUNICIPIO"));
-        ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
+        // The operation's columns (TPOPERACAO, DEVVENDA, NOTACOMPLEMENTOIMPORTACAO,
+        // ICMSBASEREDUZIDA) are the header's: null without an operation row, read as empty.
+        Query& operacao = cabecalho;
+        // The issuer's columns are the header's ("EMIT_").
+        Query& emitente = cabecalho;
+        if (emitente.FieldByName("EMIT_CODEMPRESA").IsNull())
+            throw plat::Exception("Filial " + ctx.codEmpresa + " não encontrada.");
+        ctx.crt = CRT(Emit(emitente, "REGIMETRIBUTARIO"), emitente.FindField("EMIT_REGIMENFCE"));
+        ctx.ufFilial = plat::Trim(Emit(emitente, "ESTADO"));
+        ctx.codMunicipio = plat::Trim(Emit(emitente, "CODMUNICIPIO"));
 
         // 3: the series of the file and the later queries
         const std::string serie = TFuncoes::converteSerie(Campo(cabecalho, "SERIE"), false, false);
@@ -450,8 +518,13 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         Query itens(conexao);
         AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
                       Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)));
+        // The till's closing is read by the 3.10 groups only (indPag and payments).
+        std::string layoutFilial;
+        if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;
+        const bool pag310 = plat::Trim(layoutFilial) != "4.00";
         Query fechamento(conexao);
-        AbreFechamento(fechamento, ctx.codEmpresa, plat::Trim(serieEntrada) + plat::RightStr(numero, 6));
+        if (ctx.layout == "3.10" || pag310)
+            AbreFechamento(fechamento, ctx.codEmpresa, plat::Trim(serieEntrada) + plat::RightStr(numero, 6));
 
         // 2
         DocumentoGuarda guarda;
@@ -465,7 +538,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
 
         // 5
         log.Info("FBuscarChaveAcesso: " + chaveGravada);
-        const std::string cnpj = RetornaNumeros(Campo(emitente, "CGC"));
+        const std::string cnpj = RetornaNumeros(Emit(emitente, "CGC"));
         if (!chaveGravada.empty()) {
             log.Info("FAlteraChaveAcesso Antes:" + chaveGravada);
             chave = FAlteraChaveAcesso(chaveGravada, tpEmis);
@@ -482,17 +555,16 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         ctx.serie = serieChave;  // ide's serie: the integer form
 
         // 7
-        ctx.tpNF = RetornaTipoNF(operacao.Eof() ? std::string() : Campo(operacao, "TPOPERACAO"),
-                                 operacao.Eof() ? std::string() : Campo(operacao, "DEVVENDA"));
+        ctx.tpNF = RetornaTipoNF(Campo(operacao, "TPOPERACAO"), Campo(operacao, "DEVVENDA"));
         IdeNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho, fechamento, chave, tpEmis);
         ctx.serie = serie;
         EmitNFCe(conexao, ctx, guarda.doc, infNFe, emitente);
-        erro = DestNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho);
+        erro = DestNFCe(ctx, guarda.doc, infNFe, cabecalho);
         if (!erro.empty()) return;
 
         // 8
-        AutXMLNFCe(conexao, ctx, guarda.doc, infNFe);
-        LeParametrosDocumento(conexao, ctx, operacao);
+        AutXMLNFCe(ctx, guarda.doc, infNFe, emitente);
+        LeParametrosDocumento(ctx, emitente, operacao);
         GerarDet(conexao, ctx, guarda.doc, erro, operacao, itens, cabecalho, infNFe);
         if (!erro.empty()) return;
         GerarTotalNFCe(conexao, ctx, guarda.doc, infNFe, cabecalho, operacao);
@@ -507,9 +579,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
             TClassGerarXmlNfe::GerarTransp(conexao, ctxNFe, guarda.doc, "", ctx.serie, numero, ctx.codEmpresa,
                                            cabecalho, infNFe);
         }
-        std::string layoutFilial;
-        if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;
-        if (plat::Trim(layoutFilial) != "4.00") {
+        if (pag310) {
             GerarPag310(conexao, ctx, guarda.doc, cabecalho, fechamento, infNFe);
         } else {
             TConfiguracaoNFe cfgNFe;
@@ -540,7 +610,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         if (config.DiretorioXML.empty() || !std::filesystem::is_directory(pasta, ec))
             throw plat::Exception("Diretório para armazenamento dos XMLs informado é inválido ou não está acessível."
                                   "\rAcesse as configurações e informe um diretório válido na guia \"NFC-E\".");
-        SalvarDocumento(guarda.doc, (std::filesystem::path(pasta) / NomeArquivo("XML_NFCE", numero, serie, ".XML")).string());
+        SalvaNota(guarda.doc, (std::filesystem::path(pasta) / NomeArquivo("XML_NFCE", numero, serie, ".XML")).string());
     } catch (const std::exception& e) {
         erro = std::string("Erro ao gerar xml. Motivo: ") + e.what();
     }

@@ -37,14 +37,15 @@ double TClassGerarXmlNFCe::TotalICMSDesonerado(plat::db::Connection& conexao, co
 
 namespace nfceinterno {
 
-void GerarTotalNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab,
+void GerarTotalNFCe(plat::db::Connection&, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe, Query& cab,
                     Query& operacao) {
     const bool l4 = ctx.layout == "4.00";
     TNoNFe* total = N::CriarElemento(doc, "total");
     TNoNFe* t = N::CriarElemento(doc, "ICMSTot");
     Add(doc, t, "vBC", F2(Num(cab, "BASEICM")));
     Add(doc, t, "vICMS", F2(Num(cab, "TOTALICM")));
-    const double deson = N::TotalICMSDesonerado(cn, ctx.codEmpresa, ctx.numero, ctx.serie);
+    // Summed by the header statement as TotalICMSDesonerado sums it.
+    const double deson = Num(cab, "TOTALICMSDESONERADO");
     Add(doc, t, "vICMSDeson", F2(deson > 0 ? deson : 0));
     if (l4) {
         double vFCP = Num(cab, "TOTALFCP");
@@ -121,12 +122,12 @@ void GerarTranspEntrega(plat::db::Connection& cn, TContextoNFCe&, TDocumentoNFe*
         Add(doc, ta, "xMun", plat::Trim(N::RetornaNomeCidade(cn, Campo(t, "CODCIDADE"))));
         Add(doc, ta, "UF", plat::Trim(Campo(t, "ESTADO")));
     } else {
-        documento(Campo(emi, "CGC"));
-        Add(doc, ta, "xNome", plat::Trim(Campo(emi, "NOMEEMPRESA")));
-        Add(doc, ta, "IE", plat::Trim(Campo(emi, "INSCEST")));
-        Add(doc, ta, "xEnder", Campo(emi, "ENDERECO") + " " + Campo(emi, "NUMERO") + " " + Campo(emi, "BAIRRO"));
-        Add(doc, ta, "xMun", plat::Trim(Campo(emi, "CIDADE")));
-        Add(doc, ta, "UF", plat::Trim(Campo(emi, "ESTADO")));
+        documento(Emit(emi, "CGC"));
+        Add(doc, ta, "xNome", plat::Trim(Emit(emi, "NOMEEMPRESA")));
+        Add(doc, ta, "IE", plat::Trim(Emit(emi, "INSCEST")));
+        Add(doc, ta, "xEnder", Emit(emi, "ENDERECO") + " " + Emit(emi, "NUMERO") + " " + Emit(emi, "BAIRRO"));
+        Add(doc, ta, "xMun", plat::Trim(Emit(emi, "CIDADE")));
+        Add(doc, ta, "UF", plat::Trim(Emit(emi, "ESTADO")));
     }
     N::AdicionarNo(transp, ta);
     N::AdicionarNo(infNFe, transp);

@@ -12,6 +12,8 @@ struct TContextoNFCe;
 namespace nfceinterno {
 
 std::string Campo(plat::db::Query& q, const char* nome);
+// A column of the issuer, which comes with the header row under the prefix "EMIT_".
+std::string Emit(plat::db::Query& cabecalho, const char* nome);
 double Num(plat::db::Query& q, const char* nome);
 // Written unless empty or "0.000" (the element helper's rules); "0.00" kept.
 void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor);
@@ -30,14 +32,16 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave);
 void AbreItensNFCe(plat::db::Query& q, const std::string& codEmpresa, const std::string& numero,
                    const std::string& serie, const std::string& tipoPedido, const std::string& codPedido,
                    const std::string& documento);
-// The switches, rates and flags one document reads once.
-void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, plat::db::Query& operacao);
+// The switches, rates and flags one document reads once (the single values come with the
+// header row).
+void LeParametrosDocumento(TContextoNFCe& ctx, plat::db::Query& cabecalho, plat::db::Query& operacao);
 void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, std::string& erro,
               plat::db::Query& operacao, plat::db::Query& itens, plat::db::Query& cabecalho, TNoNFe* infNFe);
 void GerarICMS(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, plat::db::Query& itens,
                TNoNFe* imposto);
 void GerarTotalNFCe(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* infNFe,
                     plat::db::Query& cabecalho, plat::db::Query& operacao);
+// The issuer's columns are read from the header (`emitente` is the header query).
 void GerarTranspEntrega(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, plat::db::Query& emitente,
                         plat::db::Query& cabecalho, TNoNFe* infNFe);
 

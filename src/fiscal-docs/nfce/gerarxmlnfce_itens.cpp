@@ -36,6 +36,7 @@ std::string Campo(Query& q, const char* nome) {
     plat::db::Field* f = q.FindField(nome);
     return f && !f->IsNull() ? f->AsString() : std::string();
 }
+std::string Emit(Query& cabecalho, const char* nome) { return Campo(cabecalho, (std::string("EMIT_") + nome).c_str()); }
 double Num(Query& q, const char* nome) {
     plat::db::Field* f = q.FindField(nome);
     return f && !f->IsNull() ? f->AsFloat() : 0.0;
@@ -46,8 +47,31 @@ void Add(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& va
 void AddNZ(TDocumentoNFe* doc, TNoNFe* pai, const char* tag, const std::string& valor) {
     N::AdicionarElemento(doc, pai, tag, valor, false, true);
 }
-std::string F2(double v) { return N::FormataDecimal(2, v); }
-std::string F4(double v) { return N::FormataDecimal(4, v); }
+namespace {
+// FormataDecimal's answer without its text arithmetic when valor * 10^decimais lies within 1e-7 of
+// an integer below 1e9 in size: the 15 significant digits it rounds then keep at least six
+// decimals, so its half-up rounding lands on that integer whatever those digits are. Every other
+// value goes to it. A note formats some fifty amounts, nearly all of them such values.
+std::string Decimal(int decimais, double valor) {
+    const double x = valor * std::pow(10.0, decimais);
+    if (std::isfinite(x) && std::fabs(x) < 1e9) {
+        const double n = std::round(x);
+        if (std::fabs(x - n) < 1e-7) {
+            long long inteiro = static_cast<long long>(n);
+            const bool negativo = inteiro < 0;
+            if (negativo) inteiro = -inteiro;
+            std::string d = std::to_string(inteiro);
+            if (static_cast<int>(d.size()) <= decimais) d.insert(0, static_cast<std::size_t>(decimais) + 1 - d.size(), '0');
+            d.insert(d.size() - static_cast<std::size_t>(decimais), ".");
+            return negativo ? "-" + d : d;
+        }
+    }
+    return N::FormataDecimal(decimais, valor);
+}
+} // namespace
+
+std::string F2(double v) { return Decimal(2, v); }
+std::string F4(double v) { return Decimal(4, v); }
 
 void AdicionaCDATA(TDocumentoNFe* doc, TNoNFe* no, const std::string& texto) {
     xmlAddChild(no, xmlNewCDataBlock(doc, reinterpret_cast<const xmlChar*>(texto.data()), static_cast<int>(texto.size())));
@@ -72,8 +96,23 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
                    const std::string& tipoPedido, const std::string& codPedido, const std::string& documento) {
     q.Close();
     q.SetSQL(
-        "SELECT NFSAIDI.*, NFSAIDI.QUANTIDADE AS QTDE, NFSAIDI.VLRRATEIOODESPESAS AS ACRESCIMOVLR, "
-        "NFSAIDI.PERCICMSSUBSTRIBSAIDA AS ALIQICMSST, PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.TIPOPROD, "
+        // The item row's own columns are named: the row is over a hundred columns wide and every
+        // one costs on each fetch. These are all the item groups read (ours, and the NF-e
+        // medicine and fuel groups'); a group reading another column finds none.
+        "SELECT NFSAIDI.CODPROD, NFSAIDI.CODGRADE, NFSAIDI.ID_ITEM, NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.CFOP, "
+        "NFSAIDI.UNIDADESAIDA, NFSAIDI.PRECOUNIT, NFSAIDI.TOTPRODUTO, NFSAIDI.CODTRIBUT, NFSAIDI.CODCSOSN, "
+        "NFSAIDI.CODIGOBENEFICIO, NFSAIDI.LINHAPEDIDOCOMPRA, NFSAIDI.DESCONTOVLR, NFSAIDI.DESCRATEADO, "
+        "NFSAIDI.TOTDESCONTO, NFSAIDI.TOTDESCITEM, NFSAIDI.TOTACRESCIMO, NFSAIDI.PERCRATEIOITEM, "
+        "NFSAIDI.VLRRATEIOFRETE, NFSAIDI.ALIQICM, NFSAIDI.BASEICM, NFSAIDI.VLRBASEICMS, NFSAIDI.VLRICMS, "
+        "NFSAIDI.VLRBASEICMSST, NFSAIDI.VLRICMSST, NFSAIDI.ALIQICMSST, NFSAIDI.PERCBASEST, "
+        "NFSAIDI.PERCIVASUBSTRIBSAIDA, NFSAIDI.ALIQFCP, NFSAIDI.VALORFCP, NFSAIDI.ALIQFCPST, NFSAIDI.VALORFCPST, "
+        "NFSAIDI.ICMSDESONERADO, NFSAIDI.VLRICMSDESONERADO, NFSAIDI.MOTIVODESONERACAO, NFSAIDI.BCMONORET, "
+        "NFSAIDI.ADREMICMSRET, NFSAIDI.ICMSMONORET, NFSAIDI.ALIQISS, NFSAIDI.CSTPIS, NFSAIDI.ALIQPIS, "
+        "NFSAIDI.BASEPIS, NFSAIDI.VLRPIS, NFSAIDI.CSTCOFINS, NFSAIDI.ALIQCOFINS, NFSAIDI.BASECOFINS, "
+        "NFSAIDI.VLRCOFINS, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, NFSAIDI.ENCERRANTEINICIAL, "
+        "NFSAIDI.ENCERRANTEFINAL, "
+        "NFSAIDI.QUANTIDADE AS QTDE, NFSAIDI.VLRRATEIOODESPESAS AS ACRESCIMOVLR, "
+        "PRODUTO.DESCRICAO, PRODUTO.DESCRICAO2, PRODUTO.TIPOPROD, "
         "PRODUTO.GRADE, PRODUTO.REFERENCIA, PRODUTO.REFFABRICANTE, PRODUTO.ENVIARGTIN, PRODUTO.CODCEST, "
         "PRODUTO.TIPOLISTA, PRODUTO.CODPRODANP, PRODUTO.SUBSTRIB, "
         "IIF(PRODUTO.ESCALARELEVANTE = 1, 'S', 'N') AS ESCALARELEVANTE, CLASFISC.CODIGONCM, "
@@ -90,10 +129,7 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "(SELECT LIST(NULLIF(TRIM(C.NUMSERIE), ''), ', ') FROM CONTSER C WHERE C.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
         "C.DOCUMENTO = :PDOCUMENTO AND C.CODPROD = NFSAIDI.CODPROD AND C.TIPOMOV = '56') AS SERIAIS_CONTSER, "
         "(SELECT LIST(NULLIF(TRIM(I.NUMSERIE), ''), ', ') FROM PEDIDOI I WHERE I.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
-        "I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = NFSAIDI.CODPROD) AS SERIAIS_PEDIDO, "
-        // The count tells the loop its last item without reading the rows twice.
-        "(SELECT COUNT(*) FROM NFSAIDI N2 WHERE N2.CODEMPRESA = NFSAIDI.CODEMPRESA AND N2.NUMNF = NFSAIDI.NUMNF AND "
-        "N2.SERIE = NFSAIDI.SERIE) AS QTDITENS "
+        "I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = NFSAIDI.CODPROD) AS SERIAIS_PEDIDO "
         "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
@@ -236,24 +272,15 @@ void GerarISSQN(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc
 
 } // namespace
 
-void LeParametrosDocumento(plat::db::Connection& cn, TContextoNFCe& ctx, Query& operacao) {
+void LeParametrosDocumento(TContextoNFCe& ctx, Query& q, Query& operacao) {
     {
-        Query q(cn);
-        q.SetSQL("SELECT (SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
-                 "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVA, "
-                 "(SELECT FIRST 1 IMPRIMEREFERENCIA FROM PARAMECF WHERE CODEMPRESA = :E) AS IMPRIMEREFERENCIA, "
-                 "(SELECT FIRST 1 GERARGRUPOCOMBUSTIVEL FROM PARANFCE WHERE CODEMPRESA = :E) AS COMBUSTIVEL, "
-                 "(SELECT FIRST 1 ALIQICM FROM ESTADOS WHERE ESTADO = :U) AS ALIQICM FROM RDB$DATABASE");
-        q.ParamByName("E").AsString(ctx.codEmpresa);
-        q.ParamByName("U").AsString(ctx.ufLogada);
-        q.Open();
-        ctx.subsTribSaida = plat::Trim(Campo(q, "SUBSTRIBSAIDA")) == "S";
-        ctx.usarMVAReducaoBase = plat::Trim(Campo(q, "USARMVA")) == "S";
-        ctx.imprimeReferencia = plat::Trim(Campo(q, "IMPRIMEREFERENCIA"));
-        ctx.gerarGrupoCombustivel = plat::Trim(Campo(q, "COMBUSTIVEL")) == "1";
-        ctx.aliquotaICMSEstado = Num(q, "ALIQICM");
+        ctx.subsTribSaida = plat::Trim(Emit(q, "SUBSTRIBSAIDA")) == "S";
+        ctx.usarMVAReducaoBase = plat::Trim(Emit(q, "USARMVA")) == "S";
+        ctx.imprimeReferencia = plat::Trim(Emit(q, "IMPRIMEREFERENCIA"));
+        ctx.gerarGrupoCombustivel = plat::Trim(Emit(q, "COMBUSTIVEL")) == "1";
+        ctx.aliquotaICMSEstado = Num(q, "EMIT_ALIQICM");
     }
-    ctx.icmsBaseReduzida = !operacao.Eof() && plat::Trim(Campo(operacao, "ICMSBASEREDUZIDA")) == "S";
+    ctx.icmsBaseReduzida = plat::Trim(Campo(operacao, "ICMSBASEREDUZIDA")) == "S";
     const std::string empresaPdv = ctx.codEmpresa;
     const bool nfc = TSessao::getInstancia().getCodigoSistema() == "NFC";
     ctx.enviaSTRet =
@@ -271,7 +298,8 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
     std::string numeroItem;
     try {
         const bool issRetido = Num(cab, "VALORISSRETIDO") > 0;
-        const int total = itens.Eof() ? 0 : static_cast<int>(Num(itens, "QTDITENS"));
+        // The header counts the note's rows: the loop knows its last item without reading twice.
+        const int total = itens.Eof() ? 0 : static_cast<int>(Num(cab, "QTDITENS"));
         int nItem = 0;
         double somaDescontoItens = 0, somaAcrescimoBruto = 0;
         TGruposProdutoNFCe gruposProduto(cn, ctx);

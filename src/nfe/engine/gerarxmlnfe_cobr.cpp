@@ -5,6 +5,7 @@
 #include "core/funcoes.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 #include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -119,6 +120,13 @@ struct TCobranca {
 
     void BuscarPedidoImportado(const std::string& tipo, const std::string& codigo, std::string& tipoImportado,
                                std::string& codImportado) {
+        bool achou = false;
+        if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao);
+            l && l->PedidoImportado(codEmpresa, tipo, codigo, codCliente, achou, tipoImportado, codImportado)) {
+            tipoImportado = plat::Trim(tipoImportado);
+            codImportado = plat::Trim(codImportado);
+            return;
+        }
         Query q(conexao);
         q.SetSQL("SELECT TIPOPEDIDOIMPORTADO, CODPEDIDOIMPORTADO FROM PEDIDOC WHERE CODEMPRESA = :PCODEMPRESA "
                  "AND TIPOPEDIDO = :PTIPOPEDIDO AND CODPEDIDO = :PCODPEDIDO AND CODCLIENTE = :PCODCLIENTE");

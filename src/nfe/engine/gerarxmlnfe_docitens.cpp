@@ -1,6 +1,7 @@
 // Items of documents without merchandise: ICMS-ST settlements and restitutions, ICMS-credit
 // notes and the single item of adjustment, complement, reversal and freight-annulment notes.
 #include "nfe/engine/gerarxmlnfe_itens.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include <cmath>
 
@@ -605,6 +606,11 @@ void TClassGerarXmlNfe::RetornaCSOSNComplemento(plat::db::Connection& conexao, c
 
 bool TClassGerarXmlNfe::OperacaoRestituiICMSST(plat::db::Connection& conexao, const std::string& codOper) {
     try {
+        if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper)) {
+            if (!l->existe) return false;
+            const std::string nop = l->Texto("NOP").substr(0, 4);
+            return l->Inteiro("NFAJUSTEICMSST") == 2 && (nop == "5603" || nop == "6603" || nop == "1603");
+        }
         Query q(conexao);
         q.SetSQL("SELECT NFAJUSTEICMSST, COALESCE(NOP, '') AS NOP FROM CDOPERC WHERE CODOPER = :PCODOPER");
         q.ParamByName("PCODOPER").AsString(codOper);

@@ -15,6 +15,7 @@
 #include "fiscal-helpers/fusohorario.h"
 #include "platform/datetime/datetime.h"
 #include "platform/base/exception.h"
+#include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/random/random.h"
 #include "platform/text/text.h"
@@ -56,26 +57,6 @@ double LeNumero(const std::string& s) {
     return v;
 }
 
-// Half away from zero on the 15-digit text of valor * 10^decimais: the rounded integer, kept as
-// its decimal digits and sign.
-std::string InteiroArredondado(int decimais, double valor, bool& negativo) {
-    const std::string t = Texto15(valor * std::pow(10.0, decimais));
-    negativo = !t.empty() && t[0] == '-';
-    std::string corpo = negativo ? t.substr(1) : t;
-    const auto p = corpo.find('.');
-    std::string inteira = corpo.substr(0, p);
-    if (p != std::string::npos && corpo[p + 1] >= '5') {
-        // add one to the digit string
-        int i = static_cast<int>(inteira.size()) - 1;
-        while (i >= 0 && inteira[i] == '9') inteira[i--] = '0';
-        if (i < 0) inteira.insert(inteira.begin(), '1');
-        else ++inteira[i];
-    }
-    inteira.erase(0, std::min(inteira.find_first_not_of('0'), inteira.size() - 1));
-    if (inteira == "0") negativo = false;
-    return inteira;
-}
-
 } // namespace
 
 // ---- elements
@@ -112,10 +93,18 @@ void TClassGerarXmlNfe::AdicionarElemento(TDocumentoNFe* documento, TNoNFe* pai,
         if (!excecao || !valor.empty()) return;
     }
     if (valor == "0.00" && !mantemZero) return;
-    const std::string aparado = plat::Trim(valor);
-    if (aparado.empty() && !mantemBranco) return;
-    xmlNodePtr no = CriarElemento(documento, tag);
-    if (!aparado.empty()) xmlNodeAddContent(no, X(plat::Cp1252ToUtf8(aparado)));
+    // Most values need neither trimming nor conversion (plain ASCII): they go as they are, and the
+    // element is made with its text in one call.
+    const auto borda = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    const bool aparar = !valor.empty() && (borda(valor.front()) || borda(valor.back()));
+    const std::string aparado = aparar ? plat::Trim(valor) : std::string();
+    const std::string& texto = aparar ? aparado : valor;
+    if (texto.empty() && !mantemBranco) return;
+    bool ascii = true;
+    for (char c : texto) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    xmlNodePtr no = texto.empty() ? CriarElemento(documento, tag)
+                    : ascii       ? xmlNewDocRawNode(documento, nullptr, X(tag), X(texto))
+                                  : xmlNewDocRawNode(documento, nullptr, X(tag), X(plat::Cp1252ToUtf8(texto)));
     xmlAddChild(pai, no);
 }
 
@@ -144,23 +133,158 @@ std::string TClassGerarXmlNfe::TextoDocumento(TDocumentoNFe* documento) {
     return out;
 }
 
+namespace {
+
+// The document as libxml2's saver writes it in UTF-8 without indentation, for the trees the
+// builder makes (elements, text, attributes, namespace declarations): libxml2's general saver
+// costs as much as a third of a build. `false` for any other node, which the saver then writes.
+bool Escreve(std::string& o, const xmlNode* no) {
+    for (; no; no = no->next) {
+        if (no->type == XML_TEXT_NODE) {
+            if (no->name && std::strcmp(reinterpret_cast<const char*>(no->name), "textnoenc") == 0) return false;
+            for (const xmlChar* c = no->content; c && *c; ++c) {
+                switch (*c) {
+                    case '<': o += "&lt;"; break;
+                    case '>': o += "&gt;"; break;
+                    case '&': o += "&amp;"; break;
+                    case '\r': o += "&#13;"; break;
+                    default: o += static_cast<char>(*c);
+                }
+            }
+            continue;
+        }
+        if (no->type != XML_ELEMENT_NODE) return false;
+        auto nome = [&](const xmlNs* ns, const xmlChar* n) {
+            if (ns && ns->prefix) o.append(reinterpret_cast<const char*>(ns->prefix)).push_back(':');
+            o.append(reinterpret_cast<const char*>(n));
+        };
+        o.push_back('<');
+        nome(no->ns, no->name);
+        for (const xmlNs* ns = no->nsDef; ns; ns = ns->next) {
+            if (ns->type != XML_NAMESPACE_DECL || !ns->href) return false;
+            o += ns->prefix ? " xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : std::string(" xmlns");
+            o += "=\"";
+            o.append(reinterpret_cast<const char*>(ns->href));
+            o.push_back('"');
+        }
+        for (const xmlAttr* a = no->properties; a; a = a->next) {
+            o.push_back(' ');
+            nome(a->ns, a->name);
+            o += "=\"";
+            for (const xmlNode* t = a->children; t; t = t->next) {
+                if (t->type != XML_TEXT_NODE) return false;
+                for (const xmlChar* c = t->content; c && *c; ++c) {
+                    switch (*c) {
+                        case '<': o += "&lt;"; break;
+                        case '>': o += "&gt;"; break;
+                        case '&': o += "&amp;"; break;
+                        case '"': o += "&quot;"; break;
+                        case '\n': o += "&#10;"; break;
+                        case '\r': o += "&#13;"; break;
+                        case '\t': o += "&#9;"; break;
+                        default: o += static_cast<char>(*c);
+                    }
+                }
+            }
+            o.push_back('"');
+        }
+        if (!no->children) {
+            o += "/>";
+            continue;
+        }
+        o.push_back('>');
+        if (!Escreve(o, no->children)) return false;
+        o += "</";
+        nome(no->ns, no->name);
+        o.push_back('>');
+    }
+    return true;
+}
+
+} // namespace
+
 void TClassGerarXmlNfe::SalvarDocumento(TDocumentoNFe* documento, const std::string& arquivo) {
-    if (xmlSaveFormatFileEnc(arquivo.c_str(), documento, "UTF-8", 0) < 0)
+    std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    texto.reserve(32768);
+    const xmlNode* raiz = xmlDocGetRootElement(documento);
+    bool simples = raiz && documento->children == raiz && !raiz->next && !documento->intSubset;
+    if (simples) simples = Escreve(texto, raiz);
+    if (!simples) {
+        if (xmlSaveFormatFileEnc(arquivo.c_str(), documento, "UTF-8", 0) < 0)
+            throw plat::Exception("Não foi possível gravar o arquivo " + arquivo);
+        return;
+    }
+    texto.push_back('\n');
+    try {
+        plat::WriteFileBytes(arquivo, texto);
+    } catch (const std::exception&) {
         throw plat::Exception("Não foi possível gravar o arquivo " + arquivo);
+    }
 }
 
 // ---- numbers and dates
 
 std::string TClassGerarXmlNfe::FormataDecimal(int decimais, double valor) {
+    // Half away from zero on the 15 significant digits of valor * 10^decimais (the text the
+    // rounding rules work on), read from one conversion without intermediate texts: this is one
+    // of the commonest calls of a build.
     if (decimais < 0) decimais = 0;
+    const double x = valor * std::pow(10.0, decimais);
+    char digitos[400];  // integer digits of the rounded value
+    int n = 0;
     bool negativo = false;
-    std::string inteiro = InteiroArredondado(decimais, valor, negativo);
-    if (decimais > 0) {
-        if (static_cast<int>(inteiro.size()) <= decimais)
-            inteiro.insert(0, std::string(decimais + 1 - inteiro.size(), '0'));
-        inteiro.insert(inteiro.size() - decimais, ".");
+    if (x != 0 && std::isfinite(x)) {
+        char buf[64];
+        auto r = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific, 14);
+        const char* p = buf;
+        if (*p == '-') negativo = true, ++p;
+        char m[15];
+        m[0] = p[0];
+        for (int k = 0; k < 14; ++k) m[k + 1] = p[2 + k];
+        int expoente = 0;
+        const char* e = p + 17;  // after "d.dddddddddddddde"
+        if (*e == '+') ++e;
+        std::from_chars(e, r.ptr, expoente);
+        const int pontos = expoente + 1;
+        char primeiraFracao = '0';
+        if (pontos <= 0) {
+            digitos[n++] = '0';
+            if (pontos == 0) primeiraFracao = m[0];
+        } else {
+            for (int k = 0; k < pontos; ++k) digitos[n++] = k < 15 ? m[k] : '0';
+            if (pontos < 15) primeiraFracao = m[pontos];
+        }
+        if (primeiraFracao >= '5') {
+            int k = n - 1;
+            while (k >= 0 && digitos[k] == '9') digitos[k--] = '0';
+            if (k < 0) {
+                std::memmove(digitos + 1, digitos, n);
+                digitos[0] = '1';
+                ++n;
+            } else {
+                ++digitos[k];
+            }
+        }
+        int z = 0;
+        while (z < n - 1 && digitos[z] == '0') ++z;
+        std::memmove(digitos, digitos + z, n - z);
+        n -= z;
+    } else {
+        digitos[n++] = '0';
     }
-    return (negativo ? "-" : "") + inteiro;
+    if (n == 1 && digitos[0] == '0') negativo = false;
+    std::string r;
+    r.reserve(n + decimais + 3);
+    if (negativo) r.push_back('-');
+    if (decimais == 0) return r.append(digitos, n);
+    if (n <= decimais) {
+        r += "0.";
+        r.append(decimais - n, '0');
+        return r.append(digitos, n);
+    }
+    r.append(digitos, n - decimais);
+    r.push_back('.');
+    return r.append(digitos + n - decimais, decimais);
 }
 
 double TClassGerarXmlNfe::TruncaDecimal(int decimais, double valor) {

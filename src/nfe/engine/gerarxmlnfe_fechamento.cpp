@@ -2,6 +2,7 @@
 
 #include "core/sistemas.h"
 #include "nfe/engine/gerarxmlnfe_itens.h"
+#include "nfe/engine/leiturasnfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/paradivemp.h"
@@ -13,20 +14,20 @@
 namespace nfefechamento {
 
 bool DataDivAtingida(const std::string& chave) {
-    return nfeitens::HojeAPartirDe(TParaDiv::GetCampoDate(TParametrosBO::getInstancia().getParaDiv(chave)));
+    return nfeitens::HojeAPartirDe(TParaDiv::GetCampoDate(nfeleituras::ParaDiv(TParametrosBO::getInstancia(), chave)));
 }
 bool DataEmpAtingida(const std::string& codEmpresa, const std::string& chave) {
     return nfeitens::HojeAPartirDe(
-        TParaDivEmp::GetCampoDate(TParametrosBO::getInstancia().getParaDivEmp(codEmpresa, chave)));
+        TParaDivEmp::GetCampoDate(nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), codEmpresa, chave)));
 }
 int InteiroEmp(const std::string& codEmpresa, const std::string& chave) {
-    return TParaDivEmp::GetCampoInteger(TParametrosBO::getInstancia().getParaDivEmp(codEmpresa, chave));
+    return TParaDivEmp::GetCampoInteger(nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), codEmpresa, chave));
 }
 std::string TextoEmp(const std::string& codEmpresa, const std::string& chave) {
-    return TParaDivEmp::GetCampoString(TParametrosBO::getInstancia().getParaDivEmp(codEmpresa, chave));
+    return TParaDivEmp::GetCampoString(nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), codEmpresa, chave));
 }
 std::string TextoDiv(const std::string& chave) {
-    return TParaDiv::GetCampoString(TParametrosBO::getInstancia().getParaDiv(chave));
+    return TParaDiv::GetCampoString(nfeleituras::ParaDiv(TParametrosBO::getInstancia(), chave));
 }
 bool SistemaNFCe() { return TSessao::getInstancia().getCodigoSistema() == kSistemaNFCe; }
 bool SessaoNFCe() { return false; }

@@ -1,6 +1,7 @@
 // The document frame: one unsigned NF-e of one outgoing invoice, its groups in document order,
 // saved in the invoice folder for the signer.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include "core/funcoes.h"
 #include "nfe/engine/contextonfe.h"
@@ -56,6 +57,7 @@ void TClassGerarXmlNfe::AbreCabecalho(plat::db::Query& query, const std::string&
         "COMPLNFE.CHAVEACESSO, COMPLNFE.NUMNFORIGCOMPL, COMPLNFE.SERIENFORIGEM, COMPLNFE.MOTIVOENTRCONTING, "
         "PEDIDOC.TIPOPEDIDODEVOLUCAO, PEDIDOC.CODPEDIDODEVOLUCAO, PEDIDOC.CODEMPRESAIMPORTADO, "
         "PEDIDOC.TIPOPEDIDOIMPORTADO, PEDIDOC.CODPEDIDOIMPORTADO, PEDIDOC.CEP_LOCAL_ENTREGA, "
+        "PEDIDOC.CODPEDIDO AS PEDIDO_CODPEDIDO, PEDIDOC.CODCLIENTE AS PEDIDO_CODCLIENTE, "
         "PEDIDOC.ENDERECO_LOCAL_ENTREGA, PEDIDOC.NUMERO_LOCAL_ENTREGA, PEDIDOC.COMPLEMENTO_LOCAL_ENTREGA, "
         "PEDIDOC.BAIRRO_LOCAL_ENTREGA, PEDIDOC.ESTADO_LOCAL_ENTREGA, PEDIDOC.CODCIDADE_LOCAL_ENTREGA, "
         "CDOPERC.DESCRICAO AS DESCTPOPERACAO, CDOPERC.TPOPERACAO, CDOPERC.NOTACOMPLEMENTOIMPORTACAO, "
@@ -93,7 +95,8 @@ std::string TClassGerarXmlNfe::SerieChave(plat::db::Connection& conexao, const s
     if (numero == 123) {
         resultado = plat::Trim(TSessao::getInstancia().getFilialLogada().Seriesintegra);
         if (resultado.empty()) resultado = "1";
-    } else if (TParaDiv::GetCampoInteger(TParametrosBO::getInstancia().getParaDiv("UTILIZASERIEELETRONICA")) == 1) {
+    } else if (TParaDiv::GetCampoInteger(
+                   nfeleituras::ParaDiv(TParametrosBO::getInstancia(), "UTILIZASERIEELETRONICA")) == 1) {
         plat::db::Query q(conexao);
         q.SetSQL("SELECT SERIEELETRONICA FROM NUMERACAOSERIENFE WHERE SERIE = :PSERIE AND CODEMPRESA = :PCODEMPRESA");
         q.ParamByName("PSERIE").AsString(aparada);
@@ -125,13 +128,26 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numNF + " não encontrada.");
         ctx.FormaPgtoOutros = Inteiro(cabecalho, "FORMAPGTOOUTROS");
         const std::string codOper = Campo(cabecalho, "CODOPER");
+        // What the groups read again and again (switches, the operation, item sums): once per invoice.
+        nfeleituras::TLeiturasNFe leituras(conexao, Campo(cabecalho, "CODEMPRESA"), Campo(cabecalho, "NUMNF"),
+                                           Campo(cabecalho, "SERIE"), codOper, Campo(cabecalho, "CODPEDIDO"),
+                                           Campo(cabecalho, "TIPOPEDIDO"));
+        // The invoice's order row came with the header (joined on its key).
+        if (!cabecalho.FieldByName("CODPEDIDO").IsNull() && !cabecalho.FieldByName("TIPOPEDIDO").IsNull())
+            leituras.PedidoDoCabecalho(!cabecalho.FieldByName("PEDIDO_CODPEDIDO").IsNull(),
+                                       cabecalho.FieldByName("PEDIDO_CODCLIENTE").IsNull(),
+                                       Campo(cabecalho, "PEDIDO_CODCLIENTE"), Campo(cabecalho, "TIPOPEDIDOIMPORTADO"),
+                                       Campo(cabecalho, "CODPEDIDOIMPORTADO"));
         // 3
         ctx.Operacao = PerfilOperacao(conexao, codOper);
         // 4: the item rows, in the order the branch asks for
         plat::db::Query itens(conexao);
         itens.SetSQL(SQLItensNFe() +
                      "WHERE NFSAIDI.CODEMPRESA = :PCODEMPRESA AND NFSAIDI.NUMNF = :PNUMNF "
-                     "AND NFSAIDI.SERIE = :PSERIE " + OrdemItens(ordenar));
+                     "AND NFSAIDI.SERIE = :PSERIE "
+                     // Items of a branch that exists only: looked at once, not joined to every row.
+                     "AND EXISTS (SELECT 1 FROM FILIAIS WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA) " +
+                     OrdemItens(ordenar));
         itens.ParamByName("PCODEMPRESA").AsString(codEmpresa);
         itens.ParamByName("PNUMNF").AsString(numNF);
         itens.ParamByName("PSERIE").AsString(serie);
@@ -177,11 +193,7 @@ void TClassGerarXmlNfe::FGerarXML(plat::db::Connection& conexao, plat::db::Query
         // 12
         GerarEmit(conexao, guarda.doc, infNFe, codMunicipio);
         // 13
-        plat::db::Query dev(conexao);
-        dev.SetSQL("SELECT DEVVENDA FROM CDOPERC WHERE CODOPER = :PCODOPER");
-        dev.ParamByName("PCODOPER").AsString(codOper);
-        dev.Open();
-        const bool devVenda = !dev.Eof() && dev.FieldByName("DEVVENDA").AsString() == "S";
+        const bool devVenda = OperacaoDevolucaoVenda(conexao, codOper);
         const bool importacao = OperacaoComExterior(Campo(cabecalho, "NOP"), Campo(cabecalho, "NOP2")) && !devVenda;
         const bool exportacao = ctx.TipoExportacao > 0;
         std::string nomeDest, documentoDest;

@@ -1,6 +1,7 @@
 // The ICMS group of an item (CST and CSOSN choices) and the ICMS-ST withheld earlier in the
 // chain, looked up from the product's last entry.
 #include "nfe/engine/gerarxmlnfe_itens.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -47,6 +48,7 @@ double ValorTexto(const std::string& t) { return std::strtod(t.c_str(), nullptr)
 } // namespace
 
 bool TClassGerarXmlNfe::OperacaoDevolucaoVenda(plat::db::Connection& conexao, const std::string& codOper) {
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper)) return l->existe && l->Texto("DEVVENDA") == "S";
     Query q(conexao);
     q.SetSQL("Select DevVenda From CdOperc  Where CodOper = :PCODOPER");
     q.ParamByName("PCODOPER").AsString(codOper);
@@ -55,6 +57,7 @@ bool TClassGerarXmlNfe::OperacaoDevolucaoVenda(plat::db::Connection& conexao, co
 }
 
 bool TClassGerarXmlNfe::OperacaoDevolucaoCompra(plat::db::Connection& conexao, const std::string& codOper) {
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper)) return l->existe && l->Texto("DEVCMP") == "S";
     Query q(conexao);
     q.SetSQL("Select DevCmp From CdOperc  Where CodOper = :PCODOPER");
     q.ParamByName("PCODOPER").AsString(codOper);
@@ -74,6 +77,8 @@ double TClassGerarXmlNfe::RetornaAliquotaICMSCliente(plat::db::Connection& conex
 double TClassGerarXmlNfe::RetornaTotalICMSDesonerado(plat::db::Connection& conexao, const std::string& codEmpresa,
                                                      const std::string& numNF, const std::string& serie) {
     try {
+        if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao))
+            if (const auto* s = l->Somas(codEmpresa, numNF, serie)) return s->icmsDesonerado;
         Query q(conexao);
         q.SetSQL("Select Coalesce(Sum(Nfsaidi.Vlricmsdesonerado), 0) AS TOTAL From Nfsaidi Where Nfsaidi.CodEmpresa = "
                  ":PCODEMPRESA And Nfsaidi.NumNf = :PNUMNF And Nfsaidi.Serie = :PSERIE And Nfsaidi.Icmsdesonerado = 1");

@@ -1,6 +1,7 @@
 // The ide group: codes of the key, nature and destination, dates, finality, consumer and
 // presence indicators, contingency data and the references to other fiscal documents.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include <cmath>
 
@@ -169,6 +170,8 @@ std::string TClassGerarXmlNfe::RetornaFornecedorCliente(plat::db::Connection& co
 }
 
 bool TClassGerarXmlNfe::OperacaoContraNotaProdutor(plat::db::Connection& conexao, const std::string& codOper) {
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, StrZero(codOper, 3)))
+        return l->existe && l->Texto("CONTRANOTAPRODUTOR") == "S";
     Query q(conexao);
     q.SetSQL("SELECT CONTRANOTAPRODUTOR FROM CDOPERC WHERE CODOPER = :PCODOPER");
     q.ParamByName("PCODOPER").AsString(StrZero(codOper, 3));
@@ -299,20 +302,32 @@ std::string TClassGerarXmlNfe::GerarIde(plat::db::Connection& conexao, TContexto
     if (ctx.FinalidadeNFe == "2" || ctx.FinalidadeNFe == "3") {
         AdicionarElemento(doc, ide, "indPres", "0");
     } else {
-        Query p(conexao);
-        p.SetSQL("SELECT CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO FROM PEDIDOC WHERE CODEMPRESA = :PCODEMPRESA "
-                 "AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO AND CODCLIENTE = :PCODCLIENTE");
-        p.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-        p.ParamByName("PCODPEDIDO").AsString(codPedido);
-        p.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
-        p.ParamByName("PCODCLIENTE").AsString(Campo(cab, "CODCLIENTE"));
-        p.Open();
+        // The imported order's codes: from the build's header when it read the order, else read here.
+        bool achou = false;
+        std::string tipoImportado, codImportado;
+        auto* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
+        if (!leituras || !leituras->PedidoImportado(codEmpresa, tipoPedido, codPedido, Campo(cab, "CODCLIENTE"), achou,
+                                                    tipoImportado, codImportado)) {
+            Query p(conexao);
+            p.SetSQL("SELECT CODPEDIDOIMPORTADO, TIPOPEDIDOIMPORTADO FROM PEDIDOC WHERE CODEMPRESA = :PCODEMPRESA "
+                     "AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO AND CODCLIENTE = :PCODCLIENTE");
+            p.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+            p.ParamByName("PCODPEDIDO").AsString(codPedido);
+            p.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+            p.ParamByName("PCODCLIENTE").AsString(Campo(cab, "CODCLIENTE"));
+            p.Open();
+            achou = !p.Eof();
+            if (achou) {
+                tipoImportado = Campo(p, "TIPOPEDIDOIMPORTADO");
+                codImportado = Campo(p, "CODPEDIDOIMPORTADO");
+            }
+        }
         const bool ecommerce =
-            !p.Eof() && !CodigoPedidoEcommerce(conexao, Campo(p, "TIPOPEDIDOIMPORTADO"),
-                                               Campo(p, "CODPEDIDOIMPORTADO"), codEmpresa).empty();
+            achou && !CodigoPedidoEcommerce(conexao, tipoImportado, codImportado, codEmpresa).empty();
         if (ecommerce) {
             AdicionarElemento(doc, ide, "indPres", "2");
-            TParaDivEmp* nt = TParametrosBO::getInstancia().getParaDivEmp(codEmpresa, "DATA_NT_2020.006_1.0");
+            const TParaDivEmp* nt =
+                nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), codEmpresa, "DATA_NT_2020.006_1.0");
             if (HojeAPartirDe(TParaDivEmp::GetCampoDate(nt))) AdicionarElemento(doc, ide, "indIntermed", "0");
         } else {
             AdicionarElemento(doc, ide, "indPres", "1");

@@ -4,6 +4,7 @@
 
 #include "core/funcoes.h"
 #include "nfe/engine/contextonfe.h"
+#include "nfe/engine/leiturasnfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "nfe/engine/registroscorrecao.h"
@@ -100,6 +101,12 @@ bool TClassGerarXmlNfe::RetornaProcessoReferenciado(plat::db::Connection& conexa
 std::string TClassGerarXmlNfe::RetornaTextoICMSDiferido(plat::db::Connection& conexao, const std::string& codEmpresa,
                                                         const std::string& tipoPedido, const std::string& codPedido,
                                                         const std::string& serie, const std::string& numNF) {
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao))
+        if (const auto* s = l->Somas(codEmpresa, numNF, serie); s && l->MesmoPedido(codPedido, tipoPedido)) {
+            if (s->itensDiferidosPedido < 1) return {};
+            return "Total ICMS Diferido referente a " + std::to_string(s->itensDiferidosPedido) + " item(s): R$" +
+                   Moeda(s->valorDiferidoPedido);
+        }
     Query q(conexao);
     q.SetSQL("SELECT COUNT(*) AS ITENS, SUM(VALORICMSDIFERIM) AS VALOR FROM NFSAIDI WHERE CODEMPRESA = :PCODEMPRESA "
              "AND NUMNF = :PNUMNF AND SERIE = :PSERIE AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO "

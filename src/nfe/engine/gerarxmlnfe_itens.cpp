@@ -1,6 +1,9 @@
 // The item loop: one det per item row (or the made-up items of a document without
 // merchandise), with its product group and the calls to the tax groups.
 #include "nfe/engine/gerarxmlnfe_itens.h"
+#include "nfe/engine/leiturasnfe.h"
+
+#include <libxml/tree.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -147,32 +150,66 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     }
     if (TParanfe* nfe = bo.getParanfe(codEmpresa)) p.Imreffabricante = plat::Trim(nfe->Imreffabricante) == "S";
     if (TParanfce* nfce = bo.getParanfce(p.FilialLogada)) p.VersaoLayoutNFCe = plat::Trim(nfce->GetVersaolayout());
-    p.ImpDecimaisIPI = TClassGerarXmlNfe::ImprimeDecimaisIPI(conexao);
-    p.TipoReferencia = TClassGerarXmlNfe::RetornaTipoReferencia(conexao);
     p.SistemaNFCe = sessao.getCodigoSistema() == kSistemaNFCe;
-    p.MvaProdutoReducao = Texto(conexao, "Select USARMVACADPRODREDUCAOBASE From ParaFat ") == "S";
-    p.STSaida = Texto(conexao, "Select ParaCad.SubsTribSaida From ParaCad ") == "S";
-    p.BaseReduzidaOperacao = Texto(conexao, "Select CdOperc.ICMSBASEREDUZIDA From CdOperc Where CodOper = :PCodOper",
-                                   "PCodOper", codOper) == "S";
-    p.STPorUF = Texto(conexao, "SELECT USASTNASAIDAPORUF FROM PARANF") == "S";
+    // The single-row settings of several tables in one statement: each subquery reads what the
+    // statement of its own would (the first row; no row reads as null, as an empty one).
+    plat::db::Query g(conexao);
+    g.SetSQL("SELECT "
+             "(SELECT FIRST 1 IMPDECIMAISIPI FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS IMPDECIMAISIPI, "
+             "(SELECT FIRST 1 1 FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS TEMPARANFE, "
+             "(SELECT FIRST 1 USARREFFABRICANTE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFFABRICANTE, "
+             "(SELECT FIRST 1 USARREFGRADE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFGRADE, "
+             "(SELECT FIRST 1 USARREFUNIDADE FROM PARANFE WHERE CODEMPRESA = :PFILIAL) AS USARREFUNIDADE, "
+             "(SELECT FIRST 1 USARMVACADPRODREDUCAOBASE FROM PARAFAT) AS USARMVACADPRODREDUCAOBASE, "
+             "(SELECT FIRST 1 SUBSTRIBSAIDA FROM PARACAD) AS SUBSTRIBSAIDA, "
+             "(SELECT FIRST 1 USASTNASAIDAPORUF FROM PARANF) AS USASTNASAIDAPORUF, "
+             "(SELECT FIRST 1 PRODUTO3DESCRICOES FROM PARANF) AS PRODUTO3DESCRICOES, "
+             "(SELECT FIRST 1 1 FROM PARATLM) AS TEMPARATLM, "
+             "(SELECT FIRST 1 CONCATENAR_PRODUTO_GRADE FROM PARATLM) AS CONCATENAR_PRODUTO_GRADE, "
+             "(SELECT FIRST 1 UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM) AS UTILIZA_QUANTIDADE_ADICIONAL, "
+             "(SELECT FIRST 1 1 FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS TEMPARAMECF, "
+             "(SELECT FIRST 1 USAPOSTO FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS USAPOSTO, "
+             "(SELECT FIRST 1 GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PFILIAL) AS GRUPOCOMBUSTIVEL, "
+             "(SELECT FIRST 1 ALIQICM FROM ESTADOS WHERE ESTADO = :PUF) AS ALIQICM "
+             "FROM RDB$DATABASE");
+    g.ParamByName("PFILIAL").AsString(p.FilialLogada);
+    g.ParamByName("PUF").AsString(p.UFFilial);
+    g.Open();
+    // As ImprimeDecimaisIPI and RetornaTipoReferencia read them.
+    p.ImpDecimaisIPI = Aparado(g, "IMPDECIMAISIPI") == "S";
+    if (!g.FieldByName("TEMPARANFE").IsNull()) {
+        if (Aparado(g, "USARREFFABRICANTE") == "S") p.TipoReferencia = 1;
+        else if (Aparado(g, "USARREFGRADE") == "S") p.TipoReferencia = 2;
+        else if (Inteiro(g, "USARREFUNIDADE") == 1) p.TipoReferencia = 3;
+    }
+    p.MvaProdutoReducao = Aparado(g, "USARMVACADPRODREDUCAOBASE") == "S";
+    p.STSaida = Aparado(g, "SUBSTRIBSAIDA") == "S";
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper))
+        p.BaseReduzidaOperacao = l->existe && plat::Trim(l->Texto("ICMSBASEREDUZIDA")) == "S";
+    else
+        p.BaseReduzidaOperacao =
+            Texto(conexao, "Select CdOperc.ICMSBASEREDUZIDA From CdOperc Where CodOper = :PCodOper", "PCodOper",
+                  codOper) == "S";
+    p.STPorUF = Aparado(g, "USASTNASAIDAPORUF") == "S";
     p.DevolucaoCompra = TClassGerarXmlNfe::OperacaoDevolucaoCompra(conexao, codOper);
     p.DevolucaoVenda = TClassGerarXmlNfe::OperacaoDevolucaoVenda(conexao, codOper);
-    p.Produto3Descricoes = Texto(conexao, "SELECT FIRST 1 PRODUTO3DESCRICOES FROM PARANF");
-    {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT CONCATENAR_PRODUTO_GRADE, UTILIZA_QUANTIDADE_ADICIONAL FROM PARATLM ");
-        q.Open();
-        if (!q.Eof()) {
-            p.ModoGrade = q.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
-            p.UtilizaQuantidadeAdicional = Inteiro(q, "UTILIZA_QUANTIDADE_ADICIONAL");
-        }
+    p.Produto3Descricoes = Aparado(g, "PRODUTO3DESCRICOES");
+    if (!g.FieldByName("TEMPARATLM").IsNull()) {
+        p.ModoGrade = g.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
+        p.UtilizaQuantidadeAdicional = Inteiro(g, "UTILIZA_QUANTIDADE_ADICIONAL");
     }
-    const TChavesLidas chaves = LerChaves(conexao, codEmpresa, p.FilialLogada);
+    // In a build the switches come from the build's reads, which hold these keys.
+    nfeleituras::TLeiturasNFe* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
+    const TChavesLidas chaves = leituras ? TChavesLidas{} : LerChaves(conexao, codEmpresa, p.FilialLogada);
     auto emp = [&](const std::string& empresa, const char* chave) {
+        if (leituras)
+            return TParaDivEmp::GetCampoInteger(
+                       nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), empresa, chave)) == 1;
         const auto it = chaves.empresa.find({plat::TrimRight(empresa), chave});
         return it != chaves.empresa.end() && it->second == 1;
     };
     auto div = [&](const char* chave) -> const TParaDiv* {
+        if (leituras) return nfeleituras::ParaDiv(TParametrosBO::getInstancia(), chave);
         const auto it = chaves.geral.find(chave);
         return it == chaves.geral.end() ? nullptr : it->second.get();
     };
@@ -192,18 +229,12 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     p.EmiteNFVeiculo = TParaDiv::GetCampoInteger(div("EMITENFVEICULO")) == 1;
     p.GruposVeiculo = TParaDiv::GetCampoString(div("EMITENFVEICULOGRUPO"));
     p.UFDifalSimples = TParaDiv::GetCampoString(div("UF_GERARDIFALSIMPLESNACIONAL"));
-    {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT USAPOSTO, GRUPOCOMBUSTIVEL FROM PARAMECF WHERE CODEMPRESA = :PCODEMPRESA");
-        q.ParamByName("PCODEMPRESA").AsString(p.FilialLogada);
-        q.Open();
-        p.TemParamecf = !q.Eof();
-        if (p.TemParamecf) {
-            p.UsaPosto = Aparado(q, "USAPOSTO") == "S";
-            p.GrupoCombustivel = Campo(q, "GRUPOCOMBUSTIVEL");
-        }
+    p.TemParamecf = !g.FieldByName("TEMPARAMECF").IsNull();
+    if (p.TemParamecf) {
+        p.UsaPosto = Aparado(g, "USAPOSTO") == "S";
+        p.GrupoCombustivel = Campo(g, "GRUPOCOMBUSTIVEL");
     }
-    p.AliquotaICMSFilial = TClassGerarXmlNfe::RetornaAliquotaICMSFilial(conexao, p.UFFilial);
+    p.AliquotaICMSFilial = Numero(g, "ALIQICM");
     return p;
 }
 
@@ -271,8 +302,10 @@ struct TEstadoDoc {
     double descontoBruto = 0;
     bool totalServicosSomado = false;
     int contador = 1;
-    int quantidadeItens = 0;
+    int quantidadeItens = 0;  // -1: rows, not counted (the remainder is settled after the loop)
     bool truncar = false;
+    TNoNFe* prodUltimo = nullptr;  // the prod group of the last item written, and its discount
+    double descUltimo = 0;
 };
 
 bool Valida(const std::string& g) { return TFuncoes::validaGTIN(g) && TFuncoes::validaPrefixoGTIN(g); }
@@ -519,6 +552,8 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
         desc = novo;
     }
     G::AdicionarElemento(doc, prod, "vDesc", G::FormataDecimal(2, desc), false);
+    est.prodUltimo = prod;
+    est.descUltimo = desc;
     // 24-25
     if (!servico)
         G::AdicionarElemento(doc, prod, "vOutro", G::FormataDecimal(2, Numero(itens, "VLRRATEIOODESPESAS")), false);
@@ -542,6 +577,38 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
         r.sobra += textoVeiculo;
     }
     return prod;
+}
+
+// The last item's vDesc takes what rounding the items' discounts one by one left over (the rule the
+// item group applies at the last row, with the same values).
+void AcertaDescontoUltimo(TDocumentoNFe* doc, TEstadoDoc& est, TTotaisItensNFe& totais) {
+    if (!est.prodUltimo || est.quantidadeItens >= 0 ||
+        !(std::fabs(Arredonda(2, est.descontoBruto) - totais.Desconto) > 0.001))
+        return;
+    const double desc = est.descUltimo;
+    double novo = Arredonda(2, desc + est.descontoBruto - totais.Desconto);
+    if (novo < -0.001) novo = 0;
+    totais.Desconto = totais.Desconto - desc + novo;
+    xmlNodePtr velho = nullptr, seguinte = nullptr;
+    for (xmlNodePtr c = est.prodUltimo->children; c; c = c->next) {
+        if (c->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(c->name, BAD_CAST "vDesc")) velho = c;
+        else if (!seguinte && (xmlStrEqual(c->name, BAD_CAST "vOutro") || xmlStrEqual(c->name, BAD_CAST "indTot")))
+            seguinte = c;
+    }
+    if (velho) {
+        xmlUnlinkNode(velho);
+        xmlFreeNode(velho);
+    }
+    // Written by the same rule as every vDesc (none when zero), in its place before vOutro/indTot.
+    TNoNFe* apoio = G::CriarElemento(doc, "prod");
+    G::AdicionarElemento(doc, apoio, "vDesc", G::FormataDecimal(2, novo), false);
+    if (xmlNodePtr novoNo = apoio->children) {
+        xmlUnlinkNode(novoNo);
+        if (seguinte) xmlAddPrevSibling(seguinte, novoNo);
+        else xmlAddChild(est.prodUltimo, novoNo);
+    }
+    xmlFreeNode(apoio);
 }
 
 // infAdProd of an item row.
@@ -588,6 +655,8 @@ void GerarInfAdProd(plat::db::Connection& conexao, const TParametrosItens& par, 
 // Whether any line of the invoice carries an ICMS deferral (the item text looks each one up).
 bool NotaTemDiferimento(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& numNF,
                         const std::string& serie) {
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao))
+        if (const auto* s = l->Somas(codEmpresa, numNF, serie)) return s->itensComDiferimento > 0;
     Query q(conexao);
     q.SetSQL("SELECT FIRST 1 1 FROM NFSAIDI WHERE CODEMPRESA = :CODEMPRESA AND NUMNF = :NUMNF AND SERIE = :SERIE "
              "AND PERCDIFERIM > 0");
@@ -606,18 +675,20 @@ bool PedidoTemLotes(plat::db::Connection& conexao, const TParametrosItens& par, 
         documentos.emplace_back(Campo(cab, "CODPEDIDOIMPORTADO"), Campo(cab, "TIPOPEDIDOIMPORTADO"));
         documentos.emplace_back(Campo(cab, "CODPEDIDODEVOLUCAO"), Campo(cab, "TIPOPEDIDODEVOLUCAO"));
     }
+    // All the documents in one look.
+    std::string sql = "SELECT FIRST 1 1 FROM LOTEMOVBAIXA WHERE CODEMPRESA = :CODEMPRESA AND (";
+    for (std::size_t i = 0; i < documentos.size(); ++i)
+        sql += std::string(i ? " OR " : "") + "(TIPOMOV = :TIPOMOV" + std::to_string(i) + " AND DOCUMENTO = :DOCUMENTO" +
+               std::to_string(i) + ")";
     Query q(conexao);
-    q.SetSQL("SELECT FIRST 1 1 FROM LOTEMOVBAIXA WHERE CODEMPRESA = :CODEMPRESA AND TIPOMOV = :TIPOMOV AND "
-             "DOCUMENTO = :DOCUMENTO");
-    for (const auto& [documento, tipo] : documentos) {
-        q.Close();
-        q.ParamByName("CODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
-        q.ParamByName("TIPOMOV").AsString(tipo);
-        q.ParamByName("DOCUMENTO").AsString(documento);
-        q.Open();
-        if (!q.Eof()) return true;
+    q.SetSQL(sql + ")");
+    q.ParamByName("CODEMPRESA").AsString(Campo(cab, "CODEMPRESA"));
+    for (std::size_t i = 0; i < documentos.size(); ++i) {
+        q.ParamByName("TIPOMOV" + std::to_string(i)).AsString(documentos[i].second);
+        q.ParamByName("DOCUMENTO" + std::to_string(i)).AsString(documentos[i].first);
     }
-    return false;
+    q.Open();
+    return !q.Eof();
 }
 
 } // namespace
@@ -629,7 +700,30 @@ void GerarItensDocumento(plat::db::Connection& conexao, TContextoNFe& ctx, const
                          Query& itens, Query& cab, TNoNFe* infNFe, int& contador);
 
 std::string TClassGerarXmlNfe::SQLItensNFe() {
-    return "SELECT NFSAIDI.*, NFSAIDI.QUANTIDADE AS QTDE, PRODUTO.DESCRICAO, PRODUTO.REFERENCIA, PRODUTO.TIPOPROD, "
+    // The item's columns the groups read (every one named anywhere in the builder), not the whole
+    // row: the rows are wide and every column costs on each of them.
+    return "SELECT "
+           "NFSAIDI.CODEMPRESA, NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.CODPROD, NFSAIDI.QUANTIDADE, "
+           "NFSAIDI.CODTRIBUT, NFSAIDI.PRECOUNIT, NFSAIDI.CSTIPI, NFSAIDI.CODENQIPI, NFSAIDI.ALIQIPI, "
+           "NFSAIDI.ALIQICM, NFSAIDI.BASEICM, NFSAIDI.ALIQISS, NFSAIDI.CODPEDIDO, NFSAIDI.TIPOPEDIDO, "
+           "NFSAIDI.CODGRADE, NFSAIDI.UNIDADESAIDA, NFSAIDI.VALORIPI, NFSAIDI.CFOP, NFSAIDI.PESO, "
+           "NFSAIDI.TOTDESCITEM, NFSAIDI.PERCBASEICMS, NFSAIDI.VLRBASEICMS, NFSAIDI.VLRBASEICMSST, "
+           "NFSAIDI.VLRICMS, NFSAIDI.VLRICMSST, NFSAIDI.CODCSOSN, NFSAIDI.ALIQPIS, NFSAIDI.VLRPIS, "
+           "NFSAIDI.CSTPIS, NFSAIDI.ALIQCOFINS, NFSAIDI.VLRCOFINS, NFSAIDI.CSTCOFINS, NFSAIDI.BASEPIS, "
+           "NFSAIDI.BASECOFINS, NFSAIDI.LINHAPEDIDOCOMPRA, NFSAIDI.VLRBASEIPI, NFSAIDI.PERCIVASUBSTRIBSAIDA, "
+           "NFSAIDI.VALORISS, NFSAIDI.VLRAPROVCREDITOICMS, NFSAIDI.VLRRATEIOSEGURO, NFSAIDI.VLRRATEIOFRETE, "
+           "NFSAIDI.VLRRATEIOODESPESAS, NFSAIDI.ALIQICMSUFDEST, NFSAIDI.ALIQICMSINTER, "
+           "NFSAIDI.ALIQICMSOPINTERESTADUAL, NFSAIDI.VLRICMSUFDEST, NFSAIDI.VLRICMSUFORIG, "
+           "NFSAIDI.VLRFCPUFDEST, NFSAIDI.ALIQFCPUFDEST, NFSAIDI.BASEDEST, NFSAIDI.ID_ITEM, "
+           "NFSAIDI.CODCIDADESERVPREST, NFSAIDI.NUMSERIE, NFSAIDI.ALIQFCP, NFSAIDI.VALORFCP, NFSAIDI.BASEFCP, "
+           "NFSAIDI.BASEFCPST, NFSAIDI.ALIQFCPST, NFSAIDI.VALORFCPST, NFSAIDI.ICMSDESONERADO, "
+           "NFSAIDI.VLRICMSDESONERADO, NFSAIDI.MOTIVODESONERACAO, NFSAIDI.QTDEPERCDEVOLVIDA, "
+           "NFSAIDI.VALORPARTIDAANP, NFSAIDI.CODBICO, NFSAIDI.ENCERRANTEINICIAL, NFSAIDI.ENCERRANTEFINAL, "
+           "NFSAIDI.CODIGOBENEFICIO, NFSAIDI.PERCDIFERIM, NFSAIDI.VALORICMSDIFERIM, "
+           "NFSAIDI.QUANTIDADE_ADICIONAL, NFSAIDI.CODIGOFCI, NFSAIDI.ALIQICMSST, NFSAIDI.PERCBASEST, "
+           "NFSAIDI.REDBASEST, NFSAIDI.PERCBIO, NFSAIDI.TOTALITEM, NFSAIDI.BCMONORET, NFSAIDI.ADREMICMSRET, "
+           "NFSAIDI.ICMSMONORET, NFSAIDI.VLRPAUTAFISCAL, "
+           "NFSAIDI.QUANTIDADE AS QTDE, PRODUTO.DESCRICAO, PRODUTO.REFERENCIA, PRODUTO.TIPOPROD, "
            "PRODUTO.CODGRUPO, PRODUTO.SUBSTRIB, PRODUTO.CODPRODANP, PRODUTO.CODIGOEXTIPI, PRODUTO.PERCGLPDERIVADO, "
            "PRODUTO.PERCGASNATURAL, PRODUTO.PERCGASNATURALINTERNACIONAL, "
            "COALESCE(PRODUTO.CODREGISTROANVISA, '0') AS CODREGISTROANVISA, "
@@ -649,8 +743,6 @@ std::string TClassGerarXmlNfe::SQLItensNFe() {
            "PRODUTO.SOLICITA_QUANTIDADE_ADICIONAL AS P_SOLICITA_QUANTIDADE_ADICIONAL "
            "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
            "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
-           "JOIN FILIAIS ON FILIAIS.CODEMPRESA = NFSAIDI.CODEMPRESA "
-           "LEFT JOIN ESTADOS ON ESTADOS.ESTADO = FILIAIS.ESTADO "
            "LEFT JOIN PRODUTOANP ON PRODUTOANP.CODPRODANP = PRODUTO.CODPRODANP "
            "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS "
            "LEFT JOIN CADFABR ON CADFABR.CODFABRIC = PRODUTO.CODFABRIC ";
@@ -679,6 +771,8 @@ int TClassGerarXmlNfe::ContaItens(Query& itens) {
 }
 
 bool TClassGerarXmlNfe::NaoGeraPISCOFINS(plat::db::Connection& conexao, const std::string& codOper) {
+    if (const auto* l = nfeleituras::OperacaoLida(conexao, codOper))
+        return l->existe && l->Inteiro("NAOGERAPISCOFINS") == 1;
     Query q(conexao);
     q.SetSQL("SELECT NAOGERAPISCOFINS FROM CDOPERC WHERE CODOPER = :PCodOper");
     q.ParamByName("PCodOper").AsString(codOper);
@@ -726,11 +820,16 @@ std::string TClassGerarXmlNfe::RetornaParamSped(plat::db::Connection& conexao, c
 }
 
 int TClassGerarXmlNfe::RegimeTributarioFilial(plat::db::Connection& conexao, const std::string& codEmpresa) {
-    Query q(conexao);
-    q.SetSQL("SELECT REGIMETRIBUTARIO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
-    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-    q.Open();
-    const std::string r = q.Eof() ? std::string() : Aparado(q, "REGIMETRIBUTARIO");
+    std::string r;
+    if (const auto* l = nfeleituras::FilialLida(conexao, codEmpresa)) {
+        if (l->existe) r = plat::Trim(l->Texto("REGIMETRIBUTARIO"));
+    } else {
+        Query q(conexao);
+        q.SetSQL("SELECT REGIMETRIBUTARIO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.Open();
+        r = q.Eof() ? std::string() : Aparado(q, "REGIMETRIBUTARIO");
+    }
     return r == "S" ? 1 : r == "P" ? 2 : r == "R" ? 3 : 0;
 }
 
@@ -895,20 +994,29 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
         if (!erro.empty()) return;
         // 3-4
         TConsultasProd consultas(conexao);
+        // The ICMS credit row matters to credit notes only: looked up when the operation is one.
         Query credito(conexao);
-        credito.SetSQL("SELECT * FROM NFSAIDC_CREDITO_ICMS WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND "
-                       "SERIE = :PSERIE");
-        credito.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-        credito.ParamByName("PNUMNF").AsString(numNF);
-        credito.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
-        credito.Open();
+        auto temCredito = [&] {
+            credito.SetSQL("SELECT * FROM NFSAIDC_CREDITO_ICMS WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND "
+                           "SERIE = :PSERIE");
+            credito.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+            credito.ParamByName("PNUMNF").AsString(numNF);
+            credito.ParamByName("PSERIE").AsString(Campo(cab, "SERIE"));
+            credito.Open();
+            return !credito.Eof();
+        };
         // 5-8
         TEstadoDoc est;
         est.contador = 1;
         totais.ValorProdutos = totais.Desconto = totais.ValorServicos = 0;
         ctx.TotalICMSOPItens = 0;
         ctx.TotalServicosPedido = 0;
-        est.quantidadeItens = ContaItens(itens);
+        // The rows are not counted beforehand (a count runs the whole join again): whether there
+        // are any shows at the first row, and the last item's discount remainder is settled once
+        // the loop has passed it.
+        itens.Close();
+        itens.Open();
+        est.quantidadeItens = itens.Eof() ? 0 : -1;
         // 9-12
         const TPerfilOperacaoNFe& op = ctx.Operacao;
         int tipo = 0;
@@ -916,7 +1024,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             tipo = 1;
         else if (est.quantidadeItens == 0 && op.NotaRestituicaoST)
             tipo = 2;
-        else if (!credito.Eof() && op.NotaCreditoICMS)
+        else if (op.NotaCreditoICMS && temCredito())
             tipo = 3;
         else if (est.quantidadeItens == 0 || plat::StrToIntDef(codigoAjuste, 0) > 0 || op.NotaAnulacaoFrete)
             tipo = 4;
@@ -1048,6 +1156,7 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
             // 29
             ++est.contador;
         }
+        AcertaDescontoUltimo(doc, est, totais);
     } catch (const std::exception& e) {
         erro = plat::Format("Erro ao gerar xml em Gravar Detalhamento Produto. Motivo: %s.", {std::string(e.what())});
     }

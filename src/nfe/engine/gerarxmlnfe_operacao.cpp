@@ -2,8 +2,11 @@
 // operation lookups: adjustment code, finality and description.
 #include "nfe/engine/gerarxmlnfe.h"
 
+#include <optional>
+
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/infoimportacao.h"
+#include "nfe/engine/leiturasnfe.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 
@@ -24,6 +27,27 @@ int Inteiro(plat::db::Query& q, const char* campo) {
 }
 bool Comeca(const std::string& texto, const char* inicio) { return texto.rfind(inicio, 0) == 0; }
 
+// A CDOPERC row: the one the build read of its operation, or one read now with the columns asked
+// (or the caller's query already open on it).
+class TOperacao {
+public:
+    TOperacao(plat::db::Connection& conexao, const std::string& colunas, const std::string& codOper) {
+        if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao)) lida_ = l->Operacao(codOper);
+        if (!lida_) LeOperacao(proprio_.emplace(conexao), colunas, codOper);
+    }
+    explicit TOperacao(const nfeleituras::TLinhaLida* lida, plat::db::Query& q) : lida_(lida), q_(&q) {}
+
+    bool Existe() const { return lida_ ? lida_->existe : !Q().Eof(); }
+    std::string Texto(const char* campo) { return lida_ ? lida_->Texto(campo) : ::Texto(Q(), campo); }
+    int Inteiro(const char* campo) { return lida_ ? lida_->Inteiro(campo) : ::Inteiro(Q(), campo); }
+
+private:
+    std::optional<plat::db::Query> proprio_;
+    const nfeleituras::TLinhaLida* lida_ = nullptr;
+    plat::db::Query* q_ = nullptr;
+    plat::db::Query& Q() const { return q_ ? *q_ : const_cast<plat::db::Query&>(*proprio_); }
+};
+
 } // namespace
 
 namespace {
@@ -33,34 +57,33 @@ const char* const kColunasPerfil =
     "NOTACOMPLEMENTOVALOR, NOTACOMPLEMENTODIFAL, NOTACOMPLEMENTOFCP";
 
 // Every flag from a row holding the profile's columns; a missing row gives the neutral profile.
-TPerfilOperacaoNFe PerfilDaLinha(plat::db::Query& q, std::string* tipoNF = nullptr) {
+TPerfilOperacaoNFe PerfilDaLinha(TOperacao& q, std::string* tipoNF = nullptr) {
     TPerfilOperacaoNFe p;
     if (tipoNF) *tipoNF = "1";
-    if (q.Eof()) return p;
-    const std::string tp = Texto(q, "TPOPERACAO");
-    const std::string nop = Texto(q, "NOP");
-    const int ajuste = Inteiro(q, "NFAJUSTEICMSST");
+    if (!q.Existe()) return p;
+    const std::string tp = q.Texto("TPOPERACAO");
+    const std::string nop = q.Texto("NOP");
+    const int ajuste = q.Inteiro("NFAJUSTEICMSST");
     const std::string nop4 = plat::Copy(nop, 1, 4);
     p.NotaRessarcimentoST = tp == "C" && ajuste == 6 && (nop4 == "5603" || nop4 == "6603");
-    const int apuracao = Inteiro(q, "NFAPURACAOICMSST");
+    const int apuracao = q.Inteiro("NFAPURACAOICMSST");
     if ((apuracao == 1 || apuracao == 2) && (Comeca(nop, "1603") || Comeca(nop, "5949")) && (tp == "D" || tp == "C"))
         p.ApuracaoICMSST = apuracao;
     p.AjusteICMSST = (tp == "A" && ajuste != 8) ? 0 : ajuste;
     p.NotaRestituicaoST = ajuste == 7;
-    p.NotaCreditoICMS = Inteiro(q, "NOTACREDITOICMS") == 1;
-    p.NotaAnulacaoFrete = tp == "B" && Inteiro(q, "NOTAANULACAOFRETE") == 1 &&
+    p.NotaCreditoICMS = q.Inteiro("NOTACREDITOICMS") == 1;
+    p.NotaAnulacaoFrete = tp == "B" && q.Inteiro("NOTAANULACAOFRETE") == 1 &&
                           (Comeca(nop, "5206") || Comeca(nop, "6206"));
-    p.NotaComplementoValor = Inteiro(q, "NOTACOMPLEMENTOVALOR");
-    p.NotaComplementoDifal = Inteiro(q, "NOTACOMPLEMENTODIFAL") == 1;
-    p.NotaComplementoFCP = Inteiro(q, "NOTACOMPLEMENTOFCP") == 1;
-    if (tipoNF && (tp == "9" || tp == "A" || tp == "D" || Texto(q, "DEVVENDA") == "S")) *tipoNF = "0";
+    p.NotaComplementoValor = q.Inteiro("NOTACOMPLEMENTOVALOR");
+    p.NotaComplementoDifal = q.Inteiro("NOTACOMPLEMENTODIFAL") == 1;
+    p.NotaComplementoFCP = q.Inteiro("NOTACOMPLEMENTOFCP") == 1;
+    if (tipoNF && (tp == "9" || tp == "A" || tp == "D" || q.Texto("DEVVENDA") == "S")) *tipoNF = "0";
     return p;
 }
 
 TPerfilOperacaoNFe LePerfil(plat::db::Connection& conexao, const std::string& codOper,
                             std::string* tipoNF = nullptr) {
-    plat::db::Query q(conexao);
-    LeOperacao(q, kColunasPerfil, codOper);
+    TOperacao q(conexao, kColunasPerfil, codOper);
     return PerfilDaLinha(q, tipoNF);
 }
 
@@ -105,8 +128,8 @@ std::string TClassGerarXmlNfe::RetornaTipoNF(plat::db::Connection& conexao, cons
 }
 
 bool TClassGerarXmlNfe::IPIIncideFrete(plat::db::Connection& conexao, const std::string& codOper) {
-    plat::db::Query q(conexao);
-    return LeOperacao(q, "IPIINCIDEFRETE", codOper) && Texto(q, "IPIINCIDEFRETE") == "S";
+    TOperacao q(conexao, "IPIINCIDEFRETE", codOper);
+    return q.Existe() && q.Texto("IPIINCIDEFRETE") == "S";
 }
 
 bool TClassGerarXmlNfe::OperacaoComExterior(const std::string& nop, const std::string& nop2) {
@@ -176,58 +199,63 @@ std::unique_ptr<TInfoImportacaoNFE> TClassGerarXmlNfe::BuscarInfoImportacao(
 }
 
 int TClassGerarXmlNfe::OperacaoExportacao(plat::db::Connection& conexao, const std::string& codOper) {
-    plat::db::Query q(conexao);
-    return LeOperacao(q, "OPERACAOEXPORTACAO", codOper) ? Inteiro(q, "OPERACAOEXPORTACAO") : 0;
+    TOperacao q(conexao, "OPERACAOEXPORTACAO", codOper);
+    return q.Existe() ? q.Inteiro("OPERACAOEXPORTACAO") : 0;
 }
 
 void TClassGerarXmlNfe::RetornaCodigoAjuste(plat::db::Connection& conexao, const std::string& codOper,
                                             std::string& codigo) {
-    plat::db::Query q(conexao);
-    if (!LeOperacao(q, "NFEAJUSTE, NFAJUSTEICMSST, ANTECIPAICMSARROZ", codOper)) return;
-    if (Texto(q, "ANTECIPAICMSARROZ") == "S") codigo = "4";
-    else if (Inteiro(q, "NFAJUSTEICMSST") > 0) codigo = "5";
-    else codigo = Texto(q, "NFEAJUSTE");
+    TOperacao q(conexao, "NFEAJUSTE, NFAJUSTEICMSST, ANTECIPAICMSARROZ", codOper);
+    if (!q.Existe()) return;
+    if (q.Texto("ANTECIPAICMSARROZ") == "S") codigo = "4";
+    else if (q.Inteiro("NFAJUSTEICMSST") > 0) codigo = "5";
+    else codigo = q.Texto("NFEAJUSTE");
 }
 
 void TClassGerarXmlNfe::RetornaFinalidadeNFe(plat::db::Query& query, const std::string& codOper,
                                              std::string& finalidade, const std::string& numNFOrigCompl,
                                              TContextoNFe* contexto) {
     query.Close();
-    // The profile's columns come along so that a call outside a build reads its flags here.
-    query.SetSQL(std::string("SELECT DEVCMP, DEVOLUCAOSIMBOLICA, DEVOLUCAOVARIOSPEDIDOS, ANTECIPAICMSARROZ, "
-                             "NFEAJUSTE, APROPRIACAOCREDITOICMS, UTILIZACAOCREDITOICMS, ") +
-                 kColunasPerfil + " FROM CDOPERC WHERE CODOPER = :PCODOPER");
-    query.ParamByName("PCODOPER").AsString(codOper);
-    query.Open();
+    // In a build the operation's row read once serves; otherwise the caller's query reads it, with
+    // the profile's columns so that a call outside a build reads its flags here.
+    const nfeleituras::TLinhaLida* lida = nullptr;
+    if (contexto)
+        if (auto* l = nfeleituras::TLeiturasNFe::Ativa()) lida = l->Operacao(codOper);
+    if (!lida) {
+        query.SetSQL(std::string("SELECT DEVCMP, DEVOLUCAOSIMBOLICA, DEVOLUCAOVARIOSPEDIDOS, ANTECIPAICMSARROZ, "
+                                 "NFEAJUSTE, APROPRIACAOCREDITOICMS, UTILIZACAOCREDITOICMS, ") +
+                     kColunasPerfil + " FROM CDOPERC WHERE CODOPER = :PCODOPER");
+        query.ParamByName("PCODOPER").AsString(codOper);
+        query.Open();
+    }
+    TOperacao linha(lida, query);
 
     bool estorno = false, apropriacao = false;
     finalidade = "1";
     if (!numNFOrigCompl.empty()) finalidade = "2";
-    if (!query.Eof()) {
-        const std::string ajusteST = plat::Trim(query.FieldByName("NFAJUSTEICMSST").AsString());
-        const std::string nfeAjuste = plat::Trim(query.FieldByName("NFEAJUSTE").AsString());
-        const std::string tp = query.FieldByName("TPOPERACAO").AsString();
+    if (linha.Existe()) {
+        const std::string ajusteST = plat::Trim(linha.Texto("NFAJUSTEICMSST"));
+        const std::string nfeAjuste = plat::Trim(linha.Texto("NFEAJUSTE"));
+        const std::string tp = linha.Texto("TPOPERACAO");
         if (ajusteST == "3") {
             estorno = true;
             finalidade = "3";
         }
         if (nfeAjuste == "1" || nfeAjuste == "2" || nfeAjuste == "3" || ajusteST == "1" || ajusteST == "2" ||
-            query.FieldByName("ANTECIPAICMSARROZ").AsString() == "S")
+            linha.Texto("ANTECIPAICMSARROZ") == "S")
             finalidade = "3";
-        if ((tp == "A" && query.FieldByName("DEVVENDA").AsString() == "S") ||
-            (tp == "B" && query.FieldByName("DEVCMP").AsString() == "S") ||
-            query.FieldByName("DEVOLUCAOSIMBOLICA").AsString() == "S" ||
-            (tp == "A" && query.FieldByName("DEVOLUCAOVARIOSPEDIDOS").AsString() == "S"))
+        if ((tp == "A" && linha.Texto("DEVVENDA") == "S") || (tp == "B" && linha.Texto("DEVCMP") == "S") ||
+            linha.Texto("DEVOLUCAOSIMBOLICA") == "S" || (tp == "A" && linha.Texto("DEVOLUCAOVARIOSPEDIDOS") == "S"))
             finalidade = "4";
         // A text comparison, as the code is stored as text: "10" sorts below "3".
-        if (ajusteST > "3" && (Inteiro(query, "APROPRIACAOCREDITOICMS") == 1 ||
-                               Inteiro(query, "UTILIZACAOCREDITOICMS") == 1)) {
+        if (ajusteST > "3" && (linha.Inteiro("APROPRIACAOCREDITOICMS") == 1 ||
+                               linha.Inteiro("UTILIZACAOCREDITOICMS") == 1)) {
             apropriacao = true;
             finalidade = "3";
         }
     }
     // Outside a build (the sending screen) the flags are those of the operation given.
-    const TPerfilOperacaoNFe perfil = contexto ? contexto->Operacao : PerfilDaLinha(query);
+    const TPerfilOperacaoNFe perfil = contexto ? contexto->Operacao : PerfilDaLinha(linha);
     if (perfil.NotaRessarcimentoST) finalidade = "3";
     if (perfil.ApuracaoICMSST == 1 || perfil.ApuracaoICMSST == 2) finalidade = "3";
     if (perfil.NotaRestituicaoST) finalidade = "3";
@@ -243,6 +271,6 @@ void TClassGerarXmlNfe::RetornaFinalidadeNFe(plat::db::Query& query, const std::
 
 void TClassGerarXmlNfe::RetornaDescricaoOperacao(plat::db::Connection& conexao, const std::string& codOper,
                                                  std::string& descricao) {
-    plat::db::Query q(conexao);
-    descricao = LeOperacao(q, "DESCRICAO", codOper) ? Texto(q, "DESCRICAO") : std::string();
+    TOperacao q(conexao, "DESCRICAO", codOper);
+    descricao = q.Existe() ? q.Texto("DESCRICAO") : std::string();
 }

@@ -1,6 +1,7 @@
 // The payment group: the payments of the invoice rebuilt from the closings of its orders, their
 // sum reconciled with vNF, one detPag per form.
 #include <cmath>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,157 @@ struct TRelacionado {
     std::string numNF, serie, codCliente, codPedido, tipoPedido, codEmpresaPedido;
 };
 
+// One row of a payment text.
+struct TLinhaPag {
+    std::string indPag, tPag, xPag, tpIntegra, cnpj, tBand, cAut;
+    double vPag = 0, vTroco = 0;
+};
+
+TLinhaPag LeLinha(Query& q) {
+    TLinhaPag l;
+    l.vPag = q.FieldByName("VPAG").AsFloat();
+    l.vTroco = q.FieldByName("VTROCO").AsFloat();
+    l.indPag = Texto(q, "INDPAG");
+    l.tPag = Texto(q, "TPAG");
+    l.xPag = Texto(q, "XPAG");
+    l.tpIntegra = Texto(q, "TPINTEGRA");
+    l.cnpj = Texto(q, "CNPJ");
+    l.tBand = Texto(q, "TBAND");
+    l.cAut = Texto(q, "CAUT");
+    return l;
+}
+
+// The rows of one text in the pag group: equal forms in a row merge (cards only with equal card
+// data); a change without a payment is the cash change when asked.
+void AdicionaLinhas(TPag& pag, const std::vector<TLinhaPag>& linhas, bool troco, const TBuscaPagamentos& b) {
+    TdetPag* ultimo = nullptr;
+    for (const TLinhaPag& l : linhas) {
+        if (l.vPag > 0) {
+            const int tpIntegra = plat::StrToIntDef(l.tpIntegra, 0);
+            const bool comCartao = tpIntegra == 1 || tpIntegra == 2;
+            bool junta = ultimo && ultimo->tPag == l.tPag;
+            if (junta && comCartao)
+                junta = ultimo->card && ultimo->card->tpIntegra == l.tpIntegra && ultimo->card->CNPJ == l.cnpj &&
+                        ultimo->card->tBand == l.tBand && ultimo->card->cAut == l.cAut;
+            if (!junta) {
+                TdetPag& d = pag.detPag.Add();
+                d.indPag = l.indPag;
+                d.tPag = l.tPag;
+                if (l.tPag == "99" && b.xPagOutros) d.xPag = l.xPag;
+                if (comCartao) {
+                    d.card = std::make_unique<TCard>();
+                    d.card->tpIntegra = l.tpIntegra;
+                    d.card->CNPJ = l.cnpj;
+                    d.card->tBand = l.tBand;
+                    d.card->cAut = l.cAut;
+                }
+                ultimo = &d;
+            }
+            ultimo->vPag += l.vPag;
+            pag.vTroco += l.vTroco;
+        } else if (l.vTroco > 0 && l.tPag == "01" && troco) {
+            pag.vTroco = l.vTroco;
+        }
+    }
+}
+
+// The texts one level of the search may need, run as one statement: most find nothing, and a
+// statement each cost more than the search itself. Each text's rows come back in its own order,
+// tagged with its place; the search then takes them in its order and skips what it would not
+// have run.
+struct TPlanoBusca {
+    struct TCodigo {
+        const char* codigo;
+        int membro;
+    };
+    std::string sql;
+    int membros = 0;
+    int dinheiro = -1, cheque = -1, outras = -1, carteira = -1, convenio = -1, creditoNota = -1, creditoPedidos = -1;
+    // The codes still missing after the forms above; each code's rows count only when no
+    // earlier row brought that code.
+    std::vector<TCodigo> codigos;
+    // Composing the on-sight text of one order records whether it goes out as a bank slip; the
+    // search makes that record only when it takes the on-sight rows.
+    bool boletoAVista = false;
+};
+
+TPlanoBusca MontaPlano(const TBuscaPagamentos& b, bool varios, bool formas) {
+    TPlanoBusca p;
+    std::vector<std::string> membros;
+    auto membro = [&](const std::string& sql) {
+        membros.push_back(sql);
+        return static_cast<int>(membros.size()) - 1;
+    };
+    if (varios) {
+        if (formas) {
+            p.dinheiro = membro(SQLDinheiroVarios(b));
+            p.cheque = membro(SQLChequeVarios());
+            p.outras = membro(b.deposito ? SQLDepositoVarios() : SQLOutrasFormasVarios(b));
+            p.carteira = membro(SQLCarteiraPixVarios(b));
+            if (b.nt2024) {
+                p.convenio = membro(SQLConvenioLojaVarios());
+                p.creditoNota = membro(SQLCreditoNotaVarios(b));
+                p.creditoPedidos = membro(SQLCreditoPedidosVarios());
+            }
+        }
+    } else if (formas) {
+        p.cheque = membro(SQLChequePedido());
+        p.dinheiro = membro(SQLDinheiroPedido(b));
+        p.outras = membro(b.deposito ? SQLDepositoPedido() : SQLOutrasFormasPedido(b));
+        p.carteira = membro(SQLCarteiraPixPedido(b));
+        if (b.nt2024) p.convenio = membro(SQLConvenioLojaPedido());
+    }
+    const bool boletoAntes = G::AVistaComoBoleto();
+    for (const char* codigo : kCodigosPagamentoAusentes) {
+        if (!varios && std::string(codigo) == "05" && b.nt2024) continue;
+        const std::string sql = varios ? G::SQLFormaPagamentoVariosPedidos(codigo, b) : G::SQLFormaPagamentoPedido(codigo, b);
+        if (plat::Trim(sql).empty()) continue;
+        p.codigos.push_back({codigo, membro(sql)});
+    }
+    p.boletoAVista = G::AVistaComoBoleto();
+    G::DefinirAVistaComoBoleto(boletoAntes);
+    for (std::size_t i = 0; i < membros.size(); ++i) {
+        const std::string m = "M" + std::to_string(i);
+        const bool temXPag = membros[i].find(" AS XPAG") != std::string::npos;
+        if (i) p.sql += " UNION ALL ";
+        p.sql += "SELECT " + std::to_string(i) + " AS ORDEM, " + m + ".INDPAG, " + m + ".TPAG, " +
+                 (temXPag ? m + ".XPAG" : std::string("CAST('' AS VARCHAR(30))")) + " AS XPAG, " + m + ".VPAG, " + m +
+                 ".TPINTEGRA, " + m + ".CNPJ, " + m + ".TBAND, " + m + ".CAUT, " + m + ".VTROCO FROM (" + membros[i] +
+                 ") " + m;
+    }
+    p.membros = static_cast<int>(membros.size());
+    return p;
+}
+
+// The plan of the search's switches, composed once per thread: the texts depend only on them
+// (every value of a document is a bound parameter), and composing them cost as much as running
+// them. Only the texts are kept, never what they read.
+const TPlanoBusca& Plano(const TBuscaPagamentos& b, bool varios, bool formas) {
+    thread_local std::map<std::string, TPlanoBusca> planos;
+    std::string chave;
+    for (bool v : {varios, formas, b.modoNFCe, b.nt2024, b.deposito, b.xPagOutros, b.pixComCartao, b.servicosOS,
+                   b.utilizaDAV, b.pedidoDevolucao56})
+        chave += v ? '1' : '0';
+    chave += "|" + std::to_string(b.receberAVistaComoDinheiro) + "|" + b.codigoPrazo + "|" + b.codigoSistema;
+    auto it = planos.find(chave);
+    if (it == planos.end()) it = planos.emplace(chave, MontaPlano(b, varios, formas)).first;
+    return it->second;
+}
+
+// The rows of each text of the plan, in the text's order.
+std::vector<std::vector<TLinhaPag>> ExecutaPlano(const TPlanoBusca& p, TBuscaPagamentos& b,
+                                                 const std::vector<std::pair<const char*, std::string>>& chave) {
+    std::vector<std::vector<TLinhaPag>> linhas(static_cast<std::size_t>(p.membros));
+    if (p.membros == 0) return linhas;
+    Query& q = Abre(b, p.sql, chave, true);
+    for (; !q.Eof(); q.Next()) {
+        const int ordem = q.FieldByName("ORDEM").AsInteger();
+        if (ordem >= 0 && ordem < p.membros) linhas[static_cast<std::size_t>(ordem)].push_back(LeLinha(q));
+    }
+    q.Close();
+    return linhas;
+}
+
 } // namespace
 
 bool TClassGerarXmlNfe::AVistaComoBoleto() { return avistaComoBoleto; }
@@ -101,40 +253,9 @@ void TClassGerarXmlNfe::AdicionarSemPagamento(TPag& pag, const std::string& codE
 }
 
 void TClassGerarXmlNfe::AdicionarDetPag(TPag& pag, Query& q, bool troco, const TBuscaPagamentos& b) {
-    TdetPag* ultimo = nullptr;
-    for (; !q.Eof(); q.Next()) {
-        const double vPag = q.FieldByName("VPAG").AsFloat();
-        const double vTroco = q.FieldByName("VTROCO").AsFloat();
-        const std::string tPag = Texto(q, "TPAG");
-        if (vPag > 0) {
-            const int tpIntegra = plat::StrToIntDef(Texto(q, "TPINTEGRA"), 0);
-            const bool comCartao = tpIntegra == 1 || tpIntegra == 2;
-            const std::string cnpj = Texto(q, "CNPJ"), tBand = Texto(q, "TBAND"), cAut = Texto(q, "CAUT");
-            bool junta = ultimo && ultimo->tPag == tPag;
-            if (junta && comCartao)
-                junta = ultimo->card && ultimo->card->tpIntegra == Texto(q, "TPINTEGRA") &&
-                        ultimo->card->CNPJ == cnpj &&
-                        ultimo->card->tBand == tBand && ultimo->card->cAut == cAut;
-            if (!junta) {
-                TdetPag& d = pag.detPag.Add();
-                d.indPag = Texto(q, "INDPAG");
-                d.tPag = tPag;
-                if (tPag == "99" && b.xPagOutros) d.xPag = Texto(q, "XPAG");
-                if (comCartao) {
-                    d.card = std::make_unique<TCard>();
-                    d.card->tpIntegra = Texto(q, "TPINTEGRA");
-                    d.card->CNPJ = cnpj;
-                    d.card->tBand = tBand;
-                    d.card->cAut = cAut;
-                }
-                ultimo = &d;
-            }
-            ultimo->vPag += vPag;
-            pag.vTroco += vTroco;
-        } else if (vTroco > 0 && tPag == "01" && troco) {
-            pag.vTroco = vTroco;
-        }
-    }
+    std::vector<TLinhaPag> linhas;
+    for (; !q.Eof(); q.Next()) linhas.push_back(LeLinha(q));
+    AdicionaLinhas(pag, linhas, troco, b);
 }
 
 bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numNF, const std::string& serie,
@@ -154,50 +275,38 @@ bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numN
     if (tipoPedido.empty() || tipoPedido == "VP") {
         // A. Closing of several orders
         b.visitados.insert("N|" + numNF + "|" + serie);
-        if (SomaPagamentos(pag) == 0) {
-            adiciona(SQLDinheiroVarios(b), chaveVarios);
-            adiciona(SQLChequeVarios(), chaveVarios);
-            adiciona(b.deposito ? SQLDepositoVarios() : SQLOutrasFormasVarios(b), chaveVarios);
-            adiciona(SQLCarteiraPixVarios(b), chaveVarios);
-            if (b.nt2024) {
-                adiciona(SQLConvenioLojaVarios(), chaveVarios);
-                Query& q = Abre(b, SQLCreditoNotaVarios(b), chaveVarios, false);
-                if (!q.Eof()) AdicionarDetPag(pag, q, false, b);
-                else adiciona(SQLCreditoPedidosVarios(), chaveVarios);
-            }
+        const bool formas = SomaPagamentos(pag) == 0;
+        const TPlanoBusca& p = Plano(b, true, formas);
+        const auto linhas = ExecutaPlano(p, b, chaveVarios);
+        if (formas) {
+            for (int m : {p.dinheiro, p.cheque, p.outras, p.carteira, p.convenio})
+                if (m >= 0) AdicionaLinhas(pag, linhas[m], false, b);
+            if (b.nt2024) AdicionaLinhas(pag, linhas[linhas[p.creditoNota].empty() ? p.creditoPedidos : p.creditoNota], false, b);
         }
-        for (const char* codigo : kCodigosPagamentoAusentes) {
-            if (TemTPag(pag, codigo)) continue;
-            const std::string sql = SQLFormaPagamentoVariosPedidos(codigo, b);
-            if (plat::Trim(sql).empty()) continue;
-            const bool datas = std::string(codigo) == "01" || std::string(codigo) == "14";
-            adiciona(sql, chaveVarios, datas);
-        }
+        for (const auto& c : p.codigos)
+            if (!TemTPag(pag, c.codigo)) AdicionaLinhas(pag, linhas[c.membro], false, b);
         return false;
     }
 
     // B. One order
     b.visitados.insert("P|" + b.codEmpresa + "|" + tipoPedido + "|" + codPedido);
-    if (SomaPagamentos(pag) == 0) {
-        bool trocoDinheiro = false;
-        {
-            Query& q = Abre(b, SQLChequePedido(), chavePedido, false);
-            trocoDinheiro = !q.Eof() && Excede(q.FieldByName("VPAG").AsFloat(), ctx.ValorTotalNFe);
-        }
-        adiciona(SQLDinheiroPedido(b), chavePedido, false, trocoDinheiro);
-        adiciona(SQLChequePedido(), chavePedido);
-        adiciona(b.deposito ? SQLDepositoPedido() : SQLOutrasFormasPedido(b), chavePedido);
-        adiciona(SQLCarteiraPixPedido(b), chavePedido);
-        if (b.nt2024) adiciona(SQLConvenioLojaPedido(), chavePedido);
-    }
+    const bool formas = SomaPagamentos(pag) == 0;
     b.pedidoDevolucao56 = tipoPedido == "56";
-    for (const char* codigo : kCodigosPagamentoAusentes) {
-        if (TemTPag(pag, codigo)) continue;
-        if (std::string(codigo) == "05" && b.nt2024) continue;
-        const std::string sql = SQLFormaPagamentoPedido(codigo, b);
-        if (plat::Trim(sql).empty()) continue;
-        const bool datas = std::string(codigo) == "01" || std::string(codigo) == "14";
-        adiciona(sql, chavePedido, datas);
+    const TPlanoBusca& p = Plano(b, false, formas);
+    const auto linhas = ExecutaPlano(p, b, chavePedido);
+    if (formas) {
+        // Cash carries its change unless the cheques alone pay more than the invoice.
+        const auto& cheques = linhas[p.cheque];
+        const bool trocoDinheiro = !cheques.empty() && Excede(cheques.front().vPag, ctx.ValorTotalNFe);
+        AdicionaLinhas(pag, linhas[p.dinheiro], trocoDinheiro, b);
+        AdicionaLinhas(pag, cheques, false, b);
+        for (int m : {p.outras, p.carteira, p.convenio})
+            if (m >= 0) AdicionaLinhas(pag, linhas[m], false, b);
+    }
+    for (const auto& c : p.codigos) {
+        if (TemTPag(pag, c.codigo)) continue;
+        if (std::string(c.codigo) == "01") DefinirAVistaComoBoleto(p.boletoAVista);
+        AdicionaLinhas(pag, linhas[c.membro], false, b);
     }
     if (Confere(SomaPagamentos(pag) - pag.vTroco, ctx.ValorTotalNFe)) return true;
 

@@ -185,15 +185,17 @@ std::string APrazo(const Fonte& f, const TBuscaPagamentos& b, Variante v) {
              ".CODPEDIDO || '%' AND DOCR.PARCELAS = 1 AND DOCR.CODCLIENTE = :CODCLIENTE AND DOCR.DT_VENCIMENTO > "
              ":DT_VENCIMENTO ";
     } else {
+        // Joined as an outer join that must find a row: the closing leads and the receivables are
+        // grouped for its key only. As an inner join the optimizer may group every receivable of
+        // the customer first (a hash join), which the walk-in customer makes a whole table.
         const std::string op = b.receberAVistaComoDinheiro != 0 ? ">" : ">=";
-        s += "INNER JOIN " + Receber("DOCR", "", true) + "ON DOCR.CODEMPRESA = " + t +
+        s += "LEFT JOIN " + Receber("DOCR", "", true) + "ON DOCR.CODEMPRESA = " + t +
              ".CODEMPRESA AND DOCR.NUMDOCORIG = " + f.chaveReceber +
              " AND DOCR.PARCELAS > 0 AND DOCR.CODCLIENTE = :CODCLIENTE AND DOCR.DT_VENCIMENTO " + op +
              " :DT_VENCIMENTO ";
     }
     s += "WHERE " + f.chave + " AND " + t + ".VLRRECEBER > 0 AND IIF(COALESCE(" + t + ".CODPRAZO, \"\") <> \"\", "
-         "CONDPAG.CODPRAZO, " + t + ".CODEMPRESA) IS NOT NULL";
-    if (v == Variante::OS) s += " AND DOCR.CODEMPRESA IS NOT NULL";
+         "CONDPAG.CODPRAZO, " + t + ".CODEMPRESA) IS NOT NULL AND DOCR.CODEMPRESA IS NOT NULL";
     return s;
 }
 

@@ -1,6 +1,7 @@
 // The parties of the NF-e (emit, dest, entrega, autXML) and the closing groups exporta, compra
 // and infRespTec.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 
 #include "core/funcoes.h"
 #include "core/sistemas.h"
@@ -78,6 +79,8 @@ std::string Limpa(const std::string& s) { return G::RemoverCaracteresEspeciais(p
 std::string TClassGerarXmlNfe::RetornaCRT(plat::db::Connection& conexao, const std::string& codEmpresa) {
     TParanfe* p = TParametrosBO::getInstancia(&conexao).getParanfe(codEmpresa);
     if (p && p->Codregtribut == "2") return "2";
+    if (const auto* l = nfeleituras::FilialLida(conexao, codEmpresa))
+        return (l->existe && plat::Trim(l->Texto("REGIMETRIBUTARIO")) == "S") ? "1" : "3";
     Query q(conexao);
     q.SetSQL("SELECT REGIMETRIBUTARIO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
@@ -94,6 +97,8 @@ std::string TClassGerarXmlNfe::RetornaNomePais(plat::db::Connection& conexao, co
 }
 
 std::string TClassGerarXmlNfe::RetornaCodigoMunicipio(plat::db::Connection& conexao, const std::string& codCidade) {
+    std::string codigo;
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao); l && l->CodigoMunicipio(codCidade, codigo)) return codigo;
     Query q(conexao);
     q.SetSQL("SELECT CODMUNICIPIO FROM CIDADES WHERE CODCIDADE = :PCODCIDADE");
     q.ParamByName("PCODCIDADE").AsString(codCidade);
@@ -104,32 +109,38 @@ std::string TClassGerarXmlNfe::RetornaCodigoMunicipio(plat::db::Connection& cone
 void TClassGerarXmlNfe::GerarEmit(plat::db::Connection& conexao, TDocumentoNFe* doc, TNoNFe* infNFe,
                                   const std::string& codMunicipio) {
     const std::string codEmpresa = TSessao::getInstancia().getFilialLogada().Codempresa;
-    Query f(conexao);
-    f.SetSQL("SELECT FILIAIS.*, CIDADES.CIDADE AS NOMECIDADE FROM FILIAIS "
-             "LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA");
-    f.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-    f.Open();
-    if (f.Eof()) throw plat::Exception("Filial " + codEmpresa + " não encontrada.");
+    // In a build, the branch row the build read once; otherwise the row read here.
+    const nfeleituras::TLinhaLida* lida = nfeleituras::FilialLida(conexao, codEmpresa);
+    Query q(conexao);
+    if (!lida) {
+        q.SetSQL("SELECT FILIAIS.*, CIDADES.CIDADE AS NOMECIDADE FROM FILIAIS "
+                 "LEFT JOIN CIDADES ON CIDADES.CODCIDADE = FILIAIS.CODCIDADE WHERE FILIAIS.CODEMPRESA = :PCODEMPRESA");
+        q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        q.Open();
+    }
+    if (lida ? !lida->existe : q.Eof()) throw plat::Exception("Filial " + codEmpresa + " não encontrada.");
+    auto Campo = [&](const char* nome) { return lida ? lida->Texto(nome) : q.FieldByName(nome).AsString(); };
+    auto CampoT = [&](const char* nome) { return plat::Trim(Campo(nome)); };
     TNoNFe* emit = CriarElemento(doc, "emit");
-    AdicionarElemento(doc, emit, "CNPJ", Campo(f, "CGC"));
-    AdicionarElemento(doc, emit, "xNome", CampoT(f, "RAZAOSOCIAL"));
+    AdicionarElemento(doc, emit, "CNPJ", Campo("CGC"));
+    AdicionarElemento(doc, emit, "xNome", CampoT("RAZAOSOCIAL"));
     TNoNFe* ender = CriarElemento(doc, "enderEmit");
-    AdicionarElemento(doc, ender, "xLgr", CampoT(f, "ENDERECO"));
-    AdicionarElemento(doc, ender, "nro", CampoT(f, "NUMERO"));
-    AdicionarElemento(doc, ender, "xCpl", CampoT(f, "COMPLEMENTO"));
-    AdicionarElemento(doc, ender, "xBairro", CampoT(f, "BAIRRO"));
+    AdicionarElemento(doc, ender, "xLgr", CampoT("ENDERECO"));
+    AdicionarElemento(doc, ender, "nro", CampoT("NUMERO"));
+    AdicionarElemento(doc, ender, "xCpl", CampoT("COMPLEMENTO"));
+    AdicionarElemento(doc, ender, "xBairro", CampoT("BAIRRO"));
     AdicionarElemento(doc, ender, "cMun", codMunicipio);
-    AdicionarElemento(doc, ender, "xMun", Campo(f, "NOMECIDADE"));
-    AdicionarElemento(doc, ender, "UF", Campo(f, "ESTADO"));
-    AdicionarElemento(doc, ender, "CEP", StrZero(RetornaNumeros(Campo(f, "CEP")), 8));
+    AdicionarElemento(doc, ender, "xMun", Campo("NOMECIDADE"));
+    AdicionarElemento(doc, ender, "UF", Campo("ESTADO"));
+    AdicionarElemento(doc, ender, "CEP", StrZero(RetornaNumeros(Campo("CEP")), 8));
     AdicionarElemento(doc, ender, "cPais", "1058");
     AdicionarElemento(doc, ender, "xPais", "BRASIL");
-    AdicionarElemento(doc, ender, "fone", FormataTelefone(RemoveZerosEsquerda(RetornaNumeros(Campo(f, "TELEFONE")))));
+    AdicionarElemento(doc, ender, "fone", FormataTelefone(RemoveZerosEsquerda(RetornaNumeros(Campo("TELEFONE")))));
     AdicionarNo(emit, ender);
-    AdicionarElemento(doc, emit, "IE", Campo(f, "INSCEST"));
-    const std::string im = CampoT(f, "INSCMUNICIPAL");
+    AdicionarElemento(doc, emit, "IE", Campo("INSCEST"));
+    const std::string im = CampoT("INSCMUNICIPAL");
     AdicionarElemento(doc, emit, "IM", im);
-    if (!im.empty()) AdicionarElemento(doc, emit, "CNAE", Campo(f, "CODCNAE"));
+    if (!im.empty()) AdicionarElemento(doc, emit, "CNAE", Campo("CODCNAE"));
     AdicionarElemento(doc, emit, "CRT", RetornaCRT(conexao, codEmpresa));
     AdicionarNo(infNFe, emit);
 }
@@ -310,12 +321,21 @@ void TClassGerarXmlNfe::GerarEntrega(plat::db::Connection& conexao, TDocumentoNF
 void TClassGerarXmlNfe::GerarAutXML(plat::db::Connection& conexao, TDocumentoNFe* doc, TNoNFe* infNFe,
                                     const std::string& documentoDest) {
     // The accountant's documents are branch columns the session's record does not carry.
-    Query f(conexao);
-    f.SetSQL("SELECT CNPJCONTADOR, CPFCONTADOR FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
-    f.ParamByName("PCODEMPRESA").AsString(TSessao::getInstancia().getFilialLogada().Codempresa);
-    f.Open();
-    if (f.Eof()) return;
-    const std::string cnpj = Campo(f, "CNPJCONTADOR"), cpf = Campo(f, "CPFCONTADOR");
+    const std::string filial = TSessao::getInstancia().getFilialLogada().Codempresa;
+    std::string cnpj, cpf;
+    if (const auto* l = nfeleituras::FilialLida(conexao, filial)) {
+        if (!l->existe) return;
+        cnpj = l->Texto("CNPJCONTADOR");
+        cpf = l->Texto("CPFCONTADOR");
+    } else {
+        Query f(conexao);
+        f.SetSQL("SELECT CNPJCONTADOR, CPFCONTADOR FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
+        f.ParamByName("PCODEMPRESA").AsString(filial);
+        f.Open();
+        if (f.Eof()) return;
+        cnpj = Campo(f, "CNPJCONTADOR");
+        cpf = Campo(f, "CPFCONTADOR");
+    }
     const char* tag = nullptr;
     std::string valor;
     if (!cnpj.empty() && cnpj != documentoDest) {
@@ -369,7 +389,7 @@ bool TClassGerarXmlNfe::DataRespTecVigente(plat::db::Connection& conexao) {
     TParametrosBO& p = TParametrosBO::getInstancia(&conexao);
     const TDateTime hoje = plat::Date();
     auto apartir = [&](const char* chave) {
-        return hoje >= plat::DateOf(TParaDiv::GetCampoDate(p.getParaDiv(chave)));
+        return hoje >= plat::DateOf(TParaDiv::GetCampoDate(nfeleituras::ParaDiv(p, chave)));
     };
     if (TSessao::getInstancia().getCodigoSistema() != kSistemaNFCe)
         return apartir("DATA_NT_2018.005_1.0") || apartir("NOTATECNICA_2018.005_1.10");
@@ -379,13 +399,18 @@ bool TClassGerarXmlNfe::DataRespTecVigente(plat::db::Connection& conexao) {
 void TClassGerarXmlNfe::GerarInfRespTec(plat::db::Connection& conexao, TDocumentoNFe* doc, const std::string& chave,
                                         const std::string& codEmpresa, TNoNFe* infNFe) {
     if (!DataRespTecVigente(conexao)) return;
-    Query f(conexao);
-    f.SetSQL("SELECT ESTADO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
-    f.ParamByName("PCODEMPRESA").AsString(codEmpresa);
-    f.Open();
-    const std::string uf = f.Eof() ? std::string() : CampoT(f, "ESTADO");
+    std::string uf;
+    if (const auto* l = nfeleituras::FilialLida(conexao, codEmpresa)) {
+        if (l->existe) uf = plat::Trim(l->Texto("ESTADO"));
+    } else {
+        Query f(conexao);
+        f.SetSQL("SELECT ESTADO FROM FILIAIS WHERE CODEMPRESA = :PCODEMPRESA");
+        f.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+        f.Open();
+        uf = f.Eof() ? std::string() : CampoT(f, "ESTADO");
+    }
     const std::string estados =
-        TParaDiv::GetCampoString(TParametrosBO::getInstancia(&conexao).getParaDiv("UF_GERARESPONSAVELTECNICO"));
+        TParaDiv::GetCampoString(nfeleituras::ParaDiv(TParametrosBO::getInstancia(&conexao), "UF_GERARESPONSAVELTECNICO"));
     if (uf.empty() || estados.find(uf) == std::string::npos) return;
     Query q(conexao);
     q.SetSQL("SELECT CNPJ, NOMECONTATO, EMAIL, TELEFONE, ENVIARDADOSCSRT, IDCSRT, CSRT FROM DADOSRESPONSAVELTECNICO "

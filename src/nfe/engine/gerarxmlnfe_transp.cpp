@@ -3,6 +3,7 @@
 #include "core/sistemas.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/engine/leiturasnfe.h"
 #include "nfe/engine/gerarxmlnfe_itens.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
@@ -40,7 +41,8 @@ void Junta(std::string& endereco, const std::string& parte) {
 bool LayoutNT15(const std::string& codEmpresa) {
     TParanfe* paranfe = TParametrosBO::getInstancia().getParanfe(codEmpresa);
     return paranfe && plat::Trim(paranfe->Versaolayout) == "4.00" &&
-           nfeitens::HojeAPartirDe(TParaDiv::GetCampoDate(TParametrosBO::getInstancia().getParaDiv("DATA_NT_1.5")));
+           nfeitens::HojeAPartirDe(
+               TParaDiv::GetCampoDate(nfeleituras::ParaDiv(TParametrosBO::getInstancia(), "DATA_NT_1.5")));
 }
 
 } // namespace
@@ -83,7 +85,7 @@ bool TClassGerarXmlNfe::GeraVeiculoTransporte(plat::db::Connection& conexao, Que
         const TFiliais& filial = TSessao::getInstancia().getFilialLogada();
         const std::string uf = plat::Trim(filial.Estado);
         const std::string ufs =
-            TParaDiv::GetCampoString(TParametrosBO::getInstancia().getParaDiv("UF_GERAVEICULOTRANSPORTE"));
+            TParaDiv::GetCampoString(nfeleituras::ParaDiv(TParametrosBO::getInstancia(), "UF_GERAVEICULOTRANSPORTE"));
         if (!uf.empty() && ufs.find(uf) != std::string::npos) {
             Query q(conexao);
             q.SetSQL("SELECT CIDADES.CODMUNICIPIO FROM CLIENTE JOIN CIDADES ON CIDADES.CODCIDADE = CLIENTE.CODCIDADE "

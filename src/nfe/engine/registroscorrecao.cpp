@@ -1,5 +1,7 @@
 #include "nfe/engine/registroscorrecao.h"
 
+#include "nfe/engine/leiturasnfe.h"
+
 #include "core/funcoes.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
@@ -35,6 +37,24 @@ std::string TextoOpcional(plat::db::Query& q, const char* c) {
 std::unique_ptr<TPedidoestorno> TPedidoestornoDAO::buscar(const std::string& codEmpresa,
                                                           const std::string& tipoPedido,
                                                           const std::string& codPedido) {
+    // In an NF-e build the row is read once for the build (ide and the additional data both ask).
+    std::shared_ptr<const void>* lido = nullptr;
+    if (auto* l = nfeleituras::TLeiturasNFe::Ativa(conexao_)) {
+        lido = &l->Memo()[std::string("PEDIDOESTORNO\x1f") + codEmpresa + '\x1f' + tipoPedido + '\x1f' + codPedido];
+        if (*lido) {
+            const auto* r = static_cast<const std::unique_ptr<TPedidoestorno>*>(lido->get());
+            return *r ? std::make_unique<TPedidoestorno>(**r) : nullptr;
+        }
+    }
+    auto r = Le(codEmpresa, tipoPedido, codPedido);
+    if (lido)
+        *lido = std::make_shared<const std::unique_ptr<TPedidoestorno>>(
+            r ? std::make_unique<TPedidoestorno>(*r) : nullptr);
+    return r;
+}
+
+std::unique_ptr<TPedidoestorno> TPedidoestornoDAO::Le(const std::string& codEmpresa, const std::string& tipoPedido,
+                                                      const std::string& codPedido) {
     plat::db::Query q(conexao_);
     q.SetSQL("SELECT PEDIDOESTORNO.CODEMPRESA, PEDIDOESTORNO.NUMNF, PEDIDOESTORNO.SERIE, PEDIDOESTORNO.TIPOPEDIDO, "
              "PEDIDOESTORNO.CODPEDIDO, PEDIDOESTORNO.CHAVEACESSO, PEDIDOESTORNO.JUSTIFICATIVA FROM PEDIDOESTORNO "

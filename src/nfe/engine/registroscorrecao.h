@@ -23,6 +23,8 @@ public:
                                            const std::string& codPedido);
 private:
     plat::db::Connection& conexao_;
+    std::unique_ptr<TPedidoestorno> Le(const std::string& codEmpresa, const std::string& tipoPedido,
+                                       const std::string& codPedido);
 };
 
 struct TRestituicaoicmsstentdev {

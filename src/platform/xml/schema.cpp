@@ -6,6 +6,7 @@
 #include <libxml/xmlerror.h>
 #include <libxml/xmlschemas.h>
 
+#include <climits>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -238,6 +239,20 @@ SchemaCheck SchemaSet::ValidateFile(const std::string& path) const {
 }
 
 SchemaCheck SchemaSet::ValidateText(const std::string& text) const {
+    // Most documents are valid: checked while they are read, without building their tree. A
+    // refused one is read again into a tree, whose nodes the messages name.
+    if (impl_->schema && text.size() <= static_cast<std::size_t>(INT_MAX)) {
+        xmlSchemaValidCtxtPtr vc = xmlSchemaNewValidCtxt(impl_->schema);
+        Collector ignorado;
+        xmlSchemaSetValidStructuredErrors(vc, OnErrorMut, &ignorado);
+        xmlSetStructuredErrorFunc(&ignorado, OnErrorMut);
+        xmlParserInputBufferPtr entrada =
+            xmlParserInputBufferCreateStatic(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+        const int rc = entrada ? xmlSchemaValidateStream(vc, entrada, XML_CHAR_ENCODING_NONE, nullptr, nullptr) : -1;
+        xmlSetStructuredErrorFunc(nullptr, nullptr);
+        xmlSchemaFreeValidCtxt(vc);
+        if (rc == 0) return SchemaCheck{};
+    }
     Collector parse;
     xmlSetStructuredErrorFunc(&parse, OnErrorMut);
     xmlDocPtr doc = xmlReadMemory(text.data(), static_cast<int>(text.size()), nullptr, nullptr,

@@ -2,6 +2,7 @@
 // QR-code placeholders.
 #include <regex>
 
+#include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
 #include "notanfce.h"
 
 namespace {
@@ -18,6 +19,29 @@ int DigitoMod11(const std::string& d) {
 }
 
 class GeradorNFCe : public NotaNFCe {};
+
+// The item amounts' formatting answers what the NF-e builder's FormataDecimal answers, on values
+// near and away from whole cents, halves, negatives, the smallest and the largest.
+TEST(FormatacaoNFCe, AmountsAsTheNFeBuilderFormatsThem) {
+    const double valores[] = {0,       -0.0,      0.005,        0.015,       1.005,        2.675,     3.6,
+                              20,      19.999999, 42.00000001,  -41.9999999, -0.004,      -0.005,    0.33,
+                              1.65,    7.6,       1.52,         123456.785,  9999999.995, 1e7 - 0.001, 12345678.9,
+                              1e-320,  0.4999999, 0.12344999,   2.99995,     1234.56789,  -1234.5678, 99999999.99};
+    for (double v : valores) {
+        EXPECT_EQ(nfceinterno::F2(v), TClassGerarXmlNfe::FormataDecimal(2, v)) << v;
+        EXPECT_EQ(nfceinterno::F4(v), TClassGerarXmlNfe::FormataDecimal(4, v)) << v;
+    }
+    // Sums and products as the items make them: quantities times prices, rates of amounts.
+    int diferentes = 0;
+    for (int i = -6000; i <= 6000; ++i) {
+        const double v = i / 1000.0, produto = v * 1.37, taxa = v * 18 / 100;
+        for (double x : {v, produto, taxa})
+            diferentes += nfceinterno::F2(x) != TClassGerarXmlNfe::FormataDecimal(2, x) ||
+                          nfceinterno::F4(x) != TClassGerarXmlNfe::FormataDecimal(4, x);
+    }
+    EXPECT_EQ(diferentes, 0);
+}
+
 
 TEST_F(GeradorNFCe, KeyFileAndOnlineEmission) {
     std::string erro, chave;
@@ -141,6 +165,22 @@ TEST_F(GeradorNFCe, RecipientOfWalkInAndIdentifiedCustomers) {
     Exec("UPDATE CLIENTE SET CGCCPF = '123' WHERE CODCLIENTE = '000001'");
     Gerar(&erro);
     EXPECT_EQ(erro, "CPF/CNPJ do consumidor não informado ou inválido.");
+}
+
+// A note rebuilt over the longer file of an earlier build leaves nothing of that file behind.
+TEST_F(GeradorNFCe, RebuildOverALongerFileKeepsOnlyTheNewNote) {
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, CPFCNPJ, IDESTRANGEIRO, NOME) VALUES ('01', '00000123', "
+         "'01', '11144477735', '', 'JOSE')");
+    const std::string longo = Gerar();
+    ASSERT_TRUE(Tem(longo, "dest"));
+    Exec("DELETE FROM COMPLNFCE");
+    const std::string sobre = Gerar();
+    fs::remove(pasta / "XML_NFCE00000123_01.XML");
+    const std::string novo = Gerar();
+    EXPECT_FALSE(Tem(sobre, "dest"));
+    EXPECT_LT(sobre.size(), longo.size());
+    EXPECT_EQ(sobre.size(), novo.size());
+    EXPECT_EQ(sobre.substr(sobre.rfind("</NFe>")), novo.substr(novo.rfind("</NFe>")));
 }
 
 TEST_F(GeradorNFCe, SimplesGroupsByCsosn) {

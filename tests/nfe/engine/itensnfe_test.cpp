@@ -293,6 +293,13 @@ TEST_F(ItensNFe, ValuesRoundedOrCutAndTheLastDiscountTakesTheRemainder) {
     EXPECT_EQ(Conta(xml, "<vDesc>0.33</vDesc>"), 2) << Dets(xml);
     EXPECT_EQ(Conta(xml, "<vDesc>0.34</vDesc>"), 1);
     EXPECT_NE(xml.find("<det nItem=\"3\">"), std::string::npos);
+    // A last item without a discount of its own gets the remainder as its vDesc, in its place; the
+    // total carries the whole discount.
+    Exec("UPDATE NFSAIDI SET TOTDESCITEM = 0.004 WHERE CODPROD = 'P3'");
+    const std::string resto = Gerar();
+    EXPECT_EQ(Conta(resto, "<vDesc>0.33</vDesc>"), 2) << Dets(resto);
+    EXPECT_NE(resto.find("<vDesc>0.01</vDesc><indTot>1</indTot>"), std::string::npos) << Dets(resto);
+    EXPECT_EQ(Conta(resto, "<vDesc>0.67</vDesc>"), 1) << resto;
 }
 
 TEST_F(ItensNFe, TaxableUnitByTheConversionFactor) {
