@@ -14,6 +14,7 @@
 
 #include "core/genericdao.h"
 #include "platform/db/db.h"
+#include "pos-records/products/produtodao.h"
 #include "sync/insercaofixa.h"
 
 struct TLeituraPagina {
@@ -34,6 +35,7 @@ struct TLeituraPagina {
     // of its statements).
     std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade, insereGrade, insereCliente,
         insereCompclie;
+    std::unique_ptr<TInsercaoProdutos> insereProduto;
     std::unique_ptr<TGenericDAO> escritorCliente;
     // The draw of a new grade code and the look-up of whether it is taken, prepared once a page.
     std::unique_ptr<plat::db::Query> sorteiaGrade, gradeOcupada;

@@ -554,7 +554,16 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         p->Fracionado = d.fracionado;
         p->CodCEST = d.codigoCest;
         p->IdImpostoProdutoJava = Id32(d.idImpostoProduto);
-        if (!(novo ? dao.inserir(*p) : dao.alterar(*p))) return;
+        bool gravado;
+        if (!novo) {
+            gravado = dao.alterar(*p);
+        } else if (pagina) {
+            if (!pagina->insereProduto) pagina->insereProduto = std::make_unique<TInsercaoProdutos>(*conexao_);
+            gravado = pagina->insereProduto->inserir(*p);
+        } else {
+            gravado = dao.inserir(*p);
+        }
+        if (!gravado) return;
         if (pagina) pagina->produtos.insert(chave);
         GravaDetalheProduto(d, codigo);
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();
