@@ -14,6 +14,7 @@
 
 #include "core/genericdao.h"
 #include "platform/db/db.h"
+#include "pos-records/products/produtodao.h"
 #include "sync/insercaofixa.h"
 
 struct TLeituraPagina {
@@ -32,7 +33,9 @@ struct TLeituraPagina {
     std::unordered_map<std::string, std::string> cidades;  // IBGE code: CODCIDADE
     // The page's inserts of new satellite rows, written on first use (the page outlives none
     // of its statements).
-    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade, insereGrade, insereCliente;
+    std::unique_ptr<TInsercaoFixa> insereCompprod, insereDetalhe, insereProdgrade, insereGrade, insereCliente,
+        insereCompclie;
+    std::unique_ptr<TInsercaoProdutos> insereProduto;
     std::unique_ptr<TGenericDAO> escritorCliente;
     // The draw of a new grade code and the look-up of whether it is taken, prepared once a page.
     std::unique_ptr<plat::db::Query> sorteiaGrade, gradeOcupada;

@@ -433,6 +433,7 @@ private:
     TInsercaoFixa& InsercaoGrade(TLeituraPagina& pagina);
     void ReservaCodigosGrade(TLeituraPagina& pagina, const arrayDadosRelacionamentoGradeImportacaoECF& grades);
     TInsercaoFixa& InsercaoCliente(TLeituraPagina& pagina);
+    TInsercaoFixa& InsercaoCompclie(TLeituraPagina& pagina);
     void GravaGradesProduto(const dadosProdutoJavaSincronizacaoECF& dados, const std::string& codProd,
                             const std::vector<std::string>& codigosGrade);
     void GravaReferenciasAntigas(const dadosProdutoJavaSincronizacaoECF& dados);

@@ -94,6 +94,18 @@ TInsercaoFixa& TSincronizacaoJava::InsercaoCliente(TLeituraPagina& pagina) {
     return *pagina.insereCliente;
 }
 
+// GravaCliente fills these properties of a new complement; the columns are its writer's.
+TInsercaoFixa& TSincronizacaoJava::InsercaoCompclie(TLeituraPagina& pagina) {
+    if (!pagina.insereCompclie)
+        pagina.insereCompclie = std::make_unique<TInsercaoFixa>(
+            *conexao_, "Compclie",
+            std::vector<std::string>{"Codcliente", "Refcomerciais", "Refbancarias", "Usuario", "Data_lib",
+                                     "Endereconfe", "Numeronfe", "Complementonfe", "Importadoportoseguro", "Bairronfe",
+                                     "Estadonfe", "Codcidadenfe", "Cepnfe"},
+            TCompclie(), std::initializer_list<const char*>{"Codcliente", "Endereconfe", "Numeronfe"}, "TCompclieDao");
+    return *pagina.insereCompclie;
+}
+
 void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bool avulso) {
     const std::string legenda = "Cliente";
     try {
@@ -144,8 +156,8 @@ void TSincronizacaoJava::GravaCliente(const dadosClienteJavaImportacaoECF& d, bo
         }
         comp->Endereconfe = d.logradouro;
         comp->Numeronfe = d.nro;
-        if (compNovo) complementos.inserir(*comp);
-        else complementos.alterar(*comp);
+        if (!compNovo) complementos.alterar(*comp);
+        else if (!(pagina && InsercaoCompclie(*pagina).Insere(*comp))) complementos.inserir(*comp);
         if (pagina) pagina->complementos.insert(chave);
         c->Compclie.reset();
         const bool gravado = novo && pagina && InsercaoCliente(*pagina).Insere(*c);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <optional>
 #include <set>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -217,26 +219,27 @@ std::string TSincronizacaoJava::GeraEspelhoProduto(const std::string& codigo, co
         else if (textoAliq != "0000") letra = "T";
         else if (!codigoTrib.empty()) letra = codigoTrib == "0" ? "I" : "N";
         else letra = b > 0 ? "I" : "N";
-        const std::string traco(44, '-');
-        std::string campos[] = {
-            "Codigo Mercadoria: " + sincconv::Direita(codigo, 6),
-            "Descricao Mercadoria: " + Maiusculas50(descricao),
-            "ST Mercadoria: " + letra,
-            "Aliquota: " + plat::FormatFloat("0.00", aliquota * 100, Brasil()),
-            "Valor Unitário: " + plat::FormatFloat("0.000", valorUnitario, Brasil()),
-            "CNPJ: " + plat::Trim(plat::StringReplace(cnpj, ".", "", plat::rfReplaceAll)),
-            "UN: " + plat::Trim(unidade),
-            "IAT: " + plat::Trim(dados_.regraValorItem),
-            "IPPT: T",
+        // The fields between dashed lines, each line ended by CR LF, written into one text.
+        static constexpr std::string_view traco = "--------------------------------------------\r\n";
+        std::string texto;
+        texto.reserve(1024);
+        texto += traco;
+        auto linha = [&](std::string_view rotulo, const std::string& valor) {
+            texto += rotulo;
+            texto += valor;
+            texto += "\r\n";
+            texto += traco;
         };
-        std::vector<std::string> linhas;
-        linhas.reserve(2 * std::size(campos) + 1);
-        linhas.push_back(traco);
-        for (auto& c : campos) {
-            linhas.push_back(std::move(c));
-            linhas.push_back(traco);
-        }
-        return TManipulaMD5::GeraMD5(linhas);
+        linha("Codigo Mercadoria: ", sincconv::Direita(codigo, 6));
+        linha("Descricao Mercadoria: ", Maiusculas50(descricao));
+        linha("ST Mercadoria: ", letra);
+        linha("Aliquota: ", plat::FormatFloat("0.00", aliquota * 100, Brasil()));
+        linha("Valor Unitário: ", plat::FormatFloat("0.000", valorUnitario, Brasil()));
+        linha("CNPJ: ", plat::Trim(plat::StringReplace(cnpj, ".", "", plat::rfReplaceAll)));
+        linha("UN: ", plat::Trim(unidade));
+        linha("IAT: ", plat::Trim(dados_.regraValorItem));
+        linha("IPPT: T", std::string());
+        return TManipulaMD5::GeraMD5Texto(texto);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Falha ao gerar o Espelho da produto Detalhe. Motivo: ") + e.what());
     }
@@ -554,7 +557,16 @@ void TSincronizacaoJava::GravaProduto(const dadosProdutoJavaSincronizacaoECF& d)
         p->Fracionado = d.fracionado;
         p->CodCEST = d.codigoCest;
         p->IdImpostoProdutoJava = Id32(d.idImpostoProduto);
-        if (!(novo ? dao.inserir(*p) : dao.alterar(*p))) return;
+        bool gravado;
+        if (!novo) {
+            gravado = dao.alterar(*p);
+        } else if (pagina) {
+            if (!pagina->insereProduto) pagina->insereProduto = std::make_unique<TInsercaoProdutos>(*conexao_);
+            gravado = pagina->insereProduto->inserir(*p);
+        } else {
+            gravado = dao.inserir(*p);
+        }
+        if (!gravado) return;
         if (pagina) pagina->produtos.insert(chave);
         GravaDetalheProduto(d, codigo);
         const auto* grades = d.arrayDadosRelacionamentoGrade.get();

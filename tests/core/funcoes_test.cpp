@@ -210,6 +210,20 @@ TEST(TManipulaMD5Test, LinhasComCrLf) {
     EXPECT_EQ(TManipulaMD5::GeraMD5({"a", "b"}), TManipulaMD5::GeraMD5({"a\r\nb"}));
 }
 
+// The digest context is kept between texts: each text's digest is its own, whatever came before.
+TEST(TManipulaMD5Test, TextosDaRfc1321UmAposOOutro) {
+    const std::string longo = std::string(998, 'x') + "\r\n";
+    for (int volta = 0; volta < 2; ++volta) {
+        EXPECT_EQ(TManipulaMD5::GeraMD5Texto(""), "D41D8CD98F00B204E9800998ECF8427E");
+        EXPECT_EQ(TManipulaMD5::GeraMD5Texto("abc"), "900150983CD24FB0D6963F7D28E17F72");
+        EXPECT_EQ(TManipulaMD5::GeraMD5Texto("message digest"), "F96B697D7CB7938D525A2F31AAF161D0");
+        EXPECT_EQ(TManipulaMD5::GeraMD5Texto("1234567890123456789012345678901234567890123456789012345678901234567890"
+                                             "1234567890"),
+                  "57EDF4A22BE3C955AC49DA2E2107B67A");
+        EXPECT_EQ(TManipulaMD5::GeraMD5Texto(longo), "5268CF64FA8BB6BB78655157A52D0407");  // more than one block
+    }
+}
+
 class CampoFalso : public ICampoEditavel {
 public:
     explicit CampoFalso(std::string t) : texto(std::move(t)) {}

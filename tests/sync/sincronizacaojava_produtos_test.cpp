@@ -237,7 +237,7 @@ TEST(UpsertConversoes, TextsOfTheServiceWhateverTheProcessSettings) {
     EXPECT_EQ(sincconv::Direita("12", 6), "12");
 }
 
-// A page read ahead writes new stock, detail and grade rows by its own prepared inserts: the rows
+// A page read ahead writes new product, stock, detail and grade rows by its own prepared inserts: the rows
 // are those the writers store one by one, and a grade row already there is replaced.
 TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
     struct Caso {
@@ -262,8 +262,8 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
         }
         std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>> pagina;
         pagina.push_back(std::move(p));
-        const char* tabelas[] = {"COMPPROD", "PRODUTODETALHE", "PRODGRADE"};
-        std::vector<std::string> linhas[2][3], grades[2];
+        const char* tabelas[] = {"COMPPROD", "PRODUTODETALHE", "PRODGRADE", "PRODUTO"};
+        std::vector<std::string> linhas[2][4], grades[2];
         for (int lida = 0; lida < 2; ++lida) {
             for (const char* t : {"PRODUTO", "PRODUTODETALHE", "COMPPROD", "PRODGRADE", "GRADE"})
                 conexao_->ExecuteDirect(std::string("DELETE FROM ") + t);
@@ -273,7 +273,7 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
             if (lida) motor().LeProdutosDaPagina(pagina);
             motor().GravaProduto(*pagina.front());
             motor().EsquecePagina();
-            for (int t = 0; t < 3; ++t) linhas[lida][t] = Linhas(tabelas[t], "123456");
+            for (int t = 0; t < 4; ++t) linhas[lida][t] = Linhas(tabelas[t], "123456");
             grades[lida] = Linhas("GRADE", "");
         }
         EXPECT_EQ(grades[0], grades[1]);
@@ -281,8 +281,8 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
         if (caso.grades) {
             EXPECT_EQ(Valor("SELECT LIST(CODGRADE, ',') FROM (SELECT CODGRADE FROM GRADE ORDER BY 1)"), "0001,0002,0003");
         }
-        for (int t = 0; t < 3; ++t) {
-            if (t < 2 || caso.grades) {
+        for (int t = 0; t < 4; ++t) {
+            if (t != 2 || caso.grades) {
                 EXPECT_FALSE(linhas[0][t].empty()) << tabelas[t];
             }
             EXPECT_EQ(linhas[0][t], linhas[1][t]) << tabelas[t] << " " << caso.cstPis;
@@ -298,7 +298,7 @@ TEST_F(UpsertTest, PageInsertsStoreTheSameRowsAsTheWriters) {
     }
 }
 
-// New customers of a page read ahead go through the page's insert: the same CLIENTE rows.
+// New customers of a page read ahead go through the page's inserts: the same CLIENTE and COMPCLIE rows.
 TEST_F(UpsertTest, PageCustomerInsertStoresTheSameRowAsTheWriter) {
     conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'SAO PAULO', "
                             "'SP', '3550308')");
@@ -325,15 +325,17 @@ TEST_F(UpsertTest, PageCustomerInsertStoresTheSameRowAsTheWriter) {
         if (lida) motor().LeClientesDaPagina(pagina);
         motor().GravaCliente(*pagina.front(), false);
         motor().EsquecePagina();
-        plat::db::Query q(*conexao_);
-        q.SetSQL("SELECT * FROM CLIENTE");
-        q.Open();
-        for (; !q.Eof(); q.Next())
-            for (int i = 0; i < q.FieldCount(); ++i)
-                linhas[lida].push_back(q.Fields(i).Name() + "=" +
-                                       (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+        for (const char* tabela : {"CLIENTE", "COMPCLIE"}) {
+            plat::db::Query q(*conexao_);
+            q.SetSQL(std::string("SELECT * FROM ") + tabela);
+            q.Open();
+            for (; !q.Eof(); q.Next())
+                for (int i = 0; i < q.FieldCount(); ++i)
+                    linhas[lida].push_back(q.Fields(i).Name() + "=" +
+                                           (q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString()));
+        }
     }
-    ASSERT_FALSE(linhas[0].empty());
+    ASSERT_GT(linhas[0].size(), 40u);
     EXPECT_EQ(linhas[0], linhas[1]);
 }
 

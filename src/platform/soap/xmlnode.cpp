@@ -47,6 +47,9 @@ struct Montagem {
     bool temRaiz = false;
     std::vector<XmlNode*> abertos;
     std::vector<std::string> textos;  // UTF-8 text of each open element, kept for reuse
+    // By depth, how many children the last element closed there with children had: the records
+    // of an answer are alike, so an element's children are reserved at once, not grown.
+    std::vector<std::size_t> filhos;
     bool recusouDtd = false;
 };
 
@@ -64,7 +67,12 @@ void Inicio(void* contexto, const xmlChar* localname, const xmlChar*, const xmlC
         m.temRaiz = true;
         no = &m.raiz;
     } else {
-        no = &m.abertos.back()->children.emplace_back();
+        XmlNode& pai = *m.abertos.back();
+        if (pai.children.empty()) {
+            const std::size_t previstos = m.filhos[m.abertos.size() - 1];
+            if (previstos > 1) pai.children.reserve(previstos);
+        }
+        no = &pai.children.emplace_back();
     }
     no->name = reinterpret_cast<const char*>(localname);
     for (int i = 0; i < nAtributos; ++i) {
@@ -84,15 +92,21 @@ void Inicio(void* contexto, const xmlChar* localname, const xmlChar*, const xmlC
             no->nil = no->attributes.back().second == "true" || no->attributes.back().second == "1";
     }
     m.abertos.push_back(no);
-    if (m.textos.size() < m.abertos.size()) m.textos.emplace_back();
+    if (m.textos.size() < m.abertos.size()) {
+        m.textos.emplace_back();
+        m.filhos.push_back(0);
+    }
     m.textos[m.abertos.size() - 1].clear();
 }
 
 void Fim(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
     Montagem& m = DaMontagem(contexto);
     if (m.abertos.empty()) return;
-    const std::string& texto = m.textos[m.abertos.size() - 1];
-    m.abertos.back()->text = texto.empty() ? std::string() : Utf8ToCp1252(texto);
+    const std::size_t nivel = m.abertos.size() - 1;
+    const std::string& texto = m.textos[nivel];
+    XmlNode& no = *m.abertos.back();
+    no.text = texto.empty() ? std::string() : Utf8ToCp1252(texto);
+    if (!no.children.empty()) m.filhos[nivel] = no.children.size();
     m.abertos.pop_back();
 }
 

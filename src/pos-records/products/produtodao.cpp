@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <bitset>
 #include <cmath>
 #include <string_view>
 #include <unordered_set>
@@ -651,18 +652,27 @@ std::string NomeParametro(const Coluna& c) {
     return std::string_view(c.nome) == "IDIMPOSTOPRODUTOJAVA" ? std::string("PIDIMPOSTOPRODUTOJAVA") : std::string(c.nome);
 }
 
+// The insert up to the "(" of its values.
+const std::string& InicioInsercao() {
+    static const std::string inicio = [] {
+        std::string colunas;
+        for (std::size_t i = 0; i < kGravadas; ++i) {
+            if (i) colunas += ", ";
+            colunas += "Produto." + std::string(kColunas[i].nome);
+        }
+        return "INSERT INTO Produto (" + colunas + ") VALUES (";
+    }();
+    return inicio;
+}
+
 const std::string& SqlInsercao() {
     static const std::string sql = [] {
-        std::string colunas, valores;
+        std::string valores;
         for (std::size_t i = 0; i < kGravadas; ++i) {
-            if (i) {
-                colunas += ", ";
-                valores += ", ";
-            }
-            colunas += "Produto." + std::string(kColunas[i].nome);
+            if (i) valores += ", ";
             valores += ":" + NomeParametro(kColunas[i]);
         }
-        return "INSERT INTO Produto (" + colunas + ") VALUES (" + valores + ")";
+        return InicioInsercao() + valores + ")";
     }();
     return sql;
 }
@@ -724,6 +734,84 @@ bool TProdutoDaoImpl::inserir(const TProduto& produto) {
     for (std::size_t i = 0; i < kGravadas; ++i) AtribuiColuna(query.Params(static_cast<int>(i)), kColunas[i], produto);
     try {
         return plat::db::ExecInsercaoCompacta(query) >= 1;
+    } catch (const std::exception& e) {
+        throw plat::Exception("Ocorreu um erro ao tentar inserir os dados do produto " + produto.Codprod + ". Motivo: " +
+                              e.what());
+    }
+}
+
+namespace {
+
+const std::size_t kVersao = &ColunaPorNome("VERSION") - kColunas.data();
+
+// What the compacted insert writes for the column's bound value: the literal of an empty text
+// or blob and of a zero that is not negative, or null when it stays a parameter (dates, and the
+// version, bound as a text that is never empty).
+const char* LiteralColuna(std::size_t i, const TProduto& p) {
+    if (i == kVersao) return nullptr;
+    return std::visit(
+        [&](auto m) -> const char* {
+            using T = std::remove_cv_t<std::remove_reference_t<decltype(p.*m)>>;
+            if constexpr (std::is_same_v<T, std::string>) return (p.*m).empty() ? "''" : nullptr;
+            else if constexpr (std::is_same_v<T, int>) return p.*m == 0 ? "0" : nullptr;
+            else if constexpr (std::is_same_v<T, double>) return p.*m == 0 && !std::signbit(p.*m) ? "0" : nullptr;
+            else return nullptr;
+        },
+        kColunas[i].membro);
+}
+
+// A download's products fall into a few shapes; past this many the writer takes the rest.
+constexpr std::size_t kMaxFormas = 16;
+
+} // namespace
+
+struct TInsercaoProdutos::Forma {
+    std::bitset<kGravadas> literais;
+    std::vector<std::size_t> ligadas;  // the bound columns, in parameter order
+    std::unique_ptr<plat::db::Query> query;
+};
+
+TInsercaoProdutos::TInsercaoProdutos(plat::db::Connection& conexao) : conexao_(conexao) {}
+
+TInsercaoProdutos::~TInsercaoProdutos() = default;
+
+bool TInsercaoProdutos::inserir(const TProduto& produto) {
+    std::bitset<kGravadas> literais;
+    for (std::size_t i = 0; i < kGravadas; ++i)
+        if (LiteralColuna(i, produto)) literais.set(i);
+    Forma* forma = nullptr;
+    for (auto& f : formas_)
+        if (f->literais == literais) {
+            forma = f.get();
+            break;
+        }
+    if (!forma) {
+        if (formas_.size() >= kMaxFormas) return TProdutoDaoImpl(conexao_).inserir(produto);
+        auto nova = std::make_unique<Forma>();
+        nova->literais = literais;
+        std::string sql = InicioInsercao();
+        for (std::size_t i = 0; i < kGravadas; ++i) {
+            if (i) sql += ", ";
+            if (const char* literal = LiteralColuna(i, produto)) {
+                sql += literal;
+            } else {
+                sql += ":" + NomeParametro(kColunas[i]);
+                nova->ligadas.push_back(i);
+            }
+        }
+        sql += ")";
+        nova->query = std::make_unique<plat::db::Query>(conexao_);
+        nova->query->SetSQL(sql);
+        if (nova->query->ParamCount() != static_cast<int>(nova->ligadas.size()))
+            throw plat::Exception("Parâmetros repetidos na gravação de produto.");
+        formas_.push_back(std::move(nova));
+        forma = formas_.back().get();
+    }
+    plat::db::Query& query = *forma->query;
+    for (std::size_t k = 0; k < forma->ligadas.size(); ++k)
+        AtribuiColuna(query.Params(static_cast<int>(k)), kColunas[forma->ligadas[k]], produto);
+    try {
+        return query.ExecSQL() >= 1;
     } catch (const std::exception& e) {
         throw plat::Exception("Ocorreu um erro ao tentar inserir os dados do produto " + produto.Codprod + ". Motivo: " +
                               e.what());

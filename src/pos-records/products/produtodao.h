@@ -5,10 +5,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/datetime/datetime.h"
 
-namespace plat::db { class Connection; }
+namespace plat::db {
+class Connection;
+class Query;
+} // namespace plat::db
 class TProduto;
 class TColProduto;
 
@@ -50,4 +54,25 @@ public:
 
 private:
     plat::db::Connection& conexao_;
+};
+
+// New products written one after another (a download's page) on one connection. The writer's
+// insert, compacted for each product, writes its empty and zero columns as literals; here each
+// set of such columns gets its statement written and prepared once, the other columns bound by
+// position as the writer binds them: the rows inserir stores, without writing, looking up and
+// compacting the whole statement again for every product.
+class TInsercaoProdutos {
+public:
+    explicit TInsercaoProdutos(plat::db::Connection& conexao);
+    ~TInsercaoProdutos();
+    TInsercaoProdutos(const TInsercaoProdutos&) = delete;
+    TInsercaoProdutos& operator=(const TInsercaoProdutos&) = delete;
+
+    // As TProdutoDaoImpl::inserir.
+    bool inserir(const TProduto& produto);
+
+private:
+    struct Forma;
+    plat::db::Connection& conexao_;
+    std::vector<std::unique_ptr<Forma>> formas_;
 };

@@ -67,6 +67,24 @@ TEST(SoapXml, ElementsKeepLocalNamesAttributesNilAndTheirWholeText) {
     EXPECT_EQ(r.children[3].text, "v");
 }
 
+// Records of an answer with more, fewer and nested children than the one before keep each its own.
+TEST(SoapXml, SiblingsOfDifferentSizesKeepTheirOwnChildren) {
+    const XmlNode r = ParseXml("<lista><r><a>1</a><b>2</b><c>3</c></r><r><a>4</a></r><r/>"
+                               "<r><a>5</a><g><x>6</x><x>7</x></g><b>8</b><c>9</c><d>10</d></r>"
+                               "<r><g><x>11</x></g></r></lista>");
+    std::string visto;
+    for (const XmlNode& registro : r.children) {
+        visto += "[";
+        for (const XmlNode& c : registro.children) {
+            visto += c.name + "=" + c.text;
+            for (const XmlNode& x : c.children) visto += "(" + x.text + ")";
+            visto += " ";
+        }
+        visto += "]";
+    }
+    EXPECT_EQ(visto, "[a=1 b=2 c=3 ][a=4 ][][a=5 g=(6)(7) b=8 c=9 d=10 ][g=(11) ]");
+}
+
 TEST(SoapXml, MalformedTextRaises) {
     EXPECT_THROW(ParseXml("<a><b></a>"), plat::Exception);
 }

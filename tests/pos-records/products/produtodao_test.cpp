@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/conexao.h"
 #include "platform/datetime/datetime.h"
@@ -423,6 +424,51 @@ TEST_F(ProdutoDaoTest, InserirGravaOMesmoQueAlterarParaUmRegistroEmBranco) {
     EXPECT_FALSE(a.FieldByName("OBSERVACAO").IsNull());  // an empty blob, as a bound empty text gives
     EXPECT_EQ(a.FieldByName("DESCRICAO2").AsString(), "");
     EXPECT_FALSE(a.FieldByName("DESCRICAO2").IsNull());
+}
+
+// Products written one after another by the prepared inserts are the rows inserir stores: for
+// records of many shapes of empty and zero columns (more shapes than it keeps statements for),
+// the same record written both ways gives the same columns.
+TEST_F(ProdutoDaoTest, InsercaoDeProdutosGravaOMesmoQueInserir) {
+    std::vector<std::function<void(TProduto&)>> formas = {
+        [](TProduto&) {},
+        [](TProduto& p) { p.Descricao = "Porca"; p.Preco = 3; },  // the first one's shape again
+        [](TProduto& p) { p.Preco = -0.0; p.Descricao.clear(); },
+        [](TProduto& p) { p.Observacao = std::string(3000, 'x'); p.Grade = -1; },
+        [](TProduto& p) { p.Dt_cadastro = plat::EncodeDateTime(2026, 1, 2, 10, 30, 0, 0); p.Version = TDateTime(); },
+        [](TProduto& p) { p.IdImpostoProdutoJava = 7; p.HoraInicPromocao = "08:00"; p.Aliqicmspdv = 18; }};
+    for (int i = 0; i < 20; ++i)
+        formas.push_back([i](TProduto& p) { p.Estminimo = i + 1; p.Campolivre1 = std::string(i, 'c'); });
+    auto registro = [](const std::function<void(TProduto&)>& preenche, const std::string& codigo) {
+        auto p = std::make_unique<TProduto>();
+        p->Codprod = codigo;
+        p->Descricao = "Parafuso";
+        p->Preco = 2.5;
+        p->Version = plat::EncodeDateTime(2026, 3, 4, 5, 6, 7, 890);
+        preenche(*p);
+        return p;
+    };
+    TProdutoDaoImpl dao(*conexao_);
+    TInsercaoProdutos insercao(*conexao_);
+    int n = 0;
+    for (const auto& preenche : formas) {
+        const std::string a = "A" + std::to_string(++n), b = "B" + std::to_string(n);
+        ASSERT_TRUE(dao.inserir(*registro(preenche, a)));
+        ASSERT_TRUE(insercao.inserir(*registro(preenche, b)));
+        plat::db::Query qa(*conexao_), qb(*conexao_);
+        qa.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = '" + a + "'");
+        qb.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = '" + b + "'");
+        qa.Open();
+        qb.Open();
+        ASSERT_FALSE(qb.Eof());
+        for (int i = 1; i < qa.FieldCount(); ++i) {
+            EXPECT_EQ(qa.Fields(i).IsNull(), qb.Fields(i).IsNull()) << n << " " << qa.Fields(i).Name();
+            EXPECT_EQ(qa.Fields(i).AsString(), qb.Fields(i).AsString()) << n << " " << qa.Fields(i).Name();
+        }
+    }
+    EXPECT_EQ(Mensagem([&] { insercao.inserir(*registro(formas.front(), "B1")); })
+                  .rfind("Ocorreu um erro ao tentar inserir os dados do produto B1. Motivo: ", 0),
+              0u);
 }
 
 TEST_F(ProdutoDaoTest, PromocaoDeixaAHoraComoEsta) {
