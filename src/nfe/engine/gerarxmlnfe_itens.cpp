@@ -34,14 +34,88 @@
 
 namespace nfeitens {
 
-std::string Campo(plat::db::Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
+namespace {
+
+// NFSAIDI columns only: the statement that finds which groups an invoice fills reads that table alone.
+const std::vector<std::vector<const char*>> kGruposRaros = {
+    {"CSTIPI", "CODENQIPI", "ALIQIPI", "VALORIPI", "VLRBASEIPI"},
+    {"VLRBASEICMSST", "VLRICMSST", "PERCIVASUBSTRIBSAIDA", "ALIQICMSST", "PERCBASEST", "REDBASEST", "VLRPAUTAFISCAL"},
+    {"ALIQICMSUFDEST", "ALIQICMSINTER", "ALIQICMSOPINTERESTADUAL", "VLRICMSUFDEST", "VLRICMSUFORIG", "VLRFCPUFDEST",
+     "ALIQFCPUFDEST", "BASEDEST"},
+    {"ALIQISS", "VALORISS", "CODCIDADESERVPREST"},
+    {"ALIQFCP", "VALORFCP", "BASEFCPST", "ALIQFCPST", "VALORFCPST"},
+    {"VALORPARTIDAANP", "CODBICO", "ENCERRANTEINICIAL", "ENCERRANTEFINAL", "PERCBIO", "BCMONORET", "ADREMICMSRET",
+     "ICMSMONORET"},
+    {"ICMSDESONERADO", "VLRICMSDESONERADO", "MOTIVODESONERACAO", "PERCDIFERIM", "VALORICMSDIFERIM",
+     "QTDEPERCDEVOLVIDA", "CODIGOBENEFICIO", "QUANTIDADE_ADICIONAL", "CODIGOFCI", "VLRAPROVCREDITOICMS",
+     "LINHAPEDIDOCOMPRA", "PESO", "VLRRATEIOSEGURO", "VLRRATEIOFRETE", "VLRRATEIOODESPESAS", "PERCBASEICMS"},
+};
+
+thread_local const plat::db::Query* tItensSemGrupos = nullptr;
+thread_local unsigned tAusentes = 0;
+
+// The group of a column of kGruposRaros, or -1.
+int GrupoDaColuna(const char* nome) {
+    const std::string n = plat::UpperCase(nome);
+    for (std::size_t g = 0; g < kGruposRaros.size(); ++g)
+        for (const char* c : kGruposRaros[g])
+            if (n == c) return static_cast<int>(g);
+    return -1;
+}
+
+// The field, or nothing for a column left out of the items statement as all null.
+plat::db::Field* Coluna(plat::db::Query& q, const char* nome) {
+    if (plat::db::Field* f = q.FindField(nome)) return f;
+    if (&q == tItensSemGrupos) {
+        const int g = GrupoDaColuna(nome);
+        if (g >= 0 && (tAusentes >> g) & 1u) return nullptr;
+    }
+    return &q.FieldByName(nome);  // names the missing column
+}
+
+} // namespace
+
+const std::vector<std::vector<const char*>>& GruposRaros() { return kGruposRaros; }
+
+std::string SQLItens(unsigned ausentes) {
+    thread_local std::map<unsigned, std::string> textos;
+    auto it = textos.find(ausentes);
+    if (it != textos.end()) return it->second;
+    std::string sql = TClassGerarXmlNfe::SQLItensNFe();
+    for (std::size_t g = 0; g < kGruposRaros.size(); ++g) {
+        if (!((ausentes >> g) & 1u)) continue;
+        for (const char* c : kGruposRaros[g]) {
+            const std::string coluna = std::string("NFSAIDI.") + c + ", ";
+            const auto de = sql.find(coluna);
+            if (de != std::string::npos) sql.erase(de, coluna.size());
+        }
+    }
+    return textos.emplace(ausentes, std::move(sql)).first->second;
+}
+
+TItensSemGrupos::TItensSemGrupos(const plat::db::Query& itens, unsigned ausentes)
+    : anterior_(tItensSemGrupos), ausentesAnteriores_(tAusentes) {
+    tItensSemGrupos = &itens;
+    tAusentes = ausentes;
+}
+TItensSemGrupos::~TItensSemGrupos() {
+    tItensSemGrupos = anterior_;
+    tAusentes = ausentesAnteriores_;
+}
+
+std::string Campo(plat::db::Query& q, const char* nome) {
+    plat::db::Field* f = Coluna(q, nome);
+    return f ? f->AsString() : std::string();
+}
 std::string Aparado(plat::db::Query& q, const char* nome) { return plat::Trim(Campo(q, nome)); }
 double Numero(plat::db::Query& q, const char* nome) {
-    auto& f = q.FieldByName(nome);
-    return f.IsNull() ? 0 : f.AsFloat();
+    plat::db::Field* f = Coluna(q, nome);
+    return !f || f->IsNull() ? 0 : f->AsFloat();
 }
 int Inteiro(plat::db::Query& q, const char* nome) {
-    auto& f = q.FieldByName(nome);
+    plat::db::Field* p = Coluna(q, nome);
+    if (!p) return 0;
+    auto& f = *p;
     if (f.IsNull()) return 0;
     // Flag columns are numbers in some databases and text in others; a text that is no number is 0.
     try {
@@ -696,6 +770,35 @@ void GerarItensDocumento(plat::db::Connection& conexao, TContextoNFe& ctx, const
                          const std::string& regime, const std::string& codigoAjuste, int tipo, TTotaisItensNFe& totais,
                          Query& itens, Query& cab, TNoNFe* infNFe, int& contador);
 
+namespace {
+
+// The groups of GruposRaros no row of the build's invoice fills, taken out of the item statement
+// (which then reads the same rows without those columns); nothing when the statement is not the
+// item statement of the build's invoice.
+unsigned TiraGruposAusentes(plat::db::Connection& conexao, Query& itens) {
+    nfeleituras::TLeiturasNFe* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
+    const std::string inteiro = TClassGerarXmlNfe::SQLItensNFe();
+    if (!leituras || itens.SQL().compare(0, inteiro.size(), inteiro) != 0) return 0;
+    plat::db::Param* empresa = itens.FindParam("PCODEMPRESA");
+    plat::db::Param* numero = itens.FindParam("PNUMNF");
+    plat::db::Param* serie = itens.FindParam("PSERIE");
+    if (!empresa || !numero || !serie) return 0;
+    const nfeleituras::TSomasItens* somas =
+        leituras->Somas(empresa->Value().AsString(), numero->Value().AsString(), serie->Value().AsString());
+    if (!somas) return 0;
+    const unsigned todos = (1u << GruposRaros().size()) - 1;
+    const unsigned ausentes = ~somas->gruposPresentes & todos;
+    if (!ausentes) return 0;
+    std::vector<std::pair<std::string, plat::Variant>> valores;
+    for (int i = 0; i < itens.ParamCount(); ++i) valores.emplace_back(itens.Params(i).Name(), itens.Params(i).Value());
+    itens.Close();
+    itens.SetSQL(SQLItens(ausentes) + itens.SQL().substr(inteiro.size()));
+    for (const auto& [nome, valor] : valores) itens.ParamByName(nome).Value(valor);
+    return ausentes;
+}
+
+} // namespace
+
 std::string TClassGerarXmlNfe::SQLItensNFe() {
     // The item columns the item groups read (each name they ask of the item row), not the whole
     // row: the rows are wide and every column costs on each of them.
@@ -1016,6 +1119,8 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
         // The rows are not counted beforehand (a count runs the whole join again): whether there
         // are any shows at the first row, and the last item's discount remainder is settled once
         // the loop has passed it.
+        const unsigned ausentes = TiraGruposAusentes(conexao, itens);
+        TItensSemGrupos semGrupos(itens, ausentes);
         itens.Close();
         itens.Open();
         est.quantidadeItens = itens.Eof() ? 0 : -1;

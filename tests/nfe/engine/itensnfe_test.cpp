@@ -348,6 +348,37 @@ TEST_F(ItensNFe, IpiAndContributions) {
     G::LiberarDocumento(doc);
 }
 
+// The item rows leave out the columns of a group no row of the invoice fills: a group filled on the
+// second item only still reaches that item, and the first reads it as empty.
+TEST_F(ItensNFe, AGroupFilledOnOneItemOnlyReachesThatItem) {
+    Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, TIPOPROD, UNIDADESAIDA, CODCLASFIS, GRADE, "
+         "ENVIARGTIN) VALUES ('P2', 'PORCA INOX', '7891000000014', 'P', 'UN', '1', '0', 1)");
+    Exec("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, "
+         "CODTRIBUT, ALIQICM, VLRBASEICMS, VLRICMS, CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, ALIQPIS, VLRPIS, "
+         "BASEPIS, CSTCOFINS, ALIQCOFINS, VLRCOFINS, BASECOFINS) VALUES ('01', '00001234', '1', 'P2', 2, '0000', 2, "
+         "50, '000', 18, 100, 18, '6102', 'UN', 0, '01', 1.65, 1.65, 100, '01', 7.6, 7.6, 100)");
+    const struct {
+        const char* colunas;  // set on P2 only
+        const char* trecho;   // in P2's det only
+    } casos[] = {
+        {"ALIQIPI = 5, VALORIPI = 5", "<pIPI>5</pIPI><vIPI>5.00</vIPI>"},
+        {"ALIQFCP = 2, VALORFCP = 2", "<pFCP>2.00</pFCP><vFCP>2.00</vFCP>"},
+        {"VLRRATEIOFRETE = 3", "<vFrete>3.00</vFrete>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colunas);
+        Exec("UPDATE NFSAIDI SET ALIQIPI = NULL, VALORIPI = NULL, ALIQFCP = NULL, VALORFCP = NULL, VLRRATEIOFRETE = NULL");
+        const std::string sem = Dets(Gerar());
+        Exec(std::string("UPDATE NFSAIDI SET ") + c.colunas + " WHERE CODPROD = 'P2'");
+        const std::string com = Dets(Gerar());
+        const auto segundo = com.find("<det nItem=\"2\">");
+        ASSERT_NE(segundo, std::string::npos) << com;
+        EXPECT_EQ(sem.find(c.trecho), std::string::npos) << sem;
+        EXPECT_EQ(com.find(c.trecho), com.find(c.trecho, segundo)) << com;
+        EXPECT_EQ(Conta(com, c.trecho), 1) << com;
+    }
+}
+
 TEST_F(ItensNFe, DocumentLevelItems) {
     // Adjustment code 2: ICMS-ST on transport.
     Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, NFEAJUSTE) VALUES ('090', 'AJUSTE', 'V', '2')");
