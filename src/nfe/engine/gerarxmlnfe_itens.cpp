@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -54,13 +55,18 @@ const std::vector<std::vector<const char*>> kGruposRaros = {
 thread_local const plat::db::Query* tItensSemGrupos = nullptr;
 thread_local unsigned tAusentes = 0;
 
-// The group of a column of kGruposRaros, or -1.
+// The group of a column of kGruposRaros, or -1. Asked for each read of a left-out column: the
+// answer is kept by the name's address (the readers pass literals), checked against the name.
 int GrupoDaColuna(const char* nome) {
+    thread_local std::unordered_map<const char*, std::pair<std::string, int>> grupos;
+    auto& lido = grupos[nome];
+    if (lido.first == nome) return lido.second;
     const std::string n = plat::UpperCase(nome);
-    for (std::size_t g = 0; g < kGruposRaros.size(); ++g)
+    lido = {nome, -1};
+    for (std::size_t g = 0; g < kGruposRaros.size() && lido.second < 0; ++g)
         for (const char* c : kGruposRaros[g])
-            if (n == c) return static_cast<int>(g);
-    return -1;
+            if (n == c) lido.second = static_cast<int>(g);
+    return lido.second;
 }
 
 // The field, or nothing for a column left out of the items statement as all null.
