@@ -5,7 +5,9 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -69,12 +71,34 @@ int GrupoDaColuna(const char* nome) {
     return lido.second;
 }
 
+// The fields the readers found last, by the query's and the name's address: the groups ask the
+// same names of the same rows again and again. A kept field is used only while it is still the
+// query's field at its place and carries the name asked (names of one row are unique), so it is
+// the field FindField would answer.
+struct TCampoLido {
+    const plat::db::Query* q = nullptr;
+    const char* nome = nullptr;
+    plat::db::Field* campo = nullptr;
+    int indice = 0;
+};
+thread_local std::array<TCampoLido, 512> tCamposLidos;
+
 // The field, or nothing for a column left out of the items statement as all null.
 plat::db::Field* Coluna(plat::db::Query& q, const char* nome) {
-    if (plat::db::Field* f = q.FindField(nome)) return f;
-    if (&q == tItensSemGrupos) {
+    std::uintptr_t h = (reinterpret_cast<std::uintptr_t>(nome) >> 2) ^ (reinterpret_cast<std::uintptr_t>(&q) >> 4);
+    h ^= h >> 9;
+    TCampoLido& lido = tCamposLidos[h % tCamposLidos.size()];
+    if (lido.q == &q && lido.nome == nome && lido.indice < q.FieldCount() && &q.Fields(lido.indice) == lido.campo &&
+        lido.campo->Name() == nome)
+        return lido.campo;
+    // The left-out columns appear nowhere else in the item statement.
+    if (&q == tItensSemGrupos && tAusentes) {
         const int g = GrupoDaColuna(nome);
         if (g >= 0 && (tAusentes >> g) & 1u) return nullptr;
+    }
+    if (plat::db::Field* f = q.FindField(nome)) {
+        lido = {&q, nome, f, static_cast<int>(f - &q.Fields(0))};
+        return f;
     }
     return &q.FieldByName(nome);  // names the missing column
 }

@@ -6,6 +6,7 @@
 
 #include "core/funcoes.h"
 #include "core/vlrextenso.h"
+#include "nfe/engine/gerarxmlnfe_itens.h"
 #include "nfe/engine/unidadebo.h"
 #include "notasnfe.h"
 #include "platform/random/random.h"
@@ -556,4 +557,28 @@ TEST(ItensNFeRotinas, ParamSpedReadsOnlyAColumnName) {
     cn->ExecuteDirect("INSERT INTO PARAMSPED (CODEMPRESA, SPEDDETALHAMENTODEGRADE) VALUES ('01', 'N')");
     EXPECT_EQ(G::RetornaParamSped(*cn, "01", "SPEDDETALHAMENTODEGRADE"), "N");
     EXPECT_THROW(G::RetornaParamSped(*cn, "01", "CODEMPRESA FROM PARAMSPED --"), std::exception);
+}
+
+// The readers keep the fields they found by the query and the name: a query given another statement,
+// or another query at the same place, reads its own columns.
+TEST(ItensNFeRotinas, ReadersFollowTheQuerysStatement) {
+    mvtest::TestDatabase db;
+    auto cn = db.Connect();
+    static const char* const kNome = "NOME";
+    for (int volta = 0; volta < 2; ++volta) {
+        plat::db::Query q(*cn);
+        q.SetSQL("SELECT 'A' AS NOME, 1.5 AS VALOR FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_EQ(nfeitens::Campo(q, kNome), "A");
+        EXPECT_DOUBLE_EQ(nfeitens::Numero(q, "VALOR"), 1.5);
+        q.Close();
+        q.SetSQL("SELECT 2.5 AS VALOR, 'B' AS NOME FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_EQ(nfeitens::Campo(q, kNome), "B");
+        EXPECT_DOUBLE_EQ(nfeitens::Numero(q, "VALOR"), 2.5);
+        q.Close();
+        q.SetSQL("SELECT 'C' AS OUTRO FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_THROW(nfeitens::Campo(q, kNome), std::exception);
+    }
 }
