@@ -243,10 +243,10 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
         static const std::string presentes = [&grupos] {
             std::string r;
             for (std::size_t g = 0; g < grupos.size(); ++g) {
-                r += "MAX(CASE WHEN ";
-                for (std::size_t c = 0; c < grupos[g].size(); ++c)
-                    r += (c ? " OR " : "") + std::string(grupos[g][c]) + " IS NOT NULL";
-                r += " THEN 1 ELSE 0 END) AS GRUPO" + std::to_string(g) + ", ";
+                // The rows with a column of the group not null (cheaper than a chain of IS NOT NULL).
+                r += "COUNT(COALESCE(";
+                for (std::size_t c = 0; c < grupos[g].size(); ++c) r += (c ? ", " : "") + std::string(grupos[g][c]);
+                r += ")) AS GRUPO" + std::to_string(g) + ", ";
             }
             return r;
         }();
