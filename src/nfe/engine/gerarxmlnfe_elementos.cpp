@@ -149,13 +149,18 @@ bool Escreve(std::string& o, const xmlNode* no) {
     for (; no; no = no->next) {
         if (no->type == XML_TEXT_NODE) {
             if (no->name && std::strcmp(reinterpret_cast<const char*>(no->name), "textnoenc") == 0) return false;
-            for (const xmlChar* c = no->content; c && *c; ++c) {
+            // The runs between characters to escape go in one append each.
+            for (const char* c = reinterpret_cast<const char*>(no->content); c && *c; ++c) {
+                const char* fim = c;
+                while (*fim && *fim != '<' && *fim != '>' && *fim != '&' && *fim != '\r') ++fim;
+                o.append(c, static_cast<std::size_t>(fim - c));
+                c = fim;
+                if (!*c) break;
                 switch (*c) {
                     case '<': o += "&lt;"; break;
                     case '>': o += "&gt;"; break;
                     case '&': o += "&amp;"; break;
-                    case '\r': o += "&#13;"; break;
-                    default: o += static_cast<char>(*c);
+                    default: o += "&#13;";
                 }
             }
             continue;
