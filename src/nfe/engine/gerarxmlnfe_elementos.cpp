@@ -5,6 +5,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -148,13 +149,18 @@ bool Escreve(std::string& o, const xmlNode* no) {
     for (; no; no = no->next) {
         if (no->type == XML_TEXT_NODE) {
             if (no->name && std::strcmp(reinterpret_cast<const char*>(no->name), "textnoenc") == 0) return false;
-            for (const xmlChar* c = no->content; c && *c; ++c) {
+            // The runs between characters to escape go in one append each.
+            for (const char* c = reinterpret_cast<const char*>(no->content); c && *c; ++c) {
+                const char* fim = c;
+                while (*fim && *fim != '<' && *fim != '>' && *fim != '&' && *fim != '\r') ++fim;
+                o.append(c, static_cast<std::size_t>(fim - c));
+                c = fim;
+                if (!*c) break;
                 switch (*c) {
                     case '<': o += "&lt;"; break;
                     case '>': o += "&gt;"; break;
                     case '&': o += "&amp;"; break;
-                    case '\r': o += "&#13;"; break;
-                    default: o += static_cast<char>(*c);
+                    default: o += "&#13;";
                 }
             }
             continue;
@@ -348,16 +354,27 @@ std::string TClassGerarXmlNfe::RemoverCaracteresEspeciais(const std::string& tex
         0xBE, 0xA3, 0xA9, 0xA5, 0xAE, 0xA7, 0xAA, 0xA4, 0xB2, 0xA6, 0xB3, 0xAB, 0xB9, 0xAC, 0xAF, 0xB5,
         0xBA, 0xB6, 0xB4, 0xB7, 0xA8, 0xB0, 0xB1, 0xB8, 0xBB, 0xBF, 0xD7, 0xA2, 0xF7, 0x93, 0x94, 0x1F};
     static_assert(sizeof kRemover == 48);
+    // What each byte becomes (the first replacement that names it, then removal of the result), or -1
+    // for a byte removed: one look per byte of the texts of every item.
+    static const auto kTabela = [] {
+        std::array<short, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            unsigned char c = static_cast<unsigned char>(b);
+            for (size_t i = 0; i < sizeof kOrigem; ++i)
+                if (kOrigem[i] == c) {
+                    c = static_cast<unsigned char>(kDestino[i]);
+                    break;
+                }
+            t[static_cast<std::size_t>(b)] = std::memchr(kRemover, c, sizeof kRemover) ? short{-1} : short{c};
+        }
+        return t;
+    }();
+    const std::string aparado = plat::Trim(texto);
     std::string out;
-    for (char ch : plat::Trim(texto)) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        for (size_t i = 0; i < sizeof kOrigem; ++i)
-            if (kOrigem[i] == c) {
-                c = static_cast<unsigned char>(kDestino[i]);
-                break;
-            }
-        if (std::memchr(kRemover, c, sizeof kRemover)) continue;
-        out += static_cast<char>(c);
+    out.reserve(aparado.size());
+    for (char ch : aparado) {
+        const short c = kTabela[static_cast<unsigned char>(ch)];
+        if (c >= 0) out += static_cast<char>(c);
     }
     return out;
 }

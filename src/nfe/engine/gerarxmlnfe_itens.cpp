@@ -5,9 +5,12 @@
 
 #include <libxml/tree.h>
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -34,14 +37,115 @@
 
 namespace nfeitens {
 
-std::string Campo(plat::db::Query& q, const char* nome) { return q.FieldByName(nome).AsString(); }
+namespace {
+
+// NFSAIDI columns only: the statement that finds which groups an invoice fills reads that table alone.
+const std::vector<std::vector<const char*>> kGruposRaros = {
+    {"CSTIPI", "CODENQIPI", "ALIQIPI", "VALORIPI", "VLRBASEIPI"},
+    {"VLRBASEICMSST", "VLRICMSST", "PERCIVASUBSTRIBSAIDA", "ALIQICMSST", "PERCBASEST", "REDBASEST", "VLRPAUTAFISCAL"},
+    {"ALIQICMSUFDEST", "ALIQICMSINTER", "ALIQICMSOPINTERESTADUAL", "VLRICMSUFDEST", "VLRICMSUFORIG", "VLRFCPUFDEST",
+     "ALIQFCPUFDEST", "BASEDEST"},
+    {"ALIQISS", "VALORISS", "CODCIDADESERVPREST"},
+    {"ALIQFCP", "VALORFCP", "BASEFCPST", "ALIQFCPST", "VALORFCPST"},
+    {"VALORPARTIDAANP", "CODBICO", "ENCERRANTEINICIAL", "ENCERRANTEFINAL", "PERCBIO", "BCMONORET", "ADREMICMSRET",
+     "ICMSMONORET"},
+    {"ICMSDESONERADO", "VLRICMSDESONERADO", "MOTIVODESONERACAO", "PERCDIFERIM", "VALORICMSDIFERIM",
+     "QTDEPERCDEVOLVIDA", "CODIGOBENEFICIO", "QUANTIDADE_ADICIONAL", "CODIGOFCI", "VLRAPROVCREDITOICMS",
+     "LINHAPEDIDOCOMPRA", "PESO", "VLRRATEIOSEGURO", "VLRRATEIOFRETE", "VLRRATEIOODESPESAS", "PERCBASEICMS"},
+};
+
+thread_local const plat::db::Query* tItensSemGrupos = nullptr;
+thread_local unsigned tAusentes = 0;
+
+// The group of a column of kGruposRaros, or -1. Asked for each read of a left-out column: the
+// answer is kept by the name's address (the readers pass literals), checked against the name.
+int GrupoDaColuna(const char* nome) {
+    thread_local std::unordered_map<const char*, std::pair<std::string, int>> grupos;
+    auto& lido = grupos[nome];
+    if (lido.first == nome) return lido.second;
+    const std::string n = plat::UpperCase(nome);
+    lido = {nome, -1};
+    for (std::size_t g = 0; g < kGruposRaros.size() && lido.second < 0; ++g)
+        for (const char* c : kGruposRaros[g])
+            if (n == c) lido.second = static_cast<int>(g);
+    return lido.second;
+}
+
+// The fields the readers found last, by the query's and the name's address: the groups ask the
+// same names of the same rows again and again. A kept field is used only while it is still the
+// query's field at its place and carries the name asked (names of one row are unique), so it is
+// the field FindField would answer.
+struct TCampoLido {
+    const plat::db::Query* q = nullptr;
+    const char* nome = nullptr;
+    plat::db::Field* campo = nullptr;
+    int indice = 0;
+};
+thread_local std::array<TCampoLido, 512> tCamposLidos;
+
+// The field, or nothing for a column left out of the items statement as all null.
+plat::db::Field* Coluna(plat::db::Query& q, const char* nome) {
+    std::uintptr_t h = (reinterpret_cast<std::uintptr_t>(nome) >> 2) ^ (reinterpret_cast<std::uintptr_t>(&q) >> 4);
+    h ^= h >> 9;
+    TCampoLido& lido = tCamposLidos[h % tCamposLidos.size()];
+    if (lido.q == &q && lido.nome == nome && lido.indice < q.FieldCount() && &q.Fields(lido.indice) == lido.campo &&
+        lido.campo->Name() == nome)
+        return lido.campo;
+    // The left-out columns appear nowhere else in the item statement.
+    if (&q == tItensSemGrupos && tAusentes) {
+        const int g = GrupoDaColuna(nome);
+        if (g >= 0 && (tAusentes >> g) & 1u) return nullptr;
+    }
+    if (plat::db::Field* f = q.FindField(nome)) {
+        lido = {&q, nome, f, static_cast<int>(f - &q.Fields(0))};
+        return f;
+    }
+    return &q.FieldByName(nome);  // names the missing column
+}
+
+} // namespace
+
+const std::vector<std::vector<const char*>>& GruposRaros() { return kGruposRaros; }
+
+std::string SQLItens(unsigned ausentes) {
+    thread_local std::map<unsigned, std::string> textos;
+    auto it = textos.find(ausentes);
+    if (it != textos.end()) return it->second;
+    std::string sql = TClassGerarXmlNfe::SQLItensNFe();
+    for (std::size_t g = 0; g < kGruposRaros.size(); ++g) {
+        if (!((ausentes >> g) & 1u)) continue;
+        for (const char* c : kGruposRaros[g]) {
+            const std::string coluna = std::string("NFSAIDI.") + c + ", ";
+            const auto de = sql.find(coluna);
+            if (de != std::string::npos) sql.erase(de, coluna.size());
+        }
+    }
+    return textos.emplace(ausentes, std::move(sql)).first->second;
+}
+
+TItensSemGrupos::TItensSemGrupos(const plat::db::Query& itens, unsigned ausentes)
+    : anterior_(tItensSemGrupos), ausentesAnteriores_(tAusentes) {
+    tItensSemGrupos = &itens;
+    tAusentes = ausentes;
+}
+TItensSemGrupos::~TItensSemGrupos() {
+    tItensSemGrupos = anterior_;
+    tAusentes = ausentesAnteriores_;
+}
+
+std::string Campo(plat::db::Query& q, const char* nome) {
+    plat::db::Field* f = Coluna(q, nome);
+    return f ? f->AsString() : std::string();
+}
 std::string Aparado(plat::db::Query& q, const char* nome) { return plat::Trim(Campo(q, nome)); }
 double Numero(plat::db::Query& q, const char* nome) {
-    auto& f = q.FieldByName(nome);
-    return f.IsNull() ? 0 : f.AsFloat();
+    plat::db::Field* f = Coluna(q, nome);
+    return !f || f->IsNull() ? 0 : f->AsFloat();
 }
 int Inteiro(plat::db::Query& q, const char* nome) {
-    auto& f = q.FieldByName(nome);
+    plat::db::Field* p = Coluna(q, nome);
+    if (!p) return 0;
+    auto& f = *p;
     if (f.IsNull()) return 0;
     // Flag columns are numbers in some databases and text in others; a text that is no number is 0.
     try {
@@ -696,6 +800,35 @@ void GerarItensDocumento(plat::db::Connection& conexao, TContextoNFe& ctx, const
                          const std::string& regime, const std::string& codigoAjuste, int tipo, TTotaisItensNFe& totais,
                          Query& itens, Query& cab, TNoNFe* infNFe, int& contador);
 
+namespace {
+
+// The groups of GruposRaros no row of the build's invoice fills, taken out of the item statement
+// (which then reads the same rows without those columns); nothing when the statement is not the
+// item statement of the build's invoice.
+unsigned TiraGruposAusentes(plat::db::Connection& conexao, Query& itens) {
+    nfeleituras::TLeiturasNFe* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
+    const std::string inteiro = TClassGerarXmlNfe::SQLItensNFe();
+    if (!leituras || itens.SQL().compare(0, inteiro.size(), inteiro) != 0) return 0;
+    plat::db::Param* empresa = itens.FindParam("PCODEMPRESA");
+    plat::db::Param* numero = itens.FindParam("PNUMNF");
+    plat::db::Param* serie = itens.FindParam("PSERIE");
+    if (!empresa || !numero || !serie) return 0;
+    const nfeleituras::TSomasItens* somas =
+        leituras->Somas(empresa->Value().AsString(), numero->Value().AsString(), serie->Value().AsString());
+    if (!somas) return 0;
+    const unsigned todos = (1u << GruposRaros().size()) - 1;
+    const unsigned ausentes = ~somas->gruposPresentes & todos;
+    if (!ausentes) return 0;
+    std::vector<std::pair<std::string, plat::Variant>> valores;
+    for (int i = 0; i < itens.ParamCount(); ++i) valores.emplace_back(itens.Params(i).Name(), itens.Params(i).Value());
+    itens.Close();
+    itens.SetSQL(SQLItens(ausentes) + itens.SQL().substr(inteiro.size()));
+    for (const auto& [nome, valor] : valores) itens.ParamByName(nome).Value(valor);
+    return ausentes;
+}
+
+} // namespace
+
 std::string TClassGerarXmlNfe::SQLItensNFe() {
     // The item columns the item groups read (each name they ask of the item row), not the whole
     // row: the rows are wide and every column costs on each of them.
@@ -1016,6 +1149,8 @@ void TClassGerarXmlNfe::GravarDetalhamentoProduto(plat::db::Connection& conexao,
         // The rows are not counted beforehand (a count runs the whole join again): whether there
         // are any shows at the first row, and the last item's discount remainder is settled once
         // the loop has passed it.
+        const unsigned ausentes = TiraGruposAusentes(conexao, itens);
+        TItensSemGrupos semGrupos(itens, ausentes);
         itens.Close();
         itens.Open();
         est.quantidadeItens = itens.Eof() ? 0 : -1;

@@ -3,6 +3,7 @@
 // (parameters, operation flags, the branch), read once per document, and the small readers the
 // item files share. Not for callers outside src/nfe/engine.
 #include <string>
+#include <vector>
 
 #include "nfe/engine/gerarxmlnfe.h"
 #include "platform/datetime/datetime.h"
@@ -18,6 +19,25 @@ std::string Campo(plat::db::Query& q, const char* nome);        // as stored
 std::string Aparado(plat::db::Query& q, const char* nome);      // trimmed
 double Numero(plat::db::Query& q, const char* nome);            // null reads 0
 int Inteiro(plat::db::Query& q, const char* nome);              // text or number; 0 when empty
+
+// The item row's column groups that most invoices leave empty (IPI, ST, interstate share, ISS,
+// poverty fund, fuel, the rest): an invoice whose rows all hold null in a group reads the items
+// without its columns, and the readers above read them as null. Bit i of a mask is group i.
+const std::vector<std::vector<const char*>>& GruposRaros();
+// The item statement's select list and FROM, without the groups of the mask.
+std::string SQLItens(unsigned ausentes);
+// While alive, the missing columns of the `ausentes` groups read as null on `itens`.
+class TItensSemGrupos {
+public:
+    TItensSemGrupos(const plat::db::Query& itens, unsigned ausentes);
+    ~TItensSemGrupos();
+    TItensSemGrupos(const TItensSemGrupos&) = delete;
+    TItensSemGrupos& operator=(const TItensSemGrupos&) = delete;
+
+private:
+    const plat::db::Query* anterior_;
+    unsigned ausentesAnteriores_;
+};
 // a / b, 0 for a zero divisor.
 double Divide(double a, double b);
 // Today is on or after the date (a zero date is always passed).

@@ -1,4 +1,5 @@
 #include "nfe/engine/leiturasnfe.h"
+#include "nfe/engine/gerarxmlnfe_itens.h"
 
 #include <iterator>
 
@@ -237,7 +238,19 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
         return nullptr;
     if (!somasLidas_) {
         plat::db::Query q(conexao_);
-        q.SetSQL("SELECT COUNT(CASE WHEN PERCDIFERIM > 0 THEN 1 END) AS DIFERIDOS, "
+        const auto& grupos = nfeitens::GruposRaros();
+        // Which of the rarely set column groups any row fills (the items leave out the others).
+        static const std::string presentes = [&grupos] {
+            std::string r;
+            for (std::size_t g = 0; g < grupos.size(); ++g) {
+                // The rows with a column of the group not null (cheaper than a chain of IS NOT NULL).
+                r += "COUNT(COALESCE(";
+                for (std::size_t c = 0; c < grupos[g].size(); ++c) r += (c ? ", " : "") + std::string(grupos[g][c]);
+                r += ")) AS GRUPO" + std::to_string(g) + ", ";
+            }
+            return r;
+        }();
+        q.SetSQL("SELECT " + presentes + "COUNT(CASE WHEN PERCDIFERIM > 0 THEN 1 END) AS DIFERIDOS, "
                  "COUNT(CASE WHEN PERCDIFERIM > 0.0001 AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO "
                  "THEN 1 END) AS ITENSPEDIDO, "
                  "SUM(CASE WHEN PERCDIFERIM > 0.0001 AND CODPEDIDO = :PCODPEDIDO AND TIPOPEDIDO = :PTIPOPEDIDO "
@@ -259,6 +272,9 @@ const TSomasItens* TLeiturasNFe::Somas(const std::string& codEmpresa, const std:
             somas_.itensDiferidosPedido = q.FieldByName("ITENSPEDIDO").AsInteger();
             somas_.valorDiferidoPedido = numero("VALORPEDIDO");
             somas_.icmsDesonerado = numero("DESONERADO");
+            somas_.gruposPresentes = 0;
+            for (std::size_t g = 0; g < grupos.size(); ++g)
+                if (numero(("GRUPO" + std::to_string(g)).c_str()) > 0) somas_.gruposPresentes |= 1u << g;
         }
         somasLidas_ = true;
     }

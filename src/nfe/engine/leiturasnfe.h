@@ -36,6 +36,7 @@ struct TSomasItens {
     int itensDiferidosPedido = 0;   // rows of the invoice's order with PERCDIFERIM > 0.0001
     double valorDiferidoPedido = 0; // their VALORICMSDIFERIM
     double icmsDesonerado = 0;      // VLRICMSDESONERADO of the rows with ICMSDESONERADO 1
+    unsigned gruposPresentes = ~0u; // bit i: some row holds a column of nfeitens::GruposRaros()[i]
 };
 
 class TLeiturasNFe {

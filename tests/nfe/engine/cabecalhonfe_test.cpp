@@ -6,6 +6,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <unistd.h>
 
 #include "core/conexao.h"
 #include "nfe/engine/contextonfe.h"
@@ -139,6 +140,26 @@ TEST(Elementos, SkipRules) {
                        "<xCampo>a &amp; b</xCampo><xMun>S\xC3\xA3o Paulo</xMun></NFe>"),
               std::string::npos)
         << xml;
+}
+
+// The saved file holds what libxml2's saver writes, escapes included.
+TEST(Elementos, SavedDocumentIsWhatTheSaverWrites) {
+    TDocumentoNFe* doc = G::CriarDocumento();
+    TNoNFe* raiz = G::CriarRaiz(doc);
+    TNoNFe* inf = G::CriarInfNFe(doc, raiz, "3524", "4.00");
+    G::AdicionarElemento(doc, inf, "xCampo", "<a & b>\r\nc");
+    G::AdicionarElemento(doc, inf, "xTexto", "Pre\xE7o & <prazo>");
+    G::AdicionarElemento(doc, inf, "xFim", "&");
+    G::AdicionarAtributo(doc, inf, "x", "\"a\" & <b>\t");
+    G::AdicionarElemento(doc, inf, "vazio", "", true, true);
+    const auto pasta = std::filesystem::temp_directory_path() / ("mvsalva-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const std::string arquivo = (pasta / "NOTA.XML").string();
+    G::SalvarDocumento(doc, arquivo);
+    const std::string esperado = G::TextoDocumento(doc);
+    G::LiberarDocumento(doc);
+    EXPECT_EQ(plat::ReadFileBytes(arquivo), esperado);
+    std::filesystem::remove_all(pasta);
 }
 
 TEST(Elementos, HashCsrtIsBase64OfSha1) {

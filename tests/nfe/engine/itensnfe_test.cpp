@@ -6,6 +6,7 @@
 
 #include "core/funcoes.h"
 #include "core/vlrextenso.h"
+#include "nfe/engine/gerarxmlnfe_itens.h"
 #include "nfe/engine/unidadebo.h"
 #include "notasnfe.h"
 #include "platform/random/random.h"
@@ -348,6 +349,37 @@ TEST_F(ItensNFe, IpiAndContributions) {
     G::LiberarDocumento(doc);
 }
 
+// The item rows leave out the columns of a group no row of the invoice fills: a group filled on the
+// second item only still reaches that item, and the first reads it as empty.
+TEST_F(ItensNFe, AGroupFilledOnOneItemOnlyReachesThatItem) {
+    Exec("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, TIPOPROD, UNIDADESAIDA, CODCLASFIS, GRADE, "
+         "ENVIARGTIN) VALUES ('P2', 'PORCA INOX', '7891000000014', 'P', 'UN', '1', '0', 1)");
+    Exec("INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, "
+         "CODTRIBUT, ALIQICM, VLRBASEICMS, VLRICMS, CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, ALIQPIS, VLRPIS, "
+         "BASEPIS, CSTCOFINS, ALIQCOFINS, VLRCOFINS, BASECOFINS) VALUES ('01', '00001234', '1', 'P2', 2, '0000', 2, "
+         "50, '000', 18, 100, 18, '6102', 'UN', 0, '01', 1.65, 1.65, 100, '01', 7.6, 7.6, 100)");
+    const struct {
+        const char* colunas;  // set on P2 only
+        const char* trecho;   // in P2's det only
+    } casos[] = {
+        {"ALIQIPI = 5, VALORIPI = 5", "<pIPI>5</pIPI><vIPI>5.00</vIPI>"},
+        {"ALIQFCP = 2, VALORFCP = 2", "<pFCP>2.00</pFCP><vFCP>2.00</vFCP>"},
+        {"VLRRATEIOFRETE = 3", "<vFrete>3.00</vFrete>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.colunas);
+        Exec("UPDATE NFSAIDI SET ALIQIPI = NULL, VALORIPI = NULL, ALIQFCP = NULL, VALORFCP = NULL, VLRRATEIOFRETE = NULL");
+        const std::string sem = Dets(Gerar());
+        Exec(std::string("UPDATE NFSAIDI SET ") + c.colunas + " WHERE CODPROD = 'P2'");
+        const std::string com = Dets(Gerar());
+        const auto segundo = com.find("<det nItem=\"2\">");
+        ASSERT_NE(segundo, std::string::npos) << com;
+        EXPECT_EQ(sem.find(c.trecho), std::string::npos) << sem;
+        EXPECT_EQ(com.find(c.trecho), com.find(c.trecho, segundo)) << com;
+        EXPECT_EQ(Conta(com, c.trecho), 1) << com;
+    }
+}
+
 TEST_F(ItensNFe, DocumentLevelItems) {
     // Adjustment code 2: ICMS-ST on transport.
     Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, NFEAJUSTE) VALUES ('090', 'AJUSTE', 'V', '2')");
@@ -525,4 +557,28 @@ TEST(ItensNFeRotinas, ParamSpedReadsOnlyAColumnName) {
     cn->ExecuteDirect("INSERT INTO PARAMSPED (CODEMPRESA, SPEDDETALHAMENTODEGRADE) VALUES ('01', 'N')");
     EXPECT_EQ(G::RetornaParamSped(*cn, "01", "SPEDDETALHAMENTODEGRADE"), "N");
     EXPECT_THROW(G::RetornaParamSped(*cn, "01", "CODEMPRESA FROM PARAMSPED --"), std::exception);
+}
+
+// The readers keep the fields they found by the query and the name: a query given another statement,
+// or another query at the same place, reads its own columns.
+TEST(ItensNFeRotinas, ReadersFollowTheQuerysStatement) {
+    mvtest::TestDatabase db;
+    auto cn = db.Connect();
+    static const char* const kNome = "NOME";
+    for (int volta = 0; volta < 2; ++volta) {
+        plat::db::Query q(*cn);
+        q.SetSQL("SELECT 'A' AS NOME, 1.5 AS VALOR FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_EQ(nfeitens::Campo(q, kNome), "A");
+        EXPECT_DOUBLE_EQ(nfeitens::Numero(q, "VALOR"), 1.5);
+        q.Close();
+        q.SetSQL("SELECT 2.5 AS VALOR, 'B' AS NOME FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_EQ(nfeitens::Campo(q, kNome), "B");
+        EXPECT_DOUBLE_EQ(nfeitens::Numero(q, "VALOR"), 2.5);
+        q.Close();
+        q.SetSQL("SELECT 'C' AS OUTRO FROM RDB$DATABASE");
+        q.Open();
+        EXPECT_THROW(nfeitens::Campo(q, kNome), std::exception);
+    }
 }
