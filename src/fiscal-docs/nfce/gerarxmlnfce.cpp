@@ -15,6 +15,7 @@
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
+#include "fiscal-docs/nfce/textonota.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "nfe/sending/log.h"
@@ -47,18 +48,25 @@ struct DocumentoGuarda {
 };
 
 // The note's file, as the NF-e builder saves its documents (UTF-8, no indentation), written over
-// the note's earlier file in place and cut to its length. Truncating to nothing first makes the
+// the note's earlier file in place and cut to its length. The text is our walk's (libxml2's
+// saver for a document the walk declines). Truncating to nothing first makes the
 // file system push the new content to the disk at close (its guard for files rewritten that
 // way), which cost more than building the note.
 void SalvaNota(TDocumentoNFe* doc, const std::string& arquivo) {
+    std::string nota;
     xmlChar* texto = nullptr;
     int tamanho = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);
+    if (TextoNota(doc, nota)) {
+        tamanho = static_cast<int>(nota.size());
+    } else {
+        xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);
+    }
+    const char* inicio = texto ? reinterpret_cast<const char*>(texto) : nota.data();
     bool gravou = false;
-    if (texto && tamanho >= 0) {
+    if ((texto || !nota.empty()) && tamanho >= 0) {
         const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            const char* p = reinterpret_cast<const char*>(texto);
+            const char* p = inicio;
             std::size_t falta = static_cast<std::size_t>(tamanho);
             while (falta > 0) {
                 const ssize_t n = ::write(fd, p, falta);
