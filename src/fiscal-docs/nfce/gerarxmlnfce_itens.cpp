@@ -336,6 +336,19 @@ void LeParametrosDocumento(TContextoNFCe& ctx, Query& q, Query& operacao) {
     ctx.notaTecnica2018_110 = DataDivAtingida("NOTATECNICA_2018.005_1.10");
 }
 
+namespace {
+// The note's rows (the header's note, as the item statement finds them).
+int ContaItens(plat::db::Connection& cn, Query& cab) {
+    Query q(cn);
+    q.SetSQL("SELECT COUNT(*) FROM NFSAIDI WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE");
+    q.ParamByName("PCODEMPRESA").AsString(cab.FieldByName("CODEMPRESA").AsString());
+    q.ParamByName("PNUMNF").AsString(cab.FieldByName("NUMNF").AsString());
+    q.ParamByName("PSERIE").AsString(cab.FieldByName("SERIE").AsString());
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+} // namespace
+
 void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, std::string& erro, Query& operacao,
               Query& itens, Query& cab, TNoNFe* infNFe) {
     (void)operacao;
@@ -344,14 +357,18 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
     std::string numeroItem;
     try {
         const bool issRetido = Num(cab, "VALORISSRETIDO") > 0;
-        // The header counts the note's rows: the loop knows its last item without reading twice.
-        const int total = itens.Eof() ? 0 : static_cast<int>(Num(cab, "QTDITENS"));
+        // The last item takes the remainder of a spread discount or surcharge: the note's rows are
+        // counted when an item first needs to know (most notes spread neither).
+        int total = itens.Eof() ? 0 : -1;
         int nItem = 0;
+        const auto ehUltimo = [&] {
+            if (total < 0) total = ContaItens(cn, cab);
+            return nItem == total;
+        };
         double somaDescontoItens = 0, somaAcrescimoBruto = 0;
         TGruposProdutoNFCe gruposProduto(cn, ctx);
         for (; !itens.Eof(); itens.Next()) {
             ++nItem;
-            const bool ultimo = nItem == total;
             const std::string codProd = Campo(itens, "CODPROD");
             numeroItem = codProd;
             const bool servico = plat::Trim(Campo(itens, "TIPOPROD")) == "S";
@@ -434,7 +451,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
                 desconto = Arredonda(2, descontoVlr + descRateado);
                 acc.TotalDesconto += desconto;
                 somaDescontoItens = Arredonda(2, somaDescontoItens + descontoVlr);
-                if (ultimo) {
+                if (ehUltimo()) {
                     const double alvo = Arredonda(2, Num(cab, "DESCONTOVLR") + somaDescontoItens);
                     if (std::fabs(acc.TotalDesconto - alvo) > 0.001) {
                         desconto = Arredonda(2, desconto + alvo - acc.TotalDesconto);
@@ -456,7 +473,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
                 acrescimo = Arredonda(2, bruto);
                 acc.TotalAcrescimo += acrescimo;
                 somaAcrescimoBruto += bruto;
-                if (ultimo) {
+                if (ehUltimo()) {
                     const double alvo = Arredonda(2, somaAcrescimoBruto);
                     if (std::fabs(acc.TotalAcrescimo - alvo) > 0.001) {
                         acrescimo = Arredonda(2, acrescimo + alvo - acc.TotalAcrescimo);
