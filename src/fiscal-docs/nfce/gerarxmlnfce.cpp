@@ -498,7 +498,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         const TLeituraParametrosDiv chaves(
             conexao, {ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa}, chavesEmpresa,
             {modoNFCe ? "DATA_NT_1.5_NFCE" : "DATA_NT_1.5", "DATA_NT_2018.005_1.0", "FUSOHORARIOWINDOWS",
-             "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
+             "HORARIO_VERAO_ATIVO", "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
              "UF_GERAVEICULOTRANSPORTE"});
         ctx.codOper = Campo(cabecalho, "CODOPER");
         ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
