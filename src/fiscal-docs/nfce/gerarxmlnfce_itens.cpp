@@ -133,7 +133,7 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave) {
 
 void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& numero, const std::string& serie,
                    const std::string& tipoPedido, const std::string& codPedido, const std::string& documento,
-                   bool combustivel) {
+                   bool combustivel, bool detalhesLinha) {
     // What only the NF-e fuel group reads (with the branch's fuel switch on).
     const std::string colunasCombustivel =
         combustivel ? "NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, "
@@ -171,12 +171,19 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, "
         // The line's typed description and its serial numbers come with the row: one statement
         // per note instead of three per item.
-        "(SELECT FIRST 1 D.DESCLIVRE FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDI.CODEMPRESA AND D.TIPOPEDIDO = "
-        ":PTIPOPEDIDO AND D.CODPEDIDO = :PCODPEDIDO AND D.CODPROD = NFSAIDI.CODPROD) AS DESCLIVRE_LINHA, "
-        "(SELECT LIST(NULLIF(TRIM(C.NUMSERIE), ''), ', ') FROM CONTSER C WHERE C.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
-        "C.DOCUMENTO = :PDOCUMENTO AND C.CODPROD = NFSAIDI.CODPROD AND C.TIPOMOV = '56') AS SERIAIS_CONTSER, "
-        "(SELECT LIST(NULLIF(TRIM(I.NUMSERIE), ''), ', ') FROM PEDIDOI I WHERE I.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
-        "I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = NFSAIDI.CODPROD) AS SERIAIS_PEDIDO "
+        + (detalhesLinha
+             ? std::string(
+                   "(SELECT FIRST 1 D.DESCLIVRE FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
+                   "D.TIPOPEDIDO = :PTIPOPEDIDO AND D.CODPEDIDO = :PCODPEDIDO AND D.CODPROD = NFSAIDI.CODPROD) AS "
+                   "DESCLIVRE_LINHA, "
+                   "(SELECT LIST(NULLIF(TRIM(C.NUMSERIE), ''), ', ') FROM CONTSER C WHERE C.CODEMPRESA = "
+                   "NFSAIDI.CODEMPRESA AND C.DOCUMENTO = :PDOCUMENTO AND C.CODPROD = NFSAIDI.CODPROD AND C.TIPOMOV = "
+                   "'56') AS SERIAIS_CONTSER, "
+                   "(SELECT LIST(NULLIF(TRIM(I.NUMSERIE), ''), ', ') FROM PEDIDOI I WHERE I.CODEMPRESA = "
+                   "NFSAIDI.CODEMPRESA AND I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = "
+                   "NFSAIDI.CODPROD) AS SERIAIS_PEDIDO ")
+             : std::string("CAST(NULL AS VARCHAR(1)) AS DESCLIVRE_LINHA, CAST(NULL AS VARCHAR(1)) AS "
+                           "SERIAIS_CONTSER, CAST(NULL AS VARCHAR(1)) AS SERIAIS_PEDIDO ")) +
         "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS " +
@@ -186,9 +193,11 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
-    q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
-    q.ParamByName("PCODPEDIDO").AsString(codPedido);
-    q.ParamByName("PDOCUMENTO").AsString(documento);
+    if (detalhesLinha) {
+        q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+        q.ParamByName("PCODPEDIDO").AsString(codPedido);
+        q.ParamByName("PDOCUMENTO").AsString(documento);
+    }
     q.Open();
 }
 
