@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include "core/conexao.h"
+#include "parameters/leituradiv.h"
+#include "records/parametros.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
@@ -77,6 +79,10 @@ std::unique_ptr<TFusoHorario> TFusoHorarioDao::buscar() {
 }
 
 bool TFusoHorarioDao::horarioVeraoAtivo() {
+    // A build that read its switches at its start has this one among them.
+    TParaDiv* lido = nullptr;
+    if (TLeituraParametrosDiv::ParaDiv(Conexao(), "HORARIO_VERAO_ATIVO", lido))
+        return lido && lido->GetCampoInteger() > 0;
     plat::db::Query q(Conexao());
     q.SetSQL("SELECT CAMPOINTEGER FROM PARADIV WHERE ID_DESCRICAO = :ID_DESCRICAO");
     q.ParamByName("ID_DESCRICAO").AsString("HORARIO_VERAO_ATIVO");

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/conexao.h"
+#include "parameters/leituradiv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "support/testdb.h"
@@ -61,6 +62,28 @@ TEST_F(FusoHorarioTest, OffsetByStateWindowAndSwitch) {
         }
         plat::ScopedClock relogio(c.agora);
         EXPECT_EQ(bo().RetornaFusoHorario(c.uf), c.esperado) << c.uf << " " << plat::DateTimeToStr(c.agora);
+    }
+}
+
+TEST_F(FusoHorarioTest, ASwitchReadingOfTheConnectionAnswersForTheDatabase) {
+    plat::ScopedClock relogio(plat::EncodeDateTime(2025, 11, 5, 12, 0, 0, 0));
+    HorarioVerao(1);
+    {
+        const TLeituraParametrosDiv leitura(*cn, {}, {}, {"HORARIO_VERAO_ATIVO"});
+        HorarioVerao(0);  // after the reading: the build keeps what it read
+        EXPECT_EQ(bo().RetornaFusoHorario("SP"), "-02:00");
+    }
+    EXPECT_EQ(bo().RetornaFusoHorario("SP"), "-03:00");
+    {
+        // A reading without the key leaves it to the database.
+        const TLeituraParametrosDiv leitura(*cn, {}, {}, {"FUSOHORARIOWINDOWS"});
+        HorarioVerao(1);
+        EXPECT_EQ(bo().RetornaFusoHorario("SP"), "-02:00");
+    }
+    cn->ExecuteDirect("DELETE FROM PARADIV WHERE ID_DESCRICAO = 'HORARIO_VERAO_ATIVO'");
+    {
+        const TLeituraParametrosDiv leitura(*cn, {}, {}, {"HORARIO_VERAO_ATIVO"});
+        EXPECT_EQ(bo().RetornaFusoHorario("SP"), "-03:00");
     }
 }
 

@@ -15,6 +15,7 @@
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
+#include "fiscal-docs/nfce/textonota.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "nfe/sending/log.h"
@@ -47,18 +48,25 @@ struct DocumentoGuarda {
 };
 
 // The note's file, as the NF-e builder saves its documents (UTF-8, no indentation), written over
-// the note's earlier file in place and cut to its length. Truncating to nothing first makes the
+// the note's earlier file in place and cut to its length. The text is our walk's (libxml2's
+// saver for a document the walk declines). Truncating to nothing first makes the
 // file system push the new content to the disk at close (its guard for files rewritten that
 // way), which cost more than building the note.
 void SalvaNota(TDocumentoNFe* doc, const std::string& arquivo) {
+    std::string nota;
     xmlChar* texto = nullptr;
     int tamanho = 0;
-    xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);
+    if (TextoNota(doc, nota)) {
+        tamanho = static_cast<int>(nota.size());
+    } else {
+        xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);
+    }
+    const char* inicio = texto ? reinterpret_cast<const char*>(texto) : nota.data();
     bool gravou = false;
-    if (texto && tamanho >= 0) {
+    if ((texto || !nota.empty()) && tamanho >= 0) {
         const int fd = ::open(arquivo.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
         if (fd >= 0) {
-            const char* p = reinterpret_cast<const char*>(texto);
+            const char* p = inicio;
             std::size_t falta = static_cast<std::size_t>(tamanho);
             while (falta > 0) {
                 const ssize_t n = ::write(fd, p, falta);
@@ -90,7 +98,8 @@ std::string TextoLimpo(const std::string& texto) {
 // logged branch, the item switches and the logged state's rate. One statement instead of one per
 // table; the prefixes keep them from any group reading the header by its own names.
 void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::string& numero,
-                       const std::string& serie, const std::string& filialLogada, const std::string& ufLogada) {
+                       const std::string& serie, const std::string& filialLogada, const std::string& ufLogada,
+                       const std::string& documento) {
     // The logged branch is usually the note's: then its rows are the ones joined already.
     const bool mesmaFilial = plat::TrimRight(filialLogada) == plat::TrimRight(codEmpresa);
     const char* regimeLogada = mesmaFilial ? "PE" : "PL";
@@ -127,9 +136,14 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
         // vICMSDeson of the totals, over the rows of the series in its numeric form.
         "(SELECT SUM(I.VLRICMSDESONERADO) FROM NFSAIDI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
         "I.NUMNF = NFSAIDC.NUMNF AND I.SERIE = :PSERIENUMERICA AND I.ICMSDESONERADO = 1) AS TOTALICMSDESONERADO, "
-        // The item loop's row count (its last item takes the discount's remainder).
-        "(SELECT COUNT(*) FROM NFSAIDI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND I.NUMNF = NFSAIDC.NUMNF AND "
-        "I.SERIE = NFSAIDC.SERIE) AS QTDITENS, "
+        // Whether any line of the order has a typed description or serial numbers (the item
+        // statement's documento: the till's series and the note's last six): three probes here
+        // instead of three lookups for every item of the many notes with none.
+        "IIF(EXISTS(SELECT 1 FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDC.CODEMPRESA AND "
+        "D.TIPOPEDIDO = NFSAIDC.TIPOPEDIDO AND D.CODPEDIDO = NFSAIDC.CODPEDIDO) OR "
+        "EXISTS(SELECT 1 FROM CONTSER C WHERE C.CODEMPRESA = NFSAIDC.CODEMPRESA AND C.DOCUMENTO = :PDOCUMENTO) OR "
+        "EXISTS(SELECT 1 FROM PEDIDOI I WHERE I.CODEMPRESA = NFSAIDC.CODEMPRESA AND I.TIPOPEDIDO = '56' AND "
+        "I.CODPEDIDO = :PDOCUMENTO), 1, 0) AS DETALHESLINHA, "
         "FILIAIS.CODEMPRESA AS EMIT_CODEMPRESA, FILIAIS.NOMEEMPRESA AS EMIT_NOMEEMPRESA, FILIAIS.CGC AS EMIT_CGC, "
         "FILIAIS.INSCEST AS EMIT_INSCEST, FILIAIS.BAIRRO AS EMIT_BAIRRO, FILIAIS.CIDADE AS EMIT_CIDADE, "
         "FILIAIS.ESTADO AS EMIT_ESTADO, FILIAIS.CEP AS EMIT_CEP, FILIAIS.RAZAOSOCIAL AS EMIT_RAZAOSOCIAL, "
@@ -174,6 +188,7 @@ void AbreCabecalhoNFCe(Query& q, const std::string& codEmpresa, const std::strin
     q.ParamByName("PSERIENUMERICA").AsString(TFuncoes::converteSerie(serie, false, false));
     if (!mesmaFilial) q.ParamByName("PLOGADA").AsString(filialLogada);
     q.ParamByName("PUF").AsString(ufLogada);
+    q.ParamByName("PDOCUMENTO").AsString(documento);
     q.Open();
 }
 
@@ -475,8 +490,11 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
     try {
         // 1
         ctx.ufLogada = plat::Trim(TSessao::getInstancia().getFilialLogada().Estado);
-        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, TFuncoes::converteSerie(serieEntrada, true, false),
-                          TSessao::getInstancia().getFilialLogada().Codempresa, ctx.ufLogada);
+        const std::string serieLetra = TFuncoes::converteSerie(serieEntrada, true, false);
+        // The till's document of the note's lines (serial numbers).
+        const std::string documento = plat::Trim(serieLetra + plat::RightStr(numero, 6));
+        AbreCabecalhoNFCe(cabecalho, ctx.codEmpresa, numero, serieLetra,
+                          TSessao::getInstancia().getFilialLogada().Codempresa, ctx.ufLogada, documento);
         if (cabecalho.Eof()) throw plat::Exception("Nota fiscal " + numero + " não encontrada.");
         // The switches this note's build and the NF-e groups it calls will read, in one statement
         // per table (each key of the program's mode, as the groups pick them). A key read that
@@ -493,7 +511,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
         const TLeituraParametrosDiv chaves(
             conexao, {ctx.codEmpresa, TSessao::getInstancia().getFilialLogada().Codempresa}, chavesEmpresa,
             {modoNFCe ? "DATA_NT_1.5_NFCE" : "DATA_NT_1.5", "DATA_NT_2018.005_1.0", "FUSOHORARIOWINDOWS",
-             "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
+             "HORARIO_VERAO_ATIVO", "NOTATECNICA_2018.005_1.10", "UF_ENVIACNPJADMCARTAO", "UF_GERARESPONSAVELTECNICO",
              "UF_GERAVEICULOTRANSPORTE"});
         ctx.codOper = Campo(cabecalho, "CODOPER");
         ctx.emissao = cabecalho.FieldByName("DT_EMISSAO").AsDateTime();
@@ -517,13 +535,13 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
             return;
         }
         ctx.serie = Campo(cabecalho, "SERIE");
-        ctx.serieLetra = TFuncoes::converteSerie(serieEntrada, true, false);
+        ctx.serieLetra = serieLetra;
         const std::string serieChave = std::to_string(serieNumero);
 
         Query itens(conexao);
         AbreItensNFCe(itens, ctx.codEmpresa, numero, ctx.serie, Campo(cabecalho, "TIPOPEDIDO"),
-                      Campo(cabecalho, "CODPEDIDO"), plat::Trim(ctx.serieLetra + plat::RightStr(numero, 6)),
-                      plat::Trim(Emit(cabecalho, "COMBUSTIVEL")) == "1");
+                      Campo(cabecalho, "CODPEDIDO"), documento, plat::Trim(Emit(cabecalho, "COMBUSTIVEL")) == "1",
+                      Num(cabecalho, "DETALHESLINHA") != 0);
         // The till's closing is read by the 3.10 groups only (indPag and payments).
         std::string layoutFilial;
         if (TParanfce* p = TParametrosBO::getInstancia().getParanfce(ctx.codEmpresa)) layoutFilial = p->Versaolayout;

@@ -29,10 +29,12 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave);
 
 // The note's items with the line's typed description and serial numbers (order type and code of
 // the header; `documento` the till's document: series followed by the last six of the number).
-// The fuel group's columns come only with the branch's fuel switch on (`combustivel`).
+// The fuel group's columns come only with the branch's fuel switch on (`combustivel`); the typed
+// description and serial numbers are looked up only when the order has any (`detalhesLinha`),
+// null otherwise.
 void AbreItensNFCe(plat::db::Query& q, const std::string& codEmpresa, const std::string& numero,
                    const std::string& serie, const std::string& tipoPedido, const std::string& codPedido,
-                   const std::string& documento, bool combustivel);
+                   const std::string& documento, bool combustivel, bool detalhesLinha);
 // The switches, rates and flags one document reads once (the single values come with the
 // header row).
 void LeParametrosDocumento(TContextoNFCe& ctx, plat::db::Query& cabecalho, plat::db::Query& operacao);

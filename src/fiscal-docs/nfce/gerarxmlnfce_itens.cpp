@@ -133,7 +133,7 @@ int InteiroEmp(const std::string& codEmpresa, const std::string& chave) {
 
 void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& numero, const std::string& serie,
                    const std::string& tipoPedido, const std::string& codPedido, const std::string& documento,
-                   bool combustivel) {
+                   bool combustivel, bool detalhesLinha) {
     // What only the NF-e fuel group reads (with the branch's fuel switch on).
     const std::string colunasCombustivel =
         combustivel ? "NFSAIDI.NUMNF, NFSAIDI.SERIE, NFSAIDI.VALORPARTIDAANP, NFSAIDI.PERCBIO, NFSAIDI.CODBICO, "
@@ -171,12 +171,19 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
         "COALESCE(PRODUTO.MOTIVOISENTOANVISA, '') AS MOTIVOISENTOANVISA, "
         // The line's typed description and its serial numbers come with the row: one statement
         // per note instead of three per item.
-        "(SELECT FIRST 1 D.DESCLIVRE FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDI.CODEMPRESA AND D.TIPOPEDIDO = "
-        ":PTIPOPEDIDO AND D.CODPEDIDO = :PCODPEDIDO AND D.CODPROD = NFSAIDI.CODPROD) AS DESCLIVRE_LINHA, "
-        "(SELECT LIST(NULLIF(TRIM(C.NUMSERIE), ''), ', ') FROM CONTSER C WHERE C.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
-        "C.DOCUMENTO = :PDOCUMENTO AND C.CODPROD = NFSAIDI.CODPROD AND C.TIPOMOV = '56') AS SERIAIS_CONTSER, "
-        "(SELECT LIST(NULLIF(TRIM(I.NUMSERIE), ''), ', ') FROM PEDIDOI I WHERE I.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
-        "I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = NFSAIDI.CODPROD) AS SERIAIS_PEDIDO "
+        + (detalhesLinha
+             ? std::string(
+                   "(SELECT FIRST 1 D.DESCLIVRE FROM PRDNCAD D WHERE D.CODEMPRESA = NFSAIDI.CODEMPRESA AND "
+                   "D.TIPOPEDIDO = :PTIPOPEDIDO AND D.CODPEDIDO = :PCODPEDIDO AND D.CODPROD = NFSAIDI.CODPROD) AS "
+                   "DESCLIVRE_LINHA, "
+                   "(SELECT LIST(NULLIF(TRIM(C.NUMSERIE), ''), ', ') FROM CONTSER C WHERE C.CODEMPRESA = "
+                   "NFSAIDI.CODEMPRESA AND C.DOCUMENTO = :PDOCUMENTO AND C.CODPROD = NFSAIDI.CODPROD AND C.TIPOMOV = "
+                   "'56') AS SERIAIS_CONTSER, "
+                   "(SELECT LIST(NULLIF(TRIM(I.NUMSERIE), ''), ', ') FROM PEDIDOI I WHERE I.CODEMPRESA = "
+                   "NFSAIDI.CODEMPRESA AND I.TIPOPEDIDO = '56' AND I.CODPEDIDO = :PDOCUMENTO AND I.CODPROD = "
+                   "NFSAIDI.CODPROD) AS SERIAIS_PEDIDO ")
+             : std::string("CAST(NULL AS VARCHAR(1)) AS DESCLIVRE_LINHA, CAST(NULL AS VARCHAR(1)) AS "
+                           "SERIAIS_CONTSER, CAST(NULL AS VARCHAR(1)) AS SERIAIS_PEDIDO ")) +
         "FROM NFSAIDI JOIN PRODUTO ON PRODUTO.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN PRODUTODETALHE ON PRODUTODETALHE.CODPROD = NFSAIDI.CODPROD "
         "LEFT JOIN CLASFISC ON CLASFISC.CODCLASFIS = PRODUTO.CODCLASFIS " +
@@ -186,9 +193,11 @@ void AbreItensNFCe(Query& q, const std::string& codEmpresa, const std::string& n
     q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
     q.ParamByName("PNUMNF").AsString(numero);
     q.ParamByName("PSERIE").AsString(serie);
-    q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
-    q.ParamByName("PCODPEDIDO").AsString(codPedido);
-    q.ParamByName("PDOCUMENTO").AsString(documento);
+    if (detalhesLinha) {
+        q.ParamByName("PTIPOPEDIDO").AsString(tipoPedido);
+        q.ParamByName("PCODPEDIDO").AsString(codPedido);
+        q.ParamByName("PDOCUMENTO").AsString(documento);
+    }
     q.Open();
 }
 
@@ -336,6 +345,19 @@ void LeParametrosDocumento(TContextoNFCe& ctx, Query& q, Query& operacao) {
     ctx.notaTecnica2018_110 = DataDivAtingida("NOTATECNICA_2018.005_1.10");
 }
 
+namespace {
+// The note's rows (the header's note, as the item statement finds them).
+int ContaItens(plat::db::Connection& cn, Query& cab) {
+    Query q(cn);
+    q.SetSQL("SELECT COUNT(*) FROM NFSAIDI WHERE CODEMPRESA = :PCODEMPRESA AND NUMNF = :PNUMNF AND SERIE = :PSERIE");
+    q.ParamByName("PCODEMPRESA").AsString(cab.FieldByName("CODEMPRESA").AsString());
+    q.ParamByName("PNUMNF").AsString(cab.FieldByName("NUMNF").AsString());
+    q.ParamByName("PSERIE").AsString(cab.FieldByName("SERIE").AsString());
+    q.Open();
+    return q.Eof() ? 0 : q.Fields(0).AsInteger();
+}
+} // namespace
+
 void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, std::string& erro, Query& operacao,
               Query& itens, Query& cab, TNoNFe* infNFe) {
     (void)operacao;
@@ -344,14 +366,18 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
     std::string numeroItem;
     try {
         const bool issRetido = Num(cab, "VALORISSRETIDO") > 0;
-        // The header counts the note's rows: the loop knows its last item without reading twice.
-        const int total = itens.Eof() ? 0 : static_cast<int>(Num(cab, "QTDITENS"));
+        // The last item takes the remainder of a spread discount or surcharge: the note's rows are
+        // counted when an item first needs to know (most notes spread neither).
+        int total = itens.Eof() ? 0 : -1;
         int nItem = 0;
+        const auto ehUltimo = [&] {
+            if (total < 0) total = ContaItens(cn, cab);
+            return nItem == total;
+        };
         double somaDescontoItens = 0, somaAcrescimoBruto = 0;
         TGruposProdutoNFCe gruposProduto(cn, ctx);
         for (; !itens.Eof(); itens.Next()) {
             ++nItem;
-            const bool ultimo = nItem == total;
             const std::string codProd = Campo(itens, "CODPROD");
             numeroItem = codProd;
             const bool servico = plat::Trim(Campo(itens, "TIPOPROD")) == "S";
@@ -434,7 +460,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
                 desconto = Arredonda(2, descontoVlr + descRateado);
                 acc.TotalDesconto += desconto;
                 somaDescontoItens = Arredonda(2, somaDescontoItens + descontoVlr);
-                if (ultimo) {
+                if (ehUltimo()) {
                     const double alvo = Arredonda(2, Num(cab, "DESCONTOVLR") + somaDescontoItens);
                     if (std::fabs(acc.TotalDesconto - alvo) > 0.001) {
                         desconto = Arredonda(2, desconto + alvo - acc.TotalDesconto);
@@ -456,7 +482,7 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
                 acrescimo = Arredonda(2, bruto);
                 acc.TotalAcrescimo += acrescimo;
                 somaAcrescimoBruto += bruto;
-                if (ultimo) {
+                if (ehUltimo()) {
                     const double alvo = Arredonda(2, somaAcrescimoBruto);
                     if (std::fabs(acc.TotalAcrescimo - alvo) > 0.001) {
                         acrescimo = Arredonda(2, acrescimo + alvo - acc.TotalAcrescimo);

@@ -284,6 +284,27 @@ TEST_F(GeradorNFCe, LongDescriptionIsCutAtTheLastBlankAndContinuesInInfAdProd) {
     EXPECT_EQ(Tag(Det(xml, 2), "infAdProd"), std::string(59, 'B') + "_CONTINUA AQUI");
 }
 
+TEST_F(GeradorNFCe, SerialNumbersOfTheTillFollowTheirItemsDescription) {
+    // The till's document of the note: its series and the number's last six. (The first item's
+    // text is the homologation notice.)
+    for (const char* serie : {"SN-2", "SN-1", "  "})
+        Exec(std::string("INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE) "
+                         "VALUES ('") + serie + "', 'P2', '01', '56', '01000123', '000001')");
+    // Another movement kind of the same document does not count.
+    Exec("INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE) VALUES "
+         "('SN-9', 'P2', '01', '57', '01000123', '000001')");
+    std::string xml = Gerar();
+    const std::string p2 = Tag(Det(xml, 2), "xProd");
+    EXPECT_EQ(p2.rfind("PORCA SEXTAVADA Seriais:", 0), 0u) << p2;
+    EXPECT_NE(p2.find("SN-1"), std::string::npos) << p2;
+    EXPECT_NE(p2.find("SN-2"), std::string::npos) << p2;
+    EXPECT_EQ(p2.find("SN-9"), std::string::npos) << p2;
+    // Without serial numbers of the note, none.
+    Exec("DELETE FROM CONTSER");
+    xml = Gerar();
+    EXPECT_EQ(Tag(Det(xml, 2), "xProd"), "PORCA SEXTAVADA");
+}
+
 TEST_F(GeradorNFCe, UnevenHeaderDiscountLandsOnTheLastItem) {
     Produto("P3", "ARRUELA", "P");
     Item(3, "P3", 1, 20, "000", "01");

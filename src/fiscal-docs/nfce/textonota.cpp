@@ -1,0 +1,143 @@
+// libxml2's saver goes through an output buffer and an encoder per call and measures every piece
+// again; a note is a few hundred elements, so the walk below writes it into one reserved text.
+#include "fiscal-docs/nfce/textonota.h"
+
+#include <cstring>
+
+#include <libxml/parserInternals.h>
+
+namespace nfceinterno {
+namespace {
+
+const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
+
+// Element text as xmlEscapeContent writes it with an encoding given: only these four change.
+void Conteudo(std::string& s, const xmlChar* texto) {
+    if (!texto) return;
+    const char* p = C(texto);
+    const char* inicio = p;
+    for (; *p; ++p) {
+        const char* troca;
+        switch (*p) {
+        case '<': troca = "&lt;"; break;
+        case '>': troca = "&gt;"; break;
+        case '&': troca = "&amp;"; break;
+        case '\r': troca = "&#13;"; break;
+        default: continue;
+        }
+        s.append(inicio, p);
+        s.append(troca);
+        inicio = p + 1;
+    }
+    s.append(inicio, p);
+}
+
+// Attribute values as xmlBufAttrSerializeTxtContent writes them for a document with an encoding.
+void Atributo(std::string& s, const xmlChar* texto) {
+    const char* p = C(texto);
+    const char* inicio = p;
+    for (; *p; ++p) {
+        const char* troca;
+        switch (*p) {
+        case '<': troca = "&lt;"; break;
+        case '>': troca = "&gt;"; break;
+        case '&': troca = "&amp;"; break;
+        case '"': troca = "&quot;"; break;
+        case '\n': troca = "&#10;"; break;
+        case '\r': troca = "&#13;"; break;
+        case '\t': troca = "&#9;"; break;
+        default: continue;
+        }
+        s.append(inicio, p);
+        s.append(troca);
+        inicio = p + 1;
+    }
+    s.append(inicio, p);
+}
+
+void Nome(std::string& s, xmlNodePtr no) {
+    if (no->ns && no->ns->prefix) {
+        s.append(C(no->ns->prefix));
+        s.push_back(':');
+    }
+    s.append(C(no->name));
+}
+
+bool Elemento(std::string& s, xmlNodePtr no) {
+    s.push_back('<');
+    Nome(s, no);
+    for (xmlNsPtr ns = no->nsDef; ns; ns = ns->next) {
+        if (!ns->href) return false;
+        s.append(" xmlns");
+        if (ns->prefix) {
+            s.push_back(':');
+            s.append(C(ns->prefix));
+        }
+        s.append("=\"");
+        Atributo(s, ns->href);
+        s.push_back('"');
+    }
+    for (xmlAttrPtr a = no->properties; a; a = a->next) {
+        if (a->type != XML_ATTRIBUTE_NODE) return false;
+        s.push_back(' ');
+        if (a->ns && a->ns->prefix) {
+            s.append(C(a->ns->prefix));
+            s.push_back(':');
+        }
+        s.append(C(a->name));
+        s.append("=\"");
+        for (xmlNodePtr v = a->children; v; v = v->next) {
+            if (v->type != XML_TEXT_NODE || !v->content) return false;
+            Atributo(s, v->content);
+        }
+        s.push_back('"');
+    }
+    if (!no->children) {
+        s.append("/>");
+        return true;
+    }
+    s.push_back('>');
+    for (xmlNodePtr f = no->children; f; f = f->next) {
+        switch (f->type) {
+        case XML_ELEMENT_NODE:
+            if (!Elemento(s, f)) return false;
+            break;
+        case XML_TEXT_NODE:
+            // Text marked for no escaping (xmlStringTextNoenc) is written raw by libxml2.
+            if (f->name != xmlStringText) return false;
+            Conteudo(s, f->content);
+            break;
+        case XML_CDATA_SECTION_NODE:
+            if (f->content && std::strstr(C(f->content), "]]>")) return false;
+            s.append("<![CDATA[");
+            if (f->content) s.append(C(f->content));
+            s.append("]]>");
+            break;
+        default:
+            return false;
+        }
+    }
+    s.append("</");
+    Nome(s, no);
+    s.push_back('>');
+    return true;
+}
+
+} // namespace
+
+bool TextoNota(xmlDocPtr doc, std::string& saida) {
+    if (!doc || !doc->version || std::strcmp(C(doc->version), "1.0") != 0 || doc->standalone != -1 ||
+        doc->intSubset || doc->extSubset)
+        return false;
+    std::string s;
+    s.reserve(8192);
+    s.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    for (xmlNodePtr no = doc->children; no; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE || !Elemento(s, no)) return false;
+        s.push_back('\n');
+    }
+    saida.swap(s);
+    return true;
+}
+
+} // namespace nfceinterno
