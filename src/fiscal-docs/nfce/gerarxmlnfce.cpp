@@ -15,7 +15,7 @@
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_contexto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce_internos.h"
-#include "fiscal-docs/nfce/textonota.h"
+#include "platform/xml/textodocumento.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe_fechamento.h"
 #include "nfe/sending/log.h"
@@ -56,7 +56,7 @@ void SalvaNota(TDocumentoNFe* doc, const std::string& arquivo) {
     std::string nota;
     xmlChar* texto = nullptr;
     int tamanho = 0;
-    if (TextoNota(doc, nota)) {
+    if (plat::xml::TextoComoLibxml(doc, nota)) {
         tamanho = static_cast<int>(nota.size());
     } else {
         xmlDocDumpFormatMemoryEnc(doc, &texto, &tamanho, "UTF-8", 0);

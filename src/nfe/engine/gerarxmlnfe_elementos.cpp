@@ -1,6 +1,7 @@
 // The small routines every group uses: elements with their skip rules, number and date texts,
 // the text cleaners, the state codes, the fuel CFOPs and the access key.
 #include "nfe/engine/gerarxmlnfe.h"
+#include "platform/xml/textodocumento.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -140,93 +141,13 @@ std::string TClassGerarXmlNfe::TextoDocumento(TDocumentoNFe* documento) {
     return out;
 }
 
-namespace {
-
-// The document as libxml2's saver writes it in UTF-8 without indentation, for the trees the
-// builder makes (elements, text, attributes, namespace declarations): libxml2's general saver
-// costs as much as a third of a build. `false` for any other node, which the saver then writes.
-bool Escreve(std::string& o, const xmlNode* no) {
-    for (; no; no = no->next) {
-        if (no->type == XML_TEXT_NODE) {
-            if (no->name && std::strcmp(reinterpret_cast<const char*>(no->name), "textnoenc") == 0) return false;
-            // The runs between characters to escape go in one append each.
-            for (const char* c = reinterpret_cast<const char*>(no->content); c && *c; ++c) {
-                const char* fim = c;
-                while (*fim && *fim != '<' && *fim != '>' && *fim != '&' && *fim != '\r') ++fim;
-                o.append(c, static_cast<std::size_t>(fim - c));
-                c = fim;
-                if (!*c) break;
-                switch (*c) {
-                    case '<': o += "&lt;"; break;
-                    case '>': o += "&gt;"; break;
-                    case '&': o += "&amp;"; break;
-                    default: o += "&#13;";
-                }
-            }
-            continue;
-        }
-        if (no->type != XML_ELEMENT_NODE) return false;
-        auto nome = [&](const xmlNs* ns, const xmlChar* n) {
-            if (ns && ns->prefix) o.append(reinterpret_cast<const char*>(ns->prefix)).push_back(':');
-            o.append(reinterpret_cast<const char*>(n));
-        };
-        o.push_back('<');
-        nome(no->ns, no->name);
-        for (const xmlNs* ns = no->nsDef; ns; ns = ns->next) {
-            if (ns->type != XML_NAMESPACE_DECL || !ns->href) return false;
-            o += ns->prefix ? " xmlns:" + std::string(reinterpret_cast<const char*>(ns->prefix)) : std::string(" xmlns");
-            o += "=\"";
-            o.append(reinterpret_cast<const char*>(ns->href));
-            o.push_back('"');
-        }
-        for (const xmlAttr* a = no->properties; a; a = a->next) {
-            o.push_back(' ');
-            nome(a->ns, a->name);
-            o += "=\"";
-            for (const xmlNode* t = a->children; t; t = t->next) {
-                if (t->type != XML_TEXT_NODE) return false;
-                for (const xmlChar* c = t->content; c && *c; ++c) {
-                    switch (*c) {
-                        case '<': o += "&lt;"; break;
-                        case '>': o += "&gt;"; break;
-                        case '&': o += "&amp;"; break;
-                        case '"': o += "&quot;"; break;
-                        case '\n': o += "&#10;"; break;
-                        case '\r': o += "&#13;"; break;
-                        case '\t': o += "&#9;"; break;
-                        default: o += static_cast<char>(*c);
-                    }
-                }
-            }
-            o.push_back('"');
-        }
-        if (!no->children) {
-            o += "/>";
-            continue;
-        }
-        o.push_back('>');
-        if (!Escreve(o, no->children)) return false;
-        o += "</";
-        nome(no->ns, no->name);
-        o.push_back('>');
-    }
-    return true;
-}
-
-} // namespace
-
 void TClassGerarXmlNfe::SalvarDocumento(TDocumentoNFe* documento, const std::string& arquivo) {
-    std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-    texto.reserve(32768);
-    const xmlNode* raiz = xmlDocGetRootElement(documento);
-    bool simples = raiz && documento->children == raiz && !raiz->next && !documento->intSubset;
-    if (simples) simples = Escreve(texto, raiz);
-    if (!simples) {
+    std::string texto;
+    if (!plat::xml::TextoComoLibxml(documento, texto)) {
         if (xmlSaveFormatFileEnc(arquivo.c_str(), documento, "UTF-8", 0) < 0)
             throw plat::Exception("Não foi possível gravar o arquivo " + arquivo);
         return;
     }
-    texto.push_back('\n');
     try {
         plat::WriteFileBytes(arquivo, texto);
     } catch (const std::exception&) {

@@ -1,4 +1,4 @@
-// The note's writer against libxml2's saver: the same bytes for the node kinds a note holds, and
+// The fiscal documents' writer against libxml2's saver: the same bytes for the node kinds a note holds, and
 // a refusal (so the caller asks libxml2) for the ones it does not write.
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "fiscal-docs/nfce/textonota.h"
+#include "platform/xml/textodocumento.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ struct Doc {
     ~Doc() { xmlFreeDoc(doc); }
 };
 
-TEST(TextoNota, SameBytesAsLibxml2ForTheNodesOfANote) {
+TEST(TextoComoLibxml, SameBytesAsLibxml2ForTheNodesOfANote) {
     Doc d;
     xmlNodePtr inf = xmlNewDocNode(d.doc, nullptr, X("infNFe"), nullptr);
     xmlNewProp(inf, X("Id"), X("NFe35<&>\"\r\n\t x\xC3\xA7"));
@@ -56,16 +56,16 @@ TEST(TextoNota, SameBytesAsLibxml2ForTheNodesOfANote) {
     xmlAddChild(d.raiz, pref);
 
     std::string nossa;
-    ASSERT_TRUE(nfceinterno::TextoNota(d.doc, nossa));
+    ASSERT_TRUE(plat::xml::TextoComoLibxml(d.doc, nossa));
     EXPECT_EQ(DaLibxml(d.doc), nossa);
 }
 
-TEST(TextoNota, DeclinesWhatItDoesNotWriteAsLibxml2) {
+TEST(TextoComoLibxml, DeclinesWhatItDoesNotWriteAsLibxml2) {
     {
         Doc d;
         xmlAddChild(d.raiz, xmlNewDocComment(d.doc, X("x")));
         std::string s = "antes";
-        EXPECT_FALSE(nfceinterno::TextoNota(d.doc, s));
+        EXPECT_FALSE(plat::xml::TextoComoLibxml(d.doc, s));
         EXPECT_EQ("antes", s);
     }
     {
@@ -73,13 +73,13 @@ TEST(TextoNota, DeclinesWhatItDoesNotWriteAsLibxml2) {
         const char cdata[] = "a]]>b";
         xmlAddChild(d.raiz, xmlNewCDataBlock(d.doc, X(cdata), sizeof cdata - 1));
         std::string s;
-        EXPECT_FALSE(nfceinterno::TextoNota(d.doc, s));
+        EXPECT_FALSE(plat::xml::TextoComoLibxml(d.doc, s));
     }
     {
         Doc d;
         d.doc->standalone = 1;
         std::string s;
-        EXPECT_FALSE(nfceinterno::TextoNota(d.doc, s));
+        EXPECT_FALSE(plat::xml::TextoComoLibxml(d.doc, s));
     }
 }
 

@@ -1,12 +1,11 @@
-// libxml2's saver goes through an output buffer and an encoder per call and measures every piece
-// again; a note is a few hundred elements, so the walk below writes it into one reserved text.
-#include "fiscal-docs/nfce/textonota.h"
+#include "platform/xml/textodocumento.h"
 
 #include <cstring>
 
 #include <libxml/parserInternals.h>
+#include <libxml/tree.h>
 
-namespace nfceinterno {
+namespace plat::xml {
 namespace {
 
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
@@ -125,12 +124,12 @@ bool Elemento(std::string& s, xmlNodePtr no) {
 
 } // namespace
 
-bool TextoNota(xmlDocPtr doc, std::string& saida) {
+bool TextoComoLibxml(xmlDocPtr doc, std::string& saida) {
     if (!doc || !doc->version || std::strcmp(C(doc->version), "1.0") != 0 || doc->standalone != -1 ||
         doc->intSubset || doc->extSubset)
         return false;
     std::string s;
-    s.reserve(8192);
+    s.reserve(32768);
     s.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     for (xmlNodePtr no = doc->children; no; no = no->next) {
         if (no->type != XML_ELEMENT_NODE || !Elemento(s, no)) return false;
@@ -140,4 +139,4 @@ bool TextoNota(xmlDocPtr doc, std::string& saida) {
     return true;
 }
 
-} // namespace nfceinterno
+} // namespace plat::xml
