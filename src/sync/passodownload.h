@@ -108,6 +108,7 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
                 TSincronizacaoJava& e;
                 ~Esquece() { e.EsquecePagina(); }
             } esquece{e};
+            e.ComecaPagina();
             if (a.antesPagina) a.antesPagina(registros);
             TEstadoPagina estado;
             estado.ids.assign(registros.size(), 0);

@@ -355,7 +355,8 @@ std::string TSincronizacaoJava::NomeLogTexto(TDateTime dia) {
 
 void TSincronizacaoJava::GravaLogTexto(const std::string& texto) { GravaLogTexto(texto, plat::Now()); }
 
-// The day's file stays open during a run (a run writes a line per record); every line is flushed.
+// The day's file stays open during a run (a run writes a line per record); every line is flushed
+// but those of a page being stored, which go out when the page ends.
 void TSincronizacaoJava::GravaLogTexto(const std::string& texto, TDateTime agora) {
     // Resolving the file beside the executable reads its folder: done again only when the day
     // (and so the file) changes.
@@ -375,7 +376,7 @@ void TSincronizacaoJava::GravaLogTexto(const std::string& texto, TDateTime agora
     linha += texto;
     linha += kSeparador;
     logTexto_->write(linha.data(), static_cast<std::streamsize>(linha.size()));
-    logTexto_->flush();
+    if (!linhasDaPagina_) logTexto_->flush();
     if (!*logTexto_) {
         const std::string nome = nomeLogTexto_;
         logTexto_.reset();

@@ -380,6 +380,10 @@ public:
     void LeProdutosDaPagina(const std::vector<std::unique_ptr<dadosProdutoJavaSincronizacaoECF>>& registros);
     void LeClientesDaPagina(const std::vector<std::unique_ptr<dadosClienteJavaImportacaoECF>>& registros);
     void EsquecePagina();
+    // The lines written while a page is stored (one per record) reach the file together when the
+    // page ends, after its commit, instead of one write each (a run cut short inside a page loses
+    // its lines as it loses the page's rows). Every other line is written out at once.
+    void ComecaPagina() { linhasDaPagina_ = true; }
 
     // The download steps, in cycle order.
     void SincronizaClassificacaoFiscal();
@@ -443,6 +447,7 @@ private:
     std::unique_ptr<std::ofstream> logTexto_;  // the day's text log while a run lasts
     std::string nomeLogTexto_;
     int diaLogTexto_ = 0;  // the day whose file nomeLogTexto_ names
+    bool linhasDaPagina_ = false;  // a page is being stored: its lines wait for its end
 };
 
 // The headless connection check: opens the point-of-sale database, runs the engine's

@@ -1,6 +1,7 @@
 // The read-ahead of the product and customer pages: which rows the upserts would look up one
 // record at a time already exist, asked for the whole page in blocks.
 #include <algorithm>
+#include <fstream>
 #include <functional>
 
 #include "core/conexao.h"
@@ -70,7 +71,12 @@ std::string Texto(plat::db::Query& q, int i) { return TLeituraPagina::Chave(q.Fi
 
 } // namespace
 
-void TSincronizacaoJava::EsquecePagina() { pagina_.reset(); }
+void TSincronizacaoJava::EsquecePagina() {
+    pagina_.reset();
+    linhasDaPagina_ = false;
+    // A failed write leaves the stream failed; the next line reports it.
+    if (logTexto_) logTexto_->flush();
+}
 
 namespace {
 
