@@ -10,8 +10,9 @@ namespace {
 
 const char* C(const xmlChar* s) { return reinterpret_cast<const char*>(s); }
 
-// Element text as xmlEscapeContent writes it with an encoding given: only these four change.
-void Conteudo(std::string& s, const xmlChar* texto) {
+// Element text as xmlEscapeContent writes it with an encoding given (only <, >, & and CR change);
+// attribute values as xmlBufAttrSerializeTxtContent does (also ", LF and TAB).
+void Escapa(std::string& s, const xmlChar* texto, bool atributo) {
     if (!texto) return;
     const char* p = C(texto);
     const char* inicio = p;
@@ -22,6 +23,9 @@ void Conteudo(std::string& s, const xmlChar* texto) {
         case '>': troca = "&gt;"; break;
         case '&': troca = "&amp;"; break;
         case '\r': troca = "&#13;"; break;
+        case '"': if (!atributo) continue; troca = "&quot;"; break;
+        case '\n': if (!atributo) continue; troca = "&#10;"; break;
+        case '\t': if (!atributo) continue; troca = "&#9;"; break;
         default: continue;
         }
         s.append(inicio, p);
@@ -31,28 +35,8 @@ void Conteudo(std::string& s, const xmlChar* texto) {
     s.append(inicio, p);
 }
 
-// Attribute values as xmlBufAttrSerializeTxtContent writes them for a document with an encoding.
-void Atributo(std::string& s, const xmlChar* texto) {
-    const char* p = C(texto);
-    const char* inicio = p;
-    for (; *p; ++p) {
-        const char* troca;
-        switch (*p) {
-        case '<': troca = "&lt;"; break;
-        case '>': troca = "&gt;"; break;
-        case '&': troca = "&amp;"; break;
-        case '"': troca = "&quot;"; break;
-        case '\n': troca = "&#10;"; break;
-        case '\r': troca = "&#13;"; break;
-        case '\t': troca = "&#9;"; break;
-        default: continue;
-        }
-        s.append(inicio, p);
-        s.append(troca);
-        inicio = p + 1;
-    }
-    s.append(inicio, p);
-}
+void Conteudo(std::string& s, const xmlChar* texto) { Escapa(s, texto, false); }
+void Atributo(std::string& s, const xmlChar* texto) { Escapa(s, texto, true); }
 
 void Nome(std::string& s, xmlNodePtr no) {
     if (no->ns && no->ns->prefix) {
