@@ -2,6 +2,7 @@
 // merchandise), with its product group and the calls to the tax groups.
 #include "nfe/engine/gerarxmlnfe_itens.h"
 #include "nfe/engine/leiturasnfe.h"
+#include "parameters/leituradiv.h"
 
 #include <libxml/tree.h>
 
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <unordered_map>
 #include <memory>
 #include <vector>
@@ -172,13 +174,8 @@ std::string Texto(plat::db::Connection& conexao, const std::string& sql, const s
     return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
 }
 
-// The branch and general switches the items read, one statement each per build: a switch changed
-// between two builds is seen by the next one.
-struct TChavesLidas {
-    std::map<std::pair<std::string, std::string>, int> empresa;  // (branch, key) -> CAMPOINTEGER
-    std::map<std::string, std::unique_ptr<TParaDiv>> geral;
-};
-
+// The branch and general switches the items read: outside a build, read together while the items'
+// parameters are read (a switch changed between two documents is seen by the next one).
 const char* const kChavesEmpresa[] = {"ENVIARSEMGTIN",
                                       "ENVIARSEMGTINCOMPLEMENTO",
                                       "ENVIARSEMCBENEFCOMPLEMENTO",
@@ -194,45 +191,6 @@ const char* const kChavesGerais[] = {"GERATAGSICMSSTFCPRETIDO",
                                      "EMITENFVEICULO",
                                      "EMITENFVEICULOGRUPO",
                                      "UF_GERARDIFALSIMPLESNACIONAL"};
-
-std::string Marcadores(std::size_t n) {
-    std::string r;
-    for (std::size_t i = 0; i < n; ++i) r += (i ? ", :PCHAVE" : ":PCHAVE") + std::to_string(i);
-    return r;
-}
-
-TChavesLidas LerChaves(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& filial) {
-    TChavesLidas r;
-    try {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT ID_CODEMPRESA, ID_DESCRICAO, CAMPOINTEGER FROM PARADIVEMP WHERE ID_CODEMPRESA IN "
-                 "(:PEMPRESA, :PFILIAL) AND ID_DESCRICAO IN (" +
-                 Marcadores(std::size(kChavesEmpresa)) + ")");
-        q.ParamByName("PEMPRESA").AsString(codEmpresa);
-        q.ParamByName("PFILIAL").AsString(filial);
-        for (std::size_t i = 0; i < std::size(kChavesEmpresa); ++i)
-            q.ParamByName("PCHAVE" + std::to_string(i)).AsString(kChavesEmpresa[i]);
-        for (q.Open(); !q.Eof(); q.Next())
-            r.empresa[{plat::TrimRight(dbacesso::LeTexto(q, "ID_CODEMPRESA")),
-                       plat::TrimRight(dbacesso::LeTexto(q, "ID_DESCRICAO"))}] = dbacesso::LeInteiro(q, "CAMPOINTEGER");
-    } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Falha ao buscar ParaDivEmp.\r") + e.what());
-    }
-    try {
-        plat::db::Query q(conexao);
-        q.SetSQL("SELECT * FROM PARADIV WHERE ID_DESCRICAO IN (" + Marcadores(std::size(kChavesGerais)) + ")");
-        for (std::size_t i = 0; i < std::size(kChavesGerais); ++i)
-            q.ParamByName("PCHAVE" + std::to_string(i)).AsString(kChavesGerais[i]);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            auto registro = std::make_unique<TParaDiv>();
-            PreencheEntidade(q, *registro);
-            r.geral[plat::TrimRight(q.FieldByName("ID_DESCRICAO").AsString())] = std::move(registro);
-        }
-    } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Falha ao buscar ParaDiv.\r") + e.what());
-    }
-    return r;
-}
 
 } // namespace
 
@@ -299,20 +257,17 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
         p.ModoGrade = g.FieldByName("CONCATENAR_PRODUTO_GRADE").AsString();
         p.UtilizaQuantidadeAdicional = Inteiro(g, "UTILIZA_QUANTIDADE_ADICIONAL");
     }
-    // In a build the switches come from the build's reads, which hold these keys.
-    nfeleituras::TLeiturasNFe* leituras = nfeleituras::TLeiturasNFe::Ativa(conexao);
-    const TChavesLidas chaves = leituras ? TChavesLidas{} : LerChaves(conexao, codEmpresa, p.FilialLogada);
+    // In a build the switches come from the build's reading, which holds these keys.
+    std::optional<TLeituraParametrosDiv> escopo;
+    if (!nfeleituras::TLeiturasNFe::Ativa(conexao))
+        escopo.emplace(conexao, std::vector<std::string>{codEmpresa, p.FilialLogada},
+                       std::vector<std::string>(std::begin(kChavesEmpresa), std::end(kChavesEmpresa)),
+                       std::vector<std::string>(std::begin(kChavesGerais), std::end(kChavesGerais)));
     auto emp = [&](const std::string& empresa, const char* chave) {
-        if (leituras)
-            return TParaDivEmp::GetCampoInteger(
-                       nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), empresa, chave)) == 1;
-        const auto it = chaves.empresa.find({plat::TrimRight(empresa), chave});
-        return it != chaves.empresa.end() && it->second == 1;
+        return TParaDivEmp::GetCampoInteger(nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), empresa, chave)) == 1;
     };
     auto div = [&](const char* chave) -> const TParaDiv* {
-        if (leituras) return nfeleituras::ParaDiv(TParametrosBO::getInstancia(), chave);
-        const auto it = chaves.geral.find(chave);
-        return it == chaves.geral.end() ? nullptr : it->second.get();
+        return nfeleituras::ParaDiv(TParametrosBO::getInstancia(), chave);
     };
     p.EnviarSemGTIN = emp(codEmpresa, "ENVIARSEMGTIN");
     p.EnviarSemGTINComplemento = emp(codEmpresa, "ENVIARSEMGTINCOMPLEMENTO");

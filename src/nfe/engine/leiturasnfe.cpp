@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "core/genericdao.h"
+#include "parameters/leituradiv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
@@ -63,19 +64,6 @@ const char* const kColunasOperacao =
     "UTILIZACAOCREDITOICMS, IPIINCIDEFRETE, OPERACAOEXPORTACAO, ICMSBASEREDUZIDA, NAOGERAPISCOFINS, "
     "CONTRANOTAPRODUTOR, USAFORMADEPAGAMENTO";
 
-std::string Marcadores(const char* prefixo, std::size_t n) {
-    std::string r;
-    for (std::size_t i = 0; i < n; ++i) r += (i ? ", :" : ":") + std::string(prefixo) + std::to_string(i);
-    return r;
-}
-
-template <std::size_t N>
-bool Contem(const char* const (&lista)[N], const std::string& chave) {
-    for (const char* c : lista)
-        if (chave == c) return true;
-    return false;
-}
-
 } // namespace
 
 const std::string& TLinhaLida::Texto(std::string_view coluna) const {
@@ -108,69 +96,12 @@ TLeiturasNFe* TLeiturasNFe::Ativa(const plat::db::Connection& conexao) {
     return g_ativa && &g_ativa->conexao_ == &conexao ? g_ativa : nullptr;
 }
 
-void TLeiturasNFe::LeChaves() {
-    if (chavesLidas_) return;
-    try {
-        plat::db::Query q(conexao_);
-        q.SetSQL("SELECT ID_CODEMPRESA, ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, CAMPOINTEGER, "
-                 "CAMPOFLOAT FROM PARADIVEMP WHERE ID_CODEMPRESA IN (:PEMPRESA, :PFILIAL) AND ID_DESCRICAO IN (" +
-                 Marcadores("PCHAVE", std::size(kChavesEmpresa)) + ")");
-        q.ParamByName("PEMPRESA").AsString(codEmpresa_);
-        q.ParamByName("PFILIAL").AsString(filial_);
-        for (std::size_t i = 0; i < std::size(kChavesEmpresa); ++i)
-            q.ParamByName("PCHAVE" + std::to_string(i)).AsString(kChavesEmpresa[i]);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            auto row = std::make_unique<TParaDivEmp>();
-            row->Id_CodEmpresa = dbacesso::LeTexto(q, "ID_CODEMPRESA");
-            row->Id_Descricao = dbacesso::LeTexto(q, "ID_DESCRICAO");
-            row->Tipo = dbacesso::LeTexto(q, "TIPO");
-            row->CampoString = dbacesso::LeTexto(q, "CAMPOSTRING");
-            row->CampoChar = dbacesso::LeTexto(q, "CAMPOCHAR");
-            row->CampoDate = dbacesso::LeDataHora(q, "CAMPODATE");
-            row->CampoInteger = dbacesso::LeInteiro(q, "CAMPOINTEGER");
-            row->CampoFloat = dbacesso::LeReal(q, "CAMPOFLOAT");
-            std::pair<std::string, std::string> chave{plat::TrimRight(row->Id_CodEmpresa),
-                                                      plat::TrimRight(row->Id_Descricao)};
-            emp_[std::move(chave)] = std::move(row);
-        }
-    } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Falha ao buscar ParaDivEmp.\r") + e.what());
-    }
-    try {
-        plat::db::Query q(conexao_);
-        q.SetSQL("SELECT ID_DESCRICAO, TIPO, CAMPOSTRING, CAMPOCHAR, CAMPODATE, CAMPOINTEGER, CAMPOFLOAT FROM PARADIV "
-                 "WHERE ID_DESCRICAO IN (" +
-                 Marcadores("PCHAVE", std::size(kChavesGerais)) + ")");
-        for (std::size_t i = 0; i < std::size(kChavesGerais); ++i)
-            q.ParamByName("PCHAVE" + std::to_string(i)).AsString(kChavesGerais[i]);
-        for (q.Open(); !q.Eof(); q.Next()) {
-            auto row = std::make_unique<TParaDiv>();
-            PreencheEntidade(q, *row);
-            div_[plat::TrimRight(q.FieldByName("ID_DESCRICAO").AsString())] = std::move(row);
-        }
-    } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Falha ao buscar ParaDiv.\r") + e.what());
-    }
-    chavesLidas_ = true;
-}
-
-bool TLeiturasNFe::ParaDiv(const std::string& chave, const TParaDiv*& registro) {
-    const std::string k = plat::TrimRight(chave);
-    if (!Contem(kChavesGerais, k)) return false;
-    LeChaves();
-    const auto it = div_.find(k);
-    registro = it == div_.end() ? nullptr : it->second.get();
-    return true;
-}
-
-bool TLeiturasNFe::ParaDivEmp(const std::string& codEmpresa, const std::string& chave, const TParaDivEmp*& registro) {
-    const std::string empresa = plat::TrimRight(codEmpresa), k = plat::TrimRight(chave);
-    if ((empresa != plat::TrimRight(codEmpresa_) && empresa != plat::TrimRight(filial_)) || !Contem(kChavesEmpresa, k))
-        return false;
-    LeChaves();
-    const auto it = emp_.find({empresa, k});
-    registro = it == emp_.end() ? nullptr : it->second.get();
-    return true;
+void TLeiturasNFe::AbreChaves() {
+    if (chaves_) return;
+    chaves_ = std::make_unique<TLeituraParametrosDiv>(
+        conexao_, std::vector<std::string>{codEmpresa_, filial_},
+        std::vector<std::string>(std::begin(kChavesEmpresa), std::end(kChavesEmpresa)),
+        std::vector<std::string>(std::begin(kChavesGerais), std::end(kChavesGerais)));
 }
 
 const TLinhaLida* TLeiturasNFe::Operacao(const std::string& codOper) {
@@ -329,14 +260,12 @@ const TLinhaLida* FilialLida(const plat::db::Connection& conexao, const std::str
 }
 
 const TParaDiv* ParaDiv(TParametrosBO& bo, const std::string& chave) {
-    const TParaDiv* r = nullptr;
-    if (TLeiturasNFe* l = TLeiturasNFe::Ativa(); l && l->ParaDiv(chave, r)) return r;
+    if (TLeiturasNFe* l = TLeiturasNFe::Ativa()) l->AbreChaves();
     return bo.getParaDiv(chave);
 }
 
 const TParaDivEmp* ParaDivEmp(TParametrosBO& bo, const std::string& codEmpresa, const std::string& chave) {
-    const TParaDivEmp* r = nullptr;
-    if (TLeiturasNFe* l = TLeiturasNFe::Ativa(); l && l->ParaDivEmp(codEmpresa, chave, r)) return r;
+    if (TLeiturasNFe* l = TLeiturasNFe::Ativa()) l->AbreChaves();
     return bo.getParaDivEmp(codEmpresa, chave);
 }
 

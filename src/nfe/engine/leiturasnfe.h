@@ -14,6 +14,7 @@
 #include <utility>
 
 namespace plat::db { class Connection; }
+class TLeituraParametrosDiv;
 class TParaDiv;
 class TParaDivEmp;
 class TParametrosBO;
@@ -52,11 +53,10 @@ public:
     static TLeiturasNFe* Ativa();
     static TLeiturasNFe* Ativa(const plat::db::Connection& conexao);
 
-    // PARADIV: true when `chave` is among the keys the build reads together; `registro` is then its
-    // row or nothing (no row).
-    bool ParaDiv(const std::string& chave, const TParaDiv*& registro);
-    // PARADIVEMP of the invoice's branch or the session's one, as ParaDiv.
-    bool ParaDivEmp(const std::string& codEmpresa, const std::string& chave, const TParaDivEmp*& registro);
+    // The switches the build's groups read (PARADIV, and PARADIVEMP of the invoice's branch and the
+    // session's one), read together on first use; TParametrosBO answers them from that reading
+    // until the build ends.
+    void AbreChaves();
     // The CDOPERC row of the build's operation (existe false when there is none); nothing for
     // another operation code.
     const TLinhaLida* Operacao(const std::string& codOper);
@@ -91,9 +91,7 @@ private:
     std::string codEmpresa_, numNF_, serie_, codOper_, codPedido_, tipoPedido_, filial_;
     TLeiturasNFe* anterior_;
 
-    bool chavesLidas_ = false;
-    std::map<std::string, std::unique_ptr<TParaDiv>> div_;
-    std::map<std::pair<std::string, std::string>, std::unique_ptr<TParaDivEmp>> emp_;
+    std::unique_ptr<TLeituraParametrosDiv> chaves_;
     bool operacaoLida_ = false;
     TLinhaLida operacao_;
     bool filiaisLidas_ = false;
@@ -103,8 +101,6 @@ private:
     std::map<std::string, std::shared_ptr<const void>> memo_;
     bool somasLidas_ = false;
     TSomasItens somas_;
-
-    void LeChaves();
 };
 
 // The CDOPERC row the build on `conexao` read of `codOper`, or nothing (outside a build, another code).
@@ -113,8 +109,8 @@ const TLinhaLida* OperacaoLida(const plat::db::Connection& conexao, const std::s
 // The FILIAIS row the build on `conexao` read of `codEmpresa`, or nothing.
 const TLinhaLida* FilialLida(const plat::db::Connection& conexao, const std::string& codEmpresa);
 
-// A PARADIV or PARADIVEMP row through the build's scope when it holds the key, else read now
-// through the parameters cache. Nothing when the row does not exist (the getters read neutral
+// A PARADIV or PARADIVEMP row through the parameters cache, from the build's reading of the
+// switches when one runs on this thread. Nothing when the row does not exist (the getters read neutral
 // values from nothing).
 const TParaDiv* ParaDiv(TParametrosBO& bo, const std::string& chave);
 const TParaDivEmp* ParaDivEmp(TParametrosBO& bo, const std::string& codEmpresa, const std::string& chave);
