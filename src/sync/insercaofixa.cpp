@@ -1,31 +1,16 @@
 #include "sync/insercaofixa.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "core/genericdao.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/rtti/rtti.h"
+#include "platform/db/insercaocompacta.h"
 #include "platform/text/text.h"
 #include "pos-records/parameters/dbacesso.h"
 
 namespace {
-
-// The literal the compacted insert writes for a bound parameter, or null when it stays bound.
-const char* Literal(const plat::db::Param& p) {
-    switch (p.ValueKind()) {
-    case plat::db::Param::Kind::Null: return "NULL";
-    case plat::db::Param::Kind::Text:
-    case plat::db::Param::Kind::Blob: return p.Value().AsString().empty() ? "''" : nullptr;
-    case plat::db::Param::Kind::Integer: return p.Value().AsInt64() == 0 ? "0" : nullptr;
-    case plat::db::Param::Kind::Double: {
-        const double d = p.Value().AsDouble();
-        return d == 0 && !std::signbit(d) ? "0" : nullptr;
-    }
-    default: return nullptr;  // dates keep their own conversions
-    }
-}
 
 // As the product writers bind a property to its parameter.
 void Atribui(plat::db::Param& param, const plat::PropInfo& p, const plat::TObject& registro) {
@@ -87,7 +72,7 @@ TInsercaoFixa::TInsercaoFixa(plat::db::Connection& conexao, const std::string& t
         if (p && !Variavel(coluna, variaveis)) {
             rascunho.SetSQL("SELECT :V FROM RDB$DATABASE");
             Atribui(rascunho.Params(0), *p, padrao);
-            literal = Literal(rascunho.Params(0));
+            literal = plat::db::LiteralCompacto(rascunho.Params(0));
         } else if (p) {
             literal = nullptr;
         }
@@ -122,7 +107,7 @@ TInsercaoFixa::TInsercaoFixa(TGenericDAO& escritor, const plat::TObject& padrao,
     for (int i = 0; i < completa.ParamCount(); ++i) {
         const plat::db::Param& param = completa.Params(i);
         const std::string& coluna = param.Name();
-        const char* literal = Variavel(coluna, variaveis) ? nullptr : Literal(param);
+        const char* literal = Variavel(coluna, variaveis) ? nullptr : plat::db::LiteralCompacto(param);
         if (!nomes.empty()) {
             nomes += ", ";
             valores += ", ";

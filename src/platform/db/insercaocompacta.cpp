@@ -145,8 +145,9 @@ std::shared_ptr<const Forma> FormaDe(Query& q) {
     return f;
 }
 
-// The literal that stores what the parameter holds, or null when it stays a parameter.
-const char* Literal(const Param& p) {
+} // namespace
+
+const char* LiteralCompacto(const Param& p) {
     switch (p.ValueKind()) {
     case Param::Kind::Null: return "NULL";
     case Param::Kind::Text:
@@ -159,8 +160,6 @@ const char* Literal(const Param& p) {
     default: return nullptr;  // dates keep their own conversions
     }
 }
-
-} // namespace
 
 int ExecInsercaoCompacta(Query& insercao) {
     const auto forma = FormaDe(insercao);
@@ -177,7 +176,7 @@ int ExecInsercaoCompacta(Query& insercao) {
     for (std::size_t i = 0; i < forma->itens.size(); ++i) {
         if (i) sql += ',';
         const int k = forma->indice[i];
-        const char* literal = k >= 0 ? Literal(insercao.Params(k)) : nullptr;
+        const char* literal = k >= 0 ? LiteralCompacto(insercao.Params(k)) : nullptr;
         if (literal) {
             sql += literal;
             algum = true;

@@ -15,4 +15,8 @@ namespace plat::db {
 // column, a zero literal does not.
 int ExecInsercaoCompacta(Query& insercao);
 
+// The literal ExecInsercaoCompacta writes for what a parameter holds ("NULL", "''" or "0"), or
+// null when the value stays bound (dates keep their own conversions).
+const char* LiteralCompacto(const Param& p);
+
 } // namespace plat::db
