@@ -5,8 +5,10 @@
 // settings of TPassoDownload and in the two callbacks.
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/datetime/datetime.h"
@@ -14,6 +16,8 @@
 #include "sync/ws/importapedidojava.h"
 
 namespace passo {
+
+using Porta = ImportaPedidoJavaWebserviceFacade;
 
 inline const char* const kNadaASincronizar = "Não foi encontrado nenhum registro para sincronizar";
 inline const char* const kConsultando = "Consultando sistema retaguarda...";
@@ -49,6 +53,10 @@ struct TPassoDownload {
     // Pages stay in the open transaction and their confirmations wait for the one commit
     // after the last page.
     bool confirmaNoFim = false;
+    // The next page is asked for while a page is stored (TProximaPagina): for the steps whose
+    // table gives a stored record's version back as TAcesso::versao reads it, so that the early
+    // request is the one due unless a record fails.
+    bool antecipaProxima = false;
     std::function<void()> preparo;              // first thing inside the step's guard
     std::function<std::int64_t()> ultimoId;     // none: 0
     std::function<TDateTime()> ultimaVersao;
@@ -56,8 +64,10 @@ struct TPassoDownload {
 
 template <class Pagina, class Registro>
 struct TAcesso {
-    // The request for a version and a last id.
-    std::function<std::unique_ptr<Pagina>(TDateTime, std::int64_t)> busca;
+    // The request for a version and a last id, through the port given (the next page may be
+    // asked for on a connection of its own while a page is stored: nothing else of the engine
+    // may be touched here but what stays unchanged during a run).
+    std::function<std::unique_ptr<Pagina>(Porta&, TDateTime, std::int64_t)> busca;
     const std::vector<std::unique_ptr<Registro>> Pagina::*lista;
     // Stores one record and answers the id it confirms (0: skipped); raises on failure.
     std::function<std::int64_t(const Registro&, TEstadoPagina&)> grava;
@@ -75,6 +85,59 @@ void FinalizaPagina(TSincronizacaoJava& e, const TPassoDownload& p, const TEstad
 void FalhaPasso(TSincronizacaoJava& e, const TPassoDownload& p, const std::exception& erro);
 std::string LinhaConsulta(const TSincronizacaoJava& e, const TPassoDownload& p, TDateTime versao,
                           std::int64_t ultimo);
+// Whether two versions go out as the same request text.
+bool MesmaVersaoNoPedido(TDateTime a, TDateTime b);
+
+// The next page asked for while a page is stored, with the version and last id the page leaves
+// when every record stores. The request due after the commit takes it only when it is that very
+// request; otherwise (a failed record held the newest version, a carried failure) it is dropped
+// and the request is made again. A waiting service thus overlaps the storing instead of adding
+// to it.
+template <class Pagina>
+class TProximaPagina {
+public:
+    ~TProximaPagina() { Descarta(); }
+    template <class Busca>
+    void Pede(Porta* porta, const Busca& busca, TDateTime versao, std::int64_t ultimo) {
+        Descarta();
+        if (!porta) return;
+        versao_ = versao;
+        ultimo_ = ultimo;
+        try {
+            resposta_ = std::async(std::launch::async,
+                                   [porta, &busca, versao, ultimo] { return busca(*porta, versao, ultimo); });
+        } catch (const std::system_error&) {
+            // No thread to spare: the page is asked for when due.
+        }
+    }
+    // The answer when it was asked with these; a failed early request is made again by the caller,
+    // so that what the step reports comes from the request due.
+    bool Toma(TDateTime versao, std::int64_t ultimo, std::unique_ptr<Pagina>& pagina) {
+        if (!resposta_.valid()) return false;
+        if (ultimo != ultimo_ || !MesmaVersaoNoPedido(versao, versao_)) {
+            Descarta();
+            return false;
+        }
+        try {
+            pagina = resposta_.get();
+            return true;
+        } catch (...) {
+            return false;
+        }
+    }
+
+private:
+    void Descarta() {
+        if (!resposta_.valid()) return;
+        try {
+            resposta_.get();
+        } catch (...) {
+        }
+    }
+    std::future<std::unique_ptr<Pagina>> resposta_;
+    TDateTime versao_;
+    std::int64_t ultimo_ = 0;
+};
 
 template <class Pagina, class Registro>
 void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagina, Registro>& a) {
@@ -87,6 +150,7 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
         std::int64_t ultimo = p.ultimoId ? p.ultimoId() : 0;
         bool primeira = true, falhou = false;
         TDateTime versaoFalha(0);
+        TProximaPagina<Pagina> proxima;
         for (;;) {
             const TDateTime versao = falhou ? versaoFalha : p.ultimaVersao();
             if (primeira) {
@@ -95,7 +159,8 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
             }
             if (!p.consultaAntes) e.AdicionaLinhaGrid(0, p.legenda, LinhaConsulta(e, p, versao, ultimo));
             primeira = false;
-            auto pagina = a.busca(versao, ultimo);
+            std::unique_ptr<Pagina> pagina;
+            if (!proxima.Toma(versao, ultimo, pagina)) pagina = a.busca(e.Porta(), versao, ultimo);
             if (!pagina || ((*pagina).*(a.lista)).empty()) {
                 e.AdicionaLinhaGrid(0, p.legenda, kNadaASincronizar);
                 break;
@@ -109,6 +174,19 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
                 ~Esquece() { e.EsquecePagina(); }
             } esquece{e};
             e.ComecaPagina();
+            if (p.paginado && p.antecipaProxima) {
+                // What the page leaves when all its records store: the newest version held (a
+                // record's own once stored) and the id of its last record.
+                TDateTime versaoPrevista = versao;
+                std::int64_t ultimoPrevisto = ultimo;
+                for (const auto& r : registros) {
+                    if (!r) continue;
+                    ultimoPrevisto = a.id(*r);
+                    const TDateTime v = a.versao(*r);
+                    if (v.value > versaoPrevista.value) versaoPrevista = v;
+                }
+                proxima.Pede(e.PortaAntecipada(), a.busca, versaoPrevista, ultimoPrevisto);
+            }
             if (a.antesPagina) a.antesPagina(registros);
             TEstadoPagina estado;
             estado.ids.assign(registros.size(), 0);

@@ -188,6 +188,7 @@ void TSincronizacaoJava::ProcessaSincronizacao() {
             e.AjustaLarguraDescricao();
             // The next run connects afresh.
             e.soap_->Disconnect();
+            if (e.soapAntecipado_) e.soapAntecipado_->Disconnect();
         }
     } fim{*this};
     AdicionaLinhaGrid(0, "Inicializando...", "Iniciando sincronização com o Mirvano WEB");
@@ -248,6 +249,9 @@ void TSincronizacaoJava::ConfiguraWebService() {
     s.maxAnswerBytes = dados_.tamanhoMaxRespostaBytes;
     s.minBytesPerSecond = dados_.taxaMinimaBytesSeg;
     s.caBundle = dados_.certificadosCA;
+    soapAntecipado_ = std::make_unique<plat::soap::SoapClient>();
+    soapAntecipado_->Configure(s);
+    portaAntecipada_ = GetImportaPedidoJavaWebserviceFacade(*soapAntecipado_);
     soap_->Configure(std::move(s));
     porta_ = GetImportaPedidoJavaWebserviceFacade(*soap_);
 }

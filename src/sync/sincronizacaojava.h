@@ -288,6 +288,9 @@ public:
     // State of the run, read by the steps.
     plat::db::Connection* Conexao() const { return conexao_; }
     ImportaPedidoJavaWebserviceFacade& Porta();
+    // A second port on a connection of its own, for the next page asked for while a page is
+    // stored; null when the service is not configured.
+    ImportaPedidoJavaWebserviceFacade* PortaAntecipada() { return portaAntecipada_.get(); }
     TFilial* Filial() const { return filial_.get(); }
     const TDadosSincronizacao& Dados() const { return dados_; }
     plat::db::Query& Consulta(int i);  // work queries 1 to 3
@@ -421,6 +424,8 @@ private:
     bool testeOk_ = false;
     std::unique_ptr<plat::soap::SoapClient> soap_;
     std::unique_ptr<ImportaPedidoJavaWebserviceFacade> porta_;
+    std::unique_ptr<plat::soap::SoapClient> soapAntecipado_;
+    std::unique_ptr<ImportaPedidoJavaWebserviceFacade> portaAntecipada_;
     std::unique_ptr<TFilial> filial_;
     std::unique_ptr<TGradeDaoImpl> gradeDao_;  // kept for the whole run
     std::unique_ptr<TAuxiliarSincronizacao> auxiliar_;  // the uploads' payload builder of the run

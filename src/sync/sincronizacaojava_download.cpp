@@ -9,6 +9,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
+#include "platform/soap/remotable.h"
 #include "platform/text/text.h"
 #include "records/parametros.h"
 #include "sync/passodownload.h"
@@ -64,6 +65,10 @@ std::string LinhaConsulta(const TSincronizacaoJava& e, const TPassoDownload& p, 
     if (!p.linhaParametros) return kConsultando;
     return std::string(kConsultando) + " PARAM(" + plat::DateTimeToStr(versao) + "," + std::to_string(ultimo) +
            (p.filialNaLinha ? "," + std::to_string(IdFilialWeb(e)) : std::string()) + ")";
+}
+
+bool MesmaVersaoNoPedido(TDateTime a, TDateTime b) {
+    return a.value == b.value || plat::soap::WireFromDateTime(a) == plat::soap::WireFromDateTime(b);
 }
 
 } // namespace passo
@@ -218,7 +223,9 @@ void TSincronizacaoJava::SincronizaClassificacaoFiscal() {
     using P = arrayDadosClassificacaoFiscalJavaImportacaoECF;
     using R = dadosClassificacaoFiscalJavaImportacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosClassificacaoFiscal(v, l); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t l) {
+        return porta.sincronizaDadosClassificacaoFiscal(v, l);
+    };
     a.lista = &P::listaClassificacoesFiscais;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaClassificacaoFiscal(r);
@@ -241,7 +248,7 @@ void TSincronizacaoJava::SincronizaCST() {
     using P = arrayDadosCSTJavaSincronizacaoECF;
     using R = dadosCSTJavaSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCSTJava(v, l); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t l) { return porta.sincronizaDadosCSTJava(v, l); };
     a.lista = &P::listaDeCST;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaCST(r);
@@ -263,7 +270,7 @@ void TSincronizacaoJava::SincronizaCEST() {
     using P = arrayDadosCESTJavaSincronizacaoECF;
     using R = dadosCESTJavaSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCESTJava(v, l); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t l) { return porta.sincronizaDadosCESTJava(v, l); };
     a.lista = &P::listaDeCEST;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaCEST(r);
@@ -293,13 +300,14 @@ void TSincronizacaoJava::SincronizaProdutos() {
             p.legenda = legenda;
             p.contexto = "PRODUTO";
             p.paginado = p.levaFalha = p.linhaParametros = p.filialNaLinha = p.parteDeUmPasso = true;
+            p.antecipaProxima = true;
             p.ultimoId = [this, &lida] { return RetornaUltimoIdEVersaoProduto("1", lida); };
             p.ultimaVersao = [&lida, &VersaoLidaOu] { return ComPadrao(VersaoLidaOu(lida, "1")); };
             using P = arrayDadosProdutoJavaSincronizacaoECF;
             using R = dadosProdutoJavaSincronizacaoECF;
             passo::TAcesso<P, R> a;
-            a.busca = [this](TDateTime v, std::int64_t l) {
-                return Porta().sincronizaDadosProdutosJava_v2(v, l, IdFilialWeb(*this));
+            a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t l) {
+                return porta.sincronizaDadosProdutosJava_v2(v, l, IdFilialWeb(*this));
             };
             a.lista = &P::produtos;
             a.grava = [this](const R& r, passo::TEstadoPagina& estado) {
@@ -324,14 +332,15 @@ void TSincronizacaoJava::SincronizaProdutos() {
         p.legenda = legenda;
         p.contexto = "SERVICO";
         p.paginado = p.levaFalha = p.linhaParametros = p.filialNaLinha = p.parteDeUmPasso = true;
+        p.antecipaProxima = true;
         p.confirmaNoFim = !(primeiraSinc && primeiraSinc->CampoInteger == 1);
         p.ultimoId = [this, &lida] { return RetornaUltimoIdEVersaoProduto("2", lida); };
         p.ultimaVersao = [&lida, &VersaoLidaOu] { return ComPadrao(VersaoLidaOu(lida, "2")); };
         using P = arrayDadosServicoJavaSincronizacaoECF;
         using R = dadosServicoJavaSincronizacaoECF;
         passo::TAcesso<P, R> a;
-        a.busca = [this](TDateTime v, std::int64_t l) {
-            return Porta().sincronizaDadosServicosJava(v, l, IdFilialWeb(*this));
+        a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t l) {
+            return porta.sincronizaDadosServicosJava(v, l, IdFilialWeb(*this));
         };
         a.lista = &P::servicos;
         a.grava = [this](const R& r, passo::TEstadoPagina&) {
@@ -355,14 +364,16 @@ void TSincronizacaoJava::SincronizaClientes() {
     p.contexto = "CLIENTE";
     p.inicio = "Iniciando sincronização de clientes - CLIENTE";
     p.prefixoErro = "Erro durante sincronização Cliente - ";
-    p.paginado = p.levaFalha = p.linhaParametros = true;
+    p.paginado = p.levaFalha = p.linhaParametros = p.antecipaProxima = true;
     p.preparo = [this, &avulso] { avulso = Porta().idClienteAvulso(); };
     p.ultimoId = [this] { return RetornaUltimoId("CLIENTE", ""); };
     p.ultimaVersao = [this] { return ComPadrao(RetornaUltimaVersao("cliente", "")); };
     using P = arrayDadosClienteJavaSincronizacaoECF;
     using R = dadosClienteJavaImportacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosClientesJava_v2(v, l); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t l) {
+        return porta.sincronizaDadosClientesJava_v2(v, l);
+    };
     a.lista = &P::clientes;
     a.grava = [this, &avulso](const R& r, passo::TEstadoPagina&) -> std::int64_t {
         if (r.codigo.empty()) return 0;
@@ -385,7 +396,7 @@ void TSincronizacaoJava::SincronizaCondicaoPagamento() {
     using P = arrayDadosCondPagJavaSincronizacaoECF;
     using R = dadosCondPagJavaImportacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosCondPagJava(v); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t) { return porta.sincronizaDadosCondPagJava(v); };
     a.lista = &P::dadosCondPag;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaCondicaoPagamento(r);
@@ -406,7 +417,7 @@ void TSincronizacaoJava::SincronizaVendedores() {
     using P = arrayDadosVendedorJavaSincronizacaoECF;
     using R = dadosVendedorJavaSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosVendedorJava(v); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t) { return porta.sincronizaDadosVendedorJava(v); };
     a.lista = &P::dadosVend;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaVendedor(r);
@@ -427,7 +438,7 @@ void TSincronizacaoJava::SincronizaConvenios() {
     using P = arrayDadosConvenioJavaSincronizacaoECF;
     using R = dadosConvenioJavaImportacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosConvenioJava(v); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t) { return porta.sincronizaDadosConvenioJava(v); };
     a.lista = &P::dadosConv;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaConvenio(r, false);
@@ -461,7 +472,9 @@ void TSincronizacaoJava::SincronizaCartoes() {
     p.marcaTexto = true;
     p.ultimaVersao = [this] { return RetornaUltimaVersaoTipoJava("cartCon", "1"); };
     auto a = AcessoAdm();
-    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosAdmCartaoJava_v2(v, IdFilialWeb(*this)); };
+    a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t) {
+        return porta.sincronizaDadosAdmCartaoJava_v2(v, IdFilialWeb(*this));
+    };
     a.grava = [this](const dadosAdmCartaoJavaImportacaoECF& r, passo::TEstadoPagina& estado) -> std::int64_t {
         GravaCartao(r, estado.idsTexto);
         return 0;
@@ -483,7 +496,9 @@ void TSincronizacaoJava::SincronizaFinanceiras() {
     a.lista = &P::dadosAdmCartao;
     a.id = [](const R& r) { return IdTexto(r.idConvenioCartao); };
     a.versao = VersaoXmlDe<R>;
-    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosAdmFinanceiraJava(v, IdFilialWeb(*this)); };
+    a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t) {
+        return porta.sincronizaDadosAdmFinanceiraJava(v, IdFilialWeb(*this));
+    };
     a.grava = [this](const R& r, passo::TEstadoPagina& estado) -> std::int64_t {
         GravaFinanceira(r, estado.idsTexto);
         return 0;
@@ -503,7 +518,9 @@ void TSincronizacaoJava::SincronizaCarteiraDigital() {
     using P = arrayDadosCarteiraDigital;
     using R = dadoCarteiraDigital;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosCarteiraDigital(v, l, IdFilialWeb(*this)); };
+    a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t l) {
+        return porta.sincronizaDadosCarteiraDigital(v, l, IdFilialWeb(*this));
+    };
     a.lista = &P::dados;
     a.grava = [this](const R& r, passo::TEstadoPagina& estado) -> std::int64_t {
         GravaCarteiraDigital(r, estado.idsTexto);
@@ -524,7 +541,9 @@ void TSincronizacaoJava::SincronizaUsuarios() {
     using P = arrayDadosUsuariosJavaSincronizacaoECF;
     using R = dadosUsuarioJavaSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t) { return Porta().sincronizaDadosUsuarioJava_v2(v, IdFilialWeb(*this)); };
+    a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t) {
+        return porta.sincronizaDadosUsuarioJava_v2(v, IdFilialWeb(*this));
+    };
     a.lista = &P::usuarios;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaUsuario(r);
@@ -546,7 +565,7 @@ void TSincronizacaoJava::SincronizaKits() {
     using P = arrayDadosKitJavaSincronizacaoECF;
     using R = dadosKitJavaSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaDadosKitJava(v, l); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t l) { return porta.sincronizaDadosKitJava(v, l); };
     a.lista = &P::kits;
     a.grava = [this](const R& r, passo::TEstadoPagina&) {
         GravaKit(r);

@@ -103,8 +103,8 @@ void TSincronizacaoJava::SincronizaImpostoProduto() {
     using P = arrayDadosImpostoProdutoSincronizacaoECF;
     using R = dadosImpostoProdutoSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) {
-        return Porta().sincronizaDadosImpostoProdutoJava(v, l, passo::IdFilialWeb(*this));
+    a.busca = [this](passo::Porta& porta, TDateTime v, std::int64_t l) {
+        return porta.sincronizaDadosImpostoProdutoJava(v, l, passo::IdFilialWeb(*this));
     };
     a.lista = &P::impostos;
     a.grava = [this, &gravados](const R& r, passo::TEstadoPagina&) {

@@ -81,7 +81,9 @@ void TSincronizacaoJava::SincronizaPromocao() {
     using P = arrayDadosPromocaoJavaSincronizacaoECF;
     using R = dadosPromocaoJavaSincronizacaoECF;
     passo::TAcesso<P, R> a;
-    a.busca = [this](TDateTime v, std::int64_t l) { return Porta().sincronizaTabelasPromocaoVigenteJava(v, l); };
+    a.busca = [](passo::Porta& porta, TDateTime v, std::int64_t l) {
+        return porta.sincronizaTabelasPromocaoVigenteJava(v, l);
+    };
     a.lista = &P::listaDePromocao;
     a.grava = [this](const R& r, passo::TEstadoPagina& estado) -> std::int64_t {
         const bool primeiro =

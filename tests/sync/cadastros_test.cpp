@@ -146,6 +146,38 @@ TEST_F(CadastrosTest, ModelPagesRecordsAndASecondRunFindsNothingNew) {
     EXPECT_EQ(Pedidos("sincronizaDadosProdutosJava_v2").size(), 1u);
 }
 
+// The next page goes out while a page is stored; when every record stores it is the request
+// due, so the service sees each page asked for once, from the newest version and the last id.
+TEST_F(CadastrosTest, PagesAskedWhileThePreviousIsStoredAreTheRequestsDue) {
+    servico_.Modelo().TamanhoPagina(2);
+    auto versao = [](int minuto) { return "10/03/2026 10:0" + std::to_string(minuto) + ":00"; };
+    for (int i = 1; i <= 5; ++i)
+        Modelo().Adiciona("sincronizaDadosProdutosJava_v2", *reg::Produto(i, "00000" + std::to_string(i), versao(i)));
+    for (int i = 1; i <= 3; ++i)
+        Modelo().Adiciona("sincronizaDadosClientesJava_v2", *reg::Cliente(i, "00000" + std::to_string(i), versao(i)));
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    struct Caso {
+        const char* operacao;
+        std::vector<std::pair<int, std::string>> pedidos;  // minute of the version (0: default), last id
+    };
+    for (const Caso& c : {Caso{"sincronizaDadosProdutosJava_v2", {{0, "0"}, {2, "2"}, {4, "4"}, {5, "5"}}},
+                          Caso{"sincronizaDadosClientesJava_v2", {{0, "0"}, {2, "2"}, {3, "3"}}}}) {
+        auto p = Pedidos(c.operacao);
+        ASSERT_EQ(p.size(), c.pedidos.size()) << c.operacao;
+        for (std::size_t i = 0; i < p.size(); ++i) {
+            const TDateTime esperada = c.pedidos[i].first == 0
+                                           ? plat::EncodeDate(1950, 1, 1)
+                                           : plat::EncodeDateTime(2026, 3, 10, 10, c.pedidos[i].first, 0, 0);
+            EXPECT_EQ(plat::soap::WireToDateTime(p[i].Param(p[i].elementNames.at(0)), "v"), esperada)
+                << c.operacao << " " << i;
+            EXPECT_EQ(p[i].Param(p[i].elementNames.at(1)), c.pedidos[i].second) << c.operacao << " " << i;
+        }
+    }
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO WHERE TIPOSINC = '1'"), "5");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE IDCLIENTEJAVA > 0"), "3");
+}
+
 TEST_F(CadastrosTest, CustomerRules) {
     conexao_->ExecuteDirect("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('000000')");
     conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00041', 'X', 'SP', '1')");

@@ -140,11 +140,15 @@ TEST_F(DownloadTest, ProductPageWhoseLastRecordFailedIsAskedAgainFromThatRecord)
                           {"<return>" + Produto(1, "000001", "10/03/2026 10:00:00") +
                            Produto(3000000000LL, "000002", "05/05/2020 09:30:00") + "</return>"});
     Sincroniza();
+    // The next page was asked for while the first was stored, as if every record stored (newest
+    // version, last id); the failure made that request stale, so the one due went out after it.
     auto paginas = Pedidos("sincronizaDadosProdutosJava_v2");
-    ASSERT_EQ(paginas.size(), 2u);
-    EXPECT_EQ(Versao(paginas[1]), plat::EncodeDateTime(2020, 5, 5, 9, 30, 0, 0));
+    ASSERT_EQ(paginas.size(), 3u);
+    EXPECT_EQ(Versao(paginas[1]), plat::EncodeDateTime(2026, 3, 10, 10, 0, 0, 0));
     EXPECT_EQ(paginas[1].Param(paginas[1].elementNames.at(1)), "3000000000");
-    EXPECT_EQ(paginas[1].Param(paginas[1].elementNames.at(2)), "42");
+    EXPECT_EQ(Versao(paginas[2]), plat::EncodeDateTime(2020, 5, 5, 9, 30, 0, 0));
+    EXPECT_EQ(paginas[2].Param(paginas[2].elementNames.at(1)), "3000000000");
+    EXPECT_EQ(paginas[2].Param(paginas[2].elementNames.at(2)), "42");
     EXPECT_EQ(Valor("SELECT CODPROD FROM PRODUTO"), "000001");
     auto marcas = Pedidos("marcaComoSincronizado");
     ASSERT_EQ(marcas.size(), 1u);
