@@ -178,6 +178,26 @@ TEST_F(CadastrosTest, PagesAskedWhileThePreviousIsStoredAreTheRequestsDue) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE IDCLIENTEJAVA > 0"), "3");
 }
 
+// A failed early request is not the step's failure: the request due is made again and answers.
+TEST_F(CadastrosTest, AFailedEarlyRequestIsMadeAgainWhenDue) {
+    servico_.Modelo().TamanhoPagina(2);
+    for (int i = 1; i <= 4; ++i)
+        Modelo().Adiciona("sincronizaDadosProdutosJava_v2", *reg::Produto(i, "00000" + std::to_string(i), kVersao));
+    servico_.FaultRequest("sincronizaDadosProdutosJava_v2", 2, "erros: [fora do ar]");
+    Sincroniza();
+    EXPECT_EQ(Erros(), "");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO WHERE TIPOSINC = '1'"), "4");
+    auto p = Pedidos("sincronizaDadosProdutosJava_v2");
+    // Page 1, the failed early request for page 2, page 2 asked again when due, and the (empty)
+    // page after it, asked early and taken.
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_EQ(p[1].Param(p[1].elementNames.at(1)), "2");
+    EXPECT_EQ(p[2].Param(p[2].elementNames.at(1)), "2");
+    EXPECT_EQ(p[3].Param(p[3].elementNames.at(1)), "4");
+    for (const auto& linha : janela_.linhas) EXPECT_NE(linha.rfind("3|", 0), 0u) << linha;
+}
+
 TEST_F(CadastrosTest, CustomerRules) {
     conexao_->ExecuteDirect("INSERT INTO PARAFAT (CLIENTEAV) VALUES ('000000')");
     conexao_->ExecuteDirect("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00041', 'X', 'SP', '1')");
