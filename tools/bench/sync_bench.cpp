@@ -2,7 +2,10 @@
 // (one in ten with three grade entries) and 5,000 customers in pages of 500, stored in an
 // embedded database without a window and without the line pause; against the same records' rows
 // (PRODUTO, PRODUTODETALHE, COMPPROD, PRODGRADE, CLIENTE, COMPCLIE) written into a fresh copy of
-// the database by prepared UPDATE OR INSERT statements, one transaction per 500 records.
+// the database by prepared UPDATE OR INSERT statements, one transaction per 500 records. Each side
+// runs in three rounds, each on a fresh database, the two sides taking turns to go first; the
+// best round of each side is compared, as the machine is shared.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -27,6 +30,7 @@ namespace {
 constexpr int kProdutos = 20000;
 constexpr int kClientes = 5000;
 constexpr int kLote = 500;
+constexpr int kRodadas = 3;
 const char* const kVersao = "10/03/2026 10:00:00";
 
 std::string Codigo(int i) {
@@ -160,6 +164,16 @@ double Direto(const std::string& path, long& comandos) {
     return bench::Seconds(inicio);
 }
 
+// A fresh database with the schema and the branch's rows.
+void Cria(const std::string& path) {
+    fs::remove(path);
+    plat::db::TConnectionParams params;
+    params.database = path;
+    plat::db::Connection::CreateDatabase(params, 8192, false);
+    plat::db::Connection c(params);
+    Prepara(c);
+}
+
 } // namespace
 
 int main() {
@@ -167,13 +181,6 @@ int main() {
     const std::string nosso = base + "-ciclo.fdb", direto = base + "-direto.fdb";
     int rc = 0;
     try {
-        for (const auto& path : {nosso, direto}) {
-            plat::db::TConnectionParams params;
-            params.database = path;
-            plat::db::Connection::CreateDatabase(params, 8192, false);
-            plat::db::Connection c(params);
-            Prepara(c);
-        }
         standin::Options opcoes;
         opcoes.pageSize = kLote;
         standin::StandIn servico(opcoes);
@@ -185,10 +192,23 @@ int main() {
                                       *standin::registros::Cliente(i, Codigo(i), kVersao));
         servico.Start();
 
-        const double ciclo = Ciclo(nosso, servico);
-        servico.Stop();
+        double ciclo = 1e9, cru = 1e9;
         long comandos = 0;
-        const double cru = Direto(direto, comandos);
+        for (int rodada = 1; rodada <= kRodadas; ++rodada) {
+            Cria(nosso);
+            Cria(direto);
+            auto nossoLado = [&] { ciclo = std::min(ciclo, Ciclo(nosso, servico)); };
+            auto diretoLado = [&] { cru = std::min(cru, Direto(direto, comandos)); };
+            if (rodada % 2) {
+                nossoLado();
+                diretoLado();
+            } else {
+                diretoLado();
+                nossoLado();
+            }
+            std::printf("round %d: cycle %.2f s, direct %.2f s (best so far)\n", rodada, ciclo, cru);
+        }
+        servico.Stop();
         const int registros = kProdutos + kClientes;
         std::printf("sync-download: cycle %.0f records/s (%.2f s), direct %.0f records/s (%.2f s)\n", registros / ciclo,
                     ciclo, registros / cru, cru);
