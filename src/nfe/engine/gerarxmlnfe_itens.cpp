@@ -174,25 +174,32 @@ std::string Texto(plat::db::Connection& conexao, const std::string& sql, const s
     return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
 }
 
-// The branch and general switches the items read: outside a build, read together while the items'
-// parameters are read (a switch changed between two documents is seen by the next one).
-const char* const kChavesEmpresa[] = {"ENVIARSEMGTIN",
-                                      "ENVIARSEMGTINCOMPLEMENTO",
-                                      "ENVIARSEMCBENEFCOMPLEMENTO",
-                                      "USAEXTIPI",
-                                      "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE",
-                                      "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE",
-                                      "ENVIAR_ICMSEFETIVO"};
-const char* const kChavesGerais[] = {"GERATAGSICMSSTFCPRETIDO",
-                                     "NOTATECNICA_2018.005_1.10",
-                                     "DATA_NT_1.5",
-                                     "DATA_NT_2018.005_1.0",
-                                     "NOTATECNICA_2018.005_1.10_NFCE",
-                                     "EMITENFVEICULO",
-                                     "EMITENFVEICULOGRUPO",
-                                     "UF_GERARDIFALSIMPLESNACIONAL"};
-
 } // namespace
+
+// Outside a build they are read together while the items' parameters are read (a switch changed
+// between two documents is seen by the next one).
+const std::vector<std::string>& ChavesEmpresaItens() {
+    static const std::vector<std::string> chaves{"ENVIARSEMGTIN",
+                                                 "ENVIARSEMGTINCOMPLEMENTO",
+                                                 "ENVIARSEMCBENEFCOMPLEMENTO",
+                                                 "USAEXTIPI",
+                                                 "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE",
+                                                 "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE",
+                                                 "ENVIAR_ICMSEFETIVO"};
+    return chaves;
+}
+
+const std::vector<std::string>& ChavesGeraisItens() {
+    static const std::vector<std::string> chaves{"GERATAGSICMSSTFCPRETIDO",
+                                                 "NOTATECNICA_2018.005_1.10",
+                                                 "DATA_NT_1.5",
+                                                 "DATA_NT_2018.005_1.0",
+                                                 "NOTATECNICA_2018.005_1.10_NFCE",
+                                                 "EMITENFVEICULO",
+                                                 "EMITENFVEICULOGRUPO",
+                                                 "UF_GERARDIFALSIMPLESNACIONAL"};
+    return chaves;
+}
 
 TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string& codEmpresa,
                                const std::string& codOper) {
@@ -261,8 +268,7 @@ TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string&
     std::optional<TLeituraParametrosDiv> escopo;
     if (!nfeleituras::TLeiturasNFe::Ativa(conexao))
         escopo.emplace(conexao, std::vector<std::string>{codEmpresa, p.FilialLogada},
-                       std::vector<std::string>(std::begin(kChavesEmpresa), std::end(kChavesEmpresa)),
-                       std::vector<std::string>(std::begin(kChavesGerais), std::end(kChavesGerais)));
+                       ChavesEmpresaItens(), ChavesGeraisItens());
     auto emp = [&](const std::string& empresa, const char* chave) {
         return TParaDivEmp::GetCampoInteger(nfeleituras::ParaDivEmp(TParametrosBO::getInstancia(), empresa, chave)) == 1;
     };

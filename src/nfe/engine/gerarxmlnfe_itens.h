@@ -88,6 +88,10 @@ struct TParametrosItens {
     double AliquotaICMSFilial = 0;   // ESTADOS.ALIQICM of the session branch's state
 };
 
+// The branch and the general switches the items read; a build's reading holds them among its own.
+const std::vector<std::string>& ChavesEmpresaItens();
+const std::vector<std::string>& ChavesGeraisItens();
+
 // Reads them for the invoice's branch and operation.
 TParametrosItens LerParametros(plat::db::Connection& conexao, const std::string& codEmpresa,
                                const std::string& codOper);

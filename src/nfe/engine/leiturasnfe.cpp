@@ -21,15 +21,9 @@ namespace {
 
 thread_local TLeiturasNFe* g_ativa = nullptr;
 
-// The switches of a branch the groups of a build read (items, ide, billing, payment, closing).
-const char* const kChavesEmpresa[] = {"ENVIARSEMGTIN",
-                                      "ENVIARSEMGTINCOMPLEMENTO",
-                                      "ENVIARSEMCBENEFCOMPLEMENTO",
-                                      "USAEXTIPI",
-                                      "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFCE",
-                                      "ENVIARDADOS_STRET_ICMSSUBSTITUTO_NFE",
-                                      "ENVIAR_ICMSEFETIVO",
-                                      "RECEBERAVISTACOMODINHEIRO_NFE",
+// The switches of a branch the other groups of a build read (ide, billing, payment, closing); the
+// items' own come first.
+const char* const kChavesEmpresa[] = {"RECEBERAVISTACOMODINHEIRO_NFE",
                                       "DATA_NT_1.6_FAT",
                                       "DATA_NT_1.6_DUP",
                                       "DATA_NT_1.6",
@@ -42,19 +36,19 @@ const char* const kChavesEmpresa[] = {"ENVIARSEMGTIN",
                                       "TAG_CARD_PIX_NT_2023.004_NFE",
                                       "UTILIZADAV"};
 // The general switches they read.
-const char* const kChavesGerais[] = {"GERATAGSICMSSTFCPRETIDO",
-                                     "NOTATECNICA_2018.005_1.10",
-                                     "NOTATECNICA_2018.005_1.10_NFCE",
-                                     "DATA_NT_1.5",
-                                     "DATA_NT_1.5_NFCE",
-                                     "DATA_NT_2018.005_1.0",
-                                     "EMITENFVEICULO",
-                                     "EMITENFVEICULOGRUPO",
-                                     "UF_GERARDIFALSIMPLESNACIONAL",
+const char* const kChavesGerais[] = {"DATA_NT_1.5_NFCE",
                                      "UF_ENVIACNPJADMCARTAO",
                                      "UF_GERARESPONSAVELTECNICO",
                                      "UF_GERAVEICULOTRANSPORTE",
                                      "UTILIZASERIEELETRONICA"};
+
+// The items' switches followed by the others.
+template <std::size_t N>
+std::vector<std::string> Juntas(const std::vector<std::string>& itens, const char* const (&outras)[N]) {
+    std::vector<std::string> r(itens);
+    r.insert(r.end(), std::begin(outras), std::end(outras));
+    return r;
+}
 
 // Every CDOPERC column the groups of a build read of its operation.
 const char* const kColunasOperacao =
@@ -100,8 +94,7 @@ void TLeiturasNFe::AbreChaves() {
     if (chaves_) return;
     chaves_ = std::make_unique<TLeituraParametrosDiv>(
         conexao_, std::vector<std::string>{codEmpresa_, filial_},
-        std::vector<std::string>(std::begin(kChavesEmpresa), std::end(kChavesEmpresa)),
-        std::vector<std::string>(std::begin(kChavesGerais), std::end(kChavesGerais)));
+        Juntas(nfeitens::ChavesEmpresaItens(), kChavesEmpresa), Juntas(nfeitens::ChavesGeraisItens(), kChavesGerais));
 }
 
 const TLinhaLida* TLeiturasNFe::Operacao(const std::string& codOper) {
