@@ -53,6 +53,16 @@ bool Variavel(const std::string& nome, std::initializer_list<const char*> variav
     return false;
 }
 
+// Adds a column to the insert's lists: its literal, or a parameter of its own name.
+void Acrescenta(std::string& nomes, std::string& valores, const std::string& coluna, const char* literal) {
+    if (!nomes.empty()) {
+        nomes += ", ";
+        valores += ", ";
+    }
+    nomes += coluna;
+    valores += literal ? std::string(literal) : ":" + coluna;
+}
+
 } // namespace
 
 void TInsercaoFixa::Fixa(const plat::PropInfo* p, const plat::TObject& padrao) {
@@ -76,18 +86,11 @@ TInsercaoFixa::TInsercaoFixa(plat::db::Connection& conexao, const std::string& t
         } else if (p) {
             literal = nullptr;
         }
-        if (!nomes.empty()) {
-            nomes += ", ";
-            valores += ", ";
-        }
-        nomes += coluna;
-        if (literal) {
-            valores += literal;
+        Acrescenta(nomes, valores, coluna, literal);
+        if (literal)
             Fixa(p, padrao);
-        } else {
-            valores += ":" + coluna;
+        else
             parametros_.push_back(p);
-        }
     }
     sql_ = "INSERT INTO " + tabela + " (" + nomes + ") VALUES (" + valores + ")";
     query_ = std::make_unique<plat::db::Query>(conexao);
@@ -108,17 +111,8 @@ TInsercaoFixa::TInsercaoFixa(TGenericDAO& escritor, const plat::TObject& padrao,
         const plat::db::Param& param = completa.Params(i);
         const std::string& coluna = param.Name();
         const char* literal = Variavel(coluna, variaveis) ? nullptr : plat::db::LiteralCompacto(param);
-        if (!nomes.empty()) {
-            nomes += ", ";
-            valores += ", ";
-        }
-        nomes += coluna;
-        if (literal) {
-            valores += literal;
-            Fixa(info->FindProperty(coluna), padrao);
-        } else {
-            valores += ":" + coluna;
-        }
+        Acrescenta(nomes, valores, coluna, literal);
+        if (literal) Fixa(info->FindProperty(coluna), padrao);
     }
     sql_ = "INSERT INTO " + escritor.Tabela() + " (" + nomes + ") VALUES (" + valores + ")";
     query_ = std::make_unique<plat::db::Query>(escritor.Conexao());
