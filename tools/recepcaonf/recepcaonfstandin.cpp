@@ -32,12 +32,15 @@ struct RecepcaoNFStandIn::Estado {
     Resposta resposta = Resposta::Criado;
     std::string mensagem;
     int atrasoMs = 0;
+    int status = 200;
+    std::string corpo, tipo;
     std::vector<std::string> corpos, tipos, rotas;
 
     void Nota(const httplib::Request& q, httplib::Response& r) {
         Resposta modo;
         std::string texto;
-        int atraso;
+        int atraso, st;
+        std::string c, ct;
         {
             std::lock_guard<std::mutex> l(mutex);
             corpos.push_back(q.body);
@@ -45,6 +48,9 @@ struct RecepcaoNFStandIn::Estado {
             modo = resposta;
             texto = mensagem;
             atraso = atrasoMs;
+            st = status;
+            c = corpo;
+            ct = tipo;
         }
         switch (modo) {
             case Resposta::Criado:
@@ -73,6 +79,10 @@ struct RecepcaoNFStandIn::Estado {
                 std::this_thread::sleep_for(std::chrono::milliseconds(atraso));
                 r.status = 201;
                 r.set_content("{\"novo\":true}", "application/json");
+                break;
+            case Resposta::Corpo:
+                r.status = st;
+                r.set_content(c, ct);
                 break;
         }
     }
@@ -119,6 +129,14 @@ void RecepcaoNFStandIn::DefineResposta(Resposta r, const std::string& mensagem) 
 void RecepcaoNFStandIn::DefineAtraso(int ms) {
     std::lock_guard<std::mutex> l(e_->mutex);
     e_->atrasoMs = ms;
+}
+
+void RecepcaoNFStandIn::DefineCorpo(int status, const std::string& corpo, const std::string& tipo) {
+    std::lock_guard<std::mutex> l(e_->mutex);
+    e_->resposta = Resposta::Corpo;
+    e_->status = status;
+    e_->corpo = corpo;
+    e_->tipo = tipo;
 }
 
 std::vector<std::string> RecepcaoNFStandIn::Corpos() const {

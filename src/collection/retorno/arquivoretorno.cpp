@@ -3,6 +3,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "collection/retorno/processaretorno.h"
 #include "core/movimentos.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
@@ -46,13 +47,51 @@ std::string DataComBarras(const std::string& data) {
 }
 
 double ValorCampo(const std::string& campo) {
-    // A field of digits only reads as its whole number: the rounding below cannot change it.
-    if (!campo.empty() && campo.size() <= 15 && campo.find_first_not_of("0123456789") == std::string::npos) {
-        long long n = 0;
-        for (char c : campo) n = n * 10 + (c - '0');
-        return static_cast<double>(n) / 100.0;
-    }
-    // Remove the thousands separator, read, format "0.00", read again, then the two implied decimals.
-    double v = ConverteValor(campo);
-    return plat::StrToFloat(plat::FormatFloat("0.00", v)) / 100.0;
+    // Digits only: a sign, a comma, an exponent or a word is not an amount of this layout.
+    if (campo.empty() || campo.size() > 15 || campo.find_first_not_of("0123456789") != std::string::npos)
+        throw plat::Exception("'" + campo + "' não é um valor válido");
+    long long n = 0;
+    for (char c : campo) n = n * 10 + (c - '0');
+    return static_cast<double>(n) / 100.0;
+}
+
+namespace {
+bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+} // namespace
+
+std::string RecusaCampo(size_t linha, const std::string& campo, int pos, int largura, const std::string& motivo,
+                        const std::string& encontrado) {
+    return "Linha " + std::to_string(linha) + ", campo " + campo + " (posições " + std::to_string(pos) + " a " +
+           std::to_string(pos + largura - 1) + "): " + motivo + ", encontrado \"" + encontrado + "\".";
+}
+
+double ValorLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
+    const std::string t = Campo(linha, pos, largura);
+    if (static_cast<int>(t.size()) != largura || !SoDigitos(t))
+        throw plat::Exception(
+            RecusaCampo(numero, campo, pos, largura, "esperado valor de " + std::to_string(largura) + " dígitos", t));
+    if (t.find_first_not_of('9') == std::string::npos)
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, "valor preenchido com noves", t));
+    // At most 15 digits: the whole number is exact in a double, and so is its division by 100
+    // as far as two decimals go.
+    long long n = 0;
+    for (char c : t) n = n * 10 + (c - '0');
+    return static_cast<double>(n) / 100.0;
+}
+
+std::string DataLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
+    const std::string t = Campo(linha, pos, largura);
+    const std::string motivo = largura == 8 ? "esperada data DDMMAAAA" : "esperada data DDMMAA";
+    if (static_cast<int>(t.size()) != largura || !SoDigitos(t))
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, motivo, t));
+    const std::string data = DataComBarras(t);
+    if (t.find_first_not_of('0') != std::string::npos && DataRetorno(data).value == 0)
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, "data inexistente", t));
+    return data;
+}
+
+void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho) {
+    if (linha.size() == tamanho) return;
+    throw plat::Exception("Linha " + std::to_string(numero) + ": registro de " + std::to_string(linha.size()) +
+                          " posições, esperadas " + std::to_string(tamanho) + ".");
 }

@@ -137,6 +137,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
     if (modelo == 8) DtCreditoRet.clear();
     Texto.ReadLn();
     std::string atual = Texto.ReadLn();
+    size_t numAtual = Texto.NumeroLinha();
     const size_t rodadas = Texto.Linhas.size();
     const std::string trabalho = DataTrabalhoRetorno();
     auto dataMovimento = [&](const std::string& ocorrencia) {
@@ -145,26 +146,42 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         DtMovimento = d;
         DtMovimentoRun = d;
     };
-    auto dataCredito = [&](const std::string& u) {
+    auto dataCredito = [&](const std::string& u, size_t numero) {
         if (ParaRec.USARDTCREDLIQ != 1) return;
-        DtCreditoRet = DataComBarras(Campo(u, 146, 8));
+        DtCreditoRet = DataLinha(u, numero, 146, 8, "data de crédito");
         if (DataRetorno(DtCreditoRet).value == 0) DtCreditoRet = trabalho;
         DtCreditoLiq = DtCreditoRet;
     };
     auto nossoCampo = [&](const std::string& l) { return modelo == 9 ? Campo(l, 39, 19) : Campo(l, 47, 11); };
-    auto naoProcessado = [&](const std::string& t, const std::string& nome) {
-        const std::string u = Texto.ReadLn();
+    // The segment U of the segment T at line numT: the next line, whole and of that segment; a
+    // title cut before it, or followed by another record, would take the wrong line's amounts.
+    size_t numU = 0;
+    auto segmentoU = [&](size_t numT) {
+        std::string u = Texto.ReadLn();
+        numU = Texto.NumeroLinha();
+        if (numU > Texto.Linhas.size())
+            throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
+                                  " da linha " + std::to_string(numT) + ".");
+        ConfereTamanho(u, numU, 240);
+        if (Campo(u, 14, 1) != "U")
+            throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
+                                              "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
+                                              Campo(u, 14, 1)));
+        return u;
+    };
+    auto naoProcessado = [&](const std::string& t, size_t numT, const std::string& nome) {
+        const std::string u = segmentoU(numT);
         TLinhaValores v;
         v.CodEmpresa = "  ";
         v.Documento = plat::Trim(Campo(t, 59, 15));
         v.NossoNumero = nossoCampo(t);
         v.Nome = nome;
-        v.Dt_Vencimento = DataComBarras(Campo(t, 74, 8));
-        v.Dt_Ocorrencia = DataComBarras(Campo(u, 138, 8));
-        v.ValorPago = R2(ValorCampo(Campo(u, 78, 15)));
-        v.ValorLiquido = R2(ValorCampo(Campo(u, 93, 15)));
-        v.Desconto = R2(ValorCampo(Campo(u, 33, 15)));
-        v.Acrescimos = R2(ValorCampo(Campo(u, 18, 15)));
+        v.Dt_Vencimento = DataLinha(t, numT, 74, 8, "data de vencimento");
+        v.Dt_Ocorrencia = DataLinha(u, numU, 138, 8, "data de ocorrência");
+        v.ValorPago = R2(ValorLinha(u, numU, 78, 15, "valor pago"));
+        v.ValorLiquido = R2(ValorLinha(u, numU, 93, 15, "valor líquido"));
+        v.Desconto = R2(ValorLinha(u, numU, 33, 15, "desconto"));
+        v.Acrescimos = R2(ValorLinha(u, numU, 18, 15, "juros e multa"));
         Tabelas.AddNaoProcessado(std::move(v));
     };
     auto nomeCliente47 = [&](const std::string& codCliente, const char* semNome) {
@@ -176,16 +193,20 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         Progresso();
         bool cartorio = false;
         const std::string l = atual;
+        const size_t n = numAtual;
         const bool segT = Campo(l, 14, 1) == "T";
+        if (segT || Campo(l, 14, 1) == "U") ConfereTamanho(l, n, 240);
+        if (segT) DataLinha(l, n, 74, 8, "data de vencimento");
         CodOcorrencia = Campo(l, 16, 2);
         MotivosRet = Campo(l, 214, 10);
         NossoNumeroRet = nossoCampo(l);
         DtOcorrenciaRet = DataComBarras(Campo(l, 138, 8));
         dataMovimento(DtOcorrenciaRet);
-        if (Campo(l, 14, 1) == "U") dataCredito(l);
+        if (Campo(l, 14, 1) == "U") dataCredito(l, n);
         VlrTarifaRet = 0;
         if (segT && !plat::Trim(Campo(l, 199, 15)).empty()) {
-            VlrTarifaRet = ValorCampo(FTarifaOuZero(Campo(l, 199, 15)));
+            // A blank charge is none (the test above); anything else must be the layout's digits.
+            VlrTarifaRet = ValorLinha(l, n, 199, 15, "tarifa");
             Tarifa = TContextoTarifa{};
             Tarifa.CodOcorrencia = CodOcorrencia;
             Tarifa.Motivos = MotivosRet;
@@ -200,8 +221,9 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         if (segT && CodOcorrencia == "02") {
             ++QtdeEntradas;
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet)) {
-                naoProcessado(l, "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
+                naoProcessado(l, n, "NOSSO NÚMERO NÃO FOI GRAVADO NO TÍTULO");
                 atual = Texto.ReadLn();
+                numAtual = Texto.NumeroLinha();
                 continue;
             }
             const TTitulo& t = Candidatos.front();
@@ -209,23 +231,24 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         } else if (segT && CodOcorrencia == "03") {
             Tabelas.AddRejeitado({CodEmpresaLogada, "", "", DocumentoComposto(l), NossoNumeroRet,
                                   FMsgRejeicao(MotivosRet, CodBanco)});
-            Texto.ReadLn();
+            segmentoU(n);
         } else if (segT && CodOcorrencia == "23") {
             std::string motivo = "CLIENTE NAO IDENTIFICADO";
             if (FLocalizaTituloCaixa240(l, NossoNumeroRet))
                 motivo = nomeCliente47(Candidatos.front().CodCliente, "CLIENTE NAO IDENTIFICADO");
             Tabelas.AddCartorio({CodEmpresaLogada, DocumentoComposto(l), NossoNumeroRet, motivo});
-            Texto.ReadLn();
+            segmentoU(n);
         } else if (segT && CodOcorrencia == "25") {
             static const std::string encerrados = "23456";
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet) || Candidatos.front().Situacao.size() != 1 ||
                 encerrados.find(Candidatos.front().Situacao) != std::string::npos) {
                 atual = Texto.ReadLn();
+                numAtual = Texto.NumeroLinha();
                 continue;
             }
             const TTitulo titulo = Candidatos.front();
-            const std::string u = Texto.ReadLn();
-            DtOcorrenciaRet = DataComBarras(Campo(u, 138, 8));
+            const std::string u = segmentoU(n);
+            DtOcorrenciaRet = DataLinha(u, numU, 138, 8, "data de ocorrência");
             dataMovimento(DtOcorrenciaRet);
             plat::db::Query q(con_);
             q.SetSQL("UPDATE DOCUREC SET SITUACAO = '5' WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T"
@@ -287,10 +310,11 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             CodDoctoRet = DocumentoComposto(l);
             NossoNumeroDV = NossoNumeroRet;
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet)) {
-                naoProcessado(l, Candidatos.empty()
-                                     ? std::string("CLIENTE NAO LOCALIZADO")
-                                     : nomeCliente47(Candidatos.front().CodCliente, "CLIENTE NAO LOCALIZADO"));
+                naoProcessado(l, n, Candidatos.empty()
+                                        ? std::string("CLIENTE NAO LOCALIZADO")
+                                        : nomeCliente47(Candidatos.front().CodCliente, "CLIENTE NAO LOCALIZADO"));
                 atual = Texto.ReadLn();
+                numAtual = Texto.NumeroLinha();
                 continue;
             }
             if (segT && plat::Pos("08", MotivosRet) > 0) {
@@ -311,22 +335,24 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             for (; !q.Eof(); q.Next())
                 if (plat::Trim(q.Fields(0).AsString()) != "S") liquidado = true;
             if (liquidado) {
-                Texto.ReadLn();
+                segmentoU(n);
                 atual = Texto.ReadLn();
+                numAtual = Texto.NumeroLinha();
                 continue;
             }
-            const std::string u = Texto.ReadLn();
-            dataCredito(u);
-            VlrPagoRet = ValorCampo(Campo(u, 78, 15));
-            VlrDiferencaRet = R2(ValorCampo(Campo(u, 18, 15)));
-            VlrAbatDescRet = R2(ValorCampo(Campo(u, 33, 15)));
+            const std::string u = segmentoU(n);
+            dataCredito(u, numU);
+            VlrPagoRet = ValorLinha(u, numU, 78, 15, "valor pago");
+            VlrDiferencaRet = R2(ValorLinha(u, numU, 18, 15, "juros e multa"));
+            VlrAbatDescRet = R2(ValorLinha(u, numU, 33, 15, "desconto"));
             const double pago = R2(VlrPagoRet);
-            DtOcorrenciaRet = DataComBarras(Campo(u, 138, 8));
+            DtOcorrenciaRet = DataLinha(u, numU, 138, 8, "data de ocorrência");
             dataMovimento(DtOcorrenciaRet);
             const double saldo = R2(titulo.ValorDocto - titulo.ValorDesc - titulo.ValorPago - titulo.ValorDevol);
             if (R2(saldo) < pago) VlrDiferencaRet = pago - saldo;
             if (!FVerificaRateio(titulo.CodDocto, CodEmpresaLogada, titulo.CodCliente, titulo.TipoDocto, pago)) {
                 atual = Texto.ReadLn();
+                numAtual = Texto.NumeroLinha();
                 continue;
             }
             NumOrdLiq = ProximoNumOrd();
@@ -351,6 +377,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
                                  VlrAbatDescRet, saldo, pago, DtOcorrenciaRet, titulo.Dt_Vencimento, titulo.CodCliente,
                                  NossoNumeroRet);
                 atual = Texto.ReadLn();
+                numAtual = Texto.NumeroLinha();
                 continue;
             }
             TLinhaValores v;
@@ -370,6 +397,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
                           cartorio ? ParaRec.FORMAPGTOCARTORIO : ParaRec.FORMAPGTOCOBBAN, parcial ? "05" : "04");
         }
         atual = Texto.ReadLn();
+        numAtual = Texto.NumeroLinha();
     }
     FimDeArquivo();
     return true;

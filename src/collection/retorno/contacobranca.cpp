@@ -8,6 +8,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
+#include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
@@ -176,13 +177,15 @@ bool TProcessaRetorno::FLocalizaContaCobranca() {
 
 double TProcessaRetorno::FValorRetorno(const std::string& texto) {
     const std::string t = plat::Trim(texto);
-    double v = 0;
-    if (!t.empty()) {
-        char* fim = nullptr;
-        v = std::strtod(t.c_str(), &fim);
-        if (fim == t.c_str() || *fim != '\0') v = 0;
-    }
-    return ArredondaValor(2, v) / 100;
+    if (t.empty()) return 0;
+    // An amount that cannot be read is never taken as 0: it would post a settlement of nothing.
+    if (t.find_first_not_of("0123456789") != std::string::npos || t.size() > 15)
+        throw plat::Exception("Valor ilegível no arquivo retorno: \"" + texto + "\".");
+    if (t.find_first_not_of('9') == std::string::npos)
+        throw plat::Exception("Valor preenchido com noves no arquivo retorno: \"" + texto + "\".");
+    long long n = 0;
+    for (char c : t) n = n * 10 + (c - '0');
+    return static_cast<double>(n) / 100.0;
 }
 
 void TProcessaRetorno::PLimpaRegistro() {

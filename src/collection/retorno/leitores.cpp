@@ -39,24 +39,26 @@ bool TProcessaRetorno::FRetornoUnibanco() {
     const size_t rodadas = Texto.Linhas.size();
     for (size_t r = 0; r < rodadas; ++r) {
         const std::string l = Texto.ReadLn();
+        const size_t n = Texto.NumeroLinha();
         Progresso();
         if (Campo(l, 1, 1) != "1") continue;
+        ConfereTamanho(l, n, 400);
         CodOcorrencia = Campo(l, 109, 2);
-        DtOcorrenciaRet = DataComBarras(Campo(l, 111, 6));
-        DtVencimentoRet = DataComBarras(Campo(l, 147, 6));
-        VlrTituloRet = ValorCampo(Campo(l, 153, 13));
-        VlrTarifaRet = ValorCampo(Campo(l, 176, 13));
-        const double abatimento = ValorCampo(Campo(l, 228, 13));
-        VlrDescontoRet = R2(abatimento + ValorCampo(Campo(l, 241, 13)));
-        VlrPagoRet = ValorCampo(Campo(l, 254, 13));
-        VlrJurosRet = ValorCampo(Campo(l, 267, 13));
+        DtOcorrenciaRet = DataLinha(l, n, 111, 6, "data de ocorrência");
+        DtVencimentoRet = DataLinha(l, n, 147, 6, "data de vencimento");
+        VlrTituloRet = ValorLinha(l, n, 153, 13, "valor do título");
+        VlrTarifaRet = ValorLinha(l, n, 176, 13, "tarifa");
+        const double abatimento = ValorLinha(l, n, 228, 13, "abatimento");
+        VlrDescontoRet = R2(abatimento + ValorLinha(l, n, 241, 13, "desconto"));
+        VlrPagoRet = ValorLinha(l, n, 254, 13, "valor pago");
+        VlrJurosRet = ValorLinha(l, n, 267, 13, "juros e multa");
         if (!ceret) {
             TipoDoctoRet = Campo(l, 38, 2);
             CodClienteRet = Campo(l, 40, 8);
             CodDoctoRet = plat::Trim(Campo(l, 49, 15));
             SeuNumeroRet = Campo(l, 117, 10);
             NossoNumeroRet = Campo(l, 127, 11);
-            VlrTarifaRet += ValorCampo(Campo(l, 189, 13));
+            VlrTarifaRet += ValorLinha(l, n, 189, 13, "tarifa adicional");
             MotivosRet = Campo(l, 380, 6);
         } else {
             TipoDoctoRet.clear();
@@ -152,8 +154,10 @@ bool TProcessaRetorno::FRetornoCaixa400() {
     const size_t rodadas = Texto.Linhas.size();
     for (size_t r = 0; r < rodadas; ++r) {
         const std::string l = Texto.ReadLn();
+        const size_t n = Texto.NumeroLinha();
         Progresso();
         if (Campo(l, 1, 1) != "1") continue;
+        ConfereTamanho(l, n, 400);
         CodClienteRet = Campo(l, 38, 8);
         TipoDoctoRet = Campo(l, 46, 2);
         CodDoctoRet = Campo(l, 48, 15);
@@ -161,15 +165,15 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         NossoNumeroDV = NossoNumeroComDV(NossoNumeroRet);
         MotivosRet = Campo(l, 80, 3);
         CodOcorrencia = Campo(l, 109, 2);
-        DtOcorrenciaRet = DataComBarras(Campo(l, 111, 6));
+        DtOcorrenciaRet = DataLinha(l, n, 111, 6, "data de ocorrência");
         SeuNumeroRet = Campo(l, 117, 10);
-        DtVencimentoRet = DataComBarras(Campo(l, 147, 6));
-        VlrTituloRet = ValorCampo(Campo(l, 153, 13));
-        VlrTarifaRet = ValorCampo(Campo(l, 176, 13));
-        const double abatimento = ValorCampo(Campo(l, 228, 13));
-        VlrDescontoRet = ValorCampo(Campo(l, 241, 13));
-        VlrPagoRet = ValorCampo(Campo(l, 254, 13));
-        VlrJurosRet = ValorCampo(Campo(l, 267, 13));
+        DtVencimentoRet = DataLinha(l, n, 147, 6, "data de vencimento");
+        VlrTituloRet = ValorLinha(l, n, 153, 13, "valor do título");
+        VlrTarifaRet = ValorLinha(l, n, 176, 13, "tarifa");
+        const double abatimento = ValorLinha(l, n, 228, 13, "abatimento");
+        VlrDescontoRet = ValorLinha(l, n, 241, 13, "desconto");
+        VlrPagoRet = ValorLinha(l, n, 254, 13, "valor pago");
+        VlrJurosRet = ValorLinha(l, n, 267, 13, "juros e multa");
         RegraDataMovimento();
         Tarifa = TContextoTarifa{};
         Tarifa.CodEmpresa = CodEmpresaLogada;
@@ -177,7 +181,7 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         Tarifa.CodDocto = CodDoctoRet;
         Tarifa.TipoDocto = TipoDoctoRet;
         if (ParaRec.USARDTCREDLIQ == 1) {
-            DtCreditoRet = DataComBarras(Campo(l, 294, 6));
+            DtCreditoRet = DataLinha(l, n, 294, 6, "data de crédito");
             if (DataRetorno(DtCreditoRet).value == 0) DtCreditoRet = DtMovimento;
             DtCreditoLiq = DtCreditoRet;
             DtMovimento = DtCreditoRet;
@@ -233,8 +237,10 @@ bool TProcessaRetorno::FRetornoReal() {
     DtMovimentoRun.clear();
     for (size_t r = 0; r < Texto.Linhas.size(); ++r) {
         const std::string l = Texto.Linhas[r];
+        const size_t n = r + 1;
         Progresso();
         if (Campo(l, 1, 1) != "1") continue;
+        ConfereTamanho(l, n, 400);
         const std::string documento = Campo(l, 49, 14);
         TipoDoctoRet = Campo(l, 38, 2);
         CodClienteRet = Campo(l, 40, 8);
@@ -242,19 +248,19 @@ bool TProcessaRetorno::FRetornoReal() {
         NossoNumeroRet = Campo(l, 65, 7);
         NossoNumeroDV = NossoNumeroComDV(NossoNumeroRet);
         CodOcorrencia = Campo(l, 109, 2);
-        DtOcorrenciaRet = DataComBarras(Campo(l, 111, 6));
+        DtOcorrenciaRet = DataLinha(l, n, 111, 6, "data de ocorrência");
         SeuNumeroRet = Campo(l, 117, 10);
-        DtVencimentoRet = DataComBarras(Campo(l, 147, 6));
-        VlrTituloRet = ValorCampo(Campo(l, 153, 13));
-        VlrTarifaRet = ValorCampo(Campo(l, 176, 13));
-        const double abatimento = ValorCampo(Campo(l, 228, 13));
-        VlrDescontoRet = ValorCampo(Campo(l, 241, 13));
-        VlrPagoRet = ValorCampo(Campo(l, 254, 13));
-        VlrJurosRet = ValorCampo(Campo(l, 267, 13));
+        DtVencimentoRet = DataLinha(l, n, 147, 6, "data de vencimento");
+        VlrTituloRet = ValorLinha(l, n, 153, 13, "valor do título");
+        VlrTarifaRet = ValorLinha(l, n, 176, 13, "tarifa");
+        const double abatimento = ValorLinha(l, n, 228, 13, "abatimento");
+        VlrDescontoRet = ValorLinha(l, n, 241, 13, "desconto");
+        VlrPagoRet = ValorLinha(l, n, 254, 13, "valor pago");
+        VlrJurosRet = ValorLinha(l, n, 267, 13, "juros e multa");
         MotivosRet = plat::Trim(Campo(l, 342, 50));
         RegraDataMovimento();
         if (ParaRec.USARDTCREDLIQ == 1) {
-            DtCreditoRet = DataComBarras(Campo(l, 296, 6));
+            DtCreditoRet = DataLinha(l, n, 296, 6, "data de crédito");
             if (DataRetorno(DtCreditoRet).value == 0) DtCreditoRet = DataTrabalhoRetorno();
             DtCreditoLiq = DtCreditoRet;
         }

@@ -22,13 +22,16 @@ TColuna Col(int de, int ate) { return {de, ate - de + 1}; }
 
 std::string Le(const std::string& linha, TColuna c) { return c.Lida() ? Campo(linha, c.pos, c.tam) : std::string(); }
 
-// A column read as a whole number and written back as text; anything else raises and ends the run.
-std::string ComoNumero(const std::string& texto) {
+// A header column read as a whole number and written back as text; anything else raises and ends
+// the run, naming the header line, the field and what it holds.
+std::string ComoNumero(const std::string& linha, TColuna c, const char* campo) {
+    const std::string texto = Le(linha, c);
     const std::string t = plat::Trim(texto);
     // Decimal digits only: a column such as "0X400" is refused, not read as a hexadecimal number.
     std::int64_t v = 0;
     const bool digitos = !t.empty() && t.find_first_not_of("0123456789") == std::string::npos;
-    if (!digitos || !plat::TryStrToInt64(t, v)) throw plat::Exception("'" + t + "' is not a valid integer value");
+    if (!digitos || !plat::TryStrToInt64(t, v))
+        throw plat::Exception(RecusaCampo(1, campo, c.pos, c.tam, "esperado um número", texto));
     return std::to_string(v);
 }
 
@@ -469,9 +472,12 @@ void LeCabecalho(const TDescritor& d, const std::string& l, TProcessaRetorno::TR
     r.BancoArquivo = StrZero(plat::Trim(Le(l, d.bancoCab)), 4);
     r.NomeBancoArquivo = d.nomeSemEspacos ? plat::Trim(Le(l, d.nomeCab)) : Le(l, d.nomeCab);
     if (d.agenciaVazia) r.AgenciaArquivo.clear();
-    else if (d.agenciaCab.Lida()) r.AgenciaArquivo = d.agenciaNumero ? ComoNumero(Le(l, d.agenciaCab)) : Le(l, d.agenciaCab);
+    else if (d.agenciaCab.Lida())
+        r.AgenciaArquivo = d.agenciaNumero ? ComoNumero(l, d.agenciaCab, "agência") : Le(l, d.agenciaCab);
     switch (d.modoConta) {
-    case TModoConta::Texto: r.ContaArquivo = d.contaNumero ? ComoNumero(Le(l, d.contaCab)) : Le(l, d.contaCab); break;
+    case TModoConta::Texto:
+        r.ContaArquivo = d.contaNumero ? ComoNumero(l, d.contaCab, "conta/convênio") : Le(l, d.contaCab);
+        break;
     case TModoConta::SemZeros: {
         std::string c;
         for (char x : plat::Trim(Le(l, d.contaCab)))
@@ -526,25 +532,53 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
     if (d.verifica && !FVerificaArquivo(d.layout)) return false;
     Texto.Rewind();
     std::string atual = Texto.ReadLn();
+    size_t numAtual = Texto.NumeroLinha();
     LeCabecalho(d, atual, r);
     if (!FLocalizaContaCobranca()) return false;
     const std::string trabalho = DataTrabalhoRetorno();
     const bool cnab240 = d.layout == 240;
     const size_t passos = Texto.Linhas.size();
+    bool codigoNumerico = false;
+    for (const TClasse& c : d.classes) codigoNumerico = codigoNumerico || c.acimaDe50;
     TChave chave;
     for (size_t passo = 0; passo < passos; ++passo) {
         Progresso();
         if (Campo(atual, cnab240 ? 14 : 1, 1) != d.tipo) {
             atual = Texto.ReadLn();
+            numAtual = Texto.NumeroLinha();
             continue;
         }
         PLimpaRegistro();
         if (cnab240) r.CodEmpresaTitulo = d.empresaLogadaNoTitulo ? CodEmpresaLogada : std::string();
         const std::string& t = atual;
-        // Segment U: the line after a segment T, whatever it holds.
+        const size_t numT = numAtual;
+        ConfereTamanho(t, numT, static_cast<size_t>(d.layout));
+        // Segment U: the line after a segment T. A title cut before it, or followed by another
+        // record, would be posted with the amounts of the wrong line: the file is refused.
         const std::string u = cnab240 ? Texto.ReadLn() : std::string();
+        const size_t numU = cnab240 ? Texto.NumeroLinha() : numT;
+        if (cnab240) {
+            if (numU > Texto.Linhas.size())
+                throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
+                                      " da linha " + std::to_string(numT) + ".");
+            ConfereTamanho(u, numU, 240);
+            if (Campo(u, 14, 1) != "U")
+                throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
+                                                  "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
+                                                  Campo(u, 14, 1)));
+        }
         const std::string& lu = cnab240 ? u : t;
+        auto valor = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
+            return c.Lida() ? ValorLinha(linha, numero, c.pos, c.tam, campo) : 0.0;
+        };
+        auto data = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
+            return c.Lida() ? DataLinha(linha, numero, c.pos, c.tam, campo) : std::string();
+        };
         r.CodOcorrencia = Le(t, d.ocorrencia);
+        if (codigoNumerico && (r.CodOcorrencia.size() != 2 || r.CodOcorrencia.find_first_not_of("0123456789") !=
+                                                                   std::string::npos))
+            throw plat::Exception(RecusaCampo(numT, "código de ocorrência", d.ocorrencia.pos, d.ocorrencia.tam,
+                                              "esperado um número", r.CodOcorrencia));
         if (d.motivosBNB) {
             r.Motivos.clear();
             const std::string faixa = Campo(t, 280, 77);
@@ -581,22 +615,24 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
             chave = {r.CodCliente, r.TipoDocto, r.CodDocto};
             break;
         }
-        r.DataVencimento = DataComBarras(Le(t, d.vencimento));
-        r.DataOcorrencia = DataComBarras(Le(lu, d.dataOcorrencia));
-        r.ValorTitulo = FValorRetorno(Le(t, d.valorTitulo));
-        r.ValorLiquido = FValorRetorno(Le(lu, d.liquido));
-        r.ValorDesconto = FValorRetorno(Le(lu, d.desconto));
-        r.ValorTarifa = FValorRetorno(Le(t, d.tarifa));
-        r.ValorAcrescimos = FValorRetorno(Le(lu, d.acrescimos));
-        r.ValorAbatimento = FValorRetorno(Le(lu, d.abatimento));
-        r.ValorIOF = FValorRetorno(Le(lu, d.iof));
-        r.ValorPago = FValorRetorno(Le(lu, d.pago));
+        r.DataVencimento = data(t, numT, d.vencimento, "data de vencimento");
+        r.DataOcorrencia = data(lu, numU, d.dataOcorrencia, "data de ocorrência");
+        r.ValorTitulo = valor(t, numT, d.valorTitulo, "valor do título");
+        r.ValorLiquido = valor(lu, numU, d.liquido, "valor líquido");
+        r.ValorDesconto = valor(lu, numU, d.desconto, "desconto");
+        r.ValorTarifa = valor(t, numT, d.tarifa, "tarifa");
+        r.ValorAcrescimos = valor(lu, numU, d.acrescimos, "juros e multa");
+        r.ValorAbatimento = valor(lu, numU, d.abatimento, "abatimento");
+        r.ValorIOF = valor(lu, numU, d.iof, "IOF");
+        r.ValorPago = valor(lu, numU, d.pago, "valor pago");
         if (d.pagoComTarifa) r.ValorPago = ArredondaValor(2, r.ValorPago + r.ValorTarifa);
         if (ParaRec.USARDTCREDLIQ == 1 && d.fonteCredito == TFonteCredito::Coluna) {
-            r.DataCredito = DataComBarras(Le(lu, d.credito));
+            // Zeros are the layout's "no credit date": the work date then.
+            r.DataCredito = data(lu, numU, d.credito, "data de crédito");
             if (DataRetorno(r.DataCredito).value == 0) r.DataCredito = trabalho;
         }
         atual = Texto.ReadLn();
+        numAtual = Texto.NumeroLinha();
         r.DataMovimento = ParaRec.UsarDtMov == "S" ? trabalho : r.DataOcorrencia;
         if (DataRetorno(r.DataMovimento).value == 0) r.DataMovimento = trabalho;
         if (ParaRec.USARDTCREDLIQ == 1 && d.fonteCredito == TFonteCredito::DataMovimento) r.DataCredito = r.DataMovimento;

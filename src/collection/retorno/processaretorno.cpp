@@ -257,6 +257,12 @@ bool TProcessaRetorno::AbreParamRem() {
 
 // ---- The run -----------------------------------------------------------------------------------
 
+namespace {
+std::string ArquivoVazio(const std::string& arquivo) {
+    return "Verificar o arquivo indicado: o arquivo está vazio (linha 1, o cabeçalho, não encontrada) - " + arquivo;
+}
+} // namespace
+
 bool TProcessaRetorno::Executa() {
     nomes_.clear();
     carteiras_.clear();
@@ -320,8 +326,11 @@ bool TProcessaRetorno::FProcessaRetorno() {
         }
         return it->second(*this);
     }
-    if (!Texto.Carrega(Arquivo)) {
-        plat::ShowMessage(plat::MsgKind::Warning, "Arquivo não foi localizado no diretório: " + Arquivo);
+    const bool aberto = Texto.Carrega(Arquivo);
+    if (!aberto || Texto.Linhas.empty()) {
+        // A file that is there but holds nothing is not "not found": the user is told which.
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          aberto ? ArquivoVazio(Arquivo) : "Arquivo não foi localizado no diretório: " + Arquivo);
         if (Tela.HabilitaBtConv) Tela.HabilitaBtConv();
         return false;
     }
@@ -837,13 +846,14 @@ bool TProcessaRetorno::FVerificaArquivo(int tamanho) {
         if (Tela.HabilitaBtConv) Tela.HabilitaBtConv();
         return false;
     };
-    if (Texto.Linhas.empty()) return recusa("Arquivo não foi localizado no diretório: " + Arquivo);
+    if (Texto.Linhas.empty()) return recusa(ArquivoVazio(Arquivo));
     const std::string& primeira = Texto.Linhas.front();
     if (primeira.substr(0, 21) == "ARQUIVO JA PROCESSADO")
         return recusa("O arquivo indicado já foi processado anteriormente. Verificar.");
     if (static_cast<int>(primeira.size()) != tamanho)
         return recusa("Verificar o arquivo indicado: erro no tamanho do registro encontrado - " +
-                      plat::IntToStr(static_cast<int>(plat::Trim(primeira).size())));
+                      plat::IntToStr(static_cast<int>(plat::Trim(primeira).size())) + " (linha 1: " +
+                      std::to_string(primeira.size()) + " posições, esperadas " + std::to_string(tamanho) + ").");
     return true;
 }
 
@@ -854,13 +864,14 @@ int TProcessaRetorno::FTamanhoRegistro() {
         if (Tela.HabilitaBtConv) Tela.HabilitaBtConv();
         return 0;
     };
-    if (Texto.Linhas.empty()) return recusa("Arquivo não foi localizado no diretório: " + Arquivo);
+    if (Texto.Linhas.empty()) return recusa(ArquivoVazio(Arquivo));
     const std::string& primeira = Texto.Linhas.front();
     if (primeira.substr(0, 21) == "ARQUIVO JA PROCESSADO")
         return recusa("O arquivo indicado já foi processado anteriormente. Verificar.");
     if (primeira.size() != 240 && primeira.size() != 400)
         return recusa("Verificar o arquivo indicado: tamanho do registro encontrado - " +
-                      plat::IntToStr(static_cast<int>(plat::Trim(primeira).size())));
+                      plat::IntToStr(static_cast<int>(plat::Trim(primeira).size())) + " (linha 1: " +
+                      std::to_string(primeira.size()) + " posições, esperadas 240 ou 400).");
     return static_cast<int>(primeira.size());
 }
 

@@ -345,7 +345,8 @@ public:
     // Arquivo takes the remembered folder (empty when none).
     void PLeCaminhoRetorno();
     bool FLocalizaContaCobranca();
-    // A digit field with two implied decimals; blank or unreadable: 0.
+    // A digit field with two implied decimals; blank: 0. Anything but digits, or a field of nines,
+    // raises: an amount that cannot be read is never posted.
     static double FValorRetorno(const std::string& texto);
     void PLimpaRegistro();
 

@@ -132,7 +132,8 @@ std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
 }
 
 std::unique_ptr<plat::TObject> TRecepcaoNFAPI::Executar(const std::string& url, TMethod verbo,
-                                                        const plat::ClassInfo& resposta, const plat::TObject* corpo) {
+                                                        const plat::ClassInfo& resposta, const plat::TObject* corpo,
+                                                        std::string* texto) {
     TLogArquivo& log = TLogArquivo::getInstancia();
     log.debug(kClasse, std::string("Executando ") + NomeVerbo(verbo) + " em: " + url);
     std::string json;
@@ -160,13 +161,28 @@ std::unique_ptr<plat::TObject> TRecepcaoNFAPI::Executar(const std::string& url, 
     if (r.status != 200 && r.status != 201)
         throw plat::Exception("Código HTTP: " + std::to_string(r.status) + " - " + TextoDoStatus(r.statusLine));
     log.debug(kClasse, "Executando [RESPONSE]: " + r.body);
+    if (texto) *texto = r.body;
     return ConverteResposta(r.body, resposta);
+}
+
+bool TRecepcaoNFAPI::RespostaDeEnvio(const std::string& texto) {
+    // The whole body must be one JSON object carrying "novo" as a Boolean: a captive portal's
+    // page, a cut answer or anything after the object is not the service saying it kept the note.
+    const nlohmann::json valor = nlohmann::json::parse(texto, nullptr, false);
+    if (valor.is_discarded() || !valor.is_object()) return false;
+    const auto novo = valor.find("novo");
+    return novo != valor.end() && novo->is_boolean();
 }
 
 bool TRecepcaoNFAPI::EnviarNF(const TDadosNF& dados) {
     Preparar();
+    std::string texto;
     std::unique_ptr<plat::TObject> resposta =
-        Executar(baseUrl_ + "/v1/nota", TMethod::POST, TDadosNFResponse::StaticClassInfo(), &dados);
-    if (!resposta) throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");
+        Executar(baseUrl_ + "/v1/nota", TMethod::POST, TDadosNFResponse::StaticClassInfo(), &dados, &texto);
+    // Marked as sent, the note is never sent again: only the service's own answer counts.
+    if (!resposta || !RespostaDeEnvio(texto)) {
+        TLogArquivo::getInstancia().erro(kClasse, "Resposta inválida do servidor: " + texto.substr(0, 512));
+        throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");
+    }
     return true;
 }

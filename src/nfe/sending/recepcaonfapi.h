@@ -64,12 +64,16 @@ public:
     // True, or the failure raised with its own text.
     bool EnviarNF(const TDadosNF& dados);
 
+    // The answer read into a new instance of the class; its text in *texto when asked.
     std::unique_ptr<plat::TObject> Executar(const std::string& url, TMethod verbo, const plat::ClassInfo& resposta,
-                                            const plat::TObject* corpo);
+                                            const plat::TObject* corpo, std::string* texto = nullptr);
     void Preparar();
     static std::unique_ptr<plat::TObject> ConverteResposta(const std::string& texto, const plat::ClassInfo& classe);
     // The API's "mensagem" of an error answer; the text itself when it cannot be read.
     static std::string TrataErro(const std::string& texto);
+    // True when the text, read whole, is the answer of a successful POST: one JSON object whose
+    // "novo" is a Boolean.
+    static bool RespostaDeEnvio(const std::string& texto);
 
 private:
     struct Cliente;

@@ -44,12 +44,45 @@ const TFuncoesMirvano& F() {
     return f;
 }
 
-Valor Converte(const std::string& campo, Conv conv) {
-    switch (conv) {
+bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// "campo <nome> (posições <a> a <b>): <motivo>, encontrado "<texto>"." (the import adds the line).
+std::string Recusa(const std::string& nome, int pos, int largura, const std::string& motivo, const std::string& texto) {
+    return "campo " + nome + " (posições " + std::to_string(pos) + " a " + std::to_string(pos + largura - 1) + "): " +
+           motivo + ", encontrado \"" + texto + "\".";
+}
+
+// A number of the layout: digits with `decimais` implied decimals, blanks around them allowed. A
+// sign, a comma, a point, an exponent or a word is not one, and the file is refused rather than a
+// price or rate imported wrong; a blank field is 0 only where the layout lets it be.
+double Numero(const std::string& linha, int pos, int largura, int decimais, const std::string& nome,
+              bool vazioEhZero) {
+    const std::string campo = plat::Copy(linha, pos, largura);
+    const std::string t = plat::Trim(campo);
+    if (t.empty() && vazioEhZero) return 0;
+    if (!SoDigitos(t))
+        throw plat::Exception(Recusa(nome, pos, largura,
+                                     "esperado número de até " + std::to_string(largura) + " dígitos com " +
+                                         std::to_string(decimais) + " decimais implícitos",
+                                     campo));
+    double v = 0;
+    for (char c : t) v = v * 10 + (c - '0');
+    return v / std::pow(10.0, decimais);
+}
+
+// The same where the layout gives a fallback to a field that is not a number.
+double NumeroOu(const std::string& linha, int pos, int largura, int decimais, double seNao) {
+    const std::string t = plat::Trim(plat::Copy(linha, pos, largura));
+    return SoDigitos(t) ? Numero(linha, pos, largura, decimais, "", false) : seNao;
+}
+
+Valor Converte(const std::string& linha, const CampoLayout& c) {
+    const std::string campo = TImportaCadastros::Campo(linha, c.pos, c.largura);
+    switch (c.conv) {
     case Conv::Texto: return campo;
     case Conv::Aparado: return plat::Trim(campo);
-    case Conv::Num100: return F().TextoParaValor(plat::Trim(campo)) / 100.0;
-    case Conv::Num1000: return F().TextoParaValor(plat::Trim(campo)) / 1000.0;
+    case Conv::Num100: return Numero(linha, c.pos, c.largura, 2, c.coluna, true);
+    case Conv::Num1000: return Numero(linha, c.pos, c.largura, 3, c.coluna, true);
     case Conv::Inteiro: return F().TextoParaInteiro(plat::Trim(campo));
     case Conv::Digitos: return F().SoNumeros(campo);
     case Conv::Cod5: return F().ZerosEsquerda(plat::Trim(campo), 5);
@@ -187,23 +220,18 @@ const std::vector<std::pair<char, Layout>>& Layouts() {
 
 std::vector<Coluna> Le(const Layout& layout, const std::string& linha) {
     std::vector<Coluna> cols;
-    for (const auto& c : layout.campos)
-        cols.push_back({c.coluna, Converte(TImportaCadastros::Campo(linha, c.pos, c.largura), c.conv)});
+    for (const auto& c : layout.campos) cols.push_back({c.coluna, Converte(linha, c)});
     return cols;
 }
 
-bool EhNumero(const std::string& campo) {
-    double v;
-    std::string t = plat::StringReplace(plat::Trim(campo), ".", "");
-    return !t.empty() && plat::TryStrToFloat(t, v);
-}
-
-TDateTime DataDDMMAAAA(const std::string& texto) {
+TDateTime DataDDMMAAAA(const std::string& linha, int pos, const std::string& nome) {
+    const std::string texto = plat::Trim(plat::Copy(linha, pos, 8));
     int d = F().TextoParaInteiro(plat::Copy(texto, 1, 2));
     int m = F().TextoParaInteiro(plat::Copy(texto, 3, 2));
     int a = F().TextoParaInteiro(plat::Copy(texto, 5, 4));
     TDateTime data;
-    if (!plat::TryEncodeDate(a, m, d, data)) throw plat::Exception("'" + texto + "' is not a valid date");
+    if (!plat::TryEncodeDate(a, m, d, data))
+        throw plat::Exception(Recusa(nome, pos, 8, "esperada data DDMMAAAA", plat::Copy(linha, pos, 8)));
     return data;
 }
 
@@ -242,10 +270,9 @@ bool TImportaCadastros::ImportaArquivo(const std::string& codEmpresa, plat::db::
         }
         plat::DailyLog::Instance().Error("TImportaCadastros", "Erro ao importar " + arquivo + ", linha " +
                                                                   std::to_string(imp.numeroLinha_) + ": " + Msg(e));
-        plat::ShowMessage(plat::MsgKind::Information,
-                          "Erro ao importar cadastros.\rMotivo: Não foi possível abrir o arquivo \"" + arquivo +
-                              "\".\rA sintaxe do nome do arquivo, pasta ou nome do volume está incorreta.\rLinha: " +
-                              std::to_string(imp.numeroLinha_));
+        // The cause itself, with its line: a wrong price is not a file that could not be opened.
+        plat::ShowMessage(plat::MsgKind::Information, "Erro ao importar cadastros.\rMotivo: " + Msg(e) +
+                                                          "\rLinha: " + std::to_string(imp.numeroLinha_));
         return false;
     }
 }
@@ -329,10 +356,8 @@ void TImportaCadastros::Registro(char tipo, const std::string& l) {
         return;
     }
     if (tipo == '6') {
-        double aliq;
-        if (!plat::TryStrToFloat(Campo(l, 4, 5), aliq))
-            throw plat::Exception("'" + Campo(l, 4, 5) + "' is not a valid floating point value");
-        InsereOuAtualiza(conexao_, "ESTADOS", {"ESTADO"}, {{"ESTADO", plat::Trim(Campo(l, 2, 2))}, {"ALIQICM", aliq / 100.0}});
+        const double aliq = Numero(l, 4, 5, 2, "ALIQICM", false);
+        InsereOuAtualiza(conexao_, "ESTADOS", {"ESTADO"}, {{"ESTADO", plat::Trim(Campo(l, 2, 2))}, {"ALIQICM", aliq}});
         return;
     }
     const Layout* layout = nullptr;
@@ -397,7 +422,7 @@ void TImportaCadastros::Produto(const std::string& l) {
         q.ExecSQL();
     }
 
-    double aliqIcms = F().TextoParaValor(plat::Trim(Campo(l, 78, 5))) / 100.0;
+    double aliqIcms = Numero(l, 78, 5, 2, "ALIQICMSREG00", true);
     std::string unidade = plat::Trim(Campo(l, 94, 4));
     std::vector<Coluna> cols = {
         {"REFERENCIA", referencia},
@@ -405,15 +430,16 @@ void TImportaCadastros::Produto(const std::string& l) {
         {"CODGRUPO", Campo(l, 72, 3)},
         {"CODSUBGRUPO", Campo(l, 75, 3)},
         {"ALIQICMSREG00", aliqIcms},
-        {"BASEICMSREG00", F().TextoParaValor(plat::Trim(Campo(l, 83, 5))) / 100.0},
+        {"BASEICMSREG00", Numero(l, 83, 5, 2, "BASEICMSREG00", true)},
         {"SUBSTRIB", Campo(l, 88, 1)},
-        {"COMISSAO", F().TextoParaValor(plat::Trim(Campo(l, 89, 5))) / 100.0},
+        {"COMISSAO", Numero(l, 89, 5, 2, "COMISSAO", true)},
         {"UNIDADESAIDA", unidade},
         {"UNIDADEENT", unidade},
-        {"PRECO", F().TextoParaValor(plat::Trim(Campo(l, 98, 9))) / 1000.0},
-        {"LUCROSUBSTRIB", F().TextoParaValor(plat::Trim(Campo(l, 107, 5))) / 100.0},
-        {"ALIQICMSPDV", EhNumero(Campo(l, 118, 5)) ? F().TextoParaValor(plat::Trim(Campo(l, 118, 5))) / 100.0 : aliqIcms},
-        {"ALIQISS", EhNumero(Campo(l, 123, 5)) ? F().TextoParaValor(plat::Trim(Campo(l, 123, 5))) / 100.0 : 0.0},
+        // A blank price would sell the product for nothing: it is refused like any unreadable one.
+        {"PRECO", Numero(l, 98, 9, 3, "PRECO", false)},
+        {"LUCROSUBSTRIB", Numero(l, 107, 5, 2, "LUCROSUBSTRIB", true)},
+        {"ALIQICMSPDV", NumeroOu(l, 118, 5, 2, aliqIcms)},
+        {"ALIQISS", NumeroOu(l, 123, 5, 2, 0.0)},
         {"CODTRIBUT00", Campo(l, 128, 3)},
         {"TIPOPROD", std::string(servico ? "S" : "R")},
         {"CONTROLELOTE", static_cast<int>(l.size()) >= 132 ? Campo(l, 132, 1) : std::string("N")},
@@ -512,9 +538,9 @@ void TImportaCadastros::Posta(const std::string& codProd, double data, const std
 void TImportaCadastros::Saldo(const std::string& l) {
     std::string codProd = ProdutoEstoque(Campo(l, 98, 6), plat::Trim(Campo(l, 2, 20)));
     if (codProd.empty()) return;
-    TDateTime data = DataDDMMAAAA(Campo(l, 72, 8));
-    double contado = F().TextoParaValor(plat::Trim(Campo(l, 80, 9))) / 1000.0;
-    double custo = F().TextoParaValor(plat::Trim(Campo(l, 89, 9))) / 1000.0;
+    TDateTime data = DataDDMMAAAA(l, 72, "data");
+    double contado = Numero(l, 80, 9, 3, "quantidade", true);
+    double custo = Numero(l, 89, 9, 3, "custo", true);
     std::string documento = plat::FormatDateTime("yyyymmdd", data) + "A";
 
     plat::db::Query q(conexao_);
@@ -554,15 +580,16 @@ void TImportaCadastros::Movimento(const std::string& l) {
     std::string referencia = plat::Trim(Campo(l, 2, 20));
     std::string codProd = ProdutoEstoque(Campo(l, 68, 6), referencia);
     if (codProd.empty()) return;
-    TDateTime data = DataDDMMAAAA(plat::Trim(Campo(l, 22, 8)));
+    TDateTime data = DataDDMMAAAA(l, 22, "data");
     std::string tipo = plat::UpperCase(plat::Trim(Campo(l, 30, 1)));
     std::string tipoMov = tipo == "E" ? "05" : tipo == "C" ? "13" : tipo == "S" ? "54" : "";
     // A movement without a known kind would post a movement of no type: the import stops here.
     if (tipoMov.empty()) throw plat::Exception("Tipo de movimento inválido: \"" + tipo + "\".");
     std::string documento = plat::Trim(Campo(l, 31, 10));
-    double quantidade = F().TextoParaValor(plat::Trim(Campo(l, 41, 9))) / 1000.0;
-    double unitario = F().TextoParaValor(plat::Trim(Campo(l, 50, 9))) / 1000.0;
-    double venda = F().TextoParaValor(plat::Trim(Campo(l, 59, 9))) / 1000.0;
+    double quantidade = Numero(l, 41, 9, 3, "quantidade", true);
+    double unitario = Numero(l, 50, 9, 3, "valor unitário", true);
+    // The sale price becomes the product's price.
+    double venda = Numero(l, 59, 9, 3, "preço de venda", false);
 
     plat::db::Query q(conexao_);
     q.SetSQL("Select CodProd From MvEntSai Where CodEmpresa = :PCodEmpresa And Dt_Movimento = :PData "

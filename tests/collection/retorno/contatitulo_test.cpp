@@ -53,10 +53,19 @@ TEST_F(ContaCobranca, OpeningChecksRefuseMarkedAndWrongSizedFiles) {
     } casos[] = {
         {marcado, false, "O arquivo indicado já foi processado anteriormente. Verificar.", 0,
          "O arquivo indicado já foi processado anteriormente. Verificar."},
-        {de400, false, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 400", 400, ""},
-        {de400Espacos, false, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 390", 400, ""},
-        {de300, false, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 300", 0,
-         "Verificar o arquivo indicado: tamanho do registro encontrado - 300"},
+        {de400, false,
+         "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 400 (linha 1: 400 posições,"
+         " esperadas 240).",
+         400, ""},
+        {de400Espacos, false,
+         "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 390 (linha 1: 400 posições,"
+         " esperadas 240).",
+         400, ""},
+        {de300, false,
+         "Verificar o arquivo indicado: erro no tamanho do registro encontrado - 300 (linha 1: 300 posições,"
+         " esperadas 240).",
+         0, "Verificar o arquivo indicado: tamanho do registro encontrado - 300 (linha 1: 300 posições, esperadas 240"
+            " ou 400)."},
         {std::string(240, '2'), true, "", 240, ""},
     };
     for (const auto& c : casos) {
@@ -160,8 +169,12 @@ TEST(ValorRetorno, DigitsCarryTwoImpliedDecimals) {
     struct Caso {
         const char* texto;
         double valor;
-    } casos[] = {{"000000000012345", 123.45}, {"", 0}, {"     ", 0}, {"12A", 0}, {"0000000100000", 1000}};
+    } casos[] = {{"000000000012345", 123.45}, {"", 0}, {"     ", 0}, {"0000000100000", 1000}, {" 0000012345 ", 123.45}};
     for (const auto& c : casos) EXPECT_DOUBLE_EQ(TProcessaRetorno::FValorRetorno(c.texto), c.valor) << c.texto;
+    // An amount that cannot be read is never 0, and no reading of strtod's is taken either.
+    for (const char* t : {"12A", "100,00", "100.00", "-0000010000", "1E5", "INF", "NAN", "0X1F", "0000000 1000",
+                          "9999999999999", "1234567890123456"})
+        EXPECT_THROW(TProcessaRetorno::FValorRetorno(t), std::exception) << t;
 }
 
 TEST_F(Localizacao, EachSearchFindsItsTitle) {

@@ -96,7 +96,8 @@ TEST_F(Leitores, CaixaChecksItsFilesBeforeReading) {
          "O arquivo indicado já foi processado anteriormente. Verificar."},
         // The length shown is that of line 1 without its surrounding spaces.
         {{CabecalhoCaixa240()}, "Verificar o arquivo indicado: erro no tamanho do registro encontrado - " +
-                                    std::to_string(plat::Trim(CabecalhoCaixa240()).size())},
+                                    std::to_string(plat::Trim(CabecalhoCaixa240()).size()) +
+                                    " (linha 1: 240 posições, esperadas 400)."},
         {{LinhaCnab(400).Poe(1, "02R.TESTE").Poe(77, "104C ECON FEDERAL").str(),
           LinhaCnab(400).Poe(1, "1").Poe(27, "0777").Poe(34, "00098765").str()},
          "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout da Caixa Econ. "
@@ -232,7 +233,8 @@ TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
          "O arquivo indicado já foi processado anteriormente. Verificar."},
         {"0001", {std::string(399, 'X') + " "},
          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado."},
-        {"0001", {"ABC  "}, "Verificar o arquivo indicado: tamanho do registro encontrado - 3"},
+        {"0001", {"ABC  "},
+         "Verificar o arquivo indicado: tamanho do registro encontrado - 3 (linha 1: 5 posições, esperadas 240 ou 400)."},
     };
     for (const auto& c : casos) {
         msgs->Clear();
@@ -245,6 +247,13 @@ TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
     auto r = Tela("0409", (pasta / "NAO-EXISTE.RET").string());
     EXPECT_FALSE(r->Executa());
     EXPECT_EQ(msgs->shown.back().text, "Arquivo não foi localizado no diretório: " + (pasta / "NAO-EXISTE.RET").string());
+    // A file that is there and empty is said to be empty, not missing.
+    msgs->Clear();
+    const std::string vazio = Arquivo("VAZIO.RET", {});
+    auto v = Tela("0409", vazio);
+    EXPECT_FALSE(v->Executa());
+    EXPECT_EQ(msgs->shown.back().text,
+              "Verificar o arquivo indicado: o arquivo está vazio (linha 1, o cabeçalho, não encontrada) - " + vazio);
 }
 
 TEST_F(Caminhos, CashMovementsSplitTheInterestAndABlankCashAccountIsReported) {

@@ -1,6 +1,9 @@
 // The CNAB readers of the other banks: one fixture file per reader (header, one detail line per
 // classified code and one that is not, trailer) run through the whole return run, with the record
 // values and routine calls each line gives in one table; then the quirks one by one.
+#include <functional>
+#include <stdexcept>
+
 #include "collection/retorno/ambienteretorno.h"
 #include "collection/retorno/leitorescnab.h"
 #include "platform/datetime/datetime.h"
@@ -9,6 +12,7 @@
 namespace {
 
 using mvtest::LinhaCnab;
+using mvtest::Conta;
 using mvtest::Sql;
 using mvtest::Um;
 
@@ -71,6 +75,33 @@ const Membro kMembros[] = {
 
 std::string Zeros(const std::string& v, size_t largura) { return std::string(largura - v.size(), '0') + v; }
 
+const cnab::TDescritor& DescritorDe(const Membro& m) {
+    for (const cnab::TDescritor& d : cnab::Descritores())
+        if (d.banco == m.banco && d.layout == m.layout) return d;
+    throw std::logic_error("sem leitor para " + m.banco);
+}
+
+// A detail line as the bank writes it: every amount and date column the reader takes is
+// zero-filled (segment T's or segment U's for CNAB 240).
+LinhaCnab Zerada(const cnab::TDescritor& d, bool segmentoU = false) {
+    LinhaCnab l(static_cast<size_t>(d.layout));
+    auto zera = [&](cnab::TColuna c) {
+        if (c.Lida()) l.Poe(static_cast<size_t>(c.pos), std::string(static_cast<size_t>(c.tam), '0'));
+    };
+    if (d.layout == 400 || !segmentoU)
+        for (cnab::TColuna c : {d.vencimento, d.valorTitulo, d.tarifa}) zera(c);
+    if (d.layout == 400 || segmentoU)
+        for (cnab::TColuna c : {d.dataOcorrencia, d.liquido, d.desconto, d.acrescimos, d.abatimento, d.iof, d.pago,
+                                d.credito})
+            zera(c);
+    return l;
+}
+
+// A date at the reader's column, ddmmyy or ddmmyyyy as the column is wide.
+void PoeData(LinhaCnab& l, cnab::TColuna c, const std::string& ddmmyyyy) {
+    if (c.Lida()) l.Poe(static_cast<size_t>(c.pos), c.tam == 8 ? ddmmyyyy : ddmmyyyy.substr(0, 4) + ddmmyyyy.substr(6));
+}
+
 class LeitoresCnab : public mvtest::AmbienteRetorno {
 protected:
     struct Chamada {
@@ -117,19 +148,26 @@ protected:
         return h.Poe(144, "05032025").Poe(164, "040").str();
     }
     static std::vector<std::string> Detalhe(const Membro& m, const std::string& codigo, const std::string& nosso) {
+        const cnab::TDescritor& d = DescritorDe(m);
         if (m.layout == 400) {
-            LinhaCnab l(400);
-            l.Poe(1, "1").Poe(109, codigo).Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000);
+            LinhaCnab l = Zerada(d);
+            l.Poe(1, "1").Poe(109, codigo);
+            PoeData(l, d.dataOcorrencia, "04032025");
+            PoeData(l, d.vencimento, "10032025");
+            l.Valor(static_cast<size_t>(d.valorTitulo.pos), static_cast<size_t>(d.valorTitulo.tam), 10000);
             l.Poe(m.nosso.pos, nosso.substr(0, m.nosso.largura));
             if (m.tarifa.pos) l.Valor(m.tarifa.pos, m.tarifa.largura, 250);
             else l.Valor(176, 13, 250);  // a charge where most banks keep it, which this reader must not take
             l.Valor(m.pago.pos, m.pago.largura, 10000);
             return {l.str()};
         }
-        LinhaCnab t(240), u(240);
+        LinhaCnab t = Zerada(d), u = Zerada(d, true);
         t.Poe(1, m.banco.substr(1)).Poe(14, "T").Poe(16, codigo).Poe(m.nosso.pos, nosso.substr(0, m.nosso.largura));
-        t.Poe(74, "10032025").Valor(82, 15, 10000).Valor(m.tarifa.pos, m.tarifa.largura, 250);
-        u.Poe(1, m.banco.substr(1)).Poe(14, "U").Valor(m.pago.pos, m.pago.largura, 10000).Poe(138, "04032025");
+        PoeData(t, d.vencimento, "10032025");
+        t.Valor(static_cast<size_t>(d.valorTitulo.pos), static_cast<size_t>(d.valorTitulo.tam), 10000);
+        t.Valor(m.tarifa.pos, m.tarifa.largura, 250);
+        u.Poe(1, m.banco.substr(1)).Poe(14, "U").Valor(m.pago.pos, m.pago.largura, 10000);
+        PoeData(u, d.dataOcorrencia, "04032025");
         return {t.str(), u.str()};
     }
 };
@@ -268,7 +306,7 @@ TEST_F(LeitoresCnab, ABancoDoBrasilFileWhoseSecondLineIsOfTypeSevenIsReadByTheCo
     Banco("0001");
     LinhaCnab h(400);
     h.Poe(1, "02RETORNO").Poe(77, "001").Poe(27, "0400").Poe(150, "0012345").Poe(95, "050325");
-    LinhaCnab sete(400), um(400);
+    LinhaCnab sete = Zerada(cnab::Descritor("FProcessaBB400Conv7")), um = Zerada(cnab::Descritor("FProcessaBB400"));
     sete.Poe(1, "7").Poe(64, "77777777777777777").Poe(109, "06").Valor(254, 13, 5000);
     um.Poe(1, "1").Poe(63, "111111111111").Poe(109, "06").Valor(254, 13, 7000);
     auto p = Corre("0001", {h.str(), sete.str(), um.str(), sete.str()});
@@ -347,22 +385,222 @@ TEST_F(LeitoresCnab, CreditAndMovementDatesFallBackToTheWorkDate) {
     }
 }
 
-TEST_F(LeitoresCnab, ASegmentTOnTheLastLineIsReadWithAnEmptySegmentU) {
+// ---- Lines that are not what the layout says ----------------------------------------------------
+
+// Every reader, a file of two settled titles whose second is spoiled in one way: the file is
+// refused, naming the line, the field and what it holds, and the first title is not kept either.
+TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndText) {
+    struct Leitor {
+        std::string nome, banco;
+        int modelo = 0;
+        std::vector<std::string> inicio;                   // header (and batch header)
+        std::function<std::vector<std::string>()> titulo;  // one settled title's lines
+        size_t linhaValores = 0;                           // the title's line holding the paid amount and dates
+        Coluna pago, data;
+    };
+    // The older readers first, on the banks and accounts the environment holds; then the
+    // described ones, each on the bank its fixture adds.
+    std::vector<Leitor> leitores;
+    leitores.push_back({"Unibanco", "0409", 0, {CabecalhoUnibanco()},
+                        [] { return std::vector<std::string>{DetalheUnibanco("06", "NF123", 10000).str()}; }, 0,
+                        {254, 13}, {111, 6}});
+    leitores.push_back({"Caixa 400", "0104", 2,
+                        {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "104C ECON FEDERAL").Poe(95, "050325").str()},
+                        [] {
+                            LinhaCnab d(400);
+                            d.Poe(1, "1").Poe(27, "0777").Poe(34, "0009").Poe(38, "00000123FTNF123").Poe(63, "12345678901");
+                            d.Poe(109, "21").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
+                            d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
+                            return std::vector<std::string>{d.str()};
+                        },
+                        0, {254, 13}, {111, 6}});
+    leitores.push_back({"Banco Real", "0356", 0,
+                        {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "356BANCO REAL").Poe(95, "050325").str()},
+                        [] {
+                            LinhaCnab d(400);
+                            d.Poe(1, "1").Poe(19, "0555").Poe(24, "7654321").Poe(38, "FT00000123").Poe(49, "NF123");
+                            d.Poe(109, "06").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
+                            d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
+                            return std::vector<std::string>{d.str()};
+                        },
+                        0, {254, 13}, {111, 6}});
+    for (int modelo : {8, 9}) {
+        LinhaCnab cab(240);
+        cab.Poe(1, "10400000").Poe(103, "CAIXA ECONOMICA FEDERAL").Poe(144, "05032025");
+        if (modelo == 8) cab.Poe(54, "0777").Poe(63, "00090000");
+        else cab.Poe(53, "000777123456");
+        leitores.push_back({"Caixa 240 modelo " + std::to_string(modelo), "0104", modelo,
+                            {cab.str(), LinhaCnab(240).Poe(1, "10400011").str()},
+                            [] {
+                                LinhaCnab t(240), u(240);
+                                t.Poe(1, "10400013").Poe(14, "T").Poe(16, "06").Poe(47, "82000000011").Poe(59, "NF123");
+                                t.Poe(74, "10032025");
+                                u.Poe(1, "10400013").Poe(14, "U").Poe(16, "06").Valor(18, 15, 0).Valor(33, 15, 0);
+                                u.Valor(78, 15, 10000).Valor(93, 15, 10000).Poe(138, "04032025").Poe(146, "05032025");
+                                return std::vector<std::string>{t.str(), u.str()};
+                            },
+                            1, {78, 15}, {138, 8}});
+    }
+    const size_t antigos = leitores.size();
+    for (const Membro& m : kMembros) {
+        const cnab::TDescritor& d = DescritorDe(m);
+        leitores.push_back({d.nome, m.banco, m.banco == "0104" ? 11 : 0, {Cabecalho(m)},
+                            [&m] { return Detalhe(m, "06", "98765432109876543210"); }, m.layout == 240 ? 1u : 0u,
+                            m.pago, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}});
+    }
+    // What is put in the paid amount's (or the occurrence date's) columns, and the complaint.
+    struct Estrago {
+        const char* nome;
+        bool naData;
+        std::function<std::string(size_t largura)> texto;
+        std::string motivo;  // empty: "esperado valor de N dígitos" / "esperada data ..."
+    };
+    auto aDireita = [](const std::string& t, char fundo) {
+        return [t, fundo](size_t w) { return std::string(w - t.size(), fundo) + t; };
+    };
+    const Estrago estragos[] = {
+        {"letra", false, aDireita("1A0", '0'), ""},
+        {"brancos", false, [](size_t w) { return std::string(w, ' '); }, ""},
+        {"vírgula decimal", false, aDireita("100,00", '0'), ""},
+        {"ponto decimal", false, aDireita("100.00", '0'), ""},
+        {"negativo", false, [](size_t w) { return "-" + std::string(w - 6, '0') + "10000"; }, ""},
+        {"noves", false, [](size_t w) { return std::string(w, '9'); }, "valor preenchido com noves"},
+        {"expoente", false, aDireita("1E5", '0'), ""},
+        {"infinito", false, aDireita("INF", ' '), ""},
+        {"hexadecimal", false, aDireita("0X1F", '0'), ""},
+        {"brancos no meio", false, aDireita("10 00", '0'), ""},
+        {"data impossível", true, [](size_t w) { return w == 8 ? std::string("31022025") : std::string("310225"); },
+         "data inexistente"},
+        {"data com letras", true, [](size_t w) { return w == 8 ? std::string("04MAR025") : std::string("04MA25"); }, ""},
+    };
+    for (size_t i = 0; i < leitores.size(); ++i) {
+        const Leitor& l = leitores[i];
+        SCOPED_TRACE(l.nome);
+        if (i >= antigos) Banco(l.banco, l.modelo);
+        Sql(*con, {"UPDATE PARAMREM SET MODELO = " + std::to_string(l.modelo) + " WHERE CODBANCO = '" + l.banco + "'"});
+        const size_t largura = l.inicio.front().size();
+        const std::vector<std::string> bom = l.titulo();
+        const size_t primeira = l.inicio.size() + bom.size() + 1;  // the spoiled title's first line
+        auto corre = [&](const std::vector<std::string>& ruim) {
+            std::vector<std::string> linhas = l.inicio;
+            linhas.insert(linhas.end(), bom.begin(), bom.end());
+            linhas.insert(linhas.end(), ruim.begin(), ruim.end());
+            linhas.push_back(LinhaCnab(largura).Poe(1, "9").str());
+            msgs->Clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_FALSE(p->Executa());
+            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
+            return msgs->shown.empty() ? std::string() : msgs->shown.back().text;
+        };
+        for (const Estrago& e : estragos) {
+            SCOPED_TRACE(e.nome);
+            const Coluna c = e.naData ? l.data : l.pago;
+            const std::string texto = e.texto(static_cast<size_t>(c.largura));
+            std::vector<std::string> ruim = l.titulo();
+            ruim[l.linhaValores] = LinhaCnab(ruim[l.linhaValores]).Poe(static_cast<size_t>(c.pos), texto).str();
+            const std::string motivo = !e.motivo.empty() ? e.motivo
+                                       : e.naData ? std::string(c.largura == 8 ? "esperada data DDMMAAAA"
+                                                                               : "esperada data DDMMAA")
+                                                  : "esperado valor de " + std::to_string(c.largura) + " dígitos";
+            EXPECT_EQ(corre(ruim), "Erro no processamento do arquivo retorno.\rLinha " +
+                                       std::to_string(primeira + l.linhaValores) + ", campo " +
+                                       (e.naData ? "data de ocorrência" : "valor pago") + " (posições " +
+                                       std::to_string(c.pos) + " a " + std::to_string(c.pos + c.largura - 1) + "): " +
+                                       motivo + ", encontrado \"" + texto + "\".");
+        }
+        // A line cut short, or run long.
+        for (int delta : {-1, 1}) {
+            std::vector<std::string> ruim = l.titulo();
+            ruim.front() = delta < 0 ? ruim.front().substr(0, largura - 1) : ruim.front() + "0";
+            EXPECT_EQ(corre(ruim), "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(primeira) +
+                                       ": registro de " + std::to_string(largura + delta) + " posições, esperadas " +
+                                       std::to_string(largura) + ".");
+        }
+        if (largura == 240) {
+            // A segment T whose segment U never comes, or is another segment T.
+            std::vector<std::string> ruim = {l.titulo().front(), l.titulo().front()};
+            EXPECT_EQ(corre(ruim), "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(primeira + 1) +
+                                       ", campo segmento (posições 14 a 14): esperado \"U\" após o segmento T da linha " +
+                                       std::to_string(primeira) + ", encontrado \"T\".");
+            std::vector<std::string> linhas = l.inicio;
+            linhas.insert(linhas.end(), bom.begin(), bom.end());
+            linhas.push_back(bom.front());
+            msgs->Clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_FALSE(p->Executa());
+            ASSERT_FALSE(msgs->shown.empty());
+            EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha " +
+                                                   std::to_string(primeira + 1) +
+                                                   ": fim do arquivo sem o segmento U do segmento T da linha " +
+                                                   std::to_string(primeira) + ".");
+        }
+    }
+}
+
+// The run's one transaction: a settlement posted from a good line is undone when a later line is
+// refused, and the file is not marked as processed.
+TEST_F(LeitoresCnab, ARefusedLineUndoesTheSettlementsBeforeIt) {
+    Banco("0341");
+    const Membro& m = kMembros[3];
+    auto linha = [&](const std::string& nosso) {
+        return LinhaCnab(Detalhe(m, "06", nosso)[0]).Poe(38, "FT00000123 NF" + nosso.substr(0, 4)).str();
+    };
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF1111',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '111111111', '001', '1001', '0341')"});
+    const std::string bom = linha("111111111");
+    const std::string ruim = LinhaCnab(linha("222222222")).Poe(254, "000000000100,").str();
+    auto p = Corre("0341", {Cabecalho(m), bom, ruim, LinhaCnab(400).Poe(1, "9").str()});
+    EXPECT_FALSE(p->Executa());
+    ASSERT_EQ(chamadas.size(), 1u);  // the good line was settled before the bad one was read
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "1");
+    for (const char* t : {"MOVIREC", "MOVIBAN"}) EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    EXPECT_EQ(Le(p->Arquivo).substr(0, 9), "02RETORNO");
+    // The same file with the line mended is posted.
+    auto q = Corre("0341", {Cabecalho(m), bom, LinhaCnab(ruim).Poe(254, "0000000010000").str()});
+    ASSERT_TRUE(q->Executa()) << msgs->shown.back().text;
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
+}
+
+TEST_F(LeitoresCnab, ZerosInADateColumnAreTheLayoutsNoDate) {
     Sql(*con, {"UPDATE PARAREC SET USARDTCREDLIQ = 1"});
-    const Membro& m = kMembros[14];
+    const Membro& m = kMembros[14];  // Sicoob 240: every date of segment U zero-filled
     Banco(m.banco);
+    auto detalhe = Detalhe(m, "06", "1");
+    detalhe[1] = LinhaCnab(detalhe[1]).Poe(138, "00000000").Poe(146, "00000000").str();
     std::string credito, movimento;
-    auto p = Corre(m.banco, {Cabecalho(m), Detalhe(m, "06", "1")[0]});
+    auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1]});
     p->AoClassificar = [&, q = p.get()](const std::string&) {
         credito = q->Registro.DataCredito;
         movimento = q->Registro.DataMovimento;
-        chamadas.push_back({"", "", "", q->Registro.ValorPago, 0});
     };
-    ASSERT_TRUE(p->Executa());
-    ASSERT_EQ(chamadas.size(), 1u);
-    EXPECT_DOUBLE_EQ(chamadas[0].pago, 0);
+    ASSERT_TRUE(p->Executa()) << msgs->shown.back().text;
     EXPECT_EQ(credito, "05/03/2025");
     EXPECT_EQ(movimento, "05/03/2025");
+}
+
+TEST_F(LeitoresCnab, HeaderNumbersAndNumericCodesThatAreNotNumbersNameTheirLineAndField) {
+    struct Caso {
+        std::string banco;
+        std::vector<std::string> linhas;
+        std::string causa;
+    } casos[] = {
+        {"0399", {LinhaCnab(240).Poe(1, "399").Poe(53, "0X400").Poe(59, "000000012345").str()},
+         "Linha 1, campo agência (posições 53 a 57): esperado um número, encontrado \"0X400\"."},
+        {"0399", {LinhaCnab(240).Poe(1, "399").Poe(53, "00400").Poe(59, "0000000123-5").str()},
+         "Linha 1, campo conta/convênio (posições 59 a 70): esperado um número, encontrado \"0000000123-5\"."},
+        {"0004", {Cabecalho(kMembros[9]), Detalhe(kMembros[9], "0X", "1")[0]},
+         "Linha 2, campo código de ocorrência (posições 109 a 110): esperado um número, encontrado \"0X\"."},
+    };
+    for (const auto& c : casos) {
+        Banco(c.banco);
+        msgs->Clear();
+        auto p = Corre(c.banco, c.linhas);
+        EXPECT_FALSE(p->Executa());
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\r" + c.causa);
+    }
 }
 
 TEST_F(LeitoresCnab, TheBancoDoBrasil240KeyIsTakenOnlyWhenItsDocumentPartIsFilled) {

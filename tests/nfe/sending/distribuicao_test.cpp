@@ -178,7 +178,8 @@ TEST_F(RecepcaoNFCliente, AnswersOfTheService) {
         const char* erro;
     } casos[] = {
         {Resposta::Criado, "", "(nenhum erro)"},
-        {Resposta::SemJson, "", "(nenhum erro)"},
+        // A 200 that is not the service's answer must not mark the note as sent.
+        {Resposta::SemJson, "", "Falha ao enviar NFe - Resposta Falsa do Servidor."},
         {Resposta::Erro400, "X", "Código: 400 - X"},
         {Resposta::Erro400Ingles, "X", "Código: 400 - "},
         {Resposta::SemConteudo, "", "Código HTTP: 204 - No Content"},
@@ -190,6 +191,32 @@ TEST_F(RecepcaoNFCliente, AnswersOfTheService) {
     ASSERT_EQ(s.Corpos().size(), 5u);
     EXPECT_EQ(s.TiposConteudo()[0], "application/json");
     EXPECT_EQ(s.Rotas()[0], "POST /v1/nota");
+}
+
+TEST_F(RecepcaoNFCliente, OnlyTheWholeAnswerOfTheServiceCountsAsSent) {
+    const std::string falsa = "Falha ao enviar NFe - Resposta Falsa do Servidor.";
+    struct Caso {
+        int status;
+        const char* corpo;
+        const char* tipo;
+        std::string erro;
+    } casos[] = {
+        {201, "{\"novo\":true}", "application/json", "(nenhum erro)"},
+        {200, "{\"novo\":false}", "application/json", "(nenhum erro)"},
+        {200, "{\"novo\":tr", "application/json", falsa},   // cut short
+        {201, "{\"novo\":true", "application/json", falsa},  // the object never closed
+        {200, "<html><body>Bem-vindo! Aceite os termos para navegar.</body></html>", "text/html", falsa},
+        {200, "", "application/json", falsa},
+        {200, "{}", "application/json", falsa},
+        {200, "{\"novo\":\"sim\"}", "application/json", falsa},
+        {200, "[{\"novo\":true}]", "application/json", falsa},
+        {200, "{\"novo\":true}<html>", "text/html", falsa},  // something after the object
+    };
+    for (const Caso& c : casos) {
+        s.DefineCorpo(c.status, c.corpo, c.tipo);
+        EXPECT_EQ(Envia(), c.erro) << c.corpo;
+    }
+    EXPECT_EQ(s.Corpos().size(), std::size(casos));
 }
 
 TEST_F(RecepcaoNFCliente, TotalTimeOutEndsALateAnswer) {

@@ -148,8 +148,7 @@ TEST_F(ImportaCadastros, AWrongHeaderShowsLineOneKeepsTheFileAndWritesNothing) {
     cab[3] = 'Y';
     EXPECT_FALSE(Importa({cab, L('2').at(2, "001").at(5, "PAPELARIA")}, false));
     ASSERT_EQ(msgs->shown.size(), 1u);
-    EXPECT_EQ(Mensagem(), "Erro ao importar cadastros.\rMotivo: Não foi possível abrir o arquivo \"" + arquivo +
-                              "\".\rA sintaxe do nome do arquivo, pasta ou nome do volume está incorreta.\rLinha: 1");
+    EXPECT_EQ(Mensagem(), "Erro ao importar cadastros.\rMotivo: Leiaute do arquivo inválido.\rFavor verificar!\rLinha: 1");
     EXPECT_TRUE(plat::FileExists(arquivo));
     EXPECT_EQ(Um("SELECT COUNT(*) FROM GRUPROD"), "0");
 }
@@ -243,7 +242,10 @@ TEST_F(ImportaCadastros, AFailureShowsItsLineLogsTheCauseAndWritesNothing) {
     EXPECT_EQ(Um("SELECT COUNT(*) FROM GRUPROD"), "0");
     std::string log;
     for (auto& e : fs::directory_iterator(dir / "log")) log += plat::ReadFileBytes(e.path().string());
-    EXPECT_NE(log.find("linha 7: '1 800' is not a valid floating point value"), std::string::npos) << log;
+    const std::string causa = "campo ALIQICM (posições 4 a 8): esperado número de até 5 dígitos com 2 decimais"
+                              " implícitos, encontrado \"1 800\".";
+    EXPECT_EQ(Mensagem(), "Erro ao importar cadastros.\rMotivo: " + causa + "\rLinha: 7");
+    EXPECT_NE(log.find("linha 7: " + causa), std::string::npos) << log;
 }
 
 TEST_F(ImportaCadastros, BalanceLinesPostTheFullCountFirstThenOnlyTheDifference) {
@@ -292,4 +294,58 @@ TEST_F(ImportaCadastros, AnUnknownMovementKindFailsTheLineBeforeAnythingIsWritte
     EXPECT_NE(Mensagem().find("Linha: 3"), std::string::npos);
     EXPECT_EQ(Um("SELECT COUNT(*) FROM MVENTSAI"), "0");
     EXPECT_EQ(Um("SELECT COUNT(*) FROM GRUPROD"), "0");
+}
+
+TEST_F(ImportaCadastros, ANumberThatIsNotTheLayoutsDigitsRefusesTheFileNamingLineFieldAndText) {
+    con->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, REFERENCIA, PRECO) VALUES ('000007', 'REF-7', 9)");
+    struct Caso {
+        std::string linha, campo, posicoes, encontrado, motivo;
+    };
+    const std::string preco = "esperado número de até 9 dígitos com 3 decimais implícitos";
+    auto movimento = [](const std::string& venda) {
+        return std::string(L('E').at(2, "REF-7").at(22, "15032026").at(30, "S").at(31, "NF9").at(41, "000001000")
+                               .at(50, "000004500").at(59, venda).at(68, "000007"));
+    };
+    const std::vector<Caso> casos = {
+        {Produto("000001", "REF-1", "         "), "PRECO", "98 a 106", "         ", preco},
+        {Produto("000001", "REF-1", "-00012500"), "PRECO", "98 a 106", "-00012500", preco},
+        {Produto("000001", "REF-1", "00012,500"), "PRECO", "98 a 106", "00012,500", preco},
+        {Produto("000001", "REF-1", "00001.250"), "PRECO", "98 a 106", "00001.250", preco},
+        {Produto("000001", "REF-1", "0001E+003"), "PRECO", "98 a 106", "0001E+003", preco},
+        {Produto("000001", "REF-1", "      INF"), "PRECO", "98 a 106", "      INF", preco},
+        {Produto("000001", "REF-1", "0000 2500"), "PRECO", "98 a 106", "0000 2500", preco},
+        // A line that ends before the price.
+        {std::string(Produto("000001", "REF-1")).substr(0, 97), "PRECO", "98 a 106", "", preco},
+        {L('1').at(2, "REF-1").at(78, "18,00").at(98, "000012500"), "ALIQICMSREG00", "78 a 82", "18,00",
+         "esperado número de até 5 dígitos com 2 decimais implícitos"},
+        {movimento("         "), "preço de venda", "59 a 67", "         ", preco},
+        {movimento("-00004500"), "preço de venda", "59 a 67", "-00004500", preco},
+        {L('6').at(2, "SP").at(4, "     "), "ALIQICM", "4 a 8", "     ",
+         "esperado número de até 5 dígitos com 2 decimais implícitos"},
+        {std::string(Cliente("00001", "")).replace(319, 13, "1.500,00     "), "LIMITECREDITO", "320 a 332",
+         "1.500,00     ", "esperado número de até 13 dígitos com 2 decimais implícitos"},
+        {L('9').at(2, "REF-7").at(72, "15032026").at(80, "00001,500"), "quantidade", "80 a 88", "00001,500",
+         "esperado número de até 9 dígitos com 3 decimais implícitos"},
+        {L('9').at(2, "REF-7").at(72, "31022026").at(80, "000001000"), "data", "72 a 79", "31022026",
+         "esperada data DDMMAAAA"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.linha.substr(0, 1) + " " + c.campo + " \"" + c.encontrado + "\"");
+        msgs->shown.clear();
+        EXPECT_FALSE(Importa({L('2').at(2, "001").at(5, "PAPELARIA"), c.linha}));
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(Mensagem(), "Erro ao importar cadastros.\rMotivo: campo " + c.campo + " (posições " + c.posicoes +
+                                  "): " + c.motivo + ", encontrado \"" + c.encontrado + "\".\rLinha: 3");
+        // Nothing of the file is kept, and the file stays for the user to mend.
+        EXPECT_EQ(Um("SELECT COUNT(*) FROM GRUPROD"), "0");
+        EXPECT_EQ(Um("SELECT COUNT(*) FROM PRODUTO"), "1");
+        EXPECT_EQ(Um("SELECT COUNT(*) FROM MVGERAL"), "0");
+        EXPECT_TRUE(plat::FileExists(arquivo));
+    }
+    // The price as the layout writes it, blanks around the digits included.
+    msgs->shown.clear();
+    ASSERT_TRUE(Importa({Produto("000001", "REF-1", "  0012500"), movimento("000004500")}));
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_EQ(Um("SELECT PRECO FROM PRODUTO WHERE CODPROD = '000001'"), "12,5");
+    EXPECT_EQ(Um("SELECT PRECO FROM PRODUTO WHERE CODPROD = '000007'"), "4,5");
 }
