@@ -156,6 +156,15 @@ bool TProcessaRetorno::Caixa240(int modelo) {
     // The segment U of the segment T at line numT: the next line, whole and of that segment; a
     // title cut before it, or followed by another record, would take the wrong line's amounts.
     size_t numU = 0;
+    // Every amount and the occurrence date of a segment U are checked whether or not the title is
+    // posted: a file holding one unreadable line is not the bank's file.
+    auto confereU = [&](const std::string& u, size_t numero) {
+        ValorLinha(u, numero, 18, 15, "juros e multa");
+        ValorLinha(u, numero, 33, 15, "desconto");
+        ValorLinha(u, numero, 78, 15, "valor pago");
+        ValorLinha(u, numero, 93, 15, "valor líquido");
+        DataLinha(u, numero, 138, 8, "data de ocorrência");
+    };
     auto segmentoU = [&](size_t numT) {
         std::string u = Texto.ReadLn();
         numU = Texto.NumeroLinha();
@@ -167,6 +176,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
                                               "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
                                               Campo(u, 14, 1)));
+        confereU(u, numU);
         return u;
     };
     auto naoProcessado = [&](const std::string& t, size_t numT, const std::string& nome) {
@@ -197,6 +207,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         const bool segT = Campo(l, 14, 1) == "T";
         if (segT || Campo(l, 14, 1) == "U") ConfereTamanho(l, n, 240);
         if (segT) DataLinha(l, n, 74, 8, "data de vencimento");
+        if (Campo(l, 14, 1) == "U") confereU(l, n);
         CodOcorrencia = Campo(l, 16, 2);
         MotivosRet = Campo(l, 214, 10);
         NossoNumeroRet = nossoCampo(l);

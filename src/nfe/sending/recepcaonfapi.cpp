@@ -132,8 +132,11 @@ std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
 }
 
 std::unique_ptr<plat::TObject> TRecepcaoNFAPI::Executar(const std::string& url, TMethod verbo,
-                                                        const plat::ClassInfo& resposta, const plat::TObject* corpo,
-                                                        std::string* texto) {
+                                                        const plat::ClassInfo& resposta, const plat::TObject* corpo) {
+    return ConverteResposta(Envia(url, verbo, corpo), resposta);
+}
+
+std::string TRecepcaoNFAPI::Envia(const std::string& url, TMethod verbo, const plat::TObject* corpo) {
     TLogArquivo& log = TLogArquivo::getInstancia();
     log.debug(kClasse, std::string("Executando ") + NomeVerbo(verbo) + " em: " + url);
     std::string json;
@@ -161,8 +164,7 @@ std::unique_ptr<plat::TObject> TRecepcaoNFAPI::Executar(const std::string& url, 
     if (r.status != 200 && r.status != 201)
         throw plat::Exception("Código HTTP: " + std::to_string(r.status) + " - " + TextoDoStatus(r.statusLine));
     log.debug(kClasse, "Executando [RESPONSE]: " + r.body);
-    if (texto) *texto = r.body;
-    return ConverteResposta(r.body, resposta);
+    return r.body;
 }
 
 bool TRecepcaoNFAPI::RespostaDeEnvio(const std::string& texto) {
@@ -176,13 +178,14 @@ bool TRecepcaoNFAPI::RespostaDeEnvio(const std::string& texto) {
 
 bool TRecepcaoNFAPI::EnviarNF(const TDadosNF& dados) {
     Preparar();
-    std::string texto;
-    std::unique_ptr<plat::TObject> resposta =
-        Executar(baseUrl_ + "/v1/nota", TMethod::POST, TDadosNFResponse::StaticClassInfo(), &dados, &texto);
-    // Marked as sent, the note is never sent again: only the service's own answer counts.
-    if (!resposta || !RespostaDeEnvio(texto)) {
+    const std::string texto = Envia(baseUrl_ + "/v1/nota", TMethod::POST, &dados);
+    // Marked as sent, the note is never sent again: only the service's own answer counts, checked
+    // before it is read into the model.
+    if (!RespostaDeEnvio(texto)) {
         TLogArquivo::getInstancia().erro(kClasse, "Resposta inválida do servidor: " + texto.substr(0, 512));
         throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");
     }
+    std::unique_ptr<plat::TObject> resposta = ConverteResposta(texto, TDadosNFResponse::StaticClassInfo());
+    if (!resposta) throw plat::Exception("Falha ao enviar NFe - Resposta Falsa do Servidor.");
     return true;
 }

@@ -64,9 +64,8 @@ public:
     // True, or the failure raised with its own text.
     bool EnviarNF(const TDadosNF& dados);
 
-    // The answer read into a new instance of the class; its text in *texto when asked.
     std::unique_ptr<plat::TObject> Executar(const std::string& url, TMethod verbo, const plat::ClassInfo& resposta,
-                                            const plat::TObject* corpo, std::string* texto = nullptr);
+                                            const plat::TObject* corpo);
     void Preparar();
     static std::unique_ptr<plat::TObject> ConverteResposta(const std::string& texto, const plat::ClassInfo& classe);
     // The API's "mensagem" of an error answer; the text itself when it cannot be read.
@@ -76,6 +75,8 @@ public:
     static bool RespostaDeEnvio(const std::string& texto);
 
 private:
+    // Executar up to the answer's text (failures raised as Executar raises them).
+    std::string Envia(const std::string& url, TMethod verbo, const plat::TObject* corpo);
     struct Cliente;
     std::string baseUrl_;
     std::unique_ptr<Cliente> cliente_;
