@@ -90,6 +90,12 @@ std::string DataLinha(const std::string& linha, size_t numero, int pos, int larg
     return data;
 }
 
+void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::string& linha, const std::string& campo,
+                  int pos, int largura, const std::string& esperado) {
+    if (valido || !falha.empty()) return;
+    falha = RecusaCampo(numero, campo, pos, largura, "esperado " + esperado, Campo(linha, pos, largura));
+}
+
 void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho) {
     if (linha.size() == tamanho) return;
     throw plat::Exception("Linha " + std::to_string(numero) + ": registro de " + std::to_string(linha.size()) +

@@ -43,5 +43,9 @@ double ValorLinha(const std::string& linha, size_t numero, int pos, int largura,
 // is the layout's "no date" and is given as read (the reader's fallback then applies); any other
 // value must be a date of the calendar.
 std::string DataLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo);
+// The header checks of a reader: the first that fails leaves its refusal text in `falha`
+// ("esperado " + what the layout holds), the later ones leave it as it is.
+void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::string& linha, const std::string& campo,
+                  int pos, int largura, const std::string& esperado);
 // A detail record of the layout's length; a line cut short or run long is refused.
 void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho);

@@ -113,9 +113,13 @@ bool TProcessaRetorno::Caixa240(int modelo) {
     NomeBancoRet = plat::Trim(Campo(l1, 103, 30));
     DataArquivo240 = DataComBarras(Campo(l1, 144, 8));
     DataArquivoRet = DataArquivo240;
-    if (CodBancoRet != "0104" || Campo(l1, 4, 4) != "0000" || Campo(l1, 8, 1) != "0" ||
-        (NomeBancoRet != "C ECON FEDERAL" && NomeBancoRet != "CAIXA ECONOMICA FEDERAL"))
-        return ArquivoInvalido("da Cxa Economica Federal.");
+    std::string falha;
+    ConfereCampo(falha, CodBancoRet == "0104", 1, l1, "banco", 1, 3, "\"104\"");
+    ConfereCampo(falha, Campo(l1, 4, 4) == "0000", 1, l1, "lote", 4, 4, "\"0000\"");
+    ConfereCampo(falha, Campo(l1, 8, 1) == "0", 1, l1, "tipo de registro", 8, 1, "\"0\"");
+    ConfereCampo(falha, NomeBancoRet == "C ECON FEDERAL" || NomeBancoRet == "CAIXA ECONOMICA FEDERAL", 1, l1,
+                 "nome do banco", 103, 30, "\"C ECON FEDERAL\" ou \"CAIXA ECONOMICA FEDERAL\"");
+    if (!falha.empty()) return ArquivoInvalido("da Cxa Economica Federal.", falha);
     const std::string contaParam = plat::Trim(ParamRem.Conta);
     bool conta = false;
     if (modelo == 9) {

@@ -80,7 +80,9 @@ bool TProcessaRetorno::FLocalizaContaCobranca() {
     const std::string banco = plat::Trim(CodBanco);
     if (Registro.BancoArquivo != banco) {
         plat::ShowMessage(plat::MsgKind::Warning,
-                          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.");
+                          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\r"
+                          "Linha 1, campo banco: esperado \"" + banco + "\", encontrado \"" + Registro.BancoArquivo +
+                              "\".");
         return false;
     }
     const std::string valor = plat::Trim(Registro.ContaArquivo);

@@ -28,9 +28,13 @@ bool TProcessaRetorno::FRetornoUnibanco() {
     DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
     const bool ceret = plat::UpperCase(Campo(l1, 115, 5)) == "CERET";
     const std::string l2 = Texto.ReadLn();
-    if (CodBancoRet != "0409" || Campo(l1, 3, 7) != "RETORNO" ||
-        plat::Pos("UNIBANCO", plat::UpperCase(NomeBancoRet)) == 0 || Campo(l2, 1, 1) != "1")
-        return ArquivoInvalido("do Unibanco.");
+    std::string falha;
+    ConfereCampo(falha, CodBancoRet == "0409", 1, l1, "banco", 77, 3, "\"409\"");
+    ConfereCampo(falha, Campo(l1, 3, 7) == "RETORNO", 1, l1, "tipo de arquivo", 3, 7, "\"RETORNO\"");
+    ConfereCampo(falha, plat::Pos("UNIBANCO", plat::UpperCase(NomeBancoRet)) > 0, 1, l1, "nome do banco", 80, 8,
+                 "\"UNIBANCO\"");
+    ConfereCampo(falha, Campo(l2, 1, 1) == "1", 2, l2, "tipo de registro", 1, 1, "\"1\"");
+    if (!falha.empty()) return ArquivoInvalido("do Unibanco.", falha);
     const std::string conta = Campo(l2, 22, 6);
     if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 18, 4)))
         return false;
@@ -142,9 +146,12 @@ bool TProcessaRetorno::FRetornoCaixa400() {
     DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
     const std::string l2 = Texto.ReadLn();
     // A bank's test file ("R.TESTE") would settle real titles: it is refused like any other wrong header.
-    if (CodBancoRet != "0104" || Campo(l1, 3, 7) != "RETORNO" || NomeBancoRet != "C ECON FEDERAL" ||
-        Campo(l2, 1, 1) != "1")
-        return ArquivoInvalido("da Caixa Econ. Federal.");
+    std::string falha;
+    ConfereCampo(falha, CodBancoRet == "0104", 1, l1, "banco", 77, 3, "\"104\"");
+    ConfereCampo(falha, Campo(l1, 3, 7) == "RETORNO", 1, l1, "tipo de arquivo", 3, 7, "\"RETORNO\"");
+    ConfereCampo(falha, NomeBancoRet == "C ECON FEDERAL", 1, l1, "nome do banco", 80, 15, "\"C ECON FEDERAL\"");
+    ConfereCampo(falha, Campo(l2, 1, 1) == "1", 2, l2, "tipo de registro", 1, 1, "\"1\"");
+    if (!falha.empty()) return ArquivoInvalido("da Caixa Econ. Federal.", falha);
     const std::string conta = Campo(l2, 34, 8);
     if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 27, 4)))
         return false;
@@ -227,9 +234,13 @@ bool TProcessaRetorno::FRetornoReal() {
     CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
     NomeBancoRet = plat::Trim(Campo(l1, 80, 10));
     DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
-    if (CodBancoRet != "0356" || Campo(l1, 3, 7) != "RETORNO" ||
-        plat::Pos("BANCO REAL", plat::UpperCase(NomeBancoRet)) == 0 || Campo(l2, 1, 1) != "1")
-        return ArquivoInvalido("do Bco. Real");
+    std::string falha;
+    ConfereCampo(falha, CodBancoRet == "0356", 1, l1, "banco", 77, 3, "\"356\"");
+    ConfereCampo(falha, Campo(l1, 3, 7) == "RETORNO", 1, l1, "tipo de arquivo", 3, 7, "\"RETORNO\"");
+    ConfereCampo(falha, plat::Pos("BANCO REAL", plat::UpperCase(NomeBancoRet)) > 0, 1, l1, "nome do banco", 80, 10,
+                 "\"BANCO REAL\"");
+    ConfereCampo(falha, Campo(l2, 1, 1) == "1", 2, l2, "tipo de registro", 1, 1, "\"1\"");
+    if (!falha.empty()) return ArquivoInvalido("do Bco. Real", falha);
     const std::string conta = Campo(l2, 24, 7);
     if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 19, 4)))
         return false;

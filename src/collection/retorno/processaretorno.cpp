@@ -877,11 +877,12 @@ int TProcessaRetorno::FTamanhoRegistro() {
 
 // ---- The common reader pattern ------------------------------------------------------------------
 
-bool TProcessaRetorno::ArquivoInvalido(const std::string& layout) {
+bool TProcessaRetorno::ArquivoInvalido(const std::string& layout, const std::string& falha) {
     plat::ShowMessage(plat::MsgKind::Information,
                       "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout " + layout +
                           "\rVerifique se este arquivo já foi processado.\r"
-                          "Em caso de dúvidas favor ligar para a Jix Informática.");
+                          "Em caso de dúvidas favor ligar para a Jix Informática." +
+                          (falha.empty() ? std::string() : "\r" + falha));
     if (Tela.LimpaCodBanco) Tela.LimpaCodBanco();
     return false;
 }

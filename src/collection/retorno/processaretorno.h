@@ -223,8 +223,9 @@ public:
     void PGravaDespesaCobranca(const TLinhaTarifa& t);
 
     // ---- The common reader pattern.
-    // The four-line invalid-file box; the bank-code edit cleared; false.
-    bool ArquivoInvalido(const std::string& layout);
+    // The four-line invalid-file box, then the line and field that failed; the bank-code edit
+    // cleared; false.
+    bool ArquivoInvalido(const std::string& layout, const std::string& falha = "");
     // The first CONTAS row of the typed bank and the logged branch whose account (trimmed, "-"
     // removed) satisfies the rule; else the account box quoting the two fields and false.
     bool IdentificaConta(const std::function<bool(const std::string& contaSemTraco)>& confere,

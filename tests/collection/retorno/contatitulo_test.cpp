@@ -92,7 +92,8 @@ TEST_F(ContaCobranca, TheHeaderMatchesTheParametersAndTheBankAccount) {
         std::string mensagem;
     } casos[] = {
         {"0237", "0341", "00012345", false,
-         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado."},
+         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\rLinha 1, campo"
+         " banco: esperado \"0237\", encontrado \"0341\"."},
         {"0341", "0341", "999", false,
          "Atenção. A conta/convênio (999) constante neste arquivo \rnão foi encontrada nos parâmetros de cobrança."},
         {"0341", "0341", "00012345", true, ""},

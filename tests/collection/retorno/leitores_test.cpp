@@ -102,7 +102,7 @@ TEST_F(Leitores, CaixaChecksItsFilesBeforeReading) {
           LinhaCnab(400).Poe(1, "1").Poe(27, "0777").Poe(34, "00098765").str()},
          "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout da Caixa Econ. "
          "Federal.\rVerifique se este arquivo já foi processado.\rEm caso de dúvidas favor ligar para a Jix "
-         "Informática."},
+         "Informática.\rLinha 1, campo tipo de arquivo (posições 3 a 9): esperado \"RETORNO\", encontrado \"R.TESTE\"."},
     };
     for (const auto& c : casos) {
         msgs->Clear();
@@ -228,11 +228,13 @@ TEST_F(Caminhos, TheMapSendsEachBankToItsReaderInsideTheRunsTransaction) {
         {"0745", {std::string(400, 'X')}, "Retorno não implementado no sistema"},
         // Banco do Brasil's reader reads the header and refuses another bank's file.
         {"0001", {std::string(400, 'X')},
-         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado."},
+         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\rLinha 1, campo"
+         " banco: esperado \"0001\", encontrado \"0XXX\"."},
         {"0001", {"ARQUIVO JA PROCESSADO  " + std::string(400, 'X')},
          "O arquivo indicado já foi processado anteriormente. Verificar."},
         {"0001", {std::string(399, 'X') + " "},
-         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado."},
+         "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\rLinha 1, campo"
+         " banco: esperado \"0001\", encontrado \"0XXX\"."},
         {"0001", {"ABC  "},
          "Verificar o arquivo indicado: tamanho do registro encontrado - 3 (linha 1: 5 posições, esperadas 240 ou 400)."},
     };

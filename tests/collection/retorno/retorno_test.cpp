@@ -11,9 +11,12 @@ using mvtest::Um;
 
 class Retorno : public mvtest::AmbienteRetorno {};
 
-const char* const kInvalidoUnibanco =
-    "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout do Unibanco.\r"
-    "Verifique se este arquivo já foi processado.\rEm caso de dúvidas favor ligar para a Jix Informática.";
+// The invalid-layout box, then the line and field that failed.
+std::string InvalidoUnibanco(const std::string& falha) {
+    return "Não é possível fazer o processamento deste arquivo.\rArquivo inválido para o layout do Unibanco.\r"
+           "Verifique se este arquivo já foi processado.\rEm caso de dúvidas favor ligar para a Jix Informática.\r" +
+           falha;
+}
 
 TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
     Titulo("NF200", 50);
@@ -46,7 +49,8 @@ TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
     msgs->Clear();
     auto outra = Tela("0409", arq);
     EXPECT_FALSE(outra->Executa());
-    EXPECT_EQ(msgs->shown.back().text, kInvalidoUnibanco);
+    EXPECT_EQ(msgs->shown.back().text,
+              InvalidoUnibanco("Linha 1, campo banco (posições 77 a 79): esperado \"409\", encontrado \"   \"."));
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
 }
 
@@ -55,8 +59,9 @@ TEST_F(Retorno, AWrongHeaderOrAnUnknownAccountKeepsNothing) {
         std::string cabecalho, detalhe, mensagem;
     } casos[] = {
         {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "341ITAU").str(), DetalheUnibanco("02", "NF123").str(),
-         kInvalidoUnibanco},
-        {CabecalhoUnibanco(), Rodape(), kInvalidoUnibanco},
+         InvalidoUnibanco("Linha 1, campo banco (posições 77 a 79): esperado \"409\", encontrado \"341\".")},
+        {CabecalhoUnibanco(), Rodape(),
+         InvalidoUnibanco("Linha 2, campo tipo de registro (posições 1 a 1): esperado \"1\", encontrado \"9\".")},
         {CabecalhoUnibanco(), DetalheUnibanco("02", "NF123").Poe(18, "9999").Poe(22, "555555").str(),
          "A conta 555555 e/ou agência 9999 deste retorno \rnão foram localizadas para a empresa/filial selecionada "
          "\"01\"."},
