@@ -27,6 +27,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/text/text.h"
+#include "pos-model/statutory/servicointegrador.h"
 #include "pos-model/statutory/servicos.h"
 #include "pos-model/statutory/servicoslistadav.h"
 #include "pos-model/statutory/stone/stone.h"
@@ -83,6 +84,7 @@ int main(int argc, char** argv) {
     const TNamespacesServicos namespaces = TNamespacesServicos::Configurados();
     RegistraServicosPedidoDav(namespaces);
     RegistraServicosListaDav(namespaces);
+    RegistraWebServiceIntegrador();
     uClassJsonStone::RegistraClassesStone();
     struct FimRegistro {
         ~FimRegistro() { uClassJsonStone::RemoveRegistroClassesStone(); }
