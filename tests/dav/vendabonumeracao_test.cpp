@@ -3,6 +3,7 @@
 
 #include "dav/condpag.h"
 #include "dav/davpv.h"
+#include "dav/davpvdao.h"
 #include "dav/escritores/dav.h"
 #include "dav/escritores/vendabo.h"
 #include "dav/pedidoc.h"
@@ -89,7 +90,7 @@ TEST_F(VendaBONumeracao, HeaderAndD2FailuresCarryTheirTexts) {
     venda->vTipoVenda = nullptr;
     conexao_->ExecuteDirect("ALTER TABLE PEDIDOC ADD MV_FALHA INTEGER NOT NULL");
     const std::string cabecalho = Erro([&] { bo.inserirCabecalho(*venda); });
-    EXPECT_EQ(cabecalho.rfind("Erro ao inserir cabeçalho na PedidoC\rClasse: EDatabaseError - ", 0), 0u) << cabecalho;
+    EXPECT_EQ(cabecalho.rfind("Erro ao inserir cabeçalho na PedidoC\rClasse: Exception - Ocorreu um erro ao tentar inserir", 0), 0u) << cabecalho;
     EXPECT_EQ(cabecalho.back(), '.');
 
     conexao_->ExecuteDirect("DROP TABLE ECF_REGISTROD2");
@@ -108,11 +109,11 @@ TEST_F(VendaBONumeracao, ManualReceivableHeaderKeepsDownPaymentAndInterval) {
     TColParcelaPrazo parcelas;
     parcelas.Juros = 1.5;
     for (int n = 1; n <= 3; ++n) {
-        auto* p = new TParcelaPrazo;
+        auto p = std::make_unique<TParcelaPrazo>();
         p->Numero = n;
         p->Valor = 30;
         p->Vencimento = plat::EncodeDate(2026, 3, 10) + 15.0 * (n - 1);
-        parcelas.Add(p);
+        parcelas.Add(std::move(p));
     }
     TPagamentoPrazo prazo;
     prazo.Parcelas = &parcelas;

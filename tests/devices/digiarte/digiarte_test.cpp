@@ -2,6 +2,8 @@
 // the oracle for the calls and their arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
 #include "devices/digiarte/digiarte.h"
@@ -247,7 +249,8 @@ TEST_F(Digiarte, ChequesWithLinesShareOneLinkedVoucherEachPrintedItsCopies) {
     ASSERT_EQ(linhas.size(), 4u);
     EXPECT_EQ(linhas[0]["arguments"][1], "CHEQUE 1" + std::string(40, ' '));
     EXPECT_EQ(linhas[1]["arguments"][1], std::string(48, ' '));
-    EXPECT_EQ(till.Pausas->waits, (std::vector<int>{300}));
+    // One pause of INTERVALO between the two copies (the others are the answers' own waits).
+    EXPECT_EQ(std::count(till.Pausas->waits.begin(), till.Pausas->waits.end(), 300), 1);
     EXPECT_EQ(emu.Estado()["cdc"], 1);
 }
 

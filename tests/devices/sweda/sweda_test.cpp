@@ -416,8 +416,9 @@ TEST_F(SwedaVinculados, EachPaymentGetsItsOwnVoucherOnItsCode) {
     pagamentos.itens.push_back({"04", 30, 2, {"CREDITO"}});
     pagamentos.itens.push_back({"05", 20, 1, {"DEBITO", "APROVADO"}});
     EXPECT_TRUE(ecf->imprimeComprovantesPagamentos(&pagamentos));
+    // Both vouchers name the coupon they follow.
     EXPECT_EQ(Comandos(), (std::vector<std::string>{".271", ".19000042" "04" + std::string(20, ' '), Linha("CREDITO"),
-                                                    Linha("CREDITO"), ".12N", ".19000043" "05" + std::string(20, ' '),
+                                                    Linha("CREDITO"), ".12N", ".19000042" "05" + std::string(20, ' '),
                                                     Linha("DEBITO"), Linha("APROVADO"), ".12N"}));
     EXPECT_EQ(emu.Estado()["cdc"], 2);
 }

@@ -50,7 +50,7 @@ protected:
     // Shows a till message and answers it with a key once the form is up.
     int Responde(const std::string& texto, int tipo, int botoes, Qt::Key tecla, Visto& visto) {
         QTimer::singleShot(0, [&] {
-            auto* form = qobject_cast<TFFormMessage*>(QApplication::activeModalWidget());
+            auto* form = dynamic_cast<TFFormMessage*>(QApplication::activeModalWidget());
             if (!form) return;
             visto.titulo = plat::qt::FromQString(form->windowTitle());
             visto.texto = plat::qt::FromQString(form->VpLabel->text());
@@ -65,9 +65,7 @@ protected:
             QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : form;
             QTest::keyClick(alvo, tecla);
             // A key the form ignores leaves it open: close it so that the test ends.
-            QTimer::singleShot(0, [] {
-                if (auto* aberto = qobject_cast<TFFormMessage*>(QApplication::activeModalWidget())) aberto->done(-1);
-            });
+            if (form->isVisible()) form->done(-1);
         });
         return ExibeMensagem(texto, tipo, botoes);
     }
