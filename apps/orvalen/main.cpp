@@ -27,6 +27,8 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/text/text.h"
+#include "pos-model/statutory/servicointegrador.h"
+#include "pos-model/ui/formmessage.h"
 #include "pos-model/statutory/servicos.h"
 #include "pos-model/statutory/servicoslistadav.h"
 #include "pos-model/statutory/stone/stone.h"
@@ -77,12 +79,15 @@ int main(int argc, char** argv) {
     // The message boxes of the start need the application; it exists before any window.
     QApplication app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
+    // The till's own messages are shown on its keyboard-driven form.
+    InstalaFormMessage();
     // The tax checks of the sale collect their inconsistencies in this list's window.
     InstalaListaGenericaQt();
     // The outside services' types and the payment terminal's messages, declared for the till.
     const TNamespacesServicos namespaces = TNamespacesServicos::Configurados();
     RegistraServicosPedidoDav(namespaces);
     RegistraServicosListaDav(namespaces);
+    RegistraWebServiceIntegrador();
     uClassJsonStone::RegistraClassesStone();
     struct FimRegistro {
         ~FimRegistro() { uClassJsonStone::RemoveRegistroClassesStone(); }

@@ -8,6 +8,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
+#include "pos-model/mensagempdv.h"
 
 namespace {
 
@@ -57,7 +58,12 @@ int ExibeMensagem(const std::string& texto, int tipo, int botoes) {
     try {
         ProcessaMensagens();
         RegistraUsoRotina(pedido.title);
-        resposta = plat::MessageService::Instance().Show(pedido);
+        plat::MessageService& servico = plat::MessageService::Instance();
+        // A till program shows its messages on its own form; any other service gets the request.
+        if (auto* pdv = dynamic_cast<TServicoMensagemPdv*>(&servico))
+            resposta = pdv->ExibeMensagemPdv(pedido, tipo, botoes);
+        else
+            resposta = servico.Show(pedido);
     } catch (...) {
         if (tokenTomado) AguardaToken(token);
         if (estavaBloqueada) BloqueiaEntrada();

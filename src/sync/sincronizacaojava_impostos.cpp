@@ -19,13 +19,36 @@
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
+namespace {
+
+// The product data access's failures in the one-time pass, told as the pass's own.
+bool TodosComIdImposto(TProdutoDaoImpl& produtos) {
+    try {
+        return produtos.todosComIdImposto();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao verificar se existe produtos sem o imposto do Mirvano Web. Motivo: ") +
+                              e.what());
+    }
+}
+
+void AlteraIdImposto(TProdutoDaoImpl& produtos, int idProduto, int idImposto) {
+    try {
+        produtos.alterarIdImposto(idProduto, idImposto);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao atualizar o Produto com o id do imposto do Mirvano Web. Motivo: ") +
+                              e.what());
+    }
+}
+
+} // namespace
+
 void TSincronizacaoJava::AtualizaImpostoProdutos() {
     const std::string legenda = "Atualiza Imposto no Produto";
     try {
         TParaDiv* feito = TParametrosBO::getInstancia().getParaDiv("SINCRONIZAIDIMPOSTOJAVA");
         if (feito && feito->CampoInteger == 1) return;
         TProdutoDaoImpl produtos(*conexao_);
-        if (produtos.todosComIdImposto()) return;
+        if (TodosComIdImposto(produtos)) return;
         AdicionaLinhaGrid(0, legenda, "Inicio da atualização de impostos dos produtos");
         AtualizaProgresso(legenda, Porta().quantidadeMaxBarraProgresso("PRODUTO", TDateTime(0), 0, passo::IdFilialWeb(*this)));
         std::int64_t ultimo = 0;
@@ -37,7 +60,7 @@ void TSincronizacaoJava::AtualizaImpostoProdutos() {
             for (const auto& par : pagina->produtosImpostos) {
                 if (!par) continue;
                 ultimo = sincconv::Id32(par->idProduto);
-                produtos.alterarIdImposto(sincconv::Id32(par->idProduto), sincconv::Id32(par->idImpostoProduto));
+                AlteraIdImposto(produtos, sincconv::Id32(par->idProduto), sincconv::Id32(par->idImpostoProduto));
                 AtualizaProgresso("", 0);
             }
             ConfirmaTransacao();

@@ -321,6 +321,19 @@ TEST_F(CadastrosTest, TaxRecordsReachTheirProductsAndTheOneTimePassRunsOnce) {
     EXPECT_TRUE(Pedidos("retornaImpostosProdutos").empty());
 }
 
+TEST_F(CadastrosTest, FailedLinkOfAProductToItsTaxIsToldAsTheOneTimePasss) {
+    Modelo().Adiciona("retornaImpostosProdutos", *reg::ProdutoImposto(1, 5));
+    conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, IDPRODUTOJAVA, UNIDADESAIDA) VALUES ('000009', 'V', 1, 'UN')");
+    conexao_->ExecuteDirect("CREATE EXCEPTION MV_SEM_VINCULO 'vinculo recusado'");
+    conexao_->ExecuteDirect("CREATE TRIGGER MV_RECUSA_VINCULO FOR PRODUTO BEFORE UPDATE AS BEGIN "
+                            "IF (NEW.IDIMPOSTOPRODUTOJAVA = 5) THEN EXCEPTION MV_SEM_VINCULO; END");
+    Sincroniza();
+    const std::string processo = Valor("SELECT LIST(ERROS) FROM LOGPROCESSOSINCJAVA WHERE CONTEXTO = 'ATUALIZAIMPOSTOPRODUTO'");
+    EXPECT_NE(processo.find("Erro ao atualizar o Produto com o id do imposto do Mirvano Web. Motivo: "), std::string::npos)
+        << processo;
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PARADIV WHERE ID_DESCRICAO = 'SINCRONIZAIDIMPOSTOJAVA'"), "0");
+}
+
 TEST_F(CadastrosTest, DavEntriesAskedByIdKeepTheDavsOtherRegisters) {
     for (int i = 0; i < 3; ++i)
         Modelo().Adiciona("buscaLogDav", *reg::LogDav(40 + i, "4", "P" + std::to_string(i), "I", i + 1, kVersao));

@@ -172,7 +172,15 @@ std::string Executa(const std::string& comando) {
     if (cmd == "17") return Resultado(m.AbreCupom());
     if (cmd == "19") {
         if (Texto(corpo, 2, 2) == "01") return Resultado(m.AbreNaoFiscal(false));
-        if (Campo(corpo, 4, 4) != m.coo % 10000) return ".-0001ERRO-COO NAO EXISTE}";
+        // The voucher names the coupon it is linked to: the last fiscal coupon, also when other
+        // vouchers of that coupon came after it.
+        int cooCupom = m.coo;
+        for (auto d = m.mfd.rbegin(); d != m.mfd.rend(); ++d)
+            if (d->tipo == "CF") {
+                cooCupom = d->coo;
+                break;
+            }
+        if (Campo(corpo, 4, 4) != cooCupom % 10000) return ".-0001ERRO-COO NAO EXISTE}";
         return Resultado(m.AbreNaoFiscal(true));
     }
     if (cmd == "20" || cmd == "26") return Resultado(m.Autentica());

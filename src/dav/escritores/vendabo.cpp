@@ -1,6 +1,7 @@
 #include "dav/escritores/vendabo.h"
 
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -16,6 +17,7 @@
 #include <functional>
 #include <vector>
 #include "dav/davpvdao.h"
+#include "dav/erros.h"
 #include "dav/genpdv.h"
 #include "dav/gravalogdao.h"
 #include "pos-records/documents/gravalog.h"
@@ -24,6 +26,7 @@
 #include "dav/pedidocdao.h"
 #include "dav/venda.h"
 #include "platform/base/exception.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "records/cadusua.h"
@@ -57,6 +60,39 @@ std::string PrazoDoReceber(const TVenda& venda) {
     return {};
 }
 
+// Fills a payment record; a failure is told with the preparation's text before the cause.
+void Prepara(const char* prefixo, const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string(prefixo) + e.what());
+    }
+}
+
+// The header of a receivable scheduled by hand. What the till gathers has no down payment of its
+// own: the part of the amount the instalments leave out is it, due on the issue date; the interval
+// is that of the first two due dates, else the term's.
+void PreparaReceberManual(TDavpv_recebermanualcab& cab, const TPagamentoPrazo& prazo, const std::string& filial,
+                          const std::string& dav) {
+    const TColParcelaPrazo* lista = prazo.Parcelas;
+    const int n = lista ? lista->Count() : 0;
+    cab.CodEmpresa = filial;
+    cab.Id_davpv = dav;
+    cab.Dtemissao = prazo.DataEmissao;
+    cab.Valorreceber = prazo.Valor;
+    cab.Taxajuros = lista ? lista->Juros : 0;
+    cab.Numeroparcelas = n;
+    if (n > 0) cab.Dtinicial = lista->Items(0)->Vencimento;
+    cab.TipoDoc = prazo.TipoDoc;
+    cab.Dtentrada = prazo.DataEmissao;
+    const double entrada = std::round((prazo.Valor - TPagamentoPrazo::somaParcelas(lista)) * 100) / 100;
+    cab.Valorentrada = entrada > 0 ? entrada : 0;
+    if (n > 1)
+        cab.Intervalo = plat::DaysBetween(lista->Items(1)->Vencimento, lista->Items(0)->Vencimento);
+    else if (prazo.Condpag)
+        cab.Intervalo = prazo.Condpag->IntervaloDiasParcelas;
+}
+
 } // namespace
 
 TComppedidoc* TVendaBO::prepararComplemento(TVenda& venda) {
@@ -82,9 +118,14 @@ TComppedidoc* TVendaBO::prepararComplemento(TVenda& venda) {
 }
 
 void ReiniciaGenerator(const std::string& nome, plat::db::Connection& conexao) {
-    plat::db::Query q(conexao);
-    q.SetSQL("Alter Sequence " + nome + " Restart With 0");
-    q.ExecSQL();
+    try {
+        plat::db::Query q(conexao);
+        q.SetSQL("Alter Sequence " + nome + " Restart With 0");
+        q.ExecSQL();
+    } catch (const std::exception& e) {
+        dav::RelancaComo(e, "Houve um problema ao reiniciar o generator " + nome + "." + "\r" + e.what() + "\r" +
+                                dav::NomeClasse(e));
+    }
 }
 
 TVendaBO& TVendaBO::getInstancia() {
@@ -93,63 +134,74 @@ TVendaBO& TVendaBO::getInstancia() {
 }
 
 std::string TVendaBO::getNumeroGenerator(const std::string& codEmpresa, std::uint8_t tipoVenda) {
-    ConfereFilial(codEmpresa);
-    const bool preVenda = tipoVenda == 1 || tipoVenda == 6;
-    const std::string generator = (preVenda ? "GEN_PREVENDA" : "GEN_DAV") + codEmpresa;
-    const int digitos = preVenda ? 10 : 9;
-    const std::int64_t maximo = preVenda ? 9999999999LL : 999999999LL;
-    std::int64_t codigo = 0;
-    std::string numero;
-    auto reinicia = [&] {
-        // A billed DAV's draw never restarts the shared DAV generator.
-        if (codigo == maximo && tipoVenda != 10) ReiniciaGenerator(generator, conexao_);
-    };
     try {
-        plat::db::Query q(conexao_);
-        q.SetSQL(" Select Gen_ID(" + generator + ",1) as Codigo from RDB$DATABASE");
-        q.Open();
-        codigo = q.FieldByName("Codigo").AsInt64();
-        numero = Preenchido(codigo, digitos);
-    } catch (...) {
+        ConfereFilial(codEmpresa);
+        const bool preVenda = tipoVenda == 1 || tipoVenda == 6;
+        const std::string generator = (preVenda ? "GEN_PREVENDA" : "GEN_DAV") + codEmpresa;
+        const int digitos = preVenda ? 10 : 9;
+        const std::int64_t maximo = preVenda ? 9999999999LL : 999999999LL;
+        std::int64_t codigo = 0;
+        std::string numero;
+        auto reinicia = [&] {
+            // A billed DAV's draw never restarts the shared DAV generator.
+            if (codigo == maximo && tipoVenda != 10) ReiniciaGenerator(generator, conexao_);
+        };
+        try {
+            plat::db::Query q(conexao_);
+            // The generator is 64-bit but a dialect-1 statement answers GEN_ID cut to 32 bits:
+            // pre-sale numbers from 2^31 on would come back negative and never reach the restart.
+            q.SetSQL("SET SQL DIALECT 3; Select Gen_ID(" + generator + ",1) as Codigo from RDB$DATABASE");
+            q.Open();
+            codigo = q.FieldByName("Codigo").AsInt64();
+            numero = Preenchido(codigo, digitos);
+        } catch (...) {
+            reinicia();
+            throw;
+        }
         reinicia();
-        throw;
+        return numero;
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao obter generator do DAV.\r") + e.what());
     }
-    reinicia();
-    return numero;
 }
 
 bool TVendaBO::inserirCabecalho(TVenda& venda) {
     if (!venda.vCabecalho) throw plat::Exception("Não há cabeçalho na venda.");
     TPedidoc& cab = *venda.vCabecalho;
-    TPedidocDaoImpl dao(conexao_);
-    TGenPDV gen(conexao_);
-    const std::string filial = Filial(venda);
-    if (venda.vTipoVenda) cab.Id_davpv = venda.vTipoVenda->gerarNumero(venda);
-    TSessao& sessao = TSessao::getInstancia();
-    int anterior = -1;
-    for (;;) {
-        int numero = gen.getCodigo(filial, true);
-        // Without a usable generator the code in use comes back; never try one code twice.
-        if (numero <= anterior) numero = anterior + 1;
-        anterior = numero;
-        const std::string codigo = Preenchido(numero, 8);
-        if (!dao.existe(filial, "55", codigo)) {
-            cab.Codpedido = codigo;
-            cab.Faturado = "N";
-            cab.Usadopor = plat::Trim(sessao.getUsuarioLogado().Usuario);
-            cab.Registroemuso = "S";
-            cab.UsuarioWindows = plat::UpperCase(sessao.getUsuarioWindows());
-            cab.NomeMaquina = plat::UpperCase(sessao.getNomeComputador());
-            cab.HashMaquina = plat::Trim(sessao.getHashMaquina());
-            cab.AplicativoUsandoRegistro = "PREVENDA";
-            cab.Versao = plat::UpperCase(sessao.getVersao());
-            const std::string prazo = PrazoDoReceber(venda);
-            if (!prazo.empty()) cab.Codprazo = prazo;
-            if (dao.inserir(&cab)) break;
+    try {
+        TPedidocDaoImpl dao(conexao_);
+        TGenPDV gen(conexao_);
+        const std::string filial = Filial(venda);
+        if (venda.vTipoVenda) cab.Id_davpv = venda.vTipoVenda->gerarNumero(venda);
+        TSessao& sessao = TSessao::getInstancia();
+        int anterior = -1;
+        for (;;) {
+            int numero = gen.getCodigo(filial, true);
+            // Without a usable generator the code in use comes back; never try one code twice.
+            if (numero <= anterior) numero = anterior + 1;
+            anterior = numero;
+            const std::string codigo = Preenchido(numero, 8);
+            if (!dao.existe(filial, "55", codigo)) {
+                cab.Codpedido = codigo;
+                cab.Faturado = "N";
+                cab.Usadopor = plat::Trim(sessao.getUsuarioLogado().Usuario);
+                cab.Registroemuso = "S";
+                cab.UsuarioWindows = plat::UpperCase(sessao.getUsuarioWindows());
+                cab.NomeMaquina = plat::UpperCase(sessao.getNomeComputador());
+                cab.HashMaquina = plat::Trim(sessao.getHashMaquina());
+                cab.AplicativoUsandoRegistro = "PREVENDA";
+                cab.Versao = plat::UpperCase(sessao.getVersao());
+                const std::string prazo = PrazoDoReceber(venda);
+                if (!prazo.empty()) cab.Codprazo = prazo;
+                if (dao.inserir(&cab)) break;
+            }
+            gen.atualizarGenerator(TGenPDV::NomeGenerator(filial), numero, true);
         }
-        gen.atualizarGenerator(TGenPDV::NomeGenerator(filial), numero, true);
+        if (venda.vComplemento) TComppedidocDaoImpl(conexao_).inserir(*prepararComplemento(venda));
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao inserir cabeçalho na PedidoC\r") + "Classe: " + dav::NomeClasse(e) +
+                              " - " + e.what() + ".");
     }
-    if (venda.vComplemento) TComppedidocDaoImpl(conexao_).inserir(*prepararComplemento(venda));
     if (venda.vAoGravarCabecalho) venda.vAoGravarCabecalho();
     return true;
 }
@@ -243,12 +295,14 @@ void TVendaBO::inserirPagamentos(TVenda& venda) {
             dao.excluir(filial, dav);
             if (!pag || !pag->Ticket || pag->Ticket->total() <= 0) return;
             TDavpv_ticket ticket;
-            ticket.CodEmpresa = filial;
-            ticket.Id_davpv = dav;
-            ticket.Quantidade = static_cast<int>(pag->Ticket->Quantidade);
-            ticket.Valorunitario = pag->Ticket->Valorunitario;
-            ticket.Descontoperc = pag->Ticket->Descontoperc;
-            ticket.Descontovalor = pag->Ticket->Descontovalor;
+            Prepara("Erro ao prepara receber com ticket.\r", [&] {
+                ticket.CodEmpresa = filial;
+                ticket.Id_davpv = dav;
+                ticket.Quantidade = static_cast<int>(pag->Ticket->Quantidade);
+                ticket.Valorunitario = pag->Ticket->Valorunitario;
+                ticket.Descontoperc = pag->Ticket->Descontoperc;
+                ticket.Descontovalor = pag->Ticket->Descontovalor;
+            });
             dao.inserir(ticket);
         });
         const TPagamentoPrazo* prazo = pag ? pag->Prazo : nullptr;
@@ -259,38 +313,36 @@ void TVendaBO::inserirPagamentos(TVenda& venda) {
             parcelas.excluir(filial, dav);
             if (!prazo || prazo->Valor <= 0 || !prazo->ParcelasManuais) return;
             TDavpv_recebermanualcab cab;
-            cab.CodEmpresa = filial;
-            cab.Id_davpv = dav;
-            cab.Dtemissao = prazo->DataEmissao;
-            cab.Valorreceber = prazo->Valor;
-            cab.Taxajuros = prazo->Parcelas ? prazo->Parcelas->Juros : 0;
-            cab.Numeroparcelas = prazo->Parcelas ? prazo->Parcelas->Count() : 0;
-            if (prazo->Parcelas && prazo->Parcelas->Count() > 0) cab.Dtinicial = prazo->Parcelas->Items(0)->Vencimento;
-            cab.TipoDoc = prazo->TipoDoc;
+            Prepara("Erro ao gerar receber manualmente.\r", [&] { PreparaReceberManual(cab, *prazo, filial, dav); });
+            std::vector<TDavpv_recebermanualparc> novas;
+            Prepara("Erro ao gerar parcelas do receber manualmente.\r", [&] {
+                for (int i = 0; prazo->Parcelas && i < prazo->Parcelas->Count(); ++i) {
+                    const TParcelaPrazo& p = *prazo->Parcelas->Items(i);
+                    TDavpv_recebermanualparc parcela;
+                    parcela.CodEmpresa = filial;
+                    parcela.Id_davpv = dav;
+                    parcela.Numeroparcela = p.Numero;
+                    parcela.Vencimento = p.Vencimento;
+                    parcela.Valor = p.Valor;
+                    novas.push_back(std::move(parcela));
+                }
+            });
             cabecalhos.inserir(cab);
-            if (!prazo->Parcelas) return;
-            for (int i = 0; i < prazo->Parcelas->Count(); ++i) {
-                const TParcelaPrazo& p = *prazo->Parcelas->Items(i);
-                TDavpv_recebermanualparc parcela;
-                parcela.CodEmpresa = filial;
-                parcela.Id_davpv = dav;
-                parcela.Numeroparcela = p.Numero;
-                parcela.Vencimento = p.Vencimento;
-                parcela.Valor = p.Valor;
-                parcelas.inserir(parcela);
-            }
+            for (const TDavpv_recebermanualparc& parcela : novas) parcelas.inserir(parcela);
         });
         passo("Erro ao atualizar receber do DAV.\r", [&] {
             TDavpv_receberDaoImpl dao(conexao_);
             dao.excluir(filial, dav);
             if (!prazo || prazo->Valor <= 0 || prazo->ParcelasManuais) return;
             TDavpv_receber receber;
-            receber.CodEmpresa = filial;
-            receber.Id_davpv = dav;
-            receber.Codprazo = prazo->Condpag ? prazo->Condpag->Codprazo : std::string();
-            receber.Valor = prazo->Valor;
-            receber.TipoDoc = prazo->TipoDoc;
-            receber.EncargoPrazo = prazo->EncargoPrazo;
+            Prepara("Erro ao gerar receber automático.\r", [&] {
+                receber.CodEmpresa = filial;
+                receber.Id_davpv = dav;
+                receber.Codprazo = prazo->Condpag ? prazo->Condpag->Codprazo : std::string();
+                receber.Valor = prazo->Valor;
+                receber.TipoDoc = prazo->TipoDoc;
+                receber.EncargoPrazo = prazo->EncargoPrazo;
+            });
             dao.inserir(receber);
         });
         passo("Erro ao atualizar Cartão POS.\r", [&] {
@@ -391,26 +443,30 @@ void TVendaBO::inserirPagamentos(TVenda& venda) {
 void TVendaBO::gravarRegistroD2(TVenda& venda) {
     if (!venda.vCabecalho) throw plat::Exception("Não há cabeçalho na venda.");
     const TPedidoc& cab = *venda.vCabecalho;
-    TGravaLog d2;
-    d2.SetCodempresa(Filial(venda));
-    d2.SetNumdav(venda.getIdDavpv());
-    d2.SetCnpjemitente(cab.GetFiliais() ? cab.GetFiliais()->Cgc : std::string());
-    d2.SetNrofabricacaoecf("");
-    d2.SetMfadicional("");
-    d2.SetTipoecf("");
-    d2.SetMarcaecf("");
-    d2.SetModeloecf("");
-    d2.SetCooimpressao("");
-    d2.SetData(cab.Datapedido);
-    d2.SetTitulodav(cab.Tipodav == "O" ? "ORÇAMENTO" : "PEDIDO");
-    d2.SetValordav(cab.Totalpedido);
-    d2.SetCooecffiscal("");
-    d2.SetSequencialecffiscal(0);
-    d2.SetNomecliente(cab.GetCliente() ? cab.GetCliente()->Nome : std::string());
-    d2.SetCnpjcliente(cab.GetCliente() ? cab.GetCliente()->Cgccpf : std::string());
-    TGravaLogDao dao(conexao_);
-    if (dao.existeRegistroD2(d2))
-        dao.alterarRegistroD2(d2);
-    else
-        dao.inserirRegistroD2(d2);
+    try {
+        TGravaLog d2;
+        d2.SetCodempresa(Filial(venda));
+        d2.SetNumdav(venda.getIdDavpv());
+        d2.SetCnpjemitente(cab.GetFiliais() ? cab.GetFiliais()->Cgc : std::string());
+        d2.SetNrofabricacaoecf("");
+        d2.SetMfadicional("");
+        d2.SetTipoecf("");
+        d2.SetMarcaecf("");
+        d2.SetModeloecf("");
+        d2.SetCooimpressao("");
+        d2.SetData(cab.Datapedido);
+        d2.SetTitulodav(cab.Tipodav == "O" ? "ORÇAMENTO" : "PEDIDO");
+        d2.SetValordav(cab.Totalpedido);
+        d2.SetCooecffiscal("");
+        d2.SetSequencialecffiscal(0);
+        d2.SetNomecliente(cab.GetCliente() ? cab.GetCliente()->Nome : std::string());
+        d2.SetCnpjcliente(cab.GetCliente() ? cab.GetCliente()->Cgccpf : std::string());
+        TGravaLogDao dao(conexao_);
+        if (dao.existeRegistroD2(d2))
+            dao.alterarRegistroD2(d2);
+        else
+            dao.inserirRegistroD2(d2);
+    } catch (const std::exception& e) {
+        dav::RelancaComo(e, std::string("Erro ao gravar registro D2.\r") + e.what() + "\r" + dav::NomeClasse(e));
+    }
 }

@@ -54,6 +54,9 @@ public:
                             const TListaTextos* texto3 = nullptr) override;
     bool imprimeTexto(const TListaTextos& texto) override;
     bool imprimeComprovantesTEF(TColCartoes* cartoes) override;
+    // One linked voucher with the lines of every cheque that has them, each cheque NUMEROVIAS
+    // times (a TConsultasCheque).
+    bool imprimeComprovantesConsultaCheque(plat::TObject* consultas) override;
     void imprimeComprovanteCrediario(const TListaTextos& linhas) override;
     bool imprimeComprovanteLiquidacao(const TRegFormaPagtoLiq& pagamento, const TListaTextos& linhas) override;
     void cancelaChequeValidacao() override;

@@ -1,6 +1,9 @@
 // TDigiarte: sale, vouchers, reports and cash operations.
 #include <cmath>
 
+#include "dav/cheque.h"
+#include "devices/bematech/comprovantes.h"
+
 #include "devices/controlepdv.h"
 #include "devices/digiarte/digiarte.h"
 #include "platform/datetime/datetime.h"
@@ -263,6 +266,24 @@ bool TDigiarte::imprimeComprovantesTEF(TColCartoes* cartoes) {
         if (!imprimeLinhasVinculado(linhas)) return fechaVinculado(false);
         // The next transaction waits as the cheque copies do.
         if (i + 1 < n && p.Intervalo > 0) plat::Sleep(p.Intervalo);
+    }
+    return fechaVinculado(true);
+}
+
+bool TDigiarte::imprimeComprovantesConsultaCheque(plat::TObject* consultas) {
+    const auto* lista = dynamic_cast<const TConsultasCheque*>(consultas);
+    const TColCheques* cheques = lista ? lista->cheques : nullptr;
+    if (!abreVinculado()) return false;
+    const TParamsEcf& p = P();
+    for (int i = 0; cheques && i < cheques->Count(); ++i) {
+        const TCheque* c = cheques->GetItem(i);
+        if (!c || c->Linhas.empty()) continue;
+        TListaTextos linhas = c->Linhas;
+        for (int k = 0; k < p.EspacoEntreLin; ++k) linhas.push_back("");
+        for (int via = 0; via < p.NumeroVias; ++via) {
+            if (via > 0 && p.Intervalo > 0) plat::Sleep(p.Intervalo);
+            if (!imprimeLinhasVinculado(linhas)) return fechaVinculado(false);
+        }
     }
     return fechaVinculado(true);
 }

@@ -58,6 +58,11 @@ public:
     bool abreGaveta() override;
     bool programaHorarioVerao() override;
     bool imprimeComprovantesTEF(TColCartoes* cartoes) override;
+    // One voucher on the cheque code with the lines of every cheque that has them, each cheque
+    // NUMEROVIAS times (a TConsultasCheque).
+    bool imprimeComprovantesConsultaCheque(plat::TObject* consultas) override;
+    // One voucher per payment of the list on its own code (a TComprovantesPagamentos).
+    bool imprimeComprovantesPagamentos(plat::TObject* pagamentos) override;
     bool sangria(const std::string& descricao, double valor) override;
     bool suprimento(const std::string& texto1, const std::string& texto2, double valor) override;
     bool aberturaDia(const std::string& texto, double valor) override;

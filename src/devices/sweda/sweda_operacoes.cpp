@@ -1,6 +1,9 @@
 // TSweda: the device operations, each a short sequence of printer commands.
 #include <cmath>
 
+#include "dav/cheque.h"
+#include "devices/bematech/comprovantes.h"
+
 #include "devices/controlepdv.h"
 #include "devices/sweda/sweda.h"
 #include "platform/datetime/datetime.h"
@@ -346,6 +349,43 @@ bool TSweda::imprimeComprovantesTEF(TColCartoes* cartoes) {
         if (i + 1 < n && p.Intervalo > 0) plat::Sleep(p.Intervalo);
     }
     return envia(".12N", true);
+}
+
+bool TSweda::imprimeComprovantesConsultaCheque(plat::TObject* consultas) {
+    const auto* lista = dynamic_cast<const TConsultasCheque*>(consultas);
+    const TColCheques* cheques = lista ? lista->cheques : nullptr;
+    if (!abreVinculado(totalizadores.codCheque, true)) return false;
+    const TParamsEcf& p = P();
+    for (int i = 0; cheques && i < cheques->Count(); ++i) {
+        const TCheque* c = cheques->GetItem(i);
+        if (!c || c->Linhas.empty()) continue;
+        TListaTextos linhas = c->Linhas;
+        for (int k = 0; k < p.EspacoEntreLin; ++k) linhas.push_back("");
+        for (int via = 0; via < p.NumeroVias; ++via) {
+            if (via > 0 && p.Intervalo > 0) plat::Sleep(p.Intervalo);
+            if (!imprimeLinhasVinculado(linhas)) {
+                envia(".12N", false);
+                return false;
+            }
+        }
+    }
+    return envia(".12N", true);
+}
+
+bool TSweda::imprimeComprovantesPagamentos(plat::TObject* pagamentos) {
+    const auto* lista = dynamic_cast<const TComprovantesPagamentos*>(pagamentos);
+    if (!lista) return true;
+    for (const TComprovantePagamento& pagamento : lista->itens) {
+        if (!abreVinculado(pagamento.codigo, true)) return false;
+        for (int via = 0; via < pagamento.vias; ++via)
+            if (!imprimeLinhasVinculado(pagamento.linhas)) {
+                envia(".12N", true);
+                return false;
+            }
+        // A voucher the printer would not close is not printed either.
+        if (!envia(".12N", true)) return false;
+    }
+    return true;
 }
 
 bool TSweda::sangria(const std::string&, double valor) {

@@ -53,6 +53,7 @@ struct Parsed {
     std::vector<std::string> names;  // distinct names, first spelling kept
     std::vector<int> slots;       // for each "?", the index into names
     CiIndex index;
+    unsigned dialect = 0;         // from a leading "SET SQL DIALECT n;"; 0: the connection's
 };
 
 std::shared_ptr<Parsed> ParseSql(const std::string& sql);

@@ -209,10 +209,30 @@ bool InsertsOneRow(const std::string& sql) {
     return false;
 }
 
+// A text that starts "SET SQL DIALECT n;" (as isql writes it) is prepared in dialect n instead of
+// the connection's: on the dialect-1 databases a dialect-3 statement reads the whole 64-bit value
+// of a generator, which GEN_ID in dialect 1 cuts to 32 bits. Answers the rest of the text.
+std::string WithoutDialect(const std::string& sql, unsigned& dialect) {
+    std::size_t i = SkipBlanks(sql, 0);
+    if (!WordAt(sql, i, "SET")) return sql;
+    i = SkipBlanks(sql, i + 3);
+    if (!WordAt(sql, i, "SQL")) return sql;
+    i = SkipBlanks(sql, i + 3);
+    if (!WordAt(sql, i, "DIALECT")) return sql;
+    i = SkipBlanks(sql, i + 7);
+    if (i >= sql.size() || sql[i] < '1' || sql[i] > '3') return sql;
+    const unsigned n = static_cast<unsigned>(sql[i] - '0');
+    i = SkipBlanks(sql, i + 1);
+    if (i >= sql.size() || sql[i] != ';') return sql;
+    dialect = n;
+    return sql.substr(i + 1);
+}
+
 } // namespace
 
-std::shared_ptr<Parsed> ParseSql(const std::string& sql) {
+std::shared_ptr<Parsed> ParseSql(const std::string& texto) {
     auto p = std::make_shared<Parsed>();
+    const std::string sql = WithoutDialect(texto, p->dialect);
     p->sql = sql;
     std::string& out = p->serverSql;
     out.reserve(sql.size());
@@ -296,7 +316,8 @@ void Statement::Prepare() {
     if (!t) t = conn->ReadTransaction();
     auto& st = conn->status;
     stmt = conn->att->prepare(&st, t, static_cast<unsigned>(parsed->serverSql.size()), parsed->serverSql.c_str(),
-                              static_cast<unsigned>(conn->params.dialect), IStatement::PREPARE_PREFETCH_METADATA);
+                              parsed->dialect ? parsed->dialect : static_cast<unsigned>(conn->params.dialect),
+                              IStatement::PREPARE_PREFETCH_METADATA);
     conn->Check();
     stmtType = stmt->getType(&st);
     conn->Check();

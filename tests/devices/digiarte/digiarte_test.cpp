@@ -2,6 +2,10 @@
 // the oracle for the calls and their arguments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "dav/cheque.h"
+#include "devices/bematech/comprovantes.h"
 #include "devices/digiarte/digiarte.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
@@ -219,6 +223,52 @@ TEST_F(Digiarte, BleedOpensRegistersAndClosesTheNonFiscalCoupon) {
                                                    "EncerraCupomNaoFiscal"}));
     EXPECT_EQ(emu.Chamadas("OperRegNaoVinculado")[0]["arguments"],
               nlohmann::json({"SA", "000000000001234", 64, 38, "000000000000000", ""}));
+}
+
+TEST_F(Digiarte, ChequesWithLinesShareOneLinkedVoucherEachPrintedItsCopies) {
+    Venda(10);
+    Encerramento().VlrDinheiro = 10;
+    ASSERT_TRUE(ecf->fechaCupom());
+    emu.MarcaDiario();
+    till.Pausas->waits.clear();
+    till.Params->NumeroVias = 2;
+    TColCheques cheques;
+    for (const char* texto : {"CHEQUE 1", ""}) {
+        auto c = std::make_unique<TCheque>();
+        c->Numcheque = texto;
+        if (*texto) c->Linhas = {texto};
+        ASSERT_TRUE(cheques.adicionar(c));
+    }
+    TConsultasCheque consultas;
+    consultas.cheques = &cheques;
+    EXPECT_TRUE(ecf->imprimeComprovantesConsultaCheque(&consultas));
+    EXPECT_EQ(Funcoes(), (std::vector<std::string>{"AbreCupomVinculado", "ImprimeLinhaNaoFiscal", "ImprimeLinhaNaoFiscal",
+                                                   "ImprimeLinhaNaoFiscal", "ImprimeLinhaNaoFiscal",
+                                                   "EncerraCupomNaoFiscal"}));
+    const auto linhas = emu.Chamadas("ImprimeLinhaNaoFiscal");
+    ASSERT_EQ(linhas.size(), 4u);
+    EXPECT_EQ(linhas[0]["arguments"][1], "CHEQUE 1" + std::string(40, ' '));
+    EXPECT_EQ(linhas[1]["arguments"][1], std::string(48, ' '));
+    // One pause of INTERVALO between the two copies (the others are the answers' own waits).
+    EXPECT_EQ(std::count(till.Pausas->waits.begin(), till.Pausas->waits.end(), 300), 1);
+    EXPECT_EQ(emu.Estado()["cdc"], 1);
+}
+
+TEST_F(Digiarte, RefusedChequeLineRunsTheCleanupAndFails) {
+    Venda(10);
+    Encerramento().VlrDinheiro = 10;
+    ASSERT_TRUE(ecf->fechaCupom());
+    emu.MarcaDiario();
+    TColCheques cheques;
+    auto c = std::make_unique<TCheque>();
+    c->Linhas = {"CHEQUE 1", "NAO IMPRESSA"};
+    ASSERT_TRUE(cheques.adicionar(c));
+    TConsultasCheque consultas;
+    consultas.cheques = &cheques;
+    Roteiro({{{"fn", "ImprimeLinhaNaoFiscal"}, {"call", 1}, {"status", "45"}}});
+    EXPECT_FALSE(ecf->imprimeComprovantesConsultaCheque(&consultas));
+    EXPECT_EQ(Funcoes(), (std::vector<std::string>{"AbreCupomVinculado", "ImprimeLinhaNaoFiscal", "CancelaChequeValidacao",
+                                                   "EncerraCupomNaoFiscal"}));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "dav/cheque.h"
+#include "devices/bematech/comprovantes.h"
 #include "devices/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
@@ -347,6 +349,90 @@ TEST_F(Sweda, UntotalisedCouponIsPaidWithTheAmountTypedAndClosed) {
     EXPECT_EQ(till.Mostradas(), (std::vector<std::string>{"Falta totalizar o cupom."}));
     EXPECT_EQ(ComPrefixo(".10"), (std::vector<std::string>{".1001000000001234"}));
     EXPECT_EQ(emu.Estado()["ccf"].get<int>(), ccf + 1);
+}
+
+// ---- Cheque-consultation and payment vouchers ------------------------------------------------
+
+class SwedaVinculados : public Sweda {
+protected:
+    // A coupon paid in cash, so that a voucher may follow it.
+    void CupomFechado() {
+        ASSERT_TRUE(ecf->abreCupom("", "", ""));
+        till.Item("1", "ITEM", 1, 10);
+        ASSERT_TRUE(ecf->vendeItem());
+        Encerramento().VlrDinheiro = 10;
+        ASSERT_TRUE(ecf->fechaCupom());
+        emu.MarcaDiario();
+        till.Pausas->waits.clear();
+    }
+    int ComandosAteAgora() { return emu.Estado()["calls"].value("ordinal_3", 0); }
+    static std::string Linha(const std::string& texto) { return ".080" + texto + std::string(40 - texto.size(), ' '); }
+};
+
+TEST_F(SwedaVinculados, ChequesWithLinesShareOneVoucherEachPrintedItsCopies) {
+    CupomFechado();
+    till.Params->NumeroVias = 2;
+    TColCheques cheques;
+    for (const char* texto : {"CHEQUE 1", "", "CHEQUE 3"}) {
+        auto c = std::make_unique<TCheque>();
+        c->Numcheque = texto;
+        if (*texto) c->Linhas = {texto};
+        c->Codbanco = std::string("00") + std::to_string(cheques.Count());
+        ASSERT_TRUE(cheques.adicionar(c));
+    }
+    TConsultasCheque consultas;
+    consultas.cheques = &cheques;
+    EXPECT_TRUE(ecf->imprimeComprovantesConsultaCheque(&consultas));
+    const std::string branco = Linha("");
+    EXPECT_EQ(Comandos(), (std::vector<std::string>{".271", ".19000042" "02" + std::string(20, ' '), Linha("CHEQUE 1"),
+                                                    branco, Linha("CHEQUE 1"), branco, Linha("CHEQUE 3"), branco,
+                                                    Linha("CHEQUE 3"), branco, ".12N"}));
+    // The pause comes between the copies of a cheque.
+    EXPECT_EQ(till.Pausas->waits, (std::vector<int>{300, 300}));
+    EXPECT_EQ(emu.Estado()["cdc"], 1);
+}
+
+TEST_F(SwedaVinculados, RefusedChequeLineEndsTheVoucherAndFails) {
+    CupomFechado();
+    TColCheques cheques;
+    auto c = std::make_unique<TCheque>();
+    c->Linhas = {"CHEQUE 1", "NAO IMPRESSA"};
+    ASSERT_TRUE(cheques.adicionar(c));
+    TConsultasCheque consultas;
+    consultas.cheques = &cheques;
+    // ".271", ".1900...", then the first line refused (and sent once more).
+    Roteiro({{{"fn", "ordinal_3"}, {"call", ComandosAteAgora() + 3}, {"count", 2},
+              {"answer", ".-0001ERRO-COMANDO NAO PERMITIDO}"}}});
+    EXPECT_FALSE(ecf->imprimeComprovantesConsultaCheque(&consultas));
+    const auto c2 = Comandos();
+    ASSERT_FALSE(c2.empty());
+    EXPECT_EQ(c2.back(), ".12N");
+    EXPECT_EQ(ComPrefixo(".080").size(), 2u);
+}
+
+TEST_F(SwedaVinculados, EachPaymentGetsItsOwnVoucherOnItsCode) {
+    CupomFechado();
+    TComprovantesPagamentos pagamentos;
+    pagamentos.itens.push_back({"04", 30, 2, {"CREDITO"}});
+    pagamentos.itens.push_back({"05", 20, 1, {"DEBITO", "APROVADO"}});
+    EXPECT_TRUE(ecf->imprimeComprovantesPagamentos(&pagamentos));
+    // Both vouchers name the coupon they follow.
+    EXPECT_EQ(Comandos(), (std::vector<std::string>{".271", ".19000042" "04" + std::string(20, ' '), Linha("CREDITO"),
+                                                    Linha("CREDITO"), ".12N", ".19000042" "05" + std::string(20, ' '),
+                                                    Linha("DEBITO"), Linha("APROVADO"), ".12N"}));
+    EXPECT_EQ(emu.Estado()["cdc"], 2);
+}
+
+TEST_F(SwedaVinculados, RefusedPaymentLineClosesItsVoucherAndStops) {
+    CupomFechado();
+    TComprovantesPagamentos pagamentos;
+    pagamentos.itens.push_back({"04", 30, 1, {"CREDITO"}});
+    pagamentos.itens.push_back({"05", 20, 1, {"DEBITO"}});
+    Roteiro({{{"fn", "ordinal_3"}, {"call", ComandosAteAgora() + 3}, {"count", 2},
+              {"answer", ".-0001ERRO-COMANDO NAO PERMITIDO}"}}});
+    EXPECT_FALSE(ecf->imprimeComprovantesPagamentos(&pagamentos));
+    EXPECT_EQ(ComPrefixo(".1900").size(), 1u) << "the second payment is not printed";
+    EXPECT_EQ(Comandos().back(), ".12N");
 }
 
 } // namespace

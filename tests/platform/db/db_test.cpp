@@ -656,3 +656,28 @@ TEST(DbLegacyTemplate, LacksTheAddedColumns) {
 }
 
 } // namespace
+
+namespace {
+
+std::int64_t Proximo(Connection& c, int dialeto) {
+    Query q(c);
+    q.SetSQL((dialeto ? "SET SQL DIALECT " + std::to_string(dialeto) + "; " : std::string()) +
+             "SELECT GEN_ID(G_DB, 1) AS V FROM RDB$DATABASE");
+    q.Open();
+    return q.FieldByName("V").AsInt64();
+}
+
+} // namespace
+
+TEST_F(DbTest, DialectThreeStatementReadsTheGeneratorsWholeValueOnADialectOneDatabase) {
+    conn->ExecuteDirect("CREATE GENERATOR G_DB");
+    conn->ExecuteDirect("SET GENERATOR G_DB TO 2147483646");
+    // The same text in the connection's dialect cuts the value to 32 bits.
+    EXPECT_EQ(Proximo(*conn, 0), 2147483647);
+    EXPECT_EQ(Proximo(*conn, 0), -2147483648LL);
+    EXPECT_EQ(Proximo(*conn, 3), 2147483649LL);
+    EXPECT_EQ(Proximo(*conn, 3), 2147483650LL);
+    // Both texts stay prepared side by side, each in its own dialect.
+    EXPECT_EQ(Proximo(*conn, 0), -2147483645LL);
+    EXPECT_EQ(Proximo(*conn, 3), 2147483652LL);
+}
