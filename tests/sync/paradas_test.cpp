@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -58,7 +59,7 @@ const char* const kTabelas[] = {
 
 // Columns that hold the moment of writing, not what was written.
 bool Momento(const std::string& coluna) {
-    static const std::set<std::string> nomes = {"DATAHORA", "DATAALTERACAO", "DATAINC", "DATAERRO", "HORAALTERACAO"};
+    static const std::set<std::string> nomes = {"DATASINC"};
     return nomes.count(coluna) > 0;
 }
 
@@ -166,9 +167,11 @@ protected:
         return b;
     }
 
-    // A cycle in a child process; `parada` names the moment it kills itself at (empty: none).
-    int Ciclo(const std::string& banco, const Web& web, const std::string& parada, std::string* saida = nullptr) {
-        const fs::path dir = pasta_ / "exe";
+    // A cycle in a child process of its own folder; `parada` names the moment it kills itself
+    // at (empty: none).
+    std::unique_ptr<plat::Process> Inicia(const std::string& nome, const std::string& banco, const Web& web,
+                                          const std::string& parada) {
+        const fs::path dir = pasta_ / nome;
         fs::create_directories(dir);
         {
             std::ofstream ini(dir / "MirvanoECF.Ini", std::ios::binary);
@@ -176,20 +179,17 @@ protected:
                 << "\r\n[LOCALCONFIG]\r\nCODEMPRESA=001\r\nPDV=1\r\n[NFC-E]\r\nUSANFCE=1\r\nCODEMPRESA=001\r\n"
                    "[IMPRESSORA]\r\nMAQUINA=001\r\n";
         }
-        fs::remove(dir / "ConfigSinc.Ini");
         plat::ProcessOptions o;
         o.workingDir = dir.string();
         o.env = {{"MV_EXE_DIR", dir.string()}, {"MV_SYNC_PARADA", parada}};
         o.captureOutput = true;
         o.captureError = true;
         o.stdinFromNull = true;
-        auto p = plat::StartProcess(MV_SYNCCHECK_EXE, {"--ciclo", "--database", banco, "--empresa", "001", "--wsdl",
-                                                      web.servico.WsdlUrl()},
-                                    o);
-        p->WaitFor(-1);
-        if (saida) *saida = p->Output() + p->ErrorOutput();
-        return p->ExitCode();
+        return plat::StartProcess(MV_SYNCCHECK_EXE, {"--ciclo", "--database", banco, "--empresa", "001", "--wsdl",
+                                                     web.servico.WsdlUrl()},
+                                  o);
     }
+    static std::string Saida(plat::Process& p) { return p.Output() + p.ErrorOutput(); }
 
     fs::path pasta_;
 };
@@ -203,8 +203,9 @@ TEST_F(ParadasTest, ACycleKilledAtAnyMomentAndRestartedEndsAsAnUninterruptedOne)
     {
         auto banco = Banco();
         Web web;
-        std::string saida;
-        ASSERT_EQ(Ciclo(banco->Path(), web, "", &saida), 0) << saida;
+        auto p = Inicia("inteiro", banco->Path(), web, "");
+        p->WaitFor(-1);
+        ASSERT_EQ(p->ExitCode(), 0) << Saida(*p);
         esperado = Fotografa(banco->Path());
         for (const auto& r : web.servico.Requests())
             if (r.operation == "marcaComoSincronizado") {
@@ -222,9 +223,21 @@ TEST_F(ParadasTest, ACycleKilledAtAnyMomentAndRestartedEndsAsAnUninterruptedOne)
     struct Parada {
         std::string momento;
         std::size_t clientes = 1, notas = 1, reducoes = 1;  // uploads the web edition gets in all
+        std::unique_ptr<mvtest::TestDatabase> banco;
+        std::unique_ptr<Web> web;
     };
     std::vector<Parada> paradas;
-    for (const auto& c : confirmados) paradas.push_back({"confirmado:" + c});
+    // Right after the confirmation of the first page of a single-page step, of a product page in
+    // the middle of the paging and of the page's grade relations, of the tax step and of the
+    // customers (the step the customer upload runs again); every confirmed context with
+    // MV_TESTE_PARADAS_TODAS=1 (each run starts the database engine anew: seconds apiece).
+    const char* todas = std::getenv("MV_TESTE_PARADAS_TODAS");
+    if (todas && std::string(todas) == "1") {
+        for (const auto& c : confirmados) paradas.push_back({"confirmado:" + c});
+    } else {
+        for (const char* c : {"CLASSIFICACAOFISCAL", "GRADE", "IMPOSTOPRODUTO", "CLIENTE"})
+            paradas.push_back({std::string("confirmado:") + c});
+    }
     paradas.push_back({"confirmado:PRODUTO#3"});
     paradas.push_back({"espelho#5"});
     paradas.push_back({"enviado:CLIENTEECF"});
@@ -232,17 +245,37 @@ TEST_F(ParadasTest, ACycleKilledAtAnyMomentAndRestartedEndsAsAnUninterruptedOne)
     paradas.push_back({"enviado:NFCE", 1, 2, 1});
     paradas.push_back({"enviado:REDUCAOZ"});
 
-    for (const auto& parada : paradas) {
-        SCOPED_TRACE(parada.momento);
-        auto banco = Banco();
-        Web web;
-        std::string saida;
-        const int morto = Ciclo(banco->Path(), web, parada.momento, &saida);
-        ASSERT_EQ(morto, 128 + 9) << "the cycle did not reach the moment\n" << saida;
-        ASSERT_EQ(Ciclo(banco->Path(), web, "", &saida), 0) << saida;
-        EXPECT_EQ(Diferencas(esperado, Fotografa(banco->Path())), "");
-        EXPECT_EQ(web.Pedidos("retornaClientesECF"), parada.clientes);
-        EXPECT_EQ(web.Pedidos("retornaNFCeGerada"), parada.notas);
-        EXPECT_EQ(web.Pedidos("retornaReducoesZ"), parada.reducoes);
+    // The runs are independent (a database and a web edition each): a few at a time, the cut
+    // cycle and then its restart.
+    const std::size_t juntas = 5;
+    for (std::size_t inicio = 0; inicio < paradas.size(); inicio += juntas) {
+        const std::size_t fim = std::min(paradas.size(), inicio + juntas);
+        for (int fase = 0; fase < 2; ++fase) {
+            std::vector<std::unique_ptr<plat::Process>> filhos;
+            for (std::size_t k = inicio; k < fim; ++k) {
+                Parada& p = paradas[k];
+                if (fase == 0) {
+                    p.banco = Banco();
+                    p.web = std::make_unique<Web>();
+                }
+                filhos.push_back(Inicia(std::to_string(k), p.banco->Path(), *p.web, fase == 0 ? p.momento : ""));
+            }
+            for (std::size_t k = inicio; k < fim; ++k) {
+                auto& f = *filhos[k - inicio];
+                f.WaitFor(-1);
+                if (fase == 0) ASSERT_EQ(f.ExitCode(), 128 + 9) << paradas[k].momento << ": not reached\n" << Saida(f);
+                else ASSERT_EQ(f.ExitCode(), 0) << paradas[k].momento << "\n" << Saida(f);
+            }
+        }
+        for (std::size_t k = inicio; k < fim; ++k) {
+            Parada& p = paradas[k];
+            SCOPED_TRACE(p.momento);
+            EXPECT_EQ(Diferencas(esperado, Fotografa(p.banco->Path())), "");
+            EXPECT_EQ(p.web->Pedidos("retornaClientesECF"), p.clientes);
+            EXPECT_EQ(p.web->Pedidos("retornaNFCeGerada"), p.notas);
+            EXPECT_EQ(p.web->Pedidos("retornaReducoesZ"), p.reducoes);
+            p.web.reset();
+            p.banco.reset();
+        }
     }
 }
