@@ -102,8 +102,10 @@ std::string Diferencas(const Retrato& esperado, const Retrato& obtido) {
         std::vector<std::string> faltam, sobram;
         std::set_difference(linhas.begin(), linhas.end(), outras.begin(), outras.end(), std::back_inserter(faltam));
         std::set_difference(outras.begin(), outras.end(), linhas.begin(), linhas.end(), std::back_inserter(sobram));
-        for (std::size_t i = 0; i < std::min<std::size_t>(faltam.size(), 3); ++i) s << "  missing: " << faltam[i] << "\n";
-        for (std::size_t i = 0; i < std::min<std::size_t>(sobram.size(), 3); ++i) s << "  unexpected: " << sobram[i] << "\n";
+        for (std::size_t i = 0; i < std::min<std::size_t>(faltam.size(), 3); ++i)
+            s << "  missing: " << faltam[i].substr(0, 200) << "\n";
+        for (std::size_t i = 0; i < std::min<std::size_t>(sobram.size(), 3); ++i)
+            s << "  unexpected: " << sobram[i].substr(0, 200) << "\n";
     }
     return s.str();
 }
