@@ -323,7 +323,7 @@ TEST_F(CadastrosTest, TaxRecordsReachTheirProductsAndTheOneTimePassRunsOnce) {
 
 // The service never sends a confirmed tax record again, so the products must have what it
 // carries before it is confirmed: a confirmation that fails (as a crash right after it would
-// leave things) finds the products, their benefit-free details and their mirrors already written.
+// leave things) finds the products, their details and their mirrors already written.
 TEST_F(CadastrosTest, TaxRecordsReachTheirProductsBeforeTheyAreConfirmed) {
     Modelo().Adiciona("retornaImpostosProdutos", *reg::ProdutoImposto(1, 5));
     Modelo().Adiciona("sincronizaDadosImpostoProdutoJava", *reg::Imposto(5, kVersao));
