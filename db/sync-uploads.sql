@@ -32,3 +32,16 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE CLIENTE ADD GRAVADOPELOECF INTEGER DEFAULT 0';
 END^
 SET TERM ; ^
+
+-- Uploads that went out and whose mark may not have been written (the synchroniser stopped in
+-- between): a row per upload, committed before it is sent and deleted with its mark. A row found
+-- before sending makes the synchroniser ask the web edition whether the upload already arrived,
+-- where an operation can tell it (customers by code, daily reductions by printer and date).
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'ENVIOSINCJAVA')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE ENVIOSINCJAVA (CONTEXTO VARCHAR(20) NOT NULL, CHAVE VARCHAR(200) NOT NULL,
+      CONSTRAINT PK_ENVIOSINCJAVA PRIMARY KEY (CONTEXTO, CHAVE))';
+END^
+SET TERM ; ^

@@ -76,6 +76,11 @@ struct TAcesso {
     // Inside the page's transaction, before its records: reads ahead what the upserts look up
     // (the engine forgets it when the page ends).
     std::function<void(const std::vector<std::unique_ptr<Registro>>&)> antesPagina;
+    // Inside the page's transaction, after its records and before the commit: what the page
+    // carries into other tables (derived rows) is committed with it, so that a confirmed page never
+    // lacks them after a crash (the service does not send a confirmed page again). Raising rolls
+    // the page back unconfirmed.
+    std::function<void(const Pagina&, const std::vector<std::int64_t>&)> antesConfirmacao;
     // After the confirmation of a page (the answer stays alive until then).
     std::function<void(const Pagina&, const std::vector<std::int64_t>&)> aposPagina;
 };
@@ -206,6 +211,7 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
                     e.GravaLogErro(p.contexto, x.what(), a.versao(r), a.id(r));
                 }
             }
+            if (a.antesConfirmacao) a.antesConfirmacao(*pagina, estado.ids);
             FinalizaPagina(e, p, estado, marcasAdiadas);
             if (a.aposPagina) a.aposPagina(*pagina, estado.ids);
             if (!p.paginado) break;

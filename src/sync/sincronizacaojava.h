@@ -256,6 +256,16 @@ public:
     void MarcaReducaoSincronizada(const std::string& codEmpresa, const std::string& maquina, TDateTime data,
                                   const std::string& numSerie);
     static void LiberaDocumento(cupom::TXMLCupomType* documento);
+    // Uploads in flight (ENVIOSINCJAVA): noted and committed before an upload goes out, forgotten
+    // in its mark's transaction. A note found before sending means the last attempt may have
+    // reached the web edition unmarked; where an operation can tell, the web edition is asked
+    // (`ClienteRecebido`, `ReducaoRecebida`) instead of sending it twice. Without the table every
+    // upload simply goes out.
+    bool EnvioAnotado(const std::string& contexto, const std::string& chave);
+    void AnotaEnvio(const std::string& contexto, const std::string& chave);
+    void EsqueceEnvio(const std::string& contexto, const std::string& chave);  // in the caller's transaction
+    bool ClienteRecebido(const std::string& codigo);
+    bool ReducaoRecebida(const std::string& numeroSerie, const std::string& dataMovimento);
     // The payload builder of the run, created on first use.
     TAuxiliarSincronizacao& Auxiliar();
 

@@ -14,6 +14,7 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cliente.h"
 #include "sync/logsincronizacaojava.h"
+#include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -53,7 +54,13 @@ void TSincronizacaoJava::SincronizaClientesECF(const std::string& codigos) {
                 if (!documento) continue;
                 const std::string codigo = documento->Get_codigo();
                 AdicionaLinhaGrid(0, kLegendaClienteECF, "O Cliente " + codigo + " montado!");
-                Porta().retornaClientesECF(documento->XML());
+                // Cut off last time between the upload and its mark: asked first, sent only when
+                // the web edition lacks it.
+                if (!(EnvioAnotado("CLIENTEECF", cliente.Codcliente) && ClienteRecebido(codigo))) {
+                    AnotaEnvio("CLIENTEECF", cliente.Codcliente);
+                    Porta().retornaClientesECF(documento->XML());
+                    PontoDeParada("enviado:CLIENTEECF");
+                }
                 AdicionaLinhaGrid(1, kLegendaClienteECF, "O Cliente " + codigo + " sincronizado com sucesso!");
                 MarcaClienteSincronizado(cliente);
                 enviados.push_back(cliente.Codcliente);
@@ -119,6 +126,7 @@ void TSincronizacaoJava::MarcaClienteSincronizado(TCliente& cliente) {
         cliente.Sincronizado = 1;
         TClienteDao dao(*conexao_);
         dao.alterar(cliente);
+        EsqueceEnvio("CLIENTEECF", cliente.Codcliente);
         ConfirmaTransacao();
     } catch (const std::exception& e) {
         CancelaTransacao();

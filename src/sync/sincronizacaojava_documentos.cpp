@@ -19,6 +19,7 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/bindings/reducaoz.h"
+#include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -471,10 +472,15 @@ bool TSincronizacaoJava::SincronizaDocumentosFiscais() {
             if (!plat::Trim(documento->Get_codDav()).empty()) rotulo += ", DAV " + documento->Get_codDav();
             AdicionaLinhaGrid(0, kLegendaDocumento, rotulo + " montado!");
             const std::string xml = documento->XML();
+            // No operation tells whether a document arrived: one cut off between its upload and
+            // its mark goes out again (its access key or COO lets the web edition see the repeat).
             switch (modo) {
-                case TModoDocumentos::NFCe: Porta().retornaNFCeGerada(xml); break;
-                case TModoDocumentos::SatMfe: Porta().retornaCFeGerada(xml); break;
-                case TModoDocumentos::Impressora: Porta().retornaCuponsGerados(xml); break;
+                case TModoDocumentos::NFCe: Porta().retornaNFCeGerada(xml); PontoDeParada("enviado:NFCE"); break;
+                case TModoDocumentos::SatMfe: Porta().retornaCFeGerada(xml); PontoDeParada("enviado:CFE"); break;
+                case TModoDocumentos::Impressora:
+                    Porta().retornaCuponsGerados(xml);
+                    PontoDeParada("enviado:CUPOM");
+                    break;
             }
             AdicionaLinhaGrid(1, kLegendaDocumento, rotulo + " sincronizado com sucesso!");
             IniciaTransacao();
@@ -506,6 +512,7 @@ bool TSincronizacaoJava::SincronizaDocumentosFiscais() {
                 // Built under its final root ("devolucaoNFCe" or "devolucao").
                 if (nfce) Porta().retornaDevolucoesNFCeGeradas(devolucao->XML());
                 else Porta().retornaDevolucoesGeradas(devolucao->XML());
+                PontoDeParada("enviado:DEVOLUCAO");
                 AdicionaLinhaGrid(1, kLegendaDevolucao, rotulo + " sincronizado com sucesso!");
                 MarcaCreditoSincronizado(Texto(linha, "CODPEDIDO"), devolucao->Get_codigoClie());
                 LiberaDocumento(devolucao.get());
@@ -567,12 +574,24 @@ bool TSincronizacaoJava::SincronizaReducoesZ() {
             AdicionaLinhaGrid(0, kLegendaReducao,
                               "Redução Z: Máquina: " + documento->Get_numeroMaquina() + " | Serial imp.: " +
                                   documento->Get_numeroSerie() + " | Data mov.: " + documento->Get_dataMovimento());
+            // One reduction per printer and day; the web edition answers the newest date it holds
+            // for the printer, so a reduction cut off before its mark is asked about, not resent.
+            const std::string envio = documento->Get_numeroSerie() + "|" + documento->Get_dataMovimento();
             try {
-                Porta().retornaReducoesZ(documento->XML());
+                if (!(EnvioAnotado("REDUCAOZ", envio) &&
+                      ReducaoRecebida(documento->Get_numeroSerie(), documento->Get_dataMovimento()))) {
+                    AnotaEnvio("REDUCAOZ", envio);
+                    Porta().retornaReducoesZ(documento->XML());
+                    PontoDeParada("enviado:REDUCAOZ");
+                }
                 AdicionaLinhaGrid(1, kLegendaReducao, "Redução Z sincronizada com sucesso!");
+                IniciaTransacao();
                 MarcaReducaoSincronizada(dados_.codEmpresa, dados_.maquina,
                                          reducoes->FieldByName("DATAMOVIMENTO").AsDateTime(), dados_.serialImpressora);
+                EsqueceEnvio("REDUCAOZ", envio);
+                ConfirmaTransacao();
             } catch (const std::exception& e) {
+                CancelaTransacao();
                 AdicionaLinhaGrid(0, kLegendaReducao, FormataMensagemErro(e.what()));
             }
             documento->ClearChildNodes();

@@ -13,6 +13,7 @@
 #include "platform/text/text.h"
 #include "records/parametros.h"
 #include "sync/passodownload.h"
+#include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -189,6 +190,7 @@ void TSincronizacaoJava::MarcaComoSincronizado(const std::string& contexto, cons
     } catch (const std::exception& e) {
         throw plat::Exception(e.what());
     }
+    PontoDeParada("confirmado:" + contexto);
 }
 
 

@@ -15,6 +15,7 @@
 #include "records/produto.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/passodownload.h"
+#include "sync/pontoparada.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"
@@ -136,41 +137,43 @@ void TSincronizacaoJava::SincronizaImpostoProduto() {
     };
     a.id = [](const R& r) { return r.idImpostoProduto; };
     a.versao = [](const R& r) { return passo::VersaoDoRegistro(r.version); };
-    a.aposPagina = [this, &gravados](const P& resposta, const std::vector<std::int64_t>&) {
+    // The products' taxes, benefit codes and mirrors are committed with the tax records, before
+    // the service is told: it never sends a confirmed record again, so what the products derive
+    // from it would otherwise stay wrong for good after a crash between the two.
+    a.antesConfirmacao = [this, &gravados](const P& resposta, const std::vector<std::int64_t>&) {
         ProcessaImpostos(gravados, resposta);
     };
     passo::Executa(*this, p, a);
 }
 
+// Runs inside the caller's transaction (the download's or the reprocessing's) and commits nothing:
+// the caller commits it with the tax records it applies, or rolls everything back.
 void TSincronizacaoJava::ProcessaImpostos(const std::vector<std::unique_ptr<TImpostoprodutojava>>& gravados,
                                           const arrayDadosImpostoProdutoSincronizacaoECF& resposta) {
     if (gravados.empty()) return;
     const std::string legenda = "Imposto Produto";
     AdicionaLinhaGrid(0, legenda, "Inicio do processamento dos produtos");
     AtualizaProgresso("Processa Impostos", static_cast<int>(gravados.size()));
+    IniciaTransacao();
     TProdutoDaoImpl produtos(*conexao_);
     TProdutodetalheDao detalhes(*conexao_);
     std::vector<std::string> ids;
     for (const auto& i : gravados) {
         AdicionaLinhaGrid(0, legenda, "Atualizando informações do imposto - " + i->Descricao);
-        IniciaTransacao();
-        if (produtos.alterarImpostos(i->Cst, i->Situacaotributaria, i->Baseicms, i->Aliqicms, i->Aliqicmsecf, i->Id)) {
-            ConfirmaTransacao();
-            IniciaTransacao();
-            if (detalhes.alterarImpostos(sincconv::Direita(i->Cstpis, 2), sincconv::Direita(i->Cstcofins, 2),
-                                         StrZero(sincconv::Direita(i->Csosn, 4), 4), i->Aliquotapis, i->Aliquotacofins,
-                                         i->Id)) {
-                AdicionaLinhaGrid(1, legenda, "Imposto " + i->Descricao + " atualizado nos produtos.");
-                ConfirmaTransacao();
-                AtualizaProgresso("", 0);
-            }
+        if (produtos.alterarImpostos(i->Cst, i->Situacaotributaria, i->Baseicms, i->Aliqicms, i->Aliqicmsecf, i->Id) &&
+            detalhes.alterarImpostos(sincconv::Direita(i->Cstpis, 2), sincconv::Direita(i->Cstcofins, 2),
+                                     StrZero(sincconv::Direita(i->Csosn, 4), 4), i->Aliquotapis, i->Aliquotacofins,
+                                     i->Id)) {
+            AdicionaLinhaGrid(1, legenda, "Imposto " + i->Descricao + " atualizado nos produtos.");
+            AtualizaProgresso("", 0);
         }
-        ConfirmaTransacao();
         ids.push_back(std::to_string(i->Id));
     }
 
-    // Fiscal-benefit codes of the products of every tax record of the answer.
+    // Fiscal-benefit codes of the products of every tax record of the answer, written on the
+    // engine's connection in the same transaction (the controller would commit on its own).
     const std::string uf = filial_ ? filial_->Estado : std::string();
+    TCodigobeneficioDAO beneficios(*conexao_);
     for (const auto& r : resposta.impostos) {
         if (!r) continue;
         const std::string cst = sincconv::Direita(r->cst, 2);
@@ -178,10 +181,7 @@ void TSincronizacaoJava::ProcessaImpostos(const std::vector<std::unique_ptr<TImp
         if (!config) continue;
         auto lista = produtos.listarPorIdImposto(std::to_string(sincconv::Id32(r->idImpostoProduto)));
         if (!lista || lista->Count() == 0) continue;
-        IniciaTransacao();
-        TCodigobeneficioDAO beneficios(*conexao_);
         for (int k = 0; k < lista->Count(); ++k) beneficios.excluir(uf, lista->Items(k)->Codprod, cst);
-        ConfirmaTransacao();
         TColCodigobeneficio novos;
         for (int k = 0; k < lista->Count(); ++k) {
             auto b = std::make_unique<TCodigobeneficio>();
@@ -192,16 +192,31 @@ void TSincronizacaoJava::ProcessaImpostos(const std::vector<std::unique_ptr<TImp
             b->Codigobeneficio = r->codigoBeneficio;
             novos.Add(std::move(b));
         }
-        TCodigoBeneficioController::gravar(&novos, false);
+        try {
+            beneficios.excluirLista(novos);
+            beneficios.inserirLista(novos);
+        } catch (const std::exception& e) {
+            throw plat::Exception(std::string("Falha ao gravar o cadastro de código de benefício. Motivo: ") + "\r" +
+                                  e.what());
+        }
     }
     AtualizaEspelhoProdutos(ids);
     AdicionaLinhaGrid(0, legenda, "Fim do processamento dos produtos");
 }
 
+// All the mirrors or none: the rewrite runs under a savepoint of the caller's transaction, so a
+// failure (or a crash) never leaves some products with a mirror of their old values.
 void TSincronizacaoJava::AtualizaEspelhoProdutos(const std::vector<std::string>& ids) {
     const std::string legenda = "Atualiza Espelho Produto";
     AdicionaLinhaGrid(0, legenda, "Inicio da atualização do espelho dos produtos.");
+    const bool propria = !conexao_->InTransaction();
+    IniciaTransacao();
+    plat::db::Query sp(*conexao_);
+    bool marcado = false;
     try {
+        sp.SetSQL("SAVEPOINT ESPELHOPRODUTOS");
+        sp.ExecSQL();
+        marcado = true;
         std::string lista;
         for (const auto& id : ids) lista += (lista.empty() ? "" : ",") + id;
         TProdutoDaoImpl produtos(*conexao_);
@@ -210,19 +225,33 @@ void TSincronizacaoJava::AtualizaEspelhoProdutos(const std::vector<std::string>&
         AtualizaProgresso(legenda, col ? col->Count() : 0);
         for (int k = 0; col && k < col->Count(); ++k) {
             const TProduto& p = *col->Items(k);
-            IniciaTransacao();
             const std::string espelho =
                 GeraEspelhoProduto(p.Codprod, p.Descricao, p.Preco, p.Baseicmsreg00, p.Aliqicmsreg00, p.Aliqicmspdv,
                                    p.Substrib, p.Unidadesaida, filial_ ? filial_->Cnpj : std::string());
-            if (detalhes.alterarEspelho(espelho, p.Codprod)) {
-                ConfirmaTransacao();
-                AtualizaProgresso("", 0);
-            }
+            if (detalhes.alterarEspelho(espelho, p.Codprod)) AtualizaProgresso("", 0);
+            PontoDeParada("espelho");
         }
-        ConfirmaTransacao();
+        sp.SetSQL("RELEASE SAVEPOINT ESPELHOPRODUTOS");
+        sp.ExecSQL();
+        if (propria) ConfirmaTransacao();
         AdicionaLinhaGrid(0, legenda, "Fim da atualização do espelho dos produtos.");
     } catch (const std::exception& e) {
-        CancelaTransacao();
+        // Inside the caller's transaction only the mirrors are undone; when even that fails the
+        // caller's whole transaction must go, so the failure goes on to it.
+        bool desfeito = propria;
+        if (propria) {
+            CancelaTransacao();
+        } else if (marcado) {
+            try {
+                sp.SetSQL("ROLLBACK TO SAVEPOINT ESPELHOPRODUTOS");
+                sp.ExecSQL();
+                sp.SetSQL("RELEASE SAVEPOINT ESPELHOPRODUTOS");
+                sp.ExecSQL();
+                desfeito = true;
+            } catch (const std::exception&) {
+            }
+        }
+        if (!desfeito) throw;
         AdicionaLinhaGrid(3, legenda, std::string("Erro durante a atualização do espelho nos Produtos - ") + e.what());
     }
 }

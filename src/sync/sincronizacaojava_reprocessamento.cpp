@@ -52,7 +52,8 @@ struct TReprocesso {
     std::function<std::int64_t(const Registro&)> id;
     std::function<TDateTime(const Registro&)> versao;
     std::function<void()> preparo;  // inside the guard, before the request
-    std::function<void(const Pagina&)> aposConfirmacao;
+    // Inside the transaction, before its commit: the rows derived from the records.
+    std::function<void(const Pagina&)> antesConfirmacao;
 };
 
 template <class Pagina, class Registro>
@@ -78,6 +79,7 @@ void Reprocessa(TSincronizacaoJava& e, const std::string& ids, const TReprocesso
                     e.GravaLogErro(r.contexto, x.what(), r.versao(registro), r.id(registro));
                 }
             }
+            if (r.antesConfirmacao) r.antesConfirmacao(*resposta);
             e.ConfirmaTransacao();
             if (r.marcaTexto) {
                 if (!estado.idsTexto.empty())
@@ -87,7 +89,6 @@ void Reprocessa(TSincronizacaoJava& e, const std::string& ids, const TReprocesso
             }
             if (!estado.grades.empty())
                 e.MarcaComoSincronizado("GRADE", TSincronizacaoJava::MontaListaIds(estado.grades));
-            if (r.aposConfirmacao) r.aposConfirmacao(*resposta);
         }
     } catch (const std::exception& x) {
         const std::string motivo = TSincronizacaoJava::LimpaMensagemErro(x.what());
@@ -501,7 +502,7 @@ void TSincronizacaoJava::ReprocessaImpostoProduto(const std::string& ids) {
     };
     r.id = [](const R& d) { return d.idImpostoProduto; };
     r.versao = VersaoTextoDe<R>;
-    r.aposConfirmacao = [this, &gravados](const P& resposta) { ProcessaImpostos(gravados, resposta); };
+    r.antesConfirmacao = [this, &gravados](const P& resposta) { ProcessaImpostos(gravados, resposta); };
     Reprocessa(*this, ids, r);
 }
 

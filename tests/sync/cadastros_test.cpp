@@ -334,6 +334,27 @@ TEST_F(CadastrosTest, FailedLinkOfAProductToItsTaxIsToldAsTheOneTimePasss) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM PARADIV WHERE ID_DESCRICAO = 'SINCRONIZAIDIMPOSTOJAVA'"), "0");
 }
 
+// The service never sends a confirmed tax record again, so the products must have what it
+// carries before it is confirmed: a confirmation that fails (as a crash right after it would
+// leave things) finds the products, their details and their mirrors already written.
+TEST_F(CadastrosTest, TaxRecordsReachTheirProductsBeforeTheyAreConfirmed) {
+    Modelo().Adiciona("retornaImpostosProdutos", *reg::ProdutoImposto(1, 5));
+    Modelo().Adiciona("sincronizaDadosImpostoProdutoJava", *reg::Imposto(5, kVersao));
+    conexao_->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, DESCRICAO, IDPRODUTOJAVA, UNIDADESAIDA) VALUES ('000009', 'V', 1, 'UN')");
+    conexao_->ExecuteDirect("INSERT INTO PRODUTODETALHE (CODPROD, ESPELHOMERCSERV) VALUES ('000009', 'velho')");
+    servico_.FaultOperation("marcaComoSincronizado", "erros: [fora do ar]");
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM IMPOSTOPRODUTOJAVA"), "1");
+    EXPECT_EQ(Valor("SELECT ALIQICMSREG00 FROM PRODUTO WHERE CODPROD = '000009'"), "12");
+    EXPECT_EQ(Valor("SELECT ALIQPIS FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "1,65");
+    EXPECT_EQ(Valor("SELECT CHAR_LENGTH(ESPELHOMERCSERV) FROM PRODUTODETALHE WHERE CODPROD = '000009'"), "32");
+    // The next cycle asks from the stored record on: nothing comes again, nothing is lost.
+    servico_.ClearBehaviours();
+    servico_.ClearRequests();
+    Sincroniza();
+    EXPECT_EQ(Valor("SELECT ALIQICMSREG00 FROM PRODUTO WHERE CODPROD = '000009'"), "12");
+}
+
 TEST_F(CadastrosTest, DavEntriesAskedByIdKeepTheDavsOtherRegisters) {
     for (int i = 0; i < 3; ++i)
         Modelo().Adiciona("buscaLogDav", *reg::LogDav(40 + i, "4", "P" + std::to_string(i), "I", i + 1, kVersao));

@@ -511,3 +511,61 @@ TEST_F(UploadTest, SelectionsPrepareOnTheSchema) {
         EXPECT_NO_THROW(q.Prepare()) << sql;
     }
 }
+
+// An upload cut off last time between going out and its mark left its note: the web edition is
+// asked, and the upload goes out again only when the answer does not show it.
+TEST_F(UploadTest, UploadCutOffBeforeItsMarkIsAskedAboutBeforeItGoesOutAgain) {
+    struct Caso {
+        const char* nome;
+        const char* resposta;    // what the web edition answers about it ("" : nothing)
+        std::size_t enviados;    // uploads that go out
+    };
+    const Caso clientes[] = {{"arrived", "<return><codigo>000001</codigo></return>", 0},
+                             {"not there", "", 1},
+                             {"another code", "<return><codigo>000009</codigo></return>", 1}};
+    for (const Caso& c : clientes) {
+        SCOPED_TRACE(std::string("customer ") + c.nome);
+        Executa("DELETE FROM CLIENTE");
+        Cliente("000001");
+        Executa("UPDATE OR INSERT INTO ENVIOSINCJAVA (CONTEXTO, CHAVE) VALUES ('CLIENTEECF', '000001') MATCHING (CONTEXTO, CHAVE)");
+        servico_.ClearRequests();
+        servico_.SetAnswer("buscaDadosCliente", c.resposta);
+        Motor().SincronizaClientesECF();
+        EXPECT_EQ(Pedidos("buscaDadosCliente").size(), 1u);
+        EXPECT_EQ(Pedidos("retornaClientesECF").size(), c.enviados);
+        EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM CLIENTE WHERE CODCLIENTE = '000001'"), "1");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ENVIOSINCJAVA"), "0");
+    }
+    const Caso reducoes[] = {{"arrived", "<return>05/03/2025</return>", 0},
+                             {"arrived, ISO date", "<return>2025-03-05</return>", 0},
+                             {"an older one there", "<return>04/03/2025</return>", 1},
+                             {"none there", "", 1}};
+    for (const Caso& c : reducoes) {
+        SCOPED_TRACE(std::string("reduction ") + c.nome);
+        Executa("DELETE FROM REDUCOESZ");
+        Executa("DELETE FROM REDUCAOZ_C");
+        Reducao("2025-03-05");
+        Executa("DELETE FROM ENVIOSINCJAVA");
+        Executa("INSERT INTO ENVIOSINCJAVA (CONTEXTO, CHAVE) VALUES ('REDUCAOZ', 'SERIE01|05/03/2025')");
+        servico_.ClearRequests();
+        servico_.SetAnswer("retornaDataUltimaReducaoZ", c.resposta);
+        EXPECT_TRUE(Motor().SincronizaReducoesZ());
+        EXPECT_EQ(Pedidos("retornaDataUltimaReducaoZ").size(), 1u);
+        EXPECT_EQ(Pedidos("retornaReducoesZ").size(), c.enviados);
+        EXPECT_EQ(Valor("SELECT SINCRONIZADO FROM REDUCOESZ"), "S");
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM ENVIOSINCJAVA"), "0");
+    }
+}
+
+// Without a note nothing is asked: each upload goes out once and leaves no note behind.
+TEST_F(UploadTest, UploadsWithoutANoteAreNotAskedAbout) {
+    Cliente("000001");
+    Reducao("2025-03-05");
+    Motor().SincronizaClientesECF();
+    EXPECT_TRUE(Motor().SincronizaReducoesZ());
+    EXPECT_TRUE(Pedidos("buscaDadosCliente").empty());
+    EXPECT_TRUE(Pedidos("retornaDataUltimaReducaoZ").empty());
+    EXPECT_EQ(Pedidos("retornaClientesECF").size(), 1u);
+    EXPECT_EQ(Pedidos("retornaReducoesZ").size(), 1u);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM ENVIOSINCJAVA"), "0");
+}

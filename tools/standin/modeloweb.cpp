@@ -1,6 +1,7 @@
 #include "standin/modeloweb.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -177,6 +178,8 @@ void ModeloWeb::Limpa() {
     std::lock_guard<std::mutex> g(lock_);
     registros_.clear();
     avulso_ = 0;
+    clientes_.clear();
+    reducoes_.clear();
 }
 
 void ModeloWeb::CarregaPasta(const std::string& pasta) {
@@ -223,9 +226,89 @@ std::vector<const ModeloWeb::Registro*> ModeloWeb::Seleciona(const std::string& 
     return r;
 }
 
+namespace {
+
+// The first element of that name anywhere in the upload's document, or nullptr.
+const plat::soap::XmlNode* Procura(const plat::soap::XmlNode& no, std::string_view nome) {
+    if (no.name == nome) return &no;
+    for (const auto& c : no.children)
+        if (const auto* achado = Procura(c, nome)) return achado;
+    return nullptr;
+}
+
+std::string TextoDe(const plat::soap::XmlNode& raiz, std::string_view nome) {
+    const auto* no = Procura(raiz, nome);
+    return no ? plat::Trim(no->text) : std::string();
+}
+
+// A movement date as the reductions carry it ("dd/mm/yyyy", or ISO 8601); 0 when unreadable.
+TDateTime DataMovimento(const std::string& texto) {
+    int d = 0, m = 0, a = 0;
+    if (std::sscanf(texto.c_str(), "%d/%d/%d", &d, &m, &a) == 3 || std::sscanf(texto.c_str(), "%d-%d-%d", &a, &m, &d) == 3) {
+        try {
+            return plat::EncodeDate(a, m, d);
+        } catch (const std::exception&) {
+        }
+    }
+    return TDateTime(0);
+}
+
+} // namespace
+
+bool ModeloWeb::Recebe(const Request& pedido, std::string& conteudo) const {
+    const std::string& op = pedido.operation;
+    if (op == "retornaClientesECF" || op == "retornaReducoesZ") {
+        plat::soap::XmlNode doc;
+        try {
+            doc = plat::soap::ParseXml(plat::Cp1252ToUtf8(pedido.Param(op == "retornaClientesECF" ? "dadosCliente"
+                                                                                                 : "dadosReducao")));
+        } catch (const std::exception&) {
+            return false;
+        }
+        if (op == "retornaClientesECF") {
+            const std::string codigo = TextoDe(doc, "codigo");
+            if (!codigo.empty()) clientes_[codigo] = true;
+        } else {
+            const std::string serie = TextoDe(doc, "numeroSerie"), data = TextoDe(doc, "dataMovimento");
+            const TDateTime quando = DataMovimento(data);
+            auto& ultima = reducoes_[serie];
+            if (ultima.second.empty() || quando.value >= ultima.first.value) ultima = {quando, data};
+        }
+        return false;  // the answer is the operation's usual one
+    }
+    if (op == "buscaDadosCliente") {
+        const std::string codigo = plat::Trim(pedido.Param("codigoCliente"));
+        if (!clientes_.count(codigo)) return false;
+        conteudo = "<return><codigo>" + plat::soap::EscapeXmlText(codigo) + "</codigo></return>";
+        return true;
+    }
+    if (op == "retornaDataUltimaReducaoZ") {
+        auto it = reducoes_.find(plat::Trim(pedido.Param("serialImpressora")));
+        if (it == reducoes_.end()) return false;
+        conteudo = "<return>" + plat::soap::EscapeXmlText(it->second.second) + "</return>";
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> ModeloWeb::ClientesRecebidos() const {
+    std::lock_guard<std::mutex> g(lock_);
+    std::vector<std::string> r;
+    for (const auto& c : clientes_) r.push_back(c.first);
+    return r;
+}
+
+std::map<std::string, std::string> ModeloWeb::UltimasReducoes() const {
+    std::lock_guard<std::mutex> g(lock_);
+    std::map<std::string, std::string> r;
+    for (const auto& [serie, u] : reducoes_) r[serie] = u.second;
+    return r;
+}
+
 bool ModeloWeb::Responde(const Request& pedido, std::string& conteudo) const {
     std::lock_guard<std::mutex> g(lock_);
     const std::string& op = pedido.operation;
+    if (Recebe(pedido, conteudo)) return true;
     if (op == "idClienteAvulso") {
         if (avulso_ == 0) return false;
         conteudo = "<return>" + std::to_string(avulso_) + "</return>";

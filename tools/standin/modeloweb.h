@@ -4,6 +4,9 @@
 // is above the requested last id (and of the requested branch where both the operation and the
 // record carry one), in id order, at most a page; `quantidadeMaxBarraProgresso` counts them,
 // the "...PelosIds" operations answer the listed ids, `idClienteAvulso` the walk-in customer.
+// Uploads are remembered as the web edition keeps them: a customer sent by `retornaClientesECF`
+// is then answered by `buscaDadosCliente` (its code), and `retornaDataUltimaReducaoZ` answers the
+// newest movement date that `retornaReducoesZ` brought for the printer serial.
 // Records come from the builders below (tests) or from the data folder ("<operation>.xml", the
 // answer's elements inside <resposta>, as for any other operation).
 #include <cstdint>
@@ -53,6 +56,10 @@ public:
     // The answer content of a request the model handles; false when it does not handle it.
     bool Responde(const Request& pedido, std::string& conteudo) const;
     std::size_t Quantidade(const std::string& operacao) const;
+    // What the uploads left: customer codes received, and per printer serial the newest
+    // reduction's movement date as it came.
+    std::vector<std::string> ClientesRecebidos() const;
+    std::map<std::string, std::string> UltimasReducoes() const;
 
 private:
     struct Registro {
@@ -68,6 +75,10 @@ private:
     std::vector<const Registro*> Seleciona(const std::string& operacao, TDateTime versao, std::int64_t ultimo,
                                            bool comFilial, std::int64_t filial, bool limita) const;
 
+    // Uploads change what later questions answer; the answers are otherwise read-only.
+    bool Recebe(const Request& pedido, std::string& conteudo) const;
+    mutable std::map<std::string, bool> clientes_;
+    mutable std::map<std::string, std::pair<TDateTime, std::string>> reducoes_;
     mutable std::mutex lock_;
     std::map<std::string, std::vector<Registro>> registros_;
     std::int64_t avulso_ = 0;
