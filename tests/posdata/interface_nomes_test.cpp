@@ -19,7 +19,7 @@
 #include "records/sessao.h"
 #include "support/posdata.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/sincronizacaojava.h"
+#include "sync/ws/importapedidojava.h"
 
 namespace {
 
@@ -82,6 +82,7 @@ TEST_F(NomesInterface, NotesAndDavDocumentsStillToUpload) {
     EXPECT_FALSE(I().ExistemNFCeNaoSincronizadas());
     till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOIMPORTADO) VALUES ('01', 'P', "
                  "'00000001', '00000555')");
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VLRDINHEIRO) VALUES ('01', 'P', '00000001', 25)");
     till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, TIPOPEDIDO, CODPEDIDO, SINCRONIZADO, CANCELADO, CODDAV) "
                  "VALUES ('01', '000010', '1', 'P', '00000001', 'N', 'N', '00000777')");
     till.Executa("INSERT INTO COMPLNFCE (CODEMPRESA, SERIE, NUMNFCE, STATUS, CHAVEACESSO) VALUES ('01', '1', "
@@ -230,7 +231,7 @@ TEST_F(NomesPosto, FuellingOfANoteItemAndARecordedGap) {
     ASSERT_TRUE(Dm().InsereDescontinuidadeEncerrante(&d));
     TAbastecimento a;
     a.CodBico = "01-01";
-    a.Sequencia = 1;
+    a.Sequencia = std::stoi(Um("SELECT SEQUENCIA FROM DESCONTINUIDADE_ENCERRANTE"));
     a.EncerranteInicial = 1200;
     EXPECT_TRUE(I().GravaDescontinuidadeEncerrante(&a, 1050));
     EXPECT_FALSE(I().GravaDescontinuidadeEncerrante(&a, 1060));
