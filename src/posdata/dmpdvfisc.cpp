@@ -105,3 +105,5 @@ void DefineDmPdvFisc(std::unique_ptr<TDmPdvFisc> dm) {
     GanchosPdv().ExistemCartoesPendentes =
         Global() ? std::function<bool()>([] { return DmPdvFisc()->ExistemCartoesPendentes(); }) : std::function<bool()>();
 }
+
+bool TDmPdvFisc::ExisteNotaFiscal(const std::string&, const std::string&, const std::string&) { return false; }

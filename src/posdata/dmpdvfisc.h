@@ -127,6 +127,10 @@ public:
     virtual std::string BuscaMD5EspelhoJ1(int Id);
     virtual std::string BuscaMD5EspelhoJ2(int Id);
 
+    // ---- Invoice existence by company, number and series -------------------------------------
+    // Default answers false. Overloads the list's form (number, series, company number).
+    virtual bool ExisteNotaFiscal(const std::string& CodEmpresa, const std::string& NumNf, const std::string& Serie);
+
     // ---- The day's coupons against the reduction Z ------------------------------------------
     // Defaults answer 0 and false.
     virtual int ContaCuponsDia();

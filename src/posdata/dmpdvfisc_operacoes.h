@@ -477,14 +477,14 @@
     X(bool, AtualizaAbastecimento, (TAbastecimento* Abastecimento), ZERO) \
     X(bool, MarcaDivergenciaEncerrante, (TAbastecimento* Abastecimento), ZERO) \
     X(bool, VerificaBicoBloqueado, (const std::string& CodBico, const std::string& CodTanque), ZERO) \
-    X(bool, GravaDescontinuidadeEncerrante, (const TRegistro& Arg1, double Arg2), ZERO) \
+    X(bool, GravaDescontinuidadeEncerrante, (TAbastecimento* Abastecimento, double EncerranteAnterior), ZERO) \
     X(bool, ExisteNotaFiscal, (const std::string& NumNf, const std::string& Serie, int Arg3), ZERO) \
     X(std::unique_ptr<TColTransportadora>, BuscaTransportadoras, (), NULO) \
     X(bool, ValidaDadosEntregaCliente, (const std::string& CodCliente), ZERO) \
     X(bool, ExecutaComValores, (const std::string& Campo, const plat::Variant& Valor, const std::string& Tabela, const std::vector<std::string>& Condicoes, bool UsaTransacao), ZERO) \
     X(bool, FUpdateTabela, (const std::vector<std::string>& VfCampo, const std::vector<plat::Variant>& VfValor, const std::string& Tabela, const std::vector<std::string>& Condicoes, bool UsaTransacao), ZERO) \
     X(bool, GravaLogOperacao, (const std::string& NumeroDav, bool Impressao), ZERO) \
-    X(bool, ExcluiRegistrosItensDav, (TRegistro& Arg1), ZERO) \
+    X(bool, ExcluiRegistrosItensDav, (const std::vector<std::unique_ptr<logDav>>& Registros), ZERO) \
     X(int, BuscaQuantidadeCuponsDia, (), ZERO) \
     X(bool, BuscaPrimeiroDocumentoDia, (), ZERO) \
     X(void, GravaRegistroA2, (const std::string& CodEmpresa, const std::string& Data, const std::string& CodTipoDocto, int TipoPagamento, bool Subtrai, double Valor), NADA) \
@@ -504,7 +504,7 @@
     X(int, ProximaSequenciaEnceliq, (), ZERO) \
     X(void, BuscaCooPorCcf, (int Arg1, std::string& Arg2), PROPRIO) \
     X(bool, VerificaTrocaImpressa, (const std::string& Cupom), ZERO) \
-    X(void, BuscaTotaisIcmsDia, (const TRegistro& Arg1), NADA) \
+    X(void, BuscaTotaisIcmsDia, (TDadosReducaoZ& Reducao), NADA) \
     X(void, AtualizaStatusPedido, (), NADA) \
     X(void, BuscaKitsDocumento, (const std::string& Arg1, int Arg2), NADA) \
     X(void, ExcluiKitsDocumento, (const std::string& Arg1, int Arg2), NADA) \
@@ -549,7 +549,7 @@
     X(std::string, BuscaIdentificacaoCliente, (const std::string& Arg1), ZERO) \
     X(std::unique_ptr<TCep>, BuscaEnderecoPorCep, (const std::string& Cep), NULO) \
     X(int, BuscaIdUsuarioJava, (const std::string& Arg1), ZERO) \
-    X(bool, VerificaProdutosDesativados, (const TRegistro& Arg1), TRUE) \
+    X(bool, VerificaProdutosDesativados, (const TChavePedido& Pedido), TRUE) \
     X(bool, ExisteTrocaPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(int, BuscaIdUsuarioJavaPorUsuario, (const std::string& Arg1), ZERO) \
     X(bool, VerificaProdutoCsosn, (const std::string& Arg1), ZERO) \
@@ -569,14 +569,14 @@
     X(bool, ExcluiPendenciasTef, (), ZERO) \
     X(std::string, BuscaParaDivTexto, (), ZERO) \
     X(bool, VerificaProdutosPedido, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(int, GravaMovLogPdv, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6, const TRegistro& Arg7), ZERO) \
+    X(int, GravaMovLogPdv, (const std::string& Tabela, const std::string& Chave, const std::string& Sistema, const std::string& Quem, const std::string& Acao, const std::string& Detalhe, TOperador* Operador), ZERO) \
     X(void, GravaDesistenciaCompra, (TAuditoria* Auditoria), NADA) \
     X(bool, ExistemServicosPedido, (const std::string& Arg1, const std::string& Arg2, int Arg3), ZERO) \
     X(bool, ValidaCadastroProdutos, (TColProdutos* ColProdutos, const std::string& Arg2), ZERO) \
     X(bool, ValidaDataEmissao, (const std::string& Arg1, bool Arg2), TRUE) \
     X(bool, ValidaDataHora, (), TRUE) \
     X(std::string, BuscaNotaPedidoImportado, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3), ZERO) \
-    X(void, BuscaDadosConvenioOperadora, (const std::string& Arg1, const TRegistro& Arg2), NADA) \
+    X(void, BuscaDadosConvenioOperadora, (const std::string& CodCartao, TDadosConvenioCartao& Dados), NADA) \
     X(std::string, BuscaDescricaoCarteiraDigital, (int IdConfig), ZERO)
 
 // ---- PAF-ECF mirrors and statutory registers, stock at the last reduction Z, cash, payment

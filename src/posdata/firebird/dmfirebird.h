@@ -1396,8 +1396,72 @@ public:
     bool ExisteItemNotaSerieD(classProduto::TProduto* Produto);
     void ExcluiPedidoSerieD();
     void CancelaNotaSerieD();
-    using TDmPdvFisc::ExisteNotaFiscal;
-    bool ExisteNotaFiscal(const std::string& CodEmpresa, const std::string& NumNf, const std::string& Serie);
+    bool ExisteNotaFiscal(const std::string& CodEmpresa, const std::string& NumNf, const std::string& Serie) override;
+
+    // ==== The interface's names for routines of this module that carry another name here ====
+    // Each forwards to the routine named beside it, so a caller reaches one body by either name;
+    // an integer company is the company code of that number (CodigoEmpresaDoNumero).
+    // Synchronisation still to do (sincronizacao_pendente.cpp).
+    bool ExistemDocumentosDavNaoSincronizados(const std::string& CodEmpresa, const std::string& CodDav) override;
+    std::unique_ptr<plat::db::TDataSet> ListaNFCeNaoSincronizadas() override;
+    bool ExistemNFCeNaoSincronizadas() override;
+    // Card payments and TEF pendencies (tef_pendencias.cpp).
+    std::unique_ptr<TColCartoes> ListaCartoesCupons() override;
+    bool AtualizaPendenciaTef(int Pendente, const std::string& CodEmpresa, const std::string& Pdv,
+                              const std::string& Cupom, const std::string& Identificacao) override;
+    std::unique_ptr<TColPendenciaEncCartao> ListaPendenciasTef() override;
+    bool ExcluiPendenciasTef() override;
+    std::string BuscaParaDivTexto() override;
+    std::string RetornaDescricaoTipoVale(int Tipo) override;
+    void BuscaDadosConvenioOperadora(const std::string& CodCartao, TDadosConvenioCartao& Dados) override;
+    // Nozzles, encerrantes, fuellings, shifts and operators (bicos_operadores.cpp).
+    bool AtualizaStatusBico(const std::string& CodBico, const std::string& ImprimirAlerta, double DataHoraFalha,
+                            bool RegistraFalha) override;
+    std::unique_ptr<TColBicos> ListaBicos(double Data) override;
+    double BuscaEncerranteBico(const std::string& CodBico) override;
+    bool GravaDescontinuidadeEncerrante(TAbastecimento* Abastecimento, double EncerranteAnterior) override;
+    void BuscaAbastecimentoNota(const std::string& NumNF, const std::string& Serie, const std::string& CodBico,
+                                const std::string& CodProd, const std::string& CodGrade, int IdItem, std::string& Hora,
+                                double& DataHora) override;
+    double BuscaTotalAcrescimos(const std::string& CodTurno, const std::string& CodOperador,
+                                double DataMovimento) override;
+    bool VerificaUsuarioAtivo(const std::string& CodOperador) override;
+    int GravaMovLogPdv(const std::string& Tabela, const std::string& Chave, const std::string& Sistema,
+                       const std::string& Quem, const std::string& Acao, const std::string& Detalhe,
+                       TOperador* Operador) override;
+    // The fiscal day's PAF-ECF registers and mirrors (paf_registros_dia.cpp).
+    bool ExcluiRegistrosItensDav(const std::vector<std::unique_ptr<logDav>>& Registros) override;
+    int BuscaQuantidadeCuponsDia() override;
+    bool BuscaPrimeiroDocumentoDia() override;
+    std::string BuscaMd5RegistroA2Dao(int Id) override;
+    int ContaRegistrosSemEspelhoPaf() override;
+    void BuscaTotaisIcmsDia(TDadosReducaoZ& Reducao) override;
+    bool BuscaRegistroD2(const std::string& NumeroDav) override;
+    // Orders, notes and customers of an import (pedidos_importados_nomes.cpp).
+    bool ExisteEspelhoPedido(const std::string& TipoPedido, const std::string& CodPedido, int Empresa) override;
+    bool ExisteTrocaNFCe(const std::string& Documento, const std::string& Serie) override;
+    bool BuscaClienteAvista(const std::string& CodCliente) override;
+    void BuscaKitsDocumento(const std::string& Documento, int SeqKit) override;
+    void BuscaDadosImportacaoPedido(const std::string& Numero, std::string& CodPedido) override;
+    int VerificaPedidoFaturado(const std::string& CodEmpresa, const std::string& CodPedido) override;
+    std::unique_ptr<ClassCliente::TCliente> BuscaClienteEntrega(const std::string& Filtro) override;
+    bool VerificaProdutosDesativados(const TChavePedido& Pedido) override;
+    bool ExisteTrocaPedido(const std::string& TipoOrigem, const std::string& CodOrigem, int Empresa) override;
+    bool VerificaProdutosPedido(const std::string& CodEmpresa, const std::string& CodPedido) override;
+    std::string BuscaNotaPedidoImportado(const std::string& CodEmpresa, const std::string& CodPedido,
+                                         const std::string& TipoPedido) override;
+    bool ExisteNotaFiscal(const std::string& NumNf, const std::string& Serie, int Empresa) override;
+    // NFC-e emission guards (nfce_emissao_guardas.cpp).
+    bool VerificaNumeracaoNFCe() override;
+    bool ValidaCadastroProdutos(TColProdutos* ColProdutos, const std::string& CodClasFis) override;
+    bool ValidaDataEmissao(const std::string& CodEmpresa, bool Pergunta) override;
+    bool ValidaDataHora() override;
+    // Whether a sale of this value in the state requires the consumer's identification; the
+    // consumer-identification threshold (ExigeIdentificacaoCliente) asks it for the logged branch.
+    bool VerificaIdentificacaoObrigatoria(const std::string& Uf, double Valor) override;
+    // The company code that has this number: two digits, zero-filled ("01").
+    static std::string CodigoEmpresaDoNumero(int Empresa);
+    // ==== end of the interface's other names ================================================
 
     // Pre-sale payments and reservations at the till.
     void CarregaDinheiroDavPv(TEncerramento& Encerramento);

@@ -157,17 +157,28 @@ bool TDmFireBird::ValidaDataHoraSefaz() {
 }
 
 bool TDmFireBird::ExigeIdentificacaoCliente(double ValorVenda) {
+    std::string estado;
     try {
         if (TParaDiv::GetCampoInteger(TParametrosBO::get().getParaDiv("AJUSTESINIEF")) != 1) return false;
-        const std::string estado = TSessao::getInstancia().getFilialLogada().GetEstado();
+        estado = TSessao::getInstancia().getFilialLogada().GetEstado();
+    } catch (const std::exception& e) {
+        throw plat::Exception(
+            std::string("Não foi possível verificar o valor minimo para requisição de identificação do cliente.\rMotivo: ") +
+            e.what());
+    }
+    return VerificaIdentificacaoObrigatoria(estado, ValorVenda);
+}
+
+bool TDmFireBird::VerificaIdentificacaoObrigatoria(const std::string& Uf, double Valor) {
+    try {
         plat::db::Query q(TConexao::getInstancia().getConexao());
         q.SetSQL("SELECT * FROM ESTADOS WHERE ESTADO = :PESTADO");
-        q.ParamByName("PESTADO").AsString(estado);
+        q.ParamByName("PESTADO").AsString(Uf);
         q.Open();
         if (q.Eof() || !q.FindField("VALORSINIEF")) return false;
         const double limite = consultas::Numero(q, "VALORSINIEF");
         if (limite <= 0) return false;
-        return ValorVenda >= limite;
+        return Valor >= limite;
     } catch (const std::exception& e) {
         throw plat::Exception(
             std::string("Não foi possível verificar o valor minimo para requisição de identificação do cliente.\rMotivo: ") +

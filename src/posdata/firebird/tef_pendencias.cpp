@@ -1,0 +1,27 @@
+// Card payments of the till and the TEF transactions left pending, under the interface's other
+// names for them.
+#include "pos-model/consultas.h"
+#include "pos-model/cupom/encerramento.h"
+#include "posdata/firebird/dmfirebird.h"
+
+std::unique_ptr<TColCartoes> TDmFireBird::ListaCartoesCupons() { return BuscaCartoesUltimoCupom(); }
+
+// The pending mark reports no failure of its own: a database failure is raised with the TEF
+// message, so reaching the end means the rows were updated.
+bool TDmFireBird::AtualizaPendenciaTef(int Pendente, const std::string& CodEmpresa, const std::string& Pdv,
+                                       const std::string& Cupom, const std::string& Identificacao) {
+    MarcaCartaoPendente(Pendente != 0, CodEmpresa, Pdv, Cupom, Identificacao);
+    return true;
+}
+
+std::unique_ptr<TColPendenciaEncCartao> TDmFireBird::ListaPendenciasTef() { return BuscaCartoesPendentes(); }
+
+bool TDmFireBird::ExcluiPendenciasTef() { return ExcluiCartoesPendentes(); }
+
+std::string TDmFireBird::BuscaParaDivTexto() { return BuscaEnderecoPortalTef(); }
+
+std::string TDmFireBird::RetornaDescricaoTipoVale(int Tipo) { return RetornaTipoCartao(Tipo); }
+
+void TDmFireBird::BuscaDadosConvenioOperadora(const std::string& CodCartao, TDadosConvenioCartao& Dados) {
+    BuscaDadosConvenioCartao(CodCartao, Dados);
+}
