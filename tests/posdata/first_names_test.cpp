@@ -23,6 +23,12 @@ using mvtest::TTillFixture;
 class TEcfNomes : public mvtest::TJixImpTeste {
 public:
     std::string getNumeroCaixa() override { return "0001"; }
+    std::string getMFAdicional() override { return "A"; }
+    int getContadorCOO() override { return 124; }
+    int getContadorCupomFiscal() override { return 7; }
+    plat::TDateTime getDataUltimoDocumento() override { return plat::EncodeDate(2026, 5, 20); }
+    std::string getHoraUltimoDocumento() override { return "18:30:00"; }
+    std::string getDataUltimaReducao() override { return ""; }
 };
 
 class PrimeirosNomes : public ::testing::Test {
