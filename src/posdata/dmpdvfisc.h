@@ -54,6 +54,8 @@ class TRegistro; class TRegistroCargatrib; class TRegistroSubst_placa_eletronica
 class TRegistrosPAFECF; class TSintegra; class TTipoOperacao; class TUsuario;
 class TValoresdescontoatacado; class buscarDAV; class cupomFiscal;
 class TItensVendidos;
+// A lot choice of a sale item (the reservation check of an order reads it).
+class TLote;
 // Fuel installation and integrity records, exchanges, interest, card payments, operators.
 class TDescontinuidadeEncerrante; class TTituloJuros; struct TDadosConvenioCartao;
 struct TChaveSubst_placa_eletronica;

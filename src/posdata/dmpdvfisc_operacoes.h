@@ -107,7 +107,7 @@
     X(void, AlteraConfLeitor, (TConfiguracaoLeitor* Config), NADA) \
     X(void, ConfiguraColunasPesquisaProduto, (TDBGrid* Grade), NADA) \
     X(void, ConfiguraColunasPesquisaCliente, (TDBGrid* Grade), NADA) \
-    X(void, ConfiguraColunasSubstPlaca, (const TRegistro& Arg1), NADA) \
+    X(void, ConfiguraColunasSubstPlaca, (TDBGrid* Grade), NADA) \
     X(void, CarregaImagemFundo, (TImage* Imagem), NADA) \
     X(bool, VerificaSerieDisponivel, (const std::string& CodProd, const std::string& NumSerie), TRUE) \
     X(void, GravaTransacaoCartao, (TCartao* Cartao, const std::string& Cupom, bool Liquidacao), NADA) \
@@ -140,13 +140,13 @@
     X(std::unique_ptr<TColCreditos>, BuscaCreditosDisponiveis, (const std::string& Reservado, const std::string& CodCliente, const std::string& NumValeCompras), NULO) \
     X(std::unique_ptr<TCredito>, BuscaCredito, (const std::string& Arg1), NULO) \
     X(std::unique_ptr<TColLotes>, BuscaLotesProduto, (const std::string& CodEmpresa, const std::string& CodProd), NULO) \
-    X(std::unique_ptr<TCredito>, GravaNumeroValeCompras, (TCredito* Credito), NULO) \
+    X(TCredito*, GravaNumeroValeCompras, (TCredito* Credito), ZERO) \
     X(void, GravaClienteRapido, (ClassCliente::TCliente* Cliente), NADA) \
     X(std::unique_ptr<plat::db::TDataSource>, DsCidadesEstado, (const std::string& Estado), NULO) \
     X(void, ConfiguraLookupCidades, (TDBLookupControl* Controle, const std::string& Estado), NADA) \
     X(bool, VerificaClienteCadastrado, (const std::string& CgcCpf, bool Avisa), ZERO) \
     X(void, AtualizaMovimentoAgente, (), NADA) \
-    X(void, ListaDavsVendedor, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6, const std::string& Arg7, std::unique_ptr<plat::db::TDataSet>& Arg8), NADA) \
+    X(void, ListaDavsVendedor, (const std::string& IdDav, const std::string& DataIni, const std::string& DataFim, const std::string& CodCliente, const std::string& CgcCpf, const std::string& CodVendedor, const std::string& CodEmpresa, std::unique_ptr<plat::db::TDataSet>& Destino), NADA) \
     X(bool, ExisteReducaoZ, (const std::string& NumSerie, const std::string& DataReducao), TRUE) \
     X(bool, FGravaDadosReducaoZ, (TDadosReducaoZ* Arg1), ZERO) \
     X(bool, GravaSangria, (TDadosSangria* Arg1), ZERO) \
@@ -187,7 +187,7 @@
     X(bool, GravaReducaoZ, (TDadosReducaoZ* Arg1), TRUE) \
     X(void, GravaDemaisDocumentos, (TDemaisDocumentos* Documento), NADA) \
     X(std::unique_ptr<TColecaoPedidos>, BuscaPedidosPeriodo, (bool IncluiCupons, bool IncluiDavs, plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
-    X(std::unique_ptr<TRegistrosPAFECF>, GeraRegistrosPafEcf, (int Arg1, const std::string& Arg2, double Arg3, double Arg4, int Arg5), NULO) \
+    X(std::unique_ptr<TRegistrosPAFECF>, GeraRegistrosPafEcf, (TColProdutos* Produtos, const std::string& Maquina, plat::TDateTime DataInicial, plat::TDateTime DataFinal, bool VerificaReducoes), NULO) \
     X(void, BuscaMd5RegistroA2, (int Arg1, std::string& Arg2), PROPRIO) \
     X(std::unique_ptr<plat::db::TDataSource>, DsTransportadoras, (), NULO) \
     X(std::unique_ptr<plat::db::TSimpleDataSet>, ListaTransportadoras, (), NULO) \
@@ -250,7 +250,7 @@
     X(bool, GravaAbastecimento, (const std::string& Data, const std::string& Hora, const std::string& CodBico, const std::string& Descricao, const std::string& CodProd, const std::string& CodGrade, const std::string& Emitido, const std::string& Reservado, double Litragem, double Arg10, double PrecoUnit, double Desconto), ZERO) \
     X(std::unique_ptr<TColTanque>, BuscaTanques, (const std::string& CodEmpresa), NULO) \
     X(bool, GravaAbastecimentos, (TColAbastecimento* ColAbastecimento), TRUE) \
-    X(bool, BuscaEncerranteAnterior, (const TRegistro& Arg1, const std::string& Arg2, double& Arg3), ZERO) \
+    X(bool, BuscaEncerranteAnterior, (TAbastecimento* Abastecimento, bool& Salto, double& EncerranteAnterior), ZERO) \
     X(bool, VerificaCartaFreteNaoUsada, (const std::string& CodEmpresa, const std::string& NumDocumento, const std::string& CodCliente), ZERO) \
     X(std::unique_ptr<plat::db::Query>, ListaNomesTransportadoras, (), NULO) \
     X(std::unique_ptr<plat::db::Query>, BuscaContratoCliente, (const std::string& CodCliente), NULO) \
@@ -275,7 +275,7 @@
     X(std::unique_ptr<TColAbastecimento>, BuscaVolumesNaoVendidos, (), NULO) \
     X(std::string, BuscaStatusBico, (const std::string& CodBico), ZERO) \
     X(std::unique_ptr<TBico>, BuscaBico, (const std::string& CodBico), NULO) \
-    X(bool, IncluiDescontinuidadeEncerrante, (TRegistro& Arg1), ZERO) \
+    X(bool, IncluiDescontinuidadeEncerrante, (TDescontinuidadeEncerrante& Registro), ZERO) \
     X(bool, ExcluiDescontinuidadeEncerrante, (int CodDescontinuidade), ZERO) \
     X(plat::TDateTime, BuscaDataReducaoCrz, (const std::string& Crz), ZERO) \
     X(std::unique_ptr<TColPedidos>, ListaPedidosPendentes, (const std::string& TipoPedido, plat::TDateTime DataPedido), NULO) \
@@ -296,7 +296,7 @@
     X(std::string, BuscaMd5Abastecimento, (const std::string& Hora, const std::string& CodBico, plat::TDateTime Data), ZERO) \
     X(bool, SalvaSubstPlacaEletronica, (int CodSubstituicao, const std::string& MD5), ZERO) \
     X(bool, DeletaSubstPlacaEletronica, (int CodSubstituicao), ZERO) \
-    X(int, SalvaEspelhosAbastecimentos, (), ZERO) \
+    X(bool, SalvaEspelhosAbastecimentos, (), ZERO) \
     X(bool, GravaEcfGeral, (TDadosReducaoZ* Arg1), ZERO) \
     X(plat::TDateTime, CalculaVencimentoQuinzenal, (int Dia, int Dias, plat::TDateTime Data), ZERO) \
     X(plat::TDateTime, CalculaVencimentoMensal, (int Dia, int Dias, plat::TDateTime Data), ZERO) \
@@ -339,7 +339,7 @@
     X(bool, SalvaEspelhoDemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento, int COO), ZERO) \
     X(bool, SalvaEspelhoSangria, (const std::string& CodSangria, const std::string& Usuario, const std::string& MD5), ZERO) \
     X(std::unique_ptr<TDAVEmitidos>, BuscaDavEmitido, (const std::string& CodDav), NULO) \
-    X(bool, GravaRegistrosDav, (const TRegistro& Arg1, const TRegistro& Arg2, TGravaLog* GravaLog), ZERO) \
+    X(bool, GravaRegistrosDav, (const buscarDAV& Dav, plat::TDateTime Data), ZERO) \
     X(bool, GravaLogDavImportado, (const buscarDAV& Dav, plat::TDateTime Data), ZERO) \
     X(std::unique_ptr<TColItemDavEmitido>, ListaItensDavEmitidos, (plat::TDateTime DataInicial, plat::TDateTime DataFinal), NULO) \
     X(void, GravaCooDav, (TDAV* Dav, bool RegravaEspelho), NADA) \
@@ -348,45 +348,45 @@
     X(std::unique_ptr<TColProdutos>, CarregaItensCupomTroca, (const std::string& Arg1), NULO) \
     X(void, BuscaClienteEncerra, (const std::string& Arg1, std::string& Arg2), PROPRIO) \
     X(std::string, BuscaClienteNFCe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(std::unique_ptr<TArqEstoque>, GeraDadosArquivoEstoque, (bool Arg1, int Arg2, double Arg3), NULO) \
+    X(std::unique_ptr<TArqEstoque>, GeraDadosArquivoEstoque, (bool VerificaReducoes, TColProdutos* Produtos, plat::TDateTime Data), NULO) \
     X(bool, GravaCooDavTxt, (const std::string& CodDav), ZERO) \
     X(std::unique_ptr<TECFUtilizado>, BuscaEcfUtilizado, (const std::string& Maquina), NULO) \
     X(bool, VerificaProdutoUsoConsumo, (const std::string& CodProd), ZERO) \
-    X(bool, GravaPedidoCupomTroca, (ClassCliente::TCliente* Arg1, TColProdutos* ColProdutos, int Arg3), ZERO) \
+    X(bool, GravaPedidoCupomTroca, (ClassCliente::TCliente* Cliente, TColProdutos* ColProdutos, const std::string& Codigo), ZERO) \
     X(bool, VerificaValidadeCadastroCliente, (const std::string& CodCliente), ZERO) \
-    X(bool, VerificaPrazoLiberadoCliente, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, std::string& Arg4), ZERO) \
-    X(std::unique_ptr<TRegJurosMulta>, BuscaJurosMulta, (const TRegistro& Arg1), NULO) \
+    X(bool, VerificaPrazoLiberadoCliente, (const std::string& CodPrazo, const std::string& CodCliente, bool& PossuiLista, std::string& Lista), ZERO) \
+    X(std::unique_ptr<TRegJurosMulta>, BuscaJurosMulta, (TTituloJuros* Documento), NULO) \
     X(bool, ExistePedidoDerivado, (const std::string& CodPedido), ZERO) \
     X(bool, ExisteProtocoloPromocaoOperadora, (const std::string& Protocolo), ZERO) \
     X(std::string, BuscaVeiculoPlaca, (const std::string& CodCliente, const std::string& Placa), ZERO) \
     X(bool, ClientePossuiPlacas, (const std::string& CodCliente), ZERO) \
-    X(bool, SalvaEspelhoCabecalhoPedido, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
-    X(bool, ExcluiEspelhoItemPedido, (const TRegistro& Arg1, const std::string& Arg2), ZERO) \
-    X(bool, GravaEspelhoReducaoZ, (const std::string& Maquina, const std::string& Numserie, const std::string& Datamovimento, double Arg4), ZERO) \
-    X(bool, GravaEspelhoDetalheReducaoZ, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, double Arg4, int Arg5), ZERO) \
+    X(bool, SalvaEspelhoCabecalhoPedido, (TDAVEmitidos* Dav, const std::string& MD5), ZERO) \
+    X(bool, ExcluiEspelhoItemPedido, (TItemDAVEmitido* Item, const std::string& MD5), ZERO) \
+    X(bool, GravaEspelhoReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, GravaEspelhoDetalheReducaoZ, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, plat::TDateTime DataMovimento, int Sequencia), ZERO) \
     X(bool, GravaEspelhoProdutoDetalhe, (const std::string& Arg1, const std::string& Arg2), ZERO) \
     X(bool, GravaEspelhoMercServ, (const std::string& Arg1, const std::string& Arg2), ZERO) \
-    X(bool, GravaEspelhoEncerra, (const std::string& Pdv, const std::string& Cupom, int Arg3), ZERO) \
+    X(bool, GravaEspelhoEncerra, (const std::string& Pdv, const std::string& Cupom, const std::string& MD5), ZERO) \
     X(bool, GravaEspelhoVendPdv, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, const std::string& Arg4, const std::string& Arg5, const std::string& Arg6), ZERO) \
-    X(bool, GravaEspelhoDemaisDocumentos, (const std::string& Arg1, const std::string& Arg2, const std::string& Arg3, int Arg4, double Arg5), ZERO) \
-    X(bool, GravaEspelhoEncerraR07, (const std::string& Pdv, const std::string& Cupom, int Arg3), ZERO) \
+    X(bool, GravaEspelhoDemaisDocumentos, (const std::string& Maquina, const std::string& NumSerie, const std::string& MD5, int COO, plat::TDateTime DataMovimento), ZERO) \
+    X(bool, GravaEspelhoEncerraR07, (const std::string& Pdv, const std::string& Cupom, const std::string& MD5R7), ZERO) \
     X(void, ExcluiReserva, (const std::string& Arg1), NADA) \
     X(bool, VerificaQuantidadeItemPedido, (classProduto::TProduto* Arg1, const std::string& Arg2), ZERO) \
-    X(bool, VerificaReservaLote, (classProduto::TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
-    X(bool, VerificaReservaSerie, (classProduto::TProduto* Arg1, const std::string& Arg2, const TRegistro& Arg3), ZERO) \
-    X(int, ContaRegistrosSemEspelho, (std::uint8_t Arg1, const std::string& Maquina), ZERO) \
+    X(bool, VerificaReservaLote, (classProduto::TProduto* Produto, const std::string& CodPedido, const TLote& Lote), ZERO) \
+    X(bool, VerificaReservaSerie, (classProduto::TProduto* Produto, const std::string& CodPedido, const std::string& NumSerie), ZERO) \
+    X(int, ContaRegistrosSemEspelho, (const std::string& Registro, const std::string& Maquina), ZERO) \
     X(std::string, BuscaTipoTributacaoProduto, (const std::string& CodProd), ZERO) \
     X(bool, ExisteBomba, (const std::string& CodBomba), ZERO) \
     X(bool, ExisteBico, (const std::string& CodBico), ZERO) \
-    X(void, SalvaSubstituicaoPlaca, (const TRegistro& Arg1), NADA) \
-    X(void, ExcluiSubstituicaoPlaca, (const TRegistro& Arg1), NADA) \
+    X(void, SalvaSubstituicaoPlaca, (TRegistroSubst_placa_eletronica* Registro), NADA) \
+    X(void, ExcluiSubstituicaoPlaca, (const TChaveSubst_placa_eletronica& Chave), NADA) \
     X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronica, (), NULO) \
     X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaBico, (const std::string& CodBomba, const std::string& CodBico), NULO) \
     X(std::unique_ptr<TColSubst_placa_eletronica>, ListaSubstPlacaEletronicaPeriodo, (plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
     X(std::unique_ptr<TRegistroSubst_placa_eletronica>, BuscaSubstPlacaEletronica, (const TChaveSubst_placa_eletronica& Chave), NULO) \
     X(double, BuscaEncerranteFinalTurno, (const std::string& CodEmpresa, const std::string& CodTurno, const std::string& CodBico), ZERO) \
     X(std::unique_ptr<TColAbastecimento>, ListaAbastecimentos, (), NULO) \
-    X(std::unique_ptr<TE2>, BuscaRegistroE2, (const std::string& CodProd, const std::string& CodGrade, int Arg3), NULO) \
+    X(std::unique_ptr<TE2>, BuscaRegistroE2, (const std::string& CodProd, const std::string& CodGrade, const std::string& CodEmpresa), NULO) \
     X(std::unique_ptr<TAtoCotepe3505>, GeraAtoCotepe3505, (plat::TDateTime DataIni, plat::TDateTime DataFim), NULO) \
     X(std::string, BuscaCodigoPorReferencia, (const std::string& Referencia), ZERO) \
     X(bool, ExisteEspelhoPedido, (const std::string& TipoPedido, const std::string& CodPedido, int Arg3), ZERO) \

@@ -1510,6 +1510,77 @@ public:
     bool VerificaSerieReservada(classProduto::TProduto* Produto, const std::string& CodPedido,
                                 const std::string& NumSerie);
 
+    // ==== The interface's first names of operations built above under their later names =======
+    // (they answer what those answer; one body each) and the customer lookup by CPF/CNPJ.
+    bool VerificaEmissorConvenio(const std::string& Codigo) override;
+    void LimpaPedidoNota(bool MantemVinculo) override;
+    void AtualizaPermiteContingencia(int Permite) override;
+    void ConfiguraLookupUsuarios(TDBLookupControl* DBLookupControl) override;
+    void ConfiguraLookupPlacasCliente(TDBLookupControl* DBLookupControl) override;
+    void ConfiguraColunasSubstPlaca(TDBGrid* Grade) override;
+    bool VerificaCaixaAnteriorAberto() override;
+    std::unique_ptr<TCredito> BuscaCredito(const std::string& CodCliente) override;
+    TCredito* GravaNumeroValeCompras(TCredito* Credito) override;
+    void ListaDavsVendedor(const std::string& IdDav, const std::string& DataIni, const std::string& DataFim,
+                           const std::string& CodCliente, const std::string& CgcCpf, const std::string& CodVendedor,
+                           const std::string& CodEmpresa, std::unique_ptr<plat::db::TDataSet>& Destino) override;
+    std::unique_ptr<TRegistrosPAFECF> GeraRegistrosPafEcf(TColProdutos* Produtos, const std::string& Maquina,
+                                                          plat::TDateTime DataInicial, plat::TDateTime DataFinal,
+                                                          bool VerificaReducoes) override;
+    // Raises "Erro ao buscar cliente:" with the cause when the lookup fails.
+    std::string BuscaCodigoClientePorCpf(const std::string& CpfCnpj) override;
+    bool BuscaEncerranteAnterior(TAbastecimento* Abastecimento, bool& Salto, double& EncerranteAnterior) override;
+    bool ExistemAbastecimentosBico(const std::string& CodBico) override;
+    bool IncluiDescontinuidadeEncerrante(TDescontinuidadeEncerrante& Registro) override;
+    bool SalvaEspelhosAbastecimentos() override;
+    bool VerificaSangriaObrigatoria() override;
+    bool ConfereValorCaixa(double Valor) override;
+    bool SalvaEstoqueUltimaReducao() override;
+    double BuscaEstoqueUltimaReducao(const std::string& CodProd, const std::string& CodGrade) override;
+    bool GravaRegistrosDav(const buscarDAV& Dav, plat::TDateTime Data) override;
+    std::unique_ptr<TColProdutos> CarregaItensCupomTroca(const std::string& Codigo) override;
+    void BuscaClienteEncerra(const std::string& Cupom, std::string& CodCliente) override;
+    std::string BuscaClienteNFCe(const std::string& Serie, const std::string& Numero) override;
+    std::unique_ptr<TArqEstoque> GeraDadosArquivoEstoque(bool VerificaReducoes, TColProdutos* Produtos,
+                                                         plat::TDateTime Data) override;
+    bool GravaPedidoCupomTroca(ClassCliente::TCliente* Cliente, TColProdutos* ColProdutos,
+                               const std::string& Codigo) override;
+    bool VerificaPrazoLiberadoCliente(const std::string& CodPrazo, const std::string& CodCliente, bool& PossuiLista,
+                                      std::string& Lista) override;
+    std::unique_ptr<TRegJurosMulta> BuscaJurosMulta(TTituloJuros* Documento) override;
+    bool ExistePedidoDerivado(const std::string& CodPedido) override;
+    bool ExisteProtocoloPromocaoOperadora(const std::string& Protocolo) override;
+    bool ClientePossuiPlacas(const std::string& CodCliente) override;
+    bool SalvaEspelhoCabecalhoPedido(TDAVEmitidos* Dav, const std::string& MD5) override;
+    bool ExcluiEspelhoItemPedido(TItemDAVEmitido* Item, const std::string& MD5) override;
+    bool GravaEspelhoReducaoZ(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                              plat::TDateTime DataMovimento) override;
+    bool GravaEspelhoDetalheReducaoZ(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                                     plat::TDateTime DataMovimento, int Sequencia) override;
+    bool GravaEspelhoProdutoDetalhe(const std::string& CodProd, const std::string& MD5) override;
+    bool GravaEspelhoMercServ(const std::string& CodProd, const std::string& MD5) override;
+    bool GravaEspelhoEncerra(const std::string& Pdv, const std::string& Cupom, const std::string& MD5) override;
+    bool GravaEspelhoVendPdv(const std::string& Pdv, const std::string& Cupom, const std::string& Item,
+                             const std::string& CodProd, const std::string& CodGrade, const std::string& MD5) override;
+    bool GravaEspelhoDemaisDocumentos(const std::string& Maquina, const std::string& NumSerie, const std::string& MD5,
+                                      int COO, plat::TDateTime DataMovimento) override;
+    bool GravaEspelhoEncerraR07(const std::string& Pdv, const std::string& Cupom, const std::string& MD5R7) override;
+    bool VerificaReservaLote(classProduto::TProduto* Produto, const std::string& CodPedido, const TLote& Lote) override;
+    bool VerificaReservaSerie(classProduto::TProduto* Produto, const std::string& CodPedido,
+                              const std::string& NumSerie) override;
+    int ContaRegistrosSemEspelho(const std::string& Registro, const std::string& Maquina) override;
+    std::string BuscaTipoTributacaoProduto(const std::string& CodProd) override;
+    void SalvaSubstituicaoPlaca(TRegistroSubst_placa_eletronica* Registro) override;
+    void ExcluiSubstituicaoPlaca(const TChaveSubst_placa_eletronica& Chave) override;
+    std::unique_ptr<TColAbastecimento> ListaAbastecimentos() override;
+    std::unique_ptr<TE2> BuscaRegistroE2(const std::string& CodProd, const std::string& CodGrade,
+                                         const std::string& CodEmpresa) override;
+    // The tax classification of a product (through its CODCLASFIS), or nothing.
+    std::unique_ptr<TClassificacaoFiscal> BuscaClasFisc(const std::string& CodProd) override;
+    // The ClasFisc row of a classification code, or nothing.
+    std::unique_ptr<TClassificacaoFiscal> LeClassificacaoFiscal(const std::string& CodClasFis);
+    // ==== end of the interface's first names ====================================================
+
     // Orders and pre-sale documents at the till.
     void MarcaPedidoEmUso(const std::string& RegistroEmUso, const std::string& UsadoPor, const std::string& CodEmpresa,
                           const std::string& TipoPedido, const std::string& CodPedido) override;

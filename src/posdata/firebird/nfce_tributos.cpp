@@ -352,7 +352,8 @@ bool TDmFireBird::ValidaNcmProdutos(TColProdutos* Produtos, const std::string& C
         return true;
     }
     if (!CodClasFis.empty()) {
-        auto clas = BuscaClasFisc(CodClasFis);
+        // The argument is a classification code, not a product's: read its row directly.
+        auto clas = LeClassificacaoFiscal(CodClasFis);
         const std::string codigo = clas ? clas->CodigoNCM : std::string();
         if (clas && !ncm.validarNcm(codigo, false)) {
             consultas::Alerta("Código NCM " + codigo + " é inválido.\rVerifique o cadastro do produto.");
