@@ -97,30 +97,6 @@ struct ListaFim {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
 
-// The transport's failure in the user's words, without libcurl's English.
-std::string MotivoCurl(CURLcode rc, long verificacao) {
-    switch (rc) {
-    case CURLE_COULDNT_RESOLVE_HOST: return "servidor não encontrado";
-    case CURLE_COULDNT_CONNECT: return "conexão recusada";
-    case CURLE_OPERATION_TIMEDOUT: return "tempo esgotado";
-    case CURLE_PEER_FAILED_VERIFICATION:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM: {
-        std::string m = "certificado do servidor não confiável ou conexão segura recusada";
-        if (verificacao != X509_V_OK) m += " (" + std::string(X509_verify_cert_error_string(verificacao)) + ")";
-        return m;
-    }
-    case CURLE_GOT_NOTHING:
-    case CURLE_RECV_ERROR:
-    case CURLE_SEND_ERROR:
-    case CURLE_PARTIAL_FILE: return "conexão encerrada pelo servidor sem resposta completa";
-    case CURLE_WEIRD_SERVER_REPLY:
-    case CURLE_HTTP2: return "resposta do servidor em formato inválido";
-    default: return "falha de comunicação (código " + std::to_string(static_cast<int>(rc)) + ")";
-    }
-}
-
 } // namespace
 
 std::string NamespaceServico(Servico s) { return std::string("http://www.portalfiscal.inf.br/nfe/wsdl/") + De(s).nome; }
@@ -221,7 +197,9 @@ std::string ChamaServico(const Conexao& conexao, const std::string& url, Servico
         resposta.shrink_to_fit();
         long verificacao = X509_V_OK;
         curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
-        const std::string motivo = !textoFalha.empty() ? textoFalha : MotivoCurl(rc, verificacao);
+        std::string motivo = !textoFalha.empty() ? textoFalha : plat::net::DescribeCurlFailure(rc);
+        if (textoFalha.empty() && verificacao != X509_V_OK)
+            motivo += " (" + std::string(X509_verify_cert_error_string(verificacao)) + ")";
         throw FalhaComunicacao("Falha de comunicação SSL com " + Destino(url) + ": " + motivo);
     }
     long status = 0;

@@ -206,11 +206,31 @@ struct HostilePeer::Estado {
             Pedido p;
             if (!LePedido(c, p)) return;
             comp = Escolhe(p);
+            if (comp.gera) comp.resposta = comp.gera(p);
             std::lock_guard<std::mutex> g(trava);
             if (pedidos.size() < kPedidosGuardados) pedidos.push_back(p);
         } else {
-            std::lock_guard<std::mutex> g(trava);
-            comp = padrao;
+            Pedido p;
+            char buf[4096];
+            auto quieto = Clock::now();
+            while (!Vence(c) && Clock::now() - quieto < std::chrono::milliseconds(opcoes.quietoMs) &&
+                   p.linha.size() < kCabecalhoMax) {
+                const ssize_t n = Le(c, buf, sizeof buf);
+                if (n == 0) break;
+                if (n > 0) {
+                    p.linha.append(buf, static_cast<std::size_t>(n));
+                    quieto = Clock::now();
+                }
+            }
+            {
+                std::lock_guard<std::mutex> g(trava);
+                comp = padrao;
+                if (pedidos.size() < kPedidosGuardados) pedidos.push_back(std::move(p));
+            }
+            if (comp.ataque == Ataque::Resposta) {
+                Envia(c, comp.resposta.corpo);
+                return;
+            }
         }
         const std::int64_t limite = opcoes.limiteBytes;
         switch (comp.ataque) {

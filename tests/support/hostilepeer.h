@@ -6,6 +6,7 @@
 // that does not stop costs a test a failure, never a hang. Plain TCP or TLS (a certificate and
 // key in PEM, made by the test).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,12 +33,17 @@ struct Resposta {
     bool cortada = false;
 };
 
+struct Pedido;
+
 struct Comportamento {
     Ataque ataque = Ataque::Resposta;
     Resposta resposta;
+    // When set, the answer of each request (a peer whose answers change: endless pages).
+    std::function<Resposta(const Pedido&)> gera;
 
-    static Comportamento Com(Resposta r) { return {Ataque::Resposta, std::move(r)}; }
-    static Comportamento De(Ataque a) { return {a, {}}; }
+    static Comportamento Com(Resposta r) { return {Ataque::Resposta, std::move(r), {}}; }
+    static Comportamento De(Ataque a) { return {a, {}, {}}; }
+    static Comportamento Gera(std::function<Resposta(const Pedido&)> g) { return {Ataque::Resposta, {}, std::move(g)}; }
     // A redirect to `destino` (status 302).
     static Comportamento Redireciona(const std::string& destino);
 };
@@ -57,7 +63,10 @@ struct Opcoes {
     std::string chavePem;
     std::int64_t limiteBytes = 1LL << 30;  // most any misbehaviour sends
     int limiteMs = 30000;                  // longest any connection is held
-    bool http = true;                      // false: no request is read (raw protocols)
+    // false: a raw protocol; what the client sends until it is quiet for `quietoMs` is read and
+    // recorded (in `linha`) before the misbehaviour, and the fixed answer's body is sent as is.
+    bool http = true;
+    int quietoMs = 100;
 };
 
 class HostilePeer {

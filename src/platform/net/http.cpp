@@ -131,8 +131,10 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
             case TransferFailure::Cancelled: throw EHttpError(HttpFailure::Cancelled, textoFalha);
             case TransferFailure::None: break;
         }
-        const std::string texto = erro[0] ? std::string(erro) : std::string(curl_easy_strerror(rc));
-        throw EHttpError(KindOf(rc), texto);
+        long verificacao = 0;
+        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
+        throw EHttpError(KindOf(rc), "Falha na comunicação com " + OriginOf(url) + ": " +
+                                         DescribeCurlFailure(rc, verificacao) + ".");
     }
     return r;
 }
