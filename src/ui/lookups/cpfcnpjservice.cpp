@@ -16,6 +16,11 @@ static const char* const kArquivoCredenciais = "CpfCnpjAPI.ini";
 static const char* const kErroLogin = "Erro ao realizar login na API de CPF/CNPJ:\r";
 static const char* const kCorpoInesperado = "O corpo da resposta não foi retornado como esperado.";
 
+// A JSON answer read whole: a cut or foreign body is never taken for an empty record.
+static bool CorpoJSONInteiro(const TRESTExecutor& exec) {
+    return exec.getTipoCorpo() == CorpoRESTJSON && TJSONParserBase(exec.getCorpo()).Valido();
+}
+
 TJSONConsultaCPFCNPJLogin::TJSONConsultaCPFCNPJLogin(const std::string& json) {
     TJSONParser p(json);
     login = p.getValor("login");
@@ -238,7 +243,7 @@ void TCPFCNPJService::login() {
         const std::string msg = json ? TJSONConsultaCPFCNPJErro(exec->getCorpo()).mensagem : exec->getCorpo();
         throw plat::Exception(kErroLogin + trataMensagem(msg));
     }
-    if (!json) throw plat::Exception(std::string(kErroLogin) + kCorpoInesperado);
+    if (!json || !CorpoJSONInteiro(*exec)) throw plat::Exception(std::string(kErroLogin) + kCorpoInesperado);
     token_ = TJSONConsultaCPFCNPJLogin(exec->getCorpo()).accessToken;
 }
 
@@ -252,7 +257,8 @@ std::unique_ptr<TJSONConsultaCPF> TCPFCNPJService::consultaCPF(const std::string
     }
     const bool json = exec->getTipoCorpo() == CorpoRESTJSON;
     if (!exec->falhou()) {
-        if (!json) throw plat::Exception(std::string("Erro ao obter os dados do CPF:\r") + kCorpoInesperado);
+        if (!json || !CorpoJSONInteiro(*exec))
+            throw plat::Exception(std::string("Erro ao obter os dados do CPF:\r") + kCorpoInesperado);
         return std::make_unique<TJSONConsultaCPF>(exec->getCorpo());
     }
     if (json && exec->getStatusCode() == 400) throw plat::Exception("Não foi possível localizar os dados para o CPF informado.");
@@ -267,7 +273,7 @@ std::unique_ptr<TJSONConsultaCNPJ> TCPFCNPJService::consultaCNPJ(const std::stri
         exec = Consulta(rota, token_);
     }
     if (!exec->falhou()) {
-        if (exec->getTipoCorpo() != CorpoRESTJSON) throw plat::Exception(std::string("Erro ao obter os dados do CNPJ:\r") + kCorpoInesperado);
+        if (!CorpoJSONInteiro(*exec)) throw plat::Exception(std::string("Erro ao obter os dados do CNPJ:\r") + kCorpoInesperado);
         return std::make_unique<TJSONConsultaCNPJ>(exec->getCorpo());
     }
     throw plat::Exception("Erro ao obter os dados do CNPJ:\r" + trataMensagem(MensagemFalha(*exec)));

@@ -10,6 +10,7 @@
 #include "smtpstandin.h"
 #include "ui/lookups/cepservice.h"
 #include "ui/lookups/cpfcnpjservice.h"
+#include "support/hostilepeer.h"
 
 namespace {
 
@@ -231,3 +232,51 @@ TEST_F(Consultas, ScreensCanInstallAFake) {
 }
 
 } // namespace
+
+// The lookups against a misbehaving peer: a cut or foreign answer is refused, never read as an
+// empty record; the transport's failures come in Portuguese; nothing goes on past the bounds.
+TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
+    hostil::Resposta cortada;
+    cortada.tipo = "application/json";
+    cortada.corpo = R"({"cep":"01001000","street":"Praça da S)";
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html>Portal</html>";
+    const std::string inesperado = "O corpo da resposta não foi retornado como esperado.";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento comportamento;
+        std::string cep, cnpj;  // what the failure holds
+    } casos[] = {
+        {"json cortado", hostil::Comportamento::Com(cortada), inesperado, inesperado},
+        {"html com 200", hostil::Comportamento::Com(html), inesperado, inesperado},
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), "resposta maior que o limite",
+         "resposta maior que o limite"},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta),
+         "conexão encerrada pelo servidor sem resposta completa", "conexão encerrada pelo servidor"},
+    };
+    for (const Caso& c : casos) {
+        hostil::HostilePeer peer;
+        peer.Padrao(c.comportamento);
+        hostil::Resposta token;
+        token.tipo = "application/json";
+        token.corpo = R"({"accessToken":"tk"})";
+        peer.Caminho("/auth/login", hostil::Comportamento::Com(token));
+        TRESTConfiguracao rc = TRESTConfiguracao::Ler();
+        rc.limites.connectTimeoutMs = 2000;
+        rc.limites.readTimeoutMs = 1000;
+        DefineConfiguracaoREST(rc);
+        TCEPService::DefineUrlBase(peer.Url(""));
+        TCPFCNPJService::DefineUrlBase(peer.Url(""));
+        TCredenciaisCPFCNPJ cred{"login", "chave"};
+        TCPFCNPJService::DefineCredenciais(&cred);
+        TCPFCNPJService::getInstancia().EsqueceToken();
+        const std::string cep = Erro([] { TCEPService::getInstancia().consultaCEP("01001000"); });
+        const std::string cnpj = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
+        EXPECT_NE(cep.find(c.cep), std::string::npos) << c.nome << ": " << cep;
+        EXPECT_NE(cnpj.find(c.cnpj), std::string::npos) << c.nome << ": " << cnpj;
+        EXPECT_LT(peer.Enviados(), 64LL * 1024 * 1024) << c.nome;
+        TCPFCNPJService::DefineCredenciais(nullptr);
+        ReiniciaConfiguracaoREST();
+    }
+}
