@@ -49,6 +49,11 @@ HttpFailure KindOf(CURLcode rc) {
 
 } // namespace
 
+std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes) {
+    if (answer.size() <= maxBytes) return answer;
+    return answer.substr(0, maxBytes) + "... [resposta cortada: " + std::to_string(answer.size()) + " bytes no total]";
+}
+
 void HttpClient::ClearRequest() {
     contentType_.clear();
     accept_.clear();

@@ -6,6 +6,7 @@
 #include "core/restclient.h"
 #include "platform/base/exception.h"
 #include "platform/ini/inifile.h"
+#include "platform/net/http.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -152,7 +153,7 @@ std::unique_ptr<TRESTExecutor> Consulta(const std::string& rota, const std::stri
 
 // The message of a failed query: the answer's "mensagem" with its details, or the raw body.
 std::string MensagemFalha(const TRESTExecutor& exec) {
-    if (exec.getTipoCorpo() != CorpoRESTJSON) return exec.getCorpo();
+    if (exec.getTipoCorpo() != CorpoRESTJSON) return plat::net::AnswerExcerpt(exec.getCorpo());
     TJSONConsultaCPFCNPJErro erro(exec.getCorpo());
     std::string msg = erro.mensagem;
     if (erro.detalhes->Count() > 0) {

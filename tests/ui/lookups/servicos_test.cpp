@@ -280,3 +280,31 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
         ReiniciaConfiguracaoREST();
     }
 }
+
+// A refusal whose body is a large page shows a few kilobytes of it, with its size.
+TEST(ConsultasHostis, ALargeRefusalIsCutInTheMessage) {
+    hostil::HostilePeer peer;
+    hostil::Resposta token;
+    token.tipo = "application/json";
+    token.corpo = R"({"accessToken":"tk"})";
+    peer.Caminho("/auth/login", hostil::Comportamento::Com(token));
+    hostil::Resposta pagina;
+    pagina.status = 500;
+    pagina.tipo = "text/html";
+    pagina.corpo = std::string(1024 * 1024, 'p');
+    peer.Padrao(hostil::Comportamento::Com(pagina));
+    TRESTConfiguracao rc = TRESTConfiguracao::Ler();
+    DefineConfiguracaoREST(rc);
+    TCPFCNPJService::DefineUrlBase(peer.Url(""));
+    TCredenciaisCPFCNPJ cred{"login", "chave"};
+    TCPFCNPJService::DefineCredenciais(&cred);
+    TCPFCNPJService::getInstancia().EsqueceToken();
+    const std::string m = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
+    EXPECT_EQ(m.rfind("Erro ao obter os dados do CNPJ:\r" + std::string(4096, 'p') +
+                          "... [resposta cortada: 1048576 bytes no total]", 0),
+              0u)
+        << m.size();
+    EXPECT_LT(m.size(), 5000u);
+    TCPFCNPJService::DefineCredenciais(nullptr);
+    ReiniciaConfiguracaoREST();
+}
