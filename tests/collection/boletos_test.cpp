@@ -266,3 +266,29 @@ TEST_F(Boletos, TheCooperativeBankServiceIsAskedForOneBoletoAndItsAnswerRead) {
 }
 
 } // namespace
+
+// The cooperative bank's WSDL names where the token goes: only to the server the settings name.
+TEST_F(Boletos, TheCooperativeBankTokenGoesOnlyToTheConfiguredServer) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer alheio(outro);
+    hostil::HostilePeer wsdl;
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+              "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:c\"><service name=\"S\">"
+              "<port name=\"P\"><soap:address location=\"" + alheio.Url("/v2/ws") + "\"/></port></service></definitions>";
+    wsdl.Padrao(hostil::Comportamento::Com(r));
+    Executa(*con, {"INSERT INTO PARAREC (URLWSBOLETOCREDISIS) VALUES ('" + wsdl.Url("/v2/ws?wsdl") + "')"});
+    BoletoResponse resposta;
+    try {
+        FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6),
+                                 resposta);
+        ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("recusado: o serviço só é chamado no servidor configurado"),
+                  std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("credisis-token"), std::string::npos);
+    }
+    EXPECT_EQ(alheio.Conexoes(), 0);
+}
