@@ -3,14 +3,17 @@
 #include <cctype>
 #include <cstring>
 #include <memory>
+#include <optional>
 
-#include <httplib.h>
+#include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <openssl/ssl.h>
 #include <openssl/x509.h>
 
 #include "assinatura.h"
 #include "certificado.h"
+#include "platform/net/transfer.h"
 #include "platform/text/text.h"
 
 namespace assinatura {
@@ -60,36 +63,39 @@ std::string Texto(xmlNodePtr n) {
     return plat::Utf8ToCp1252(s);
 }
 
-struct Url {
-    std::string host, caminho;
-    int porta = 443;
-};
-
-Url LeUrl(const std::string& url) {
-    const std::string esquema = "https://";
-    if (url.size() <= esquema.size() || url.compare(0, esquema.size(), esquema) != 0) {
-        if (url.empty()) throw FalhaComunicacao("URL do serviço não informada.");
+// The address must be https: the authority's services are never called in clear.
+void ConfereUrl(const std::string& url) {
+    if (url.empty()) throw FalhaComunicacao("URL do serviço não informada.");
+    if (plat::net::SchemeOf(url) != "https" || !plat::net::IsWebAddress(url) || url.size() <= 8)
         throw FalhaComunicacao("O endereço do serviço deve usar https: " + url);
-    }
-    Url u;
-    const std::string resto = url.substr(esquema.size());
-    const auto barra = resto.find('/');
-    const std::string autoridade = resto.substr(0, barra);
-    u.caminho = barra == std::string::npos ? "/" : resto.substr(barra);
-    const auto doisPontos = autoridade.rfind(':');
-    if (doisPontos != std::string::npos && autoridade.find(']') == std::string::npos) {
-        u.host = autoridade.substr(0, doisPontos);
-        try {
-            u.porta = std::stoi(autoridade.substr(doisPontos + 1));
-        } catch (const std::exception&) {
-            throw FalhaComunicacao("Porta inválida no endereço do serviço: " + url);
-        }
-    } else {
-        u.host = autoridade;
-    }
-    if (u.host.empty() || u.porta <= 0 || u.porta > 65535) throw FalhaComunicacao("Endereço do serviço inválido: " + url);
-    return u;
 }
+
+// "host:port" of the address, for messages.
+std::string Destino(const std::string& url) {
+    const std::string resto = url.substr(url.find("://") + 3);
+    std::string autoridade = resto.substr(0, resto.find_first_of("/?#"));
+    if (const auto arroba = autoridade.rfind('@'); arroba != std::string::npos) autoridade.erase(0, arroba + 1);
+    const auto colchete = autoridade.rfind(']');
+    const bool comPorta = autoridade.find(':', colchete == std::string::npos ? 0 : colchete) != std::string::npos;
+    return comPorta ? autoridade : autoridade + ":443";
+}
+
+// The branch's certificate and key go straight from memory into the TLS context: the key is never
+// written anywhere, not even as a temporary PEM.
+CURLcode PoeCertificado(CURL*, void* sslctx, void* dados) {
+    const Certificado* c = static_cast<const Certificado*>(dados);
+    SSL_CTX* ctx = static_cast<SSL_CTX*>(sslctx);
+    if (SSL_CTX_use_certificate(ctx, c->Cert()) != 1 || SSL_CTX_use_PrivateKey(ctx, c->Chave()) != 1)
+        return CURLE_SSL_CERTPROBLEM;
+    return CURLE_OK;
+}
+
+struct CurlFim {
+    void operator()(CURL* c) const { curl_easy_cleanup(c); }
+};
+struct ListaFim {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
 
 } // namespace
 
@@ -157,32 +163,57 @@ std::string RetornoSoap(const std::string& envelope) {
 std::string ChamaServico(const Conexao& conexao, const std::string& url, Servico s, const std::string& cUF,
                          const std::string& versao, const std::string& mensagem) {
     if (!conexao.certificado) throw FalhaComunicacao("Certificado digital não informado.");
-    const Url u = LeUrl(url);
-    httplib::SSLClient cliente(u.host, u.porta, conexao.certificado->Cert(), conexao.certificado->Chave());
-    cliente.enable_server_certificate_verification(true);
-    if (!conexao.arquivoCA.empty()) cliente.set_ca_cert_path(conexao.arquivoCA);
-    cliente.set_connection_timeout(conexao.tempoConexaoS, 0);
-    cliente.set_read_timeout(conexao.tempoRespostaS, 0);
-    cliente.set_write_timeout(conexao.tempoRespostaS, 0);
-    const std::string tipo = "application/soap+xml; charset=utf-8; action=\"" + NamespaceServico(s) + "/" +
-                             OperacaoServico(s) + "\"";
-    auto r = cliente.Post(u.caminho, EnvelopeSoap(s, cUF, versao, mensagem), tipo);
-    if (!r) {
-        std::string motivo = httplib::to_string(r.error());
-        const long v = cliente.get_openssl_verify_result();
-        if (v != X509_V_OK) motivo += " (" + std::string(X509_verify_cert_error_string(v)) + ")";
-        throw FalhaComunicacao("Falha de comunicação SSL com " + u.host + ":" + std::to_string(u.porta) + ": " + motivo);
+    ConfereUrl(url);
+    std::unique_ptr<CURL, CurlFim> handle(curl_easy_init());
+    if (!handle) throw FalhaComunicacao("Não foi possível iniciar a conexão com o serviço.");
+    CURL* c = handle.get();
+    const std::string envelope = EnvelopeSoap(s, cUF, versao, mensagem);
+    std::string resposta;
+    char erro[CURL_ERROR_SIZE] = {};
+    std::optional<plat::net::TransferGuard> guarda;
+    guarda.emplace(c, conexao.limites, &resposta, "https");
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
+    if (conexao.tempoTotalMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, conexao.tempoTotalMs);
+    if (!conexao.arquivoCA.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, conexao.arquivoCA.c_str());
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, &PoeCertificado);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, conexao.certificado);
+    // A session resumed from the cache would skip the context function (and the client certificate).
+    curl_easy_setopt(c, CURLOPT_SSL_SESSIONID_CACHE, 0L);
+    const std::string tipo = "Content-Type: application/soap+xml; charset=utf-8; action=\"" + NamespaceServico(s) +
+                             "/" + OperacaoServico(s) + "\"";
+    curl_slist* lista = curl_slist_append(nullptr, tipo.c_str());
+    lista = curl_slist_append(lista, "Expect:");
+    std::unique_ptr<curl_slist, ListaFim> cabecalhos(lista);
+    curl_easy_setopt(c, CURLOPT_HTTPHEADER, lista);
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, envelope.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(envelope.size()));
+    const CURLcode rc = curl_easy_perform(c);
+    const std::string textoFalha = guarda->FailureText(rc);
+    guarda.reset();
+    if (rc != CURLE_OK) {
+        resposta.clear();
+        resposta.shrink_to_fit();
+        long verificacao = X509_V_OK;
+        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
+        std::string motivo = !textoFalha.empty() ? textoFalha : plat::net::DescribeCurlFailure(rc);
+        if (textoFalha.empty() && verificacao != X509_V_OK)
+            motivo += " (" + std::string(X509_verify_cert_error_string(verificacao)) + ")";
+        throw FalhaComunicacao("Falha de comunicação SSL com " + Destino(url) + ": " + motivo);
     }
-    if (r->status != 200) {
+    long status = 0;
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+    if (status != 200) {
         // A SOAP 1.2 fault comes with status 500: its reason says more than the status.
         try {
-            return RetornoSoap(r->body);
+            return RetornoSoap(resposta);
         } catch (const FalhaComunicacao& e) {
             if (std::string(e.what()).find("falha SOAP") != std::string::npos) throw;
         }
-        throw FalhaComunicacao("O serviço respondeu HTTP " + std::to_string(r->status) + ".");
+        throw FalhaComunicacao("O serviço respondeu HTTP " + std::to_string(status) + ".");
     }
-    return RetornoSoap(r->body);
+    return RetornoSoap(resposta);
 }
 
 } // namespace assinatura

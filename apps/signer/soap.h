@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/net/transfer.h"
+
 namespace assinatura {
 
 class Certificado;
@@ -28,11 +30,14 @@ struct FalhaComunicacao : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// The authority's answers are small (a lot's result is tens of kilobytes): the cap keeps a broken
+// proxy from costing more. The service may think for a while before it answers, so the silence
+// allowed is long, but the whole exchange has a deadline.
 struct Conexao {
     const Certificado* certificado = nullptr;
-    std::string arquivoCA;        // empty: the system's trusted CAs
-    int tempoConexaoS = 10;
-    int tempoRespostaS = 120;
+    std::string arquivoCA;  // empty: the system's trusted CAs
+    plat::net::TransferLimits limites = {10000, 120000, 8LL * 1024 * 1024, 1024};
+    long tempoTotalMs = 300000;
 };
 
 // Posts the request to the https URL and returns the answer message (RetornoSoap). Transport

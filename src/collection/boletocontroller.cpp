@@ -101,15 +101,24 @@ struct TResposta {
     long status = 0;
     std::string corpo;
     json dados;
+    bool legivel = false;  // the body was a JSON object, read whole
     bool maisPaginas = false;
     int proximoIndice = 0;
 };
+
+// A peer that always promises another page must not keep the query (and its memory) going: a
+// period's settled slips fit in far fewer pages and items than this.
+constexpr int kPaginasMaximas = 500;
+constexpr std::size_t kBoletosMaximos = 100000;
+// One page of the service is a few hundred slips; the parsed tree costs many times the text.
+constexpr std::int64_t kPaginaMaxima = 8LL * 1024 * 1024;
 
 class TClienteCobranca {
 public:
     explicit TClienteCobranca(const TConfiguracaoBoleto& c) : c_(c) {
         if (!ArquivoCA().empty()) http_.caFile = ArquivoCA();
         if (c.TimeOut > 0) http_.totalTimeoutMs = c.TimeOut;
+        http_.limits.maxAnswerBytes = kPaginaMaxima;
         base_ = UrlBase(c.Homologacao);
         if (base_.empty()) throw plat::Exception("O endereço do serviço de cobrança não foi configurado.");
         while (!base_.empty() && base_.back() == '/') base_.pop_back();
@@ -151,7 +160,8 @@ private:
         r.status = h.status;
         r.corpo = h.body;
         r.dados = json::parse(h.body, nullptr, false);
-        if (r.dados.is_discarded() || !r.dados.is_object()) r.dados = json::object();
+        r.legivel = !r.dados.is_discarded() && r.dados.is_object();
+        if (!r.legivel) r.dados = json::object();
         r.maisPaginas = plat::UpperCase(TextoJson(r.dados, "indicadorContinuidade")) == "S";
         r.proximoIndice = static_cast<int>(NumeroJson(r.dados, "proximoIndice"));
         return r;
@@ -359,12 +369,22 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
     try {
         TClienteCobranca cliente(*config_);
         int indice = 0;
+        int paginas = 0;
         bool mais = true;
         while (mais) {
+            if (++paginas > kPaginasMaximas || (lista && static_cast<std::size_t>(lista->Count()) > kBoletosMaximos))
+                throw plat::Exception("A consulta de boletos foi interrompida: o banco ainda indicava mais páginas após " +
+                                      std::to_string(paginas - 1) + " páginas e " +
+                                      std::to_string(lista ? lista->Count() : 0) +
+                                      " boletos.\rConsulte um período menor.");
+            const int pedido = indice;
             TResposta r = cliente.Pagina(dataInicial, dataFinal, indice);
             mais = r.maisPaginas;
             indice = r.proximoIndice;
-            if (r.status == 200) {
+            // A 200 whose body is not the service's JSON (a proxy's or portal's page, a cut answer)
+            // is a failure, never an empty page.
+            const bool ilegivel = r.status == 200 && !r.legivel;
+            if (r.status == 200 && !ilegivel) {
                 if (!lista) lista = std::make_unique<TColRetACBrParseJix>();
                 auto boletos = r.dados.find("boletos");
                 if (boletos != r.dados.end() && boletos->is_array())
@@ -382,7 +402,7 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                         t->ValorPago = NumeroJson(b, "valorPago");
                     }
                 // A page that promises more without moving on would never end.
-                if (mais && indice <= 0) mais = false;
+                if (mais && (indice <= 0 || indice <= pedido)) mais = false;
                 continue;
             }
             mais = false;
@@ -410,6 +430,16 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                         ListaGenericaAdiciona(std::to_string(r.status), TextoJson(j, "mensagem"), "1", descricao,
                                               retornaMensagemHTTP(static_cast<int>(r.status)) + "\r" +
                                                   TextoJson(j, "mensagem"));
+            }
+            // A refusal that explains nothing still says that the query failed, and why.
+            erros = 0;
+            for (const auto& l : ListaGenericaLinhas()) erros += l.Tipo != "0" ? 1 : 0;
+            if (erros == 0) {
+                std::string motivo = ilegivel ? "A resposta do serviço de cobrança não pôde ser lida (não é o JSON "
+                                                "esperado ou veio incompleta)."
+                                              : retornaMensagemHTTP(static_cast<int>(r.status));
+                if (motivo.empty()) motivo = "O serviço de cobrança respondeu HTTP " + std::to_string(r.status) + ".";
+                ListaGenericaAdiciona(std::to_string(r.status), motivo, "1", descricao, motivo);
             }
         }
         int erros = 0;

@@ -16,6 +16,9 @@ namespace {
 
 using plat::soap::XmlNode;
 
+constexpr std::int64_t kRespostaMaxima = 16LL * 1024 * 1024;
+constexpr long kTempoTotalMs = 180000;
+
 std::string Host() {
     const std::string arquivo = plat::BesideExe("Cobranca.ini");
     if (!plat::FileExists(arquivo)) return {};
@@ -51,11 +54,17 @@ public:
         std::string endpoint = endereco_, ns, acao;
         plat::net::HttpClient http;
         if (!caFile_.empty()) http.caFile = caFile_;
+        // A period's slips come to a few hundred kilobytes; the tree read from them costs many
+        // times the text, so the answer is bounded well below the transport's general cap.
+        http.limits.maxAnswerBytes = kRespostaMaxima;
+        http.totalTimeoutMs = kTempoTotalMs;
         if (wsdl_) {
             plat::net::HttpResponse w = http.Get(endereco_);
             if (w.status != 200)
                 throw plat::Exception("Não foi possível ler a descrição do serviço (HTTP " + std::to_string(w.status) + ").");
             plat::soap::WsdlInfo info = plat::soap::ParseWsdl(w.body);
+            // The token travels in the envelope: only to the server the settings name.
+            plat::soap::CheckEndpoint(endereco_, info.endpoint);
             endpoint = info.endpoint;
             ns = info.targetNamespace;
             auto a = info.actions.find("buscarBoletos");

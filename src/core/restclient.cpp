@@ -41,6 +41,9 @@ TRESTConfiguracao TRESTConfiguracao::Ler() {
     plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
     c.limites.connectTimeoutMs = 15000;
     c.limites.readTimeoutMs = 30000;
+    // The lookups answer one record of a few kilobytes; the tree read from an answer costs many
+    // times its text, so the cap stays far below the transport's general one.
+    c.limites.maxAnswerBytes = 4LL * 1024 * 1024;
     c.limites = plat::net::ReadTransferLimits(ini, "REST", c.limites);
     c.arquivoCA = plat::Trim(ini.ReadString("REST", "ARQUIVOCA", ""));
     return c;

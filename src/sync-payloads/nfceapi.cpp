@@ -82,6 +82,8 @@ std::string TNFCeAPI::gerarToken(const std::string& usuario, const std::string& 
         throw plat::Exception(std::string("Erro: ") + e.what());
     }
     if (r.status >= 400) throw plat::Exception("Erro: " + r.statusLine);
+    // Redirects are not followed: the token never came, and asking again changes nothing.
+    if (r.status >= 300) throw plat::Exception("Erro: " + r.statusLine + " (redirecionamento não seguido)");
     token_ = TFuncoesJson::JsonParaObjeto<TToken>(r.body);
     token_->Recebido = plat::Now();
     return token_->access_token;

@@ -8,6 +8,7 @@
 #include "platform/os/connectivity.h"
 #include "platform/text/text.h"
 #include "records/cadastros.h"
+#include "support/hostilepeer.h"
 #include "ui/exchanges/dados.h"
 
 namespace {
@@ -135,10 +136,90 @@ TEST_F(Boletos, ARefusalFillsTheGenericListAndAnswersNothing) {
     EXPECT_EQ(mostradas[0].Detalhe2, TACBrBoletoController::retornaMensagemHTTP(400) + "\rPeríodo inválido");
     EXPECT_EQ(ListaGenericaQuantidade(), 0);
 
+    // A refusal without any message of the bank still says the query failed, and why.
     mostradas.clear();
     standin.FalhaProxima(503);
     EXPECT_FALSE(c.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6)));
-    EXPECT_TRUE(mostradas.empty());
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].Codigo, "503");
+    EXPECT_EQ(mostradas[0].Mensagem, TACBrBoletoController::retornaMensagemHTTP(503));
+}
+
+// The query against a misbehaving service: it always ends, within its bounds, and a failure is
+// shown or raised, never taken for an empty period.
+TEST_F(Boletos, AMisbehavingServiceEndsTheQueryWithAClearFailure) {
+    hostil::Resposta token;
+    token.tipo = "application/json";
+    token.corpo = R"({"access_token":"tk","token_type":"Bearer"})";
+    auto pagina = [](int proximo) {
+        hostil::Resposta r;
+        r.tipo = "application/json";
+        r.corpo = R"({"indicadorContinuidade":"S","proximoIndice":)" + std::to_string(proximo) +
+                  R"(,"boletos":[{"nossoNumero":"1","valorPago":1}]})";
+        return r;
+    };
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html>Portal</html>";
+    hostil::Resposta cortada = pagina(0);
+    cortada.corpo.resize(cortada.corpo.size() / 2);
+    const std::string ilegivel = "A resposta do serviço de cobrança não pôde ser lida";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento boletos;
+        const char* erro;       // start of the raised failure, "" when none
+        const char* mostrada;   // message of the one row shown, "" when none
+        int paginasMaximas;     // requests of the slip list at most
+    } casos[] = {
+        {"páginas sem fim",
+         hostil::Comportamento::Gera([pagina](const hostil::Pedido& p) {
+             const auto at = p.linha.find("indice=");
+             return pagina(std::stoi(p.linha.substr(at + 7)) + 1);
+         }),
+         "A consulta de boletos foi interrompida: o banco ainda indicava mais páginas após 500 páginas", "", 501},
+        {"índice que não avança", hostil::Comportamento::Com(pagina(5)), "", "", 2},
+        {"página html com 200", hostil::Comportamento::Com(html), "", ilegivel.c_str(), 1},
+        {"json cortado com 200", hostil::Comportamento::Com(cortada), "", ilegivel.c_str(), 1},
+        {"redireciona", hostil::Comportamento::Redireciona("http://127.0.0.2:1/api/boletos"), "",
+         "O serviço de cobrança respondeu HTTP 302.", 1},
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), "resposta maior que o limite", "", 1},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), "", "", 1},
+    };
+    for (const Caso& c : casos) {
+        hostil::HostilePeer peer;
+        peer.Caminho("/api/oauth/token", hostil::Comportamento::Com(token));
+        peer.Caminho("/api/boletos", c.boletos);
+        TACBrBoletoController::DefineUrlBase(peer.Url("/api"));
+        TACBrBoletoController::ResetInstance();
+        auto& controle = TACBrBoletoController::get();
+        ASSERT_TRUE(controle.configurar("01", "0001", "1234", "99999", "", "", 1));
+        mostradas.clear();
+        std::string erro;
+        std::unique_ptr<TColRetACBrParseJix> lista;
+        try {
+            lista = controle.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6));
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        if (std::string(c.erro).empty() && std::string(c.nome) != "fecha sem resposta") {
+            EXPECT_EQ(erro, "") << c.nome;
+        } else if (!std::string(c.erro).empty()) {
+            EXPECT_EQ(erro.rfind(c.erro, 0), 0u) << c.nome << ": " << erro;
+        } else {
+            EXPECT_NE(erro, "") << c.nome;  // the transport's failure passes on
+        }
+        if (std::string(c.mostrada).empty()) {
+            EXPECT_TRUE(mostradas.empty()) << c.nome;
+        } else {
+            ASSERT_EQ(mostradas.size(), 1u) << c.nome;
+            EXPECT_EQ(mostradas[0].Mensagem.rfind(c.mostrada, 0), 0u) << c.nome << ": " << mostradas[0].Mensagem;
+            EXPECT_FALSE(lista) << c.nome;
+        }
+        int paginas = 0;
+        for (const auto& p : peer.Pedidos()) paginas += p.linha.find("/api/boletos") != std::string::npos;
+        EXPECT_LE(paginas, c.paginasMaximas) << c.nome;
+        EXPECT_LT(peer.Enviados(), 64LL * 1024 * 1024) << c.nome;
+    }
 }
 
 TEST_F(Boletos, TheCooperativeBankServiceIsAskedForOneBoletoAndItsAnswerRead) {
@@ -185,3 +266,29 @@ TEST_F(Boletos, TheCooperativeBankServiceIsAskedForOneBoletoAndItsAnswerRead) {
 }
 
 } // namespace
+
+// The cooperative bank's WSDL names where the token goes: only to the server the settings name.
+TEST_F(Boletos, TheCooperativeBankTokenGoesOnlyToTheConfiguredServer) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer alheio(outro);
+    hostil::HostilePeer wsdl;
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+              "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:c\"><service name=\"S\">"
+              "<port name=\"P\"><soap:address location=\"" + alheio.Url("/v2/ws") + "\"/></port></service></definitions>";
+    wsdl.Padrao(hostil::Comportamento::Com(r));
+    Executa(*con, {"INSERT INTO PARAREC (URLWSBOLETOCREDISIS) VALUES ('" + wsdl.Url("/v2/ws?wsdl") + "')"});
+    BoletoResponse resposta;
+    try {
+        FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6),
+                                 resposta);
+        ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("recusado: o serviço só é chamado no servidor configurado"),
+                  std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("credisis-token"), std::string::npos);
+    }
+    EXPECT_EQ(alheio.Conexoes(), 0);
+}

@@ -82,7 +82,10 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
                       std::to_string(s.port);
     curl_easy_setopt(c.get(), CURLOPT_URL, url.c_str());
     if (!s.caFile.empty()) curl_easy_setopt(c.get(), CURLOPT_CAINFO, s.caFile.c_str());
+    // Without the account's SSL the conversation still goes secure when the server offers STARTTLS,
+    // so that the login never travels in clear to a server that could have protected it.
     if (s.security == Security::StartTls) curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_ALL));
+    else if (s.security != Security::Tls) curl_easy_setopt(c.get(), CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     if (!s.user.empty()) {
         curl_easy_setopt(c.get(), CURLOPT_USERNAME, s.user.c_str());
         curl_easy_setopt(c.get(), CURLOPT_PASSWORD, s.password.c_str());
@@ -122,10 +125,13 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
     }
     if (rc == CURLE_OK) return;
     if (!limitText.empty()) throw EMailError("Falha ao enviar e-mail: " + limitText);
-    std::string reason = error[0] ? error : curl_easy_strerror(rc);
-    if (StartsText("RCPT failed", reason) && !trace.lastRcpt.empty())
+    if (StartsText("RCPT failed", error) && !trace.lastRcpt.empty())
         throw EMailError("O servidor recusou o destinatário " + trace.lastRcpt + ": " + trace.rcptReply);
     if (rc == CURLE_LOGIN_DENIED) throw EMailError("Falha na autenticação do e-mail: " + trace.authReply);
+    // The library's own text is English; the server's last reply says the rest.
+    long verify = 0;
+    curl_easy_getinfo(c.get(), CURLINFO_SSL_VERIFYRESULT, &verify);
+    const std::string reason = plat::net::DescribeCurlFailure(rc, verify);
     throw EMailError("Falha ao enviar e-mail: " + reason + (trace.lastReply.empty() ? "" : " (" + trace.lastReply + ")"));
 }
 

@@ -49,6 +49,11 @@ HttpFailure KindOf(CURLcode rc) {
 
 } // namespace
 
+std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes) {
+    if (answer.size() <= maxBytes) return answer;
+    return answer.substr(0, maxBytes) + "... [resposta cortada: " + std::to_string(answer.size()) + " bytes no total]";
+}
+
 void HttpClient::ClearRequest() {
     contentType_.clear();
     accept_.clear();
@@ -131,8 +136,10 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
             case TransferFailure::Cancelled: throw EHttpError(HttpFailure::Cancelled, textoFalha);
             case TransferFailure::None: break;
         }
-        const std::string texto = erro[0] ? std::string(erro) : std::string(curl_easy_strerror(rc));
-        throw EHttpError(KindOf(rc), texto);
+        long verificacao = 0;
+        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verificacao);
+        throw EHttpError(KindOf(rc), "Falha na comunicação com " + OriginOf(url) + ": " +
+                                         DescribeCurlFailure(rc, verificacao) + ".");
     }
     return r;
 }

@@ -32,6 +32,10 @@ private:
     HttpFailure kind_;
 };
 
+// An answer as it may go into a log line or a message: at most `maxBytes` of it, and when cut, a
+// note with its whole size. A peer's 50 MB error page must not become a 50 MB log line.
+std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes = 4096);
+
 class HttpClient {
 public:
     HttpClient() = default;

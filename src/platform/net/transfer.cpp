@@ -25,6 +25,7 @@ struct TransferGuard::State {
     TransferLimits limits;
     std::string* sink = nullptr;
     std::function<bool()>* cancel = nullptr;
+    void* curl = nullptr;
     TransferFailure failure = TransferFailure::None;
     std::int64_t received = 0;
     std::int64_t peak = 0;
@@ -43,6 +44,16 @@ struct TransferGuard::State {
     int Progress(curl_off_t downNow, curl_off_t upNow) {
         const auto now = Clock::now();
         if (cancel && *cancel && (*cancel)()) return Abort(TransferFailure::Cancelled);
+        // Once connected, only the read time-out is left for the answer: a peer that accepts and
+        // then says nothing must not get the connect time-out on top.
+        if (!moved && curl) {
+            curl_off_t connected = 0;
+            if (curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_CONNECT_TIME_T, &connected) == CURLE_OK &&
+                connected > 0) {
+                moved = true;
+                lastMove = now;
+            }
+        }
         const curl_off_t total = downNow + upNow;
         if (total != lastTotal) {
             lastTotal = total;
@@ -137,12 +148,67 @@ bool IsWebAddress(const std::string& url) {
     return (s == "http" || s == "https") && url.compare(s.size(), 3, "://") == 0;
 }
 
+std::string DescribeCurlFailure(int curlResult, long verifyResult) {
+    switch (static_cast<CURLcode>(curlResult)) {
+    case CURLE_OK: return {};
+    case CURLE_UNSUPPORTED_PROTOCOL: return "protocolo não permitido";
+    case CURLE_URL_MALFORMAT: return "endereço mal formado";
+    case CURLE_COULDNT_RESOLVE_PROXY: return "proxy não encontrado";
+    case CURLE_COULDNT_RESOLVE_HOST: return "servidor não encontrado";
+    case CURLE_COULDNT_CONNECT: return "conexão recusada";
+    case CURLE_OPERATION_TIMEDOUT: return "tempo esgotado";
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_ENGINE_NOTFOUND: {
+        std::string m = "certificado do servidor não confiável ou conexão segura recusada";
+        if (verifyResult != 0) m += " (verificação " + std::to_string(verifyResult) + ")";
+        return m;
+    }
+    case CURLE_GOT_NOTHING:
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+    case CURLE_PARTIAL_FILE: return "conexão encerrada pelo servidor sem resposta completa";
+    case CURLE_WEIRD_SERVER_REPLY:
+    case CURLE_HTTP2:
+    case CURLE_BAD_CONTENT_ENCODING: return "resposta do servidor em formato inválido";
+    case CURLE_FILESIZE_EXCEEDED: return "resposta maior que o limite";
+    case CURLE_LOGIN_DENIED: return "usuário ou senha recusados pelo servidor";
+    case CURLE_USE_SSL_FAILED: return "o servidor não aceitou conexão segura";
+    default: return "falha de comunicação (código " + std::to_string(curlResult) + ")";
+    }
+}
+
+std::string OriginOf(const std::string& url) {
+    if (!IsWebAddress(url)) return {};
+    const std::string scheme = SchemeOf(url);
+    const std::string rest = url.substr(scheme.size() + 3);
+    std::string authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (const auto at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    std::string host = authority, port;
+    const auto bracket = authority.rfind(']');
+    const auto colon = authority.rfind(':');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        host = authority.substr(0, colon);
+        port = authority.substr(colon + 1);
+    }
+    if (host.empty()) return {};
+    if (port.empty()) port = scheme == "https" ? "443" : "80";
+    for (char c : port)
+        if (c < '0' || c > '9') return {};
+    while (port.size() > 1 && port[0] == '0') port.erase(0, 1);
+    return scheme + "://" + LowerCase(host) + ":" + port;
+}
+
 TransferGuard::TransferGuard(void* curl, const TransferLimits& limits, std::string* sink, const char* protocols)
     : curl_(curl), state_(std::make_unique<State>()) {
     State& s = *state_;
     s.limits = limits;
     s.sink = sink;
     s.cancel = &cancel;
+    s.curl = curl;
     s.lastMove = Clock::now();
     CURL* c = static_cast<CURL*>(curl_);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);

@@ -3,8 +3,8 @@
 // mail, the tax authorities), so that a broken proxy or a half-dead peer costs one failed exchange
 // with a clear message, never a frozen or killed program:
 // - an answer larger than `maxAnswerBytes` stops at once and its memory is released;
-// - silence: no byte in either direction for the read time-out fails (until the answer starts,
-//   connecting counts too);
+// - silence: no byte in either direction for the read time-out fails (the connect time-out only
+//   bounds the connection itself);
 // - rate: once the answer starts, fewer than `minBytesPerSecond` over any span as long as the
 //   read time-out fails; an answer arriving steadily at a normal rate is never cut, however long;
 // - only the protocols named (http and https unless the caller says otherwise); redirects are
@@ -36,6 +36,15 @@ TransferLimits ReadTransferLimits(TIniFile& ini, const std::string& section, Tra
 std::string SchemeOf(const std::string& url);
 // http or https.
 bool IsWebAddress(const std::string& url);
+// "scheme://host:port" of a web address in lower case, the port always written (80, 443 by
+// default) and any user information dropped; "" when the address is not http or https. Two
+// addresses with the same origin reach the same server the same way.
+std::string OriginOf(const std::string& url);
+
+// What a libcurl result (a CURLcode) means, in the user's words and without the library's
+// English: "servidor não encontrado", "conexão recusada", "certificado do servidor não
+// confiável..." (with the verification's reason when `verifyResult`, an X509 result, says one).
+std::string DescribeCurlFailure(int curlResult, long verifyResult = 0);
 
 enum class TransferFailure { None, TooLarge, TooSlow, Silent, Cancelled };
 

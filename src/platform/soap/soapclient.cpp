@@ -137,6 +137,20 @@ WsdlInfo ParseWsdl(const std::string& utf8) {
     return info;
 }
 
+void CheckEndpoint(const std::string& wsdlLocation, const std::string& endpoint) {
+    if (!net::IsWebAddress(endpoint))
+        throw ETransportError(ETransportError::Kind::Scheme,
+                              "O WSDL de " + SafeUrl(wsdlLocation) + " informa o endereço de serviço " +
+                                  SafeUrl(endpoint) + ", recusado: o serviço só é chamado por http ou https.");
+    if (!net::IsWebAddress(wsdlLocation)) return;
+    const std::string configured = net::OriginOf(wsdlLocation);
+    if (net::OriginOf(endpoint) != configured)
+        throw ETransportError(ETransportError::Kind::Scheme,
+                              "O WSDL de " + SafeUrl(wsdlLocation) + " informa o endereço de serviço " +
+                                  SafeUrl(endpoint) + ", recusado: o serviço só é chamado no servidor configurado (" +
+                                  configured + "), para que as credenciais não sejam enviadas a outro servidor.");
+}
+
 SoapClient::SoapClient(SoapSettings settings) : settings_(std::move(settings)) { EnsureCurl(); }
 
 SoapClient::~SoapClient() { Disconnect(); }
@@ -201,8 +215,10 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, nullptr);
     curl_slist_free_all(headers);
     if (rc != CURLE_OK) {
-        std::string detail = errorBuffer[0] ? std::string(errorBuffer) : curl_easy_strerror(rc);
-        detail = Trim(detail);
+        long verify = 0;
+        curl_easy_getinfo(c, CURLINFO_SSL_VERIFYRESULT, &verify);
+        // The library's own text is English: the user reads the cause in Portuguese.
+        const std::string detail = net::DescribeCurlFailure(rc, verify);
         const std::string where = SafeUrl(url);
         switch (failure) {
         case net::TransferFailure::TooLarge:
@@ -286,10 +302,7 @@ const WsdlInfo& SoapClient::LoadWsdl() {
     }
     if (info.endpoint.empty())
         throw Exception("O WSDL de " + SafeUrl(settings_.wsdlLocation) + " não informa o endereço do serviço.");
-    if (!net::IsWebAddress(info.endpoint))
-        throw ETransportError(ETransportError::Kind::Scheme,
-                              "O WSDL de " + SafeUrl(settings_.wsdlLocation) + " informa o endereço de serviço " +
-                                  SafeUrl(info.endpoint) + ", recusado: o serviço só é chamado por http ou https.");
+    CheckEndpoint(settings_.wsdlLocation, info.endpoint);
     if (!settings_.targetNamespace.empty() && info.targetNamespace != settings_.targetNamespace)
         throw Exception("O namespace do serviço configurado (" + settings_.targetNamespace +
                         ") difere do namespace do WSDL (" + info.targetNamespace + ").");

@@ -66,6 +66,12 @@ struct WsdlInfo {
 // Reads endpoint, target namespace and actions from a WSDL text (UTF-8).
 WsdlInfo ParseWsdl(const std::string& utf8);
 
+// The endpoint a WSDL fetched from `wsdlLocation` names must be on the same server, reached the
+// same way (scheme, host and port): the requests carry the integration's credentials, and the WSDL
+// is only what the peer says. Raises ETransportError (Scheme) with a clear message otherwise. A
+// local WSDL file is part of the settings: its endpoint only has to be http or https.
+void CheckEndpoint(const std::string& wsdlLocation, const std::string& endpoint);
+
 class SoapClient {
 public:
     explicit SoapClient(SoapSettings settings = {});

@@ -29,6 +29,9 @@ plat::soap::SoapSettings ConfigPedido(bool ganchoRecebimento) {
     s.password = Params().SenhaProxyWSPedido;
     s.connectTimeoutMs = TImportaPedidoWebService::TempoLimiteMs;
     s.readTimeoutMs = ganchoRecebimento ? TImportaPedidoWebService::TempoRecebimentoMs : TImportaPedidoWebService::TempoLimiteMs;
+    // One order and its items: the tree read from an answer costs many times its text, so the
+    // cap stays far below the transport's general one.
+    s.maxAnswerBytes = 16LL * 1024 * 1024;
     return s;
 }
 

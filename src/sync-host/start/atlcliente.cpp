@@ -313,6 +313,7 @@ void TAtlClienteBase::Processa(int ms) {
         }
         return;
     }
+    recebidos_ += n;
     pendente_.append(buf, static_cast<std::size_t>(n));
     // Each message starts with "[": what arrived together is split there.
     std::size_t ini = 0;
@@ -356,12 +357,33 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
     desconecta();
     host.DesligaTimers();
     Atualizando = true;
+    // A lost connection is opened again at once while updating; a server that keeps closing (or
+    // refusing) it is given a pause between attempts and a bounded number of them, so that the
+    // program ends with a message instead of reconnecting for ever.
+    int reconexoes = 0, seguidas = 0;
     for (int passo = 1; !Fim; ++passo) {
+        const std::int64_t antes = recebidos_;
         Processa(1);
+        if (recebidos_ != antes) seguidas = 0;
         if (ProcessaEventos) ProcessaEventos();
         if (passo % 1000 == 0) desconecta();
-        // A lost connection is opened again at once while updating.
-        if (socket_ < 0 && !Fim && !Abre(servidor_)) Pausa(1);
+        if (socket_ >= 0 || Fim) continue;
+        if (seguidas >= kReconexoesSeguidas || reconexoes >= kReconexoesTotais) {
+            plat::DailyLog::Instance().Error("TAtlCliente", "AtualizaAgora: " + std::to_string(reconexoes) +
+                                                                " reconexões ao servidor de versões, " +
+                                                                std::to_string(seguidas) + " seguidas sem resposta");
+            plat::ShowMessage(plat::MsgKind::Warning,
+                              "A conexão com o servidor de versões foi perdida e não pôde ser restabelecida após " +
+                                  std::to_string(reconexoes) +
+                                  " tentativas.\rA atualização pode não ter sido concluída.");
+            Falhou = true;
+            Fim = true;
+            break;
+        }
+        if (reconexoes > 0) Pausa(kPausaReconexaoMs);
+        ++reconexoes;
+        ++seguidas;
+        if (!Abre(servidor_)) Pausa(1);
     }
     Atualizando = false;
     Pausa(1000);

@@ -3,6 +3,7 @@
 // the synchroniser's trace file and the replacement of the running executable by a newer (or,
 // within the downgrade window, older) build from the versions folder.
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <thread>
 #include <memory>
@@ -126,6 +127,11 @@ public:
                            const std::string& configCli);
     // Reads what the server sent within `ms` and handles each message.
     void Processa(int ms);
+    // Bounds of the reconnections while updating: attempts in a row with nothing received between
+    // them, attempts in all, and the pause before each one after the first.
+    static constexpr int kReconexoesSeguidas = 30;
+    static constexpr int kReconexoesTotais = 300;
+    static constexpr int kPausaReconexaoMs = 1000;
 
 protected:
     // After each message handled and when the search starts: a window shows the new state.
@@ -137,6 +143,7 @@ protected:
 
 private:
     bool Abre(const std::string& servidor);
+    std::int64_t recebidos_ = 0;
     std::string computador_;
     std::string servidor_;
     int socket_ = -1;

@@ -109,6 +109,8 @@ std::unique_ptr<TJSONConsultaCEP> TCEPService::consultaCEP(const std::string& ce
         }
         throw plat::Exception(msg);
     }
-    if (!json) throw plat::Exception("Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
+    // A cut or foreign body is never taken for an empty address.
+    if (!json || !TJSONParserBase(exec->getCorpo()).Valido())
+        throw plat::Exception("Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
     return std::make_unique<TJSONConsultaCEP>(exec->getCorpo());
 }

@@ -6,6 +6,7 @@
 #include "core/restclient.h"
 #include "platform/base/exception.h"
 #include "platform/ini/inifile.h"
+#include "platform/net/http.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -15,6 +16,11 @@ static const char* const kUrlCpfCnpjPadrao = "http://localhost:2027/CpfCnpjAPI";
 static const char* const kArquivoCredenciais = "CpfCnpjAPI.ini";
 static const char* const kErroLogin = "Erro ao realizar login na API de CPF/CNPJ:\r";
 static const char* const kCorpoInesperado = "O corpo da resposta não foi retornado como esperado.";
+
+// A JSON answer read whole: a cut or foreign body is never taken for an empty record.
+static bool CorpoJSONInteiro(const TRESTExecutor& exec) {
+    return exec.getTipoCorpo() == CorpoRESTJSON && TJSONParserBase(exec.getCorpo()).Valido();
+}
 
 TJSONConsultaCPFCNPJLogin::TJSONConsultaCPFCNPJLogin(const std::string& json) {
     TJSONParser p(json);
@@ -147,7 +153,7 @@ std::unique_ptr<TRESTExecutor> Consulta(const std::string& rota, const std::stri
 
 // The message of a failed query: the answer's "mensagem" with its details, or the raw body.
 std::string MensagemFalha(const TRESTExecutor& exec) {
-    if (exec.getTipoCorpo() != CorpoRESTJSON) return exec.getCorpo();
+    if (exec.getTipoCorpo() != CorpoRESTJSON) return plat::net::AnswerExcerpt(exec.getCorpo());
     TJSONConsultaCPFCNPJErro erro(exec.getCorpo());
     std::string msg = erro.mensagem;
     if (erro.detalhes->Count() > 0) {
@@ -238,7 +244,7 @@ void TCPFCNPJService::login() {
         const std::string msg = json ? TJSONConsultaCPFCNPJErro(exec->getCorpo()).mensagem : exec->getCorpo();
         throw plat::Exception(kErroLogin + trataMensagem(msg));
     }
-    if (!json) throw plat::Exception(std::string(kErroLogin) + kCorpoInesperado);
+    if (!json || !CorpoJSONInteiro(*exec)) throw plat::Exception(std::string(kErroLogin) + kCorpoInesperado);
     token_ = TJSONConsultaCPFCNPJLogin(exec->getCorpo()).accessToken;
 }
 
@@ -252,7 +258,8 @@ std::unique_ptr<TJSONConsultaCPF> TCPFCNPJService::consultaCPF(const std::string
     }
     const bool json = exec->getTipoCorpo() == CorpoRESTJSON;
     if (!exec->falhou()) {
-        if (!json) throw plat::Exception(std::string("Erro ao obter os dados do CPF:\r") + kCorpoInesperado);
+        if (!json || !CorpoJSONInteiro(*exec))
+            throw plat::Exception(std::string("Erro ao obter os dados do CPF:\r") + kCorpoInesperado);
         return std::make_unique<TJSONConsultaCPF>(exec->getCorpo());
     }
     if (json && exec->getStatusCode() == 400) throw plat::Exception("Não foi possível localizar os dados para o CPF informado.");
@@ -267,7 +274,7 @@ std::unique_ptr<TJSONConsultaCNPJ> TCPFCNPJService::consultaCNPJ(const std::stri
         exec = Consulta(rota, token_);
     }
     if (!exec->falhou()) {
-        if (exec->getTipoCorpo() != CorpoRESTJSON) throw plat::Exception(std::string("Erro ao obter os dados do CNPJ:\r") + kCorpoInesperado);
+        if (!CorpoJSONInteiro(*exec)) throw plat::Exception(std::string("Erro ao obter os dados do CNPJ:\r") + kCorpoInesperado);
         return std::make_unique<TJSONConsultaCNPJ>(exec->getCorpo());
     }
     throw plat::Exception("Erro ao obter os dados do CNPJ:\r" + trataMensagem(MensagemFalha(*exec)));

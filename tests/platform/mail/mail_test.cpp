@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/text/text.h"
 #include <functional>
 #include "smtpstandin.h"
+#include "support/hostilepeer.h"
 
 using namespace plat::mail;
 namespace fs = std::filesystem;
@@ -133,6 +135,55 @@ TEST_F(SmtpTest, HtmlAndPdfArriveIntactOverStartTls) {
     }
     EXPECT_NE(std::find(server->Transcript().begin(), server->Transcript().end(), "AUTH LOGIN ***"),
               server->Transcript().end());
+}
+
+// An account without SSL still goes secure when the server offers STARTTLS: the login never
+// travels in clear to a server that could have protected it.
+TEST_F(SmtpTest, AccountWithoutSslUsesStartTlsWhenOffered) {
+    settings.security = Security::None;
+    SendMail(settings, Message());
+    auto msgs = server->Messages();
+    ASSERT_EQ(msgs.size(), 1u);
+    EXPECT_TRUE(msgs[0].tls);
+    EXPECT_EQ(msgs[0].authUser, "loja");
+    const auto t = server->Transcript();
+    EXPECT_NE(std::find(t.begin(), t.end(), "STARTTLS"), t.end());
+}
+
+// A peer that is no mail server at all: the send ends within its time-out with a Portuguese cause.
+TEST(SmtpHostil, MisbehavingPeersEndTheSendWithAPortugueseCause) {
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento comportamento;
+    } casos[] = {
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar)},
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio)},
+        {"enxurrada", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim)},
+    };
+    for (const Caso& c : casos) {
+        hostil::Opcoes o;
+        o.http = false;
+        o.quietoMs = 0;
+        hostil::HostilePeer peer(o);
+        peer.Padrao(c.comportamento);
+        SmtpSettings s;
+        s.host = "127.0.0.1";
+        s.port = peer.Porta();
+        s.user = "loja";
+        s.password = "s3nh@-Secreta";
+        s.connectTimeoutSeconds = 2;
+        s.timeoutSeconds = 1;
+        try {
+            SendMail(s, Message());
+            ADD_FAILURE() << c.nome;
+        } catch (const EMailError& e) {
+            const std::string m = e.what();
+            EXPECT_EQ(m.rfind("Falha ao enviar e-mail: ", 0), 0u) << c.nome << ": " << m;
+            EXPECT_EQ(m.find("s3nh@"), std::string::npos) << c.nome;
+            for (const char* ingles : {"Failure", "failed", "Timeout", "Weird"})
+                EXPECT_EQ(m.find(ingles), std::string::npos) << c.nome << ": " << m;
+        }
+    }
 }
 
 TEST_F(SmtpTest, UtfEightTextsAndPlainAuth) {

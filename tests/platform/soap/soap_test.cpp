@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -202,7 +204,12 @@ std::string ReadWsdlArrivingInPieces(const std::string& wsdl, size_t pieces, int
     socklen_t len = sizeof addr;
     ::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len);
     const int port = ntohs(addr.sin_port);
-    std::thread peer([&] {
+    // The service is on the WSDL's own server: its address names this peer (":9" in the result).
+    const std::string ownAddress = "http://127.0.0.1:" + std::to_string(port) + "/ws";
+    std::string served = wsdl;
+    if (auto at = served.find("http://127.0.0.1:9/ws"); at != std::string::npos)
+        served.replace(at, std::strlen("http://127.0.0.1:9/ws"), ownAddress);
+    std::thread peer([&, wsdl = served] {
         int c = ::accept(server, nullptr, nullptr);
         if (c < 0) return;
         std::string request;
@@ -232,6 +239,7 @@ std::string ReadWsdlArrivingInPieces(const std::string& wsdl, size_t pieces, int
     std::string endpoint;
     try {
         endpoint = client.LoadWsdl().endpoint;
+        if (endpoint == ownAddress) endpoint = "http://127.0.0.1:9/ws";
     } catch (const std::exception& e) {
         endpoint = e.what();
     }

@@ -11,6 +11,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "standin/atualizador.h"
+#include "support/hostilepeer.h"
 #include "support/testdb.h"
 #include "sync-host/start/versoes.h"
 
@@ -206,4 +207,36 @@ TEST(TAtlClienteTcp, NoServerInUseOrUnreachable) {
     } catch (const plat::Exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Falha ao tentar conectar com o servidor de versões local.", 0), 0u);
     }
+}
+
+// A server that takes the commands and then closes every connection: the update ends with a
+// message after a bounded number of reconnections, paced by the pause, and the program ends.
+TEST(TAtlClienteTcp, AServerThatClosesEveryConnectionEndsTheUpdateAfterBoundedRetries) {
+    hostil::Opcoes o;
+    o.http = false;
+    o.quietoMs = 50;
+    hostil::HostilePeer peer(o);
+    peer.Padrao(hostil::Comportamento::De(hostil::Ataque::FechaSemResposta));
+    ServidorVersoes s;
+    plat::ScopedRecordingMessages mensagens;
+    TAtlClienteBase c("PDV01");
+    c.Porta = peer.Porta();
+    int pausas = 0;
+    c.Pausa = [&pausas](int ms) { pausas += ms == TAtlClienteBase::kPausaReconexaoMs; };
+    ASSERT_TRUE(c.ConectaServidor(*s.con));
+    HostFalso host;
+    c.AtualizaAgora(host, TAtlClienteBase::ComandoConfigCli("001", "Loja", "Loja", "1"));
+    EXPECT_EQ(host.encerramentos, 1);
+    EXPECT_EQ(host.reinicios, 0);
+    EXPECT_LE(peer.Conexoes(), 1 + TAtlClienteBase::kReconexoesSeguidas);
+    // One before each reconnection after the first, and the one before the databases reopen.
+    EXPECT_EQ(pausas, TAtlClienteBase::kReconexoesSeguidas - 1 + 1);
+    ASSERT_GE(mensagens->shown.size(), 2u);
+    const auto& aviso = mensagens->shown[mensagens->shown.size() - 2];
+    EXPECT_EQ(aviso.kind, plat::MsgKind::Warning);
+    EXPECT_EQ(aviso.text.rfind("A conexão com o servidor de versões foi perdida", 0), 0u) << aviso.text;
+    EXPECT_EQ(mensagens->shown.back().text,
+              "O sistema será encerrado. Em caso de dúvida sobre o erro, contate o Suporte Técnico.");
+    ASSERT_FALSE(peer.Pedidos().empty());
+    EXPECT_NE(peer.Pedidos()[0].linha.find("[ATUALIZAR]:PDV01"), std::string::npos);
 }

@@ -2,6 +2,7 @@
 
 #include "nfceapistandin.h"
 #include "platform/base/exception.h"
+#include "support/hostilepeer.h"
 #include "sync-payloads/nfceapi.h"
 
 using nfceapistandin::NfceApiStandIn;
@@ -99,4 +100,30 @@ TEST(NFCeAPI, FalhasDeRedeECredenciaisErradas) {
     TNFCeAPI api(s.Endereco(), Credenciais());
     api.LimitesConsulta.readTimeoutMs = 300;
     EXPECT_EQ(MensagemDe(api).rfind(kWrapper + "Erro: ", 0), 0u);
+}
+
+// Against a misbehaving server the query ends with the cause: a redirect of the token request is
+// named as such (not "Token de acesso inválido." after eight requests), the rest within bounds.
+TEST(NFCeAPI, ServidorHostilTerminaComACausa) {
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento comportamento;
+        std::string inicio;
+        int pedidosMaximos;
+    } casos[] = {
+        {"redireciona", hostil::Comportamento::Redireciona("http://127.0.0.2:1/oauth/token"),
+         kWrapper + "Erro: HTTP/1.1 302 Found (redirecionamento não seguido)", 1},
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), kWrapper + "Erro: resposta maior", 1},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta),
+         kWrapper + "Falha ao tentar acessar o servidor:\r\rFalha na comunicação com http://127.0.0.1:", 1},
+    };
+    for (const Caso& c : casos) {
+        hostil::HostilePeer peer;
+        peer.Padrao(c.comportamento);
+        TNFCeAPI api(peer.Url(""), Credenciais());
+        api.LimitesToken.maxAnswerBytes = 1024 * 1024;
+        const std::string m = MensagemDe(api);
+        EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << c.nome << ": " << m;
+        EXPECT_LE(static_cast<int>(peer.Pedidos().size()), c.pedidosMaximos) << c.nome;
+    }
 }

@@ -10,6 +10,7 @@
 #include "smtpstandin.h"
 #include "ui/lookups/cepservice.h"
 #include "ui/lookups/cpfcnpjservice.h"
+#include "support/hostilepeer.h"
 
 namespace {
 
@@ -231,3 +232,79 @@ TEST_F(Consultas, ScreensCanInstallAFake) {
 }
 
 } // namespace
+
+// The lookups against a misbehaving peer: a cut or foreign answer is refused, never read as an
+// empty record; the transport's failures come in Portuguese; nothing goes on past the bounds.
+TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
+    hostil::Resposta cortada;
+    cortada.tipo = "application/json";
+    cortada.corpo = R"({"cep":"01001000","street":"Praça da S)";
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html>Portal</html>";
+    const std::string inesperado = "O corpo da resposta não foi retornado como esperado.";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento comportamento;
+        std::string cep, cnpj;  // what the failure holds
+    } casos[] = {
+        {"json cortado", hostil::Comportamento::Com(cortada), inesperado, inesperado},
+        {"html com 200", hostil::Comportamento::Com(html), inesperado, inesperado},
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), "resposta maior que o limite",
+         "resposta maior que o limite"},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta),
+         "conexão encerrada pelo servidor sem resposta completa", "conexão encerrada pelo servidor"},
+    };
+    for (const Caso& c : casos) {
+        hostil::HostilePeer peer;
+        peer.Padrao(c.comportamento);
+        hostil::Resposta token;
+        token.tipo = "application/json";
+        token.corpo = R"({"accessToken":"tk"})";
+        peer.Caminho("/auth/login", hostil::Comportamento::Com(token));
+        TRESTConfiguracao rc = TRESTConfiguracao::Ler();
+        rc.limites.connectTimeoutMs = 2000;
+        rc.limites.readTimeoutMs = 1000;
+        DefineConfiguracaoREST(rc);
+        TCEPService::DefineUrlBase(peer.Url(""));
+        TCPFCNPJService::DefineUrlBase(peer.Url(""));
+        TCredenciaisCPFCNPJ cred{"login", "chave"};
+        TCPFCNPJService::DefineCredenciais(&cred);
+        TCPFCNPJService::getInstancia().EsqueceToken();
+        const std::string cep = Erro([] { TCEPService::getInstancia().consultaCEP("01001000"); });
+        const std::string cnpj = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
+        EXPECT_NE(cep.find(c.cep), std::string::npos) << c.nome << ": " << cep;
+        EXPECT_NE(cnpj.find(c.cnpj), std::string::npos) << c.nome << ": " << cnpj;
+        EXPECT_LT(peer.Enviados(), 64LL * 1024 * 1024) << c.nome;
+        TCPFCNPJService::DefineCredenciais(nullptr);
+        ReiniciaConfiguracaoREST();
+    }
+}
+
+// A refusal whose body is a large page shows a few kilobytes of it, with its size.
+TEST(ConsultasHostis, ALargeRefusalIsCutInTheMessage) {
+    hostil::HostilePeer peer;
+    hostil::Resposta token;
+    token.tipo = "application/json";
+    token.corpo = R"({"accessToken":"tk"})";
+    peer.Caminho("/auth/login", hostil::Comportamento::Com(token));
+    hostil::Resposta pagina;
+    pagina.status = 500;
+    pagina.tipo = "text/html";
+    pagina.corpo = std::string(1024 * 1024, 'p');
+    peer.Padrao(hostil::Comportamento::Com(pagina));
+    TRESTConfiguracao rc = TRESTConfiguracao::Ler();
+    DefineConfiguracaoREST(rc);
+    TCPFCNPJService::DefineUrlBase(peer.Url(""));
+    TCredenciaisCPFCNPJ cred{"login", "chave"};
+    TCPFCNPJService::DefineCredenciais(&cred);
+    TCPFCNPJService::getInstancia().EsqueceToken();
+    const std::string m = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
+    EXPECT_EQ(m.rfind("Erro ao obter os dados do CNPJ:\r" + std::string(4096, 'p') +
+                          "... [resposta cortada: 1048576 bytes no total]", 0),
+              0u)
+        << m.size();
+    EXPECT_LT(m.size(), 5000u);
+    TCPFCNPJService::DefineCredenciais(nullptr);
+    ReiniciaConfiguracaoREST();
+}
