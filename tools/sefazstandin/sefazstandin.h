@@ -2,8 +2,10 @@
 // Loopback stand-in of the tax authority's NF-e web services (SOAP 1.2 over HTTPS, client
 // certificate required and checked against the test CA): service status, lot authorisation
 // (synchronous 104 or 103), lot result (105 a set number of times, then 104 with a protNFe built
-// from each invoice's key and digest), query by key and event reception. Every signature of a
-// request is checked; every request is recorded.
+// from each invoice's key and digest), query by key and event reception. Every message is
+// checked against the official schema set and every signature verified; each note's access key
+// must match its fields and check digit, its payments must pay its total, and a number and series
+// is authorised once. Every request is recorded.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,6 +52,8 @@ struct Pedido {
     std::string titular;     // common name of the client certificate
     bool assinaturaValida = true;
     std::string erroAssinatura;
+    // The official schema's complaint about the message ("" when it conforms).
+    std::string erroSchema;
 };
 
 class Servidor {

@@ -227,6 +227,32 @@ TEST_F(TransmissaoNFCe, ProtocolRecordQueuesTheNoteAndKeepsTheMessage) {
     EXPECT_EQ(Coluna("STATUS"), "A");
 }
 
+// Without a message to the taxpayer the processed file carries no empty cMsg/xMsg, and without a
+// configured version it takes the note's: both are what the schema of a stored nfeProc demands.
+TEST_F(TransmissaoNFCe, ProcessedFileWithoutMessageOrConfiguredVersionStaysInTheSchema) {
+    const std::string chave = "35260312345678000195650100000004561000000010";
+    Exec("UPDATE PARANFCE SET VERSAOPROCDISTXML = NULL");
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, NFCEASSINADAXML) VALUES ('01', "
+         "'00000456', '10', 'E', '" + chave + "', '<NFe><infNFe versao=\"4.00\" Id=\"NFe" + chave + "\"/></NFe>')");
+    NC::TCamposRetorno c;
+    c.chNFe = chave;
+    c.cStat = "100";
+    c.xMotivo = "Autorizado o uso da NF-e";
+    c.nProt = "135260000000001";
+    c.dhRecbto = "2026-03-10T10:00:00-03:00";
+    std::string status;
+    NC::FGravaProtocoloSincNFCE(*cn, c, status, "01", {chave}, {"10"}, {"00000456"});
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT PROTNFEASSINADAXML FROM COMPLNFCE WHERE NUMNFCE = '00000456'");
+    q.Open();
+    const std::string proc = q.FieldByName("PROTNFEASSINADAXML").AsString();
+    q.Close();
+    EXPECT_NE(proc.find("<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"), std::string::npos) << proc;
+    EXPECT_EQ(proc.find("<cMsg"), std::string::npos) << proc;
+    EXPECT_EQ(proc.find("<xMsg"), std::string::npos) << proc;
+    EXPECT_EQ(proc.find("versao=\"\""), std::string::npos) << proc;
+}
+
 // A synchronous answer carrying batch 100 "Autorizado o uso da NF-e" counts as a processed batch;
 // a 302 protocol is a rejection.
 TEST_F(TransmissaoNFCe, SynchronousAnswerReading) {
