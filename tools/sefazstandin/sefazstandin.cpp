@@ -219,8 +219,8 @@ struct Servidor::Estado {
         while (!texto->empty() && (texto->back() == '\n' || texto->back() == ' ')) texto->pop_back();
     }
 
-    // The first complaint of the schema about the message ("" when it conforms).
-    std::string Valida(const std::string& xml, const std::string& arquivo) {
+    // A schema of the set, parsed on first use.
+    xmlSchemaPtr Schema(const std::string& arquivo) {
         xmlSchemaPtr& schema = schemas[arquivo];
         if (!schema) {
             const std::string caminho = diretorioSchemas + "/" + arquivo;
@@ -232,6 +232,12 @@ struct Servidor::Estado {
                 throw std::runtime_error("Schema oficial não encontrado: " + caminho);
             }
         }
+        return schema;
+    }
+
+    // The first complaint of the schema about the message ("" when it conforms).
+    std::string Valida(const std::string& xml, const std::string& arquivo) {
+        xmlSchemaPtr schema = Schema(arquivo);
         Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
         if (!doc) return "XML mal formado";
         std::string erro;
@@ -535,6 +541,11 @@ std::string Titular(const httplib::Request& req) {
 Servidor::Servidor(Certificados certificados) : e_(std::make_unique<Estado>(std::move(certificados))) {
     assinatura::IniciaXmlSec();
     if (!e_->servidor.is_valid()) throw std::runtime_error("sefazstandin: certificados do servidor inválidos");
+    // The schemas of the usual messages are parsed before serving (parsing the note's takes
+    // longer than answering): the first answer comes as quickly as the others.
+    for (const char* arquivo : {"enviNFe_v4.00.xsd", "consReciNFe_v4.00.xsd", "consSitNFe_v4.00.xsd",
+                                "consStatServ_v4.00.xsd", "envEventoCancNFe_v1.00.xsd"})
+        e_->Schema(arquivo);
     Estado* e = e_.get();
     e->servidor.Post(R"(/.*)", [e](const httplib::Request& req, httplib::Response& res) {
         Pedido pedido;
@@ -622,6 +633,7 @@ void Servidor::Reinicia() {
     e_->pedidos.clear();
     e_->lotes.clear();
     e_->protocolos.clear();
+    e_->numeracoes.clear();
 }
 
 std::string Servidor::Protocolo(const std::string& chave) const {

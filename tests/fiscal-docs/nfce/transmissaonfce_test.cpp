@@ -47,6 +47,8 @@ TEST_F(Transmissao, ProtocolCodesOfTheSynchronousAnswer) {
         SCOPED_TRACE(c.cStat);
         Exec("DELETE FROM REJEICOESEMISSAO");
         Exec("DELETE FROM COMPLNFCE");
+        // Each case issues note 123 anew: an authority that authorised it once refuses it again.
+        servidor_->Reinicia();
         Gerar();
         sefazstandin::Comportamento b;
         b.cStatPorChave[chaves[0]] = c.cStat;
@@ -94,9 +96,9 @@ TEST_F(Transmissao, AsynchronousBatchStillInProcessingAndLaterProcessed) {
     // The doubtful outcome was checked by key once.
     EXPECT_EQ(Pedidos("consSitNFe"), 1);
 
-    // Processed on the third poll.
+    // Processed on the third poll (note 123 issued anew to an authority that has not seen it).
     Exec("DELETE FROM COMPLNFCE");
-    servidor_->LimpaPedidos();
+    servidor_->Reinicia();
     Gerar();
     b.processando = 2;
     servidor_->Define(b);
