@@ -636,6 +636,45 @@ void Servidor::Reinicia() {
     e_->numeracoes.clear();
 }
 
+std::string RecusaNota(const std::string& nfe) {
+    Doc doc(xmlReadMemory(nfe.data(), static_cast<int>(nfe.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    xmlNodePtr inf = raiz ? Acha(raiz, "infNFe") : nullptr;
+    if (!inf) return "225";
+    std::string chave = Atributo(inf, "Id");
+    if (chave.rfind("NFe", 0) == 0) chave = chave.substr(3);
+    if (!ChaveConfere(chave, inf)) return "502";
+    return PagamentoRecusado(inf);
+}
+
+std::string ValidaMensagem(const std::string& xml, const std::string& diretorio) {
+    Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!raiz) return "XML mal formado";
+    const std::string arquivo = Servidor::Estado::SchemaDe(reinterpret_cast<const char*>(raiz->name), raiz);
+    if (arquivo.empty()) return "Mensagem desconhecida";
+    struct Validador {
+        std::string dir;
+        std::map<std::string, xmlSchemaPtr> schemas;
+        ~Validador() {
+            for (auto& [n, sc] : schemas) xmlSchemaFree(sc);
+        }
+    } v{diretorio.empty() ? std::string(MV_SEFAZ_SCHEMA_DIR) : diretorio, {}};
+    const std::string caminho = v.dir + "/" + arquivo;
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
+    xmlSchemaPtr schema = p ? xmlSchemaParse(p) : nullptr;
+    if (p) xmlSchemaFreeParserCtxt(p);
+    if (!schema) throw std::runtime_error("Schema oficial não encontrado: " + caminho);
+    v.schemas[arquivo] = schema;
+    std::string erro;
+    xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(c, &Servidor::Estado::JuntaErro, &erro);
+    const int r = xmlSchemaValidateDoc(c, doc.get());
+    xmlSchemaFreeValidCtxt(c);
+    if (r != 0 && erro.empty()) erro = "documento fora do schema";
+    return erro;
+}
+
 std::string Servidor::Protocolo(const std::string& chave) const {
     std::lock_guard<std::mutex> trava(e_->mutex);
     auto p = e_->protocolos.find(chave);

@@ -56,6 +56,15 @@ struct Pedido {
     std::string erroSchema;
 };
 
+// What the authority refuses in one note (the NFe element as text), as its lot result says:
+// "502" for an access key that does not match its fields or its check digit, "865" for payments
+// below vNF, "866" for payments above it without change, "869" for a change that does not make
+// them vNF, "225" for no note at all; "" when it takes the note.
+std::string RecusaNota(const std::string& nfe);
+// The official schema's first complaint about a message (a lot, an event lot, a query), chosen
+// by its root and event type; "" when it conforms. Empty folder: the schema set built in.
+std::string ValidaMensagem(const std::string& xml, const std::string& diretorio = "");
+
 class Servidor {
 public:
     explicit Servidor(Certificados certificados);

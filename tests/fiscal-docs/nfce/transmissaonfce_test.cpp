@@ -108,6 +108,33 @@ TEST_F(Transmissao, AsynchronousBatchStillInProcessingAndLaterProcessed) {
     EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<cStat>100</cStat>"), std::string::npos);
 }
 
+// A sale paid partly in cash (with change) and partly by card goes out with a payment group the
+// authority's checks take, schema included; the same number issued again under another key is
+// refused as the authority refuses a second authorisation.
+TEST_F(Transmissao, MixedPaymentNoteIsAuthorisedOnceForItsNumber) {
+    Exec("UPDATE ENCEFAT SET VLRDINHEIRO = 30, VLRTROCO = 10, VLRCARTAO = 22");
+    Exec("INSERT INTO CARTCON (CODIGO, TIPO, MODELOCARTAO, TIPOBANDEIRA, TIPOCONVENIO) VALUES ('CC', '1', 1, '01', 0)");
+    Exec("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, CODAUTORIZACAO) VALUES ('01', "
+         "'56', '1000123', 'CC', 22, 'AUT7')");
+    Gerar();
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    bool lote = false;
+    for (const auto& p : servidor_->Pedidos())
+        if (p.raiz == "enviNFe") {
+            lote = true;
+            EXPECT_EQ(p.erroSchema, "");
+            EXPECT_TRUE(p.assinaturaValida) << p.erroAssinatura;
+        }
+    EXPECT_TRUE(lote);
+
+    Exec("DELETE FROM COMPLNFCE");
+    Gerar();
+    const std::string erro = Transmitir();
+    EXPECT_NE(erro.find("Status: 539"), std::string::npos) << erro;
+    EXPECT_EQ(Coluna("STATUS"), "R");
+}
+
 TEST_F(Transmissao, RejectedItemIsNamed) {
     Gerar();
     sefazstandin::Comportamento b;
