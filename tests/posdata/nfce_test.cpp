@@ -612,8 +612,10 @@ TEST_F(NFCe, ALinesIcmsIsItsRateOverItsBaseToTheCent) {
 // the total, never to it, so the header matches the sum of its lines.
 TEST_F(NFCe, ServiceLinesStayOutOfTheHeadersIcmsBase) {
     TDmFireBird& dm = Prepara();
-    Linha("000001", 10, 10);
-    Linha("000002", 1, 50).TipoProd = "S";
+    Linha("000001", 10, 10).TotalRateado = 100;
+    auto& servico = Linha("000002", 1, 50);
+    servico.TipoProd = "S";
+    servico.TotalRateado = 50;
     FechaComDesconto(dm, 0);
     EXPECT_NEAR(Numero("SELECT BASEICM FROM NFSAIDC"), 100, 1e-9);
     EXPECT_NEAR(Numero("SELECT TOTALNF FROM NFSAIDC"), 150, 1e-9);

@@ -41,6 +41,7 @@ inline QImage PintaPagina(const plat::report::DisplayList& lista, int pagina, do
 
 // Every symbol zbar finds in the whole image.
 inline std::vector<CodigoLido> LeCodigos(const QImage& imagem) {
+    using namespace zbar;  // the C interface, which the header puts in this namespace for C++
     const QImage cinza = imagem.convertToFormat(QImage::Format_Grayscale8);
     const int w = cinza.width(), h = cinza.height();
     std::vector<unsigned char> dados(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
