@@ -205,6 +205,7 @@ struct Servidor::Estado {
     // The official schema set, each schema parsed once.
     std::string diretorioSchemas = MV_SEFAZ_SCHEMA_DIR;
     std::map<std::string, xmlSchemaPtr> schemas;
+    bool completa = true;
 
     explicit Estado(Certificados c)
         : certs(std::move(c)), servidor(certs.servidor.c_str(), certs.servidorChave.c_str(), certs.ca.c_str()) {}
@@ -323,7 +324,8 @@ struct Servidor::Estado {
         } else if (!n.cStatRejeicao.empty()) {
             cStat = n.cStatRejeicao;
             motivo = n.motivoRejeicao.empty() ? Motivo(cStat) : n.motivoRejeicao;
-        } else if (auto d = numeracoes.find(n.numeracao); autoriza && !n.numeracao.empty() && d != numeracoes.end()) {
+        } else if (auto d = numeracoes.find(n.numeracao);
+                   completa && autoriza && !n.numeracao.empty() && d != numeracoes.end()) {
             // One authorisation per issuer, model, series and number.
             if (d->second == n.chave) {
                 cStat = "204";
@@ -354,7 +356,7 @@ struct Servidor::Estado {
     std::string Trata(Pedido& pedido, xmlNodePtr msg) {
         const std::string raiz = pedido.raiz;
         const std::string tpAmb = Texto(Acha(msg->children, "tpAmb"));
-        if (const std::string arquivo = SchemaDe(raiz, msg); !arquivo.empty()) {
+        if (const std::string arquivo = completa ? SchemaDe(raiz, msg) : std::string(); !arquivo.empty()) {
             pedido.erroSchema = Valida(pedido.mensagem, arquivo);
             if (!pedido.erroSchema.empty()) return RecusaSchema(raiz, msg, pedido.erroSchema);
         }
@@ -389,7 +391,8 @@ struct Servidor::Estado {
                 if (emitente.empty()) emitente = Texto(Filho(emit, "CPF"));
                 n.numeracao = emitente + "|" + Texto(Filho(ide, "mod")) + "|" + Texto(Filho(ide, "serie")) + "|" +
                               Texto(Filho(ide, "nNF"));
-                if (!ChaveConfere(n.chave, inf)) n.cStatRejeicao = "502";
+                if (!completa) n.cStatRejeicao.clear();
+                else if (!ChaveConfere(n.chave, inf)) n.cStatRejeicao = "502";
                 else n.cStatRejeicao = PagamentoRecusado(inf);
                 lote.tpAmb = n.tpAmb;
                 lote.notas.push_back(n);
@@ -538,14 +541,17 @@ std::string Titular(const httplib::Request& req) {
 
 } // namespace
 
-Servidor::Servidor(Certificados certificados) : e_(std::make_unique<Estado>(std::move(certificados))) {
+Servidor::Servidor(Certificados certificados, Conferencia conferencia)
+    : e_(std::make_unique<Estado>(std::move(certificados))) {
+    e_->completa = conferencia == Conferencia::Completa;
     assinatura::IniciaXmlSec();
     if (!e_->servidor.is_valid()) throw std::runtime_error("sefazstandin: certificados do servidor inválidos");
     // The schemas of the usual messages are parsed before serving (parsing the note's takes
     // longer than answering): the first answer comes as quickly as the others.
-    for (const char* arquivo : {"enviNFe_v4.00.xsd", "consReciNFe_v4.00.xsd", "consSitNFe_v4.00.xsd",
-                                "consStatServ_v4.00.xsd", "envEventoCancNFe_v1.00.xsd"})
-        e_->Schema(arquivo);
+    if (e_->completa)
+        for (const char* arquivo : {"enviNFe_v4.00.xsd", "consReciNFe_v4.00.xsd", "consSitNFe_v4.00.xsd",
+                                    "consStatServ_v4.00.xsd", "envEventoCancNFe_v1.00.xsd"})
+            e_->Schema(arquivo);
     Estado* e = e_.get();
     e->servidor.Post(R"(/.*)", [e](const httplib::Request& req, httplib::Response& res) {
         Pedido pedido;

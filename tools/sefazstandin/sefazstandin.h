@@ -65,9 +65,14 @@ std::string RecusaNota(const std::string& nfe);
 // by its root and event type; "" when it conforms. Empty folder: the schema set built in.
 std::string ValidaMensagem(const std::string& xml, const std::string& diretorio = "");
 
+// What the stand-in checks in what it receives: everything the real service checks (schema,
+// access key, payments, one authorisation per number), or only the signatures (hand-made
+// fragments that test signing and transport, not documents).
+enum class Conferencia { Completa, SoAssinatura };
+
 class Servidor {
 public:
-    explicit Servidor(Certificados certificados);
+    explicit Servidor(Certificados certificados, Conferencia conferencia = Conferencia::Completa);
     ~Servidor();
     Servidor(const Servidor&) = delete;
     Servidor& operator=(const Servidor&) = delete;
