@@ -608,6 +608,19 @@ TEST_F(NFCe, ALinesIcmsIsItsRateOverItsBaseToTheCent) {
     EXPECT_NEAR(Numero("SELECT SUM(VLRICMS) FROM NFSAIDI"), Numero("SELECT TOTALICM FROM NFSAIDC"), 1e-9);
 }
 
+// The note's ICMS base (read back as the NFC-e's vBC) is the goods' base: a service line adds to
+// the total, never to it, so the header matches the sum of its lines.
+TEST_F(NFCe, ServiceLinesStayOutOfTheHeadersIcmsBase) {
+    TDmFireBird& dm = Prepara();
+    Linha("000001", 10, 10).TotalRateado = 100;
+    auto& servico = Linha("000002", 1, 50);
+    servico.TipoProd = "S";
+    servico.TotalRateado = 50;
+    FechaComDesconto(dm, 0);
+    EXPECT_NEAR(Numero("SELECT BASEICM FROM NFSAIDC"), 100, 1e-9);
+    EXPECT_NEAR(Numero("SELECT TOTALNF FROM NFSAIDC"), 150, 1e-9);
+}
+
 TEST_F(NFCe, TheNotesOrderLinesComeBackLiveWithTheirAmounts) {
     TDmFireBird& dm = Prepara();
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000001', 'CANETA', 'REF1')");

@@ -415,6 +415,18 @@ TEST_F(CFeSat, HeaderAndLiveItemsAreWrittenWithTheDiscount) {
     EXPECT_EQ(Valor("SELECT CSOSN || '/' || COALESCE(NUMSERIE, '') FROM CFESATI WHERE ITEM = '001'"), "0000/");
 }
 
+// The header's ICMS base is the goods' base: a service line adds to the total, never to it.
+TEST_F(CFeSat, ServiceLinesStayOutOfTheHeadersIcmsBase) {
+    Item("000010", 10, 10).IdItem = 1;
+    auto& servico = Item("000030", 1, 50);
+    servico.IdItem = 2;
+    servico.TipoProd = "S";
+    encerramento->SubTotal = 150;
+    NaTransacao([&] { Dm().GravaCFeSAT(); });
+    EXPECT_DOUBLE_EQ(Numero("SELECT VLRBASEICMS FROM CFESATC"), 100);
+    EXPECT_DOUBLE_EQ(Numero("SELECT TOTALCUPOM FROM CFESATC"), 150);
+}
+
 TEST_F(CFeSat, ComplementAndAuthorisedValuesComeFromTheDocument) {
     VendaDeTresItens();
     auto doc = plat::LoadXMLData(kCFe);

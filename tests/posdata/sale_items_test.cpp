@@ -309,6 +309,40 @@ TEST_F(ItensVenda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsSto
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE POPERACAO = 'E' AND PCODPROD = '000050'"), 2);
 }
 
+// Cancelling a CF-e (SAT or MF-e) returns a serial sold to the order's customer: the serial is
+// available again and the stock return is booked to that customer, as for a fiscal-printer coupon.
+TEST_F(ItensVenda, CancelledCFeReturnsItsSerialToTheOrdersCustomer) {
+    struct Caso {
+        const char* nome;
+        bool sat, mfe;
+    };
+    for (const Caso& c : {Caso{"SAT", true, false}, Caso{"MF-e", false, true}}) {
+        SCOPED_TRACE(c.nome);
+        ColProdutos().Clear();
+        till.Executa("DELETE FROM CONTSER");
+        till.Executa("DELETE FROM PEDIDOC");
+        till.Executa("DELETE FROM DIARIOPGRAVAMVGERAL");
+        till.Params->UsaSatCfe = c.sat;
+        till.Params->UsaMFe = c.mfe;
+        till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '56', "
+                     "'03000123', '000777')");
+        till.Executa("INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL) "
+                     "VALUES ('SN-1', '000060', '01', '56', '03000123', '000777', 'S')");
+        auto& p = Item("000060", 1);
+        p.ControleSerie = "S";
+        auto serial = std::make_unique<TSerial>();
+        serial->SetNumero("SN-1");
+        p.Seriais->adicionar(std::move(serial));
+        Dm().IniciaTransacao(1);
+        Dm().EstornaEstoqueItens();
+        Dm().ConfirmaTransacao(1);
+        EXPECT_EQ(Conta(till, "CONTSER WHERE NUMSERIE = 'SN-1' AND TIPOMOV = '56'"), 0);
+        EXPECT_EQ(Valor(till, "SELECT PCODIGOAGENTE FROM DIARIOPGRAVAMVGERAL WHERE PCODPROD = '000060'"), "000777");
+    }
+    till.Params->UsaSatCfe = false;
+    till.Params->UsaMFe = false;
+}
+
 TEST_F(ItensVenda, MovementsGoToTheCustomerUnlessSalesAreGrouped) {
     Item("000010", 1);
     MovimentaItem(0);

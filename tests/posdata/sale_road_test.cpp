@@ -600,6 +600,8 @@ TEST(CancelamentoCfe, TheDeviceIsPointedAtTheLastSixDigitsOfTheNumber) {
     EXPECT_EQ(dispositivo->getNumeroCupom(), "234567");
     dm.CancelaCFe("123", false);
     EXPECT_EQ(dispositivo->getNumeroCupom(), "000123");
+    dm.CancelaCFe(" 42 ", false);
+    EXPECT_EQ(dispositivo->getNumeroCupom(), "000042");
     dm.CancelaCFe("12a", false);
     EXPECT_EQ(till.Mensagens->shown.back().text, "Não conseguiu pegar o número do cupom");
 }

@@ -2,15 +2,19 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
 #include <httplib.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlschemas.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -95,6 +99,12 @@ std::string Motivo(const std::string& cStat) {
     if (cStat == "999") return "Rejeição: Erro não catalogado";
     if (cStat == "101") return "Cancelamento de NF-e homologado";
     if (cStat == "217") return "Rejeição: NF-e não consta na base de dados da SEFAZ";
+    if (cStat == "204") return "Rejeição: Duplicidade de NF-e";
+    if (cStat == "502")
+        return "Rejeição: Erro na Chave de Acesso - Campo Id não corresponde à concatenação dos campos correspondentes";
+    if (cStat == "865") return "Rejeição: Total dos pagamentos menor que o total da nota";
+    if (cStat == "866") return "Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota";
+    if (cStat == "869") return "Rejeição: Valor do troco incorreto";
     return "Rejeição: código " + cStat;
 }
 
@@ -102,7 +112,71 @@ struct NotaLote {
     std::string chave, digest, tpAmb;
     bool assinada = true;
     std::string erro;
+    // What the authority refuses in the note itself (key, payments), found on reception.
+    std::string cStatRejeicao, motivoRejeicao;
+    // Issuer, model, series and number: one authorisation each.
+    std::string numeracao;
 };
+
+// Modulo 11 of the first 43 digits, weights 2 to 9 from the right.
+int DigitoChave(const std::string& d) {
+    int soma = 0, peso = 2;
+    for (auto i = d.size(); i-- > 0;) {
+        soma += (d[i] - '0') * peso;
+        peso = peso == 9 ? 2 : peso + 1;
+    }
+    const int r = soma % 11;
+    return r < 2 ? 0 : 11 - r;
+}
+
+std::string Zeros(const std::string& s, std::size_t n) { return s.size() >= n ? s : std::string(n - s.size(), '0') + s; }
+
+double Valor(xmlNodePtr n) { return n ? std::strtod(Texto(n).c_str(), nullptr) : 0.0; }
+
+xmlNodePtr Filho(xmlNodePtr pai, const char* local) {
+    for (xmlNodePtr n = pai ? pai->children : nullptr; n; n = n->next)
+        if (Nome(n, local)) return n;
+    return nullptr;
+}
+
+// The access key against the check digit and the fields it is made of.
+bool ChaveConfere(const std::string& chave, xmlNodePtr inf) {
+    if (chave.size() != 44 || chave.find_first_not_of("0123456789") != std::string::npos) return false;
+    if (chave[43] - '0' != DigitoChave(chave.substr(0, 43))) return false;
+    xmlNodePtr ide = Filho(inf, "ide"), emit = Filho(inf, "emit");
+    const std::string dhEmi = Texto(Filho(ide, "dhEmi"));
+    std::string doc = Texto(Filho(emit, "CNPJ"));
+    if (doc.empty()) doc = Texto(Filho(emit, "CPF"));
+    const std::string esperado = Zeros(Texto(Filho(ide, "cUF")), 2) +
+                                 (dhEmi.size() >= 7 ? dhEmi.substr(2, 2) + dhEmi.substr(5, 2) : std::string()) +
+                                 Zeros(doc, 14) + Zeros(Texto(Filho(ide, "mod")), 2) +
+                                 Zeros(Texto(Filho(ide, "serie")), 3) + Zeros(Texto(Filho(ide, "nNF")), 9) +
+                                 Texto(Filho(ide, "tpEmis")) + Zeros(Texto(Filho(ide, "cNF")), 8) +
+                                 Texto(Filho(ide, "cDV"));
+    return esperado == chave;
+}
+
+// The payment group against the note's total: the payments less the change pay vNF exactly,
+// and change is only given out of payments beyond it. A note without payment ("90") pays nothing.
+std::string PagamentoRecusado(xmlNodePtr inf) {
+    xmlNodePtr pag = Filho(inf, "pag");
+    if (!pag) return "";
+    const double vNF = Valor(Filho(Filho(Filho(inf, "total"), "ICMSTot"), "vNF"));
+    double soma = 0;
+    bool semPagamento = true;
+    for (xmlNodePtr d = pag->children; d; d = d->next) {
+        if (!Nome(d, "detPag")) continue;
+        soma += Valor(Filho(d, "vPag"));
+        if (Texto(Filho(d, "tPag")) != "90") semPagamento = false;
+    }
+    if (semPagamento) return "";
+    const double troco = Valor(Filho(pag, "vTroco"));
+    const auto centavos = [](double v) { return std::llround(v * 100); };
+    if (centavos(soma) < centavos(vNF)) return "865";
+    if (centavos(soma) > centavos(vNF) && troco <= 0) return "866";
+    if (centavos(soma - troco) != centavos(vNF)) return "869";
+    return "";
+}
 
 struct Lote {
     std::string recibo, cUF, tpAmb;
@@ -125,10 +199,113 @@ struct Servidor::Estado {
     std::vector<Pedido> pedidos;
     std::map<std::string, Lote> lotes;
     std::map<std::string, std::pair<std::string, std::string>> protocolos;  // key -> (protNFe, nProt)
+    // Issuer, model, series and number of each authorised note -> its key.
+    std::map<std::string, std::string> numeracoes;
     long long sequencia = 0;
+    // The official schema set, each schema parsed once.
+    std::string diretorioSchemas = MV_SEFAZ_SCHEMA_DIR;
+    std::map<std::string, xmlSchemaPtr> schemas;
+    bool completa = true;
 
     explicit Estado(Certificados c)
         : certs(std::move(c)), servidor(certs.servidor.c_str(), certs.servidorChave.c_str(), certs.ca.c_str()) {}
+    ~Estado() {
+        for (auto& [nome, schema] : schemas) xmlSchemaFree(schema);
+    }
+
+    static void JuntaErro(void* destino, xmlErrorPtr erro) {
+        auto* texto = static_cast<std::string*>(destino);
+        if (!erro || !erro->message || !texto->empty()) return;
+        *texto = erro->message;
+        while (!texto->empty() && (texto->back() == '\n' || texto->back() == ' ')) texto->pop_back();
+    }
+
+    // A schema of the set, parsed on first use.
+    xmlSchemaPtr Schema(const std::string& arquivo) {
+        xmlSchemaPtr& schema = schemas[arquivo];
+        if (!schema) {
+            const std::string caminho = diretorioSchemas + "/" + arquivo;
+            xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
+            schema = p ? xmlSchemaParse(p) : nullptr;
+            if (p) xmlSchemaFreeParserCtxt(p);
+            if (!schema) {
+                schemas.erase(arquivo);
+                throw std::runtime_error("Schema oficial não encontrado: " + caminho);
+            }
+        }
+        return schema;
+    }
+
+    // The first complaint of the schema about the message ("" when it conforms).
+    std::string Valida(const std::string& xml, const std::string& arquivo) {
+        xmlSchemaPtr schema = Schema(arquivo);
+        Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+        if (!doc) return "XML mal formado";
+        std::string erro;
+        xmlSchemaValidCtxtPtr v = xmlSchemaNewValidCtxt(schema);
+        xmlSchemaSetValidStructuredErrors(v, &Estado::JuntaErro, &erro);
+        const int r = xmlSchemaValidateDoc(v, doc.get());
+        xmlSchemaFreeValidCtxt(v);
+        if (r != 0 && erro.empty()) erro = "documento fora do schema";
+        return erro;
+    }
+
+    // The schema of each message received; events by their type.
+    static std::string SchemaDe(const std::string& raiz, xmlNodePtr msg) {
+        if (raiz == "enviNFe") return "enviNFe_v4.00.xsd";
+        if (raiz == "consStatServ") return "consStatServ_v4.00.xsd";
+        if (raiz == "consReciNFe") return "consReciNFe_v4.00.xsd";
+        if (raiz == "consSitNFe") return "consSitNFe_v4.00.xsd";
+        if (raiz != "envEvento") return "";
+        const std::string tipo = Texto(Acha(msg->children, "tpEvento"));
+        if (tipo == "110111") return "envEventoCancNFe_v1.00.xsd";
+        if (tipo == "110110") return "envCCe_v1.00.xsd";
+        if (tipo == "110140") return "envEPEC_v1.00.xsd";
+        if (tipo == "110112") return "envEventoCancSubst_v1.00.xsd";
+        if (tipo == "210200" || tipo == "210210" || tipo == "210220" || tipo == "210240")
+            return "envConfRecebto_v1.00.xsd";
+        return "envEvento_v1.00.xsd";
+    }
+
+    // The answer refusing a message its schema does not accept: 225 for a lot of notes, 215
+    // for the rest, the schema's complaint after the usual text.
+    std::string RecusaSchema(const std::string& raiz, xmlNodePtr msg, const std::string& erro) {
+        const std::string tpAmb = Texto(Acha(msg->children, "tpAmb"));
+        const bool lote = raiz == "enviNFe";
+        std::string motivo = std::string(lote ? "Rejeição: Falha no Schema XML do lote de NFe"
+                                              : "Rejeição: Falha no schema XML") + ": " + erro;
+        // xMotivo holds at most 255 characters (UTF-8 here): cut before the 256th.
+        std::size_t caracteres = 0;
+        for (std::size_t i = 0; i < motivo.size(); ++i) {
+            if ((static_cast<unsigned char>(motivo[i]) & 0xC0) == 0x80) continue;
+            if (++caracteres > 255) {
+                motivo.resize(i);
+                break;
+            }
+        }
+        const std::string cStat = lote ? "225" : "215";
+        const std::string corpo = "<tpAmb>" + Xml(tpAmb) + "</tpAmb><verAplic>" + kVerAplic + "</verAplic>";
+        const std::string resultado = "<cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) + "</xMotivo>";
+        const std::string cUF = Texto(Acha(msg->children, "cUF"));
+        if (raiz == "enviNFe")
+            return std::string("<retEnviNFe xmlns=\"") + kPortal + "\" versao=\"4.00\">" + corpo + resultado + "<cUF>" +
+                   Xml(cUF.empty() ? "35" : cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retEnviNFe>";
+        if (raiz == "envEvento")
+            return std::string("<retEnvEvento xmlns=\"") + kPortal + "\" versao=\"1.00\"><idLote>" +
+                   Xml(Texto(Acha(msg->children, "idLote"))) + "</idLote>" + corpo + "<cOrgao>91</cOrgao>" + resultado +
+                   "</retEnvEvento>";
+        if (raiz == "consStatServ")
+            return std::string("<retConsStatServ xmlns=\"") + kPortal + "\" versao=\"4.00\">" + corpo + resultado +
+                   "<cUF>" + Xml(cUF.empty() ? "35" : cUF) + "</cUF><dhRecbto>" + Agora() + "</dhRecbto></retConsStatServ>";
+        if (raiz == "consReciNFe")
+            return std::string("<retConsReciNFe xmlns=\"") + kPortal + "\" versao=\"4.00\">" + corpo + "<nRec>" +
+                   Xml(Texto(Acha(msg->children, "nRec"))) + "</nRec>" + resultado + "<cUF>35</cUF><dhRecbto>" + Agora() +
+                   "</dhRecbto></retConsReciNFe>";
+        const std::string chave = Texto(Acha(msg->children, "chNFe"));
+        return std::string("<retConsSitNFe xmlns=\"") + kPortal + "\" versao=\"4.00\">" + corpo + resultado + "<cUF>" +
+               Xml(chave.size() >= 2 ? chave.substr(0, 2) : "35") + "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" +
+               Xml(chave) + "</chNFe></retConsSitNFe>";
+    }
 
     std::string NovoNumero(const std::string& cUF) {
         char b[32];
@@ -140,9 +317,23 @@ struct Servidor::Estado {
         std::string cStat = comportamento.cStatProtocolo, motivo;
         if (auto k = comportamento.cStatPorChave.find(n.chave); k != comportamento.cStatPorChave.end()) cStat = k->second;
         else if (auto w = comportamento.cStatPorChave.find("*"); w != comportamento.cStatPorChave.end()) cStat = w->second;
+        const bool autoriza = cStat == "100" || cStat == "150";
         if (!n.assinada) {
             cStat = "297";
             motivo = "Rejeição: Assinatura difere do calculado";
+        } else if (!n.cStatRejeicao.empty()) {
+            cStat = n.cStatRejeicao;
+            motivo = n.motivoRejeicao.empty() ? Motivo(cStat) : n.motivoRejeicao;
+        } else if (auto d = numeracoes.find(n.numeracao);
+                   completa && autoriza && !n.numeracao.empty() && d != numeracoes.end()) {
+            // One authorisation per issuer, model, series and number.
+            if (d->second == n.chave) {
+                cStat = "204";
+                motivo = Motivo(cStat) + " [chNFe:" + d->second + "]";
+            } else {
+                cStat = "539";
+                motivo = Motivo(cStat) + " [chNFe:" + d->second + "]";
+            }
         } else if (!comportamento.xMotivoProtocolo.empty()) {
             motivo = comportamento.xMotivoProtocolo;
         } else {
@@ -155,13 +346,20 @@ struct Servidor::Estado {
                         "</chNFe><dhRecbto>" + Agora() + "</dhRecbto>" +
                         (nProt.empty() ? std::string() : "<nProt>" + nProt + "</nProt>") + "<digVal>" + n.digest +
                         "</digVal><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) + "</xMotivo></infProt></protNFe>";
-        if (comProtocolo) protocolos[n.chave] = {p, nProt};
+        if (comProtocolo) {
+            protocolos[n.chave] = {p, nProt};
+            if (!n.numeracao.empty()) numeracoes.emplace(n.numeracao, n.chave);
+        }
         return p;
     }
 
     std::string Trata(Pedido& pedido, xmlNodePtr msg) {
         const std::string raiz = pedido.raiz;
         const std::string tpAmb = Texto(Acha(msg->children, "tpAmb"));
+        if (const std::string arquivo = completa ? SchemaDe(raiz, msg) : std::string(); !arquivo.empty()) {
+            pedido.erroSchema = Valida(pedido.mensagem, arquivo);
+            if (!pedido.erroSchema.empty()) return RecusaSchema(raiz, msg, pedido.erroSchema);
+        }
         if (raiz == "consStatServ") {
             const std::string cUF = Texto(Acha(msg->children, "cUF"));
             return std::string("<retConsStatServ xmlns=\"") + kPortal + "\" versao=\"4.00\"><tpAmb>" + tpAmb +
@@ -188,6 +386,14 @@ struct Servidor::Estado {
                     pedido.assinaturaValida = false;
                     pedido.erroAssinatura = n.erro;
                 }
+                xmlNodePtr ide = Filho(inf, "ide"), emit = Filho(inf, "emit");
+                std::string emitente = Texto(Filho(emit, "CNPJ"));
+                if (emitente.empty()) emitente = Texto(Filho(emit, "CPF"));
+                n.numeracao = emitente + "|" + Texto(Filho(ide, "mod")) + "|" + Texto(Filho(ide, "serie")) + "|" +
+                              Texto(Filho(ide, "nNF"));
+                if (!completa) n.cStatRejeicao.clear();
+                else if (!ChaveConfere(n.chave, inf)) n.cStatRejeicao = "502";
+                else n.cStatRejeicao = PagamentoRecusado(inf);
                 lote.tpAmb = n.tpAmb;
                 lote.notas.push_back(n);
             }
@@ -335,9 +541,17 @@ std::string Titular(const httplib::Request& req) {
 
 } // namespace
 
-Servidor::Servidor(Certificados certificados) : e_(std::make_unique<Estado>(std::move(certificados))) {
+Servidor::Servidor(Certificados certificados, Conferencia conferencia)
+    : e_(std::make_unique<Estado>(std::move(certificados))) {
+    e_->completa = conferencia == Conferencia::Completa;
     assinatura::IniciaXmlSec();
     if (!e_->servidor.is_valid()) throw std::runtime_error("sefazstandin: certificados do servidor inválidos");
+    // The schemas of the usual messages are parsed before serving (parsing the note's takes
+    // longer than answering): the first answer comes as quickly as the others.
+    if (e_->completa)
+        for (const char* arquivo : {"enviNFe_v4.00.xsd", "consReciNFe_v4.00.xsd", "consSitNFe_v4.00.xsd",
+                                    "consStatServ_v4.00.xsd", "envEventoCancNFe_v1.00.xsd"})
+            e_->Schema(arquivo);
     Estado* e = e_.get();
     e->servidor.Post(R"(/.*)", [e](const httplib::Request& req, httplib::Response& res) {
         Pedido pedido;
@@ -425,6 +639,46 @@ void Servidor::Reinicia() {
     e_->pedidos.clear();
     e_->lotes.clear();
     e_->protocolos.clear();
+    e_->numeracoes.clear();
+}
+
+std::string RecusaNota(const std::string& nfe) {
+    Doc doc(xmlReadMemory(nfe.data(), static_cast<int>(nfe.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    xmlNodePtr inf = raiz ? Acha(raiz, "infNFe") : nullptr;
+    if (!inf) return "225";
+    std::string chave = Atributo(inf, "Id");
+    if (chave.rfind("NFe", 0) == 0) chave = chave.substr(3);
+    if (!ChaveConfere(chave, inf)) return "502";
+    return PagamentoRecusado(inf);
+}
+
+std::string ValidaMensagem(const std::string& xml, const std::string& diretorio) {
+    Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
+    xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
+    if (!raiz) return "XML mal formado";
+    const std::string arquivo = Servidor::Estado::SchemaDe(reinterpret_cast<const char*>(raiz->name), raiz);
+    if (arquivo.empty()) return "Mensagem desconhecida";
+    struct Validador {
+        std::string dir;
+        std::map<std::string, xmlSchemaPtr> schemas;
+        ~Validador() {
+            for (auto& [n, sc] : schemas) xmlSchemaFree(sc);
+        }
+    } v{diretorio.empty() ? std::string(MV_SEFAZ_SCHEMA_DIR) : diretorio, {}};
+    const std::string caminho = v.dir + "/" + arquivo;
+    xmlSchemaParserCtxtPtr p = xmlSchemaNewParserCtxt(caminho.c_str());
+    xmlSchemaPtr schema = p ? xmlSchemaParse(p) : nullptr;
+    if (p) xmlSchemaFreeParserCtxt(p);
+    if (!schema) throw std::runtime_error("Schema oficial não encontrado: " + caminho);
+    v.schemas[arquivo] = schema;
+    std::string erro;
+    xmlSchemaValidCtxtPtr c = xmlSchemaNewValidCtxt(schema);
+    xmlSchemaSetValidStructuredErrors(c, &Servidor::Estado::JuntaErro, &erro);
+    const int r = xmlSchemaValidateDoc(c, doc.get());
+    xmlSchemaFreeValidCtxt(c);
+    if (r != 0 && erro.empty()) erro = "documento fora do schema";
+    return erro;
 }
 
 std::string Servidor::Protocolo(const std::string& chave) const {

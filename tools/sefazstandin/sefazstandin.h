@@ -2,8 +2,10 @@
 // Loopback stand-in of the tax authority's NF-e web services (SOAP 1.2 over HTTPS, client
 // certificate required and checked against the test CA): service status, lot authorisation
 // (synchronous 104 or 103), lot result (105 a set number of times, then 104 with a protNFe built
-// from each invoice's key and digest), query by key and event reception. Every signature of a
-// request is checked; every request is recorded.
+// from each invoice's key and digest), query by key and event reception. Every message is
+// checked against the official schema set and every signature verified; each note's access key
+// must match its fields and check digit, its payments must pay its total, and a number and series
+// is authorised once. Every request is recorded.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -50,11 +52,27 @@ struct Pedido {
     std::string titular;     // common name of the client certificate
     bool assinaturaValida = true;
     std::string erroAssinatura;
+    // The official schema's complaint about the message ("" when it conforms).
+    std::string erroSchema;
 };
+
+// What the authority refuses in one note (the NFe element as text), as its lot result says:
+// "502" for an access key that does not match its fields or its check digit, "865" for payments
+// below vNF, "866" for payments above it without change, "869" for a change that does not make
+// them vNF, "225" for no note at all; "" when it takes the note.
+std::string RecusaNota(const std::string& nfe);
+// The official schema's first complaint about a message (a lot, an event lot, a query), chosen
+// by its root and event type; "" when it conforms. Empty folder: the schema set built in.
+std::string ValidaMensagem(const std::string& xml, const std::string& diretorio = "");
+
+// What the stand-in checks in what it receives: everything the real service checks (schema,
+// access key, payments, one authorisation per number), or only the signatures (hand-made
+// fragments that test signing and transport, not documents).
+enum class Conferencia { Completa, SoAssinatura };
 
 class Servidor {
 public:
-    explicit Servidor(Certificados certificados);
+    explicit Servidor(Certificados certificados, Conferencia conferencia = Conferencia::Completa);
     ~Servidor();
     Servidor(const Servidor&) = delete;
     Servidor& operator=(const Servidor&) = delete;

@@ -37,7 +37,10 @@ bool TLayoutNFCe::EstaVisivel(const std::string& nome) {
 bool TLayoutNFCe::Prepara() {
     page = projetado;
     if (script) script(*this);
-    preparado_ = RenderSections(*this);
+    // Lines are broken with the widths of the fonts the output paints with: broken by an
+    // estimate, a line wider than its box runs into the next column or off the roll.
+    if (const auto& m = SaidaRelatoriosNFCe().metricas) preparado_ = RenderSections(*this, *m);
+    else preparado_ = RenderSections(*this);
     preparadoOk_ = true;
     return !preparado_.items.empty();
 }
@@ -181,10 +184,11 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
                  Campo("FilialEnderecoCompleto", "EnderecoCompleto", xt, centro ? 20 : 10, kLargura - xt, al, 7, true)};
     if (centro) f.height = 24;
     if (forma == Forma::Normal) {
-        Band& t = Secao(l, nota, "DANFENaoAprovCredICMS", 8);
+        // The title takes two lines of the roll: the line under it starts below both.
+        Band& t = Secao(l, nota, "DANFENaoAprovCredICMS", 11.5);
         t.objects = {Texto("lblDANFE", "DANFE NFC-e - Documento Auxiliar da Nota Fiscal Eletrônica para Consumidor Final",
                            0, 0, kLargura, Align::Center, 7, true),
-                     Texto("lblCreditoICMS", "Não permite aproveitamento de crédito ICMS", 0, 4, kLargura, Align::Center)};
+                     Texto("lblCreditoICMS", "Não permite aproveitamento de crédito ICMS", 0, 7.5, kLargura, Align::Center)};
         t.objects[0].wordWrap = true;
     } else {
         Band& t = Secao(l, nota, "DANFENaoAprovCredICMS", 8);
@@ -223,13 +227,17 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
     ci.objects.push_back(cancelado);
 
     Report& itens = l.AddSection("ItensVenda", &dm.cdsItensVenda);
-    Band& d = itens.AddBand(BandKind::Detail, 7);
+    // The item's number and description in a band of their own (each item is its own group): a
+    // description of several lines pushes the values line down instead of running into it.
+    Band& dd = itens.AddBand(BandKind::GroupHeader, 3.5, "Item");
+    dd.name = "ItensVendaDescricao";
+    dd.objects = {Campo("ItensVendaItem", "Item", 0, 0, 6),
+                  Campo("ItensVendaDescricao", "Descricao", 6, 0, 65, Align::Left, 7, true)};
+    Band& d = itens.AddBand(BandKind::Detail, 3.5);
     d.name = "ItensVenda";
-    d.objects = {Campo("ItensVendaItem", "Item", 0, 0, 6), Campo("ItensVendaDescricao", "Descricao", 6, 0, 65, Align::Left, 7, true),
-                 Campo("ItensVendaQuantidade", "Quantidade", 30, 3.5, 13, Align::Right),
-                 Campo("ItensVendaUnidade", "Unidade", 43, 3.5, 6), Campo("ItensVendaVlrUnitario", "VlrUnitario", 49, 3.5, 11, Align::Right),
-                 Campo("ItensVendaVlrTotal", "VlrTotal", 60, 3.5, 11, Align::Right)};
-    d.objects[1].h = 3.5;
+    d.objects = {Campo("ItensVendaQuantidade", "Quantidade", 30, 0, 13, Align::Right),
+                 Campo("ItensVendaUnidade", "Unidade", 43, 0, 6), Campo("ItensVendaVlrUnitario", "VlrUnitario", 49, 0, 11, Align::Right),
+                 Campo("ItensVendaVlrTotal", "VlrTotal", 60, 0, 11, Align::Right)};
     // One item's discount line under it (a footer of a group that is the item itself).
     Band& desc = itens.AddBand(BandKind::GroupFooter, 4, "Item");
     desc.name = "ItensDesconto";
@@ -268,9 +276,9 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
                   Campo("InfoNotaChaveAcesso", "ChaveAcesso", 0, 8, kLargura, Align::Center, 6),
                   Texto("ViaDanfe", "Via Consumidor", 0, 12, kLargura, Align::Center, 7, true)};
     Band& op = Secao(l, nota, "DetalhesOperador", 4);
-    op.objects = {Campo("InfoNotaOperador", "Operador", 0, 0, kLargura, al)};
+    op.objects = {Campo("InfoNotaOperador", "Operador", 0, 0, kLargura, al, 7, true)};
     Band& ve = Secao(l, nota, "DetalhesVendedor", 4);
-    ve.objects = {Campo("InfoNotaVendedor", "Vendedor", 0, 0, kLargura, al)};
+    ve.objects = {Campo("InfoNotaVendedor", "Vendedor", 0, 0, kLargura, al, 7, true)};
 
     Band& dn = Secao(l, nota, "DetalhesNFCe", 40);
     ReportObject qr;

@@ -98,6 +98,9 @@ struct TSaidaRelatoriosNFCe {
     std::function<bool(const plat::report::DisplayList&, const std::string& impressora, const std::string& titulo)> imprime;
     std::function<bool(const plat::report::DisplayList&, const std::string& arquivo, const TExportadorPDF&)> pdf;
     std::function<bool(const plat::report::DisplayList&, const std::string& titulo)> visualiza;
+    // The text widths of the fonts the output paints with (the Qt output's); without them the
+    // layouts are broken into lines by an estimate.
+    std::shared_ptr<const plat::report::TextMetrics> metricas;
 };
 TSaidaRelatoriosNFCe& SaidaRelatoriosNFCe();
 // The Qt printer (no dialog), QPdfWriter and the preview window.

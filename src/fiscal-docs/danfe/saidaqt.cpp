@@ -1,6 +1,7 @@
 // The Qt output of the NFC-e printouts: the named printer without a dialog ("Padrão" the
 // system's default), QPdfWriter without prompts, the preview window.
 #include <exception>
+#include <memory>
 
 #include "fiscal-docs/danfe/dmdanfe.h"
 #include "platform/report/reportqt.h"
@@ -23,4 +24,5 @@ void InstalaSaidaRelatoriosNFCeQt() {
         plat::report::ShowPreview(l, titulo);
         return true;
     };
+    s.metricas = std::make_shared<plat::report::QtTextMetrics>();
 }

@@ -33,6 +33,9 @@ struct TContextoNFCe {
     std::string ufDest;
     std::string finNFe = "1";
 
+    // The vNF the totals group wrote: the amount the payment group must cover.
+    double valorTotalNF = 0;
+
     // FCP sums of the ICMS groups
     double totalFCPSTRet = 0;
     double fcpSemRetido = 0;

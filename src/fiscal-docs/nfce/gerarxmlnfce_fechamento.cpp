@@ -1,5 +1,6 @@
 // The NFC-e closing groups: total, the home-delivery transport, the 3.10 payments, and the QR
 // code put into the signed note.
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -76,7 +77,9 @@ void GerarTotalNFCe(plat::db::Connection&, TContextoNFCe& ctx, TDocumentoNFe* do
     Add(doc, t, "vOutro", F2(ctx.acc.TotalAcrescimo));
     const bool zera = !operacao.Eof() && plat::Trim(Campo(operacao, "TPOPERACAO")) == "D" &&
                       plat::StrToIntDef(Campo(operacao, "NOTACOMPLEMENTOIMPORTACAO"), 0) == 1;
-    Add(doc, t, "vNF", zera ? "0.00" : F2(Num(cab, "TOTALNF")));
+    const std::string vNF = zera ? "0.00" : F2(Num(cab, "TOTALNF"));
+    Add(doc, t, "vNF", vNF);
+    ctx.valorTotalNF = std::strtod(vNF.c_str(), nullptr);
     N::AdicionarNo(total, t);
     if (ctx.acc.ValorServicos > 0 || Num(cab, "TOTALISS") > 0) {
         TNoNFe* s = N::CriarElemento(doc, "ISSQNtot");

@@ -19,6 +19,7 @@
 #include "nfe/sending/dadosnfe.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/log.h"
+#include "nfe/sending/utilnfe.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
@@ -54,6 +55,13 @@ std::string EscapaXml(const std::string& s) {
 // An element of Windows-1252 text, written into UTF-8 documents.
 std::string El(const char* tag, const std::string& v) {
     return std::string("<") + tag + ">" + plat::Cp1252ToUtf8(EscapaXml(v)) + "</" + tag + ">";
+}
+
+// The authority's message to the taxpayer: both elements or neither (optional, and empty they put
+// the stored file outside the schema).
+std::string MensagemSefaz(const std::string& cMsg, const std::string& xMsg) {
+    if (plat::Trim(cMsg).empty()) return "";
+    return El("cMsg", cMsg) + (plat::Trim(xMsg).empty() ? std::string() : El("xMsg", xMsg));
 }
 
 // Loads the answer and drops a leading declaration that another one follows.
@@ -119,8 +127,8 @@ std::string TClassGerarXmlNFCe::MontaNfeProcNFCe(plat::db::Connection& conexao, 
     q.ParamByName("S").AsString(SerieBD(serie));
     q.Open();
     const std::string assinada = q.Eof() ? std::string() : q.FieldByName("NFCEASSINADAXML").AsString();
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + portal + "\" versao=\"" + versao + "\">\r\n" +
-           assinada + protNFe + "\r\n</nfeProc>";
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + portal + "\" versao=\"" +
+           VersaoNfeProc(versao, assinada) + "\">\r\n" + assinada + protNFe + "\r\n</nfeProc>";
 }
 
 namespace {
@@ -366,11 +374,12 @@ std::string TClassGerarXmlNFCe::MontaProtNFeSinc(plat::db::Connection& conexao, 
                                                  const std::string& chaveLinha, const TCamposRetorno& c) {
     if (c.chNFe != chaveLinha || !StatusAutorizado(c.cStat)) return "---";
     const std::string portal = RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL");
-    const std::string versao = RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCDISTXML");
+    const std::string versao =
+        VersaoNfeProc(RetornaCampoParaNFCe(conexao, codEmpresa, "VERSAOPROCDISTXML"), "");
     return "<protNFe xmlns=\"" + portal + "\" versao=\"" + versao + "\"><infProt>" + El("tpAmb", c.tpAmb) +
            El("verAplic", c.verAplic.empty() ? std::string("SEF") : c.verAplic) + El("chNFe", c.chNFe) +
            El("dhRecbto", c.dhRecbto) + El("nProt", c.nProt) + El("digVal", c.digVal) + El("cStat", c.cStat) +
-           El("xMotivo", c.xMotivo) + El("cMsg", c.cMsg) + El("xMsg", c.xMsg) + "</infProt></protNFe>";
+           El("xMotivo", c.xMotivo) + MensagemSefaz(c.cMsg, c.xMsg) + "</infProt></protNFe>";
 }
 
 void TClassGerarXmlNFCe::FGravaProtocoloSincNFCE(plat::db::Connection& conexao, const TCamposRetorno& c,

@@ -99,7 +99,13 @@ public:
         DrawItem it;
         it.kind = ItemKind::Bars;
         it.page = p_;
-        it.w = std::min(w, static_cast<double>(b.Modules()) * 0.33);
+        // Ten modules of blank on each side (Code 128's quiet zone) stay inside the box: a
+        // reader takes a frame line next to the first bar for part of the symbol. Narrower
+        // modules keep the 44-digit key within the width.
+        constexpr double kZonaSilenciosa = 10, kModuloMaximo = 0.33;
+        const double modulos = b.Modules();
+        const double modulo = std::min(kModuloMaximo, w / (modulos + 2 * kZonaSilenciosa));
+        it.w = modulos * modulo;
         it.x = x + (w - it.w) / 2;
         it.y = y;
         it.h = h;

@@ -211,9 +211,11 @@ void TGeraXMLEPEC::GerarEPEC(std::vector<std::string>& notas, std::vector<std::s
         const std::string cgc = plat::Trim(Campo(q, "CGC"));
         TDateTime emissao = q.FieldByName("DT_EMISSAO").IsNull() ? TDateTime() : q.FieldByName("DT_EMISSAO").AsDateTime();
         const std::string hora = plat::Trim(Campo(q, "HORAEMISSAO"));
+        // The note's own dhEmi: the issuing state's offset, as the NF-e builder writes it, whatever
+        // zone this computer runs in (the authority matches the two).
         const std::string dhEmi = plat::FormatDateTime("yyyy-mm-dd", emissao) + "T" +
                                   (hora.size() >= 8 ? hora.substr(0, 8) : plat::FormatDateTime("hh:nn:ss", emissao)) +
-                                  fuso;
+                                  TFusoHorarioBO::getInstancia().RetornaFusoHorario(ufEmit);
         TPerfilOperacaoNFe perfil;
         const std::string tpNF = G::RetornaTipoNF(conexao_, Campo(q, "CODOPER"), perfil);
 

@@ -9,6 +9,7 @@
 #include "nfe/bindings/nfe_taxes.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/assinador.h"
+#include "nfe/sending/utilnfe.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
@@ -196,7 +197,7 @@ void TClassGerarXmlNfe::GerarArquivoNfeProc(plat::db::Connection& conexao, const
         return;
     }
     std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal +
-                        "\" versao=\"" + p.VersaoProcDistXML + "\">\r\n" + l.assinada + "\r\n";
+                        "\" versao=\"" + VersaoNfeProc(p.VersaoProcDistXML, l.assinada) + "\">\r\n" + l.assinada + "\r\n";
     if (!plat::Trim(l.retorno).empty())
         texto += ExtrairProtNFe(conexao, codEmpresa, arquivo, l.chave, l.retorno, p.PortalFiscal) + "\r\n";
     texto += "</nfeProc>\r\n";

@@ -251,7 +251,9 @@ std::string TClassGerarXmlNfe::MontaProtNFe(plat::db::Connection& conexao, bool 
         t += el("verAplic", inf->Get_verAplic().empty() ? std::string("SEF") : inf->Get_verAplic());
         t += el("chNFe", inf->Get_chNFe()) + el("dhRecbto", inf->Get_dhRecbto()) + el("nProt", inf->Get_nProt()) +
              el("digVal", inf->Get_digVal()) + el("cStat", inf->Get_cStat()) + el("xMotivo", inf->Get_xMotivo());
-        if (cfg.IncluirMensagemSEFAZ) t += el("cMsg", inf->Get_cMsg()) + el("xMsg", inf->Get_xMsg());
+        // cMsg and xMsg are optional: written empty they put the file outside the schema.
+        if (cfg.IncluirMensagemSEFAZ && !plat::Trim(inf->Get_cMsg()).empty())
+            t += el("cMsg", inf->Get_cMsg()) + el("xMsg", inf->Get_xMsg());
         t += "</infProt></protNFe>";
         texto = t;
         cfg.IncluirMensagemSEFAZ = false;
@@ -293,7 +295,7 @@ std::string TClassGerarXmlNfe::MontaNfeProc(plat::db::Connection& conexao, bool 
     }
     while (!assinada.empty() && (assinada.back() == '\n' || assinada.back() == '\r')) assinada.pop_back();
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal + "\" versao=\"" +
-           p.VersaoProcDistXML + "\">\r\n" + assinada + MontaProtNFe(conexao, lote, arquivo, codEmpresa, chave) +
+           VersaoNfeProc(p.VersaoProcDistXML, assinada) + "\">\r\n" + assinada + MontaProtNFe(conexao, lote, arquivo, codEmpresa, chave) +
            "\r\n</nfeProc>";
 }
 

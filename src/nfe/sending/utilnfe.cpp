@@ -108,3 +108,18 @@ std::string FilialLogadaOu(const std::string& codEmpresa) {
         return codEmpresa;
     }
 }
+
+std::string VersaoNfeProc(const std::string& configurada, const std::string& assinada) {
+    const std::string versao = plat::Trim(configurada);
+    if (!versao.empty()) return versao;
+    const auto inf = assinada.find("<infNFe");
+    if (inf != std::string::npos) {
+        const auto fim = assinada.find('>', inf);
+        const auto a = assinada.find("versao=\"", inf);
+        if (a != std::string::npos && a < fim) {
+            const auto b = assinada.find('"', a + 8);
+            if (b != std::string::npos && b < fim) return assinada.substr(a + 8, b - a - 8);
+        }
+    }
+    return "4.00";
+}

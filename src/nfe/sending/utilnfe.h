@@ -24,6 +24,9 @@ void RetornaPrefeituraNFSe(plat::db::Connection& conexao, const std::string& cod
 void RetornaDiretorioExecutavel(std::string& pasta);
 void RetornaArquivoIniNFSe(std::string& arquivo);
 void RetornaDiretorioXSDNFSe(std::string& pasta);
+// The version of a processed file (nfeProc): the configured one, or without it the version of
+// the signed document it wraps (infNFe's versao). An nfeProc without a version is no schema's.
+std::string VersaoNfeProc(const std::string& configurada, const std::string& assinada);
 // Deletes the file when it exists.
 void ExcluirArquivo(const std::string& arquivo);
 

@@ -147,7 +147,9 @@ bool TDmPdvFisc::CancelaCFe(const std::string& NumeroDocumento, bool CancelaDocu
     try {
         TJixImp& d = DispositivoFiscal();
         if (auto* sat = dynamic_cast<TSAT*>(&d)) {
-            std::string numero = NumeroDocumento;
+            // Blanks around the number are not digits of it: padded with them the device would be
+            // pointed at no document.
+            std::string numero = plat::Trim(NumeroDocumento);
             if (!numero.empty()) {
                 if (numero.size() > 6) numero = numero.substr(numero.size() - 6);
                 numero = std::string(6 - numero.size(), '0') + numero;

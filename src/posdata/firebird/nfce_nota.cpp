@@ -238,7 +238,7 @@ void TDmFireBird::GravaNFCe() {
         P("OUTRASDESPESAS").AsFloat(desconto ? 0 : valor);
         P("TOTALICM").AsFloat(impostosnfce::CalculaTotalIcms(venda));
         double baseIcm = 0;
-        if (controle && e.SubTotal != 0) baseIcm = controle->somaBaseCalculo(false);
+        if (controle && e.SubTotal != 0) baseIcm = controle->somaBaseIcmsProdutos();
         P("BASEICM").AsFloat(baseIcm);
         const double totalFcp = impostosnfce::CalculaTotalFcp(venda);
         P("TOTALFCP").AsFloat(totalFcp);

@@ -110,7 +110,7 @@ void TDmFireBird::GravaCFeSAT() {
         P("PCANCELADO").AsString("N");
         P("PCODVENDEDOR").AsString(e.Vendedor ? e.Vendedor->CodVendedor : std::string());
         P("PTOTALCUPOM").AsFloat(total);
-        P("PVLRBASEICMS").AsFloat(controle ? controle->somaBaseCalculo(false) : 0.0);
+        P("PVLRBASEICMS").AsFloat(controle ? controle->somaBaseIcmsProdutos() : 0.0);
         P("PTOTALICMS").AsFloat(CalculaTotalIcms());
         P("PVLRBASEISS").AsFloat(0);
         P("PTOTALISS").AsFloat(0);

@@ -356,7 +356,24 @@ void TDmFireBird::GravaMvGeral(int Indice) {
 
 bool TDmFireBird::VerificaSerieProduto(classProduto::TProduto* /*Produto*/, int /*Opcao*/) { return false; }
 
-std::string TDmFireBird::BuscaClienteCfe(const std::string& /*Documento*/) { return std::string(); }
+// The customer of a CF-e is the one of its order "56" (numbered by the device's document), as a
+// note's is the note's: a cancellation returns the serials and books the stock back to them.
+std::string TDmFireBird::BuscaClienteCfe(const std::string& Documento) {
+    if (params_.AgruparVendas == "S") return params_.ClienteAv;
+    std::string cliente = params_.ClienteAv;
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
+    q->SetSQL("SELECT CODCLIENTE FROM PEDIDOC WHERE CODEMPRESA = :PCODEMPRESA AND TIPOPEDIDO = '56' AND "
+              "CODPEDIDO = :PCODPEDIDO");
+    q->ParamByName("PCODEMPRESA").AsString(vendas::Empresa(params_));
+    q->ParamByName("PCODPEDIDO").AsString(plat::Trim(Documento));
+    q->Open();
+    if (!q->Eof()) {
+        const std::string codigo = plat::Trim(q->FieldByName("CODCLIENTE").AsString());
+        if (!codigo.empty()) cliente = codigo;
+    }
+    return cliente;
+}
 
 void TDmFireBird::EstornaEstoqueItens() {
     TColProdutos& lista = ColProdutos();

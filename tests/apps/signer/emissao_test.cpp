@@ -22,7 +22,8 @@ protected:
     static void SetUpTestSuite() {
         certs_ = new sefazstandin::Certificados(sefazstandin::CriaCertificados(
             (fs::temp_directory_path() / ("mvsigner_emissao_" + std::to_string(::getpid()))).string(), "emiss@o"));
-        servidor_ = new sefazstandin::Servidor(*certs_);
+        // Hand-made fragments that test signing and transport: the authority checks only signatures.
+        servidor_ = new sefazstandin::Servidor(*certs_, sefazstandin::Conferencia::SoAssinatura);
     }
     static void TearDownTestSuite() {
         delete servidor_;

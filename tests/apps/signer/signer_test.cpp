@@ -119,7 +119,8 @@ protected:
         fs::remove_all(*raiz_);
         certs_ = new sefazstandin::Certificados(sefazstandin::CriaCertificados((*raiz_ / "certs").string(), "s3nh@"));
         outros_ = new sefazstandin::Certificados(sefazstandin::CriaCertificados((*raiz_ / "outros").string(), "outra"));
-        servidor_ = new sefazstandin::Servidor(*certs_);
+        // Hand-made fragments that test signing and transport: the authority checks only signatures.
+        servidor_ = new sefazstandin::Servidor(*certs_, sefazstandin::Conferencia::SoAssinatura);
     }
     static void TearDownTestSuite() {
         delete servidor_;

@@ -4,6 +4,7 @@
 
 #include "fiscal-docs/danfe/notadanfe.h"
 #include "platform/os/files.h"
+#include "support/leitorcodigos.h"
 
 using namespace danfeteste;
 
@@ -212,4 +213,69 @@ TEST_F(Danfe, ReducedFontsMakeLabelsTwoPointsSmaller) {
     TControleNFCeCompleto::reduzFontes(l);
     EXPECT_DOUBLE_EQ(l.FindObject("FilialCNPJ")->font.size, memo - 1);
     EXPECT_DOUBLE_EQ(l.FindObject("lblCodProd")->font.size, rotulo - 2);
+}
+
+namespace {
+
+// Where a text item is painted, with the widths of the fonts it is painted with.
+struct Caixa {
+    double esquerda, direita, topo, base;
+    std::string texto;
+};
+
+std::vector<Caixa> TextosPintados(const plat::report::DisplayList& l, const plat::report::TextMetrics& m) {
+    std::vector<Caixa> r;
+    for (const auto& it : l.items) {
+        if (it.kind != plat::report::ItemKind::Text || plat::Trim(it.text).empty()) continue;
+        const double largura = m.Width(it.text, it.font);
+        double x = it.x;
+        if (it.w > 0 && it.align == plat::report::Align::Right) x = it.x + it.w - largura;
+        else if (it.w > 0 && it.align == plat::report::Align::Center) x = it.x + (it.w - largura) / 2;
+        r.push_back({x, x + largura, it.y, it.y + m.LineHeight(it.font), it.text});
+    }
+    return r;
+}
+
+} // namespace
+
+// Laid out with the fonts it is printed with, the DANFE NFC-e keeps every text inside the roll and
+// off every other text (the long description of a homologation note's first item and the
+// two-line title included), and its QR code reads back as the note's.
+TEST_F(Danfe, NothingOverlapsOnTheRollAndTheQrCodeReads) {
+    auto metricas = std::make_shared<plat::report::QtTextMetrics>();
+    SaidaRelatoriosNFCe().metricas = metricas;
+    ArmazenaNota(Nota("4.00"), "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35201212345678000195650010000001231000001230|2|2|1|ABCDEF0123456789ABCDEF0123456789ABCDEF01");
+    const TNotaDanfe n = Le(Nota("4.00"), "4.00", pasta);
+    TdmDANFE& dm = TdmDANFE::Instancia();
+    ASSERT_TRUE(nfce.carregaItensDanfe400(&n.det));
+    ASSERT_TRUE(nfce.carregaPagamentos400(n));
+    ASSERT_TRUE(nfce.carregaDadosDanfe400(*cn, "01", "00000123", "1", false, 0, n, dm.DANFE));
+    plat::RowSet& itens = dm.cdsItensVenda;
+    itens.First();
+    itens.Edit();
+    itens.FieldByName("Descricao").AsString("000123  NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
+    itens.Post();
+    TLayoutNFCe& l = dm.DANFE;
+    l.SetVariavel("LARGURA_PAG", "75");
+    ASSERT_TRUE(l.Prepara());
+    const plat::report::DisplayList& lista = l.Preparado();
+    const double largura = lista.pages.front().width;
+    const auto textos = TextosPintados(lista, *metricas);
+    ASSERT_GT(textos.size(), 20u);
+    for (const Caixa& c : textos) {
+        EXPECT_GE(c.esquerda, l.page.left - 0.3) << c.texto;
+        EXPECT_LE(c.direita, largura - l.page.right + 0.3) << c.texto;
+    }
+    for (std::size_t i = 0; i < textos.size(); ++i)
+        for (std::size_t j = i + 1; j < textos.size(); ++j) {
+            const Caixa &a = textos[i], &b = textos[j];
+            const double dx = std::min(a.direita, b.direita) - std::max(a.esquerda, b.esquerda);
+            const double dy = std::min(a.base, b.base) - std::max(a.topo, b.topo);
+            EXPECT_FALSE(dx > 0.2 && dy > 0.2) << "\"" << a.texto << "\" sobre \"" << b.texto << "\"";
+        }
+
+    const auto lidos = mvtest::LeCodigos(mvtest::PintaPagina(lista, 0, 300));
+    ASSERT_EQ(lidos.size(), 1u);
+    EXPECT_EQ(lidos[0].tipo, "QR-Code");
+    EXPECT_EQ(lidos[0].texto, plat::Trim(dm.cdsInfoNota.FieldByName("QRCODE").AsString()));
 }

@@ -355,6 +355,70 @@ TEST_F(GeradorNFCe, Layout310Payments) {
         << xml;
 }
 
+// The 4.00 payment group of every way the till records a payment of the 42.00 sale: the payments
+// cover vNF, cash carries the change, and no row falls back to "Receber" or "Sem pagamento" while
+// the till's closing pays the note.
+TEST_F(GeradorNFCe, Layout400PaymentGroupOfEachPaymentKind) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::string> sql;  // the closing as the till left it
+        const char* pag;               // the pag group expected, without blanks
+    };
+    const std::string cartao = "INSERT INTO CARTCON (CODIGO, TIPO, MODELOCARTAO, TIPOBANDEIRA, TIPOCONVENIO) VALUES ";
+    const std::string linha = "INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, "
+                              "CODAUTORIZACAO) VALUES ('01', '56', '1000123', ";
+    const Caso casos[] = {
+        {"cash with change", {},
+         "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>50.00</vPag></detPag><vTroco>8.00</vTroco></pag>"},
+        {"exact cash", {"UPDATE ENCEFAT SET VLRDINHEIRO = 42, VLRTROCO = 0"},
+         "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>42.00</vPag></detPag></pag>"},
+        {"credit card",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCARTAO = 42", cartao + "('CC', '1', 1, '01', 0)",
+          linha + "'CC', 42, 'AUT9')"},
+         "<pag><detPag><indPag>1</indPag><tPag>03</tPag><vPag>42.00</vPag><card><tpIntegra>1</tpIntegra><tBand>01"
+         "</tBand><cAut>AUT9</cAut></card></detPag></pag>"},
+        {"debit card",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCARTAO = 42", cartao + "('CD', '1', 0, '02', 0)",
+          linha + "'CD', 42, 'AUT8')"},
+         "<pag><detPag><indPag>0</indPag><tPag>04</tPag><vPag>42.00</vPag><card><tpIntegra>1</tpIntegra><tBand>02"
+         "</tBand><cAut>AUT8</cAut></card></detPag></pag>"},
+        {"cash with change and a card",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 30, VLRTROCO = 10, VLRCARTAO = 22", cartao + "('CC', '1', 1, '01', 0)",
+          linha + "'CC', 22, 'AUT7')"},
+         "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>30.00</vPag></detPag><detPag><indPag>1</indPag><tPag>03"
+         "</tPag><vPag>22.00</vPag><card><tpIntegra>1</tpIntegra><tBand>01</tBand><cAut>AUT7</cAut></card></detPag>"
+         "<vTroco>10.00</vTroco></pag>"},
+        {"cheque", {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCHEQUE = 42"},
+         "<pag><detPag><indPag>1</indPag><tPag>02</tPag><vPag>42.00</vPag></detPag></pag>"},
+        {"cheque and cash",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 12, VLRTROCO = 0, VLRCHEQUE = 20, VLRCHPREDATADO = 10"},
+         "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>12.00</vPag></detPag><detPag><indPag>1</indPag><tPag>02"
+         "</tPag><vPag>30.00</vPag></detPag></pag>"},
+        {"digital payment",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0",
+          "INSERT INTO PAGAMENTODIGITAL (ID, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, VALOR, PIXOFFLINE) VALUES (1, '01', "
+          "'56', '1000123', 42, 0)"},
+         "<pag><detPag><indPag>0</indPag><tPag>17</tPag><vPag>42.00</vPag></detPag></pag>"},
+        {"store agreement",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCONVENIO = 42", cartao + "('CV', '2', -1, '99', 1)",
+          linha + "'CV', 42, '')"},
+         "<pag><detPag><indPag>0</indPag><tPag>05</tPag><vPag>42.00</vPag></detPag></pag>"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Exec("UPDATE ENCEFAT SET VLRDINHEIRO = 50, VLRTROCO = 8, VLRCARTAO = 0, VLRCHEQUE = 0, VLRCHPREDATADO = 0, "
+             "VLRCONVENIO = 0");
+        Exec("DELETE FROM CONVENCEFAT");
+        Exec("DELETE FROM CARTCON");
+        Exec("DELETE FROM PAGAMENTODIGITAL");
+        for (const std::string& sql : c.sql) Exec(sql);
+        const std::string xml = Gerar();
+        const auto a = xml.find("<pag>");
+        ASSERT_NE(a, std::string::npos) << xml;
+        EXPECT_EQ(xml.substr(a, xml.find("</pag>", a) + 6 - a), c.pag);
+    }
+}
+
 TEST_F(GeradorNFCe, InvalidSeriesAndMissingFolder) {
     Exec("UPDATE NFSAIDC SET SERIE = 'X'");
     Exec("UPDATE NFSAIDI SET SERIE = 'X'");

@@ -47,6 +47,8 @@ TEST_F(Transmissao, ProtocolCodesOfTheSynchronousAnswer) {
         SCOPED_TRACE(c.cStat);
         Exec("DELETE FROM REJEICOESEMISSAO");
         Exec("DELETE FROM COMPLNFCE");
+        // Each case issues note 123 anew: an authority that authorised it once refuses it again.
+        servidor_->Reinicia();
         Gerar();
         sefazstandin::Comportamento b;
         b.cStatPorChave[chaves[0]] = c.cStat;
@@ -94,9 +96,9 @@ TEST_F(Transmissao, AsynchronousBatchStillInProcessingAndLaterProcessed) {
     // The doubtful outcome was checked by key once.
     EXPECT_EQ(Pedidos("consSitNFe"), 1);
 
-    // Processed on the third poll.
+    // Processed on the third poll (note 123 issued anew to an authority that has not seen it).
     Exec("DELETE FROM COMPLNFCE");
-    servidor_->LimpaPedidos();
+    servidor_->Reinicia();
     Gerar();
     b.processando = 2;
     servidor_->Define(b);
@@ -104,6 +106,33 @@ TEST_F(Transmissao, AsynchronousBatchStillInProcessingAndLaterProcessed) {
     EXPECT_EQ(Pedidos("consReciNFe"), 3);
     EXPECT_EQ(Coluna("STATUS"), "A");
     EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<cStat>100</cStat>"), std::string::npos);
+}
+
+// A sale paid partly in cash (with change) and partly by card goes out with a payment group the
+// authority's checks take, schema included; the same number issued again under another key is
+// refused as the authority refuses a second authorisation.
+TEST_F(Transmissao, MixedPaymentNoteIsAuthorisedOnceForItsNumber) {
+    Exec("UPDATE ENCEFAT SET VLRDINHEIRO = 30, VLRTROCO = 10, VLRCARTAO = 22");
+    Exec("INSERT INTO CARTCON (CODIGO, TIPO, MODELOCARTAO, TIPOBANDEIRA, TIPOCONVENIO) VALUES ('CC', '1', 1, '01', 0)");
+    Exec("INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, CODAUTORIZACAO) VALUES ('01', "
+         "'56', '1000123', 'CC', 22, 'AUT7')");
+    Gerar();
+    EXPECT_EQ(Transmitir(), "");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+    bool lote = false;
+    for (const auto& p : servidor_->Pedidos())
+        if (p.raiz == "enviNFe") {
+            lote = true;
+            EXPECT_EQ(p.erroSchema, "");
+            EXPECT_TRUE(p.assinaturaValida) << p.erroAssinatura;
+        }
+    EXPECT_TRUE(lote);
+
+    Exec("DELETE FROM COMPLNFCE");
+    Gerar();
+    const std::string erro = Transmitir();
+    EXPECT_NE(erro.find("Status: 539"), std::string::npos) << erro;
+    EXPECT_EQ(Coluna("STATUS"), "R");
 }
 
 TEST_F(Transmissao, RejectedItemIsNamed) {
@@ -225,6 +254,32 @@ TEST_F(TransmissaoNFCe, ProtocolRecordQueuesTheNoteAndKeepsTheMessage) {
          "'E', '" + chave + "')");
     NC::FGravaProtocoloSincNFCE(*cn, c, status, "01", {chave}, {"1"}, {"00000123"});
     EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+// Without a message to the taxpayer the processed file carries no empty cMsg/xMsg, and without a
+// configured version it takes the note's: both are what the schema of a stored nfeProc demands.
+TEST_F(TransmissaoNFCe, ProcessedFileWithoutMessageOrConfiguredVersionStaysInTheSchema) {
+    const std::string chave = "35260312345678000195650100000004561000000010";
+    Exec("UPDATE PARANFCE SET VERSAOPROCDISTXML = NULL");
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, NFCEASSINADAXML) VALUES ('01', "
+         "'00000456', '10', 'E', '" + chave + "', '<NFe><infNFe versao=\"4.00\" Id=\"NFe" + chave + "\"/></NFe>')");
+    NC::TCamposRetorno c;
+    c.chNFe = chave;
+    c.cStat = "100";
+    c.xMotivo = "Autorizado o uso da NF-e";
+    c.nProt = "135260000000001";
+    c.dhRecbto = "2026-03-10T10:00:00-03:00";
+    std::string status;
+    NC::FGravaProtocoloSincNFCE(*cn, c, status, "01", {chave}, {"10"}, {"00000456"});
+    plat::db::Query q(*cn);
+    q.SetSQL("SELECT PROTNFEASSINADAXML FROM COMPLNFCE WHERE NUMNFCE = '00000456'");
+    q.Open();
+    const std::string proc = q.FieldByName("PROTNFEASSINADAXML").AsString();
+    q.Close();
+    EXPECT_NE(proc.find("<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt>"), std::string::npos) << proc;
+    EXPECT_EQ(proc.find("<cMsg"), std::string::npos) << proc;
+    EXPECT_EQ(proc.find("<xMsg"), std::string::npos) << proc;
+    EXPECT_EQ(proc.find("versao=\"\""), std::string::npos) << proc;
 }
 
 // A synchronous answer carrying batch 100 "Autorizado o uso da NF-e" counts as a processed batch;

@@ -19,6 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
 #include "smtpstandin.h"
+#include "support/leitorcodigos.h"
 
 namespace {
 
@@ -112,6 +113,28 @@ TEST_F(Danfe, PagesHoldTheRowCountsOfTheLayout) {
     EXPECT_EQ(d.Dados.NomeLayout, "DanfePaisagem");
     EXPECT_EQ(LinhasPorPagina(d.Paginas), (std::vector<int>{10, 21}));
     EXPECT_DOUBLE_EQ(d.Paginas.pages[0].width, 297);
+}
+
+// The access key's bar code reads off the printed page as it is, frame and all: its quiet zone
+// stays clear of the box around it, in portrait and landscape.
+TEST_F(Danfe, TheKeysBarCodeReadsOffTheWholePage) {
+    App();
+    Armazena();
+    danfe::TDanfeNFe d(*cn);
+    std::string arquivo;
+    G::GerarArquivoNFeAssinada(*cn, "01", arquivo, "1", "00001234");
+    for (const char* paisagem : {"N", "S"}) {
+        SCOPED_TRACE(paisagem);
+        Exec(std::string("UPDATE PARANFE SET DANFEPAISAGEM = '") + paisagem + "'");
+        ASSERT_TRUE(d.CarregarDadosDanfe(arquivo, "01", "00001234", "1", true, false, false, 1));
+        const auto barras = d.Paginas.Named("CodBarra");
+        ASSERT_FALSE(barras.empty());
+        const auto lidos = mvtest::LeCodigos(mvtest::PintaPagina(d.Paginas, 0, 300));
+        std::vector<std::string> codigos;
+        for (const auto& c : lidos)
+            if (c.tipo == "CODE-128") codigos.push_back(c.texto);
+        EXPECT_EQ(codigos, std::vector<std::string>{"35241212345678000195550010000012341123456781"});
+    }
 }
 
 TEST_F(Danfe, DirectPrintWithCopiesAndThePackagingTerm) {

@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "../engine/notasnfe.h"
+#include "fiscal-helpers/fusohorario.h"
 #include "gemeo.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/emissaonfe.h"
@@ -290,6 +291,10 @@ TEST_F(Contingencia, EpecEventOfTheInvoice) {
     EXPECT_NE(xml.find("<tpEvento>110140</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento "
                        "versao=\"1.00\"><descEvento>EPEC</descEvento><cOrgaoAutor>35</cOrgaoAutor><tpAutor>1</tpAutor>"
                        "<verAplic>1.0</verAplic><dhEmi>2024-01-10T10:30:00"),
+              std::string::npos) << xml;
+    // The note's dhEmi to the letter: the issuing state's offset, not this computer's.
+    EXPECT_NE(xml.find("<dhEmi>2024-01-10T10:30:00" + TFusoHorarioBO::getInstancia().RetornaFusoHorario("SP") +
+                       "</dhEmi>"),
               std::string::npos) << xml;
     EXPECT_NE(xml.find("<tpNF>1</tpNF><IE>111222333444</IE><dest><UF>RJ</UF><CNPJ>98765432000110</CNPJ><vNF>1234.50"
                        "</vNF><vICMS>18.00</vICMS><vST>0.00</vST></dest>"),

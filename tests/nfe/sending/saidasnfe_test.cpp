@@ -112,6 +112,22 @@ TEST_F(ArquivosNFe, DistributionFileFromTheStoredDocumentOrBuilt) {
     // The answer's temporary file is gone.
     EXPECT_EQ(Arquivos(), "NFE_00001234.xml ") << Arquivos();
 
+    // Without a configured version the file takes its note's (an nfeProc without one is no
+    // schema's).
+    Exec("UPDATE PARANFE SET VERSAOPROCDISTXML = NULL");
+    q.SetSQL("UPDATE COMPLNFE SET NFEASSINADAXML = :ASSINADA");
+    q.ParamByName("ASSINADA").AsBlob("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" +
+                                     chave + "\"/></NFe>");
+    q.ExecSQL();
+    G::GerarArquivoNfeProc(*cn, "01", arquivo, "1", "00001234");
+    EXPECT_NE(plat::ReadFileBytes(arquivo).find("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"),
+              std::string::npos)
+        << plat::ReadFileBytes(arquivo);
+    Exec("UPDATE PARANFE SET VERSAOPROCDISTXML = '4.00'");
+    q.SetSQL("UPDATE COMPLNFE SET NFEASSINADAXML = :ASSINADA");
+    q.ParamByName("ASSINADA").AsBlob(assinada);
+    q.ExecSQL();
+
     // A stored distribution document is written as it is.
     Exec("UPDATE COMPLNFE SET PROTNFEASSINADAXML = '<nfeProc>guardado</nfeProc>'");
     G::GerarArquivoNfeProc(*cn, "01", arquivo, "1", "00001234");
