@@ -4,6 +4,19 @@ option(MV_BUILD_TESTS "Build the tests" ON)
 # Text inside the program is Windows-1252, one byte per character.
 set(MV_COMPILE_OPTIONS -Wall -Wextra -fexec-charset=CP1252)
 
+# A clean build links well over a hundred test programs against the same area libraries, and with
+# the default linker that is most of the build's tail: mold (or lld) links them several times faster.
+option(MV_FAST_LINKER "Link with mold, or lld, when installed" ON)
+if(MV_FAST_LINKER)
+  find_program(MV_MOLD mold)
+  find_program(MV_LLD ld.lld)
+  if(MV_MOLD)
+    add_link_options(-fuse-ld=mold)
+  elseif(MV_LLD)
+    add_link_options(-fuse-ld=lld)
+  endif()
+endif()
+
 # mv_library(<name> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per area; headers are included from src/ ("platform/text/text.h").
 function(mv_library name)
@@ -32,8 +45,39 @@ function(mv_test name)
     target_link_libraries(${name} PRIVATE mv_testdb)
     add_dependencies(${name} mv_db_templates)
   endif()
-  # The environment comes from the test main: a list of variables here would not survive.
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  _mv_add_test_shards(${name} ${A_SOURCES})
+endfunction()
+
+# Cases one test process runs. Each process starts the embedded Firebird engine once for all its
+# cases, which is what most of a case's time used to be; the shards of one program run side by side.
+set(MV_TEST_CASES_PER_SHARD 40 CACHE STRING "GoogleTest cases run by one test process")
+
+# Registers <name> with CTest as ceil(cases / MV_TEST_CASES_PER_SHARD) processes, GoogleTest's own
+# sharding deciding which cases each runs. The count of cases is read from the sources and only
+# balances the shards: a case added since the last configure still runs, in one of them. A failing
+# shard's output names the failing case ("[  FAILED  ] Suite.Case").
+function(_mv_add_test_shards name)
+  set(cases 0)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    if(abs MATCHES "\\.cpp$" AND EXISTS "${abs}")
+      file(STRINGS "${abs}" hits REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)[ \t]*\\(")
+      list(LENGTH hits n)
+      math(EXPR cases "${cases} + ${n}")
+    endif()
+  endforeach()
+  math(EXPR shards "(${cases} + ${MV_TEST_CASES_PER_SHARD} - 1) / ${MV_TEST_CASES_PER_SHARD}")
+  if(shards LESS 2)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 900)
+    return()
+  endif()
+  math(EXPR last "${shards} - 1")
+  foreach(i RANGE ${last})
+    add_test(NAME ${name}/${i} COMMAND ${name})
+    set_tests_properties(${name}/${i} PROPERTIES TIMEOUT 900
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${i}")
+  endforeach()
 endfunction()
 
 # mv_area_library(<name> [DEPS ...] [PUBLIC_DEPS ...]): a library of every .cpp under this folder,
