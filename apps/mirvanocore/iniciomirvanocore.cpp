@@ -1,9 +1,14 @@
 #include "iniciomirvanocore.h"
 
+#include <cstdlib>
+
+#include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/os/paths.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -23,7 +28,34 @@ bool LeLinhaComando(const std::vector<std::string>& argumentos, TLinhaComando& l
     return true;
 }
 
+std::string MensagemBancoNaoAberto(const std::string& causa) {
+    static const char* const kVariaveis[] = {"CAMINHOBANCOMIRVANO", "USUARIOBANCOMIRVANO", "SENHABANCOMIRVANO"};
+    std::string definidas, faltam;
+    for (const char* v : kVariaveis) {
+        std::string& lista = std::getenv(v) ? definidas : faltam;
+        lista += (lista.empty() ? "" : ", ") + std::string(v);
+    }
+    std::string m = "Não foi possível abrir o banco de dados do MirvanoCore.";
+    // The three variables are read only together: one or two of them set are ignored.
+    if (!definidas.empty() && !faltam.empty())
+        m += "\rAs variáveis de ambiente CAMINHOBANCOMIRVANO, USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem "
+             "juntas: " + definidas + " definida(s), falta(m) " + faltam + ".";
+    if (plat::Trim(TConexao::LerConfiguracao().database).empty())
+        m += "\rNenhum banco foi configurado. Defina as três variáveis de ambiente, ou a seção [CONEXAO] (CAMINHO, "
+             "USUARIO, SENHA) de Caminho.ini, Mirvano.ini ou MirvanoCheckout.ini, ou o caminho em Caminho.Dir, na "
+             "pasta do programa (" + plat::ExeDir() + ").";
+    if (!causa.empty()) m += "\r" + causa;
+    return m;
+}
+
 void IniciaSessaoMirvanoCore(const TLinhaComando& linha) {
+    // Without a database every later step fails with the engine's bare I/O error; say what the
+    // connection reads instead.
+    try {
+        TConexao::get().getConexao();
+    } catch (const std::exception& e) {
+        throw plat::Exception(MensagemBancoNaoAberto(e.what()));
+    }
     NomeUsuarioLogado = linha.usuario;
     CodEmpresaLogada = linha.filial;
     SistemaChamador = linha.sistema;

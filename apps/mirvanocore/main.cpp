@@ -1,9 +1,7 @@
 // MirvanoCore: the back-office core. Command line: [--menu] module user branch date system, e.g.
 // "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown modally and the program ends;
 // with --menu the main window stays open and its menu opens the modules.
-#include <QAction>
 #include <QApplication>
-#include <QMenu>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,46 +10,12 @@
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
 #include "iniciomirvanocore.h"
+#include "modulosmirvanocore.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qtmessages.h"
 #include "search-print/printer/ui/relatoriotexto.h"
 #include "search-print/printer/ui/telaimp.h"
-#include "search-print/search/pesqglobais.h"
-#include "search-print/search/ui/pesqcliente.h"
-#include "search-print/search/ui/pesqproduto.h"
-#include "ui/customers/ui/fcadclie.h"
-// The small registries reached from the customer screen.
-#include "ui/registries/ui/aberturaregistros.h"
-// Bank collection
-#include "ui/bank-collection/fprocret.h"
-// The registration screens (segments, cities, statuses, payment terms, work areas, group picker).
-#include "ui/registration/ui/aberturacadastros.h"
-// Fuel-supply contracts and unavailable-product requests.
-#include "ui/customer-satellites/abastecimento/ui/autabast.h"
-#include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
-// Credit record, photos and delivery places
-#include "ui/customer-satellites/ficha/ui/instalaficha.h"
 #include "ui/suppliers/b2bservice.h"
-// Merchandise exchanges.
-#include "ui/exchanges/ui/lancamentodetrocas.h"
-
-// Labels.
-#include "ui/labels/ui/etqvend.h"
-// Sales force
-#include "ui/sales-force/ui/fcdvende.h"
-// Supplier register
-#include "ui/suppliers/ui/aberturafornecedores.h"
-// Chart of accounts and cash accounts
-#include "ui/accounts/ui/aberturacontas.h"
-#include "ui/suppliers/ui/abrecontas.h"
-// Optical prescriptions.
-#include "ui/prescriptions/ui/instalareceitas.h"
-#include "core/conexao.h"
-#include "ui/bank-collection/configprocret.h"
-#include "ui/receivables/ui/instalaliquidacao.h"
-
-// The customer history frame and its neighbours (historico.cpp).
-void InstalaHistoricoPrograma();
 
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;
@@ -84,73 +48,8 @@ int main(int argc, char** argv) {
         plat::ShowMessage(plat::MsgKind::Error, e.what());
         return 1;
     }
-    // The customer module: made without owner, shown modally and freed, as the dispatcher opens it.
-    TModulosBO::get().RegistraTela("FCadClie", [] {
-        if (!FCadClie) FCadClie = new TFCadClie();
-        TFCadClie* tela = FCadClie;
-        QApplication::setApplicationDisplayName(tela->windowTitle());
-        tela->exec();
-        delete tela;
-    });
-    // Merchandise exchanges: the reasons' level is kept too (it does not stop the module); the
-    // screen is made without owner, shown modally and freed, also when it raised.
-    TModulosBO::get().RegistraTela("FrmLancamentoDeTrocas", [] {
-        TModulosBO::get().verificaAcesso("MOTTROCA", "FrmMotivosTrocas");
-        try {
-            if (!FrmLancamentoDeTrocas) new TFrmLancamentoDeTrocas();  // kept in FrmLancamentoDeTrocas
-        } catch (const std::exception& e) {
-            plat::ShowMessage(plat::MsgKind::Error, e.what());
-            return;
-        }
-        std::unique_ptr<TFrmLancamentoDeTrocas> tela(FrmLancamentoDeTrocas);
-        QApplication::setApplicationDisplayName(tela->windowTitle());
-        tela->exec();
-    });
-    // The pickers from the menu: opened as their callers open them.
-    QAction* clientes = menu.mnCadastros->addAction("Pesquisa de Clientes");
-    clientes->setObjectName("mnPesquisaClientes");
-    QObject::connect(clientes, &QAction::triggered, &menu, [] {
-        if (!FPesqCliente) FPesqCliente = new TFPesqCliente();
-        TFPesqCliente* tela = FPesqCliente;
-        tela->exec();
-        delete tela;
-    });
-    QAction* produtos = menu.mnCadastros->addAction("Pesquisa de Produtos");
-    produtos->setObjectName("mnPesquisaProdutos");
-    QObject::connect(produtos, &QAction::triggered, &menu, [] {
-        if (!FPesqProduto) FPesqProduto = new TFPesqProduto();
-        TFPesqProduto* tela = FPesqProduto;
-        tela->exec();
-        delete tela;
-    });
-    // The small registries reached from the customer screen: its openings and the menu.
-    InstalaRegistros(&menu);
-    // The registration screens take the customer screen's openings of segments, cities, statuses,
-    // payment terms and the product-group picker.
-    InstalaCadastros(&menu);
-    // Fuel-supply contracts (opened from the customer screen) and the unavailable-product module.
-    InstalaContratosAbastecimento();
-    TModulosBO::get().RegistraTela("FrmProdutosNaoDisponiveis", [] { AbreProdutosNaoDisponiveis(); });
-    // Credit record, photos and delivery places: the customer screen's openings.
-    InstalaSatelitesFicha();
-    // The customer history on the customer registry and the customer search.
-    InstalaHistoricoPrograma();
-    // Bank collection: the return-file screen in the menu.
-    InstalaProcRet(&menu);
-    // Settlement receipts and the small windows around a settlement and a return run.
-    InstalaVizinhosLiquidacao(TConexao::get().getConexao());
-    InstalaJanelasRetorno(TConexao::get().getConexao());
-    // Labels: every label sheet goes through the output dialog.
-    InstalaSaidaEtiquetas();
-    // Sales force: the salespeople registry from the customer screen and the menu.
-    InstalaVendedores(&menu);
-    // Supplier register: its neighbours, the menu entry and module "FCdForne".
-    InstalaFornecedores(&menu);
-    // The supplier screen's account buttons open the chart of accounts and the cash accounts.
-    abrecontas::ContasContabeis() = [] { AbreTCadCtCtb(); };
-    abrecontas::ContasCaixa() = [] { AbreTCadPContas(); };
-    // Optical prescriptions: the customer screen's "Recei&tas" and the screens they reach.
-    InstalaReceitas();
+    // Every module screen, menu entry and neighbouring window of the program.
+    InstalaModulosMirvanoCore(menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
     menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));

@@ -12,6 +12,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "receivables/chavesliquidacao.h"
+#include "receivables/forpgto.h"
 #include "receivables/vizinhosliquidacao.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -331,7 +332,7 @@ TVeredito CodFormaExit2(plat::db::Connection& conexao, std::string& codForma, co
     if (Vazio(codForma)) return TVeredito::Recusa("Forma de pagamento não pode ficar em branco.", false);
     codForma = StrZero(plat::Trim(codForma), 2);
     plat::db::Query q(conexao);
-    q.SetSQL("SELECT ORIGDEST FROM FORPGTO WHERE CODFORPGTO = :F");
+    q.SetSQL(std::string("SELECT ORIGDEST FROM FORPGTO WHERE ") + forpgto::Codigo + " = :F");
     q.ParamByName("F").AsString(codForma);
     q.Open();
     const std::string od = q.Eof() ? std::string() : plat::Trim(Texto(q, "ORIGDEST"));
@@ -348,7 +349,7 @@ TVeredito NumDocPgtoExit2(plat::db::Connection& conexao, std::string& numDoc, co
         return TVeredito::Recusa(
             "Este tipo de operação obriga a integração bancária.\rNúmero do documento não pode ficar em branco.", false);
     plat::db::Query f(conexao);
-    f.SetSQL("SELECT TIPOLANREC FROM FORPGTO WHERE CODFORPGTO = :F");
+    f.SetSQL(std::string("SELECT TIPOLANREC FROM FORPGTO WHERE ") + forpgto::Codigo + " = :F");
     f.ParamByName("F").AsString(codForma);
     f.Open();
     if (f.Eof()) return TVeredito::Aceita();

@@ -121,8 +121,13 @@ TChamadaContabil TChamadaContabil::RetornoBancario(TDateTime dataTrabalho) {
 // ---------------------------------------------------------------- engine
 
 TIntegracaoContabil::TIntegracaoContabil(plat::db::Connection& conexao, TChamadaContabil chamada)
-    : conexao_(conexao), chamada_(std::move(chamada)) {}
+    : PesquisaConta(PesquisaContaPrograma()), conexao_(conexao), chamada_(std::move(chamada)) {}
 TIntegracaoContabil::~TIntegracaoContabil() = default;
+
+TIntegracaoContabil::TPesquisaConta& TIntegracaoContabil::PesquisaContaPrograma() {
+    static TPesquisaConta pesquisa;
+    return pesquisa;
+}
 
 bool TIntegracaoContabil::FLocalizaIntContabil(const std::string& codEmpresa, const std::string& codOper) {
     tpContabPosterior_.clear();
@@ -297,12 +302,13 @@ bool TIntegracaoContabil::LocalizaContasIntContabilDbx(const TLinhaIntContabil& 
     contaDeb = ContaAlias(linha.Debito, porFilial, codEmpresa, achouDeb);
     if (achouCred && achouDeb) return true;
     if (!pergunta) return false;
-    auto pede = [&](const std::string& pergunta, int& conta) {
+    auto pede = [&](const std::string& pergunta, const std::string& natureza, int& conta) {
         plat::ShowMessage(plat::MsgKind::Information, pergunta);
-        return PesquisaConta && PesquisaConta(pergunta, conta) && conta > 0;
+        return PesquisaConta && PesquisaConta(natureza, conta) && conta > 0;
     };
-    if (!achouDeb && !pede("Favor informar a conta contábil de débito para este lançamento.", contaDeb)) return false;
-    if (!achouCred && !pede("Favor informar a conta contábil de crédito para este lançamento.", contaCred))
+    if (!achouDeb && !pede("Favor informar a conta contábil de débito para este lançamento.", "D", contaDeb))
+        return false;
+    if (!achouCred && !pede("Favor informar a conta contábil de crédito para este lançamento.", "C", contaCred))
         return false;
     return true;
 }

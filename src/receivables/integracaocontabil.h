@@ -71,9 +71,13 @@ public:
     TMovimentoContabil Movimento;
     // The customer whose accounting account (COMPCLIENTE) the aliases of each line may read.
     std::string CodCliente;
-    // Asks the user for an account that could not be resolved (immediate entries only): the
-    // question, then the account search; false when cancelled. None: cancelled.
-    std::function<bool(const std::string& pergunta, int& contaRedu)> PesquisaConta;
+    // Asks the user for an account that could not be resolved (immediate entries only), after the
+    // question was shown: the nature asked ("D" debit, "C" credit) and the chosen reduced account;
+    // false when cancelled. None: cancelled.
+    using TPesquisaConta = std::function<bool(const std::string& natureza, int& contaRedu)>;
+    TPesquisaConta PesquisaConta;
+    // The account search the program installs at start-up; every integration begins with it.
+    static TPesquisaConta& PesquisaContaPrograma();
 
     // Every line of the branch's integration of the operation; true when all were handled (or there
     // were none), false when a line stopped it (nothing of it is then written).

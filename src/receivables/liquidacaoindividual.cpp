@@ -19,6 +19,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "receivables/chavesliquidacao.h"
+#include "receivables/forpgto.h"
 #include "receivables/integracaocontabil.h"
 #include "receivables/liquidacoescontroller.h"
 #include "records/filiais.h"
@@ -627,7 +628,7 @@ void TLiquidacaoIndividual::Grava(const TDocumentoLiquidacao& doc, int sequencia
     if (Tela.ChkBancosVisivel && Tela.ChkBancos && !Tela.CodBanco.empty() && !Tela.CodAgen.empty() &&
         !Tela.Conta.empty()) {
         plat::db::Query f(conexao_);
-        f.SetSQL("SELECT TIPOLANREC FROM FORPGTO WHERE CODFORPGTO = :F");
+        f.SetSQL(std::string("SELECT TIPOLANREC FROM FORPGTO WHERE ") + forpgto::Codigo + " = :F");
         f.ParamByName("F").AsString(Tela.CodForma);
         f.Open();
         // Refused rather than skipped: the money would reach neither the bank nor the cash book.

@@ -126,7 +126,7 @@ TEST_F(PagamentosImportados, GivenInstalmentsKeepTheirDistanceFromTheOrderDate) 
 }
 
 TEST_F(PagamentosImportados, QuickClosingTakesTheQuotationTotalByItsPaymentForm) {
-    till.Executa("INSERT INTO FORPGTO (CODFORPGTO, TIPOPAGTO) VALUES ('07', 4)");
+    till.Executa("INSERT INTO FORPGTO (CODFORMA, TIPOPAGTO) VALUES ('07', 4)");
     encerramento.Orcamento->Codigo = "000045";
     encerramento.Orcamento->CodForma = "07";
     encerramento.Orcamento->TotalOrcamento = 80;

@@ -27,7 +27,7 @@ protected:
         TDMRelReciboGrafLiq::PerguntaImpressao() = [] { return std::string("I"); };
         TDMRelReciboGrafLiq::Saida() = [this](const plat::report::DisplayList&, bool) { ++graficos; };
         Executa(*con, {"INSERT INTO PARAREC (FORMATORECIBO, TIPORECIBOLIQUIDACAO) VALUES (1, 2)",
-                       "INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('02', 'DINHEIRO')"});
+                       "INSERT INTO FORPGTO (CODFORMA, DESCFORMA) VALUES ('02', 'DINHEIRO')"});
         Documento("4455", 200);
         Documento("4456", 300);
         Documento("4457", 400);

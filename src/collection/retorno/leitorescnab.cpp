@@ -300,9 +300,9 @@ std::vector<TDescritor> Monta() {
         d.nossoNumero = Col(63, 69);
         d.uso = Col(38, 62);
         d.modoUso = TModoUso::Dividido;
-        // The paid amount's columns are not the charge: until the bank's own charge column is
-        // confirmed, no charge is read (a paid title would otherwise pay its amount again as a fee).
-        d.tarifa = {};
+        // The charge stands where the other CNAB 400 banks keep it, not in the paid amount's columns
+        // (a paid title would otherwise pay its amount again as a fee).
+        d.tarifa = Col(176, 188);
         d.acrescimos = Col(202, 214);
         d.fonteCredito = TFonteCredito::DataMovimento;
         TClasse rejeita = C("", R::Rejeita, true);

@@ -20,6 +20,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
+#include "receivables/forpgto.h"
 #include "receivables/integracaocontabil.h"
 #include "receivables/liquidacoescontroller.h"
 #include "ui/customers/rotinascadastro.h"
@@ -80,15 +81,12 @@ const std::map<std::string, TLeitorRetorno>& LeitoresRetorno() { return Mapa(); 
 bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, std::string* tipoLanRec) {
     if (plat::Trim(forma).empty()) return false;
     plat::db::Query q(conexao);
-    q.SetSQL("SELECT * FROM FORPGTO");
+    q.SetSQL(std::string("SELECT TIPOLANREC FROM FORPGTO WHERE ") + forpgto::Codigo + " = :F");
+    q.ParamByName("F").AsString(plat::Trim(forma));
     q.Open();
-    const char* coluna = q.FindField("CODFORMA") ? "CODFORMA" : "CODFORPGTO";
-    for (; !q.Eof(); q.Next())
-        if (Txt(q, coluna) == plat::Trim(forma)) {
-            if (tipoLanRec) *tipoLanRec = Txt(q, "TIPOLANREC");
-            return true;
-        }
-    return false;
+    if (q.Eof()) return false;
+    if (tipoLanRec) *tipoLanRec = Txt(q, "TIPOLANREC");
+    return true;
 }
 
 // ---- Dates -------------------------------------------------------------------------------------

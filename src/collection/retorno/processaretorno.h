@@ -31,8 +31,7 @@ TDateTime DataRetorno(const std::string& texto);
 std::string DataHoraMovimento();
 // The nosso número trimmed, with "-" before its check digit.
 std::string NossoNumeroComDV(const std::string& nossoNumero);
-// True when FORPGTO holds the payment form (its code column is CODFORMA in newer databases,
-// CODFORPGTO in older ones); its TIPOLANREC in *tipoLanRec when asked.
+// True when FORPGTO holds the payment form; its TIPOLANREC in *tipoLanRec when asked.
 bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, std::string* tipoLanRec = nullptr);
 // The number of reason codes the bank's table holds (0: none).
 size_t TamanhoTabelaRejeicao(const std::string& codBanco);

@@ -73,6 +73,11 @@ struct DisplayList {
     std::vector<std::string> Texts(int page) const;
 };
 
+// A prepared report kept in a file of this layer's own format and read back page for page;
+// reading raises EReportError for a file that is not one.
+void SavePrepared(const DisplayList& list, const std::string& path);
+DisplayList LoadPrepared(const std::string& path);
+
 // ---------------------------------------------------------------- layout
 
 struct Context;

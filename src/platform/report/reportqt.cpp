@@ -7,6 +7,7 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -170,6 +171,23 @@ void PrintDisplayList(const DisplayList& list, const std::string& printerName, i
     if (!painter.begin(&printer)) throw EReportError("Não foi possível imprimir em " + printerName);
     PaintAll(printer, painter, list, printer.resolution());
     painter.end();
+}
+
+std::optional<std::string> ChoosePrinter(const std::string& current, QWidget* parent) {
+    QPrinter printer(QPrinter::HighResolution);
+    const QString atual = plat::qt::ToQString(current);
+    if (atual.endsWith(".pdf", Qt::CaseInsensitive)) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(atual);
+    } else if (!current.empty() && current != "Padrão") {
+        printer.setPrinterName(atual);
+    }
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty())
+        return plat::qt::FromQString(printer.outputFileName());
+    return plat::qt::FromQString(printer.printerName());
 }
 
 void ShowPreview(const DisplayList& list, const std::string& title, QWidget* parent) {

@@ -1,6 +1,7 @@
 #pragma once
 // Painting a display list with QPainter: onto a PDF (QPdfWriter), a printer (QPrinter, no dialog)
 // or a preview window. Link mv_platform_report_qt; only programs and screen code include this.
+#include <optional>
 #include <string>
 
 #include "platform/report/report.h"
@@ -27,6 +28,11 @@ void SaveToPdf(const DisplayList& list, const std::string& path, const std::stri
 // no such printer.
 void PrintDisplayList(const DisplayList& list, const std::string& printerName, int copies = 1,
                       const std::string& jobTitle = "");
+
+// The printer set-up dialog (QPrintDialog) opened on `current` (a printer name, or a ".pdf" file
+// for printing to a file; empty: the default printer). The chosen destination in the same form,
+// or nothing when the user cancelled.
+std::optional<std::string> ChoosePrinter(const std::string& current, QWidget* parent = nullptr);
 
 // A modal preview with print button; answers when the window closes.
 void ShowPreview(const DisplayList& list, const std::string& title, QWidget* parent = nullptr);

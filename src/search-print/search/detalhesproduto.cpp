@@ -16,6 +16,28 @@ double EstoqueProdutoFilial(plat::db::Connection& c, const std::string& codEmpre
     return q.Eof() || q.Fields(0).IsNull() ? 0.0 : q.Fields(0).AsFloat();
 }
 
+std::string FilialSegundoEstoque(plat::db::Connection& c, const std::string& codEmpresa) {
+    if (codEmpresa != "00") return "00";
+    Query q(c);
+    q.SetSQL("SELECT FILIAIS.CODEMPRESA                   FROM FILIAIS                             WHERE "
+             "FILIAIS.CODEMPRESA <> :PCODEMPRESA ");
+    q.ParamByName("PCODEMPRESA").AsString(codEmpresa);
+    q.Open();
+    return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
+}
+
+bool EmpresaVeSegundaFilial(const std::string& inicios, const std::string& nomeEmpresa) {
+    size_t de = 0;
+    while (de <= inicios.size()) {
+        size_t ate = inicios.find(';', de);
+        if (ate == std::string::npos) ate = inicios.size();
+        const std::string inicio = plat::Trim(inicios.substr(de, ate - de));
+        if (!inicio.empty() && plat::StartsText(inicio, nomeEmpresa)) return true;
+        de = ate + 1;
+    }
+    return false;
+}
+
 std::string GradeProduto(plat::db::Connection& c, const std::string& codProd, const std::string& codGrade,
                          bool temCamposGrade) {
     std::string r = "0000 - Grade Padrão";

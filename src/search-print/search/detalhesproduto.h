@@ -9,6 +9,12 @@ namespace plat::db { class Connection; }
 
 // Sum of COMPPROD.ESTOQUE of the product in the branch.
 double EstoqueProdutoFilial(plat::db::Connection& c, const std::string& codEmpresa, const std::string& codProd);
+// The branch whose stock the second stock label shows: "00" for any other branch; for "00" the
+// first other branch of FILIAIS ("" when there is none).
+std::string FilialSegundoEstoque(plat::db::Connection& c, const std::string& codEmpresa);
+// Whether the configured company sees a second branch's stock: the setting lists the beginnings of
+// the company names that do, separated by ";".
+bool EmpresaVeSegundaFilial(const std::string& inicios, const std::string& nomeEmpresa);
 // "0000 - Grade Padrão", or the grade's code and description (kind 3: the two subgrades).
 std::string GradeProduto(plat::db::Connection& c, const std::string& codProd, const std::string& codGrade,
                          bool temCamposGrade);

@@ -12,6 +12,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
+#include "receivables/forpgto.h"
 #include "records/vendas.h"
 
 MV_PUBLISHED(TOs_oscabecalho,
@@ -174,7 +175,8 @@ std::vector<std::unique_ptr<TMovirec>> TMovirecDao::listar(const TFiltroMovirec&
     std::string sql =
         "SELECT M.CODEMPRESA, M.TIPODOCTO, M.CODDOCTO, M.CODCLIENTE, M.TIPOMOV, M.NUMORD, M.VALORMOV, M.VALORDESC,"
         " M.JUROSMULTA, M.DT_MOVIMENTO, M.DT_VENCIMENTO, M.ORDEMLIQRECEBER, M.CODLIQVALOR, M.CODLIQINTEGRADA,"
-        " M.CODFORMAPGTO, F.DESCRICAO AS DESCFORMA FROM MOVIREC M LEFT JOIN FORPGTO F ON F.CODFORPGTO = M.CODFORMAPGTO"
+        " M.CODFORMAPGTO, F." + std::string(forpgto::Descricao) + " AS DESCFORMA FROM MOVIREC M LEFT JOIN FORPGTO F ON F." +
+        forpgto::Codigo + " = M.CODFORMAPGTO"
         " WHERE M.TIPOMOV IN ('04', '05') AND M.ESTORNADO = 'N'";
     switch (tipo) {
     case 0:

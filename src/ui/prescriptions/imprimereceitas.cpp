@@ -12,6 +12,7 @@
 #include "platform/os/files.h"
 #include "platform/report/report.h"
 #include "platform/text/text.h"
+#include "receivables/forpgto.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "ui/prescriptions/receita.h"
 #include "ui/prescriptions/valoresreceita.h"
@@ -423,17 +424,9 @@ void TdmImprimeReceitas::PCarregaParcelas(const std::string& codPedido, const st
     }
     q.Close();
 
-    // Settlements: a settled receivable keeps its installment number. The payment forms' table names
-    // its columns CODFORMA/DESCFORMA in some databases and CODFORPGTO/DESCRICAO in others.
-    bool comCodForma = false;
-    {
-        plat::db::Query f(*con_);
-        f.SetSQL("select 1 from rdb$relation_fields where rdb$relation_name = 'FORPGTO' and rdb$field_name = 'CODFORMA'");
-        f.Open();
-        comCodForma = !f.Eof();
-    }
-    const std::string descForma = comCodForma ? "forpgto.descforma" : "forpgto.descricao as descforma";
-    const std::string codForma = comCodForma ? "forpgto.codforma" : "forpgto.codforpgto";
+    // Settlements: a settled receivable keeps its installment number.
+    const std::string descForma = std::string("forpgto.") + forpgto::Descricao + " as descforma";
+    const std::string codForma = std::string("forpgto.") + forpgto::Codigo;
     q.SetSQL(" select movirec.valormov, MoviRec.CodDocto, MoviRec.TipoDocto, MoviRec.CodEmpresa, " + descForma + ", "
              "DocuRec.NumDocOrig, DocuRec.Dt_Vencimento from movirec inner join docurec on docurec.coddocto = "
              "movirec.coddocto and docurec.tipodocto = movirec.tipodocto and docurec.codempresa = movirec.codempresa and "

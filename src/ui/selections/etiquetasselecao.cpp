@@ -250,13 +250,21 @@ std::vector<std::string> MontaLinhas(const std::vector<std::string>& campos, con
     return saida;
 }
 
-std::string ValidaGeometria(const etiquetas::TConfigEtiqueta& c) {
+std::string ValidaGeometria(const etiquetas::TConfigEtiqueta& c, TOrigemEtiqueta origem) {
+    // The two selections word the same checks each in its own way.
+    const bool clientes = origem == TOrigemEtiqueta::Clientes;
     if (c.usaCodBarra && !(c.larguraCodBarra > 0))
-        return "Largura do Código de barras deve ser informado em configuração da Etiqueta";
+        return clientes ? "Largura do codigo de barras deve ser informado em \"Configuração da Eetiqueta\"."
+                        : "Largura do Código de barras deve ser informado em configuração da Etiqueta";
     if (c.usaCodBarra && !(c.alturaCodBarra > 0))
-        return "Altura do Código de barras deve ser informado em configuração da Etiqueta";
-    if (!(c.linha > 0)) return "Número de Linhas deve ser informado em configuração da Etiqueta";
-    if (!(c.coluna > 0)) return "Número de Colunas deve ser informado em configuração Etiqueta";
+        return clientes ? "Altura do codigo de barras deve ser informado em \"Configuração da Etiqueta\"."
+                        : "Altura do Código de barras deve ser informado em configuração da Etiqueta";
+    if (!(c.linha > 0))
+        return clientes ? "Número de linhas deve ser informado em \"Configuração da etiqueta\"."
+                        : "Número de Linhas deve ser informado em configuração da Etiqueta";
+    if (!(c.coluna > 0))
+        return clientes ? "Número de colunas deve ser informado em \"Configuração da etiqueta\"."
+                        : "Número de Colunas deve ser informado em configuração Etiqueta";
     return {};
 }
 
@@ -345,7 +353,7 @@ bool ImprimeEtiquetasConfiguradas(plat::db::Connection& con, const etiquetas::TC
         plat::ShowMessage(plat::MsgKind::Custom, kNaoConfigurada);
         return false;
     }
-    const std::string erro = ValidaGeometria(layout);
+    const std::string erro = ValidaGeometria(layout, TOrigemEtiqueta::Fornecedores);
     if (!erro.empty()) {
         plat::ShowMessage(plat::MsgKind::Error, erro);
         return false;

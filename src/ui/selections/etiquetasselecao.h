@@ -115,8 +115,11 @@ int ContaLinhas(const std::vector<std::string>& campos, const TCamposEtiqueta& c
 std::vector<std::string> MontaLinhas(const std::vector<std::string>& campos, const std::vector<std::string>& valores,
                                      const TCamposEtiqueta& config, int linhas);
 
+// Whose labels are drawn: the supplier and the customer selections have their own error texts.
+enum class TOrigemEtiqueta { Fornecedores, Clientes };
+
 // The geometry checks of a layout before it is drawn; "" when it can be drawn.
-std::string ValidaGeometria(const etiquetas::TConfigEtiqueta& layout);
+std::string ValidaGeometria(const etiquetas::TConfigEtiqueta& layout, TOrigemEtiqueta origem);
 
 // Draws the labels (one list of line texts each) on the canvas, sheet after sheet. The layout
 // must have passed ValidaGeometria.

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
@@ -65,6 +69,57 @@ TEST_F(InicioTest, UnknownUserOrBranchEndsTheStart) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Falha ao definir a filial logada.", 0), 0u) << e.what();
     }
+}
+
+// Started with only some of the three environment variables and no settings file, the start names
+// what is missing instead of the engine's bare I/O error.
+class InicioSemBancoTest : public ::testing::Test {
+protected:
+    static constexpr const char* kVariaveis[] = {"CAMINHOBANCOMIRVANO", "USUARIOBANCOMIRVANO", "SENHABANCOMIRVANO"};
+    std::optional<std::string> guardadas[3];
+    void SetUp() override {
+        for (int i = 0; i < 3; ++i) {
+            if (const char* v = std::getenv(kVariaveis[i])) guardadas[i] = v;
+            unsetenv(kVariaveis[i]);
+        }
+        TConexao::ResetInstance();
+        TSessao::ResetInstance();
+    }
+    void TearDown() override {
+        for (int i = 0; i < 3; ++i) {
+            if (guardadas[i]) setenv(kVariaveis[i], guardadas[i]->c_str(), 1);
+            else unsetenv(kVariaveis[i]);
+        }
+        TSessao::ResetInstance();
+        TConexao::ResetInstance();
+    }
+    std::string Erro() {
+        TLinhaComando l;
+        LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, l);
+        try {
+            IniciaSessaoMirvanoCore(l);
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "the start did not fail";
+        return "";
+    }
+};
+
+TEST_F(InicioSemBancoTest, OnlyThePathSetNamesTheMissingVariablesAndTheSettingsFiles) {
+    setenv("CAMINHOBANCOMIRVANO", "/nao/existe/mirvano.fdb", 1);
+    const std::string m = Erro();
+    EXPECT_EQ(m.rfind("Não foi possível abrir o banco de dados do MirvanoCore.", 0), 0u) << m;
+    EXPECT_NE(m.find("CAMINHOBANCOMIRVANO definida(s), falta(m) USUARIOBANCOMIRVANO, SENHABANCOMIRVANO."),
+              std::string::npos) << m;
+    EXPECT_NE(m.find("Caminho.ini, Mirvano.ini ou MirvanoCheckout.ini"), std::string::npos) << m;
+    EXPECT_EQ(m.find("Falha ao definir usuário logado."), std::string::npos) << m;
+}
+
+TEST_F(InicioSemBancoTest, NothingSetSaysNoDatabaseIsConfigured) {
+    const std::string m = Erro();
+    EXPECT_NE(m.find("Nenhum banco foi configurado."), std::string::npos) << m;
+    EXPECT_EQ(m.find("só valem juntas"), std::string::npos) << m;
 }
 
 } // namespace

@@ -58,8 +58,7 @@ const Membro kMembros[] = {
     {"0021", 400, {27, 11}, {63, 10}, {176, 13}, {254, 13}, "02C 03R 05L 06L 15L 09B 10B 99-"},
     {"0399", 400, {34, 11}, {63, 11}, {176, 13}, {254, 13}, "02C 03R 06L 17L 23K 25P 09B 99-"},
     {"0389", 400, {111, 7}, {67, 11}, {176, 13}, {254, 13}, "02C 03R 06L 15L 16L 24L 09B 10B 99-"},
-    // Banco do Nordeste: a paid title records no charge equal to its payment.
-    {"0004", 400, {33, 7}, {63, 7}, {0, 0}, {254, 13}, "02C 51R 06L 07L 08L 09B 15B 99R 10-", 100, 0},
+    {"0004", 400, {33, 7}, {63, 7}, {176, 13}, {254, 13}, "02C 51R 06L 07L 08L 09B 15B 99R 10-"},
     {"0422", 400, {32, 9}, {63, 9}, {176, 13}, {254, 13}, "02C 03R 06L 15L 41L 23K 99-"},
     {"0748", 400, {27, 5}, {48, 9}, {176, 13}, {254, 13}, "02C 03R 06L 15L 17L 09B 10B 99-"},
     {"0001", 240, {35, 7}, {38, 20}, {199, 15}, {78, 15}, "02C 03R 06L 15L 17L 23K 25P 09B 99-"},
@@ -258,6 +257,28 @@ TEST_F(LeitoresCnab, ItauPaysTheChargeWithTheTitleExceptInItsFreeOccurrences) {
     ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
     EXPECT_DOUBLE_EQ(p->Tabelas.KbTarifa[0].Valor, 2.5);
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
+}
+
+// Banco do Nordeste: the charge of a paid title is posted once, apart from the paid amount.
+TEST_F(LeitoresCnab, NordesteSettlesTheTitleAndPostsItsCharge) {
+    Banco("0004");
+    const Membro& m = kMembros[9];
+    ASSERT_EQ(m.banco, "0004");
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF1111',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '1111111', '001', '1001', '0004')"});
+    LinhaCnab paga(Detalhe(m, "06", "1111111")[0]);
+    paga.Poe(38, "00000123FTNF1111");
+    LinhaCnab confirmada(Detalhe(m, "02", "2222222")[0]);
+    confirmada.Valor(176, 13, 0);
+    auto p = Corre("0004", {Cabecalho(m), paga.str(), confirmada.str(), LinhaCnab(400).Poe(1, "9").str()});
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.front().text);
+    ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorPago, 100);
+    ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.KbTarifa[0].Valor, 2.5);
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), "1");
 }
 
 TEST_F(LeitoresCnab, ReasonCodesDecideBradescoWriteOffsItauEmailCollectionAndBnbReasons) {

@@ -35,7 +35,7 @@ protected:
             " '2025-02-01', '2025-03-01')",
             "INSERT INTO SALDOST (CODEMPRESA, CONTACX, DATASALDO, SALDOINICIAL, VALORSALDO)"
             " VALUES ('01', '1', '2025-01-01', 'S', 0)",
-            "INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO, TIPOLANREC, ORIGDEST) VALUES ('01', 'DEPOSITO', 'REC', 'B')",
+            "INSERT INTO FORPGTO (CODFORMA, DESCFORMA, TIPOLANREC, ORIGDEST) VALUES ('01', 'DEPOSITO', 'REC', 'B')",
             "INSERT INTO BANCOS (CODBANCO, NOMEBANCO) VALUES ('0001', 'BANCO UM')",
         });
         liq = std::make_unique<TLiquidacaoIndividual>(*con);

@@ -180,22 +180,40 @@ TEST(Configuradas, LinesFromTheFieldsThatEndThem) {
               (std::vector<std::string>{"NOME", "CIDADE"}));
 }
 
-TEST(Configuradas, GeometryErrorsInTheirOrder) {
-    etiquetas::TConfigEtiqueta g;
-    g.usaCodBarra = true;
-    g.larguraCodBarra = 0;
-    g.alturaCodBarra = 0;
-    g.linha = 0;
-    g.coluna = 0;
-    EXPECT_EQ(etqselecao::ValidaGeometria(g), "Largura do Código de barras deve ser informado em configuração da Etiqueta");
-    g.larguraCodBarra = 0.02;
-    EXPECT_EQ(etqselecao::ValidaGeometria(g), "Altura do Código de barras deve ser informado em configuração da Etiqueta");
-    g.alturaCodBarra = 0.7;
-    EXPECT_EQ(etqselecao::ValidaGeometria(g), "Número de Linhas deve ser informado em configuração da Etiqueta");
-    g.linha = 2;
-    EXPECT_EQ(etqselecao::ValidaGeometria(g), "Número de Colunas deve ser informado em configuração Etiqueta");
-    g.coluna = 3;
-    EXPECT_EQ(etqselecao::ValidaGeometria(g), "");
+TEST(Configuradas, GeometryErrorsInTheirOrderInEachSelectionsWords) {
+    using etqselecao::TOrigemEtiqueta;
+    struct Caso {
+        TOrigemEtiqueta origem;
+        std::vector<std::string> erros;  // bar width, bar height, rows, columns
+    } casos[] = {
+        {TOrigemEtiqueta::Fornecedores,
+         {"Largura do Código de barras deve ser informado em configuração da Etiqueta",
+          "Altura do Código de barras deve ser informado em configuração da Etiqueta",
+          "Número de Linhas deve ser informado em configuração da Etiqueta",
+          "Número de Colunas deve ser informado em configuração Etiqueta"}},
+        {TOrigemEtiqueta::Clientes,
+         {"Largura do codigo de barras deve ser informado em \"Configuração da Eetiqueta\".",
+          "Altura do codigo de barras deve ser informado em \"Configuração da Etiqueta\".",
+          "Número de linhas deve ser informado em \"Configuração da etiqueta\".",
+          "Número de colunas deve ser informado em \"Configuração da etiqueta\"."}},
+    };
+    for (const Caso& c : casos) {
+        etiquetas::TConfigEtiqueta g;
+        g.usaCodBarra = true;
+        g.larguraCodBarra = 0;
+        g.alturaCodBarra = 0;
+        g.linha = 0;
+        g.coluna = 0;
+        EXPECT_EQ(etqselecao::ValidaGeometria(g, c.origem), c.erros[0]);
+        g.larguraCodBarra = 0.02;
+        EXPECT_EQ(etqselecao::ValidaGeometria(g, c.origem), c.erros[1]);
+        g.alturaCodBarra = 0.7;
+        EXPECT_EQ(etqselecao::ValidaGeometria(g, c.origem), c.erros[2]);
+        g.linha = 2;
+        EXPECT_EQ(etqselecao::ValidaGeometria(g, c.origem), c.erros[3]);
+        g.coluna = 3;
+        EXPECT_EQ(etqselecao::ValidaGeometria(g, c.origem), "");
+    }
 }
 
 TEST(Configuradas, LabelsAtTheCornerFormulaWithTheBarCodeLine) {

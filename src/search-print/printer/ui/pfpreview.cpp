@@ -6,7 +6,11 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QInputDialog>
+#include <QListWidget>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +25,9 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
+#include <filesystem>
 
 #include "core/bancotela.h"
 #include "platform/db/db.h"
@@ -29,10 +35,12 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/os/process.h"
 #include "platform/qt/qttext.h"
 #include "platform/report/reportqt.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
+#include "search-print/printer/portas.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -114,15 +122,29 @@ std::string TPFPreview::TextoMotor(int numero) {
     case 100: return "Visualizar";
     case 101: return "Imprimir";
     case 102: return "Imprimir relatório";
+    case 103: return "Abrir";
+    case 104: return "Abrir relatório preparado";
+    case 105: return "Salvar";
+    case 106: return "Salvar relatório preparado";
     case 107: return "Exportar";
     case 108: return "Exportar para outros formatos";
+    case 109: return "Localizar";
+    case 110: return "Localizar texto";
+    case 120: return "Configurar página";
+    case 121: return "Configurar a página";
     case 124: return "Aumentar zoom";
     case 126: return "Diminuir zoom";
     case 134: return "Primeira página";
     case 136: return "Página anterior";
     case 138: return "Próxima página";
     case 140: return "Última página";
+    case 128: return "Estrutura";
+    case 129: return "Mostrar a estrutura";
+    case 130: return "Miniaturas";
+    case 131: return "Mostrar as miniaturas";
     case 142: return "Número da página";
+    case 150: return "Tela cheia";
+    case 152: return "Enviar por e-mail";
     case 151: return "Exportar para PDF";
     case 600: return "Expandir tudo";
     case 601: return "Recolher tudo";
@@ -228,6 +250,15 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     NextB = tb("NextB", ">", TextoMotor(138));
     LastB = tb("LastB", ">|", TextoMotor(140));
     CancelB = tb("CancelB", "Fechar", "Fechar");
+    OpenB = tb("OpenB", TextoMotor(103), TextoMotor(104));
+    SaveB = tb("SaveB", TextoMotor(105), TextoMotor(106));
+    FindB = tb("FindB", TextoMotor(109), TextoMotor(110));
+    PageSettingsB = tb("PageSettingsB", TextoMotor(120), TextoMotor(121));
+    EmailB = tb("EmailB", "E-mail", TextoMotor(152));
+    FullScreenBtn = tb("FullScreenBtn", TextoMotor(150), TextoMotor(150));
+    OutlineB = tb("OutlineB", TextoMotor(128), TextoMotor(129));
+    ThumbB = tb("ThumbB", TextoMotor(130), TextoMotor(131));
+    for (QToolButton* b : {FullScreenBtn, OutlineB, ThumbB}) b->setCheckable(true);
     CheckBox2 = new QCheckBox(ToQString("Im&prime para Windows"), ToolBar);
     CheckBox2->setObjectName("CheckBox2");
     ToolBar->addWidget(CheckBox2);
@@ -255,14 +286,39 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     areaPagina->hide();
     raiz->addWidget(areaPagina, 1);
 
-    areaGrafico = new QScrollArea(this);
+    // The graphic view: the outline and the thumbnails (hidden until asked for) beside the pages.
+    corpoGrafico_ = new QWidget(this);
+    corpoGrafico_->setObjectName("corpoGrafico");
+    auto* lg = new QHBoxLayout(corpoGrafico_);
+    lg->setContentsMargins(0, 0, 0, 0);
+    Outline = new QTreeWidget(corpoGrafico_);
+    Outline->setObjectName("Outline");
+    Outline->setHeaderHidden(true);
+    Outline->setMaximumWidth(200);
+    Outline->hide();
+    Thumbs = new QListWidget(corpoGrafico_);
+    Thumbs->setObjectName("Thumbs");
+    Thumbs->setViewMode(QListView::IconMode);
+    Thumbs->setFlow(QListView::TopToBottom);
+    Thumbs->setIconSize(QSize(105, 149));
+    Thumbs->setMaximumWidth(150);
+    Thumbs->hide();
+    lg->addWidget(Outline);
+    lg->addWidget(Thumbs);
+    corpoGrafico_->hide();
+    raiz->addWidget(corpoGrafico_, 1);
+    RightMenu = new QMenu(this);
+    RightMenu->setObjectName("RightMenu");
+    CollapseAll = RightMenu->addAction(ToQString(TextoMotor(601)));
+    ExpandAll = RightMenu->addAction(ToQString(TextoMotor(600)));
+    areaGrafico = new QScrollArea(corpoGrafico_);
     areaGrafico->setObjectName("areaGrafico");
     visaoGrafica = new TVisaoPagina();
     visaoGrafica->setObjectName("visaoGrafica");
     areaGrafico->setWidget(visaoGrafica);
     areaGrafico->setAlignment(Qt::AlignHCenter);
     areaGrafico->hide();
-    raiz->addWidget(areaGrafico, 1);
+    lg->addWidget(areaGrafico, 1);
 
     StatusBar = new QLabel(this);
     StatusBar->setObjectName("StatusBar");
@@ -327,9 +383,8 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     });
     connect(Zoom, &QSpinBox::valueChanged, this, [this] { ZoomChange(); });
     connect(Fonte, &QSpinBox::valueChanged, this, [this] { FonteChange(); });
-    connect(PrintB, &QToolButton::clicked, this, [this] {
-        if (!grafico_.pages.empty()) ImprimeListaWindows(grafico_, "Relatório");
-    });
+    connect(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
+    connect(PrintB, &QToolButton::clicked, this, [this] { PrintBClick(); });
     connect(PdfB, &QToolButton::clicked, this, [this] {
         QString nome = QFileDialog::getSaveFileName(this, QString(), ToQString(plat::ExeDir()), "PDF (*.pdf)");
         if (!nome.isEmpty()) Exporta("PDF", FromQString(nome));
@@ -354,6 +409,36 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     connect(PageE, &QLineEdit::returnPressed, this, [this] { IrPagina(plat::StrToIntDef(FromQString(PageE->text()), 1) - 1); });
     connect(CancelB, &QToolButton::clicked, this, [this] { close(); });
     connect(speTamFonte, &QSpinBox::valueChanged, this, [this] { speTamFonteChange(); });
+    connect(SaveB, &QToolButton::clicked, this, [this] {
+        QString nome = QFileDialog::getSaveFileName(this, QString(), ToQString(plat::ExeDir()),
+                                                    ToQString("Relatório preparado (*.mvr)"));
+        if (!nome.isEmpty()) SalvaPreparado(FromQString(nome));
+    });
+    connect(OpenB, &QToolButton::clicked, this, [this] {
+        QString nome = QFileDialog::getOpenFileName(this, QString(), ToQString(plat::ExeDir()),
+                                                    ToQString("Relatório preparado (*.mvr)"));
+        if (!nome.isEmpty()) CarregaPreparado(FromQString(nome));
+    });
+    connect(FindB, &QToolButton::clicked, this, [this] {
+        bool ok = false;
+        QString t = QInputDialog::getText(this, "Localizar", "Texto:", QLineEdit::Normal, ToQString(procurado_), &ok);
+        if (ok && !t.isEmpty()) ProcuraGrafico(FromQString(t));
+    });
+    connect(FullScreenBtn, &QToolButton::clicked, this, [this] { FullScreenBtnClick(); });
+    connect(OutlineB, &QToolButton::clicked, this, [this] { OutlineBClick(); });
+    connect(ThumbB, &QToolButton::clicked, this, [this] { ThumbBClick(); });
+    connect(ExpandAll, &QAction::triggered, this, [this] { ExpandAllClick(); });
+    connect(CollapseAll, &QAction::triggered, this, [this] { CollapseAllClick(); });
+    connect(PageSettingsB, &QToolButton::clicked, this, [this] { PageSettingsBClick(); });
+    connect(EmailB, &QToolButton::clicked, this, [this] { EmailBClick(); });
+    connect(Outline, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* i) {
+        const int pagina = i->data(0, Qt::UserRole).toInt();
+        if (pagina > 0) IrPagina(pagina - 1);
+    });
+    connect(Thumbs, &QListWidget::currentRowChanged, this, [this](int linha) {
+        if (linha >= 0 && linha != visaoGrafica->Pagina()) IrPagina(linha);
+    });
+    visaoGrafica->installEventFilter(this);
     installEventFilter(this);
     resize(900, 700);
 }
@@ -445,6 +530,7 @@ void TPFPreview::AplicaVisao() {
         ToolBar->setVisible(windows);
         StatusBar->setVisible(windows);
         areaGrafico->setVisible(windows);
+        corpoGrafico_->setVisible(windows);
         CheckBox1->setVisible(!windows);
         if (windows) visaoGrafica->setFocus();
         else {
@@ -520,9 +606,26 @@ void TPFPreview::SpeedButton1Click() {
     close();
 }
 
+TPFPreview::TEscolheImpressora& TPFPreview::EscolheImpressora() {
+    static TEscolheImpressora escolhe = [](const std::string& atual, QWidget* pai) {
+        return plat::report::ChoosePrinter(atual, pai);
+    };
+    return escolhe;
+}
+
+void TPFPreview::SpeedButton3Click() {
+    if (!EscolheImpressora()) return;
+    const std::string atual = impressora_.empty() ? TMapaPortas::ImpressoraWindows() : impressora_;
+    if (auto escolhida = EscolheImpressora()(atual, this)) impressora_ = *escolhida;
+}
+
+void TPFPreview::PrintBClick() {
+    if (!grafico_.pages.empty()) ImprimeListaWindows(grafico_, "Relatório", impressora_);
+}
+
 void TPFPreview::SpeedButton2Click() {
     if (CheckBox1->isChecked() && relatorio_) {
-        relatorio_->Imprime();
+        relatorio_->Imprime(impressora_);
         return;
     }
     QString selecao = RichEdit1->textCursor().selectedText();
@@ -618,18 +721,182 @@ void TPFPreview::PreparaGrafico() {
     layout.estilo = e.estiloFonte;
     layout.paisagem = e.paisagem;
     layout.margemSuperior = margem;
+    // A page set-up chosen by the user holds for every page of every new preparation.
+    if (configPagina_) {
+        layout.paisagem = configPagina_->paisagem;
+        layout.margemSuperior = configPagina_->margemSuperior;
+        layout.margemEsquerda = configPagina_->margemEsquerda;
+    }
     grafico_ = MontaPaginas(paginas, layout, plat::report::QtTextMetrics());
     visaoGrafica->SetLista(&grafico_);
+    AtualizaPaineisGraficos();
     {
         const QSignalBlocker b(speTamFonte);
         speTamFonte->setValue(tamanho);
     }
     const bool comPaginas = !e.semDados && grafico_.PageCount() > 0;
+    EmailB->setVisible(static_cast<bool>(EnviaEmail()));
+    EmailB->setEnabled(comPaginas);
     for (QWidget* w : {static_cast<QWidget*>(PrintB), static_cast<QWidget*>(ExportB), static_cast<QWidget*>(PdfB),
-                       static_cast<QWidget*>(WordB)})
+                       static_cast<QWidget*>(WordB), static_cast<QWidget*>(SaveB), static_cast<QWidget*>(FindB),
+                       static_cast<QWidget*>(PageSettingsB)})
         w->setEnabled(comPaginas);
     visaoGrafica->SetZoom(std::max(0.1, visaoGrafica->ZoomLargura(std::max(200, areaGrafico->viewport()->width()))));
     AtualizaStatusPagina();
+}
+
+bool TPFPreview::SalvaPreparado(const std::string& arquivo) {
+    if (entrega_.semDados || grafico_.PageCount() == 0) return false;
+    try {
+        plat::report::SavePrepared(grafico_, arquivo);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        return false;
+    }
+    return true;
+}
+
+bool TPFPreview::CarregaPreparado(const std::string& arquivo) {
+    plat::report::DisplayList lida;
+    try {
+        lida = plat::report::LoadPrepared(arquivo);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        return false;
+    }
+    grafico_ = std::move(lida);
+    entrega_.semDados = grafico_.PageCount() == 0;
+    visaoGrafica->SetLista(&grafico_);
+    const std::string nome = plat::ChangeFileExt(plat::ExtractFileName(arquivo), "");
+    setWindowTitle(ToQString(nome.empty() ? TextoMotor(100) : nome));
+    achadoPagina_ = -1;
+    AtualizaPaineisGraficos();
+    IrPagina(0);
+    return true;
+}
+
+bool TPFPreview::ProcuraGrafico(const std::string& texto) {
+    const std::string procurado = plat::AnsiUpperCase(texto);
+    if (procurado.empty()) return false;
+    if (texto != procurado_) achadoPagina_ = -1;
+    procurado_ = texto;
+    // From the page on view, or right after the text found last.
+    const int inicio = achadoPagina_ >= 0 ? achadoPagina_ : visaoGrafica->Pagina();
+    for (int pagina = inicio; pagina < grafico_.PageCount(); ++pagina) {
+        const auto itens = grafico_.OnPage(pagina);
+        const size_t primeiro = pagina == achadoPagina_ ? achadoItem_ + 1 : 0;
+        for (size_t i = primeiro; i < itens.size(); ++i) {
+            if (itens[i]->kind != plat::report::ItemKind::Text) continue;
+            if (plat::AnsiUpperCase(itens[i]->text).find(procurado) == std::string::npos) continue;
+            achadoPagina_ = pagina;
+            achadoItem_ = i;
+            IrPagina(pagina);
+            return true;
+        }
+    }
+    achadoPagina_ = -1;
+    plat::ShowMessage(plat::MsgKind::Information, "Texto não encontrado!");
+    return false;
+}
+
+void TPFPreview::FullScreenBtnClick() {
+    telaCheia_ = !telaCheia_;
+    FullScreenBtn->setChecked(telaCheia_);
+    ToolBar->setVisible(!telaCheia_);
+    StatusBar->setVisible(!telaCheia_);
+    if (telaCheia_) {
+        estadoAntesTelaCheia_ = windowState();
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        setWindowState(estadoAntesTelaCheia_);
+    }
+}
+
+void TPFPreview::OutlineBClick() { Outline->setVisible(OutlineB->isChecked()); }
+
+void TPFPreview::ThumbBClick() {
+    Thumbs->setVisible(ThumbB->isChecked());
+    AtualizaPaineisGraficos();
+}
+
+void TPFPreview::ExpandAllClick() { Outline->expandAll(); }
+void TPFPreview::CollapseAllClick() { Outline->collapseAll(); }
+
+TPFPreview::TConfiguraPagina& TPFPreview::ConfiguraPagina() {
+    static TConfiguraPagina configura = [](TConfigPagina& c, QWidget* pai) {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setPageSize(QPageSize(QPageSize::A4));
+        impressora.setPageOrientation(c.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
+        impressora.setPageMargins(QMarginsF(c.margemEsquerda, c.margemSuperior, 0, 0), QPageLayout::Millimeter);
+        QPageSetupDialog dialogo(&impressora, pai);
+        if (dialogo.exec() != QDialog::Accepted) return false;
+        const QPageLayout l = impressora.pageLayout();
+        const QMarginsF m = l.margins(QPageLayout::Millimeter);
+        c.paisagem = l.orientation() == QPageLayout::Landscape;
+        c.margemSuperior = m.top();
+        c.margemEsquerda = m.left();
+        return true;
+    };
+    return configura;
+}
+
+void TPFPreview::PageSettingsBClick() {
+    if (!ConfiguraPagina() || grafico_.PageCount() == 0) return;
+    TConfigPagina c;
+    if (configPagina_) c = *configPagina_;
+    else {
+        c.paisagem = entrega_.paisagem;
+        c.margemSuperior = entrega_.margemSuperior > 0 && entrega_.paisagem ? entrega_.margemSuperior * 10 : 10;
+    }
+    if (!ConfiguraPagina()(c, this)) return;
+    configPagina_ = c;
+    PreparaGrafico();
+}
+
+TPFPreview::TEnviaEmail& TPFPreview::EnviaEmail() {
+    static TEnviaEmail envia;
+    return envia;
+}
+
+bool TPFPreview::EmailBClick() {
+    if (!EnviaEmail() || entrega_.semDados || grafico_.PageCount() == 0) return false;
+    const std::string titulo = FromQString(windowTitle());
+    const std::string anexo = (std::filesystem::temp_directory_path() /
+                               ("Relatorio_" + std::to_string(plat::CurrentProcessId()) + ".pdf"))
+                                  .string();
+    try {
+        ExportaPdf(grafico_, anexo);
+        EnviaEmail()(anexo, titulo);
+    } catch (const std::exception& e) {
+        plat::DeleteFile(anexo);
+        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        return false;
+    }
+    plat::DeleteFile(anexo);
+    return true;
+}
+
+void TPFPreview::AtualizaPaineisGraficos() {
+    Outline->clear();
+    auto* raiz = new QTreeWidgetItem(Outline, QStringList(windowTitle()));
+    for (int p = 0; p < grafico_.PageCount(); ++p) {
+        auto* i = new QTreeWidgetItem(raiz, QStringList(ToQString("Página " + std::to_string(p + 1))));
+        i->setData(0, Qt::UserRole, p + 1);
+    }
+    raiz->setExpanded(true);
+    Thumbs->clear();
+    if (!Thumbs->isVisible() && !ThumbB->isChecked()) return;
+    for (int p = 0; p < grafico_.PageCount(); ++p) {
+        const plat::report::PageSize& tam = grafico_.pages[static_cast<size_t>(p)];
+        const double dpi = 18;  // a miniature of about 150 pixels for an A4 height
+        QImage imagem(static_cast<int>(tam.width / 25.4 * dpi) + 1, static_cast<int>(tam.height / 25.4 * dpi) + 1,
+                      QImage::Format_RGB32);
+        imagem.fill(Qt::white);
+        QPainter pintor(&imagem);
+        plat::report::PaintPage(pintor, grafico_, p, dpi);
+        pintor.end();
+        new QListWidgetItem(QIcon(QPixmap::fromImage(imagem)), QString::number(p + 1), Thumbs);
+    }
 }
 
 bool TPFPreview::Exporta(const std::string& tipo, const std::string& arquivo) {
@@ -665,8 +932,17 @@ void TPFPreview::ZoomCBClick() {
 // ---------------------------------------------------------------- keys and closing
 
 bool TPFPreview::eventFilter(QObject* obj, QEvent* event) {
+    // A double-click on the pages leaves full screen.
+    if (obj == visaoGrafica && event->type() == QEvent::MouseButtonDblClick && telaCheia_) {
+        FullScreenBtnClick();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (utilizarFastReport_ && TPrintFast::VisaoWindows() && k->key() == Qt::Key_F11) {
+            FullScreenBtnClick();
+            return true;
+        }
         if (k->key() == Qt::Key_Escape) {
             SpeedButton1Click();
             return true;

@@ -3,7 +3,9 @@
 // optional page view (text mode), or laid out by the graphic template (graphic mode), on one
 // form. Closing it can store the font and zoom for the report's key in RELATORP.
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/report/report.h"
@@ -13,6 +15,8 @@
 class QCheckBox;
 class QComboBox;
 class QLabel;
+class QListWidget;
+class QTreeWidget;
 class QLineEdit;
 class QMenu;
 class QPlainTextEdit;
@@ -80,6 +84,11 @@ public:
     // Graphic mode.
     QToolBar* ToolBar;
     QToolButton *PrintB, *ExportB, *WordB, *PdfB, *ZoomPlusB, *ZoomMinusB, *FirstB, *PriorB, *NextB, *LastB, *CancelB;
+    QToolButton *OpenB, *SaveB, *FindB, *FullScreenBtn, *OutlineB, *ThumbB, *PageSettingsB, *EmailB;
+    QMenu* RightMenu;
+    QAction *ExpandAll, *CollapseAll;
+    QTreeWidget* Outline;   // the prepared report and its pages
+    QListWidget* Thumbs;    // a miniature of every page
     QComboBox* ZoomCB;
     QLineEdit* PageE;
     QLabel* lblTamFonte;
@@ -97,6 +106,16 @@ public:
     void CheckBox1Click(bool doCheckBox2 = false);
     void SpeedButton1Click();
     void SpeedButton2Click();
+    // The printer set-up of both views: the chosen printer (or ".pdf" file) is kept for the prints
+    // of this preview; cancelling keeps the one before.
+    void SpeedButton3Click();
+    const std::string& ImpressoraEscolhida() const { return impressora_; }
+    // The set-up dialog (the system's print dialog; tests replace it): the current choice in, the
+    // new one out, nothing when cancelled.
+    using TEscolheImpressora = std::function<std::optional<std::string>(const std::string& atual, QWidget* pai)>;
+    static TEscolheImpressora& EscolheImpressora();
+    // Graphic mode: prints the laid-out pages on the chosen printer.
+    void PrintBClick();
     // Saves the whole report text; the save button asks the name first.
     void SalvaArquivoTexto(const std::string& arquivo);
     // Finds the text after the selection, not case-sensitive; "Texto não encontrado!" otherwise.
@@ -107,6 +126,37 @@ public:
     // Graphic mode: the exports ("PDF", "BMP", "JPEG", "RTF", "TXT"); nothing without data.
     bool Exporta(const std::string& tipo, const std::string& arquivo);
     void speTamFonteChange();
+    // Graphic mode: the prepared report saved to / loaded from a file of the report layer's own
+    // format; nothing to save without pages; a file that is not one is refused with its cause.
+    bool SalvaPreparado(const std::string& arquivo);
+    bool CarregaPreparado(const std::string& arquivo);
+    // Graphic mode: the next text of the pages holding `texto` (not case-sensitive), from the page
+    // on view, after the last one found; "Texto não encontrado!" when there is none.
+    bool ProcuraGrafico(const std::string& texto);
+    // Full screen: the toolbar and status bar hidden and the window maximised, or all restored.
+    void FullScreenBtnClick();
+    bool TelaCheia() const { return telaCheia_; }
+    // The outline and the thumbnails, shown while their buttons are down.
+    void OutlineBClick();
+    void ThumbBClick();
+    void ExpandAllClick();
+    void CollapseAllClick();
+    // The page set-up: orientation and the top and left margins. Once chosen it is applied to
+    // every page of every new preparation (a font change lays the pages out again with it).
+    struct TConfigPagina {
+        bool paisagem = false;
+        double margemSuperior = 10, margemEsquerda = 10;  // mm
+    };
+    using TConfiguraPagina = std::function<bool(TConfigPagina& config, QWidget* pai)>;
+    static TConfiguraPagina& ConfiguraPagina();  // the system's page set-up dialog; tests replace it
+    void PageSettingsBClick();
+    const std::optional<TConfigPagina>& ConfigPagina() const { return configPagina_; }
+    // E-mail: the pages as a PDF attachment handed to the program's e-mail form (the one the NF-e
+    // e-mail uses), installed at start-up; the button shows only when one is installed. The
+    // attachment is removed after the form closes. Nothing without data.
+    using TEnviaEmail = std::function<void(const std::string& anexo, const std::string& assunto)>;
+    static TEnviaEmail& EnviaEmail();
+    bool EmailBClick();
     void ZoomCBClick();
     bool Carregando() const { return carregando_ && !concluido_; }
     const TRPFQReport* RelatorioPagina() const { return relatorio_.get(); }
@@ -133,4 +183,13 @@ private:
     void AtualizaStatusPagina();
     void SincronizaTexto();
     bool textoSincronizado_ = false;
+    std::string impressora_;
+    QWidget* corpoGrafico_ = nullptr;
+    std::optional<TConfigPagina> configPagina_;
+    bool telaCheia_ = false;
+    Qt::WindowStates estadoAntesTelaCheia_;
+    std::string procurado_;
+    int achadoPagina_ = -1;
+    size_t achadoItem_ = 0;
+    void AtualizaPaineisGraficos();
 };

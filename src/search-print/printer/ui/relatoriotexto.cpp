@@ -59,13 +59,14 @@ const plat::report::DisplayList& TRPFQReport::Prepara() {
     return lista_;
 }
 
-void TRPFQReport::Imprime() {
+void TRPFQReport::Imprime(const std::string& destino) {
     if (lista_.pages.empty()) Prepara();
-    ImprimeListaWindows(lista_, "Relatório");
+    ImprimeListaWindows(lista_, "Relatório", destino);
 }
 
-void ImprimeListaWindows(const plat::report::DisplayList& lista, const std::string& titulo) {
-    const std::string destino = TMapaPortas::ImpressoraWindows();
+void ImprimeListaWindows(const plat::report::DisplayList& lista, const std::string& titulo,
+                         const std::string& escolhido) {
+    const std::string destino = escolhido.empty() ? TMapaPortas::ImpressoraWindows() : escolhido;
     if (plat::SameText(plat::ExtractFileExt(destino), ".pdf"))
         plat::report::SaveToPdf(lista, plat::MapWindowsPath(destino), titulo);
     else

@@ -23,8 +23,9 @@ public:
     int PageCount() const { return lista_.PageCount(); }
     // The size used by the last Prepara.
     int TamanhoUsado() const { return tamanhoUsado_; }
-    // Prints the prepared pages on the Windows printer of the port map.
-    void Imprime();
+    // Prints the prepared pages on the given destination (a printer or a ".pdf" file), or on the
+    // Windows printer of the port map when none is given.
+    void Imprime(const std::string& destino = "");
 
 private:
     plat::report::DisplayList lista_;
@@ -36,8 +37,10 @@ std::string FamiliaFonte(const std::string& nome);
 // The fitted size for `linhas` lines of `colunas` columns on the printable part of an A4 sheet.
 int TamanhoAjustadoA4(int linhas, int colunas, bool paisagem, double margemSuperior, const std::string& familia);
 
-// Prints a display list where the port map's WINDOWS entry says: a ".pdf" file or a printer.
-void ImprimeListaWindows(const plat::report::DisplayList& lista, const std::string& titulo);
+// Prints a display list on `destino` (a ".pdf" file or a printer), or where the port map's WINDOWS
+// entry says when `destino` is empty.
+void ImprimeListaWindows(const plat::report::DisplayList& lista, const std::string& titulo,
+                         const std::string& destino = "");
 void ImprimeTrabalhoWindows(const TTrabalhoWindows& trabalho);
 
 // Exports of the graphic preview. Images: one file a page (from the second page on, "_N" before

@@ -92,6 +92,8 @@ std::function<void()>& TFPesqProduto::AbreConfPesq() {
 TFPesqProduto::TFPesqProduto(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : cnMirvano().Conexao()), resultado_(std::make_unique<plat::RowSet>()) {
     setObjectName("FPesqProduto");
+    veSegundaFilial_ =
+        EmpresaVeSegundaFilial(NomeClienteConfigurado("PESQPRODUTOESTSEGUNDAFILIAL"), NomeEmpresaConfigurada);
     setWindowTitle("Pesquisa de Produtos");
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     auto* raiz = new QVBoxLayout(this);
@@ -544,6 +546,12 @@ void TFPesqProduto::PAtualizaDetalhes() {
     ultimoEstoque_ = EstoqueProdutoFilial(con_, CodEmpresaLogada, cod);
     leuEstoque_ = true;
     LbEstoque->setText(ToQString(plat::FormatFloat("####0.00", ultimoEstoque_)));
+    if (veSegundaFilial_) {
+        const std::string segunda = FilialSegundoEstoque(con_, CodEmpresaLogada);
+        LbEstSegundaFilial->setText(
+            segunda.empty() ? QString()
+                            : ToQString(plat::FormatFloat("####0.00", EstoqueProdutoFilial(con_, segunda, cod))));
+    }
     bool temGrade = resultado_->FindField("CODGRADE") && resultado_->FindField("GRADE");
     std::string codGrade = CampoAtual("CODGRADE");
     LbGrade->setText(ToQString(GradeProduto(con_, cod, codGrade, temGrade)));

@@ -82,6 +82,7 @@ private:
     plat::db::Connection& con_;
     TParametrosPesquisa par_;
     int modoEmpresa_ = 0;
+    bool veSegundaFilial_ = false;  // the configured company also sees a second branch's stock
     std::unique_ptr<plat::RowSet> resultado_;
     plat::RowSet aplicacoes_, estoqueFiliais_, lotes_;
     std::unique_ptr<plat::qt::RowSetModel> modelo_;

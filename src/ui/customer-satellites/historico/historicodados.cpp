@@ -11,6 +11,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "platform/base/exception.h"
+#include "receivables/forpgto.h"
 
 namespace {
 
@@ -529,13 +530,10 @@ TVencimentos THistoricoDados::MontaVencimentos(const std::string& codCliente, TO
 std::vector<TLinhaMovimento> THistoricoDados::MontaMovimentos(const std::string& codCliente) {
     std::map<std::string, std::string> formas;
     {
-        // Older tables name the columns CODFORPGTO and DESCRICAO.
         Query f(con_);
-        f.SetSQL("SELECT * FROM FORPGTO");
+        f.SetSQL(std::string("SELECT ") + forpgto::Codigo + ", " + forpgto::Descricao + " FROM FORPGTO");
         f.Open();
-        const bool nova = f.FindField("CODFORMA") != nullptr;
-        for (; !f.Eof(); f.Next())
-            formas[plat::Trim(Texto(f, nova ? "CODFORMA" : "CODFORPGTO"))] = Texto(f, nova ? "DESCFORMA" : "DESCRICAO");
+        for (; !f.Eof(); f.Next()) formas[plat::Trim(Texto(f, forpgto::Codigo))] = Texto(f, forpgto::Descricao);
     }
     std::vector<TLinhaMovimento> linhas;
     Query q(con_);

@@ -10,6 +10,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "receivables/forpgto.h"
 #include "ui/customers/ui/fcadclie.h"
 
 using plat::qt::FromQString;
@@ -73,18 +74,10 @@ void TFCadClie::BtIncPrazoFormaClick() {
         i->setCheckState(prazosLiberados_.find(codigo) != std::string::npos ? Qt::Checked : Qt::Unchecked);
     }
     plat::db::Query f(con_);
-    f.SetSQL("select * from ForPgto");
+    f.SetSQL(std::string("select ") + forpgto::Codigo + ", " + forpgto::Descricao + " from ForPgto");
     for (f.Open(); !f.Eof(); f.Next()) {
-        // Databases carry the code and description under either pair of names, some of them both
-        // (one left empty): the first one filled counts.
-        auto primeiro = [&f](const char* a, const char* b) {
-            for (const char* nome : {a, b})
-                if (const plat::db::Field* c = f.FindField(nome); c && !c->IsNull() && !plat::Trim(c->AsString()).empty())
-                    return c->AsString();
-            return std::string();
-        };
-        const std::string codigo = plat::Trim(primeiro("CODFORMA", "CODFORPGTO"));
-        auto* i = new QListWidgetItem(ToQString(codigo + " - " + primeiro("DESCFORMA", "DESCRICAO")), fr);
+        const std::string codigo = plat::Trim(f.Fields(0).AsString());
+        auto* i = new QListWidgetItem(ToQString(codigo + " - " + f.Fields(1).AsString()), fr);
         i->setFlags(i->flags() | Qt::ItemIsUserCheckable);
         i->setCheckState(formasLiberadas_.find(codigo) != std::string::npos ? Qt::Checked : Qt::Unchecked);
     }

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -70,7 +72,19 @@ QCheckBox* Caixa(QWidget* p, const char* legenda) { return new QCheckBox(ToQStri
 
 void TFCadClie::CriaControles() {
     setWindowTitle("Cadastro de Clientes");
-    auto* raiz = new QVBoxLayout(this);
+    // With every page and button row the screen is wider than a 1366 x 768 display: its content
+    // scrolls inside a window the display holds.
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemCliente");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* conteudo = new QWidget(rolagem);
+    conteudo->setObjectName("ConteudoCliente");
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem);
+    auto* raiz = new QVBoxLayout(conteudo);
 
     // The search controls sit above the pages; hidden until the search list opens.
     auto* busca = new QHBoxLayout();
@@ -418,4 +432,8 @@ void TFCadClie::CriaControles() {
         BarraStatus->addWidget(painel, i);
     }
     raiz->addWidget(BarraStatus);
+    // Opens at the content's size, as far as the display holds it.
+    QSize tamanho = conteudo->sizeHint();
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 }

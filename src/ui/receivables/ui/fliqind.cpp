@@ -34,6 +34,7 @@
 #include "platform/text/text.h"
 #include "receivables/camposliquidacao.h"
 #include "receivables/chavesliquidacao.h"
+#include "receivables/forpgto.h"
 #include "receivables/liquidacaoindividual.h"
 #include "receivables/liquidacoescontroller.h"
 #include "receivables/vizinhosliquidacao.h"
@@ -357,7 +358,8 @@ void TFLiqInd::CarregaFormas(const std::string& origDest) {
     const std::string atual = Ap(CodForma);
     MostraForma->clear();
     plat::db::Query q(conexao_);
-    q.SetSQL("SELECT CODFORPGTO, DESCRICAO, ORIGDEST FROM FORPGTO ORDER BY CODFORPGTO");
+    q.SetSQL(std::string("SELECT ") + forpgto::Codigo + ", " + forpgto::Descricao + ", ORIGDEST FROM FORPGTO ORDER BY " +
+             forpgto::Codigo);
     q.Open();
     for (; !q.Eof(); q.Next()) {
         if (!origDest.empty() && plat::Trim(q.Fields(2).AsString()) != origDest) continue;

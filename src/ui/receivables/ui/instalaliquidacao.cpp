@@ -6,7 +6,9 @@
 #include "platform/report/reportqt.h"
 #include "receivables/receipts/recibografico.h"
 #include "receivables/receipts/recibos.h"
+#include "receivables/integracaocontabil.h"
 #include "receivables/vizinhosliquidacao.h"
+#include "search-print/search/ui/mostracontas.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "ui/receivables/ui/janelasliquidacao.h"
 #include "ui/receivables/ui/rateio.h"
@@ -25,9 +27,31 @@ std::string Pergunta(const char* titulo = nullptr) {
 
 } // namespace
 
+void InstalaPesquisaContaContabil(plat::db::Connection& conexao) {
+    plat::db::Connection* con = &conexao;
+    TIntegracaoContabil::PesquisaContaPrograma() = [con](const std::string& natureza, int& conta) {
+        // A new search for every question: the debit one sorted by analytic account, the credit
+        // one by description, analytic accounts of the asked nature only.
+        TFMostraContas tela(nullptr, con);
+        tela.MostraSinteticas = false;
+        tela.FiltroNatLancamentos = natureza;
+        tela.Ordem = natureza == "D" ? 0 : 2;
+        tela.setWindowModality(Qt::ApplicationModal);
+        // An empty chart closes the search while it is being shown; waiting on it then would
+        // never end.
+        tela.show();
+        if (tela.isVisible()) tela.exec();
+        if (tela.ContaAnalitica.empty()) return false;
+        conta = tela.ContaReduzida;
+        return true;
+    };
+}
+
 void InstalaVizinhosLiquidacao(plat::db::Connection& conexao) {
     plat::db::Connection* con = &conexao;
     TVizinhosLiquidacao& v = VizinhosLiquidacao();
+    // The accounting of a settlement and of a return run asks for a missing account here.
+    InstalaPesquisaContaContabil(conexao);
     v.CriaRateio = [con]() -> TfrmRateio* { return new liquidacao::TfrmRateio(*con); };
     v.LeQRCode = [] {
         TfrmLeitorQRCode leitor;

@@ -30,6 +30,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "receivables/forpgto.h"
 #include "records/logbo.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/numedit.h"
@@ -931,8 +932,8 @@ std::vector<std::pair<std::string, std::string>> TCadCdPra::Lista(const std::str
 }
 
 void TCadCdPra::LigaLookups() {
-    const std::string forma = ExisteCampo(con_, "FORPGTO", "CODFORMA") ? "CODFORMA, DESCFORMA" : "CODFORPGTO, DESCRICAO";
-    MostraForma->Preenche(Lista("SELECT " + forma + " FROM FORPGTO", {}));
+    MostraForma->Preenche(
+        Lista(std::string("SELECT ") + forpgto::Codigo + ", " + forpgto::Descricao + " FROM FORPGTO", {}));
     MostraBanco->Preenche(Lista("select CodBanco, NomeBanco from Bancos order by NomeBanco, CodBanco", {}));
     MostraCx->Preenche(Lista("SELECT ContaCx, Descricao FROM PContas WHERE DC = 'C' AND CONTACX LIKE '_______' "
                              "ORDER BY Descricao",
@@ -1063,7 +1064,7 @@ bool TCadCdPra::ContaCxaExit2() {
 bool TCadCdPra::CodFormaExit2() {
     if (Texto(CodForma).empty()) return true;
     CodForma->setText(ToQString(StrZero(Texto(CodForma), 2)));
-    const std::string col = ExisteCampo(con_, "FORPGTO", "CODFORMA") ? "CODFORMA" : "CODFORPGTO";
+    const std::string col = forpgto::Codigo;
     if (Existe("SELECT " + col + " FROM FORPGTO WHERE " + col + " = :P0", {Texto(CodForma)})) return true;
     ultimaTecla_ = 0;
     Falha(CodForma, "Código não cadastrado", true);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/data/dataset.h"
+#include "receivables/forpgto.h"
 #include "ui/selections/varcorel.h"
 
 namespace plat::db { class Connection; }
@@ -45,8 +46,8 @@ struct TFFiltroCl::Dados {
     std::vector<std::string> departamentos;
     std::string clienteAV;
     std::string codClienteEmp;
-    // FORPGTO's code and description columns (CODFORMA/DESCFORMA or CODFORPGTO/DESCRICAO).
-    std::string formaCodigo = "CODFORPGTO", formaDescricao = "DESCRICAO";
+    // FORPGTO's code and description columns.
+    std::string formaCodigo = forpgto::Codigo, formaDescricao = forpgto::Descricao;
     // During a grid fill: the related tables by name and every customer's first and last sale.
     std::map<std::string, std::unique_ptr<TTabelaRelacionada>> relacionadas;
     std::unordered_map<std::string, std::pair<std::string, std::string>> datasVenda;

@@ -461,7 +461,7 @@ void TFFiltroCl::PEtiquetaPersonalizada() {
         return;
     }
     PMontaEtiquetas();
-    const std::string erro = etqselecao::ValidaGeometria(layout);
+    const std::string erro = etqselecao::ValidaGeometria(layout, etqselecao::TOrigemEtiqueta::Clientes);
     if (!erro.empty()) {
         plat::ShowMessage(plat::MsgKind::Error, erro);
         return;

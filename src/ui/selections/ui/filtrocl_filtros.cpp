@@ -88,16 +88,6 @@ void TFFiltroCl::Dados::Abre() {
     tenta(transportadoras, "Select CodTranspt, Nome From Transpt Order By Nome");
     const std::string nomeRota = ExisteCampo(con, "ROTAS", "NOMEROTA") ? "NomeRota" : "Descricao";
     tenta(rotas, "Select CodRota, " + nomeRota + " As NomeRota From Rotas Order By " + nomeRota);
-    // Either pair of names, or both with one of them left empty.
-    const bool codForma = ExisteCampo(con, "FORPGTO", "CODFORMA"), codForPgto = ExisteCampo(con, "FORPGTO", "CODFORPGTO");
-    if (codForma && codForPgto) {
-        formaCodigo = "Coalesce(Nullif(Trim(CodForma), ''), CodForPgto)";
-        formaDescricao = ExisteCampo(con, "FORPGTO", "DESCFORMA") ? "Coalesce(Nullif(Trim(DescForma), ''), Descricao)"
-                                                                   : "Descricao";
-    } else if (codForma) {
-        formaCodigo = "CODFORMA";
-        formaDescricao = "DESCFORMA";
-    }
     tenta(formas, "Select " + formaCodigo + " As Codigo, " + formaDescricao + " As Descricao From ForPgto Order By " +
                       formaDescricao);
     const std::string desativado = ExisteCampo(con, "CONDPAG", "DESATIVADO") ? "Desativado" : "Cast(Null As Char(1))";

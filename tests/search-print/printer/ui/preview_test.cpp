@@ -8,8 +8,13 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QListWidget>
 #include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QTest>
+#include <optional>
+#include <vector>
 
 #include "core/conexao.h"
 #include "platform/db/db.h"
@@ -165,6 +170,159 @@ TEST_F(PreviewTest, TextViewStoresNothingAndFindsText) {
     EXPECT_EQ(pasta.Le("r.txt"), "linha 1\r\nlinha 2\r\nlinha 3\r\n");
     f.close();
     EXPECT_EQ(LinhasRelatorp(), 0);
+}
+
+// "Selecionar Impressora" opens the printer set-up in either view; the choice is kept for the
+// prints of the preview, and cancelling keeps the one before.
+TEST_F(PreviewTest, ThePrinterChosenInTheSetUpTakesThePrintsOfBothViews) {
+    pasta.Portas("WINDOWS=" + pasta.Caminho("mapa.pdf") + "\r\n");
+    std::vector<std::string> oferecidas;
+    std::optional<std::string> resposta = pasta.Caminho("escolhida.pdf");
+    TPFPreview::EscolheImpressora() = [&](const std::string& atual, QWidget*) {
+        oferecidas.push_back(atual);
+        return resposta;
+    };
+    {
+        TPFPreview f(dono);
+        Prepara(f, 70);
+        f.show();
+        f.CheckBox1->setChecked(true);
+        f.CheckBox1Click();
+        f.SpeedButton3->click();
+        resposta.reset();
+        f.SpeedButton3->click();
+        EXPECT_EQ(f.ImpressoraEscolhida(), pasta.Caminho("escolhida.pdf"));
+        f.SpeedButton2Click();
+        EXPECT_GT(plat::FileSize(pasta.Caminho("escolhida.pdf")), 0);
+        EXPECT_FALSE(plat::FileExists(pasta.Caminho("mapa.pdf")));
+        f.close();
+    }
+    // The set-up starts from the port map's printer, then from the choice.
+    EXPECT_EQ(oferecidas, (std::vector<std::string>{pasta.Caminho("mapa.pdf"), pasta.Caminho("escolhida.pdf")}));
+
+    TPFPreview g(dono);
+    g.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.linhasPorPagina = 4;
+    h.totalLinhas = 2;
+    h.dados = "a\r\nb\r\n";
+    h.tamFonte = 8;
+    g.Entrega(h);
+    TPrintFast::SetVisaoWindows(true);
+    g.show();
+    resposta = pasta.Caminho("grafico.pdf");
+    g.SpeedButton3Click();
+    g.PrintB->click();
+    EXPECT_GT(plat::FileSize(pasta.Caminho("grafico.pdf")), 0);
+    g.close();
+    TPFPreview::EscolheImpressora() = [](const std::string& atual, QWidget* pai) {
+        return plat::report::ChoosePrinter(atual, pai);
+    };
+}
+
+// The graphic view's own functions: a prepared report saved and loaded page for page, the text
+// search across pages, the page set-up kept through a font change, full screen, the outline and the
+// thumbnails.
+TEST_F(PreviewTest, GraphicViewSavesLoadsFindsSetsUpThePageAndShowsOutlineAndThumbnails) {
+    TPFPreview f(dono);
+    f.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.linhasPorPagina = 3;
+    h.totalLinhas = 7;
+    h.dados = "ALFA\r\nbeta\r\ngama\r\ndelta\r\nbeta 2\r\nzeta\r\neta\r\n";
+    h.tamFonte = 8;
+    f.Entrega(h);
+    TPrintFast::SetVisaoWindows(true);
+    f.show();
+    ASSERT_EQ(f.ListaGrafica().PageCount(), 3);
+
+    // Search: not case-sensitive, the next one after the last found, then none.
+    EXPECT_TRUE(f.ProcuraGrafico("BETA"));
+    EXPECT_EQ(f.visaoGrafica->Pagina(), 0);
+    EXPECT_TRUE(f.ProcuraGrafico("BETA"));
+    EXPECT_EQ(f.visaoGrafica->Pagina(), 1);
+    EXPECT_FALSE(f.ProcuraGrafico("BETA"));
+    EXPECT_EQ(msgs->shown.back().text, "Texto não encontrado!");
+
+    // Save and load: the same pages and texts; a file of another kind is refused.
+    ASSERT_TRUE(f.SalvaPreparado(pasta.Caminho("rel.mvr")));
+    const auto antes = f.ListaGrafica();
+    TPFPreview g(dono);
+    g.SetUtilizarFastReport(true);
+    TEntregaPreview vazio;
+    vazio.semDados = true;
+    vazio.dados = "''";
+    g.Entrega(vazio);
+    g.show();
+    ASSERT_TRUE(g.CarregaPreparado(pasta.Caminho("rel.mvr")));
+    ASSERT_EQ(g.ListaGrafica().PageCount(), 3);
+    for (int p = 0; p < 3; ++p) EXPECT_EQ(g.ListaGrafica().Texts(p), antes.Texts(p));
+    EXPECT_EQ(plat::qt::FromQString(g.windowTitle()), "rel");
+    EXPECT_TRUE(g.Exporta("PDF", pasta.Caminho("carregado.pdf")));
+    plat::WriteFileBytes(pasta.Caminho("outro.mvr"), "{\"x\": 1}");
+    EXPECT_FALSE(g.CarregaPreparado(pasta.Caminho("outro.mvr")));
+    EXPECT_EQ(msgs->shown.back().text.rfind("O arquivo não é um relatório preparado", 0), 0u);
+    EXPECT_EQ(g.ListaGrafica().PageCount(), 3);
+    g.close();
+
+    // Page set-up: landscape with 25 mm margins, kept when a font change lays the pages out again.
+    TPFPreview::ConfiguraPagina() = [](TPFPreview::TConfigPagina& c, QWidget*) {
+        EXPECT_FALSE(c.paisagem);
+        c.paisagem = true;
+        c.margemSuperior = 25;
+        c.margemEsquerda = 25;
+        return true;
+    };
+    f.PageSettingsBClick();
+    auto confere = [&] {
+        ASSERT_GT(f.ListaGrafica().PageCount(), 0);
+        EXPECT_GT(f.ListaGrafica().pages[0].width, f.ListaGrafica().pages[0].height);
+        const auto itens = f.ListaGrafica().OnPage(0);
+        ASSERT_FALSE(itens.empty());
+        EXPECT_DOUBLE_EQ(itens[0]->x, 25);
+    };
+    confere();
+    f.speTamFonte->setValue(10);
+    EXPECT_EQ(f.TamanhoGrafico(), 10);
+    confere();
+    TPFPreview::ConfiguraPagina() = nullptr;
+
+    // Full screen hides the toolbar; a second click brings it back.
+    f.FullScreenBtn->click();
+    EXPECT_TRUE(f.TelaCheia());
+    EXPECT_FALSE(f.ToolBar->isVisible());
+    f.FullScreenBtn->click();
+    EXPECT_FALSE(f.TelaCheia());
+    EXPECT_TRUE(f.ToolBar->isVisible());
+
+    // Outline: the report and its pages; thumbnails: one a page; a click goes to the page.
+    f.OutlineB->click();
+    EXPECT_TRUE(f.Outline->isVisible());
+    ASSERT_EQ(f.Outline->topLevelItemCount(), 1);
+    EXPECT_EQ(f.Outline->topLevelItem(0)->childCount(), 3);
+    f.CollapseAll->trigger();
+    EXPECT_FALSE(f.Outline->topLevelItem(0)->isExpanded());
+    f.ExpandAll->trigger();
+    EXPECT_TRUE(f.Outline->topLevelItem(0)->isExpanded());
+    f.ThumbB->click();
+    EXPECT_TRUE(f.Thumbs->isVisible());
+    ASSERT_EQ(f.Thumbs->count(), 3);
+    f.Thumbs->setCurrentRow(2);
+    EXPECT_EQ(f.visaoGrafica->Pagina(), 2);
+
+    // E-mail: the pages go as a PDF to the program's e-mail form, and the file goes afterwards.
+    std::string anexo;
+    long long tamanho = 0;
+    TPFPreview::EnviaEmail() = [&](const std::string& a, const std::string&) {
+        anexo = a;
+        tamanho = plat::FileSize(a);
+    };
+    EXPECT_TRUE(f.EmailBClick());
+    EXPECT_GT(tamanho, 0);
+    EXPECT_FALSE(plat::FileExists(anexo));
+    TPFPreview::EnviaEmail() = nullptr;
+    EXPECT_FALSE(f.EmailBClick());
+    f.close();
 }
 
 TEST_F(PreviewTest, GraphicModeKeepsTheTemplatePagesAndRefusesExportsWithoutData) {

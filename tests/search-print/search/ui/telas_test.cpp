@@ -26,6 +26,7 @@
 #include "platform/qt/rowsetview.h"
 #include "search-print/search/confpesquisa.h"
 #include "search-print/search/dados.h"
+#include "search-print/search/detalhesproduto.h"
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/confpesq.h"
 #include "search-print/search/ui/historicocli.h"
@@ -118,6 +119,40 @@ TEST_F(Telas, ProductSearchFindsWordsAndReturnsTheRowLeftWithEnter) {
     EXPECT_EQ(FPesqProduto, nullptr);
     EXPECT_EQ(Billmod().ReadString("FPesqProduto", "ProcurarProdutoPor", ""), "D");
     delete tela;
+}
+
+// The configured companies also see a second branch's stock: "00" from any other branch, the first
+// other branch from "00"; any other company sees nothing there.
+TEST_F(Telas, ProductSearchShowsTheSecondBranchStockForTheConfiguredCompanies) {
+    mvtest::Executa(*con, {"INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('00', 'MATRIZ')",
+                           "INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA) VALUES ('01', 'LOJA')"});
+    mvtest::Estoque(*con, "00", "000001", 40);
+    plat::TIniFile(pasta_ + "/Mirvano.ini").WriteString("CLIENTE", "PESQPRODUTOESTSEGUNDAFILIAL", "XYZ; ABC");
+    const std::string empresa = NomeEmpresaConfigurada;
+    struct Caso {
+        std::string nomeEmpresa, filial, segunda;
+    } casos[] = {
+        {"ABC COMERCIO", "01", "40,00"},
+        {"ABC COMERCIO", "00", "12,50"},
+        {"XYZ LTDA", "01", "40,00"},
+        {"OUTRA EMPRESA", "01", ""},
+    };
+    for (const Caso& c : casos) {
+        NomeEmpresaConfigurada = c.nomeEmpresa;
+        CodEmpresaLogada = c.filial;
+        auto tela = std::make_unique<TFPesqProduto>(nullptr, con.get());
+        Ativa(*tela);
+        tela->ProcuraPor->SetItemIndex(7);
+        tela->EdtDescProd->setFocus();
+        tela->EdtDescProd->setText("PARAF");
+        Tecla(tela->EdtDescProd, Qt::Key_Return);
+        ASSERT_EQ(tela->Resultado().RecordCount(), 1) << tela->UltimoSql();
+        EXPECT_EQ(FromQString(tela->LbEstSegundaFilial->text()), c.segunda) << c.nomeEmpresa << " " << c.filial;
+        tela->close();
+    }
+    NomeEmpresaConfigurada = empresa;
+    CodEmpresaLogada = "01";
+    EXPECT_FALSE(EmpresaVeSegundaFilial("", "ABC"));
 }
 
 TEST_F(Telas, ProductSearchEscGivesNoResultAndNcmKeepsTheStoredLetter) {

@@ -198,7 +198,7 @@ TEST_F(Historico, ForeignCurrencyBalancesAreShownInTheLocalOne) {
 // ---------------------------------------------------------------- movements and annotations
 
 TEST_F(Historico, MovementsShowTypeNamesLettersAndPaymentForms) {
-    Exec("INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('DI', 'DINHEIRO')");
+    Exec("INSERT INTO FORPGTO (CODFORMA, DESCFORMA) VALUES ('DI', 'DINHEIRO')");
     Movimento("A1", "01", EncodeDate(2025, 3, 1), 100);
     Movimento("A1", "05", EncodeDate(2025, 3, 2), 40, "DI", "DP", "2");
     Movimento("A1", "04", EncodeDate(2025, 3, 3), 60, "VC", "DP", "3");

@@ -262,7 +262,7 @@ TEST_F(Satelites, TermsAndFormsAreTickedConfirmedAndLimited) {
                        c + "', 'N')");
     for (int i = 1; i <= 14; ++i) {
         const std::string c = (i < 10 ? "0" : "") + std::to_string(i);
-        cmds.push_back("INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('" + c + "', 'FORMA " + c + "')");
+        cmds.push_back("INSERT INTO FORPGTO (CODFORMA, DESCFORMA) VALUES ('" + c + "', 'FORMA " + c + "')");
     }
     mvtest::Executa(*con, cmds);
     Abre();

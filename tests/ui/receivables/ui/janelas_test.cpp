@@ -1,6 +1,10 @@
 // The windows around a settlement driven offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <memory>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,13 +14,19 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/rotinasreceber.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "receivables/integracaocontabil.h"
+#include "receivables/liquidacaoindividual.h"
 #include "receivables/rateio/rateiocentrocusto.h"
 #include "receivables/receipts/reimpressao.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/pesqglobais.h"
+#include "search-print/search/ui/mostracontas.h"
+#include "search-print/search/ui/radiogroup.h"
 #include "ui/exchanges/dados.h"
+#include "ui/receivables/ui/instalaliquidacao.h"
 #include "ui/receivables/ui/janelasliquidacao.h"
 #include "ui/receivables/ui/rateio.h"
 #include "ui/receivables/ui/reimprimirliquidacao.h"
@@ -228,6 +238,100 @@ TEST_F(ReimpressaoJanela, CustomerLeftEmptyWithEnterOpensTheSearch) {
     EXPECT_EQ(FromQString(f.edtCodCliente->text()), "00000999");
     EXPECT_EQ(msgs->shown.back().text, "Cliente informado não encontrado.");
     EXPECT_EQ(pesquisas, 1);
+}
+
+// The settlement's accounting asks for the account it cannot resolve through the account search
+// installed at start-up: a chosen account completes the accounting with it; a cancelled search
+// leaves the settlement without its accounting entries (the settlement goes on either way).
+TEST_F(Janelas, AMissingAccountIsChosenInTheAccountSearchAndThePostingCompletes) {
+    Executa(*con, {
+        "INSERT INTO PARAREC (USARDTMOV, IMPRIMERECIBO, OPLIQDOCREC) VALUES ('N', '0', '005')",
+        "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, INTCXA, INTBAN, INTPREDATA, GERACTB)"
+        " VALUES ('005', 'LIQUIDACAO', '7', '3', '3', '3', 'S')",
+        "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
+        " SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '55', 110, 0, 0, '1',"
+        " '2025-02-01', '2025-03-01')",
+        "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
+        " SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '56', 110, 0, 0, '1',"
+        " '2025-02-01', '2025-03-01')",
+        "INSERT INTO SALDOST (CODEMPRESA, CONTACX, DATASALDO, SALDOINICIAL, VALORSALDO)"
+        " VALUES ('01', '1', '2025-01-01', 'S', 0)",
+        "INSERT INTO INTCONTABILC (CODEMPRESA, CODOPER, TPCONTABPOSTERIOR) VALUES ('01', '005', '1')",
+        "INSERT INTO INTCONTACTI (CODCONTA, CODEMPRESA, TIPOCODCONTA, CONTAREDU) VALUES ('CX', '01', 'CR', '11')",
+        // The debit alias CLI is not set up.
+        "INSERT INTO INTCONTABILI (CODEMPRESA, CODOPER, DEBITO, CREDITO, FORMULA) VALUES"
+        " ('01', '005', 'CLI', 'CX', 'TAB_MOVIREC.VALORMOV')",
+        "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, NATLANCAMENTOS, ANALSINT) VALUES (31, '1.1.03', 'CLIENTES', 'D', 'A')",
+        "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, NATLANCAMENTOS, ANALSINT) VALUES (32, '1.1.04', 'OUTROS', 'D', 'A')",
+        "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, NATLANCAMENTOS, ANALSINT) VALUES (33, '1.1', 'ATIVO', 'D', 'S')",
+        "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO, NATLANCAMENTOS, ANALSINT) VALUES (40, '2.1.01', 'FORNEC', 'C', 'A')",
+    });
+    DataTrabalhoTexto = "05/03/2025";
+    InstalaPesquisaContaContabil(*con);
+    auto liq = std::make_unique<TLiquidacaoIndividual>(*con);
+    TTelaLiquidacao t;
+    t.CodOper = "005";
+    t.CodCliente = "00000123";
+    t.TipoDocto = "NF";
+    t.CodDocto = "55";
+    t.ValorDocto = t.ValorPago = 110;
+    t.Dt_Pagto = "05/03/2025";
+    t.Dt_Vencimento = "01/03/2025";
+    t.CodMoeda = "01";
+    t.ChkCaixaVisivel = t.ChkCaixa = true;
+    t.ContaCxa = "1";
+    liq->Tela = t;
+
+    struct Vista {
+        std::string titulo;
+        int contas = -1;
+    };
+    std::vector<Vista> vistas;
+    // Answers the search once it waits for the user: the account typed, then Ok, or Cancel.
+    auto responde = [&](const std::string& escolha) {
+        auto tentativa = std::make_shared<std::function<void()>>();
+        *tentativa = [&, escolha, tentativa] {
+            auto* tela = dynamic_cast<TFMostraContas*>(QApplication::activeModalWidget());
+            if (!tela) {
+                QTimer::singleShot(0, *tentativa);
+                return;
+            }
+            vistas.push_back({FromQString(tela->windowTitle()), tela->Contas().RecordCount()});
+            if (escolha.empty()) {
+                tela->BtCancelar->click();
+                return;
+            }
+            tela->RgFiltro->SetItemIndex(2);
+            tela->DescContas->setText(ToQString(escolha));
+            tela->BtOk->click();
+        };
+        QTimer::singleShot(0, *tentativa);
+    };
+    UsaIntegracaoContabil = true;
+    responde("");
+    EXPECT_EQ(liq->PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM LANCCTB"), 0);
+    EXPECT_TRUE(std::any_of(msgs->shown.begin(), msgs->shown.end(), [](const auto& m) {
+        return m.text == "Favor informar a conta contábil de débito para este lançamento.";
+    }));
+
+    t.CodDocto = "56";
+    liq = std::make_unique<TLiquidacaoIndividual>(*con);
+    liq->Tela = t;
+    responde("OUTROS");
+    const auto r = liq->PGravaLiquidacao();
+    UsaIntegracaoContabil = false;
+    TIntegracaoContabil::PesquisaContaPrograma() = nullptr;
+    ASSERT_EQ(r, TLiquidacaoIndividual::Resultado::Liquidada) << msgs->shown.back().text;
+    // Debit accounts of the analytic level only, in both searches.
+    ASSERT_EQ(vistas.size(), 2u);
+    for (const Vista& v : vistas) {
+        EXPECT_EQ(v.titulo, "Contas Contábeis Débito");
+        EXPECT_EQ(v.contas, 2);
+    }
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM LANCCTB"), 2);
+    EXPECT_EQ(Conta("SELECT CONTAREDU FROM LANCCTB WHERE NATUREZA = 'D'"), 32);
+    EXPECT_EQ(Conta("SELECT CONTAREDU FROM LANCCTB WHERE NATUREZA = 'C'"), 11);
 }
 
 } // namespace

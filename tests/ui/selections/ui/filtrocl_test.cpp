@@ -902,7 +902,7 @@ namespace {
 // A database whose payment forms carry both pairs of names with the newer pair left empty still
 // lists and checks them.
 TEST_F(FiltroCl, PaymentFormsUnderEitherPairOfNames) {
-    Exec("INSERT INTO FORPGTO (CODFORPGTO, DESCRICAO) VALUES ('01', 'DINHEIRO')");
+    Exec("INSERT INTO FORPGTO (CODFORMA, DESCFORMA) VALUES ('01', 'DINHEIRO')");
     auto t = Tela();
     ASSERT_GE(t->MostraFormaPgto->findText("DINHEIRO"), 0);
     t->CodFormaPgto->setText("1");

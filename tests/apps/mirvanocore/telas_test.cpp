@@ -1,0 +1,190 @@
+// Every screen the core program registers (its modules and its menu entries), opened offscreen on a
+// display of 1366 x 768: the window fits the display and every visible control lies inside the
+// window (controls inside a scrolled area count when the area does).
+#include <gtest/gtest.h>
+
+#include <QAbstractScrollArea>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/globais.h"
+#include "core/inicio.h"
+#include "core/ui/menuprin.h"
+#include "iniciomirvanocore.h"
+#include "modulosmirvanocore.h"
+#include "parameters/parametrosbo.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/qt/qttext.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
+
+namespace {
+
+constexpr int kLargura = 1366;
+constexpr int kAltura = 768;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "mirvanocore_telas_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::string Nome(const QWidget* w) {
+    const std::string n = plat::qt::FromQString(w->objectName());
+    return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
+// Inside a scrolled area (below its viewport): reachable by scrolling.
+bool Rolavel(const QWidget* w, const QWidget* janela) {
+    for (const QWidget* p = w->parentWidget(); p && p != janela; p = p->parentWidget()) {
+        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
+        if (area && area->viewport() == p) return true;
+    }
+    return false;
+}
+
+// The visible controls of the page on view that lie outside the window.
+void ControlesFora(QWidget& janela, const std::string& onde, std::vector<std::string>& fora) {
+    const QRect area = janela.rect();
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        if (!w->isVisible() || w->isWindow() || Rolavel(w, &janela)) continue;
+        const QRect r(w->mapTo(&janela, QPoint(0, 0)), w->size());
+        if (!area.contains(r))
+            fora.push_back(onde + ": " + Nome(w) + " em " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
+                           std::to_string(r.width()) + "x" + std::to_string(r.height()));
+    }
+}
+
+// The window opened at the display's size (as far as it lets itself be resized), every page of
+// its tabs in turn.
+std::vector<std::string> Verifica(QWidget& janela) {
+    std::vector<std::string> fora;
+    const std::string nome = Nome(&janela);
+    janela.resize(kLargura, kAltura);
+    QApplication::processEvents();
+    if (janela.width() > kLargura || janela.height() > kAltura) {
+        fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
+        return fora;
+    }
+    ControlesFora(janela, nome, fora);
+    for (QTabWidget* abas : janela.findChildren<QTabWidget*>()) {
+        if (!abas->isVisible()) continue;
+        const int atual = abas->currentIndex();
+        for (int i = 0; i < abas->count(); ++i) {
+            if (!abas->isTabVisible(i) || !abas->isTabEnabled(i)) continue;
+            abas->setCurrentIndex(i);
+            QApplication::processEvents();
+            ControlesFora(janela, nome + "/" + plat::qt::FromQString(abas->tabText(i)), fora);
+        }
+        abas->setCurrentIndex(atual);
+    }
+    return fora;
+}
+
+class TelasNaTela : public ::testing::Test {
+protected:
+    std::string pasta_;
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+
+    void SetUp() override {
+        App();
+        char modelo[] = "/tmp/mvtelasXXXXXX";
+        pasta_ = ::mkdtemp(modelo);
+        ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        // The test user holds every access level.
+        plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=DEMO\r\n");
+        RecarregaConfiguracaoInicio();
+        TConexao::get().setConexao(con.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        LimpaNivelAcessoCache();
+        con->ExecuteDirect("insert into FILIAIS (CODEMPRESA, NOMEEMPRESA) values ('01', 'LOJA DEMO')");
+        con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME, ATIVO) values ('DEMO', 'DEMO', 'S')");
+        TLinhaComando linha;
+        ASSERT_TRUE(LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, linha));
+        IniciaSessaoMirvanoCore(linha);
+    }
+    void TearDown() override {
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        TConexao::get().setConexao(nullptr);
+        LimpaNivelAcessoCache();
+        ::unsetenv("MV_EXE_DIR");
+        RecarregaConfiguracaoInicio();
+        std::error_code ec;
+        std::filesystem::remove_all(pasta_, ec);
+    }
+};
+
+TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+
+    std::vector<std::string> fora, abertas;
+    std::set<QWidget*> vistas;
+    // Each modal window, once it waits for the user: checked, then closed (nested ones first).
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        if (vistas.insert(d).second) {
+            abertas.push_back(Nome(d));
+            for (const auto& f : Verifica(*d)) fora.push_back(f);
+        }
+        d->QDialog::done(QDialog::Rejected);
+    });
+    vigia.start();
+
+    auto abre = [&](const std::function<void()>& f) {
+        vistas.clear();
+        try {
+            f();
+        } catch (const std::exception&) {
+            // A screen that cannot open on the empty database is not shown, so not measured.
+        }
+        QApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &menu) {
+                if (vistas.insert(w).second) {
+                    abertas.push_back(Nome(w));
+                    for (const auto& f : Verifica(*w)) fora.push_back(f);
+                }
+                w->close();
+            }
+    };
+    for (QMenu* m : {menu.mnCadastros, menu.mnRelatorios})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu()) abre([a] { a->trigger(); });
+    for (const TModulo& m : TModulosBO::Modulos())
+        if (TModulosBO::get().TemTela(m.nome)) abre([&m] { TModulosBO::get().executa(m.nome); });
+    vigia.stop();
+
+    EXPECT_NE(std::find(abertas.begin(), abertas.end(), "FCadClie"), abertas.end());
+    std::string lista;
+    for (const auto& a : abertas) lista += a + " ";
+    std::cout << "Telas verificadas: " << lista << "\n";
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+} // namespace
