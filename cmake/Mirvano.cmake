@@ -5,14 +5,12 @@ option(MV_BUILD_TESTS "Build the tests" ON)
 set(MV_COMPILE_OPTIONS -Wall -Wextra -fexec-charset=CP1252)
 
 # A clean build links well over a hundred test programs against the same area libraries, and with
-# the default linker that is most of the build's tail: mold (or lld) links them several times faster.
-option(MV_FAST_LINKER "Link with mold, or lld, when installed" ON)
+# the default linker that is most of the build's tail: lld links them several times faster. (Debian
+# 12's mold aborts on some of these links, in its undefined-symbol report, where lld links cleanly.)
+option(MV_FAST_LINKER "Link with lld when installed" ON)
 if(MV_FAST_LINKER)
-  find_program(MV_MOLD mold)
   find_program(MV_LLD ld.lld)
-  if(MV_MOLD)
-    add_link_options(-fuse-ld=mold)
-  elseif(MV_LLD)
+  if(MV_LLD)
     add_link_options(-fuse-ld=lld)
   endif()
 endif()
