@@ -158,12 +158,14 @@ std::string TRecepcaoNFAPI::Envia(const std::string& url, TMethod verbo, const p
         throw plat::Exception(e.what());
     }
     if (r.status >= 400) {
-        log.erro(kClasse, "Código: " + std::to_string(r.status) + " - " + r.body);
-        throw plat::Exception("Código: " + std::to_string(r.status) + " - " + TrataErro(r.body));
+        // A peer's error page can be megabytes long: the log and the message get a few kilobytes.
+        log.erro(kClasse, "Código: " + std::to_string(r.status) + " - " + plat::net::AnswerExcerpt(r.body));
+        throw plat::Exception("Código: " + std::to_string(r.status) + " - " +
+                              plat::net::AnswerExcerpt(TrataErro(r.body)));
     }
     if (r.status != 200 && r.status != 201)
         throw plat::Exception("Código HTTP: " + std::to_string(r.status) + " - " + TextoDoStatus(r.statusLine));
-    log.debug(kClasse, "Executando [RESPONSE]: " + r.body);
+    log.debug(kClasse, "Executando [RESPONSE]: " + plat::net::AnswerExcerpt(r.body));
     return r.body;
 }
 

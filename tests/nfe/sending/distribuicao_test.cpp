@@ -219,6 +219,15 @@ TEST_F(RecepcaoNFCliente, OnlyTheWholeAnswerOfTheServiceCountsAsSent) {
     EXPECT_EQ(s.Corpos().size(), std::size(casos));
 }
 
+// A refusal's page goes into the message and the log cut to a few kilobytes, whatever its size.
+TEST_F(RecepcaoNFCliente, AHugeRefusalIsCutInTheMessage) {
+    const std::string pagina(3 * 1024 * 1024, 'x');
+    s.DefineCorpo(500, pagina.c_str(), "text/html");
+    const std::string erro = Envia();
+    EXPECT_NE(erro.find("Código: 500"), std::string::npos) << erro.substr(0, 200);
+    EXPECT_LT(erro.size(), 8u * 1024u);
+}
+
 TEST_F(RecepcaoNFCliente, TotalTimeOutEndsALateAnswer) {
     TConfiguracaoRecepcaoNF c;
     c.timeoutTotalMs = 200;
