@@ -101,3 +101,17 @@ void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho) {
     throw plat::Exception("Linha " + std::to_string(numero) + ": registro de " + std::to_string(linha.size()) +
                           " posições, esperadas " + std::to_string(tamanho) + ".");
 }
+
+std::string LeSegmentoU(TArquivoRetorno& texto, size_t numT, size_t& numU) {
+    std::string u = texto.ReadLn();
+    numU = texto.NumeroLinha();
+    if (numU > texto.Linhas.size())
+        throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
+                              " da linha " + std::to_string(numT) + ".");
+    ConfereTamanho(u, numU, 240);
+    if (Campo(u, 14, 1) != "U")
+        throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
+                                          "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
+                                          Campo(u, 14, 1)));
+    return u;
+}

@@ -49,3 +49,6 @@ void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::str
                   int pos, int largura, const std::string& esperado);
 // A detail record of the layout's length; a line cut short or run long is refused.
 void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho);
+// The segment U that must follow the segment T of line `numT` in a CNAB 240 file: the next line,
+// of 240 positions, with "U" in column 14; `numU` gets its number. Anything else refuses the file.
+std::string LeSegmentoU(TArquivoRetorno& texto, size_t numT, size_t& numU);

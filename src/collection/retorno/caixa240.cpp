@@ -170,16 +170,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         DataLinha(u, numero, 138, 8, "data de ocorrência");
     };
     auto segmentoU = [&](size_t numT) {
-        std::string u = Texto.ReadLn();
-        numU = Texto.NumeroLinha();
-        if (numU > Texto.Linhas.size())
-            throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
-                                  " da linha " + std::to_string(numT) + ".");
-        ConfereTamanho(u, numU, 240);
-        if (Campo(u, 14, 1) != "U")
-            throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
-                                              "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
-                                              Campo(u, 14, 1)));
+        std::string u = LeSegmentoU(Texto, numT, numU);
         confereU(u, numU);
         return u;
     };

@@ -555,18 +555,8 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
         ConfereTamanho(t, numT, static_cast<size_t>(d.layout));
         // Segment U: the line after a segment T. A title cut before it, or followed by another
         // record, would be posted with the amounts of the wrong line: the file is refused.
-        const std::string u = cnab240 ? Texto.ReadLn() : std::string();
-        const size_t numU = cnab240 ? Texto.NumeroLinha() : numT;
-        if (cnab240) {
-            if (numU > Texto.Linhas.size())
-                throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
-                                      " da linha " + std::to_string(numT) + ".");
-            ConfereTamanho(u, numU, 240);
-            if (Campo(u, 14, 1) != "U")
-                throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
-                                                  "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
-                                                  Campo(u, 14, 1)));
-        }
+        size_t numU = numT;
+        const std::string u = cnab240 ? LeSegmentoU(Texto, numT, numU) : std::string();
         const std::string& lu = cnab240 ? u : t;
         auto valor = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
             return c.Lida() ? ValorLinha(linha, numero, c.pos, c.tam, campo) : 0.0;
