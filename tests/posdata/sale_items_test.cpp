@@ -8,7 +8,9 @@
 #include <string>
 
 #include "platform/base/exception.h"
+#include "core/funcoes.h"
 #include "dav/baixa/itembaixarbo.h"
+#include "devices/eletronicos/controlenfce.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
 #include "pos-model/cupom/encerramento.h"
@@ -309,25 +311,48 @@ TEST_F(ItensVenda, LotsOfOneProductAndLotAddUpAndTheCancelledCouponReturnsItsSto
     EXPECT_EQ(Conta(till, "DIARIOPGRAVAMVGERAL WHERE POPERACAO = 'E' AND PCODPROD = '000050'"), 2);
 }
 
-// Cancelling a CF-e (SAT or MF-e) returns a serial sold to the order's customer: the serial is
-// available again and the stock return is booked to that customer, as for a fiscal-printer coupon.
-TEST_F(ItensVenda, CancelledCFeReturnsItsSerialToTheOrdersCustomer) {
+// Cancelling a coupon of any document kind returns a serial sold to the coupon's customer: the
+// serial is available again and the stock return is booked to that customer. Each kind finds the
+// customer where it records it: the fiscal printer in ENCERRA by coupon, the CF-e (SAT or MF-e)
+// in its order "56", the NFC-e in its note (by the note's number, not the 6-digit coupon).
+TEST_F(ItensVenda, CancelledCouponReturnsItsSerialToItsCustomerOnEveryDocumentKind) {
+    enum class Tipo { Impressora, Sat, MFe, NFCe };
     struct Caso {
         const char* nome;
-        bool sat, mfe;
+        Tipo tipo;
     };
-    for (const Caso& c : {Caso{"SAT", true, false}, Caso{"MF-e", false, true}}) {
+    // The NFC-e replaces the fixture's printer, so it comes last.
+    for (const Caso& c : {Caso{"fiscal printer", Tipo::Impressora}, Caso{"SAT", Tipo::Sat}, Caso{"MF-e", Tipo::MFe},
+                          Caso{"NFC-e", Tipo::NFCe}}) {
         SCOPED_TRACE(c.nome);
         ColProdutos().Clear();
-        till.Executa("DELETE FROM CONTSER");
-        till.Executa("DELETE FROM PEDIDOC");
-        till.Executa("DELETE FROM DIARIOPGRAVAMVGERAL");
-        till.Params->UsaSatCfe = c.sat;
-        till.Params->UsaMFe = c.mfe;
+        for (const char* t : {"CONTSER", "PEDIDOC", "DIARIOPGRAVAMVGERAL", "ENCERRA", "NFSAIDC"})
+            till.Executa(std::string("DELETE FROM ") + t);
+        till.Params->UsaSatCfe = c.tipo == Tipo::Sat;
+        till.Params->UsaMFe = c.tipo == Tipo::MFe;
+        till.Params->UsaNFCe = c.tipo == Tipo::NFCe;
+        till.Params->SerieNFCe = c.tipo == Tipo::NFCe ? "10" : "";
+        // The sale's document: till and coupon, or the NFC-e's series and note.
+        const std::string documento = c.tipo == Tipo::NFCe ? "10000123" : "03000123";
+        // The customer is recorded only where this kind looks for it; the others hold a decoy.
+        const auto cliente = [&](Tipo t) { return c.tipo == t ? std::string("000777") : std::string("000888"); };
+        till.Executa("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, CODCLIENTE) VALUES ('01', '0003', '000123', '" +
+                     cliente(Tipo::Impressora) + "')");
         till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '56', "
-                     "'03000123', '000777')");
+                     "'03000123', '" +
+                     (c.tipo == Tipo::Sat || c.tipo == Tipo::MFe ? std::string("000777") : std::string("000888")) +
+                     "')");
+        till.Executa("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE) VALUES ('01', '00000123', '" +
+                     TFuncoes::converteSerie("10", true, false) + "', '" + cliente(Tipo::NFCe) + "')");
+        if (c.tipo == Tipo::NFCe) {
+            auto nfce = std::make_unique<TControleNFCe>();
+            nfce->setSerie("10");
+            nfce->setNumeroNota("123");
+            DefineImpressoraFiscal(std::move(nfce));
+            till.Dispositivo = nullptr;
+        }
         till.Executa("INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL) "
-                     "VALUES ('SN-1', '000060', '01', '56', '03000123', '000777', 'S')");
+                     "VALUES ('SN-1', '000060', '01', '56', '" + documento + "', '000777', 'S')");
         auto& p = Item("000060", 1);
         p.ControleSerie = "S";
         auto serial = std::make_unique<TSerial>();
@@ -341,6 +366,8 @@ TEST_F(ItensVenda, CancelledCFeReturnsItsSerialToTheOrdersCustomer) {
     }
     till.Params->UsaSatCfe = false;
     till.Params->UsaMFe = false;
+    till.Params->UsaNFCe = false;
+    till.Params->SerieNFCe.clear();
 }
 
 TEST_F(ItensVenda, MovementsGoToTheCustomerUnlessSalesAreGrouped) {

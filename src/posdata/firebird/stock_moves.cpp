@@ -385,7 +385,8 @@ void TDmFireBird::EstornaMvGeralProduto(classProduto::TProduto* produto, bool or
     const std::string empresa = vendas::Empresa(params_);
     try {
         TJixImp& d = paf::Dispositivo();
-        if (params_.UsaNFCe || params_.UsaNFSe) CodClienteCupom = BuscaClienteNota(d.getNumeroCupom());
+        // A note is recorded under its own number (8 digits), not the device's 6-digit coupon.
+        if (params_.UsaNFCe || params_.UsaNFSe) CodClienteCupom = BuscaClienteNota(NotaAtual().Numero);
         else if (params_.UsaSatCfe || params_.UsaMFe) CodClienteCupom = BuscaClienteCfe(vendas::Documento(params_));
         else CodClienteCupom = BuscaClienteCupom(d.getNumeroCupom());
     } catch (const std::exception& e) {
