@@ -157,6 +157,34 @@ TEST_F(NomesInterface, CardsOfTheLatestCouponAndTheConventionsAcquirer) {
     EXPECT_EQ(dados.IdOperadora, 4);
 }
 
+// The coupon and order reach these names as numbers; the rows keep them zero-filled.
+TEST_F(NomesInterface, CardsOfACouponAndOfABilledOrderByNumber) {
+    till.Executa("INSERT INTO CARTCON (CODIGO, TIPO, COD_CONV_JAVA, COD_CONV_PLANO_JAVA) VALUES ('0001', '1', '31', "
+                 "'32')");
+    till.Executa("INSERT INTO ENCCARTAO (CODEMPRESA, PDV, CUPOM, CONVENIO, CODDOCTO, VALOR) VALUES ('01', '0003', "
+                 "'000123', '0001', '03000123', 40)");
+    till.Executa("INSERT INTO DOCUREC (CODEMPRESA, TIPODOCTO, CODDOCTO, NUMDOCORIG, CODAUTORIZACAO, "
+                 "DOCTOAUTORIZACAO, CODVINCULO) VALUES ('01', '56', '00000001', '5603000123', 'AUT9', 'DOC9', '0001')");
+    till.Executa("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO) VALUES ('01', 'P', '03000123')");
+
+    auto cupom = I().ListaCartoesCupomWeb("01", "0003", 123);
+    ASSERT_NE(cupom, nullptr);
+    ASSERT_FALSE(cupom->Eof());
+    EXPECT_EQ(cupom->FieldByName("CUPOM").AsString(), "000123");
+    EXPECT_EQ(cupom->FieldByName("CODAUTORIZACAO").AsString(), "AUT9");
+    EXPECT_EQ(cupom->FieldByName("COD_CONV_JAVA").AsString(), "31");
+    cupom.reset();
+    EXPECT_TRUE(I().ListaCartoesCupomWeb("01", "0003", 124)->Eof());
+
+    auto faturado = I().ListaCartoesFaturamento("01", "P", 3000123);
+    ASSERT_NE(faturado, nullptr);
+    ASSERT_FALSE(faturado->Eof());
+    EXPECT_EQ(faturado->FieldByName("CODDOCTO").AsString(), "DOC9");
+    EXPECT_EQ(faturado->FieldByName("COD_CONV_PLANO_JAVA").AsString(), "32");
+    faturado.reset();
+    EXPECT_TRUE(I().ListaCartoesFaturamento("01", "P", 4000123)->Eof());
+}
+
 // ---- Shift, operators and the audit log --------------------------------------------------------
 
 TEST_F(NomesInterface, ShiftSurchargeOperatorActivityAndAuditRow) {
@@ -364,6 +392,17 @@ TEST_F(NomesInterface, KitsImportedOrderAndItsProducts) {
     EXPECT_TRUE(I().VerificaProdutosDesativados(chave));
     EXPECT_TRUE(I().VerificaProdutosPedido("01", "00000900"));
     EXPECT_FALSE(I().VerificaProdutosPedido("01", "00000901"));
+}
+
+TEST_F(NomesInterface, ServiceItemsOfAnOrderByNumber) {
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, ID_ITEM) VALUES ('01', "
+                 "'55', '00000900', '000100', '0000', 1)");
+    EXPECT_FALSE(I().ExistemServicosPedido("01", "55", 900));  // goods only
+    till.Executa("INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, ID_ITEM) VALUES ('01', "
+                 "'55', '00000900', 'S00001', '0000', 2)");
+    EXPECT_TRUE(I().ExistemServicosPedido("01", "55", 900));
+    EXPECT_FALSE(I().ExistemServicosPedido("01", "55", 901));
+    EXPECT_FALSE(I().ExistemServicosPedido("01", "56", 900));
 }
 
 TEST_F(NomesInterface, OrderAlreadyImportedOrBilledAnswersOne) {

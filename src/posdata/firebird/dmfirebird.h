@@ -1414,6 +1414,11 @@ public:
     std::string BuscaParaDivTexto() override;
     std::string RetornaDescricaoTipoVale(int Tipo) override;
     void BuscaDadosConvenioOperadora(const std::string& CodCartao, TDadosConvenioCartao& Dados) override;
+    // The card payments of a coupon (six digits) and of a billed order (eight) for the upload.
+    std::unique_ptr<plat::db::TDataSet> ListaCartoesCupomWeb(const std::string& CodEmpresa, const std::string& Pdv,
+                                                             int Cupom) override;
+    std::unique_ptr<plat::db::TDataSet> ListaCartoesFaturamento(const std::string& CodEmpresa,
+                                                                const std::string& TipoPedido, int CodPedido) override;
     // Nozzles, encerrantes, fuellings, shifts and operators (bicos_operadores.cpp).
     bool AtualizaStatusBico(const std::string& CodBico, const std::string& ImprimirAlerta, double DataHoraFalha,
                             bool RegistraFalha) override;
@@ -1451,6 +1456,7 @@ public:
     std::string BuscaNotaPedidoImportado(const std::string& CodEmpresa, const std::string& CodPedido,
                                          const std::string& TipoPedido) override;
     bool ExisteNotaFiscal(const std::string& NumNf, const std::string& Serie, int Empresa) override;
+    bool ExistemServicosPedido(const std::string& CodEmpresa, const std::string& TipoPedido, int CodPedido) override;
     // NFC-e emission guards (nfce_emissao_guardas.cpp).
     bool VerificaNumeracaoNFCe() override;
     bool ValidaCadastroProdutos(TColProdutos* ColProdutos, const std::string& CodClasFis) override;

@@ -1,6 +1,7 @@
 // Orders, notes and customers of an import, under the interface's other names for them.
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/paf_comum.h"
 #include "sync-host/services/servicospdv.h"
 
 std::string TDmFireBird::CodigoEmpresaDoNumero(int Empresa) {
@@ -57,4 +58,9 @@ std::string TDmFireBird::BuscaNotaPedidoImportado(const std::string& CodEmpresa,
 
 bool TDmFireBird::ExisteNotaFiscal(const std::string& NumNf, const std::string& Serie, int Empresa) {
     return ExisteNotaFiscal(CodigoEmpresaDoNumero(Empresa), NumNf, Serie);
+}
+
+// Order codes are eight digits.
+bool TDmFireBird::ExistemServicosPedido(const std::string& CodEmpresa, const std::string& TipoPedido, int CodPedido) {
+    return ExistemItensServicoPedido(CodEmpresa, TipoPedido, paf::Funcoes().IntToStrZero(CodPedido, 8));
 }

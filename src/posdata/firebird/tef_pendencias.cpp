@@ -1,8 +1,10 @@
 // Card payments of the till and the TEF transactions left pending, under the interface's other
 // names for them.
+#include "platform/data/dataset.h"
 #include "pos-model/consultas.h"
 #include "pos-model/cupom/encerramento.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "posdata/firebird/paf_comum.h"
 
 std::unique_ptr<TColCartoes> TDmFireBird::ListaCartoesCupons() { return BuscaCartoesUltimoCupom(); }
 
@@ -24,4 +26,16 @@ std::string TDmFireBird::RetornaDescricaoTipoVale(int Tipo) { return RetornaTipo
 
 void TDmFireBird::BuscaDadosConvenioOperadora(const std::string& CodCartao, TDadosConvenioCartao& Dados) {
     BuscaDadosConvenioCartao(CodCartao, Dados);
+}
+
+// The card rows keep the coupon in six digits and a billed order's code is eight (PDV and coupon).
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::ListaCartoesCupomWeb(const std::string& CodEmpresa,
+                                                                      const std::string& Pdv, int Cupom) {
+    return BuscaCartoesCupomJava(CodEmpresa, Pdv, paf::Funcoes().IntToStrZero(Cupom, 6));
+}
+
+std::unique_ptr<plat::db::TDataSet> TDmFireBird::ListaCartoesFaturamento(const std::string& CodEmpresa,
+                                                                         const std::string& TipoPedido,
+                                                                         int CodPedido) {
+    return BuscaCartoesPedidoFaturado(CodEmpresa, TipoPedido, paf::Funcoes().IntToStrZero(CodPedido, 8));
 }
