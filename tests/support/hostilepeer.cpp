@@ -95,6 +95,7 @@ struct HostilePeer::Estado {
     // One connection, plain or TLS.
     struct Conexao {
         int fd = -1;
+        int ordem = 0;  // 1 for the first connection accepted
         SSL* ssl = nullptr;
         Clock::time_point inicio = Clock::now();
     };
@@ -213,13 +214,16 @@ struct HostilePeer::Estado {
             Pedido p;
             char buf[4096];
             auto quieto = Clock::now();
-            while (!Vence(c) && Clock::now() - quieto < std::chrono::milliseconds(opcoes.quietoMs) &&
+            const int quietoMs =
+                c.ordem == 1 && opcoes.quietoPrimeiraMs >= 0 ? opcoes.quietoPrimeiraMs : opcoes.quietoMs;
+            while (!Vence(c) && Clock::now() - quieto < std::chrono::milliseconds(quietoMs) &&
                    p.linha.size() < kCabecalhoMax) {
                 const ssize_t n = Le(c, buf, sizeof buf);
                 if (n == 0) break;
                 if (n > 0) {
                     p.linha.append(buf, static_cast<std::size_t>(n));
                     quieto = Clock::now();
+                    if (!opcoes.fimDoPedido.empty() && p.linha.find(opcoes.fimDoPedido) != std::string::npos) break;
                 }
             }
             {
@@ -277,9 +281,10 @@ struct HostilePeer::Estado {
         }
     }
 
-    void Conecta(int fd) {
+    void Conecta(int fd, int ordem) {
         Conexao c;
         c.fd = fd;
+        c.ordem = ordem;
         if (tls) {
             c.ssl = SSL_new(tls);
             SSL_set_fd(c.ssl, fd);
@@ -308,12 +313,12 @@ struct HostilePeer::Estado {
             if (::poll(&p, 1, 50) != 1) continue;
             const int fd = ::accept(escuta, nullptr, nullptr);
             if (fd < 0) continue;
-            ++conexoes;
+            const int ordem = ++conexoes;
             bool fechaJa;
             {
                 std::lock_guard<std::mutex> g(trava);
                 fechaJa = padrao.ataque == Ataque::FechaAoConectar;
-                if (!fechaJa) linhas.emplace_back([this, fd] { Conecta(fd); });
+                if (!fechaJa) linhas.emplace_back([this, fd, ordem] { Conecta(fd, ordem); });
             }
             if (fechaJa) ::close(fd);
         }

@@ -67,6 +67,12 @@ struct Opcoes {
     // recorded (in `linha`) before the misbehaviour, and the fixed answer's body is sent as is.
     bool http = true;
     int quietoMs = 100;
+    // Raw protocol: the first connection's quiet time (-1: `quietoMs`), so that a client that is
+    // slow to start talking under load is still heard, and a text whose arrival ends the reading
+    // at once ("" for none), so that the misbehaviour starts after a known command, not after a
+    // guess of time.
+    int quietoPrimeiraMs = -1;
+    std::string fimDoPedido;
 };
 
 class HostilePeer {

@@ -215,6 +215,9 @@ TEST(TAtlClienteTcp, AServerThatClosesEveryConnectionEndsTheUpdateAfterBoundedRe
     hostil::Opcoes o;
     o.http = false;
     o.quietoMs = 50;
+    // The first connection closes once the update was asked for, however slowly the client gets there.
+    o.quietoPrimeiraMs = 20000;
+    o.fimDoPedido = "[ATUALIZAR]:PDV01";
     hostil::HostilePeer peer(o);
     peer.Padrao(hostil::Comportamento::De(hostil::Ataque::FechaSemResposta));
     ServidorVersoes s;
