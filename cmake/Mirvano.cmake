@@ -15,6 +15,29 @@ if(MV_FAST_LINKER)
   endif()
 endif()
 
+# Compiling is most of a clean build, and most of a file's compile is reading the headers it shares
+# with its neighbours: compiled in batches of MV_UNITY_BATCH files, each batch reads them once.
+# Files whose file-local names clash with a neighbour's are listed in cmake/unity-skip.txt and
+# compiled alone. Turn it off for day-to-day work on a few files, where ccache serves better.
+option(MV_UNITY_BUILD "Compile the sources of each library and test program in batches" ON)
+set(MV_UNITY_BATCH 16 CACHE STRING "Source files per batch of a unity build")
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt _mv_unity_skip REGEX "^[^#]")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt)
+
+function(_mv_unity name)
+  if(NOT MV_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
+  foreach(src IN LISTS ARGN)
+    get_filename_component(abs "${src}" ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${abs})
+    if(rel IN_LIST _mv_unity_skip)
+      set_source_files_properties(${abs} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # mv_library(<name> [SOURCES ...] [DEPS ...] [PUBLIC_DEPS ...])
 # One static library per area; headers are included from src/ ("platform/text/text.h").
 function(mv_library name)
@@ -23,6 +46,7 @@ function(mv_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR}/src)
   target_compile_options(${name} PRIVATE ${MV_COMPILE_OPTIONS})
   target_link_libraries(${name} PUBLIC ${A_PUBLIC_DEPS} PRIVATE ${A_DEPS})
+  _mv_unity(${name} ${A_SOURCES})
 endfunction()
 
 # mv_test(<name> SOURCES ... DEPS ... [DB])
@@ -43,6 +67,7 @@ function(mv_test name)
     target_link_libraries(${name} PRIVATE mv_testdb)
     add_dependencies(${name} mv_db_templates)
   endif()
+  _mv_unity(${name} ${A_SOURCES})
   _mv_add_test_shards(${name} ${A_SOURCES})
 endfunction()
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "core/genericdao.h"
+#include "dav/tipodocumentopedido.h"
 #include "platform/datetime/datetime.h"
 #include "platform/rtti/rtti.h"
 
 enum TTipoAcao { taCancelamento, taCancelamentoCFe, taCancelamentoNFCe, taCancelamentoVendaAtual, taCancelamentoSistema };
 enum TTipoAuditoria { taPedido };
-enum TTipoDocumentoPedido { tdNenhum, tdCupomFiscal, tdNFCe, tdSAT, tdNF, tdPDV, tdDAV, tdOS, tdDAVNaoFiscal, tdNFSe };
 
 class TAuditoria : public plat::TPersistent {
     MV_CLASS(TAuditoria, plat::TPersistent)

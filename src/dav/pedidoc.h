@@ -7,6 +7,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/rtti/rtti.h"
+#include "dav/tipodocumentopedido.h"
 #include "records/vendaperdida.h"
 
 class TFiliais;
@@ -17,10 +18,6 @@ class TTipovenda;
 class TTranspt;
 class TColPedidoi;
 
-// The fiscal document that settled the order (stored as the ordinal).
-enum TTipoDocumentoPedido {
-    tdNenhum, tdCupomFiscal, tdNFCe, tdSAT, tdNF, tdPDV, tdDAV, tdOS, tdDAVNaoFiscal, tdNFSe
-};
 enum TTipoDesconto { dValor, dPercentual };
 
 class TPedidoc : public plat::TPersistent {
