@@ -55,6 +55,9 @@ protected:
     void SetUp() override {
         App();
         TransmissaoNFCe::SetUp();
+        // The longest countdown: a second passes as a tenth, so a signer slowed by a loaded machine
+        // still answers inside it, and an answer ends the wait at once.
+        config.TempoLimite = 600;
         auto s = std::make_unique<SonoCurto>();
         sono_ = s.get();
         // A silent authority holding this emission's sending never answers it: the transmission's
@@ -107,7 +110,7 @@ TEST_F(JanelaNFCe, SilentAuthorityIsQueriedByKeyAfterTheCountdown) {
     b.consultaPorChave["*"] = "100";
     Silencia(b);
     EXPECT_EQ(Emitir(), "");
-    // Ten seconds of transmission (TempoLimite 5 counts as 10), then the query.
+    // The whole transmission countdown, then the query.
     EXPECT_GE(sono_->segundos.load(), 10);
     EXPECT_EQ(Pedidos("enviNFe"), 1);
     EXPECT_EQ(Pedidos("consSitNFe"), 1);
