@@ -50,6 +50,7 @@ QApplication& App() {
 }
 
 std::string Nome(const QWidget* w) {
+    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
     const std::string n = plat::qt::FromQString(w->objectName());
     return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
@@ -85,6 +86,15 @@ std::vector<std::string> Verifica(QWidget& janela) {
     QApplication::processEvents();
     if (janela.width() > kLargura || janela.height() > kAltura) {
         fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
+        return fora;
+    }
+    // A frame that does not hold its content to its minimum (a child window of the main one)
+    // squeezes the controls over one another instead of pushing them out: its content's least
+    // size is what must fit.
+    const QSize minimo = janela.minimumSizeHint();
+    if (minimo.width() > kLargura || minimo.height() > kAltura) {
+        fora.push_back(nome + ": conteudo de no minimo " + std::to_string(minimo.width()) + "x" +
+                       std::to_string(minimo.height()));
         return fora;
     }
     ControlesFora(janela, nome, fora);
@@ -147,7 +157,7 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
     std::set<QWidget*> vistas;
     auto mede = [&](QWidget* w) {
         if (!vistas.insert(w).second) return;
-        abertas.push_back(Nome(w->isWindow() ? w : qobject_cast<QMdiSubWindow*>(w)->widget()));
+        abertas.push_back(Nome(w));
         for (const auto& f : Verifica(*w)) fora.push_back(f);
     };
     // The windows other than the main one that are on view: checked, then closed. A module that

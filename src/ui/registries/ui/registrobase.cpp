@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -232,6 +234,30 @@ bool TFRegistro::TeclaEnter(QObject* obj) {
 bool TFRegistro::SobeLivre(QObject*) { return false; }
 bool TFRegistro::TeclaGrade(QObject*, QKeyEvent*) { return false; }
 bool TFRegistro::TeclaPropria(QObject*, QKeyEvent*) { return false; }
+
+void TFRegistro::RolaCorpo() {
+    auto* raiz = qobject_cast<QBoxLayout*>(layout());
+    const int indice = raiz ? raiz->indexOf(corpo_) : -1;
+    if (indice < 0) return;
+    const QSize cheio = sizeHint();
+    const bool dimensionada = testAttribute(Qt::WA_Resized);
+    raiz->takeAt(indice);
+    corpo_->setParent(nullptr);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemCorpo");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // Enter and Up keep moving among the fields only
+    auto* conteudo = new QWidget();
+    conteudo->setObjectName("ConteudoCorpo");
+    conteudo->setLayout(corpo_);
+    rolagem->setWidget(conteudo);
+    raiz->insertWidget(indice, rolagem, 1);
+    // Opens at its own size (or the whole content's), as far as the display holds it.
+    QSize tamanho = dimensionada ? size() : cheio;
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
+}
 
 void TFRegistro::ObservaFilhos() {
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
