@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -241,6 +242,17 @@ void TFRegistro::RolaCorpo() {
     if (indice < 0) return;
     const QSize cheio = sizeHint();
     const bool dimensionada = testAttribute(Qt::WA_Resized);
+    // Moving the fields puts them in the focus chain in layout order: the order they had (the one
+    // Enter and Tab follow) is put back after. A compound control (a spin box, an editable
+    // combo) moves with its inner editor.
+    std::vector<QPointer<QWidget>> ordem;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        bool interno = false;
+        for (QWidget* p = w->parentWidget(); p && p != this && !interno; p = p->parentWidget())
+            interno = (p->focusPolicy() & Qt::TabFocus) != 0;
+        if (!interno) ordem.emplace_back(w);
+    }
     raiz->takeAt(indice);
     corpo_->setParent(nullptr);
     auto* rolagem = new QScrollArea(this);
@@ -253,6 +265,12 @@ void TFRegistro::RolaCorpo() {
     conteudo->setLayout(corpo_);
     rolagem->setWidget(conteudo);
     raiz->insertWidget(indice, rolagem, 1);
+    QWidget* anterior = nullptr;
+    for (const QPointer<QWidget>& w : ordem) {
+        if (!w) continue;
+        if (anterior) QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
     // Opens at its own size (or the whole content's), as far as the display holds it.
     QSize tamanho = dimensionada ? size() : cheio;
     if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
