@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -443,6 +444,13 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     connect(FullScreenBtn, &QToolButton::clicked, this, [this] { FullScreenBtnClick(); });
     connect(OutlineB, &QToolButton::clicked, this, [this] { OutlineBClick(); });
     connect(ThumbB, &QToolButton::clicked, this, [this] { ThumbBClick(); });
+    // In the graphic view a right click anywhere on the form the controls leave it to opens RightMenu.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!utilizarFastReport_ || !TPrintFast::VisaoWindows()) return;
+        PreparaRightMenu();
+        RightMenu->popup(mapToGlobal(p));
+    });
     connect(ExpandAll, &QAction::triggered, this, [this] { ExpandAllClick(); });
     connect(CollapseAll, &QAction::triggered, this, [this] { CollapseAllClick(); });
     connect(PageSettingsB, &QToolButton::clicked, this, [this] { PageSettingsBClick(); });
@@ -836,6 +844,29 @@ void TPFPreview::OutlineBClick() { Outline->setVisible(OutlineB->isChecked()); }
 void TPFPreview::ThumbBClick() {
     Thumbs->setVisible(ThumbB->isChecked());
     AtualizaPaineisGraficos();
+}
+
+void TPFPreview::PreparaRightMenu() {
+    for (QAction* a : RightMenu->actions())
+        if (a != ExpandAll && a != CollapseAll) {
+            RightMenu->removeAction(a);
+            a->deleteLater();
+        }
+    bool separado = false;
+    for (QAction* acao : ToolBar->actions()) {
+        auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(acao));
+        if (!b || !acao->isVisible() || b->toolTip().isEmpty()) continue;
+        if (!separado) {
+            RightMenu->addSeparator();
+            separado = true;
+        }
+        QAction* copia = RightMenu->addAction(b->toolTip());
+        copia->setEnabled(b->isEnabled());
+        copia->setCheckable(b->isCheckable());
+        copia->setChecked(b->isChecked());
+        if (b->menu()) copia->setMenu(b->menu());
+        else connect(copia, &QAction::triggered, b, [b] { b->click(); });
+    }
 }
 
 void TPFPreview::ExpandAllClick() { Outline->expandAll(); }

@@ -145,6 +145,9 @@ public:
     void ThumbBClick();
     void ExpandAllClick();
     void CollapseAllClick();
+    // The graphic view's pop-up menu: "Expand all" and "Collapse all", then a copy of every tool
+    // bar button on view that has a hint (its menu too), enabled as the button is.
+    void PreparaRightMenu();
     // The page set-up: orientation and the top and left margins. Once chosen it is applied to
     // every page of every new preparation (a font change lays the pages out again with it).
     struct TConfigPagina {

@@ -415,6 +415,45 @@ TEST_F(PreviewTest, GraphicViewDesignButtonsStayDisabledAndHidden) {
     f.close();
 }
 
+// The graphic view's pop-up menu: expand and collapse, then the buttons on view with their hints,
+// enabled as the buttons are, doing what the buttons do.
+TEST_F(PreviewTest, GraphicViewPopUpMenuRepeatsTheButtonsOnView) {
+    TPFPreview f(dono);
+    f.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.linhasPorPagina = 3;
+    h.totalLinhas = 1;
+    h.dados = "a\r\n";
+    f.Entrega(h);
+    TPrintFast::SetVisaoWindows(true);
+    f.show();
+    f.PreparaRightMenu();
+    auto copia = [&](QToolButton* b) -> QAction* {
+        for (QAction* a : f.RightMenu->actions())
+            if (a->text() == b->toolTip()) return a;
+        return nullptr;
+    };
+    const auto acoes = f.RightMenu->actions();
+    ASSERT_GE(acoes.size(), 3);
+    EXPECT_EQ(acoes[0], f.CollapseAll);
+    EXPECT_EQ(acoes[1], f.ExpandAll);
+    ASSERT_NE(copia(f.PrintB), nullptr);
+    EXPECT_TRUE(copia(f.PrintB)->isEnabled());
+    ASSERT_NE(copia(f.ExportB), nullptr);
+    EXPECT_EQ(copia(f.ExportB)->menu(), f.ExportB->menu());
+    EXPECT_EQ(copia(f.DesignerB), nullptr);
+    // A second preparation does not pile the copies up.
+    const auto antes = f.RightMenu->actions().size();
+    f.PrintB->setEnabled(false);
+    f.PreparaRightMenu();
+    EXPECT_EQ(f.RightMenu->actions().size(), antes);
+    EXPECT_FALSE(copia(f.PrintB)->isEnabled());
+    copia(f.FullScreenBtn)->trigger();
+    EXPECT_TRUE(f.TelaCheia());
+    f.FullScreenBtn->click();
+    f.close();
+}
+
 TEST_F(PreviewTest, GraphicModeKeepsTheTemplatePagesAndRefusesExportsWithoutData) {
     {
         TPFPreview f(dono);
