@@ -1,4 +1,5 @@
 #include "search-print/printer/paginastexto.h"
+#include <algorithm>
 
 #include "platform/text/text.h"
 
@@ -65,14 +66,18 @@ plat::report::DisplayList MontaPaginas(const TPaginasTexto& paginas, const TLayo
     fonte.italic = layout.estilo & fsItalic;
     fonte.underline = layout.estilo & fsUnderline;
     const double altura = metricas.LineHeight(fonte);
-    plat::report::PageSize folha = layout.paisagem ? plat::report::PageSize{297, 210} : plat::report::PageSize{210, 297};
+    const double curto = std::min(layout.larguraPapel, layout.alturaPapel);
+    const double longo = std::max(layout.larguraPapel, layout.alturaPapel);
+    const plat::report::PageSize folha = layout.paisagem ? plat::report::PageSize{longo, curto}
+                                                         : plat::report::PageSize{curto, longo};
+    const double fim = folha.height - std::max(0.0, layout.margemInferior);
     int pagina = 0;
     for (const auto& linhas : paginas) {
         lista.pages.push_back(folha);
         double y = layout.margemSuperior;
         for (const auto& l : linhas) {
             // Lines that no longer fit go on to a page of their own, as the report engine would.
-            if (y + altura > folha.height + 0.01 && y > layout.margemSuperior) {
+            if (y + altura > fim + 0.01 && y > layout.margemSuperior) {
                 lista.pages.push_back(folha);
                 ++pagina;
                 y = layout.margemSuperior;

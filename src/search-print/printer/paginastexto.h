@@ -27,8 +27,10 @@ struct TLayoutTexto {
     double tamanho = 10;  // points
     TFontStyles estilo = 0;
     bool paisagem = false;
+    double larguraPapel = 210, alturaPapel = 297;  // mm, the sheet upright (A4)
     double margemSuperior = 10;  // mm
     double margemEsquerda = 10;  // mm
+    double margemInferior = 0;   // mm: the lines end above it
 };
 
 plat::report::DisplayList MontaPaginas(const TPaginasTexto& paginas, const TLayoutTexto& layout,

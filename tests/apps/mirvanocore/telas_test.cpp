@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,6 +50,7 @@ QApplication& App() {
 }
 
 std::string Nome(const QWidget* w) {
+    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
     const std::string n = plat::qt::FromQString(w->objectName());
     return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
@@ -67,7 +70,8 @@ void ControlesFora(QWidget& janela, const std::string& onde, std::vector<std::st
     for (QWidget* w : janela.findChildren<QWidget*>()) {
         if (!w->isVisible() || w->isWindow() || Rolavel(w, &janela)) continue;
         const QRect r(w->mapTo(&janela, QPoint(0, 0)), w->size());
-        if (!area.contains(r))
+        // An empty control (a table's corner button without headers) shows nothing.
+        if (!r.isEmpty() && !area.contains(r))
             fora.push_back(onde + ": " + Nome(w) + " em " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
                            std::to_string(r.width()) + "x" + std::to_string(r.height()));
     }
@@ -82,6 +86,15 @@ std::vector<std::string> Verifica(QWidget& janela) {
     QApplication::processEvents();
     if (janela.width() > kLargura || janela.height() > kAltura) {
         fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
+        return fora;
+    }
+    // A frame that does not hold its content to its minimum (a child window of the main one)
+    // squeezes the controls over one another instead of pushing them out: its content's least
+    // size is what must fit.
+    const QSize minimo = janela.minimumSizeHint();
+    if (minimo.width() > kLargura || minimo.height() > kAltura) {
+        fora.push_back(nome + ": conteudo de no minimo " + std::to_string(minimo.width()) + "x" +
+                       std::to_string(minimo.height()));
         return fora;
     }
     ControlesFora(janela, nome, fora);
@@ -142,21 +155,39 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
 
     std::vector<std::string> fora, abertas;
     std::set<QWidget*> vistas;
-    // Each modal window, once it waits for the user: checked, then closed (nested ones first).
+    auto mede = [&](QWidget* w) {
+        if (!vistas.insert(w).second) return;
+        abertas.push_back(Nome(w));
+        for (const auto& f : Verifica(*w)) fora.push_back(f);
+    };
+    // The windows other than the main one that are on view: checked, then closed. A module that
+    // waits for its window (modal or not) to go comes back once it is closed here.
+    auto fechaJanelas = [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            mede(d);  // nested ones first
+            d->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        if (QApplication::activeModalWidget()) return;
+        for (QMdiSubWindow* s : menu.MDI->subWindowList())
+            if (s->isVisible()) {
+                mede(s);
+                s->close();
+            }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
+                mede(w);
+                w->close();
+            }
+    };
     QTimer vigia;
     vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!d) return;
-        if (vistas.insert(d).second) {
-            abertas.push_back(Nome(d));
-            for (const auto& f : Verifica(*d)) fora.push_back(f);
-        }
-        d->QDialog::done(QDialog::Rejected);
-    });
+    QObject::connect(&vigia, &QTimer::timeout, fechaJanelas);
     vigia.start();
 
-    auto abre = [&](const std::function<void()>& f) {
+    auto abre = [&](const std::string& qual, const std::function<void()>& f) {
+        // Named before it opens: a screen that never returns is the last one named.
+        std::cerr << "Abrindo " << qual << std::endl;
         vistas.clear();
         try {
             f();
@@ -164,20 +195,19 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
             // A screen that cannot open on the empty database is not shown, so not measured.
         }
         QApplication::processEvents();
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu) {
-                if (vistas.insert(w).second) {
-                    abertas.push_back(Nome(w));
-                    for (const auto& f : Verifica(*w)) fora.push_back(f);
-                }
-                w->close();
-            }
+        fechaJanelas();
+        QApplication::processEvents();
     };
+    // The modules as the command line opens them: the main window is not on view.
+    for (const TModulo& m : TModulosBO::Modulos())
+        if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
+    // The menu's entries, with the main window on view at the display's size.
+    menu.resize(kLargura, kAltura);
+    menu.show();
     for (QMenu* m : {menu.mnCadastros, menu.mnRelatorios})
         for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->menu()) abre([a] { a->trigger(); });
-    for (const TModulo& m : TModulosBO::Modulos())
-        if (TModulosBO::get().TemTela(m.nome)) abre([&m] { TModulosBO::get().executa(m.nome); });
+            if (!a->isSeparator() && !a->menu()) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
+    menu.hide();
     vigia.stop();
 
     EXPECT_NE(std::find(abertas.begin(), abertas.end(), "FCadClie"), abertas.end());

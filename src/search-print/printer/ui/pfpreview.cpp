@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QAction>
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -134,6 +135,8 @@ std::string TPFPreview::TextoMotor(int numero) {
     case 121: return "Configurar a página";
     case 124: return "Aumentar zoom";
     case 126: return "Diminuir zoom";
+    case 132: return "Editar";
+    case 133: return "Editar o relatório";
     case 134: return "Primeira página";
     case 136: return "Página anterior";
     case 138: return "Próxima página";
@@ -255,6 +258,20 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     FindB = tb("FindB", TextoMotor(109), TextoMotor(110));
     PageSettingsB = tb("PageSettingsB", TextoMotor(120), TextoMotor(121));
     EmailB = tb("EmailB", "E-mail", TextoMotor(152));
+    DesignerB = tb("DesignerB", TextoMotor(132), TextoMotor(133));
+    btAlterarRelatorio = tb("btAlterarRelatorio", TextoMotor(132), TextoMotor(133));
+    HiddenMenu = new QMenu(DesignerB);
+    HiddenMenu->setObjectName("HiddenMenu");
+    HiddenMenu->addAction("Show template")->setEnabled(false);
+    DesignerB->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(DesignerB, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& p) { HiddenMenu->popup(DesignerB->mapToGlobal(p)); });
+    for (QToolButton* b : {DesignerB, btAlterarRelatorio}) {
+        b->setEnabled(false);
+        // A widget in a tool bar is hidden through its action.
+        for (QAction* a : ToolBar->actions())
+            if (ToolBar->widgetForAction(a) == b) a->setVisible(false);
+    }
     FullScreenBtn = tb("FullScreenBtn", TextoMotor(150), TextoMotor(150));
     OutlineB = tb("OutlineB", TextoMotor(128), TextoMotor(129));
     ThumbB = tb("ThumbB", TextoMotor(130), TextoMotor(131));
@@ -427,6 +444,13 @@ TPFPreview::TPFPreview(TPrintFast& dono, QWidget* parent) : QDialog(parent), don
     connect(FullScreenBtn, &QToolButton::clicked, this, [this] { FullScreenBtnClick(); });
     connect(OutlineB, &QToolButton::clicked, this, [this] { OutlineBClick(); });
     connect(ThumbB, &QToolButton::clicked, this, [this] { ThumbBClick(); });
+    // In the graphic view a right click anywhere on the form the controls leave it to opens RightMenu.
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+        if (!utilizarFastReport_ || !TPrintFast::VisaoWindows()) return;
+        PreparaRightMenu();
+        RightMenu->popup(mapToGlobal(p));
+    });
     connect(ExpandAll, &QAction::triggered, this, [this] { ExpandAllClick(); });
     connect(CollapseAll, &QAction::triggered, this, [this] { CollapseAllClick(); });
     connect(PageSettingsB, &QToolButton::clicked, this, [this] { PageSettingsBClick(); });
@@ -724,8 +748,11 @@ void TPFPreview::PreparaGrafico() {
     // A page set-up chosen by the user holds for every page of every new preparation.
     if (configPagina_) {
         layout.paisagem = configPagina_->paisagem;
+        layout.larguraPapel = configPagina_->larguraPapel;
+        layout.alturaPapel = configPagina_->alturaPapel;
         layout.margemSuperior = configPagina_->margemSuperior;
         layout.margemEsquerda = configPagina_->margemEsquerda;
+        layout.margemInferior = configPagina_->margemInferior;
     }
     grafico_ = MontaPaginas(paginas, layout, plat::report::QtTextMetrics());
     visaoGrafica->SetLista(&grafico_);
@@ -819,22 +846,53 @@ void TPFPreview::ThumbBClick() {
     AtualizaPaineisGraficos();
 }
 
+void TPFPreview::PreparaRightMenu() {
+    for (QAction* a : RightMenu->actions())
+        if (a != ExpandAll && a != CollapseAll) {
+            RightMenu->removeAction(a);
+            a->deleteLater();
+        }
+    bool separado = false;
+    for (QAction* acao : ToolBar->actions()) {
+        auto* b = qobject_cast<QToolButton*>(ToolBar->widgetForAction(acao));
+        if (!b || !acao->isVisible() || b->toolTip().isEmpty()) continue;
+        if (!separado) {
+            RightMenu->addSeparator();
+            separado = true;
+        }
+        QAction* copia = RightMenu->addAction(b->toolTip());
+        copia->setEnabled(b->isEnabled());
+        copia->setCheckable(b->isCheckable());
+        copia->setChecked(b->isChecked());
+        if (b->menu()) copia->setMenu(b->menu());
+        else connect(copia, &QAction::triggered, b, [b] { b->click(); });
+    }
+}
+
 void TPFPreview::ExpandAllClick() { Outline->expandAll(); }
 void TPFPreview::CollapseAllClick() { Outline->collapseAll(); }
 
 TPFPreview::TConfiguraPagina& TPFPreview::ConfiguraPagina() {
     static TConfiguraPagina configura = [](TConfigPagina& c, QWidget* pai) {
         QPrinter impressora(QPrinter::HighResolution);
-        impressora.setPageSize(QPageSize(QPageSize::A4));
+        // The sheet in use, under its standard name when it has one (A4, Letter, Legal...).
+        impressora.setPageSize(QPageSize(QSizeF(c.larguraPapel, c.alturaPapel), QPageSize::Millimeter, QString(),
+                                         QPageSize::FuzzyMatch));
         impressora.setPageOrientation(c.paisagem ? QPageLayout::Landscape : QPageLayout::Portrait);
-        impressora.setPageMargins(QMarginsF(c.margemEsquerda, c.margemSuperior, 0, 0), QPageLayout::Millimeter);
+        impressora.setPageMargins(QMarginsF(c.margemEsquerda, c.margemSuperior, c.margemDireita, c.margemInferior),
+                                  QPageLayout::Millimeter);
         QPageSetupDialog dialogo(&impressora, pai);
         if (dialogo.exec() != QDialog::Accepted) return false;
         const QPageLayout l = impressora.pageLayout();
         const QMarginsF m = l.margins(QPageLayout::Millimeter);
+        const QSizeF papel = l.pageSize().size(QPageSize::Millimeter);  // upright
         c.paisagem = l.orientation() == QPageLayout::Landscape;
+        c.larguraPapel = papel.width();
+        c.alturaPapel = papel.height();
         c.margemSuperior = m.top();
         c.margemEsquerda = m.left();
+        c.margemDireita = m.right();
+        c.margemInferior = m.bottom();
         return true;
     };
     return configura;

@@ -85,6 +85,10 @@ public:
     QToolBar* ToolBar;
     QToolButton *PrintB, *ExportB, *WordB, *PdfB, *ZoomPlusB, *ZoomMinusB, *FirstB, *PriorB, *NextB, *LastB, *CancelB;
     QToolButton *OpenB, *SaveB, *FindB, *FullScreenBtn, *OutlineB, *ThumbB, *PageSettingsB, *EmailB;
+    // Template editing: there is no designer for the stored template, so both buttons stay
+    // disabled and hidden, as the form starts them.
+    QToolButton *DesignerB, *btAlterarRelatorio;
+    QMenu* HiddenMenu;  // "Show template", under the designer button's right click
     QMenu* RightMenu;
     QAction *ExpandAll, *CollapseAll;
     QTreeWidget* Outline;   // the prepared report and its pages
@@ -141,11 +145,15 @@ public:
     void ThumbBClick();
     void ExpandAllClick();
     void CollapseAllClick();
+    // The graphic view's pop-up menu: "Expand all" and "Collapse all", then a copy of every tool
+    // bar button on view that has a hint (its menu too), enabled as the button is.
+    void PreparaRightMenu();
     // The page set-up: orientation and the top and left margins. Once chosen it is applied to
     // every page of every new preparation (a font change lays the pages out again with it).
     struct TConfigPagina {
         bool paisagem = false;
-        double margemSuperior = 10, margemEsquerda = 10;  // mm
+        double larguraPapel = 210, alturaPapel = 297;  // mm, the sheet upright
+        double margemSuperior = 10, margemEsquerda = 10, margemDireita = 0, margemInferior = 0;  // mm
     };
     using TConfiguraPagina = std::function<bool(TConfigPagina& config, QWidget* pai)>;
     static TConfiguraPagina& ConfiguraPagina();  // the system's page set-up dialog; tests replace it

@@ -225,6 +225,8 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     tabela_->Abre();
     PCamposNaoEnabled();
     resize(700, 537);
+    // With every field shown the body is taller than a 768-line display.
+    RolaCorpo();
     ObservaFilhos();
 }
 

@@ -10,7 +10,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -232,6 +235,47 @@ bool TFRegistro::TeclaEnter(QObject* obj) {
 bool TFRegistro::SobeLivre(QObject*) { return false; }
 bool TFRegistro::TeclaGrade(QObject*, QKeyEvent*) { return false; }
 bool TFRegistro::TeclaPropria(QObject*, QKeyEvent*) { return false; }
+
+void TFRegistro::RolaCorpo() {
+    auto* raiz = qobject_cast<QBoxLayout*>(layout());
+    const int indice = raiz ? raiz->indexOf(corpo_) : -1;
+    if (indice < 0) return;
+    const QSize cheio = sizeHint();
+    const bool dimensionada = testAttribute(Qt::WA_Resized);
+    // Moving the fields puts them in the focus chain in layout order: the order they had (the one
+    // Enter and Tab follow) is put back after. A compound control (a spin box, an editable
+    // combo) moves with its inner editor.
+    std::vector<QPointer<QWidget>> ordem;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        bool interno = false;
+        for (QWidget* p = w->parentWidget(); p && p != this && !interno; p = p->parentWidget())
+            interno = (p->focusPolicy() & Qt::TabFocus) != 0;
+        if (!interno) ordem.emplace_back(w);
+    }
+    raiz->takeAt(indice);
+    corpo_->setParent(nullptr);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemCorpo");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // Enter and Up keep moving among the fields only
+    auto* conteudo = new QWidget();
+    conteudo->setObjectName("ConteudoCorpo");
+    conteudo->setLayout(corpo_);
+    rolagem->setWidget(conteudo);
+    raiz->insertWidget(indice, rolagem, 1);
+    QWidget* anterior = nullptr;
+    for (const QPointer<QWidget>& w : ordem) {
+        if (!w) continue;
+        if (anterior) QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+    // Opens at its own size (or the whole content's), as far as the display holds it.
+    QSize tamanho = dimensionada ? size() : cheio;
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
+}
 
 void TFRegistro::ObservaFilhos() {
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);

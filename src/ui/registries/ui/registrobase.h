@@ -53,6 +53,10 @@ protected:
     int ultimaTecla_ = 0;
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
+    // For a body taller or wider than a 1366 x 768 display: the body (filled) moves into a scrolled
+    // area between the button rows, so the window fits the display. Before ObservaFilhos.
+    void RolaCorpo();
+
     // The operation buttons in their row order.
     std::vector<QPushButton*> Operacoes() const;
     void HabilitaOperacoes(bool habilitadas);

@@ -378,6 +378,8 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     connect(GridVendedor, &QTableView::doubleClicked, this, [this] { GradeEscolhe(); });
     Cep->installEventFilter(this);
     CodFornec->installEventFilter(this);
+    // The salesperson's fields and pages are taller than a 768-line display.
+    RolaCorpo();
     ObservaFilhos();
 }
 

@@ -73,7 +73,17 @@ void InstalaFornecedores(TMenuPrin* menu) {
     };
     // The module opened from the command line: the register until it closes.
     TModulosBO::get().RegistraTela("FCdForne", [] {
-        QPointer<QWidget> tela = AbreFCdForne();
+        // From the command line the main window is not on view, and a child of it would never be
+        // seen (nor closed): the register is then a window of its own, freed when it closes.
+        const TMenuPrin* principal = TMenuPrin::Instancia();
+        QPointer<QWidget> tela;
+        if (!FCdForne && (!principal || !principal->isVisible())) {
+            tela = new TFCdForne();
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            tela->show();
+        } else {
+            tela = AbreFCdForne();
+        }
         QApplication::setApplicationDisplayName(tela->windowTitle());
         QEventLoop laco;
         QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);

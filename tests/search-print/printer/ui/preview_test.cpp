@@ -9,6 +9,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QListWidget>
+#include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -322,6 +323,134 @@ TEST_F(PreviewTest, GraphicViewSavesLoadsFindsSetsUpThePageAndShowsOutlineAndThu
     EXPECT_FALSE(plat::FileExists(anexo));
     TPFPreview::EnviaEmail() = nullptr;
     EXPECT_FALSE(f.EmailBClick());
+    f.close();
+}
+
+// The page set-up's sheet: any paper size and orientation, and a bottom margin that ends the
+// lines above it, for every page, kept when a font change lays the pages out again; the printed
+// PDF takes the sheet.
+TEST_F(PreviewTest, GraphicPageSetUpTakesOtherPaperSizesAndTheBottomMargin) {
+    struct Caso {
+        const char* nome;
+        double largura, altura;  // upright, mm
+        bool paisagem;
+        double margemInferior;
+        double larguraPagina, alturaPagina;  // as laid out
+    };
+    const Caso casos[] = {
+        {"Carta", 215.9, 279.4, false, 0, 215.9, 279.4},
+        {"A5 deitada", 148, 210, true, 0, 210, 148},
+        {"Ofício", 215.9, 355.6, false, 0, 215.9, 355.6},
+        {"A4 com rodapé", 210, 297, false, 250, 210, 297},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        TPFPreview f(dono);
+        f.SetUtilizarFastReport(true);
+        TEntregaPreview h;
+        h.linhasPorPagina = 30;
+        h.totalLinhas = 20;
+        for (int i = 0; i < 20; ++i) h.dados += "linha " + std::to_string(i) + "\r\n";
+        h.tamFonte = 10;
+        f.Entrega(h);
+        TPrintFast::SetVisaoWindows(true);
+        f.show();
+        ASSERT_EQ(f.ListaGrafica().PageCount(), 1);
+        TPFPreview::ConfiguraPagina() = [&](TPFPreview::TConfigPagina& cfg, QWidget*) {
+            // The dialog opens on the sheet in use.
+            EXPECT_DOUBLE_EQ(cfg.larguraPapel, 210);
+            EXPECT_DOUBLE_EQ(cfg.alturaPapel, 297);
+            cfg.larguraPapel = c.largura;
+            cfg.alturaPapel = c.altura;
+            cfg.paisagem = c.paisagem;
+            cfg.margemInferior = c.margemInferior;
+            return true;
+        };
+        f.PageSettingsBClick();
+        for (int tamanho : {10, 12}) {
+            f.speTamFonte->setValue(tamanho);
+            const auto& lista = f.ListaGrafica();
+            ASSERT_GT(lista.PageCount(), 0);
+            for (const auto& folha : lista.pages) {
+                EXPECT_NEAR(folha.width, c.larguraPagina, 0.01);
+                EXPECT_NEAR(folha.height, c.alturaPagina, 0.01);
+            }
+            // The lines end above the bottom margin: with 250 mm of it the 20 lines need more sheets.
+            if (c.margemInferior > 0) {
+                EXPECT_GT(lista.PageCount(), 1);
+                for (const auto& it : lista.items) EXPECT_LE(it.y + it.h, c.alturaPagina - c.margemInferior + 0.01);
+            } else {
+                EXPECT_EQ(lista.PageCount(), 1);
+            }
+        }
+        ASSERT_TRUE(f.Exporta("PDF", pasta.Caminho("folha.pdf")));
+        const std::string pdf = plat::ReadFileBytes(pasta.Caminho("folha.pdf"));
+        // The sheet in points in the PDF's media box (72 to the inch).
+        const int larguraPt = static_cast<int>(c.larguraPagina / 25.4 * 72 + 0.5);
+        EXPECT_NE(pdf.find("/MediaBox [0 0 " + std::to_string(larguraPt)), std::string::npos) << larguraPt;
+        f.close();
+    }
+    TPFPreview::ConfiguraPagina() = nullptr;
+}
+
+// Template editing is not offered: the designer buttons are there, disabled and hidden.
+TEST_F(PreviewTest, GraphicViewDesignButtonsStayDisabledAndHidden) {
+    TPFPreview f(dono);
+    f.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.linhasPorPagina = 3;
+    h.totalLinhas = 1;
+    h.dados = "a\r\n";
+    f.Entrega(h);
+    TPrintFast::SetVisaoWindows(true);
+    f.show();
+    ASSERT_TRUE(f.ToolBar->isVisible());
+    EXPECT_TRUE(f.PrintB->isVisible());
+    for (QToolButton* b : {f.DesignerB, f.btAlterarRelatorio}) {
+        EXPECT_FALSE(b->isEnabled()) << plat::qt::FromQString(b->objectName());
+        EXPECT_FALSE(b->isVisible()) << plat::qt::FromQString(b->objectName());
+    }
+    ASSERT_EQ(f.HiddenMenu->actions().size(), 1);
+    EXPECT_EQ(plat::qt::FromQString(f.HiddenMenu->actions()[0]->text()), "Show template");
+    f.close();
+}
+
+// The graphic view's pop-up menu: expand and collapse, then the buttons on view with their hints,
+// enabled as the buttons are, doing what the buttons do.
+TEST_F(PreviewTest, GraphicViewPopUpMenuRepeatsTheButtonsOnView) {
+    TPFPreview f(dono);
+    f.SetUtilizarFastReport(true);
+    TEntregaPreview h;
+    h.linhasPorPagina = 3;
+    h.totalLinhas = 1;
+    h.dados = "a\r\n";
+    f.Entrega(h);
+    TPrintFast::SetVisaoWindows(true);
+    f.show();
+    f.PreparaRightMenu();
+    auto copia = [&](QToolButton* b) -> QAction* {
+        for (QAction* a : f.RightMenu->actions())
+            if (a->text() == b->toolTip()) return a;
+        return nullptr;
+    };
+    const auto acoes = f.RightMenu->actions();
+    ASSERT_GE(acoes.size(), 3);
+    EXPECT_EQ(acoes[0], f.CollapseAll);
+    EXPECT_EQ(acoes[1], f.ExpandAll);
+    ASSERT_NE(copia(f.PrintB), nullptr);
+    EXPECT_TRUE(copia(f.PrintB)->isEnabled());
+    ASSERT_NE(copia(f.ExportB), nullptr);
+    EXPECT_EQ(copia(f.ExportB)->menu(), f.ExportB->menu());
+    EXPECT_EQ(copia(f.DesignerB), nullptr);
+    // A second preparation does not pile the copies up.
+    const auto antes = f.RightMenu->actions().size();
+    f.PrintB->setEnabled(false);
+    f.PreparaRightMenu();
+    EXPECT_EQ(f.RightMenu->actions().size(), antes);
+    EXPECT_FALSE(copia(f.PrintB)->isEnabled());
+    copia(f.FullScreenBtn)->trigger();
+    EXPECT_TRUE(f.TelaCheia());
+    f.FullScreenBtn->click();
     f.close();
 }
 

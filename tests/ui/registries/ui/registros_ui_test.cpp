@@ -233,3 +233,50 @@ TEST_F(Abertura, TheCustomerScreensOpeningsReachTheRegistriesOneInstanceEach) {
 }
 
 } // namespace
+
+// ---- A body taller than the display.
+
+namespace {
+
+// Forty fields laid out from the last to the first: the layout order differs from the order they
+// were made in, which is the order Enter follows.
+class CorpoLongo : public TFRegistro {
+public:
+    std::vector<QLineEdit*> campos;
+    CorpoLongo() : TFRegistro("CorpoLongo", "Corpo longo", nullptr) {
+        setAttribute(Qt::WA_DeleteOnClose, false);
+        for (int i = 0; i < 40; ++i) {
+            auto* e = new QLineEdit(this);
+            e->setObjectName(QString("c%1").arg(i));
+            e->setMinimumHeight(30);
+            campos.push_back(e);
+        }
+        for (auto c = campos.rbegin(); c != campos.rend(); ++c) corpo_->addWidget(*c);
+        RolaCorpo();
+        ObservaFilhos();
+    }
+
+protected:
+    void TeclaEsc() override {}
+    void Esquece() override {}
+};
+
+} // namespace
+
+using CorpoRolavel = mvtest::Registros;
+
+TEST_F(CorpoRolavel, FitsTheDisplayAndEnterKeepsTheFieldsOrder) {
+    CorpoLongo t;
+    t.show();
+    QApplication::processEvents();
+    // 40 fields of 30 pixels do not fit 768 lines; the scrolled body lets the window shrink.
+    EXPECT_LE(t.minimumSizeHint().height(), 768);
+    t.resize(1366, 768);
+    EXPECT_LE(t.height(), 768);
+    t.campos[0]->setFocus();
+    for (size_t i = 1; i < 5; ++i) {
+        QTest::keyClick(t.focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(t.focusWidget(), t.campos[i]) << i;
+    }
+    t.close();
+}
