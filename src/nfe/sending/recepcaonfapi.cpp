@@ -9,6 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/ini/inifile.h"
 #include "platform/net/http.h"
+#include "platform/net/jsonresposta.h"
 #include "platform/os/paths.h"
 #include "platform/rtti/registroclasses.h"
 #include "platform/text/text.h"
@@ -172,7 +173,7 @@ std::string TRecepcaoNFAPI::Envia(const std::string& url, TMethod verbo, const p
 bool TRecepcaoNFAPI::RespostaDeEnvio(const std::string& texto) {
     // The whole body must be one JSON object carrying "novo" as a Boolean: a captive portal's
     // page, a cut answer or anything after the object is not the service saying it kept the note.
-    const nlohmann::json valor = nlohmann::json::parse(texto, nullptr, false);
+    const nlohmann::json valor = plat::net::ParseAnswerJson(texto);
     if (valor.is_discarded() || !valor.is_object()) return false;
     const auto novo = valor.find("novo");
     return novo != valor.end() && novo->is_boolean();

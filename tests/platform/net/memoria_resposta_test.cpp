@@ -1,5 +1,5 @@
 // What reading an answer costs in memory, not only in bytes received: a page of records read through
-// the SOAP client must cost a small multiple of its size. Every allocation this thread makes (the
+// the SOAP client, or a JSON page read as an answer, must cost a small multiple of its size. Every allocation this thread makes (the
 // C++ heap and libxml2's) is counted by the operators replaced below, so the peer's thread, which
 // holds its own copy of the answer, is left out.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include <new>
 #include <string>
 
+#include "platform/net/jsonresposta.h"
 #include "platform/soap/soapclient.h"
 #include "support/hostilepeer.h"
 
@@ -147,6 +148,20 @@ std::string Wsdl(const std::string& endpoint) {
            endpoint + "\"/></port></service></definitions>";
 }
 
+// A page of the bank-slip query: settled slips of a period.
+std::string PaginaJson(std::size_t tamanho) {
+    std::string t = "{\"indicadorContinuidade\":\"S\",\"proximoIndice\":300,\"boletos\":[";
+    for (int i = 0; t.size() < tamanho; ++i) {
+        if (i) t += ",";
+        t += "{\"numeroBoletoBB\":\"000312855700" + std::to_string(100000 + i) +
+             "\",\"estadoTituloCobranca\":\"Liquidado\",\"dataRegistro\":\"01.12.2026\","
+             "\"dataVencimento\":\"15.12.2026\",\"dataMovimento\":\"15.12.2026\",\"valorOriginal\":150.75,"
+             "\"valorAtual\":150.75,\"valorPago\":150.75,\"contrato\":1234567,\"carteiraConvenio\":17,"
+             "\"variacaoCarteiraConvenio\":35,\"codigoEstadoTituloCobranca\":6,\"dataCredito\":\"16.12.2026\"}";
+    }
+    return t + "]}";
+}
+
 constexpr std::size_t kTamanho = 4 * 1024 * 1024;
 // What a page may cost while it is received and read, as a multiple of its size.
 constexpr double kMultiploMaximo = 6.0;
@@ -194,4 +209,61 @@ TEST(MemoriaResposta, ACallThroughTheClientCostsASmallMultipleOfTheAnswer) {
     EXPECT_GT(registros, 1000u);
     EXPECT_LT(static_cast<double>(pico), kMultiploMaximo * static_cast<double>(pagina.corpo.size()))
         << "pico de " << pico << " bytes para uma resposta de " << pagina.corpo.size() << " bytes";
+}
+
+TEST(MemoriaResposta, AJsonPageCostsASmallMultipleOfItsSize) {
+    const std::string pagina = PaginaJson(kTamanho);
+    std::int64_t pico = 0;
+    std::size_t boletos = 0;
+    {
+        Medida m;
+        const nlohmann::json j = plat::net::ParseAnswerJson(pagina);
+        ASSERT_FALSE(j.is_discarded());
+        boletos = j.at("boletos").size();
+        pico = m.Pico();
+    }
+    EXPECT_GT(boletos, 1000u);
+    EXPECT_LT(static_cast<double>(pico), kMultiploMaximo * static_cast<double>(pagina.size()))
+        << "pico de " << pico << " bytes para " << pagina.size() << " bytes lidos";
+}
+
+// Text made of tiny values would cost some 25 times its size as a tree: it is refused before that,
+// whatever its shape, and so is nesting without end.
+TEST(MemoriaResposta, AJsonAnswerOfTinyValuesIsRefusedBeforeItCostsMuch) {
+    auto repete = [](const std::string& abre, const std::string& item, const std::string& fecha) {
+        std::string t = abre;
+        while (t.size() < kTamanho) t += item + ",";
+        t += item + fecha;
+        return t;
+    };
+    const std::string casos[] = {
+        repete("[", "{}", "]"),
+        repete("[", "[]", "]"),
+        repete("[", "1", "]"),
+        repete("{\"a\":[", "null", "]}"),
+        std::string(100000, '[') + std::string(100000, ']'),
+    };
+    for (const std::string& texto : casos) {
+        Medida m;
+        const nlohmann::json j = plat::net::ParseAnswerJson(texto);
+        EXPECT_TRUE(j.is_discarded()) << texto.substr(0, 20);
+        EXPECT_LT(static_cast<double>(m.Pico()), kMultiploMaximo * static_cast<double>(texto.size()))
+            << texto.substr(0, 20) << ": pico de " << m.Pico() << " bytes";
+    }
+}
+
+// What is read is what a plain parse reads; a cut text or one followed by anything is no answer.
+TEST(MemoriaResposta, AJsonAnswerReadsAsAPlainParseWouldOrNotAtAll) {
+    const std::string inteiros[] = {"{}", "[]", "{\"cep\":\"01001-000\",\"uf\":\"SP\",\"n\":[1,2,{\"x\":null}]}",
+                                    "\"texto\"", "42", std::string(60, '[') + std::string(60, ']')};
+    for (const std::string& t : inteiros) {
+        const nlohmann::json j = plat::net::ParseAnswerJson(t);
+        ASSERT_FALSE(j.is_discarded()) << t;
+        EXPECT_EQ(j, nlohmann::json::parse(t)) << t;
+    }
+    const nlohmann::ordered_json o = plat::net::ParseAnswerJson<nlohmann::ordered_json>("{\"b\":1,\"a\":2}");
+    EXPECT_EQ(o.dump(), "{\"b\":1,\"a\":2}");
+    const std::string recusados[] = {"", "{\"cep\":\"01001", "{} {}", "<html>Portal</html>", "{\"a\":1}x",
+                                     std::string(70, '[') + std::string(70, ']')};
+    for (const std::string& t : recusados) EXPECT_TRUE(plat::net::ParseAnswerJson(t).is_discarded()) << t;
 }
