@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -111,6 +112,8 @@ void TRecepcaoNFAPI::Preparar() {
     h.limits.connectTimeoutMs = c.timeoutConexaoMs;
     h.limits.readTimeoutMs = c.timeoutTotalMs;
     h.totalTimeoutMs = c.timeoutTotalMs;
+    // The service answers a small object (the note kept, or why not).
+    h.limits.maxAnswerBytes = 4LL * 1024 * 1024;
     h.caFile = c.arquivoCA;
 }
 
@@ -123,7 +126,8 @@ std::unique_ptr<plat::TObject> TRecepcaoNFAPI::ConverteResposta(const std::strin
 
 std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
     try {
-        nlohmann::json valor = nlohmann::json::parse(texto);
+        nlohmann::json valor = plat::net::ParseAnswerJson(texto);
+        if (valor.is_discarded()) throw std::runtime_error("a resposta não é um JSON completo");
         auto erro = TFuncoesJson::JsonParaObjeto<TErroDetalhavel>(&valor);
         return erro->mensagem;
     } catch (const std::exception& e) {
