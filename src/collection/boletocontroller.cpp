@@ -14,6 +14,7 @@
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
 #include "platform/net/http.h"
+#include "platform/net/jsonresposta.h"
 #include "platform/os/connectivity.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -159,7 +160,7 @@ private:
         TResposta r;
         r.status = h.status;
         r.corpo = h.body;
-        r.dados = json::parse(h.body, nullptr, false);
+        r.dados = plat::net::ParseAnswerJson(h.body);
         r.legivel = !r.dados.is_discarded() && r.dados.is_object();
         if (!r.legivel) r.dados = json::object();
         r.maisPaginas = plat::UpperCase(TextoJson(r.dados, "indicadorContinuidade")) == "S";

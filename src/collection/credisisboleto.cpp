@@ -75,8 +75,16 @@ public:
         http.SetContentType("text/xml; charset=utf-8");
         http.SetHeader("SOAPAction", "\"" + acao + "\"");
         plat::net::HttpResponse r = http.Post(endpoint, EnvelopeBuscarBoletos(ns, cabecalho, boleto));
-        XmlNode envelope = plat::soap::ParseXml(r.body);
-        XmlNode corpo = plat::soap::BodyElement(envelope);  // raises the fault of a refusal
+        const XmlNode envelope = plat::soap::ParseXml(r.body);
+        // The body's element is read where it lies, not copied; anything else (not an envelope,
+        // no body, the fault of a refusal) raises as BodyElement says.
+        const XmlNode* lido = nullptr;
+        if (const XmlNode* b = envelope.name == "Envelope" ? envelope.Child("Body") : nullptr;
+            b && !b->children.empty() && b->children.front().name != "Fault")
+            lido = &b->children.front();
+        if (!lido) plat::soap::BodyElement(envelope);
+        if (!lido) throw plat::Exception("Resposta do serviço sem corpo SOAP.");
+        const XmlNode& corpo = *lido;
         if (r.status != 200) throw plat::Exception("HTTP " + std::to_string(r.status));
         const XmlNode* retorno = corpo.Child("return");
         if (!retorno) retorno = corpo.Child("boleto") ? &corpo : (corpo.children.empty() ? &corpo : &corpo.children[0]);

@@ -1,5 +1,6 @@
 #include "core/usorotina.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -43,19 +44,46 @@ struct EsperaNaSaida {
     }
 } g_esperaNaSaida;
 
-void Posta(const std::string& endereco, const std::string& corpo) {
+// The post's bounds: the answer is not read, so a peer that floods, trickles or stalls costs at most
+// these, and by default at most ten seconds.
+plat::net::TransferLimits LimitesPadrao() {
+    plat::net::TransferLimits limites;
+    limites.connectTimeoutMs = 5000;
+    limites.readTimeoutMs = 10000;
+    limites.maxAnswerBytes = 1024 * 1024;
+    return limites;
+}
+
+struct Destino {
+    std::string endereco;
+    plat::net::TransferLimits limites = LimitesPadrao();
+};
+
+Destino LeDestino() {
+    Destino d;
+    try {
+        const std::string arquivo = plat::BesideExe("Mirvano.ini");
+        if (!plat::FileExists(arquivo)) return d;
+        plat::TIniFile ini(arquivo);
+        d.endereco = plat::Trim(ini.ReadString("USOROTINA", "URL", ""));
+        d.limites = plat::net::ReadTransferLimits(ini, "USOROTINA", d.limites);
+        // The answer is dropped: it is never worth more than the default cap.
+        if (d.limites.maxAnswerBytes <= 0 || d.limites.maxAnswerBytes > LimitesPadrao().maxAnswerBytes)
+            d.limites.maxAnswerBytes = LimitesPadrao().maxAnswerBytes;
+    } catch (...) {
+        d.endereco.clear();
+    }
+    return d;
+}
+
+void Posta(const std::string& endereco, const plat::net::TransferLimits& limites, const std::string& corpo) {
     if (!plat::net::IsWebAddress(endereco)) return;
     static std::once_flag iniciado;
     std::call_once(iniciado, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     CURL* curl = curl_easy_init();
     if (!curl) return;
     {
-        // The answer is not read: it is counted and dropped, and a peer that floods or trickles
-        // costs at most the post's ten seconds.
-        plat::net::TransferLimits limites;
-        limites.connectTimeoutMs = 5000;
-        limites.readTimeoutMs = 10000;
-        limites.maxAnswerBytes = 1024 * 1024;
+        // The answer is not read: it is counted and dropped.
         plat::net::TransferGuard guarda(curl, limites);
         // Posts still running abort at their next progress call once the program ends, so that
         // no post outlives the libraries it uses.
@@ -65,7 +93,7 @@ void Posta(const std::string& endereco, const std::string& corpo) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, cabecalhos);
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, corpo.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(corpo.size()));
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, 10000L);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, std::max(1L, limites.readTimeoutMs));
         curl_easy_perform(curl);
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, nullptr);
         curl_slist_free_all(cabecalhos);
@@ -75,21 +103,12 @@ void Posta(const std::string& endereco, const std::string& corpo) {
 
 } // namespace
 
-std::string TThreadDataAnalyticsRest::Endereco() {
-    try {
-        const std::string arquivo = plat::BesideExe("Mirvano.ini");
-        if (!plat::FileExists(arquivo)) return {};
-        plat::TIniFile ini(arquivo);
-        return plat::Trim(ini.ReadString("USOROTINA", "URL", ""));
-    } catch (...) {
-        return {};
-    }
-}
+std::string TThreadDataAnalyticsRest::Endereco() { return LeDestino().endereco; }
 
 void TThreadDataAnalyticsRest::Executa(const std::string& caption, const std::string& rotina) {
     try {
-        const std::string endereco = Endereco();
-        if (endereco.empty()) return;
+        const Destino destino = LeDestino();
+        if (destino.endereco.empty()) return;
         nlohmann::json corpo = {
             {"rotina", plat::Cp1252ToUtf8(rotina.empty() ? caption : rotina)},
             {"tela", plat::Cp1252ToUtf8(caption)},
@@ -105,9 +124,9 @@ void TThreadDataAnalyticsRest::Executa(const std::string& caption, const std::st
             ++estado->quantidade;
         }
         try {
-            std::thread([estado, endereco, texto] {
+            std::thread([estado, destino, texto] {
                 try {
-                    Posta(endereco, texto);
+                    Posta(destino.endereco, destino.limites, texto);
                 } catch (...) {
                 }
                 std::lock_guard lock(estado->mutex);

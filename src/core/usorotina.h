@@ -7,7 +7,9 @@ class TThreadDataAnalyticsRest {
 public:
     // Starts one background post of the caption.
     static void Executa(const std::string& caption, const std::string& rotina = {});
-    // The address read from "Mirvano.ini" [USOROTINA] URL beside the executable ("" = none).
+    // The address read from "Mirvano.ini" [USOROTINA] URL beside the executable ("" = none). The
+    // same section may bound the post as every web client's (TIMEOUTCONEXAO, TIMEOUTLEITURA, the
+    // post's whole time too, TAXAMINIMA; TAMANHOMAXRESPOSTA at most 1 MB).
     static std::string Endereco();
     // Waits for pending posts, at most `milissegundos`; true when none is left. The program's
     // exit waits the same way, at most 2 seconds.

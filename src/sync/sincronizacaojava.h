@@ -138,7 +138,7 @@ struct TDadosSincronizacao {
     std::string namespaceServico = kNamespaceImportaPedidoJava;
     long timeoutConexaoMs = 15000;
     long timeoutLeituraMs = 60000;
-    std::int64_t tamanhoMaxRespostaBytes = 256LL * 1024 * 1024;  // larger answers fail the call
+    std::int64_t tamanhoMaxRespostaBytes = 32LL * 1024 * 1024;  // larger answers fail the call
     std::int64_t taxaMinimaBytesSeg = 1024;  // slower answers fail after the read time-out
     std::string certificadosCA;      // empty: the system's certificate store
     // Pause after each status line so that the window keeps up; 0 in tests, headless runs and

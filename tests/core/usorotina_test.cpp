@@ -12,6 +12,7 @@
 
 #include "core/globais.h"
 #include "core/usorotina.h"
+#include "support/hostilepeer.h"
 
 namespace {
 
@@ -88,6 +89,58 @@ TEST_F(UsoRotinaTest, RespostaSemFimEncerraOPostNoLimite) {
     std::ofstream(pasta_ / "Mirvano.ini") << "[USOROTINA]\r\nURL=http://127.0.0.1:" << porta_ << "/inunda\r\n";
     RegistraUsoRotina("Tela");
     EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
+}
+
+// Against misbehaving peers: each post ends within its bounds (here half a second of silence or
+// slowness), the caller never sees a failure, the report went once and was not sent again, and a
+// redirect sends nothing to the other server. The answer is dropped, so a page that is no JSON or
+// is cut short ends the post like any other.
+TEST_F(UsoRotinaTest, CadaMaComportamentoDoServidorEncerraOPostNoLimite) {
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html><body>Portal de acesso</body></html>";
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta cortada;
+    cortada.tipo = "application/json";
+    cortada.corpo = "{\"ok\":tr";
+    cortada.cortada = true;
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento comportamento;
+        bool recebeOPedido;
+    } casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), true},
+        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota), true},
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), true},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), true},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), true},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), false},
+        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/uso")), true},
+        {"página html com 200", hostil::Comportamento::Com(html), true},
+        {"resposta cortada", hostil::Comportamento::Com(cortada), true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        hostil::Opcoes opcoes;
+        opcoes.limiteMs = 20000;
+        hostil::HostilePeer peer(opcoes);
+        peer.Padrao(c.comportamento);
+        std::ofstream(pasta_ / "Mirvano.ini", std::ios::trunc)
+            << "[USOROTINA]\r\nURL=" << peer.Url("/uso") << "\r\nTIMEOUTCONEXAO=5000\r\nTIMEOUTLEITURA=500\r\n";
+        EXPECT_NO_THROW(RegistraUsoRotina("Cadastro de Clientes"));
+        // The bound is half a second; the wait is ten times that, and half the default ten seconds.
+        EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
+        const auto pedidos = peer.Pedidos();
+        if (c.recebeOPedido) {
+            ASSERT_EQ(pedidos.size(), 1u);
+            EXPECT_EQ(pedidos[0].linha, "POST /uso HTTP/1.1");
+            EXPECT_NE(pedidos[0].corpo.find("\"tela\":\"Cadastro de Clientes\""), std::string::npos);
+        }
+        EXPECT_LE(peer.Conexoes(), 1);
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
 }
 
 } // namespace

@@ -294,7 +294,7 @@ TEST_F(EngineTest, ServiceSettingsComeFromTheSettingsFile) {
     EXPECT_EQ(d.namespaceServico, "http://outro/");
     EXPECT_EQ(d.timeoutLeituraMs, 2500);
     EXPECT_EQ(d.timeoutConexaoMs, 15000);
-    EXPECT_EQ(d.tamanhoMaxRespostaBytes, 256LL * 1024 * 1024);
+    EXPECT_EQ(d.tamanhoMaxRespostaBytes, 32LL * 1024 * 1024);
     EXPECT_EQ(d.taxaMinimaBytesSeg, 1024);
     {
         plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));

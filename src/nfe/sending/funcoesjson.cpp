@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/format/format.h"
+#include "platform/net/jsonresposta.h"
 #include "platform/rtti/registroclasses.h"
 #include "platform/text/text.h"
 
@@ -224,7 +225,7 @@ std::unique_ptr<plat::TObject> TFuncoesJson::JsonParaObjeto(const nlohmann::json
 }
 
 std::unique_ptr<plat::TObject> TFuncoesJson::JsonParaObjeto(const std::string& texto, const plat::ClassInfo& classe) {
-    nlohmann::json valor = nlohmann::json::parse(texto, nullptr, false);
+    nlohmann::json valor = plat::net::ParseAnswerJson(texto);
     return NovoPreenchido(classe, valor.is_discarded() ? nullptr : &valor);
 }
 

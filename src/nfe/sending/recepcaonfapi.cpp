@@ -2,6 +2,7 @@
 
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 
 #include <nlohmann/json.hpp>
 
@@ -9,6 +10,7 @@
 #include "platform/base/exception.h"
 #include "platform/ini/inifile.h"
 #include "platform/net/http.h"
+#include "platform/net/jsonresposta.h"
 #include "platform/os/paths.h"
 #include "platform/rtti/registroclasses.h"
 #include "platform/text/text.h"
@@ -110,6 +112,8 @@ void TRecepcaoNFAPI::Preparar() {
     h.limits.connectTimeoutMs = c.timeoutConexaoMs;
     h.limits.readTimeoutMs = c.timeoutTotalMs;
     h.totalTimeoutMs = c.timeoutTotalMs;
+    // The service answers a small object (the note kept, or why not).
+    h.limits.maxAnswerBytes = 4LL * 1024 * 1024;
     h.caFile = c.arquivoCA;
 }
 
@@ -122,7 +126,8 @@ std::unique_ptr<plat::TObject> TRecepcaoNFAPI::ConverteResposta(const std::strin
 
 std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
     try {
-        nlohmann::json valor = nlohmann::json::parse(texto);
+        nlohmann::json valor = plat::net::ParseAnswerJson(texto);
+        if (valor.is_discarded()) throw std::runtime_error("a resposta não é um JSON completo");
         auto erro = TFuncoesJson::JsonParaObjeto<TErroDetalhavel>(&valor);
         return erro->mensagem;
     } catch (const std::exception& e) {
@@ -172,7 +177,7 @@ std::string TRecepcaoNFAPI::Envia(const std::string& url, TMethod verbo, const p
 bool TRecepcaoNFAPI::RespostaDeEnvio(const std::string& texto) {
     // The whole body must be one JSON object carrying "novo" as a Boolean: a captive portal's
     // page, a cut answer or anything after the object is not the service saying it kept the note.
-    const nlohmann::json valor = nlohmann::json::parse(texto, nullptr, false);
+    const nlohmann::json valor = plat::net::ParseAnswerJson(texto);
     if (valor.is_discarded() || !valor.is_object()) return false;
     const auto novo = valor.find("novo");
     return novo != valor.end() && novo->is_boolean();

@@ -91,6 +91,15 @@ struct TransferGuard::State {
         }
         received += static_cast<std::int64_t>(bytes);
         if (sink) {
+            // An answer that announced its length is held in one block of that size: grown by
+            // doubling, it would hold up to twice its size and, while moving, three times.
+            if (sink->empty() && limits.maxAnswerBytes > 0 && curl) {
+                curl_off_t announced = -1;
+                if (curl_easy_getinfo(static_cast<CURL*>(curl), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced) ==
+                        CURLE_OK &&
+                    announced > 0 && announced <= limits.maxAnswerBytes)
+                    sink->reserve(static_cast<size_t>(announced));
+            }
             // Grown by doubling as usual, but never past the cap.
             const size_t needed = sink->size() + bytes;
             if (needed > sink->capacity() && limits.maxAnswerBytes > 0)

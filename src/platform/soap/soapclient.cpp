@@ -325,6 +325,8 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
         parsed = true;
     } catch (const Exception&) {
     }
+    // The tree holds what is needed; the text of a large page is not kept beside it.
+    std::string().swap(answer);
     if (parsed && envelope.name == "Envelope") {
         XmlNode element = TomaCorpo(envelope);  // raises the fault
         if (status >= 400)

@@ -51,7 +51,9 @@ struct SoapSettings {
     std::string userAgent = "Borland SOAP 1.2";
     long connectTimeoutMs = 15000;
     long readTimeoutMs = 60000;
-    std::int64_t maxAnswerBytes = 256LL * 1024 * 1024;  // 0: no cap
+    // 0: no cap. The system's services answer pages of a few thousand records, a few megabytes;
+    // a client whose service answers more sets its own.
+    std::int64_t maxAnswerBytes = 32LL * 1024 * 1024;
     std::int64_t minBytesPerSecond = 1024;              // over the read time-out; 0: silence only
     std::string caBundle;           // empty: the system's certificate store
 };

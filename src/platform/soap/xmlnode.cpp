@@ -4,6 +4,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/base/exception.h"
@@ -105,7 +106,9 @@ void Fim(void* contexto, const xmlChar*, const xmlChar*, const xmlChar*) {
     const std::size_t nivel = m.abertos.size() - 1;
     const std::string& texto = m.textos[nivel];
     XmlNode& no = *m.abertos.back();
-    no.text = texto.empty() ? std::string() : Utf8ToCp1252(texto);
+    // The line breaks and indentation between an element's children are no one's text.
+    const bool soEspacos = !no.children.empty() && texto.find_first_not_of(" \t\r\n") == std::string::npos;
+    no.text = texto.empty() || soEspacos ? std::string() : Utf8ToCp1252(texto);
     if (!no.children.empty()) m.filhos[nivel] = no.children.size();
     m.abertos.pop_back();
 }
@@ -146,7 +149,8 @@ void Write(const XmlNode& node, std::string& out) {
 XmlNode ParseXml(std::string_view utf8) {
     // Answers may be far larger than libxml2's default ten megabytes (the transport caps their
     // size), so its size limits are lifted; a document type declaration, which SOAP forbids and
-    // through which entities would multiply, stops the parse at once.
+    // through which entities would multiply, stops the parse at once. The text is fed in pieces
+    // from where it lies: reading it whole would first copy it into the parser.
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt) throw Exception("XML inválido: memória insuficiente");
     Montagem m;
@@ -167,17 +171,32 @@ XmlNode ParseXml(std::string_view utf8) {
     sax->cdataBlock = Texto;
     sax->comment = nullptr;
     sax->processingInstruction = nullptr;
-    xmlDocPtr doc = xmlCtxtReadMemory(ctxt, utf8.data(), static_cast<int>(utf8.size()), nullptr, "UTF-8",
-                                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE);
-    const bool dtd = m.recusouDtd;
-    const bool ok = ctxt->wellFormed && !dtd;
     std::string why;
+    bool ok = xmlCtxtResetPush(ctxt, nullptr, 0, nullptr, "UTF-8") == 0;
+    if (ok) {
+        // The text is UTF-8 whatever its declaration says, as the transport delivered it.
+        xmlCtxtUseOptions(ctxt, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_HUGE |
+                                    XML_PARSE_IGNORE_ENC);
+        constexpr std::size_t kPedaco = 64 * 1024;
+        std::size_t pos = 0;
+        do {
+            const std::size_t n = std::min(kPedaco, utf8.size() - pos);
+            const bool fim = pos + n == utf8.size();
+            if (xmlParseChunk(ctxt, utf8.data() + pos, static_cast<int>(n), fim ? 1 : 0) != 0 || m.recusouDtd ||
+                ctxt->disableSAX)
+                break;
+            pos += n;
+            if (fim) break;
+        } while (true);
+    }
+    const bool dtd = m.recusouDtd;
+    ok = ok && ctxt->wellFormed && !dtd;
     if (!ok) {
         const xmlError* err = xmlCtxtGetLastError(ctxt);
         why = dtd ? "declaração de tipo de documento (DOCTYPE) não é aceita"
                   : err && err->message ? Utf8ToCp1252(Trim(err->message)) : "documento mal formado";
     }
-    if (doc) xmlFreeDoc(doc);
+    if (ctxt->myDoc) xmlFreeDoc(ctxt->myDoc);
     xmlFreeParserCtxt(ctxt);
     if (!ok) throw Exception("XML inválido: " + why);
     if (!m.temRaiz) throw Exception("XML inválido: documento vazio");

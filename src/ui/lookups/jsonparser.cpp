@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/funcoes.h"
+#include "platform/net/jsonresposta.h"
 #include "platform/text/text.h"
 
 struct TJSONParserBase::Arvore {
@@ -27,7 +28,7 @@ TJSONParserBase::TJSONParserBase(const std::string& json) {
     // A byte-order mark in front is skipped, whether it came as UTF-8 bytes or already converted.
     if (t.rfind("\xEF\xBB\xBF", 0) == 0) t.erase(0, 3);
     t = TFuncoes::removeCaracteresEspeciais(t);
-    auto j = nlohmann::ordered_json::parse(plat::Cp1252ToUtf8(t), nullptr, false);
+    auto j = plat::net::ParseAnswerJson<nlohmann::ordered_json>(plat::Cp1252ToUtf8(t));
     if (!j.is_discarded()) {
         raiz_ = std::make_unique<Arvore>();
         raiz_->valor = std::move(j);

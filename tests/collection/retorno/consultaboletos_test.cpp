@@ -10,6 +10,7 @@
 #include "platform/os/connectivity.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
+#include "support/hostilepeer.h"
 
 namespace {
 
@@ -185,6 +186,49 @@ TEST_F(Consultas, ARefusedRequestEndsTheRunWithBothTextsAndNeverTheToken) {
               0u)
         << texto;
     EXPECT_EQ(texto.find("outro-token"), std::string::npos);
+}
+
+// The cooperative bank's client against misbehaving peers: every query ends as a failure with no
+// token in its text, one connection each, and a redirect sends nothing to the other server. (A
+// trickle or silence ends at the client's read time-out, a minute, so they are left to the
+// transport's own tests.)
+TEST(CredisisHostil, EveryMisbehaviourEndsAsAFailureWithoutTheToken) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta cortada;
+    cortada.tipo = "text/xml";
+    cortada.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    cortada.cortada = true;
+    hostil::Resposta portal;
+    portal.tipo = "text/html";
+    portal.corpo = "<html><body>Portal</body></html>";
+    const std::pair<const char*, hostil::Comportamento> casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim)},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho)},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta)},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar)},
+        {"redireciona", hostil::Comportamento::Redireciona(outroServidor.Url("/v2/ws"))},
+        {"resposta cortada", hostil::Comportamento::Com(cortada)},
+        {"portal com 200", hostil::Comportamento::Com(portal)},
+    };
+    const Chave chave{"token-secreto-da-cooperativa", "123"};
+    BoletosRequest pedido;
+    pedido.periodo = {plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 5), TipoPeriodo::operacao};
+    for (const auto& [nome, comportamento] : casos) {
+        SCOPED_TRACE(nome);
+        hostil::HostilePeer peer;
+        peer.Padrao(comportamento);
+        auto cliente = GetCredisisWebService(false, peer.Url("/v2/ws"));
+        try {
+            cliente->buscarBoletos(chave, pedido);
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()).find("token-secreto"), std::string::npos) << e.what();
+        }
+        EXPECT_LE(peer.Conexoes(), 1);
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
 }
 
 TEST(EnvelopeCredisis, TheBodyIsRewrittenAroundOneBuscarBoletos) {

@@ -17,6 +17,7 @@
 #include "platform/base/exception.h"
 #include "recepcaonfstandin.h"
 #include "smtpstandin.h"
+#include "support/hostilepeer.h"
 
 using recepcaonfstandin::RecepcaoNFStandIn;
 using recepcaonfstandin::Resposta;
@@ -235,6 +236,48 @@ TEST_F(RecepcaoNFCliente, TotalTimeOutEndsALateAnswer) {
     s.DefineResposta(Resposta::Atrasada);
     s.DefineAtraso(1000);
     EXPECT_NE(Envia(), "(nenhum erro)");
+}
+
+// Against misbehaving peers every sending ends within its bounds as a failure (the note stays to be
+// sent again), and a redirect sends nothing to the other server.
+TEST(RecepcaoNFHostil, EveryMisbehaviourEndsAsAFailure) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta cortada;
+    cortada.tipo = "application/json";
+    cortada.corpo = "{\"novo\":tr";
+    cortada.cortada = true;
+    hostil::Resposta portal;
+    portal.tipo = "text/html";
+    portal.corpo = "<html><body>Portal</body></html>";
+    const std::pair<const char*, hostil::Comportamento> casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim)},
+        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota)},
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio)},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho)},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta)},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar)},
+        {"redireciona", hostil::Comportamento::Redireciona(outroServidor.Url("/v1/nota"))},
+        {"resposta cortada", hostil::Comportamento::Com(cortada)},
+        {"portal com 200", hostil::Comportamento::Com(portal)},
+    };
+    TConfiguracaoRecepcaoNF c;
+    c.timeoutConexaoMs = 5000;
+    c.timeoutTotalMs = 1000;
+    DefineConfiguracaoRecepcaoNF(c);
+    for (const auto& [nome, comportamento] : casos) {
+        SCOPED_TRACE(nome);
+        hostil::HostilePeer peer;
+        peer.Padrao(comportamento);
+        TDadosNF nf;
+        nf.numNF = "00001234";
+        const std::string erro = Erro([&] { TRecepcaoNFAPI(peer.Url("")).EnviarNF(nf); });
+        EXPECT_NE(erro, "(nenhum erro)");
+        EXPECT_LE(peer.Conexoes(), 1);
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
+    ReiniciaConfiguracaoRecepcaoNF();
 }
 
 TEST(RecepcaoNFTls, VerifiedAgainstTheTestCa) {

@@ -91,6 +91,32 @@ TEST(SoapXml, MalformedTextRaises) {
     EXPECT_THROW(ParseXml("<a><b></a>"), plat::Exception);
 }
 
+// The text is read in pieces: what lies past the first piece, or across a piece's edge, reads as
+// it would whole, and a fault there is still a fault.
+TEST(SoapXml, TextFarIntoALongAnswerReadsAsItWouldWhole) {
+    std::string filler;
+    while (filler.size() < 200 * 1024) filler += "<r><a>1</a></r>";
+    const XmlNode r = ParseXml("<lista>" + filler + "<fim a=\"x&amp;y\">S\xC3\xA3o Jos\xC3\xA9</fim></lista>");
+    ASSERT_FALSE(r.children.empty());
+    EXPECT_EQ(r.children.back().name, "fim");
+    EXPECT_EQ(r.children.back().text, "S\xE3o Jos\xE9");
+    EXPECT_EQ(r.children.back().Attr("a"), "x&y");
+    EXPECT_THROW(ParseXml("<lista>" + filler + "<r></lista>"), plat::Exception);
+    EXPECT_THROW(ParseXml("<lista>" + filler + "</lista><outra/>"), plat::Exception);
+    EXPECT_THROW(ParseXml("<lista>" + filler), plat::Exception);
+    EXPECT_THROW(ParseXml(""), plat::Exception);
+}
+
+// Answers arrive as UTF-8 whatever their declaration says; the indentation between children is
+// not kept as text, a leaf's own spaces are.
+TEST(SoapXml, DeclaredEncodingIsIgnoredAndIndentationIsNotText) {
+    const XmlNode r = ParseXml("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<a>\n  <b>Jo\xC3\xA3o</b>\n  <c>  </c>\n</a>");
+    EXPECT_EQ(r.text, "");
+    ASSERT_EQ(r.children.size(), 2u);
+    EXPECT_EQ(r.children[0].text, "Jo\xE3o");
+    EXPECT_EQ(r.children[1].text, "  ");
+}
+
 TEST(SoapXml, DocumentTypeDeclarationIsRefused) {
     const std::string laughs = "<?xml version=\"1.0\"?><!DOCTYPE a [<!ENTITY l \"lol\"><!ENTITY l2 \"&l;&l;&l;&l;\">]>"
                                "<a>&l2;</a>";

@@ -1,0 +1,269 @@
+// What reading an answer costs in memory, not only in bytes received: a page of records read through
+// the SOAP client, or a JSON page read as an answer, must cost a small multiple of its size. Every allocation this thread makes (the
+// C++ heap and libxml2's) is counted by the operators replaced below, so the peer's thread, which
+// holds its own copy of the answer, is left out.
+#include <gtest/gtest.h>
+
+#include <libxml/xmlmemory.h>
+#include <malloc.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "platform/net/jsonresposta.h"
+#include "platform/soap/soapclient.h"
+#include "support/hostilepeer.h"
+
+namespace {
+
+thread_local std::int64_t tlAtual = 0;
+thread_local std::int64_t tlPico = 0;
+
+void Soma(void* p) {
+    if (!p) return;
+    tlAtual += static_cast<std::int64_t>(malloc_usable_size(p));
+    if (tlAtual > tlPico) tlPico = tlAtual;
+}
+void Tira(void* p) {
+    if (p) tlAtual -= static_cast<std::int64_t>(malloc_usable_size(p));
+}
+
+void* Aloca(std::size_t n) {
+    void* p = std::malloc(n ? n : 1);
+    if (!p) throw std::bad_alloc();
+    Soma(p);
+    return p;
+}
+void* AlocaAlinhado(std::size_t n, std::align_val_t a) {
+    const std::size_t al = static_cast<std::size_t>(a);
+    void* p = std::aligned_alloc(al, (n + al - 1) / al * al);
+    if (!p) throw std::bad_alloc();
+    Soma(p);
+    return p;
+}
+void Libera(void* p) noexcept {
+    Tira(p);
+    std::free(p);
+}
+
+} // namespace
+
+void* operator new(std::size_t n) { return Aloca(n); }
+void* operator new[](std::size_t n) { return Aloca(n); }
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+    try {
+        return Aloca(n);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void* operator new(std::size_t n, std::align_val_t a) { return AlocaAlinhado(n, a); }
+void* operator new[](std::size_t n, std::align_val_t a) { return AlocaAlinhado(n, a); }
+void operator delete(void* p) noexcept { Libera(p); }
+void operator delete[](void* p) noexcept { Libera(p); }
+void operator delete(void* p, std::size_t) noexcept { Libera(p); }
+void operator delete[](void* p, std::size_t) noexcept { Libera(p); }
+void operator delete(void* p, std::align_val_t) noexcept { Libera(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { Libera(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Libera(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Libera(p); }
+
+namespace {
+
+// libxml2's allocations, counted the same way.
+void* XmlMalloc(std::size_t n) {
+    void* p = std::malloc(n);
+    Soma(p);
+    return p;
+}
+void* XmlRealloc(void* p, std::size_t n) {
+    Tira(p);
+    void* q = std::realloc(p, n);
+    if (!q && p) Soma(p);
+    Soma(q);
+    return q;
+}
+char* XmlStrdup(const char* s) {
+    const std::size_t n = std::strlen(s) + 1;
+    char* p = static_cast<char*>(XmlMalloc(n));
+    if (p) std::memcpy(p, s, n);
+    return p;
+}
+
+const bool kXmlContado = [] {
+    xmlMemSetup(Libera, XmlMalloc, XmlRealloc, XmlStrdup);
+    return true;
+}();
+
+// The most this thread held above what it held when the measure began.
+class Medida {
+public:
+    Medida() : base_(tlAtual) { tlPico = tlAtual; }
+    std::int64_t Pico() const { return tlPico - base_; }
+
+private:
+    std::int64_t base_;
+};
+
+// A page of the integration service as its Java service writes it: products with the fields of
+// the wire shape, one per line, indented.
+std::string PaginaSoap(std::size_t tamanho) {
+    std::string registros;
+    for (int i = 0; registros.size() < tamanho; ++i) {
+        const std::string n = std::to_string(i);
+        registros += "    <return>\n"
+                     "      <aliqICMS>18.0</aliqICMS>\n      <aliqICMSECF>18.0</aliqICMSECF>\n"
+                     "      <aliquotaCofins>7.6</aliquotaCofins>\n      <aliquotaPis>1.65</aliquotaPis>\n"
+                     "      <ativo>S</ativo>\n      <baseICMS>100.0</baseICMS>\n      <bloqueado>N</bloqueado>\n"
+                     "      <CSOSN>102</CSOSN>\n      <codigo>" + n + "</codigo>\n      <cst>00</cst>\n"
+                     "      <cstCofins>01</cstCofins>\n      <cstPis>01</cstPis>\n"
+                     "      <descricao>PRODUTO DE TESTE NUMERO " + n + "</descricao>\n"
+                     "      <fracionado>N</fracionado>\n"
+                     "      <idClassificacaoFiscal>" + std::to_string(1000 + i % 50) + "</idClassificacaoFiscal>\n"
+                     "      <idItem>" + std::to_string(500000 + i) + "</idItem>\n"
+                     "      <referencia>REF" + n + "</referencia>\n"
+                     "      <referenciaFabricante>FAB-" + n + "</referenciaFabricante>\n"
+                     "      <situacaoTrib>T</situacaoTrib>\n      <unCompra>CX</unCompra>\n"
+                     "      <unVenda>UN</unVenda>\n      <usaSTCofins>N</usaSTCofins>\n"
+                     "      <usaSTPis>N</usaSTPis>\n      <version>2026-12-15T07:00:00.000-03:00</version>\n"
+                     "      <vlrUnit>12.5</vlrUnit>\n      <codigoCest>0100100</codigoCest>\n"
+                     "      <controlaSerie>N</controlaSerie>\n      <idImpostoProduto>" + n +
+                     "</idImpostoProduto>\n      <usaGrade>false</usaGrade>\n    </return>\n";
+    }
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\">\n <soap:Body>\n"
+           "  <ns2:listaResponse xmlns:ns2=\"urn:x\">\n" +
+           registros + "  </ns2:listaResponse>\n </soap:Body>\n</soap:Envelope>\n";
+}
+
+std::string Wsdl(const std::string& endpoint) {
+    return "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+           "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:x\">"
+           "<binding name=\"B\"><operation name=\"lista\"><soap:operation soapAction=\"\"/></operation>"
+           "</binding><service name=\"S\"><port name=\"P\"><soap:address location=\"" +
+           endpoint + "\"/></port></service></definitions>";
+}
+
+// A page of the bank-slip query: settled slips of a period.
+std::string PaginaJson(std::size_t tamanho) {
+    std::string t = "{\"indicadorContinuidade\":\"S\",\"proximoIndice\":300,\"boletos\":[";
+    for (int i = 0; t.size() < tamanho; ++i) {
+        if (i) t += ",";
+        t += "{\"numeroBoletoBB\":\"000312855700" + std::to_string(100000 + i) +
+             "\",\"estadoTituloCobranca\":\"Liquidado\",\"dataRegistro\":\"01.12.2026\","
+             "\"dataVencimento\":\"15.12.2026\",\"dataMovimento\":\"15.12.2026\",\"valorOriginal\":150.75,"
+             "\"valorAtual\":150.75,\"valorPago\":150.75,\"contrato\":1234567,\"carteiraConvenio\":17,"
+             "\"variacaoCarteiraConvenio\":35,\"codigoEstadoTituloCobranca\":6,\"dataCredito\":\"16.12.2026\"}";
+    }
+    return t + "]}";
+}
+
+constexpr std::size_t kTamanho = 4 * 1024 * 1024;
+// What a page may cost while it is received and read, as a multiple of its size.
+constexpr double kMultiploMaximo = 6.0;
+
+} // namespace
+
+TEST(MemoriaResposta, ReadingAPageCostsASmallMultipleOfItsSize) {
+    const std::string pagina = PaginaSoap(kTamanho);
+    std::size_t registros = 0;
+    std::int64_t pico = 0;
+    {
+        Medida m;
+        plat::soap::XmlNode raiz = plat::soap::ParseXml(pagina);
+        registros = raiz.Child("Body")->Child("listaResponse")->children.size();
+        pico = m.Pico();
+    }
+    EXPECT_GT(registros, 1000u);
+    EXPECT_LT(static_cast<double>(pico), kMultiploMaximo * static_cast<double>(pagina.size()))
+        << "pico de " << pico << " bytes para " << pagina.size() << " bytes lidos";
+}
+
+TEST(MemoriaResposta, ACallThroughTheClientCostsASmallMultipleOfTheAnswer) {
+    hostil::HostilePeer peer;
+    hostil::Resposta wsdl;
+    wsdl.tipo = "text/xml";
+    wsdl.corpo = Wsdl(peer.Url("/ws"));
+    peer.Caminho("/wsdl", hostil::Comportamento::Com(wsdl));
+    hostil::Resposta pagina;
+    pagina.tipo = "text/xml; charset=utf-8";
+    pagina.corpo = PaginaSoap(kTamanho);
+    peer.Caminho("/ws", hostil::Comportamento::Com(pagina));
+    plat::soap::SoapSettings s;
+    s.wsdlLocation = peer.Url("/wsdl");
+    s.readTimeoutMs = 30000;
+    plat::soap::SoapClient cliente(s);
+    cliente.LoadWsdl();
+    std::size_t registros = 0;
+    std::int64_t pico = 0;
+    {
+        Medida m;
+        plat::soap::XmlNode resposta = cliente.Call("lista", {});
+        registros = resposta.children.size();
+        pico = m.Pico();
+    }
+    EXPECT_GT(registros, 1000u);
+    EXPECT_LT(static_cast<double>(pico), kMultiploMaximo * static_cast<double>(pagina.corpo.size()))
+        << "pico de " << pico << " bytes para uma resposta de " << pagina.corpo.size() << " bytes";
+}
+
+TEST(MemoriaResposta, AJsonPageCostsASmallMultipleOfItsSize) {
+    const std::string pagina = PaginaJson(kTamanho);
+    std::int64_t pico = 0;
+    std::size_t boletos = 0;
+    {
+        Medida m;
+        const nlohmann::json j = plat::net::ParseAnswerJson(pagina);
+        ASSERT_FALSE(j.is_discarded());
+        boletos = j.at("boletos").size();
+        pico = m.Pico();
+    }
+    EXPECT_GT(boletos, 1000u);
+    EXPECT_LT(static_cast<double>(pico), kMultiploMaximo * static_cast<double>(pagina.size()))
+        << "pico de " << pico << " bytes para " << pagina.size() << " bytes lidos";
+}
+
+// Text made of tiny values would cost some 25 times its size as a tree: it is refused before that,
+// whatever its shape, and so is nesting without end.
+TEST(MemoriaResposta, AJsonAnswerOfTinyValuesIsRefusedBeforeItCostsMuch) {
+    auto repete = [](const std::string& abre, const std::string& item, const std::string& fecha) {
+        std::string t = abre;
+        while (t.size() < kTamanho) t += item + ",";
+        t += item + fecha;
+        return t;
+    };
+    const std::string casos[] = {
+        repete("[", "{}", "]"),
+        repete("[", "[]", "]"),
+        repete("[", "1", "]"),
+        repete("{\"a\":[", "null", "]}"),
+        std::string(100000, '[') + std::string(100000, ']'),
+    };
+    for (const std::string& texto : casos) {
+        Medida m;
+        const nlohmann::json j = plat::net::ParseAnswerJson(texto);
+        EXPECT_TRUE(j.is_discarded()) << texto.substr(0, 20);
+        EXPECT_LT(static_cast<double>(m.Pico()), kMultiploMaximo * static_cast<double>(texto.size()))
+            << texto.substr(0, 20) << ": pico de " << m.Pico() << " bytes";
+    }
+}
+
+// What is read is what a plain parse reads; a cut text or one followed by anything is no answer.
+TEST(MemoriaResposta, AJsonAnswerReadsAsAPlainParseWouldOrNotAtAll) {
+    const std::string inteiros[] = {"{}", "[]", "{\"cep\":\"01001-000\",\"uf\":\"SP\",\"n\":[1,2,{\"x\":null}]}",
+                                    "\"texto\"", "42", std::string(60, '[') + std::string(60, ']')};
+    for (const std::string& t : inteiros) {
+        const nlohmann::json j = plat::net::ParseAnswerJson(t);
+        ASSERT_FALSE(j.is_discarded()) << t;
+        EXPECT_EQ(j, nlohmann::json::parse(t)) << t;
+    }
+    const nlohmann::ordered_json o = plat::net::ParseAnswerJson<nlohmann::ordered_json>("{\"b\":1,\"a\":2}");
+    EXPECT_EQ(o.dump(), "{\"b\":1,\"a\":2}");
+    const std::string recusados[] = {"", "{\"cep\":\"01001", "{} {}", "<html>Portal</html>", "{\"a\":1}x",
+                                     std::string(70, '[') + std::string(70, ']')};
+    for (const std::string& t : recusados) EXPECT_TRUE(plat::net::ParseAnswerJson(t).is_discarded()) << t;
+}
