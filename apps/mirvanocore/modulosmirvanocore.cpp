@@ -43,6 +43,7 @@
 #include "backoffice/suppliers/ui/abrecontas.h"
 // Optical prescriptions.
 #include "backoffice/prescriptions/ui/instalareceitas.h"
+#include "backoffice/selections/ui/filtrocl.h"
 #include "core/conexao.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/receivables/ui/instalaliquidacao.h"
@@ -118,6 +119,8 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
     abrecontas::ContasCaixa() = [] { AbreTCadPContas(); };
     // Optical prescriptions: the customer screen's "Recei&tas" and the screens they reach.
     InstalaReceitas();
+    // The customer selection from the customer screen's "&Lista", "P&rocura" and "E&tiquetas".
+    InstalaSelecaoClientes();
     // The graphic preview's e-mail: the report's pages attached to the program's e-mail form.
     TPFPreview::EnviaEmail() = [](const std::string& anexo, const std::string& assunto) {
         TfEnviarEmail tela;

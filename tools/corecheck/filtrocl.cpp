@@ -24,6 +24,7 @@ int DemoFiltroCl(plat::db::Connection& conexao) {
     EscolhaTelaImp().acao = "I";
     TFFiltroCl::PerguntaImpressao() = [] { return std::string("I"); };
     TFFiltroCl::RegistraUso() = [](const std::string&, const std::string&) {};
+    InstalaSelecaoClientes();
     {
         auto* cadastro = new TFCadClie(nullptr, &conexao);
         cadastro->BtListaClick();

@@ -12,7 +12,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "records/vendas.h"
 
 MV_PUBLISHED(TOs_oscabecalho,

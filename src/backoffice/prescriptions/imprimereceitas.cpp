@@ -12,7 +12,7 @@
 #include "platform/os/files.h"
 #include "platform/report/report.h"
 #include "platform/text/text.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "backoffice/prescriptions/receita.h"
 #include "backoffice/prescriptions/valoresreceita.h"

@@ -12,7 +12,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "backoffice/receivables/chavesliquidacao.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "backoffice/receivables/vizinhosliquidacao.h"
 #include "records/filiais.h"
 #include "records/sessao.h"

@@ -19,7 +19,7 @@
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "backoffice/receivables/chavesliquidacao.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "backoffice/receivables/integracaocontabil.h"
 #include "backoffice/receivables/liquidacoescontroller.h"
 #include "records/filiais.h"

@@ -20,7 +20,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "backoffice/receivables/integracaocontabil.h"
 #include "backoffice/receivables/liquidacoescontroller.h"
 #include "backoffice/customers/rotinascadastro.h"

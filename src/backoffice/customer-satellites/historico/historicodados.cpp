@@ -11,7 +11,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "platform/base/exception.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 
 namespace {
 

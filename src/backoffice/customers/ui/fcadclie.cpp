@@ -52,7 +52,6 @@
 #include "search-print/search/ui/historicocli.h"
 #include "backoffice/customers/clientebo.h"
 #include "backoffice/customers/ui/vizinhos.h"
-#include "backoffice/selections/ui/filtrocl.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -1529,9 +1528,9 @@ void TFCadClie::BtConsClick() {
     }
 }
 
-void TFCadClie::BtListaClick() { TFFiltroCl::Abre(2, nullptr); }
-void TFCadClie::BtProcuraClick() { TFFiltroCl::Abre(1, this); }
-void TFCadClie::BtEtiquetaClick() { TFFiltroCl::Abre(3, nullptr); }
+void TFCadClie::BtListaClick() { TSelecaoClientes::Abre(2, nullptr); }
+void TFCadClie::BtProcuraClick() { TSelecaoClientes::Abre(1, this); }
+void TFCadClie::BtEtiquetaClick() { TSelecaoClientes::Abre(3, nullptr); }
 
 bool TFCadClie::ConfirmaAbandono() {
     return plat::ShowMessage(plat::MsgKind::Confirmation, "Deseja realmente abortar esta operação?", "Confirmação",

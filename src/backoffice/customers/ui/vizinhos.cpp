@@ -52,6 +52,21 @@ std::function<void(const std::string&, QWidget*)>& TSatelitesCliente::Locais() {
     return f;
 }
 
+void TSelecaoClientes::Abre(int modo, QWidget* dono) {
+    Aberturas().push_back(modo);
+    if (Executa()) Executa()(modo, dono);
+}
+
+std::vector<int>& TSelecaoClientes::Aberturas() {
+    static std::vector<int> a;
+    return a;
+}
+
+std::function<void(int, QWidget*)>& TSelecaoClientes::Executa() {
+    static std::function<void(int, QWidget*)> f;
+    return f;
+}
+
 std::vector<std::string>& TGruposProdutoCliente::Chamadas() {
     static std::vector<std::string> chamadas;
     return chamadas;

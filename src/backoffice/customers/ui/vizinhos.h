@@ -49,6 +49,16 @@ public:
     static std::function<void(const std::string&, QWidget*)>& Locais();
 };
 
+// The customer selection "Seleção de Clientes" (TFFiltroCl) that "&Lista" (mode 2), "P&rocura"
+// (mode 1) and "E&tiquetas" (mode 3) open. It is built above the registry (it lists customers and
+// prints their letters), so the program installs its opening here; each call is recorded too.
+class TSelecaoClientes {
+public:
+    static void Abre(int modo, QWidget* dono);
+    static std::vector<int>& Aberturas();
+    static std::function<void(int, QWidget*)>& Executa();
+};
+
 // The product-group picker "Seleção de Grupos de Produto" (SelecionaGruposProduto): the group codes
 // separated by "/" ticked on entry; the new choice on OK, the given one on cancel. Until its screen
 // is built each call is recorded and the choice stays; the program or a test hands in the picker.

@@ -34,7 +34,7 @@
 #include "platform/text/text.h"
 #include "backoffice/receivables/camposliquidacao.h"
 #include "backoffice/receivables/chavesliquidacao.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "backoffice/receivables/liquidacaoindividual.h"
 #include "backoffice/receivables/liquidacoescontroller.h"
 #include "backoffice/receivables/vizinhosliquidacao.h"

@@ -30,7 +30,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "records/logbo.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/numedit.h"

@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "backoffice/customers/ui/vizinhos.h"
 #include "core/conexao.h"
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
@@ -532,6 +533,10 @@ void TFFiltroCl::AbreTabelas() {
 }
 
 // ---- modes ---------------------------------------------------------------------------------------
+
+void InstalaSelecaoClientes() {
+    TSelecaoClientes::Executa() = [](int modo, QWidget* dono) { TFFiltroCl::Abre(modo, dono); };
+}
 
 void TFFiltroCl::Abre(int modo, QWidget* dono) {
     if (!FFiltroCl) {

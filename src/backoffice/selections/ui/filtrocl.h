@@ -318,3 +318,7 @@ private:
 
 // The open screen (nullptr when none); cleared when it closes.
 extern TFFiltroCl* FFiltroCl;
+
+// Routes the customer registry's "&Lista", "P&rocura" and "E&tiquetas" to this screen
+// (TFFiltroCl::Abre). The program calls it once at start.
+void InstalaSelecaoClientes();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/data/dataset.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "backoffice/selections/varcorel.h"
 
 namespace plat::db { class Connection; }

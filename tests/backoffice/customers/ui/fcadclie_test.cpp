@@ -282,6 +282,24 @@ TEST_F(Tela, ConsultLevelDisablesEveryChange) {
     EXPECT_TRUE(tela->BtCons->hasFocus());
 }
 
+// The selection is built above the registry: its three buttons reach it only through the opening
+// the program installs, with the mode each one asks for and the registry as owner of "P&rocura".
+TEST_F(Tela, SelectionButtonsGoThroughTheInstalledOpening) {
+    Abre();
+    const auto anterior = TSelecaoClientes::Executa();
+    std::vector<std::pair<int, QWidget*>> pedidos;
+    TSelecaoClientes::Aberturas().clear();
+    TSelecaoClientes::Executa() = [&](int modo, QWidget* dono) { pedidos.emplace_back(modo, dono); };
+    tela->BtListaClick();
+    tela->BtProcuraClick();
+    tela->BtEtiquetaClick();
+    TSelecaoClientes::Executa() = anterior;
+    EXPECT_EQ(TSelecaoClientes::Aberturas(), (std::vector<int>{2, 1, 3}));
+    TSelecaoClientes::Aberturas().clear();
+    const std::vector<std::pair<int, QWidget*>> esperado{{2, nullptr}, {1, tela.get()}, {3, nullptr}};
+    EXPECT_EQ(pedidos, esperado);
+}
+
 TEST_F(Tela, ConsultationByCodeShowsTheCustomer) {
     Abre();
     mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, PESSOA_FJ, CGCCPF, DT_NASCIMENTO, CLIBLOQUEADO, "

@@ -10,7 +10,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
-#include "backoffice/receivables/forpgto.h"
+#include "backoffice/customers/forpgto.h"
 #include "backoffice/customers/ui/fcadclie.h"
 
 using plat::qt::FromQString;
