@@ -10,10 +10,10 @@
 #include "nfe/ui/configcorpedidos.h"
 #include "nfe/ui/dlgmemo.h"
 #include "nfe/ui/imprimenfse.h"
-#include "ui/customer-satellites/historico/ui/instala.h"
-#include "ui/customer-satellites/historico/vizinhos.h"
+#include "backoffice/customer-satellites/historico/ui/instala.h"
+#include "backoffice/customer-satellites/historico/vizinhos.h"
 // Receivables settlement.
-#include "ui/receivables/ui/fliqind.h"
+#include "backoffice/receivables/ui/fliqind.h"
 
 namespace {
 

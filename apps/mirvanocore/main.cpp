@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "collection/arquivocartao.h"
+#include "backoffice/bank-collection/arquivocartao.h"
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
 #include "iniciomirvanocore.h"
@@ -15,7 +15,7 @@
 #include "platform/qt/qtmessages.h"
 #include "search-print/printer/ui/relatoriotexto.h"
 #include "search-print/printer/ui/telaimp.h"
-#include "ui/suppliers/b2bservice.h"
+#include "backoffice/suppliers/b2bservice.h"
 
 // The print prompt, created at start for the report screens.
 TTelaImp* TelaImp = nullptr;

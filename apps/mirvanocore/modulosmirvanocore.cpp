@@ -17,35 +17,36 @@
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
-#include "ui/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie.h"
 // The small registries reached from the customer screen.
-#include "ui/registries/ui/aberturaregistros.h"
+#include "backoffice/registries/ui/aberturaregistros.h"
 // Bank collection
-#include "ui/bank-collection/fprocret.h"
+#include "backoffice/bank-collection/ui/fprocret.h"
 // The registration screens (segments, cities, statuses, payment terms, work areas, group picker).
-#include "ui/registration/ui/aberturacadastros.h"
+#include "backoffice/registration/ui/aberturacadastros.h"
 // Fuel-supply contracts and unavailable-product requests.
-#include "ui/customer-satellites/abastecimento/ui/autabast.h"
-#include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
 // Credit record, photos and delivery places
-#include "ui/customer-satellites/ficha/ui/instalaficha.h"
+#include "backoffice/customer-satellites/ficha/ui/instalaficha.h"
 // Merchandise exchanges.
-#include "ui/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
 
 // Labels.
-#include "ui/labels/ui/etqvend.h"
+#include "backoffice/labels/ui/etqvend.h"
 // Sales force
-#include "ui/sales-force/ui/fcdvende.h"
+#include "backoffice/sales-force/ui/fcdvende.h"
 // Supplier register
-#include "ui/suppliers/ui/aberturafornecedores.h"
+#include "backoffice/suppliers/ui/aberturafornecedores.h"
 // Chart of accounts and cash accounts
-#include "ui/accounts/ui/aberturacontas.h"
-#include "ui/suppliers/ui/abrecontas.h"
+#include "backoffice/accounts/ui/aberturacontas.h"
+#include "backoffice/suppliers/ui/abrecontas.h"
 // Optical prescriptions.
-#include "ui/prescriptions/ui/instalareceitas.h"
+#include "backoffice/prescriptions/ui/instalareceitas.h"
+#include "backoffice/selections/ui/filtrocl.h"
 #include "core/conexao.h"
-#include "ui/bank-collection/configprocret.h"
-#include "ui/receivables/ui/instalaliquidacao.h"
+#include "backoffice/bank-collection/ui/configprocret.h"
+#include "backoffice/receivables/ui/instalaliquidacao.h"
 
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
@@ -118,6 +119,8 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
     abrecontas::ContasCaixa() = [] { AbreTCadPContas(); };
     // Optical prescriptions: the customer screen's "Recei&tas" and the screens they reach.
     InstalaReceitas();
+    // The customer selection from the customer screen's "&Lista", "P&rocura" and "E&tiquetas".
+    InstalaSelecaoClientes();
     // The graphic preview's e-mail: the report's pages attached to the program's e-mail form.
     TPFPreview::EnviaEmail() = [](const std::string& anexo, const std::string& assunto) {
         TfEnviarEmail tela;

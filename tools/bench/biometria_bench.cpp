@@ -20,7 +20,7 @@
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/os/vendorlib.h"
-#include "ui/authorisation/autorizacao.h"
+#include "backoffice/authorisation/autorizacao.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

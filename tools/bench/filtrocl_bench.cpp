@@ -25,7 +25,7 @@
 #include "platform/format/format.h"
 #include "platform/text/editmask.h"
 #include "platform/text/text.h"
-#include "ui/selections/ui/filtrocl.h"
+#include "backoffice/selections/ui/filtrocl.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

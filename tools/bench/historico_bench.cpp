@@ -21,7 +21,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
-#include "ui/customer-satellites/historico/historicodados.h"
+#include "backoffice/customer-satellites/historico/historicodados.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

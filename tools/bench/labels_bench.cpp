@@ -21,9 +21,9 @@
 #include "platform/qt/qttext.h"
 #include "platform/report/canvascm.h"
 #include "platform/report/reportqt.h"
-#include "ui/labels/catalogoetiqueta.h"
-#include "ui/labels/configetiqueta.h"
-#include "ui/labels/imprimiretiqueta.h"
+#include "backoffice/labels/catalogoetiqueta.h"
+#include "backoffice/labels/configetiqueta.h"
+#include "backoffice/labels/imprimiretiqueta.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "direto.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
-#include "ui/prescriptions/receita.h"
-#include "ui/prescriptions/ui/formreceitas.h"
+#include "backoffice/prescriptions/receita.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
 
 namespace {
 

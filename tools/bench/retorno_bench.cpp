@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"

@@ -22,8 +22,8 @@
 #include "platform/os/files.h"
 #include "platform/text/text.h"
 #include "search-print/printer/printfast.h"
-#include "ui/exchanges/unavailable/relatoriosolprod.h"
-#include "ui/exchanges/unavailable/solprodnaodisp.h"
+#include "backoffice/exchanges/unavailable/relatoriosolprod.h"
+#include "backoffice/exchanges/unavailable/solprodnaodisp.h"
 
 namespace {
 

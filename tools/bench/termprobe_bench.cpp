@@ -14,7 +14,7 @@
 
 #include "direto.h"
 #include "platform/db/db.h"
-#include "ui/registration/prazos.h"
+#include "backoffice/registration/prazos.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

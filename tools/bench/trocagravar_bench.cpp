@@ -25,12 +25,12 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
-#include "ui/exchanges/ui/frames.h"
+#include "backoffice/exchanges/ui/frames.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "records/cadusua.h"
-#include "ui/exchanges/trocabo.h"
-#include "ui/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/trocabo.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

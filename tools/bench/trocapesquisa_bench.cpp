@@ -23,8 +23,8 @@
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
-#include "ui/exchanges/lancamento.h"
-#include "ui/exchanges/trocabo.h"
+#include "backoffice/exchanges/lancamento.h"
+#include "backoffice/exchanges/trocabo.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

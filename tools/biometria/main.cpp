@@ -20,8 +20,8 @@
 #include "platform/messages/messages.h"
 #include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
-#include "ui/authorisation/autorizacao.h"
-#include "ui/authorisation/ui/senhabiometrica.h"
+#include "backoffice/authorisation/autorizacao.h"
+#include "backoffice/authorisation/ui/senhabiometrica.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
-#include "ui/registration/cidades.h"
-#include "ui/registration/planilhaxls.h"
-#include "ui/registration/ui/cadcdpra.h"
-#include "ui/registration/ui/cadcid.h"
+#include "backoffice/registration/cidades.h"
+#include "backoffice/registration/planilhaxls.h"
+#include "backoffice/registration/ui/cadcdpra.h"
+#include "backoffice/registration/ui/cadcid.h"
 
 namespace {
 

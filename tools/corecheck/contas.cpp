@@ -9,7 +9,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
-#include "ui/accounts/ui/cadpcontas.h"
+#include "backoffice/accounts/ui/cadpcontas.h"
 
 int DemoContas(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

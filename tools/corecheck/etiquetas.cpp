@@ -12,9 +12,9 @@
 #include "platform/report/reportqt.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
-#include "ui/labels/catalogoetiqueta.h"
-#include "ui/labels/configetiqueta.h"
-#include "ui/labels/ui/etqvend.h"
+#include "backoffice/labels/catalogoetiqueta.h"
+#include "backoffice/labels/configetiqueta.h"
+#include "backoffice/labels/ui/etqvend.h"
 
 int DemoEtiquetas(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

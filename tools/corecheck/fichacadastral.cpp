@@ -12,10 +12,10 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
-#include "ui/customer-satellites/ficha/localentrega.h"
-#include "ui/customer-satellites/ficha/ui/ffichacadastral.h"
-#include "ui/customer-satellites/ficha/ui/frmlocalentrega.h"
-#include "ui/exchanges/ui/frames.h"
+#include "backoffice/customer-satellites/ficha/localentrega.h"
+#include "backoffice/customer-satellites/ficha/ui/ffichacadastral.h"
+#include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
+#include "backoffice/exchanges/ui/frames.h"
 
 int DemoFichaCadastral(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

@@ -13,8 +13,8 @@
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/ui/radiogroup.h"
-#include "ui/customers/ui/fcadclie.h"
-#include "ui/selections/ui/filtrocl.h"
+#include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/selections/ui/filtrocl.h"
 
 int DemoFiltroCl(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };
@@ -24,6 +24,7 @@ int DemoFiltroCl(plat::db::Connection& conexao) {
     EscolhaTelaImp().acao = "I";
     TFFiltroCl::PerguntaImpressao() = [] { return std::string("I"); };
     TFFiltroCl::RegistraUso() = [](const std::string&, const std::string&) {};
+    InstalaSelecaoClientes();
     {
         auto* cadastro = new TFCadClie(nullptr, &conexao);
         cadastro->BtListaClick();

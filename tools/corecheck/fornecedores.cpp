@@ -13,7 +13,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
-#include "ui/suppliers/ui/fcdforne.h"
+#include "backoffice/suppliers/ui/fcdforne.h"
 
 int DemoFornecedores(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

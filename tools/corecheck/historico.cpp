@@ -7,7 +7,7 @@
 #include "platform/format/format.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
-#include "ui/customer-satellites/historico/ui/historicocli.h"
+#include "backoffice/customer-satellites/historico/ui/historicocli.h"
 
 #include <QLabel>
 #include <QLineEdit>

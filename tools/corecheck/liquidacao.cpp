@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
-#include "receivables/liquidacaoindividual.h"
+#include "backoffice/receivables/liquidacaoindividual.h"
 
 int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens) {
     conexao.ExecuteDirect(

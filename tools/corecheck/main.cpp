@@ -30,7 +30,7 @@
 #include "search-print/search/ui/pesqcliente.h"
 #include "search-print/search/ui/pesqproduto.h"
 #include "search-print/search/ui/radiogroup.h"
-#include "ui/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie.h"
 
 // The small registries' demo (registros.cpp).
 int DemoRegistros(plat::db::Connection& conexao);

@@ -8,10 +8,10 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
-#include "ui/prescriptions/imprimereceitas.h"
-#include "ui/prescriptions/receita.h"
-#include "ui/prescriptions/ui/formreceitas.h"
-#include "ui/prescriptions/ui/instalareceitas.h"
+#include "backoffice/prescriptions/imprimereceitas.h"
+#include "backoffice/prescriptions/receita.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/prescriptions/ui/instalareceitas.h"
 
 int DemoReceitas(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

@@ -7,7 +7,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
-#include "receivables/receipts/recibos.h"
+#include "backoffice/receivables/receipts/recibos.h"
 #include "search-print/printer/configuraimpressora.h"
 
 int DemoRecibo(plat::db::Connection& conexao) {

@@ -8,7 +8,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
-#include "ui/registries/ui/fcadtrans.h"
+#include "backoffice/registries/ui/fcadtrans.h"
 
 int DemoRegistros(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

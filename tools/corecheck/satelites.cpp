@@ -10,7 +10,7 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
-#include "ui/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fcadclie.h"
 
 int DemoSatelites(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

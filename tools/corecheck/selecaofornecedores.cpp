@@ -9,8 +9,8 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
-#include "ui/registration/ui/controles.h"
-#include "ui/selections/ui/filtrofo.h"
+#include "backoffice/registration/ui/controles.h"
+#include "backoffice/selections/ui/filtrofo.h"
 
 int DemoSelecaoFornecedores(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

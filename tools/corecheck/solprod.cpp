@@ -14,8 +14,8 @@
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
 #include "search-print/printer/ui/numedit.h"
-#include "ui/exchanges/unavailable/ui/prodnaodisponivel.h"
-#include "ui/exchanges/unavailable/ui/rlsolprod.h"
+#include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
+#include "backoffice/exchanges/unavailable/ui/rlsolprod.h"
 
 int DemoSolProd(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

@@ -12,10 +12,10 @@
 #include "platform/report/report.h"
 #include "platform/report/reportqt.h"
 #include "platform/text/text.h"
-#include "ui/exchanges/trocabo.h"
-#include "ui/exchanges/ui/frames.h"
-#include "ui/exchanges/ui/gravacaotela.h"
-#include "ui/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/trocabo.h"
+#include "backoffice/exchanges/ui/frames.h"
+#include "backoffice/exchanges/ui/gravacaotela.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
 
 int DemoTrocas(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

@@ -11,8 +11,8 @@
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/filepage.h"
-#include "ui/registration/ui/controles.h"
-#include "ui/sales-force/ui/fcdvende.h"
+#include "backoffice/registration/ui/controles.h"
+#include "backoffice/sales-force/ui/fcdvende.h"
 
 int DemoVendedores(plat::db::Connection& conexao) {
     auto linha = [](const std::string& s) { std::cout << plat::Cp1252ToUtf8(s) << "\n"; };

@@ -3,8 +3,8 @@
 #include <iostream>
 
 #include "platform/text/text.h"
-#include "ui/lookups/cepservice.h"
-#include "ui/lookups/cpfcnpjservice.h"
+#include "backoffice/lookups/cepservice.h"
+#include "backoffice/lookups/cpfcnpjservice.h"
 
 int main(int argc, char** argv) {
     if (argc < 3) {

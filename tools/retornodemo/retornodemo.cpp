@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cobrancastandin.h"
-#include "collection/retorno/processaretorno.h"
-#include "collection/retorno/relatorioretorno.h"
+#include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "backoffice/bank-collection/retorno/relatorioretorno.h"
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"

@@ -1,0 +1,117 @@
+#include "backoffice/bank-collection/retorno/arquivoretorno.h"
+
+#include <fstream>
+#include <iterator>
+
+#include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "core/movimentos.h"
+#include "platform/base/exception.h"
+#include "platform/format/format.h"
+#include "platform/os/paths.h"
+
+bool TArquivoRetorno::Carrega(const std::string& caminho) {
+    Limpa();
+    std::ifstream f(plat::MapWindowsPath(caminho), std::ios::binary | std::ios::ate);
+    if (!f) return false;
+    std::string tudo(static_cast<size_t>(f.tellg()), '\0');
+    f.seekg(0);
+    f.read(tudo.data(), static_cast<std::streamsize>(tudo.size()));
+    size_t ini = 0;
+    while (ini < tudo.size()) {
+        size_t fim = tudo.find('\n', ini);
+        if (fim == std::string::npos) fim = tudo.size();
+        size_t corte = fim;
+        if (corte > ini && tudo[corte - 1] == '\r') --corte;
+        Linhas.emplace_back(tudo, ini, corte - ini);
+        ini = fim + 1;
+    }
+    return true;
+}
+
+std::string TArquivoRetorno::ReadLn() {
+    if (cursor_ >= Linhas.size()) {
+        ++cursor_;
+        return {};
+    }
+    return Linhas[cursor_++];
+}
+
+std::string Campo(const std::string& linha, int pos, int largura) {
+    if (pos < 1 || largura <= 0 || static_cast<size_t>(pos) > linha.size()) return {};
+    return linha.substr(static_cast<size_t>(pos - 1), static_cast<size_t>(largura));
+}
+
+std::string DataComBarras(const std::string& data) {
+    if (data.size() < 4) return data;
+    return data.substr(0, 2) + "/" + data.substr(2, 2) + "/" + data.substr(4);
+}
+
+double ValorCampo(const std::string& campo) {
+    // Digits only: a sign, a comma, an exponent or a word is not an amount of this layout.
+    if (campo.empty() || campo.size() > 15 || campo.find_first_not_of("0123456789") != std::string::npos)
+        throw plat::Exception("'" + campo + "' não é um valor válido");
+    long long n = 0;
+    for (char c : campo) n = n * 10 + (c - '0');
+    return static_cast<double>(n) / 100.0;
+}
+
+namespace {
+bool SoDigitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+} // namespace
+
+std::string RecusaCampo(size_t linha, const std::string& campo, int pos, int largura, const std::string& motivo,
+                        const std::string& encontrado) {
+    return "Linha " + std::to_string(linha) + ", campo " + campo + " (posições " + std::to_string(pos) + " a " +
+           std::to_string(pos + largura - 1) + "): " + motivo + ", encontrado \"" + encontrado + "\".";
+}
+
+double ValorLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
+    const std::string t = Campo(linha, pos, largura);
+    if (static_cast<int>(t.size()) != largura || !SoDigitos(t))
+        throw plat::Exception(
+            RecusaCampo(numero, campo, pos, largura, "esperado valor de " + std::to_string(largura) + " dígitos", t));
+    if (t.find_first_not_of('9') == std::string::npos)
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, "valor preenchido com noves", t));
+    // At most 15 digits: the whole number is exact in a double, and so is its division by 100
+    // as far as two decimals go.
+    long long n = 0;
+    for (char c : t) n = n * 10 + (c - '0');
+    return static_cast<double>(n) / 100.0;
+}
+
+std::string DataLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
+    const std::string t = Campo(linha, pos, largura);
+    const std::string motivo = largura == 8 ? "esperada data DDMMAAAA" : "esperada data DDMMAA";
+    if (static_cast<int>(t.size()) != largura || !SoDigitos(t))
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, motivo, t));
+    const std::string data = DataComBarras(t);
+    if (t.find_first_not_of('0') != std::string::npos && DataRetorno(data).value == 0)
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, "data inexistente", t));
+    return data;
+}
+
+void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::string& linha, const std::string& campo,
+                  int pos, int largura, const std::string& esperado) {
+    if (valido || !falha.empty()) return;
+    falha = RecusaCampo(numero, campo, pos, largura, "esperado " + esperado, Campo(linha, pos, largura));
+}
+
+void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho) {
+    if (linha.size() == tamanho) return;
+    throw plat::Exception("Linha " + std::to_string(numero) + ": registro de " + std::to_string(linha.size()) +
+                          " posições, esperadas " + std::to_string(tamanho) + ".");
+}
+
+std::string LeSegmentoU(TArquivoRetorno& texto, size_t numT, size_t& numU) {
+    std::string u = texto.ReadLn();
+    numU = texto.NumeroLinha();
+    if (numU > texto.Linhas.size())
+        throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
+                              " da linha " + std::to_string(numT) + ".");
+    ConfereTamanho(u, numU, 240);
+    if (Campo(u, 14, 1) != "U")
+        throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,
+                                          "esperado \"U\" após o segmento T da linha " + std::to_string(numT),
+                                          Campo(u, 14, 1)));
+    return u;
+}

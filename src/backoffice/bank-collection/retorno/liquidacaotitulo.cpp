@@ -1,0 +1,473 @@
+// The receivable a return line means, the settlement of a paid title with its movements, and the
+// cost-centre apportionment check that may hold a settlement back.
+#include <cmath>
+
+#include "backoffice/bank-collection/retorno/processaretorno.h"
+#include "core/funcoes.h"
+#include "core/globais.h"
+#include "core/inicio.h"
+#include "core/movimentos.h"
+#include "core/rotinasreceber.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/text/text.h"
+#include "backoffice/receivables/liquidacoescontroller.h"
+#include "backoffice/customers/rotinascadastro.h"
+
+namespace {
+
+std::string Txt(plat::db::Query& q, const char* campo) {
+    plat::db::Field* f = q.FindField(campo);
+    return f && !f->IsNull() ? plat::Trim(f->AsString()) : std::string();
+}
+double Num(plat::db::Query& q, const char* campo) {
+    plat::db::Field* f = q.FindField(campo);
+    return f && !f->IsNull() ? f->AsFloat() : 0.0;
+}
+double R2(double v) { return ArredondaValor(2, v); }
+long long Centavos(double v) { return std::llround(v * 100); }
+
+
+// The text with "-" before its last character.
+std::string ComTraco(const std::string& s) { return s.empty() ? s : s.substr(0, s.size() - 1) + "-" + s.back(); }
+
+TDateTime DataOuTrabalho(const std::string& texto) {
+    TDateTime d = DataRetorno(texto);
+    return d.value != 0 ? d : DataRetorno(DataTrabalhoRetorno());
+}
+
+} // namespace
+
+TTitulo LeTituloDocurec(plat::db::Query& q) {
+    TTitulo t;
+    t.CodEmpresa = Txt(q, "CODEMPRESA");
+    t.CodCliente = Txt(q, "CODCLIENTE");
+    t.TipoDocto = Txt(q, "TIPODOCTO");
+    t.CodDocto = Txt(q, "CODDOCTO");
+    t.NossoNumero = Txt(q, "NOSSONUMERO");
+    t.Situacao = Txt(q, "SITUACAO");
+    t.CodCart = Txt(q, "CODCART");
+    t.ContaCxa = Txt(q, "CONTACXA");
+    plat::db::Field* v = q.FindField("DT_VENCIMENTO");
+    if (v && !v->IsNull()) t.Dt_Vencimento = plat::FormatDateTime("dd/mm/yyyy", v->AsDateTime());
+    t.ValorDocto = Num(q, "VALORDOCTO");
+    t.ValorDesc = Num(q, "VALORDESC");
+    t.ValorPago = Num(q, "VALORPAGO");
+    t.ValorDevol = Num(q, "VALORDEVOL");
+    t.StatusBoleto = static_cast<int>(Num(q, "STATUS_BOLETO"));
+    return t;
+}
+
+// ---- Location -------------------------------------------------------------------------------------
+
+void TProcessaRetorno::PDefineTitulo(const std::string& codDocto, const std::string& tipoDocto,
+                                     const std::string& codCliente) {
+    Registro.CodDocto = codDocto;
+    Registro.TipoDocto = tipoDocto;
+    Registro.CodCliente = codCliente;
+}
+
+bool TProcessaRetorno::FLocalizaTitulo() {
+    QDocurecAberto = false;
+    TRegistroRetorno& r = Registro;
+    const std::string banco = plat::Trim(CodBanco);
+    const bool todasEmpresas = r.EmpresaConta == "ZZ";
+    struct TCondicao { std::string sql, valor; };
+    // One search: the open titles under the conditions; `exato` asks for exactly one row.
+    auto busca = [&](const std::vector<TCondicao>& conds, bool exato) {
+        std::string sql = "SELECT * FROM DOCUREC WHERE SITUACAO = '1'";
+        for (size_t i = 0; i < conds.size(); ++i) sql += " AND " + conds[i].sql;
+        plat::db::Query q(con_);
+        q.SetSQL(sql);
+        for (size_t i = 0; i < conds.size(); ++i)
+            if (conds[i].sql.find(":P" + std::to_string(i)) != std::string::npos)
+                q.ParamByName("P" + std::to_string(i)).AsString(conds[i].valor);
+        q.Open();
+        if (q.Eof()) return false;
+        TTitulo t = LeTituloDocurec(q);
+        q.Next();
+        if (exato && !q.Eof()) return false;
+        QDocurec = std::move(t);
+        QDocurecAberto = true;
+        return true;
+    };
+    auto cond = [](size_t i, const std::string& coluna, const std::string& valor) {
+        return TCondicao{coluna + " = :P" + std::to_string(i), valor};
+    };
+    auto empresa = [&](std::vector<TCondicao>& c) {
+        if (!todasEmpresas) c.push_back(cond(c.size(), "CODEMPRESA", CodEmpresaLogada));
+    };
+    auto casou = [&](bool vencimentoDoTitulo) {
+        r.CodEmpresaTitulo = QDocurec.CodEmpresa;
+        r.CodCliente = QDocurec.CodCliente;
+        r.CodDocto = QDocurec.CodDocto;
+        r.TipoDocto = QDocurec.TipoDocto;
+        if (vencimentoDoTitulo) r.DataVencimento = QDocurec.Dt_Vencimento;
+        return true;
+    };
+
+    // A. The key the reader gave.
+    if (!r.CodDocto.empty() && !r.TipoDocto.empty() && !r.CodCliente.empty()) {
+        std::vector<TCondicao> c{cond(0, "CODDOCTO", plat::Trim(r.CodDocto)), cond(1, "TIPODOCTO", plat::Trim(r.TipoDocto)),
+                                 cond(2, "CODCLIENTE", plat::Trim(r.CodCliente))};
+        empresa(c);
+        if (busca(c, false)) return casou(true);
+    }
+    // B. The company-use field.
+    const std::string uso = plat::Trim(r.UsoEmpresa);
+    if (!uso.empty()) {
+        std::vector<TCondicao> c;
+        if (banco == "0237" && uso.size() <= 10) c.push_back(cond(0, "NUMDOCBCO", uso));
+        if (banco == "0070") c.push_back(cond(0, "CODDOCTO", uso));
+        if (!c.empty()) {
+            empresa(c);
+            if (busca(c, false)) return casou(true);
+        }
+    }
+    // C. The our-number.
+    const std::string nosso = plat::Trim(r.NossoNumero);
+    if (!nosso.empty()) {
+        // The first characters of the stored our-number equal to the file's: STARTING WITH says it
+        // so that the index answers; an our-number shorter than the prefix is the equality already.
+        const bool bradesco = banco == "0237" && nosso.size() >= 11, itau = banco == "0341" && nosso.size() >= 8;
+        const bool caixa = banco == "0104" && ParamRem.Modelo == 11 && nosso.size() >= 17;
+        std::string alternativas = "(NOSSONUMERO = :P1";
+        if (bradesco) alternativas += " OR NOSSONUMERO STARTING WITH :P2";
+        if (itau) alternativas += " OR NOSSONUMERO STARTING WITH :P3";
+        if (caixa) alternativas += " OR NOSSONUMERO STARTING WITH :P4";
+        alternativas += ")";
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = :P0 AND " + alternativas +
+                 (todasEmpresas ? "" : " AND CODEMPRESA = :PEmpresa"));
+        q.ParamByName("P0").AsString(banco);
+        q.ParamByName("P1").AsString(nosso);
+        if (bradesco) q.ParamByName("P2").AsString(nosso.substr(0, 11));
+        if (itau) q.ParamByName("P3").AsString(nosso.substr(0, 8));
+        if (caixa) q.ParamByName("P4").AsString(nosso.substr(0, 17));
+        if (!todasEmpresas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+        q.Open();
+        if (!q.Eof()) {
+            QDocurec = LeTituloDocurec(q);
+            QDocurecAberto = true;
+            return casou(true);
+        }
+    }
+    // D. Combinations of company, document and our-number; exactly one row decides. A choice
+    // whose value is blank is left out: it would match titles that carry no value at all.
+    const std::string doc = plat::Trim(r.SeuNumero);
+    static const int combinacoes[][3] = {{0, 0, 1}, {0, 0, 2}, {1, 0, 1}, {1, 0, 2}, {1, 1, 0},
+                                         {1, 1, 1}, {1, 1, 2}, {1, 2, 0}, {1, 2, 1}, {1, 2, 2}};
+    for (const auto& k : combinacoes) {
+        std::vector<TCondicao> c;
+        if (k[0] == 1 || !todasEmpresas) c.push_back(cond(c.size(), "CODEMPRESA", CodEmpresaLogada));
+        if (k[1] != 0 && doc.empty()) continue;
+        if (k[1] == 1) c.push_back(cond(c.size(), "CODDOCTO", doc));
+        if (k[1] == 2 && doc.size() < 14) c.push_back(cond(c.size(), "CODDOCTO", "5" + ComTraco(doc)));
+        if (k[2] != 0 && nosso.empty()) continue;
+        if (k[2] == 1) c.push_back(cond(c.size(), "NOSSONUMERO", nosso));
+        if (k[2] == 2) c.push_back(cond(c.size(), "NOSSONUMERO", r.NossoNumero.size() < 20 ? ComTraco(nosso) : nosso));
+        if (busca(c, true)) return casou(true);
+    }
+    // E. A key given by the reader that search A did not find.
+    if (!r.CodDocto.empty()) return false;
+    // F. Document, due date and amount, in every company.
+    if (doc.empty() || (doc.back() >= 'A' && doc.back() <= 'Z')) return false;
+    const TDateTime venc = DataRetorno(r.DataVencimento);
+    if (venc.value == 0) return false;
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODDOCTO LIKE :PDoc AND DT_VENCIMENTO = :PVenc"
+             " AND VALORDOCTO = :PValor");
+    q.ParamByName("PDoc").AsString("%" + doc + "%");
+    q.ParamByName("PVenc").AsDate(venc);
+    q.ParamByName("PValor").AsFloat(R2(r.ValorTitulo));
+    q.Open();
+    if (q.Eof()) return false;
+    TTitulo t = LeTituloDocurec(q);
+    q.Next();
+    if (!q.Eof()) return false;
+    QDocurec = std::move(t);
+    QDocurecAberto = true;
+    return casou(false);
+}
+
+bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
+    const std::string nn = plat::Trim(nossoNumero);
+    if (nn.empty()) return false;
+    const bool bradesco = plat::Trim(CodBanco) == "0237" && nn.size() >= 11;
+    const bool todas = Registro.EmpresaConta == "ZZ";
+    plat::db::Query q(con_);
+    q.SetSQL(std::string("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :PNosso") +
+             (bradesco ? " OR NOSSONUMERO STARTING WITH :PNosso11" : "") + ") AND SITUACAO = '1'" +
+             (todas ? "" : " AND CODEMPRESA = :PEmpresa"));
+    q.ParamByName("PNosso").AsString(nn);
+    if (bradesco) q.ParamByName("PNosso11").AsString(nn.substr(0, 11));
+    if (!todas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+    q.Open();
+    return q.Fields(0).AsInteger() > 1;
+}
+
+bool TProcessaRetorno::FExisteTitulo(const std::string& codEmpresa, const std::string& codDocto,
+                                     const std::string& codCliente, const std::string& tipoDocto) {
+    if (plat::Trim(codDocto).empty() || plat::Trim(tipoDocto).empty() || plat::Trim(codCliente).empty()) return false;
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT CODDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D AND CODCLIENTE = :C AND TIPODOCTO = :T");
+    q.ParamByName("E").AsString(plat::Trim(codEmpresa));
+    q.ParamByName("D").AsString(plat::Trim(codDocto));
+    q.ParamByName("C").AsString(plat::Trim(codCliente));
+    q.ParamByName("T").AsString(plat::Trim(tipoDocto));
+    q.Open();
+    return !q.Eof();
+}
+
+std::string TProcessaRetorno::FNomeSacado() {
+    std::string nome = "CLIENTE NAO IDENTIFICADO";
+    const std::string inscricao = plat::Trim(Registro.InscricaoSacado);
+    const std::string cliente = plat::Trim(Registro.CodCliente);
+    if (inscricao.empty() && cliente.empty()) return nome;
+    plat::db::Query q(con_);
+    if (!plat::ReplaceAll(inscricao, "0", "").empty()) {
+        q.SetSQL("SELECT NOME FROM CLIENTE WHERE CGCCPF = :PCgcCpf");
+        q.ParamByName("PCgcCpf").AsString(inscricao);
+    } else if (!plat::ReplaceAll(cliente, "0", "").empty()) {
+        q.SetSQL("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = :PCodCliente");
+        q.ParamByName("PCodCliente").AsString(cliente);
+    } else {
+        return nome;
+    }
+    q.Open();
+    if (!q.Eof()) nome = q.Fields(0).AsString();
+    return nome;
+}
+
+// ---- Settlement ------------------------------------------------------------------------------------
+
+void TProcessaRetorno::PLiquidaTitulo() {
+    TRegistroRetorno& r = Registro;
+    if (FNossoNumeroDuplicado(r.NossoNumero)) {
+        Tabelas.AddNossoNumDupl(r.NossoNumero);
+        return;
+    }
+    const bool dataCredito = ParaRec.USARDTCREDLIQ == 1;
+    if (!FLocalizaTitulo()) {
+        TLinhaValores l;
+        l.CodEmpresa = "  ";
+        l.Documento = r.SeuNumero;
+        l.NossoNumero = r.NossoNumero;
+        l.Nome = FNomeSacado();
+        l.Dt_Vencimento = r.DataVencimento;
+        l.Dt_Ocorrencia = dataCredito ? r.DataCredito : r.DataOcorrencia;
+        l.ValorPago = r.ValorPago;
+        l.ValorLiquido = r.ValorLiquido;
+        l.Desconto = r.ValorDesconto + r.ValorAbatimento;
+        l.Acrescimos = r.ValorAcrescimos;
+        Tabelas.AddNaoProcessado(std::move(l));
+        return;
+    }
+    if (r.Motivos.find("08") != std::string::npos && LocalizaFormaPgto(con_, ParaRec.FORMAPGTOCARTORIO))
+        r.LiquidadoEmCartorio = true;
+    const TTitulo titulo = QDocurec;
+    const std::string& empresa = titulo.CodEmpresa;
+
+    auto liquidacaoAtiva = [&] {
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T"
+                 " AND CODDOCTO = :D AND TIPOMOV = '04' AND COALESCE(ESTORNADO, '') <> 'S'");
+        q.ParamByName("E").AsString(empresa);
+        q.ParamByName("C").AsString(titulo.CodCliente);
+        q.ParamByName("T").AsString(titulo.TipoDocto);
+        q.ParamByName("D").AsString(titulo.CodDocto);
+        q.Open();
+        return q.Fields(0).AsInteger() > 0;
+    };
+    if (liquidacaoAtiva()) return;
+
+    const double aberto = R2(titulo.ValorDocto - titulo.ValorDesc - titulo.ValorPago - titulo.ValorDevol);
+    const double juros = aberto < R2(r.ValorPago) ? R2(r.ValorPago - aberto) : 0;
+    if (!FVerificaRateio(titulo.CodDocto, empresa, titulo.CodCliente, titulo.TipoDocto, r.ValorPago)) return;
+    r.NumOrdLiquidacao = ProximoNumOrd();
+    bool achou = false;
+    const std::string nomeCliente = NomeCliente(titulo.CodCliente, achou);
+    const std::string nome20 = achou ? nomeCliente.substr(0, 20) : "Não Encontrado.";
+
+    const bool parcial = aberto > R2(r.ValorPago);
+    {
+        plat::db::Query u(con_);
+        u.SetSQL("UPDATE DOCUREC SET SITUACAO = :PSituacao, VALORPAGO = :PValorPago, VALORDESC = :PValorDesc,"
+                 " NOSSONUMERO = :PNosso, STATUS_BOLETO = CASE WHEN STATUS_BOLETO = 1 THEN 2 ELSE STATUS_BOLETO END WHERE CODEMPRESA = :E AND CODCLIENTE = :C"
+                 " AND TIPODOCTO = :T AND CODDOCTO = :D");
+        u.ParamByName("PSituacao").AsString(parcial ? "3" : "2");
+        u.ParamByName("PValorPago").AsFloat(titulo.ValorPago + (parcial ? r.ValorPago : aberto));
+        u.ParamByName("PValorDesc").AsFloat(titulo.ValorDesc + (parcial ? 0 : r.ValorDesconto + r.ValorAbatimento));
+        // A line without an our-number keeps the title's: the bank's reference is not wiped out.
+        u.ParamByName("PNosso").AsString(plat::Trim(r.NossoNumero).empty() ? titulo.NossoNumero : r.NossoNumero);
+        u.ParamByName("E").AsString(empresa);
+        u.ParamByName("C").AsString(titulo.CodCliente);
+        u.ParamByName("T").AsString(titulo.TipoDocto);
+        u.ParamByName("D").AsString(titulo.CodDocto);
+        u.ExecSQL();
+    }
+    TLinhaValores l;
+    l.CodEmpresa = empresa;
+    l.Documento = plat::Trim(titulo.CodDocto.substr(0, 15));
+    l.NossoNumero = r.NossoNumero;
+    l.Nome = achou ? nomeCliente.substr(0, 47) : "CLIENTE NAO LOCALIZADO";
+    l.Dt_Vencimento = titulo.Dt_Vencimento;
+    l.Dt_Ocorrencia = dataCredito ? r.DataCredito : r.DataOcorrencia;
+    l.ValorPago = r.ValorPago;
+    l.ValorLiquido = r.ValorLiquido;
+    l.Desconto = r.ValorDesconto + r.ValorAbatimento;
+    l.Acrescimos = juros;
+    Tabelas.AddLiquidado(std::move(l));
+    r.NumOrd2Liquidacao.clear();
+
+    const std::string historico = "Receb. doc. " + titulo.CodDocto + " " + nome20;
+    if (ParaRec.GeraCaixadeLiquidacoes == "S")
+        PGeraCaixaLiquidacao(r.DataMovimento, titulo.ContaCxa, empresa, r.ValorAcrescimos, r.ValorPago, historico);
+    bool impReceber = false;
+    if (UsaMvInteg) {
+        plat::db::Query p(con_);
+        p.SetSQL("SELECT * FROM PARAINT");
+        p.Open();
+        impReceber = !p.Eof() && Txt(p, "IMPRECEBER") == "S";
+    }
+    if (impReceber) {
+        plat::db::Query d(con_);
+        d.SetSQL("SELECT * FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
+        d.ParamByName("E").AsString(empresa);
+        d.ParamByName("C").AsString(titulo.CodCliente);
+        d.ParamByName("T").AsString(titulo.TipoDocto);
+        d.ParamByName("D").AsString(titulo.CodDocto);
+        d.Open();
+        GeraMvIntegQuery(con_, "DocuRec", {empresa, titulo.CodCliente, titulo.CodDocto}, "A", d);
+    }
+    if (UsarLog == "S")
+        GravaMovLogBDE(con_, "DocuRec", empresa + titulo.CodCliente + titulo.TipoDocto + titulo.CodDocto, "L", "");
+    r.HistoricoBanco = historico;
+
+    const std::string tipoMov = parcial ? "05" : "04";
+    const TDateTime dataMov = DataOuTrabalho(dataCredito ? r.DataCredito : r.DataMovimento);
+    // Each settlement carries its own sequence, drawn before its movement is written.
+    {
+        plat::db::Query g(con_);
+        g.SetSQL("SELECT GEN_ID(G_ENCELIQ, 1) FROM RDB$DATABASE");
+        g.Open();
+        SequenciaEnceLiq = g.Fields(0).AsInteger();
+    }
+    if (!liquidacaoAtiva()) {
+        plat::db::Query m(con_);
+        m.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, NUMORD2, CONTACXA, TIPOMOV,"
+                 " DT_MOVIMENTO, DT_VENCIMENTO, VALORMOV, JUROSMULTA, CODOPER, SIST_MANU, CODBANCOPGTO, CODAGENPGTO,"
+                 " CONTAPGTO, CODFORMAPGTO, USUARIO, DATAHORA, ESTORNADO, SEQUENCIAENCELIQ) VALUES (:E, :D, :C, :T, :N,"
+                 " :N2, :CX, :TM, :DM, :DV, :VM, :JM, :OP, 'B', :BP, :AP, :CP, :FP, :U, :DH, 'N', :SQ)");
+        m.ParamByName("E").AsString(empresa);
+        m.ParamByName("D").AsString(titulo.CodDocto);
+        m.ParamByName("C").AsString(titulo.CodCliente);
+        m.ParamByName("T").AsString(titulo.TipoDocto);
+        m.ParamByName("N").AsString(r.NumOrdLiquidacao);
+        m.ParamByName("N2").AsString(r.NumOrd2Liquidacao);
+        m.ParamByName("CX").AsString(titulo.ContaCxa);
+        m.ParamByName("TM").AsString(tipoMov);
+        m.ParamByName("DM").AsDate(dataMov);
+        const TDateTime venc = DataRetorno(titulo.Dt_Vencimento);
+        if (venc.value != 0) m.ParamByName("DV").AsDate(venc);
+        m.ParamByName("VM").AsFloat(r.ValorPago);
+        m.ParamByName("JM").AsFloat(juros);
+        m.ParamByName("OP").AsString(ParaRec.OPLIQDOCREC);
+        m.ParamByName("BP").AsString(r.BancoArquivo);
+        m.ParamByName("AP").AsString(r.AgenciaConta);
+        m.ParamByName("CP").AsString(r.ContaCorrente);
+        m.ParamByName("FP").AsString(r.LiquidadoEmCartorio ? ParaRec.FORMAPGTOCARTORIO : ParaRec.FORMAPGTOCOBBAN);
+        m.ParamByName("U").AsString(NomeUsuarioLogado.empty() ? UsuarioAtual : NomeUsuarioLogado);
+        m.ParamByName("DH").AsString(DataHoraMovimento());
+        m.ParamByName("SQ").AsInteger(SequenciaEnceLiq);
+        m.ExecSQL();
+        NumOrdUltimaLiquidacao = r.NumOrdLiquidacao;
+    }
+    {
+        plat::db::Query e(con_);
+        e.SetSQL("INSERT INTO ENCELIQ (CODEMPRESA, CODPESSOA, TIPODOCTO, DOCUMENTO, ORIGEM, TELALIQ, DATALIQ, VLRDINHEIRO,"
+                 " VLRCARTAO, VLRCHEQUE, VLRDEPOSITO, VLRCREDITO, NUMORD, NUMORD2, SEQUENCIA) VALUES (:E, :C, :T, :D,"
+                 " 'Receber', '6', :DL, 0, 0, 0, :VD, 0, :N, :N2, :SQ)");
+        e.ParamByName("E").AsString(empresa);
+        e.ParamByName("C").AsString(titulo.CodCliente);
+        e.ParamByName("T").AsString(titulo.TipoDocto);
+        e.ParamByName("D").AsString(titulo.CodDocto);
+        e.ParamByName("DL").AsDate(DataOuTrabalho(r.DataMovimento));
+        e.ParamByName("VD").AsFloat(r.ValorPago);
+        e.ParamByName("N").AsString(r.NumOrdLiquidacao);
+        e.ParamByName("N2").AsString(r.NumOrd2Liquidacao);
+        e.ParamByName("SQ").AsInteger(SequenciaEnceLiq);
+        e.ExecSQL();
+    }
+    if (impReceber) {
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+        q.ParamByName("E").AsString(empresa);
+        q.ParamByName("N").AsString(r.NumOrdLiquidacao);
+        q.Open();
+        GeraMvIntegQuery(con_, "MoviRec",
+                         {empresa, titulo.TipoDocto, titulo.CodDocto, titulo.CodCliente, tipoMov, r.NumOrdLiquidacao}, "I", q);
+    }
+    if (UsarLog == "S")
+        GravaMovLogBDE(con_, "MoviRec", empresa + titulo.TipoDocto + titulo.CodDocto + titulo.CodCliente + tipoMov, "L", "");
+    if (IntegraBancos && FConsideraRecebimento(titulo.CodCart)) PGeraMoviBanLiquidacao();
+    if (UsaIntegracaoContabil) {
+        plat::db::Query c(con_);
+        c.SetSQL("SELECT GERACTB FROM CDOPERC WHERE CODOPER = :C");
+        c.ParamByName("C").AsString(ParaRec.OPLIQDOCREC);
+        c.Open();
+        if (!c.Eof() && Txt(c, "GERACTB") == "S") FGerarContabil();
+    }
+}
+
+// ---- Apportionment ---------------------------------------------------------------------------------
+
+bool TProcessaRetorno::FVerificaRateio(const std::string& documento, const std::string& codEmpresa,
+                                       const std::string& codCliente, const std::string& tipoDocto, double valorPago) {
+    plat::db::Query q(con_);
+    auto it = rateio_.find(codEmpresa);
+    if (it == rateio_.end()) {
+        q.SetSQL("SELECT USARATEIOCXACENTROCUSTO FROM PARANF WHERE CODEMPRESA = :E");
+        q.ParamByName("E").AsString(codEmpresa);
+        q.Open();
+        it = rateio_.emplace(codEmpresa, !q.Eof() && Txt(q, "USARATEIOCXACENTROCUSTO") == "S").first;
+    }
+    if (!it->second) return true;
+    q.SetSQL("SELECT SUM(VALOR) FROM RATEIOCXACENTROCUSTO WHERE DOCUMENTO = :D AND CODEMPRESA = :E AND TIPODOCTO = :T"
+             " AND CODAGENTE = :C");
+    q.ParamByName("D").AsString(documento);
+    q.ParamByName("E").AsString(codEmpresa);
+    q.ParamByName("T").AsString(tipoDocto);
+    q.ParamByName("C").AsString(codCliente);
+    q.Open();
+    // Amounts are doubles: compared in cents, so 100.00 stored as 99.999999 still matches.
+    const double soma = q.Fields(0).IsNull() ? 0.0 : q.Fields(0).AsFloat();
+    if (Centavos(soma) == Centavos(valorPago)) return true;
+    PRegistraSemRateio(documento, codEmpresa, codCliente, tipoDocto);
+    return false;
+}
+
+void TProcessaRetorno::PRegistraSemRateio(const std::string& documento, const std::string& codEmpresa,
+                                          const std::string& codCliente, const std::string& tipoDocto) {
+    bool achou = false;
+    const std::string nome = NomeCliente(codCliente, achou);
+    TLinhaSemRateio s;
+    s.Cliente = achou ? nome.substr(0, 47) : "CLIENTE NAO LOCALIZADO";
+    s.Documento = documento;
+    s.Tipodocto = tipoDocto;
+    s.CodEmpresa = codEmpresa;
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT * FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
+    q.ParamByName("E").AsString(codEmpresa);
+    q.ParamByName("C").AsString(codCliente);
+    q.ParamByName("T").AsString(tipoDocto);
+    q.ParamByName("D").AsString(documento);
+    q.Open();
+    if (!q.Eof()) {
+        const TTitulo t = LeTituloDocurec(q);
+        s.Dt_Vencimento = t.Dt_Vencimento.empty() ? std::string() : CompletaData(t.Dt_Vencimento);
+        s.Valor = t.ValorDocto;
+    }
+    Tabelas.AddSemRateio(std::move(s));
+}

@@ -1,0 +1,439 @@
+// The controls of the customer screen, under the names every other routine of the screen uses.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "platform/qt/edits.h"
+#include "platform/qt/mascaracep.h"
+#include "platform/qt/qttext.h"
+#include "search-print/printer/ui/numedit.h"
+#include "search-print/search/ui/historicocli.h"
+#include "backoffice/customers/ui/fcadclie.h"
+
+using plat::qt::ToQString;
+
+namespace {
+// Lays a page out as rows of captioned fields, several to a row.
+class Grade {
+public:
+    explicit Grade(QWidget* pagina) : pagina_(pagina), l_(new QGridLayout(pagina)) {}
+    QWidget* Pagina() const { return pagina_; }
+    template <class W>
+    W* Campo(W* w, const char* nome, QLabel** rotulo = nullptr, const char* legenda = nullptr,
+             const char* nomeRotulo = nullptr) {
+        w->setObjectName(nome);
+        if (legenda) {
+            auto* r = new QLabel(ToQString(legenda), pagina_);
+            r->setObjectName(nomeRotulo ? nomeRotulo : (std::string("lbl") + nome).c_str());
+            if (rotulo) *rotulo = r;
+            l_->addWidget(r, linha_, coluna_++);
+        }
+        l_->addWidget(w, linha_, coluna_++);
+        if (coluna_ >= 8) Quebra();
+        return w;
+    }
+    void Quebra() {
+        ++linha_;
+        coluna_ = 0;
+    }
+    void Fim() { l_->setRowStretch(linha_ + 1, 1); }
+
+private:
+    QWidget* pagina_;
+    QGridLayout* l_;
+    int linha_ = 0;
+    int coluna_ = 0;
+};
+
+QLineEdit* Edit(QWidget* p) { return new QLineEdit(p); }
+plat::qt::MaskedEdit* Mascara(QWidget* p, const char* m) { return new plat::qt::MaskedEdit(m, p); }
+TNumEdit* Numero(QWidget* p, int decimais) {
+    auto* n = new TNumEdit(p);
+    n->SetDecimals(decimais);
+    return n;
+}
+QComboBox* Lista(QWidget* p) { return new QComboBox(p); }
+QCheckBox* Caixa(QWidget* p, const char* legenda) { return new QCheckBox(ToQString(legenda), p); }
+} // namespace
+
+void TFCadClie::CriaControles() {
+    setWindowTitle("Cadastro de Clientes");
+    // With every page and button row the screen is wider than a 1366 x 768 display: its content
+    // scrolls inside a window the display holds.
+    auto* externo = new QVBoxLayout(this);
+    externo->setContentsMargins(0, 0, 0, 0);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemCliente");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    auto* conteudo = new QWidget(rolagem);
+    conteudo->setObjectName("ConteudoCliente");
+    rolagem->setWidget(conteudo);
+    externo->addWidget(rolagem);
+    auto* raiz = new QVBoxLayout(conteudo);
+
+    // The search controls sit above the pages; hidden until the search list opens.
+    auto* busca = new QHBoxLayout();
+    LbPesquisa = new QLabel("Digite sua pesquisa:", this);
+    LbPesquisa->setObjectName("LbPesquisa");
+    cbTipoFiltro = new QComboBox(this);
+    cbTipoFiltro->setObjectName("cbTipoFiltro");
+    for (const char* t : {"Iniciado por", "Contendo", "E-Mail", "Nome Fantasia", "CNPJ/CPF", "Telefone/Cel"})
+        cbTipoFiltro->addItem(ToQString(t));
+    EdtPesquisa = new QLineEdit(this);
+    EdtPesquisa->setObjectName("EdtPesquisa");
+    BtLocalizar = new QPushButton(this);
+    BtLocalizar->setObjectName("BtLocalizar");
+    busca->addWidget(LbPesquisa);
+    busca->addWidget(cbTipoFiltro);
+    busca->addWidget(EdtPesquisa, 1);
+    busca->addWidget(BtLocalizar);
+    raiz->addLayout(busca);
+    GridCliente = new QTableView(this);
+    GridCliente->setObjectName("GridCliente");
+    raiz->addWidget(GridCliente, 1);
+
+    PageCliente = new QTabWidget(this);
+    PageCliente->setObjectName("PageCliente");
+    raiz->addWidget(PageCliente, 1);
+    auto pagina = [&](QWidget*& p, const char* nome, const char* texto) {
+        p = new QWidget();
+        p->setObjectName(nome);
+        PageCliente->addTab(p, ToQString(texto));
+    };
+    pagina(DadInic, "DadInic", "Dados Iniciais");
+    pagina(Complet, "Complet", "Complementares");
+    pagina(CobEnt, "CobEnt", "Cobrança/Entrega/NF-e");
+    pagina(Cartoes, "Cartoes", "Cartões");
+    pagina(CampPes, "CampPes", "Campos Pessoais");
+    pagina(TabProdRural, "TabProdRural", "Produtor Rural");
+    pagina(Contatos, "Contatos", "Contatos");
+    pagina(DadosOftalmologicos, "DadosOftalmologicos", "Dados Oftalmológicos");
+    pagina(Historico, "Historico", "Histórico");
+
+    // Dados Iniciais.
+    {
+        Grade g(DadInic);
+        QWidget* p = DadInic;
+        CodCliente = g.Campo(Edit(p), "CodCliente", &lblCodigo, "Código", "lblCodigo");
+        CliBloqueado = g.Campo(Caixa(p, "Bloqueado"), "CliBloqueado");
+        Desativado = g.Campo(Caixa(p, "Desativado"), "Desativado");
+        Ativo = g.Campo(new QLabel("(Desativado)", p), "Ativo");
+        Usuario = g.Campo(new QLabel(p), "Usuario");
+        g.Quebra();
+        CodTipoPes = g.Campo(Edit(p), "CodTipoPes", &lblTipoPessoa, "Tipo Pessoa", "lblTipoPessoa");
+        MostraTipoPes = g.Campo(Lista(p), "MostraTipoPes");
+        MostraTipoPes->addItem(ToQString("FÍSICA"));
+        MostraTipoPes->addItem(ToQString("JURÍDICA"));
+        CGCCPF = g.Campo(Mascara(p, "999.999.999-99;0;_"), "CGCCPF", &lblCpfCnpj, "CNPJ/CPF", "lblCpfCnpj");
+        Dt_Cadastro = g.Campo(Mascara(p, "99/99/9999;1;_"), "Dt_Cadastro", &lblDtCadastro, "Cliente Desde", "lblDtCadastro");
+        g.Quebra();
+        Dt_ValCad = g.Campo(Mascara(p, "99/99/9999;1;_"), "Dt_ValCad", &lblRenovarCadastro, "Renovar Cadastro",
+                            "lblRenovarCadastro");
+        Dt_Nascimento = g.Campo(Mascara(p, "99/99/9999;1;_"), "Dt_Nascimento", &lblDataNascimento, "Data Nascimento",
+                                "lblDataNascimento");
+        LimiteCredito = g.Campo(Numero(p, 2), "LimiteCredito", &lbLimiteCredito, "Limite Crédito", "lbLimiteCredito");
+        PrazoProtesto = g.Campo(Numero(p, 0), "PrazoProtesto", nullptr, "Prazo Protesto", "lblPrazoProtesto");
+        g.Quebra();
+        Nome = g.Campo(Edit(p), "Nome", &lblNome, "Nome", "lblNome");
+        NomeFantasia = g.Campo(Edit(p), "NomeFantasia", &lblNomeFantasia, "Nome Fantasia", "lblNomeFantasia");
+        g.Quebra();
+        Endereco = g.Campo(Edit(p), "Endereco", &lblEnderecoPrincipal, "Endereço", "lblEnderecoPrincipal");
+        edtNumero = g.Campo(Edit(p), "edtNumero", &lblNumero, "Número", "lblNumero");
+        edtComplemento = g.Campo(Edit(p), "edtComplemento", nullptr, "Complemento", "lblComplemento");
+        g.Quebra();
+        Bairro = g.Campo(Edit(p), "Bairro", &lblBairro, "Bairro", "lblBairro");
+        Estado = g.Campo(Edit(p), "Estado", &lblEstado, "Estado", "lblEstado");
+        CodCidade = g.Campo(Edit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
+        MostraCidade = g.Campo(Lista(p), "MostraCidade");
+        BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
+        g.Quebra();
+        Cep = g.Campo(Mascara(p, plat::qt::kMascaraCep), "Cep", &lblCep, "CEP", "lblCep");
+        Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");
+        Fax = g.Campo(Mascara(p, "(99)99999-9999;0;_"), "Fax", nullptr, "Fax", "lblFax");
+        g.Quebra();
+        CodOpCel = g.Campo(Edit(p), "CodOpCel", nullptr, "Operadora", "lblOperadora");
+        MostraOpCel = g.Campo(Lista(p), "MostraOpCel");
+        PrefixCelular = g.Campo(Edit(p), "PrefixCelular", nullptr, "Celular", "lblCelular");
+        Celular = g.Campo(Edit(p), "Celular");
+        Contato = g.Campo(Edit(p), "Contato", nullptr, "Contato", "lblContato");
+        g.Quebra();
+        InscEst = g.Campo(Edit(p), "InscEst", nullptr, "Inscr. Estadual", "lblInscEst");
+        InscMun = g.Campo(Edit(p), "InscMun", nullptr, "Inscr. Municipal", "lblInscMun");
+        DocEstrangeiro = g.Campo(Edit(p), "DocEstrangeiro", nullptr, "Doc. Estrangeiro", "lblDocEstrangeiro");
+        g.Quebra();
+        TipoCliente = g.Campo(Edit(p), "TipoCliente", &lblTipoCliente, "Tipo Cliente", "lblTipoCliente");
+        MostraTipoCliente = g.Campo(Lista(p), "MostraTipoCliente");
+        for (const char* t : {"0 - Consumidor", "1 - ME", "2 - EPP", "3 - MPR", "4 - PRPP", "5 - PR",
+                              "6 - Opt. Crédito Presumido", "7 - Iss Retido", "8 - Condomínio Edifício"})
+            MostraTipoCliente->addItem(ToQString(t));
+        EMail = g.Campo(Edit(p), "EMail", &lblEmail, "E-mail", "lblEmail");
+        g.Quebra();
+        ContribuinteICMS = g.Campo(Caixa(p, "Contribuinte ICMS"), "ContribuinteICMS");
+        ProtestarCliente = g.Campo(Caixa(p, "Protestar Cliente"), "ProtestarCliente");
+        OptanteSimples = g.Campo(Caixa(p, "Optante Simples"), "OptanteSimples");
+        CodPais = g.Campo(Edit(p), "CodPais", &lblPais, "País", "lblPais");
+        MostraPais = g.Campo(Lista(p), "MostraPais");
+        g.Fim();
+    }
+
+    // Complementares.
+    {
+        Grade g(Complet);
+        QWidget* p = Complet;
+        CodClasCli = g.Campo(Edit(p), "CodClasCli", &lblStatus, "Status", "lblStatus");
+        MostraStatus = g.Campo(Lista(p), "MostraStatus");
+        CodSegmento = g.Campo(Edit(p), "CodSegmento", &lblSegmento, "Segmento", "lblSegmento");
+        MostraSegmento = g.Campo(Lista(p), "MostraSegmento");
+        g.Quebra();
+        CodTranspt = g.Campo(Edit(p), "CodTranspt", nullptr, "Transportadora", "lblTransportadora");
+        MostraTransportadora = g.Campo(Lista(p), "MostraTransportadora");
+        CodVendend1 = g.Campo(Edit(p), "CodVendend1", &lblVendedor, "Vendedor", "lblVendedor");
+        MostraVendedor = g.Campo(Lista(p), "MostraVendedor");
+        g.Quebra();
+        CodVendend2Diveva = g.Campo(Edit(p), "CodVendend2Diveva", nullptr, "Vendedor 2", "lblVendedor2");
+        MostraVendedorDiveva = g.Campo(Lista(p), "MostraVendedorDiveva");
+        edtSUFRAMA = g.Campo(Edit(p), "edtSUFRAMA", &lblSuframa, "SUFRAMA", "lblSuframa");
+        g.Quebra();
+        CodPrazo = g.Campo(Edit(p), "CodPrazo", nullptr, "Prazo", "lblPrazo");
+        MostraPrazo = g.Campo(Lista(p), "MostraPrazo");
+        CodTVenda = g.Campo(Edit(p), "CodTVenda", &lbCodTVenda, "Tipo Venda", "lbCodTVenda");
+        MostraTVenda = g.Campo(Lista(p), "MostraTVenda");
+        g.Quebra();
+        CodRota = g.Campo(Edit(p), "CodRota", &lblRota, "Rota", "lblRota");
+        MostraRota = g.Campo(Lista(p), "MostraRota");
+        CodFornec = g.Campo(Edit(p), "CodFornec", &lbFornecedor, "Fornecedor", "lbFornecedor");
+        MostraFornecedor = g.Campo(Edit(p), "MostraFornecedor");
+        MostraFornecedor->setReadOnly(true);
+        g.Quebra();
+        CtCtBred = g.Campo(Edit(p), "CtCtBred", &LbCtCtBred, "Conta Contábil", "LbCtCtBred");
+        MostraContaContabil = g.Campo(Lista(p), "MostraContaContabil");
+        HomePage = g.Campo(Edit(p), "HomePage", nullptr, "Home Page", "lblHomePage");
+        g.Quebra();
+        CarenciaDebitoPDV = g.Campo(Numero(p, 0), "CarenciaDebitoPDV", &LbCarenciaDebitoPDV, "Carência Débito PDV",
+                                    "LbCarenciaDebitoPDV");
+        DespesasAcessorias = g.Campo(Numero(p, 2), "DespesasAcessorias", &LbDespAcessoria, "Desp. Acessórias",
+                                     "LbDespAcessoria");
+        RetemPisConfis = g.Campo(Caixa(p, "Retém PIS/COFINS"), "RetemPisConfis");
+        RetemIss = g.Campo(Caixa(p, "Retém ISS"), "RetemIss");
+        g.Quebra();
+        edtAliqIRRFServc = g.Campo(Numero(p, 2), "edtAliqIRRFServc", nullptr, "IRRF Serviços", "lblAliqIRRFServc");
+        edtAliqIRRFProd = g.Campo(Numero(p, 2), "edtAliqIRRFProd", nullptr, "IRRF Produtos", "lblAliqIRRFProd");
+        g.Quebra();
+        grpConfigTrib = g.Campo(new QGroupBox(p), "grpConfigTrib");
+        auto* lt = new QHBoxLayout(grpConfigTrib);
+        cmbCaracTrib = new QComboBox(grpConfigTrib);
+        cmbCaracTrib->setObjectName("cmbCaracTrib");
+        cmbRegime = new QComboBox(grpConfigTrib);
+        cmbRegime->setObjectName("cmbRegime");
+        for (const char* t : {"SIMPLES NACIONAL", "SIMPLES NACIONAL COM EXCESSO SUBLIMITE DE RECEITA BRUTA", "REGIME NORMAL"})
+            cmbRegime->addItem(t);
+        cmbDetalhe = new QComboBox(grpConfigTrib);
+        cmbDetalhe->setObjectName("cmbDetalhe");
+        for (const char* t : {"", "LUCRO REAL", "LUCRO PRESUMIDO"}) cmbDetalhe->addItem(t);
+        lt->addWidget(cmbCaracTrib);
+        lt->addWidget(cmbRegime);
+        lt->addWidget(cmbDetalhe);
+        g.Quebra();
+        grpTPOPadraoPrevenda = g.Campo(new QGroupBox(p), "grpTPOPadraoPrevenda");
+        auto* lp = new QHBoxLayout(grpTPOPadraoPrevenda);
+        edtTPOPadraoPrevenda = new QLineEdit(grpTPOPadraoPrevenda);
+        edtTPOPadraoPrevenda->setObjectName("edtTPOPadraoPrevenda");
+        cmbTPOPadraoPrevenda = new QComboBox(grpTPOPadraoPrevenda);
+        cmbTPOPadraoPrevenda->setObjectName("cmbTPOPadraoPrevenda");
+        lp->addWidget(edtTPOPadraoPrevenda);
+        lp->addWidget(cmbTPOPadraoPrevenda);
+        g.Quebra();
+        Observacao = g.Campo(new QPlainTextEdit(p), "Observacao", nullptr, "Observação", "lblObservacao");
+        gbContas = g.Campo(new QGroupBox(p), "gbContas");
+        gbContas->hide();
+        btListarContas = g.Campo(new QPushButton("Contas", p), "btListarContas");
+        btListarContas->hide();
+        GbPrazoForma = g.Campo(new QGroupBox(p), "GbPrazoForma");
+        g.Fim();
+    }
+
+    // Cobrança/Entrega/NF-e.
+    {
+        Grade g(CobEnt);
+        QWidget* p = CobEnt;
+        EnderecoCob = g.Campo(Edit(p), "EnderecoCob", nullptr, "Endereço Cobrança", "lblEnderecoCob");
+        edtNumeroCob = g.Campo(Edit(p), "edtNumeroCob");
+        edtComplementoCob = g.Campo(Edit(p), "edtComplementoCob");
+        BairroCob = g.Campo(Edit(p), "BairroCob", nullptr, "Bairro", "lblBairroCob");
+        g.Quebra();
+        EstadoCob = g.Campo(Edit(p), "EstadoCob", nullptr, "Estado", "lblEstadoCob");
+        CodCidadeCob = g.Campo(Edit(p), "CodCidadeCob", nullptr, "Cidade", "lblCidadeCob");
+        MostraCidadeCob = g.Campo(Lista(p), "MostraCidadeCob");
+        CepCob = g.Campo(Edit(p), "CepCob", nullptr, "CEP", "lblCepCob");
+        g.Quebra();
+        EnderecoEnt = g.Campo(Edit(p), "EnderecoEnt", nullptr, "Endereço Entrega", "lblEnderecoEnt");
+        edtNumeroEnt = g.Campo(Edit(p), "edtNumeroEnt");
+        edtComplementoEnt = g.Campo(Edit(p), "edtComplementoEnt");
+        BairroEnt = g.Campo(Edit(p), "BairroEnt", nullptr, "Bairro", "lblBairroEnt");
+        g.Quebra();
+        EstadoEnt = g.Campo(Edit(p), "EstadoEnt", nullptr, "Estado", "lblEstadoEnt");
+        CodCidadeEnt = g.Campo(Edit(p), "CodCidadeEnt", nullptr, "Cidade", "lblCidadeEnt");
+        MostraCidadeEnt = g.Campo(Lista(p), "MostraCidadeEnt");
+        CepEnt = g.Campo(Edit(p), "CepEnt", nullptr, "CEP", "lblCepEnt");
+        g.Quebra();
+        chkEnderecoUnico = g.Campo(Caixa(p, "Endereço único"), "chkEnderecoUnico");
+        g.Quebra();
+        GroupBoxNFe = g.Campo(new QGroupBox(ToQString("Endereço Nota Fiscal Eletrônica"), p), "GroupBoxNFe");
+        Grade n(GroupBoxNFe);
+        QWidget* q = GroupBoxNFe;
+        EnderecoNfe = n.Campo(Edit(q), "EnderecoNfe", &lblEnderecoNfe, "Endereço", "lblEnderecoNfe");
+        NumeroNfe = n.Campo(Edit(q), "NumeroNfe", &lblNumeroNfe, "Número", "lblNumeroNfe");
+        ComplementoNfe = n.Campo(Edit(q), "ComplementoNfe", &lblComplementoNfe, "Complemento", "lblComplementoNfe");
+        n.Quebra();
+        edtBairroNfe = n.Campo(Edit(q), "edtBairroNfe", &lblBairroNfe, "Bairro", "lblBairroNfe");
+        edtEstadoNfe = n.Campo(Edit(q), "edtEstadoNfe", &lblEstadoNfe, "Estado", "lblEstadoNfe");
+        edtCodCidadeNfe = n.Campo(Edit(q), "edtCodCidadeNfe", &lblCidadeNfe, "Cidade", "lblCidadeNfe");
+        cmbMostraCidadeNfe = n.Campo(Lista(q), "cmbMostraCidadeNfe");
+        edtCepNfe = n.Campo(Edit(q), "edtCepNfe", &lblCepNfe, "CEP", "lblCepNfe");
+        g.Fim();
+    }
+
+    // Cartões.
+    {
+        auto* l = new QVBoxLayout(Cartoes);
+        auto grupo = [&](QGroupBox*& gb, const char* nome, QLineEdit*& cartao, const char* nCartao, QLineEdit*& bandeira,
+                         const char* nBandeira, QLineEdit*& venc, const char* nVenc, TNumEdit*& limite,
+                         const char* nLimite) {
+            gb = new QGroupBox(Cartoes);
+            gb->setObjectName(nome);
+            Grade g(gb);
+            cartao = g.Campo(Edit(gb), nCartao, nullptr, "Cartão", nullptr);
+            bandeira = g.Campo(Edit(gb), nBandeira, nullptr, "Bandeira", nullptr);
+            venc = g.Campo(Edit(gb), nVenc, nullptr, "Vencimento", nullptr);
+            limite = g.Campo(Numero(gb, 2), nLimite, nullptr, "Limite", nullptr);
+            l->addWidget(gb);
+        };
+        grupo(gbCartao1, "gbCartao1", CartaoCredito1, "CartaoCredito1", Bandeira1, "Bandeira1", VencCartao1, "VencCartao1",
+              LimiteCartao1, "LimiteCartao1");
+        grupo(gbCartao2, "gbCartao2", CartaoCredito2, "CartaoCredito2", Bandeira2, "Bandeira2", VencCartao2, "VencCartao2",
+              LimiteCartao2, "LimiteCartao2");
+        l->addStretch(1);
+    }
+
+    // Campos Pessoais.
+    {
+        auto* l = new QGridLayout(CampPes);
+        for (int i = 0; i < 10; ++i) {
+            CampoLivre[i] = new QLabel(CampPes);
+            CampoLivre[i]->setObjectName(QString("CampoLivre%1").arg(i + 1));
+            EdCampoLivre[i] = new QLineEdit(CampPes);
+            EdCampoLivre[i]->setObjectName(QString("EdCampoLivre%1").arg(i + 1));
+            l->addWidget(CampoLivre[i], i, 0);
+            l->addWidget(EdCampoLivre[i], i, 1);
+        }
+    }
+
+    // Produtor Rural.
+    {
+        auto* l = new QVBoxLayout(TabProdRural);
+        ckRevendedor = Caixa(TabProdRural, "Revendedor de agrotóxicos");
+        ckRevendedor->setObjectName("ckRevendedor");
+        l->addWidget(ckRevendedor);
+        gbEndProdutor = new QGroupBox(TabProdRural);
+        gbEndProdutor->setObjectName("gbEndProdutor");
+        Grade g(gbEndProdutor);
+        QWidget* p = gbEndProdutor;
+        EnderecoPR = g.Campo(Edit(p), "EnderecoPR", nullptr, "Endereço", "lblEnderecoPR");
+        BairroPR = g.Campo(Edit(p), "BairroPR", nullptr, "Bairro", "lblBairroPR");
+        EstadoPR = g.Campo(Edit(p), "EstadoPR", nullptr, "Estado", "lblEstadoPR");
+        CodCidadePR = g.Campo(Edit(p), "CodCidadePR", nullptr, "Cidade", "lblCidadePR");
+        MostraCidadePR = g.Campo(Lista(p), "MostraCidadePR");
+        CEPPR = g.Campo(Edit(p), "CEPPR", nullptr, "CEP", "lblCEPPR");
+        l->addWidget(gbEndProdutor);
+        gbDadosPropriedade = new QGroupBox(TabProdRural);
+        gbDadosPropriedade->setObjectName("gbDadosPropriedade");
+        Grade h(gbDadosPropriedade);
+        QWidget* q = gbDadosPropriedade;
+        NomeProp = h.Campo(Edit(q), "NomeProp", nullptr, "Propriedade", "lblNomeProp");
+        EstadoProp = h.Campo(Edit(q), "EstadoProp", nullptr, "Estado", "lblEstadoProp");
+        CodCidadeProp = h.Campo(Edit(q), "CodCidadeProp", nullptr, "Cidade", "lblCidadeProp");
+        MostraCidadeProp = h.Campo(Lista(q), "MostraCidadeProp");
+        l->addWidget(gbDadosPropriedade);
+        l->addStretch(1);
+    }
+
+    // Contatos and Dados Oftalmológicos.
+    GridContatos = new QTableWidget(2, 8, Contatos);
+    GridContatos->setObjectName("GridContatos");
+    (new QVBoxLayout(Contatos))->addWidget(GridContatos);
+    PCriaPainelOftalmologico();
+    new QVBoxLayout(Historico);
+
+    // Commands.
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName("Panel1");
+    auto* lb = new QGridLayout(Panel1);
+    int coluna = 0;
+    auto botao = [&](QPushButton*& b, const char* nome, const char* legenda, int linha) {
+        b = new QPushButton(ToQString(legenda), Panel1);
+        b->setObjectName(nome);
+        b->setAutoDefault(false);
+        lb->addWidget(b, linha, coluna++ % 13);
+    };
+    botao(BtInc, "BtInc", "&Inclusão", 0);
+    botao(BtAlt, "BtAlt", "&Alteração", 0);
+    botao(BtExc, "BtExc", "&Exclusão", 0);
+    botao(BtCons, "BtCons", "&Consulta", 0);
+    botao(BtLista, "BtLista", "&Lista", 0);
+    botao(BtPesq, "BtPesq", "&Pesquisa", 0);
+    botao(BtProcura, "BtProcura", "P&rocura", 0);
+    botao(BtEtiqueta, "BtEtiqueta", "E&tiquetas", 0);
+    botao(BtAnterior, "BtAnterior", "<", 0);
+    botao(BtProximo, "BtProximo", ">", 0);
+    botao(BtFichaCadastral, "BtFichaCadastral", "Ficha Cadastral", 0);
+    botao(BtVoltar, "BtVoltar", "Voltar", 0);
+    botao(BtSair, "BtSair", "&Sair", 0);
+    coluna = 0;
+    botao(BtOk, "BtOk", "&OK", 1);
+    botao(BtCancelar, "BtCancelar", "&Cancelar", 1);
+    botao(BtImprimir, "BtImprimir", "Imprimir", 1);
+    botao(BtImportar, "BtImportar", "Importar", 1);
+    botao(btExportar, "btExportar", "Exportar", 1);
+    botao(BtReceitas, "BtReceitas", "Receitas", 1);
+    botao(btCopiaDados, "btCopiaDados", "Copiar Dados", 1);
+    botao(btnVideoTrei, "btnVideoTrei", "Vídeo", 1);
+    botao(btnInfo, "btnInfo", "?", 1);
+    botao(btnRecuperaCPFCNPJ, "btnRecuperaCPFCNPJ", "Recuperar CPF/CNPJ", 1);
+    botao(btnLocaisEntrega, "btnLocaisEntrega", "Locais de Entrega", 1);
+    botao(btContratoAbast, "btContratoAbast", "Contrato Abastecimento", 1);
+    botao(BtCadDigitais, "BtCadDigitais", "Digitais", 1);
+    coluna = 0;
+    botao(BtIncluirFoto, "BtIncluirFoto", "Foto", 2);
+    botao(BtImagem, "BtImagem", "Imagem", 2);
+    botao(btGruProd, "btGruProd", "G. Prod.", 2);
+    btGruProd->setToolTip(ToQString("Cadastrar grupos de produto relacionados a este cliente"));
+    raiz->addWidget(Panel1);
+    BarraStatus = new QStatusBar(this);
+    BarraStatus->setObjectName("BarraStatus");
+    BarraStatus->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        auto* painel = new QLabel(BarraStatus);
+        painel->setObjectName(QString("BarraStatusPainel%1").arg(i));
+        BarraStatus->addWidget(painel, i);
+    }
+    raiz->addWidget(BarraStatus);
+    // Opens at the content's size, as far as the display holds it.
+    QSize tamanho = conteudo->sizeHint();
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
+}

@@ -1,0 +1,580 @@
+// The customer screen's field events: the checks run when a field is left (with Enter, unless
+// said otherwise), the key filters and the change handlers of the coded fields.
+#include <functional>
+#include <map>
+
+#include <QCheckBox>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+
+#include "core/funcoes.h"
+#include "core/validacoes.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
+#include "platform/qt/mascaracep.h"
+#include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+#include "search-print/printer/ui/numedit.h"
+#include "backoffice/customers/rotinascadastro.h"
+#include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/fimportfornec.h"
+#include "backoffice/customers/ui/vizinhos.h"
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+class TFiltroVerificacoes : public QObject {
+public:
+    explicit TFiltroVerificacoes(QObject* pai) : QObject(pai) {}
+    std::map<QObject*, std::function<void()>> saidas;
+    std::map<QObject*, std::function<void()>> entradas;
+    // A key filter answers true when the key is refused.
+    std::map<QObject*, std::function<bool(QKeyEvent*)>> teclas;
+    // Off once the form is going away: its fields lose the focus without being left.
+    bool ativo = true;
+
+private:
+    bool ocupado_ = false;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override {
+        if (event->type() == QEvent::FocusOut) {
+            // A check that moves the focus back to its field makes other fields lose it: their
+            // checks wait for the user, as one check at a time runs.
+            auto* form = static_cast<QWidget*>(parent());
+            if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
+                ocupado_ = true;
+                try {
+                    s->second();
+                } catch (const std::exception& e) {
+                    // A failing look-up must not leave through the event loop.
+                    plat::ShowMessage(plat::MsgKind::Error, e.what());
+                }
+                ocupado_ = false;
+            }
+        } else if (event->type() == QEvent::FocusIn) {
+            if (auto e = entradas.find(obj); e != entradas.end() && ativo) e->second();
+        } else if (event->type() == QEvent::KeyPress) {
+            if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
+        }
+        return QObject::eventFilter(obj, event);
+    }
+};
+
+namespace {
+bool EhTeclaDeControle(QKeyEvent* k) {
+    return k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
+           k->key() == Qt::Key_Enter || (k->modifiers() & Qt::ControlModifier);
+}
+} // namespace
+
+void TFCadClie::DesligaVerificacoes() {
+    if (filtroVerificacoes_) filtroVerificacoes_->ativo = false;
+}
+
+void TFCadClie::LigaVerificacoes() {
+    filtroVerificacoes_ = new TFiltroVerificacoes(this);
+    auto& f = *filtroVerificacoes_;
+    auto saida = [&f](QWidget* w, std::function<void()> acao) {
+        f.saidas[w] = std::move(acao);
+        w->installEventFilter(&f);
+    };
+    auto comEnter = [this](std::function<void()> acao) {
+        return [this, acao] {
+            if (TeclaEnter()) acao();
+        };
+    };
+    // Exits that check on Enter.
+    saida(CodCliente, [this] { CodClienteExit(); });
+    saida(Nome, comEnter([this] {
+              NomeExit2();
+              SetUltimaTecla(0);
+          }));
+    saida(NomeFantasia, [this] {
+        if (TeclaEnter()) {
+            FValidaCaracteresNomeFantasia();
+            if (EmInclusaoOuAlteracao()) FValidaNomeFantasia();
+        }
+        const bool chave = ModoCadastro == "A" || ModoCadastro == "C" || ModoCadastro == "E";
+        if (chave && AguardandoChave.NomeFantasia && (TeclaEnter() || ModoCadastro == "C")) IdentificaPorNomeFantasia();
+        SetUltimaTecla(0);
+    });
+    saida(Contato, comEnter([this] { FValidaContato(); }));
+    saida(Dt_Cadastro, comEnter([this] { Dt_CadastroExit2(); }));
+    saida(Dt_ValCad, comEnter([this] { Dt_ValCadExit2(); }));
+    saida(Dt_Nascimento, comEnter([this] { Dt_NascimentoExit2(); }));
+    saida(Fone, [this] {
+        if (TeclaEnter()) FValidaTelefone();
+        SetUltimaTecla(0);
+    });
+    saida(Celular, [this] {
+        SetTexto(Celular, FormataTelefone(Texto(Celular)));
+        if (!TeclaEnter()) return;
+        if (!CelularExit2()) return;
+        const std::string texto = Texto(Celular);
+        if (texto.size() <= 2) return;
+        const std::size_t n = ApenasDigitos(texto).size();
+        std::string prefixo;
+        if (n == 8) prefixo = plat::Copy(texto, 1, 2);
+        else if (n > 8) prefixo = plat::Copy(texto, 2, 2);
+        if (!prefixo.empty()) BuscaOpCel(prefixo);
+    });
+    saida(EMail, comEnter([this] {
+              if (EmInclusaoOuAlteracao()) FValidaEmail();
+          }));
+    saida(LimiteCredito, comEnter([this] { FValidaLimiteCredito(); }));
+    saida(DocEstrangeiro, comEnter([this] {
+              if (FValidaDocEstrangeiro()) MostraPaginaFoca(Complet, CodClasCli);
+          }));
+    saida(InscEst, [this] {
+        if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
+        if (TeclaEnter()) InscEstExit2();
+    });
+    saida(InscMun, [this] {
+        if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
+    });
+    saida(edtSUFRAMA, comEnter([this] {
+              if (EmInclusaoOuAlteracao()) FValidaSuframa();
+          }));
+    saida(TipoCliente, comEnter([this] { FValidaTipoCliente(); }));
+    saida(CGCCPF, [this] { CGCCPFExit(); });
+    saida(CodTipoPes, comEnter([this] { FValidaTipoPessoa(); }));
+    // Addresses.
+    saida(Cep, [this] {
+        if (plat::Trim(Texto(Endereco)).empty() && plat::Trim(Texto(Bairro)).empty() &&
+            plat::Trim(Texto(Estado)).empty() && (plat::Trim(Texto(CodCidade)).empty() || MostraCidade->currentIndex() < 0))
+            OrganizaCep();
+        if (TeclaEnter()) FValidaCep();
+    });
+    for (auto [campo, tipo] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{CepCob, "Cob"}, {CepEnt, "Ent"}}) {
+        saida(campo, [this, campo, tipo] {
+            const int t = UltimaTecla();
+            if (!(TeclaEnter() || t == Qt::Key_Tab)) return;
+            const std::string salvo = Texto(campo);
+            if (!FBuscaCepServico(tipo)) {
+                SetTexto(campo, salvo);
+                PBuscaCepLocalEndereco(tipo);
+            }
+            if (plat::Trim(Texto(campo)).empty()) {
+                plat::ShowMessage(plat::MsgKind::Warning, "CEP não encontrado.", "Alerta");
+                Foca(campo);
+            } else if (!plat::Trim(Texto(std::string(tipo) == "Cob" ? EnderecoCob : EnderecoEnt)).empty()) {
+                Foca(std::string(tipo) == "Cob" ? edtNumeroCob : edtNumeroEnt);
+            }
+        });
+    }
+    saida(edtCepNfe, [this] {
+        const int t = UltimaTecla();
+        if (TeclaEnter() || t == Qt::Key_Tab) FBuscaCepNfe();
+    });
+    saida(CEPPR, comEnter([this] { FValidaCepProdutor(); }));
+    saida(Estado, [this] {
+        if (ModoCadastro == "I") {
+            for (QLineEdit* e : {EstadoCob, EstadoEnt, edtEstadoNfe})
+                if (Texto(e).empty()) SetTexto(e, Texto(Estado));
+        }
+        if (TeclaEnter()) EstadoExit2();
+    });
+    saida(Bairro, [this] {
+        if (ModoCadastro == "I") {
+            for (QLineEdit* e : {BairroCob, BairroEnt})
+                if (Texto(e).empty()) SetTexto(e, Texto(Bairro));
+            if (plat::Trim(Texto(edtBairroNfe)).empty()) SetTexto(edtBairroNfe, Texto(Bairro));
+        }
+        if (TeclaEnter()) FValidaBairro();
+    });
+    saida(CodCidade, [this] {
+        if (TeclaEnter()) CodCidadeExit2();
+        if (ModoCadastro == "I" && MostraCidade->currentIndex() >= 0) {
+            for (QLineEdit* e : {CodCidadeCob, CodCidadeEnt, edtCodCidadeNfe})
+                if (Texto(e).empty()) SetTexto(e, Texto(CodCidade));
+        }
+    });
+    saida(Endereco, comEnter([this] { EnderecoExit2(); }));
+    saida(edtNumero, [this] {
+        if (ModoCadastro == "I") {
+            auto vazios = [this](std::initializer_list<QLineEdit*> campos) {
+                for (QLineEdit* c : campos)
+                    if (!plat::Trim(Texto(c)).empty()) return false;
+                return true;
+            };
+            if (docEletronico_ && EnderecoNfe->isEnabled()) {
+                if (vazios({EnderecoNfe, NumeroNfe, ComplementoNfe, edtBairroNfe, edtEstadoNfe, edtCodCidadeNfe,
+                            edtCepNfe})) {
+                    SetTexto(EnderecoNfe, Texto(Endereco));
+                    SetTexto(ComplementoNfe, Texto(edtComplemento));
+                    SetTexto(edtBairroNfe, Texto(Bairro));
+                    SetTexto(edtEstadoNfe, Texto(Estado));
+                    SetTexto(edtCepNfe, Cep->Value());
+                    SetTexto(edtCodCidadeNfe, Texto(CodCidade));
+                    FValidaCidadeNfe();
+                }
+                if (plat::Trim(Texto(NumeroNfe)).empty()) SetTexto(NumeroNfe, Texto(edtNumero));
+            }
+            // An untouched billing or delivery group takes the whole main address.
+            if (vazios({CepCob, EnderecoCob, edtNumeroCob, BairroCob, EstadoCob, CodCidadeCob})) {
+                SetTexto(CepCob, Cep->Value());
+                SetTexto(EnderecoCob, Texto(Endereco));
+                SetTexto(edtNumeroCob, Texto(edtNumero));
+                SetTexto(edtComplementoCob, plat::Trim(plat::Copy(Texto(edtComplemento), 1, 15)));
+                SetTexto(BairroCob, Texto(Bairro));
+                SetTexto(EstadoCob, Texto(Estado));
+                SetTexto(CodCidadeCob, Texto(CodCidade));
+                CodCidadeCobExit2();
+            }
+            if (vazios({CepEnt, EnderecoEnt, edtNumeroEnt, BairroEnt, EstadoEnt, CodCidadeEnt})) {
+                SetTexto(CepEnt, Cep->Value());
+                SetTexto(EnderecoEnt, Texto(Endereco));
+                SetTexto(edtNumeroEnt, Texto(edtNumero));
+                SetTexto(edtComplementoEnt, Texto(edtComplemento));
+                SetTexto(BairroEnt, Texto(Bairro));
+                SetTexto(EstadoEnt, Texto(Estado));
+                SetTexto(CodCidadeEnt, Texto(CodCidade));
+                CodCidadeEntExit2();
+            }
+            if (Texto(edtNumeroCob).empty()) SetTexto(edtNumeroCob, Texto(edtNumero));
+            if (Texto(edtNumeroEnt).empty()) SetTexto(edtNumeroEnt, Texto(edtNumero));
+        }
+        FValidaNumeroCampo(edtNumero);
+    });
+    saida(edtComplemento, [this] {
+        if (ModoCadastro == "I" && !Texto(EnderecoNfe).empty()) {
+            if (Texto(ComplementoNfe).empty() && docEletronico_) SetTexto(ComplementoNfe, Texto(edtComplemento));
+            if (Texto(edtComplementoCob).empty())
+                SetTexto(edtComplementoCob, plat::Trim(plat::Copy(Texto(edtComplemento), 1, 15)));
+            if (plat::Trim(Texto(edtComplementoEnt)).empty()) SetTexto(edtComplementoEnt, Texto(edtComplemento));
+        }
+        if (TeclaEnter()) FNormalizaComplemento();
+    });
+    saida(EnderecoCob, comEnter([this] { EnderecoCobExit2(); }));
+    saida(EnderecoEnt, comEnter([this] { EnderecoEntExit2(); }));
+    saida(BairroCob, comEnter([this] { FValidaBairroCob(); }));
+    saida(BairroEnt, comEnter([this] { FValidaBairroEnt(); }));
+    saida(EstadoCob, comEnter([this] { EstadoCobExit2(); }));
+    saida(EstadoEnt, comEnter([this] {
+              if (EstadoEntExit2() && Visivel(grpTPOPadraoPrevenda))
+                  PCarregaOperacoesPrevenda(Texto(EstadoEnt), Texto(edtTPOPadraoPrevenda), true);
+          }));
+    saida(CodCidadeCob, comEnter([this] { CodCidadeCobExit2(); }));
+    saida(CodCidadeEnt, comEnter([this] { CodCidadeEntExit2(); }));
+    saida(EnderecoNfe, comEnter([this] { FValidaEnderecoNfe(); }));
+    saida(NumeroNfe, comEnter([this] { FValidaNumeroCampo(NumeroNfe); }));
+    saida(edtBairroNfe, [this] {
+        if (TeclaEnter()) FValidaBairroNfe();
+        SetUltimaTecla(0);
+    });
+    saida(edtEstadoNfe, [this] {
+        if (TeclaEnter()) FValidaEstadoNfe();
+        SetUltimaTecla(0);
+    });
+    saida(edtCodCidadeNfe, comEnter([this] { FValidaCidadeNfe(); }));
+    saida(ComplementoNfe, comEnter([this] { FValidaComplementoNfe(); }));
+    saida(edtComplementoEnt, comEnter([this] { FNormalizaComplementoEnt(); }));
+    saida(EstadoPR, comEnter([this] { FValidaEstadoProdutor(); }));
+    saida(CodCidadePR, comEnter([this] { FValidaCidadeProdutor(); }));
+    saida(EnderecoPR, comEnter([this] { FValidaEnderecoProdutor(); }));
+    saida(BairroPR, comEnter([this] { FValidaBairroProdutor(); }));
+    saida(NomeProp, comEnter([this] { FValidaNomePropriedade(); }));
+    saida(EstadoProp, comEnter([this] { FValidaEstadoPropriedade(); }));
+    saida(CodCidadeProp, comEnter([this] { FValidaCidadePropriedade(); }));
+    // Coded lookups.
+    saida(CodClasCli, comEnter([this] { CodClasCliExit2(); }));
+    saida(CodSegmento, comEnter([this] { CodSegmentoExit2(); }));
+    saida(CodVendend1, comEnter([this] { CodVendend1Exit2(); }));
+    saida(CodVendend2Diveva, comEnter([this] { FValidaVendedor2(); }));
+    saida(CodTranspt, comEnter([this] { CodTransptExit2(); }));
+    saida(CodPrazo, comEnter([this] { CodPrazoExit2(); }));
+    saida(CtCtBred, comEnter([this] { CtCtBredExit2(); }));
+    saida(CodRota, comEnter([this] { CodRotaExit2(); }));
+    saida(CodOpCel, comEnter([this] { CodOpCelExit2(); }));
+    saida(CodTVenda, comEnter([this] { CodTVendaExit2(); }));
+    saida(CodPais, comEnter([this] { FValidaPais(); }));
+    saida(CodFornec, [this] {
+        if (TeclaEnter()) CodFornecExit2(true);
+    });
+    saida(edtTPOPadraoPrevenda, comEnter([this] { FValidaTPOPadraoPrevenda(false); }));
+    saida(cmbTPOPadraoPrevenda, comEnter([this] { FValidaTPOPadraoPrevenda(true); }));
+    saida(edtAliqIRRFServc, comEnter([this] { FValidaAliquotaIRRF(edtAliqIRRFServc); }));
+    saida(edtAliqIRRFProd, comEnter([this] { FValidaAliquotaIRRF(edtAliqIRRFProd); }));
+
+    // Key filters.
+    auto tecla = [&f](QWidget* w, std::function<bool(QKeyEvent*)> recusa) {
+        f.teclas[w] = std::move(recusa);
+        if (!f.saidas.count(w)) w->installEventFilter(&f);
+    };
+    for (QLineEdit* e : {Nome, NomeFantasia, Endereco, Bairro, Contato, EnderecoCob, BairroCob, edtBairroNfe,
+                         EnderecoEnt, BairroEnt, EnderecoNfe, ComplementoNfe, edtComplemento, edtComplementoCob,
+                         edtComplementoEnt, EnderecoPR, BairroPR, NomeProp})
+        tecla(e, [this](QKeyEvent* k) { return !k->text().isEmpty() && FCaractereProibido(k->text().at(0)); });
+    auto soDigitos = [](QKeyEvent* k) {
+        if (EhTeclaDeControle(k)) return false;
+        return !k->text().at(0).isDigit();
+    };
+    for (QLineEdit* e : {CodCliente, TipoCliente, edtTPOPadraoPrevenda, edtSUFRAMA, CodCidade, CodCidadeCob,
+                         CodCidadeEnt, edtCodCidadeNfe})
+        tecla(e, soDigitos);
+    for (QLineEdit* e : {Estado, EstadoCob, EstadoEnt, edtEstadoNfe})
+        tecla(e, [](QKeyEvent* k) { return !k->text().isEmpty() && k->text().at(0).isDigit(); });
+    for (QLineEdit* e : {edtNumero, edtNumeroCob, edtNumeroEnt, NumeroNfe})
+        tecla(e, [](QKeyEvent* k) {
+            if (EhTeclaDeControle(k)) return false;
+            const QChar c = k->text().at(0);
+            return !(c.isDigit() || c == 'S' || c == 'N' || c == 's' || c == 'n');
+        });
+    tecla(CodTipoPes, [this](QKeyEvent* k) {
+        if (EhTeclaDeControle(k)) return false;
+        const QChar c = k->text().at(0).toUpper();
+        if (c != 'F' && c != 'J') return true;
+        SetTexto(CodTipoPes, c == 'F' ? "F" : "J");
+        return true;
+    });
+
+    // F2 on a code opens its registry, once per screen; the include buttons open it every time.
+    struct Registro {
+        QWidget* campo;
+        const char* classe;
+        const char* titulo;
+    };
+    for (const Registro r : {Registro{CodClasCli, "TFCdClCli", "Cadastro de Status de Clientes"},
+                             Registro{MostraStatus, "TFCdClCli", "Cadastro de Status de Clientes"},
+                             Registro{CodSegmento, "TCdSegm", "Cadastro de Segmento de Mercado"},
+                             Registro{CodVendend1, "TFCdVende", "Cadastro de Vendedores"},
+                             Registro{CodVendend2Diveva, "TFCdVende", "Cadastro de Vendedores"},
+                             Registro{CodTranspt, "TFCadTrans", "Cadastro de Transportadoras"},
+                             Registro{CodPrazo, "TCadCdPra", "Cadastro de Prazos de Pagamento"},
+                             Registro{CodOpCel, "TFCdOpCel", "Operadoras de Telefonia Celular"},
+                             Registro{CodCidade, "TCadCid", "Cadastro de Cidades"}}) {
+        auto anterior = f.teclas.count(r.campo) ? f.teclas[r.campo] : std::function<bool(QKeyEvent*)>();
+        const std::string classe = r.classe, titulo = r.titulo;
+        const bool sempre = classe == "TFCdOpCel";
+        tecla(r.campo, [this, anterior, classe, titulo, sempre](QKeyEvent* k) {
+            if (k->key() != Qt::Key_F2) return anterior ? anterior(k) : false;
+            if (sempre || !registrosAbertos_.count(classe)) {
+                registrosAbertos_.insert(classe);
+                TRegistrosCliente::Abre(classe, titulo);
+            }
+            return true;
+        });
+    }
+    connect(BtIncluiCidade, &QPushButton::clicked, this, [this] {
+        registrosAbertos_.insert("TCadCid");
+        TRegistrosCliente::Abre("TCadCid", "Cadastro de Cidades");
+    });
+
+    // The small registries: an include button beside the carrier, mobile-operator and country lists
+    // (in the column after the row's fields), each opening its registry every time.
+    struct Inclusao {
+        QWidget* lista;
+        const char* nome;
+        const char* legenda;
+        const char* classe;
+        const char* titulo;
+    };
+    for (const Inclusao i : {Inclusao{MostraTransportadora, "BtIncluiTransp", "Inclui Transportadora", "TFCadTrans",
+                                      "Cadastro de Transportadoras"},
+                             Inclusao{MostraOpCel, "btOperadora", "Inclui Operadora de Cel.", "TFCdOpCel",
+                                      "Operadoras de Telefonia Celular"},
+                             Inclusao{MostraPais, "btPaises", "Inclui Países", "TFCadPaises", "Cadastro de Países"}}) {
+        auto* grade = i.lista->parentWidget() ? qobject_cast<QGridLayout*>(i.lista->parentWidget()->layout()) : nullptr;
+        auto* b = new QPushButton(plat::qt::ToQString(i.legenda), i.lista->parentWidget());
+        b->setObjectName(i.nome);
+        b->setAutoDefault(false);
+        if (grade) {
+            int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+            grade->getItemPosition(grade->indexOf(i.lista), &linha, &coluna, &linhas, &colunas);
+            grade->addWidget(b, linha, 8);
+        }
+        const std::string classe = i.classe, titulo = i.titulo;
+        connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
+            registrosAbertos_.insert(classe);
+            TRegistrosCliente::Abre(classe, titulo);
+        });
+    }
+
+    // Card numbers and due days, on every exit while neither Cancelar nor Sair has the focus.
+    for (QLineEdit* cartao : {CartaoCredito1, CartaoCredito2})
+        saida(cartao, [this, cartao] {
+            if (Texto(cartao).empty() || BtCancelar->hasFocus() || BtSair->hasFocus()) return;
+            if (EhNumerico(Texto(cartao))) return;
+            plat::ShowMessage(plat::MsgKind::Warning, "O cartão só pode conter números.");
+            cartao->clear();
+            Foca(cartao);
+        });
+    for (QLineEdit* venc : {VencCartao1, VencCartao2})
+        saida(venc, [this, venc] {
+            const std::string t = Texto(venc);
+            if (t.empty() || BtCancelar->hasFocus() || BtSair->hasFocus()) return;
+            std::string msg;
+            if (!EhNumerico(t)) {
+                msg = "O vencimento só pode conter números.";
+            } else {
+                const int dia = std::stoi(t);
+                if (dia >= 1 && dia <= 31) SetTexto(venc, StrZero(t, 2));
+                else msg = "O vencimento tem que ser menor que 31 e maior que zero.";
+            }
+            if (msg.empty()) return;
+            plat::ShowMessage(plat::MsgKind::Warning, msg);
+            venc->clear();
+            Foca(venc);
+        });
+    saida(PrazoProtesto, [this] {
+        if (PrazoProtesto->Value() < 0) PrazoProtesto->SetValue(0);
+    });
+
+    // Entering a postcode remembers it: leaving it unchanged looks nothing up.
+    auto entrada = [&f](QWidget* w, std::function<void()> acao) {
+        f.entradas[w] = std::move(acao);
+        w->installEventFilter(&f);
+    };
+    entrada(CepCob, [this] { cepCob_ = Texto(CepCob); });
+    entrada(CepEnt, [this] { cepEnt_ = Texto(CepEnt); });
+    entrada(edtCepNfe, [this] { cepNfe_ = Texto(edtCepNfe); });
+    entrada(Cep, [this] { plat::qt::MascaraCep(Cep); });
+
+    // Entering a code shows how to include a new one.
+    for (auto [codigo, dica] : std::initializer_list<std::pair<QWidget*, const char*>>{
+             {CodClasCli, "Clique no botão ao lado ou tecle F2 para incluir uma classificação."},
+             {CodSegmento, "Clique no botão ao lado ou tecle F2 para incluir um segmento."},
+             {CodVendend1, "Clique no botão ao lado ou tecle F2 para incluir um vendedor."},
+             {CodVendend2Diveva, "Clique no botão ao lado ou tecle F2 para incluir um vendedor."},
+             {CodTranspt, "Clique no botão ao lado ou tecle F2 para incluir uma transportadora."},
+             {CodPrazo, "Clique no botão ao lado ou tecle F2 para incluir um prazo."},
+             {CtCtBred, "Clique no botão ao lado ou tecle F2 para incluir uma conta contábil."},
+             {CodCidade, "Clique no botão ao lado ou tecle F2 para incluir uma cidade."}}) {
+        const std::string texto = dica;
+        entrada(codigo, [this, texto] { SetPainel(1, texto); });
+    }
+
+    // A city chosen in a list writes its code.
+    for (auto [lista, codigo] : std::initializer_list<std::pair<QComboBox*, QLineEdit*>>{
+             {MostraCidade, CodCidade}, {MostraCidadeCob, CodCidadeCob}, {MostraCidadeEnt, CodCidadeEnt},
+             {cmbMostraCidadeNfe, edtCodCidadeNfe}, {MostraCidadePR, CodCidadePR}, {MostraCidadeProp, CodCidadeProp}})
+        connect(lista, &QComboBox::activated, this,
+                [lista, codigo] { codigo->setText(lista->currentData().toString()); });
+
+    // Change handlers.
+    connect(InscEst, &QLineEdit::textChanged, this, [this] {
+        if (plat::Trim(Texto(InscEst)).empty()) ContribuinteICMS->setChecked(false);
+    });
+    connect(ContribuinteICMS, &QCheckBox::clicked, this, [this](bool marcado) {
+        if (ContribuinteICMS->isEnabled() && marcado && Texto(InscEst).empty())
+            plat::ShowMessage(plat::MsgKind::Information,
+                              "Ao marcar o cliente como \"Contribuinte de ICMS\", é obrigatório informar a sua "
+                              "inscrição estadual.");
+    });
+    connect(edtSUFRAMA, &QLineEdit::textChanged, this, [this] {
+        const std::string d = SomenteNumeros(Texto(edtSUFRAMA));
+        if (d != Texto(edtSUFRAMA)) SetTexto(edtSUFRAMA, d);
+    });
+    connect(Estado, &QLineEdit::textChanged, this, [this] {
+        if (Texto(Estado).empty()) return;
+        const bool zona = validacoes::areaLivreComercio(Texto(Estado), "", true);
+        lblSuframa->setVisible(zona);
+        edtSUFRAMA->setVisible(zona);
+    });
+    connect(CodCidade, &QLineEdit::textChanged, this, [this] {
+        const int i = Texto(CodCidade).empty() ? -1 : MostraCidade->findData(ToQString(Texto(CodCidade)));
+        MostraCidade->setCurrentIndex(i);
+        if (Texto(CodCidade).empty()) return;
+        const bool zona = validacoes::areaLivreComercio(Texto(Estado), FromQString(MostraCidade->currentText()), false);
+        lblSuframa->setVisible(zona);
+        edtSUFRAMA->setVisible(zona);
+    });
+    connect(TipoCliente, &QLineEdit::textChanged, this, [this] {
+        const std::string t = plat::Trim(Texto(TipoCliente));
+        if (t.empty()) {
+            MostraTipoCliente->setCurrentIndex(-1);
+            return;
+        }
+        int n = -1;
+        if (!plat::TryStrToInt(t, n) || n < 0 || n > 8) {
+            plat::ShowMessage(plat::MsgKind::Warning, "Tipo de cliente não existente.");
+            TipoCliente->clear();
+            return;
+        }
+        MostraTipoCliente->setCurrentIndex(n);
+    });
+    connect(MostraTipoCliente, &QComboBox::activated, this, [this](int i) { SetTexto(TipoCliente, std::to_string(i)); });
+    connect(CodTipoPes, &QLineEdit::textChanged, this, [this] {
+        const std::string t = Texto(CodTipoPes);
+        if ((t == "F" && MostraTipoPes->currentIndex() != 0) || (t == "J" && MostraTipoPes->currentIndex() != 1))
+            CGCCPF->Clear();
+        if (t == "F") {
+            MostraTipoPes->setCurrentIndex(0);
+            CGCCPF->SetEditMask("999.999.999-99;0;_");
+        } else if (t == "J") {
+            MostraTipoPes->setCurrentIndex(1);
+            CGCCPF->SetEditMask("99.999.999/9999-99;0;_");
+        } else {
+            MostraTipoPes->setCurrentIndex(-1);
+        }
+    });
+    connect(MostraTipoPes, &QComboBox::activated, this,
+            [this](int i) { SetTexto(CodTipoPes, i == 1 ? "J" : "F"); });
+    connect(CodFornec, &QLineEdit::textChanged, this, [this] {
+        if (Texto(CodFornec).empty()) MostraFornecedor->clear();
+    });
+    for (auto [codigo, lista] : std::initializer_list<std::pair<QLineEdit*, QComboBox*>>{
+             {CodClasCli, MostraStatus}, {CodSegmento, MostraSegmento}, {CodVendend1, MostraVendedor},
+             {CodVendend2Diveva, MostraVendedorDiveva}, {CodTranspt, MostraTransportadora}, {CodPrazo, MostraPrazo},
+             {CodRota, MostraRota}, {CodTVenda, MostraTVenda}, {CodPais, MostraPais}, {CodOpCel, MostraOpCel},
+             {edtTPOPadraoPrevenda, cmbTPOPadraoPrevenda}}) {
+        connect(codigo, &QLineEdit::textChanged, this, [codigo, lista] {
+            const QString t = codigo->text();
+            lista->setCurrentIndex(t.isEmpty() ? -1 : lista->findData(t));
+        });
+        connect(lista, &QComboBox::activated, this, [codigo, lista] { codigo->setText(lista->currentData().toString()); });
+    }
+    connect(btnRecuperaCPFCNPJ, &QPushButton::clicked, this, [this] { btnRecuperaCPFCNPJClick(); });
+    // Fuel-supply contracts: their screen takes the opening once it is installed.
+    connect(btContratoAbast, &QPushButton::clicked, this,
+            [] { TRegistrosCliente::Abre("TFAutAbast", "Contrato de Abastecimento"); });
+
+    // Customer checks: status hints of the taxpayer field, clipboard keys of the code, the
+    // reseller box, and the focus after the delivery and property groups.
+    entrada(CGCCPF, [this] { CGCCPFEnter(); });
+    CodCliente->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), CodCliente));
+    tecla(CodCliente, [this, soDigitos](QKeyEvent* k) { return CodClienteTeclaAreaTransferencia(k) || soDigitos(k); });
+    connect(ckRevendedor, &QCheckBox::clicked, this, [this] { ckRevendedorClick(); });
+    connect(CodTipoPes, &QLineEdit::textChanged, this, [this] { PHabilitaProdutorPorTipoPessoa(); });
+    saida(MostraCidadeEnt, [this] { MostraCidadeEntExit(); });
+    // Esc on a dropped city list clears the city code and goes back to it.
+    for (auto [lista, codigo] : std::initializer_list<std::pair<QComboBox*, QLineEdit*>>{
+             {MostraCidade, CodCidade}, {MostraCidadeCob, CodCidadeCob}, {MostraCidadeEnt, CodCidadeEnt}}) {
+        tecla(lista->view(), [this, lista = lista, codigo = codigo](QKeyEvent* k) {
+            if (k->key() != Qt::Key_Escape) return false;
+            lista->hidePopup();
+            codigo->clear();
+            Foca(codigo);
+            return true;
+        });
+    }
+    saida(MostraCidadeProp, [this] { MostraCidadePropExit(); });
+    {
+        auto anterior = f.teclas.count(CepEnt) ? f.teclas[CepEnt] : std::function<bool(QKeyEvent*)>();
+        tecla(CepEnt, [this, anterior](QKeyEvent* k) {
+            if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !PodeFocar(CartaoCredito1) &&
+                !PodeFocar(CartaoCredito2)) {
+                SetUltimaTecla(k->key());
+                PFocaCamposPessoais();
+                return true;
+            }
+            return anterior ? anterior(k) : false;
+        });
+    }
+    connect(BtImportar, &QPushButton::clicked, this, [this] {
+        if (FImportFornec) return;
+        plat::ScopedWaitCursor espera;
+        TFImportFornec importa(*this, con_, this);
+        importa.exec();
+    });
+}

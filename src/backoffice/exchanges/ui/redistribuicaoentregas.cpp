@@ -1,0 +1,625 @@
+#include "backoffice/exchanges/ui/redistribuicaoentregas.h"
+
+#include <cmath>
+#include <map>
+
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include "core/conexao.h"
+#include "core/listagenerica.h"
+#include "core/messageutil.h"
+#include "parameters/parametrosbo.h"
+#include "platform/datetime/datetime.h"
+#include "platform/db/db.h"
+#include "platform/format/format.h"
+#include "platform/qt/coresdelphi.h"
+#include "platform/qt/gradeeditavel.h"
+#include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
+#include "platform/text/text.h"
+#include "pos-records/parameters/parafat.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
+#include "backoffice/exchanges/controleentregas.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+TfrmRedistribuicaoEntregas* FrmRedistribuicaoEntregas = nullptr;
+
+namespace {
+
+// The description, and whether the product takes fractions (always, unless PARAFAT controls them).
+std::string Produto(const std::string& codigo, bool& fracionado) {
+    fracionado = true;
+    try {
+        plat::db::Connection& c = TConexao::get().getConexao();
+        plat::db::Query q(c);
+        q.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = :CODPROD");
+        q.ParamByName("CODPROD").AsString(codigo);
+        q.Open();
+        if (q.Eof()) return {};
+        const std::string descricao = plat::Trim(q.FieldByName("DESCRICAO").AsString());
+        q.Close();
+        plat::db::Query p(c);
+        p.SetSQL("SELECT FIRST 1 * FROM PARAFAT");
+        p.Open();
+        plat::db::Field* controla = p.Eof() ? nullptr : p.FindField("CONTROLAPRODUTOFRACIONADO");
+        if (controla && plat::Trim(controla->AsString()) == "S") {
+            q.Open();
+            plat::db::Field* f = q.FindField("FRACIONADO");
+            fracionado = f && plat::Trim(f->AsString()) == "S";
+        }
+        return descricao;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+int Regra() {
+    TParamentrega* p = TParametrosBO::get().getParamentrega();
+    return p ? p->Regraqtdinformadamenortrocada : 0;
+}
+
+} // namespace
+
+TfrmRedistribuicaoEntregas::TExecuta& TfrmRedistribuicaoEntregas::Executa() {
+    static TExecuta f = [](int tipo, const std::string& modo, const std::string& idTroca, TColEntregaiRef& entregas,
+                           TColDadosTrocaControleEntrega& dados, bool modoTroca) {
+        TfrmRedistribuicaoEntregas tela(tipo, modo, idTroca, entregas, dados, !modoTroca);
+        return tela.exec() == QDialog::Accepted;
+    };
+    return f;
+}
+
+TfrmRedistribuicaoEntregas::TMostraDiferencas& TfrmRedistribuicaoEntregas::MostraDiferencas() {
+    static TMostraDiferencas f = [](const std::string& titulo, const std::vector<TLinhaListaGenerica>& linhas) {
+        QDialog janela;
+        janela.setWindowTitle(ToQString(titulo));
+        janela.resize(760, 320);
+        auto* grade = new QTableWidget(static_cast<int>(linhas.size()), 4, &janela);
+        grade->setHorizontalHeaderLabels(
+            {ToQString("Produto"), ToQString("Descrição"), ToQString("Pedido"), ToQString("Mensagem")});
+        grade->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+        grade->horizontalHeader()->setStretchLastSection(true);
+        for (int i = 0; i < static_cast<int>(linhas.size()); ++i) {
+            const TLinhaListaGenerica& l = linhas[static_cast<std::size_t>(i)];
+            grade->setItem(i, 0, new QTableWidgetItem(ToQString(l.Codigo)));
+            grade->setItem(i, 1, new QTableWidgetItem(ToQString(l.Tipo)));
+            grade->setItem(i, 2, new QTableWidgetItem(ToQString(l.Detalhe1)));
+            grade->setItem(i, 3, new QTableWidgetItem(ToQString(l.Mensagem)));
+        }
+        grade->resizeColumnsToContents();
+        auto* botoes = new QDialogButtonBox(QDialogButtonBox::Ok, &janela);
+        QObject::connect(botoes, &QDialogButtonBox::accepted, &janela, &QDialog::accept);
+        auto* layout = new QVBoxLayout(&janela);
+        layout->addWidget(grade);
+        layout->addWidget(botoes);
+        janela.exec();
+    };
+    return f;
+}
+
+void LiberaRedistribuicaoEntregas() {
+    // The screen is shown modally and freed by whoever opened it: nothing stays between saves.
+    FrmRedistribuicaoEntregas = nullptr;
+}
+
+TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& modo, const std::string& idTroca,
+                                                       TColEntregaiRef& entregas, TColDadosTrocaControleEntrega& dados,
+                                                       bool devolucao, QWidget* parent)
+    : QDialog(parent), Modo(modo), IdTroca(idTroca), entregas_(entregas), dados_(dados), devolucao_(devolucao) {
+    FrmRedistribuicaoEntregas = this;
+    setWindowTitle(ToQString(devolucao ? "Redistribuição de Devoluções na Entrega" : "Redistribuição de Trocas na Entrega"));
+    auto* raiz = new QVBoxLayout(this);
+    lblIdTroca = new QLabel(ToQString((devolucao ? "Número Pedido Devolução: " : "Número Troca: ") +
+                                      (devolucao && idTroca.size() > 8 ? idTroca.substr(idTroca.size() - 8) : idTroca)),
+                            this);
+    lblIdTroca->setVisible(idTroca != "XXXXXXXXX");
+    grdPedidos = new QTableView(this);
+    grdItens = new QTableView(this);
+    edtQuantidade = new QLineEdit(this);
+    auto* botoes = new QHBoxLayout;
+    btnCimaBaixo = new QPushButton(ToQString("C&ima p/ Baixo"), this);
+    btnBaixoCima = new QPushButton(ToQString("&Baixo p/ Cima"), this);
+    btnConfirmar = new QPushButton(ToQString("&Confirmar"), this);
+    btnCancelar = new QPushButton(ToQString("C&ancelar"), this);
+    btnOK = new QPushButton(ToQString("&OK"), this);
+    btnSair = new QPushButton(ToQString("&Sair"), this);
+    for (QPushButton* b : {btnCimaBaixo, btnBaixoCima, btnConfirmar, btnCancelar, btnOK, btnSair}) {
+        b->setAutoDefault(false);
+        botoes->addWidget(b);
+    }
+    raiz->addWidget(lblIdTroca);
+    raiz->addWidget(grdPedidos);
+    raiz->addWidget(grdItens);
+    raiz->addWidget(edtQuantidade);
+    raiz->addLayout(botoes);
+    connect(btnCimaBaixo, &QPushButton::clicked, this, [this] { distribui(true); });
+    connect(btnBaixoCima, &QPushButton::clicked, this, [this] { distribui(false); });
+    connect(btnConfirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
+    connect(btnCancelar, &QPushButton::clicked, this, [this] {
+        cancelaEdicao();
+        habilitaEdicao();
+    });
+    connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
+    connect(btnSair, &QPushButton::clicked, this, [this] { btnSairClick(); });
+    connect(edtQuantidade, &QLineEdit::returnPressed, this, [this] {
+        double v = 0;
+        if (plat::TryStrToFloat(FromQString(edtQuantidade->text()), v)) informaQuantidade(v);
+    });
+
+    using plat::FieldType;
+    cdsPedidos.SetFields({{"CodEmpresa", FieldType::String, 2},
+                          {"TipoPedido", FieldType::String, 2},
+                          {"CodPedido", FieldType::String, 8}});
+    cdsItens.SetFields({{"CodProd", FieldType::String, 8},         {"Descricao", FieldType::String, 50},
+                        {"Codlote", FieldType::String, 20},        {"TipoEntrega", FieldType::String, 2},
+                        {"DataEntrega", FieldType::DateTime},      {"StatusEntrega", FieldType::String, 35},
+                        {"SaldoEntrega", FieldType::Float},        {"Quantidade", FieldType::Float},
+                        {"Fracionado", FieldType::Boolean},        {"CodStatus", FieldType::String, 2},
+                        {"IdEntregaI", FieldType::Integer},        {"IDEntregaC", FieldType::Integer},
+                        {"CodEmpresa", FieldType::String, 2},      {"CodPedido", FieldType::String, 8},
+                        {"TipoPedido", FieldType::String, 2},      {"QtdTroca", FieldType::Float},
+                        {"IDTroca", FieldType::Integer},           {"Editado", FieldType::Boolean}});
+    cdsItensEntregas.SetFields({{"CodEmpresa", FieldType::String, 2},  {"TipoPedido", FieldType::String, 2},
+                                {"CodPedido", FieldType::String, 8},   {"CodProd", FieldType::String, 8},
+                                {"SaldoEntrega", FieldType::Float},    {"Quantidade", FieldType::Float},
+                                {"CodStatus", FieldType::String, 2},   {"IDEntregaI", FieldType::Integer},
+                                {"IDEntregaC", FieldType::Integer},    {"QtdTroca", FieldType::Float},
+                                {"IDTroca", FieldType::Integer},       {"TipoentregaOriginal", FieldType::String, 2}});
+    mPedidos_ = std::make_unique<plat::qt::RowSetModel>(
+        cdsPedidos, std::vector<plat::qt::GridColumn>{{"CodEmpresa", "Filial", 40}, {"TipoPedido", "Tipo", 40},
+                                                      {"CodPedido", "Cod.Pedido", 90}});
+    grdPedidos->setModel(mPedidos_.get());
+    gPedidos_ = std::make_unique<plat::qt::GridHelper>(*grdPedidos, *mPedidos_);
+    // Only the exchanged quantity is typed into; every row shows its status colour.
+    auto itens = std::make_unique<plat::qt::RowSetModelEditavel>(
+        cdsItens, std::vector<plat::qt::GridColumn>{
+                      {"CodProd", "Produto", 60},
+                      {"Descricao", "Descrição", 200},
+                      {"Codlote", "Lote", 80, "", {}, true},
+                      {"TipoEntrega", "Tipo", 35},
+                      {"DataEntrega", "Data Entrega", 80, "dd/mm/yyyy"},
+                      {"StatusEntrega", "Status", 180},
+                      {"SaldoEntrega", "Saldo a Entregar", 90, "#,##0.00"},
+                      {"Quantidade", devolucao ? "Quantidade Devolvida" : "Quantidade Trocada", 90, "#,##0.00"}},
+        std::set<int>{7}, [this](int linha, int, const std::string& texto) {
+            double valor = 0;
+            if (!plat::TryStrToFloat(plat::Trim(texto), valor) || linha < 0 || linha >= cdsItens.RecordCount()) return;
+            cdsItens.SetRecNo(linha + 1);
+            informaQuantidade(valor);
+        });
+    // A status's colour is read once: cells are painted far more often than statuses change.
+    itens->cellHook = [this, cores = std::map<std::string, QVariant>()](int linha, int, int papel) mutable -> QVariant {
+        if (papel == Qt::ForegroundRole) return QColor(Qt::black);
+        if (papel != Qt::BackgroundRole) return {};
+        const std::string status = cdsItens.TextAt(linha, cdsItens.FieldIndex("CodStatus"));
+        auto c = cores.find(status);
+        if (c == cores.end()) {
+            const auto cor = plat::qt::CorDelphi(TControleEntregasController::getCorStatus(status));
+            c = cores.emplace(status, cor ? QVariant(*cor) : QVariant()).first;
+        }
+        return c->second;
+    };
+    mItensEditavel_ = itens.get();
+    mItens_ = std::move(itens);
+    grdItens->setModel(mItens_.get());
+    gItens_ = std::make_unique<plat::qt::GridHelper>(*grdItens, *mItens_);
+    connect(grdPedidos, &QTableView::clicked, this, [this] { filtraItens(); });
+
+    carregaDados();
+    marcaEntregasEmUso(true);
+    cdsPedidos.First();
+    filtraItens();
+    if (Modo == "C") {
+        cdsItens.SetReadOnly(true);
+        mItensEditavel_->SetEditavel(false);
+        for (QPushButton* b : {btnConfirmar, btnCancelar, btnCimaBaixo, btnBaixoCima}) b->hide();
+        edtQuantidade->hide();
+    }
+    habilitaEdicao();
+    resize(820, 480);
+}
+
+TfrmRedistribuicaoEntregas::~TfrmRedistribuicaoEntregas() {
+    try {
+        marcaEntregasEmUso(false);
+    } catch (const std::exception&) {
+        // Closing must not fail because a header could not be unmarked.
+    }
+    if (FrmRedistribuicaoEntregas == this) FrmRedistribuicaoEntregas = nullptr;
+}
+
+void TfrmRedistribuicaoEntregas::carregaDados() {
+    cdsPedidos.EmptyDataSet();
+    cdsItens.EmptyDataSet();
+    TParafat* parafat = TParametrosBO::get().getParafat();
+    const bool lotes = parafat && plat::Trim(parafat->Controlelote) == "S";
+    for (const auto& d : dados_) {
+        if (Modo == "I" && Regra() == 2 && d->QtdTroca > d->getQuantidadeEntrega()) continue;
+        if (!cdsPedidos.Locate("CodEmpresa;TipoPedido;CodPedido",
+                               {plat::Variant(d->CodEmpresa), plat::Variant(d->TipoPedido), plat::Variant(d->CodPedido)})) {
+            cdsPedidos.Append();
+            cdsPedidos.FieldByName("CodEmpresa").AsString(d->CodEmpresa);
+            cdsPedidos.FieldByName("TipoPedido").AsString(d->TipoPedido);
+            cdsPedidos.FieldByName("CodPedido").AsString(d->CodPedido);
+            cdsPedidos.Post();
+        }
+        if (d->Automatico && Modo == "I") continue;
+        for (TEntregai* e : d->Entregas) {
+            bool fracionado = true;
+            cdsItens.Append();
+            auto f = [&](const char* n) { return cdsItens.FieldByName(n); };
+            f("CodProd").AsString(e->Codprod);
+            f("Descricao").AsString(Produto(e->Codprod, fracionado));
+            f("Fracionado").AsBoolean(fracionado);
+            f("TipoEntrega").AsString(e->Tipoentrega);
+            f("DataEntrega").AsDateTime(e->Datapentrega);
+            f("CodStatus").AsString(e->Status);
+            f("StatusEntrega").AsString(TControleEntregasController::getDescricaoStatus(e->Status));
+            f("SaldoEntrega").AsFloat(e->Quantidade + (e->QuantidadeTrocada > 0 ? e->QuantidadeTrocada : 0));
+            f("Quantidade").AsFloat(!d->Automatico && !devolucao_ ? 0 : (devolucao_ ? 0 : e->Quantidade));
+            f("IdEntregaI").AsInteger(e->Identregai);
+            f("IDEntregaC").AsInteger(d->IdEntregaC);
+            f("CodEmpresa").AsString(e->Codempresa);
+            f("CodPedido").AsString(d->CodPedido);
+            f("TipoPedido").AsString(d->TipoPedido);
+            f("QtdTroca").AsFloat(d->QtdTroca);
+            f("Editado").AsBoolean(false);
+            if (lotes) {
+                const std::string lote = !plat::Trim(e->Codlote).empty()
+                                             ? e->Codlote
+                                             : TControleEntregasController::consultaLoteEntrega(e->Identregai);
+                f("Codlote").AsString(lote);
+                if (!plat::Trim(lote).empty()) grdItens->setColumnHidden(2, false);
+            }
+            cdsItens.Post();
+        }
+    }
+}
+
+bool TfrmRedistribuicaoEntregas::doDocumento() {
+    if (cdsPedidos.IsEmpty()) return false;
+    return plat::AnsiUpperCase(cdsItens.FieldByName("CodEmpresa").AsString()) ==
+               plat::AnsiUpperCase(cdsPedidos.FieldByName("CodEmpresa").AsString()) &&
+           cdsItens.FieldByName("TipoPedido").AsString() == cdsPedidos.FieldByName("TipoPedido").AsString() &&
+           cdsItens.FieldByName("CodPedido").AsString() == cdsPedidos.FieldByName("CodPedido").AsString();
+}
+
+void TfrmRedistribuicaoEntregas::filtraItens() {
+    cdsItens.SetFilter([this](plat::RowSet&) { return doDocumento(); });
+    cdsItens.SetFiltered(true);
+    cdsItens.First();
+}
+
+bool TfrmRedistribuicaoEntregas::emEdicao() {
+    bool editado = false;
+    const int atual = cdsItens.RecNo();
+    for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next())
+        if (cdsItens.FieldByName("Editado").AsBoolean()) editado = true;
+    if (atual > 0) cdsItens.SetRecNo(atual);
+    return editado;
+}
+
+void TfrmRedistribuicaoEntregas::habilitaEdicao() {
+    const bool e = emEdicao();
+    btnConfirmar->setEnabled(e);
+    btnCancelar->setEnabled(e);
+}
+
+void TfrmRedistribuicaoEntregas::distribui(bool deCima) {
+    const int n = cdsItens.RecordCount();
+    for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next()) {
+        cdsItens.Edit();
+        cdsItens.FieldByName("Quantidade").AsFloat(0);
+        cdsItens.Post();
+    }
+    std::string anterior;
+    double resto = 0;
+    for (int k = 0; k < n; ++k) {
+        cdsItens.SetRecNo(deCima ? k + 1 : n - k);
+        const std::string produto = cdsItens.FieldByName("CodProd").AsString();
+        if (produto != anterior) resto = cdsItens.FieldByName("QtdTroca").AsFloat();
+        anterior = produto;
+        if (resto <= 0.001) continue;
+        const double saldo = cdsItens.FieldByName("SaldoEntrega").AsFloat();
+        cdsItens.Edit();
+        cdsItens.FieldByName("Editado").AsBoolean(true);
+        cdsItens.FieldByName("Quantidade").AsFloat(saldo - resto > 0.001 ? resto : saldo);
+        cdsItens.Post();
+        resto -= saldo;
+    }
+    habilitaEdicao();
+    cdsItens.First();
+}
+
+bool TfrmRedistribuicaoEntregas::validaQuantidade() {
+    const std::string q = devolucao_ ? "devolvida" : "trocada";
+    const double quantidade = cdsItens.FieldByName("Quantidade").AsFloat();
+    std::string recusa;
+    if (!cdsItens.FieldByName("Fracionado").AsBoolean() && std::fabs(quantidade - std::floor(quantidade)) > 1e-9)
+        recusa = "O item não pode ser fracionado.";
+    else if (quantidade - cdsItens.FieldByName("SaldoEntrega").AsFloat() > 0.0001)
+        recusa = "Quantidade " + q + " informada é maior que o saldo a entregar.";
+    else {
+        const std::string produto = cdsItens.FieldByName("CodProd").AsString();
+        const double troca = cdsItens.FieldByName("QtdTroca").AsFloat();
+        const int atual = cdsItens.RecNo();
+        double soma = 0;
+        for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next())
+            if (cdsItens.FieldByName("CodProd").AsString() == produto) soma += cdsItens.FieldByName("Quantidade").AsFloat();
+        cdsItens.SetRecNo(atual);
+        if (soma > 0 && soma - troca > 0.0001) recusa = "Quantidade " + q + " informada é maior que o saldo informado na troca.";
+    }
+    if (recusa.empty()) return true;
+    TMessageUtil::alerta(recusa);
+    cdsItens.Edit();
+    cdsItens.FieldByName("Quantidade").AsFloat(0);
+    cdsItens.Post();
+    grdItens->setFocus();
+    return false;
+}
+
+void TfrmRedistribuicaoEntregas::informaQuantidade(double valor) {
+    if (cdsItens.IsEmpty() || Modo == "C") return;
+    cdsItens.Edit();
+    cdsItens.FieldByName("Quantidade").AsFloat(valor);
+    cdsItens.Post();
+    if (validaQuantidade()) {
+        cdsItens.Edit();
+        cdsItens.FieldByName("Editado").AsBoolean(true);
+        cdsItens.Post();
+    }
+    habilitaEdicao();
+}
+
+void TfrmRedistribuicaoEntregas::removeConfirmadosPedido() {
+    const std::string e = cdsPedidos.FieldByName("CodEmpresa").AsString();
+    const std::string t = cdsPedidos.FieldByName("TipoPedido").AsString();
+    const std::string p = cdsPedidos.FieldByName("CodPedido").AsString();
+    for (cdsItensEntregas.First(); !cdsItensEntregas.Eof();) {
+        if (cdsItensEntregas.FieldByName("CodEmpresa").AsString() == e &&
+            cdsItensEntregas.FieldByName("TipoPedido").AsString() == t &&
+            cdsItensEntregas.FieldByName("CodPedido").AsString() == p)
+            cdsItensEntregas.Delete();
+        else
+            cdsItensEntregas.Next();
+    }
+}
+
+void TfrmRedistribuicaoEntregas::btnConfirmarClick() {
+    if (cdsItensEntregas.IsEmpty() && !emEdicao()) {
+        TMessageUtil::alerta("Não existe item em edição para este pedido.");
+        return;
+    }
+    removeConfirmadosPedido();
+    const int atual = cdsItens.RecNo();
+    for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next()) {
+        if (!cdsItens.FieldByName("Editado").AsBoolean() || !validaQuantidade()) continue;
+        if (cdsItens.FieldByName("Quantidade").AsFloat() > 0) {
+            cdsItensEntregas.Append();
+            auto f = [&](const char* n) { return cdsItensEntregas.FieldByName(n); };
+            auto s = [&](const char* n) { return cdsItens.FieldByName(n); };
+            for (const char* n : {"CodEmpresa", "TipoPedido", "CodPedido", "CodProd", "CodStatus"}) f(n).AsString(s(n).AsString());
+            for (const char* n : {"SaldoEntrega", "Quantidade", "QtdTroca"}) f(n).AsFloat(s(n).AsFloat());
+            f("IDEntregaI").AsInteger(s("IdEntregaI").AsInteger());
+            f("IDEntregaC").AsInteger(s("IDEntregaC").AsInteger());
+            f("TipoentregaOriginal").AsString(s("TipoEntrega").AsString());
+            cdsItensEntregas.Post();
+        }
+        cdsItens.Edit();
+        cdsItens.FieldByName("Editado").AsBoolean(false);
+        cdsItens.Post();
+    }
+    if (atual > 0) cdsItens.SetRecNo(atual);
+    habilitaEdicao();
+    if (cdsPedidos.RecordCount() == 1 && !btnConfirmar->isEnabled()) btnOK->setFocus();
+}
+
+void TfrmRedistribuicaoEntregas::cancelaEdicao() {
+    removeConfirmadosPedido();
+    for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next()) {
+        cdsItens.Edit();
+        cdsItens.FieldByName("Quantidade").AsFloat(0);
+        cdsItens.FieldByName("Editado").AsBoolean(false);
+        cdsItens.Post();
+    }
+}
+
+void TfrmRedistribuicaoEntregas::montaItensEntrega() {
+    Construidos.clear();
+    for (cdsItensEntregas.First(); !cdsItensEntregas.Eof(); cdsItensEntregas.Next()) {
+        auto s = [&](const char* n) { return cdsItensEntregas.FieldByName(n).AsString(); };
+        std::unique_ptr<TEntregac> cab = TControleEntregasController::getEntregacDocumento(s("CodEmpresa"), s("CodPedido"),
+                                                                                            s("TipoPedido"));
+        if (!cab && s("TipoPedido") != "55") {
+            plat::db::Query q(TConexao::get().getConexao());
+            q.SetSQL("SELECT CODEMPRESAIMPORTADO, TIPOPEDIDOIMPORTADO, CODPEDIDOIMPORTADO FROM PEDIDOC"
+                     " WHERE CODEMPRESA = :CODEMPRESA AND TIPOPEDIDO = :TIPOPEDIDO AND CODPEDIDO = :CODPEDIDO");
+            q.ParamByName("CODEMPRESA").AsString(s("CodEmpresa"));
+            q.ParamByName("TIPOPEDIDO").AsString(s("TipoPedido"));
+            q.ParamByName("CODPEDIDO").AsString(s("CodPedido"));
+            q.Open();
+            if (!q.Eof())
+                cab = TControleEntregasController::getEntregacDocumento(q.FieldByName("CODEMPRESAIMPORTADO").AsString(),
+                                                                        q.FieldByName("CODPEDIDOIMPORTADO").AsString(),
+                                                                        q.FieldByName("TIPOPEDIDOIMPORTADO").AsString());
+        }
+        if (!cab || !cab->Itens()) continue;
+        const int id = cdsItensEntregas.FieldByName("IDEntregaI").AsInteger();
+        const double quantidade = cdsItensEntregas.FieldByName("Quantidade").AsFloat();
+        const double saldo = cdsItensEntregas.FieldByName("SaldoEntrega").AsFloat();
+        for (const auto& item : *cab->Itens()) {
+            if (item->Identregai != id || item->Codprod != s("CodProd")) continue;
+            auto copia = std::make_unique<TEntregai>(*item);
+            if (!plat::Trim(s("CodStatus")).empty()) copia->Status = s("CodStatus");
+            if (quantidade == saldo) {
+                copia->StatusOriginal = copia->Status;
+                copia->Status = "13";
+                copia->TipoentregaOriginal = copia->Tipoentrega;
+                copia->Tipoentrega = "D";
+                copia->Idtroca = IdTroca;
+                Construidos.push_back(std::move(copia));
+            } else if (saldo > quantidade) {
+                copia->Quantidade -= quantidade;
+                auto novo = std::make_unique<TEntregai>();
+                novo->Iditem = copia->Iditem;
+                novo->Identregai = TControleEntregasController::novoIdEntregai();
+                novo->Identregac = cdsItensEntregas.FieldByName("IDEntregaC").AsInteger();
+                novo->Codempresa = TSessao::get().getFilialLogada().Codempresa;
+                novo->Tipoentrega = "D";
+                novo->Status = "13";
+                novo->Codprod = s("CodProd");
+                novo->Codlote = copia->Codlote;
+                novo->Quantidade = quantidade;
+                novo->Datainiciostatus = plat::Now();
+                novo->Datapentrega = plat::Now();
+                novo->Horainiciostatus = plat::FormatDateTime("hh:nn", plat::Now());
+                novo->Idtroca = IdTroca;
+                novo->TipoentregaOriginal = s("TipoentregaOriginal");
+                Construidos.push_back(std::move(copia));
+                Construidos.push_back(std::move(novo));
+            }
+        }
+    }
+}
+
+bool TfrmRedistribuicaoEntregas::liberaPorSenha() {
+    std::string usuario;
+    return TFrmLancamentoDeTrocas::PedeLiberacao()(false, usuario);
+}
+
+bool TfrmRedistribuicaoEntregas::validaRedistribuicao() {
+    if (Construidos.empty()) return false;
+    const std::string t = devolucao_ ? "devolução" : "troca";
+    const std::string qq = devolucao_ ? "devolvida" : "trocada";
+    const int regra = Regra();
+    bool diferenca = false;
+    bool passa = true;
+    cdsItens.SetFiltered(false);
+    std::vector<std::string> vistos;
+    // Rows another check left behind must not show up among these differences.
+    ListaGenericaLimpa();
+    for (cdsItens.First(); !cdsItens.Eof() && passa; cdsItens.Next()) {
+        const std::string chave = cdsItens.FieldByName("CodEmpresa").AsString() + "|" +
+                                  cdsItens.FieldByName("TipoPedido").AsString() + "|" +
+                                  cdsItens.FieldByName("CodPedido").AsString() + "|" + cdsItens.FieldByName("CodProd").AsString();
+        if (std::find(vistos.begin(), vistos.end(), chave) != vistos.end()) continue;
+        vistos.push_back(chave);
+        double soma = 0;
+        for (const auto& e : Construidos)
+            if (e->Codprod == cdsItens.FieldByName("CodProd").AsString() &&
+                e->Identregac == cdsItens.FieldByName("IDEntregaC").AsInteger() && e->Status == "13")
+                soma += e->Quantidade;
+        const double troca = cdsItens.FieldByName("QtdTroca").AsFloat();
+        if (std::fabs(soma - troca) <= 0.0001) continue;
+        if (regra == 1) {
+            TMessageUtil::alerta("Existem itens onde a quantidade " + qq + " não foi totalmente redistribuída.");
+            break;
+        }
+        if (regra == 2) {
+            TMessageUtil::alerta("A quantidade " + plat::FormatFloat("#,##0.00", troca) + " informada na " + t +
+                                 " para o produto " + cdsItens.FieldByName("CodProd").AsString() +
+                                 " não foi redistribuída entre as entregas.\r\rFavor concluir a redistribuição.");
+            passa = false;
+        } else if (regra == 3) {
+            diferenca = true;
+            ListaGenericaAdiciona(cdsItens.FieldByName("CodProd").AsString(),
+                                  "Quantidade " + plat::FormatFloat("#,##0.00", troca) + " informada na " + t +
+                                      " não foi redistribuída - Pedido: " + cdsItens.FieldByName("CodPedido").AsString(),
+                                  cdsItens.FieldByName("Descricao").AsString(),
+                                  "Pedido: " + cdsItens.FieldByName("CodPedido").AsString());
+        }
+    }
+    if (passa && regra == 3 && diferenca) {
+        const std::vector<TLinhaListaGenerica> linhas = ListaGenericaLinhas();
+        if (MostraDiferencas())
+            MostraDiferencas()("Itens com diferença entre quantidade " + qq + " e a quantidade informada", linhas);
+        passa = liberaPorSenha();
+    }
+    ListaGenericaLibera();
+    filtraItens();
+    return passa;
+}
+
+void TfrmRedistribuicaoEntregas::btnOKClick() {
+    if (Modo == "C") {
+        done(QDialog::Accepted);
+        return;
+    }
+    if (emEdicao()) {
+        if (TMessageUtil::confirmacaoFoco("Existe item em edição para o pedido " + cdsPedidos.FieldByName("TipoPedido").AsString() +
+                                          "-" + cdsPedidos.FieldByName("CodPedido").AsString() +
+                                          ".\rDeseja descartar as alterações?")) {
+            cancelaEdicao();
+            habilitaEdicao();
+            filtraItens();
+        }
+        return;
+    }
+    montaItensEntrega();
+    const std::string t = devolucao_ ? "devolução" : "troca";
+    const std::string aviso = "A quantidade informada na " + t + " não foi redistribuída entre as entregas.";
+    const int regra = Regra();
+    if (cdsItensEntregas.IsEmpty()) {
+        switch (regra) {
+        case 0: done(QDialog::Accepted); return;
+        case 1:
+            TMessageUtil::alerta(aviso);
+            done(QDialog::Accepted);
+            return;
+        case 2: TMessageUtil::alerta(aviso); return;
+        default:
+            TMessageUtil::alerta(aviso + "\r\rFavor informar a senha para liberação.");
+            if (liberaPorSenha()) done(QDialog::Accepted);
+            return;
+        }
+    }
+    if (Construidos.empty() && regra == 2) {
+        TMessageUtil::alerta(aviso);
+        return;
+    }
+    if (!validaRedistribuicao()) return;
+    for (auto& e : Construidos) entregas_.adiciona(std::move(e));
+    Construidos.clear();
+    done(QDialog::Accepted);
+}
+
+void TfrmRedistribuicaoEntregas::btnSairClick() {
+    entregas_.clear();
+    done(QDialog::Rejected);
+}
+
+void TfrmRedistribuicaoEntregas::marcaEntregasEmUso(bool emUso) {
+    const bool filtrado = cdsItens.Filtered();
+    cdsItens.SetFiltered(false);
+    std::vector<std::pair<std::string, int>> feitos;
+    for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next()) {
+        std::pair<std::string, int> chave{cdsItens.FieldByName("CodEmpresa").AsString(),
+                                          cdsItens.FieldByName("IDEntregaC").AsInteger()};
+        if (std::find(feitos.begin(), feitos.end(), chave) != feitos.end()) continue;
+        feitos.push_back(chave);
+        TControleEntregasController::atualizaEntregac(chave.first, chave.second, emUso);
+    }
+    cdsItens.SetFiltered(filtrado);
+}
+
+void TfrmRedistribuicaoEntregas::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) {
+        btnSairClick();
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}

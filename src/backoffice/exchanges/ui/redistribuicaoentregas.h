@@ -1,0 +1,92 @@
+#pragma once
+// TfrmRedistribuicaoEntregas, "Redistribuição de Trocas na Entrega": which pending delivery items
+// of the source documents an exchange takes, and how much of each, when the exchange screen
+// cannot decide it alone. Confirmed rows become status "13" items (split from the pending item
+// when only part of it is taken), appended to the caller's list on "&OK".
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "platform/data/rowset.h"
+#include "backoffice/exchanges/controleentregas.h"
+
+struct TLinhaListaGenerica;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+namespace plat::qt { class RowSetModel; class RowSetModelEditavel; class GridHelper; }
+
+class TfrmRedistribuicaoEntregas : public QDialog {
+public:
+    TfrmRedistribuicaoEntregas(int tipo, const std::string& modo, const std::string& idTroca, TColEntregaiRef& entregas,
+                               TColDadosTrocaControleEntrega& dados, bool devolucao, QWidget* parent = nullptr);
+    ~TfrmRedistribuicaoEntregas() override;
+
+    // Opens the screen modally over the delivery data; true when it closed with OK (the items
+    // built appended to `entregas`). Tests replace it.
+    using TExecuta = std::function<bool(int tipo, const std::string& modo, const std::string& idTroca,
+                                        TColEntregaiRef& entregas, TColDadosTrocaControleEntrega& dados,
+                                        bool modoTroca)>;
+    static TExecuta& Executa();
+    // Shows, under the title, the products whose redistributed quantity differs from the exchanged
+    // one, before the supervisor is asked; by default a modal list window. Tests replace it.
+    using TMostraDiferencas =
+        std::function<void(const std::string& titulo, const std::vector<TLinhaListaGenerica>& linhas)>;
+    static TMostraDiferencas& MostraDiferencas();
+
+    void carregaDados();
+    void filtraItens();
+    void distribui(bool deCimaParaBaixo);
+    // What typing a quantity in the current item row does.
+    void informaQuantidade(double valor);
+    bool validaQuantidade();
+    void btnConfirmarClick();
+    void cancelaEdicao();
+    void montaItensEntrega();
+    bool validaRedistribuicao();
+    void btnOKClick();
+    void btnSairClick();
+    bool liberaPorSenha();
+    void marcaEntregasEmUso(bool emUso);
+    bool emEdicao();
+    void habilitaEdicao();
+
+    QLabel* lblIdTroca;
+    QTableView* grdPedidos;
+    QTableView* grdItens;
+    QLineEdit* edtQuantidade;
+    QPushButton* btnCimaBaixo;
+    QPushButton* btnBaixoCima;
+    QPushButton* btnConfirmar;
+    QPushButton* btnCancelar;
+    QPushButton* btnOK;
+    QPushButton* btnSair;
+    plat::RowSet cdsPedidos;
+    plat::RowSet cdsItens;
+    plat::RowSet cdsItensEntregas;
+    std::string Modo;
+    std::string IdTroca;
+    std::vector<std::unique_ptr<TEntregai>> Construidos;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    bool doDocumento();
+    void removeConfirmadosPedido();
+    TColEntregaiRef& entregas_;
+    TColDadosTrocaControleEntrega& dados_;
+    bool devolucao_;
+    std::unique_ptr<plat::qt::RowSetModel> mPedidos_, mItens_;
+    plat::qt::RowSetModelEditavel* mItensEditavel_ = nullptr;  // mItens_, typed into
+    std::unique_ptr<plat::qt::GridHelper> gPedidos_, gItens_;
+};
+
+// The redistribution screen while it is open.
+extern TfrmRedistribuicaoEntregas* FrmRedistribuicaoEntregas;
+// Forgets the redistribution screen kept between saves (it is freed by whoever opened it).
+void LiberaRedistribuicaoEntregas();

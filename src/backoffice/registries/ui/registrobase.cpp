@@ -1,0 +1,330 @@
+#include "backoffice/registries/ui/registrobase.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "core/inicio.h"
+#include "core/ui/menuprin.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/qttext.h"
+#include "platform/text/text.h"
+#include "search-print/printer/ui/telaimp.h"
+#include "backoffice/customers/rotinascadastro.h"
+#include "core/bancotela.h"
+#include "platform/data/dataset.h"
+#include "platform/data/rowset.h"
+#include "search-print/printer/configuraimpressora.h"
+#include "search-print/printer/printfast.h"
+#include "backoffice/registries/registros.h"
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+QPushButton* BotaoRegistro(const char* nome, const char* texto, QWidget* pai) {
+    auto* b = new QPushButton(ToQString(texto), pai);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+std::function<void()>& TFRegistro::Beep() {
+    static std::function<void()> f = [] { QApplication::beep(); };
+    return f;
+}
+
+std::function<std::string()>& TFRegistro::PerguntaImpressao() {
+    static std::function<std::string()> f = [] {
+        TTelaImp tela;
+        return tela.Pergunta();
+    };
+    return f;
+}
+
+std::function<bool(const std::string&)>& TFRegistro::AbreUrl() {
+    static std::function<bool(const std::string&)> f = [](const std::string& url) {
+        return QDesktopServices::openUrl(QUrl(ToQString(url)));
+    };
+    return f;
+}
+
+TFRegistro::TFRegistro(const char* nome, const char* titulo, QWidget* parent) : QWidget(parent) {
+    setObjectName(nome);
+    setWindowTitle(ToQString(titulo));
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto* raiz = new QVBoxLayout(this);
+    auto* linha = new QHBoxLayout();
+    BtInc = BotaoRegistro("BtInc", "&Inclusão", this);
+    BtCons = BotaoRegistro("BtCons", "&Consulta", this);
+    BtAlt = BotaoRegistro("BtAlt", "&Alteração", this);
+    BtExc = BotaoRegistro("BtExc", "&Exclusão", this);
+    BtPesq = BotaoRegistro("BtPesq", "&Pesquisa", this);
+    BtLista = BotaoRegistro("BtLista", "&Lista", this);
+    BtSair = BotaoRegistro("BtSair", "&Sair", this);
+    BtVoltar = BotaoRegistro("BtVoltar", "&Voltar", this);
+    for (QPushButton* b : {BtInc, BtCons, BtAlt, BtExc, BtPesq, BtLista, BtSair, BtVoltar}) linha->addWidget(b);
+    raiz->addLayout(linha);
+    corpo_ = new QVBoxLayout();
+    raiz->addLayout(corpo_, 1);
+    auto* acoes = new QHBoxLayout();
+    BtOk = BotaoRegistro("BtOk", "&Ok", this);
+    BtCancelar = BotaoRegistro("BtCancelar", "&Cancelar", this);
+    BtAnterior = BotaoRegistro("BtAnterior", "A&nterior", this);
+    BtProximo = BotaoRegistro("BtProximo", "&Próximo", this);
+    btnVideoTrei = BotaoRegistro("btnVideoTrei", "?", this);
+    btnVideoTrei->setToolTip(ToQString("Conheça o funcionamento desta rotina"));
+    for (QPushButton* b : {BtOk, BtCancelar, BtAnterior, BtProximo, btnVideoTrei}) acoes->addWidget(b);
+    raiz->addLayout(acoes);
+    BarraStatus = new QStatusBar(this);
+    BarraStatus->setObjectName("BarraStatus");
+    BarraStatus->setSizeGripEnabled(false);
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QLabel(this);
+        p->setObjectName(ToQString("Painel" + std::to_string(i)));
+        BarraStatus->addWidget(p, i == 0 ? 0 : 1);
+    }
+    raiz->addWidget(BarraStatus);
+    BtVoltar->hide();
+    connect(BtSair, &QPushButton::clicked, this, [this] { FechaJanela(); });
+}
+
+TFRegistro::~TFRegistro() = default;
+
+std::string TFRegistro::Painel(int indice) const {
+    auto* p = findChild<QLabel*>(ToQString("Painel" + std::to_string(indice)));
+    return p ? FromQString(p->text()) : std::string();
+}
+
+void TFRegistro::SetPainel(int indice, const std::string& texto) {
+    if (auto* p = findChild<QLabel*>(ToQString("Painel" + std::to_string(indice)))) p->setText(ToQString(texto));
+}
+
+void TFRegistro::Posiciona() {
+    TMenuPrin* m = TMenuPrin::Instancia();
+    if (!m) return;
+    const QSize cliente = m->MDI->size();
+    const auto p = registros::PosicaoFilha(cliente.width(), cliente.height() + m->ToolBar1->height(),
+                                           m->ToolBar1->width(), m->ToolBar1->height(), m->Panel1->height(),
+                                           width(), height());
+    QWidget* alvo = qobject_cast<QMdiSubWindow*>(parentWidget()) ? parentWidget() : this;
+    alvo->move(std::max(0, p.left), std::max(0, p.top));
+}
+
+std::vector<QPushButton*> TFRegistro::Operacoes() const { return {BtInc, BtAlt, BtExc, BtCons, BtPesq, BtLista}; }
+
+void TFRegistro::HabilitaOperacoes(bool habilitadas) {
+    for (QPushButton* b : Operacoes()) b->setEnabled(habilitadas);
+}
+
+void TFRegistro::MostraOperacoes(bool visiveis) {
+    for (QPushButton* b : {BtInc, BtCons, BtAlt, BtExc, BtPesq, BtLista, BtSair}) b->setVisible(visiveis);
+}
+
+void TFRegistro::BotoesPorNivel(const std::string& nivel) {
+    if (nivel == "3") {
+        HabilitaOperacoes(true);
+        SetPainel(0, "");
+        BtInc->setFocus();
+    } else if (nivel == "2") {
+        HabilitaOperacoes(true);
+        BtExc->setEnabled(false);
+        BtInc->setFocus();
+    } else if (nivel == "1") {
+        HabilitaOperacoes(false);
+        BtCons->setEnabled(true);
+        BtPesq->setEnabled(true);
+        BtCons->setFocus();
+    } else {
+        return;
+    }
+    BtCancelar->setEnabled(false);
+}
+
+bool TFRegistro::ConfiguraRelatorio(TPrintFast& impressora, const std::string& nomeForm) {
+    if (TMenuPrin* m = TMenuPrin::Instancia())
+        return ConfiguraImpressora(impressora, nomeForm, m->RelatorP(), m->RlPadrao(), "", 0);
+    plat::db::TSimpleDataSet relatorP(cnMirvano().Conexao()), rlPadrao(cnMirvano().Conexao());
+    return ConfiguraImpressora(impressora, nomeForm, relatorP, rlPadrao, "", 0);
+}
+
+void TFRegistro::AbreVideo(const std::string& chave) {
+    try {
+        const std::string url = RetornaUrlVideo(cnMirvano().Conexao(), chave);
+        const std::string minusculo = plat::LowerCase(plat::Trim(url));
+        // Only a web address is opened, and through the toolkit, never a shell.
+        if (minusculo.rfind("http://", 0) != 0 && minusculo.rfind("https://", 0) != 0)
+            throw std::runtime_error("Endereço inválido: " + url);
+        if (!AbreUrl()(plat::Trim(url))) throw std::runtime_error(url);
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Warning, std::string("Ocorreu um erro ao tentar abrir a URL do vídeo\r") + e.what());
+    }
+}
+
+void TFRegistro::ImprimeListagem(const CabecalhoListagem& cabecalho, const std::function<void(TPrintFast&)>& gera) {
+    const std::string escolha = PerguntaImpressao()();
+    if (escolha != "C" && !escolha.empty()) {
+        TPrintFast impressora;
+        impressora.SetPreview(escolha == "V");
+        impressora.SetPageHeader(true);
+        impressora.HeaderData.FirstPage = cabecalho.primeiraPagina;
+        impressora.HeaderData.Title1 = cabecalho.titulo;
+        impressora.HeaderData.Left2 = NomeEmpresaRelatorio;
+        impressora.HeaderData.Left3 = NomeSistemaRelatorio;
+        impressora.HeaderData.ColHeader1 = cabecalho.colunas;
+        if (!cabecalho.colunas2.empty()) impressora.HeaderData.ColHeader2 = cabecalho.colunas2;
+        impressora.PageWidth = cabecalho.largura;
+        if (ConfiguraRelatorio(impressora, cabecalho.nomeForm)) gera(impressora);
+    }
+    show();
+}
+
+void TFRegistro::ImprimeLinhas(TPrintFast& impressora, plat::RowSet& linhas, const std::function<void()>& linha) {
+    const int atual = linhas.RecNo();
+    for (linhas.First(); !linhas.Eof(); linhas.Next()) linha();
+    if (atual > 0) linhas.SetRecNo(atual);
+    impressora.novaPagina();
+    impressora.finaliza();
+}
+
+void TFRegistro::Navega(plat::RowSet& linhas, bool proximo) {
+    if (proximo ? linhas.RecNo() >= linhas.RecordCount() : linhas.RecNo() <= 1) {
+        if (proximo) linhas.First();
+        else linhas.Last();
+        Beep()();
+    } else if (proximo) {
+        linhas.Next();
+    } else {
+        linhas.Prior();
+    }
+}
+
+bool TFRegistro::Segue(QWidget* campo, bool valido) {
+    if (valido && campo->hasFocus()) focusNextChild();
+    return true;
+}
+
+void TFRegistro::FechaJanela() {
+    if (auto* s = qobject_cast<QMdiSubWindow*>(parentWidget())) s->close();
+    else close();
+}
+
+bool TFRegistro::TeclaEnter(QObject* obj) {
+    if (auto* b = qobject_cast<QPushButton*>(obj)) {
+        b->click();
+        return true;
+    }
+    focusNextChild();
+    return true;
+}
+
+bool TFRegistro::SobeLivre(QObject*) { return false; }
+bool TFRegistro::TeclaGrade(QObject*, QKeyEvent*) { return false; }
+bool TFRegistro::TeclaPropria(QObject*, QKeyEvent*) { return false; }
+
+void TFRegistro::RolaCorpo() {
+    auto* raiz = qobject_cast<QBoxLayout*>(layout());
+    const int indice = raiz ? raiz->indexOf(corpo_) : -1;
+    if (indice < 0) return;
+    const QSize cheio = sizeHint();
+    const bool dimensionada = testAttribute(Qt::WA_Resized);
+    // Moving the fields puts them in the focus chain in layout order: the order they had (the one
+    // Enter and Tab follow) is put back after. A compound control (a spin box, an editable
+    // combo) moves with its inner editor.
+    std::vector<QPointer<QWidget>> ordem;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+        bool interno = false;
+        for (QWidget* p = w->parentWidget(); p && p != this && !interno; p = p->parentWidget())
+            interno = (p->focusPolicy() & Qt::TabFocus) != 0;
+        if (!interno) ordem.emplace_back(w);
+    }
+    raiz->takeAt(indice);
+    corpo_->setParent(nullptr);
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemCorpo");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);  // Enter and Up keep moving among the fields only
+    auto* conteudo = new QWidget();
+    conteudo->setObjectName("ConteudoCorpo");
+    conteudo->setLayout(corpo_);
+    rolagem->setWidget(conteudo);
+    raiz->insertWidget(indice, rolagem, 1);
+    QWidget* anterior = nullptr;
+    for (const QPointer<QWidget>& w : ordem) {
+        if (!w) continue;
+        if (anterior) QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+    // Opens at its own size (or the whole content's), as far as the display holds it.
+    QSize tamanho = dimensionada ? size() : cheio;
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
+}
+
+void TFRegistro::ObservaFilhos() {
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() == QEvent::KeyRelease) {
+        ultimaTecla_ = 0;
+        return QWidget::eventFilter(obj, event);
+    }
+    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, event);
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    switch (k->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter: ultimaTecla_ = 13; break;
+        case Qt::Key_Escape: ultimaTecla_ = 27; break;
+        case Qt::Key_Up: ultimaTecla_ = 38; break;
+        case Qt::Key_Down: ultimaTecla_ = 40; break;
+        case Qt::Key_Backspace: ultimaTecla_ = 8; break;
+        default: ultimaTecla_ = k->key();
+    }
+    const bool grade = qobject_cast<QAbstractItemView*>(obj) != nullptr;
+    if (grade && TeclaGrade(obj, k)) return true;
+    if (TeclaPropria(obj, k)) return true;
+    auto aperta = [](QPushButton* b) {
+        if (b->isEnabled() && b->isVisible()) b->click();
+        return true;
+    };
+    switch (k->key()) {
+        case Qt::Key_F2: return aperta(BtInc);
+        case Qt::Key_F3: return aperta(BtAlt);
+        case Qt::Key_F4: return aperta(BtExc);
+        case Qt::Key_F5: return aperta(BtCons);
+        case Qt::Key_F6: return aperta(BtLista);
+        case Qt::Key_F8: return aperta(BtPesq);
+        case Qt::Key_Escape: TeclaEsc(); return true;
+        case Qt::Key_Up:
+            if (grade || SobeLivre(obj)) return false;
+            focusPreviousChild();
+            return true;
+        default: break;
+    }
+    if (enter && !grade) return TeclaEnter(obj);
+    return QWidget::eventFilter(obj, event);
+}
+
+void TFRegistro::closeEvent(QCloseEvent* event) {
+    modo_.clear();
+    Esquece();
+    QWidget::closeEvent(event);
+}

@@ -1,0 +1,96 @@
+#include "backoffice/suppliers/ui/aberturafornecedores.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QEventLoop>
+#include <QMenu>
+#include <QPointer>
+
+#include "core/acessos.h"
+#include "core/ui/menuprin.h"
+#include "platform/qt/qttext.h"
+#include "search-print/search/confpesquisa.h"
+#include "search-print/search/ui/confpesq.h"
+#include "search-print/search/ui/pesqcliente.h"
+#include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/registries/ui/abrejanela.h"
+#include "backoffice/registries/ui/fcadtrans.h"
+#include "backoffice/suppliers/ui/fornecedoresglobais.h"
+#include "platform/qt/edits.h"
+#include <QComboBox>
+#include <QLineEdit>
+#include "backoffice/suppliers/ui/cadtipfor.h"
+#include "backoffice/suppliers/ui/fcdforne.h"
+
+QWidget* AbreFCdForne() { return AbreJanelaUnica(FCdForne); }
+
+void InstalaFornecedores(TMenuPrin* menu) {
+    TFCdForne::AbreTiposFornecedor() = [] {
+        if (!CadTipFor) new TCadTipFor();
+        CadTipFor->show();
+        CadTipFor->raise();
+    };
+    TFCdForne::AbreCadastroClientes() = [] {
+        if (!FCadClie) new TFCadClie();
+        FCadClie->show();
+        FCadClie->raise();
+    };
+    TFCdForne::PesquisaCliente() = [] {
+        if (FPesqCliente) return;
+        TFPesqCliente tela;
+        tela.exec();
+    };
+    TFCdForne::AbreConfPesquisa() = [](const std::string& tabela) {
+        DefineTabelaConfPesquisa(tabela);
+        TFConfPesq tela;
+        tela.exec();
+    };
+    // The carrier screen opens this one and, with the carrier-to-supplier switch, hands it its carrier.
+    TFCadTrans::AbreFornecedores() = [] { AbreFCdForne(); };
+    TransportadoraAberta() = [](TDadosTransportadora& d) {
+        TFCadTrans* t = FCadTrans;
+        if (!t) return false;
+        auto txt = [](QLineEdit* e) { return plat::qt::FromQString(e->text()); };
+        d.codigo = txt(t->CodTranspt);
+        d.nome = txt(t->Nome);
+        d.endereco = txt(t->Endereco);
+        d.bairro = txt(t->Bairro);
+        d.estado = txt(t->Estado);
+        d.codCidade = txt(t->CodCidade);
+        d.cep = t->Cep->Value();
+        d.fone = txt(t->Fone);
+        d.fax = txt(t->Fax);
+        d.cgccpf = t->CGCCPF->Value();
+        d.inscEst = txt(t->InscEst);
+        d.contato = txt(t->Contato);
+        d.pessoa = plat::qt::FromQString(t->MostraTipoPes->currentText());
+        return true;
+    };
+    VinculaTransportadora() = [](const std::string& codigo, const std::string& nome) {
+        if (!FCadTrans) return;
+        FCadTrans->CodEmFornece->setText(plat::qt::ToQString(codigo));
+        FCadTrans->MostraFornec->setText(plat::qt::ToQString(nome));
+    };
+    // The module opened from the command line: the register until it closes.
+    TModulosBO::get().RegistraTela("FCdForne", [] {
+        // From the command line the main window is not on view, and a child of it would never be
+        // seen (nor closed): the register is then a window of its own, freed when it closes.
+        const TMenuPrin* principal = TMenuPrin::Instancia();
+        QPointer<QWidget> tela;
+        if (!FCdForne && (!principal || !principal->isVisible())) {
+            tela = new TFCdForne();
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            tela->show();
+        } else {
+            tela = AbreFCdForne();
+        }
+        QApplication::setApplicationDisplayName(tela->windowTitle());
+        QEventLoop laco;
+        QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
+        if (tela) laco.exec();
+    });
+    if (!menu) return;
+    QAction* a = menu->mnCadastros->addAction(plat::qt::ToQString("Fornecedores"));
+    a->setObjectName("mnFornecedores");
+    QObject::connect(a, &QAction::triggered, menu, [] { AbreFCdForne(); });
+}

@@ -1,7 +1,0 @@
-#include "ui/customer-satellites/historico/ui/instala.h"
-
-#include "ui/customer-satellites/historico/ui/historicocli.h"
-
-void InstalaHistoricoCli() {
-    CriaHistoricoCli() = [](QWidget* aba) -> TQuadroHistoricoCli* { return new TFHistoricoCli(aba); };
-}

@@ -1,0 +1,294 @@
+#include <gtest/gtest.h>
+
+#include "cobrancastandin.h"
+#include "backoffice/bank-collection/boletocontroller.h"
+#include "backoffice/bank-collection/credisisboleto.h"
+#include "backoffice/bank-collection/paramrem.h"
+#include "core/listagenerica.h"
+#include "platform/os/connectivity.h"
+#include "platform/text/text.h"
+#include "records/cadastros.h"
+#include "support/hostilepeer.h"
+#include "backoffice/exchanges/dados.h"
+
+namespace {
+
+using mvtest::Executa;
+
+class Boletos : public mvtest::AmbienteTroca {
+protected:
+    cobrancastandin::CobrancaStandIn standin;
+    plat::ScopedConnectivityProbe online{true};
+    std::vector<TLinhaListaGenerica> mostradas;
+
+    void SetUp() override {
+        mvtest::AmbienteTroca::SetUp();
+        TACBrBoletoController::ResetInstance();
+        TACBrBoletoController::DefineUrlBase(standin.EnderecoRest());
+        DefineExibicaoListaGenerica([this](const std::vector<TLinhaListaGenerica>& l) { mostradas = l; });
+        Executa(*con, {"UPDATE FILIAIS SET CGC = '12345678000199', RAZAOSOCIAL = 'LOJA LTDA'",
+                       "INSERT INTO BANCOS (CODBANCO, NOME, INTEGRACAO_BOLETO) VALUES ('0001', 'BANCO DO BRASIL', 1)",
+                       "INSERT INTO BANCOS (CODBANCO, NOME, INTEGRACAO_BOLETO) VALUES ('0097', 'CREDISIS', 2)",
+                       "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, MODELO, TIPOCARTEIRA,"
+                       " CLIENT_ID, CLIENT_SECRET, APPLICATION_KEY) VALUES ('01', '0001', '1234', '99999', '3128557', 2, 3,"
+                       " 'cid', 'csecret', 'appkey')",
+                       "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, NAORECEBERAPOSDIAS,"
+                       " CLIENT_SECRET) VALUES ('01', '0097', '0001', '555', '123456', 30, 'credisis-token')"});
+        TSessao::get().getFilialLogada().Cgc = "12345678000199";
+    }
+    void TearDown() override {
+        DefineExibicaoListaGenerica(nullptr);
+        TACBrBoletoController::DefineUrlBase("");
+        TACBrBoletoController::ResetInstance();
+        mvtest::AmbienteTroca::TearDown();
+    }
+    static cobrancastandin::Boleto Boleto(const std::string& nn, const std::string& estado, double pago) {
+        return {nn, "01.03.2025", "10.03.2025", estado, "05.03.2025", "06.03.2025", 100, 100, pago};
+    }
+};
+
+TEST(Paramrem, TheLegacyTableWithoutCredentialColumnsReads) {
+    mvtest::TestDatabase db = mvtest::TestDatabase::Legacy();
+    auto con = db.Connect();
+    con->ExecuteDirect("INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, MODELO) VALUES"
+                       " ('01', '0001', '1234', '99999', '3128557', 2)");
+    TParamremDao dao(*con);
+    auto p = dao.buscar("01", "0001", "1234", "99999");
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->NOCONVENIO, "3128557");
+    EXPECT_EQ(p->MODELO, 2);
+    EXPECT_EQ(p->CLIENT_ID, "");
+    EXPECT_EQ(p->LOCALPAGAMENTOBOLETO, "");
+    EXPECT_FALSE(p->GetBancos());
+    EXPECT_FALSE(dao.buscar("01", "0001", "1234", "00000"));
+}
+
+TEST_F(Boletos, ConfigurationChecksTheCredentialsTheBankNeeds) {
+    auto& c = TACBrBoletoController::get();
+    EXPECT_FALSE(c.configurar("01", "0001", "1234", "00000", "", "", 1));
+    EXPECT_EQ(msgs->shown.back().text, "Não existe configuração para os dados abaixo:\r- Banco: 0001, agência: 1234, conta: 00000");
+    Executa(*con, {"UPDATE PARAMREM SET CLIENT_ID = '' WHERE CODBANCO = '0001'"});
+    EXPECT_FALSE(c.configurar("01", "0001", "1234", "99999", "", "", 1));
+    EXPECT_EQ(msgs->shown.back().text,
+              "O Client Id não foi configurado.\rAcesse os parâmetros de cobrança e preencha o campo \"Client Id\".");
+    Executa(*con, {"UPDATE PARAMREM SET CLIENT_ID = 'cid' WHERE CODBANCO = '0001'"});
+    online->online = false;
+    EXPECT_FALSE(c.configurar("01", "0001", "1234", "99999", "", "", 1));
+    EXPECT_EQ(msgs->shown.back().text,
+              "Não foi encontrada conexão com a internet!\rNão será possível registrar/consultar o(s) boleto(s).");
+    online->online = true;
+    ASSERT_TRUE(c.configurar("01", "0001", "1234", "99999", "", "", 2));
+    const TConfiguracaoBoleto* cfg = c.Configuracao();
+    EXPECT_EQ(cfg->TipoCobranca, TACBrTipoCobranca::cobBancoDoBrasilAPI);
+    EXPECT_EQ(c.retornaScope(), "cobrancas.boletos-info%20cobrancas.boletos-requisicao");
+    EXPECT_EQ(cfg->LayoutRemessa, "c240");
+    EXPECT_EQ(cfg->LayOut, "lCarne");
+    EXPECT_EQ(cfg->ContaDigito, "0");
+    EXPECT_EQ(cfg->AgenciaDigito, "0");
+    EXPECT_EQ(cfg->CaracTitulo, TACBrCaracTitulo::tcDescontada);
+    EXPECT_EQ(cfg->TipoInscricao, "pJuridica");
+    EXPECT_EQ(cfg->TimeOut, 30000);
+    EXPECT_TRUE(cfg->IndicadorPix);
+    EXPECT_EQ(c.retornaTipoCobranca("0756"), TACBrTipoCobranca::cobBancoob);
+    EXPECT_EQ(c.retornaTipoCobranca("X"), TACBrTipoCobranca::cobNenhum);
+
+    // The next account starts afresh: the first one's credentials do not carry over.
+    Executa(*con, {"UPDATE BANCOS SET INTEGRACAO_BOLETO = 0 WHERE CODBANCO = '0001'",
+                   "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, CLIENT_SECRET, CLIENT_ID,"
+                   " APPLICATION_KEY, DIGCONTA) VALUES ('01', '0001', '1234', '88888', '1', ' ', 'x', 'y', '7')"});
+    EXPECT_FALSE(c.configurar("01", "0001", "1234", "88888", "", "", 1));
+    Executa(*con, {"UPDATE PARAMREM SET CLIENT_SECRET = 's2' WHERE CONTA = '88888'"});
+    ASSERT_TRUE(c.configurar("01", "0001", "1234", "88888", "", "", 1));
+    EXPECT_EQ(c.Configuracao()->TipoCobranca, TACBrTipoCobranca::cobBancoDoBrasil);
+    EXPECT_EQ(c.Configuracao()->ClientSecret, "s2");
+    EXPECT_EQ(c.Configuracao()->ContaDigito, "7");
+    EXPECT_EQ(c.retornaScope(), "");
+}
+
+TEST_F(Boletos, TwoPagesGiveEverySettledSlip) {
+    standin.DefineBoletos({Boleto("0001", "LIQUIDADO", 100), Boleto(" ", "LIQUIDADO", 1), Boleto("0003", "BAIXADO", 0)},
+                          2);
+    auto& c = TACBrBoletoController::get();
+    ASSERT_TRUE(c.configurar("01", "0001", "1234", "99999", "", "", 1));
+    auto lista = c.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6));
+    ASSERT_TRUE(lista);
+    ASSERT_EQ(lista->Count(), 2);
+    EXPECT_EQ(lista->Items(0)->NossoNumero, "0001");
+    EXPECT_EQ(lista->Items(0)->EstadoTitulo, "LIQUIDADO");
+    EXPECT_DOUBLE_EQ(lista->Items(0)->ValorPago, 100);
+    EXPECT_EQ(lista->Items(0)->DataCredito, plat::EncodeDate(2025, 3, 6));
+    EXPECT_EQ(lista->Items(1)->NossoNumero, "0003");
+    EXPECT_EQ(standin.Consultas(), 2);
+    EXPECT_EQ(standin.Tokens(), 1);
+    EXPECT_EQ(standin.Escopos(), std::vector<std::string>{"cobrancas.boletos-info cobrancas.boletos-requisicao"});
+    EXPECT_TRUE(mostradas.empty());
+}
+
+TEST_F(Boletos, ARefusalFillsTheGenericListAndAnswersNothing) {
+    auto& c = TACBrBoletoController::get();
+    ASSERT_TRUE(c.configurar("01", "0001", "1234", "99999", "", "", 1));
+    standin.FalhaProxima(400, plat::Cp1252ToUtf8("Período inválido"));
+    EXPECT_FALSE(c.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6)));
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].Codigo, "400");
+    EXPECT_EQ(mostradas[0].Mensagem, "Período inválido");
+    EXPECT_EQ(mostradas[0].Detalhe1, "Erro ao consultar boleto(s) on-line");
+    EXPECT_EQ(mostradas[0].Detalhe2, TACBrBoletoController::retornaMensagemHTTP(400) + "\rPeríodo inválido");
+    EXPECT_EQ(ListaGenericaQuantidade(), 0);
+
+    // A refusal without any message of the bank still says the query failed, and why.
+    mostradas.clear();
+    standin.FalhaProxima(503);
+    EXPECT_FALSE(c.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6)));
+    ASSERT_EQ(mostradas.size(), 1u);
+    EXPECT_EQ(mostradas[0].Codigo, "503");
+    EXPECT_EQ(mostradas[0].Mensagem, TACBrBoletoController::retornaMensagemHTTP(503));
+}
+
+// The query against a misbehaving service: it always ends, within its bounds, and a failure is
+// shown or raised, never taken for an empty period.
+TEST_F(Boletos, AMisbehavingServiceEndsTheQueryWithAClearFailure) {
+    hostil::Resposta token;
+    token.tipo = "application/json";
+    token.corpo = R"({"access_token":"tk","token_type":"Bearer"})";
+    auto pagina = [](int proximo) {
+        hostil::Resposta r;
+        r.tipo = "application/json";
+        r.corpo = R"({"indicadorContinuidade":"S","proximoIndice":)" + std::to_string(proximo) +
+                  R"(,"boletos":[{"nossoNumero":"1","valorPago":1}]})";
+        return r;
+    };
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html>Portal</html>";
+    hostil::Resposta cortada = pagina(0);
+    cortada.corpo.resize(cortada.corpo.size() / 2);
+    const std::string ilegivel = "A resposta do serviço de cobrança não pôde ser lida";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento boletos;
+        const char* erro;       // start of the raised failure, "" when none
+        const char* mostrada;   // message of the one row shown, "" when none
+        int paginasMaximas;     // requests of the slip list at most
+    } casos[] = {
+        {"páginas sem fim",
+         hostil::Comportamento::Gera([pagina](const hostil::Pedido& p) {
+             const auto at = p.linha.find("indice=");
+             return pagina(std::stoi(p.linha.substr(at + 7)) + 1);
+         }),
+         "A consulta de boletos foi interrompida: o banco ainda indicava mais páginas após 500 páginas", "", 501},
+        {"índice que não avança", hostil::Comportamento::Com(pagina(5)), "", "", 2},
+        {"página html com 200", hostil::Comportamento::Com(html), "", ilegivel.c_str(), 1},
+        {"json cortado com 200", hostil::Comportamento::Com(cortada), "", ilegivel.c_str(), 1},
+        {"redireciona", hostil::Comportamento::Redireciona("http://127.0.0.2:1/api/boletos"), "",
+         "O serviço de cobrança respondeu HTTP 302.", 1},
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), "resposta maior que o limite", "", 1},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), "", "", 1},
+    };
+    for (const Caso& c : casos) {
+        hostil::HostilePeer peer;
+        peer.Caminho("/api/oauth/token", hostil::Comportamento::Com(token));
+        peer.Caminho("/api/boletos", c.boletos);
+        TACBrBoletoController::DefineUrlBase(peer.Url("/api"));
+        TACBrBoletoController::ResetInstance();
+        auto& controle = TACBrBoletoController::get();
+        ASSERT_TRUE(controle.configurar("01", "0001", "1234", "99999", "", "", 1));
+        mostradas.clear();
+        std::string erro;
+        std::unique_ptr<TColRetACBrParseJix> lista;
+        try {
+            lista = controle.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6));
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        if (std::string(c.erro).empty() && std::string(c.nome) != "fecha sem resposta") {
+            EXPECT_EQ(erro, "") << c.nome;
+        } else if (!std::string(c.erro).empty()) {
+            EXPECT_EQ(erro.rfind(c.erro, 0), 0u) << c.nome << ": " << erro;
+        } else {
+            EXPECT_NE(erro, "") << c.nome;  // the transport's failure passes on
+        }
+        if (std::string(c.mostrada).empty()) {
+            EXPECT_TRUE(mostradas.empty()) << c.nome;
+        } else {
+            ASSERT_EQ(mostradas.size(), 1u) << c.nome;
+            EXPECT_EQ(mostradas[0].Mensagem.rfind(c.mostrada, 0), 0u) << c.nome << ": " << mostradas[0].Mensagem;
+            EXPECT_FALSE(lista) << c.nome;
+        }
+        int paginas = 0;
+        for (const auto& p : peer.Pedidos()) paginas += p.linha.find("/api/boletos") != std::string::npos;
+        EXPECT_LE(paginas, c.paginasMaximas) << c.nome;
+        EXPECT_LT(peer.Enviados(), 64LL * 1024 * 1024) << c.nome;
+    }
+}
+
+TEST_F(Boletos, TheCooperativeBankServiceIsAskedForOneBoletoAndItsAnswerRead) {
+    Executa(*con, {"INSERT INTO PARAREC (URLWSBOLETOCREDISIS) VALUES ('" + standin.EnderecoWsdl() + "')"});
+    standin.DefineBoletos({Boleto("777", "BAIXA", 98.5)}, 10);
+    BoletoResponse resposta;
+    ASSERT_TRUE(FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1),
+                                         plat::EncodeDate(2025, 3, 6), resposta));
+    auto chamadas = standin.ChamadasCredisis();
+    ASSERT_EQ(chamadas.size(), 1u);
+    EXPECT_EQ(chamadas[0].acao, "\"http://ws.credisis.standin/#buscarBoletos\"");
+    EXPECT_EQ(chamadas[0].token, "credisis-token");
+    EXPECT_EQ(chamadas[0].convenio, "123456");
+    EXPECT_EQ(chamadas[0].tipoPeriodo, "operacao");
+    EXPECT_TRUE(chamadas[0].umBuscarUmBoleto);
+    EXPECT_EQ(chamadas[0].operacoes, (std::vector<std::string>{"INCLUSAO", "BAIXA", "CANCELAMENTO"}));
+    TRespostaCredisis lida = LeBoletosCredisis(resposta.boleto);
+    ASSERT_EQ(lida.titulos.size(), 1u);
+    EXPECT_EQ(lida.titulos[0].nossonumero, "777");
+    EXPECT_DOUBLE_EQ(lida.titulos[0].valor, 100);
+    EXPECT_DOUBLE_EQ(lida.titulos[0].desconto[0], 1.5);
+    ASSERT_EQ(lida.titulos[0].operacoes.size(), 1u);
+    EXPECT_EQ(lida.titulos[0].operacoes[0].operacao, "BAIXA");
+    EXPECT_DOUBLE_EQ(lida.titulos[0].operacoes[0].valor, 98.5);
+    EXPECT_EQ(lida.titulos[0].operacoes[0].dataHora, plat::EncodeDate(2025, 3, 6));
+
+    standin.CredisisErro(plat::Cp1252ToUtf8("Convênio inativo"));
+    ASSERT_TRUE(FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1),
+                                         plat::EncodeDate(2025, 3, 6), resposta));
+    EXPECT_EQ(LeBoletosCredisis(resposta.boleto).erro, "Convênio inativo");
+    EXPECT_FALSE(FConsultaBoletosCredisis("01", "0097", "0001", "000", plat::EncodeDate(2025, 3, 1),
+                                          plat::EncodeDate(2025, 3, 6), resposta));
+    Executa(*con, {"UPDATE PARAMREM SET CLIENT_SECRET = 'outro' WHERE CODBANCO = '0097'"});
+    try {
+        FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1),
+                                 plat::EncodeDate(2025, 3, 6), resposta);
+        ADD_FAILURE();
+    } catch (const std::exception& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Erro ao consultar boletos.\rMotivo: ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(ValorWire(TipoPeriodo::cancelamento2), "cancelamento");
+    EXPECT_EQ(ValorWire(LayoutImpressao::_vias), "3vias");
+    EXPECT_EQ(ValorWire(Especie::_2), "12");
+}
+
+} // namespace
+
+// The cooperative bank's WSDL names where the token goes: only to the server the settings name.
+TEST_F(Boletos, TheCooperativeBankTokenGoesOnlyToTheConfiguredServer) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer alheio(outro);
+    hostil::HostilePeer wsdl;
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = "<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+              "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"urn:c\"><service name=\"S\">"
+              "<port name=\"P\"><soap:address location=\"" + alheio.Url("/v2/ws") + "\"/></port></service></definitions>";
+    wsdl.Padrao(hostil::Comportamento::Com(r));
+    Executa(*con, {"INSERT INTO PARAREC (URLWSBOLETOCREDISIS) VALUES ('" + wsdl.Url("/v2/ws?wsdl") + "')"});
+    BoletoResponse resposta;
+    try {
+        FConsultaBoletosCredisis("01", "0097", "0001", "555", plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6),
+                                 resposta);
+        ADD_FAILURE() << "sent";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("recusado: o serviço só é chamado no servidor configurado"),
+                  std::string::npos) << e.what();
+        EXPECT_EQ(std::string(e.what()).find("credisis-token"), std::string::npos);
+    }
+    EXPECT_EQ(alheio.Conexoes(), 0);
+}

@@ -1,0 +1,287 @@
+// The online slip queries of the return run against the collection stand-in on loopback: the
+// cooperative bank's SOAP query (its answer's operations, amounts and roots, the request it sends)
+// and the other banks' web-service query (the slip statuses), each inside the run's transaction.
+#include "cobrancastandin.h"
+#include "backoffice/bank-collection/boletocontroller.h"
+#include "backoffice/bank-collection/credisisboleto.h"
+#include "backoffice/bank-collection/retorno/ambienteretorno.h"
+#include "core/listagenerica.h"
+#include "platform/datetime/datetime.h"
+#include "platform/os/connectivity.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
+#include "support/hostilepeer.h"
+
+namespace {
+
+using mvtest::Sql;
+using mvtest::Um;
+
+struct Visto {
+    std::string rotina, ocorrencia, data;
+    double pago, titulo, desconto, acrescimos;
+};
+
+class Consultas : public mvtest::AmbienteRetorno {
+protected:
+    cobrancastandin::CobrancaStandIn standin;
+    plat::ScopedConnectivityProbe online{true};
+    std::vector<Visto> vistos;
+
+    void SetUp() override {
+        AmbienteRetorno::SetUp();
+        TACBrBoletoController::ResetInstance();
+        TACBrBoletoController::DefineUrlBase(standin.EnderecoRest());
+        DefineExibicaoListaGenerica([](const std::vector<TLinhaListaGenerica>&) {});
+        Sql(*con, {"UPDATE FILIAIS SET CGC = '12345678000199', RAZAOSOCIAL = 'LOJA LTDA'",
+                   "UPDATE PARAREC SET URLWSBOLETOCREDISIS = '" + standin.EnderecoWsdl() + "'",
+                   "INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0097', 'CREDISIS', 2)",
+                   "INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0001', 'BANCO DO BRASIL', 1)",
+                   "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, CLIENT_SECRET) VALUES"
+                   " ('01', '0097', '0001', '555', '123456', 'credisis-token')",
+                   "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, MODELO, TIPOCARTEIRA,"
+                   " CLIENT_ID, CLIENT_SECRET, APPLICATION_KEY) VALUES ('01', '0001', '1234', '99999', '3128557', 2, 3,"
+                   " 'cid', 'csecret', 'appkey')",
+                   "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('097', '0001', '555', '01')",
+                   "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('001', '1234', '99999', '01')"});
+        auto filial = std::make_unique<TFiliais>();
+        filial->Codempresa = "01";
+        filial->Nomeempresa = "LOJA";
+        filial->Cgc = "12345678000199";
+        TSessao::get().setFilialLogada(std::move(filial));
+    }
+    void TearDown() override {
+        DefineExibicaoListaGenerica(nullptr);
+        TACBrBoletoController::DefineUrlBase("");
+        TACBrBoletoController::ResetInstance();
+        TSessao::ResetInstance();
+        AmbienteRetorno::TearDown();
+    }
+
+    // A receivable of the bank with its our-number and document.
+    void TituloBanco(const std::string& doc, const std::string& nosso, const std::string& banco) {
+        Titulo(doc, 100, nosso);
+        Sql(*con, {"UPDATE DOCUREC SET CODBANCO = '" + banco + "' WHERE CODDOCTO = '" + doc + "'"});
+    }
+
+    std::unique_ptr<TProcessaRetorno> Consulta(const std::string& banco, const std::string& agencia,
+                                               const std::string& conta) {
+        auto p = Tela(banco, "");
+        p->AbaAPI = true;
+        p->AgenciaAPI = agencia;
+        p->ContaAPI = conta;
+        p->DataIniAPI = "01/03/2025";
+        p->DataFimAPI = "05/03/2025";
+        EXPECT_TRUE(p->AbreParamRem());
+        p->AoClassificar = [this, q = p.get()](const std::string& rotina) {
+            const auto& r = q->Registro;
+            vistos.push_back({rotina, r.CodOcorrencia, r.DataOcorrencia, r.ValorPago, r.ValorTitulo, r.ValorDesconto,
+                              r.ValorAcrescimos});
+        };
+        return p;
+    }
+
+    static std::string XmlTitulo(const std::string& nosso, const std::string& operacoes,
+                              const std::string& extra = "<valor>100.00</valor>") {
+        return "<titulo><nossonumero>" + nosso + "</nossonumero><documento>D" + nosso + "</documento>" + extra +
+               "<dataVencimento>2025-03-10</dataVencimento><pagador><cpfCnpj>12345678909</cpfCnpj></pagador>"
+               "<operacoes>" + operacoes + "</operacoes></titulo>";
+    }
+    static std::string Op(const std::string& operacao, const std::string& data, const std::string& valor) {
+        return "<operacao><operacao>" + operacao + "</operacao><valor>" + valor + "</valor><dataHora>" + data +
+               "T09:30:00</dataHora></operacao>";
+    }
+};
+
+TEST_F(Consultas, TheCooperativeAnswersOperationsDecideTheOccurrenceAndItsAmounts) {
+    struct Caso {
+        std::string nome, titulos;
+        std::vector<std::string> rotinas;
+        std::string ocorrencia, data;
+        double pago, titulo, desconto;
+    } casos[] = {
+        {"a later cancellation writes off with the paid amount of the write-off",
+         "<TITULOS>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "98.50") + Op("CANCELAMENTO", "2025-03-12", "0")) +
+             "</TITULOS>",
+         {"PRegistraBaixaBanco"}, "CANCELAMENTO", "12/03/2025", 98.5, 100, 0},
+        {"an equal date keeps the operation taken first",
+         "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "98.50") + Op("CANCELAMENTO", "2025-03-10", "0")) +
+             "</titulos>",
+         {"PLiquidaTitulo"}, "BAIXA", "10/03/2025", 98.5, 100, 0},
+        {"a manual write-off alone settles with nothing paid",
+         "<titulos>" + XmlTitulo("1", Op("BAIXA_MANUAL", "2025-03-11", "77.00")) + "</titulos>", {"PLiquidaTitulo"},
+         "BAIXA_MANUAL", "11/03/2025", 0, 100, 0},
+        {"no operations post nothing", "<titulos>" + XmlTitulo("1", "") + "</titulos>", {}, "", "", 0, 0, 0},
+        {"amounts with a point and the three discounts",
+         "<titulos>" + XmlTitulo("1", Op("baixa", "2025-03-11", "149.25"),
+                              "<valor>150.5</valor><desconto1><valor>1.25</valor></desconto1><desconto2><valor>0"
+                              "</valor></desconto2><desconto3><valor>x</valor></desconto3>") +
+             "</titulos>",
+         {"PLiquidaTitulo"}, "baixa", "11/03/2025", 149.25, 150.5, 1.25},
+        {"another root posts nothing", "<outros>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "1")) + "</outros>", {}, "",
+         "", 0, 0, 0},
+    };
+    TituloBanco("D1", "1", "0097");
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        standin.CredisisResposta(c.titulos);
+        vistos.clear();
+        msgs->Clear();
+        auto p = Consulta("0097", "0001", "555");
+        EXPECT_TRUE(p->Executa());
+        EXPECT_EQ(msgs->shown.back().text, "Processamento do arquivo retorno finalizado.");
+        ASSERT_EQ(vistos.size(), c.rotinas.size());
+        for (size_t i = 0; i < vistos.size(); ++i) {
+            EXPECT_EQ(vistos[i].rotina, c.rotinas[i]);
+            EXPECT_EQ(vistos[i].ocorrencia, c.ocorrencia);
+            EXPECT_EQ(vistos[i].data, c.data);
+            EXPECT_DOUBLE_EQ(vistos[i].pago, c.pago);
+            EXPECT_DOUBLE_EQ(vistos[i].titulo, c.titulo);
+            EXPECT_DOUBLE_EQ(vistos[i].desconto, c.desconto);
+        }
+        Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0 WHERE CODDOCTO = 'D1'"});
+    }
+    // The request carried the header's token and covenant and one buscarBoletos around one boleto.
+    const auto chamadas = standin.ChamadasCredisis();
+    ASSERT_FALSE(chamadas.empty());
+    EXPECT_EQ(chamadas[0].token, "credisis-token");
+    EXPECT_EQ(chamadas[0].convenio, "123456");
+    EXPECT_EQ(chamadas[0].tipoPeriodo, "operacao");
+    EXPECT_TRUE(chamadas[0].umBuscarUmBoleto);
+    EXPECT_EQ(chamadas[0].operacoes, (std::vector<std::string>{"INCLUSAO", "BAIXA", "CANCELAMENTO"}));
+}
+
+TEST_F(Consultas, ACooperativeSettlementIsPostedAndAnErrorListRollsTheRunBack) {
+    TituloBanco("D1", "1", "0097");
+    standin.CredisisResposta("<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", "100.00")) + "</titulos>");
+    auto p = Consulta("0097", "0001", "555");
+    ASSERT_TRUE(p->Executa());
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D1'"), "2");
+
+    TituloBanco("D2", "2", "0097");
+    standin.CredisisResposta("<ERROS><erro><code>E1</code><message>Convenio inativo</message></erro></ERROS>");
+    msgs->Clear();
+    auto q = Consulta("0097", "0001", "555");
+    EXPECT_FALSE(q->Executa());
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text, "Convenio inativo");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D2'"), "1");
+
+    // No collection parameters for the agency and account: the run ends with nothing sent or posted.
+    const size_t enviadas = standin.ChamadasCredisis().size();
+    msgs->Clear();
+    auto r = Consulta("0097", "0001", "000");
+    EXPECT_TRUE(r->Executa());
+    EXPECT_EQ(standin.ChamadasCredisis().size(), enviadas);
+}
+
+TEST_F(Consultas, ARefusedRequestEndsTheRunWithBothTextsAndNeverTheToken) {
+    Sql(*con, {"UPDATE PARAMREM SET CLIENT_SECRET = 'outro-token' WHERE CODBANCO = '0097'"});
+    auto p = Consulta("0097", "0001", "555");
+    EXPECT_FALSE(p->Executa());
+    const std::string texto = msgs->shown.back().text;
+    EXPECT_EQ(texto.rfind("Erro no processamento do arquivo retorno.\rErro ao consultar boleto(s)\rMotivo: Erro ao "
+                          "consultar boletos.\rMotivo: ",
+                          0),
+              0u)
+        << texto;
+    EXPECT_EQ(texto.find("outro-token"), std::string::npos);
+}
+
+// The cooperative bank's client against misbehaving peers: every query ends as a failure with no
+// token in its text, one connection each, and a redirect sends nothing to the other server. (A
+// trickle or silence ends at the client's read time-out, a minute, so they are left to the
+// transport's own tests.)
+TEST(CredisisHostil, EveryMisbehaviourEndsAsAFailureWithoutTheToken) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta cortada;
+    cortada.tipo = "text/xml";
+    cortada.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>";
+    cortada.cortada = true;
+    hostil::Resposta portal;
+    portal.tipo = "text/html";
+    portal.corpo = "<html><body>Portal</body></html>";
+    const std::pair<const char*, hostil::Comportamento> casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim)},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho)},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta)},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar)},
+        {"redireciona", hostil::Comportamento::Redireciona(outroServidor.Url("/v2/ws"))},
+        {"resposta cortada", hostil::Comportamento::Com(cortada)},
+        {"portal com 200", hostil::Comportamento::Com(portal)},
+    };
+    const Chave chave{"token-secreto-da-cooperativa", "123"};
+    BoletosRequest pedido;
+    pedido.periodo = {plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 5), TipoPeriodo::operacao};
+    for (const auto& [nome, comportamento] : casos) {
+        SCOPED_TRACE(nome);
+        hostil::HostilePeer peer;
+        peer.Padrao(comportamento);
+        auto cliente = GetCredisisWebService(false, peer.Url("/v2/ws"));
+        try {
+            cliente->buscarBoletos(chave, pedido);
+            ADD_FAILURE() << "no error raised";
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()).find("token-secreto"), std::string::npos) << e.what();
+        }
+        EXPECT_LE(peer.Conexoes(), 1);
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
+}
+
+TEST(EnvelopeCredisis, TheBodyIsRewrittenAroundOneBuscarBoletos) {
+    const Chave chave{"t", "c"};
+    BoletosRequest pedido;
+    pedido.periodo = {plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 5), TipoPeriodo::operacao};
+    pedido.operacoes = {TipoOperacao::INCLUSAO};
+    const std::string enviado = EnvelopeBuscarBoletos("urn:x", chave, pedido);
+    EXPECT_EQ(TProcessaRetorno::PAjustaEnvelopeCredisis(enviado), enviado);
+    const std::string gerado = "<SOAP-ENV:Envelope><SOAP-ENV:Header/><SOAP-ENV:Body><NS1:buscarBoletos xmlns:NS1=\"urn\">"
+                               "<boleto><periodo/></boleto></NS1:buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    EXPECT_EQ(TProcessaRetorno::PAjustaEnvelopeCredisis(gerado),
+              "<SOAP-ENV:Envelope><SOAP-ENV:Header/><SOAP-ENV:Body><buscarBoletos><boleto><periodo/></boleto>"
+              "</buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>");
+}
+
+TEST_F(Consultas, TheBankServiceStatusesSettleWriteOffOrPostNothing) {
+    struct Caso {
+        std::string estado;
+        double pago;
+        std::vector<std::string> rotinas;
+        double acrescimos;
+    } casos[] = {
+        {"liquidado", 105.00, {"PLiquidaTitulo"}, 5.00},
+        {"LIQUIDADO", 100.0005, {"PLiquidaTitulo"}, 0},
+        {"LIQUIDADO X", 100, {}, 0},
+        {"BAIXA", 0, {"PRegistraBaixaBanco"}, 0},
+        {"PROTESTADO", 0, {"PRegistraCartorio"}, 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estado);
+        TACBrBoletoController::ResetInstance();
+        TACBrBoletoController::DefineUrlBase(standin.EnderecoRest());
+        standin.DefineBoletos({{"777", "01.03.2025", "10.03.2025", c.estado, "05.03.2025", "06.03.2025", 100, 100, c.pago}},
+                              10);
+        vistos.clear();
+        msgs->Clear();
+        auto p = Consulta("0001", "1234", "99999");
+        EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        ASSERT_EQ(vistos.size(), c.rotinas.size());
+        for (size_t i = 0; i < vistos.size(); ++i) {
+            EXPECT_EQ(vistos[i].rotina, c.rotinas[i]);
+            EXPECT_EQ(vistos[i].data, "05/03/2025");
+            EXPECT_NEAR(vistos[i].acrescimos, c.acrescimos, 1e-9);
+        }
+    }
+}
+
+TEST_F(Consultas, AMissingBankConfigurationRollsTheRunBack) {
+    auto p = Consulta("0001", "1234", "00000");
+    EXPECT_FALSE(p->Executa());
+    EXPECT_EQ(msgs->shown.back().text,
+              "Não existe configuração para os dados abaixo:\r- Banco: 0001, agência: 1234, conta: 00000");
+}
+
+} // namespace

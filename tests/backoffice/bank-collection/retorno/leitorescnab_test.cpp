@@ -1,0 +1,650 @@
+// The CNAB readers of the other banks: one fixture file per reader (header, one detail line per
+// classified code and one that is not, trailer) run through the whole return run, with the record
+// values and routine calls each line gives in one table; then the quirks one by one.
+#include <functional>
+#include <stdexcept>
+
+#include "backoffice/bank-collection/retorno/ambienteretorno.h"
+#include "backoffice/bank-collection/retorno/leitorescnab.h"
+#include "platform/datetime/datetime.h"
+#include "platform/format/format.h"
+
+namespace {
+
+using mvtest::LinhaCnab;
+using mvtest::Conta;
+using mvtest::Sql;
+using mvtest::Um;
+
+struct Coluna {
+    int pos, largura;
+};
+
+// Where one reader's fixture puts its values (the bank's published columns).
+struct Membro {
+    std::string banco;      // typed bank code
+    int layout;             // 400 or 240
+    Coluna conta;           // header account (written zero-filled)
+    Coluna nosso;           // our-number
+    Coluna tarifa;          // charge ({0, 0}: the reader reads none)
+    Coluna pago;            // paid amount (segment U for 240)
+    std::string codigos;    // "02C 03R ..." occurrence and the routine letter ("-": none)
+    double pagoLido = 100;  // what the record holds as paid
+    double tarifaLida = 2.5;
+    int dataCab = 95;       // CNAB 400 header date column (ddmmyy, or ddmmyyyy at 380 for BRB)
+};
+
+// C confirm, R reject, L settle, K notary, P protest, B bank write-off, E e-mail collection.
+const char* Rotina(char letra) {
+    switch (letra) {
+    case 'C': return "PConfirmaEntrada";
+    case 'R': return "PRegistraRejeicao";
+    case 'L': return "PLiquidaTitulo";
+    case 'K': return "PRegistraCartorio";
+    case 'P': return "PRegistraProtesto";
+    case 'B': return "PRegistraBaixaBanco";
+    case 'E': return "PRegistraCobrancaEmail";
+    }
+    return "";
+}
+
+const Membro kMembros[] = {
+    {"0001", 400, {41, 6}, {63, 12}, {182, 7}, {254, 13}, "02C 03R 05L 06L 07L 08L 15L 23K 09B 99-"},
+    {"0237", 400, {40, 7}, {71, 12}, {176, 13}, {254, 13}, "02C 03R 24R 06L 15L 17L 23K 10- 99-"},
+    {"0033", 400, {111, 7}, {127, 8}, {176, 13}, {254, 13}, "02C 03R 06L 07L 08L 17L 15K 25P 99-"},
+    {"0341", 400, {33, 5}, {86, 9}, {176, 13}, {254, 13}, "02C 03R 06L 08L 23K 32P 10B 25- 99-", 102.5, 2.5, 114},
+    {"0756", 400, {34, 7}, {67, 8}, {182, 7}, {254, 13}, "02C 03R 05L 06L 15L 09B 10B 99-"},
+    {"0070", 400, {40, 6}, {71, 12}, {0, 0}, {258, 13}, "02C 03R 05L 06L 15L 09B 10B 99-", 100, 0, 380},
+    {"0021", 400, {27, 11}, {63, 10}, {176, 13}, {254, 13}, "02C 03R 05L 06L 15L 09B 10B 99-"},
+    {"0399", 400, {34, 11}, {63, 11}, {176, 13}, {254, 13}, "02C 03R 06L 17L 23K 25P 09B 99-"},
+    {"0389", 400, {111, 7}, {67, 11}, {176, 13}, {254, 13}, "02C 03R 06L 15L 16L 24L 09B 10B 99-"},
+    {"0004", 400, {33, 7}, {63, 7}, {176, 13}, {254, 13}, "02C 51R 06L 07L 08L 09B 15B 99R 10-"},
+    {"0422", 400, {32, 9}, {63, 9}, {176, 13}, {254, 13}, "02C 03R 06L 15L 41L 23K 99-"},
+    {"0748", 400, {27, 5}, {48, 9}, {176, 13}, {254, 13}, "02C 03R 06L 15L 17L 09B 10B 99-"},
+    {"0001", 240, {35, 7}, {38, 20}, {199, 15}, {78, 15}, "02C 03R 06L 15L 17L 23K 25P 09B 99-"},
+    {"0033", 240, {55, 7}, {41, 13}, {194, 15}, {78, 15}, "02C 03R 06L 17L 23K 25P 09- 99-"},
+    {"0756", 240, {59, 12}, {40, 8}, {199, 15}, {78, 15}, "02C 03R 06L 17L 23K 25P 09- 99-"},
+    {"0021", 240, {59, 12}, {38, 10}, {199, 15}, {78, 15}, "02C 03R 06L 17L 23K 25P 99-"},
+    {"0399", 240, {59, 12}, {38, 10}, {199, 15}, {78, 15}, "02C 03R 06L 17L 09B 23K 25P 99-"},
+    {"0389", 240, {59, 12}, {38, 11}, {199, 15}, {78, 15}, "02C 03R 06L 15L 16L 24L 09B 10B 99-"},
+    {"0422", 240, {59, 6}, {38, 20}, {199, 15}, {78, 15}, "02C 03R 06L 15L 41L 23K 99-"},
+    {"0748", 240, {59, 12}, {38, 9}, {199, 15}, {78, 15}, "02C 03R 06L 17L 23K 25P 99-"},
+    {"0104", 240, {59, 6}, {40, 17}, {199, 15}, {78, 15}, "02C 03R 06L 25P 17- 99-"},
+};
+
+std::string Zeros(const std::string& v, size_t largura) { return std::string(largura - v.size(), '0') + v; }
+
+const cnab::TDescritor& DescritorDe(const Membro& m) {
+    for (const cnab::TDescritor& d : cnab::Descritores())
+        if (d.banco == m.banco && d.layout == m.layout) return d;
+    throw std::logic_error("sem leitor para " + m.banco);
+}
+
+// A detail line as the bank writes it: every amount and date column the reader takes is
+// zero-filled (segment T's or segment U's for CNAB 240).
+LinhaCnab Zerada(const cnab::TDescritor& d, bool segmentoU = false) {
+    LinhaCnab l(static_cast<size_t>(d.layout));
+    auto zera = [&](cnab::TColuna c) {
+        if (c.Lida()) l.Poe(static_cast<size_t>(c.pos), std::string(static_cast<size_t>(c.tam), '0'));
+    };
+    if (d.layout == 400 || !segmentoU)
+        for (cnab::TColuna c : {d.vencimento, d.valorTitulo, d.tarifa}) zera(c);
+    if (d.layout == 400 || segmentoU)
+        for (cnab::TColuna c : {d.dataOcorrencia, d.liquido, d.desconto, d.acrescimos, d.abatimento, d.iof, d.pago,
+                                d.credito})
+            zera(c);
+    return l;
+}
+
+// A date at the reader's column, ddmmyy or ddmmyyyy as the column is wide.
+void PoeData(LinhaCnab& l, cnab::TColuna c, const std::string& ddmmyyyy) {
+    if (c.Lida()) l.Poe(static_cast<size_t>(c.pos), c.tam == 8 ? ddmmyyyy : ddmmyyyy.substr(0, 4) + ddmmyyyy.substr(6));
+}
+
+class LeitoresCnab : public mvtest::AmbienteRetorno {
+protected:
+    struct Chamada {
+        std::string codigo, rotina, nosso;
+        double pago, tarifa;
+    };
+    std::vector<Chamada> chamadas;
+
+    // The bank, its collection parameters (account 12345 at agency 0400) and its bank account.
+    void Banco(const std::string& banco, int modelo = 0) {
+        auto faltando = [&](const std::string& tabela, const std::string& colunas, const std::string& valores,
+                            const std::string& onde) {
+            return "INSERT INTO " + tabela + " (" + colunas + ") SELECT " + valores + " FROM RDB$DATABASE WHERE NOT EXISTS"
+                   " (SELECT 1 FROM " + tabela + " WHERE " + onde + ")";
+        };
+        Sql(*con, {faltando("BANCOS", "CODBANCO, NOMEBANCO", "'" + banco + "', 'BANCO " + banco + "'",
+                            "CODBANCO = '" + banco + "'"),
+                   faltando("PARAMREM", "CODEMPRESA, CODBANCO, AGENCIA, CONTA, MODELO",
+                            "'01', '" + banco + "', '0400', '12345', 0", "CODBANCO = '" + banco + "' AND CONTA = '12345'"),
+                   "UPDATE PARAMREM SET MODELO = " + std::to_string(modelo) + " WHERE CODBANCO = '" + banco + "'",
+                   faltando("CONTAS", "CODBANCO, CODAGEN, CONTA, CODEMPRESA", "'" + banco.substr(1) + "', '0400', '12345', '01'",
+                            "CODBANCO = '" + banco.substr(1) + "' AND CONTA = '12345'")});
+    }
+
+    std::unique_ptr<TProcessaRetorno> Corre(const std::string& banco, const std::vector<std::string>& linhas) {
+        auto p = Tela(banco, Arquivo("M" + banco + ".RET", linhas));
+        p->AoClassificar = [this, q = p.get()](const std::string& rotina) {
+            const auto& r = q->Registro;
+            chamadas.push_back({r.CodOcorrencia, rotina, r.NossoNumero, r.ValorPago, r.ValorTarifa});
+        };
+        return p;
+    }
+
+    static std::string Cabecalho(const Membro& m) {
+        const std::string b3 = m.banco.substr(1);
+        if (m.layout == 400) {
+            LinhaCnab h(400);
+            h.Poe(1, "02RETORNO").Poe(77, b3).Poe(m.conta.pos, Zeros("12345", m.conta.largura));
+            h.Poe(m.dataCab, m.dataCab == 380 ? "05032025" : "050325");
+            return h.str();
+        }
+        LinhaCnab h(240);
+        h.Poe(1, b3 + "00000").Poe(53, "00400").Poe(m.conta.pos, Zeros("12345", m.conta.largura));
+        return h.Poe(144, "05032025").Poe(164, "040").str();
+    }
+    static std::vector<std::string> Detalhe(const Membro& m, const std::string& codigo, const std::string& nosso) {
+        const cnab::TDescritor& d = DescritorDe(m);
+        if (m.layout == 400) {
+            LinhaCnab l = Zerada(d);
+            l.Poe(1, "1").Poe(109, codigo);
+            PoeData(l, d.dataOcorrencia, "04032025");
+            PoeData(l, d.vencimento, "10032025");
+            l.Valor(static_cast<size_t>(d.valorTitulo.pos), static_cast<size_t>(d.valorTitulo.tam), 10000);
+            l.Poe(m.nosso.pos, nosso.substr(0, m.nosso.largura));
+            if (m.tarifa.pos) l.Valor(m.tarifa.pos, m.tarifa.largura, 250);
+            else l.Valor(176, 13, 250);  // a charge where most banks keep it, which this reader must not take
+            l.Valor(m.pago.pos, m.pago.largura, 10000);
+            return {l.str()};
+        }
+        LinhaCnab t = Zerada(d), u = Zerada(d, true);
+        t.Poe(1, m.banco.substr(1)).Poe(14, "T").Poe(16, codigo).Poe(m.nosso.pos, nosso.substr(0, m.nosso.largura));
+        PoeData(t, d.vencimento, "10032025");
+        t.Valor(static_cast<size_t>(d.valorTitulo.pos), static_cast<size_t>(d.valorTitulo.tam), 10000);
+        t.Valor(m.tarifa.pos, m.tarifa.largura, 250);
+        u.Poe(1, m.banco.substr(1)).Poe(14, "U").Valor(m.pago.pos, m.pago.largura, 10000);
+        PoeData(u, d.dataOcorrencia, "04032025");
+        return {t.str(), u.str()};
+    }
+};
+
+TEST_F(LeitoresCnab, EveryReaderHandsEachCodeToItsRoutineWithTheValuesOfItsColumns) {
+    for (const Membro& m : kMembros) {
+        SCOPED_TRACE(m.banco + " CNAB " + std::to_string(m.layout));
+        Banco(m.banco, m.banco == "0104" ? 11 : 0);
+        const std::string nosso = "98765432109876543210";
+        std::vector<std::string> linhas = {Cabecalho(m)};
+        std::vector<std::pair<std::string, std::string>> esperadas;
+        for (size_t i = 0; i + 2 < m.codigos.size() + 1; i += 4) {
+            const std::string codigo = m.codigos.substr(i, 2);
+            for (const auto& l : Detalhe(m, codigo, nosso)) linhas.push_back(l);
+            if (m.codigos[i + 2] != '-') esperadas.push_back({codigo, Rotina(m.codigos[i + 2])});
+        }
+        linhas.push_back(LinhaCnab(m.layout).Poe(1, "9").str());
+        chamadas.clear();
+        msgs->Clear();
+        auto p = Corre(m.banco, linhas);
+        ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.front().text);
+        ASSERT_EQ(chamadas.size(), esperadas.size());
+        for (size_t i = 0; i < chamadas.size(); ++i) {
+            EXPECT_EQ(chamadas[i].codigo + " " + chamadas[i].rotina, esperadas[i].first + " " + esperadas[i].second);
+            EXPECT_EQ(chamadas[i].nosso, nosso.substr(0, m.nosso.largura));
+            EXPECT_DOUBLE_EQ(chamadas[i].pago, m.pagoLido);
+            EXPECT_DOUBLE_EQ(chamadas[i].tarifa, m.tarifaLida);
+        }
+        EXPECT_EQ(msgs->shown.back().text, "Processamento do arquivo retorno finalizado.");
+    }
+}
+
+// ---- Header values ------------------------------------------------------------------------------
+
+TEST(CabecalhosCnab, AccountsAndAgenciesAreTakenAsEachBankWritesThem) {
+    struct Caso {
+        const char* leitor;
+        std::vector<std::pair<int, std::string>> campos;
+        std::string agencia, conta;
+    } casos[] = {
+        {"FProcessaBanestes400", {{27, "0012030    "}}, "", "123"},
+        {"FProcessaSicoob240", {{53, "03001"}, {59, "000000012345"}}, "3001", "12345"},
+        {"FProcessaSafra240", {{53, "00400"}, {59, "000000123456"}}, "00400", "123456"},
+        {"FProcessaSafra240", {{53, "00400"}, {59, "001234999999"}}, "00400", "001234"},
+        {"FProcessaSafra240", {{53, "00400"}, {59, "000000ABC   "}}, "00400", "000000"},
+        {"FProcessaCaixa240", {{53, "00777"}, {59, "1234567"}, {164, "047"}}, "00777", "1234567"},
+        {"FProcessaCaixa240", {{53, "00777"}, {59, "1234567"}, {164, "040"}}, "00777", "123456"},
+        {"FProcessaBB400Conv7", {{27, "0400"}, {150, "7654321"}}, "0400", "7654321"},
+    };
+    for (const auto& c : casos) {
+        const cnab::TDescritor& d = cnab::Descritor(c.leitor);
+        LinhaCnab l(static_cast<size_t>(d.layout));
+        for (const auto& [pos, texto] : c.campos) l.Poe(static_cast<size_t>(pos), texto);
+        TProcessaRetorno::TRegistroRetorno r;
+        cnab::LeCabecalho(d, l.str(), r);
+        EXPECT_EQ(r.AgenciaArquivo, c.agencia) << c.leitor;
+        EXPECT_EQ(r.ContaArquivo, c.conta) << c.leitor;
+    }
+    TProcessaRetorno::TRegistroRetorno r;
+    EXPECT_ANY_THROW(cnab::LeCabecalho(cnab::Descritor("FProcessaHSBC240"),
+                                       LinhaCnab(240).Poe(53, "0A400").Poe(59, "000000012345").str(), r));
+}
+
+TEST(CabecalhosCnab, TwoDigitYearsFallInTheHundredYearsBeginningFiftyYearsBack) {
+    plat::ScopedClock relogio(plat::EncodeDate(2026, 6, 1));
+    EXPECT_EQ(plat::YearOf(DataRetorno("01/01/76")), 1976);
+    EXPECT_EQ(plat::YearOf(DataRetorno("01/01/75")), 2075);
+    EXPECT_EQ(plat::YearOf(DataRetorno("01/01/25")), 2025);
+}
+
+// ---- Quirks ---------------------------------------------------------------------------------------
+
+TEST_F(LeitoresCnab, ItauPaysTheChargeWithTheTitleExceptInItsFreeOccurrences) {
+    Banco("0341");
+    const Membro& m = kMembros[3];
+    auto linha = [&](const std::string& codigo, const std::string& nosso) {
+        LinhaCnab l(Detalhe(m, codigo, nosso)[0]);
+        return l.Poe(38, "FT00000123 NF" + nosso.substr(0, 4)).str();
+    };
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF1111',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '111111111', '001', '1001', '0341')"});
+    auto p = Corre("0341", {Cabecalho(m), linha("06", "111111111"), linha("52", "222222222"), LinhaCnab(400).Poe(1, "9").str()});
+    ASSERT_TRUE(p->Executa());
+    ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorPago, 102.5);
+    // Only the paid line's charge is recorded.
+    ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.KbTarifa[0].Valor, 2.5);
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
+}
+
+// Banco do Nordeste: the charge of a paid title is posted once, apart from the paid amount.
+TEST_F(LeitoresCnab, NordesteSettlesTheTitleAndPostsItsCharge) {
+    Banco("0004");
+    const Membro& m = kMembros[9];
+    ASSERT_EQ(m.banco, "0004");
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF1111',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '1111111', '001', '1001', '0004')"});
+    LinhaCnab paga(Detalhe(m, "06", "1111111")[0]);
+    paga.Poe(38, "00000123FTNF1111");
+    LinhaCnab confirmada(Detalhe(m, "02", "2222222")[0]);
+    confirmada.Valor(176, 13, 0);
+    auto p = Corre("0004", {Cabecalho(m), paga.str(), confirmada.str(), LinhaCnab(400).Poe(1, "9").str()});
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.front().text);
+    ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorPago, 100);
+    ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
+    EXPECT_DOUBLE_EQ(p->Tabelas.KbTarifa[0].Valor, 2.5);
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM DESPESASDECOBRANCA"), "1");
+}
+
+TEST_F(LeitoresCnab, ReasonCodesDecideBradescoWriteOffsItauEmailCollectionAndBnbReasons) {
+    struct Caso {
+        int membro;
+        std::string codigo;
+        std::vector<std::pair<int, std::string>> campos;
+        std::string rotina, motivos;
+    } casos[] = {
+        {1, "10", {{319, "16"}}, "PRegistraBaixaBanco", "16        "},
+        {1, "10", {{319, "00"}}, "PRegistraBaixaBanco", "00        "},
+        {1, "10", {{319, "14"}}, "", ""},
+        {3, "25", {{378, "18180000"}}, "PRegistraCobrancaEmail", "18180000"},
+        {3, "25", {{378, "00001818"}}, "", ""},
+        {9, "06", {{285, "1"}, {300, "1"}}, "PLiquidaTitulo", "06"},
+        {9, "06", {}, "PLiquidaTitulo", ""},
+    };
+    for (const auto& c : casos) {
+        const Membro& m = kMembros[c.membro];
+        SCOPED_TRACE(m.banco + " " + c.codigo);
+        Banco(m.banco);
+        LinhaCnab l(Detalhe(m, c.codigo, "12345678901234567890")[0]);
+        for (const auto& [pos, texto] : c.campos) l.Poe(static_cast<size_t>(pos), texto);
+        std::string motivos;
+        chamadas.clear();
+        auto p = Corre(m.banco, {Cabecalho(m), l.str()});
+        p->AoClassificar = [&, q = p.get()](const std::string& rotina) {
+            chamadas.push_back({q->Registro.CodOcorrencia, rotina, "", 0, 0});
+            motivos = q->Registro.Motivos;
+        };
+        ASSERT_TRUE(p->Executa());
+        EXPECT_EQ(chamadas.empty() ? std::string() : chamadas[0].rotina, c.rotina);
+        EXPECT_EQ(motivos, c.motivos);
+    }
+}
+
+TEST_F(LeitoresCnab, AnOccurrenceCodeTheNordesteReaderCannotReadAsANumberEndsTheRun) {
+    Banco("0004");
+    const Membro& m = kMembros[9];
+    auto p = Corre("0004", {Cabecalho(m), Detalhe(m, "0X", "1")[0]});
+    EXPECT_FALSE(p->Executa());
+    EXPECT_EQ(msgs->shown.back().text.rfind("Erro no processamento do arquivo retorno.", 0), 0u);
+}
+
+TEST_F(LeitoresCnab, ABancoDoBrasilFileWhoseSecondLineIsOfTypeSevenIsReadByTheCovenantReader) {
+    Banco("0001");
+    LinhaCnab h(400);
+    h.Poe(1, "02RETORNO").Poe(77, "001").Poe(27, "0400").Poe(150, "0012345").Poe(95, "050325");
+    LinhaCnab sete = Zerada(cnab::Descritor("FProcessaBB400Conv7")), um = Zerada(cnab::Descritor("FProcessaBB400"));
+    sete.Poe(1, "7").Poe(64, "77777777777777777").Poe(109, "06").Valor(254, 13, 5000);
+    um.Poe(1, "1").Poe(63, "111111111111").Poe(109, "06").Valor(254, 13, 7000);
+    auto p = Corre("0001", {h.str(), sete.str(), um.str(), sete.str()});
+    ASSERT_TRUE(p->Executa());
+    ASSERT_EQ(chamadas.size(), 2u);
+    for (const auto& c : chamadas) {
+        EXPECT_EQ(c.nosso, "77777777777777777");
+        EXPECT_DOUBLE_EQ(c.pago, 50);
+    }
+}
+
+TEST_F(LeitoresCnab, RefusalsAndSilentEndsLeaveNothingPosted) {
+    struct Caso {
+        std::string banco;
+        std::vector<std::string> linhas;
+        std::string mensagem;  // empty: no message at all
+    } casos[] = {
+        // Banco do Nordeste has no CNAB 240 reader: the run ends without a word.
+        {"0004", {LinhaCnab(240).Poe(1, "004").str()}, ""},
+        // A BRB file already marked is refused instead of posted again.
+        {"0070", {"ARQUIVO JA PROCESSADO  " + Cabecalho(kMembros[5])},
+         "O arquivo indicado já foi processado anteriormente. Verificar."},
+        {"0237", {Cabecalho(kMembros[1]).substr(0, 399)},
+         "Verificar o arquivo indicado: erro no tamanho do registro encontrado - "},
+        // An agency that is not a number ends the run before anything is read.
+        {"0399", {LinhaCnab(240).Poe(1, "399").Poe(53, "0X400").Poe(59, "000000012345").str()},
+         "Erro no processamento do arquivo retorno."},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.banco);
+        Banco(c.banco);
+        msgs->Clear();
+        auto p = Corre(c.banco, c.linhas);
+        EXPECT_FALSE(p->Executa());
+        if (c.mensagem.empty()) {
+            EXPECT_TRUE(msgs->shown.empty());
+        } else {
+            ASSERT_FALSE(msgs->shown.empty());
+            EXPECT_EQ(msgs->shown.back().text.substr(0, c.mensagem.size()), c.mensagem);
+        }
+        EXPECT_TRUE(chamadas.empty());
+    }
+}
+
+TEST_F(LeitoresCnab, CreditAndMovementDatesFallBackToTheWorkDate) {
+    Sql(*con, {"UPDATE PARAREC SET USARDTCREDLIQ = 1"});
+    struct Caso {
+        int membro;
+        std::vector<std::pair<int, std::string>> campos;  // on the detail (segment U for 240)
+        std::string credito, movimento;
+    } casos[] = {
+        {1, {{296, "000000"}}, "05/03/2025", "04/03/25"},  // Bradesco: zero credit date
+        {1, {{296, "030325"}}, "03/03/25", "04/03/25"},
+        {6, {}, "04/03/25", "04/03/25"},                    // Banestes: the movement date
+        {14, {{146, "00000000"}}, "05/03/2025", "04/03/2025"},
+    };
+    for (const auto& c : casos) {
+        const Membro& m = kMembros[c.membro];
+        SCOPED_TRACE(m.banco);
+        Banco(m.banco);
+        auto detalhe = Detalhe(m, "06", "1");
+        LinhaCnab l(detalhe.back());
+        for (const auto& [pos, texto] : c.campos) l.Poe(static_cast<size_t>(pos), texto);
+        detalhe.back() = l.str();
+        std::string credito, movimento;
+        std::vector<std::string> linhas = {Cabecalho(m)};
+        linhas.insert(linhas.end(), detalhe.begin(), detalhe.end());
+        auto p = Corre(m.banco, linhas);
+        p->AoClassificar = [&, q = p.get()](const std::string&) {
+            credito = q->Registro.DataCredito;
+            movimento = q->Registro.DataMovimento;
+        };
+        ASSERT_TRUE(p->Executa());
+        EXPECT_EQ(credito, c.credito);
+        EXPECT_EQ(movimento, c.movimento);
+    }
+}
+
+// ---- Lines that are not what the layout says ----------------------------------------------------
+
+// Every reader, a file of two settled titles whose second is spoiled in one way: the file is
+// refused, naming the line, the field and what it holds, and the first title is not kept either.
+TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndText) {
+    struct Leitor {
+        std::string nome, banco;
+        int modelo = 0;
+        std::vector<std::string> inicio;                   // header (and batch header)
+        std::function<std::vector<std::string>()> titulo;  // one settled title's lines
+        size_t linhaValores = 0;                           // the title's line holding the paid amount and dates
+        Coluna pago, data;
+    };
+    // The older readers first, on the banks and accounts the environment holds; then the
+    // described ones, each on the bank its fixture adds.
+    std::vector<Leitor> leitores;
+    leitores.push_back({"Unibanco", "0409", 0, {CabecalhoUnibanco()},
+                        [] { return std::vector<std::string>{DetalheUnibanco("06", "NF123", 10000).str()}; }, 0,
+                        {254, 13}, {111, 6}});
+    leitores.push_back({"Caixa 400", "0104", 2,
+                        {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "104C ECON FEDERAL").Poe(95, "050325").str()},
+                        [] {
+                            LinhaCnab d(400);
+                            d.Poe(1, "1").Poe(27, "0777").Poe(34, "0009").Poe(38, "00000123FTNF123").Poe(63, "12345678901");
+                            d.Poe(109, "21").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
+                            d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
+                            return std::vector<std::string>{d.str()};
+                        },
+                        0, {254, 13}, {111, 6}});
+    leitores.push_back({"Banco Real", "0356", 0,
+                        {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "356BANCO REAL").Poe(95, "050325").str()},
+                        [] {
+                            LinhaCnab d(400);
+                            d.Poe(1, "1").Poe(19, "0555").Poe(24, "7654321").Poe(38, "FT00000123").Poe(49, "NF123");
+                            d.Poe(109, "06").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
+                            d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
+                            return std::vector<std::string>{d.str()};
+                        },
+                        0, {254, 13}, {111, 6}});
+    for (int modelo : {8, 9}) {
+        LinhaCnab cab(240);
+        cab.Poe(1, "10400000").Poe(103, "CAIXA ECONOMICA FEDERAL").Poe(144, "05032025");
+        if (modelo == 8) cab.Poe(54, "0777").Poe(63, "00090000");
+        else cab.Poe(53, "000777123456");
+        leitores.push_back({"Caixa 240 modelo " + std::to_string(modelo), "0104", modelo,
+                            {cab.str(), LinhaCnab(240).Poe(1, "10400011").str()},
+                            [] {
+                                LinhaCnab t(240), u(240);
+                                t.Poe(1, "10400013").Poe(14, "T").Poe(16, "06").Poe(47, "82000000011").Poe(59, "NF123");
+                                t.Poe(74, "10032025");
+                                u.Poe(1, "10400013").Poe(14, "U").Poe(16, "06").Valor(18, 15, 0).Valor(33, 15, 0);
+                                u.Valor(78, 15, 10000).Valor(93, 15, 10000).Poe(138, "04032025").Poe(146, "05032025");
+                                return std::vector<std::string>{t.str(), u.str()};
+                            },
+                            1, {78, 15}, {138, 8}});
+    }
+    const size_t antigos = leitores.size();
+    for (const Membro& m : kMembros) {
+        const cnab::TDescritor& d = DescritorDe(m);
+        leitores.push_back({d.nome, m.banco, m.banco == "0104" ? 11 : 0, {Cabecalho(m)},
+                            [&m] { return Detalhe(m, "06", "98765432109876543210"); }, m.layout == 240 ? 1u : 0u,
+                            m.pago, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}});
+    }
+    // What is put in the paid amount's (or the occurrence date's) columns, and the complaint.
+    struct Estrago {
+        const char* nome;
+        bool naData;
+        std::function<std::string(size_t largura)> texto;
+        std::string motivo;  // empty: "esperado valor de N dígitos" / "esperada data ..."
+    };
+    auto aDireita = [](const std::string& t, char fundo) {
+        return [t, fundo](size_t w) { return std::string(w - t.size(), fundo) + t; };
+    };
+    const Estrago estragos[] = {
+        {"letra", false, aDireita("1A0", '0'), ""},
+        {"brancos", false, [](size_t w) { return std::string(w, ' '); }, ""},
+        {"vírgula decimal", false, aDireita("100,00", '0'), ""},
+        {"ponto decimal", false, aDireita("100.00", '0'), ""},
+        {"negativo", false, [](size_t w) { return "-" + std::string(w - 6, '0') + "10000"; }, ""},
+        {"noves", false, [](size_t w) { return std::string(w, '9'); }, "valor preenchido com noves"},
+        {"expoente", false, aDireita("1E5", '0'), ""},
+        {"infinito", false, aDireita("INF", ' '), ""},
+        {"hexadecimal", false, aDireita("0X1F", '0'), ""},
+        {"brancos no meio", false, aDireita("10 00", '0'), ""},
+        {"data impossível", true, [](size_t w) { return w == 8 ? std::string("31022025") : std::string("310225"); },
+         "data inexistente"},
+        {"data com letras", true, [](size_t w) { return w == 8 ? std::string("04MAR025") : std::string("04MA25"); }, ""},
+    };
+    for (size_t i = 0; i < leitores.size(); ++i) {
+        const Leitor& l = leitores[i];
+        SCOPED_TRACE(l.nome);
+        if (i >= antigos) Banco(l.banco, l.modelo);
+        Sql(*con, {"UPDATE PARAMREM SET MODELO = " + std::to_string(l.modelo) + " WHERE CODBANCO = '" + l.banco + "'"});
+        const size_t largura = l.inicio.front().size();
+        const std::vector<std::string> bom = l.titulo();
+        const size_t primeira = l.inicio.size() + bom.size() + 1;  // the spoiled title's first line
+        auto corre = [&](const std::vector<std::string>& ruim) {
+            std::vector<std::string> linhas = l.inicio;
+            linhas.insert(linhas.end(), bom.begin(), bom.end());
+            linhas.insert(linhas.end(), ruim.begin(), ruim.end());
+            linhas.push_back(LinhaCnab(largura).Poe(1, "9").str());
+            msgs->Clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_FALSE(p->Executa());
+            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
+            return msgs->shown.empty() ? std::string() : msgs->shown.back().text;
+        };
+        for (const Estrago& e : estragos) {
+            SCOPED_TRACE(e.nome);
+            const Coluna c = e.naData ? l.data : l.pago;
+            const std::string texto = e.texto(static_cast<size_t>(c.largura));
+            std::vector<std::string> ruim = l.titulo();
+            ruim[l.linhaValores] = LinhaCnab(ruim[l.linhaValores]).Poe(static_cast<size_t>(c.pos), texto).str();
+            const std::string motivo = !e.motivo.empty() ? e.motivo
+                                       : e.naData ? std::string(c.largura == 8 ? "esperada data DDMMAAAA"
+                                                                               : "esperada data DDMMAA")
+                                                  : "esperado valor de " + std::to_string(c.largura) + " dígitos";
+            EXPECT_EQ(corre(ruim), "Erro no processamento do arquivo retorno.\rLinha " +
+                                       std::to_string(primeira + l.linhaValores) + ", campo " +
+                                       (e.naData ? "data de ocorrência" : "valor pago") + " (posições " +
+                                       std::to_string(c.pos) + " a " + std::to_string(c.pos + c.largura - 1) + "): " +
+                                       motivo + ", encontrado \"" + texto + "\".");
+        }
+        // A line cut short, or run long.
+        for (int delta : {-1, 1}) {
+            std::vector<std::string> ruim = l.titulo();
+            ruim.front() = delta < 0 ? ruim.front().substr(0, largura - 1) : ruim.front() + "0";
+            EXPECT_EQ(corre(ruim), "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(primeira) +
+                                       ": registro de " + std::to_string(largura + delta) + " posições, esperadas " +
+                                       std::to_string(largura) + ".");
+        }
+        if (largura == 240) {
+            // A segment T whose segment U never comes, or is another segment T.
+            std::vector<std::string> ruim = {l.titulo().front(), l.titulo().front()};
+            EXPECT_EQ(corre(ruim), "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(primeira + 1) +
+                                       ", campo segmento (posições 14 a 14): esperado \"U\" após o segmento T da linha " +
+                                       std::to_string(primeira) + ", encontrado \"T\".");
+            std::vector<std::string> linhas = l.inicio;
+            linhas.insert(linhas.end(), bom.begin(), bom.end());
+            linhas.push_back(bom.front());
+            msgs->Clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_FALSE(p->Executa());
+            ASSERT_FALSE(msgs->shown.empty());
+            EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha " +
+                                                   std::to_string(primeira + 1) +
+                                                   ": fim do arquivo sem o segmento U do segmento T da linha " +
+                                                   std::to_string(primeira) + ".");
+        }
+    }
+}
+
+// The run's one transaction: a settlement posted from a good line is undone when a later line is
+// refused, and the file is not marked as processed.
+TEST_F(LeitoresCnab, ARefusedLineUndoesTheSettlementsBeforeIt) {
+    Banco("0341");
+    const Membro& m = kMembros[3];
+    auto linha = [&](const std::string& nosso) {
+        return LinhaCnab(Detalhe(m, "06", nosso)[0]).Poe(38, "FT00000123 NF" + nosso.substr(0, 4)).str();
+    };
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF1111',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '111111111', '001', '1001', '0341')"});
+    const std::string bom = linha("111111111");
+    const std::string ruim = LinhaCnab(linha("222222222")).Poe(254, "000000000100,").str();
+    auto p = Corre("0341", {Cabecalho(m), bom, ruim, LinhaCnab(400).Poe(1, "9").str()});
+    EXPECT_FALSE(p->Executa());
+    ASSERT_EQ(chamadas.size(), 1u);  // the good line was settled before the bad one was read
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "1");
+    for (const char* t : {"MOVIREC", "MOVIBAN"}) EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+    EXPECT_EQ(Le(p->Arquivo).substr(0, 9), "02RETORNO");
+    // The same file with the line mended is posted.
+    auto q = Corre("0341", {Cabecalho(m), bom, LinhaCnab(ruim).Poe(254, "0000000010000").str()});
+    ASSERT_TRUE(q->Executa()) << msgs->shown.back().text;
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
+}
+
+TEST_F(LeitoresCnab, ZerosInADateColumnAreTheLayoutsNoDate) {
+    Sql(*con, {"UPDATE PARAREC SET USARDTCREDLIQ = 1"});
+    const Membro& m = kMembros[14];  // Sicoob 240: every date of segment U zero-filled
+    Banco(m.banco);
+    auto detalhe = Detalhe(m, "06", "1");
+    detalhe[1] = LinhaCnab(detalhe[1]).Poe(138, "00000000").Poe(146, "00000000").str();
+    std::string credito, movimento;
+    auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1]});
+    p->AoClassificar = [&, q = p.get()](const std::string&) {
+        credito = q->Registro.DataCredito;
+        movimento = q->Registro.DataMovimento;
+    };
+    ASSERT_TRUE(p->Executa()) << msgs->shown.back().text;
+    EXPECT_EQ(credito, "05/03/2025");
+    EXPECT_EQ(movimento, "05/03/2025");
+}
+
+TEST_F(LeitoresCnab, HeaderNumbersAndNumericCodesThatAreNotNumbersNameTheirLineAndField) {
+    struct Caso {
+        std::string banco;
+        std::vector<std::string> linhas;
+        std::string causa;
+    } casos[] = {
+        {"0399", {LinhaCnab(240).Poe(1, "399").Poe(53, "0X400").Poe(59, "000000012345").str()},
+         "Linha 1, campo agência (posições 53 a 57): esperado um número, encontrado \"0X400\"."},
+        {"0399", {LinhaCnab(240).Poe(1, "399").Poe(53, "00400").Poe(59, "0000000123-5").str()},
+         "Linha 1, campo conta/convênio (posições 59 a 70): esperado um número, encontrado \"0000000123-5\"."},
+        {"0004", {Cabecalho(kMembros[9]), Detalhe(kMembros[9], "0X", "1")[0]},
+         "Linha 2, campo código de ocorrência (posições 109 a 110): esperado um número, encontrado \"0X\"."},
+    };
+    for (const auto& c : casos) {
+        Banco(c.banco);
+        msgs->Clear();
+        auto p = Corre(c.banco, c.linhas);
+        EXPECT_FALSE(p->Executa());
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\r" + c.causa);
+    }
+}
+
+TEST_F(LeitoresCnab, TheBancoDoBrasil240KeyIsTakenOnlyWhenItsDocumentPartIsFilled) {
+    const Membro& m = kMembros[12];
+    Banco(m.banco);
+    struct Caso {
+        std::string uso, cliente, tipo, documento;
+    } casos[] = {
+        {"00000123FTNF999          ", "00000123", "FT", "NF999          "},
+        {"00000123                 ", "", "", ""},
+        {"00000123FT000000000000000", "", "", ""},
+    };
+    for (const auto& c : casos) {
+        auto detalhe = Detalhe(m, "06", "1");
+        detalhe[0] = LinhaCnab(detalhe[0]).Poe(106, c.uso).str();
+        TProcessaRetorno::TRegistroRetorno visto;
+        auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1]});
+        p->AoClassificar = [&, q = p.get()](const std::string&) { visto = q->Registro; };
+        ASSERT_TRUE(p->Executa());
+        EXPECT_EQ(visto.CodCliente, c.cliente) << c.uso;
+        EXPECT_EQ(visto.TipoDocto, c.tipo) << c.uso;
+        EXPECT_EQ(visto.CodDocto, c.documento) << c.uso;
+    }
+}
+
+} // namespace

@@ -1,0 +1,639 @@
+// "&OK" of the exchange screen on a real database: the success message and credit, the save
+// rolled back whole when the no-abatement dialog is cancelled or a later step fails, and the
+// no-abatement dialog itself.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QColor>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "core/acessos.h"
+#include "core/listagenerica.h"
+#include "platform/qt/qttext.h"
+#include "backoffice/exchanges/dados.h"
+#include "backoffice/exchanges/trocadao.h"
+#include "backoffice/exchanges/ui/frames.h"
+#include "backoffice/exchanges/ui/gravacaotela.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/ui/redistribuicaoentregas.h"
+#include "backoffice/exchanges/ui/semabatimento.h"
+#include "nfe/engine/unidadebo.h"
+#include "platform/report/report.h"
+#include "backoffice/exchanges/troca.h"
+
+namespace {
+
+using mvtest::Conta;
+using mvtest::Executa;
+using mvtest::Valor;
+using plat::qt::FromQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "ui_exchanges_save_ui_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+bool Mostrou(plat::ScopedRecordingMessages& m, const std::string& texto) {
+    for (const auto& r : m->shown)
+        if (r.text == texto) return true;
+    return false;
+}
+
+class GravacaoTela : public mvtest::AmbienteTroca {
+protected:
+    std::filesystem::path pasta;
+    void SetUp() override {
+        App();
+        AmbienteTroca::SetUp();
+        TUnidadeBO::ResetInstance();
+        pasta = std::filesystem::temp_directory_path() / ("gravtroca" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta);
+        ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+        GravaNivelAcessoCache("FrmLancamentoDeTrocas", "3");
+        TFreCliente::AbrePesquisa() = [](plat::db::Connection*) { return std::string(); };
+        Executa(*con, {
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('700', 'TROCA ID', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('701', 'TROCA NID', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+            "INSERT INTO PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+            " QTDEPADRAODIASCONSULTA, CONSIDERAACRESCIMO, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE,"
+            " ABATERFINANCEIROCONTACXDEV) VALUES ('01', '700', '701', 10, 30, 0, 1, 0, '1101')",
+            "INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')",
+            "INSERT INTO ABERTURACAIXA (CODEMPRESA, USUARIO, DATAABERTURA, CODTURNO) VALUES ('01', 'DEMO', '2025-03-05', '01')",
+        });
+        TFrmLancamentoDeTrocas::PedeLiberacao() = [](bool, std::string& usuario) {
+            usuario = "GERENTE";
+            return true;
+        };
+    }
+    void TearDown() override {
+        TfrmSemAbatimentoFinanceiro::Interacao() = nullptr;
+        ::unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta);
+        LimpaNivelAcessoCache();
+        TUnidadeBO::ResetInstance();
+        AmbienteTroca::TearDown();
+    }
+    void Parametros(const std::string& sets) { con->ExecuteDirect("UPDATE PARAMTROCAS SET " + sets); }
+
+    // The screen in Inclusão with the credit customer and lines of counter sales.
+    std::unique_ptr<TFrmLancamentoDeTrocas> Tela(const std::vector<std::tuple<std::string, std::string, double>>& linhas) {
+        auto tela = std::make_unique<TFrmLancamentoDeTrocas>();
+        tela->btnModoClick(1);
+        tela->vClienteCredito->SetCodigo("00000123");
+        int id = 0;
+        for (const auto& [produto, pedido, valor] : linhas) {
+            auto& t = tela->cdsTrocas;
+            t.Append();
+            t.FieldByName("Id").AsInteger(++id);
+            t.FieldByName("Codprod").AsString(produto);
+            t.FieldByName("Codgrade").AsString("0000");
+            t.FieldByName("Descricao").AsString(produto == "000001" ? "CAMISA" : "CALCA");
+            t.FieldByName("Unidade").AsString("UN");
+            t.FieldByName("Tipodoctoorig").AsString("55");
+            t.FieldByName("Documentoorig").AsString(pedido);
+            t.FieldByName("Codpedido").AsString(pedido);
+            t.FieldByName("Codemporig").AsString("01");
+            t.FieldByName("Cliente").AsString("00000123 - MARIA");
+            t.FieldByName("ComDoctoOrigem").AsBoolean(true);
+            t.FieldByName("Qtdetroca").AsFloat(1);
+            t.FieldByName("Valor").AsFloat(valor);
+            t.FieldByName("QtdeOriginal").AsFloat(1);
+            t.FieldByName("Motivo").AsInteger(1);
+            t.FieldByName("IdComp").AsInteger(id);
+            t.FieldByName("ControlaSerie").AsString("N");
+            t.FieldByName("ControlaLote").AsString("N");
+            t.Post();
+        }
+        return tela;
+    }
+    // Receivables of an order that cannot take an abatement (a slip not yet remitted).
+    void ReceberNaoAbativel(const std::string& pedido) {
+        Executa(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMDOCORIG, SITUACAO, DT_EMISSAO,"
+                       " DT_VENCIMENTO, VALORVENDA, VALORDOCTO, VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, GEROUREMESSA)"
+                       " VALUES ('01', '55" + pedido + "A', '00000123', 'DP', '55" + pedido +
+                       "', '1', '2025-02-01', '2025-04-01', 200, 100, 0, 0, 0, '000123', 'N')"});
+    }
+    int Linhas(const char* tabela) { return Conta(*con, std::string("SELECT COUNT(*) FROM ") + tabela); }
+
+    plat::ScopedClock relogio{plat::EncodeDate(2025, 3, 5)};
+};
+
+TEST_F(GravacaoTela, AnInclusionWithCreditReportsTheRoundedCreditAndRecordsIt) {
+    Parametros("GERACREDITOFINALTROCA = 1, MASCARAVALOR = '#,##0.00'");
+    auto tela = Tela({{"000001", "00000040", 10.125}, {"000002", "00000040", 5.00}});
+    tela->btnOkClick();
+    ASSERT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso.\rCrédito gerado R$ 15,13."))
+        << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    EXPECT_EQ(Valor(*con, "SELECT TIPODOCUMENTO || '|' || DOCUMENTO || '|' || TIPOREGISTRO || '|' || TIPODOCUMENTOBAIXA"
+                          " || '|' || DOCUMENTOBAIXA || '|' || CAST(VALORMOVIMENTO AS NUMERIC(9,2)) || '|' ||"
+                          " FORMORIGEMREGISTRO FROM CREDITOS"),
+              "99|2500000001|C|0|00000000|15.13|FrmLancamentoDeTrocas");
+    EXPECT_EQ(Linhas("TROCA_ITEM"), 2);
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_TRUE(tela->cdsTrocas.IsEmpty()) << "the screen went back to idle";
+    EXPECT_EQ(Linhas("LOGSISTEMA"), 0) << "only point-of-sale coupons are logged";
+}
+
+TEST_F(GravacaoTela, TheWalkInCustomerAndAnEmptyExchangeAreRefusedBeforeAnythingIsWritten) {
+    Executa(*con, {"UPDATE PARAFAT SET CLIENTEAV = '123'"});
+    TParametrosBO::ResetInstance();
+    auto tela = Tela({{"000001", "00000040", 10}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Não é permitido informar cliente avulso."));
+    auto vazia = Tela({});
+    vazia->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Não é permitido gravar uma troca sem nenhum item."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 0);
+}
+
+TEST_F(GravacaoTela, CancellingTheNoAbatementDialogLeavesEveryTableAsBeforeSilently) {
+    Parametros("GERACREDITOFINALTROCA = 0, ABATERFINANCEIRO = 1");
+    ReceberNaoAbativel("00000041");
+    const std::string docurec = Valor(*con, "SELECT LIST(CODDOCTO || CAST(VALORDOCTO AS NUMERIC(9,2)) || SITUACAO) FROM DOCUREC");
+    int vistas = 0;
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        ++vistas;
+        EXPECT_EQ(d.cdsPedidos.RecordCount(), 1);
+        // The order without receivables was refunded inside the save, not yet committed.
+        EXPECT_EQ(Linhas("MOVIMEN"), 1);
+        d.btnCancelarClick();
+    };
+    // The first order has no receivables (refunded in cash), the second cannot be abated.
+    auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
+    msgs->shown.clear();
+    tela->btnOkClick();
+    EXPECT_EQ(vistas, 1);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    EXPECT_FALSE(con->InTransaction());
+    for (const char* t : {"MOVIMEN", "SANGRIA", "MOVIREC", "CREDITOS", "TROCA_CAB", "TROCA_ITEM", "MOVLOG"})
+        EXPECT_EQ(Linhas(t), 0) << t;
+    EXPECT_EQ(Valor(*con, "SELECT LIST(CODDOCTO || CAST(VALORDOCTO AS NUMERIC(9,2)) || SITUACAO) FROM DOCUREC"), docurec);
+    EXPECT_EQ(tela->cdsTrocas.RecordCount(), 2) << "the lines stay for another attempt";
+}
+
+TEST_F(GravacaoTela, AFailureInTheCreditAfterACashReturnLeavesNoneOfTheSavesRows) {
+    Parametros("GERACREDITOFINALTROCA = 2, ABATERFINANCEIRO = 1, MOVIMENTACAODEESTOQUE = 1");
+    ReceberNaoAbativel("00000040");
+    ReceberNaoAbativel("00000041");
+    Executa(*con, {"CREATE EXCEPTION E_CREDITO_TESTE 'credito recusado'",
+                   "CREATE TRIGGER T_CREDITO_TESTE FOR CREDITOS BEFORE INSERT AS BEGIN EXCEPTION E_CREDITO_TESTE; END"});
+    const int mvgeral = Linhas("MVGERAL");
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        d.cdsPedidos.First();
+        d.btnDevCxaClick();
+        EXPECT_EQ(d.cdsPedidos.RecordCount(), 1);
+        EXPECT_EQ(Linhas("MOVIMEN"), 0) << "cash returns are written after the dialog";
+        EXPECT_TRUE(d.btnCredito->isEnabled());
+        d.btnCreditoClick();
+    };
+    auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Devolução gerada no valor R$ 6,00."));
+    EXPECT_TRUE(Mostrou(msgs, "Houve um problema ao gravar a movimentação de troca."));
+    EXPECT_FALSE(con->InTransaction());
+    for (const char* t : {"MOVIMEN", "SANGRIA", "MOVIREC", "CREDITOS", "TROCA_CAB", "TROCA_ITEM", "CONTSER", "LOTES",
+                          "MVLOTES", "ENTREGAI"})
+        EXPECT_EQ(Linhas(t), 0) << t;
+    EXPECT_EQ(Linhas("MVGERAL"), mvgeral);
+    EXPECT_EQ(Valor(*con, "SELECT LIST(CAST(VALORDOCTO AS NUMERIC(9,2))) FROM DOCUREC"), "100.00,100.00");
+}
+
+TEST_F(GravacaoTela, EveryOrderReturnedInCashAnswersTwoAndItsRowsAreCommittedWithTheSave) {
+    Parametros("GERACREDITOFINALTROCA = 0, ABATERFINANCEIRO = 1, MASCARAVALOR = '#,##0.00'");
+    ReceberNaoAbativel("00000040");
+    ReceberNaoAbativel("00000041");
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        EXPECT_FALSE(d.btnCredito->isEnabled());
+        EXPECT_EQ(FromQString(d.lblValorTroca->text()), "10,00");
+        d.btnDevCxaClick();
+        EXPECT_EQ(FromQString(d.lblValorTroca->text()), "4,00");
+        d.btnDevCxaClick();
+        EXPECT_EQ(d.Resposta.Escolha, 2);
+        EXPECT_EQ(Linhas("MOVIMEN"), 0);
+    };
+    auto tela = Tela({{"000001", "00000040", 6}, {"000002", "00000041", 4}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso.")) << msgs->shown.back().text;
+    EXPECT_FALSE(con->InTransaction());
+    EXPECT_EQ(Valor(*con, "SELECT LIST(NUMDOCORIG || ':' || CAST(VALORMOV AS NUMERIC(9,2)) || ':' || HISTORICO, '|')"
+                          " FROM MOVIMEN"),
+              "5500000040:6.00:Ref. Devolução de troca nº 2500000001 do Pedido 55 - 00000040 de MARIA|"
+              "5500000041:4.00:Ref. Devolução de troca nº 2500000001 do Pedido 55 - 00000041 de MARIA");
+    EXPECT_EQ(Linhas("SANGRIA"), 2);
+    EXPECT_EQ(Linhas("CREDITOS"), 0);
+}
+
+TEST_F(GravacaoTela, TheDialogReadsItsLinesAndEscAnswersCancel) {
+    Parametros("GERACREDITOFINALTROCA = 2");
+    int chamadas = 0;
+    TfrmSemAbatimentoFinanceiro::Interacao() = [&](TfrmSemAbatimentoFinanceiro& d) {
+        ++chamadas;
+        d.cdsPedidos.First();
+        EXPECT_EQ(d.cdsPedidos.FieldByName("CodPedido").AsString(), "12345678");
+        EXPECT_EQ(d.cdsPedidos.FieldByName("Cliente").AsString(), "00000123 - MARIA");
+        EXPECT_DOUBLE_EQ(d.cdsPedidos.FieldByName("ValorTroca").AsFloat(), 10.5);
+        EXPECT_DOUBLE_EQ(d.cdsPedidos.FieldByName("TotalAberto").AsFloat(), 0);
+        EXPECT_TRUE(d.btnCredito->isEnabled());
+        // The hint shows while the pointer rests on the disabled cash button only.
+        d.btnDevCxa->setEnabled(false);
+        TfrmSemAbatimentoFinanceiro::PosicaoPonteiro() = [&] { return d.btnDevCxa->mapToGlobal(QPoint(2, 2)); };
+        d.tmrHintDevCxaTimer();
+        EXPECT_FALSE(d.lblHint->isHidden());
+        EXPECT_EQ(FromQString(d.lblHint->text()), "Não permitido para vendas parcialmente liquidadas.");
+        TfrmSemAbatimentoFinanceiro::PosicaoPonteiro() = [&] { return d.btnDevCxa->mapToGlobal(QPoint(-50, -50)); };
+        d.tmrHintDevCxaTimer();
+        EXPECT_TRUE(d.lblHint->isHidden());
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&d, &esc);
+    };
+    const auto r = TfrmSemAbatimentoFinanceiro::exibir({"5112345678/01/00000123/51/10,5/0"}, "2500000009");
+    EXPECT_EQ(chamadas, 1);
+    EXPECT_EQ(r.Escolha, 0);
+    EXPECT_TRUE(r.Devolucoes.empty());
+    TfrmSemAbatimentoFinanceiro::PosicaoPonteiro() = [] { return QCursor::pos(); };
+    try {
+        TfrmSemAbatimentoFinanceiro::exibir({"5112345678/01/00000123/51/10,5"}, "2500000009");
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Erro no formato da linha: 5112345678/01/00000123/51/10,5");
+    }
+    EXPECT_EQ(FrmSemAbatimentoFinanceiro, nullptr);
+}
+
+
+// A recorded exchange of a counter sale with its credit.
+std::string Grava(plat::db::Connection& con, const std::string& id, const std::string& filial) {
+    auto cab = std::make_unique<TTroca_cab>();
+    cab->Idtroca = id;
+    cab->Codempresa = filial;
+    cab->Data = plat::EncodeDate(2025, 3, 5);
+    cab->Hora = "10:00:00";
+    cab->Codcliente = "00000123";
+    cab->Usuario = "DEMO";
+    auto itens = std::make_unique<TColTroca_item>();
+    TTroca_item* i = itens->Add();
+    i->Idtroca = id;
+    i->Iditemtroca = 1;
+    i->Codprod = "000001";
+    i->Codgrade = "0000";
+    i->Quantidade = 1;
+    i->Valor = 10;
+    i->Codempresadoctoorigem = "01";
+    i->Tipodoctoorigem = "55";
+    i->Coddoctoorigem = "00000040";
+    i->Codclienteorigem = "00000123";
+    cab->SetItens(std::move(itens));
+    con.StartTransaction(1);
+    EXPECT_TRUE(TTrocaBO::get().incluir(cab.get(), false, true, false));
+    con.Commit(1);
+    return id;
+}
+
+TEST_F(GravacaoTela, ChecksOfARecordedExchangeBeforeItIsChangedOrDeleted) {
+    Grava(*con, "2500000011", "02");
+    Grava(*con, "2500000012", "01");
+    Executa(*con, {"INSERT INTO CREDITOS (CODEMPRESA, TIPODOCUMENTO, DOCUMENTO, CODCLIENTE, TIPOREGISTRO,"
+                   " TIPODOCUMENTOBAIXA, DOCUMENTOBAIXA) VALUES ('01', '99', '2500000012', '00000123', 'M', '56', '000123')"});
+    struct Caso {
+        int modo;
+        const char* id;
+        const char* mensagem;
+    };
+    for (const Caso& k : {Caso{2, "2500000011", "Não é possível alterar trocas de outras filiais."},
+                          Caso{3, "2500000011", "Não é possível excluir trocas de outras filiais."},
+                          Caso{3, "2500000012", "Operação de exclusão não pode ser executada.\rExiste movimentação de "
+                                                "crédito no documento '56-000123' para essa troca."},
+                          Caso{2, "2500000012", "Operação de alteração não pode ser executada.\rExiste movimentação de "
+                                                "crédito no documento '56-000123' para essa troca."}}) {
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(k.modo);
+        msgs->shown.clear();
+        tela.edtIdTroca->setText(plat::qt::ToQString(k.id));
+        tela.buscaTrocaPeloNumero();
+        EXPECT_TRUE(Mostrou(msgs, k.mensagem)) << k.mensagem << " / " << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    }
+    EXPECT_EQ(Linhas("TROCA_CAB"), 2);
+}
+
+TEST_F(GravacaoTela, DeletingAnExchangeTakesItsCreditAndRestoresItsDeliveriesInOneTransaction) {
+    Grava(*con, "2500000013", "01");
+    Executa(*con, {"INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " IDTROCA, TIPOENTREGAORIGINAL, IDITEM) VALUES (1, 7, '01', '000001', 1, '13', 'D', '2500000013', 'R', 1)",
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(3);
+    tela.edtIdTroca->setText(plat::qt::ToQString("2500000013"));
+    tela.buscaTrocaPeloNumero();
+    EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000013\" excluída com sucesso."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 0);
+    EXPECT_EQ(Linhas("CREDITOS"), 0);
+    EXPECT_EQ(Valor(*con, "SELECT STATUS || TIPOENTREGA FROM ENTREGAI"), "01R");
+    EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(GravacaoTela, ACouponExchangeWritesOneAuthorisationLogRowListingItsProducts) {
+    Parametros("GERACREDITOFINALTROCA = 0");
+    auto tela = Tela({{"000001", "00000040", 1}, {"000002", "00000040", 2}});
+    tela->cdsCabec.Append();
+    tela->cdsCabec.FieldByName("CODEMPRESA").AsString("01");
+    tela->cdsCabec.FieldByName("TIPOPEDIDO").AsString("56");
+    tela->cdsCabec.FieldByName("CODPEDIDO").AsString("00000040");
+    tela->cdsCabec.Post();
+    tela->btnOkClick();
+    ASSERT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso."));
+    EXPECT_EQ(Linhas("LOGSISTEMA"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT HISTORICO FROM LOGSISTEMA"),
+              "REALIZADO DEVOLUCAO;\rPRODUTO(S):  000001 - CAMISA. 000002 - CALCA.");
+    EXPECT_EQ(Valor(*con, "SELECT ROTINA || '|' || DESCRICAO || '|' || SERIE FROM LOGSISTEMA"),
+              "CHECKOUT|DEVOLUCAO DE MERCADORIAS|00");
+}
+
+TEST_F(GravacaoTela, AReprintNeedsTheRightAndIsAuditedOnlyWhenSomethingWasPrinted) {
+    Parametros("PERMITEREIMPRESSAO = 1, EMITECOMPROVANTEDETROCA = 1");
+    Executa(*con, {"INSERT INTO PERMISSAOUSUARIOTROCA (USUARIO, REIMPRIMIRCOMPROVANTE) VALUES ('GERENTE', 1)"});
+    Grava(*con, "2500000014", "01");
+    std::vector<plat::report::DisplayList> impressos;
+    gravacaotela::MostraRelatorio() = [&](const plat::report::DisplayList& l, const std::string&) { impressos.push_back(l); };
+    for (int escolha : {0, 2, 1}) {
+        gravacaotela::EscolheImpressao() = [escolha](bool primeira) {
+            EXPECT_FALSE(primeira);
+            return escolha;
+        };
+        TFrmLancamentoDeTrocas tela;
+        tela.btnModoClick(5);
+        tela.edtIdTroca->setText(plat::qt::ToQString("2500000014"));
+        tela.buscaTrocaPeloNumero();
+    }
+    EXPECT_TRUE(Mostrou(msgs, "O usuário logado não possui permissão para reimprimir uma troca.\rInforme as credenciais "
+                              "de um usuário com permissão para prosseguir."));
+    ASSERT_EQ(impressos.size(), 2u);
+    std::string lista, comprovante;
+    for (const auto& t : impressos[0].Texts(0)) lista += t + "\n";
+    for (const auto& t : impressos[1].Texts(0)) comprovante += t + "\n";
+    EXPECT_NE(lista.find("RELATÓRIO DE TROCA"), std::string::npos);
+    EXPECT_NE(lista.find("Gerou Crédito: Sim"), std::string::npos) << lista;
+    EXPECT_NE(comprovante.find("***REIMPRESSÃO***"), std::string::npos);
+    EXPECT_NE(comprovante.find("GEROU CRÉDITO: Sim"), std::string::npos) << comprovante;
+    EXPECT_EQ(Valor(*con, "SELECT LIST(OBSERVACAO, '|') FROM (SELECT OBSERVACAO FROM MOVLOG WHERE ACAO = 'Reimpressao'"
+                          " ORDER BY HORA)"),
+              "Reimpressão de Listagem [GERENTE Autorizou]|Reimpressão de Comprovante [GERENTE Autorizou]");
+    gravacaotela::MostraRelatorio() = nullptr;
+    gravacaotela::EscolheImpressao() = nullptr;
+}
+
+TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTakenItem) {
+    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000001', 2, '02', 'E', '2025-03-02', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (3, 7, '01', '000001', 3, '01', 'R', '2025-03-03', 1)",
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100",
+                   "UPDATE OR INSERT INTO STATUSCE (EVENTO, CORGRID) VALUES ('02', '$00DFFFDF') MATCHING (EVENTO)"});
+    TParametrosBO::ResetInstance();
+    auto entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01", "02"}, {}});
+    ASSERT_TRUE(entrega && entrega->Itens());
+    auto dado = [&](double troca) {
+        auto dados = std::make_unique<TColDadosTrocaControleEntrega>();
+        TDadosTrocaControleEntrega* d = dados->Add();
+        d->IdTroca = "2500000020";
+        d->CodEmpresa = "01";
+        d->TipoPedido = "55";
+        d->CodPedido = "00000040";
+        d->CodProd = "000001";
+        d->IdEntregaC = 7;
+        d->QtdTroca = troca;
+        d->QtdOriginal = 10;
+        for (const auto& e : *entrega->Itens()) d->Entregas.push_back(e.get());
+        return dados;
+    };
+    auto quantidades = [](TfrmRedistribuicaoEntregas& t) {
+        std::vector<double> q;
+        for (t.cdsItens.First(); !t.cdsItens.Eof(); t.cdsItens.Next()) q.push_back(t.cdsItens.FieldByName("Quantidade").AsFloat());
+        return q;
+    };
+    {
+        auto dados = dado(5);
+        TColEntregaiRef lista;
+        TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
+        EXPECT_EQ(Valor(*con, "SELECT REGISTROEMUSOPOR FROM ENTREGAC"), "DEMO");
+        ASSERT_EQ(tela.cdsItens.RecordCount(), 3);
+        // Each row on its status's colour; only the exchanged quantity takes typing.
+        QAbstractItemModel* m = tela.grdItens->model();
+        EXPECT_EQ(m->data(m->index(1, 0), Qt::BackgroundRole).value<QColor>(), QColor(0xDF, 0xFF, 0xDF));
+        EXPECT_FALSE(m->flags(m->index(0, 6)) & Qt::ItemIsEditable);
+        EXPECT_TRUE(m->flags(m->index(0, 7)) & Qt::ItemIsEditable);
+        tela.distribui(true);
+        EXPECT_EQ(quantidades(tela), (std::vector<double>{2, 2, 1}));
+        tela.distribui(false);
+        EXPECT_EQ(quantidades(tela), (std::vector<double>{0, 2, 3}));
+        EXPECT_TRUE(tela.btnConfirmar->isEnabled());
+    }
+    EXPECT_EQ(Valor(*con, "SELECT COALESCE(REGISTROEMUSOPOR, '') FROM ENTREGAC"), "");
+
+    // Balance 4 (the first item holds 2 more already taken): taking 1.5 keeps 2.5 and adds a "13" item of 1.5.
+    con->ExecuteDirect("UPDATE ENTREGAI SET QUANTIDADE = 4 WHERE IDENTREGAI = 1");
+    entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
+    auto dados = dado(1.5);
+    dados->GetItem(0)->Entregas.resize(1);
+    TColEntregaiRef lista;
+    TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
+    // Typed into the grid's "Quantidade Trocada".
+    ASSERT_TRUE(tela.grdItens->model()->setData(tela.grdItens->model()->index(0, 7), QString("1,5")));
+    tela.btnConfirmarClick();
+    tela.btnOKClick();
+    ASSERT_EQ(lista.size(), 2);
+    EXPECT_EQ(lista[0]->Identregai, 1);
+    EXPECT_DOUBLE_EQ(lista[0]->Quantidade, 2.5);
+    EXPECT_EQ(lista[0]->Status, "01");
+    EXPECT_EQ(lista[1]->Identregai, 101);
+    EXPECT_DOUBLE_EQ(lista[1]->Quantidade, 1.5);
+    EXPECT_EQ(lista[1]->Status, "13");
+    EXPECT_EQ(lista[1]->Tipoentrega, "D");
+    EXPECT_EQ(lista[1]->Idtroca, "2500000020");
+    EXPECT_EQ(lista[1]->TipoentregaOriginal, "R");
+    ASSERT_TRUE(TControleEntregasController::atualizaItensEntrega(lista));
+    EXPECT_EQ(Valor(*con, "SELECT LIST(IDENTREGAI || ':' || STATUS || ':' || CAST(QUANTIDADE AS NUMERIC(9,2)), ' ') FROM"
+                          " (SELECT * FROM ENTREGAI WHERE IDENTREGAI IN (1, 101) ORDER BY IDENTREGAI)"),
+              "1:01:2.50 101:13:1.50");
+}
+
+TEST_F(GravacaoTela, AnExchangeOfTheWholePendingDeliveryTakesItInsideTheSave) {
+    Parametros("GERACREDITOFINALTROCA = 0");
+    Executa(*con, {"UPDATE PARAFAT SET UTILIZACONTROLEENTREGA = 'S'",
+                   "INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " IDITEM) VALUES (1, 7, '01', '000001', 1, '01', 'R', 1)"});
+    TParametrosBO::ResetInstance();
+    int redistribuicoes = 0;
+    auto anterior = TfrmRedistribuicaoEntregas::Executa();
+    TfrmRedistribuicaoEntregas::Executa() = [&](int, const std::string&, const std::string&, TColEntregaiRef&,
+                                                TColDadosTrocaControleEntrega&, bool) {
+        ++redistribuicoes;
+        return false;
+    };
+    auto tela = Tela({{"000001", "00000040", 10}});
+    tela->btnOkClick();
+    EXPECT_TRUE(Mostrou(msgs, "Troca \"2500000001\" incluída com sucesso.")) << msgs->shown.back().text;
+    EXPECT_EQ(redistribuicoes, 0) << "the whole quantity is taken without asking";
+    EXPECT_EQ(Valor(*con, "SELECT STATUS || '|' || TIPOENTREGA || '|' || IDTROCA || '|' || STATUSORIGINAL || '|' ||"
+                          " TIPOENTREGAORIGINAL FROM ENTREGAI"),
+              "13|D|2500000001|01|R");
+    EXPECT_FALSE(tela->EntregasRedistribuidas);
+
+    // Half of a pending delivery needs the redistribution; without it nothing is written.
+    Executa(*con, {"UPDATE ENTREGAI SET STATUS = '01', TIPOENTREGA = 'R', IDTROCA = NULL, QUANTIDADE = 2"});
+    auto outra = Tela({{"000001", "00000040", 10}});
+    outra->cdsTrocas.First();
+    outra->cdsTrocas.Edit();
+    outra->cdsTrocas.FieldByName("QtdeOriginal").AsFloat(2);
+    outra->cdsTrocas.Post();
+    outra->btnOkClick();
+    EXPECT_EQ(redistribuicoes, 1);
+    EXPECT_TRUE(Mostrou(msgs, "Existe controle de entrega para o(s) pedido(s) informado(s) na troca.\rO sistema está "
+                              "configurado para controlar a inclusão de itens de troca para o controle de entregas.\r"
+                              "Informe a redistribuição de trocas na Entrega ao encerrar a troca."));
+    EXPECT_EQ(Linhas("TROCA_CAB"), 1);
+    EXPECT_EQ(Valor(*con, "SELECT STATUS FROM ENTREGAI"), "01");
+    TfrmRedistribuicaoEntregas::Executa() = anterior;
+}
+
+// The setting of a redistributed quantity that differs from the exchanged one (1 warns and accepts,
+// 2 refuses, 3 lists the differences and asks the supervisor), with nothing confirmed and with 2 of
+// an exchanged 5 confirmed; and an exact distribution, which no rule questions.
+TEST_F(GravacaoTela, TheRedistributionRulesWarnRefuseOrAskTheSupervisor) {
+    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000001', 2, '02', 'E', '2025-03-02', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (3, 7, '01', '000001', 3, '01', 'R', '2025-03-03', 1)",
+                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+    const std::string naoRedistribuida = "A quantidade informada na troca não foi redistribuída entre as entregas.";
+    const std::string titulo = "Itens com diferença entre quantidade trocada e a quantidade informada";
+    enum Acao { Nada, DoisDeCinco, Exato };
+    struct Caso {
+        int regra;
+        Acao acao;
+        bool libera;
+        std::vector<std::string> avisos;
+        int senhas;
+        bool listaMostrada;
+        bool fecha;
+        std::size_t itens;
+    };
+    const std::vector<Caso> casos = {
+        {1, Nada, true, {naoRedistribuida}, 0, false, true, 0},
+        {2, Nada, true, {naoRedistribuida}, 0, false, false, 0},
+        {3, Nada, true, {naoRedistribuida + "\r\rFavor informar a senha para liberação."}, 1, false, true, 0},
+        {3, Nada, false, {naoRedistribuida + "\r\rFavor informar a senha para liberação."}, 1, false, false, 0},
+        {1, DoisDeCinco, true, {"Existem itens onde a quantidade trocada não foi totalmente redistribuída."}, 0, false,
+         true, 1},
+        {2, DoisDeCinco, true,
+         {"A quantidade 5,00 informada na troca para o produto 000001 não foi redistribuída entre as entregas.\r\r"
+          "Favor concluir a redistribuição."},
+         0, false, false, 0},
+        {3, DoisDeCinco, true, {}, 1, true, true, 1},
+        {3, DoisDeCinco, false, {}, 1, true, false, 0},
+        {2, Exato, true, {}, 0, false, true, 4},
+        {3, Exato, false, {}, 0, false, true, 4},
+    };
+    auto entrega = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01", "02"}, {}});
+    ASSERT_TRUE(entrega && entrega->Itens());
+    int senhas = 0;
+    bool libera = true;
+    TFrmLancamentoDeTrocas::PedeLiberacao() = [&](bool, std::string& usuario) {
+        ++senhas;
+        usuario = "GERENTE";
+        return libera;
+    };
+    std::vector<std::pair<std::string, std::vector<TLinhaListaGenerica>>> listas;
+    auto anterior = TfrmRedistribuicaoEntregas::MostraDiferencas();
+    TfrmRedistribuicaoEntregas::MostraDiferencas() = [&](const std::string& t, const std::vector<TLinhaListaGenerica>& l) {
+        listas.emplace_back(t, l);
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE("rule " + std::to_string(c.regra) + ", case " + std::to_string(c.acao) + (c.libera ? ", released" : ""));
+        con->ExecuteDirect("UPDATE PARAMENTREGA SET REGRAQTDINFORMADAMENORTROCADA = " + std::to_string(c.regra));
+        TParametrosBO::ResetInstance();
+        libera = c.libera;
+        senhas = 0;
+        listas.clear();
+        msgs->shown.clear();
+        TColDadosTrocaControleEntrega dados;
+        TDadosTrocaControleEntrega* d = dados.Add();
+        d->IdTroca = "2500000020";
+        d->CodEmpresa = "01";
+        d->TipoPedido = "55";
+        d->CodPedido = "00000040";
+        d->CodProd = "000001";
+        d->IdEntregaC = 7;
+        d->QtdTroca = 5;
+        d->QtdOriginal = 10;
+        for (const auto& e : *entrega->Itens()) d->Entregas.push_back(e.get());
+        TColEntregaiRef lista;
+        TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, dados, false);
+        ASSERT_EQ(tela.cdsItens.RecordCount(), 3);
+        if (c.acao == DoisDeCinco) {
+            tela.cdsItens.First();
+            tela.informaQuantidade(2);
+        } else if (c.acao == Exato) {
+            tela.distribui(true);
+        }
+        if (c.acao != Nada) tela.btnConfirmarClick();
+        ListaGenericaLimpa();
+        ListaGenericaAdiciona("999999", "left behind by another check", "");
+        tela.btnOKClick();
+        std::vector<std::string> avisos;
+        for (const auto& m : msgs->shown) avisos.push_back(m.text);
+        EXPECT_EQ(avisos, c.avisos);
+        EXPECT_EQ(senhas, c.senhas);
+        EXPECT_EQ(tela.result() == QDialog::Accepted, c.fecha);
+        EXPECT_EQ(lista.size(), c.itens);
+        if (c.listaMostrada) {
+            ASSERT_EQ(listas.size(), 1u);
+            EXPECT_EQ(listas[0].first, titulo);
+            ASSERT_EQ(listas[0].second.size(), 1u) << "only this screen's differences";
+            const TLinhaListaGenerica& l = listas[0].second[0];
+            EXPECT_EQ(l.Codigo, "000001");
+            EXPECT_EQ(l.Mensagem, "Quantidade 5,00 informada na troca não foi redistribuída - Pedido: 00000040");
+            EXPECT_EQ(l.Tipo, "CAMISA");
+            EXPECT_EQ(l.Detalhe1, "Pedido: 00000040");
+        } else {
+            EXPECT_TRUE(listas.empty());
+        }
+        if (c.acao != Nada) EXPECT_EQ(ListaGenericaQuantidade(), 0) << "the list is freed after every check";
+        ListaGenericaLibera();
+        if (c.itens == 1) {
+            EXPECT_EQ(lista[0]->Identregai, 1);
+            EXPECT_EQ(lista[0]->Status, "13");
+        }
+    }
+    TfrmRedistribuicaoEntregas::MostraDiferencas() = anterior;
+}
+
+} // namespace

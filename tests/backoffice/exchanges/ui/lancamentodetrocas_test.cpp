@@ -1,0 +1,454 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/acessos.h"
+#include "core/messageutil.h"
+#include "platform/qt/edits.h"
+#include "platform/qt/qttext.h"
+#include "search-print/printer/ui/numedit.h"
+#include "backoffice/exchanges/dados.h"
+#include "backoffice/exchanges/trocabo.h"
+#include "backoffice/exchanges/ui/detalhetroca.h"
+#include "backoffice/exchanges/ui/frames.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "nfe/engine/unidadebo.h"
+
+namespace {
+
+using mvtest::Conta;
+using mvtest::Executa;
+using plat::qt::FromQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "ui_exchanges_entry_ui_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::string Mensagem(plat::ScopedRecordingMessages& m) { return m->shown.empty() ? "<nada>" : m->shown.back().text; }
+
+// Settings, two valid operations, a reason and a counter sale (55) of 3 units valued 3.375.
+class Lancamento : public mvtest::AmbienteTroca {
+protected:
+    std::filesystem::path pasta;
+    void SetUp() override {
+        App();
+        AmbienteTroca::SetUp();
+        TUnidadeBO::ResetInstance();
+        pasta = std::filesystem::temp_directory_path() / ("lanctroca" + std::to_string(::getpid()));
+        std::filesystem::create_directories(pasta);
+        ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+        GravaNivelAcessoCache("FrmLancamentoDeTrocas", "3");
+        TFreCliente::AbrePesquisa() = [](plat::db::Connection*) { return std::string(); };
+        TFreProduto::AbrePesquisa() = [](plat::db::Connection*) { return std::make_pair(std::string(), std::string()); };
+        Executa(*con, {
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('700', 'TROCA ID', 'A', 'S', 'N', 'N', 'S', 'S', 'N')",
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
+            " VALUES ('701', 'TROCA NID', 'A', 'N', 'N', 'N', 'S', 'S', 'N')",
+            "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP) VALUES ('500', 'VENDA', '2', 'N', 'N')",
+            "INSERT INTO PARAMTROCAS (CODEMPRESA, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT, QTDEPADRAODOCUMENTOS,"
+            " QTDEPADRAODIASCONSULTA, CONSIDERAACRESCIMO, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE)"
+            " VALUES ('01', '700', '701', 10, 30, 0, 1, 0)",
+            "INSERT INTO TROCA_MOTIVOS (IDMOTIVO, MOTIVO) VALUES (1, 'DEFEITO')",
+            "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO, FATURADO, CODOPER)"
+            " VALUES ('01', '55', '00000040', '00000123', '2025-03-04', 3.375, 'S', '500')",
+            "INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, ID_ITEM, QUANTIDADE,"
+            " TOTALRATEADO, TOTALITEM, UNIDADESAIDA, CODCLIENTE) VALUES ('01', '55', '00000040', '000001', '0000', 1, 1, 3,"
+            " 3.375, 3.375, 'UN', '00000123')",
+            "INSERT INTO PEDIDOI (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPROD, CODGRADE, SEQUENCIA, ID_ITEM, QUANTIDADE,"
+            " TOTALRATEADO, TOTALITEM, UNIDADESAIDA, CODCLIENTE) VALUES ('01', '55', '00000040', '000002', '0000', 2, 2, 1,"
+            " 10, 10, 'UN', '00000123')",
+        });
+        quantidade = -1;
+        DetalheItemTroca() = [this](TDetalheItem& d) {
+            ++dialogos;
+            disponivel = d.Disponivel;
+            d.Quantidade = quantidade < 0 ? d.Disponivel : quantidade;
+            d.ValorCredito = d.ValorUnitario;
+            d.Motivo = "1";
+            d.DescMotivo = "DEFEITO";
+        };
+        TFrmLancamentoDeTrocas::PedeLiberacao() = [this](bool, std::string& usuario) {
+            ++liberacoes;
+            usuario = liberador;
+            return !liberador.empty();
+        };
+    }
+    void TearDown() override {
+        ::unsetenv("MV_EXE_DIR");
+        std::filesystem::remove_all(pasta);
+        LimpaNivelAcessoCache();
+        TUnidadeBO::ResetInstance();
+        AmbienteTroca::TearDown();
+    }
+
+    // The screen in Inclusão with the counter sale listed.
+    std::unique_ptr<TFrmLancamentoDeTrocas> TelaComPedido() {
+        auto tela = std::make_unique<TFrmLancamentoDeTrocas>();
+        tela->btnModoClick(1);
+        tela->pesquisaDocumentos();
+        EXPECT_EQ(tela->cdsCabec.RecordCount(), 1);
+        tela->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+        return tela;
+    }
+
+    double quantidade = -1;
+    double disponivel = 0;
+    int dialogos = 0;
+    int liberacoes = 0;
+    std::string liberador;
+    plat::ScopedClock relogio{plat::EncodeDate(2025, 3, 15)};
+};
+
+TEST_F(Lancamento, AShortNumberIsFoundUnderTheNewestYearThatHasIt) {
+    Executa(*con, {"INSERT INTO TROCA_CAB (IDTROCA, CODEMPRESA, DATA, CODCLIENTE) VALUES ('2400000005', '01', '2024-05-01', '00000123')",
+                   "INSERT INTO TROCA_CAB (IDTROCA, CODEMPRESA, DATA, CODCLIENTE) VALUES ('0000000006', '01', '2000-05-01', '00000123')"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(4);
+    ASSERT_TRUE(tela.edtIdTroca->isEnabled());
+    EXPECT_EQ(FromQString(tela.pnlDica->text()), "Informe o Número da Troca.");
+    tela.edtIdTroca->setText("5");
+    tela.buscaTrocaPeloNumero();
+    EXPECT_EQ(FromQString(tela.edtIdTroca->text()), "2400000005");
+    EXPECT_TRUE(tela.TrocaCarregada);
+    EXPECT_EQ(tela.vClienteCredito->Codigo(), "00000123");
+
+    con->ExecuteDirect("INSERT INTO TROCA_CAB (IDTROCA, CODEMPRESA, DATA, CODCLIENTE) VALUES ('2500000005', '01', '2025-03-01', '00000123')");
+    tela.reiniciaTela();
+    tela.btnModoClick(4);
+    tela.edtIdTroca->setText("5");
+    tela.buscaTrocaPeloNumero();
+    EXPECT_EQ(FromQString(tela.edtIdTroca->text()), "2500000005");
+
+    for (const char* numero : {"6", "77"}) {
+        tela.reiniciaTela();
+        tela.btnModoClick(4);
+        msgs->shown.clear();
+        tela.edtIdTroca->setText(numero);
+        tela.buscaTrocaPeloNumero();
+        if (std::string(numero) == "6") {
+            EXPECT_EQ(FromQString(tela.edtIdTroca->text()), "0000000006");
+            EXPECT_TRUE(msgs->shown.empty());
+        } else {
+            EXPECT_EQ(Mensagem(msgs), "Troca não cadastrada");
+            EXPECT_FALSE(tela.TrocaCarregada);
+        }
+    }
+}
+
+TEST_F(Lancamento, WithoutTheSettingsTableEverythingIsDisabled) {
+    con->ExecuteDirect("DROP TABLE PARAMTROCAS");
+    TFrmLancamentoDeTrocas tela;
+    tela.FormShow();
+    EXPECT_EQ(Mensagem(msgs), "As tabelas para a rotina de trocas ainda não foram criadas.\rExecute a rotina de "
+                              "atualização de banco de dados para criá-las.");
+    for (QPushButton* b : {tela.btnIncluir, tela.btnAlterar, tela.btnConsultar, tela.btnPesquisar, tela.btnOk})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(Lancamento, WithoutReasonsOnlyTheReasonsButtonStaysEnabled) {
+    con->ExecuteDirect("DELETE FROM TROCA_MOTIVOS");
+    TFrmLancamentoDeTrocas tela;
+    tela.FormShow();
+    EXPECT_NE(Mensagem(msgs).find("Todo item de troca exige a informação de um motivo cadastrado"), std::string::npos);
+    EXPECT_TRUE(tela.btnMotivosTroca->isEnabled());
+    for (QPushButton* b : {tela.btnIncluir, tela.btnAlterar, tela.btnConsultar, tela.btnPesquisar, tela.btnConfigTroca})
+        EXPECT_FALSE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+TEST_F(Lancamento, AccessLevelsGateTheModes) {
+    struct Caso {
+        const char* nivel;
+        bool inclui, altera, exclui;
+    };
+    for (const Caso& c : {Caso{"1", false, false, false}, Caso{"2", true, true, false}, Caso{"3", true, true, true}}) {
+        GravaNivelAcessoCache("FrmLancamentoDeTrocas", c.nivel);
+        TFrmLancamentoDeTrocas tela;
+        EXPECT_EQ(tela.btnIncluir->isEnabled(), c.inclui) << c.nivel;
+        EXPECT_EQ(tela.btnAlterar->isEnabled(), c.altera) << c.nivel;
+        EXPECT_EQ(tela.btnExcluir->isEnabled(), c.exclui) << c.nivel;
+        EXPECT_TRUE(tela.btnConsultar->isEnabled());
+    }
+}
+
+TEST_F(Lancamento, WalkInAndDeactivatedCustomersCannotReceiveTheCredit) {
+    Executa(*con, {"UPDATE PARAFAT SET CLIENTEAV = '999'",
+                   "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000999', 'AVULSO', 'S')",
+                   "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000000', 'CONSUMIDOR', 'S')",
+                   "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000777', 'INATIVO', 'N')"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    struct Caso {
+        const char* codigo;
+        const char* mensagem;
+    };
+    for (const Caso& c : {Caso{"999", "Não é permitido informar cliente avulso."},
+                          Caso{"00000999", "Não é permitido informar cliente avulso."},
+                          Caso{"00000000", "Não é permitido informar cliente avulso."},
+                          Caso{"777", "Não é permitido informar cliente desativado."}}) {
+        tela.vClienteCredito->SetCodigo(c.codigo);
+        tela.vClienteCreditoExit();
+        EXPECT_EQ(Mensagem(msgs), c.mensagem) << c.codigo;
+        EXPECT_TRUE(tela.vClienteCredito->Codigo().empty()) << c.codigo;
+    }
+    msgs->shown.clear();
+    tela.vClienteCredito->SetCodigo("123");
+    tela.vClienteCreditoExit();
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_EQ(tela.vClienteCredito->Codigo(), "00000123");
+}
+
+TEST_F(Lancamento, TheWholeBalanceOfACounterSaleIsValuedToCents) {
+    struct Caso {
+        const char* truncar;
+        double quantidade;
+        double valor;
+    };
+    for (const Caso& c : {Caso{"N", -1, 3.38}, Caso{"S", -1, 3.37}, Caso{"S", 2, 2.25}}) {
+        con->ExecuteDirect("DELETE FROM PARAPDV");
+        con->ExecuteDirect(std::string("INSERT INTO PARAPDV (CODEMPRESA, TRUNCARVALORES) VALUES ('01', '") + c.truncar + "')");
+        TParametrosBO::ResetInstance();
+        quantidade = c.quantidade;
+        auto tela = TelaComPedido();
+        EXPECT_DOUBLE_EQ(tela->cdsItens.FieldByName("QUANTIDADE").AsFloat(), 3);
+        tela->selecionaItemDocumento(false);
+        ASSERT_EQ(tela->cdsTrocas.RecordCount(), 1) << Mensagem(msgs);
+        EXPECT_DOUBLE_EQ(tela->cdsTrocas.FieldByName("Valor").AsFloat(), c.valor) << c.truncar << c.quantidade;
+        EXPECT_EQ(tela->cdsTrocas.FieldByName("Tipodoctoorig").AsString(), "55");
+        EXPECT_EQ(tela->cdsTrocas.FieldByName("Documentoorig").AsString(), "00000040");
+        EXPECT_DOUBLE_EQ(tela->cdsItens.FieldByName("QUANTIDADE").AsFloat(), c.quantidade < 0 ? 0 : 3 - c.quantidade);
+        EXPECT_DOUBLE_EQ(tela->TotalTroca, c.valor);
+        EXPECT_TRUE(tela->lblValorTroca->isVisibleTo(tela.get()));
+    }
+}
+
+TEST_F(Lancamento, TakingTheSameItemAgainChangesItsLineAndDeletingGivesTheBalanceBack) {
+    quantidade = 2;
+    auto tela = TelaComPedido();
+    tela->selecionaItemDocumento(false);
+    ASSERT_EQ(tela->cdsTrocas.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(tela->cdsItens.FieldByName("QUANTIDADE").AsFloat(), 1);
+    quantidade = 3;
+    tela->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+    tela->selecionaItemDocumento(false);
+    ASSERT_EQ(tela->cdsTrocas.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(disponivel, 3);  // the line's own quantity is open to it again
+    EXPECT_DOUBLE_EQ(tela->cdsTrocas.FieldByName("Qtdetroca").AsFloat(), 3);
+    tela->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+    EXPECT_DOUBLE_EQ(tela->cdsItens.FieldByName("QUANTIDADE").AsFloat(), 0);
+
+    msgs->script.push_back(plat::MsgButton::Yes);
+    tela->excluiItemTroca(false);
+    EXPECT_EQ(Mensagem(msgs), "Deseja excluir o item \"000001\"?");
+    EXPECT_TRUE(tela->cdsTrocas.IsEmpty());
+    tela->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+    EXPECT_DOUBLE_EQ(tela->cdsItens.FieldByName("QUANTIDADE").AsFloat(), 3);
+    EXPECT_EQ(tela->cdsItens.FieldByName("MARCADOR").AsString(), "N");
+    EXPECT_FALSE(tela->lblValorTroca->isVisibleTo(tela.get()));
+}
+
+TEST_F(Lancamento, AReturnedSerialNamesItsPreSaleAndExchange) {
+    Executa(*con, {"INSERT INTO CONTSER (NUMSERIE, CODPROD, CODEMPRESA, TIPOMOV, DOCUMENTO, CODIGOAGENTE, MOVATUAL)"
+                   " VALUES ('SN1', '000001', '01', '55', '00000040', '00000123', 'N')",
+                   "INSERT INTO TROCA_ITEM (IDTROCA, IDITEMTROCA, CODPROD, CODGRADE, QUANTIDADE, CODEMPRESADOCTOORIGEM,"
+                   " TIPODOCTOORIGEM, CODDOCTOORIGEM, IDITEMDOCORIGEM) VALUES ('2500000009', 1, '000001', '0000', 1, '01',"
+                   " '55', '00000040', 1)"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.edtNumSerie->setText("SN1");
+    tela.pesquisaDocumentos();
+    EXPECT_EQ(Mensagem(msgs), "O produto com o número de série informado já foi devolvido.\rPré-venda número: 00000040"
+                              "\rTroca número: 2500000009");
+    EXPECT_TRUE(tela.edtNumSerie->text().isEmpty());  // the filters are cleared
+    // A typed order ignores the period.
+    tela.edtDocto->setText("40");
+    tela.edtDtIni->SetValue("01/01/2025");
+    tela.edtDtFim->SetValue("02/01/2025");
+    tela.pesquisaDocumentos();
+    EXPECT_EQ(FromQString(tela.edtDocto->text()), "00000040");
+    EXPECT_EQ(tela.cdsCabec.RecordCount(), 1);
+}
+
+TEST_F(Lancamento, ServiceAndPromotionalItemsAreRefused) {
+    con->ExecuteDirect("UPDATE PRODUTO SET TIPOPROD = 'S' WHERE CODPROD = '000002'");
+    auto tela = TelaComPedido();
+    tela->cdsItens.Locate("CODPROD", plat::Variant(std::string("000002")));
+    tela->selecionaItemDocumento(false);
+    EXPECT_EQ(Mensagem(msgs), "Não é permitido informar itens de serviço.");
+    EXPECT_TRUE(tela->cdsTrocas.IsEmpty());
+
+    tela->cdsItens.Locate("CODPROD", plat::Variant(std::string("000001")));
+    tela->cdsItens.Edit();
+    tela->cdsItens.FieldByName("PRECOPROMOCIONAL").AsString("S");
+    tela->cdsItens.Post();
+    tela->selecionaItemDocumento(false);
+    EXPECT_EQ(Mensagem(msgs), "Não é permitido fazer trocas de itens que foram vendidos com preço promocional.");
+    EXPECT_TRUE(tela->cdsTrocas.IsEmpty());
+    EXPECT_EQ(dialogos, 0);
+}
+
+TEST_F(Lancamento, ProductsThatCannotBeTakenWithoutADocument) {
+    Executa(*con, {"UPDATE PRODUTO SET TIPOPROD = 'S' WHERE CODPROD = '000002'",
+                   "INSERT INTO KITCAB (ID_KIT, CODPROD) VALUES (1, '000003')",
+                   "UPDATE PRODUTO SET CONTROLESERIE = 'S' WHERE CODPROD = '000004'",
+                   "INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, CONTROLELOTE) VALUES ('000005', 'LOTE', 'S', 'S')"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    struct Caso {
+        const char* codigo;
+        const char* mensagem;
+    };
+    for (const Caso& c :
+         {Caso{"000002", "Não é possível realizar a troca de um serviço."},
+          Caso{"000003", "O produto informado é um Kit. Para devolvê-lo, informe os itens que compôem o kit."},
+          Caso{"000004", "O produto informado possúi controle de Série. Não é possível realizar troca de item com série sem "
+                         "documento de origem."},
+          Caso{"000005", "O produto informado possúi controle de Lote. Não é possível realizar troca de item com lote sem "
+                         "documento de origem."}}) {
+        tela.vProdutoSemOrig->SetCodigo(c.codigo);
+        EXPECT_FALSE(tela.carregaProdutoSemOrigem(c.codigo, c.codigo));
+        EXPECT_EQ(Mensagem(msgs), c.mensagem);
+        EXPECT_TRUE(tela.vProdutoSemOrig->Codigo().empty());
+    }
+}
+
+TEST_F(Lancamento, AGridBarCodeChoosesThatGridAndItsPrice) {
+    Executa(*con, {"UPDATE PRODUTO SET GRADE = 1, PRECO = 20 WHERE CODPROD = '000002'",
+                   "INSERT INTO GRADE (CODGRADE, DESCRICAO) VALUES ('0001', 'P')",
+                   "INSERT INTO GRADE (CODGRADE, DESCRICAO) VALUES ('0002', 'M')",
+                   "INSERT INTO PRODGRADE (CODPROD, CODGRADE, ATIVA) VALUES ('000002', '0001', 'S')",
+                   "INSERT INTO PRODGRADE (CODPROD, CODGRADE, CODBARRA, PRECOGRADE, ATIVA) VALUES ('000002', '0002', '789000', 12, 'S')"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.vProdutoSemOrig->SetCodigo("000002");
+    ASSERT_TRUE(tela.carregaProdutoSemOrigem("000002", "789000"));
+    EXPECT_EQ(FromQString(tela.cmbGrade->currentText()), "0002 - M");
+    EXPECT_DOUBLE_EQ(tela.edtPrecoSemOrig->Value(), 12);
+    EXPECT_DOUBLE_EQ(tela.edtVlrCredito->Value(), 12);
+    // Typed by its own code the grid is left to be chosen.
+    ASSERT_TRUE(tela.carregaProdutoSemOrigem("000002", "000002"));
+    EXPECT_EQ(tela.cmbGrade->currentIndex(), -1);
+    EXPECT_EQ(tela.cmbGrade->count(), 2);
+    EXPECT_DOUBLE_EQ(tela.edtPrecoSemOrig->Value(), 20);
+}
+
+TEST_F(Lancamento, AChangedCreditValueAsksForAReleaseAndRecordsWhoGaveIt) {
+    Executa(*con, {"UPDATE PARAMTROCAS SET ALTERACREDITOITEM = 2",
+                   "UPDATE PRODUTO SET UNIDADESAIDA = 'UN' WHERE CODPROD = '000001'",
+                   "INSERT INTO PERMISSAOUSUARIOTROCA (ID, USUARIO, ALTERARCREDITODOITEM) VALUES (1, 'GERENTE', 1)",
+                   "INSERT INTO PERMISSAOUSUARIOTROCA (ID, USUARIO, ALTERARCREDITODOITEM) VALUES (2, 'DEMO', 1)"});
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.vProdutoSemOrig->SetCodigo("000001");
+    ASSERT_TRUE(tela.carregaProdutoSemOrigem("000001", "000001"));
+    EXPECT_DOUBLE_EQ(tela.edtPrecoSemOrig->Value(), 50);
+    tela.edtQtdeSemOrig->SetValue(2);
+    tela.edtVlrCredito->SetValue(40);
+    tela.edtCodMotivo->setText("1");
+    tela.validaMotivo(tela.edtCodMotivo, tela.cmbMotivos);
+    // Nobody releases: nothing is taken.
+    tela.btnSelecionarItemClick();
+    EXPECT_EQ(liberacoes, 1);
+    EXPECT_TRUE(tela.cdsTrocas.IsEmpty());
+    liberador = "GERENTE";
+    tela.btnSelecionarItemClick();
+    ASSERT_EQ(tela.cdsTrocas.RecordCount(), 1);
+    EXPECT_EQ(tela.cdsTrocas.FieldByName("UsuLibAlteracaoCredito").AsString(), "GERENTE");
+    EXPECT_DOUBLE_EQ(tela.cdsTrocas.FieldByName("Valor").AsFloat(), 80);
+    EXPECT_FALSE(tela.cdsTrocas.FieldByName("ComDoctoOrigem").AsBoolean());
+    EXPECT_EQ(tela.cdsTrocas.FieldByName("DescGrade").AsString(), "0000 - GRADE PADRÃO");
+    // The tab is clear for the next item.
+    EXPECT_TRUE(tela.vProdutoSemOrig->Codigo().empty());
+}
+
+// Entering the reasons with no code drops the list on its first entry; leaving without a choice
+// leaves no code.
+TEST_F(Lancamento, TheReasonListDropsDownWhenEnteredWithoutACode) {
+    TFrmLancamentoDeTrocas tela;
+    tela.btnModoClick(1);
+    tela.show();
+    QApplication::processEvents();
+    ASSERT_GT(tela.cmbMotivos->count(), 0);
+    tela.cmbMotivos->setEnabled(true);
+    tela.edtCodMotivo->clear();
+    tela.cmbMotivos->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    ASSERT_TRUE(tela.cmbMotivos->view()->isVisible());
+    EXPECT_EQ(tela.cmbMotivos->view()->currentIndex().row(), 0);
+    tela.cmbMotivos->hidePopup();
+    QApplication::processEvents();
+    ASSERT_FALSE(tela.cmbMotivos->view()->isVisible());
+    // With a code typed the list stays closed.
+    tela.edtCodMotivo->setFocus();
+    tela.edtCodMotivo->setText("1");
+    tela.validaMotivo(tela.edtCodMotivo, tela.cmbMotivos);
+    tela.cmbMotivos->setFocus();
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(tela.cmbMotivos->view()->isVisible());
+    EXPECT_EQ(FromQString(tela.edtCodMotivo->text()), "1");
+    // Left with no choice: the code goes.
+    tela.cmbMotivos->setCurrentIndex(-1);
+    tela.edtCodMotivo->setText("1");
+    tela.cmbMotivos->setCurrentIndex(-1);
+    tela.edtJustificativaSemOrig->setFocus();
+    QApplication::processEvents();
+    EXPECT_TRUE(tela.edtCodMotivo->text().isEmpty());
+}
+
+TEST_F(Lancamento, TheJustificationCounter) {
+    TFrmLancamentoDeTrocas tela;
+    tela.edtJustificativaSemOrig->setPlainText("ABC\nDEF");
+    EXPECT_EQ(FromQString(tela.lblContador->text()), "Restam 244/250 caracteres.");
+    tela.edtJustificativaSemOrig->setPlainText(QString(260, 'X'));
+    EXPECT_EQ(tela.edtJustificativaSemOrig->toPlainText().size(), 250);
+}
+
+TEST_F(Lancamento, ThePlacementIsKeptFromTheFirstInclusionAndClearedByLimpar) {
+    TFrmLancamentoDeTrocas tela;
+    const auto ini = pasta / "LancamentoDeTrocas.ini";
+    tela.GravaPreferencias();
+    EXPECT_FALSE(std::filesystem::exists(ini));  // not active before an Inclusão
+    tela.btnModoClick(1);
+    tela.chkNfe->setChecked(true);
+    tela.edtQtdeDoctos->SetValue(15);
+    tela.FormClose();
+    std::ifstream f(ini);
+    std::stringstream texto;
+    texto << f.rdbuf();
+    EXPECT_NE(texto.str().find("[LancamentoDeTrocas]"), std::string::npos);
+    EXPECT_NE(texto.str().find("chkNfe.Checked=1"), std::string::npos);
+    EXPECT_NE(texto.str().find("edtQtdeDoctos.Value=15"), std::string::npos);
+
+    TFrmLancamentoDeTrocas outra;
+    outra.btnModoClick(1);
+    EXPECT_TRUE(outra.chkNfe->isChecked());
+    EXPECT_DOUBLE_EQ(outra.edtQtdeDoctos->Value(), 15);
+    outra.btnLimparComOrigClick();
+    std::ifstream g(ini);
+    std::stringstream depois;
+    depois << g.rdbuf();
+    EXPECT_EQ(depois.str().find("[LancamentoDeTrocas]"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,359 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/inicio.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/qttext.h"
+#include "search-print/printer/ui/numedit.h"
+#include "support/testdb.h"
+#include "backoffice/labels/catalogoetiqueta.h"
+#include "backoffice/labels/configetiqueta.h"
+#include "backoffice/labels/ui/configcampoetiqueta.h"
+#include "backoffice/labels/ui/etqvend.h"
+#include "backoffice/labels/ui/tabetqconfig.h"
+
+namespace {
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "ui_labels_ui_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class Telas : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+
+    void SetUp() override {
+        App();
+        TConexao::get().setConexao(con.get());
+        CodEmpresaLogada = "001";
+        NomeUsuarioLogado = "DEMO";
+        GravaNivelAcessoCache("FTabEtqConfig", "3");
+        TFTabEtqConfig::Opcao.clear();
+        TFTabEtqConfig::RegistroEscolhido = false;
+        for (const char* sql : {"INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0002', 'CARLOS')",
+                                "INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0001', 'BRUNA')",
+                                "INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0003', 'ANA')",
+                                "INSERT INTO PRODUTO (CODPROD, DESCRICAO) VALUES ('000001', 'AGUA')",
+                                "INSERT INTO COMPPROD (CODPROD, CODEMPRESA, CODGRADE, ESTOQUE) VALUES ('000001', '001', '0000', 1)"})
+            con->ExecuteDirect(sql);
+    }
+    void TearDown() override {
+        LimpaNivelAcessoCache();
+        TConexao::get().setConexao(nullptr);
+    }
+    int Conta(const std::string& sql) {
+        plat::db::Query q(*con);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*con);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
+    }
+    bool Mostrou(const std::string& texto) {
+        for (const auto& m : msgs->shown)
+            if (m.text == texto) return true;
+        return false;
+    }
+    std::string Layout(const std::string& tabela, const std::vector<std::string>& campos, const std::string& nome,
+                       const std::string& codigo = "") {
+        etiquetas::TConfigEtiqueta c;
+        c.codEtiq = codigo.empty() ? etiquetas::ProximoCodigo(*con) : codigo;
+        c.nome = nome;
+        c.tabela = tabela;
+        c.comando = etiquetas::MontaComando(campos, tabela == "V", false);
+        etiquetas::IncluiConfigEtiqueta(*con, c);
+        return c.codEtiq;
+    }
+    std::unique_ptr<TFTabEtqConfig> Tela(const std::string& tabela) {
+        auto t = std::make_unique<TFTabEtqConfig>(nullptr, con.get());
+        t->TabelaEtiqueta = tabela;
+        t->show();
+        QApplication::processEvents();
+        return t;
+    }
+    static void Escolhe(QListWidget* lista, const std::string& texto) {
+        auto achados = lista->findItems(ToQString(texto), Qt::MatchExactly);
+        ASSERT_EQ(achados.size(), 1) << texto;
+        lista->setCurrentItem(achados[0]);
+        achados[0]->setSelected(true);
+    }
+};
+
+TEST_F(Telas, AnEmptyTableWarnsAndTheFirstInclusionIsCode001) {
+    auto t = Tela("V");
+    for (QPushButton* b : {t->BtAlt, t->BtExc, t->BtCons}) {
+        msgs->shown.clear();
+        b->click();
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text, "Não existe nenhum registro na tabela!");
+    }
+    t->BtIncClick();
+    // Only "Vendedor" for salesperson layouts, chosen.
+    for (size_t i = 0; i < t->Tabelas.size(); ++i)
+        EXPECT_EQ(t->Tabelas[i]->isEnabled(), static_cast<int>(i) == etiquetas::kIndiceVendedor) << i;
+    EXPECT_EQ(t->TabelaAtual, "VENDEND");
+    EXPECT_EQ(t->MostraImp->count(), 0);
+    // No field settings while the new layout has no code.
+    EXPECT_FALSE(t->Configurarcampo1->isEnabled());
+    t->NomeEtiq->setText("CRACHA");
+    Escolhe(t->MostraCampos, "CODVENDEDOR");
+    t->BtDirClick();
+    Escolhe(t->MostraCampos, "NOME");
+    t->BtDirClick();
+    msgs->shown.clear();
+    t->BtDirClick();
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "O campo selecionado já foi inserido na impressão!");
+    t->BtOkClick();
+    EXPECT_EQ(Valor("SELECT COMANDO FROM CONFIGETIQUETA WHERE CODETIQ = '001' AND TABELA = 'V' AND NOME = 'CRACHA'"),
+              " Select VENDEND.CODVENDEDOR,VENDEND.NOME From Vendend ");
+    EXPECT_EQ(Valor("SELECT LINHA || '/' || COLUNA || '/' || USACODBARRA || '/' || CAMPOUSACODBARRA FROM CONFIGETIQUETA"),
+              "16/5/N/-1");
+    EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(Telas, CodesAreSharedByAllKinds) {
+    Layout("P", {"PRODUTO.CODPROD"}, "PROD", "004");
+    auto t = Tela("V");
+    t->BtIncClick();
+    t->NomeEtiq->setText("VEND");
+    Escolhe(t->MostraCampos, "NOME");
+    t->BtDirClick();
+    t->BtOkClick();
+    EXPECT_EQ(Valor("SELECT TABELA FROM CONFIGETIQUETA WHERE CODETIQ = '005'"), "V");
+}
+
+TEST_F(Telas, TheDecreeAsksForItsFourFieldsAtAnyPosition) {
+    auto t = Tela("P");
+    t->BtIncClick();
+    EXPECT_FALSE(t->Tabelas[etiquetas::kIndiceVendedor]->isEnabled());
+    t->NomeEtiq->setText("PRECOS");
+    t->cbxDecreto5903->setChecked(true);
+    Escolhe(t->MostraCampos, "ETQINFPRECOAPRAZO");
+    t->BtDirClick();
+    t->BtOkClick();
+    EXPECT_TRUE(Mostrou("Para atender ao Decreto 5.903 é necessário selecionar os campos:\rETQINFPRECOBASE, "
+                        "ETQINFPRECOAPRAZO, ETQINFTXDIA E ETQINFTXMES."));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONFIGETIQUETA"), 0);
+    for (const char* f : {"ETQINFPRECOBASE", "ETQINFTXDIA", "ETQINFTXMES"}) {
+        Escolhe(t->MostraCampos, f);
+        t->BtDirClick();
+    }
+    t->BtOkClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONFIGETIQUETA WHERE ATENDERDECRETO5903 = 'S'"), 1);
+}
+
+TEST_F(Telas, ChangeModeReadsTheListBackAndDeletionTakesTheFieldSettings) {
+    const std::string cod = Layout("V", {"VENDEND.NOME", "VENDEND.CODVENDEDOR"}, "CRACHA");
+    etiquetas::TCampoEtiqueta c;
+    c.codEtiq = cod;
+    c.campo = "VENDEND.NOME";
+    etiquetas::GravaCampoEtiqueta(*con, c);
+    {
+        auto t = Tela("V");
+        t->CodEtiq->setText("1");
+        TFTabEtqConfig::Opcao = "A";
+        ASSERT_TRUE(t->FLocalizaEtiqueta());
+        EXPECT_EQ(FromQString(t->CodEtiq->text()), "001");
+        EXPECT_EQ(t->CamposImpressos(), (std::vector<std::string>{"VENDEND.NOME", "VENDEND.CODVENDEDOR"}));
+        std::string aberto;
+        t->ConfiguraCampo = [&aberto](const std::string& codigo, const std::string& campo, bool numerico) {
+            aberto = codigo + " " + campo + (numerico ? " numerico" : "");
+        };
+        EXPECT_TRUE(t->Configurarcampo1->isEnabled());
+        t->MostraImp->setCurrentRow(0);
+        t->Configurarcampo1Click();
+        EXPECT_EQ(aberto, "001 VENDEND.NOME");
+        // The settings group writes at once.
+        t->BtConfigurarClick();
+        t->Coluna->SetValue(3);
+        t->BtOkConfigClick();
+        EXPECT_EQ(Conta("SELECT COLUNA FROM CONFIGETIQUETA WHERE CODETIQ = '001'"), 3);
+        t->MostraImp->setCurrentRow(1);
+        t->MostraImp->item(1)->setSelected(true);
+        t->SpinButton1UpClick();
+        t->BtOkClick();
+    }
+    EXPECT_EQ(etiquetas::LeComando(Valor("SELECT COMANDO FROM CONFIGETIQUETA WHERE CODETIQ = '001'")),
+              (std::vector<std::string>{"VENDEND.CODVENDEDOR", "VENDEND.NOME"}));
+    auto t = Tela("V");
+    t->BtExcClick();
+    t->CodEtiq->setText("7");
+    EXPECT_FALSE(t->FLocalizaEtiqueta());
+    EXPECT_TRUE(Mostrou("Configuração de etiqueta não cadastrada!"));
+    t->CodEtiq->setText("001");
+    msgs->script.push_back(plat::MsgButton::Yes);
+    EXPECT_TRUE(t->FLocalizaEtiqueta());
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONFIGETIQUETA"), 0);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONFIGETIQUETACAMPOS"), 0);
+}
+
+TEST_F(Telas, FieldSettingsCheckTheEncodingAndWriteTheRow) {
+    TFConfigCampoEtiqueta d(nullptr, con.get());
+    d.CodEtiqueta = "001";
+    d.edCampo->setText("PRODUTO.PRECO");
+    d.gbCodificacao->show();
+    d.show();
+    QApplication::processEvents();
+    const std::string letras = "ABCDEFGHIJKL";
+    for (size_t i = 0; i < 11; ++i) d.CL[i]->setText(ToQString(letras.substr(i, 1)));
+    d.BtOkClick();
+    EXPECT_TRUE(Mostrou("Valor Inválido.\rValor da codificação em branco."));
+    d.CL[11]->setText("A");
+    msgs->shown.clear();
+    d.btOkCodificacaoClick();
+    EXPECT_TRUE(Mostrou("Valor Inválido.\rValor repetido para a codificação."));
+    d.CL[11]->setText("L");
+    msgs->shown.clear();
+    d.btOkCodificacaoClick();
+    EXPECT_TRUE(Mostrou("Codificação confirmada."));
+    msgs->shown.clear();
+    d.btOkCodificacaoClick();
+    EXPECT_TRUE(msgs->shown.empty());
+    d.cbAlinhamento->setCurrentIndex(2);
+    d.EspSuperior->SetValue(0.5);
+    d.BtOkClick();
+    EXPECT_EQ(Valor("SELECT CODIFICACAO || ALINHAMENTO || ESPSUPERIOR FROM CONFIGETIQUETACAMPOS WHERE CODETIQ = '001' "
+                    "AND CAMPO = 'PRODUTO.PRECO'"),
+              "ABCDEFGHIJKLC0.50");
+    // A second dialog reads the row back into its boxes.
+    TFConfigCampoEtiqueta e(nullptr, con.get());
+    e.CodEtiqueta = "001";
+    e.edCampo->setText("PRODUTO.PRECO");
+    e.show();
+    QApplication::processEvents();
+    EXPECT_EQ(e.TextoCodificacao, letras);
+    EXPECT_EQ(FromQString(e.CL[11]->text()), "L");
+    EXPECT_EQ(e.cbAlinhamento->currentIndex(), 2);
+}
+
+TEST_F(Telas, TheSearchFindsLayoutsOfOneKindByName) {
+    Layout("V", {"VENDEND.NOME"}, "CARTAO");
+    Layout("V", {"VENDEND.NOME"}, "CAIXA");
+    Layout("V", {"VENDEND.NOME"}, "BALCAO");
+    Layout("P", {"PRODUTO.CODPROD"}, "CAPA");
+    TFPesquisaEtiquetaProduto p(nullptr, con.get());
+    p.TabelaEtiqueta = "V";
+    p.show();
+    QApplication::processEvents();
+    p.edNome->setText("CA");
+    p.BtLocalizarClick();
+    ASSERT_EQ(p.dbgPesquisa->rowCount(), 2);
+    EXPECT_EQ(FromQString(p.dbgPesquisa->item(0, 1)->text()), "CAIXA");
+    EXPECT_EQ(FromQString(p.dbgPesquisa->item(1, 1)->text()), "CARTAO");
+    EXPECT_TRUE(p.btConfirmar->isEnabled());
+    EXPECT_EQ(p.CodEtiq(), "002");
+    QTest::keyClick(p.dbgPesquisa, Qt::Key_Escape);
+    EXPECT_EQ(p.dbgPesquisa->rowCount(), 0);
+    EXPECT_TRUE(p.isVisible());
+    QTest::keyClick(p.edNome, Qt::Key_Escape);
+    EXPECT_FALSE(p.isVisible());
+    p.edNome->setText("ZZ");
+    p.BtLocalizarClick();
+    EXPECT_TRUE(Mostrou("Etiqueta não cadastrada!"));
+}
+
+TEST_F(Telas, SalespersonLabelsLoadByNameAndPrintTheMarkedRows) {
+    Layout("P", {"PRODUTO.CODPROD"}, "PROD");
+    const std::string cod = Layout("V", {"VENDEND.CODVENDEDOR", "VENDEND.NOME"}, "CRACHA");
+    TFEtqVend t(nullptr, con.get());
+    t.show();
+    QApplication::processEvents();
+    t.CodEtiq->setText("2");
+    t.BtProcClick();
+    EXPECT_TRUE(Mostrou("Escolha a etiqueta antes de fazer qualquer filtro!"));
+    t.CodEtiq->setText("1");  // a product layout is not in the list
+    msgs->shown.clear();
+    EXPECT_FALSE(t.FValidaEtiqueta());
+    EXPECT_TRUE(Mostrou("Etiqueta não cadastrada!"));
+    t.CodEtiq->setText(ToQString(cod));
+    ASSERT_EQ(t.MostraEtiq->currentIndex(), 0);
+    t.BtProcClick();
+    const TGradeEtiqueta g = t.Grade();
+    ASSERT_EQ(g.size(), 4u);
+    EXPECT_EQ(g[0], (std::vector<std::string>{"", "CODVENDEDOR", "NOME", "Nº Etq."}));
+    EXPECT_EQ(g[1], (std::vector<std::string>{"", "0003", "ANA", "1"}));
+    EXPECT_EQ(g[3][2], "CARLOS");
+    EXPECT_TRUE(t.BtImp->isEnabled());
+    EXPECT_FALSE(t.GridVend->item(0, 1)->flags() & Qt::ItemIsEditable);
+    EXPECT_TRUE(t.GridVend->item(0, 3)->flags() & Qt::ItemIsEditable);
+    msgs->shown.clear();
+    t.BtImpClick();
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Escolha um dos vendedores para a impressão da etiqueta.");
+    EXPECT_EQ(msgs->shown[0].kind, plat::MsgKind::Information);
+    t.AlternaMarca(2);
+    t.GridVend->item(1, 3)->setText("3");
+    t.BtImpClick();
+    EXPECT_EQ(t.UltimaImpressao().EtiquetasImpressas(), 3);
+    t.ChkMarca->setChecked(true);
+    t.ChkMarcaClick();
+    t.BtImpClick();
+    EXPECT_EQ(t.UltimaImpressao().EtiquetasImpressas(), 5);
+    // The grid keeps its marks.
+    EXPECT_EQ(t.Grade()[1][0], ".");
+    std::string aberto = "<nenhum>";
+    t.AbreConfiguracao = [&aberto](const std::string& c) { aberto = c; };
+    t.BtConfigClick();
+    EXPECT_EQ(aberto, cod);
+    EXPECT_FALSE(t.BtImp->isEnabled());
+    EXPECT_TRUE(t.CodEtiq->text().isEmpty());
+}
+
+} // namespace
+
+// The Up arrow in an open list moves in the list; elsewhere it goes to the previous control. The
+// field settings without their encoding group are shorter by it.
+TEST_F(Telas, UpArrowStaysInAnOpenListAndTheSettingsShrinkWithoutEncoding) {
+    auto t = Tela("P");
+    t->Modelo->clear();
+    t->Modelo->addItems({"EAN", "CODE 128"});
+    t->Modelo->setCurrentIndex(1);
+    t->Modelo->setEnabled(true);
+    t->Modelo->setFocus();
+    t->Modelo->showPopup();
+    QApplication::processEvents();
+    QWidget* lista = t->Modelo->view();
+    ASSERT_TRUE(lista->isVisible());
+    QTest::keyClick(lista, Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_TRUE(lista->isVisible());
+    EXPECT_EQ(t->Modelo->view()->currentIndex().row(), 0);
+    t->Modelo->hidePopup();
+
+    TFConfigCampoEtiqueta sem(nullptr, con.get()), com(nullptr, con.get());
+    com.gbCodificacao->show();
+    sem.show();
+    com.show();
+    QApplication::processEvents();
+    EXPECT_LT(sem.height(), com.height());
+    EXPECT_GE(com.height() - sem.height(), com.gbCodificacao->height());
+}

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/conexao.h"
+#include "core/inicio.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "search-print/search/confpesquisa.h"
+#include "search-print/search/ui/radiogroup.h"
+#include "support/testdb.h"
+#include "backoffice/lookups/pesqfornecesql.h"
+#include "backoffice/lookups/ui/pesqfornece.h"
+
+namespace {
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "ui_lookups_ui_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+void Ativa(QWidget& w) {
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QApplication::processEvents();
+}
+
+TEST(PesqForneceSql, ConfiguredColumnsAndJoins) {
+    auto semLinha = MontaConsultaFornece(std::nullopt);
+    EXPECT_EQ(semLinha.baseSql, " select Nome, CodFornec, NomeFantasia, CGCCPF from Fornece ");
+    auto c = MontaConsultaFornece(std::string("nome#cidade"));
+    EXPECT_EQ(c.baseSql, "select Fornece.CODFORNEC,Fornece.NOME,Cidades.CIDADE from Fornece "
+                         " left join Cidades on Cidades.CodCidade = Fornece.CodCidade ");
+    EXPECT_EQ(c.colunas, (std::vector<std::string>{"NOME", "CIDADE"}));
+    auto t = MontaConsultaFornece(std::string("DESCTIPO# NOME ;DROP#"));
+    EXPECT_EQ(t.baseSql, "select Fornece.CODFORNEC,TipoFor.DESCTIPO from Fornece "
+                         " left join TipoFor on TipoFor.CodTipo   = Fornece.CodTipo   ");
+    auto s = MontaSqlPesqFornece("B", TTipoPesqFornece::CpfCnpj, false, "12.345.678/0001-95");
+    EXPECT_EQ(s.parametros.at(0).second, "12345678000195%");
+    EXPECT_NE(s.sql.find("Fornece.CgcCpf like"), std::string::npos);
+    EXPECT_EQ(MontaSqlPesqFornece("B", TTipoPesqFornece::NomeFantasia, true, "X").parametros.at(0).second, "%X%");
+}
+
+class Telas : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+
+    void Exec(const std::string& sql) { con->ExecuteDirect(sql); }
+    void SetUp() override {
+        App();
+        TConexao::get().setConexao(con.get());
+        NomeUsuarioLogado = "DEMO";
+        CodEmpresaLogada = "01";
+        CodFornecSelecionado = "X";
+        NomeFornecSelecionado = "X";
+        Exec("INSERT INTO CADUSUA (USUARIO, NOME, GERENTE) VALUES ('DEMO', 'DEMO', 'N')");
+        Exec("INSERT INTO CADUSUA (USUARIO, NOME, GERENTE) VALUES ('CHEFE', 'CHEFE', 'S')");
+        Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('4202404', 'BLUMENAU', 'SC')");
+        Exec("INSERT INTO FORNECE (CODFORNEC, NOME, NOMEFANTASIA, CGCCPF, CODCIDADE, ATIVO) "
+             "VALUES ('000001', 'ACME FERRAGENS', 'ACME', '12345678000195', '4202404', 'S')");
+        Exec("INSERT INTO FORNECE (CODFORNEC, NOME, NOMEFANTASIA, CGCCPF, ATIVO) "
+             "VALUES ('000002', 'ACME ANTIGA', 'ANTIGA', '11111111000111', 'N')");
+        Exec("INSERT INTO FORNECE (CODFORNEC, NOME, NOMEFANTASIA, CGCCPF) "
+             "VALUES ('000003', 'D''AVILA COMERCIO', 'DAVILA', '22222222000122')");
+        Exec("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00001', 'BOSCH')");
+        Exec("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00002', 'BRITANIA')");
+    }
+    void TearDown() override { TConexao::get().setConexao(nullptr); }
+};
+
+TEST_F(Telas, SupplierSearchByTaxpayerNumberNameAndApostrophe) {
+    auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
+    Ativa(*tela);
+    tela->cbTipoPesq->setCurrentIndex(2);
+    tela->Texto->setText("12.345.678/0001-95");
+    tela->btPesquisarClick();
+    ASSERT_EQ(tela->Fornecedores().RecordCount(), 1);
+    EXPECT_EQ(tela->Fornecedores().FieldByName("CODFORNEC").AsString(), "000001");
+    // Inactive suppliers never show.
+    tela->cbTipoPesq->setCurrentIndex(0);
+    tela->Texto->setText("ACME");
+    tela->btPesquisarClick();
+    EXPECT_EQ(tela->Fornecedores().RecordCount(), 1);
+    tela->Texto->setText("D'AVILA");
+    tela->btPesquisarClick();
+    EXPECT_EQ(tela->Fornecedores().RecordCount(), 1);
+    tela->rgTipoFiltro->SetItemIndex(1);
+    tela->Texto->setText("COMERCIO");
+    tela->btPesquisarClick();
+    EXPECT_EQ(tela->Fornecedores().RecordCount(), 1);
+    tela->Texto->setText("NINGUEM");
+    tela->btPesquisarClick();
+    EXPECT_EQ(msgs->shown.back().text, "Não existem fornecedores cadastrados com essas iniciais.");
+}
+
+TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
+    auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
+    Ativa(*tela);
+    tela->Texto->setText("ACME");
+    tela->btPesquisarClick();
+    QTest::keyClick(tela->GridPesquisa, Qt::Key_Return);
+    EXPECT_EQ(CodFornecPesq, "000001");
+    EXPECT_EQ(NomeFornecSelecionado, "ACME FERRAGENS");
+
+    auto outra = std::make_unique<TFPesqFornece>(nullptr, con.get());
+    Ativa(*outra);
+    outra->Texto->setText("ACME");
+    outra->btPesquisarClick();
+    outra->close();
+    EXPECT_EQ(CodFornecSelecionado, "");
+    EXPECT_EQ(NomeFornecPesq, "");
+}
+
+TEST_F(Telas, SupplierSearchConfiguredColumnsAndWhoMayConfigure) {
+    Exec("INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('COMBOFORNECE', 'NOME#CIDADE')");
+    auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
+    Ativa(*tela);
+    tela->Texto->setText("ACME");
+    tela->btPesquisarClick();
+    ASSERT_EQ(tela->Fornecedores().RecordCount(), 1);
+    EXPECT_EQ(tela->Fornecedores().FieldByName("CIDADE").AsString(), "BLUMENAU");
+    int configuracoes = 0;
+    TFPesqFornece::AbreConfPesq() = [&] { ++configuracoes; };
+    tela->ConfigurarPesquisaClick();
+    EXPECT_EQ(msgs->shown.back().text, "Você não tem acesso a configuração dos campos de pesquisa.");
+    NomeUsuarioLogado = "CHEFE";
+    tela->ConfigurarPesquisaClick();
+    NomeUsuarioLogado = "TORVEL";
+    tela->ConfigurarPesquisaClick();
+    EXPECT_EQ(configuracoes, 2);
+    EXPECT_EQ(TabelaConfPesquisa, "COMBOFORNECE");
+    TFPesqFornece::AbreConfPesq() = nullptr;
+}
+
+TEST_F(Telas, ManufacturerEscAfterASearchReturnsTheHighlightedOne) {
+    CodFabricSelecionado = "X";
+    auto tela = std::make_unique<TFFiltroFabr>(nullptr, 0, con.get());
+    EXPECT_EQ(CodFabricSelecionado, "");
+    Ativa(*tela);
+    tela->edtNomeParcial->setText("B");
+    tela->btnPesquisarClick();
+    ASSERT_EQ(tela->QFabric().RecordCount(), 2);
+    tela->dbgrdPesquisa->selectRow(1);
+    QTest::keyClick(tela->dbgrdPesquisa, Qt::Key_Escape);
+    EXPECT_EQ(CodFabricSelecionado, "00002");
+    EXPECT_EQ(DescFabricSelecionado, "BRITANIA");
+
+    auto nada = std::make_unique<TFFiltroFabr>(nullptr, 0, con.get());
+    Ativa(*nada);
+    nada->edtNomeParcial->setText("Z");
+    nada->btnPesquisarClick();
+    EXPECT_EQ(msgs->shown.back().text, "Não existem fabricantes cadastrados com essas iniciais!");
+    nada->close();
+    EXPECT_EQ(CodFabricSelecionado, "");
+}
+
+} // namespace

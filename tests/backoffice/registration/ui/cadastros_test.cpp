@@ -1,0 +1,344 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "platform/qt/qttext.h"
+#include "search-print/printer/ui/numedit.h"
+#include "backoffice/customers/ui/vizinhos.h"
+#include "backoffice/registration/ui/aberturacadastros.h"
+#include "backoffice/registration/ui/cadcid.h"
+#include "backoffice/registration/ui/cdsegm.h"
+#include "backoffice/registration/ui/comum.h"
+#include "backoffice/registration/ui/dlglistagruprod.h"
+#include "backoffice/registration/ui/fcdclcli.h"
+#include "backoffice/registration/ui/fcdpractr.h"
+#include "backoffice/registration/ui/pesqmunicipio.h"
+
+namespace {
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+template <class T>
+std::unique_ptr<T> Abre(plat::db::Connection& con) {
+    auto t = std::make_unique<T>(nullptr, &con);
+    t->setAttribute(Qt::WA_DeleteOnClose, false);
+    t->show();
+    QApplication::processEvents();
+    return t;
+}
+
+void Enter(QWidget* w) {
+    w->setFocus();
+    QTest::keyClick(w, Qt::Key_Return);
+}
+
+// ---- Market segments: the pattern itself.
+
+using Segmentos = mvtest::Cadastros;
+
+TEST_F(Segmentos, CodesArePaddedCheckedAndProposed) {
+    auto t = Abre<TCdSegm>(*con);
+    t->BtConsClick();
+    EXPECT_EQ(Ultima(), "Não existe nenhum segmento cadastrado!");
+    t->BtIncClick();
+    EXPECT_EQ(FromQString(t->CodSegmento->text()), "001");
+    t->CodSegmento->setText("7");
+    Enter(t->CodSegmento);
+    EXPECT_EQ(FromQString(t->CodSegmento->text()), "007");
+    t->Descricao->setText("VAREJO");
+    t->chkRetemPisConfins->setChecked(true);
+    t->BtOkClick();
+    EXPECT_EQ(Valor("SELECT DESCRICAO || RETEMPISCOFINS FROM CADSEGM WHERE CODSEGMENTO = '007'"), "VAREJOS");
+    EXPECT_EQ(FromQString(t->CodSegmento->text()), "008");  // still inserting, the next code proposed
+    t->CodSegmento->setText("A1");
+    EXPECT_FALSE(t->CodSegmentoExit2());
+    EXPECT_EQ(Ultima(), "Código inválido!");
+    t->CodSegmento->setText("7");
+    EXPECT_FALSE(t->CodSegmentoExit2());
+    EXPECT_EQ(Ultima(), "Código já cadastrado!");
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('999', 'ULTIMO')");
+    t->Tabela().Abre();
+    t->ProximoCod();
+    EXPECT_EQ(FromQString(t->CodSegmento->text()), "000");
+    EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(Segmentos, ASegmentInUseIsRefusedBeforeAnyQuestionAlsoFromTheGrid) {
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('001', 'VAREJO')");
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO) VALUES ('002', 'ATACADO')");
+    Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CODSEGMENTO) VALUES ('00000001', 'C', '001')");
+    auto t = Abre<TCdSegm>(*con);
+    t->BtExcClick();
+    t->CodSegmento->setText("1");
+    t->CodSegmentoExit2();
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(Ultima(), "Este Segmento está sendo utilizado, não é possível excluí-lo!");
+    t->BtCancelarClick();
+    // The grid: ordered by description, typed search, Delete keeps it open.
+    t->BtPesqClick();
+    EXPECT_EQ(t->Tabela().Texto("DESCRICAO"), "ATACADO");
+    QTest::keyClicks(t->GridSegmento, "v");
+    EXPECT_EQ(t->Tabela().Texto("DESCRICAO"), "VAREJO");
+    EXPECT_EQ(t->TextoPesquisa(), "V");
+    QTest::keyClick(t->GridSegmento, Qt::Key_Delete);
+    EXPECT_EQ(Ultima(), "Este Segmento está sendo utilizado, não é possível excluí-lo!");
+    EXPECT_TRUE(t->GridSegmento->isVisible());
+    QTest::keyClick(t->GridSegmento, Qt::Key_Up);
+    EXPECT_EQ(t->TextoPesquisa(), "");
+    t->Tabela().First();
+    msgs->script.push_back(plat::MsgButton::Yes);
+    QTest::keyClick(t->GridSegmento, Qt::Key_Delete);
+    EXPECT_EQ(Ultima(), "Confirma exclusão deste segmento de mercado?");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CADSEGM"), 1);
+    EXPECT_TRUE(t->GridSegmento->isVisible());
+}
+
+TEST_F(Segmentos, NavigationWrapsWithOneBeepAndTheListingPrintsSimOrNao) {
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) VALUES ('001', 'VAREJO', 'S')");
+    Exec("INSERT INTO CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) VALUES ('002', 'ATACADO', 'N')");
+    auto t = Abre<TCdSegm>(*con);
+    t->BtConsClick();
+    t->CodSegmento->setText("2");
+    EXPECT_TRUE(t->CodSegmentoExit2());
+    EXPECT_TRUE(t->RegistroEscolhido());
+    t->BtProximoClick();
+    EXPECT_EQ(FromQString(t->CodSegmento->text()), "001");
+    EXPECT_EQ(beeps, 1);
+    t->BtAnteriorClick();
+    EXPECT_EQ(FromQString(t->CodSegmento->text()), "002");
+    EXPECT_EQ(beeps, 2);
+    // Esc leaves the consult; Esc in idle closes (Consulta enabled).
+    GravaNivelAcessoCache("CdSegm", "1");
+    t->BtCancelarClick();
+    EXPECT_FALSE(t->BtInc->isEnabled());
+    EXPECT_TRUE(t->BtCons->isEnabled());
+}
+
+// ---- Customer statuses.
+
+using Status = mvtest::Cadastros;
+
+TEST_F(Status, AStatusInUseAndTheFirstOkOfAChangeSaves) {
+    Exec("INSERT INTO CLASCLI (CODCLASCLI, DESCRICAO) VALUES ('001', 'BOM')");
+    Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME, CODCLASCLI) VALUES ('00000001', 'C', '001')");
+    auto t = Abre<TFCdClCli>(*con);
+    t->BtExcClick();
+    t->CodClasCli->setText("1");
+    t->CodigoExit2();
+    EXPECT_EQ(Ultima(), "Este Status está sendo utilizado no Cadastro de Clientes,\rnão é possível excluí-lo!");
+    t->BtAltClick();
+    t->CodClasCli->setText("1");
+    t->BtOkClick();
+    EXPECT_EQ(t->Opcao(), "A");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLASCLI WHERE DESCRICAO = 'BOM'"), 1);
+    t->BtIncClick();
+    EXPECT_EQ(FromQString(t->CodClasCli->text()), "002");
+    // Coming back to the window abandons the insertion.
+    t->FormActivate();
+    EXPECT_EQ(t->Opcao(), "");
+    EXPECT_EQ(FromQString(t->CodClasCli->text()), "");
+}
+
+// ---- The product-group picker.
+
+using Grupos = mvtest::Cadastros;
+
+TEST_F(Grupos, TickingUntickingAndCancel) {
+    for (const char* g : {"01", "03", "05"}) Exec(std::string("INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('") + g + "', 'G')");
+    TFDlgListaGruProd::Executa() = [](TFDlgListaGruProd& d) {
+        d.PosicionaGrupo("03");
+        d.AlternaAtual();
+        d.PosicionaGrupo("01");
+        d.AlternaAtual();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(SelecionaGruposProduto("01/05"), "05/03");
+    EXPECT_EQ(SelecionaGruposProduto("99"), "99/03/01");  // an unknown code comes back
+    TFDlgListaGruProd::Executa() = [](TFDlgListaGruProd& d) {
+        d.PosicionaGrupo("03");
+        d.AlternaAtual();
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(SelecionaGruposProduto("01/05"), "01/05");
+    // The customer screen's picker is this one once installed.
+    TFDlgListaGruProd::Executa() = [](TFDlgListaGruProd& d) {
+        d.PosicionaGrupo("03");
+        d.AlternaAtual();
+        return int(QDialog::Accepted);
+    };
+    InstalaCadastros(nullptr);
+    EXPECT_EQ(TGruposProdutoCliente::Seleciona("05"), "05/03");
+    TFDlgListaGruProd::Executa() = [](TFDlgListaGruProd& d) { return d.exec(); };
+}
+
+// ---- Cities.
+
+using Cidades = mvtest::Cadastros;
+
+TEST_F(Cidades, ARenameMovesThatStatesPostalCodesInOneSave) {
+    Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('TO')");
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'PALMAS', 'TO')");
+    Exec("INSERT INTO CEP (CEP, CIDADE, UF) VALUES ('77000000', 'PALMAS', 'TO')");
+    Exec("INSERT INTO CEP (CEP, CIDADE, UF) VALUES ('85555000', 'PALMAS', 'PR')");
+    auto t = Abre<TCadCid>(*con);
+    t->BtAltClick();
+    t->CodCidade->setText("1");
+    EXPECT_FALSE(t->CodigoExit2());  // the first Ok only opens the city
+    t->Cidade->setText("PALMAS NOVA");
+    t->BtOkClick();
+    EXPECT_TRUE(Mostrou("O nome da cidade também será atualizado no Cadastro de CEP."));
+    EXPECT_EQ(Valor("SELECT CIDADE FROM CEP WHERE UF = 'TO'"), "PALMAS NOVA");
+    EXPECT_EQ(Valor("SELECT CIDADE FROM CEP WHERE UF = 'PR'"), "PALMAS");
+    EXPECT_EQ(Valor("SELECT CIDADE FROM CIDADES"), "PALMAS NOVA");
+    EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(Cidades, InsertionChecksRatesDuplicatesAndUsage) {
+    Exec("INSERT INTO ESTADOS (ESTADO) VALUES ('SP')");
+    auto t = Abre<TCadCid>(*con);
+    t->BtIncClick();
+    EXPECT_EQ(FromQString(t->CodCidade->text()), "00001");
+    EXPECT_FALSE(t->CodCidade->isEnabled());
+    t->Cidade->setText("CAMPINAS");
+    t->Estado->setText("SP");
+    t->edtAliqIRRFServc->SetValue(100.01);
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "A alíquota de IRRF de Serviço não pode ser superior a 100%.");
+    t->edtAliqIRRFServc->SetValue(100);
+    t->edtAliqIRRFProd->SetValue(-0.01);
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "A alíquota de IRRF de Produto não pode ser negativa.");
+    t->edtAliqIRRFProd->SetValue(1.5);
+    t->BtOkClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CIDADES WHERE CODCIDADE = '00001' AND ALIQIRRF = 100"), 1);
+    EXPECT_EQ(FromQString(t->CodCidade->text()), "00002");
+    t->Cidade->setText("CAMPINAS");
+    t->Estado->setText("SP");
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "Cidade/Município já cadastrado(s).");
+    t->BtCancelarClick();
+    Exec("INSERT INTO VENDEND (CODVENDEDOR, NOME, CODCIDADE) VALUES ('0001', 'ANA', '00001')");
+    Exec("INSERT INTO TRANSPT (CODTRANSPT, NOME, CODCIDADE) VALUES ('0001', 'TR', '00001')");
+    t->BtExcClick();
+    t->CodCidade->setText("1");
+    t->CodigoExit2();
+    EXPECT_EQ(Ultima(), "Exclusão inválida. Existem registros cadastrado(s) de\rvendedor(es),transportadora(s) com esta "
+                        "cidade.");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CIDADES"), 1);
+}
+
+TEST_F(Cidades, TheMunicipalitySearchFillsTheCode) {
+    Exec("INSERT INTO MUNICIPIOS (CODMUNICIPIO, CIDADE, ESTADO) VALUES ('2207009', 'OLHO D''ÁGUA DO PIAUÍ', 'PI')");
+    TFPesqMunicipio::Executa() = [](TFPesqMunicipio& p) {
+        return p.Municipios().IsEmpty() ? int(QDialog::Rejected) : int(QDialog::Accepted);
+    };
+    auto t = Abre<TCadCid>(*con);
+    t->BtIncClick();
+    t->Cidade->setText("OLHO D'");
+    t->btnBuscaMunicipioClick();
+    EXPECT_EQ(FromQString(t->CodMun->text()), "2207009");
+    t->Cidade->setText("NADA");
+    t->btnBuscaMunicipioClick();
+    EXPECT_EQ(FromQString(t->CodMun->text()), "");
+    TFPesqMunicipio::Executa() = [](TFPesqMunicipio& p) { return p.exec(); };
+}
+
+// ---- Work areas.
+
+using Pracas = mvtest::Cadastros;
+
+TEST_F(Pracas, AnAreaIsOneRowPerCityAndCancelLeavesNothing) {
+    for (const char* c : {"00001", "00002", "00003", "00004"})
+        Exec(std::string("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('") + c + "', 'C" + c + "', 'SP')");
+    auto t = Abre<TFCdPracTr>(*con);
+    t->BtIncClick();
+    EXPECT_EQ(FromQString(t->CodPraca->text()), "0001");
+    t->Descricao->setText("NORTE");
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "Nenhuma cidade cadastrada para esta praça!");
+    t->BtCidadesClick();
+    t->EscolheEstado("SP");
+    for (const char* c : {"1", "2", "3"}) {
+        t->CodCidade->setText(c);
+        t->BtIncCidClick();
+    }
+    t->CodCidade->setText("2");
+    t->BtIncCidClick();
+    EXPECT_EQ(Ultima(), "Cidade já cadastrada para esta praça!");
+    t->EscolheEstado("RJ");
+    t->CodCidade->setText("4");
+    t->BtIncCidClick();
+    EXPECT_EQ(Ultima(), "Cidade informada não cadastrada!");
+    t->BtVoltarCidClick();
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), "Praça de trabalho gravada com sucesso!");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA WHERE CODPRACA = '0001' AND DESCRICAO = 'NORTE'"), 3);
+    // A fresh insertion cancelled after adding a city leaves no row.
+    t->BtCancelarClick();
+    t->BtIncClick();
+    EXPECT_EQ(FromQString(t->CodPraca->text()), "0002");
+    t->Descricao->setText("SUL");
+    t->BtCidadesClick();
+    t->EscolheEstado("SP");
+    t->CodCidade->setText("1");
+    t->BtIncCidClick();
+    t->BtVoltarCidClick();
+    t->BtCancelarClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA WHERE CODPRACA = '0002'"), 0);
+    EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(Pracas, AnAreaOfASalespersonIsRefusedOnBothRoads) {
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'A', 'SP')");
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
+    Exec("INSERT INTO VENDEND (CODVENDEDOR, NOME, CODPRACA) VALUES ('0001', 'ANA', '0001')");
+    const std::string recusa =
+        "Não é permitido a exclusão, pois existe(m) vendedor(es) vinculado(s) a esta Praça de Trabalho.";
+    auto t = Abre<TFCdPracTr>(*con);
+    t->BtExcClick();
+    t->CodPraca->setText("1");
+    t->BtOkClick();
+    EXPECT_EQ(Ultima(), recusa);
+    t->BtCancelarClick();
+    t->BtConsClick();
+    t->CodPraca->setText("1");
+    t->CodPracaExit2();
+    t->BtExcClick();
+    EXPECT_EQ(Ultima(), recusa);
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA"), 1);
+    // Without the salesperson it goes, and the message is shown once.
+    Exec("DELETE FROM VENDEND");
+    msgs->script.push_back(plat::MsgButton::Yes);
+    t->BtExcClick();
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA"), 0);
+    int vezes = 0;
+    for (const auto& m : msgs->shown) vezes += m.text == "Praça de trabalho excluída com sucesso!";
+    EXPECT_EQ(vezes, 1);
+}
+
+// ---- The customer screen's openings reach these screens.
+
+using Aberturas = mvtest::Cadastros;
+
+TEST_F(Aberturas, TheCustomerScreensLaunchersOpenOneInstanceEach) {
+    InstalaCadastros(nullptr);
+    TRegistrosCliente::Abre("TCdSegm", "Cadastro de Segmento de Mercado");
+    ASSERT_NE(CdSegm, nullptr);
+    QWidget* primeira = CdSegm;
+    TRegistrosCliente::Abre("TCdSegm", "Cadastro de Segmento de Mercado");
+    EXPECT_EQ(CdSegm, primeira);
+    TRegistrosCliente::Abre("TFCdClCli", "Cadastro de Status de Clientes");
+    ASSERT_NE(FCdClCli, nullptr);
+    CdSegm->close();
+    FCdClCli->close();
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(CdSegm, nullptr);
+    EXPECT_EQ(FCdClCli, nullptr);
+}
+
+} // namespace
