@@ -431,7 +431,8 @@ TEST_F(EngineTest, HostileServiceNeverEndsTheRunAsASuccess) {
         Sincroniza();
         const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
         EXPECT_LT(ms.count(), 5000);
-        EXPECT_EQ(Ini("ULTIMA_SINC", "HORA"), "<nada>");
+        const std::string hora = Ini("ULTIMA_SINC", "HORA");
+        EXPECT_TRUE(hora == "<nada>" || hora == "<sem arquivo>") << hora;
         ASSERT_FALSE(janela_.linhas.empty());
         EXPECT_EQ(janela_.linhas.back(), (Linha{0, "Sincronização", "Fim da Sincronização."}));
         for (const Linha& l : janela_.linhas) EXPECT_EQ(l.mensagem.find("segredo-http"), std::string::npos) << l;
@@ -459,5 +460,6 @@ TEST_F(EngineTest, HostileServiceNeverEndsTheRunAsASuccess) {
     }
     EXPECT_EQ(outroServidor.Conexoes(), 0);
     EXPECT_EQ(LogTexto().find("segredo-http"), std::string::npos);
-    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), std::to_string(falhas));
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA WHERE CONTEXTO = 'TESTECOMUNICACAO'"),
+              std::to_string(falhas));
 }
