@@ -92,6 +92,9 @@ std::string LinhaConsulta(const TSincronizacaoJava& e, const TPassoDownload& p, 
                           std::int64_t ultimo);
 // Whether two versions go out as the same request text.
 bool MesmaVersaoNoPedido(TDateTime a, TDateTime b);
+// Raises the failure of a step whose page leaves the very request just made: the service would
+// answer that page again and again.
+[[noreturn]] void PaginaRepetida();
 
 // The next page asked for while a page is stored, with the version and last id the page leaves
 // when every record stores. The request due after the commit takes it only when it is that very
@@ -156,8 +159,15 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
         bool primeira = true, falhou = false;
         TDateTime versaoFalha(0);
         TProximaPagina<Pagina> proxima;
+        bool pediu = false;
+        TDateTime versaoPedida(0);
+        std::int64_t ultimoPedido = 0;
         for (;;) {
             const TDateTime versao = falhou ? versaoFalha : p.ultimaVersao();
+            if (pediu && ultimo == ultimoPedido && MesmaVersaoNoPedido(versao, versaoPedida)) PaginaRepetida();
+            pediu = true;
+            versaoPedida = versao;
+            ultimoPedido = ultimo;
             if (primeira) {
                 e.AtualizaProgresso(p.legenda,
                                     e.Porta().quantidadeMaxBarraProgresso(p.contexto, versao, ultimo, IdFilialWeb(e)));

@@ -72,6 +72,10 @@ bool MesmaVersaoNoPedido(TDateTime a, TDateTime b) {
     return a.value == b.value || plat::soap::WireFromDateTime(a) == plat::soap::WireFromDateTime(b);
 }
 
+void PaginaRepetida() {
+    throw plat::Exception("O serviço respondeu de novo a mesma página; a sincronização foi interrompida.");
+}
+
 } // namespace passo
 
 using passo::IdFilialWeb;

@@ -155,6 +155,24 @@ TEST_F(DownloadTest, ProductPageWhoseLastRecordFailedIsAskedAgainFromThatRecord)
     EXPECT_EQ(marcas[0].Param("idsSincronizados"), "<ids>\r<id>1</id>\r<id>0</id>\r</ids>");
 }
 
+// A service that answers the same page whatever it is asked would hold the step for ever: the
+// request the page leaves is the one just made. The step fails with the cause; the rest of the
+// run goes on.
+TEST_F(DownloadTest, ServiceRepeatingItsPageEndsTheStepAsAFailure) {
+    servico_.SetAnswer("sincronizaDadosClassificacaoFiscal", "<return>" + Classificacao(7, 1) + "</return>");
+    Sincroniza();
+    auto paginas = Pedidos("sincronizaDadosClassificacaoFiscal");
+    ASSERT_EQ(paginas.size(), 2u);
+    EXPECT_EQ(paginas[1].Param(paginas[1].elementNames.at(1)), "7");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLASFISC"), "1");
+    EXPECT_NE(std::find(janela_.linhas.begin(), janela_.linhas.end(),
+                        "3|Classificação fiscal|Erro durante sincronização Clas. Fiscal - O serviço respondeu de novo "
+                        "a mesma página; a sincronização foi interrompida."),
+              janela_.linhas.end());
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA WHERE CONTEXTO = 'CLASSIFICACAOFISCAL'"), "1");
+    EXPECT_EQ(Pedidos("sincronizaDadosProdutosJava_v2").size(), 1u);
+}
+
 TEST_F(DownloadTest, FailingServiceCallEndsOnlyItsStep) {
     servico_.FaultOperation("sincronizaDadosCSTJava", "erros: [fora do ar]");
     Sincroniza();

@@ -13,10 +13,12 @@
 #include "platform/ini/inifile.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/soap/soapclient.h"
 #include "platform/text/text.h"
 #include "parameters/parametrosbo.h"
 #include "records/sessao.h"
 #include "standin/standin.h"
+#include "support/hostilepeer.h"
 #include "support/testdb.h"
 #include "sync/sincronizacaojava.h"
 
@@ -342,4 +344,122 @@ TEST_F(EngineTest, MisbehavingServiceFailsTheConnectionTestWithTheCause) {
         EXPECT_NE(LogTexto().find(erro.substr(std::string("Erro na comunicação: ").size())), std::string::npos) << c.nome;
     }
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA"), "2");
+}
+
+namespace {
+
+// The web edition's WSDL, its endpoint where the test says.
+hostil::Resposta WsdlDaEdicaoWeb(const std::string& endpoint) {
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = std::string("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"") +
+              standin::kNamespacePadrao + "\"><service name=\"S\"><port name=\"P\"><soap:address location=\"" +
+              endpoint + "\"/></port></service></definitions>";
+    return r;
+}
+
+} // namespace
+
+// The rest of the misbehaviours, on a peer that serves a sound WSDL: the connection test fails
+// within its bounds with the cause, the run stops there, nothing is marked as synchronised, the
+// proxy password shows nowhere and no other server is contacted. The last cases answer the
+// connection test and then the pages: a page cut short or no SOAP fails its step, never ends it
+// as "nothing to synchronise" nor the run as a success.
+TEST_F(EngineTest, HostileServiceNeverEndsTheRunAsASuccess) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html><body>Portal de acesso</body></html>";
+    // Sound to the connection test, then what the case says for every page.
+    auto depoisDoTeste = [](hostil::Resposta pagina) {
+        return hostil::Comportamento::Gera([pagina](const hostil::Pedido& p) {
+            if (p.corpo.find("testaConexaoServidor") == std::string::npos) return pagina;
+            hostil::Resposta ok;
+            ok.tipo = "text/xml";
+            ok.corpo = plat::soap::BuildResponseEnvelope(standin::kNamespacePadrao,
+                                                         plat::soap::XmlNode("testaConexaoServidorResponse"));
+            return ok;
+        });
+    };
+    hostil::Resposta cortada;
+    cortada.tipo = "text/xml";
+    cortada.corpo = plat::soap::BuildResponseEnvelope(standin::kNamespacePadrao,
+                                                      plat::soap::XmlNode("sincronizaDadosCSTJavaResponse"));
+    cortada.corpo.resize(cortada.corpo.size() / 2);
+    cortada.cortada = true;
+    hostil::Opcoes tls;
+    tls.certificadoPem = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
+    tls.chavePem = std::string(MV_WS_TEST_DATA) + "/localhost.key";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento servico;  // what the endpoint does
+        const char* causa;              // in the grid's error row; "" when the connection test passes
+        bool tls = false;
+    } casos[] = {
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), "nenhum dado em 500 ms"},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), "Erro na comunicação: "},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), "sem resposta completa"},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), "sem resposta completa"},
+        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/servico")),
+         "(redirecionamento não seguido)"},
+        {"página html com 200", hostil::Comportamento::Com(html), "não é um envelope SOAP"},
+        {"wsdl https com serviço em http", hostil::Comportamento::Com(html),
+         "recusado: o serviço só é chamado no servidor configurado", true},
+        {"páginas cortadas", depoisDoTeste(cortada), ""},
+        {"páginas em html", depoisDoTeste(html), ""},
+    };
+    int falhas = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        hostil::HostilePeer peer(c.tls ? tls : hostil::Opcoes{});
+        const std::string host = c.tls ? "localhost" : "";
+        std::string endpoint = peer.Url("/servico", host);
+        if (c.tls) endpoint.replace(0, 5, "http");
+        peer.Caminho("/ImportaPedidoJava", hostil::Comportamento::Com(WsdlDaEdicaoWeb(endpoint)));
+        // A peer that closes at once cannot tell paths apart: the WSDL goes unread as well.
+        if (c.servico.ataque == hostil::Ataque::FechaAoConectar) peer.Padrao(c.servico);
+        else peer.Caminho("/servico", c.servico);
+        dados_.enderecoServico = peer.Url("/ImportaPedidoJava", host) + "?wsdl";
+        dados_.timeoutLeituraMs = 500;
+        dados_.tamanhoMaxRespostaBytes = 1024 * 1024;
+        dados_.certificadosCA = tls.certificadoPem;
+        janela_.linhas.clear();
+        const auto inicio = std::chrono::steady_clock::now();
+        Sincroniza();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+        EXPECT_LT(ms.count(), 5000);
+        const std::string hora = Ini("ULTIMA_SINC", "HORA");
+        EXPECT_TRUE(hora == "<nada>" || hora == "<sem arquivo>") << hora;
+        ASSERT_FALSE(janela_.linhas.empty());
+        EXPECT_EQ(janela_.linhas.back(), (Linha{0, "Sincronização", "Fim da Sincronização."}));
+        for (const Linha& l : janela_.linhas) EXPECT_EQ(l.mensagem.find("segredo-http"), std::string::npos) << l;
+        if (*c.causa) {
+            ++falhas;
+            ASSERT_EQ(janela_.linhas.size(), 5u);
+            const std::string& erro = janela_.linhas[2].mensagem;
+            EXPECT_EQ(erro.rfind("Erro na comunicação: ", 0), 0u) << erro;
+            EXPECT_NE(erro.find(c.causa), std::string::npos) << erro;
+            EXPECT_EQ(janela_.linhas[3],
+                      (Linha{3, "Teste de comunicação", "Não estabelecida comunicação com sistema retaguarda!"}));
+            EXPECT_LE(peer.Pedidos().size(), 2u);
+        } else {
+            EXPECT_EQ(janela_.linhas[2], (Linha{0, "Teste de comunicação", "Estabelecida comunicação com sistema retaguarda!"}));
+            EXPECT_EQ(Ini("ULTIMA_SINC", "TENTOUSINCRONIZAR"), "S");
+            int erros = 0;
+            for (const Linha& l : janela_.linhas) {
+                EXPECT_NE(l.mensagem, "Não foi encontrado nenhum registro para sincronizar") << l;
+                if (l.status == 3) ++erros;
+            }
+            EXPECT_GT(erros, 0);
+            // One request per step at most: a failed page is not asked for again and again.
+            EXPECT_LT(peer.Pedidos().size(), 200u);
+        }
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
+    EXPECT_EQ(LogTexto().find("segredo-http"), std::string::npos);
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM LOGPROCESSOSINCJAVA WHERE CONTEXTO = 'TESTECOMUNICACAO'"),
+              std::to_string(falhas));
 }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "platform/soap/soapclient.h"
 #include "standin/importacadastro.h"
+#include "support/hostilepeer.h"
 
 namespace {
 
@@ -102,6 +105,97 @@ TEST(EstoqueRegistros, TypesRegisteredWithTheirNamespaces) {
     EXPECT_EQ(tipos[0].tipoArray, "TColProduto");
     EXPECT_EQ(tipos[9].xmlNamespace, "urn:UClassDocurec");
     EXPECT_EQ(tipos[9].tipoArray, "");  // known as a type, but no array and no operation returns it
+}
+
+// A WSDL of the port with its endpoint where the test says.
+hostil::Resposta WsdlDoEstoque(const std::string& endpoint) {
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = std::string("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"") +
+              est::kNamespaceWSImportaCadastroPAF +
+              "\"><binding name=\"B\"><operation name=\"ImportaProdutos\"><soap:operation soapAction=\"" +
+              est::SoapActionWSImportaCadastroPAF("ImportaProdutos") +
+              "\"/></operation></binding><service name=\"S\"><port name=\"P\"><soap:address location=\"" + endpoint +
+              "\"/></port></service></definitions>";
+    return r;
+}
+
+// Against a misbehaving stock service every import ends within its bounds with a transport
+// failure, never an empty list taken for "nothing to import", and nothing goes to another server.
+TEST(EstoqueHostil, EachMisbehaviourOfTheServiceEndsTheImportWithAFailure) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html><body>Portal de acesso</body></html>";
+    hostil::Resposta cortada;
+    cortada.tipo = "text/xml";
+    cortada.corpo = plat::soap::BuildResponseEnvelope(est::kNamespaceWSImportaCadastroPAF,
+                                                      plat::soap::XmlNode("ImportaProdutosResponse"));
+    cortada.corpo.resize(cortada.corpo.size() / 2);
+    cortada.cortada = true;
+    hostil::Resposta outraOperacao;
+    outraOperacao.tipo = "text/xml";
+    outraOperacao.corpo = plat::soap::BuildResponseEnvelope(est::kNamespaceWSImportaCadastroPAF,
+                                                            plat::soap::XmlNode("ImportaClientesResponse"));
+    hostil::Opcoes tls;
+    tls.certificadoPem = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
+    tls.chavePem = std::string(MV_WS_TEST_DATA) + "/localhost.key";
+
+    using K = plat::soap::ETransportError::Kind;
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento servico;  // what the endpoint does; the WSDL is served sound
+        K tipo;
+        bool tls = false;
+    } casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), K::TooLarge},
+        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota), K::Timeout},
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), K::Timeout},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), K::Protocol},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), K::Protocol},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), K::Protocol},
+        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/soap")), K::Http},
+        {"página html com 200", hostil::Comportamento::Com(html), K::Protocol},
+        {"envelope cortado", hostil::Comportamento::Com(cortada), K::Protocol},
+        {"resposta de outra operação", hostil::Comportamento::Com(outraOperacao), K::Protocol},
+        {"wsdl https com serviço em http", hostil::Comportamento::Com(outraOperacao), K::Scheme, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        hostil::HostilePeer peer(c.tls ? tls : hostil::Opcoes{});
+        const std::string host = c.tls ? "localhost" : "";
+        std::string endpoint = peer.Url("/soap", host);
+        if (c.tls) endpoint.replace(0, 5, "http");
+        peer.Caminho("/wsdl", hostil::Comportamento::Com(WsdlDoEstoque(endpoint)));
+        // A peer that closes at once cannot tell paths apart: the WSDL goes unread as well.
+        if (c.servico.ataque == hostil::Ataque::FechaAoConectar) peer.Padrao(c.servico);
+        else peer.Caminho("/soap", c.servico);
+
+        plat::soap::SoapSettings s = est::ConfiguracaoWSImportaCadastroPAF(peer.Url("/wsdl", host));
+        s.connectTimeoutMs = 5000;
+        s.readTimeoutMs = 500;
+        s.maxAnswerBytes = 1024 * 1024;
+        s.caBundle = tls.certificadoPem;
+        plat::soap::SoapClient cliente(s);
+        auto porta = est::GetIWSImportaCadastroPAF(cliente);
+        const auto inicio = std::chrono::steady_clock::now();
+        try {
+            auto produtos = porta->ImportaProdutos("01", "001");
+            ADD_FAILURE() << "answered " << produtos.size() << " products";
+        } catch (const plat::soap::ETransportError& e) {
+            EXPECT_EQ(e.GetKind(), c.tipo) << e.Message();
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+        EXPECT_LT(ms.count(), 3000);
+        EXPECT_LT(peer.Enviados(), 16 * 1024 * 1024);
+        if (c.tls) {
+            EXPECT_EQ(peer.Conexoes(), 1);  // the WSDL only
+        }
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
 }
 
 } // namespace

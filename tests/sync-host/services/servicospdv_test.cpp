@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include "standin/importacadastro.h"
 #include "standin/pdvservicos.h"
 #include "standin/standin.h"
+#include "support/hostilepeer.h"
 #include "sync-host/services/servicospdv.h"
 #include "sync/ws/importapedidojava.h"
 
@@ -88,6 +90,104 @@ TEST_F(ServicosPdv, WrongCredentialsAndADelayPastTheReceiveTimeOutFail) {
     EXPECT_THROW(TImportaPedidoWebService::RetornaPedidoItem(chave), plat::soap::ETransportError);
     ParamsEcf()->SenhaProxyWSPedido = "errada";
     EXPECT_THROW(TImportaPedidoWebService::RetornaPedido(chave), plat::Exception);
+}
+
+namespace {
+
+hostil::Resposta EnvelopePedido(const std::string& elemento, const std::string& conteudo) {
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    plat::soap::XmlNode e(elemento);
+    if (!conteudo.empty()) e.Add("return", conteudo);
+    r.corpo = plat::soap::BuildResponseEnvelope(IwsPedido::Namespace, e);
+    return r;
+}
+
+// The order service's WSDL, its endpoint where the test says.
+hostil::Resposta WsdlPedido(const std::string& endpoint) {
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = std::string("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"") +
+              IwsPedido::Namespace + "\"><service name=\"S\"><port name=\"P\"><soap:address location=\"" + endpoint +
+              "\"/></port></service></definitions>";
+    return r;
+}
+
+} // namespace
+
+// Against a misbehaving order service the order is never taken as empty nor the service as
+// inactive: every call ends within its bounds with a failure, the proxy password shows in no
+// message and nothing goes to another server. The last cases say the service is active and then
+// misbehave on the order itself.
+TEST_F(ServicosPdv, EachMisbehaviourOfTheOrderServiceFailsTheCall) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html><body>Portal de acesso</body></html>";
+    hostil::Resposta cortada = EnvelopePedido("FRetornaPedidoResponse", "<pedido numero=\"123\"/>");
+    cortada.corpo.resize(cortada.corpo.size() / 2);
+    cortada.cortada = true;
+    // Active to the activity question, then what the case says for the order.
+    auto ativoE = [](hostil::Resposta pedido) {
+        return hostil::Comportamento::Gera([pedido](const hostil::Pedido& p) {
+            if (p.corpo.find("FVerificaAtividade") != std::string::npos)
+                return EnvelopePedido("FVerificaAtividadeResponse", "true");
+            return pedido;
+        });
+    };
+    hostil::Opcoes tls;
+    tls.certificadoPem = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
+    tls.chavePem = std::string(MV_WS_TEST_DATA) + "/localhost.key";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento servico;  // what the endpoint does; the WSDL is served sound
+        bool tls = false;
+    } casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim)},
+        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota)},
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio)},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho)},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta)},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar)},
+        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/soap"))},
+        {"página html com 200", hostil::Comportamento::Com(html)},
+        {"wsdl https com serviço em http", hostil::Comportamento::Com(EnvelopePedido("FVerificaAtividadeResponse", "true")),
+         true},
+        {"ativo e pedido em html", ativoE(html)},
+        {"ativo e pedido cortado", ativoE(cortada)},
+        {"ativo e pedido sem retorno", ativoE(EnvelopePedido("FRetornaPedidoResponse", ""))},
+        {"ativo e resposta de outra operação", ativoE(EnvelopePedido("FRetornaPedidoItemResponse", "<itens/>"))},
+    };
+    TImportaPedidoWebService::TempoLimiteMs = 500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        hostil::HostilePeer peer(c.tls ? tls : hostil::Opcoes{});
+        const std::string host = c.tls ? "localhost" : "";
+        std::string endpoint = peer.Url("/soap", host);
+        if (c.tls) endpoint.replace(0, 5, "http");
+        peer.Caminho("/wsdl/IwsPedido", hostil::Comportamento::Com(WsdlPedido(endpoint)));
+        // A peer that closes at once cannot tell paths apart: the WSDL goes unread as well.
+        if (c.servico.ataque == hostil::Ataque::FechaAoConectar) peer.Padrao(c.servico);
+        else peer.Caminho("/soap", c.servico);
+        ParamsEcf()->BuscarPedidoWS = peer.Url("/wsdl/IwsPedido", host);
+        const auto inicio = std::chrono::steady_clock::now();
+        try {
+            const std::string pedido = TImportaPedidoWebService::RetornaPedido(chave);
+            ADD_FAILURE() << "answered \"" << pedido << "\"";
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(e.Message().find("s3cr3t"), std::string::npos) << e.Message();
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+        EXPECT_LT(ms.count(), 3000);
+        EXPECT_LT(peer.Enviados(), 32 * 1024 * 1024);
+        if (c.tls) {
+            EXPECT_EQ(peer.Conexoes(), 1);  // the WSDL only
+        }
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
 }
 
 TEST(TBuscaEstoqueWebService, StockIsARealFromTheStockServiceWithTheThreeTexts) {

@@ -8,6 +8,7 @@
 
 #include "platform/soap/soapclient.h"
 #include "standin/standin.h"
+#include "support/hostilepeer.h"
 #include "sync/ws/importapedidojava.h"
 
 using plat::soap::ESOAPFault;
@@ -325,4 +326,113 @@ TEST(PortTls, ServiceCertificateAndHostAreVerified) {
     } catch (const ETransportError& e) {
         EXPECT_EQ(e.GetKind(), ETransportError::Kind::Tls) << e.Message();
     }
+}
+
+namespace {
+
+// A WSDL for the one operation the table calls, its endpoint where the test says.
+hostil::Resposta WsdlDaPorta(const std::string& endpoint) {
+    hostil::Resposta r;
+    r.tipo = "text/xml";
+    r.corpo = std::string("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" "
+                          "xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\" targetNamespace=\"") +
+              standin::kNamespacePadrao +
+              "\"><binding name=\"B\"><operation name=\"sincronizaDadosCSTJava\"><soap:operation soapAction=\"\"/>"
+              "</operation></binding><service name=\"S\"><port name=\"P\"><soap:address location=\"" +
+              endpoint + "\"/></port></service></definitions>";
+    return r;
+}
+
+} // namespace
+
+// Against a misbehaving web edition every page request ends within its bounds with a transport
+// failure, never an empty page taken for the end of the data; the credentials stay out of the
+// message and go to no other server than the one configured.
+TEST(PortHostil, EachMisbehaviourOfTheServiceEndsThePageRequestWithAFailure) {
+    hostil::Opcoes outro;
+    outro.endereco = "127.0.0.2";
+    hostil::HostilePeer outroServidor(outro);
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html><body>Portal de acesso</body></html>";
+    hostil::Resposta cortada;
+    cortada.tipo = "text/xml";
+    cortada.corpo = plat::soap::BuildResponseEnvelope(
+        standin::kNamespacePadrao,
+        plat::soap::XmlNode("sincronizaDadosCSTJavaResponse"));
+    cortada.corpo.resize(cortada.corpo.size() / 2);
+    cortada.cortada = true;
+    hostil::Resposta semCorpo;
+    semCorpo.tipo = "text/xml";
+    semCorpo.corpo = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
+                     "<SOAP-ENV:Body/></SOAP-ENV:Envelope>";
+    hostil::Resposta outraOperacao;
+    outraOperacao.tipo = "text/xml";
+    outraOperacao.corpo = plat::soap::BuildResponseEnvelope(standin::kNamespacePadrao,
+                                                            plat::soap::XmlNode("testaConexaoServidorResponse"));
+
+    hostil::Opcoes tls;
+    tls.certificadoPem = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
+    tls.chavePem = std::string(MV_WS_TEST_DATA) + "/localhost.key";
+
+    using K = ETransportError::Kind;
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento servico;  // what the endpoint does; the WSDL is served sound
+        K tipo;
+        bool tls = false;
+    } casos[] = {
+        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), K::TooLarge},
+        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota), K::Timeout},
+        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), K::Timeout},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), K::Protocol},
+        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), K::Protocol},
+        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), K::Protocol},
+        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/servico")), K::Http},
+        {"página html com 200", hostil::Comportamento::Com(html), K::Protocol},
+        {"envelope cortado", hostil::Comportamento::Com(cortada), K::Protocol},
+        {"envelope sem corpo", hostil::Comportamento::Com(semCorpo), K::Protocol},
+        {"resposta de outra operação", hostil::Comportamento::Com(outraOperacao), K::Protocol},
+        {"wsdl https com serviço em http", hostil::Comportamento::Com(outraOperacao), K::Scheme, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        hostil::Opcoes opcoes;
+        if (c.tls) opcoes = tls;
+        hostil::HostilePeer peer(opcoes);
+        const std::string host = c.tls ? "localhost" : "";
+        std::string endpoint = peer.Url("/servico", host);
+        if (c.tls) endpoint.replace(0, 5, "http");
+        peer.Caminho("/ws", hostil::Comportamento::Com(WsdlDaPorta(endpoint)));
+        // A peer that closes at once cannot tell paths apart: the WSDL goes unread as well.
+        if (c.servico.ataque == hostil::Ataque::FechaAoConectar) peer.Padrao(c.servico);
+        else peer.Caminho("/servico", c.servico);
+
+        SoapSettings s;
+        s.wsdlLocation = peer.Url("/ws", host) + "?wsdl";
+        s.targetNamespace = standin::kNamespacePadrao;
+        s.userName = "pdv01";
+        s.password = "segredo-da-integracao";
+        s.connectTimeoutMs = 5000;
+        s.readTimeoutMs = 500;
+        s.maxAnswerBytes = 1024 * 1024;
+        s.caBundle = tls.certificadoPem;
+        SoapClient client(s);
+        auto port = GetImportaPedidoJavaWebserviceFacade(client);
+        const auto inicio = std::chrono::steady_clock::now();
+        try {
+            auto pagina = port->sincronizaDadosCSTJava(TDateTime(), 0);
+            ADD_FAILURE() << "answered " << (pagina ? "a page" : "no page");
+        } catch (const ETransportError& e) {
+            EXPECT_EQ(e.GetKind(), c.tipo) << e.Message();
+            EXPECT_EQ(e.Message().find("segredo"), std::string::npos) << e.Message();
+        }
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - inicio);
+        EXPECT_LT(ms.count(), 3000);
+        EXPECT_LT(peer.Enviados(), 16 * 1024 * 1024);
+        if (c.tls) {
+            EXPECT_EQ(peer.Conexoes(), 1);  // the WSDL only
+        }
+    }
+    EXPECT_EQ(outroServidor.Conexoes(), 0);
 }
