@@ -14,7 +14,7 @@
 #include "posdata/dmpdvfisc.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-records/tax/cst.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using dbacesso::LeDataHora;
 using dbacesso::LeReal;

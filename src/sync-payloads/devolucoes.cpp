@@ -9,7 +9,7 @@
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "records/vendas.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cliente.h"
 #include "sync-payloads/bindings/cupom.h"

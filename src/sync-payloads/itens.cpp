@@ -8,7 +8,7 @@
 #include "pos-model/produto.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 
 using dbacesso::LeReal;

@@ -14,7 +14,7 @@
 #include "pos-records/parameters/paranfce.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/montagem.h"

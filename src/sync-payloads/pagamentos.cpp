@@ -10,7 +10,7 @@
 #include "posdata/dmpdvfisc.h"
 #include "pos-records/finance/preterc.h"
 #include "pos-records/parameters/dbacesso.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/parcpedc.h"

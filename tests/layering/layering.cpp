@@ -197,6 +197,10 @@ Result Check(const std::string& srcRoot, const std::string& tableText, const std
     // Cross-area edges: every include, and the includes not listed as known.
     std::map<std::pair<std::string, std::string>, std::string> edgeAll, edgeOwn;
     std::set<std::string> seenKnown, areas;
+    struct Listed {
+        std::string from, to, where, key;
+    };
+    std::vector<Listed> sameLayerListed;
     for (const auto& inc : includes) {
         const Area& a = areaOf[inc.from];
         const Area& b = areaOf[inc.to];
@@ -212,8 +216,10 @@ Result Check(const std::string& srcRoot, const std::string& tableText, const std
             const std::string text = where + " (" + a.name + " in layer " + table.layerNames[a.layer] +
                                      " includes " + b.name + " in layer " + table.layerNames[b.layer] + ")";
             (listed ? r.tolerated : r.errors).push_back((listed ? "" : "runs upward: ") + text);
+        } else if (listed && b.layer < a.layer) {
+            r.errors.push_back("known violation runs downward now, strike it from the list: " + key);
         } else if (listed) {
-            r.tolerated.push_back(where + " (" + a.name + " -> " + b.name + ", closes a cycle)");
+            sameLayerListed.push_back({a.name, b.name, where, key});
         } else {
             edgeOwn.emplace(std::make_pair(a.name, b.name), where);
         }
@@ -277,6 +283,28 @@ Result Check(const std::string& srcRoot, const std::string& tableText, const std
         r.errors.push_back(text);
     }
     r.cyclesWithListed = cycles(edgeAll);
+
+    // A listed include between areas of one layer is tolerated only while it would close a cycle:
+    // while its target area still reaches its own area through includes not listed.
+    std::map<std::string, std::vector<std::string>> own;
+    for (const auto& [e, _] : edgeOwn) own[e.first].push_back(e.second);
+    for (const auto& l : sameLayerListed) {
+        std::set<std::string> seen{l.to};
+        std::vector<std::string> todo{l.to};
+        bool closes = false;
+        while (!todo.empty() && !closes) {
+            const auto v = todo.back();
+            todo.pop_back();
+            for (const auto& w : own[v]) {
+                if (w == l.from) closes = true;
+                if (seen.insert(w).second) todo.push_back(w);
+            }
+        }
+        if (closes)
+            r.tolerated.push_back(l.where + " (" + l.from + " -> " + l.to + ", closes a cycle)");
+        else
+            r.errors.push_back("known violation no longer closes a cycle, strike it from the list: " + l.key);
+    }
     return r;
 }
 

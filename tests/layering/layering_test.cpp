@@ -87,6 +87,21 @@ TEST(LayeringCheck, CycleBetweenAreasOfOneLayerFailsUnlessAnEdgeIsListed) {
     ASSERT_EQ(listed.cyclesWithListed.size(), 1u);
     EXPECT_EQ(listed.areas, 3);
     EXPECT_EQ(listed.edges, 3);
+
+    // Once the other side of the cycle is gone the listing is stale.
+    t.Write("left/a.h", "#include \"base/d.h\"\n");
+    const auto broken = layering::Check(t.Root(), kTable, "right/b.h -> left/c.h\n");
+    ASSERT_EQ(broken.errors.size(), 1u) << Joined(broken.errors);
+    EXPECT_NE(broken.errors[0].find("no longer closes a cycle"), std::string::npos) << broken.errors[0];
+}
+
+TEST(LayeringCheck, ListedIncludeThatNowRunsDownwardFails) {
+    Tree t("downward");
+    t.Write("left/a.h", "#include \"base/b.h\"\n");
+    t.Write("base/b.h", "\n");
+    const auto r = layering::Check(t.Root(), kTable, "left/a.h -> base/b.h\n");
+    ASSERT_EQ(r.errors.size(), 1u) << Joined(r.errors);
+    EXPECT_NE(r.errors[0].find("runs downward now"), std::string::npos) << r.errors[0];
 }
 
 TEST(LayeringCheck, RelativeIncludesResolveAndForeignOnesAreIgnored) {
@@ -127,6 +142,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"general/funcoesmirvano.h", "general"},
         {"posdata/firebird/padroes.cpp", "posdata"},
         {"nfe/sending/emissaonfe.cpp", "nfe"},
+        {"nfe/bindings/protnfe.h", "nfe/bindings"},
     };
     for (const auto& c : cases) EXPECT_EQ(layering::AreaOf(table, c.path), c.area) << c.path;
 }

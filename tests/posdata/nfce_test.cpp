@@ -20,7 +20,7 @@
 #include "pos-model/registros.h"
 #include "records/sessao.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

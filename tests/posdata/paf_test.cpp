@@ -12,7 +12,7 @@
 #include "pos-model/statutory/davemitidos.h"
 #include "pos-model/statutory/estoque.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/ws/importapedidojava.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include "pos-model/registros.h"
 #include "core/funcoes.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/funcoesmirvano.h"
+#include "general/cidades.h"
 #include "sync/ws/importapedidojava.h"
 
 namespace {

@@ -20,7 +20,7 @@
 #include "standin/modeloweb.h"
 #include "standin/standin.h"
 #include "support/testdb.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ws/importapedidojava.h"

@@ -28,7 +28,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

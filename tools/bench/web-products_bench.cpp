@@ -25,7 +25,7 @@
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/ws/importapedidojava.h"
 
 using namespace Firebird;

@@ -18,7 +18,7 @@
 #include "platform/text/text.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync/sincronizacaojava.h"

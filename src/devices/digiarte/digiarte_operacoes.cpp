@@ -16,7 +16,7 @@
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

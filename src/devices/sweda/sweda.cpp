@@ -20,7 +20,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

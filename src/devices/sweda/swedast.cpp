@@ -21,7 +21,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "pos-model/produto.h"
 #include "pos-records/documents/vendpdv.h"
 #include "records/filiais.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

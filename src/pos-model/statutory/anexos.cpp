@@ -6,7 +6,7 @@
 #include "pos-model/codigos.h"
 #include "pos-model/paramsecf.h"
 #include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
 
 namespace estatutario {

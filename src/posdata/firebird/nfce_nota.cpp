@@ -30,7 +30,7 @@
 #include "posdata/firebird/nfce_comum.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "records/parametros.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
 using consultas::Texto;

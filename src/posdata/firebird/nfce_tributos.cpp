@@ -29,7 +29,7 @@
 #include "records/paranf.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Numero;
 using consultas::Texto;

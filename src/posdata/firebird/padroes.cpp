@@ -32,10 +32,10 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-records/documents/gravalog.h"
 #include "records/financeiro.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "sync/sincronizacaojava.h"
 #include "platform/db/db.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 TDmPdvFisc::~TDmPdvFisc() = default;
 

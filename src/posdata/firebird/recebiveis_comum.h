@@ -18,7 +18,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace recebiveis {
 

@@ -26,7 +26,7 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
 using consultas::Numero;

@@ -11,7 +11,7 @@
 #include "posdata/firebird/catalogo.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/storedproc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 std::string CodEmpresa(const TParamsEcf& params) {

@@ -9,7 +9,7 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/ws/importapedidojava.h"
 
 std::string TDmFireBird::BuscaCidade(const std::string& CodMunicipio, const std::string& Cidade,

@@ -18,7 +18,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
 #include "pos-records/tax/cst.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/ws/importapedidojava.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-host/start/versoes.h"
 #include "sync-host/ui/frmalerta.h"
 #include "sync/logsincronizacaojava.h"

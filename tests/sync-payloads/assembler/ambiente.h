@@ -10,7 +10,7 @@
 #include "pos-model/paramsecf.h"
 #include "support/testdb.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace payloadteste {
 

@@ -26,7 +26,7 @@
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "ui/customer-satellites/ficha/localentrega.h"
 #include "ui/customer-satellites/listasuspensa.h"
 #include "ui/exchanges/ui/frames.h"

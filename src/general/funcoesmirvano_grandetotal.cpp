@@ -13,7 +13,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

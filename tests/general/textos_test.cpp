@@ -9,7 +9,7 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/pastaexe.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/os/files.h"
 #include "platform/text/text.h"
 #include "pos-model/pastaexe.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "pos-model/pastaexe.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

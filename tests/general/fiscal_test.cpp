@@ -4,7 +4,7 @@
 #include "platform/base/exception.h"
 #include "platform/rtti/rtti.h"
 #include "pos-model/dadosreducaoz.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 #include "support/testdb.h"
 
 namespace {

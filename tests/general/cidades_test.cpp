@@ -3,7 +3,7 @@
 #include "core/conexao.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "support/testdb.h"
 
 TEST(TCidadesDao, ReadsTheCityAndItsRatesWhenTheDatabaseHasThem) {

@@ -1,4 +1,4 @@
-#include "sync-host/general/aliquotaissatividade.h"
+#include "general/aliquotaissatividade.h"
 
 #include "platform/db/db.h"
 

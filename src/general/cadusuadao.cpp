@@ -1,4 +1,4 @@
-#include "sync-host/shared-additions/cadusuadao.h"
+#include "general/cadusuadao.h"
 
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"

@@ -7,7 +7,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "pos-model/pastaexe.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 
 #include <chrono>
 #include <random>

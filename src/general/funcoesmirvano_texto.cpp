@@ -12,7 +12,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/rastro.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 MV_PUBLISHED(TFuncoesMirvano)
 

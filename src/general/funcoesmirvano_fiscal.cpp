@@ -4,7 +4,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/codigos.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
-#include "sync-host/shared-additions/cadusuadao.h"
+#include "general/cadusuadao.h"
 #include "support/testdb.h"
 
 namespace {

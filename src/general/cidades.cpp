@@ -1,4 +1,4 @@
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 
 #include "core/conexao.h"
 #include "platform/base/exception.h"
