@@ -16,7 +16,7 @@
 #include "sync-payloads/bindings/reducaoz.h"
 #include "sync-payloads/montagem.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using montagem::C;
 using plat::db::Query;

@@ -13,7 +13,7 @@
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/montagem.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using montagem::C;
 using montagem::Numero;

@@ -20,7 +20,7 @@
 #include "sync-payloads/montagem.h"
 #include "sync-payloads/nfceapi.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using plat::db::Query;
 using textospayload::PontoDecimal;

@@ -15,7 +15,7 @@
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/parcpedc.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using dbacesso::LeTexto;
 using plat::db::Query;

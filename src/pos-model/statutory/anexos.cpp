@@ -7,7 +7,7 @@
 #include "pos-model/paramsecf.h"
 #include "posdata/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 namespace estatutario {
 

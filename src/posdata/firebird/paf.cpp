@@ -8,7 +8,7 @@
 #include <set>
 
 #include "dav/gravalogdao.h"
-#include "devices/tipoformapagamento.h"
+#include "pos-records/finance/tipoformapagamento.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
