@@ -18,7 +18,7 @@
 #include "core/ui/listagenericaform.h"
 #include "devices/jiximp.h"
 #include "inicioecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"

@@ -14,7 +14,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/rastro.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 std::unique_ptr<TJixImp>& Global() {

@@ -12,7 +12,7 @@
 #include "pos-model/msgpadrao.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
 namespace {

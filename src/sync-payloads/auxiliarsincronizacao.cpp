@@ -11,7 +11,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/parameters/dbacesso.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-records/tax/cst.h"
 #include "general/funcoesmirvano.h"

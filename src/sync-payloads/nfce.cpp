@@ -13,7 +13,7 @@
 #include "pos-model/registros.h"
 #include "pos-records/parameters/paranfce.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"

@@ -7,7 +7,7 @@
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-records/finance/preterc.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "general/funcoesmirvano.h"

@@ -14,7 +14,7 @@
 #include "platform/text/text.h"
 #include "pos-model/logecf.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "records/parametros.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"

@@ -12,7 +12,7 @@
 #include "devices/controlepdv.h"
 #include "devices/jiximp.h"
 #include "devices/registrodispositivos.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-model/paramsecf.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/pastaexe.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

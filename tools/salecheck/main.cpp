@@ -23,7 +23,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/dmfirebird.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 using epson::Arg;
 

@@ -25,7 +25,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
 #include "dav/cheque.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

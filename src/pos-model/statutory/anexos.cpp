@@ -5,7 +5,7 @@
 #include "platform/os/paths.h"
 #include "pos-model/codigos.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 #include "pos-model/filial.h"
 

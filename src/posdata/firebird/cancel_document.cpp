@@ -19,7 +19,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/clientetef.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/logecf.h"
 #include "pos-model/registros.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

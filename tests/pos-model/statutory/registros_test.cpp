@@ -7,7 +7,7 @@
 #include "pos-model/statutory/atocotepe.h"
 #include "pos-model/statutory/davemitidos.h"
 #include "pos-model/statutory/registrospafecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
 #include "../pastaexe.h"

@@ -1,4 +1,4 @@
-#include "posdata/itensvendidos.h"
+#include "posdata-interface/itensvendidos.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/variant/variant.h"
-#include "posdata/controles.h"
-#include "posdata/dmpdvfisc_operacoes.h"
+#include "posdata-interface/controles.h"
+#include "posdata-interface/dmpdvfisc_operacoes.h"
 
 namespace plat {
 class TObject;

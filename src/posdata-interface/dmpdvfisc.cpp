@@ -1,14 +1,14 @@
 // The simple defaults of the point-of-sale data interface and the routines that need only the
 // settings. The defaults with a body of their own, the constructor and the destructor are in
 // posdata/firebird (they carry the virtual table).
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 #include "pos-model/ganchos.h"
 
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/itensvendidos.h"
+#include "posdata-interface/itensvendidos.h"
 
 #pragma GCC diagnostic ignored "-Wunused-parameter"
 
