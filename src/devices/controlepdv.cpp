@@ -1,10 +1,10 @@
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 
 #include "pos-model/ganchos.h"
 
 #include <stdexcept>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"

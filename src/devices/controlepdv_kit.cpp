@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "dav/documentokit.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "pos-stock/products/kit.h"
 #include "posdata-interface/dmpdvfisc.h"

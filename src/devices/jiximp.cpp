@@ -1,8 +1,8 @@
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 #include <stdexcept>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"

@@ -1,6 +1,6 @@
 // Fiscal codes, taxpayer-number and barcode checks, and the code pair of the general functions.
 #include "core/validacoes.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/codigos.h"

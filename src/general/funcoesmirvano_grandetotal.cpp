@@ -1,8 +1,8 @@
 // The fiscal printer's grand-total and serial check against "GTSerial.Ini".
 #include <cmath>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"

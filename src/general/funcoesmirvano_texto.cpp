@@ -3,7 +3,7 @@
 #include <cmath>
 #include <random>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

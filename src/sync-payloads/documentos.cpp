@@ -1,6 +1,6 @@
 // The CF-e SAT and fiscal-printer coupon upload documents.
 #include "core/funcoes.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

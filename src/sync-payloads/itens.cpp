@@ -3,7 +3,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/parameters/dbacesso.h"

@@ -4,7 +4,7 @@
 #include "dav/pedidoc.h"
 #include "dav/pedidocdao.h"
 #include "dav/vendedordao.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/funcoes.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/conexao.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"

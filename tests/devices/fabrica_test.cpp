@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "devices/registrodispositivos.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "pos-model/paramsecf.h"

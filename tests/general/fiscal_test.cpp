@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/rtti/rtti.h"
 #include "pos-model/dadosreducaoz.h"

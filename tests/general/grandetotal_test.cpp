@@ -2,8 +2,8 @@
 
 #include <filesystem>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"

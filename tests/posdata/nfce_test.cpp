@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "core/conexao.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/ini/inifile.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "devices/bematech/bematech.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"

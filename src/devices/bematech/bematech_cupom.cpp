@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "devices/bematech/bematech.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"

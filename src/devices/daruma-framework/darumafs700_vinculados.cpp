@@ -1,6 +1,6 @@
 // TDarumaFS700: linked vouchers (CCD), management reports (RG) and bar codes.
 #include "dav/cheque.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"

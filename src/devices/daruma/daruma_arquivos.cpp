@@ -2,7 +2,7 @@
 // reduction-Z data and the partial-totaliser check.
 #include <cstring>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma/daruma.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

@@ -4,7 +4,7 @@
 
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma/daruma.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

@@ -2,7 +2,7 @@
 // and the reduction-Z data.
 #include <fstream>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/named-command/dataregis.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

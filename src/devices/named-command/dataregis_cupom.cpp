@@ -2,7 +2,7 @@
 // management reports.
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/named-command/dataregis.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

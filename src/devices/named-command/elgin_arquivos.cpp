@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/named-command/elgin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

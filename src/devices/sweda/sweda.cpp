@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/tabelaretornos.h"
 #include "platform/base/exception.h"

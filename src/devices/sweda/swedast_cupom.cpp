@@ -3,7 +3,7 @@
 
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/sweda/swedast.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

@@ -2,7 +2,7 @@
 // device, through the cash report module, the DANFE module or the receipt printer.
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/naofiscal/naofiscal.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
 #include "fiscal-docs/danfe/dmdanfe.h"

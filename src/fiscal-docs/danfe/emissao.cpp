@@ -3,7 +3,7 @@
 
 #include "core/funcoes.h"
 #include "core/listagenerica.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"

@@ -2,7 +2,7 @@
 // card voucher.
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "fiscal-docs/sat.h"
 #include "fiscal-docs/sat/extratoscfesat.h"
 #include "platform/format/format.h"

@@ -7,8 +7,8 @@
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"

@@ -1,6 +1,6 @@
 #include "pos-model/cupom/encerramento.h"
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/text/text.h"
 #include "pos-model/decimais.h"

@@ -8,7 +8,7 @@
 
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "fiscal-docs/sat.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"

@@ -3,7 +3,7 @@
 
 #include "core/conexao.h"
 #include "core/globais.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

@@ -7,7 +7,7 @@
 
 #include "core/conexao.h"
 #include "core/listagenerica.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"

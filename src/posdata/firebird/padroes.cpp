@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/data/dataset.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"

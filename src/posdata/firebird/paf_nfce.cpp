@@ -2,7 +2,7 @@
 // the digest of the row as stored, and the re-recording of a J1 as cancelled.
 #include <memory>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-model/registros.h"

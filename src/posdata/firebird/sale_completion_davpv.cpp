@@ -9,7 +9,7 @@
 #include "core/funcoes.h"
 #include "dav/cheque.h"
 #include "dav/documentokit.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "dav/liberacaoentrega.h"
 #include "dav/pedidobo.h"
 #include "parameters/parametrosbo.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dav/cheque.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dav/pedidobo.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"

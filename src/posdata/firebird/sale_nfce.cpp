@@ -9,7 +9,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "dav/cheque.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"
 #include "dav/valoresdescontoatacado.h"

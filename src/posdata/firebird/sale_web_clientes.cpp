@@ -2,7 +2,7 @@
 // the mark of a customer registered here and the customer by a caller's filter.
 #include <memory>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"

@@ -1,6 +1,6 @@
 // Customer debt, credit limit, cheque and bank checks.
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

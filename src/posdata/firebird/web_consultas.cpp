@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"

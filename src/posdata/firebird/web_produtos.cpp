@@ -3,7 +3,7 @@
 // tax-data version guard. Nothing here opens a transaction: the writes belong to the caller's.
 #include <memory>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

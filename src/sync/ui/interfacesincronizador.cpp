@@ -29,8 +29,8 @@
 
 #include "core/conexao.h"
 #include "core/usorotina.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "mail/ui/enviaremailnfce.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

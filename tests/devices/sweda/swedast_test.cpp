@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/swedast.h"
 #include "platform/datetime/datetime.h"

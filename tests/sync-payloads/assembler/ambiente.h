@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/db/db.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"

@@ -3,7 +3,8 @@
 // derives from it and overrides the operations it needs; the rest of the system reaches the
 // device only through these operations and the shared fields below. The base's own bodies are
 // the demonstration device (brand "DEMONSTRAÇÃO"): a coupon counter in "MirvanoECF.Ini",
-// neutral answers, and an alert for the file and memory operations.
+// neutral answers, and an alert for the file and memory operations (devices/jiximp*.cpp, above
+// the sale model that they print).
 // The virtual operations keep their historical slot order; drivers override, never reorder.
 #include <functional>
 #include <memory>
