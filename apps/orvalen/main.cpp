@@ -16,7 +16,7 @@
 #include <unistd.h>
 
 #include "core/ui/listagenericaform.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "inicioecf.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/dmfirebird.h"

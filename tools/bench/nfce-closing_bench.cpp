@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "direto.h"
 #include "platform/db/db.h"

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "direto.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <unistd.h>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <typeinfo>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "inicioecf.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
