@@ -143,6 +143,11 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"posdata/firebird/padroes.cpp", "posdata"},
         {"nfe/sending/emissaonfe.cpp", "nfe"},
         {"nfe/bindings/protnfe.h", "nfe/bindings"},
+        {"pos-model/item.h", "pos-model"},
+        {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
+        {"dav/escritores/dav.h", "dav/escritores"},
+        {"sync/ws/importapedidojava.h", "sync/ws"},
+        {"devices-interface/jiximp.h", "devices-interface"},
     };
     for (const auto& c : cases) EXPECT_EQ(layering::AreaOf(table, c.path), c.area) << c.path;
 }
