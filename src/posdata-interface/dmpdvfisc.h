@@ -60,7 +60,7 @@ class TLote;
 class TDescontinuidadeEncerrante; class TTituloJuros; struct TDadosConvenioCartao;
 struct TChaveSubst_placa_eletronica;
 class TJixImp;
-// Web-edition records of the integration service (sync/ws/importapedidojava.h).
+// Web-edition records of the integration service (bindings/sync/importapedidojava.h).
 class arrayDadosRelacionamentoGradeImportacaoECF; class dadosAdmCartaoJavaImportacaoECF;
 class dadosCSTJavaSincronizacaoECF; class dadosClassificacaoFiscalJavaImportacaoECF;
 class dadosClienteJavaImportacaoECF; class dadosCondPagJavaImportacaoECF; class dadosConvenioJavaImportacaoECF;

@@ -21,7 +21,7 @@
 #include "sync-payloads/bindings/reducaoz.h"
 #include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

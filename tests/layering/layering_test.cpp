@@ -146,7 +146,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"pos-model/item.h", "pos-model"},
         {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
         {"dav/escritores/dav.h", "dav/escritores"},
-        {"sync/ws/importapedidojava.h", "sync/ws"},
+        {"bindings/sync/importapedidojava.h", "bindings"},
         {"devices-interface/jiximp.h", "devices-interface"},
     };
     for (const auto& c : cases) EXPECT_EQ(layering::AreaOf(table, c.path), c.area) << c.path;

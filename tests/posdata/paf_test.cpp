@@ -13,7 +13,7 @@
 #include "pos-model/statutory/estoque.h"
 #include "support/posdata.h"
 #include "general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

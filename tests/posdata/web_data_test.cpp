@@ -16,7 +16,7 @@
 #include "support/posdata.h"
 #include "general/funcoesmirvano.h"
 #include "general/cidades.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "general/funcoesmirvano.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -26,7 +26,7 @@
 #include "pos-model/paramsecf.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

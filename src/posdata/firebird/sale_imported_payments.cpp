@@ -23,7 +23,7 @@
 #include "posdata/firebird/recebiveis_comum.h"
 #include "posdata/firebird/vendas_comum.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

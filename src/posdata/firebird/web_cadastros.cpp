@@ -12,7 +12,7 @@
 #include "posdata/firebird/web_comum.h"
 #include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

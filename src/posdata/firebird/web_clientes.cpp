@@ -10,7 +10,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
 #include "general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 std::string TDmFireBird::BuscaCidade(const std::string& CodMunicipio, const std::string& Cidade,
                                      const std::string& Estado) {

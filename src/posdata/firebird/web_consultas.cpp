@@ -19,7 +19,7 @@
 #include "posdata/firebird/web_comum.h"
 #include "pos-records/tax/cst.h"
 #include "general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
 #include "general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

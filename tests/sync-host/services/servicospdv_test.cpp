@@ -11,7 +11,7 @@
 #include "standin/pdvservicos.h"
 #include "standin/standin.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "platform/soap/soapclient.h"
 #include "standin/standin.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 using plat::soap::ESOAPFault;
 using plat::soap::ETransportError;

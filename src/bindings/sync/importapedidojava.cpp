@@ -1,4 +1,4 @@
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 #include <string_view>
 #include <type_traits>
@@ -101,7 +101,7 @@ public:
     R name(const T1& p1, const T2& p2, const T3& p3, const T4& p4) override {             \
         return Result<R>(client_.Call(#name, {Param(#p1, p1), Param(#p2, p2), Param(#p3, p3), Param(#p4, p4)})); \
     }
-#include "sync/ws/importapedidojava_ops.def"
+#include "bindings/sync/importapedidojava_ops.def"
 #undef WS_OP0
 #undef WS_OP1
 #undef WS_OP2
@@ -148,7 +148,7 @@ const std::vector<ImportaPedidoJavaOperacao>& OperacoesImportaPedidoJava() {
     Op<R>(#name, {{#p1, XsdOf<T1>()}, {#p2, XsdOf<T2>()}, {#p3, XsdOf<T3>()}}),
 #define WS_OP4(R, name, T1, p1, T2, p2, T3, p3, T4, p4) \
     Op<R>(#name, {{#p1, XsdOf<T1>()}, {#p2, XsdOf<T2>()}, {#p3, XsdOf<T3>()}, {#p4, XsdOf<T4>()}}),
-#include "sync/ws/importapedidojava_ops.def"
+#include "bindings/sync/importapedidojava_ops.def"
 #undef WS_OP0
 #undef WS_OP1
 #undef WS_OP2

@@ -975,7 +975,7 @@ public:
 #define WS_OP3(R, name, T1, p1, T2, p2, T3, p3) virtual R name(const T1& p1, const T2& p2, const T3& p3) = 0;
 #define WS_OP4(R, name, T1, p1, T2, p2, T3, p3, T4, p4) \
     virtual R name(const T1& p1, const T2& p2, const T3& p3, const T4& p4) = 0;
-#include "sync/ws/importapedidojava_ops.def"
+#include "bindings/sync/importapedidojava_ops.def"
 #undef WS_OP0
 #undef WS_OP1
 #undef WS_OP2
