@@ -16,9 +16,9 @@
 #include <unistd.h>
 
 #include "core/ui/listagenericaform.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "inicioecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"

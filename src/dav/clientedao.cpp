@@ -6,7 +6,7 @@
 #include "platform/db/insercaocompacta.h"
 #include "records/filiais.h"
 #include "records/vendas.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 
 TClienteDao::TClienteDao(plat::db::Connection& conexao) : TGenericDAO(conexao, "CLIENTE", TCliente::StaticClassInfo()) {}
 TClienteDao::~TClienteDao() = default;

@@ -1,10 +1,10 @@
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 
 #include "pos-model/ganchos.h"
 
 #include <stdexcept>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"
@@ -16,7 +16,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 std::unique_ptr<TControlePDV>& Global() {

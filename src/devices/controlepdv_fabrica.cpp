@@ -3,13 +3,13 @@
 #include <map>
 #include <memory>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "devices/registrodispositivos.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "dav/documentokit.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "pos-stock/products/kit.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 std::unique_ptr<TDocumentokit> TControlePDV::criaDocumentoKit(const TKitcab& kit, int numero) {
     auto documento = std::make_unique<TDocumentokit>();

@@ -1,12 +1,12 @@
 // The money routines of the controller: they must give the same figures as the fiscal printer,
 // so they work on the digits of the value's text the way the printer does.
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 
 #include <cmath>
 #include <stdexcept>
 #include <vector>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/format/format.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/decimais.h"

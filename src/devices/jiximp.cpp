@@ -1,8 +1,8 @@
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 #include <stdexcept>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
@@ -14,7 +14,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/rastro.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 std::unique_ptr<TJixImp>& Global() {

@@ -2,8 +2,8 @@
 // the coupon message so that every program holding a device does not link the closing records.
 #include <utility>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "devices/relacaocupons.h"
 #include "platform/format/format.h"
 

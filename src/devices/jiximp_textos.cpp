@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 namespace plat {
 class VendorLibrary;

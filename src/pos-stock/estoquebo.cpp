@@ -29,7 +29,7 @@
 #include "records/produto.h"
 #include "records/sessao.h"
 #include "records/vendas.h"
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 
 namespace {
 

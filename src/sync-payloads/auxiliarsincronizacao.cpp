@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -11,10 +11,10 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/parameters/dbacesso.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-records/tax/cst.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using dbacesso::LeDataHora;
 using dbacesso::LeReal;

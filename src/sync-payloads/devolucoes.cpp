@@ -9,14 +9,14 @@
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "records/vendas.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cliente.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/bindings/reducaoz.h"
 #include "sync-payloads/montagem.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using montagem::C;
 using plat::db::Query;

@@ -1,6 +1,6 @@
 // The CF-e SAT and fiscal-printer coupon upload documents.
 #include "core/funcoes.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -8,12 +8,12 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/montagem.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using montagem::C;
 using montagem::Numero;

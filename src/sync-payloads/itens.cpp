@@ -3,12 +3,12 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/parameters/dbacesso.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 
 using dbacesso::LeReal;

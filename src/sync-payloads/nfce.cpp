@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "core/funcoes.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -13,14 +13,14 @@
 #include "pos-model/registros.h"
 #include "pos-records/parameters/paranfce.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/montagem.h"
 #include "sync-payloads/nfceapi.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using plat::db::Query;
 using textospayload::PontoDecimal;

@@ -7,15 +7,15 @@
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-records/finance/preterc.h"
 #include "pos-records/parameters/dbacesso.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/parcpedc.h"
 #include "sync-payloads/textos.h"
-#include "sync/sincronizacaojava.h"
+#include "pos-model/filial.h"
 
 using dbacesso::LeTexto;
 using plat::db::Query;

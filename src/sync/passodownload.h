@@ -13,7 +13,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace passo {
 

@@ -22,7 +22,7 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 const char* const kNamespaceImportaPedidoJava = "http://facade.ws.mirvano.com.br/";
 

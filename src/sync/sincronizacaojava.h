@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/datetime/datetime.h"
+#include "pos-model/filial.h"
 
 namespace plat::db {
 class Connection;
@@ -95,19 +96,6 @@ class TStatus {
 public:
     explicit TStatus(std::uint8_t status = 0) : Status(status) {}
     std::uint8_t Status;
-};
-
-// The branch of a run, from its FILIAIS row.
-class TFilial {
-public:
-    std::string Cnpj;               // CGC
-    std::string InscEstadual;       // INSCEST
-    std::string InscMunicipal;      // INSCMUNICIPAL
-    std::string RazaoSocial;        // RAZAOSOCIAL
-    std::string CodFilialJava;      // COD_FILIAL_JAVA
-    std::int64_t IdFilialJava = 0;  // IDFILIALJAVA (text, 0 when not a number)
-    std::string Estado;             // ESTADO
-    bool UtilizaMirvanoCheckout = false;  // UTILIZAMIRVANOCHECKOUT = 1
 };
 
 // What the engine needs of the window: the status grid and its message pump.

@@ -16,7 +16,7 @@
 #include "sync/logsincronizacaojava.h"
 #include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -23,15 +23,15 @@
 #include "records/cadusua.h"
 #include "records/financeiro.h"
 #include "records/vendas.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync-host/shared-additions/cadusuadao.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/funcoesmirvano.h"
+#include "general/cadusuadao.h"
+#include "general/cidades.h"
 #include "sync/insercaofixa.h"
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/conexao.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -14,14 +14,14 @@
 #include "platform/text/text.h"
 #include "pos-model/logecf.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "records/parametros.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync-payloads/bindings/reducaoz.h"
 #include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "sync/passodownload.h"
 #include "sync/pontoparada.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace passo {
 

@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

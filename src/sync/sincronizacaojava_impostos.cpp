@@ -18,7 +18,7 @@
 #include "sync/pontoparada.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "records/produto.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 void TSincronizacaoJava::GravaKit(const dadosKitJavaSincronizacaoECF& d) {
     const std::string legenda = "Kit";

@@ -10,7 +10,7 @@
 #include "records/sessao.h"
 #include "sync/leiturapagina.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

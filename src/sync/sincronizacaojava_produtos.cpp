@@ -31,7 +31,7 @@
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

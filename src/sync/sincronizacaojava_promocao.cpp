@@ -10,7 +10,7 @@
 #include "sync/passodownload.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 void TSincronizacaoJava::GravaPromocao(const dadosPromocaoJavaSincronizacaoECF& d, bool limpaAntes) {
     const std::string legenda = "Tabela PROMOCAOPRODUTO";

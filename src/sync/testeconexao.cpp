@@ -3,8 +3,8 @@
 #include <ostream>
 
 #include "core/conexao.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "pos-model/paramsecf.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"

@@ -23,7 +23,7 @@
 #include "records/parametros.h"
 #include "records/produto.h"
 #include "records/produtos.h"
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <string>
 
 #include "dav/documentokit.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "devices/relacaocupons.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

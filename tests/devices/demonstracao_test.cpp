@@ -7,8 +7,8 @@
 #include <fstream>
 #include <memory>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"

@@ -9,8 +9,8 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "pos-model/cupom/encerramento.h"

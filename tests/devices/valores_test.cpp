@@ -6,8 +6,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/format/format.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/ganchos.h"

@@ -16,7 +16,7 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/consultas_pdv.h"
 #include "pos-model/statutory/anexos.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "support/posdata.h"
 #include "sync/sincronizacaojava.h"

@@ -14,7 +14,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/statutory/estoque.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

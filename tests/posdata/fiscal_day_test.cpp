@@ -23,7 +23,7 @@
 #include "pos-model/statutory/anexos.h"
 #include "pos-model/statutory/davemitidos.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/statutory/substplaca.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "support/posdata.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "records/sessao.h"
 #include "support/posdata.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

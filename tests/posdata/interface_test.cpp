@@ -8,8 +8,8 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
-#include "posdata/dmpdvfisc.h"
-#include "posdata/itensvendidos.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "posdata-interface/itensvendidos.h"
 #include "support/posdata.h"
 
 namespace {

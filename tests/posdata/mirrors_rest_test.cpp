@@ -18,7 +18,7 @@
 #include "pos-model/statutory/registroj.h"
 #include "pos-model/statutory/servicos.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

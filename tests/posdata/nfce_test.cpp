@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -20,7 +20,7 @@
 #include "pos-model/registros.h"
 #include "records/sessao.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "pos-model/statutory/davemitidos.h"
 #include "pos-model/statutory/estoque.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "general/funcoesmirvano.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "records/financeiro.h"
 #include "support/posdata.h"
 

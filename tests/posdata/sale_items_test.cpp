@@ -17,7 +17,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/itensvendidos.h"
+#include "posdata-interface/itensvendidos.h"
 #include "support/frentecaixa.h"
 #include "support/posdata.h"
 

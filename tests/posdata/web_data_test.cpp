@@ -14,9 +14,9 @@
 #include "pos-model/registros.h"
 #include "core/funcoes.h"
 #include "support/posdata.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync-host/shared-additions/cidades.h"
-#include "sync/ws/importapedidojava.h"
+#include "general/funcoesmirvano.h"
+#include "general/cidades.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

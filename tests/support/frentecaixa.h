@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "pos-model/produto.h"
 #include "posdata/firebird/dmfirebird.h"

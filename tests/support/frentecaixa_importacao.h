@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"

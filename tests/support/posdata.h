@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"

@@ -16,7 +16,7 @@
 #include "support/testdb.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "standin/standin.h"
 #include "support/testdb.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

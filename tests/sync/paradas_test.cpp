@@ -20,7 +20,7 @@
 #include "platform/soap/remotable.h"
 #include "standin/standin.h"
 #include "support/testdb.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "pos-records/products/compprod.h"
 #include "sync/insercaofixa.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <unistd.h>
 
 #include "core/conexao.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/ini/inifile.h"
@@ -20,10 +20,10 @@
 #include "standin/modeloweb.h"
 #include "standin/standin.h"
 #include "support/testdb.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

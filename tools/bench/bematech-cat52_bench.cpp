@@ -13,7 +13,7 @@
 #include <string>
 
 #include "devices/bematech/bematech.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"

@@ -19,7 +19,7 @@
 #include "platform/os/files.h"
 #include "platform/os/vendorlib.h"
 #include "pos-model/paramsecf.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace fs = std::filesystem;
 

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "direto.h"
 #include "platform/db/db.h"
@@ -28,7 +28,7 @@
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "records/sessao.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

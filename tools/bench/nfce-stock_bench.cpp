@@ -17,8 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "dav/gravalogdao.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "pos-model/dadosreducaoz.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/messages/messages.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/decimais.h"

@@ -18,8 +18,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
@@ -28,7 +28,7 @@
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

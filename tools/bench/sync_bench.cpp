@@ -21,7 +21,7 @@
 #include "records/sessao.h"
 #include "standin/standin.h"
 #include "sync/sincronizacaojava.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace fs = std::filesystem;
 

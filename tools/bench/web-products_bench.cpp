@@ -19,14 +19,14 @@
 #include <unistd.h>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "direto.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "pos-model/paramsecf.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "general/funcoesmirvano.h"
+#include "bindings/sync/importapedidojava.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;

@@ -10,15 +10,15 @@
 #include <string>
 #include <unistd.h>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync/sincronizacaojava.h"

@@ -10,12 +10,12 @@
 #include <string>
 #include <typeinfo>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "inicioecf.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "inicioecf.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -23,7 +23,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/dmfirebird.h"
 
 namespace {

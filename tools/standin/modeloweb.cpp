@@ -11,7 +11,7 @@
 #include "platform/soap/remotable.h"
 #include "platform/text/text.h"
 #include "standin/standin.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace standin {
 

@@ -16,7 +16,7 @@
 #include "platform/base/exception.h"
 #include "platform/soap/remotable.h"
 #include "platform/soap/soapclient.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace standin {
 

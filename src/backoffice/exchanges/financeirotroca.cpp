@@ -7,7 +7,7 @@
 #include "records/cadusua.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 
 namespace {
 

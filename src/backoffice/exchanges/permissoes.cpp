@@ -7,7 +7,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
-#include "sync-host/shared-additions/cadusuadao.h"
+#include "general/cadusuadao.h"
 #include "backoffice/exchanges/trocadao.h"
 
 namespace {

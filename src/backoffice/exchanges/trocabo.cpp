@@ -22,7 +22,7 @@
 #include "core/globais.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 #include "backoffice/exchanges/financeirotroca.h"
 #include "backoffice/exchanges/trocadao.h"
 

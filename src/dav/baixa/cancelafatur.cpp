@@ -11,7 +11,7 @@
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
 #include "records/logbo.h"
-#include "sync-host/shared-additions/mvgeral.h"
+#include "general/mvgeral.h"
 
 MV_PUBLISHED(TRegistroCancelFatur,
     MV_PROP(Codempresa),

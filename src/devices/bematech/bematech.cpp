@@ -4,7 +4,7 @@
 #include <cstring>
 #include <type_traits>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
@@ -17,7 +17,7 @@
 #include "pos-model/msgpadrao.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 // models derive from TBematech and override what differs: keep the operations virtual.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 class TCartao;
 class TEncerramento;

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "devices/bematech/bematech.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
@@ -16,7 +16,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

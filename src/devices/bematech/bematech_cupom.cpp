@@ -2,7 +2,7 @@
 #include <cmath>
 
 #include "devices/bematech/bematech.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
@@ -12,7 +12,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

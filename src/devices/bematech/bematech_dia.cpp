@@ -2,7 +2,7 @@
 #include <typeinfo>
 
 #include "devices/bematech/bematech.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

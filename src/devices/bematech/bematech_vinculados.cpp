@@ -7,7 +7,7 @@
 #include "platform/text/text.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/paramsecf.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

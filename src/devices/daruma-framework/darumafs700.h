@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/rtti/rtti.h"
 
 class TCartao;

@@ -1,7 +1,7 @@
 // TDarumaFS700: fiscal-memory readings, MFD mirrors, Ato Cotepe, binary, CAT 52 and Sintegra
 // files. The framework writes each report into the folder its registry names; the driver sets
 // that folder, asks for the report, then moves, reads or signs what was written.
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -11,7 +11,7 @@
 #include "pos-model/logecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

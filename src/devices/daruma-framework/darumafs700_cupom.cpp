@@ -2,7 +2,7 @@
 #include <cmath>
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -15,7 +15,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // TDarumaFS700: the framework's reduction-Z records turned into the point of sale's reduction
 // data: the last reduction, the reductions of the last days, and their totaliser lists.
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"

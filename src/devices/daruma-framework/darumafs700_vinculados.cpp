@@ -1,13 +1,13 @@
 // TDarumaFS700: linked vouchers (CCD), management reports (RG) and bar codes.
 #include "dav/cheque.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma-framework/darumafs700.h"
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/paramsecf.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // store and copied, signed, into the fiscal-files folder.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 class TDaruma : public TJixImp {
 public:

@@ -2,7 +2,7 @@
 // reduction-Z data and the partial-totaliser check.
 #include <cstring>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/daruma/daruma.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -13,7 +13,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <map>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -15,7 +15,7 @@
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

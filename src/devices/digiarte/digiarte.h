@@ -4,7 +4,7 @@
 // at characters 5-6 ("00", "01" and "03" accepted).
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 class TDigiarte : public TJixImp {
 public:

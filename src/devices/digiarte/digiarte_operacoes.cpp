@@ -4,7 +4,7 @@
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/digiarte/digiarte.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -15,8 +15,8 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

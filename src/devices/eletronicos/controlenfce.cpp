@@ -19,7 +19,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 std::string Zeros(int valor, std::size_t largura) {

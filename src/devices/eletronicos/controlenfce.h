@@ -5,7 +5,7 @@
 // the DANFE and the cash printouts build on it.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 struct TConfiguracaoNFCe;
 namespace plat::db {

@@ -4,7 +4,7 @@
 // data module records with the sale; the receipt printouts build on it.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 namespace plat::db {
 class Connection;

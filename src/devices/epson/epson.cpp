@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/epson/epson_util.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"

@@ -6,7 +6,7 @@
 // to the operator from the printer's status and the library's message for its error code.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 class TCartao;
 

@@ -2,7 +2,7 @@
 // MFD and MF files) and the reduction-Z data.
 #include <cctype>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/epson/epson.h"
 #include "devices/epson/epson_util.h"
 #include "platform/datetime/datetime.h"

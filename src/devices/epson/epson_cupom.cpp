@@ -5,7 +5,7 @@
 #include "core/funcoes.h"
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/epson/epson.h"
 #include "devices/epson/epson_util.h"
 #include "platform/format/format.h"
@@ -17,7 +17,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 using epson::Arg;
 

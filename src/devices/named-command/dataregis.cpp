@@ -15,7 +15,7 @@
 #include "pos-model/msgpadrao.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 // mostraMensagens says; an execution time-out (11010) passes.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "devices/named-command/protocolo.h"
 
 class TDataRegis : public TJixImp {

@@ -2,7 +2,7 @@
 // and the reduction-Z data.
 #include <fstream>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/named-command/dataregis.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -12,7 +12,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

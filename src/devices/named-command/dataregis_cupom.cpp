@@ -2,7 +2,7 @@
 // management reports.
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/named-command/dataregis.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -14,7 +14,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <type_traits>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -17,7 +17,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

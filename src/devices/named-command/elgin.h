@@ -5,7 +5,7 @@
 // closed before each call of "elgin.dll" and opened again after it, also when the call fails.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "devices/named-command/protocolo.h"
 
 class TElgin : public TJixImp {

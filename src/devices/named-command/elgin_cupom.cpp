@@ -2,7 +2,7 @@
 // reduction data and the files of "elgin.dll".
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/named-command/elgin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -16,8 +16,8 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/tabelaretornos.h"
 #include "platform/base/exception.h"
@@ -19,8 +19,8 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 // routine and the table of printer texts serve the whole Sweda family.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 class TSweda : public TJixImp {
 public:

@@ -5,7 +5,7 @@
 
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -15,7 +15,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -21,7 +21,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

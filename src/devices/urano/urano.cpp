@@ -8,7 +8,7 @@
 
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -25,8 +25,8 @@
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

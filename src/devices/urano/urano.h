@@ -5,7 +5,7 @@
 // into 31-character buffers.
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 
 class TUrano : public TJixImp {
 public:

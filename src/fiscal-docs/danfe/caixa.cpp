@@ -2,7 +2,7 @@
 // device, through the cash report module, the DANFE module or the receipt printer.
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/naofiscal/naofiscal.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
 #include "fiscal-docs/danfe/dmdanfe.h"
@@ -12,7 +12,7 @@
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

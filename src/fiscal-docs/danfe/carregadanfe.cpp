@@ -4,7 +4,7 @@
 #include <exception>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
 #include "fiscal-docs/danfe/dmdanfe.h"

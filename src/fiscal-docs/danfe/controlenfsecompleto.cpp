@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "fiscal-docs/danfe/dmdanfe.h"
 #include "platform/db/db.h"

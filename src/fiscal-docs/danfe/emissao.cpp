@@ -3,7 +3,7 @@
 
 #include "core/funcoes.h"
 #include "core/listagenerica.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
@@ -19,7 +19,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "records/parametros.h"
 
 TControleNFCeCompleto::TJanelaEmissao& TControleNFCeCompleto::JanelaEmissao() {

@@ -17,7 +17,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-records/documents/complnfce.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 
 namespace {
 

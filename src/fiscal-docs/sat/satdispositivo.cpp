@@ -3,7 +3,7 @@
 #include <cctype>
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "fiscal-docs/sat.h"
 #include "fiscal-docs/sat/logsat.h"

@@ -2,14 +2,14 @@
 // card voucher.
 #include <exception>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "fiscal-docs/sat.h"
 #include "fiscal-docs/sat/extratoscfesat.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

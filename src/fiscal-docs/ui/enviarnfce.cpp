@@ -16,7 +16,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/usorotina.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "fiscal-docs/nfce/consumoindevido.h"
 #include "fiscal-docs/nfce/execucaonfce.h"

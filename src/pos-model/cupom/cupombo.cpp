@@ -7,8 +7,8 @@
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
@@ -17,7 +17,7 @@
 #include "pos-model/produto.h"
 #include "pos-records/documents/vendpdv.h"
 #include "records/filiais.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "pos-model/cupom/encerramento.h"
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/text/text.h"
 #include "pos-model/decimais.h"
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
 #include "dav/cheque.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "pos-model/cupom/novartis.h"
 
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 TCartaoNovartis::TCartaoNovartis()
     : Produtos(std::make_unique<TProdutosNovartis>()),

@@ -5,9 +5,9 @@
 #include "platform/os/paths.h"
 #include "pos-model/codigos.h"
 #include "pos-model/paramsecf.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync/sincronizacaojava.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
+#include "pos-model/filial.h"
 
 namespace estatutario {
 

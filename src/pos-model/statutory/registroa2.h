@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "devices/tipoformapagamento.h"
+#include "pos-records/finance/tipoformapagamento.h"
 #include "platform/datetime/datetime.h"
 
 namespace plat::db {

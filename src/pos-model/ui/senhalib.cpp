@@ -16,7 +16,7 @@
 #include "pos-model/consultas.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "devices/tipoformapagamento.h"
+#include "pos-records/finance/tipoformapagamento.h"
 
 class TModeloCartaoHelper {
 public:

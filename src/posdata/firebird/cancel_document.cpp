@@ -8,7 +8,7 @@
 
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "fiscal-docs/sat.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
@@ -19,7 +19,7 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "posdata/firebird/clientetef.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // loaders of PARAMECF, PARAWEB, PARAFAT, PARACAD, PARAPESQ, PARAPOSTO, PARALIV, PARAREC, PARATLM).
 #include "posdata/firebird/dmfirebird.h"
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "parameters/parametrosbo.h"
 #include "records/parametros.h"
 #include "platform/db/db.h"

@@ -10,11 +10,11 @@
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/logecf.h"
 #include "pos-model/registros.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-host/services/servicospdv.h"
 #include "sync/sincronizacaojava.h"
 

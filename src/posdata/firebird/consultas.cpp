@@ -16,12 +16,12 @@
 #include "pos-records/parameters/paradivemp.h"
 #include "posdata/consultas_pdv.h"
 #include "pos-model/statutory/anexos.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "records/parametros.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
 
 using consultas::Texto;

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"

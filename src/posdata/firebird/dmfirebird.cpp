@@ -3,7 +3,7 @@
 
 #include "core/conexao.h"
 #include "core/globais.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -15,7 +15,7 @@
 #include "posdata/firebird/alcance.h"
 #include "posdata/firebird/catalogo.h"
 #include "posdata/firebird/storedproc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 std::string CodEmpresa(const TParamsEcf& params) {

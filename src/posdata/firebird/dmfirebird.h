@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 namespace plat::db {
 class Connection;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

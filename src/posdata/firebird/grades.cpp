@@ -6,11 +6,11 @@
 #include "platform/data/dataset.h"
 #include "platform/format/format.h"
 #include "pos-model/produto.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Texto;
 

@@ -3,7 +3,7 @@
 // "D" (C550) and coupons on the goods side (C600).
 #include <memory>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"

@@ -5,7 +5,7 @@
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
 #include "parameters/parametrosbo.h"

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"

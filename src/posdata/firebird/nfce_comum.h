@@ -2,8 +2,8 @@
 // What the electronic-note files of the data module share (not part of the module's surface).
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"

@@ -7,7 +7,7 @@
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "fiscal-helpers/fusohorario.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"

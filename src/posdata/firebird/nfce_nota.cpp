@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
 #include "parameters/parametrosbo.h"
@@ -30,7 +30,7 @@
 #include "posdata/firebird/nfce_comum.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "records/parametros.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
 using consultas::Texto;

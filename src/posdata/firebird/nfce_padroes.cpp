@@ -4,7 +4,7 @@
 #include "pos-model/cupom/novartis.h"
 #include "pos-model/produto.h"
 #include "platform/data/dataset.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 
 std::unique_ptr<TControleNFCe> TDmPdvFisc::CriaControleNFCe() { return nullptr; }
 std::unique_ptr<TControleNFSe> TDmPdvFisc::CriaControleNFSe() { return nullptr; }

@@ -7,7 +7,7 @@
 
 #include "core/conexao.h"
 #include "core/listagenerica.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -29,7 +29,7 @@
 #include "records/paranf.h"
 #include "records/parametros.h"
 #include "records/sessao.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Numero;
 using consultas::Texto;

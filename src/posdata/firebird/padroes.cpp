@@ -4,10 +4,10 @@
 #include <fstream>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/data/dataset.h"
 #include "platform/format/format.h"
 #include "platform/os/files.h"
@@ -15,8 +15,8 @@
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "posdata/dmpdvfisc.h"
-#include "posdata/itensvendidos.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "posdata-interface/itensvendidos.h"
 #include "posdata/tipos_pendentes.h"
 #include "pos-model/statutory/atocotepe.h"
 #include "pos-model/statutory/pdvfisc.h"
@@ -32,10 +32,10 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-records/documents/gravalog.h"
 #include "records/financeiro.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "sync/sincronizacaojava.h"
 #include "platform/db/db.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 TDmPdvFisc::~TDmPdvFisc() = default;
 

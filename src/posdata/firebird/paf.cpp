@@ -8,7 +8,7 @@
 #include <set>
 
 #include "dav/gravalogdao.h"
-#include "devices/tipoformapagamento.h"
+#include "pos-records/finance/tipoformapagamento.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -24,7 +24,7 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/paf_comum.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 #include <exception>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace paf {
 

@@ -2,13 +2,13 @@
 // the digest of the row as stored, and the re-recording of a J1 as cancelled.
 #include <memory>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Numero;
 using consultas::Texto;

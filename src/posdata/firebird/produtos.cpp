@@ -20,7 +20,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "records/perfilimposto.h"
 #include "records/produto.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::CabeNaColuna;
 using consultas::Inteiro;

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
@@ -18,7 +18,7 @@
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace recebiveis {
 

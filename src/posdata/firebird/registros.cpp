@@ -8,11 +8,11 @@
 #include "platform/format/format.h"
 #include "pos-model/consultas.h"
 #include "posdata/consultas_pdv.h"
-#include "posdata/controles.h"
+#include "posdata-interface/controles.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
 
 using consultas::Texto;

@@ -9,7 +9,7 @@
 #include "core/funcoes.h"
 #include "dav/cheque.h"
 #include "dav/documentokit.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "dav/liberacaoentrega.h"
 #include "dav/pedidobo.h"
 #include "parameters/parametrosbo.h"
@@ -30,7 +30,7 @@
 #include "pos-stock/products/kit.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/vendas_comum.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
 using consultas::Numero;

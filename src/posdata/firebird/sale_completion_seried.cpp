@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -20,7 +20,7 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/vendas_comum.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dav/cheque.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -23,7 +23,7 @@
 #include "posdata/firebird/recebiveis_comum.h"
 #include "posdata/firebird/vendas_comum.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

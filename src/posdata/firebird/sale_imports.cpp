@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "dav/pedidobo.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
@@ -26,7 +26,7 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
 using consultas::Numero;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
@@ -26,7 +26,7 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/recebiveis_comum.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Inteiro;
 using consultas::Numero;

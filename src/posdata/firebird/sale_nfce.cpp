@@ -9,7 +9,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "dav/cheque.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"
 #include "dav/valoresdescontoatacado.h"
@@ -36,8 +36,8 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/nfce_comum.h"
 #include "records/paranf.h"
-#include "sync-host/general/aliquotaissatividade.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/aliquotaissatividade.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Numero;
 using consultas::Texto;

@@ -2,7 +2,7 @@
 // the mark of a customer registered here and the customer by a caller's filter.
 #include <memory>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
@@ -11,7 +11,7 @@
 #include "pos-model/registros.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 using consultas::Texto;
 

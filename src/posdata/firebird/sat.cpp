@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

@@ -6,7 +6,7 @@
 #include "posdata/firebird/catalogo.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 int TDmFireBird::BuscaIdUsuarioJava(const std::string& Arg1) {
     const std::string codigo = TFuncoesMirvano().ZerosEsquerda(Arg1, 5);

@@ -14,7 +14,7 @@
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 std::string TDmFireBird::BuscaReferenciaAtual(const std::string& ReferenciaAntiga, const std::string& Tipo) {
     const bool referencia = Tipo == "R";

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "core/funcoes.h"
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"

@@ -1,6 +1,6 @@
 // Customer debt, credit limit, cheque and bank checks.
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -11,7 +11,7 @@
 #include "posdata/firebird/catalogo.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/storedproc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 std::string CodEmpresa(const TParamsEcf& params) {

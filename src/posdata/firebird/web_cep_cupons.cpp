@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "devices/jiximp.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -11,7 +11,7 @@
 #include "pos-model/utilpdv.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 
 int TDmFireBird::BuscaIdUsuarioJavaPorUsuario(const std::string& Usuario) {
     try {

@@ -9,8 +9,8 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "general/funcoesmirvano.h"
+#include "bindings/sync/importapedidojava.h"
 
 std::string TDmFireBird::BuscaCidade(const std::string& CodMunicipio, const std::string& Cidade,
                                      const std::string& Estado) {

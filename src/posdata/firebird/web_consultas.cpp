@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
@@ -18,8 +18,8 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
 #include "pos-records/tax/cst.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "general/funcoesmirvano.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

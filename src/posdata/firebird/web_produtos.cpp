@@ -3,7 +3,7 @@
 // tax-data version guard. Nothing here opens a transaction: the writes belong to the caller's.
 #include <memory>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -14,8 +14,8 @@
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/web_comum.h"
-#include "sync-host/general/funcoesmirvano.h"
-#include "sync/ws/importapedidojava.h"
+#include "general/funcoesmirvano.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

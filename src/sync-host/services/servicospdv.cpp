@@ -10,7 +10,7 @@
 #include "platform/soaprpc/soaprpc.h"
 #include "platform/text/text.h"
 #include "pos-model/paramsecf.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace rpc = plat::soap::rpc;
 

@@ -15,7 +15,7 @@
 #include "pos-model/paramsecf.h"
 #include "parameters/parametrosbo.h"
 #include "records/parametros.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-host/services/webversoesclientes.h"
 
 std::string VersaoSistema;

@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "devices/bematech/bemamodelos.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/datetime/datetime.h"
 #include "platform/text/text.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 
 #include "devices/bematech/bematech.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -19,10 +19,10 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "devices/bematech/bemavariantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"

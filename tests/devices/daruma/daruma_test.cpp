@@ -19,7 +19,7 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

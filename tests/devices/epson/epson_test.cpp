@@ -16,10 +16,10 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "pos-model/dadosreducaoz.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The Sweda IFS-9000 drivers end to end against the "SWECF.DLL" emulator: the commands they send.
 #include <gtest/gtest.h>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda9000.h"
 #include "platform/datetime/datetime.h"

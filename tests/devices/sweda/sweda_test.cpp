@@ -7,7 +7,7 @@
 
 #include "dav/cheque.h"
 #include "devices/bematech/comprovantes.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
 #include "platform/base/exception.h"

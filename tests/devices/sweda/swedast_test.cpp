@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/swedast.h"
 #include "platform/datetime/datetime.h"
@@ -15,7 +15,7 @@
 #include "pos-model/dadosreducaoz.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/registrodispositivos.h"
 #include "devices/urano/urano.h"
 #include "platform/datetime/datetime.h"

@@ -14,7 +14,7 @@
 
 #include "core/conexao.h"
 #include "parameters/parametrosbo.h"
-#include "devices/controlepdv.h"
+#include "devices-interface/controlepdv.h"
 #include "devices/eletronicos/configuracaonfce.h"
 #include "devices/naofiscal/naofiscal.h"
 #include "fiscal-docs/danfe/controlenfcecompleto.h"

@@ -14,7 +14,7 @@
 #include "pos-records/documents/vendpdv.h"
 #include "records/filiais.h"
 #include "pos-stock/products/descontoatacado.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "support/posdata.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include "pos-model/statutory/atocotepe.h"
 #include "pos-model/statutory/davemitidos.h"
 #include "pos-model/statutory/registrospafecf.h"
-#include "posdata/dmpdvfisc.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "posdata-interface/dmpdvfisc.h"
+#include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
 #include "../pastaexe.h"
 

@@ -12,7 +12,7 @@
 #include "pos-model/consultas.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/ui/senhalib.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "../pastaexe.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "support/testdb.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync-host/import/importacadastros.h"
 
 namespace fs = std::filesystem;

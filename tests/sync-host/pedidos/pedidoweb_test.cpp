@@ -16,7 +16,7 @@
 #include "standin/pedidosweb.h"
 #include "support/posdata.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "standin/standin.h"
 #include "support/hostilepeer.h"
 #include "sync-host/services/servicospdv.h"
-#include "sync/ws/importapedidojava.h"
+#include "bindings/sync/importapedidojava.h"
 
 namespace {
 

@@ -3,14 +3,14 @@
 #include <memory>
 #include <string>
 
-#include "devices/controlepdv.h"
-#include "devices/jiximp.h"
+#include "devices-interface/controlepdv.h"
+#include "devices-interface/jiximp.h"
 #include "platform/db/db.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
 #include "support/testdb.h"
 #include "sync-payloads/auxiliarsincronizacao.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 
 namespace payloadteste {
 

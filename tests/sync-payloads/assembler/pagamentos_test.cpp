@@ -2,7 +2,7 @@
 
 #include "platform/db/db.h"
 #include "pos-model/registros.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "sync-payloads/assembler/ambiente.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync/sincronizacaojava.h"

@@ -3,7 +3,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "records/vendas.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "sync-payloads/assembler/ambiente.h"
 #include "sync-payloads/bindings/cliente.h"
 #include "sync-payloads/bindings/cupom.h"

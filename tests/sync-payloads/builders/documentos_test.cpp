@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/db.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-model/registros.h"
 #include "sync-payloads/assembler/ambiente.h"
 #include "sync-payloads/bindings/cupom.h"

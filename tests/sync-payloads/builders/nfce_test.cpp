@@ -6,7 +6,7 @@
 
 #include "nfceapistandin.h"
 #include "platform/db/db.h"
-#include "posdata/dmpdvfisc.h"
+#include "posdata-interface/dmpdvfisc.h"
 #include "pos-model/registros.h"
 #include "sync-payloads/assembler/ambiente.h"
 #include "sync-payloads/bindings/cupom.h"

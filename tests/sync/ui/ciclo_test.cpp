@@ -25,7 +25,7 @@
 #include "records/sessao.h"
 #include "standin/standin.h"
 #include "support/testdb.h"
-#include "sync-host/general/funcoesmirvano.h"
+#include "general/funcoesmirvano.h"
 #include "sync/sincronizacaojava.h"
 #include "sync/ui/interfacesincronizador.h"
 

@@ -6,7 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-records/stock/erros.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "backoffice/lookups/cepservice.h"
 
 MV_PUBLISHED(TLocalEntrega,

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/data/rowset.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "backoffice/customer-satellites/ficha/fotocliente.h"
 #include "backoffice/customer-satellites/ficha/localentrega.h"
 #include "comum.h"

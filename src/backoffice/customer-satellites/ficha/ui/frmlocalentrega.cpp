@@ -26,9 +26,9 @@
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
-#include "sync-host/shared-additions/cidades.h"
+#include "general/cidades.h"
 #include "backoffice/customer-satellites/ficha/localentrega.h"
-#include "backoffice/customer-satellites/ui/listasuspensa.h"
+#include "backoffice/customer-satellites/listasuspensa.h"
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/lookups/cepservice.h"
 

@@ -20,7 +20,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
-#include "sync-host/shared-additions/cadusuadao.h"
+#include "general/cadusuadao.h"
 
 using plat::qt::ToQString;
 
