@@ -28,7 +28,7 @@
 #include "records/sessao.h"
 #include "general/cidades.h"
 #include "backoffice/customer-satellites/ficha/localentrega.h"
-#include "backoffice/customer-satellites/listasuspensa.h"
+#include "backoffice/customer-satellites/ui/listasuspensa.h"
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/lookups/cepservice.h"
 
