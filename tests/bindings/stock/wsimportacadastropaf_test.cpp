@@ -7,6 +7,7 @@
 #include "platform/soap/soapclient.h"
 #include "standin/importacadastro.h"
 #include "support/hostilepeer.h"
+#include "support/soaphostil.h"
 
 namespace {
 
@@ -127,43 +128,12 @@ TEST(EstoqueHostil, EachMisbehaviourOfTheServiceEndsTheImportWithAFailure) {
     hostil::Opcoes outro;
     outro.endereco = "127.0.0.2";
     hostil::HostilePeer outroServidor(outro);
-    hostil::Resposta html;
-    html.tipo = "text/html";
-    html.corpo = "<html><body>Portal de acesso</body></html>";
-    hostil::Resposta cortada;
-    cortada.tipo = "text/xml";
-    cortada.corpo = plat::soap::BuildResponseEnvelope(est::kNamespaceWSImportaCadastroPAF,
-                                                      plat::soap::XmlNode("ImportaProdutosResponse"));
-    cortada.corpo.resize(cortada.corpo.size() / 2);
-    cortada.cortada = true;
-    hostil::Resposta outraOperacao;
-    outraOperacao.tipo = "text/xml";
-    outraOperacao.corpo = plat::soap::BuildResponseEnvelope(est::kNamespaceWSImportaCadastroPAF,
-                                                            plat::soap::XmlNode("ImportaClientesResponse"));
     hostil::Opcoes tls;
     tls.certificadoPem = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
     tls.chavePem = std::string(MV_WS_TEST_DATA) + "/localhost.key";
-
-    using K = plat::soap::ETransportError::Kind;
-    struct Caso {
-        const char* nome;
-        hostil::Comportamento servico;  // what the endpoint does; the WSDL is served sound
-        K tipo;
-        bool tls = false;
-    } casos[] = {
-        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), K::TooLarge},
-        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota), K::Timeout},
-        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), K::Timeout},
-        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), K::Protocol},
-        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), K::Protocol},
-        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), K::Protocol},
-        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/soap")), K::Http},
-        {"página html com 200", hostil::Comportamento::Com(html), K::Protocol},
-        {"envelope cortado", hostil::Comportamento::Com(cortada), K::Protocol},
-        {"resposta de outra operação", hostil::Comportamento::Com(outraOperacao), K::Protocol},
-        {"wsdl https com serviço em http", hostil::Comportamento::Com(outraOperacao), K::Scheme, true},
-    };
-    for (const Caso& c : casos) {
+    const auto casos = hostil::CasosSoap(outroServidor.Url("/soap"), est::kNamespaceWSImportaCadastroPAF,
+                                         "ImportaProdutosResponse", "ImportaClientesResponse");
+    for (const hostil::CasoSoap& c : casos) {
         SCOPED_TRACE(c.nome);
         hostil::HostilePeer peer(c.tls ? tls : hostil::Opcoes{});
         const std::string host = c.tls ? "localhost" : "";

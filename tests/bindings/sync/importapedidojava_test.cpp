@@ -9,6 +9,7 @@
 #include "platform/soap/soapclient.h"
 #include "standin/standin.h"
 #include "support/hostilepeer.h"
+#include "support/soaphostil.h"
 #include "bindings/sync/importapedidojava.h"
 
 using plat::soap::ESOAPFault;
@@ -352,50 +353,17 @@ TEST(PortHostil, EachMisbehaviourOfTheServiceEndsThePageRequestWithAFailure) {
     hostil::Opcoes outro;
     outro.endereco = "127.0.0.2";
     hostil::HostilePeer outroServidor(outro);
-    hostil::Resposta html;
-    html.tipo = "text/html";
-    html.corpo = "<html><body>Portal de acesso</body></html>";
-    hostil::Resposta cortada;
-    cortada.tipo = "text/xml";
-    cortada.corpo = plat::soap::BuildResponseEnvelope(
-        standin::kNamespacePadrao,
-        plat::soap::XmlNode("sincronizaDadosCSTJavaResponse"));
-    cortada.corpo.resize(cortada.corpo.size() / 2);
-    cortada.cortada = true;
     hostil::Resposta semCorpo;
     semCorpo.tipo = "text/xml";
     semCorpo.corpo = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
                      "<SOAP-ENV:Body/></SOAP-ENV:Envelope>";
-    hostil::Resposta outraOperacao;
-    outraOperacao.tipo = "text/xml";
-    outraOperacao.corpo = plat::soap::BuildResponseEnvelope(standin::kNamespacePadrao,
-                                                            plat::soap::XmlNode("testaConexaoServidorResponse"));
-
     hostil::Opcoes tls;
     tls.certificadoPem = std::string(MV_WS_TEST_DATA) + "/localhost.crt";
     tls.chavePem = std::string(MV_WS_TEST_DATA) + "/localhost.key";
-
-    using K = ETransportError::Kind;
-    struct Caso {
-        const char* nome;
-        hostil::Comportamento servico;  // what the endpoint does; the WSDL is served sound
-        K tipo;
-        bool tls = false;
-    } casos[] = {
-        {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), K::TooLarge},
-        {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota), K::Timeout},
-        {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), K::Timeout},
-        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), K::Protocol},
-        {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), K::Protocol},
-        {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), K::Protocol},
-        {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/servico")), K::Http},
-        {"página html com 200", hostil::Comportamento::Com(html), K::Protocol},
-        {"envelope cortado", hostil::Comportamento::Com(cortada), K::Protocol},
-        {"envelope sem corpo", hostil::Comportamento::Com(semCorpo), K::Protocol},
-        {"resposta de outra operação", hostil::Comportamento::Com(outraOperacao), K::Protocol},
-        {"wsdl https com serviço em http", hostil::Comportamento::Com(outraOperacao), K::Scheme, true},
-    };
-    for (const Caso& c : casos) {
+    auto casos = hostil::CasosSoap(outroServidor.Url("/servico"), standin::kNamespacePadrao,
+                                   "sincronizaDadosCSTJavaResponse", "testaConexaoServidorResponse");
+    casos.push_back({"envelope sem corpo", hostil::Comportamento::Com(semCorpo), ETransportError::Kind::Protocol});
+    for (const hostil::CasoSoap& c : casos) {
         SCOPED_TRACE(c.nome);
         hostil::Opcoes opcoes;
         if (c.tls) opcoes = tls;
