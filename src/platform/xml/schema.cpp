@@ -246,8 +246,10 @@ SchemaCheck SchemaSet::ValidateText(const std::string& text) const {
         Collector ignorado;
         xmlSchemaSetValidStructuredErrors(vc, OnErrorMut, &ignorado);
         xmlSetStructuredErrorFunc(&ignorado, OnErrorMut);
+        // A copy, not a static buffer over the text: on a static one libxml2 2.9 ends the check of
+        // a refused document with an internal error and goes on reading names it has freed.
         xmlParserInputBufferPtr entrada =
-            xmlParserInputBufferCreateStatic(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
+            xmlParserInputBufferCreateMem(text.data(), static_cast<int>(text.size()), XML_CHAR_ENCODING_NONE);
         const int rc = entrada ? xmlSchemaValidateStream(vc, entrada, XML_CHAR_ENCODING_NONE, nullptr, nullptr) : -1;
         xmlSetStructuredErrorFunc(nullptr, nullptr);
         xmlSchemaFreeValidCtxt(vc);

@@ -90,4 +90,24 @@ TEST_F(SchemaTest, AMissingSchemaFileRaises) {
     EXPECT_THROW(plat::xml::SchemaSet::Load("urn:t", {(pasta / "falta.xsd").string()}), plat::Exception);
 }
 
+// The official set refuses an invoice that still lacks its signature, and says what is missing.
+// Checking such a text while reading it once made libxml2 read memory it had just freed (a crash
+// in a process that had validated other documents before); CTest's memcheck entry runs this
+// case under valgrind.
+TEST_F(SchemaTest, AnUnsignedOfficialInvoiceIsRefusedForItsMissingSignature) {
+    const std::string dir = MV_NFE_SCHEMA_DIR;
+    auto s = plat::xml::SchemaSet::Load(
+        "http://www.portalfiscal.inf.br/nfe", {dir + "/nfe_v4.00.xsd", dir + "/leiauteNFe_v4.00.xsd", dir + "/tiposBasico_v4.00.xsd",
+                                               dir + "/DFeTiposBasicos_v1.00.xsd", dir + "/xmldsig-core-schema_v1.01.xsd"});
+    for (const char* nome : {"xml_nfe_venda.xml", "xml_nfe_importacao.xml", "xml_nfe_combustivel.xml"}) {
+        SCOPED_TRACE(nome);
+        const std::string texto = plat::ReadFileBytes((fs::path(MV_NFE_FIXTURES) / nome).string());
+        for (int vez = 0; vez < 3; ++vez) {
+            const auto r = s->ValidateText(texto);
+            EXPECT_FALSE(r.valid);
+            EXPECT_NE(r.reason.find("Signature"), std::string::npos) << r.reason;
+        }
+    }
+}
+
 } // namespace
