@@ -89,6 +89,7 @@ public:
     }
     ~TTillFixture() {
         Dm.reset();
+        semente_.reset();
         TParametrosBO::ResetInstance();
         DefineControlePDV(nullptr);
         DefineImpressoraFiscal(nullptr);
@@ -98,11 +99,19 @@ public:
         std::filesystem::remove_all(pasta_, ec);
     }
 
-    // Runs a statement on a connection of its own (seeding before the module exists).
+    // Runs a statement on a connection of its own (seeding before the module exists). Until the
+    // module attaches, one seeding connection serves every statement: each attachment to a
+    // database nobody holds starts the engine's database anew (lock and event files, page cache),
+    // which costs more than most tests.
     void Executa(const std::string& sql) {
-        auto c = db_.Connect();
-        c->ExecuteDirect(sql);
-        c->Close();
+        if (Dm) {
+            auto c = db_.Connect();
+            c->ExecuteDirect(sql);
+            c->Close();
+            return;
+        }
+        if (!semente_) semente_ = db_.Connect();
+        semente_->ExecuteDirect(sql);
     }
     // The rows a till needs to start without alerts: its PARAMECF row (company "01", 5 days of
     // grace), the search keys, and empty rows of PARAWEB, PARAFAT and PARAREC.
@@ -117,6 +126,7 @@ public:
     }
     TDmFireBird& CriaDm(TDmFireBird::THostResponde responde = {}) {
         Dm = std::make_unique<TDmFireBird>(*Params, std::move(responde));
+        semente_.reset();
         return *Dm;
     }
     const TestDatabase& Banco() const { return db_; }
@@ -134,6 +144,7 @@ private:
         return n;
     }
     TestDatabase db_;
+    std::unique_ptr<plat::db::Connection> semente_;
     std::filesystem::path pasta_;
 };
 
