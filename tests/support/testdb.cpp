@@ -41,26 +41,44 @@ TestDatabase::TestDatabase(const std::string& templateName) {
     fs::path from = TemplatePath(templateName);
     path_ = UniquePath();
     fs::copy_file(from, path_, fs::copy_options::overwrite_existing);
+    mantida_ = Connect();
 }
 
-TestDatabase TestDatabase::Legacy() { return TestDatabase("template-legacy.fdb"); }
+void TestDatabase::ReleaseForOtherProcesses() {
+    if (mantida_) {
+        mantida_->Close();
+        mantida_.reset();
+    }
+}
 
-TestDatabase::~TestDatabase() {
+void TestDatabase::Release() {
+    if (mantida_) {
+        try {
+            mantida_->Close();
+        } catch (...) {
+        }
+        mantida_.reset();
+    }
     if (!path_.empty()) {
         std::error_code ec;
         fs::remove(path_, ec);
     }
 }
 
-TestDatabase::TestDatabase(TestDatabase&& other) noexcept : path_(std::move(other.path_)) { other.path_.clear(); }
+TestDatabase TestDatabase::Legacy() { return TestDatabase("template-legacy.fdb"); }
+
+TestDatabase::~TestDatabase() { Release(); }
+
+TestDatabase::TestDatabase(TestDatabase&& other) noexcept
+    : path_(std::move(other.path_)), mantida_(std::move(other.mantida_)) {
+    other.path_.clear();
+}
 
 TestDatabase& TestDatabase::operator=(TestDatabase&& other) noexcept {
     if (this != &other) {
-        if (!path_.empty()) {
-            std::error_code ec;
-            fs::remove(path_, ec);
-        }
+        Release();
         path_ = std::move(other.path_);
+        mantida_ = std::move(other.mantida_);
         other.path_.clear();
     }
     return *this;

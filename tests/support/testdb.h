@@ -24,10 +24,18 @@ public:
     plat::db::TConnectionParams Params() const;
     // A new open connection; close or destroy it before the database goes.
     std::unique_ptr<plat::db::Connection> Connect() const;
+    // Lets the database go, for a test whose child processes attach to it: the embedded engine of
+    // one process holds a database it has open against every other process.
+    void ReleaseForOtherProcesses();
 
 private:
     explicit TestDatabase(const std::string& templateName);
+    void Release();
     std::string path_;
+    // Held from the copy to the end: the engine opens a database when its first attachment comes
+    // and closes it (lock, event and monitor files, page cache) when its last one goes, which
+    // costs more than most tests; with this one held, the test's own attachments come and go cheaply.
+    std::unique_ptr<plat::db::Connection> mantida_;
 };
 
 } // namespace mvtest

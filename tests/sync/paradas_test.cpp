@@ -166,6 +166,7 @@ protected:
         auto c = b->Connect();
         AplicaDemo(*c);
         c->Close();
+        b->ReleaseForOtherProcesses();
         return b;
     }
 
