@@ -5,7 +5,7 @@
 #include "dav/documentokit.h"
 #include "devices-interface/controlepdv.h"
 #include "platform/base/exception.h"
-#include "pos-stock/products/kit.h"
+#include "stock-products/kit.h"
 #include "posdata-interface/dmpdvfisc.h"
 
 std::unique_ptr<TDocumentokit> TControlePDV::criaDocumentoKit(const TKitcab& kit, int numero) {

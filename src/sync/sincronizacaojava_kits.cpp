@@ -10,7 +10,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-records/products/produtodao.h"
-#include "pos-stock/products/kit.h"
+#include "stock-products/kit.h"
 #include "records/produto.h"
 #include "sync/logsincronizacaojava.h"
 #include "sync/sincronizacaojava.h"

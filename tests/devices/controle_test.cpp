@@ -22,7 +22,7 @@
 #include "pos-model/demaisdocumentos.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"
-#include "pos-stock/products/kit.h"
+#include "stock-products/kit.h"
 #include "support/posdata.h"
 
 namespace {

@@ -142,7 +142,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"general/funcoesmirvano.h", "general"},
         {"posdata/firebird/padroes.cpp", "posdata"},
         {"nfe/sending/emissaonfe.cpp", "nfe"},
-        {"nfe/bindings/protnfe.h", "nfe/bindings"},
+        {"bindings/nfe/protnfe.h", "bindings"},
         {"pos-model/item.h", "pos-model"},
         {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
         {"dav/escritores/dav.h", "dav/escritores"},

@@ -4,8 +4,8 @@
 #include "dav/valoresdescontoatacado.h"
 #include "pos-records/stock/estoque.h"
 #include "pos-stock/estoquefixture.h"
-#include "pos-stock/products/descontoatacado.h"
-#include "pos-stock/products/kit.h"
+#include "stock-products/descontoatacado.h"
+#include "stock-products/kit.h"
 
 namespace {
 

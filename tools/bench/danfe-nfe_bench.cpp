@@ -17,7 +17,7 @@
 
 #include "core/conexao.h"
 #include "direto.h"
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 #include "nfe/danfe/danfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 // decoded or checked. The batch-receipt and the status-query answers both use this set.
 // They are the NF-e signature classes, but an XPath item of a transform is read as its text
 // (an item without text reads "").
-#include "nfe/bindings/signature.h"
+#include "bindings/nfe/signature.h"
 
 namespace answerSignature {
 using xmlDSig::TXMLCanonicalizationMethod;

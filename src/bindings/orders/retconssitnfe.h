@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bindings/orders/answer_signature.h"
-#include "nfe/bindings/protnfe.h"
+#include "bindings/nfe/protnfe.h"
 #include "platform/xml/xml.h"
 
 namespace retConsSitNFeXsd {

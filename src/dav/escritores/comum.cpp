@@ -10,7 +10,7 @@
 #include "pos-records/products/compprod.h"
 #include "pos-records/stock/lotesdao.h"
 #include "pos-stock/estoquebo.h"
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 #include "records/cadusua.h"
 #include "records/contser.h"
 #include "records/filiais.h"

@@ -1,7 +1,7 @@
 #include "fiscal-docs/danfe/notadanfe.h"
 
 #include "fiscal-docs/nfe310.h"
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 #include "platform/format/format.h"
 
 namespace {

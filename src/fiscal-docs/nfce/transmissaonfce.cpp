@@ -16,7 +16,7 @@
 #include "fiscal-docs/nfce/execucaonfce.h"
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/nfce/retconsrecinfenfce.h"
-#include "nfe/bindings/retenvinfe.h"
+#include "bindings/nfe/retenvinfe.h"
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/log.h"

@@ -5,7 +5,7 @@
 #include <typeinfo>
 
 #include "core/conexao.h"
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/envionfe.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "core/funcoes.h"
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"

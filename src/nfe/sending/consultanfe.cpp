@@ -4,7 +4,7 @@
 #include "bindings/orders/retconssitnfe.h"
 #include "core/conexao.h"
 #include "fiscal-helpers/fusohorario.h"
-#include "nfe/bindings/retconsstatserv.h"
+#include "bindings/nfe/retconsstatserv.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"
 #include "nfe/sending/assinador.h"

@@ -7,7 +7,7 @@
 #include <map>
 
 #include "fiscal-helpers/fusohorario.h"
-#include "nfe/bindings/retenvevento.h"
+#include "bindings/nfe/retenvevento.h"
 #include "nfe/engine/contextonfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/engine/mensagemnfe.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/funcoes.h"
-#include "nfe/bindings/nfe_taxes.h"
+#include "bindings/nfe/nfe_taxes.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/assinador.h"
 #include "nfe/sending/utilnfe.h"

@@ -1,6 +1,6 @@
 #include "pos-model/cupom/descontoatacadodao.h"
 
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 
 TProdutodescontoatacadoDAO::TProdutodescontoatacadoDAO(plat::db::Connection& conexao)
     : TGenericDAO(conexao, "PRODUTODESCONTOATACADO", TProdutodescontoatacado::StaticClassInfo()) {}

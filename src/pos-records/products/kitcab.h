@@ -1,7 +1,7 @@
 #pragma once
 // The kit model: a kit header (KITCAB) with its sale figures and its components (KITITEM). Kept
 // below the sale model, which holds a kit header on each sale line; the stock side reads and
-// writes them (pos-stock/products/kit.h).
+// writes them (stock-products/kit.h).
 #include <memory>
 #include <string>
 

@@ -12,7 +12,7 @@
 #include "pos-records/products/produniddao.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-records/tax/cst.h"
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 #include "pos-tax/codigobeneficiocontroller.h"
 #include "pos-tax/perfilimpostocontroller.h"
 #include "posdata/firebird/catalogo_consultas.h"

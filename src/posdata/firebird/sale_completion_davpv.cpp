@@ -27,7 +27,7 @@
 #include "pos-model/registros.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "pos-records/stock/seriaislotescupom.h"
-#include "pos-stock/products/kit.h"
+#include "stock-products/kit.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/vendas_comum.h"
 #include "general/funcoesmirvano.h"

@@ -15,7 +15,7 @@
 #include "dav/valoresdescontoatacado.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"

@@ -10,7 +10,7 @@
 #include "pos-model/cupom/descontoatacadodao.h"
 #include "pos-model/produto.h"
 #include "pos-records/products/csosnporproduto.h"
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

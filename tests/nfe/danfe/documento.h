@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 
 namespace danfetest {
 

@@ -1,5 +1,5 @@
 // Documents the builder writes, read back through the NF-e view as the DANFE reads them.
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 #include "notasnfe.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "../engine/notasnfe.h"
-#include "nfe/bindings/nfe.h"
-#include "nfe/bindings/nfe_taxes.h"
+#include "bindings/nfe/nfe.h"
+#include "bindings/nfe/nfe_taxes.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"

@@ -13,7 +13,7 @@
 #include "pos-model/produto.h"
 #include "pos-records/documents/vendpdv.h"
 #include "records/filiais.h"
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "support/posdata.h"
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 #include "platform/xml/schema.h"
 
 namespace {
 
 std::string FixturePath(const std::string& name) {
     const char* root = std::getenv("MV_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/nfe/bindings/fixtures/" + name;
+    return std::string(root ? root : ".") + "/tests/bindings/nfe/fixtures/" + name;
 }
 
 std::string FileBytes(const std::string& path) {

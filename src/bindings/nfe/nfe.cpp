@@ -1,4 +1,4 @@
-#include "nfe/bindings/nfe.h"
+#include "bindings/nfe/nfe.h"
 
 namespace NFe {
 std::shared_ptr<TXMLTNFe> LoadNFe(const std::string& fileName) {

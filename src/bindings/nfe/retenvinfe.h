@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "nfe/bindings/protnfe.h"
-#include "nfe/bindings/signature.h"
+#include "bindings/nfe/protnfe.h"
+#include "bindings/nfe/signature.h"
 #include "platform/xml/xml.h"
 
 namespace retEnviNFe {

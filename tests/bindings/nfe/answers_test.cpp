@@ -4,16 +4,16 @@
 #include <fstream>
 #include <sstream>
 
-#include "nfe/bindings/retconsstatserv.h"
-#include "nfe/bindings/retenvevento.h"
-#include "nfe/bindings/retenvinfe.h"
+#include "bindings/nfe/retconsstatserv.h"
+#include "bindings/nfe/retenvevento.h"
+#include "bindings/nfe/retenvinfe.h"
 #include "platform/text/text.h"
 
 namespace {
 
 std::string FixturePath(const std::string& name) {
     const char* root = std::getenv("MV_SOURCE_DIR");
-    return std::string(root ? root : ".") + "/tests/nfe/bindings/fixtures/" + name;
+    return std::string(root ? root : ".") + "/tests/bindings/nfe/fixtures/" + name;
 }
 
 std::string FixtureText(const std::string& name) {

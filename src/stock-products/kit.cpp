@@ -1,4 +1,4 @@
-#include "pos-stock/products/kit.h"
+#include "stock-products/kit.h"
 
 #include <unordered_map>
 

@@ -12,12 +12,12 @@
 #include <memory>
 #include <string>
 
-#include "nfe/bindings/nfe_additional.h"
-#include "nfe/bindings/nfe_parties.h"
-#include "nfe/bindings/nfe_products.h"
-#include "nfe/bindings/nfe_taxes.h"
-#include "nfe/bindings/nfe_totals.h"
-#include "nfe/bindings/signature.h"
+#include "bindings/nfe/nfe_additional.h"
+#include "bindings/nfe/nfe_parties.h"
+#include "bindings/nfe/nfe_products.h"
+#include "bindings/nfe/nfe_taxes.h"
+#include "bindings/nfe/nfe_totals.h"
+#include "bindings/nfe/signature.h"
 #include "platform/xml/xml.h"
 
 namespace NFe {

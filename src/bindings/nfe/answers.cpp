@@ -1,6 +1,6 @@
-#include "nfe/bindings/retconsstatserv.h"
-#include "nfe/bindings/retenvevento.h"
-#include "nfe/bindings/retenvinfe.h"
+#include "bindings/nfe/retconsstatserv.h"
+#include "bindings/nfe/retenvevento.h"
+#include "bindings/nfe/retenvinfe.h"
 
 namespace retEnviNFe {
 std::shared_ptr<TXMLTRetEnviNFe> LoadretEnviNFe(const std::string& fileName) {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "nfe/bindings/signature.h"
+#include "bindings/nfe/signature.h"
 #include "platform/xml/xml.h"
 
 namespace retEnvEvento {

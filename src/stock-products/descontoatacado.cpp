@@ -1,4 +1,4 @@
-#include "pos-stock/products/descontoatacado.h"
+#include "stock-products/descontoatacado.h"
 
 #include "core/conexao.h"
 #include "dav/valoresdescontoatacado.h"
