@@ -145,7 +145,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"nfe/bindings/protnfe.h", "nfe/bindings"},
         {"pos-model/item.h", "pos-model"},
         {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
-        {"dav/escritores/dav.h", "dav/escritores"},
+        {"dav-documents/escritores/dav.h", "dav-documents"},
         {"bindings/sync/importapedidojava.h", "bindings"},
         {"devices-interface/jiximp.h", "devices-interface"},
     };
