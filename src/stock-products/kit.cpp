@@ -4,7 +4,7 @@
 
 #include "core/campoutil.h"
 #include "core/globais.h"
-#include "dav/itembo/itembo.h"
+#include "dav-items/itembo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

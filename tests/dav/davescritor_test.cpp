@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "dav/davpv.h"
-#include "dav/escritores/dav.h"
-#include "dav/escritores/vendabo.h"
+#include "dav-documents/escritores/dav.h"
+#include "dav-documents/escritores/vendabo.h"
 #include "dav/pedidoc.h"
 #include "dav/venda.h"
 #include "davfixture.h"

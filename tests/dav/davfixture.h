@@ -8,7 +8,7 @@
 
 #include "core/conexao.h"
 #include "dav/comissaoescalonada.h"
-#include "dav/itembo/itembo.h"
+#include "dav-items/itembo.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"

@@ -2,11 +2,11 @@
 
 #include <functional>
 
-#include "dav/escritores/dav.h"
-#include "dav/escritores/davfaturado.h"
-#include "dav/escritores/davorcamento.h"
-#include "dav/escritores/davprevenda.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/escritores/dav.h"
+#include "dav-documents/escritores/davfaturado.h"
+#include "dav-documents/escritores/davorcamento.h"
+#include "dav-documents/escritores/davprevenda.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "dav/condpag.h"
 #include "dav/davpv.h"
 #include "dav/pedidoc.h"

@@ -6,8 +6,8 @@
 #include <functional>
 #include <unistd.h>
 
-#include "dav/baixa/cancelafatur.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/cancelafatur.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "dav/pedidoc.h"
 #include "dav/venda.h"
 #include "davfixture.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "dav/comissaoescalonada.h"
-#include "dav/itembo/itembo.h"
+#include "dav-items/itembo.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"
 #include "dav/venda.h"

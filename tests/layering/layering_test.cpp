@@ -145,7 +145,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"bindings/nfe/protnfe.h", "bindings"},
         {"pos-model/item.h", "pos-model"},
         {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
-        {"dav/escritores/dav.h", "dav/escritores"},
+        {"dav-documents/escritores/dav.h", "dav-documents"},
         {"bindings/sync/importapedidojava.h", "bindings"},
         {"devices-interface/jiximp.h", "devices-interface"},
     };

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/conexao.h"
-#include "dav/itembo/itembo.h"
+#include "dav-items/itembo.h"
 #include "dav/venda.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

@@ -3,7 +3,7 @@
 // registers.
 #include <gtest/gtest.h>
 
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "records/sessao.h"
 #include "platform/base/exception.h"
 #include "pos-model/dadosreducaoz.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"

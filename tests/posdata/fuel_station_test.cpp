@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/data/dataset.h"

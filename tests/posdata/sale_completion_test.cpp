@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/conexao.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "dav/cheque.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"

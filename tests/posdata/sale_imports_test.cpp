@@ -18,7 +18,7 @@
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "parameters/parametrosbo.h"
 #include "pos-model/consultas.h"
 #include "pos-model/cupom/encerramento.h"

@@ -9,7 +9,7 @@
 
 #include "platform/base/exception.h"
 #include "core/funcoes.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "dav/cheque.h"
 #include "devices/eletronicos/controlenfce.h"
 #include "fiscal-docs/sat.h"

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "core/conexao.h"
-#include "dav/escritores/dav.h"
-#include "dav/itembo/itembo.h"
+#include "dav-documents/escritores/dav.h"
+#include "dav-items/itembo.h"
 #include "dav/pedidoc.h"
 #include "dav/venda.h"
 #include "direto.h"

@@ -1,6 +1,6 @@
 #include "posdata/firebird/estoque_base.h"
 
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 
 namespace estoquebase {
 bool PossuiItensABaixar(const std::string& codProd) { return TItemBaixarBO::get().possuiItensABaixar(codProd); }

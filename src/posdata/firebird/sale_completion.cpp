@@ -3,7 +3,7 @@
 // of an order item, and the release of an imported order's stock reservation.
 #include <memory>
 
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "parameters/parametrosbo.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"

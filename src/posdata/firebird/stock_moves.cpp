@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/conexao.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "pos-model/item.h"
 #include "records/produto.h"
 #include "platform/base/exception.h"

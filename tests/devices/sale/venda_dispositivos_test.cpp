@@ -12,7 +12,7 @@
 #include "devices/digiarte/digiarte.h"
 #include "devices/epson/epson.h"
 #include "devices/sweda/sweda.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "platform/db/db.h"
 #include "pos-model/cupom/encerramento.h"
 #include "pos-model/produto.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/conexao.h"
-#include "dav/escritores/dav.h"
-#include "dav/escritores/davfaturado.h"
-#include "dav/escritores/davorcamento.h"
-#include "dav/escritores/davprevenda.h"
+#include "dav-documents/escritores/dav.h"
+#include "dav-documents/escritores/davfaturado.h"
+#include "dav-documents/escritores/davorcamento.h"
+#include "dav-documents/escritores/davprevenda.h"
 #include "dav/venda.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"

@@ -1,10 +1,10 @@
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 
 #include <cmath>
 
 #include "core/conexao.h"
 #include "core/funcoes.h"
-#include "dav/baixa/cancelafatur.h"
+#include "dav-documents/baixa/cancelafatur.h"
 #include "dav/venda.h"
 #include "platform/base/exception.h"
 #include "platform/text/text.h"

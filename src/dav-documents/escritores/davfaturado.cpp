@@ -1,13 +1,13 @@
-#include "dav/escritores/davfaturado.h"
+#include "dav-documents/escritores/davfaturado.h"
 
 #include <cmath>
 #include <vector>
 
 #include "core/usuariobo.h"
-#include "dav/baixa/itembaixarbo.h"
+#include "dav-documents/baixa/itembaixarbo.h"
 #include "dav/comissaoescalonada.h"
-#include "dav/escritores/comum.h"
-#include "dav/itembo/itembo.h"
+#include "dav-documents/escritores/comum.h"
+#include "dav-items/itembo.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"
 #include "dav/reservas.h"

@@ -1,9 +1,9 @@
-#include "dav/escritores/davorcamento.h"
+#include "dav-documents/escritores/davorcamento.h"
 
 #include <vector>
 
-#include "dav/escritores/comum.h"
-#include "dav/itembo/itembo.h"
+#include "dav-documents/escritores/comum.h"
+#include "dav-items/itembo.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"
 #include "dav/venda.h"

@@ -1,4 +1,4 @@
-#include "dav/escritores/vendabo.h"
+#include "dav-documents/escritores/vendabo.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,9 +1,9 @@
-#include "dav/escritores/dav.h"
+#include "dav-documents/escritores/dav.h"
 
 #include "core/conexao.h"
-#include "dav/escritores/comum.h"
-#include "dav/escritores/orcamentodao.h"
-#include "dav/itembo/itembo.h"
+#include "dav-documents/escritores/comum.h"
+#include "dav-documents/escritores/orcamentodao.h"
+#include "dav-items/itembo.h"
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"
 #include "dav/venda.h"

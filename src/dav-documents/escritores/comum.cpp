@@ -1,4 +1,4 @@
-#include "dav/escritores/comum.h"
+#include "dav-documents/escritores/comum.h"
 
 #include "core/conexao.h"
 #include "core/inicio.h"

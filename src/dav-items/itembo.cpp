@@ -1,4 +1,4 @@
-#include "dav/itembo/itembo.h"
+#include "dav-items/itembo.h"
 
 #include "dav/pedidoc.h"
 #include "dav/pedidoi.h"

@@ -1,4 +1,4 @@
-#include "dav/escritores/orcamentodao.h"
+#include "dav-documents/escritores/orcamentodao.h"
 
 #include <initializer_list>
 #include <utility>

@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "dav/escritores/dav.h"
-#include "dav/escritores/vendabo.h"
+#include "dav-documents/escritores/dav.h"
+#include "dav-documents/escritores/vendabo.h"
 #include "dav/tipovenda.h"
 
 namespace plat::db { class Connection; }

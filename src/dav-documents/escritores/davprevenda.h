@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "dav/escritores/vendabo.h"
+#include "dav-documents/escritores/vendabo.h"
 #include "dav/tipovenda.h"
 
 namespace plat::db { class Connection; }

@@ -1,4 +1,4 @@
-#include "dav/baixa/cancelafatur.h"
+#include "dav-documents/baixa/cancelafatur.h"
 
 #include <filesystem>
 #include <system_error>
