@@ -144,7 +144,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"nfe/sending/emissaonfe.cpp", "nfe"},
         {"nfe/bindings/protnfe.h", "nfe/bindings"},
         {"pos-model/item.h", "pos-model"},
-        {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
+        {"sale/encerramento.h", "sale"},
         {"dav/escritores/dav.h", "dav/escritores"},
         {"bindings/sync/importapedidojava.h", "bindings"},
         {"devices-interface/jiximp.h", "devices-interface"},
