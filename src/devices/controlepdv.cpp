@@ -10,7 +10,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/demaisdocumentos.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"

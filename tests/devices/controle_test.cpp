@@ -18,7 +18,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/os/paths.h"
 #include "platform/os/files.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/demaisdocumentos.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"

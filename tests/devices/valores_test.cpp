@@ -9,7 +9,7 @@
 #include "devices-interface/controlepdv.h"
 #include "devices-interface/jiximp.h"
 #include "platform/format/format.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/ganchos.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"

@@ -144,7 +144,7 @@ TEST(LayerTable, MapsTheProjectsFolders) {
         {"nfe/sending/emissaonfe.cpp", "nfe"},
         {"bindings/nfe/protnfe.h", "bindings"},
         {"pos-model/item.h", "pos-model"},
-        {"pos-model/cupom/encerramento.h", "pos-model/cupom"},
+        {"sale/encerramento.h", "sale"},
         {"dav-documents/escritores/dav.h", "dav-documents"},
         {"bindings/sync/importapedidojava.h", "bindings"},
         {"devices-interface/jiximp.h", "devices-interface"},

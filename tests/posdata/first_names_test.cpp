@@ -12,7 +12,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "pos-model/registros.h"
-#include "pos-model/statutory/estoque.h"
+#include "statutory/estoque.h"
 #include "support/posdata.h"
 #include "general/funcoesmirvano.h"
 

@@ -20,8 +20,8 @@
 #include "pos-model/demaisdocumentos.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "pos-model/statutory/anexos.h"
-#include "pos-model/statutory/davemitidos.h"
+#include "statutory/anexos.h"
+#include "statutory/davemitidos.h"
 #include "support/posdata.h"
 #include "general/funcoesmirvano.h"
 

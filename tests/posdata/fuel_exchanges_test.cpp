@@ -17,7 +17,7 @@
 #include "pos-model/consultas.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "pos-model/statutory/substplaca.h"
+#include "statutory/substplaca.h"
 #include "posdata-interface/controles.h"
 #include "support/posdata.h"
 

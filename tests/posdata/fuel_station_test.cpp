@@ -14,7 +14,7 @@
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "support/frentecaixa.h"

@@ -13,7 +13,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "pos-model/consultas.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "records/sessao.h"

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"

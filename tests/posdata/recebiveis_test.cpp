@@ -15,7 +15,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "support/posdata.h"

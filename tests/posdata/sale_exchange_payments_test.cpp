@@ -9,7 +9,7 @@
 
 #include "dav/auditoria.h"
 #include "dav/gravalogdao.h"
-#include "pos-model/statutory/registrospafecf.h"
+#include "statutory/registrospafecf.h"
 #include "pos-records/documents/gravalog.h"
 #include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
@@ -18,7 +18,7 @@
 #include "platform/db/db.h"
 #include "pos-model/consultas.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata-interface/controles.h"

@@ -7,7 +7,7 @@
 
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "support/posdata.h"
 

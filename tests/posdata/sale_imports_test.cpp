@@ -21,10 +21,10 @@
 #include "dav-documents/baixa/itembaixarbo.h"
 #include "parameters/parametrosbo.h"
 #include "pos-model/consultas.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "pos-model/statutory/davemitidos.h"
+#include "statutory/davemitidos.h"
 #include "support/frentecaixa_importacao.h"
 #include "support/posdata.h"
 

@@ -13,7 +13,7 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"

@@ -15,7 +15,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/clientetef.h"

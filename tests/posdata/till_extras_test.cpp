@@ -13,10 +13,10 @@
 #include "platform/datetime/datetime.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
-#include "pos-model/statutory/servicos.h"
+#include "statutory/servicos.h"
 #include "support/posdata.h"
 
 namespace {

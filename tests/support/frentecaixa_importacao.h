@@ -11,7 +11,7 @@
 #include "devices-interface/controlepdv.h"
 #include "devices-interface/jiximp.h"
 #include "platform/base/exception.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"

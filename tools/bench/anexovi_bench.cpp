@@ -26,7 +26,7 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"
-#include "pos-model/statutory/anexos.h"
+#include "statutory/anexos.h"
 #include "posdata/firebird/catalogo_fiscal_day.h"
 #include "posdata/firebird/dmfirebird.h"
 

@@ -22,7 +22,7 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "direto.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"

@@ -12,7 +12,7 @@
 #include "devices-interface/controlepdv.h"
 #include "devices-interface/jiximp.h"
 #include "platform/messages/messages.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/decimais.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"

@@ -18,7 +18,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
-#include "pos-model/statutory/sintegra.h"
+#include "statutory/sintegra.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"

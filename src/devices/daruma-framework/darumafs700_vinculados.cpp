@@ -5,7 +5,7 @@
 #include "platform/format/format.h"
 #include "platform/os/sleep.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/paramsecf.h"
 #include "general/funcoesmirvano.h"
 

@@ -13,7 +13,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/msgpadrao.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"

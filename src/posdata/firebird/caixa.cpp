@@ -6,7 +6,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/logecf.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

@@ -13,7 +13,7 @@
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/logecf.h"
 #include "pos-model/msgpadrao.h"
 #include "pos-model/paramsecf.h"

@@ -7,7 +7,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/logecf.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/vendas_comum.h"

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "platform/format/format.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/consultas_comum.h"

@@ -7,7 +7,7 @@
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/format/format.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/logecf.h"
 #include "pos-model/registros.h"
 #include "posdata-interface/controles.h"

@@ -9,7 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/vendas_comum.h"
 

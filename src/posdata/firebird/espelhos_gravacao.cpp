@@ -4,8 +4,8 @@
 #include <string>
 
 #include "posdata/firebird/dmfirebird.h"
-#include "pos-model/statutory/estoque.h"
-#include "pos-model/statutory/registrospafecf.h"
+#include "statutory/estoque.h"
+#include "statutory/registrospafecf.h"
 
 bool TDmFireBird::SalvaEspelhoCabecalhoPedido(TDAVEmitidos* Dav, const std::string& MD5) {
     return RegravaEspelhoPedido(Dav, MD5);

@@ -4,7 +4,7 @@
 
 #include "core/funcoes.h"
 #include "platform/base/exception.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/catalogo_consultas.h"

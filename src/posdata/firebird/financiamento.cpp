@@ -7,7 +7,7 @@
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/recebiveis_comum.h"

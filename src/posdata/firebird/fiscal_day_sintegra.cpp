@@ -9,7 +9,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/produto.h"
-#include "pos-model/statutory/sintegra.h"
+#include "statutory/sintegra.h"
 #include "posdata/firebird/catalogo_fiscal_day.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/data/dataset.h"
-#include "pos-model/statutory/substplaca.h"
+#include "statutory/substplaca.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/fuel_comum.h"
 

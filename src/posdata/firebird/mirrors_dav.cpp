@@ -6,7 +6,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "pos-model/statutory/davemitidos.h"
+#include "statutory/davemitidos.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/paf_comum.h"

@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-model/produto.h"
-#include "pos-model/statutory/servicos.h"
+#include "statutory/servicos.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/paf_comum.h"

@@ -7,7 +7,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
-#include "pos-model/statutory/atocotepe.h"
+#include "statutory/atocotepe.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 

@@ -8,7 +8,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "pos-model/registros.h"

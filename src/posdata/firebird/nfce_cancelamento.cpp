@@ -8,7 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/novartis.h"
+#include "sale/novartis.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/rastro.h"

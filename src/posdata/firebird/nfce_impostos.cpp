@@ -5,7 +5,7 @@
 #include "core/funcoes.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/decimais.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"

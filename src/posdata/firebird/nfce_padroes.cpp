@@ -1,7 +1,7 @@
 // Defaults of the interface's electronic-note and upload operations: nothing, false or an empty text.
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
-#include "pos-model/cupom/novartis.h"
+#include "sale/novartis.h"
 #include "pos-model/produto.h"
 #include "platform/data/dataset.h"
 #include "posdata-interface/dmpdvfisc.h"

@@ -6,7 +6,7 @@
 #include "core/globais.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/products/produniddao.h"

@@ -8,7 +8,7 @@
 #include "dav/cheque.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/logecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/rastro.h"

@@ -21,7 +21,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/logecf.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"

@@ -14,7 +14,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "parameters/parametrosbo.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-records/parameters/paradivemp.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/registros.h"

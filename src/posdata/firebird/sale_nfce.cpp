@@ -23,7 +23,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/decimais.h"
 #include "pos-model/logecf.h"

@@ -8,7 +8,7 @@
 #include "core/globais.h"
 #include "dav/auditoria.h"
 #include "platform/data/dataset.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/fuel_comum.h"

@@ -8,7 +8,7 @@
 
 #include "dav/gravalogdao.h"
 #include "pos-model/produto.h"
-#include "pos-model/statutory/registrospafecf.h"
+#include "statutory/registrospafecf.h"
 #include "pos-records/documents/gravalog.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/fuel_comum.h"

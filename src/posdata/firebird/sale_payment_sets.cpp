@@ -8,7 +8,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

@@ -8,7 +8,7 @@
 
 #include "dav/creditodav.h"
 #include "pos-model/consultas.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "pos-records/finance/carteiradigital.h"
 #include "pos-records/finance/contas.h"

@@ -7,7 +7,7 @@
 #include "platform/db/db.h"
 #include "platform/text/text.h"
 #include "pos-model/consultas.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

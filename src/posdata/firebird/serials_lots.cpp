@@ -8,7 +8,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/vendas_comum.h"

@@ -2,7 +2,7 @@
 // names for them.
 #include "platform/data/dataset.h"
 #include "pos-model/consultas.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/paf_comum.h"
 

@@ -7,7 +7,7 @@
 #include "core/conexao.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "posdata/firebird/catalogo_consultas.h"
 #include "posdata/firebird/dmfirebird.h"

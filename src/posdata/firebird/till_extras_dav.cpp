@@ -7,8 +7,8 @@
 #include <string>
 
 #include "platform/base/exception.h"
-#include "pos-model/cupom/encerramento.h"
-#include "pos-model/statutory/servicos.h"
+#include "sale/encerramento.h"
+#include "statutory/servicos.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/fuel_comum.h"
 

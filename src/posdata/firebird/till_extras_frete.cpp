@@ -7,7 +7,7 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "devices/eletronicos/controlenfse.h"
 #include "platform/base/exception.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/fuel_comum.h"
 

@@ -7,7 +7,7 @@
 #include "core/conexao.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
-#include "pos-model/cupom/descontoatacadodao.h"
+#include "sale/descontoatacadodao.h"
 #include "pos-model/produto.h"
 #include "pos-records/products/csosnporproduto.h"
 #include "stock-products/descontoatacado.h"

@@ -6,7 +6,7 @@
 #include "core/globais.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "posdata/firebird/paf_comum.h"

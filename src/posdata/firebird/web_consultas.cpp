@@ -12,7 +12,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/consultas_comum.h"
 #include "posdata/firebird/dmfirebird.h"

@@ -15,7 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/xml/xml.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"

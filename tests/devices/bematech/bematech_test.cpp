@@ -15,7 +15,7 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/registros.h"
 #include "pos-model/utilpdv.h"

@@ -10,7 +10,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/registros.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"

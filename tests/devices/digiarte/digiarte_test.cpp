@@ -9,7 +9,7 @@
 #include "devices/digiarte/digiarte.h"
 #include "devices/registrodispositivos.h"
 #include "platform/base/exception.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
 

@@ -12,7 +12,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/dadosreducaoz.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"

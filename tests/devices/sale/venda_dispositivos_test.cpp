@@ -14,7 +14,7 @@
 #include "devices/sweda/sweda.h"
 #include "dav-documents/baixa/itembaixarbo.h"
 #include "platform/db/db.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"

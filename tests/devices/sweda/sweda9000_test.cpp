@@ -5,7 +5,7 @@
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda9000.h"
 #include "platform/datetime/datetime.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
 

@@ -11,7 +11,7 @@
 #include "devices/registrodispositivos.h"
 #include "devices/sweda/sweda.h"
 #include "platform/base/exception.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "support/emulador.h"
 #include "support/tillemulado.h"
 

@@ -8,7 +8,7 @@
 
 #include "platform/base/exception.h"
 #include "pos-model/credito.h"
-#include "pos-model/cupom/encerramento.h"
+#include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "pos-records/stock/seriaislotescupom.h"

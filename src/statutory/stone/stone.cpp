@@ -1,0 +1,338 @@
+#include "statutory/stone/stone.h"
+
+#include "platform/rtti/registroclasses.h"
+
+namespace uClassJsonStone {
+
+MV_PUBLISHED(TRequisicaoStone,
+    MV_PROP(_Language),
+    MV_PROP(_RequestKey))
+
+MV_PUBLISHED(TRespostaStone,
+    MV_PROP(_Failure),
+    MV_PROP(_OperationErrors),
+    MV_PROP(_RequestKey),
+    MV_PROP(_StatusCode))
+
+MV_PUBLISHED(TOperationErrorsItem,
+    MV_PROP(_Code),
+    MV_PROP(_Field),
+    MV_PROP(_Message))
+MV_PUBLISHED(TAddress,
+    MV_PROP(_City),
+    MV_PROP(_Complement),
+    MV_PROP(_District),
+    MV_PROP(_DoorNumber),
+    MV_PROP(_Neighborhood),
+    MV_PROP(_Street),
+    MV_PROP(_ZipCode))
+MV_PUBLISHED(TActivationReport,
+    MV_PROP(_Address),
+    MV_PROP(_CompanyName),
+    MV_PROP(_IdentityCode),
+    MV_PROP(_ResponseCode),
+    MV_PROP(_ResponseReason),
+    MV_PROP(_SaleAffiliationKey),
+    MV_PROP(_WasSuccessful),
+    MV_PROP(_XmlRequest),
+    MV_PROP(_XmlResponse))
+MV_PUBLISHED(TPinpadInformation,
+    MV_PROP(_IsContactless),
+    MV_PROP(_ManufacturerName),
+    MV_PROP(_ManufacturerVersion),
+    MV_PROP(_Model),
+    MV_PROP(_OperatingSystemVersion),
+    MV_PROP(_SerialNumber),
+    MV_PROP(_Specifications))
+MV_PUBLISHED(TPinpadMessages,
+    MV_PROP(_ApprovedMessage),
+    MV_PROP(_CreditLabel),
+    MV_PROP(_DebitLabel),
+    MV_PROP(_DeclinedMessage),
+    MV_PROP(_InitializationMessage),
+    MV_PROP(_MainLabel),
+    MV_PROP(_ProcessingMessage),
+    MV_PROP(_TransactionTypeMenuLabel))
+MV_PUBLISHED(TCardPaymentAuthorizer,
+    MV_PROP(_ConnectionName),
+    MV_PROP(_PinpadInformation),
+    MV_PROP(_PinpadMessages),
+    MV_PROP(_SaleAffiliationKey),
+    MV_PROP(_StoneCode))
+MV_PUBLISHED(TInstallmentContract,
+    MV_PROP(_Number),
+    MV_PROP(_Type))
+MV_PUBLISHED(TTransaction,
+    MV_PROP(_Amount),
+    MV_PROP(_CaptureTransaction),
+    MV_PROP(_Email),
+    MV_PROP(_InitiatorTransactionKey),
+    MV_PROP(_InstallmentContract),
+    MV_PROP(_Type))
+MV_PUBLISHED(TCard,
+    MV_PROP(_ApplicationCryptogram),
+    MV_PROP(_ApplicationId),
+    MV_PROP(_BrandId),
+    MV_PROP(_BrandName),
+    MV_PROP(_CardType),
+    MV_PROP(_CardholderName),
+    MV_PROP(_ExpirationDate),
+    MV_PROP(_MaskedPrimaryAccountNumber),
+    MV_PROP(_NeedsPassword))
+MV_PUBLISHED(TInstallment,
+    MV_PROP(_Number),
+    MV_PROP(_Type))
+MV_PUBLISHED(TAuthorizationReport,
+    MV_PROP(_AcquirerTransactionKey),
+    MV_PROP(_Amount),
+    MV_PROP(_Card),
+    MV_PROP(_DateTime),
+    MV_PROP(_InitiatorTransactionKey),
+    MV_PROP(_Installment),
+    MV_PROP(_ResponseCode),
+    MV_PROP(_ResponseReason),
+    MV_PROP(_TransactionType),
+    MV_PROP(_WasApproved),
+    MV_PROP(_XmlRequest),
+    MV_PROP(_XmlResponse))
+MV_PUBLISHED(TCancellationReport,
+    MV_PROP(_CancelledAmount),
+    MV_PROP(_CancelledBy),
+    MV_PROP(_DateTime),
+    MV_PROP(_ErrorCode),
+    MV_PROP(_ErrorMessage),
+    MV_PROP(_TransactionId),
+    MV_PROP(_WasCancelled))
+MV_PUBLISHED(TPassword,
+    MV_PROP(_ApplicationCryptogram),
+    MV_PROP(_EmvData),
+    MV_PROP(_IsOnline),
+    MV_PROP(_KeySerialNumber),
+    MV_PROP(_PinBlock))
+MV_PUBLISHED(TCompletion,
+    MV_PROP(_AcquirerTransactionKey),
+    MV_PROP(_AmountToCapture),
+    MV_PROP(_InitiatorTransactionKey))
+MV_PUBLISHED(TActivation,
+    MV_PROP(_StoneCode))
+MV_PUBLISHED(TActivationResponse,
+    MV_PROP(_ActivationReport))
+MV_PUBLISHED(TAuthorize,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_PinpadSerialNumber),
+    MV_PROP(_Transaction))
+MV_PUBLISHED(TAuthorizeResponse,
+    MV_PROP(_AuthorizationReport))
+MV_PUBLISHED(TCancel,
+    MV_PROP(_Email),
+    MV_PROP(_AcquirerTransactionKey),
+    MV_PROP(_Amount),
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_InitiatorTransactionKey))
+MV_PUBLISHED(TCancelResponse,
+    MV_PROP(_CancellationReport))
+MV_PUBLISHED(TCancelByAuthorizationReport,
+    MV_PROP(_Email),
+    MV_PROP(_AuthorizationReport),
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TCancelByAuthorizationReportResponse,
+    MV_PROP(_CancellationReport))
+MV_PUBLISHED(TCancelPinpadCommand,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TCancelPinpadCommandResponse,
+    MV_PROP(_WasCancelled))
+MV_PUBLISHED(TChangeDataPickerKeys,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_DownKey),
+    MV_PROP(_UpKey))
+MV_PUBLISHED(TChangeDataPickerKeysResponse)
+MV_PUBLISHED(TClosePinpadConnection,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TClosePinpadConnectionResponse,
+    MV_PROP(_IsClosed))
+MV_PUBLISHED(TGetAllPinpads,
+    MV_PROP(_EnableWifi),
+    MV_PROP(_PinpadMessages),
+    MV_PROP(_StoneCode))
+MV_PUBLISHED(TGetAllPinpadsResponse,
+    MV_PROP(_CardPaymentAuthorizerCollection))
+MV_PUBLISHED(TGetAmount,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Currency))
+MV_PUBLISHED(TGetAmountResponse,
+    MV_PROP(_Amount))
+MV_PUBLISHED(TGetKey,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TGetKeyResponse,
+    MV_PROP(_KeyPressed))
+MV_PUBLISHED(TGetNumericInput,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_FirstLine),
+    MV_PROP(_SecondLine),
+    MV_PROP(_MinimumLength),
+    MV_PROP(_MaximumLength),
+    MV_PROP(_TimeOut))
+MV_PUBLISHED(TGetNumericInputResponse,
+    MV_PROP(_Input))
+MV_PUBLISHED(TGetNumericValueInOptions,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Label))
+MV_PUBLISHED(TGetNumericValueInOptionsResponse,
+    MV_PROP(_Value))
+MV_PUBLISHED(TGetNumericValueInRange,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Label),
+    MV_PROP(_MinimumLimit),
+    MV_PROP(_MaximumLimit))
+MV_PUBLISHED(TGetNumericValueInRangeResponse,
+    MV_PROP(_Value))
+MV_PUBLISHED(TGetOneOrFirstPinpad,
+    MV_PROP(_EnableWifi),
+    MV_PROP(_PinpadMessages),
+    MV_PROP(_PinpadPortName),
+    MV_PROP(_StoneCode))
+MV_PUBLISHED(TGetOneOrFirstPinpadResponse,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TGetSecurePan,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TGetSecurePanResponse,
+    MV_PROP(_MaskedPan))
+MV_PUBLISHED(TGetTextValueInOptions,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Label))
+MV_PUBLISHED(TGetTextValueInOptionsResponse,
+    MV_PROP(_Value))
+MV_PUBLISHED(TOpenPinpadConnection,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TOpenPinpadConnectionResponse,
+    MV_PROP(_IsOpened))
+MV_PUBLISHED(TPing,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TPingResponse,
+    MV_PROP(_IsConnected))
+MV_PUBLISHED(TReadCard,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Transaction))
+MV_PUBLISHED(TReadCardResponse,
+    MV_PROP(_Card),
+    MV_PROP(_Transaction))
+MV_PUBLISHED(TReadMagneticCardTrailer,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TReadMagneticCardTrailerResponse,
+    MV_PROP(_Track1),
+    MV_PROP(_Track2),
+    MV_PROP(_Track3))
+MV_PUBLISHED(TReadPassword,
+    MV_PROP(_Card),
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Transaction))
+MV_PUBLISHED(TReadPasswordResponse,
+    MV_PROP(_Card),
+    MV_PROP(_Password),
+    MV_PROP(_Transaction))
+MV_PUBLISHED(TRetrieveAvailableDevice)
+MV_PUBLISHED(TRetrieveAvailableDeviceResponse,
+    MV_PROP(_CardPaymentAuthorizer))
+MV_PUBLISHED(TRetrieveAvailableDevices)
+MV_PUBLISHED(TRetrieveAvailableDevicesResponse,
+    MV_PROP(_CardPaymentAuthorizerCollection))
+MV_PUBLISHED(TSendAuthorization,
+    MV_PROP(_Card),
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Password),
+    MV_PROP(_Transaction))
+MV_PUBLISHED(TSendAuthorizationResponse,
+    MV_PROP(_AuthorizationReport))
+MV_PUBLISHED(TSendCompletion,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_Completion))
+MV_PUBLISHED(TSendCompletionResponse,
+    MV_PROP(_WasApproved))
+MV_PUBLISHED(TShowMessage,
+    MV_PROP(_CardPaymentAuthorizer),
+    MV_PROP(_FirstLine),
+    MV_PROP(_SecondLine),
+    MV_PROP(_Padding))
+MV_PUBLISHED(TShowMessageResponse,
+    MV_PROP(_WasDisplayed))
+
+const std::vector<const plat::ClassInfo*>& ClassesStone() {
+    static const std::vector<const plat::ClassInfo*> classes{
+        &TOperationErrorsItem::StaticClassInfo(),
+        &TAddress::StaticClassInfo(),
+        &TActivationReport::StaticClassInfo(),
+        &TPinpadInformation::StaticClassInfo(),
+        &TPinpadMessages::StaticClassInfo(),
+        &TCardPaymentAuthorizer::StaticClassInfo(),
+        &TInstallmentContract::StaticClassInfo(),
+        &TTransaction::StaticClassInfo(),
+        &TCard::StaticClassInfo(),
+        &TInstallment::StaticClassInfo(),
+        &TAuthorizationReport::StaticClassInfo(),
+        &TCancellationReport::StaticClassInfo(),
+        &TPassword::StaticClassInfo(),
+        &TCompletion::StaticClassInfo(),
+        &TActivation::StaticClassInfo(),
+        &TActivationResponse::StaticClassInfo(),
+        &TAuthorize::StaticClassInfo(),
+        &TAuthorizeResponse::StaticClassInfo(),
+        &TCancel::StaticClassInfo(),
+        &TCancelResponse::StaticClassInfo(),
+        &TCancelByAuthorizationReport::StaticClassInfo(),
+        &TCancelByAuthorizationReportResponse::StaticClassInfo(),
+        &TCancelPinpadCommand::StaticClassInfo(),
+        &TCancelPinpadCommandResponse::StaticClassInfo(),
+        &TChangeDataPickerKeys::StaticClassInfo(),
+        &TChangeDataPickerKeysResponse::StaticClassInfo(),
+        &TClosePinpadConnection::StaticClassInfo(),
+        &TClosePinpadConnectionResponse::StaticClassInfo(),
+        &TGetAllPinpads::StaticClassInfo(),
+        &TGetAllPinpadsResponse::StaticClassInfo(),
+        &TGetAmount::StaticClassInfo(),
+        &TGetAmountResponse::StaticClassInfo(),
+        &TGetKey::StaticClassInfo(),
+        &TGetKeyResponse::StaticClassInfo(),
+        &TGetNumericInput::StaticClassInfo(),
+        &TGetNumericInputResponse::StaticClassInfo(),
+        &TGetNumericValueInOptions::StaticClassInfo(),
+        &TGetNumericValueInOptionsResponse::StaticClassInfo(),
+        &TGetNumericValueInRange::StaticClassInfo(),
+        &TGetNumericValueInRangeResponse::StaticClassInfo(),
+        &TGetOneOrFirstPinpad::StaticClassInfo(),
+        &TGetOneOrFirstPinpadResponse::StaticClassInfo(),
+        &TGetSecurePan::StaticClassInfo(),
+        &TGetSecurePanResponse::StaticClassInfo(),
+        &TGetTextValueInOptions::StaticClassInfo(),
+        &TGetTextValueInOptionsResponse::StaticClassInfo(),
+        &TOpenPinpadConnection::StaticClassInfo(),
+        &TOpenPinpadConnectionResponse::StaticClassInfo(),
+        &TPing::StaticClassInfo(),
+        &TPingResponse::StaticClassInfo(),
+        &TReadCard::StaticClassInfo(),
+        &TReadCardResponse::StaticClassInfo(),
+        &TReadMagneticCardTrailer::StaticClassInfo(),
+        &TReadMagneticCardTrailerResponse::StaticClassInfo(),
+        &TReadPassword::StaticClassInfo(),
+        &TReadPasswordResponse::StaticClassInfo(),
+        &TRetrieveAvailableDevice::StaticClassInfo(),
+        &TRetrieveAvailableDeviceResponse::StaticClassInfo(),
+        &TRetrieveAvailableDevices::StaticClassInfo(),
+        &TRetrieveAvailableDevicesResponse::StaticClassInfo(),
+        &TSendAuthorization::StaticClassInfo(),
+        &TSendAuthorizationResponse::StaticClassInfo(),
+        &TSendCompletion::StaticClassInfo(),
+        &TSendCompletionResponse::StaticClassInfo(),
+        &TShowMessage::StaticClassInfo(),
+        &TShowMessageResponse::StaticClassInfo()};
+    return classes;
+}
+
+void RegistraClassesStone() {
+    for (const plat::ClassInfo* c : ClassesStone()) plat::RegisterClass(*c);
+}
+
+void RemoveRegistroClassesStone() {
+    for (const plat::ClassInfo* c : ClassesStone()) plat::UnRegisterClass(*c);
+}
+
+} // namespace uClassJsonStone
