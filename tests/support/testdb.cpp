@@ -52,11 +52,9 @@ void TestDatabase::ReleaseForOtherProcesses() {
 }
 
 void TestDatabase::Release() {
-    if (mantida_) {
-        try {
-            mantida_->Close();
-        } catch (...) {
-        }
+    try {
+        ReleaseForOtherProcesses();
+    } catch (...) {
         mantida_.reset();
     }
     if (!path_.empty()) {
