@@ -128,7 +128,9 @@ TEST_F(Liquidacao, OneBankMovementPerAccountForTheRun) {
     p->Registro.ContaCorrente = "12345-6";
     liquida("T5");
     p->PGravaMoviBanPendente();
-    EXPECT_EQ(Um(*con, "SELECT LIST(CONTA || ':' || CAST(VALORMOV AS NUMERIC(9, 2)), ' ') FROM MOVIBAN"),
+    // In the run's order: rows come back in storage order otherwise, which reused space changes.
+    EXPECT_EQ(Um(*con, "SELECT LIST(M, ' ') FROM (SELECT CONTA || ':' || CAST(VALORMOV AS NUMERIC(9, 2)) M"
+                       " FROM MOVIBAN ORDER BY CHAR_LENGTH(NUMORD), NUMORD)"),
               "12345-6:10.00 99999-9:10.00 12345-6:10.00");
 }
 
