@@ -4,6 +4,12 @@ option(MV_BUILD_TESTS "Build the tests" ON)
 # Text inside the program is Windows-1252, one byte per character.
 set(MV_COMPILE_OPTIONS -Wall -Wextra -fexec-charset=CP1252)
 
+# CI builds with MV_WERROR=ON: a new warning in any of our targets fails the build.
+option(MV_WERROR "Treat compiler warnings as errors" OFF)
+if(MV_WERROR)
+  add_compile_options(-Werror)
+endif()
+
 # A clean build links well over a hundred test programs against the same area libraries, and with
 # the default linker that is most of the build's tail: lld links them several times faster. (Debian
 # 12's mold aborts on some of these links, in its undefined-symbol report, where lld links cleanly.)
@@ -38,6 +44,10 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_L
 function(_mv_unity name)
   if(MV_UNITY_BUILD)
     set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${MV_UNITY_BATCH})
+    # Inside a batch every source file is an included file, so GCC takes a class defined in a .cpp
+    # with a member of a file-local type for one defined in a header (-Wsubobject-linkage): a
+    # warning the same file compiled alone does not give.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 

@@ -29,6 +29,7 @@
 #include "statutory/anexos.h"
 #include "posdata/firebird/catalogo_fiscal_day.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ using bench::Seconds;
 
 constexpr int kDias = 30;
 constexpr int kCuponsDia = 1000;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 class Dispositivo : public TJixImp {
 public:

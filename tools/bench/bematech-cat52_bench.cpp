@@ -19,13 +19,14 @@
 #include "platform/os/paths.h"
 #include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kDias = 365;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 double Segundos(std::chrono::steady_clock::time_point desde) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();

@@ -21,6 +21,7 @@
 #include "platform/db/db.h"
 #include "platform/os/vendorlib.h"
 #include "backoffice/authorisation/autorizacao.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ using bench::Check;
 using bench::Seconds;
 
 constexpr int kClientes = 20000;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 const char* kSql =
     "SELECT CODCLIENTE, NOME, DIGITAL1, DIGITAL2, DIGITAL3 FROM CLIENTE "
     "WHERE DIGITAL1 <> \"\" AND DIGITAL2 <> \"\" AND DIGITAL3 <> \"\" ORDER BY NOME";

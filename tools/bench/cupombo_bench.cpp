@@ -26,6 +26,7 @@
 #include "pos-model/dadosreducaoz.h"
 #include "pos-model/paramsecf.h"
 #include "pos-model/produto.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ using bench::Seconds;
 
 constexpr int kLinhas = 200;
 constexpr int kCupons = 20;  // coupons apportioned per round
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 class Dispositivo : public TJixImp {
 public:

@@ -24,13 +24,14 @@
 #include "platform/report/reportqt.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kItens = 990;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 std::string E(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + v + "</" + tag + ">"; }
 

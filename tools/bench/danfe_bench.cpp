@@ -27,13 +27,14 @@
 #include "platform/report/reportqt.h"
 #include "pos-model/paramsecf.h"
 #include "records/sessao.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kItens = 100;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 std::string E(const char* tag, const std::string& v) { return std::string("<") + tag + ">" + v + "</" + tag + ">"; }
 

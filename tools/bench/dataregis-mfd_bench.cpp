@@ -20,13 +20,14 @@
 #include "platform/os/vendorlib.h"
 #include "pos-model/paramsecf.h"
 #include "general/funcoesmirvano.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kCoos = 10000;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 // The 10,000 COOs go in blocks, the driver's and the direct block one after the other, so that a
 // change of the machine's load hits both alike.
 constexpr int kBloco = 500;

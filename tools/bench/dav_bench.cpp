@@ -30,6 +30,7 @@
 #include "records/produto.h"
 #include "records/sessao.h"
 #include "records/vendas.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ using bench::Codigo;
 using bench::Seconds;
 
 constexpr int kItens = 300;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 constexpr int kCancelado = 150;  // the item cancelled before the second recording
 
 std::unique_ptr<TVenda> NovaVenda(std::shared_ptr<TDav> escritor) {

@@ -17,6 +17,7 @@
 
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "curto.h"
 
 using namespace Firebird;
 using plat::db::Connection;
@@ -25,7 +26,7 @@ using plat::db::Query;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 5;
+const int kRounds = bench::Rodadas(5);
 
 const char* kUpsert =
     "UPDATE OR INSERT INTO BENCH (ID, NOME, VALOR, QTD, DATA, CODIGO) "

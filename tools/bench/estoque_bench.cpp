@@ -28,6 +28,7 @@
 #include "records/parametros.h"
 #include "records/produto.h"
 #include "records/sessao.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ using bench::CriaEsquema;
 using bench::Seconds;
 
 constexpr int kItens = 200;
-constexpr int kRodadas = 7;
+const int kRodadas = bench::Rodadas(7);
 // ESTOQUE and QUANTBLOQUEADA among the columns of COMPPROD.
 constexpr unsigned kEstoque = 2;
 constexpr unsigned kBloqueada = 3;

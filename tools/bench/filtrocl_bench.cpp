@@ -26,6 +26,7 @@
 #include "platform/text/editmask.h"
 #include "platform/text/text.h"
 #include "backoffice/selections/ui/filtrocl.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ using bench::Seconds;
 
 constexpr int kClientes = 20000;
 constexpr int kComPedidos = 2000;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 10) DO BEGIN "

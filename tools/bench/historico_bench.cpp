@@ -22,6 +22,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "backoffice/customer-satellites/historico/historicodados.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ using bench::Linha;
 using bench::Seconds;
 
 constexpr int kDocumentos = 2000;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CLIENTE (CODCLIENTE, NOME, DT_CADASTRO) VALUES ('000123', 'CLIENTE', '01/01/2020')");

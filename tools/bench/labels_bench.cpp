@@ -24,12 +24,13 @@
 #include "backoffice/labels/catalogoetiqueta.h"
 #include "backoffice/labels/configetiqueta.h"
 #include "backoffice/labels/imprimiretiqueta.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kVendedores = 10;
 constexpr int kPorVendedor = 100;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 const std::vector<std::string> kCampos = {"VENDEND.CODVENDEDOR", "VENDEND.NOME",          "VENDEND.ATIVO",
                                           "VENDEND.CODEMPRESA",  "VENDEND.CODBARRASVEND", "VENDEND.COD_VENDEDOR_JAVA",
                                           "VENDEND.VERSION"};

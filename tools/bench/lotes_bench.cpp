@@ -18,6 +18,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/text/text.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -31,7 +32,7 @@ using bench::Seconds;
 
 constexpr int kLotes = 100;
 constexpr int kLeituras = 50;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO PRODUTO (CODPROD, TIPOPROD) VALUES ('000001', 'P')");

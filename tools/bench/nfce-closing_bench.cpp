@@ -29,6 +29,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "records/sessao.h"
 #include "general/funcoesmirvano.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ using bench::Seconds;
 
 constexpr int kLinhas = 200;
 constexpr int kNotas = 5;  // notes per round
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 class Dispositivo : public TControleNFCe {
 public:

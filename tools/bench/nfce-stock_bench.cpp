@@ -26,6 +26,7 @@
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ using bench::Seconds;
 
 constexpr int kLinhas = 200;
 constexpr int kVendas = 3;  // sales per round
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 std::string Zeros(int n, int largura) {
     char b[16];

@@ -31,6 +31,7 @@
 #include "records/sessao.h"
 #include "signer/assinatura.h"
 #include "signer/certificado.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
@@ -39,7 +40,7 @@ namespace {
 using bench::Seconds;
 
 constexpr int kNotas = 100;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 std::string Numero(int i) {
     char b[16];

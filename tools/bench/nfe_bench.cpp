@@ -35,6 +35,7 @@
 #include "records/sessao.h"
 #include "signer/assinatura.h"
 #include "signer/certificado.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -48,7 +49,7 @@ using bench::Seconds;
 
 constexpr int kNotas = 50;
 constexpr int kItens = 30;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 const char* const kNs = "http://www.portalfiscal.inf.br/nfe";
 
 std::string Numero(int i) {

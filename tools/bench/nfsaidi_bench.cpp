@@ -25,6 +25,7 @@
 #include "records/produto.h"
 #include "records/produtos.h"
 #include "records/sessao.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ using bench::Seconds;
 
 constexpr int kProdutos = 200;
 constexpr int kLeituras = 50;  // reads of the whole invoice per round
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM, ALIQIPI) VALUES ('0001', '22021000', 5)");

@@ -33,6 +33,7 @@
 #include "pos-records/documents/gravalog.h"
 #include "posdata/firebird/catalogo_paf.h"
 #include "posdata/firebird/dmfirebird.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -45,7 +46,7 @@ constexpr int kDavs = 3000;
 constexpr int kItens = 10;
 constexpr int kProdutos = 20000;
 constexpr int kAbastecimentos = 500;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 class Dispositivo : public TJixImp {
 public:

@@ -21,6 +21,7 @@
 #include "search-print/search/colunaspesquisa.h"
 #include "search-print/search/confpesquisa.h"
 #include "search-print/search/pesqprodutosql.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -33,7 +34,7 @@ using bench::Linha;
 using bench::Seconds;
 
 constexpr int kProdutos = 100000;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 const char* const kCampos = "CODPROD#DESCRICAO#DESCRICAO2#REFERENCIA#UNIDADESAIDA#PRECO#ESTOQUE#QUANTIDADECOMPRADA#CODGRUPO#LUCRO#";
 
 void Preenche(plat::db::Connection& c) {

@@ -19,12 +19,13 @@
 #include "platform/db/db.h"
 #include "backoffice/prescriptions/receita.h"
 #include "backoffice/prescriptions/ui/formreceitas.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kPedidos = 50;
 constexpr int kPorPedido = 10;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Popula(plat::db::Connection& c) {
     c.StartTransaction(1);

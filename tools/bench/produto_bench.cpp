@@ -25,6 +25,7 @@
 #include "records/produto.h"
 #include "records/produtos.h"
 #include "records/sessao.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ using bench::Seconds;
 
 constexpr int kProdutos = 50000;
 constexpr int kLeituras = 2000;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 // The i-th code read, spread over the table.
 int Sorteado(int i) { return static_cast<int>((static_cast<long long>(i) * 7919) % kProdutos) + 1; }

@@ -15,6 +15,7 @@
 #include "direto.h"
 #include "nfe/engine/gerarxmlnfe.h"
 #include "platform/db/db.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -28,7 +29,7 @@ using bench::Linha;
 using bench::Seconds;
 
 constexpr int kItens = 500;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect(

@@ -16,12 +16,13 @@
 #include "pos-model/decimais.h"
 #include "pos-model/produto.h"
 #include "pos-model/utilpdv.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kItens = 1000;
 constexpr int kGrupos = 18;
-constexpr int kRodadas = 200;
+const int kRodadas = bench::Rodadas(200);
 constexpr double kDesconto = 123.45;
 
 double Total(int i) { return 1.0 + (i % 97) * 0.37; }

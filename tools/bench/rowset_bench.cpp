@@ -13,6 +13,7 @@
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "curto.h"
 
 using plat::db::Connection;
 using plat::db::Query;
@@ -20,7 +21,7 @@ using plat::db::Query;
 namespace {
 
 constexpr int kRows = 100000;
-constexpr int kRounds = 5;
+const int kRounds = bench::Rodadas(5);
 const char* kSelect = "SELECT ID, NOME, VALOR, QTD, DATA, CODIGO FROM BENCH";
 
 double Seconds(std::chrono::steady_clock::time_point since) {

@@ -29,6 +29,7 @@
 #include "pos-records/stock/seriaislotescupom.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "general/funcoesmirvano.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -41,7 +42,7 @@ using bench::Seconds;
 
 constexpr int kItens = 100;
 constexpr int kCupons = 3;  // coupons per round
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 std::string Zeros(int n, int largura) {
     char b[16];

@@ -19,11 +19,12 @@
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
 #include "statutory/sintegra.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kLinhas = 100000;
-constexpr int kRodadas = 7;
+const int kRodadas = bench::Rodadas(7);
 
 double Segundos(std::chrono::steady_clock::time_point desde) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - desde).count();

@@ -24,12 +24,13 @@
 #include "search-print/printer/printfast.h"
 #include "backoffice/exchanges/unavailable/relatoriosolprod.h"
 #include "backoffice/exchanges/unavailable/solprodnaodisp.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kSolicitacoes = 500;
 constexpr int kItensPorSolicitacao = 100;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Pad(std::string& linha, int coluna) {
     if (static_cast<int>(linha.size()) < coluna) linha.append(static_cast<size_t>(coluna) - linha.size(), ' ');

@@ -29,6 +29,7 @@
 #include "pos-model/registros.h"
 #include "posdata/firebird/dmfirebird.h"
 #include "general/funcoesmirvano.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -40,7 +41,7 @@ using bench::Comando;
 using bench::Seconds;
 
 constexpr int kProdutos = 20000;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 class Dispositivo : public TJixImp {
 public:

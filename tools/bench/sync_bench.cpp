@@ -22,6 +22,7 @@
 #include "standin/standin.h"
 #include "sync/sincronizacaojava.h"
 #include "bindings/sync/importapedidojava.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
@@ -30,7 +31,7 @@ namespace {
 constexpr int kProdutos = 20000;
 constexpr int kClientes = 5000;
 constexpr int kLote = 500;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 const char* const kVersao = "10/03/2026 10:00:00";
 
 std::string Codigo(int i) {

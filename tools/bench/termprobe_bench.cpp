@@ -15,6 +15,7 @@
 #include "direto.h"
 #include "platform/db/db.h"
 #include "backoffice/registration/prazos.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -23,7 +24,7 @@ namespace {
 
 constexpr int kLinhas = 1000000;
 constexpr int kExecucoes = 100;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 void Popula(plat::db::Connection& c) {
     c.StartTransaction(1);

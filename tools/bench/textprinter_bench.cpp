@@ -15,11 +15,12 @@
 #include "platform/datetime/datetime.h"
 #include "platform/os/files.h"
 #include "search-print/printer/printfast.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kLinhas = 50000;
-constexpr int kRodadas = 9;
+const int kRodadas = bench::Rodadas(9);
 constexpr int kQtLines = 60;
 constexpr int kLargura = 80;
 

@@ -31,6 +31,7 @@
 #include "records/cadusua.h"
 #include "backoffice/exchanges/trocabo.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -42,7 +43,7 @@ using bench::Comando;
 using bench::Seconds;
 
 constexpr int kItens = 200;
-constexpr int kRodadas = 15;
+const int kRodadas = bench::Rodadas(15);
 
 std::string Prod(int i) { return bench::Codigo(i); }
 std::string Serie(int rodada, int i) { return "S" + std::to_string(rodada) + "-" + std::to_string(i); }

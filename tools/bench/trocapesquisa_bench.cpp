@@ -25,6 +25,7 @@
 #include "records/sessao.h"
 #include "backoffice/exchanges/lancamento.h"
 #include "backoffice/exchanges/trocabo.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -38,7 +39,7 @@ using bench::Seconds;
 
 constexpr int kPedidos = 200000;
 constexpr int kTrocas = 50000;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {
     c.ExecuteDirect("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, DEVCMP) VALUES ('500', 'VENDA', '2', 'N', 'N')");

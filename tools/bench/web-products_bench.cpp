@@ -27,6 +27,7 @@
 #include "posdata/firebird/dmfirebird.h"
 #include "general/funcoesmirvano.h"
 #include "bindings/sync/importapedidojava.h"
+#include "curto.h"
 
 using namespace Firebird;
 namespace fs = std::filesystem;
@@ -39,7 +40,7 @@ using bench::CriaEsquema;
 using bench::Seconds;
 
 constexpr int kProdutos = 10000;
-constexpr int kRodadas = 3;
+const int kRodadas = bench::Rodadas(3);
 
 class Controle : public TControlePDV {
 public:

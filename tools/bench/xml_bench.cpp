@@ -14,11 +14,12 @@
 #include "sync-payloads/bindings/cupom.h"
 #include "xmlnfce.h"
 #include "xmlnfe.h"
+#include "curto.h"
 
 namespace {
 
 constexpr int kItems = 500;
-constexpr int kRounds = 15;
+const int kRounds = bench::Rodadas(15);
 
 using cupom::TXMLCupomType;
 using cupom::TXMLItemJavaType;
