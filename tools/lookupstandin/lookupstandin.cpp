@@ -154,7 +154,8 @@ struct LookupStandIn::Estado {
             Erro(r, 401, "Usuario ou senha invalidos");
             return;
         }
-        const std::string token = "tk" + std::to_string(++proximoToken) + "-" + Sha256(m[3].str() + std::to_string(proximoToken)).substr(0, 16);
+        const std::string numero = std::to_string(++proximoToken);
+        const std::string token = "tk" + numero + "-" + Sha256(m[3].str() + numero).substr(0, 16);
         tokens.push_back(token);
         r.status = 200;
         r.set_content("{\"login\":" + Json(config.login) + ",\"loginTime\":" + Json(m[2]) + ",\"accessToken\":" + Json(token) +

@@ -25,7 +25,6 @@ TFuncoesMirvano& F() {
     return f ? *f : CriaFuncoesMirvano();
 }
 
-std::string ZE(const std::string& s, int n) { return F().ZerosEsquerda(s, n); }
 std::string ZE(long long v, int n) { return F().ZerosEsquerda(std::to_string(v), n); }
 std::string AE(const std::string& s, int n) { return F().AlinhaEsquerda(s, n, true); }
 

@@ -18,9 +18,9 @@ namespace plat::qt {
 
 struct GridColumn {
     std::string field;
-    std::string caption;  // empty: the field name
+    std::string caption{};  // empty: the field name
     int width = 0;        // pixels; 0 leaves Qt's
-    std::string mask;     // numbers: FormatFloat mask; dates: FormatDateTime pattern
+    std::string mask{};     // numbers: FormatFloat mask; dates: FormatDateTime pattern
     Qt::Alignment alignment = {};  // empty: numbers right, the rest left
     bool hidden = false;
 };
