@@ -93,14 +93,15 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
     CURL* c = handle.get();
     HttpResponse r;
     char erro[CURL_ERROR_SIZE] = {};
+    TransferLimits limites = limits;
+    if (totalTimeoutMs > 0) limites.totalTimeoutMs = totalTimeoutMs;
     std::optional<TransferGuard> guard;
-    guard.emplace(c, limits, &r.body, "http,https");
+    guard.emplace(c, limites, &r.body, "http,https");
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.statusLine);
     if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
-    if (totalTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
     if (basic_) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
@@ -130,9 +131,11 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) r.contentType = tipo;
     if (rc != CURLE_OK) {
         switch (falha) {
-            case TransferFailure::TooLarge: throw EHttpError(HttpFailure::TooLarge, textoFalha);
+            case TransferFailure::TooLarge:
+            case TransferFailure::HeadersTooLarge: throw EHttpError(HttpFailure::TooLarge, textoFalha);
             case TransferFailure::TooSlow:
-            case TransferFailure::Silent: throw EHttpError(HttpFailure::Timeout, textoFalha);
+            case TransferFailure::Silent:
+            case TransferFailure::TooLong: throw EHttpError(HttpFailure::Timeout, textoFalha);
             case TransferFailure::Cancelled: throw EHttpError(HttpFailure::Cancelled, textoFalha);
             case TransferFailure::None: break;
         }

@@ -44,7 +44,7 @@ public:
     TransferLimits limits;
     // Optional CA bundle in place of the system's (tests); verification stays on.
     std::string caFile;
-    // Bound of the whole exchange in milliseconds (0: only the limits above).
+    // Bound of the whole exchange in milliseconds, in place of the limits' own (0: the limits').
     long totalTimeoutMs = 0;
 
     // Forgets headers, content type, accept and Basic credentials (time-outs stay).
