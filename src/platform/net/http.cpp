@@ -54,6 +54,22 @@ std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes) {
     return answer.substr(0, maxBytes) + "... [resposta cortada: " + std::to_string(answer.size()) + " bytes no total]";
 }
 
+std::string AnswerAsMessage(const std::string& body, long status, const std::string& contentType) {
+    constexpr std::size_t kFraseMaxima = 300;
+    const std::string texto = Trim(body);
+    bool simples = !texto.empty() && texto.size() <= kFraseMaxima;
+    for (char c : texto) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '<' || c == '>' || c == '{' || (u < 32 && c != '\r' && c != '\n' && c != '\t')) simples = false;
+    }
+    if (simples) return texto;
+    const std::string tipo = Trim(contentType.substr(0, contentType.find(';')));
+    std::string m = "O servidor respondeu HTTP " + std::to_string(status);
+    if (texto.empty()) return m + " sem mensagem";
+    return m + " com um conteúdo que não é uma mensagem do serviço (" + (tipo.empty() ? "" : tipo + ", ") +
+           std::to_string(body.size()) + " bytes)";
+}
+
 void HttpClient::ClearRequest() {
     contentType_.clear();
     accept_.clear();

@@ -35,6 +35,9 @@ private:
 // An answer as it may go into a log line or a message: at most `maxBytes` of it, and when cut, a
 // note with its whole size. A peer's 50 MB error page must not become a 50 MB log line.
 std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes = 4096);
+// A refusal's body as a user may read it: the text itself when it is a short plain sentence,
+// otherwise what came (status, content type and size), never a page's markup.
+std::string AnswerAsMessage(const std::string& body, long status, const std::string& contentType = {});
 
 class HttpClient {
 public:
