@@ -64,7 +64,7 @@ std::string AnswerAsMessage(const std::string& body, long status, const std::str
     }
     if (simples) return texto;
     const std::string tipo = Trim(contentType.substr(0, contentType.find(';')));
-    std::string m = "O servidor respondeu HTTP " + std::to_string(status);
+    std::string m = status > 0 ? "O servidor respondeu HTTP " + std::to_string(status) : std::string("Resposta");
     if (texto.empty()) return m + " sem mensagem";
     return m + " com um conteúdo que não é uma mensagem do serviço (" + (tipo.empty() ? "" : tipo + ", ") +
            std::to_string(body.size()) + " bytes)";

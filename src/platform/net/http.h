@@ -36,7 +36,8 @@ private:
 // note with its whole size. A peer's 50 MB error page must not become a 50 MB log line.
 std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes = 4096);
 // A refusal's body as a user may read it: the text itself when it is a short plain sentence,
-// otherwise what came (status, content type and size), never a page's markup.
+// otherwise what came (status, content type and size), never a page's markup. A status of 0 is not
+// named (the caller already did).
 std::string AnswerAsMessage(const std::string& body, long status, const std::string& contentType = {});
 
 class HttpClient {
