@@ -329,10 +329,12 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
     std::string answer = Fetch(wsdl.endpoint, &request, action, status, "http,https");
     XmlNode envelope;
     bool parsed = false;
+    std::string why;
     try {
         envelope = ParseXml(answer);
         parsed = true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        why = e.Message();
     }
     // The tree holds what is needed; the text of a large page is not kept beside it.
     std::string().swap(answer);
@@ -351,6 +353,10 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
                               "Erro HTTP " + std::to_string(status) + " na operação " + operation + RedirectNote(status) +
                                   ".",
                               status);
+    // An answer refused for what it would cost says so: it may be a real, if hostile, envelope.
+    if (why.rfind("XML recusado", 0) == 0)
+        throw ETransportError(ETransportError::Kind::TooLarge,
+                              "Resposta do serviço na operação " + operation + " recusada: " + why.substr(14) + ".");
     throw ETransportError(ETransportError::Kind::Protocol,
                           "Resposta do serviço na operação " + operation + " não é um envelope SOAP.");
 }
