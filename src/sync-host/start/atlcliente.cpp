@@ -341,7 +341,6 @@ void TAtlClienteBase::Processa(int ms) {
         }
         return;
     }
-    recebidos_ += n;
     pendente_.append(buf, static_cast<std::size_t>(n));
     // Each message starts with "[": what arrived together is split there.
     std::size_t ini = 0;

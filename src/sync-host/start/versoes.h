@@ -154,7 +154,6 @@ protected:
 
 private:
     bool Abre(const std::string& servidor);
-    std::int64_t recebidos_ = 0;
     std::int64_t mensagens_ = 0;  // messages of a known tag
     std::string computador_;
     std::string servidor_;
