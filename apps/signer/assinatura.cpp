@@ -271,12 +271,17 @@ std::string Assinador::AssinaTexto(const std::string& xml, const std::string& ta
 
 xmlDocPtr LeXml(const std::string& texto, const std::string& nome) {
     IniciaXmlSec();
-    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr, XML_PARSE_NONET);
+    // The parser's own report is English, printed to the error stream and quoting the text: the
+    // user reads where the text broke, in Portuguese.
+    xmlResetLastError();
+    xmlDocPtr doc = xmlReadMemory(texto.data(), static_cast<int>(texto.size()), nullptr, nullptr,
+                                  XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
     if (!doc || !xmlDocGetRootElement(doc)) {
         if (doc) xmlFreeDoc(doc);
         const xmlError* e = xmlGetLastError();
-        std::string motivo = e && e->message ? e->message : "sem elemento raiz";
-        while (!motivo.empty() && (motivo.back() == '\n' || motivo.back() == '\r')) motivo.pop_back();
+        const std::string motivo = e && e->line > 0 ? "documento mal formado (linha " + std::to_string(e->line) +
+                                                          ", coluna " + std::to_string(e->int2) + ")"
+                                                    : "sem elemento raiz";
         throw FalhaAssinatura("XML inválido em " + nome + ": " + motivo);
     }
     return doc;

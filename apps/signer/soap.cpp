@@ -143,7 +143,8 @@ std::string EnvelopeSoap(Servico s, const std::string& cUF, const std::string& v
 std::string RetornoSoap(const std::string& envelope) {
     IniciaXmlSec();
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
-        xmlReadMemory(envelope.data(), static_cast<int>(envelope.size()), nullptr, nullptr, XML_PARSE_NONET),
+        xmlReadMemory(envelope.data(), static_cast<int>(envelope.size()), nullptr, nullptr,
+                      XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),
         xmlFreeDoc);
     if (!doc || !xmlDocGetRootElement(doc.get()))
         throw FalhaComunicacao("Resposta do serviço não é um XML válido.");

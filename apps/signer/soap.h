@@ -36,7 +36,7 @@ struct FalhaComunicacao : std::runtime_error {
 struct Conexao {
     const Certificado* certificado = nullptr;
     std::string arquivoCA;  // empty: the system's trusted CAs
-    plat::net::TransferLimits limites = {10000, 120000, 8LL * 1024 * 1024, 1024};
+    plat::net::TransferLimits limites = {10000, 120000, 8LL * 1024 * 1024, 1024, 0};
     long tempoTotalMs = 300000;
 };
 

@@ -44,6 +44,8 @@ TRESTConfiguracao TRESTConfiguracao::Ler() {
     // The lookups answer one record of a few kilobytes; the tree read from an answer costs many
     // times its text, so the cap stays far below the transport's general one.
     c.limites.maxAnswerBytes = 4LL * 1024 * 1024;
+    // A user waits at the screen for a look-up.
+    c.limites.totalTimeoutMs = plat::net::kTempoTotalConsultaMs;
     c.limites = plat::net::ReadTransferLimits(ini, "REST", c.limites);
     c.arquivoCA = plat::Trim(ini.ReadString("REST", "ARQUIVOCA", ""));
     return c;

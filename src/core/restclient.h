@@ -42,7 +42,8 @@ struct TRESTConfiguracao {
     plat::net::TransferLimits limites;
     std::string arquivoCA;
 
-    // "Mirvano.ini" [REST]: TIMEOUTCONEXAO, TIMEOUTLEITURA (ms), ARQUIVOCA.
+    // "Mirvano.ini" [REST]: TIMEOUTCONEXAO, TIMEOUTLEITURA, TIMEOUTTOTAL (ms; the whole request,
+    // default 30 s), TAMANHOMAXRESPOSTA, TAXAMINIMA, ARQUIVOCA.
     static TRESTConfiguracao Ler();
 };
 // The configuration every executor uses; `Define` replaces it (tests), `Reinicia` forgets it.

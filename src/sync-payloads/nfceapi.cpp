@@ -19,6 +19,9 @@ namespace {
 
 constexpr int kProfundidadeMaxima = 7;
 
+// The lead of every failure of the query.
+constexpr const char* kFalhaConsulta = "Não foi possível consultar a NFC-e na API de consulta:\r";
+
 // Form values travel encoded: a password holding "&" or "=" must not cut the body.
 std::string CodificaFormulario(const std::string& s) {
     std::string r;
@@ -35,11 +38,27 @@ std::string CodificaFormulario(const std::string& s) {
     return r;
 }
 
-plat::net::TransferLimits Limites(long conexaoMs, long leituraMs) {
+// The token is a small object; the query's answer carries one note's XML in Base64. Neither comes
+// near the transport's general cap, and the query waits for no user: both are bounded as look-ups.
+constexpr std::int64_t kTokenMaximo = 64 * 1024;
+constexpr std::int64_t kConsultaMaxima = 8LL * 1024 * 1024;
+
+plat::net::TransferLimits Limites(long conexaoMs, long leituraMs, std::int64_t maximo) {
     plat::net::TransferLimits l;
     l.connectTimeoutMs = conexaoMs;
     l.readTimeoutMs = leituraMs;
+    l.maxAnswerBytes = maximo;
+    l.totalTimeoutMs = plat::net::kTempoTotalConsultaMs;
     return l;
+}
+
+// "MirvanoECF.Ini" [API_NFCE] TIMEOUTTOTAL (ms) changes the whole-request bound of both requests.
+void LeTempoTotal(plat::net::TransferLimits& token, plat::net::TransferLimits& consulta) {
+    const std::string arquivo = plat::BesideExe("MirvanoECF.Ini");
+    if (!plat::FileExists(arquivo)) return;
+    plat::TIniFile ini(arquivo);
+    const long total = plat::net::ReadTransferLimits(ini, "API_NFCE", token).totalTimeoutMs;
+    token.totalTimeoutMs = consulta.totalTimeoutMs = total;
 }
 
 } // namespace
@@ -55,11 +74,13 @@ TCredenciaisNFCeAPI TCredenciaisNFCeAPI::DasConfiguracoes() {
 }
 
 TNFCeAPI::TNFCeAPI(const std::string& urlBase, const TCredenciaisNFCeAPI& credenciais)
-    : LimitesToken(Limites(10000, 10000)),
-      LimitesConsulta(Limites(10000, 30000)),
+    : LimitesToken(Limites(10000, 10000, kTokenMaximo)),
+      LimitesConsulta(Limites(10000, 30000, kConsultaMaxima)),
       url_(urlBase),
       credenciais_(credenciais),
-      http_(std::make_unique<plat::net::HttpClient>()) {}
+      http_(std::make_unique<plat::net::HttpClient>()) {
+    LeTempoTotal(LimitesToken, LimitesConsulta);
+}
 
 TNFCeAPI::~TNFCeAPI() = default;
 
@@ -84,7 +105,20 @@ std::string TNFCeAPI::gerarToken(const std::string& usuario, const std::string& 
     if (r.status >= 400) throw plat::Exception("Erro: " + r.statusLine);
     // Redirects are not followed: the token never came, and asking again changes nothing.
     if (r.status >= 300) throw plat::Exception("Erro: " + r.statusLine + " (redirecionamento não seguido)");
-    token_ = TFuncoesJson::JsonParaObjeto<TToken>(r.body);
+    // An answer that is no token (a portal's page, a cut or foreign JSON) ends the query at once:
+    // asking again would only repeat it, and "no token" would hide what came.
+    std::unique_ptr<TToken> token;
+    try {
+        token = TFuncoesJson::JsonParaObjeto<TToken>(r.body);
+    } catch (const std::exception&) {
+    }
+    if (!token || plat::Trim(token->access_token).empty()) {
+        const std::string tipo = plat::Trim(r.contentType.substr(0, r.contentType.find(';')));
+        throw plat::Exception("Erro: a resposta do servidor de autenticação não traz um token de acesso (" +
+                              (tipo.empty() ? std::string() : tipo + ", ") + std::to_string(r.body.size()) +
+                              " bytes).");
+    }
+    token_ = std::move(token);
     token_->Recebido = plat::Now();
     return token_->access_token;
 }
@@ -110,7 +144,9 @@ std::string TNFCeAPI::consultarNFCe(const std::string& cnpj, const std::string& 
     try {
         // Without a valid token the query is not sent: the last token request left the client
         // with the Basic credentials, which must never reach the query route.
-        if (!validarToken(0)) throw plat::Exception("Token de acesso inválido.");
+        if (!validarToken(0))
+            throw plat::Exception("Token de acesso inválido: o servidor de autenticação concedeu " +
+                                  std::to_string(kProfundidadeMaxima + 1) + " tokens já vencidos.");
         TConsultaNotasRequest pedido;
         pedido.cnpj = cnpj;
         pedido.chaveAcesso = chaveAcesso;
@@ -131,6 +167,6 @@ std::string TNFCeAPI::consultarNFCe(const std::string& cnpj, const std::string& 
         if (r.status != 200 && r.status != 201) throw plat::Exception("Código HTTP: " + std::to_string(r.status));
         return resposta->retornoConsulta->xmlNota;
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Não foi possível consulta a ntoa a numeração:\r") + e.what());
+        throw plat::Exception(std::string(kFalhaConsulta) + e.what());
     }
 }

@@ -79,7 +79,9 @@ public:
 
     const TToken* Token() const { return token_.get(); }
 
-    // Time-outs: 10 s to connect and to read for the token, 10 s and 30 s for the query.
+    // Time-outs: 10 s to connect and to read for the token, 10 s and 30 s for the query; each
+    // request 30 s in all ("MirvanoECF.Ini" [API_NFCE] TIMEOUTTOTAL); answers of at most 64 KB
+    // (token) and 8 MB (query).
     plat::net::TransferLimits LimitesToken;
     plat::net::TransferLimits LimitesConsulta;
 

@@ -51,11 +51,13 @@ void CarregaConfiguracaoServico(TDadosSincronizacao& dados) {
     atuais.readTimeoutMs = dados.timeoutLeituraMs > 0 ? dados.timeoutLeituraMs : 60000;
     atuais.maxAnswerBytes = dados.tamanhoMaxRespostaBytes;
     atuais.minBytesPerSecond = dados.taxaMinimaBytesSeg;
+    atuais.totalTimeoutMs = dados.timeoutTotalMs > 0 ? dados.timeoutTotalMs : plat::net::kTempoTotalServicoMs;
     const plat::net::TransferLimits lidos = plat::net::ReadTransferLimits(ini, "SERVICOWEB", atuais);
     dados.timeoutConexaoMs = lidos.connectTimeoutMs;
     dados.timeoutLeituraMs = lidos.readTimeoutMs;
     dados.tamanhoMaxRespostaBytes = lidos.maxAnswerBytes;
     dados.taxaMinimaBytesSeg = lidos.minBytesPerSecond;
+    dados.timeoutTotalMs = lidos.totalTimeoutMs;
 }
 
 TSincronizacaoJava& TSincronizacaoJava::getInstancia() {
@@ -248,6 +250,7 @@ void TSincronizacaoJava::ConfiguraWebService() {
     s.readTimeoutMs = dados_.timeoutLeituraMs;
     s.maxAnswerBytes = dados_.tamanhoMaxRespostaBytes;
     s.minBytesPerSecond = dados_.taxaMinimaBytesSeg;
+    s.totalTimeoutMs = dados_.timeoutTotalMs;
     s.caBundle = dados_.certificadosCA;
     soapAntecipado_ = std::make_unique<plat::soap::SoapClient>();
     soapAntecipado_->Configure(s);

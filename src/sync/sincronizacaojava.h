@@ -128,6 +128,7 @@ struct TDadosSincronizacao {
     long timeoutLeituraMs = 60000;
     std::int64_t tamanhoMaxRespostaBytes = 32LL * 1024 * 1024;  // larger answers fail the call
     std::int64_t taxaMinimaBytesSeg = 1024;  // slower answers fail after the read time-out
+    long timeoutTotalMs = 300000;    // the whole call, however steadily the answer comes
     std::string certificadosCA;      // empty: the system's certificate store
     // Pause after each status line so that the window keeps up; 0 in tests, headless runs and
     // benchmarks.
@@ -141,8 +142,8 @@ struct TDadosSincronizacao {
 };
 
 // The SOAP client's settings of the integration service, from [SERVICOWEB] of "ConfigSinc.Ini"
-// beside the executable: NAMESPACE (must match the service's WSDL), TIMEOUTCONEXAO and
-// TIMEOUTLEITURA (milliseconds), TAMANHOMAXRESPOSTA (bytes), TAXAMINIMA (bytes per second),
+// beside the executable: NAMESPACE (must match the service's WSDL), TIMEOUTCONEXAO,
+// TIMEOUTLEITURA and TIMEOUTTOTAL (milliseconds), TAMANHOMAXRESPOSTA (bytes), TAXAMINIMA (bytes per second),
 // CERTIFICADOSCA (a PEM file of trusted authorities). Keys that are absent or not valid keep the
 // values already in `dados`.
 void CarregaConfiguracaoServico(TDadosSincronizacao& dados);

@@ -286,6 +286,7 @@ TEST_F(EngineTest, ServiceSettingsComeFromTheSettingsFile) {
     EXPECT_EQ(d.namespaceServico, kNamespaceImportaPedidoJava);
     EXPECT_EQ(d.timeoutConexaoMs, 15000);
     EXPECT_EQ(d.timeoutLeituraMs, 60000);
+    EXPECT_EQ(d.timeoutTotalMs, 300000);
     {
         plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
         ini.WriteString("SERVICOWEB", "NAMESPACE", "http://outro/");
@@ -302,8 +303,10 @@ TEST_F(EngineTest, ServiceSettingsComeFromTheSettingsFile) {
         plat::TIniFile ini(plat::BesideExe("ConfigSinc.Ini"));
         ini.WriteString("SERVICOWEB", "TAMANHOMAXRESPOSTA", "1048576");
         ini.WriteString("SERVICOWEB", "TAXAMINIMA", "0");
+        ini.WriteString("SERVICOWEB", "TIMEOUTTOTAL", "900000");
     }
     CarregaConfiguracaoServico(d);
+    EXPECT_EQ(d.timeoutTotalMs, 900000);
     EXPECT_EQ(d.tamanhoMaxRespostaBytes, 1048576);
     EXPECT_EQ(d.taxaMinimaBytesSeg, 0);
 }
@@ -400,7 +403,10 @@ TEST_F(EngineTest, HostileServiceNeverEndsTheRunAsASuccess) {
         bool tls = false;
     } casos[] = {
         {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), "nenhum dado em 500 ms"},
-        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), "Erro na comunicação: "},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho),
+         "cabeçalhos da resposta maiores que o limite"},
+        {"gota a gota acima da taxa", hostil::Comportamento::De(hostil::Ataque::GotaAGota),
+         "troca não concluída no tempo total de 1500 ms"},
         {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), "sem resposta completa"},
         {"fecha ao conectar", hostil::Comportamento::De(hostil::Ataque::FechaAoConectar), "sem resposta completa"},
         {"redireciona a outro servidor", hostil::Comportamento::Redireciona(outroServidor.Url("/servico")),
@@ -424,6 +430,8 @@ TEST_F(EngineTest, HostileServiceNeverEndsTheRunAsASuccess) {
         else peer.Caminho("/servico", c.servico);
         dados_.enderecoServico = peer.Url("/ImportaPedidoJava", host) + "?wsdl";
         dados_.timeoutLeituraMs = 500;
+        dados_.taxaMinimaBytesSeg = 5;  // the trickling peer sends some 20 bytes a second
+        dados_.timeoutTotalMs = 1500;
         dados_.tamanhoMaxRespostaBytes = 1024 * 1024;
         dados_.certificadosCA = tls.certificadoPem;
         janela_.linhas.clear();

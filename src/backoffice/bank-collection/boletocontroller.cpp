@@ -97,11 +97,23 @@ std::string UrlBase(bool homologacao) {
     return plat::Trim(ini.ReadString("WEBSERVICE", homologacao ? "URLHOMOLOGACAO" : "URL", ""));
 }
 
+// "Cobranca.ini" [WEBSERVICE] TIMEOUTTOTAL (ms): the whole request, in place of the bank's own
+// time-out; 0 when not set.
+long TempoTotalDasConfiguracoes() {
+    const std::string arquivo = plat::BesideExe("Cobranca.ini");
+    if (!plat::FileExists(arquivo)) return 0;
+    plat::TIniFile ini(arquivo);
+    plat::net::TransferLimits l;
+    l.totalTimeoutMs = 0;
+    return plat::net::ReadTransferLimits(ini, "WEBSERVICE", l).totalTimeoutMs;
+}
+
 // One answer of the service: a page of slips, or a refusal.
 struct TResposta {
     long status = 0;
     std::string corpo;
     json dados;
+    std::string falha;     // why an answer the service gave as a success is none
     bool legivel = false;  // the body was a JSON object, read whole
     bool maisPaginas = false;
     int proximoIndice = 0;
@@ -118,7 +130,10 @@ class TClienteCobranca {
 public:
     explicit TClienteCobranca(const TConfiguracaoBoleto& c) : c_(c) {
         if (!ArquivoCA().empty()) http_.caFile = ArquivoCA();
-        if (c.TimeOut > 0) http_.totalTimeoutMs = c.TimeOut;
+        // Every request has a whole-request bound: the setting's, else the bank's own, else the
+        // services' default. A peer trickling just above the minimum rate must not hold the query.
+        const long total = TempoTotalDasConfiguracoes();
+        http_.totalTimeoutMs = total > 0 ? total : c.TimeOut > 0 ? c.TimeOut : plat::net::kTempoTotalServicoMs;
         http_.limits.maxAnswerBytes = kPaginaMaxima;
         base_ = UrlBase(c.Homologacao);
         if (base_.empty()) throw plat::Exception("O endereço do serviço de cobrança não foi configurado.");
@@ -128,7 +143,7 @@ public:
     TResposta Pagina(TDateTime inicio, TDateTime fim, int indice) {
         if (token_.empty()) {
             TResposta t = Token();
-            if (t.status != 200) return t;
+            if (t.status != 200 || !t.falha.empty()) return t;
         }
         http_.ClearRequest();
         http_.SetAccept("application/json");
@@ -152,7 +167,11 @@ private:
         if (!c_.Scope.empty()) corpo += "&scope=" + Codifica(plat::ReplaceAll(c_.Scope, "%20", " "));
         TResposta r = Le(http_.Post(base_ + "/oauth/token", corpo));
         if (r.status == 200) token_ = plat::Cp1252ToUtf8(TextoJson(r.dados, "access_token"));
-        if (r.status == 200 && token_.empty()) r.status = 401;
+        // A 200 that brings no token (a portal's page, a cut or foreign JSON) is said as it is,
+        // not as a refusal of the credentials.
+        if (r.status == 200 && token_.empty())
+            r.falha = std::string("A resposta do serviço de autenticação do banco não traz um token de acesso") +
+                      (r.legivel ? "." : " (não é o JSON esperado ou veio incompleta).");
         return r;
     }
 
@@ -384,7 +403,7 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
             indice = r.proximoIndice;
             // A 200 whose body is not the service's JSON (a proxy's or portal's page, a cut answer)
             // is a failure, never an empty page.
-            const bool ilegivel = r.status == 200 && !r.legivel;
+            const bool ilegivel = r.status == 200 && (!r.legivel || !r.falha.empty());
             if (r.status == 200 && !ilegivel) {
                 if (!lista) lista = std::make_unique<TColRetACBrParseJix>();
                 auto boletos = r.dados.find("boletos");
@@ -436,9 +455,10 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
             erros = 0;
             for (const auto& l : ListaGenericaLinhas()) erros += l.Tipo != "0" ? 1 : 0;
             if (erros == 0) {
-                std::string motivo = ilegivel ? "A resposta do serviço de cobrança não pôde ser lida (não é o JSON "
-                                                "esperado ou veio incompleta)."
-                                              : retornaMensagemHTTP(static_cast<int>(r.status));
+                std::string motivo = !r.falha.empty() ? r.falha
+                                     : ilegivel ? "A resposta do serviço de cobrança não pôde ser lida (não é o JSON "
+                                                  "esperado ou veio incompleta)."
+                                                : retornaMensagemHTTP(static_cast<int>(r.status));
                 if (motivo.empty()) motivo = "O serviço de cobrança respondeu HTTP " + std::to_string(r.status) + ".";
                 ListaGenericaAdiciona(std::to_string(r.status), motivo, "1", descricao, motivo);
             }

@@ -112,5 +112,16 @@ std::unique_ptr<TJSONConsultaCEP> TCEPService::consultaCEP(const std::string& ce
     // A cut or foreign body is never taken for an empty address.
     if (!json || !TJSONParserBase(exec->getCorpo()).Valido())
         throw plat::Exception("Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
-    return std::make_unique<TJSONConsultaCEP>(exec->getCorpo());
+    // A JSON without the postcode (another status's body, or another record) is no address: an
+    // empty address taken for an answer would leave the user without a word.
+    auto endereco = std::make_unique<TJSONConsultaCEP>(exec->getCorpo());
+    if (plat::Trim(endereco->cep).empty()) {
+        if (status < 200 || status > 299) {
+            const std::string mensagem = plat::Trim(TJSONConsultaCEPErro(exec->getCorpo()).message);
+            throw plat::Exception("Erro ao obter os dados do CEP:\rO servidor respondeu HTTP " + std::to_string(status) +
+                                  (mensagem.empty() ? std::string(".") : ": " + mensagem));
+        }
+        throw plat::Exception("Erro ao obter os dados do CEP:\rA resposta do serviço não traz os dados do CEP consultado.");
+    }
+    return endereco;
 }

@@ -151,15 +151,17 @@ std::unique_ptr<TRESTExecutor> Consulta(const std::string& rota, const std::stri
     return exec;
 }
 
-// The message of a failed query: the answer's "mensagem" with its details, or the raw body.
+// The message of a failed query: the answer's "mensagem" with its details; a body that is no
+// message of the service (a proxy's page) is described, never shown.
 std::string MensagemFalha(const TRESTExecutor& exec) {
-    if (exec.getTipoCorpo() != CorpoRESTJSON) return plat::net::AnswerExcerpt(exec.getCorpo());
+    if (exec.getTipoCorpo() != CorpoRESTJSON) return plat::net::AnswerAsMessage(exec.getCorpo(), exec.getStatusCode());
     TJSONConsultaCPFCNPJErro erro(exec.getCorpo());
     std::string msg = erro.mensagem;
     if (erro.detalhes->Count() > 0) {
         msg += "\rDetalhes:";
         for (int i = 0; i < erro.detalhes->Count(); ++i) msg += "\r" + erro.detalhes->GetItem(i).mensagem;
     }
+    if (plat::Trim(msg).empty()) msg = plat::net::AnswerAsMessage({}, exec.getStatusCode());
     return msg;
 }
 
@@ -241,7 +243,9 @@ void TCPFCNPJService::login() {
     exec->executar();
     const bool json = exec->getTipoCorpo() == CorpoRESTJSON;
     if (exec->falhou()) {
-        const std::string msg = json ? TJSONConsultaCPFCNPJErro(exec->getCorpo()).mensagem : exec->getCorpo();
+        std::string msg = json ? TJSONConsultaCPFCNPJErro(exec->getCorpo()).mensagem
+                               : plat::net::AnswerAsMessage(exec->getCorpo(), exec->getStatusCode());
+        if (plat::Trim(msg).empty()) msg = plat::net::AnswerAsMessage({}, exec->getStatusCode());
         throw plat::Exception(kErroLogin + trataMensagem(msg));
     }
     if (!json || !CorpoJSONInteiro(*exec)) throw plat::Exception(std::string(kErroLogin) + kCorpoInesperado);
@@ -275,7 +279,11 @@ std::unique_ptr<TJSONConsultaCNPJ> TCPFCNPJService::consultaCNPJ(const std::stri
     }
     if (!exec->falhou()) {
         if (!CorpoJSONInteiro(*exec)) throw plat::Exception(std::string("Erro ao obter os dados do CNPJ:\r") + kCorpoInesperado);
-        return std::make_unique<TJSONConsultaCNPJ>(exec->getCorpo());
+        auto dados = std::make_unique<TJSONConsultaCNPJ>(exec->getCorpo());
+        // A JSON without the company's number is no record of it, not an empty company.
+        if (plat::Trim(dados->cnpj).empty())
+            throw plat::Exception("Erro ao obter os dados do CNPJ:\rA resposta do serviço não traz os dados do CNPJ consultado.");
+        return dados;
     }
     throw plat::Exception("Erro ao obter os dados do CNPJ:\r" + trataMensagem(MensagemFalha(*exec)));
 }

@@ -132,7 +132,8 @@ std::string TRecepcaoNFAPI::TrataErro(const std::string& texto) {
         return erro->mensagem;
     } catch (const std::exception& e) {
         TLogArquivo::getInstancia().debug(kClasse, std::string("Trata ERRO: ") + e.what());
-        return texto;
+        // A proxy's or portal's page is described, not shown: its markup is no message.
+        return plat::net::AnswerAsMessage(texto, 0);
     }
 }
 

@@ -54,6 +54,22 @@ std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes) {
     return answer.substr(0, maxBytes) + "... [resposta cortada: " + std::to_string(answer.size()) + " bytes no total]";
 }
 
+std::string AnswerAsMessage(const std::string& body, long status, const std::string& contentType) {
+    constexpr std::size_t kFraseMaxima = 300;
+    const std::string texto = Trim(body);
+    bool simples = !texto.empty() && texto.size() <= kFraseMaxima;
+    for (char c : texto) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (c == '<' || c == '>' || c == '{' || (u < 32 && c != '\r' && c != '\n' && c != '\t')) simples = false;
+    }
+    if (simples) return texto;
+    const std::string tipo = Trim(contentType.substr(0, contentType.find(';')));
+    std::string m = status > 0 ? "O servidor respondeu HTTP " + std::to_string(status) : std::string("Resposta");
+    if (texto.empty()) return m + " sem mensagem";
+    return m + " com um conteúdo que não é uma mensagem do serviço (" + (tipo.empty() ? "" : tipo + ", ") +
+           std::to_string(body.size()) + " bytes)";
+}
+
 void HttpClient::ClearRequest() {
     contentType_.clear();
     accept_.clear();
@@ -93,14 +109,15 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
     CURL* c = handle.get();
     HttpResponse r;
     char erro[CURL_ERROR_SIZE] = {};
+    TransferLimits limites = limits;
+    if (totalTimeoutMs > 0) limites.totalTimeoutMs = totalTimeoutMs;
     std::optional<TransferGuard> guard;
-    guard.emplace(c, limits, &r.body, "http,https");
+    guard.emplace(c, limites, &r.body, "http,https");
     curl_easy_setopt(c, CURLOPT_URL, url.c_str());
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(c, CURLOPT_HEADERDATA, &r.statusLine);
     if (!caFile.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, caFile.c_str());
-    if (totalTimeoutMs > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, totalTimeoutMs);
     if (basic_) {
         curl_easy_setopt(c, CURLOPT_HTTPAUTH, CURLAUTH_BASIC);
         curl_easy_setopt(c, CURLOPT_USERNAME, user_.c_str());
@@ -130,9 +147,11 @@ HttpResponse HttpClient::Executa(const char* method, const std::string& url, con
     if (curl_easy_getinfo(c, CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo) r.contentType = tipo;
     if (rc != CURLE_OK) {
         switch (falha) {
-            case TransferFailure::TooLarge: throw EHttpError(HttpFailure::TooLarge, textoFalha);
+            case TransferFailure::TooLarge:
+            case TransferFailure::HeadersTooLarge: throw EHttpError(HttpFailure::TooLarge, textoFalha);
             case TransferFailure::TooSlow:
-            case TransferFailure::Silent: throw EHttpError(HttpFailure::Timeout, textoFalha);
+            case TransferFailure::Silent:
+            case TransferFailure::TooLong: throw EHttpError(HttpFailure::Timeout, textoFalha);
             case TransferFailure::Cancelled: throw EHttpError(HttpFailure::Cancelled, textoFalha);
             case TransferFailure::None: break;
         }

@@ -35,6 +35,10 @@ private:
 // An answer as it may go into a log line or a message: at most `maxBytes` of it, and when cut, a
 // note with its whole size. A peer's 50 MB error page must not become a 50 MB log line.
 std::string AnswerExcerpt(const std::string& answer, std::size_t maxBytes = 4096);
+// A refusal's body as a user may read it: the text itself when it is a short plain sentence,
+// otherwise what came (status, content type and size), never a page's markup. A status of 0 is not
+// named (the caller already did).
+std::string AnswerAsMessage(const std::string& body, long status, const std::string& contentType = {});
 
 class HttpClient {
 public:
@@ -44,7 +48,7 @@ public:
     TransferLimits limits;
     // Optional CA bundle in place of the system's (tests); verification stays on.
     std::string caFile;
-    // Bound of the whole exchange in milliseconds (0: only the limits above).
+    // Bound of the whole exchange in milliseconds, in place of the limits' own (0: the limits').
     long totalTimeoutMs = 0;
 
     // Forgets headers, content type, accept and Basic credentials (time-outs stay).

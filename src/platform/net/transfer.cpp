@@ -19,6 +19,9 @@ using Clock = std::chrono::steady_clock;
 // a fast transfer's many progress calls must not grow the list.
 constexpr auto kSampleStep = std::chrono::milliseconds(100);
 
+// What libcurl takes of an answer's header lines before it refuses them.
+constexpr long kMaxHeaderBytes = 300 * 1024;
+
 } // namespace
 
 struct TransferGuard::State {
@@ -30,6 +33,7 @@ struct TransferGuard::State {
     std::int64_t received = 0;
     std::int64_t peak = 0;
 
+    Clock::time_point start;
     Clock::time_point lastMove;
     curl_off_t lastTotal = 0;
     bool moved = false;          // a byte went either way
@@ -44,6 +48,8 @@ struct TransferGuard::State {
     int Progress(curl_off_t downNow, curl_off_t upNow) {
         const auto now = Clock::now();
         if (cancel && *cancel && (*cancel)()) return Abort(TransferFailure::Cancelled);
+        if (limits.totalTimeoutMs > 0 && now - start >= std::chrono::milliseconds(limits.totalTimeoutMs))
+            return Abort(TransferFailure::TooLong);
         // Once connected, only the read time-out is left for the answer: a peer that accepts and
         // then says nothing must not get the connect time-out on top.
         if (!moved && curl) {
@@ -133,8 +139,10 @@ TransferLimits ReadTransferLimits(TIniFile& ini, const std::string& section, Tra
     constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
     std::int64_t connect = positive("TIMEOUTCONEXAO", d.connectTimeoutMs, false);
     std::int64_t read = positive("TIMEOUTLEITURA", d.readTimeoutMs, false);
+    std::int64_t total = positive("TIMEOUTTOTAL", d.totalTimeoutMs, false);
     if (connect <= kDayMs) d.connectTimeoutMs = static_cast<long>(connect);
     if (read <= kDayMs) d.readTimeoutMs = static_cast<long>(read);
+    if (total <= kDayMs) d.totalTimeoutMs = static_cast<long>(total);
     d.maxAnswerBytes = positive("TAMANHOMAXRESPOSTA", d.maxAnswerBytes, true);
     d.minBytesPerSecond = positive("TAXAMINIMA", d.minBytesPerSecond, true);
     return d;
@@ -218,7 +226,7 @@ TransferGuard::TransferGuard(void* curl, const TransferLimits& limits, std::stri
     s.sink = sink;
     s.cancel = &cancel;
     s.curl = curl;
-    s.lastMove = Clock::now();
+    s.start = s.lastMove = Clock::now();
     CURL* c = static_cast<CURL*>(curl_);
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, protocols);
@@ -227,6 +235,10 @@ TransferGuard::TransferGuard(void* curl, const TransferLimits& limits, std::stri
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, limits.connectTimeoutMs);
+    // The progress check ends the exchange on time; libcurl's own bound covers the steps that call
+    // no progress (name resolution) and ends a little later, so that the check speaks first.
+    if (limits.totalTimeoutMs > 0)
+        curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, limits.totalTimeoutMs + 1000);
     // An answer announced larger than the cap is refused before its body is read.
     if (limits.maxAnswerBytes > 0)
         curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxAnswerBytes));
@@ -249,6 +261,16 @@ TransferGuard::~TransferGuard() {
 TransferFailure TransferGuard::Failure(int curlResult) const {
     if (state_->failure == TransferFailure::None && curlResult == CURLE_FILESIZE_EXCEEDED)
         return TransferFailure::TooLarge;
+    if (state_->failure == TransferFailure::None && curlResult == CURLE_OPERATION_TIMEDOUT &&
+        state_->limits.totalTimeoutMs > 0 &&
+        Clock::now() - state_->start >= std::chrono::milliseconds(state_->limits.totalTimeoutMs))
+        return TransferFailure::TooLong;
+    if (state_->failure == TransferFailure::None && curlResult == CURLE_RECV_ERROR) {
+        long headerBytes = 0;
+        if (curl_easy_getinfo(static_cast<CURL*>(curl_), CURLINFO_HEADER_SIZE, &headerBytes) == CURLE_OK &&
+            headerBytes > kMaxHeaderBytes)
+            return TransferFailure::HeadersTooLarge;
+    }
     return state_->failure;
 }
 
@@ -263,6 +285,10 @@ std::string TransferGuard::FailureText(int curlResult) const {
                std::to_string(l.readTimeoutMs) + " ms";
     case TransferFailure::Silent: return "nenhum dado em " + std::to_string(l.readTimeoutMs) + " ms";
     case TransferFailure::Cancelled: return "transferência cancelada";
+    case TransferFailure::TooLong:
+        return "troca não concluída no tempo total de " + std::to_string(l.totalTimeoutMs) + " ms";
+    case TransferFailure::HeadersTooLarge:
+        return "cabeçalhos da resposta maiores que o limite de " + std::to_string(kMaxHeaderBytes) + " bytes";
     }
     return {};
 }

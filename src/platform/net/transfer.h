@@ -6,7 +6,9 @@
 // - silence: no byte in either direction for the read time-out fails (the connect time-out only
 //   bounds the connection itself);
 // - rate: once the answer starts, fewer than `minBytesPerSecond` over any span as long as the
-//   read time-out fails; an answer arriving steadily at a normal rate is never cut, however long;
+//   read time-out fails;
+// - total: the whole exchange (connection, request and answer) longer than `totalTimeoutMs` fails,
+//   so that a peer that keeps just above the rate cannot hold the caller for hours;
 // - only the protocols named (http and https unless the caller says otherwise); redirects are
 //   never followed; TLS peer and host name are always checked.
 // Light header: libcurl stays in the source.
@@ -26,10 +28,17 @@ struct TransferLimits {
     long readTimeoutMs = 60000;                         // longest silence; also the rate's span
     std::int64_t maxAnswerBytes = 256LL * 1024 * 1024;  // 0: no cap
     std::int64_t minBytesPerSecond = 1024;              // 0: only silence counts
+    long totalTimeoutMs = 0;                            // the whole exchange; 0: no bound of its own
 };
 
-// Reads TIMEOUTCONEXAO, TIMEOUTLEITURA (milliseconds), TAMANHOMAXRESPOSTA (bytes) and TAXAMINIMA
-// (bytes per second) of a section; a key absent, not a number or out of range keeps the default.
+// The whole-exchange bounds of the two kinds of web client, unless a setting says otherwise: a
+// look-up answers one record while a user waits; a service call carries a page or a document.
+inline constexpr long kTempoTotalConsultaMs = 30000;
+inline constexpr long kTempoTotalServicoMs = 300000;
+
+// Reads TIMEOUTCONEXAO, TIMEOUTLEITURA, TIMEOUTTOTAL (milliseconds), TAMANHOMAXRESPOSTA (bytes) and
+// TAXAMINIMA (bytes per second) of a section; a key absent, not a number or out of range keeps the
+// default.
 TransferLimits ReadTransferLimits(TIniFile& ini, const std::string& section, TransferLimits defaults = {});
 
 // The scheme of an address in lower case ("http", "https", "file"), "" when it has none.
@@ -46,7 +55,9 @@ std::string OriginOf(const std::string& url);
 // confiável..." (with the verification's reason when `verifyResult`, an X509 result, says one).
 std::string DescribeCurlFailure(int curlResult, long verifyResult = 0);
 
-enum class TransferFailure { None, TooLarge, TooSlow, Silent, Cancelled };
+// HeadersTooLarge: the answer's header lines went past what the transport takes (a header flood);
+// the client refused them, the peer did not close.
+enum class TransferFailure { None, TooLarge, TooSlow, Silent, Cancelled, TooLong, HeadersTooLarge };
 
 // Applies the rules to a libcurl easy handle for one transfer. Set the handle's other options
 // (address, body, headers, certificates) before or after, call curl_easy_perform, then ask
@@ -70,7 +81,9 @@ public:
     // TooLarge when libcurl refused an answer announced larger than the cap.
     TransferFailure Failure(int curlResult) const;
     // The failure in the user's words, "" when none: "resposta maior que o limite de N bytes",
-    // "resposta abaixo de N bytes/s por N ms", "nenhum dado em N ms", "transferência cancelada".
+    // "resposta abaixo de N bytes/s por N ms", "nenhum dado em N ms", "transferência cancelada",
+    // "troca não concluída no tempo total de N ms", "cabeçalhos da resposta maiores que o limite de
+    // N bytes".
     std::string FailureText(int curlResult) const;
     // Answer bytes received so far, and the most the sink ever held.
     std::int64_t Received() const;

@@ -26,15 +26,17 @@ void EnsureCurl() {
     static CurlGlobal global;
 }
 
-// The address as it may be shown: any user information dropped.
+// The address as it may be shown: any user information dropped. The host part ends where the
+// transport's own reading of it ends (the first "/", "?" or "#"), so that an address naming one
+// server in what looks like its user information is shown as the server it reaches.
 std::string SafeUrl(const std::string& url) {
     auto scheme = url.find("://");
     if (scheme == std::string::npos) return url;
     auto hostStart = scheme + 3;
-    auto pathStart = url.find('/', hostStart);
-    auto at = url.find('@', hostStart);
-    if (at != std::string::npos && (pathStart == std::string::npos || at < pathStart))
-        return url.substr(0, hostStart) + url.substr(at + 1);
+    auto hostEnd = url.find_first_of("/?#", hostStart);
+    if (hostEnd == std::string::npos) hostEnd = url.size();
+    auto at = url.rfind('@', hostEnd == 0 ? 0 : hostEnd - 1);
+    if (at != std::string::npos && at >= hostStart) return url.substr(0, hostStart) + url.substr(at + 1);
     return url;
 }
 
@@ -147,7 +149,8 @@ void CheckEndpoint(const std::string& wsdlLocation, const std::string& endpoint)
     if (net::OriginOf(endpoint) != configured)
         throw ETransportError(ETransportError::Kind::Scheme,
                               "O WSDL de " + SafeUrl(wsdlLocation) + " informa o endereço de serviço " +
-                                  SafeUrl(endpoint) + ", recusado: o serviço só é chamado no servidor configurado (" +
+                                  SafeUrl(endpoint) + " (servidor " + net::OriginOf(endpoint) +
+                                  "), recusado: o serviço só é chamado no servidor configurado (" +
                                   configured + "), para que as credenciais não sejam enviadas a outro servidor.");
 }
 
@@ -183,6 +186,7 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
     limits.readTimeoutMs = settings_.readTimeoutMs;
     limits.maxAnswerBytes = settings_.maxAnswerBytes;
     limits.minBytesPerSecond = settings_.minBytesPerSecond;
+    limits.totalTimeoutMs = settings_.totalTimeoutMs;
     // The guard ends right after the transfer: the handle may be closed below.
     std::optional<net::TransferGuard> guard;
     guard.emplace(c, limits, &answer, protocols);
@@ -227,8 +231,13 @@ std::string SoapClient::Fetch(const std::string& url, const std::string* body, c
             answer.shrink_to_fit();
             throw ETransportError(ETransportError::Kind::TooLarge,
                                   "A resposta de " + where + " foi interrompida: " + failureText + ".");
+        case net::TransferFailure::HeadersTooLarge:
+            Disconnect();
+            throw ETransportError(ETransportError::Kind::Protocol,
+                                  "A resposta de " + where + " foi recusada: " + failureText + ".");
         case net::TransferFailure::TooSlow:
         case net::TransferFailure::Silent:
+        case net::TransferFailure::TooLong:
             Disconnect();
             throw ETransportError(ETransportError::Kind::Timeout, "Tempo esgotado aguardando resposta de " + where +
                                                                       " (" + failureText + ").");
@@ -320,10 +329,12 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
     std::string answer = Fetch(wsdl.endpoint, &request, action, status, "http,https");
     XmlNode envelope;
     bool parsed = false;
+    std::string why;
     try {
         envelope = ParseXml(answer);
         parsed = true;
-    } catch (const Exception&) {
+    } catch (const Exception& e) {
+        why = e.Message();
     }
     // The tree holds what is needed; the text of a large page is not kept beside it.
     std::string().swap(answer);
@@ -342,6 +353,10 @@ XmlNode SoapClient::Call(const std::string& operation, const std::vector<XmlNode
                               "Erro HTTP " + std::to_string(status) + " na operação " + operation + RedirectNote(status) +
                                   ".",
                               status);
+    // An answer refused for what it would cost says so: it may be a real, if hostile, envelope.
+    if (why.rfind("XML recusado", 0) == 0)
+        throw ETransportError(ETransportError::Kind::TooLarge,
+                              "Resposta do serviço na operação " + operation + " recusada: " + why.substr(14) + ".");
     throw ETransportError(ETransportError::Kind::Protocol,
                           "Resposta do serviço na operação " + operation + " não é um envelope SOAP.");
 }

@@ -55,6 +55,9 @@ struct SoapSettings {
     // a client whose service answers more sets its own.
     std::int64_t maxAnswerBytes = 32LL * 1024 * 1024;
     std::int64_t minBytesPerSecond = 1024;              // over the read time-out; 0: silence only
+    // The whole exchange (WSDL or call); 0: none. A page arriving just above the minimum rate would
+    // otherwise hold the caller for hours.
+    long totalTimeoutMs = 300000;
     std::string caBundle;           // empty: the system's certificate store
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 // A small element tree for SOAP envelopes and records: local names only, texts in Windows-1252.
 // libxml2 stays inside the .cpp so that business code including this header stays light.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,8 +30,18 @@ struct XmlNode {
     XmlNode& Add(std::string childName, std::string childText = {});
 };
 
+// What the tree of an answer may hold, as a multiple of its text beyond a free allowance: the
+// records of the system's services (named fields, written without indentation) hold three to five
+// times their text, where a text of tiny elements ("<a/><a/>...") would hold some fifty. And the
+// deepest nesting read.
+inline constexpr std::size_t kXmlCustoPorByte = 8;
+inline constexpr std::size_t kXmlCustoLivre = 4 * 1024 * 1024;
+inline constexpr std::size_t kXmlProfundidadeMaxima = 256;
+
 // Parses UTF-8 XML into a tree (texts converted to Windows-1252). Raises plat::Exception
-// "XML inválido: ..." when the text is not well formed.
+// "XML inválido: ..." when the text is not well formed (with the line and column, never the
+// parser's own text), and "XML recusado: ..." when its tree would cost more than its size allows or
+// it nests deeper than the limit.
 XmlNode ParseXml(std::string_view utf8);
 
 // Writes the element as UTF-8 XML (no declaration). CR is written as a character reference so

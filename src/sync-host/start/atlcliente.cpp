@@ -27,6 +27,7 @@
 TAtlClienteBase::TAtlClienteBase(std::string computador) : computador_(std::move(computador)) {
     if (computador_.empty()) computador_ = plat::ComputerName();
     if (computador_.size() > 15) computador_.resize(15);
+    LePrazos();
 }
 
 std::string TAtlClienteBase::Comando(const std::string& comando) const { return comando + ":" + computador_; }
@@ -40,6 +41,7 @@ void TAtlClienteBase::RecebeMensagem(const std::string& texto) {
     std::size_t fecha = texto.find(']');
     if (texto.empty() || texto[0] != '[' || fecha == std::string::npos) return;
     std::string tag = texto.substr(0, fecha + 1);
+    if (tag != "[ATUALIZANDO]" && tag != "[ERRO]" && tag != "[PROGRESSO]" && tag != "[STATUS]") return;
     int numero = 0;
     std::size_t dois = texto.find(':');
     if (dois != std::string::npos && dois + 1 < texto.size()) {
@@ -48,6 +50,7 @@ void TAtlClienteBase::RecebeMensagem(const std::string& texto) {
         // A number that is not an integer makes the message change nothing.
         if (!plat::TryStrToInt(n, numero)) return;
     }
+    ++mensagens_;
     if (tag == "[ATUALIZANDO]") {
         static const std::map<int, const char*> mensagens = {
             {1, "Realizando download de novas versões"},      {2, "Realizando backup do banco de dados"},
@@ -138,6 +141,20 @@ void TAtlClienteBase::GravaRecusa(plat::db::Connection& conexao, TDateTime agora
     }
 }
 
+void TAtlClienteBase::LePrazos() {
+    const std::string arquivo = plat::BesideExe("Mirvano.ini");
+    if (!plat::FileExists(arquivo)) return;
+    plat::TIniFile ini(arquivo);
+    // Above a week is a typing error, not a wish.
+    constexpr std::int64_t kSemanaMs = 7LL * 24 * 3600 * 1000;
+    auto le = [&ini](const char* chave, long& prazo) {
+        const std::int64_t v = ini.ReadInt64("ATUALIZADOR", chave, prazo);
+        if (v > 0 && v <= kSemanaMs) prazo = static_cast<long>(v);
+    };
+    le("TIMEOUTRESPOSTA", PrazoMensagemMs);
+    le("TIMEOUTTOTAL", PrazoTotalMs);
+}
+
 void TAtlClienteBase::GravaServidorAtualizador(const std::string& servidor) {
     plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
     ini.WriteString("ATUALIZADOR", "Servidor", servidor);
@@ -215,6 +232,17 @@ bool AgendamentoGrava(plat::db::Connection& conexao, TDateTime data, const std::
 }
 
 // ---- TCP ---------------------------------------------------------------------------------------
+
+namespace {
+
+// A deadline in the user's words: whole minutes or hours when it is one, else seconds.
+std::string Duracao(long ms) {
+    if (ms >= 3600000 && ms % 3600000 == 0) return std::to_string(ms / 3600000) + " hora(s)";
+    if (ms >= 60000 && ms % 60000 == 0) return std::to_string(ms / 60000) + " minuto(s)";
+    return std::to_string(std::max(1L, ms / 1000)) + " segundo(s)";
+}
+
+} // namespace
 
 TAtlClienteBase::~TAtlClienteBase() {
     if (socket_ >= 0) ::close(socket_);
@@ -313,7 +341,6 @@ void TAtlClienteBase::Processa(int ms) {
         }
         return;
     }
-    recebidos_ += n;
     pendente_.append(buf, static_cast<std::size_t>(n));
     // Each message starts with "[": what arrived together is split there.
     std::size_t ini = 0;
@@ -360,13 +387,33 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
     // A lost connection is opened again at once while updating; a server that keeps closing (or
     // refusing) it is given a pause between attempts and a bounded number of them, so that the
     // program ends with a message instead of reconnecting for ever.
+    // A server that holds the connection and says nothing, or sends bytes that are no message,
+    // meets the deadlines: only a message counts as the server answering.
     int reconexoes = 0, seguidas = 0;
+    const auto inicio = Relogio();
+    auto ultimaMensagem = inicio;
     for (int passo = 1; !Fim; ++passo) {
-        const std::int64_t antes = recebidos_;
+        const std::int64_t antes = mensagens_;
         Processa(1);
-        if (recebidos_ != antes) seguidas = 0;
+        const auto agora = Relogio();
+        if (mensagens_ != antes) {
+            seguidas = 0;
+            ultimaMensagem = agora;
+        }
         if (ProcessaEventos) ProcessaEventos();
         if (passo % 1000 == 0) desconecta();
+        if (!Fim && (agora - ultimaMensagem >= std::chrono::milliseconds(PrazoMensagemMs) ||
+                     agora - inicio >= std::chrono::milliseconds(PrazoTotalMs))) {
+            const bool total = agora - inicio >= std::chrono::milliseconds(PrazoTotalMs);
+            const std::string aviso =
+                total ? "A atualização não terminou em " + Duracao(PrazoTotalMs) + "."
+                      : "O servidor de versões não enviou nenhuma mensagem em " + Duracao(PrazoMensagemMs) + ".";
+            plat::DailyLog::Instance().Error("TAtlCliente", "AtualizaAgora: " + aviso);
+            plat::ShowMessage(plat::MsgKind::Warning,
+                              aviso + "\rA atualização pode não ter sido concluída; o sistema será reiniciado.");
+            Fim = true;
+            break;
+        }
         if (socket_ >= 0 || Fim) continue;
         if (seguidas >= kReconexoesSeguidas || reconexoes >= kReconexoesTotais) {
             plat::DailyLog::Instance().Error("TAtlCliente", "AtualizaAgora: " + std::to_string(reconexoes) +

@@ -127,11 +127,22 @@ public:
                            const std::string& configCli);
     // Reads what the server sent within `ms` and handles each message.
     void Processa(int ms);
-    // Bounds of the reconnections while updating: attempts in a row with nothing received between
-    // them, attempts in all, and the pause before each one after the first.
+    // Bounds of the reconnections while updating: attempts in a row with no message received
+    // between them, attempts in all, and the pause before each one after the first.
     static constexpr int kReconexoesSeguidas = 30;
     static constexpr int kReconexoesTotais = 300;
     static constexpr int kPausaReconexaoMs = 1000;
+    // Deadlines of the update once asked for: the longest the server may go without a message
+    // (bytes that are no message do not count), and the longest the whole update may take. When
+    // either runs out the user is told and the program restarts, as after an update, so that it
+    // comes back on whatever build the server left. "Mirvano.ini" [ATUALIZADOR] TIMEOUTRESPOSTA and
+    // TIMEOUTTOTAL (milliseconds) change them.
+    long PrazoMensagemMs = 15L * 60 * 1000;
+    long PrazoTotalMs = 4L * 60 * 60 * 1000;
+    // Reads the two deadlines from the settings (a key absent or not a positive number keeps them).
+    void LePrazos();
+    // The clock of the deadlines (tests make it run ahead).
+    std::function<std::chrono::steady_clock::time_point()> Relogio = [] { return std::chrono::steady_clock::now(); };
 
 protected:
     // After each message handled and when the search starts: a window shows the new state.
@@ -143,7 +154,7 @@ protected:
 
 private:
     bool Abre(const std::string& servidor);
-    std::int64_t recebidos_ = 0;
+    std::int64_t mensagens_ = 0;  // messages of a known tag
     std::string computador_;
     std::string servidor_;
     int socket_ = -1;

@@ -94,6 +94,22 @@ std::string TFInterfaceSincronizador::Titulo(const std::string& versao) {
     return "Sincronizador Mirvano ECF/Mirvano WEB " + versao;
 }
 
+bool InternetResponde(const std::string& endereco) {
+    try {
+        plat::net::HttpClient http;
+        http.limits.connectTimeoutMs = 10000;
+        http.limits.readTimeoutMs = 10000;
+        http.limits.maxAnswerBytes = 64 * 1024;
+        http.limits.totalTimeoutMs = plat::net::kTempoTotalConsultaMs;
+        http.Get(endereco);
+        return true;
+    } catch (const plat::net::EHttpError& e) {
+        return e.Kind() == plat::net::HttpFailure::TooLarge;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QWidget* parent) : QWidget(parent) {
     setObjectName("FInterfaceSincronizador");
     setWindowTitle(ToQString(Titulo(versao)));
@@ -108,15 +124,7 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
         const std::string arquivo = plat::BesideExe(kArquivoConfigSinc);
         if (plat::FileExists(arquivo))
             endereco = plat::TIniFile(arquivo).ReadString("INTERNET", "ENDERECO", endereco);
-        try {
-            plat::net::HttpClient http;
-            http.limits.connectTimeoutMs = 10000;
-            http.limits.readTimeoutMs = 10000;
-            http.Get(endereco);
-            return true;
-        } catch (const std::exception&) {
-            return false;
-        }
+        return InternetResponde(endereco);
     };
 
     ImageList1[0] = Circulo(QColor(0, 160, 0));

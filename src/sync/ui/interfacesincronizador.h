@@ -38,6 +38,11 @@ extern const char* const kTituloAplicacao;
 bool ExisteInstanciaSincronizador();
 std::string NomeTravaSincronizador();
 
+// The window's Internet check: true when the address answers at all. The answer is not read
+// (at most 64 KB of it is taken; a larger one also proves the peer is there) and the whole check
+// takes at most 30 s, however slowly the peer answers.
+bool InternetResponde(const std::string& endereco);
+
 class TFInterfaceSincronizador : public QWidget, public ISincronizacaoJanela {
 public:
     // The caption is "Sincronizador Mirvano ECF/Mirvano WEB " followed by the build string.

@@ -2,12 +2,14 @@
 // with a failure in Portuguese, and the client never holds more than its answer cap.
 #include <gtest/gtest.h>
 
+#include <libxml/tree.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
 
 #include "certificados.h"
+#include "signer/assinatura.h"
 #include "signer/certificado.h"
 #include "signer/soap.h"
 #include "support/hostilepeer.h"
@@ -138,4 +140,26 @@ TEST_F(SoapHostil, RespostaValidaChegaInteira) {
                                                                "NFeStatusServico4/nfeStatusServicoNF\""),
               std::string::npos);
     EXPECT_NE(peer.Pedidos()[0].corpo.find("<consStatServ"), std::string::npos);
+}
+
+// An answer or a document that is no XML is said in Portuguese, with where it broke; the parser's
+// English report, which quotes the text, reaches neither the message nor the error stream.
+TEST(SoapHostilXml, TextThatIsNoXmlIsSaidWithoutTheParsersEnglish) {
+    const std::string pagina = "<html><body>Portal <b>segredo-da-pagina</body></html>";
+    ::testing::internal::CaptureStderr();
+    std::string resposta, documento;
+    try {
+        RetornoSoap(pagina);
+    } catch (const std::exception& e) {
+        resposta = e.what();
+    }
+    try {
+        xmlFreeDoc(LeXml("<NFe>\n<infNFe Id=\"x\"><b></infNFe></NFe>", "documento"));
+    } catch (const std::exception& e) {
+        documento = e.what();
+    }
+    const std::string erros = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(resposta, "Resposta do serviço não é um XML válido.");
+    EXPECT_EQ(documento, "XML inválido em documento: documento mal formado (linha 2, coluna 34)");
+    EXPECT_EQ(erros, "");
 }

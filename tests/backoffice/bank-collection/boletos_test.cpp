@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
 #include "cobrancastandin.h"
 #include "backoffice/bank-collection/boletocontroller.h"
 #include "backoffice/bank-collection/credisisboleto.h"
 #include "backoffice/bank-collection/paramrem.h"
 #include "core/listagenerica.h"
+#include "platform/ini/inifile.h"
 #include "platform/os/connectivity.h"
 #include "platform/text/text.h"
 #include "records/cadastros.h"
@@ -220,6 +225,74 @@ TEST_F(Boletos, AMisbehavingServiceEndsTheQueryWithAClearFailure) {
         EXPECT_LE(paginas, c.paginasMaximas) << c.nome;
         EXPECT_LT(peer.Enviados(), 64LL * 1024 * 1024) << c.nome;
     }
+}
+
+// A token answer that brings no token is said as it is, not as a refusal of the credentials; a
+// service trickling above the minimum rate ends at the whole-request bound of "Cobranca.ini".
+TEST_F(Boletos, AnAnswerThatIsNoTokenOrNeverEndsIsSaidSo) {
+    const std::string pasta = std::filesystem::temp_directory_path() / ("cobranca-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const char* antes = std::getenv("MV_EXE_DIR");
+    const std::string anterior = antes ? antes : "";
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    plat::TIniFile(pasta + "/Cobranca.ini").WriteString("WEBSERVICE", "TIMEOUTTOTAL", "300");
+    hostil::Resposta token;
+    token.tipo = "application/json";
+    token.corpo = R"({"access_token":"tk","token_type":"Bearer"})";
+    hostil::Resposta portal;
+    portal.tipo = "text/html";
+    portal.corpo = "<html>Portal</html>";
+    hostil::Resposta semToken;
+    semToken.tipo = "application/json";
+    semToken.corpo = R"({"token_type":"Bearer"})";
+    hostil::Resposta vazia;
+    vazia.tipo = "application/json";
+    vazia.corpo = R"({"indicadorContinuidade":"N","boletos":[]})";
+    const std::string semTokenTexto = "A resposta do serviço de autenticação do banco não traz um token de acesso";
+    struct Caso {
+        const char* nome;
+        hostil::Comportamento token, boletos;
+        std::string erro, mostrada;
+    } casos[] = {
+        {"token em html", hostil::Comportamento::Com(portal), hostil::Comportamento::Com(vazia), "",
+         semTokenTexto + " (não é o JSON esperado ou veio incompleta)."},
+        {"json sem token", hostil::Comportamento::Com(semToken), hostil::Comportamento::Com(vazia), "", semTokenTexto + "."},
+        {"gota a gota acima da taxa", hostil::Comportamento::Com(token), hostil::Comportamento::De(hostil::Ataque::GotaAGota),
+         "troca não concluída no tempo total de 300 ms", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        hostil::HostilePeer peer;
+        peer.Caminho("/api/oauth/token", c.token);
+        peer.Caminho("/api/boletos", c.boletos);
+        TACBrBoletoController::DefineUrlBase(peer.Url("/api"));
+        TACBrBoletoController::ResetInstance();
+        auto& controle = TACBrBoletoController::get();
+        ASSERT_TRUE(controle.configurar("01", "0001", "1234", "99999", "", "", 1));
+        mostradas.clear();
+        std::string erro;
+        std::unique_ptr<TColRetACBrParseJix> lista;
+        try {
+            lista = controle.consultarBoletos(plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6));
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        EXPECT_FALSE(lista);
+        if (c.erro.empty()) EXPECT_EQ(erro, "");
+        else EXPECT_NE(erro.find(c.erro), std::string::npos) << erro;
+        if (c.mostrada.empty()) {
+            EXPECT_TRUE(mostradas.empty());
+        } else {
+            ASSERT_EQ(mostradas.size(), 1u);
+            EXPECT_EQ(mostradas[0].Mensagem, c.mostrada);
+        }
+        int paginas = 0;
+        for (const auto& p : peer.Pedidos()) paginas += p.linha.find("/api/boletos") != std::string::npos;
+        EXPECT_LE(paginas, 1);
+    }
+    if (anterior.empty()) ::unsetenv("MV_EXE_DIR");
+    else ::setenv("MV_EXE_DIR", anterior.c_str(), 1);
+    std::filesystem::remove_all(pasta);
 }
 
 TEST_F(Boletos, TheCooperativeBankServiceIsAskedForOneBoletoAndItsAnswerRead) {

@@ -65,9 +65,9 @@ TEST_F(Consultas, PostalCodeErrorsAndOddAnswers) {
               "\rServiço: viacep - CEP nao encontrado na base do ViaCEP.");
     s.DefineRespostaCep(lookupstandin::RespostaCep::Lista400Vazia);
     EXPECT_EQ(Erro([&] { cep().consultaCEP("123"); }), "CEP deve conter exatamente 8 caracteres.");
+    // A JSON that is no address is said so, never returned as an empty one.
     s.DefineRespostaCep(lookupstandin::RespostaCep::Erro500Json);
-    auto vazio = cep().consultaCEP("01001000");
-    EXPECT_EQ(vazio->cep + vazio->state + vazio->city + vazio->neighborhood + vazio->street, "");
+    EXPECT_EQ(Erro([&] { cep().consultaCEP("01001000"); }), "Erro ao obter os dados do CEP:\rO servidor respondeu HTTP 500.");
     s.DefineRespostaCep(lookupstandin::RespostaCep::Html502);
     EXPECT_EQ(Erro([&] { cep().consultaCEP("01001000"); }),
               "Erro ao obter os dados do CEP:\rO corpo da resposta não foi retornado como esperado.");
@@ -242,11 +242,20 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
     hostil::Resposta html;
     html.tipo = "text/html";
     html.corpo = "<html>Portal</html>";
+    hostil::Resposta semCampos;
+    semCampos.tipo = "application/json";
+    semCampos.corpo = R"({"resultado":"ok","itens":[]})";
+    hostil::Resposta pagina500;
+    pagina500.status = 500;
+    pagina500.tipo = "text/html";
+    pagina500.corpo = "<html><body><h1>Erro interno</h1></body></html>\r\n\r\n\r\n";
     const std::string inesperado = "O corpo da resposta não foi retornado como esperado.";
+    EXPECT_EQ(TRESTConfiguracao::Ler().limites.totalTimeoutMs, 30000);
     struct Caso {
         const char* nome;
         hostil::Comportamento comportamento;
         std::string cep, cnpj;  // what the failure holds
+        long totalMs = 5000;
     } casos[] = {
         {"json cortado", hostil::Comportamento::Com(cortada), inesperado, inesperado},
         {"html com 200", hostil::Comportamento::Com(html), inesperado, inesperado},
@@ -254,6 +263,12 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
          "resposta maior que o limite"},
         {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta),
          "conexão encerrada pelo servidor sem resposta completa", "conexão encerrada pelo servidor"},
+        {"json sem os campos", hostil::Comportamento::Com(semCampos), "não traz os dados do CEP consultado",
+         "não traz os dados do CNPJ consultado"},
+        {"página html com 500", hostil::Comportamento::Com(pagina500), inesperado,
+         "O servidor respondeu HTTP 500 com um conteúdo que não é uma mensagem do serviço (53 bytes)"},
+        {"gota a gota acima da taxa", hostil::Comportamento::De(hostil::Ataque::GotaAGota),
+         "troca não concluída no tempo total de 300 ms", "troca não concluída no tempo total de 300 ms", 300},
     };
     for (const Caso& c : casos) {
         hostil::HostilePeer peer;
@@ -265,6 +280,8 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
         TRESTConfiguracao rc = TRESTConfiguracao::Ler();
         rc.limites.connectTimeoutMs = 2000;
         rc.limites.readTimeoutMs = 1000;
+        rc.limites.minBytesPerSecond = 5;  // the trickling peer sends some 20 bytes a second
+        rc.limites.totalTimeoutMs = c.totalMs;
         DefineConfiguracaoREST(rc);
         TCEPService::DefineUrlBase(peer.Url(""));
         TCPFCNPJService::DefineUrlBase(peer.Url(""));
@@ -275,13 +292,14 @@ TEST(ConsultasHostis, CutAndForeignAnswersAreRefused) {
         const std::string cnpj = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
         EXPECT_NE(cep.find(c.cep), std::string::npos) << c.nome << ": " << cep;
         EXPECT_NE(cnpj.find(c.cnpj), std::string::npos) << c.nome << ": " << cnpj;
+        EXPECT_EQ(cnpj.find('<'), std::string::npos) << c.nome << ": " << cnpj;
         EXPECT_LT(peer.Enviados(), 64LL * 1024 * 1024) << c.nome;
         TCPFCNPJService::DefineCredenciais(nullptr);
         ReiniciaConfiguracaoREST();
     }
 }
 
-// A refusal whose body is a large page shows a few kilobytes of it, with its size.
+// A refusal whose body is a large page is described by its status and size, not shown.
 TEST(ConsultasHostis, ALargeRefusalIsCutInTheMessage) {
     hostil::HostilePeer peer;
     hostil::Resposta token;
@@ -300,10 +318,8 @@ TEST(ConsultasHostis, ALargeRefusalIsCutInTheMessage) {
     TCPFCNPJService::DefineCredenciais(&cred);
     TCPFCNPJService::getInstancia().EsqueceToken();
     const std::string m = Erro([] { TCPFCNPJService::getInstancia().consultaCNPJ("11222333000181"); });
-    EXPECT_EQ(m.rfind("Erro ao obter os dados do CNPJ:\r" + std::string(4096, 'p') +
-                          "... [resposta cortada: 1048576 bytes no total]", 0),
-              0u)
-        << m.size();
+    EXPECT_EQ(m, "Erro ao obter os dados do CNPJ:\rO servidor respondeu HTTP 500 com um conteúdo que não é uma "
+                 "mensagem do serviço (1048576 bytes)");
     EXPECT_LT(m.size(), 5000u);
     TCPFCNPJService::DefineCredenciais(nullptr);
     ReiniciaConfiguracaoREST();

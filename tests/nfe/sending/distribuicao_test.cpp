@@ -145,6 +145,8 @@ TEST(RecepcaoNF, ErrorAnswersAndTheirTexts) {
     // The English key is not renamed when reading an error: no message.
     EXPECT_EQ(TRecepcaoNFAPI::TrataErro("{\"message\":\"X\"}"), "");
     EXPECT_EQ(TRecepcaoNFAPI::TrataErro("nao e json"), "nao e json");
+    EXPECT_EQ(TRecepcaoNFAPI::TrataErro("<html><body><h1>502 Bad Gateway</h1></body></html>"),
+              "Resposta com um conteúdo que não é uma mensagem do serviço (50 bytes)");
     auto r = TRecepcaoNFAPI::ConverteResposta("{\"type\":\"T\",\"message\":\"M\",\"detalhes\":[{\"nomeCampo\":\"c\"}]}",
                                               TErroDetalhavel::StaticClassInfo());
     auto* erro = static_cast<TErroDetalhavel*>(r.get());
@@ -220,13 +222,13 @@ TEST_F(RecepcaoNFCliente, OnlyTheWholeAnswerOfTheServiceCountsAsSent) {
     EXPECT_EQ(s.Corpos().size(), std::size(casos));
 }
 
-// A refusal's page goes into the message and the log cut to a few kilobytes, whatever its size.
+// A refusal's page is described in the message by its size, never shown; the log gets a few kilobytes.
 TEST_F(RecepcaoNFCliente, AHugeRefusalIsCutInTheMessage) {
     const std::string pagina(3 * 1024 * 1024, 'x');
     s.DefineCorpo(500, pagina.c_str(), "text/html");
     const std::string erro = Envia();
-    EXPECT_NE(erro.find("Código: 500"), std::string::npos) << erro.substr(0, 200);
-    EXPECT_LT(erro.size(), 8u * 1024u);
+    EXPECT_EQ(erro, "Código: 500 - Resposta com um conteúdo que não é uma mensagem do serviço (3145728 bytes)")
+        << erro.substr(0, 200);
 }
 
 TEST_F(RecepcaoNFCliente, TotalTimeOutEndsALateAnswer) {

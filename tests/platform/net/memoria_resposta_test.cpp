@@ -211,6 +211,68 @@ TEST(MemoriaResposta, ACallThroughTheClientCostsASmallMultipleOfTheAnswer) {
         << "pico de " << pico << " bytes para uma resposta de " << pagina.corpo.size() << " bytes";
 }
 
+// What a refused XML answer may have cost: the tree's bound, with the answer itself and the
+// parser's buffers beside it. Read whole, such an answer costs some fifty times its size.
+static double LimiteXml(std::size_t tamanho) {
+    return static_cast<double>(plat::soap::kXmlCustoLivre + (plat::soap::kXmlCustoPorByte + 2) * tamanho);
+}
+
+// An answer made of tiny elements or attributes is refused with a clear message before its tree
+// costs much, and so is nesting without end.
+TEST(MemoriaResposta, AnXmlAnswerOfTinyElementsIsRefusedBeforeItCostsMuch) {
+    auto repete = [](const std::string& abre, const std::string& item, const std::string& fecha) {
+        std::string t = abre;
+        while (t.size() < kTamanho) t += item;
+        return t + fecha;
+    };
+    const std::string casos[] = {
+        repete("<r>", "<a/>", "</r>"),
+        repete("<r>", "<a b=\"\" c=\"\" d=\"\" e=\"\"/>", "</r>"),
+        repete("<r>", "<a><b/><c/></a>", "</r>"),
+        repete("<r>", "<a>1</a>", "</r>"),
+        repete("<r>", "<a>", ""),
+    };
+    for (const std::string& texto : casos) {
+        Medida m;
+        std::string mensagem = "(nenhuma)";
+        try {
+            plat::soap::ParseXml(texto);
+        } catch (const std::exception& e) {
+            mensagem = e.what();
+        }
+        EXPECT_EQ(mensagem.rfind("XML recusado: ", 0), 0u) << texto.substr(0, 30) << ": " << mensagem;
+        EXPECT_LT(static_cast<double>(m.Pico()), LimiteXml(texto.size()))
+            << texto.substr(0, 30) << ": pico de " << m.Pico() << " bytes";
+    }
+    // Through the client, the refusal is the call's failure, in words.
+    hostil::HostilePeer peer;
+    hostil::Resposta wsdl;
+    wsdl.tipo = "text/xml";
+    wsdl.corpo = Wsdl(peer.Url("/ws"));
+    peer.Caminho("/wsdl", hostil::Comportamento::Com(wsdl));
+    hostil::Resposta pagina;
+    pagina.tipo = "text/xml";
+    pagina.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body>"
+                   "<listaResponse>";
+    while (pagina.corpo.size() < kTamanho) pagina.corpo += "<return/>";
+    pagina.corpo += "</listaResponse></soap:Body></soap:Envelope>";
+    peer.Caminho("/ws", hostil::Comportamento::Com(pagina));
+    plat::soap::SoapSettings s;
+    s.wsdlLocation = peer.Url("/wsdl");
+    plat::soap::SoapClient cliente(s);
+    cliente.LoadWsdl();
+    Medida m;
+    try {
+        cliente.Call("lista", {});
+        ADD_FAILURE() << "aceita";
+    } catch (const plat::soap::ETransportError& e) {
+        EXPECT_EQ(e.GetKind(), plat::soap::ETransportError::Kind::TooLarge);
+        EXPECT_EQ(e.Message().rfind("Resposta do serviço na operação lista recusada: a resposta tem elementos demais", 0), 0u)
+            << e.Message();
+    }
+    EXPECT_LT(static_cast<double>(m.Pico()), LimiteXml(pagina.corpo.size())) << "pico de " << m.Pico() << " bytes";
+}
+
 TEST(MemoriaResposta, AJsonPageCostsASmallMultipleOfItsSize) {
     const std::string pagina = PaginaJson(kTamanho);
     std::int64_t pico = 0;

@@ -159,6 +159,25 @@ TEST(TransferGuard, TrickleAndSilenceEndAfterTheReadTimeOut) {
     }
 }
 
+// An answer arriving steadily above the minimum rate still ends at the whole exchange's bound.
+TEST(TransferGuard, ASteadyTrickleEndsAtTheTotalTime) {
+    Peer peer([](int s) {
+        bool ok = Send(s, kOpenHeaders + "<a>");
+        for (int i = 0; ok && i < 100 && !Closed(s); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            ok = Send(s, std::string(10, 'x'));
+        }
+    });
+    TransferLimits l;
+    l.readTimeoutMs = 2000;
+    l.minBytesPerSecond = 100;  // the peer sends some 500 bytes a second
+    l.totalTimeoutMs = 300;
+    Result r = Fetch(peer.Url(), l);
+    EXPECT_EQ(r.failure, TransferFailure::TooLong);
+    EXPECT_EQ(r.text, "troca não concluída no tempo total de 300 ms");
+    EXPECT_LT(r.took.count(), 1500);
+}
+
 TEST(TransferRules, OnlyTheNamedProtocolsAndNoRedirects) {
     auto path = std::filesystem::temp_directory_path() / ("transfer_file_" + std::to_string(::getpid()));
     { std::ofstream(path) << "local"; }
@@ -193,7 +212,8 @@ TEST(TransferRules, LimitsFromASettingsSection) {
     {
         std::ofstream out(path);
         out << "[SERVICOWEB]\nTIMEOUTLEITURA=2000\nTIMEOUTCONEXAO=-5\nTAMANHOMAXRESPOSTA=1048576\nTAXAMINIMA=0\n"
-               "[OUTRA]\nTAMANHOMAXRESPOSTA=muito\nTAXAMINIMA=-1\nTIMEOUTLEITURA=999999999999\n";
+               "TIMEOUTTOTAL=45000\n"
+               "[OUTRA]\nTAMANHOMAXRESPOSTA=muito\nTAXAMINIMA=-1\nTIMEOUTLEITURA=999999999999\nTIMEOUTTOTAL=0\n";
     }
     plat::TIniFile ini(path.string());
     TransferLimits a = ReadTransferLimits(ini, "SERVICOWEB");
@@ -201,6 +221,10 @@ TEST(TransferRules, LimitsFromASettingsSection) {
     EXPECT_EQ(a.connectTimeoutMs, 15000);
     EXPECT_EQ(a.maxAnswerBytes, 1048576);
     EXPECT_EQ(a.minBytesPerSecond, 0);
+    EXPECT_EQ(a.totalTimeoutMs, 45000);
+    TransferLimits comTotal;
+    comTotal.totalTimeoutMs = kTempoTotalConsultaMs;
+    EXPECT_EQ(ReadTransferLimits(ini, "OUTRA", comTotal).totalTimeoutMs, kTempoTotalConsultaMs);
     TransferLimits b = ReadTransferLimits(ini, "OUTRA");
     EXPECT_EQ(b.maxAnswerBytes, 256LL * 1024 * 1024);
     EXPECT_EQ(b.minBytesPerSecond, 1024);

@@ -67,7 +67,8 @@ TEST(SoapHostil, EachMisbehaviourEndsWithinTheBoundsWithItsKind) {
         {"gota a gota", hostil::Comportamento::De(hostil::Ataque::GotaAGota), K::Timeout, "bytes/s por 500 ms"},
         // Connected and then silent: the read time-out, not the connect time-out on top of it.
         {"silêncio", hostil::Comportamento::De(hostil::Ataque::Silencio), K::Timeout, "nenhum dado em 500 ms"},
-        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), K::Protocol, ""},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho), K::Protocol,
+         "cabeçalhos da resposta maiores que o limite"},
         {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta), K::Protocol,
          "conexão encerrada pelo servidor sem resposta completa"},
         {"redireciona", hostil::Comportamento::Redireciona("http://127.0.0.2:1/ws?wsdl"), K::Http,
@@ -148,6 +149,45 @@ TEST(SoapHostil, CredentialsGoOnlyToTheServerTheSettingsName) {
     ASSERT_FALSE(pedidos.empty());
     EXPECT_EQ(pedidos.back().linha, "POST /servico HTTP/1.1");
     EXPECT_EQ(pedidos.back().Cabecalho("Authorization").rfind("Basic ", 0), 0u);
+}
+
+// A peer that keeps the answer coming just above the minimum rate is stopped by the whole
+// exchange's bound, with a message that says so.
+TEST(SoapHostil, APeerTricklingAboveTheRateIsStoppedByTheTotalTime) {
+    hostil::Opcoes o;
+    o.limiteMs = 4000;
+    hostil::HostilePeer peer(o);
+    peer.Padrao(hostil::Comportamento::De(hostil::Ataque::GotaAGota));
+    SoapSettings s = Curtas(peer.Url("/ws"));
+    s.readTimeoutMs = 3000;
+    s.minBytesPerSecond = 5;  // the peer sends some 20 bytes a second
+    s.totalTimeoutMs = 300;
+    SoapClient client(s);
+    try {
+        client.Call("ping", {});
+        ADD_FAILURE() << "no failure";
+    } catch (const ETransportError& e) {
+        EXPECT_EQ(e.GetKind(), ETransportError::Kind::Timeout) << e.Message();
+        EXPECT_NE(e.Message().find("troca não concluída no tempo total de 300 ms"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(SoapSettings().totalTimeoutMs, 300000);
+}
+
+// The refused endpoint is named as the server it reaches, never as the configured one.
+TEST(SoapHostil, ARefusedEndpointIsShownAsTheServerItReaches) {
+    const std::string configurado = "http://127.0.0.1:8080/ws?wsdl";
+    for (const std::string endpoint : {"http://127.0.0.2:8080#@127.0.0.1:8080/ws", "http://127.0.0.2:8080?@127.0.0.1:8080/ws",
+                                       "http://127.0.0.1:8080@127.0.0.2:8080/ws"}) {
+        try {
+            CheckEndpoint(configurado, endpoint);
+            ADD_FAILURE() << endpoint << ": accepted";
+        } catch (const ETransportError& e) {
+            const std::string m = e.Message();
+            const std::string refused = m.substr(0, m.find(", recusado"));
+            EXPECT_EQ(refused.find("serviço http://127.0.0.1:8080/"), std::string::npos) << m;
+            EXPECT_NE(refused.find("(servidor http://127.0.0.2:8080)"), std::string::npos) << m;
+        }
+    }
 }
 
 TEST(SoapHostil, OriginsCompareSchemeHostAndPort) {

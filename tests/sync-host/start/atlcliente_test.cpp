@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -8,6 +9,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/ini/inifile.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "standin/atualizador.h"
@@ -242,4 +244,66 @@ TEST(TAtlClienteTcp, AServerThatClosesEveryConnectionEndsTheUpdateAfterBoundedRe
               "O sistema será encerrado. Em caso de dúvida sobre o erro, contate o Suporte Técnico.");
     ASSERT_FALSE(peer.Pedidos().empty());
     EXPECT_NE(peer.Pedidos()[0].linha.find("[ATUALIZAR]:PDV01"), std::string::npos);
+}
+
+// A server that takes the update request and then holds the connection without a message (silent,
+// or sending bytes that are no message), or one that keeps the update going past the whole
+// deadline: the client tells the user and restarts, on a clock that runs a second per pass.
+TEST(TAtlClienteTcp, AServerThatHoldsTheUpdateMeetsTheDeadlines) {
+    struct Caso {
+        const char* nome;
+        hostil::Ataque ataque;
+        long prazoMensagemMs, prazoTotalMs;
+        const char* aviso;
+    } casos[] = {
+        {"silêncio", hostil::Ataque::Silencio, 60000, 3600000,
+         "O servidor de versões não enviou nenhuma mensagem em 1 minuto(s)."},
+        {"bytes que não são mensagem", hostil::Ataque::CorpoSemFim, 60000, 3600000,
+         "O servidor de versões não enviou nenhuma mensagem em 1 minuto(s)."},
+        {"atualização sem fim", hostil::Ataque::Silencio, 60000, 20000, "A atualização não terminou em 20 segundo(s)."},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        hostil::Opcoes o;
+        o.http = false;
+        o.quietoMs = 50;
+        o.quietoPrimeiraMs = 20000;
+        o.fimDoPedido = "[ATUALIZAR]:PDV01";
+        o.limiteMs = 3000;  // a client that does not stop fails the test, it does not hang it
+        o.limiteBytes = 64LL * 1024 * 1024;
+        hostil::HostilePeer peer(o);
+        peer.Padrao(hostil::Comportamento::De(caso.ataque));
+        ServidorVersoes s;
+        plat::ScopedRecordingMessages mensagens;
+        TAtlClienteBase c("PDV01");
+        c.Porta = peer.Porta();
+        c.Pausa = [](int) {};
+        c.PrazoMensagemMs = caso.prazoMensagemMs;
+        c.PrazoTotalMs = caso.prazoTotalMs;
+        auto relogio = std::chrono::steady_clock::time_point{};
+        c.Relogio = [&relogio] { return relogio += std::chrono::seconds(1); };
+        ASSERT_TRUE(c.ConectaServidor(*s.con));
+        HostFalso host;
+        c.AtualizaAgora(host, TAtlClienteBase::ComandoConfigCli("001", "Loja", "Loja", "1"));
+        EXPECT_EQ(host.reinicios, 1);
+        EXPECT_EQ(host.encerramentos, 0);
+        EXPECT_EQ(peer.Conexoes(), 1);
+        ASSERT_GE(mensagens->shown.size(), 2u);
+        const auto& aviso = mensagens->shown[mensagens->shown.size() - 2];
+        EXPECT_EQ(aviso.kind, plat::MsgKind::Warning);
+        EXPECT_EQ(aviso.text, std::string(caso.aviso) + "\rA atualização pode não ter sido concluída; o sistema será reiniciado.");
+        EXPECT_EQ(mensagens->shown.back().text, "O sistema será reiniciado para aplicar as alterações.");
+    }
+}
+
+TEST(TAtlClienteBase, DeadlinesFromTheSettings) {
+    ServidorVersoes s;
+    {
+        plat::TIniFile ini(plat::BesideExe("Mirvano.ini"));
+        ini.WriteString("ATUALIZADOR", "TIMEOUTRESPOSTA", "120000");
+        ini.WriteString("ATUALIZADOR", "TIMEOUTTOTAL", "-1");
+    }
+    TAtlClienteBase c("PDV01");
+    EXPECT_EQ(c.PrazoMensagemMs, 120000);
+    EXPECT_EQ(c.PrazoTotalMs, 4L * 60 * 60 * 1000);
 }

@@ -24,7 +24,7 @@ std::string MensagemDe(TNFCeAPI& api, const std::string& cnpj = "12345678000199"
     return "(sem erro)";
 }
 
-const std::string kWrapper = "Não foi possível consulta a ntoa a numeração:\r";
+const std::string kWrapper = "Não foi possível consultar a NFC-e na API de consulta:\r";
 
 } // namespace
 
@@ -53,7 +53,8 @@ TEST(NFCeAPI, TokenSemVidaFazOitoPedidosENenhumaConsulta) {
     TNFCeAPI api(s.Endereco(), Credenciais());
     EXPECT_FALSE(api.validarToken(0));
     EXPECT_EQ(s.PedidosDeToken(), 8);
-    EXPECT_EQ(MensagemDe(api), kWrapper + "Token de acesso inválido.");
+    EXPECT_EQ(MensagemDe(api),
+              kWrapper + "Token de acesso inválido: o servidor de autenticação concedeu 8 tokens já vencidos.");
     EXPECT_EQ(s.PedidosDeToken(), 16);
     EXPECT_EQ(s.Consultas(), 0);
 }
@@ -105,6 +106,12 @@ TEST(NFCeAPI, FalhasDeRedeECredenciaisErradas) {
 // Against a misbehaving server the query ends with the cause: a redirect of the token request is
 // named as such (not "Token de acesso inválido." after eight requests), the rest within bounds.
 TEST(NFCeAPI, ServidorHostilTerminaComACausa) {
+    hostil::Resposta portal;
+    portal.tipo = "text/html";
+    portal.corpo = "<html><body>Portal</body></html>";
+    hostil::Resposta semToken;
+    semToken.tipo = "application/json";
+    semToken.corpo = R"({"status":"ok"})";
     struct Caso {
         const char* nome;
         hostil::Comportamento comportamento;
@@ -116,14 +123,28 @@ TEST(NFCeAPI, ServidorHostilTerminaComACausa) {
         {"corpo sem fim", hostil::Comportamento::De(hostil::Ataque::CorpoSemFim), kWrapper + "Erro: resposta maior", 1},
         {"fecha sem resposta", hostil::Comportamento::De(hostil::Ataque::FechaSemResposta),
          kWrapper + "Falha ao tentar acessar o servidor:\r\rFalha na comunicação com http://127.0.0.1:", 1},
+        // An answer that is no token ends the query at once, saying so.
+        {"portal com 200", hostil::Comportamento::Com(portal),
+         kWrapper + "Erro: a resposta do servidor de autenticação não traz um token de acesso (text/html, 32 bytes).", 1},
+        {"json sem token", hostil::Comportamento::Com(semToken),
+         kWrapper + "Erro: a resposta do servidor de autenticação não traz um token de acesso (application/json, 15 bytes).", 1},
+        {"gota a gota acima da taxa", hostil::Comportamento::De(hostil::Ataque::GotaAGota),
+         kWrapper + "Erro: troca não concluída no tempo total de 300 ms", 1},
+        {"enxurrada de cabeçalhos", hostil::Comportamento::De(hostil::Ataque::EnxurradaCabecalho),
+         kWrapper + "Erro: cabeçalhos da resposta maiores que o limite", 1},
     };
     for (const Caso& c : casos) {
         hostil::HostilePeer peer;
         peer.Padrao(c.comportamento);
         TNFCeAPI api(peer.Url(""), Credenciais());
-        api.LimitesToken.maxAnswerBytes = 1024 * 1024;
+        api.LimitesToken.minBytesPerSecond = api.LimitesConsulta.minBytesPerSecond = 5;
+        api.LimitesToken.totalTimeoutMs = api.LimitesConsulta.totalTimeoutMs = 300;
         const std::string m = MensagemDe(api);
         EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << c.nome << ": " << m;
         EXPECT_LE(static_cast<int>(peer.Pedidos().size()), c.pedidosMaximos) << c.nome;
     }
+    TNFCeAPI padrao("http://127.0.0.1:1", Credenciais());
+    EXPECT_EQ(padrao.LimitesConsulta.totalTimeoutMs, 30000);
+    EXPECT_EQ(padrao.LimitesConsulta.maxAnswerBytes, 8LL * 1024 * 1024);
+    EXPECT_EQ(padrao.LimitesToken.maxAnswerBytes, 64 * 1024);
 }
