@@ -55,7 +55,7 @@ struct SmtpStandIn::Session {
     SmtpStandIn& server;
     int fd;
     SSL* ssl = nullptr;
-    std::string buffer;
+    std::string buffer{};
 
     ~Session() {
         if (ssl) {

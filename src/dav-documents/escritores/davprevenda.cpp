@@ -38,7 +38,7 @@ std::string TDavPreVenda::gerarNumero(TVenda& venda) {
     }
 }
 
-void TDavPreVenda::gravarItem(TVenda& venda, TItem& item, bool ambientes, bool d4Alterado) {
+void TDavPreVenda::gravarItem(TVenda& /*venda*/, TItem& item, bool ambientes, bool d4Alterado) {
     TItemBO itemBO(conexao_, std::string());
     std::unique_ptr<TPedidoi> linha = itemBO.prepararItem(item);
     TEstoqueBO& estoque = TEstoqueBO::getInstancia(conexao_);

@@ -458,7 +458,7 @@ TNoNFe* GerarProd(plat::db::Connection& conexao, TContextoNFe& ctx, const TParam
     }
     // 5 grid text
     const std::string modo = par.ModoGrade;
-    const bool modoAcima0 = modo > "0", modoZero = modo == "0" || modo.empty(), modoAbaixo1 = modo < "1";
+    const bool modoAcima0 = modo > "0", modoAbaixo1 = modo < "1";
     const std::string codGrade = Campo(itens, "CODGRADE");
     if (detalheGrade || modoAcima0) {
         if (Campo(p, "P_GRADE") != "0" && codGrade != "0000") {

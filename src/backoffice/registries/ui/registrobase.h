@@ -73,9 +73,9 @@ protected:
     struct CabecalhoListagem {
         std::string titulo;
         std::string colunas;
-        std::string colunas2;  // a second line of column captions, when the listing has one
+        std::string colunas2{};  // a second line of column captions, when the listing has one
         int largura = 0;
-        std::string nomeForm;  // the report's settings
+        std::string nomeForm{};  // the report's settings
         int primeiraPagina = 1;
     };
     // Lista: asks where to print (screen, printer or cancel) and, unless cancelled, prints the
