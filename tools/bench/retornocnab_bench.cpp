@@ -110,7 +110,11 @@ int main() {
                                 {147, "100325"}, {153, Valor(10000)}, {176, Valor(0)}, {254, Valor(pago ? 10000 : 0)},
                                 {319, "00"}}));
     }
-    linhas.push_back(Linha({{1, "9"}}));
+    {
+        char seq[8];
+        std::snprintf(seq, sizeof seq, "%06zu", linhas.size() + 1);
+        linhas.push_back(Linha({{1, "9"}, {395, seq}}));
+    }
     const std::string arquivo = (pasta / "BRADESCO.RET").string();
     {
         std::ofstream f(arquivo, std::ios::binary);

@@ -402,8 +402,12 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                         t->ValorAtual = NumeroJson(b, "valorAtual");
                         t->ValorPago = NumeroJson(b, "valorPago");
                     }
-                // A page that promises more without moving on would never end.
-                if (mais && (indice <= 0 || indice <= pedido)) mais = false;
+                // A page that promises more without moving on is not the last one: the slips of the
+                // pages never read would stay open while the list is settled as the whole.
+                if (mais && (indice <= 0 || indice <= pedido))
+                    throw plat::Exception("A consulta de boletos foi interrompida: o banco indicou mais páginas sem "
+                                          "avançar (página " + std::to_string(pedido) + " seguida do índice " +
+                                          std::to_string(indice) + ").\rNenhum boleto da consulta foi processado.");
                 continue;
             }
             mais = false;

@@ -177,7 +177,8 @@ TEST_F(Boletos, AMisbehavingServiceEndsTheQueryWithAClearFailure) {
              return pagina(std::stoi(p.linha.substr(at + 7)) + 1);
          }),
          "A consulta de boletos foi interrompida: o banco ainda indicava mais páginas após 500 páginas", "", 501},
-        {"índice que não avança", hostil::Comportamento::Com(pagina(5)), "", "", 2},
+        {"índice que não avança", hostil::Comportamento::Com(pagina(5)),
+         "A consulta de boletos foi interrompida: o banco indicou mais páginas sem avançar", "", 2},
         {"página html com 200", hostil::Comportamento::Com(html), "", ilegivel.c_str(), 1},
         {"json cortado com 200", hostil::Comportamento::Com(cortada), "", ilegivel.c_str(), 1},
         {"redireciona", hostil::Comportamento::Redireciona("http://127.0.0.2:1/api/boletos"), "",

@@ -643,9 +643,9 @@ bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const st
                                          const std::string& codMotivo, const std::string& codRetBan,
                                          const std::string& codBanco, const std::string& data,
                                          const std::string& codCliente, const std::string& tipoDocto) {
-    if (plat::Trim(data).empty() || data == "00/00/0000") return false;
+    if (plat::Trim(data).empty() || data == "00/00/0000" || data == "00/00/00") return false;
     TDateTime d = DataRetorno(data);
-    if (d.value == 0) throw plat::Exception("'" + data + "' is not a valid date");
+    if (d.value == 0) throw plat::Exception("Linha 1, campo data do arquivo: data inexistente, encontrado \"" + data + "\".");
     plat::db::Query q(con_);
     q.SetSQL("SELECT COUNT(*) AS TOTAL FROM DESPESASDECOBRANCA WHERE CODEMPRESA = :PCodEmpresa AND CODDOCTO = :PCodDocto"
              " AND TIPODOCTO = :PTipoDocto AND CODCLIENTE = :PCodCliente AND DATA = :PData AND CODBANCO = :PCodBanco"
