@@ -66,7 +66,9 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
         std::string sql = "Select * From Docurec Where ";
         std::string juncao;
         if (t.filial) {
-            sql += "DocuRec.CodEmpresa = :PCodEmpresa";
+            // As an expression: the search goes by document or our-number, never by an index of
+            // the company, which holds every title of the shop.
+            sql += "DocuRec.CodEmpresa || '' = :PCodEmpresa";
             juncao = " and ";
         }
         if (t.docto) {
@@ -306,7 +308,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             q.ExecSQL();
             if (impReceber) {
                 plat::db::Query r(con_);
-                r.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+                r.SetSQL(kSqlMovimentoEscrito);
                 r.ParamByName("E").AsString(CodEmpresaLogada);
                 r.ParamByName("N").AsString(NumOrdLiq);
                 r.Open();

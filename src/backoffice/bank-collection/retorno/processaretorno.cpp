@@ -16,6 +16,7 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
@@ -273,6 +274,12 @@ bool TProcessaRetorno::Executa() {
         if (Tela.HabilitaBotoes) Tela.HabilitaBotoes(f);
     };
     habilita(false);
+    // The optimizer sees the receivables as they have grown (indexes made on empty tables keep
+    // an empty table's figures). Only a help: a user without the right to measure runs all the same.
+    try {
+        plat::db::RefreshIndexStatistics(con_, {"DOCUREC", "MOVIREC"});
+    } catch (const std::exception&) {
+    }
     try {
         if (!con_.InTransaction(kTransacao)) con_.StartTransaction(kTransacao);
         if (!FProcessaRetorno()) {
@@ -817,7 +824,7 @@ void TProcessaRetorno::PGeraMoviMenLiquidacao(const std::string& dtMovimento, co
 bool TProcessaRetorno::FGerarContabil() {
     TIntegracaoContabil contabil(con_, TChamadaContabil::RetornoBancario(DataRetorno(DataTrabalhoRetorno())));
     plat::db::Query mov(con_);
-    mov.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+    mov.SetSQL(kSqlMovimentoEscrito);
     mov.ParamByName("E").AsString(Logada());
     mov.ParamByName("N").AsString(NumOrdLiq);
     mov.Open();
@@ -1146,7 +1153,7 @@ void TProcessaRetorno::PosLiquidacao(const TTitulo& titulo, double pago, double 
     const std::string chaveMov = Logada() + titulo.TipoDocto + titulo.CodDocto + titulo.CodCliente + tipoMov;
     if (impReceber) {
         plat::db::Query r(con_);
-        r.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+        r.SetSQL(kSqlMovimentoEscrito);
         r.ParamByName("E").AsString(Logada());
         r.ParamByName("N").AsString(NumOrdLiq);
         r.Open();

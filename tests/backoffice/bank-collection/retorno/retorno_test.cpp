@@ -54,6 +54,23 @@ TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
 }
 
+// The receivables' indexes were made on empty tables; the run measures them on the rows they hold
+// before it reads a line, so that the optimizer does not read them as an empty table's.
+TEST_F(Retorno, TheRunMeasuresTheReceivablesIndexesBeforeItReadsTheFile) {
+    for (int i = 0; i < 20; ++i) Titulo("NF9" + std::to_string(100 + i), 10, "9" + std::to_string(100 + i));
+    auto seletividade = [&](const char* indice) {
+        // In millionths: the text of a decimal follows the Brazilian settings.
+        return std::stod(Um(*con, std::string("SELECT CAST(COALESCE(RDB$STATISTICS, 0) * 1000000 AS INTEGER) FROM"
+                                              " RDB$INDICES WHERE RDB$INDEX_NAME = '") + indice + "'")) / 1e6;
+    };
+    ASSERT_EQ(seletividade("DOCUREC_NOSSONUMERO"), 0);
+    ASSERT_EQ(seletividade("DOCUREC_CODDOCTO"), 0);
+    const std::string arq = Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10000).str(), Rodape(3)});
+    ASSERT_TRUE(Tela("0409", arq)->Executa());
+    EXPECT_NEAR(seletividade("DOCUREC_NOSSONUMERO"), 1.0 / 21, 0.0001);  // 20 our-numbers and the blank one
+    EXPECT_NEAR(seletividade("DOCUREC_CODDOCTO"), 1.0 / 21, 0.0001);
+}
+
 TEST_F(Retorno, AWrongHeaderOrAnUnknownAccountKeepsNothing) {
     struct Caso {
         std::string cabecalho, detalhe, mensagem;
