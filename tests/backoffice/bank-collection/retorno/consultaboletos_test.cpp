@@ -323,6 +323,24 @@ TEST_F(Consultas, TheBankServiceStatusesSettleWriteOffOrPostNothing) {
     }
 }
 
+// A bank that promises more pages but gives its page index again: the list read so far is not the
+// whole, and nothing of it is settled.
+TEST_F(Consultas, APageThatPromisesMoreWithoutMovingOnFailsTheRunAndSettlesNothing) {
+    TituloBanco("D777", "777", "0001");
+    standin.DefineBoletos({{"777", "01.03.2025", "10.03.2025", "LIQUIDADO", "05.03.2025", "06.03.2025", 100, 100, 100},
+                           {"778", "01.03.2025", "10.03.2025", "LIQUIDADO", "05.03.2025", "06.03.2025", 100, 100, 100}},
+                          1);
+    standin.RepeteIndice(true);
+    auto p = Consulta("0001", "1234", "99999");
+    EXPECT_FALSE(p->Executa());
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_NE(msgs->shown.back().text.find("o banco indicou mais páginas sem avançar"), std::string::npos)
+        << msgs->shown.back().text;
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D777'"), "1");
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+}
+
 TEST_F(Consultas, AMissingBankConfigurationRollsTheRunBack) {
     auto p = Consulta("0001", "1234", "00000");
     EXPECT_FALSE(p->Executa());
