@@ -18,6 +18,7 @@
 #include "core/inicio.h"
 #include "direto.h"
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/messages/messages.h"
 
 namespace fs = std::filesystem;
@@ -149,6 +150,8 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = b;
         plat::db::Connection c(p);
+        // The direct way on statistics measured afresh (untimed), as a shop's maintenance leaves them.
+        plat::db::RefreshIndexStatistics(c);
         auto t = std::chrono::steady_clock::now();
         c.StartTransaction(2);
         plat::db::Query nn(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c);

@@ -18,6 +18,7 @@
 #include "core/inicio.h"
 #include "direto.h"
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/messages/messages.h"
 
 namespace fs = std::filesystem;
@@ -110,7 +111,11 @@ int main() {
                                 {147, "100325"}, {153, Valor(10000)}, {176, Valor(0)}, {254, Valor(pago ? 10000 : 0)},
                                 {319, "00"}}));
     }
-    linhas.push_back(Linha({{1, "9"}}));
+    {
+        char seq[8];
+        std::snprintf(seq, sizeof seq, "%06zu", linhas.size() + 1);
+        linhas.push_back(Linha({{1, "9"}, {395, seq}}));
+    }
     const std::string arquivo = (pasta / "BRADESCO.RET").string();
     {
         std::ofstream f(arquivo, std::ios::binary);
@@ -152,6 +157,8 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = b;
         plat::db::Connection c(p);
+        // The direct way on statistics measured afresh (untimed), as a shop's maintenance leaves them.
+        plat::db::RefreshIndexStatistics(c);
         auto t = std::chrono::steady_clock::now();
         c.StartTransaction(2);
         plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c);

@@ -93,6 +93,7 @@ struct CobrancaStandIn::Estado {
     mutable std::mutex m;
     std::vector<Boleto> boletos;
     int porPagina = 50;
+    bool repeteIndice = false;
     int falhaStatus = 0;
     std::string falhaMensagem;
     std::string credisisErro;
@@ -149,7 +150,8 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
         const int indice = req.has_param("indice") ? std::stoi(req.get_param_value("indice")) : 0;
         const int fim = std::min<int>(static_cast<int>(e->boletos.size()), indice + e->porPagina);
         std::string corpo = "{\"indicadorContinuidade\":" + std::string(fim < (int)e->boletos.size() ? "\"S\"" : "\"N\"") +
-                            ",\"proximoIndice\":" + std::to_string(fim) + ",\"boletos\":[";
+                            ",\"proximoIndice\":" + std::to_string(e->repeteIndice ? indice : fim) +
+                            ",\"boletos\":[";
         for (int i = indice; i < fim; ++i) {
             const Boleto& b = e->boletos[i];
             if (i > indice) corpo += ",";
@@ -249,6 +251,10 @@ void CobrancaStandIn::DefineBoletos(std::vector<Boleto> boletos, int porPagina) 
     std::lock_guard<std::mutex> l(e_->m);
     e_->boletos = std::move(boletos);
     e_->porPagina = porPagina > 0 ? porPagina : 50;
+}
+void CobrancaStandIn::RepeteIndice(bool repete) {
+    std::lock_guard<std::mutex> l(e_->m);
+    e_->repeteIndice = repete;
 }
 void CobrancaStandIn::FalhaProxima(int status, const std::string& mensagem) {
     std::lock_guard<std::mutex> l(e_->m);

@@ -42,6 +42,8 @@ public:
     void Para();
 
     void DefineBoletos(std::vector<Boleto> boletos, int porPagina);
+    // A page that promises more answers its own index as the next one (a bank that does not move on).
+    void RepeteIndice(bool repete);
     // The next query answers this status (400 with the message in "erros", 401, 503), once.
     void FalhaProxima(int status, const std::string& mensagem = {});
     // CrediSIS: answer the refusal fixture with this message instead of the slips.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/text/text.h"
 #include "script.h"
 
@@ -25,6 +26,7 @@ int Usage() {
                  "  mvdb create <file.fdb> [--legacy] [--schema-dir DIR] [--replace] [--no-forced-writes]\n"
                  "  mvdb info <database>\n"
                  "  mvdb exec <database> <file.sql>\n"
+                 "  mvdb statistics <database> [TABLE...]\n"
                  "options for every command: --user NAME (default SYSDBA); the password, when the\n"
                  "server needs one, comes from the environment variable MV_DB_PASSWORD.\n";
     return 2;
@@ -149,6 +151,15 @@ int Exec(const std::string& database, const std::string& file, const std::string
     return 0;
 }
 
+// Maintenance a shop can schedule: the indexes' statistics measured again, so that the optimizer
+// sees the tables as they have grown.
+int Statistics(const std::string& database, const std::vector<std::string>& tables, const std::string& user) {
+    Connection c(ParamsFor(database, user));
+    const int n = plat::db::RefreshIndexStatistics(c, tables);
+    std::cout << "statistics: " << n << " indexes measured in " << database << "\n";
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -167,6 +178,8 @@ int main(int argc, char** argv) {
         if (cmd == "create") return Create(rest, user);
         if (cmd == "info" && rest.size() == 1) return Info(rest[0], user);
         if (cmd == "exec" && rest.size() == 2) return Exec(rest[0], rest[1], user);
+        if (cmd == "statistics" && !rest.empty())
+            return Statistics(rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), user);
         return Usage();
     } catch (const std::exception& e) {
         // Messages are Windows-1252 (the server's text included); the terminal reads UTF-8.

@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
                  {Linha({{1, "02RETORNO"}, {77, "409UNIBANCO"}, {95, "050325"}}),
                   Detalhe("02", "DUP-0001", "40900000011", 0, 180), Detalhe("03", "DUP-0009", "40900000099", 0, 0, "48"),
                   Detalhe("06", "DUP-0002", "40900000022", 25000), Detalhe("06", "DUP-0003", "40900000033", 10000),
-                  Linha({{1, "9"}})})
+                  Linha({{1, "9"}, {395, "000006"}})})
                 f << l << "\r\n";
         }
         // One run of the screen: the messages, the report's lines and, for a file, its mark.
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
             for (const std::string& l : {Linha({{1, "02RETORNO"}, {40, "0012345"}, {77, "237BRADESCO"}, {95, "050325"}}),
                                          detalhe("02", "DUP-0007", "237000000077", 0, 0),
                                          detalhe("06", "DUP-0005", "237000000055", 25000, 250),
-                                         Linha({{1, "9"}})})
+                                         Linha({{1, "9"}, {395, "000004"}})})
                 f << l << "\r\n";
         }
         std::cout << "\n== Bradesco CNAB 400 return file\n";

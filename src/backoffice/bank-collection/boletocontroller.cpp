@@ -87,6 +87,35 @@ TDateTime DataJson(const json& j, const char* chave) {
     return plat::TryStrToDate(t, d) ? d : TDateTime();
 }
 
+// A slip whose amount or date is there but cannot be read is refused, naming the slip: a made-up
+// zero or empty date would settle its title with it. (A field left out stays as the service means it.)
+void ConfereBoleto(const json& b) {
+    const std::string nosso = plat::Trim(TextoJson(b, "nossoNumero"));
+    auto recusa = [&](const char* campo, const std::string& motivo, const json& v) {
+        throw plat::Exception("Boleto " + nosso + ", campo " + campo + ": " + motivo + ", encontrado " + v.dump() + ".");
+    };
+    for (const char* campo : {"valorOriginal", "valorAtual", "valorPago"}) {
+        auto it = b.find(campo);
+        if (it == b.end() || it->is_null() || it->is_number()) continue;
+        const std::string t = it->is_string() ? plat::Trim(it->get<std::string>()) : std::string("?");
+        const size_t ponto = t.find('.');
+        const auto digitos = [](const std::string& s) {
+            return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+        };
+        const bool numero = ponto == std::string::npos
+                                ? digitos(t)
+                                : digitos(t.substr(0, ponto)) && digitos(t.substr(ponto + 1));
+        if (!numero) recusa(campo, "valor ilegível", *it);
+    }
+    for (const char* campo : {"dataRegistro", "dataVencimento", "dataMovimento", "dataCredito"}) {
+        auto it = b.find(campo);
+        if (it == b.end() || it->is_null()) continue;
+        if (!it->is_string()) recusa(campo, "esperada data DD.MM.AAAA", *it);
+        if (plat::Trim(it->get<std::string>()).empty()) continue;
+        if (DataJson(b, campo).value == 0) recusa(campo, "esperada data DD.MM.AAAA", *it);
+    }
+}
+
 std::string DataWire(TDateTime d) { return plat::FormatDateTime("dd.mm.yyyy", d); }
 
 std::string UrlBase(bool homologacao) {
@@ -410,6 +439,7 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                 if (boletos != r.dados.end() && boletos->is_array())
                     for (const json& b : *boletos) {
                         if (!b.is_object() || plat::Trim(TextoJson(b, "nossoNumero")).empty()) continue;
+                        ConfereBoleto(b);
                         TRetornoACBrParseJix* t = lista->Add();
                         t->NossoNumero = TextoJson(b, "nossoNumero");
                         t->DataRegistro = DataJson(b, "dataRegistro");
@@ -421,8 +451,12 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                         t->ValorAtual = NumeroJson(b, "valorAtual");
                         t->ValorPago = NumeroJson(b, "valorPago");
                     }
-                // A page that promises more without moving on would never end.
-                if (mais && (indice <= 0 || indice <= pedido)) mais = false;
+                // A page that promises more without moving on is not the last one: the slips of the
+                // pages never read would stay open while the list is settled as the whole.
+                if (mais && (indice <= 0 || indice <= pedido))
+                    throw plat::Exception("A consulta de boletos foi interrompida: o banco indicou mais páginas sem "
+                                          "avançar (página " + std::to_string(pedido) + " seguida do índice " +
+                                          std::to_string(indice) + ").\rNenhum boleto da consulta foi processado.");
                 continue;
             }
             mais = false;

@@ -52,19 +52,34 @@ std::string Recusa(const std::string& nome, int pos, int largura, const std::str
            motivo + ", encontrado \"" + texto + "\".";
 }
 
-// A number of the layout: digits with `decimais` implied decimals, blanks around them allowed. A
-// sign, a comma, a point, an exponent or a word is not one, and the file is refused rather than a
-// price or rate imported wrong; a blank field is 0 only where the layout lets it be.
+// The field without the blanks on its left: a number written to the right of its field.
+std::string SemBrancosAEsquerda(const std::string& campo) {
+    const size_t ini = campo.find_first_not_of(' ');
+    return ini == std::string::npos ? std::string() : campo.substr(ini);
+}
+
+// A number of the layout: digits with `decimais` implied decimals, right-aligned (blanks on the
+// left allowed). A sign, a comma, a point, an exponent or a word is not one, and the file is
+// refused rather than a price or rate imported wrong; nor are digits followed by blanks ("12500    "
+// is not 12.5 more than it is 12,500,000); a blank field is 0 only where the layout lets it be. A
+// sale price (`preco`) of all zeros or all nines is a filler, not a price.
 double Numero(const std::string& linha, int pos, int largura, int decimais, const std::string& nome,
-              bool vazioEhZero) {
+              bool vazioEhZero, bool preco = false) {
     const std::string campo = plat::Copy(linha, pos, largura);
-    const std::string t = plat::Trim(campo);
+    const std::string t = SemBrancosAEsquerda(campo);
     if (t.empty() && vazioEhZero) return 0;
-    if (!SoDigitos(t))
+    if (!SoDigitos(plat::TrimRight(t)))
         throw plat::Exception(Recusa(nome, pos, largura,
                                      "esperado número de até " + std::to_string(largura) + " dígitos com " +
                                          std::to_string(decimais) + " decimais implícitos",
                                      campo));
+    if (!SoDigitos(t))
+        throw plat::Exception(Recusa(nome, pos, largura, "número alinhado à esquerda (brancos à direita dos dígitos)",
+                                     campo));
+    if (preco && t.find_first_not_of('0') == std::string::npos)
+        throw plat::Exception(Recusa(nome, pos, largura, "preço zerado", campo));
+    if (preco && t.size() == static_cast<size_t>(largura) && t.find_first_not_of('9') == std::string::npos)
+        throw plat::Exception(Recusa(nome, pos, largura, "preço preenchido com noves", campo));
     double v = 0;
     for (char c : t) v = v * 10 + (c - '0');
     return v / std::pow(10.0, decimais);
@@ -72,7 +87,7 @@ double Numero(const std::string& linha, int pos, int largura, int decimais, cons
 
 // The same where the layout gives a fallback to a field that is not a number.
 double NumeroOu(const std::string& linha, int pos, int largura, int decimais, double seNao) {
-    const std::string t = plat::Trim(plat::Copy(linha, pos, largura));
+    const std::string t = SemBrancosAEsquerda(plat::Copy(linha, pos, largura));
     return SoDigitos(t) ? Numero(linha, pos, largura, decimais, "", false) : seNao;
 }
 
@@ -436,7 +451,7 @@ void TImportaCadastros::Produto(const std::string& l) {
         {"UNIDADESAIDA", unidade},
         {"UNIDADEENT", unidade},
         // A blank price would sell the product for nothing: it is refused like any unreadable one.
-        {"PRECO", Numero(l, 98, 9, 3, "PRECO", false)},
+        {"PRECO", Numero(l, 98, 9, 3, "PRECO", false, true)},
         {"LUCROSUBSTRIB", Numero(l, 107, 5, 2, "LUCROSUBSTRIB", true)},
         {"ALIQICMSPDV", NumeroOu(l, 118, 5, 2, aliqIcms)},
         {"ALIQISS", NumeroOu(l, 123, 5, 2, 0.0)},
@@ -589,7 +604,7 @@ void TImportaCadastros::Movimento(const std::string& l) {
     double quantidade = Numero(l, 41, 9, 3, "quantidade", true);
     double unitario = Numero(l, 50, 9, 3, "valor unitário", true);
     // The sale price becomes the product's price.
-    double venda = Numero(l, 59, 9, 3, "preço de venda", false);
+    double venda = Numero(l, 59, 9, 3, "preço de venda", false, true);
 
     plat::db::Query q(conexao_);
     q.SetSQL("Select CodProd From MvEntSai Where CodEmpresa = :PCodEmpresa And Dt_Movimento = :PData "

@@ -166,6 +166,13 @@ TEST_F(Boletos, AMisbehavingServiceEndsTheQueryWithAClearFailure) {
     hostil::Resposta html;
     html.tipo = "text/html";
     html.corpo = "<html>Portal</html>";
+    // One page, the last, whose slip has an amount or a date that cannot be read.
+    auto ilegivelEm = [](const std::string& campos) {
+        hostil::Resposta r;
+        r.tipo = "application/json";
+        r.corpo = R"({"indicadorContinuidade":"N","proximoIndice":0,"boletos":[{"nossoNumero":"1",)" + campos + "}]}";
+        return r;
+    };
     hostil::Resposta cortada = pagina(0);
     cortada.corpo.resize(cortada.corpo.size() / 2);
     const std::string ilegivel = "A resposta do serviço de cobrança não pôde ser lida";
@@ -182,8 +189,13 @@ TEST_F(Boletos, AMisbehavingServiceEndsTheQueryWithAClearFailure) {
              return pagina(std::stoi(p.linha.substr(at + 7)) + 1);
          }),
          "A consulta de boletos foi interrompida: o banco ainda indicava mais páginas após 500 páginas", "", 501},
-        {"índice que não avança", hostil::Comportamento::Com(pagina(5)), "", "", 2},
+        {"índice que não avança", hostil::Comportamento::Com(pagina(5)),
+         "A consulta de boletos foi interrompida: o banco indicou mais páginas sem avançar", "", 2},
         {"página html com 200", hostil::Comportamento::Com(html), "", ilegivel.c_str(), 1},
+        {"valor pago ilegível", hostil::Comportamento::Com(ilegivelEm(R"("valorPago":"1,0x")")),
+         "Boleto 1, campo valorPago: valor ilegível, encontrado \"1,0x\".", "", 1},
+        {"data de movimento ilegível", hostil::Comportamento::Com(ilegivelEm(R"("valorPago":1,"dataMovimento":"31.02.2025")")),
+         "Boleto 1, campo dataMovimento: esperada data DD.MM.AAAA, encontrado \"31.02.2025\".", "", 1},
         {"json cortado com 200", hostil::Comportamento::Com(cortada), "", ilegivel.c_str(), 1},
         {"redireciona", hostil::Comportamento::Redireciona("http://127.0.0.2:1/api/boletos"), "",
          "O serviço de cobrança respondeu HTTP 302.", 1},

@@ -270,16 +270,16 @@ TEST_F(ImportaCadastros, BalanceLinesPostTheFullCountFirstThenOnlyTheDifference)
     EXPECT_TRUE(msgs->shown.empty());
 }
 
-TEST_F(ImportaCadastros, AMovementImportedTwicePostsOnceAndSetsThePriceEvenToZero) {
+TEST_F(ImportaCadastros, AMovementImportedTwicePostsOnceAndSetsThePrice) {
     con->ExecuteDirect("INSERT INTO PRODUTO (CODPROD, REFERENCIA, PRECO) VALUES ('000007', 'REF-7', 9)");
     std::string mov = L('E').at(2, "REF-7").at(22, "15032026").at(30, "s").at(31, "NF123").at(41, "000002000")
-                          .at(50, "000004500").at(59, "000000000").at(68, "000007");
+                          .at(50, "000004500").at(59, "000006000").at(68, "000007");
     ASSERT_TRUE(Importa({mov}));
     EXPECT_EQ(Linhas("SELECT TIPOMOV, DOCUMENTO, QUANTIDADE, VALORUNIT FROM MVENTSAI"),
               std::vector<std::string>{"S|NF123|2|4,5"});
     EXPECT_EQ(Linhas("SELECT TIPOMOV, QUANTIDADE, PRECOCUSTO, PRECOVENDA FROM MVGERAL"),
-              std::vector<std::string>{"54|2|4,5|0"});
-    EXPECT_EQ(Um("SELECT PRECO FROM PRODUTO"), "0");
+              std::vector<std::string>{"54|2|4,5|6"});
+    EXPECT_EQ(Um("SELECT PRECO FROM PRODUTO"), "6");
     ASSERT_TRUE(Importa({mov}));
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(Mensagem(), "Atenção! O produto: 000007 de referência: REF-7 ja foi importado.\rO mesmo será desconsiderado.");
@@ -320,6 +320,17 @@ TEST_F(ImportaCadastros, ANumberThatIsNotTheLayoutsDigitsRefusesTheFileNamingLin
          "esperado número de até 5 dígitos com 2 decimais implícitos"},
         {movimento("         "), "preço de venda", "59 a 67", "         ", preco},
         {movimento("-00004500"), "preço de venda", "59 a 67", "-00004500", preco},
+        // Digits written to the left of their field, and sale prices that are fillers.
+        {Produto("000001", "REF-1", "12500    "), "PRECO", "98 a 106", "12500    ",
+         "número alinhado à esquerda (brancos à direita dos dígitos)"},
+        {Produto("000001", "REF-1", "000000000"), "PRECO", "98 a 106", "000000000", "preço zerado"},
+        {Produto("000001", "REF-1", "999999999"), "PRECO", "98 a 106", "999999999", "preço preenchido com noves"},
+        {movimento("4500     "), "preço de venda", "59 a 67", "4500     ",
+         "número alinhado à esquerda (brancos à direita dos dígitos)"},
+        {movimento("000000000"), "preço de venda", "59 a 67", "000000000", "preço zerado"},
+        {movimento("999999999"), "preço de venda", "59 a 67", "999999999", "preço preenchido com noves"},
+        {L('1').at(2, "REF-1").at(78, "18   ").at(98, "000012500"), "ALIQICMSREG00", "78 a 82", "18   ",
+         "número alinhado à esquerda (brancos à direita dos dígitos)"},
         {L('6').at(2, "SP").at(4, "     "), "ALIQICM", "4 a 8", "     ",
          "esperado número de até 5 dígitos com 2 decimais implícitos"},
         {std::string(Cliente("00001", "")).replace(319, 13, "1.500,00     "), "LIMITECREDITO", "320 a 332",
@@ -342,7 +353,7 @@ TEST_F(ImportaCadastros, ANumberThatIsNotTheLayoutsDigitsRefusesTheFileNamingLin
         EXPECT_EQ(Um("SELECT COUNT(*) FROM MVGERAL"), "0");
         EXPECT_TRUE(plat::FileExists(arquivo));
     }
-    // The price as the layout writes it, blanks around the digits included.
+    // The price as the layout writes it, blanks on the left of the digits included.
     msgs->shown.clear();
     ASSERT_TRUE(Importa({Produto("000001", "REF-1", "  0012500"), movimento("000004500")}));
     EXPECT_TRUE(msgs->shown.empty());

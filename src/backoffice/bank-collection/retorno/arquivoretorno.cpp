@@ -79,6 +79,20 @@ double ValorLinha(const std::string& linha, size_t numero, int pos, int largura,
     return static_cast<double>(n) / 100.0;
 }
 
+double ValorOpcional(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
+    const std::string t = Campo(linha, pos, largura);
+    if (static_cast<int>(t.size()) == largura && t.find_first_not_of(' ') == std::string::npos) return 0;
+    return ValorLinha(linha, numero, pos, largura, campo);
+}
+
+double ValorPagoLiquidacao(const std::string& linha, size_t numero, int pos, int largura) {
+    const double v = ValorLinha(linha, numero, pos, largura, "valor pago");
+    if (v == 0)
+        throw plat::Exception(RecusaCampo(numero, "valor pago", pos, largura, "liquidação sem valor pago",
+                                          Campo(linha, pos, largura)));
+    return v;
+}
+
 std::string DataLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
     const std::string t = Campo(linha, pos, largura);
     const std::string motivo = largura == 8 ? "esperada data DDMMAAAA" : "esperada data DDMMAA";
@@ -94,6 +108,91 @@ void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::str
                   int pos, int largura, const std::string& esperado) {
     if (valido || !falha.empty()) return;
     falha = RecusaCampo(numero, campo, pos, largura, "esperado " + esperado, Campo(linha, pos, largura));
+}
+
+namespace {
+// A count of the layout's digits; anything else refuses the file.
+long long ContagemLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo) {
+    const std::string t = Campo(linha, pos, largura);
+    if (static_cast<int>(t.size()) != largura || !SoDigitos(t))
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura,
+                                          "esperado número de " + std::to_string(largura) + " dígitos", t));
+    long long n = 0;
+    for (char c : t) n = n * 10 + (c - '0');
+    return n;
+}
+void ConfereContagem(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo,
+                     size_t esperada, const char* unidade = " registros") {
+    if (ContagemLinha(linha, numero, pos, largura, campo) != static_cast<long long>(esperada))
+        throw plat::Exception(RecusaCampo(numero, campo, pos, largura, "esperado " + std::to_string(esperada) + unidade,
+                                          Campo(linha, pos, largura)));
+}
+void ConfereOcorrencia(const std::string& linha, size_t numero, int pos) {
+    const std::string c = Campo(linha, pos, 2);
+    if (c.size() != 2 || !SoDigitos(c))
+        throw plat::Exception(RecusaCampo(numero, "código de ocorrência", pos, 2, "esperado um número", c));
+}
+} // namespace
+
+void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes) {
+    const std::vector<std::string>& linhas = texto.Linhas;
+    // Empty lines (or a DOS end-of-file mark) after the last record close the file; they hold nothing.
+    size_t fim = linhas.size();
+    while (fim > 0 && (linhas[fim - 1].empty() || linhas[fim - 1] == "\x1a")) --fim;
+    const bool cnab240 = layout == 240;
+    const int posTipo = cnab240 ? 8 : 1;
+    size_t rodape = 0;     // line of the file trailer
+    size_t loteAberto = 0; // line of the open batch's header (CNAB 240)
+    bool anteriorT = false;
+    for (size_t i = 0; i < fim; ++i) {
+        const std::string& l = linhas[i];
+        const size_t n = i + 1;
+        const std::string tipo = Campo(l, posTipo, 1);
+        auto recusa = [&](const std::string& motivo) {
+            throw plat::Exception(RecusaCampo(n, "tipo de registro", posTipo, 1, motivo, tipo));
+        };
+        if (rodape != 0) recusa("registro após o trailer do arquivo da linha " + std::to_string(rodape));
+        const bool eraT = anteriorT;
+        anteriorT = false;
+        if (tipo == "0") {
+            if (n != 1) recusa("cabeçalho do arquivo fora da linha 1");
+            continue;
+        }
+        if (n == 1) recusa("esperado o cabeçalho do arquivo (\"0\")");
+        if (tipo == "9") {
+            rodape = n;
+            if (cnab240) ConfereContagem(l, n, 24, 6, "quantidade de registros do arquivo", n);
+            else ConfereContagem(l, n, 395, 6, "número sequencial do registro", n, "");
+            continue;
+        }
+        if (!cnab240) {
+            bool detalhe = false;
+            for (const std::string& d : detalhes) detalhe = detalhe || tipo == d;
+            if (!detalhe) recusa("registro desconhecido neste layout");
+            ConfereOcorrencia(l, n, 109);
+            continue;
+        }
+        if (tipo == "1") {
+            loteAberto = n;
+            continue;
+        }
+        if (tipo == "5") {
+            // From the batch's header (or, without one, the line after the file's header) to here.
+            ConfereContagem(l, n, 18, 6, "quantidade de registros do lote", n - (loteAberto ? loteAberto : 2) + 1);
+            loteAberto = 0;
+            continue;
+        }
+        if (tipo != "3") recusa("registro desconhecido neste layout");
+        const std::string segmento = Campo(l, 14, 1);
+        if (segmento == "T") {
+            ConfereOcorrencia(l, n, 16);
+            anteriorT = true;
+        } else if (segmento != "U") {
+            throw plat::Exception(RecusaCampo(n, "segmento", 14, 1, "segmento desconhecido neste layout", segmento));
+        } else if (!eraT) {
+            throw plat::Exception(RecusaCampo(n, "segmento", 14, 1, "segmento U sem o segmento T antes dele", segmento));
+        }
+    }
 }
 
 void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho) {

@@ -39,6 +39,12 @@ std::string RecusaCampo(size_t linha, const std::string& campo, int pos, int lar
 // An amount of `largura` digits with two implied decimals. Blanks, signs, commas, points, letters,
 // a field cut short and a field of nines are refused (never read as 0 nor as a huge amount).
 double ValorLinha(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo);
+// An amount the layout lets a bank leave unused (discounts, interest, rebates, charges, IOF): only
+// spaces read as zero; any other text is read as ValorLinha reads it.
+double ValorOpcional(const std::string& linha, size_t numero, int pos, int largura, const std::string& campo);
+// The paid amount of a settlement occurrence: read as ValorLinha reads it, and zero is refused too
+// (a settlement of nothing would post its bank and cash rows all the same).
+double ValorPagoLiquidacao(const std::string& linha, size_t numero, int pos, int largura);
 // A date ddmmyy (6) or ddmmyyyy (8) as "dd/mm/yy" or "dd/mm/yyyy". Digits only; a field of zeros
 // is the layout's "no date" and is given as read (the reader's fallback then applies); any other
 // value must be a date of the calendar.
@@ -47,6 +53,15 @@ std::string DataLinha(const std::string& linha, size_t numero, int pos, int larg
 // ("esperado " + what the layout holds), the later ones leave it as it is.
 void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::string& linha, const std::string& campo,
                   int pos, int largura, const std::string& esperado);
+// The records of a return file, checked before anything of it is read. CNAB 400: column 1 "0" on
+// line 1 only, the detail types of the reader, "9" as the last record with its sequence (395-400)
+// equal to its line number; the occurrence code (109-110) of a detail is two digits. CNAB 240:
+// column 8 "0" on line 1 only, "1" batch header, "3" a detail whose segment (column 14) is "T" or a
+// "U" right after a "T", "5" batch trailer whose count (18-23) is the batch's records, "9" the last
+// record, whose count (24-29) is the file's records; the occurrence code (16-17) of a segment T is
+// two digits. Empty lines after the last record are no records. Anything else refuses the file,
+// naming the line and the field.
+void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes = {"1"});
 // A detail record of the layout's length; a line cut short or run long is refused.
 void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho);
 // The segment U that must follow the segment T of line `numT` in a CNAB 240 file: the next line,

@@ -66,7 +66,9 @@ bool TProcessaRetorno::FLocalizaTituloCaixa240(const std::string& linhaT, const 
         std::string sql = "Select * From Docurec Where ";
         std::string juncao;
         if (t.filial) {
-            sql += "DocuRec.CodEmpresa = :PCodEmpresa";
+            // As an expression: the search goes by document or our-number, never by an index of
+            // the company, which holds every title of the shop.
+            sql += "DocuRec.CodEmpresa || '' = :PCodEmpresa";
             juncao = " and ";
         }
         if (t.docto) {
@@ -129,7 +131,11 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             convenio, Campo(l1, 53, 6));
     } else {
         const std::string campo = Campo(l1, 63, 8);
-        const std::string semZeros = plat::IntToStr(plat::StrToInt64(campo));
+        std::int64_t numero = 0;
+        if (campo.size() != 8 || campo.find_first_not_of("0123456789") != std::string::npos ||
+            !plat::TryStrToInt64(campo, numero))
+            throw plat::Exception(RecusaCampo(1, "convênio", 63, 8, "esperado um número", campo));
+        const std::string semZeros = plat::IntToStr(numero);
         conta = IdentificaConta(
             [&](const std::string& c) {
                 return plat::Pos(semZeros, c) > 0 ||
@@ -138,6 +144,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             campo, Campo(l1, 54, 4));
     }
     if (!conta) return false;
+    ConfereRegistros(Texto, 240);
     if (modelo == 8) DtCreditoRet.clear();
     Texto.ReadLn();
     std::string atual = Texto.ReadLn();
@@ -163,8 +170,8 @@ bool TProcessaRetorno::Caixa240(int modelo) {
     // Every amount and the occurrence date of a segment U are checked whether or not the title is
     // posted: a file holding one unreadable line is not the bank's file.
     auto confereU = [&](const std::string& u, size_t numero) {
-        ValorLinha(u, numero, 18, 15, "juros e multa");
-        ValorLinha(u, numero, 33, 15, "desconto");
+        ValorOpcional(u, numero, 18, 15, "juros e multa");
+        ValorOpcional(u, numero, 33, 15, "desconto");
         ValorLinha(u, numero, 78, 15, "valor pago");
         ValorLinha(u, numero, 93, 15, "valor líquido");
         DataLinha(u, numero, 138, 8, "data de ocorrência");
@@ -185,8 +192,8 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         v.Dt_Ocorrencia = DataLinha(u, numU, 138, 8, "data de ocorrência");
         v.ValorPago = R2(ValorLinha(u, numU, 78, 15, "valor pago"));
         v.ValorLiquido = R2(ValorLinha(u, numU, 93, 15, "valor líquido"));
-        v.Desconto = R2(ValorLinha(u, numU, 33, 15, "desconto"));
-        v.Acrescimos = R2(ValorLinha(u, numU, 18, 15, "juros e multa"));
+        v.Desconto = R2(ValorOpcional(u, numU, 33, 15, "desconto"));
+        v.Acrescimos = R2(ValorOpcional(u, numU, 18, 15, "juros e multa"));
         Tabelas.AddNaoProcessado(std::move(v));
     };
     auto nomeCliente47 = [&](const std::string& codCliente, const char* semNome) {
@@ -301,7 +308,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             q.ExecSQL();
             if (impReceber) {
                 plat::db::Query r(con_);
-                r.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+                r.SetSQL(kSqlMovimentoEscrito);
                 r.ParamByName("E").AsString(CodEmpresaLogada);
                 r.ParamByName("N").AsString(NumOrdLiq);
                 r.Open();
@@ -313,6 +320,9 @@ bool TProcessaRetorno::Caixa240(int modelo) {
                 GravaMovLogBDE(con_, "MoviRec",
                                CodEmpresaLogada + titulo.TipoDocto + titulo.CodDocto + titulo.CodCliente + "03", "R", "");
         } else if (CodOcorrencia == "06" || CodOcorrencia == "17") {
+            // A settlement whose segment U pays nothing refuses the file, found or not.
+            if (segT && n < Texto.Linhas.size() && Campo(Texto.Linhas[n], 14, 1) == "U")
+                ValorPagoLiquidacao(Texto.Linhas[n], n + 1, 78, 15);
             CodDoctoRet = DocumentoComposto(l);
             NossoNumeroDV = NossoNumeroRet;
             if (!FLocalizaTituloCaixa240(l, NossoNumeroRet)) {
@@ -348,9 +358,9 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             }
             const std::string u = segmentoU(n);
             dataCredito(u, numU);
-            VlrPagoRet = ValorLinha(u, numU, 78, 15, "valor pago");
-            VlrDiferencaRet = R2(ValorLinha(u, numU, 18, 15, "juros e multa"));
-            VlrAbatDescRet = R2(ValorLinha(u, numU, 33, 15, "desconto"));
+            VlrPagoRet = ValorPagoLiquidacao(u, numU, 78, 15);
+            VlrDiferencaRet = R2(ValorOpcional(u, numU, 18, 15, "juros e multa"));
+            VlrAbatDescRet = R2(ValorOpcional(u, numU, 33, 15, "desconto"));
             const double pago = R2(VlrPagoRet);
             DtOcorrenciaRet = DataLinha(u, numU, 138, 8, "data de ocorrência");
             dataMovimento(DtOcorrenciaRet);

@@ -30,13 +30,40 @@ bool Dentro(const std::string& codigo, const std::string& literal) {
 
 std::string Hoje() { return plat::FormatDateTime("dd/mm/yyyy", plat::Date()); }
 
-// "yyyy-mm-dd..." as "dd/mm/yyyy" (characters 9-10, 6-7 and 1-4).
-std::string DataAnoMesDia(const std::string& t) { return Campo(t, 9, 2) + "/" + Campo(t, 6, 2) + "/" + Campo(t, 1, 4); }
+bool Digitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
 
-// A decimal text with a point; what cannot be read gives 0.
-double Numero(const std::string& t) {
+// What a slip holds that cannot be read refuses the whole answer, naming the slip: a made-up zero
+// or date would settle the title with it.
+[[noreturn]] void Ilegivel(const std::string& nossoNumero, const std::string& campo, const std::string& motivo,
+                           const std::string& texto) {
+    throw plat::Exception("Boleto " + plat::Trim(nossoNumero) + ", campo " + campo + ": " + motivo + ", encontrado \"" +
+                          texto + "\".");
+}
+
+// "yyyy-mm-dd..." as "dd/mm/yyyy" (characters 9-10, 6-7 and 1-4); anything but a date of the
+// calendar is refused.
+std::string DataAnoMesDia(const std::string& t, const std::string& nossoNumero, const std::string& campo) {
+    const std::string data = Campo(t, 9, 2) + "/" + Campo(t, 6, 2) + "/" + Campo(t, 1, 4);
+    const bool forma = t.size() >= 10 && Digitos(t.substr(0, 4)) && t[4] == '-' && Digitos(t.substr(5, 2)) &&
+                       t[7] == '-' && Digitos(t.substr(8, 2)) && (t.size() == 10 || t[10] == 'T' || t[10] == ' ');
+    if (!forma || DataRetorno(data).value == 0) Ilegivel(nossoNumero, campo, "esperada data AAAA-MM-DD", t);
+    return data;
+}
+
+// A decimal text with a point: digits, then a point and digits. Empty is zero only where the
+// service may leave the amount out (`opcional`: the discounts).
+double Numero(const std::string& texto, const std::string& nossoNumero, const std::string& campo,
+              bool opcional = false) {
+    const std::string t = plat::Trim(texto);
+    if (t.empty() && opcional) return 0;
+    const size_t ponto = t.find('.');
+    const bool forma = ponto == std::string::npos
+                           ? Digitos(t)
+                           : ponto > 0 && Digitos(t.substr(0, ponto)) && Digitos(t.substr(ponto + 1));
     double v = 0;
-    return plat::TryStrToFloat(plat::ReplaceAll(plat::Trim(t), ".", ","), v) ? v : 0;
+    if (!forma || t.size() > 20 || !plat::TryStrToFloat(plat::ReplaceAll(t, ".", ","), v))
+        Ilegivel(nossoNumero, campo, "esperado valor com ponto decimal", texto);
+    return v;
 }
 
 std::string TextoXml(const XmlNode& n, const char* filho) {
@@ -137,18 +164,19 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             r.NossoNumero = TextoXml(t, "nossonumero");
             r.SeuNumero = TextoXml(t, "documento");
             PDefineTitulo(r.SeuNumero, "", "");
-            r.ValorTitulo = Numero(TextoXml(t, "valor"));
-            r.DataVencimento = DataAnoMesDia(TextoXml(t, "dataVencimento"));
+            r.ValorTitulo = Numero(TextoXml(t, "valor"), r.NossoNumero, "valor");
+            r.DataVencimento = DataAnoMesDia(TextoXml(t, "dataVencimento"), r.NossoNumero, "dataVencimento");
             if (const XmlNode* p = t.Child("pagador")) r.InscricaoSacado = TextoXml(*p, "cpfCnpj");
             double desconto = 0;
             for (const char* d : {"desconto1", "desconto2", "desconto3"})
-                if (const XmlNode* n = t.Child(d)) desconto += Numero(TextoXml(*n, "valor"));
+                if (const XmlNode* n = t.Child(d))
+                    desconto += Numero(TextoXml(*n, "valor"), r.NossoNumero, std::string(d) + "/valor", true);
             r.ValorDesconto = ArredondaValor(2, desconto);
             const XmlNode* ops = t.Child("operacoes");
             if (ops && !ops->children.empty()) {
                 r.DataOcorrencia.clear();
                 for (const XmlNode& o : ops->children) {
-                    const std::string data = DataAnoMesDia(TextoXml(o, "dataHora"));
+                    const std::string data = DataAnoMesDia(TextoXml(o, "dataHora"), r.NossoNumero, "operacoes/dataHora");
                     // A later date takes over; an equal one keeps the operation taken first.
                     if (!r.DataOcorrencia.empty() && DataRetorno(data).value <= DataRetorno(r.DataOcorrencia).value)
                         continue;
@@ -156,7 +184,7 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
                     r.CodOcorrencia = TextoXml(o, "operacao");
                     r.Motivos = r.CodOcorrencia;
                     if (Dentro(plat::UpperCase(r.CodOcorrencia), "BAIXA,ANTECIPACAO"))
-                        r.ValorPago = r.ValorLiquido = Numero(TextoXml(o, "valor"));
+                        r.ValorPago = r.ValorLiquido = Numero(TextoXml(o, "valor"), r.NossoNumero, "operacoes/valor");
                 }
             }
             CompletaBoleto();

@@ -113,10 +113,15 @@ bool TProcessaRetorno::FLocalizaContaCobranca() {
         digAgen = Txt(q, "DIGAGEN");
         usaContaUnica = Txt(q, "USACONTAUNICA");
     }
+    // A file's refusal names the line its values come from (the header); a slip query has none.
+    const std::string linhaCabecalho =
+        AbaAPI ? std::string()
+               : "\rLinha 1, campo conta/convênio: encontrado \"" + Registro.ContaArquivo + "\", agência \"" +
+                     Registro.AgenciaArquivo + "\".";
     if (!achou) {
         plat::ShowMessage(plat::MsgKind::Warning, "Atenção. A conta/convênio (" + Registro.ContaArquivo +
                                                       ") constante neste arquivo \rnão foi encontrada nos parâmetros de "
-                                                      "cobrança.");
+                                                      "cobrança." + linhaCabecalho);
         return false;
     }
     const std::string empresa = usaContaUnica == "S" ? std::string("ZZ") : CodEmpresaLogada;
@@ -172,7 +177,7 @@ bool TProcessaRetorno::FLocalizaContaCobranca() {
                       "A conta " + chaveConta + ", o convênio " + Registro.ContaArquivo + " e/ou a agência " +
                           chaveAgencia + " deste retorno não foram localizadas\rno cadastro de contas correntes da "
                                          "empresa/filial selecionada \"" +
-                          CodEmpresaLogada + "\".");
+                          CodEmpresaLogada + "\"." + linhaCabecalho);
     if (Tela.FocaCodBanco) Tela.FocaCodBanco();
     return false;
 }

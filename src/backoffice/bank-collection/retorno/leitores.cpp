@@ -38,6 +38,7 @@ bool TProcessaRetorno::FRetornoUnibanco() {
     const std::string conta = Campo(l2, 22, 6);
     if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 18, 4)))
         return false;
+    ConfereRegistros(Texto, 400);
     Texto.Rewind();
     DtMovimentoRun.clear();
     const size_t rodadas = Texto.Linhas.size();
@@ -51,18 +52,20 @@ bool TProcessaRetorno::FRetornoUnibanco() {
         DtOcorrenciaRet = DataLinha(l, n, 111, 6, "data de ocorrência");
         DtVencimentoRet = DataLinha(l, n, 147, 6, "data de vencimento");
         VlrTituloRet = ValorLinha(l, n, 153, 13, "valor do título");
-        VlrTarifaRet = ValorLinha(l, n, 176, 13, "tarifa");
-        const double abatimento = ValorLinha(l, n, 228, 13, "abatimento");
-        VlrDescontoRet = R2(abatimento + ValorLinha(l, n, 241, 13, "desconto"));
-        VlrPagoRet = ValorLinha(l, n, 254, 13, "valor pago");
-        VlrJurosRet = ValorLinha(l, n, 267, 13, "juros e multa");
+        VlrTarifaRet = ValorOpcional(l, n, 176, 13, "tarifa");
+        const double abatimento = ValorOpcional(l, n, 228, 13, "abatimento");
+        VlrDescontoRet = R2(abatimento + ValorOpcional(l, n, 241, 13, "desconto"));
+        VlrPagoRet = CodOcorrencia == "06" || CodOcorrencia == "07" || CodOcorrencia == "08"
+                         ? ValorPagoLiquidacao(l, n, 254, 13)
+                         : ValorLinha(l, n, 254, 13, "valor pago");
+        VlrJurosRet = ValorOpcional(l, n, 267, 13, "juros e multa");
         if (!ceret) {
             TipoDoctoRet = Campo(l, 38, 2);
             CodClienteRet = Campo(l, 40, 8);
             CodDoctoRet = plat::Trim(Campo(l, 49, 15));
             SeuNumeroRet = Campo(l, 117, 10);
             NossoNumeroRet = Campo(l, 127, 11);
-            VlrTarifaRet += ValorLinha(l, n, 189, 13, "tarifa adicional");
+            VlrTarifaRet += ValorOpcional(l, n, 189, 13, "tarifa adicional");
             MotivosRet = Campo(l, 380, 6);
         } else {
             TipoDoctoRet.clear();
@@ -155,6 +158,7 @@ bool TProcessaRetorno::FRetornoCaixa400() {
     const std::string conta = Campo(l2, 34, 8);
     if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 27, 4)))
         return false;
+    ConfereRegistros(Texto, 400);
     Texto.Rewind();
     DtCreditoRet.clear();
     DtMovimentoRun.clear();
@@ -176,11 +180,12 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         SeuNumeroRet = Campo(l, 117, 10);
         DtVencimentoRet = DataLinha(l, n, 147, 6, "data de vencimento");
         VlrTituloRet = ValorLinha(l, n, 153, 13, "valor do título");
-        VlrTarifaRet = ValorLinha(l, n, 176, 13, "tarifa");
-        const double abatimento = ValorLinha(l, n, 228, 13, "abatimento");
-        VlrDescontoRet = ValorLinha(l, n, 241, 13, "desconto");
-        VlrPagoRet = ValorLinha(l, n, 254, 13, "valor pago");
-        VlrJurosRet = ValorLinha(l, n, 267, 13, "juros e multa");
+        VlrTarifaRet = ValorOpcional(l, n, 176, 13, "tarifa");
+        const double abatimento = ValorOpcional(l, n, 228, 13, "abatimento");
+        VlrDescontoRet = ValorOpcional(l, n, 241, 13, "desconto");
+        VlrPagoRet = CodOcorrencia == "21" || CodOcorrencia == "22" ? ValorPagoLiquidacao(l, n, 254, 13)
+                                                                    : ValorLinha(l, n, 254, 13, "valor pago");
+        VlrJurosRet = ValorOpcional(l, n, 267, 13, "juros e multa");
         RegraDataMovimento();
         Tarifa = TContextoTarifa{};
         Tarifa.CodEmpresa = CodEmpresaLogada;
@@ -244,6 +249,7 @@ bool TProcessaRetorno::FRetornoReal() {
     const std::string conta = Campo(l2, 24, 7);
     if (!IdentificaConta([&](const std::string& c) { return plat::Pos(conta, c) > 0; }, conta, Campo(l2, 19, 4)))
         return false;
+    ConfereRegistros(Texto, 400);
     Texto.Rewind();
     DtMovimentoRun.clear();
     for (size_t r = 0; r < Texto.Linhas.size(); ++r) {
@@ -263,11 +269,11 @@ bool TProcessaRetorno::FRetornoReal() {
         SeuNumeroRet = Campo(l, 117, 10);
         DtVencimentoRet = DataLinha(l, n, 147, 6, "data de vencimento");
         VlrTituloRet = ValorLinha(l, n, 153, 13, "valor do título");
-        VlrTarifaRet = ValorLinha(l, n, 176, 13, "tarifa");
-        const double abatimento = ValorLinha(l, n, 228, 13, "abatimento");
-        VlrDescontoRet = ValorLinha(l, n, 241, 13, "desconto");
-        VlrPagoRet = ValorLinha(l, n, 254, 13, "valor pago");
-        VlrJurosRet = ValorLinha(l, n, 267, 13, "juros e multa");
+        VlrTarifaRet = ValorOpcional(l, n, 176, 13, "tarifa");
+        const double abatimento = ValorOpcional(l, n, 228, 13, "abatimento");
+        VlrDescontoRet = ValorOpcional(l, n, 241, 13, "desconto");
+        VlrPagoRet = CodOcorrencia == "06" ? ValorPagoLiquidacao(l, n, 254, 13) : ValorLinha(l, n, 254, 13, "valor pago");
+        VlrJurosRet = ValorOpcional(l, n, 267, 13, "juros e multa");
         MotivosRet = plat::Trim(Campo(l, 342, 50));
         RegraDataMovimento();
         if (ParaRec.USARDTCREDLIQ == 1) {

@@ -535,6 +535,15 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
     size_t numAtual = Texto.NumeroLinha();
     LeCabecalho(d, atual, r);
     if (!FLocalizaContaCobranca()) return false;
+    // Every record checked before any is read: a line of a type the layout does not know (a damaged
+    // type byte) would otherwise be passed over and its title never settled.
+    ConfereRegistros(Texto, d.layout, {d.tipo});
+    // The fee step dates its rows with the file's date: one that is not a date is refused on its
+    // line, once the header is known to be this bank's.
+    if (d.dataCab.Lida() && !plat::Trim(Le(Texto.Linhas.front(), d.dataCab)).empty())
+        r.DataArquivo = DataLinha(Texto.Linhas.front(), 1, d.dataCab.pos, d.dataCab.tam, "data do arquivo");
+    else
+        r.DataArquivo.clear();
     const std::string trabalho = DataTrabalhoRetorno();
     const bool cnab240 = d.layout == 240;
     const size_t passos = Texto.Linhas.size();
@@ -543,7 +552,9 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
     TChave chave;
     for (size_t passo = 0; passo < passos; ++passo) {
         Progresso();
-        if (Campo(atual, cnab240 ? 14 : 1, 1) != d.tipo) {
+        const bool detalhe =
+            cnab240 ? Campo(atual, 8, 1) == "3" && Campo(atual, 14, 1) == d.tipo : Campo(atual, 1, 1) == d.tipo;
+        if (!detalhe) {
             atual = Texto.ReadLn();
             numAtual = Texto.NumeroLinha();
             continue;
@@ -560,6 +571,10 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
         const std::string& lu = cnab240 ? u : t;
         auto valor = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
             return c.Lida() ? ValorLinha(linha, numero, c.pos, c.tam, campo) : 0.0;
+        };
+        // What a bank may leave blank when unused.
+        auto opcional = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
+            return c.Lida() ? ValorOpcional(linha, numero, c.pos, c.tam, campo) : 0.0;
         };
         auto data = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
             return c.Lida() ? DataLinha(linha, numero, c.pos, c.tam, campo) : std::string();
@@ -609,12 +624,16 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
         r.DataOcorrencia = data(lu, numU, d.dataOcorrencia, "data de ocorrência");
         r.ValorTitulo = valor(t, numT, d.valorTitulo, "valor do título");
         r.ValorLiquido = valor(lu, numU, d.liquido, "valor líquido");
-        r.ValorDesconto = valor(lu, numU, d.desconto, "desconto");
-        r.ValorTarifa = valor(t, numT, d.tarifa, "tarifa");
-        r.ValorAcrescimos = valor(lu, numU, d.acrescimos, "juros e multa");
-        r.ValorAbatimento = valor(lu, numU, d.abatimento, "abatimento");
-        r.ValorIOF = valor(lu, numU, d.iof, "IOF");
-        r.ValorPago = valor(lu, numU, d.pago, "valor pago");
+        r.ValorDesconto = opcional(lu, numU, d.desconto, "desconto");
+        r.ValorTarifa = opcional(t, numT, d.tarifa, "tarifa");
+        r.ValorAcrescimos = opcional(lu, numU, d.acrescimos, "juros e multa");
+        r.ValorAbatimento = opcional(lu, numU, d.abatimento, "abatimento");
+        r.ValorIOF = opcional(lu, numU, d.iof, "IOF");
+        bool liquida = false;
+        for (const TClasse& c : d.classes) liquida = liquida || (c.rotina == TRotina::Liquida && c.Casa(r.CodOcorrencia, r));
+        // A settlement of nothing is no settlement: refused before its charge or anything else is posted.
+        r.ValorPago = liquida && d.pago.Lida() ? ValorPagoLiquidacao(lu, numU, d.pago.pos, d.pago.tam)
+                                               : valor(lu, numU, d.pago, "valor pago");
         if (d.pagoComTarifa) r.ValorPago = ArredondaValor(2, r.ValorPago + r.ValorTarifa);
         if (ParaRec.USARDTCREDLIQ == 1 && d.fonteCredito == TFonteCredito::Coluna) {
             // Zeros are the layout's "no credit date": the work date then.

@@ -95,8 +95,15 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     auto cond = [](size_t i, const std::string& coluna, const std::string& valor) {
         return TCondicao{coluna + " = :P" + std::to_string(i), valor};
     };
+    // A column that holds one value for many titles (the company, the bank, the customer) is
+    // compared as an expression, so that no index of it takes part: the search goes by the
+    // selective column (document, our-number) whatever statistics the indexes hold. An index of
+    // the company alone matches every title of the shop.
+    auto largo = [](size_t i, const std::string& coluna, const std::string& valor) {
+        return TCondicao{coluna + " || '' = :P" + std::to_string(i), valor};
+    };
     auto empresa = [&](std::vector<TCondicao>& c) {
-        if (!todasEmpresas) c.push_back(cond(c.size(), "CODEMPRESA", CodEmpresaLogada));
+        if (!todasEmpresas) c.push_back(largo(c.size(), "CODEMPRESA", CodEmpresaLogada));
     };
     auto casou = [&](bool vencimentoDoTitulo) {
         r.CodEmpresaTitulo = QDocurec.CodEmpresa;
@@ -109,8 +116,8 @@ bool TProcessaRetorno::FLocalizaTitulo() {
 
     // A. The key the reader gave.
     if (!r.CodDocto.empty() && !r.TipoDocto.empty() && !r.CodCliente.empty()) {
-        std::vector<TCondicao> c{cond(0, "CODDOCTO", plat::Trim(r.CodDocto)), cond(1, "TIPODOCTO", plat::Trim(r.TipoDocto)),
-                                 cond(2, "CODCLIENTE", plat::Trim(r.CodCliente))};
+        std::vector<TCondicao> c{cond(0, "CODDOCTO", plat::Trim(r.CodDocto)), largo(1, "TIPODOCTO", plat::Trim(r.TipoDocto)),
+                                 largo(2, "CODCLIENTE", plat::Trim(r.CodCliente))};
         empresa(c);
         if (busca(c, false)) return casou(true);
     }
@@ -138,8 +145,8 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (caixa) alternativas += " OR NOSSONUMERO STARTING WITH :P4";
         alternativas += ")";
         plat::db::Query q(con_);
-        q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = :P0 AND " + alternativas +
-                 (todasEmpresas ? "" : " AND CODEMPRESA = :PEmpresa"));
+        q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO || '' = :P0 AND " + alternativas +
+                 (todasEmpresas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
         q.ParamByName("P0").AsString(banco);
         q.ParamByName("P1").AsString(nosso);
         if (bradesco) q.ParamByName("P2").AsString(nosso.substr(0, 11));
@@ -160,7 +167,7 @@ bool TProcessaRetorno::FLocalizaTitulo() {
                                          {1, 1, 1}, {1, 1, 2}, {1, 2, 0}, {1, 2, 1}, {1, 2, 2}};
     for (const auto& k : combinacoes) {
         std::vector<TCondicao> c;
-        if (k[0] == 1 || !todasEmpresas) c.push_back(cond(c.size(), "CODEMPRESA", CodEmpresaLogada));
+        if (k[0] == 1 || !todasEmpresas) c.push_back(largo(c.size(), "CODEMPRESA", CodEmpresaLogada));
         if (k[1] != 0 && doc.empty()) continue;
         if (k[1] == 1) c.push_back(cond(c.size(), "CODDOCTO", doc));
         if (k[1] == 2 && doc.size() < 14) c.push_back(cond(c.size(), "CODDOCTO", "5" + ComTraco(doc)));
@@ -199,7 +206,7 @@ bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
     plat::db::Query q(con_);
     q.SetSQL(std::string("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :PNosso") +
              (bradesco ? " OR NOSSONUMERO STARTING WITH :PNosso11" : "") + ") AND SITUACAO = '1'" +
-             (todas ? "" : " AND CODEMPRESA = :PEmpresa"));
+             (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
     q.ParamByName("PNosso").AsString(nn);
     if (bradesco) q.ParamByName("PNosso11").AsString(nn.substr(0, 11));
     if (!todas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
@@ -402,7 +409,7 @@ void TProcessaRetorno::PLiquidaTitulo() {
     }
     if (impReceber) {
         plat::db::Query q(con_);
-        q.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+        q.SetSQL(kSqlMovimentoEscrito);
         q.ParamByName("E").AsString(empresa);
         q.ParamByName("N").AsString(r.NumOrdLiquidacao);
         q.Open();

@@ -144,7 +144,7 @@ void TProcessaRetorno::PRegistraProtesto() {
     }
     if (impReceber) {
         plat::db::Query q(con_);
-        q.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+        q.SetSQL(kSqlMovimentoEscrito);
         q.ParamByName("E").AsString(t.CodEmpresa);
         q.ParamByName("N").AsString(numOrd);
         q.Open();

@@ -16,6 +16,7 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
@@ -273,6 +274,12 @@ bool TProcessaRetorno::Executa() {
         if (Tela.HabilitaBotoes) Tela.HabilitaBotoes(f);
     };
     habilita(false);
+    // The optimizer sees the receivables as they have grown (indexes made on empty tables keep
+    // an empty table's figures). Only a help: a user without the right to measure runs all the same.
+    try {
+        plat::db::RefreshIndexStatistics(con_, {"DOCUREC", "MOVIREC"});
+    } catch (const std::exception&) {
+    }
     try {
         if (!con_.InTransaction(kTransacao)) con_.StartTransaction(kTransacao);
         if (!FProcessaRetorno()) {
@@ -643,9 +650,9 @@ bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const st
                                          const std::string& codMotivo, const std::string& codRetBan,
                                          const std::string& codBanco, const std::string& data,
                                          const std::string& codCliente, const std::string& tipoDocto) {
-    if (plat::Trim(data).empty() || data == "00/00/0000") return false;
+    if (plat::Trim(data).empty() || data == "00/00/0000" || data == "00/00/00") return false;
     TDateTime d = DataRetorno(data);
-    if (d.value == 0) throw plat::Exception("'" + data + "' is not a valid date");
+    if (d.value == 0) throw plat::Exception("Linha 1, campo data do arquivo: data inexistente, encontrado \"" + data + "\".");
     plat::db::Query q(con_);
     q.SetSQL("SELECT COUNT(*) AS TOTAL FROM DESPESASDECOBRANCA WHERE CODEMPRESA = :PCodEmpresa AND CODDOCTO = :PCodDocto"
              " AND TIPODOCTO = :PTipoDocto AND CODCLIENTE = :PCodCliente AND DATA = :PData AND CODBANCO = :PCodBanco"
@@ -817,7 +824,7 @@ void TProcessaRetorno::PGeraMoviMenLiquidacao(const std::string& dtMovimento, co
 bool TProcessaRetorno::FGerarContabil() {
     TIntegracaoContabil contabil(con_, TChamadaContabil::RetornoBancario(DataRetorno(DataTrabalhoRetorno())));
     plat::db::Query mov(con_);
-    mov.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+    mov.SetSQL(kSqlMovimentoEscrito);
     mov.ParamByName("E").AsString(Logada());
     mov.ParamByName("N").AsString(NumOrdLiq);
     mov.Open();
@@ -1146,7 +1153,7 @@ void TProcessaRetorno::PosLiquidacao(const TTitulo& titulo, double pago, double 
     const std::string chaveMov = Logada() + titulo.TipoDocto + titulo.CodDocto + titulo.CodCliente + tipoMov;
     if (impReceber) {
         plat::db::Query r(con_);
-        r.SetSQL("SELECT * FROM MOVIREC WHERE CODEMPRESA = :E AND NUMORD = :N");
+        r.SetSQL(kSqlMovimentoEscrito);
         r.ParamByName("E").AsString(Logada());
         r.ParamByName("N").AsString(NumOrdLiq);
         r.Open();

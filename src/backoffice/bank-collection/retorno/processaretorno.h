@@ -35,6 +35,9 @@ std::string NossoNumeroComDV(const std::string& nossoNumero);
 bool LocalizaFormaPgto(plat::db::Connection& conexao, const std::string& forma, std::string* tipoLanRec = nullptr);
 // The number of reason codes the bank's table holds (0: none).
 size_t TamanhoTabelaRejeicao(const std::string& codBanco);
+// The movement the run has just written, read back by its number (MOVIREC_NUMORD): the company is
+// compared as an expression so that no index of it (every movement of the shop) takes part.
+inline constexpr const char* kSqlMovimentoEscrito = "SELECT * FROM MOVIREC WHERE NUMORD = :N AND CODEMPRESA || '' = :E";
 // A reader: true when the file (or the service's answer) was processed to its end, false when
 // nothing may be kept.
 using TLeitorRetorno = std::function<bool(TProcessaRetorno&)>;

@@ -164,7 +164,16 @@ protected:
         l.Valor(254, 13, pago).Valor(267, 13, 0);
         return l;
     }
-    static std::string Rodape() { return LinhaCnab(400).Poe(1, "9").str(); }
+    // The file's trailer at line `linha`: its sequence number is the line's.
+    static std::string Rodape(size_t linha) {
+        std::string n = std::to_string(linha);
+        return LinhaCnab(400).Poe(1, "9").Poe(395, std::string(6 - n.size(), '0') + n).str();
+    }
+    // A CNAB 240 file's trailer at line `linha`, counting every record of the file.
+    static std::string Rodape240(const std::string& banco3, size_t linha) {
+        std::string n = std::to_string(linha);
+        return LinhaCnab(240).Poe(1, banco3 + "99999").Poe(24, std::string(6 - n.size(), '0') + n).str();
+    }
 };
 
 } // namespace mvtest

@@ -115,7 +115,7 @@ TEST_F(Consultas, TheCooperativeAnswersOperationsDecideTheOccurrenceAndItsAmount
         {"amounts with a point and the three discounts",
          "<titulos>" + XmlTitulo("1", Op("baixa", "2025-03-11", "149.25"),
                               "<valor>150.5</valor><desconto1><valor>1.25</valor></desconto1><desconto2><valor>0"
-                              "</valor></desconto2><desconto3><valor>x</valor></desconto3>") +
+                              "</valor></desconto2><desconto3><valor></valor></desconto3>") +
              "</titulos>",
          {"PLiquidaTitulo"}, "baixa", "11/03/2025", 149.25, 150.5, 1.25},
         {"another root posts nothing", "<outros>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "1")) + "</outros>", {}, "",
@@ -173,6 +173,52 @@ TEST_F(Consultas, ACooperativeSettlementIsPostedAndAnErrorListRollsTheRunBack) {
     auto r = Consulta("0097", "0001", "000");
     EXPECT_TRUE(r->Executa());
     EXPECT_EQ(standin.ChamadasCredisis().size(), enviadas);
+}
+
+// An amount or date of a slip that cannot be read refuses the answer, naming the slip: nothing is
+// settled with a made-up zero.
+TEST_F(Consultas, AnUnreadableCooperativeAmountOrDateRefusesTheAnswerNamingTheSlip) {
+    TituloBanco("D1", "1", "0097");
+    const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
+    struct Caso {
+        std::string titulo, campo, texto;
+    } casos[] = {
+        {XmlTitulo("1", Op("BAIXA", "2025-03-04", "")), "operacoes/valor", ""},
+        {XmlTitulo("1", Op("BAIXA", "2025-03-04", "1,00")), "operacoes/valor", "1,00"},
+        {XmlTitulo("1", Op("ANTECIPACAO", "2025-03-04", "cem")), "operacoes/valor", "cem"},
+        {XmlTitulo("1", Op("BAIXA", "2025-03-04", "-100.00")), "operacoes/valor", "-100.00"},
+        {XmlTitulo("1", baixa, "<valor>1e2</valor>"), "valor", "1e2"},
+        {XmlTitulo("1", baixa, "<valor></valor>"), "valor", ""},
+        {XmlTitulo("1", baixa, "<valor>100.00</valor><desconto1><valor>x</valor></desconto1>"), "desconto1/valor", "x"},
+        {XmlTitulo("1", Op("BAIXA", "2025-02-30", "100.00")), "operacoes/dataHora", "2025-02-30T09:30:00"},
+        {XmlTitulo("1", Op("BAIXA", "04/03/2025", "100.00")), "operacoes/dataHora", "04/03/2025T09:30:00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.campo + " " + c.texto);
+        standin.CredisisResposta("<titulos>" + c.titulo + "</titulos>");
+        vistos.clear();
+        msgs->Clear();
+        auto p = Consulta("0097", "0001", "555");
+        EXPECT_FALSE(p->Executa());
+        ASSERT_FALSE(msgs->shown.empty());
+        EXPECT_NE(msgs->shown.back().text.find("Boleto 1, campo " + c.campo + ": "), std::string::npos)
+            << msgs->shown.back().text;
+        EXPECT_NE(msgs->shown.back().text.find("encontrado \"" + c.texto + "\"."), std::string::npos);
+        EXPECT_TRUE(vistos.empty());
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D1'"), "1");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+    }
+    // A due date the service writes otherwise is refused too.
+    standin.CredisisResposta("<titulos><titulo><nossonumero>1</nossonumero><documento>D1</documento><valor>100.00"
+                             "</valor><dataVencimento>10/03/2025</dataVencimento><operacoes>" + baixa +
+                             "</operacoes></titulo></titulos>");
+    msgs->Clear();
+    auto p = Consulta("0097", "0001", "555");
+    EXPECT_FALSE(p->Executa());
+    EXPECT_NE(msgs->shown.back().text.find("Boleto 1, campo dataVencimento: esperada data AAAA-MM-DD, encontrado "
+                                           "\"10/03/2025\"."),
+              std::string::npos)
+        << msgs->shown.back().text;
 }
 
 TEST_F(Consultas, ARefusedRequestEndsTheRunWithBothTextsAndNeverTheToken) {
@@ -275,6 +321,24 @@ TEST_F(Consultas, TheBankServiceStatusesSettleWriteOffOrPostNothing) {
             EXPECT_NEAR(vistos[i].acrescimos, c.acrescimos, 1e-9);
         }
     }
+}
+
+// A bank that promises more pages but gives its page index again: the list read so far is not the
+// whole, and nothing of it is settled.
+TEST_F(Consultas, APageThatPromisesMoreWithoutMovingOnFailsTheRunAndSettlesNothing) {
+    TituloBanco("D777", "777", "0001");
+    standin.DefineBoletos({{"777", "01.03.2025", "10.03.2025", "LIQUIDADO", "05.03.2025", "06.03.2025", 100, 100, 100},
+                           {"778", "01.03.2025", "10.03.2025", "LIQUIDADO", "05.03.2025", "06.03.2025", 100, 100, 100}},
+                          1);
+    standin.RepeteIndice(true);
+    auto p = Consulta("0001", "1234", "99999");
+    EXPECT_FALSE(p->Executa());
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_NE(msgs->shown.back().text.find("o banco indicou mais páginas sem avançar"), std::string::npos)
+        << msgs->shown.back().text;
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D777'"), "1");
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
 }
 
 TEST_F(Consultas, AMissingBankConfigurationRollsTheRunBack) {

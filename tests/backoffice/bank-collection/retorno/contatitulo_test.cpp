@@ -95,7 +95,8 @@ TEST_F(ContaCobranca, TheHeaderMatchesTheParametersAndTheBankAccount) {
          "Atenção. O arquivo indicado não corresponde a um arquivo de retorno do banco selecionado.\rLinha 1, campo"
          " banco: esperado \"0237\", encontrado \"0341\"."},
         {"0341", "0341", "999", false,
-         "Atenção. A conta/convênio (999) constante neste arquivo \rnão foi encontrada nos parâmetros de cobrança."},
+         "Atenção. A conta/convênio (999) constante neste arquivo \rnão foi encontrada nos parâmetros de cobrança.\r"
+         "Linha 1, campo conta/convênio: encontrado \"999\", agência \"\"."},
         {"0341", "0341", "00012345", true, ""},
         {"0341", "0341", "777", true, ""},    // the covenant
         {"0341", "0341", "9777", true, ""},    // six characters from the second
@@ -126,7 +127,8 @@ TEST_F(ContaCobranca, AnAccountMissingFromTheRegisterOrSharedByAllCompanies) {
     EXPECT_FALSE(p->FLocalizaContaCobranca());
     EXPECT_EQ(msgs->shown.back().text,
               "A conta 123456, o convênio 00012345 e/ou a agência 0400 deste retorno não foram localizadas\rno cadastro "
-              "de contas correntes da empresa/filial selecionada \"01\".");
+              "de contas correntes da empresa/filial selecionada \"01\".\rLinha 1, campo conta/convênio: encontrado "
+              "\"00012345\", agência \"\".");
     EXPECT_TRUE(focou);
 
     // One account for every company: looked up under "ZZ", which widens the searches.

@@ -44,7 +44,7 @@ TEST_F(Leitores, Caixa240PicksTheTitleByDueDateAndTakesTheOverpaymentAsInterest)
         "CX240.RET", {CabecalhoCaixa240(), LoteCaixa240(), SegmentoT("06", "NF500", "20032025").str(),
                       SegmentoU("06", 10500, 0).str(),
                       SegmentoT("25", "NF123", "10032025", "NF123NOSSO         ").str(), SegmentoU("25", 0).str(),
-                      LinhaCnab(240).Poe(1, "10499999").str()});
+                      Rodape240("104", 7)});
     Sql(*con, {"UPDATE DOCUREC SET NOSSONUMERO = 'NF123NOSSO' WHERE CODDOCTO = 'NF123'"});
     auto p = Tela("0104", arq);
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
@@ -128,7 +128,7 @@ TEST_F(Leitores, Caixa400SettlesWithAbatementAndDiscount) {
     d.Poe(1, "1").Poe(27, "0777").Poe(34, "0009").Poe(38, "00000123FTNF123").Poe(63, "12345678901");
     d.Poe(109, "21").Poe(111, "040325").Poe(117, "SEU").Poe(147, "100325").Valor(153, 13, 10000);
     d.Valor(176, 13, 0).Valor(228, 13, 300).Valor(241, 13, 200).Valor(254, 13, 9500).Valor(267, 13, 0);
-    auto p = Tela("0104", Arquivo("CX400.RET", {cab, d.str(), LinhaCnab(400).Poe(1, "9").str()}));
+    auto p = Tela("0104", Arquivo("CX400.RET", {cab, d.str(), Rodape(3)}));
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
     EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) || '/' || CAST(VALORDESC AS"
                        " NUMERIC(9, 2)) || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'NF123'"),
@@ -169,7 +169,7 @@ TEST_F(Leitores, BancoRealListsUnprocessedRejectedAndNotaryTitles) {
 TEST_F(Leitores, FeesPostOnceAndFollowTheBankSetting) {
     auto linhas = [&] {
         return std::vector<std::string>{CabecalhoUnibanco(), DetalheUnibanco("02", "NF123").Valor(176, 13, 250).str(),
-                                        Rodape()};
+                                        Rodape(3)};
     };
     const std::string arq = Arquivo("TAR.RET", linhas());
     ASSERT_TRUE(Tela("0409", arq)->Executa());
@@ -270,7 +270,7 @@ TEST_F(Caminhos, CashMovementsSplitTheInterestAndABlankCashAccountIsReported) {
     const std::string arq =
         Arquivo("RETORNO-UNIBANCO.RET",
                 {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10500).Valor(267, 13, 500).str(),
-                 DetalheUnibanco("06", "NF200", 5000).Poe(127, "22222222222").Valor(176, 13, 150).str(), Rodape()});
+                 DetalheUnibanco("06", "NF200", 5000).Poe(127, "22222222222").Valor(176, 13, 150).str(), Rodape(4)});
     auto p = Tela("0409", arq);
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
     EXPECT_EQ(mvtest::Um(*con, "SELECT LIST(CONTACX || '=' || CAST(VALORMOV AS NUMERIC(9, 2)), ' ') FROM (SELECT CONTACX,"

@@ -146,6 +146,10 @@ protected:
         h.Poe(1, b3 + "00000").Poe(53, "00400").Poe(m.conta.pos, Zeros("12345", m.conta.largura));
         return h.Poe(144, "05032025").Poe(164, "040").str();
     }
+    // The file's trailer at line `linha`.
+    static std::string Fim(const Membro& m, size_t linha) {
+        return m.layout == 400 ? Rodape(linha) : Rodape240(m.banco.substr(1), linha);
+    }
     static std::vector<std::string> Detalhe(const Membro& m, const std::string& codigo, const std::string& nosso) {
         const cnab::TDescritor& d = DescritorDe(m);
         if (m.layout == 400) {
@@ -161,13 +165,83 @@ protected:
             return {l.str()};
         }
         LinhaCnab t = Zerada(d), u = Zerada(d, true);
-        t.Poe(1, m.banco.substr(1)).Poe(14, "T").Poe(16, codigo).Poe(m.nosso.pos, nosso.substr(0, m.nosso.largura));
+        t.Poe(1, m.banco.substr(1) + "00013").Poe(14, "T").Poe(16, codigo).Poe(m.nosso.pos, nosso.substr(0, m.nosso.largura));
         PoeData(t, d.vencimento, "10032025");
         t.Valor(static_cast<size_t>(d.valorTitulo.pos), static_cast<size_t>(d.valorTitulo.tam), 10000);
         t.Valor(m.tarifa.pos, m.tarifa.largura, 250);
-        u.Poe(1, m.banco.substr(1)).Poe(14, "U").Valor(m.pago.pos, m.pago.largura, 10000);
+        u.Poe(1, m.banco.substr(1) + "00013").Poe(14, "U").Valor(m.pago.pos, m.pago.largura, 10000);
         PoeData(u, d.dataOcorrencia, "04032025");
         return {t.str(), u.str()};
+    }
+    // Every reader with a file of its own: the older readers first, on the banks and accounts the
+    // environment holds; then the described ones, each on the bank its fixture adds.
+    struct Leitor {
+        std::string nome, banco;
+        int modelo = 0;
+        std::vector<std::string> inicio;                   // header (and batch header)
+        std::function<std::vector<std::string>()> titulo;  // one settled title's lines
+        size_t linhaValores = 0;                           // the title's line holding the paid amount and dates
+        Coluna pago, data;
+        // Amounts the bank may leave blank: the title's line and the column.
+        std::vector<std::pair<size_t, Coluna>> opcionais;
+        bool descrito = false;                             // a described reader: its bank added by Banco()
+    };
+
+    std::vector<Leitor> TodosLeitores() {
+        std::vector<Leitor> leitores;
+        leitores.push_back({"Unibanco", "0409", 0, {CabecalhoUnibanco()},
+                            [] { return std::vector<std::string>{DetalheUnibanco("06", "NF123", 10000).str()}; }, 0,
+                            {254, 13}, {111, 6}, {{0, {176, 13}}, {0, {189, 13}}, {0, {228, 13}}, {0, {241, 13}}, {0, {267, 13}}}});
+        const std::vector<std::pair<size_t, Coluna>> opcionais400 = {{0, {176, 13}}, {0, {228, 13}}, {0, {241, 13}}, {0, {267, 13}}};
+        leitores.push_back({"Caixa 400", "0104", 2,
+                            {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "104C ECON FEDERAL").Poe(95, "050325").str()},
+                            [] {
+                                LinhaCnab d(400);
+                                d.Poe(1, "1").Poe(27, "0777").Poe(34, "0009").Poe(38, "00000123FTNF123").Poe(63, "12345678901");
+                                d.Poe(109, "21").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
+                                d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
+                                return std::vector<std::string>{d.str()};
+                            },
+                            0, {254, 13}, {111, 6}, opcionais400});
+        leitores.push_back({"Banco Real", "0356", 0,
+                            {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "356BANCO REAL").Poe(95, "050325").str()},
+                            [] {
+                                LinhaCnab d(400);
+                                d.Poe(1, "1").Poe(19, "0555").Poe(24, "7654321").Poe(38, "FT00000123").Poe(49, "NF123");
+                                d.Poe(109, "06").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
+                                d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
+                                return std::vector<std::string>{d.str()};
+                            },
+                            0, {254, 13}, {111, 6}, opcionais400});
+        for (int modelo : {8, 9}) {
+            LinhaCnab cab(240);
+            cab.Poe(1, "10400000").Poe(103, "CAIXA ECONOMICA FEDERAL").Poe(144, "05032025");
+            if (modelo == 8) cab.Poe(54, "0777").Poe(63, "00090000");
+            else cab.Poe(53, "000777123456");
+            leitores.push_back({"Caixa 240 modelo " + std::to_string(modelo), "0104", modelo,
+                                {cab.str(), LinhaCnab(240).Poe(1, "10400011").str()},
+                                [] {
+                                    LinhaCnab t(240), u(240);
+                                    t.Poe(1, "10400013").Poe(14, "T").Poe(16, "06").Poe(47, "82000000011").Poe(59, "NF123");
+                                    t.Poe(74, "10032025");
+                                    u.Poe(1, "10400013").Poe(14, "U").Poe(16, "06").Valor(18, 15, 0).Valor(33, 15, 0);
+                                    u.Valor(78, 15, 10000).Valor(93, 15, 10000).Poe(138, "04032025").Poe(146, "05032025");
+                                    return std::vector<std::string>{t.str(), u.str()};
+                                },
+                                1, {78, 15}, {138, 8}, {{1, {18, 15}}, {1, {33, 15}}}});
+        }
+        for (const Membro& m : kMembros) {
+            const cnab::TDescritor& d = DescritorDe(m);
+            Leitor l{d.nome, m.banco, m.banco == "0104" ? 11 : 0, {Cabecalho(m)},
+                     [&m] { return Detalhe(m, "06", "98765432109876543210"); }, m.layout == 240 ? 1u : 0u,
+                     m.pago, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}, {}, true};
+            const size_t u = m.layout == 240 ? 1u : 0u;
+            for (cnab::TColuna c : {d.desconto, d.acrescimos, d.abatimento, d.iof})
+                if (c.Lida()) l.opcionais.push_back({u, {c.pos, c.tam}});
+            if (d.tarifa.Lida()) l.opcionais.push_back({0u, {d.tarifa.pos, d.tarifa.tam}});
+            leitores.push_back(l);
+        }
+        return leitores;
     }
 };
 
@@ -183,7 +257,7 @@ TEST_F(LeitoresCnab, EveryReaderHandsEachCodeToItsRoutineWithTheValuesOfItsColum
             for (const auto& l : Detalhe(m, codigo, nosso)) linhas.push_back(l);
             if (m.codigos[i + 2] != '-') esperadas.push_back({codigo, Rotina(m.codigos[i + 2])});
         }
-        linhas.push_back(LinhaCnab(m.layout).Poe(1, "9").str());
+        linhas.push_back(Fim(m, linhas.size() + 1));
         chamadas.clear();
         msgs->Clear();
         auto p = Corre(m.banco, linhas);
@@ -249,7 +323,7 @@ TEST_F(LeitoresCnab, ItauPaysTheChargeWithTheTitleExceptInItsFreeOccurrences) {
     Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
                " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF1111',"
                " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '111111111', '001', '1001', '0341')"});
-    auto p = Corre("0341", {Cabecalho(m), linha("06", "111111111"), linha("52", "222222222"), LinhaCnab(400).Poe(1, "9").str()});
+    auto p = Corre("0341", {Cabecalho(m), linha("06", "111111111"), linha("52", "222222222"), Rodape(4)});
     ASSERT_TRUE(p->Executa());
     ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
     EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorPago, 102.5);
@@ -271,7 +345,7 @@ TEST_F(LeitoresCnab, NordesteSettlesTheTitleAndPostsItsCharge) {
     paga.Poe(38, "00000123FTNF1111");
     LinhaCnab confirmada(Detalhe(m, "02", "2222222")[0]);
     confirmada.Valor(176, 13, 0);
-    auto p = Corre("0004", {Cabecalho(m), paga.str(), confirmada.str(), LinhaCnab(400).Poe(1, "9").str()});
+    auto p = Corre("0004", {Cabecalho(m), paga.str(), confirmada.str(), Rodape(4)});
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.front().text);
     ASSERT_EQ(p->Tabelas.Liquidados.size(), 1u);
     EXPECT_DOUBLE_EQ(p->Tabelas.Liquidados[0].ValorPago, 100);
@@ -330,13 +404,20 @@ TEST_F(LeitoresCnab, ABancoDoBrasilFileWhoseSecondLineIsOfTypeSevenIsReadByTheCo
     LinhaCnab sete = Zerada(cnab::Descritor("FProcessaBB400Conv7")), um = Zerada(cnab::Descritor("FProcessaBB400"));
     sete.Poe(1, "7").Poe(64, "77777777777777777").Poe(109, "06").Valor(254, 13, 5000);
     um.Poe(1, "1").Poe(63, "111111111111").Poe(109, "06").Valor(254, 13, 7000);
-    auto p = Corre("0001", {h.str(), sete.str(), um.str(), sete.str()});
+    auto p = Corre("0001", {h.str(), sete.str(), sete.str()});
     ASSERT_TRUE(p->Executa());
     ASSERT_EQ(chamadas.size(), 2u);
     for (const auto& c : chamadas) {
         EXPECT_EQ(c.nosso, "77777777777777777");
         EXPECT_DOUBLE_EQ(c.pago, 50);
     }
+    // A detail of the six-digit covenant's type is not a record of this layout: the file is refused.
+    chamadas.clear();
+    auto q = Corre("0001", {h.str(), sete.str(), um.str(), sete.str()});
+    EXPECT_FALSE(q->Executa());
+    EXPECT_TRUE(chamadas.empty());
+    EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha 3, campo tipo de registro "
+                                       "(posições 1 a 1): registro desconhecido neste layout, encontrado \"1\".");
 }
 
 TEST_F(LeitoresCnab, RefusalsAndSilentEndsLeaveNothingPosted) {
@@ -411,64 +492,7 @@ TEST_F(LeitoresCnab, CreditAndMovementDatesFallBackToTheWorkDate) {
 // Every reader, a file of two settled titles whose second is spoiled in one way: the file is
 // refused, naming the line, the field and what it holds, and the first title is not kept either.
 TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndText) {
-    struct Leitor {
-        std::string nome, banco;
-        int modelo = 0;
-        std::vector<std::string> inicio;                   // header (and batch header)
-        std::function<std::vector<std::string>()> titulo;  // one settled title's lines
-        size_t linhaValores = 0;                           // the title's line holding the paid amount and dates
-        Coluna pago, data;
-    };
-    // The older readers first, on the banks and accounts the environment holds; then the
-    // described ones, each on the bank its fixture adds.
-    std::vector<Leitor> leitores;
-    leitores.push_back({"Unibanco", "0409", 0, {CabecalhoUnibanco()},
-                        [] { return std::vector<std::string>{DetalheUnibanco("06", "NF123", 10000).str()}; }, 0,
-                        {254, 13}, {111, 6}});
-    leitores.push_back({"Caixa 400", "0104", 2,
-                        {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "104C ECON FEDERAL").Poe(95, "050325").str()},
-                        [] {
-                            LinhaCnab d(400);
-                            d.Poe(1, "1").Poe(27, "0777").Poe(34, "0009").Poe(38, "00000123FTNF123").Poe(63, "12345678901");
-                            d.Poe(109, "21").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
-                            d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
-                            return std::vector<std::string>{d.str()};
-                        },
-                        0, {254, 13}, {111, 6}});
-    leitores.push_back({"Banco Real", "0356", 0,
-                        {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "356BANCO REAL").Poe(95, "050325").str()},
-                        [] {
-                            LinhaCnab d(400);
-                            d.Poe(1, "1").Poe(19, "0555").Poe(24, "7654321").Poe(38, "FT00000123").Poe(49, "NF123");
-                            d.Poe(109, "06").Poe(111, "040325").Poe(147, "100325").Valor(153, 13, 10000).Valor(176, 13, 0);
-                            d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
-                            return std::vector<std::string>{d.str()};
-                        },
-                        0, {254, 13}, {111, 6}});
-    for (int modelo : {8, 9}) {
-        LinhaCnab cab(240);
-        cab.Poe(1, "10400000").Poe(103, "CAIXA ECONOMICA FEDERAL").Poe(144, "05032025");
-        if (modelo == 8) cab.Poe(54, "0777").Poe(63, "00090000");
-        else cab.Poe(53, "000777123456");
-        leitores.push_back({"Caixa 240 modelo " + std::to_string(modelo), "0104", modelo,
-                            {cab.str(), LinhaCnab(240).Poe(1, "10400011").str()},
-                            [] {
-                                LinhaCnab t(240), u(240);
-                                t.Poe(1, "10400013").Poe(14, "T").Poe(16, "06").Poe(47, "82000000011").Poe(59, "NF123");
-                                t.Poe(74, "10032025");
-                                u.Poe(1, "10400013").Poe(14, "U").Poe(16, "06").Valor(18, 15, 0).Valor(33, 15, 0);
-                                u.Valor(78, 15, 10000).Valor(93, 15, 10000).Poe(138, "04032025").Poe(146, "05032025");
-                                return std::vector<std::string>{t.str(), u.str()};
-                            },
-                            1, {78, 15}, {138, 8}});
-    }
-    const size_t antigos = leitores.size();
-    for (const Membro& m : kMembros) {
-        const cnab::TDescritor& d = DescritorDe(m);
-        leitores.push_back({d.nome, m.banco, m.banco == "0104" ? 11 : 0, {Cabecalho(m)},
-                            [&m] { return Detalhe(m, "06", "98765432109876543210"); }, m.layout == 240 ? 1u : 0u,
-                            m.pago, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}});
-    }
+    std::vector<Leitor> leitores = TodosLeitores();
     // What is put in the paid amount's (or the occurrence date's) columns, and the complaint.
     struct Estrago {
         const char* nome;
@@ -497,7 +521,7 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
     for (size_t i = 0; i < leitores.size(); ++i) {
         const Leitor& l = leitores[i];
         SCOPED_TRACE(l.nome);
-        if (i >= antigos) Banco(l.banco, l.modelo);
+        if (l.descrito) Banco(l.banco, l.modelo);
         Sql(*con, {"UPDATE PARAMREM SET MODELO = " + std::to_string(l.modelo) + " WHERE CODBANCO = '" + l.banco + "'"});
         const size_t largura = l.inicio.front().size();
         const std::vector<std::string> bom = l.titulo();
@@ -506,7 +530,8 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
             std::vector<std::string> linhas = l.inicio;
             linhas.insert(linhas.end(), bom.begin(), bom.end());
             linhas.insert(linhas.end(), ruim.begin(), ruim.end());
-            linhas.push_back(LinhaCnab(largura).Poe(1, "9").str());
+            linhas.push_back(largura == 400 ? Rodape(linhas.size() + 1)
+                                            : Rodape240(l.banco.substr(1), linhas.size() + 1));
             msgs->Clear();
             auto p = Corre(l.banco, linhas);
             EXPECT_FALSE(p->Executa());
@@ -559,6 +584,144 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
     }
 }
 
+// Every reader, a file of two settled titles whose second is damaged in one way: a record type or
+// segment the layout does not know, a letter in the occurrence code, a settlement of nothing, a
+// trailer whose count is not the file's, a record after the trailer. The file is refused naming
+// line and field, and nothing of it is kept, the first title included. Amounts a bank may leave
+// blank read as zero.
+TEST_F(LeitoresCnab, ADamagedRecordTypeCodeZeroPaymentOrTrailerCountRefusesTheFile) {
+    for (const Leitor& l : TodosLeitores()) {
+        SCOPED_TRACE(l.nome);
+        if (l.descrito) Banco(l.banco, l.modelo);
+        Sql(*con, {"UPDATE PARAMREM SET MODELO = " + std::to_string(l.modelo) + " WHERE CODBANCO = '" + l.banco + "'"});
+        const size_t largura = l.inicio.front().size();
+        const bool cnab240 = largura == 240;
+        const std::string banco3 = l.banco.substr(1);
+        auto fim = [&](size_t linha) { return cnab240 ? Rodape240(banco3, linha) : Rodape(linha); };
+        const std::vector<std::string> bom = l.titulo();
+        const size_t primeira = l.inicio.size() + bom.size() + 1;  // the damaged title's first line
+        auto arquivo = [&](const std::vector<std::string>& ruim) {
+            std::vector<std::string> linhas = l.inicio;
+            linhas.insert(linhas.end(), bom.begin(), bom.end());
+            linhas.insert(linhas.end(), ruim.begin(), ruim.end());
+            linhas.push_back(fim(linhas.size() + 1));
+            return linhas;
+        };
+        auto recusa = [&](const std::vector<std::string>& linhas) {
+            msgs->Clear();
+            chamadas.clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_FALSE(p->Executa());
+            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN"), 0);
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF123'"), "1");
+            return msgs->shown.empty() ? std::string() : msgs->shown.back().text;
+        };
+        const std::string erro = "Erro no processamento do arquivo retorno.\r";
+        auto posicoes = [](int pos, int largura) {
+            return " (posições " + std::to_string(pos) + " a " + std::to_string(pos + largura - 1) + "): ";
+        };
+        const int posTipo = cnab240 ? 8 : 1;
+        // A damaged record type: an unknown byte, a header or trailer in the middle of the file.
+        for (const std::string& tipo : std::vector<std::string>{"X", " ", "0", "2"}) {
+            SCOPED_TRACE("tipo " + tipo);
+            std::vector<std::string> ruim = l.titulo();
+            ruim[0] = LinhaCnab(ruim[0]).Poe(static_cast<size_t>(posTipo), tipo).str();
+            const std::string motivo = tipo == "0" ? "cabeçalho do arquivo fora da linha 1"
+                                                   : "registro desconhecido neste layout";
+            // "2" is no record of either layout (a CNAB 240 file knows 0, 1, 3, 5 and 9).
+            EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira) + ", campo tipo de registro" +
+                                                 posicoes(posTipo, 1) + motivo + ", encontrado \"" + tipo + "\".");
+        }
+        {
+            // A file trailer in the middle: whatever follows it is refused.
+            std::vector<std::string> ruim = l.titulo();
+            ruim[0] = fim(primeira);
+            const size_t depois = primeira + 1;
+            EXPECT_EQ(recusa(arquivo(ruim)),
+                      erro + "Linha " + std::to_string(depois) + ", campo tipo de registro" + posicoes(posTipo, 1) +
+                          "registro após o trailer do arquivo da linha " + std::to_string(primeira) + ", encontrado \"" +
+                          Campo(ruim.size() > 1 ? ruim[1] : fim(depois), posTipo, 1) + "\".");
+        }
+        if (cnab240) {
+            // A segment the layout does not have, and a segment U without its T.
+            std::vector<std::string> ruim = l.titulo();
+            ruim[0] = LinhaCnab(ruim[0]).Poe(14, "Y").str();
+            EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira) + ", campo segmento" +
+                                                 posicoes(14, 1) + "segmento desconhecido neste layout, encontrado \"Y\".");
+            ruim[0] = LinhaCnab(ruim[0]).Poe(14, "U").str();
+            EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira) + ", campo segmento" +
+                                                 posicoes(14, 1) + "segmento U sem o segmento T antes dele, encontrado \"U\".");
+        }
+        // A letter in the occurrence code: nothing of the line, its charge included, is posted.
+        {
+            const int pos = cnab240 ? 16 : 109;
+            std::vector<std::string> ruim = l.titulo();
+            ruim[0] = LinhaCnab(ruim[0]).Poe(static_cast<size_t>(pos), "0A").str();
+            EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira) + ", campo código de ocorrência" +
+                                                 posicoes(pos, 2) + "esperado um número, encontrado \"0A\".");
+            EXPECT_TRUE(chamadas.empty());
+        }
+        // A settlement of nothing.
+        {
+            std::vector<std::string> ruim = l.titulo();
+            const std::string zeros(static_cast<size_t>(l.pago.largura), '0');
+            ruim[l.linhaValores] = LinhaCnab(ruim[l.linhaValores]).Poe(static_cast<size_t>(l.pago.pos), zeros).str();
+            EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira + l.linhaValores) +
+                                                 ", campo valor pago" + posicoes(l.pago.pos, l.pago.largura) +
+                                                 "liquidação sem valor pago, encontrado \"" + zeros + "\".");
+        }
+        // A trailer whose count is not the file's.
+        {
+            std::vector<std::string> linhas = arquivo(l.titulo());
+            const size_t n = linhas.size();
+            linhas.back() = fim(n + 1);
+            const std::string achado = cnab240 ? Campo(linhas.back(), 24, 6) : Campo(linhas.back(), 395, 6);
+            EXPECT_EQ(recusa(linhas), erro + "Linha " + std::to_string(n) +
+                                          (cnab240 ? ", campo quantidade de registros do arquivo" + posicoes(24, 6) +
+                                                         "esperado " + std::to_string(n) + " registros"
+                                                   : ", campo número sequencial do registro" + posicoes(395, 6) +
+                                                         "esperado " + std::to_string(n)) +
+                                          ", encontrado \"" + achado + "\".");
+            if (cnab240) {
+                // A batch trailer that counts the batch wrong.
+                std::vector<std::string> lote = arquivo(l.titulo());
+                lote.insert(lote.end() - 1, LinhaCnab(240).Poe(1, banco3 + "00015").Poe(18, "000001").str());
+                lote.back() = fim(lote.size());
+                const size_t nl = lote.size() - 1;
+                const std::string texto = recusa(lote);
+                EXPECT_EQ(texto.rfind(erro + "Linha " + std::to_string(nl) +
+                                          ", campo quantidade de registros do lote" + posicoes(18, 6) + "esperado ",
+                                      0),
+                          0u)
+                    << texto;
+            }
+        }
+        // Amounts a bank leaves blank read as zero: the same file, with every such column blank, is posted.
+        {
+            std::vector<std::string> linhas = l.inicio;
+            for (int i = 0; i < 2; ++i)
+                for (std::string t : l.titulo()) linhas.push_back(t);
+            for (size_t i = l.inicio.size(); i < linhas.size(); ++i) {
+                const size_t noTitulo = (i - l.inicio.size()) % bom.size();
+                for (const auto& [linha, c] : l.opcionais)
+                    if (linha == noTitulo)
+                        linhas[i] = LinhaCnab(linhas[i]).Poe(static_cast<size_t>(c.pos),
+                                                              std::string(static_cast<size_t>(c.largura), ' ')).str();
+            }
+            linhas.push_back(fim(linhas.size() + 1));
+            msgs->Clear();
+            auto p = Corre(l.banco, linhas);
+            EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+            EXPECT_EQ(msgs->shown.empty() ? std::string() : msgs->shown.back().text,
+                      "Processamento do arquivo retorno finalizado.");
+            EXPECT_FALSE(l.opcionais.empty());
+            Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN",
+                       "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0"});
+        }
+    }
+}
+
 // The run's one transaction: a settlement posted from a good line is undone when a later line is
 // refused, and the file is not marked as processed.
 TEST_F(LeitoresCnab, ARefusedLineUndoesTheSettlementsBeforeIt) {
@@ -572,7 +735,7 @@ TEST_F(LeitoresCnab, ARefusedLineUndoesTheSettlementsBeforeIt) {
                " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '111111111', '001', '1001', '0341')"});
     const std::string bom = linha("111111111");
     const std::string ruim = LinhaCnab(linha("222222222")).Poe(254, "000000000100,").str();
-    auto p = Corre("0341", {Cabecalho(m), bom, ruim, LinhaCnab(400).Poe(1, "9").str()});
+    auto p = Corre("0341", {Cabecalho(m), bom, ruim, Rodape(4)});
     EXPECT_FALSE(p->Executa());
     ASSERT_EQ(chamadas.size(), 1u);  // the good line was settled before the bad one was read
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "1");

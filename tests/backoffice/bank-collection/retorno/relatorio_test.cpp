@@ -24,7 +24,7 @@ TEST_F(RelatorioRetorno, HeaderSectionsTotalsAndTheInterruption) {
     Titulo("NF200", 50);
     const std::string arq = Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("02", "NF200").str(),
                                                 DetalheUnibanco("06", "NF123", 12345).str(),
-                                                DetalheUnibanco("03", "NF9").Poe(380, "48").str(), Rodape()});
+                                                DetalheUnibanco("03", "NF9").Poe(380, "48").str(), Rodape(5)});
     auto p = Tela("0409", arq);
     ASSERT_TRUE(p->Executa());
     TPrintFast pf;

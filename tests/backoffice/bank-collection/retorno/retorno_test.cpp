@@ -22,7 +22,7 @@ TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
     Titulo("NF200", 50);
     const std::string arq = Arquivo("UNI0305.RET", {CabecalhoUnibanco(), DetalheUnibanco("02", "NF123").str(),
                                                     DetalheUnibanco("03", "NF999").Poe(380, "48").str(),
-                                                    DetalheUnibanco("06", "NF123", 10000).str(), Rodape()});
+                                                    DetalheUnibanco("06", "NF123", 10000).str(), Rodape(5)});
     auto p = Tela("0409", arq);
     ASSERT_TRUE(p->Executa());
     EXPECT_EQ(msgs->shown.back().text, "Processamento do arquivo retorno finalizado.");
@@ -54,13 +54,30 @@ TEST_F(Retorno, UnibancoConfirmsRejectsAndSettlesThenMarksTheFile) {
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 1);
 }
 
+// The receivables' indexes were made on empty tables; the run measures them on the rows they hold
+// before it reads a line, so that the optimizer does not read them as an empty table's.
+TEST_F(Retorno, TheRunMeasuresTheReceivablesIndexesBeforeItReadsTheFile) {
+    for (int i = 0; i < 20; ++i) Titulo("NF9" + std::to_string(100 + i), 10, "9" + std::to_string(100 + i));
+    auto seletividade = [&](const char* indice) {
+        // In millionths: the text of a decimal follows the Brazilian settings.
+        return std::stod(Um(*con, std::string("SELECT CAST(COALESCE(RDB$STATISTICS, 0) * 1000000 AS INTEGER) FROM"
+                                              " RDB$INDICES WHERE RDB$INDEX_NAME = '") + indice + "'")) / 1e6;
+    };
+    ASSERT_EQ(seletividade("DOCUREC_NOSSONUMERO"), 0);
+    ASSERT_EQ(seletividade("DOCUREC_CODDOCTO"), 0);
+    const std::string arq = Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10000).str(), Rodape(3)});
+    ASSERT_TRUE(Tela("0409", arq)->Executa());
+    EXPECT_NEAR(seletividade("DOCUREC_NOSSONUMERO"), 1.0 / 21, 0.0001);  // 20 our-numbers and the blank one
+    EXPECT_NEAR(seletividade("DOCUREC_CODDOCTO"), 1.0 / 21, 0.0001);
+}
+
 TEST_F(Retorno, AWrongHeaderOrAnUnknownAccountKeepsNothing) {
     struct Caso {
         std::string cabecalho, detalhe, mensagem;
     } casos[] = {
         {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "341ITAU").str(), DetalheUnibanco("02", "NF123").str(),
          InvalidoUnibanco("Linha 1, campo banco (posições 77 a 79): esperado \"409\", encontrado \"341\".")},
-        {CabecalhoUnibanco(), Rodape(),
+        {CabecalhoUnibanco(), Rodape(2),
          InvalidoUnibanco("Linha 2, campo tipo de registro (posições 1 a 1): esperado \"1\", encontrado \"9\".")},
         {CabecalhoUnibanco(), DetalheUnibanco("02", "NF123").Poe(18, "9999").Poe(22, "555555").str(),
          "A conta 555555 e/ou agência 9999 deste retorno \rnão foram localizadas para a empresa/filial selecionada "
@@ -91,7 +108,7 @@ TEST_F(Retorno, ADatabaseErrorMidFileRollsEverythingBack) {
     const std::string arq =
         Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10000).str(),
                             DetalheUnibanco("06", "NF200", 5000).Poe(127, "22222222222").str(),
-                            DetalheUnibanco("06", "NF300", 7000).Poe(127, "33333333333").str(), Rodape()});
+                            DetalheUnibanco("06", "NF300", 7000).Poe(127, "33333333333").str(), Rodape(5)});
     auto p = Tela("0409", arq);
     EXPECT_FALSE(p->Executa());
     ASSERT_FALSE(msgs->shown.empty());

@@ -116,7 +116,7 @@ TEST_F(TelaRetorno, TheBankCodeIsPaddedCheckedAndChoosesTheTab) {
 }
 
 TEST_F(TelaRetorno, TheButtonRunsTheFileAndAsksForTheReport) {
-    const std::string arq = Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10000).str(), Rodape()});
+    const std::string arq = Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 10000).str(), Rodape(3)});
     auto t = Tela();
     t->CodBanco->setText("0409");
     t->Arquivo->setText(ToQString(arq));

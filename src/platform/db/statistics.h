@@ -1,0 +1,18 @@
+#pragma once
+// Index statistics. Firebird keeps the selectivity each index had when it was built or last
+// measured: an index made while its table was empty keeps an empty table's figure however the
+// table grows, and the optimizer then chooses plans that read the whole table.
+#include <string>
+#include <vector>
+
+namespace plat::db {
+
+class Connection;
+
+// Measures every active index of the given tables again (every user table when none is given;
+// names as the catalogue holds them, in any case) with SET STATISTICS INDEX, in the connection's
+// active transaction if there is one. Answers how many indexes were measured. Call it after
+// writes in bulk (a synchronisation that wrote many rows, an import) and as scheduled maintenance.
+int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables = {});
+
+} // namespace plat::db

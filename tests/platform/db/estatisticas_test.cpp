@@ -1,0 +1,75 @@
+// Index statistics measured again: an index made on an empty table keeps an empty table's
+// selectivity until RefreshIndexStatistics measures it on the rows the table holds now.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/db/db.h"
+#include "platform/db/statistics.h"
+#include "support/testdb.h"
+
+using plat::db::Connection;
+using plat::db::Query;
+using mvtest::TestDatabase;
+
+namespace {
+
+double Seletividade(Connection& c, const std::string& indice) {
+    Query q(c);
+    q.SetSQL("SELECT COALESCE(RDB$STATISTICS, 0) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :I");
+    q.ParamByName("I").AsString(indice);
+    q.Open();
+    EXPECT_FALSE(q.Eof()) << indice;
+    return q.Eof() ? -1 : q.Fields(0).AsFloat();
+}
+
+TEST(EstatisticasIndices, IndexesMadeOnEmptyTablesAreMeasuredAgainOnTheirRows) {
+    TestDatabase db;
+    auto c = db.Connect();
+    c->ExecuteDirect("CREATE TABLE T_EST_A (ID INTEGER NOT NULL, GRUPO INTEGER, CODIGO VARCHAR(10))");
+    c->ExecuteDirect("CREATE INDEX IX_EST_A_GRUPO ON T_EST_A (GRUPO)");
+    c->ExecuteDirect("CREATE INDEX IX_EST_A_CODIGO ON T_EST_A (CODIGO)");
+    c->ExecuteDirect("CREATE TABLE T_EST_B (ID INTEGER NOT NULL, CODIGO VARCHAR(10))");
+    c->ExecuteDirect("CREATE INDEX IX_EST_B_CODIGO ON T_EST_B (CODIGO)");
+    c->StartTransaction(1);
+    Query a(*c), b(*c);
+    a.SetSQL("INSERT INTO T_EST_A (ID, GRUPO, CODIGO) VALUES (:I, :G, :C)");
+    b.SetSQL("INSERT INTO T_EST_B (ID, CODIGO) VALUES (:I, :C)");
+    for (int i = 0; i < 1000; ++i) {
+        a.ParamByName("I").AsInteger(i);
+        a.ParamByName("G").AsInteger(i % 2);
+        a.ParamByName("C").AsString("C" + std::to_string(i));
+        a.ExecSQL();
+        b.ParamByName("I").AsInteger(i);
+        b.ParamByName("C").AsString("C" + std::to_string(i));
+        b.ExecSQL();
+    }
+    c->Commit(1);
+    // The figures of the empty tables, however many rows came since.
+    for (const char* i : {"IX_EST_A_GRUPO", "IX_EST_A_CODIGO", "IX_EST_B_CODIGO"}) EXPECT_EQ(Seletividade(*c, i), 0) << i;
+
+    // Only the tables asked for (named in any case).
+    EXPECT_EQ(plat::db::RefreshIndexStatistics(*c, {"t_est_a"}), 2);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_A_GRUPO"), 0.5, 1e-6);         // two values
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_A_CODIGO"), 1.0 / 1000, 1e-6);  // one value a row
+    EXPECT_EQ(Seletividade(*c, "IX_EST_B_CODIGO"), 0);
+
+    // Every user table: the other index too, and the schema's own indexes, never the system's.
+    const int todos = plat::db::RefreshIndexStatistics(*c);
+    EXPECT_GE(todos, 3);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_B_CODIGO"), 1.0 / 1000, 1e-6);
+    Query q(*c);
+    q.SetSQL("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+             " AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0");
+    q.Open();
+    EXPECT_EQ(todos, q.Fields(0).AsInteger());
+    q.Close();
+
+    // Inside a transaction of the caller, which keeps it.
+    c->StartTransaction(2);
+    EXPECT_EQ(plat::db::RefreshIndexStatistics(*c, {"T_EST_B"}), 1);
+    EXPECT_TRUE(c->InTransaction(2));
+    c->Commit(2);
+}
+
+} // namespace
