@@ -16,6 +16,7 @@
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "curto.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
@@ -25,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTitulos = 500000;
-constexpr int kLiquidacoes = 5000;
-constexpr int kEntradas = 5000;
+const int kTitulos = bench::Curto() ? 5000 : 500000;
+const int kLiquidacoes = bench::Curto() ? 500 : 5000;
+const int kEntradas = bench::Curto() ? 500 : 5000;
 
 std::string Doc(int i) {
     char b[16];
@@ -36,7 +37,7 @@ std::string Doc(int i) {
 }
 std::string Nosso(int i) {
     char b[16];
-    std::snprintf(b, sizeof b, "%011d", 40900000000 % 100000000000LL + i);
+    std::snprintf(b, sizeof b, "%011lld", 40900000000LL + i);
     return b;
 }
 std::string Valor(long long c) {

@@ -16,6 +16,7 @@
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "curto.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
@@ -25,10 +26,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kTitulos = 200000;
-constexpr int kPagos = 4000;
-constexpr int kEntradas = 500;
-constexpr int kSemTitulo = 500;
+const int kTitulos = bench::Curto() ? 2000 : 200000;
+const int kPagos = bench::Curto() ? 400 : 4000;
+const int kEntradas = bench::Curto() ? 50 : 500;
+const int kSemTitulo = bench::Curto() ? 50 : 500;
 
 std::string Doc(int i) {
     char b[16];

@@ -37,12 +37,6 @@ std::string Sha256(const std::string& s) {
     return r;
 }
 
-std::string LinhaLogin(const std::string& nome, const std::string& valor, bool virgula) {
-    std::string l = " \"" + nome + "\":";
-    while (l.size() < 19) l += ' ';
-    return l + "\"" + valor + "\"" + (virgula ? "," : "") + "\r\n";
-}
-
 struct Endereco {
     std::string cep, uf, cidade, bairro, rua;
 };

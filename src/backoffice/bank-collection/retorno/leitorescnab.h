@@ -36,9 +36,9 @@ struct TClasse {
     std::string codigos;  // a code matches when its text occurs in this list
     TRotina rotina;
     bool chave = false;   // the title key is set right before the routine
-    std::vector<std::string> exatos;  // instead of the list: codes that must be equal
+    std::vector<std::string> exatos{};  // instead of the list: codes that must be equal
     bool acimaDe50 = false;           // instead of the list: the code read as a number above 50
-    std::function<bool(const TProcessaRetorno::TRegistroRetorno&)> condicao;
+    std::function<bool(const TProcessaRetorno::TRegistroRetorno&)> condicao{};
     bool Casa(const std::string& codigo, const TProcessaRetorno::TRegistroRetorno& r) const;
 };
 

@@ -35,10 +35,6 @@ std::string Txt(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f ? plat::Trim(f->AsString()) : std::string();
 }
-double Num(plat::db::Query& q, const char* campo) {
-    plat::db::Field* f = q.FindField(campo);
-    return f && !f->IsNull() ? f->AsFloat() : 0.0;
-}
 int Int(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
     return f && !f->IsNull() ? plat::StrToIntDef(plat::Trim(f->AsString()), 0) : 0;
