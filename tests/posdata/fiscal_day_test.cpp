@@ -547,6 +547,32 @@ TEST_F(Sintegra60, TheSameFileTwiceLeavesOneRowPerKey) {
     EXPECT_TRUE(Mostradas().empty());
 }
 
+// The product codes are stored as the printer wrote them: one the base does not know, a
+// reference, a code that fills the printer's 14 characters.
+TEST_F(Sintegra60, ProductCodesAreStoredAsThePrinterWroteThem) {
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000002', 'FEIJAO', 'REF-FEIJAO')");
+    const std::string serie = "BE091010100011223344";
+    {
+        std::ofstream f(till.Pasta() / "SINTEGRA.TXT");
+        f << Linha60("60D", {{4, "20240305"}, {12, serie}, {32, "ZZ999"}, {46, "0000000001000"},
+                             {59, "0000000000001050"}, {75, "0000000000001050"}, {91, "1800"}, {95, "0000000000189"}})
+          << "\r\n"
+          << Linha60("60I", {{4, "20240305"}, {12, serie}, {32, "2D"}, {34, "000120"}, {40, "001"},
+                             {43, "REF-FEIJAO"}, {57, "0000000001000"}, {70, "0000000000500"}, {83, "000000000500"},
+                             {95, "1800"}, {99, "000000000090"}})
+          << "\r\n"
+          << Linha60("60R", {{4, "032024"}, {10, "12345678901234"}, {24, "0000000002000"},
+                             {37, "0000000000001050"}, {53, "0000000000001000"}, {69, "1700"}})
+          << "\r\n";
+    }
+    TDmFireBird& dm = Dm();
+    EXPECT_TRUE(dm.GravaSintegra60());
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60D"), "ZZ999");
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60I"), "REF-FEIJAO");
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60R"), "12345678901234");
+}
+
 TEST_F(Sintegra60, AFailing60RUndoesTheRegistersBeforeIt) {
     Arquivo();
     till.Executa("ALTER TABLE SINTEGRA60R DROP VALORPROD");
