@@ -24,6 +24,7 @@
 #include "statutory/davemitidos.h"
 #include "support/posdata.h"
 #include "general/funcoesmirvano.h"
+#include "modelofiscal.h"
 
 namespace {
 
@@ -571,6 +572,38 @@ TEST_F(Sintegra60, ProductCodesAreStoredAsThePrinterWroteThem) {
     EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60D"), "ZZ999");
     EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60I"), "REF-FEIJAO");
     EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60R"), "12345678901234");
+}
+
+// The road from the printer to the base: the emulators' printer sells, closes its day and writes
+// its Sintegra file; the till stores every register 60 of it.
+TEST_F(Sintegra60, ThePrintersFileReachesTheBase) {
+    emu::ModeloFiscal impressora;
+    impressora.Reinicia({{"serial", "EMU00000001"}, {"clock", "05/03/2024 10:00:00"}, {"coo", 119}});
+    ASSERT_EQ(impressora.AbreCupom(), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.VendeItem("REF-FEIJAO", "FEIJAO", "F", 1000, 700, 0), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.Paga("01", 2800), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
+    {
+        std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
+        for (const std::string& l : impressora.SintegraDoMes(3, 2024, {"LOJA"})) f << l << "\r\n";
+    }
+    TDmFireBird& dm = Dm();
+    ASSERT_TRUE(dm.GravaSintegra60());
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_EQ(Um("SELECT CUPOMINICIAL || '-' || CUPOMFINAL || '|' || REDUCAOZ || '|' || CAST(VENDABRUTA * 100 AS "
+                 "INTEGER) FROM SINTEGRA60M"),
+              "000120-000121|000001|2800");
+    EXPECT_EQ(Um("SELECT LIST(TRIM(ALIQICM) || ':' || CAST(VALORTOTAL * 100 AS INTEGER), ' ') FROM "
+                 "(SELECT * FROM SINTEGRA60A ORDER BY ALIQICM)"),
+              "1800:2100 F:700");
+    EXPECT_EQ(Um("SELECT LIST(CODPROD || ':' || CAST(QUANTIDADE * 1000 AS INTEGER) || ':' || "
+                 "CAST(VALORICM * 100 AS INTEGER), ' ') FROM (SELECT * FROM SINTEGRA60D ORDER BY CODPROD)"),
+              "000001:2000:378 REF-FEIJAO:1000:0");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM SINTEGRA60I WHERE CUPOM = '000120'"), "2");
+    EXPECT_EQ(Um("SELECT LIST(MES_ANO || ':' || CODPROD, ' ') FROM (SELECT * FROM SINTEGRA60R ORDER BY CODPROD)"),
+              "032024:000001 032024:REF-FEIJAO");
 }
 
 TEST_F(Sintegra60, AFailing60RUndoesTheRegistersBeforeIt) {
