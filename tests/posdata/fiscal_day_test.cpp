@@ -586,8 +586,10 @@ TEST_F(Sintegra60, ThePrintersFileReachesTheBase) {
     ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
     ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
     {
+        emu::DadosSintegra loja;
+        loja.razao = "LOJA";
         std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
-        for (const std::string& l : impressora.SintegraDoMes(3, 2024, {"LOJA"})) f << l << "\r\n";
+        for (const std::string& l : impressora.SintegraDoMes(3, 2024, loja)) f << l << "\r\n";
     }
     TDmFireBird& dm = Dm();
     ASSERT_TRUE(dm.GravaSintegra60());
