@@ -3,6 +3,7 @@
 // is the same and no shared temporary file is needed.
 #include <openssl/evp.h>
 
+#include "core/funcoes.h"
 #include "core/manipulamd5.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -35,8 +36,10 @@ std::string MD5Hex(std::string_view dados) {
 
 const std::string Tracos(44, '-');
 
-std::string F2(double v) { return plat::FormatFloat("0.00", v); }
-std::string F3(double v) { return plat::FormatFloat("0.000", v); }
+// Amounts rounded as the money routines round (half away from zero on the decimal text), so that a
+// value stored as 100.005 reads 100,01 and not the binary value's 100,00.
+std::string F2(double v) { return plat::FormatFloat("0.00", Arredonda(2, v)); }
+std::string F3(double v) { return plat::FormatFloat("0.000", Arredonda(3, v)); }
 std::string Data(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
 std::string Curto(double v) { return plat::FloatToStr(v); }
 std::string Grupo(double v) { return plat::FormatFloat("#.###,##", v); }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 
+#include "core/usorotina.h"
 #include "platform/qt/qttext.h"
 #include "pos-model/utilpdv.h"
 
@@ -109,6 +110,11 @@ int TFFormMessage::Executa() { return exec(); }
 bool TFFormMessage::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
     return QDialog::eventFilter(watched, event);
+}
+
+void TFFormMessage::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) RegistraUsoRotina("TFFormMessage", plat::qt::FromQString(windowTitle()));
 }
 
 void TFFormMessage::keyPressEvent(QKeyEvent* e) {

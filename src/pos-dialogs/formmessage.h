@@ -40,6 +40,8 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* e) override;
+    // Each showing reports the form's caption to the usage report.
+    void showEvent(QShowEvent* e) override;
 
 private:
     bool FormKeyDown(int key);

@@ -3,7 +3,6 @@
 #include <atomic>
 #include <thread>
 
-#include "core/usorotina.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/os/vendorlib.h"
@@ -57,7 +56,6 @@ int ExibeMensagem(const std::string& texto, int tipo, int botoes) {
     plat::MsgButton resposta = plat::MsgButton::None;
     try {
         ProcessaMensagens();
-        RegistraUsoRotina(pedido.title);
         plat::MessageService& servico = plat::MessageService::Instance();
         // A till program shows its messages on its own form; any other service gets the request.
         if (auto* pdv = dynamic_cast<TServicoMensagemPdv*>(&servico))

@@ -6,6 +6,7 @@
 #include "core/conexao.h"
 #include "devices/registrodispositivos.h"
 #include "fiscal-docs/sat.h"
+#include "fiscal-docs/sat/logsat.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/random/random.h"
@@ -251,6 +252,34 @@ TEST_F(DispositivoSAT, VoucherAndCashReportOnTheReceiptModule) {
     ImpressoraExtratos() = nullptr;
     EXPECT_FALSE(sat.sangria("Retirada", 10));
     DefineParamsEcf(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A row the log cannot take: the failure says it was the SAT log's, then the insert's, then why.
+TEST(LogSat, AFailedWriteIsRaisedAsTheSatLogs) {
+    mvtest::TestDatabase db;
+    auto cn = db.Connect();
+    TLogfuncoessat r;
+    r.Codempresa = "01";
+    r.Pdv = "12345";  // one more than the column holds
+    try {
+        TLogSat(*cn).grava(r);
+        ADD_FAILURE() << "written";
+    } catch (const std::exception& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("Erro ao gravar log do SAT. Motivo: Ocorreu um erro ao tentar inserir os dados da "
+                          "TLogfuncoessatDao.\rMotivo: ",
+                          0),
+                  0u)
+            << m;
+        EXPECT_NE(m.find("truncation"), std::string::npos) << m;
+    }
+    r.Pdv = "0001";
+    TLogSat(*cn).grava(r);
+    cn->Close();
 }
 
 } // namespace

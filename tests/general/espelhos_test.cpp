@@ -66,6 +66,25 @@ TEST(Espelhos, LinhasExatasDeCadaLayout) {
                            "TIPODOC:NFC"}));
 }
 
+// Amounts of the mirrors round as the money routines do: half away from zero on the decimal value,
+// not on the binary one (100.005 is stored as 100.00499...).
+TEST(Espelhos, ValoresArredondamComoAsRotinasDeDinheiro) {
+    PastaExe pasta;
+    const struct {
+        double valor;
+        const char* texto;
+    } casos[] = {{100.005, "100,01"}, {2.675, "2,68"}, {1.005, "1,01"}, {-0.125, "-0,13"}, {1234.564999, "1234,56"}};
+    for (const auto& c : casos)
+        EXPECT_EQ(f.GeraEspelhoDAV("000123", "000124", "001", "JOSE", "1", "0000000000001", "05/03/2024", c.valor),
+                  MD5Esperado({Tracos, "Numero COO: 000123", "Numero COODAV : 000124", "Numero ECF: 001",
+                               "Cliente: JOSE", "CNPJ Cliente: 1", "Numero DAV: 0000000000001",
+                               "Data DAV: 05/03/2024", std::string("Valor DAV: ") + c.texto}))
+            << c.valor;
+    EXPECT_EQ(f.GeraEspelhoEstoque("123", "42", "R", "C", "N", "D", 1.0005, "KG"),
+              MD5Esperado({Tracos, "CNPJ: 123", "Codigo Mercadoria: 42", "Referência: R", "Codigo CEST: C",
+                           "Codigo NCM: N", "Descricao Mercadoria: D", "Quantidade Estoque: 1,001", "Unidade: KG"}));
+}
+
 TEST(Espelhos, MesmoValorMesmoDigestESeparadorDecimalMuda) {
     PastaExe pasta;
     const std::string a = f.GeraEspelhoDetalheRedZ("BE01", "", "M", "1", "0010", "T1700", 99.9);

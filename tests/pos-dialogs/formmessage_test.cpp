@@ -11,11 +11,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "core/usorotina.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/qt/qttext.h"
 #include "pos-dialogs/formmessage.h"
 #include "pos-model/utilpdv.h"
+#include "support/hostilepeer.h"
 
 namespace {
 
@@ -127,6 +133,37 @@ TEST_F(FormMessage, TheFormGrowsToALongTextButKeepsItsSize) {
     longa.Prepara(std::string(200, 'X') + "\r\r\r\r\r\r\rfim", tmAlerta, btOk);
     EXPECT_EQ(longa.width(), longa.VpLabel->width() + 70);
     EXPECT_EQ(longa.height(), longa.VpLabel->height() + 100);
+}
+
+// The form reports its caption to the usage report when it is shown; a till message that another
+// service shows (the console, the tests' recording one) reports nothing.
+TEST_F(FormMessage, TheShownFormReportsItsCaptionToTheUsageReport) {
+    namespace fs = std::filesystem;
+    hostil::HostilePeer uso;
+    hostil::Resposta ok;
+    ok.tipo = "application/json";
+    ok.corpo = "{}";
+    uso.Padrao(hostil::Comportamento::Com(ok));
+    const fs::path pasta = fs::temp_directory_path() / ("mv_formmessage_uso_" + std::to_string(::getpid()));
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "Mirvano.ini") << "[USOROTINA]\r\nURL=" << uso.Url("/uso") << "\r\n";
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+
+    Visto v;
+    EXPECT_EQ(Responde("Cupom encerrado.", tmInformacao, btOk, Qt::Key_F4, v), mrOk);
+    EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
+    auto pedidos = uso.Pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_NE(pedidos[0].corpo.find("\"rotina\":\"TFFormMessage\""), std::string::npos) << pedidos[0].corpo;
+    EXPECT_NE(pedidos[0].corpo.find("\"tela\":\"Informa\xC3\xA7\xC3\xA3o\""), std::string::npos) << pedidos[0].corpo;
+    {
+        plat::ScopedRecordingMessages gravadas;
+        ExibeMensagem("Sem form.", tmErro, btOk);
+    }
+    EXPECT_TRUE(TThreadDataAnalyticsRest::AguardaPendentes(5000));
+    EXPECT_EQ(uso.Pedidos().size(), 1u);
+    ::unsetenv("MV_EXE_DIR");
+    fs::remove_all(pasta);
 }
 
 TEST_F(FormMessage, RequestsThatAreNotTheTillsGoToTheWrappedService) {

@@ -24,6 +24,7 @@
 #include "statutory/davemitidos.h"
 #include "support/posdata.h"
 #include "general/funcoesmirvano.h"
+#include "modelofiscal.h"
 
 namespace {
 
@@ -545,6 +546,66 @@ TEST_F(Sintegra60, TheSameFileTwiceLeavesOneRowPerKey) {
     EXPECT_EQ(Um("SELECT CUPOMINICIAL || '-' || CUPOMFINAL || '|' || CODEMPRESA FROM SINTEGRA60M"), "000120-000185|01");
     EXPECT_FALSE(dm.Sintegra);
     EXPECT_TRUE(Mostradas().empty());
+}
+
+// The product codes are stored as the printer wrote them: one the base does not know, a
+// reference, a code that fills the printer's 14 characters.
+TEST_F(Sintegra60, ProductCodesAreStoredAsThePrinterWroteThem) {
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000002', 'FEIJAO', 'REF-FEIJAO')");
+    const std::string serie = "BE091010100011223344";
+    {
+        std::ofstream f(till.Pasta() / "SINTEGRA.TXT");
+        f << Linha60("60D", {{4, "20240305"}, {12, serie}, {32, "ZZ999"}, {46, "0000000001000"},
+                             {59, "0000000000001050"}, {75, "0000000000001050"}, {91, "1800"}, {95, "0000000000189"}})
+          << "\r\n"
+          << Linha60("60I", {{4, "20240305"}, {12, serie}, {32, "2D"}, {34, "000120"}, {40, "001"},
+                             {43, "REF-FEIJAO"}, {57, "0000000001000"}, {70, "0000000000500"}, {83, "000000000500"},
+                             {95, "1800"}, {99, "000000000090"}})
+          << "\r\n"
+          << Linha60("60R", {{4, "032024"}, {10, "12345678901234"}, {24, "0000000002000"},
+                             {37, "0000000000001050"}, {53, "0000000000001000"}, {69, "1700"}})
+          << "\r\n";
+    }
+    TDmFireBird& dm = Dm();
+    EXPECT_TRUE(dm.GravaSintegra60());
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60D"), "ZZ999");
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60I"), "REF-FEIJAO");
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60R"), "12345678901234");
+}
+
+// The road from the printer to the base: the emulators' printer sells, closes its day and writes
+// its Sintegra file; the till stores every register 60 of it.
+TEST_F(Sintegra60, ThePrintersFileReachesTheBase) {
+    emu::ModeloFiscal impressora;
+    impressora.Reinicia({{"serial", "EMU00000001"}, {"clock", "05/03/2024 10:00:00"}, {"coo", 119}});
+    ASSERT_EQ(impressora.AbreCupom(), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.VendeItem("REF-FEIJAO", "FEIJAO", "F", 1000, 700, 0), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.Paga("01", 2800), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
+    {
+        emu::DadosSintegra loja;
+        loja.razao = "LOJA";
+        std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
+        for (const std::string& l : impressora.SintegraDoMes(3, 2024, loja)) f << l << "\r\n";
+    }
+    TDmFireBird& dm = Dm();
+    ASSERT_TRUE(dm.GravaSintegra60());
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_EQ(Um("SELECT CUPOMINICIAL || '-' || CUPOMFINAL || '|' || REDUCAOZ || '|' || CAST(VENDABRUTA * 100 AS "
+                 "INTEGER) FROM SINTEGRA60M"),
+              "000120-000121|000001|2800");
+    EXPECT_EQ(Um("SELECT LIST(TRIM(ALIQICM) || ':' || CAST(VALORTOTAL * 100 AS INTEGER), ' ') FROM "
+                 "(SELECT * FROM SINTEGRA60A ORDER BY ALIQICM)"),
+              "1800:2100 F:700");
+    EXPECT_EQ(Um("SELECT LIST(CODPROD || ':' || CAST(QUANTIDADE * 1000 AS INTEGER) || ':' || "
+                 "CAST(VALORICM * 100 AS INTEGER), ' ') FROM (SELECT * FROM SINTEGRA60D ORDER BY CODPROD)"),
+              "000001:2000:378 REF-FEIJAO:1000:0");
+    EXPECT_EQ(Um("SELECT COUNT(*) FROM SINTEGRA60I WHERE CUPOM = '000120'"), "2");
+    EXPECT_EQ(Um("SELECT LIST(MES_ANO || ':' || CODPROD, ' ') FROM (SELECT * FROM SINTEGRA60R ORDER BY CODPROD)"),
+              "032024:000001 032024:REF-FEIJAO");
 }
 
 TEST_F(Sintegra60, AFailing60RUndoesTheRegistersBeforeIt) {

@@ -554,6 +554,47 @@ TEST_F(Troca, RegisterSetOfAStateWithoutPaymentRegistersMarksAlteredDavs) {
     EXPECT_EQ(r->NumeroECF, "1");
 }
 
+// A service order's DAV number is longer than 13 digits; the registers hold it and its mirrors
+// still match, and the register set carries its last 10 digits.
+TEST_F(Troca, RegisterSetHoldsTheLongDavNumbersOfServiceOrders) {
+    EmpresaPdv()->Estado = "MG";
+    const std::string numeros[] = {"12345678901234", "9223372036854775807"};
+    {
+        TGravaLogDao dao(*Dm().CnMirvano);
+        Dm().IniciaTransacao(1);
+        for (const std::string& numero : numeros) {
+            TGravaLog g;
+            g.SetCodempresa("01");
+            g.SetNumdav(numero);
+            g.SetData(plat::EncodeDate(2026, 5, 10));
+            g.SetModeloecf("ABC");
+            ASSERT_TRUE(dao.inserirRegistroD2(g)) << numero;
+            TGravaLog item = g;
+            item.SetNumitem(1);
+            item.SetCodprod("000100");
+            item.SetDescricao("CAMISA");
+            ASSERT_TRUE(dao.inserirRegistroD3(item)) << numero;
+            item.SetTipoalteracao("I");
+            ASSERT_TRUE(dao.inserirRegistroD4(item)) << numero;
+        }
+        Dm().ConfirmaTransacao(1);
+    }
+    EXPECT_EQ(Linhas("SELECT NUMDAV FROM ECF_REGISTROD2 ORDER BY NUMDAV"),
+              (std::vector<std::vector<std::string>>{{"12345678901234"}, {"9223372036854775807"}}));
+    till.Params->ImportaOSQuelmoSeguro = true;  // after the data module read its settings
+    auto r = Dm().BuscaRegistrosPAFECF(nullptr, "1", plat::EncodeDate(2026, 5, 1), plat::EncodeDate(2026, 5, 31), false);
+    ASSERT_TRUE(r);
+    ASSERT_EQ(r->D2->Count(), 2);
+    ASSERT_EQ(r->D3->Count(), 2);
+    ASSERT_EQ(r->D4->Count(), 2);
+    EXPECT_EQ(r->D2->GetItem(0)->NumeroDAV, "5678901234   ");
+    EXPECT_EQ(r->D2->GetItem(0)->Modelo, "ABC" + std::string(17, ' '));  // the mirror matches
+    EXPECT_EQ(r->D2->GetItem(1)->NumeroDAV, "6854775807   ");
+    EXPECT_EQ(r->D3->GetItem(0)->NumeroDAV, "5678901234   ");
+    EXPECT_EQ(plat::Trim(r->D3->GetItem(0)->Descricao), "CAMISA");
+    EXPECT_EQ(r->D4->GetItem(1)->NumeroDAV, "6854775807   ");
+}
+
 // The goods table (P2) of a state with the payment registers, from the company's products.
 TEST_F(Troca, GoodsTableListsTheCompanysProductsInCodeOrder) {
     struct TDispositivoReducao : mvtest::TJixImpTeste {

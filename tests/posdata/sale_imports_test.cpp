@@ -495,6 +495,44 @@ TEST_F(Importacao, DavFileHoldsTheR01LineOf310CharactersAndTheSignature) {
     EXPECT_EQ(linha.substr(290, 20), "20260520202605200112");
 }
 
+// Registration numbers typed with their punctuation keep their digits and the layout's width; a
+// number longer than its field refuses the file, naming the setting, and writes nothing.
+TEST_F(Importacao, DavFileKeepsTheDigitsOfTheSoftwareHouseNumbersAndRefusesOnesThatDoNotFit) {
+    till.Params->RazaoSocialDesenvolvedora = "SOFT CASA";
+    till.Params->CnpjDesenvolvedora = "12.345.678/0001-95";
+    till.Params->IEDesenvolvedora = "110.042.490.114";
+    const std::string linha = Dm().LinhaR01DavAnexoVI(plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0));
+    ASSERT_EQ(linha.size(), 310u) << linha;
+    EXPECT_EQ(linha.substr(140, 14), "12345678000195");
+    EXPECT_EQ(linha.substr(154, 14), "00110042490114");
+    EXPECT_EQ(linha.substr(168, 9), "SOFT?CASA");
+
+    const struct {
+        const char *cnpj, *ie, *erro;
+    } recusados[] = {
+        {"123.456.789/0001-95", "110.042.490.114",
+         "O CNPJ da software house (MirvanoECF.Ini, [DADOSAPLICATIVO] CNPJ = \"123.456.789/0001-95\") tem mais de 14 "
+         "dígitos: o arquivo do DAV não foi gerado."},
+        {"12.345.678/0001-95", "110.042.490.114.999",
+         "A inscrição estadual da software house (MirvanoECF.Ini, [DADOSAPLICATIVO] IE = \"110.042.490.114.999\") tem "
+         "mais de 14 dígitos: o arquivo do DAV não foi gerado."},
+    };
+    std::filesystem::create_directories(till.Pasta() / "Arquivos Fiscais");
+    Dm().AgoraArquivoDav = [] { return plat::EncodeDateTime(2026, 5, 20, 10, 0, 0, 0); };
+    for (const auto& c : recusados) {
+        till.Params->CnpjDesenvolvedora = c.cnpj;
+        till.Params->IEDesenvolvedora = c.ie;
+        try {
+            Dm().GeraArquivoDavAnexoVI(plat::TDateTime(), plat::TDateTime());
+            ADD_FAILURE() << c.cnpj;
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), c.erro);
+        }
+        EXPECT_FALSE(std::filesystem::exists(till.Pasta() / "Arquivos Fiscais" / "ArqDAVAnexoVI.txt"));
+        EXPECT_EQ(Mensagens(), "");
+    }
+}
+
 TEST_F(Importacao, OrdersOfAPeriodAreGroupedWithTheirItems) {
     Pedido("00000123");
     till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, DATAPEDIDO, TOTALPEDIDO) VALUES "

@@ -83,6 +83,40 @@ size_t Conta(const std::string& s, const std::string& sub) {
     return n;
 }
 
+const char* const kOperacoes[] = {"buscarBoleto", "buscarBoletos", "alterarBoleto",
+                                  "gerarBoleto",  "gerarBoletos",  "baixarBoleto"};
+
+std::string Operacoes(const std::string& ns) {
+    std::string r;
+    for (const char* op : kOperacoes)
+        r += std::string("<operation name=\"") + op + "\"><soap:operation soapAction=\"" + ns + "#" + op +
+             "\"/></operation>";
+    return r;
+}
+
+std::vector<std::string> Todos(const std::string& s, const std::string& abre, const std::string& fecha) {
+    std::vector<std::string> r;
+    for (size_t a = s.find(abre); a != std::string::npos; a = s.find(abre, a + 1)) {
+        const size_t b = s.find(fecha, a + abre.size());
+        if (b == std::string::npos) break;
+        r.push_back(s.substr(a + abre.size(), b - a - abre.size()));
+    }
+    return r;
+}
+
+// One slip as the service describes it, from the fields a request gave.
+std::string Titulo(const std::string& idWeb, const std::string& documento, const std::string& valor,
+                   const std::string& especie, const std::string& descricao) {
+    return "<idWeb>" + idWeb + "</idWeb><pagador><nome>PAGADOR</nome><cpfCnpj>12345678909</cpfCnpj>"
+           "<contatos><Contato><contato>loja@exemplo.com</contato><tipoContato>2</tipoContato></Contato></contatos>"
+           "</pagador><numeroSequencial>1</numeroSequencial><nossonumero>NN" + idWeb + "</nossonumero>"
+           "<documento>" + documento + "</documento><valor>" + valor + "</valor><codigoEspecie>" + especie +
+           "</codigoEspecie><multa><valor>2</valor><carencia><tipo>1</tipo><dias>5</dias></carencia><tipo>2</tipo>"
+           "</multa><aberto>true</aberto><desconto1><valor>1.5</valor><data>2025-03-05</data><tipo>1</tipo></desconto1>"
+           "<operacoes><Operacao><operacao>INCLUSAO</operacao><valor>" + valor + "</valor><dataHora>2025-03-01T10:00:00"
+           "</dataHora></Operacao></operacoes><descricao>" + descricao + "</descricao>";
+}
+
 } // namespace
 
 struct CobrancaStandIn::Estado {
@@ -173,7 +207,7 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
             " targetNamespace=\"" + ns + "\" name=\"WSDLCredisisBoleto\">"
             "<binding name=\"CredisisWebServicePortBinding\" type=\"CredisisWebService\">"
             "<soap:binding style=\"document\" transport=\"http://schemas.xmlsoap.org/soap/http\"/>"
-            "<operation name=\"buscarBoletos\"><soap:operation soapAction=\"" + ns + "#buscarBoletos\"/></operation>"
+            + Operacoes(ns) +
             "</binding><service name=\"WSDLCredisisBoleto\"><port name=\"CredisisWebServicePort\""
             " binding=\"CredisisWebServicePortBinding\"><soap:address location=\"" + endereco + "\"/></port></service>"
             "</definitions>",
@@ -189,20 +223,33 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
         ch.convenio = Entre(req.body, "<convenio>", "</convenio>");
         ch.tipoPeriodo = Entre(req.body, "<tipo>", "</tipo>");
         const std::string body = Entre(req.body, "Body>", "</SOAP-ENV:Body>");
+        for (const char* op : kOperacoes)
+            if (ch.acao == "\"" + e->c.ns + "#" + op + "\"") ch.operacao = op;
         ch.umBuscarUmBoleto = Conta(body, "<buscarBoletos>") == 1 && Conta(body, "<boleto>") == 1 &&
                               body.rfind("<buscarBoletos><boleto>", 0) == 0;
         std::regex op("<operacoes>([A-Z_]+)</operacoes>");
         for (auto it = std::sregex_iterator(req.body.begin(), req.body.end(), op); it != std::sregex_iterator(); ++it)
             ch.operacoes.push_back((*it)[1]);
         e->chamadas.push_back(ch);
-        const bool ok = ch.acao == "\"" + e->c.ns + "#buscarBoletos\"" && ch.token == e->c.token &&
-                        ch.convenio == e->c.convenio && ch.umBuscarUmBoleto;
+        // buscarBoletos goes out as one unprefixed element around one boleto; the other operations
+        // as their element in the service's namespace.
+        const bool corpoOk = ch.operacao == "buscarBoletos"
+                                 ? ch.umBuscarUmBoleto
+                                 : !ch.operacao.empty() &&
+                                       body.rfind("<NS1:" + ch.operacao + " xmlns:NS1=\"" + e->c.ns + "\">", 0) == 0 &&
+                                       body.size() > ch.operacao.size() + 7 &&
+                                       body.compare(body.size() - ch.operacao.size() - 7, std::string::npos,
+                                                    "</NS1:" + ch.operacao + ">") == 0;
+        const bool ok = ch.token == e->c.token && ch.convenio == e->c.convenio && corpoOk;
+        const std::string erros =
+            e->credisisErro.empty() ? std::string()
+                                    : "<erros><Erro><code>E01</code><message>" + e->credisisErro + "</message></Erro></erros>";
         std::string resposta;
         if (!ok) {
             res.status = 500;
             resposta = "<SOAP-ENV:Fault><faultcode>SOAP-ENV:Client</faultcode><faultstring>Requisição recusada"
                        "</faultstring></SOAP-ENV:Fault>";
-        } else {
+        } else if (ch.operacao == "buscarBoletos") {
             std::string boleto;
             if (!e->credisisResposta.empty()) {
                 boleto = e->credisisResposta;
@@ -219,9 +266,50 @@ CobrancaStandIn::CobrancaStandIn(Configuracao c) : e_(std::make_unique<Estado>()
                               "T10:00:00</dataHora></operacao></operacoes></titulo>";
                 boleto += "</titulos>";
             }
-            resposta = "<ns2:buscarBoletosResponse xmlns:ns2=\"" + e->c.ns + "\"><return><boleto>" + Escapa(boleto) +
-                       "</boleto></return></ns2:buscarBoletosResponse>";
+            resposta = "<return><boleto>" + Escapa(boleto) + "</boleto></return>";
+        } else if (ch.operacao == "buscarBoleto") {
+            // One slip, its lists inline as the service writes them.
+            const std::string id = Entre(body, "<idWeb>", "</idWeb>");
+            resposta = "<return><boleto>" + Escapa("<titulos><titulo><idWeb>" + id + "</idWeb></titulo></titulos>") +
+                       "</boleto>" + erros;
+            if (erros.empty())
+                resposta += "<titulos>" + Titulo(id, "DOC" + id, "100.5", "12",
+                                                 Entre(body, "<layout>", "</layout>") + "/" +
+                                                     Entre(body, "<formato>", "</formato>")) + "</titulos>";
+            resposta += "</return>";
+        } else if (ch.operacao == "gerarBoleto" || ch.operacao == "gerarBoletos") {
+            // One slip per title asked for, echoing what the request said of it.
+            resposta = "<return>" + erros;
+            if (erros.empty()) {
+                const std::string layout = ch.operacao == "gerarBoletos"
+                                               ? Entre(body, "<layout>", "</layout>")
+                                               : std::string();
+                int i = 0;
+                for (const std::string& t : Todos(body, "<boleto>", "</boleto>"))
+                    resposta += "<titulos>" + Titulo(std::to_string(++i), Entre(t, "<documento>", "</documento>"),
+                                                     Entre(t, "<valor>", "</valor>"),
+                                                     Entre(t, "<codigoEspecie>", "</codigoEspecie>"),
+                                                     layout + "/" + Entre(t, "<nome>", "</nome>")) +
+                                "</titulos>";
+            }
+            resposta += "</return>";
+        } else if (ch.operacao == "alterarBoleto") {
+            resposta = "<return><idWeb>" + Entre(body, "<idWeb>", "</idWeb>") + "</idWeb>";
+            if (erros.empty())
+                resposta += "<operacao><operacao>ALTERACAO</operacao><valor>" + Entre(body, "<valor>", "</valor>") +
+                            "</valor><sistema>STANDIN</sistema><dataHora>2025-03-02T09:30:00</dataHora></operacao>";
+            resposta += erros + "</return>";
+        } else {  // baixarBoleto
+            resposta = "<return>";
+            if (erros.empty())
+                resposta += "<operacao><operacao>" + Entre(body, "<operacao>", "</operacao>") + "</operacao><valor>" +
+                            Entre(body, "<valor>", "</valor>") + "</valor><observacao>" +
+                            Entre(body, "<idWeb>", "</idWeb>") + "</observacao></operacao>";
+            resposta += erros + "</return>";
         }
+        if (ok)
+            resposta = "<ns2:" + ch.operacao + "Response xmlns:ns2=\"" + e->c.ns + "\">" + resposta + "</ns2:" +
+                       ch.operacao + "Response>";
         res.set_content("<?xml version=\"1.0\" encoding=\"UTF-8\"?><SOAP-ENV:Envelope"
                         " xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>" +
                             resposta + "</SOAP-ENV:Body></SOAP-ENV:Envelope>",

@@ -7,7 +7,10 @@
 // - the cooperative bank's SOAP slip service under "/credisis/v2/ws": "?wsdl" serves a service
 //   description whose endpoint is the stand-in itself; a POST checks the SOAP action, the header's
 //   token and agreement and the body's single buscarBoletos, and answers the `titulos` fixture or
-//   the `erros` one as the answer's `boleto` text.
+//   the `erros` one as the answer's `boleto` text. The service's other operations (buscarBoleto,
+//   alterarBoleto, gerarBoleto, gerarBoletos, baixarBoleto) are checked the same way (action,
+//   header, the operation's element in the namespace) and answered with slips and operations that
+//   echo the request's fields, or with the `erros` list of CredisisErro.
 // Texts are UTF-8 on the wire.
 #include <memory>
 #include <string>
@@ -56,7 +59,7 @@ public:
     std::vector<std::string> Escopos() const;      // scope of each token request
     // CrediSIS: what each POST carried.
     struct Chamada {
-        std::string acao, token, convenio, tipoPeriodo, corpo;
+        std::string acao, operacao, token, convenio, tipoPeriodo, corpo;
         std::vector<std::string> operacoes;
         bool umBuscarUmBoleto = false;
     };

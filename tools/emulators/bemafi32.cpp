@@ -642,8 +642,10 @@ BEMA(RelatorioSintegraMFD)(int relatorios, char* arquivo, char* mes, char* ano, 
     json a = {relatorios, U(arquivo), Txt(mes), Txt(ano), U(razao), U(endereco), Txt(numero), U(complemento),
               U(bairro), U(cidade), Txt(cep), Txt(telefone), Txt(fax), U(contato)};
     return Comando("RelatorioSintegraMFD", std::move(a), [=] {
-        std::vector<std::string> l{"10" + M().serie, "60M" + std::string(Txt(ano)) + Txt(mes)};
-        for (const auto& r : M().memoriaFiscal) l.push_back("60A" + r.data + emu::Digitos(r.grandeTotalCent, 14));
+        const std::vector<std::string> l = M().SintegraDoMes(
+            static_cast<int>(emu::ParaInteiro(Txt(mes))), static_cast<int>(emu::ParaInteiro(Txt(ano))),
+            {Txt(razao), Txt(cidade), "", Txt(fax), Txt(endereco), Txt(numero), Txt(complemento), Txt(bairro), Txt(cep),
+             Txt(contato), Txt(telefone)});
         return Grava(Txt(arquivo), l) ? Erro::Nenhum : Erro::ComandoNaoPermitido;
     });
 }

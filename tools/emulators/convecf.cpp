@@ -571,7 +571,12 @@ ECF(RelatorioSintegraMFD)(int registros, const char* arquivo, const char* mes, c
                           const char* cidade, const char* cep, const char* telefone, const char* fax,
                           const char* contato) {
     int r = Entrada("ECF_RelatorioSintegraMFD");
-    if (r == 1 && !emu::GravaLinhas(T(arquivo), {"10" + T(razao), "60M" + M().serie + T(mes) + T(ano)})) r = -1;
+    if (r == 1 &&
+        !emu::GravaLinhas(T(arquivo), M().SintegraDoMes(static_cast<int>(emu::ParaInteiro(T(mes))),
+                                                          static_cast<int>(emu::ParaInteiro(T(ano))),
+                                                          {T(razao), T(cidade), "", T(fax), T(endereco), T(numero),
+                                                           T(complemento), T(bairro), T(cep), T(contato), T(telefone)})))
+        r = -1;
     return Fim("ECF_RelatorioSintegraMFD",
                {registros, U(arquivo), U(mes), U(ano), U(razao), U(endereco), U(numero), U(complemento), U(bairro),
                 U(cidade), U(cep), U(telefone), U(fax), U(contato)},

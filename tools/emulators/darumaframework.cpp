@@ -792,17 +792,16 @@ EMU_EXPORT int rGerarRelatorio_ECF_Daruma(const char* relatorio, const char* tip
             return Grava("RZ_MFD.txt", l) ? 1 : -101;
         }
         if (rel == "SINTEGRA") {
-            std::vector<std::string> l{"10" + M().serie + de + ate};
-            std::string r11 = "11";
-            for (const char* k : {"Logradouro", "Numero", "Complemento", "Bairro", "Municipio", "UF", "CEP",
-                                  "Contato_Nome", "Contato_Telefone", "Fax"})
-                r11 += D().sintegra[k] + "|";
-            l.push_back(r11);
-            for (const auto& r : M().memoriaFiscal) {
-                const std::string d = Ordenavel(r.data);
-                if (d >= Ordenavel(de) && d <= Ordenavel(ate))
-                    l.push_back("60M" + SemSeparadores(r.data) + emu::Digitos(r.crz, 6) + emu::Digitos(r.grandeTotalCent, 16));
-            }
+            auto& v = D().sintegra;
+            // The period's dates as ddmmyyyy, read as dd/mm/yyyy.
+            auto data = [](const std::string& d) {
+                const std::string s = SemSeparadores(d);
+                return s.size() >= 8 ? s.substr(0, 2) + "/" + s.substr(2, 2) + "/" + s.substr(4, 4) : s;
+            };
+            const std::vector<std::string> l =
+                M().Sintegra(data(de), data(ate),
+                             {v["Contato_Nome"], v["Municipio"], v["UF"], v["Fax"], v["Logradouro"], v["Numero"],
+                              v["Complemento"], v["Bairro"], v["CEP"], v["Contato_Nome"], v["Contato_Telefone"]});
             return Grava("SINTEGRA.TXT", l) ? 1 : -101;
         }
         if (rel == "NFP") {

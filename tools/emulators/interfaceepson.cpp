@@ -451,12 +451,29 @@ EPSON(Gaveta_Obter_Estado)(int* estado) {
     if (estado) *estado = M().gavetaAberta ? 1 : 0;
     return Comando("EPSON_Gaveta_Obter_Estado", json::array(), [] { return Erro::Nenhum; });
 }
+// The user's data of the last Config_Dados_Sintegra (razão, endereço, número, complemento, bairro,
+// cidade, CEP, UF, telefone, fax, contato).
+namespace {
+emu::DadosSintegra& DadosSintegraEpson() {
+    static emu::DadosSintegra d;
+    return d;
+}
+} // namespace
 EPSON(Obter_Dados_MF_MFD)(char* inicio, char* fim, int faixa, int formato, int tipo, int registros, char* arquivo) {
     return Comando("EPSON_Obter_Dados_MF_MFD", {Txt(inicio), Txt(fim), faixa, formato, tipo, registros, U(arquivo)}, [=] {
         const std::string base = Txt(arquivo);
         std::string sufixo = "_CTP.txt";
         if (registros == 127 || registros == 1) sufixo = "_SIN.TXT";
         if (formato == 97) sufixo = "_ESP.TXT";
+        if (sufixo == "_SIN.TXT") {
+            // The period's dates as ddmmyyyy; the Sintegra registers of the shared printer.
+            auto data = [](const std::string& d) {
+                return d.size() >= 8 ? d.substr(0, 2) + "/" + d.substr(2, 2) + "/" + d.substr(4, 4) : d;
+            };
+            return Grava(base + sufixo, M().Sintegra(data(Txt(inicio)), data(Txt(fim)), DadosSintegraEpson()))
+                       ? Erro::Nenhum
+                       : Erro::ComandoNaoPermitido;
+        }
         std::vector<std::string> l{"10" + M().serie + Txt(inicio) + Txt(fim)};
         for (const auto& r : M().memoriaFiscal) l.push_back("60A" + r.data + emu::Digitos(r.grandeTotalCent, 14));
         for (const auto& d : M().mfd) l.push_back("E14" + emu::Digitos(d.coo, 6) + d.tipo);
@@ -469,7 +486,11 @@ EPSON(Sys_Log)(char* caminho, int nivel) {
 EPSON(Config_Dados_Sintegra)(char* a, char* b, char* c, char* d, char* e, char* f, char* g, char* h, char* i, char* j,
                              char* k) {
     return Comando("EPSON_Config_Dados_Sintegra", {U(a), U(b), U(c), U(d), U(e), U(f), U(g), U(h), U(i), U(j), U(k)},
-                   [] { return Erro::Nenhum; });
+                   [=] {
+                       DadosSintegraEpson() = {Txt(a), Txt(f), Txt(h), Txt(j), Txt(b), Txt(c),
+                                               Txt(d), Txt(e), Txt(g), Txt(k), Txt(i)};
+                       return Erro::Nenhum;
+                   });
 }
 EPSON(Obter_Mensagem_Erro)(char* codigo, char* mensagem) {
     const auto& m = Mensagens();

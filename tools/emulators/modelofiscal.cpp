@@ -1,5 +1,6 @@
 #include "modelofiscal.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -36,6 +37,44 @@ long long Dia(const std::string& data) { return ParaSegundos(data + " 00:00:00")
 
 const char* NomePapel(Papel p) { return p == Papel::Ok ? "ok" : p == Papel::PoucoPapel ? "near_end" : "out"; }
 
+nlohmann::json ItensJson(const std::vector<ItemVendido>& itens) {
+    nlohmann::json a = nlohmann::json::array();
+    for (const auto& i : itens)
+        a.push_back({{"coo", i.coo}, {"number", i.numero}, {"code", i.codigo}, {"rate", i.aliquota},
+                     {"quantity_thousandths", i.quantidadeMil}, {"net_cents", i.liquidoCent}});
+    return a;
+}
+
+std::vector<ItemVendido> ItensDeJson(const nlohmann::json& a) {
+    std::vector<ItemVendido> itens;
+    if (!a.is_array()) return itens;
+    for (const auto& j : a)
+        itens.push_back({j.value("coo", 0), j.value("number", 0), j.value("code", std::string()),
+                         j.value("rate", std::string()), j.value("quantity_thousandths", 0LL), j.value("net_cents", 0LL)});
+    return itens;
+}
+
+// A text field of a Sintegra register: cut to its width and blank-filled on the right.
+std::string TextoSintegra(const std::string& texto, std::size_t largura) {
+    std::string t = texto.substr(0, std::min(texto.size(), largura));
+    t.resize(largura, ' ');
+    return t;
+}
+
+// A numeric field: its digits, zero-filled on the left to the width (the rightmost when longer).
+std::string NumeroSintegra(const std::string& texto, int largura) {
+    std::string d;
+    for (char c : texto)
+        if (c >= '0' && c <= '9') d += c;
+    if (static_cast<int>(d.size()) > largura) d = d.substr(d.size() - static_cast<std::size_t>(largura));
+    return std::string(static_cast<std::size_t>(largura) - d.size(), '0') + d;
+}
+
+// "dd/mm/yyyy" as "yyyymmdd".
+std::string DataSintegra(const std::string& data) {
+    return data.size() == 10 ? data.substr(6, 4) + data.substr(3, 2) + data.substr(0, 2) : std::string(8, '0');
+}
+
 } // namespace
 
 std::string Digitos(long long valor, int largura) {
@@ -71,6 +110,8 @@ void ModeloFiscal::Ajusta(const nlohmann::json& j) {
     texto("model", modelo);
     texto("firmware", firmware);
     texto("mf_letter", mfAdicional);
+    texto("user_cnpj", cnpjUsuario);
+    texto("user_ie", ieUsuario);
     inteiro("ecf", numeroEcf);
     inteiro("coo", coo);
     inteiro("ccf", ccf);
@@ -105,6 +146,8 @@ nlohmann::json ModeloFiscal::Estado() const {
     j["model"] = modelo;
     j["firmware"] = firmware;
     j["mf_letter"] = mfAdicional;
+    j["user_cnpj"] = cnpjUsuario;
+    j["user_ie"] = ieUsuario;
     j["ecf"] = numeroEcf;
     j["coo"] = coo;
     j["ccf"] = ccf;
@@ -145,6 +188,7 @@ nlohmann::json ModeloFiscal::Estado() const {
     j["day_cancellations"] = cancelamentosDiaCent;
     j["day_discounts"] = descontosDiaCent;
     j["day_surcharges"] = acrescimosDiaCent;
+    j["day_items"] = ItensJson(itensDia);
     j["cash"] = caixaCent;
     j["paper"] = NomePapel(papel);
     j["drawer"] = gavetaAberta ? "open" : "closed";
@@ -153,7 +197,8 @@ nlohmann::json ModeloFiscal::Estado() const {
     for (const auto& r2 : memoriaFiscal)
         mf.push_back({{"crz", r2.crz}, {"date", r2.data}, {"coo", r2.coo}, {"grand_total", r2.grandeTotalCent},
                       {"totals", r2.totais}, {"cancellations", r2.cancelamentosCent},
-                      {"discounts", r2.descontosCent}, {"surcharges", r2.acrescimosCent}});
+                      {"discounts", r2.descontosCent}, {"surcharges", r2.acrescimosCent},
+                      {"first_coo", r2.cooInicial}, {"items", ItensJson(r2.itens)}});
     j["fiscal_memory"] = mf;
     nlohmann::json md = nlohmann::json::array();
     for (const auto& d : mfd)
@@ -185,6 +230,7 @@ bool ModeloFiscal::Carrega(const std::string& arquivo) {
     cancelamentosDiaCent = j.value("day_cancellations", 0LL);
     descontosDiaCent = j.value("day_discounts", 0LL);
     acrescimosDiaCent = j.value("day_surcharges", 0LL);
+    itensDia = ItensDeJson(j.value("day_items", nlohmann::json::array()));
     caixaCent = j.value("cash", 0LL);
     memoriaFiscal.clear();
     for (const auto& r : j.value("fiscal_memory", nlohmann::json::array())) {
@@ -197,6 +243,8 @@ bool ModeloFiscal::Carrega(const std::string& arquivo) {
         m.cancelamentosCent = r["cancellations"];
         m.descontosCent = r["discounts"];
         m.acrescimosCent = r.value("surcharges", 0LL);
+        m.cooInicial = r.value("first_coo", r.value("coo", 0));
+        m.itens = ItensDeJson(r.value("items", nlohmann::json::array()));
         memoriaFiscal.push_back(m);
     }
     mfd.clear();
@@ -374,6 +422,7 @@ Erro ModeloFiscal::FechaCupom(const std::vector<std::string>& mensagem) {
         if (i.cancelado) continue;
         totaisDia[i.aliquota] += i.totalCent - i.descontoCent;
         descontosDiaCent += i.descontoCent;
+        itensDia.push_back({coo, i.numero, i.codigo, i.aliquota, i.quantidadeMil, i.totalCent - i.descontoCent});
     }
     if (ajusteCent < 0) descontosDiaCent += -ajusteCent;
     if (ajusteCent > 0) acrescimosDiaCent += ajusteCent;
@@ -410,7 +459,9 @@ Erro ModeloFiscal::CancelaCupom() {
     }
     if (documento != Documento::Nenhum) return Erro::DocumentoAberto;
     if (ultimoDocumento != "CF" || mfd.empty()) return Erro::ComandoNaoPermitido;
-    // The last coupon: its amount goes to the day's cancellations.
+    // The last coupon: its amount goes to the day's cancellations, its items out of the day's sales.
+    const int cooCancelado = mfd.back().coo;
+    std::erase_if(itensDia, [&](const ItemVendido& i) { return i.coo == cooCancelado; });
     cancelamentosDiaCent += ultimoCupomCent;
     caixaCent -= ultimoCupomCent;
     ultimoCupomCent = 0;
@@ -508,6 +559,10 @@ Erro ModeloFiscal::ReducaoZ() {
     r.cancelamentosCent = cancelamentosDiaCent;
     r.descontosCent = descontosDiaCent;
     r.acrescimosCent = acrescimosDiaCent;
+    r.cooInicial = coo;
+    for (auto d = mfd.rbegin(); d != mfd.rend() && d->tipo != "RZ"; ++d) r.cooInicial = d->coo;
+    r.itens = std::move(itensDia);
+    itensDia.clear();
     memoriaFiscal.push_back(r);
     Documenta("RZ", {"REDUCAO Z " + Digitos(crz, 4)});
     totaisDia.clear();
@@ -548,6 +603,103 @@ std::vector<std::string> ModeloFiscal::LeituraMemoriaFiscal(int crzInicial, int 
         Documenta("LMF", linhas);
     }
     return linhas;
+}
+
+std::vector<std::string> ModeloFiscal::Sintegra(const std::string& de, const std::string& ate,
+                                                const DadosSintegra& dados) const {
+    // The situation/rate of a totaliser: the rate in hundredths, "F", "I", "N", or "ISS".
+    auto situacao = [&](const std::string& total) -> std::string {
+        if (total.empty()) return "";
+        if (total[0] == 'S') return "ISS";
+        for (const auto& a : aliquotas)
+            if (a.codigo == total) return Digitos(a.centesimos, 4);
+        return total;
+    };
+    auto centesimos = [&](const std::string& total) {
+        for (const auto& a : aliquotas)
+            if (a.codigo == total && total[0] == 'T') return a.centesimos;
+        return 0;
+    };
+    // ICMS of an amount at the rate, rounded half up to the cent.
+    auto icms = [&](const std::string& total, long long base) { return (base * centesimos(total) + 5000) / 10000; };
+    auto base = [&](const std::string& total, long long valor) { return centesimos(total) > 0 ? valor : 0; };
+
+    const std::string serie20 = TextoSintegra(serie, 20);
+    std::vector<std::string> l;
+    l.push_back("10" + NumeroSintegra(cnpjUsuario, 14) + TextoSintegra(ieUsuario, 14) + TextoSintegra(dados.razao, 35) +
+                TextoSintegra(dados.municipio, 30) + TextoSintegra(dados.uf, 2) + NumeroSintegra(dados.fax, 10) +
+                DataSintegra(de) + DataSintegra(ate) + "331");
+    l.push_back("11" + TextoSintegra(dados.logradouro, 34) + NumeroSintegra(dados.numero, 5) +
+                TextoSintegra(dados.complemento, 22) + TextoSintegra(dados.bairro, 15) + NumeroSintegra(dados.cep, 8) +
+                TextoSintegra(dados.contato, 28) + NumeroSintegra(dados.telefone, 12));
+    struct Soma {
+        long long quantidadeMil = 0, valorCent = 0, baseCent = 0, icmsCent = 0;
+    };
+    std::map<std::pair<std::string, std::string>, std::map<std::string, Soma>> porMes;
+    int registros60 = 0;
+    for (const auto& r : memoriaFiscal) {
+        const int primeiro = r.cooInicial;
+        if (Dia(r.data) < Dia(de) || Dia(r.data) > Dia(ate)) continue;
+        const std::string data = DataSintegra(r.data);
+        long long bruta = r.cancelamentosCent + r.descontosCent;
+        for (const auto& [k, v] : r.totais) bruta += v;
+        l.push_back("60M" + data + serie20 + Digitos(numeroEcf, 3) + "2D" + Digitos(primeiro, 6) + Digitos(r.coo, 6) +
+                    Digitos(r.crz, 6) + Digitos(cro, 3) + Digitos(bruta, 16) + Digitos(r.grandeTotalCent, 16) +
+                    std::string(37, ' '));
+        std::map<std::string, long long> porSituacao;
+        for (const auto& [k, v] : r.totais) porSituacao[situacao(k)] += v;
+        if (r.cancelamentosCent) porSituacao["CANC"] += r.cancelamentosCent;
+        if (r.descontosCent) porSituacao["DESC"] += r.descontosCent;
+        for (const auto& [sit, v] : porSituacao)
+            l.push_back("60A" + data + serie20 + TextoSintegra(sit, 4) + Digitos(v, 12) + std::string(79, ' '));
+        std::map<std::pair<std::string, std::string>, Soma> porProduto;
+        for (const auto& i : r.itens) {
+            Soma& d = porProduto[{i.codigo, i.aliquota}];
+            d.quantidadeMil += i.quantidadeMil;
+            d.valorCent += i.liquidoCent;
+            Soma& m = porMes[{r.data.substr(3, 2) + r.data.substr(6, 4), i.codigo}][i.aliquota];
+            m.quantidadeMil += i.quantidadeMil;
+            m.valorCent += i.liquidoCent;
+        }
+        for (const auto& [chave, d] : porProduto) {
+            const long long b = base(chave.second, d.valorCent);
+            l.push_back("60D" + data + serie20 + TextoSintegra(chave.first, 14) + Digitos(d.quantidadeMil, 13) +
+                        Digitos(d.valorCent, 16) + Digitos(b, 16) + TextoSintegra(situacao(chave.second), 4) +
+                        Digitos(icms(chave.second, b), 13) + std::string(19, ' '));
+        }
+        for (const auto& i : r.itens) {
+            const long long b = base(i.aliquota, i.liquidoCent);
+            l.push_back("60I" + data + serie20 + "2D" + Digitos(i.coo, 6) + Digitos(i.numero, 3) +
+                        TextoSintegra(i.codigo, 14) + Digitos(i.quantidadeMil, 13) + Digitos(i.liquidoCent, 13) +
+                        Digitos(b, 12) + TextoSintegra(situacao(i.aliquota), 4) + Digitos(icms(i.aliquota, b), 12) +
+                        std::string(16, ' '));
+        }
+        registros60 += 1 + static_cast<int>(porSituacao.size() + porProduto.size() + r.itens.size());
+    }
+    for (const auto& [mesProduto, porAliquota] : porMes)
+        for (const auto& [aliquota, m] : porAliquota) {
+            const long long b = base(aliquota, m.valorCent);
+            l.push_back("60R" + mesProduto.first + TextoSintegra(mesProduto.second, 14) + Digitos(m.quantidadeMil, 13) +
+                        Digitos(m.valorCent, 16) + Digitos(b, 16) + TextoSintegra(situacao(aliquota), 4) +
+                        Digitos(icms(aliquota, b), 13) + std::string(41, ' '));
+            ++registros60;
+        }
+    // One register 90: the count of the 60 registers and of every register of the file (itself too).
+    const long long todos = static_cast<long long>(l.size()) + 1;
+    std::string r90 = "90" + NumeroSintegra(cnpjUsuario, 14) + TextoSintegra(ieUsuario, 14) + "60" +
+                      Digitos(registros60, 8) + "99" + Digitos(todos, 8);
+    r90.resize(125, ' ');
+    l.push_back(r90 + "1");
+    return l;
+}
+
+std::vector<std::string> ModeloFiscal::SintegraDoMes(int mes, int ano, const DadosSintegra& dados) const {
+    static const int dias[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (mes < 1 || mes > 12) return Sintegra("01/01/0001", "01/01/0001", dados);
+    const bool bissexto = (ano % 4 == 0 && ano % 100 != 0) || ano % 400 == 0;
+    const int ultimo = dias[mes - 1] + (mes == 2 && bissexto ? 1 : 0);
+    const std::string mmaaaa = Digitos(mes, 2) + "/" + Digitos(ano, 4);
+    return Sintegra("01/" + mmaaaa, Digitos(ultimo, 2) + "/" + mmaaaa, dados);
 }
 
 } // namespace emu

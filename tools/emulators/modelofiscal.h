@@ -58,13 +58,27 @@ struct Pagamento {
     long long valorCent = 0;
 };
 
+// A sold item as the day's fiscal records keep it (the Sintegra registers 60D, 60I and 60R).
+struct ItemVendido {
+    int coo = 0, numero = 0;
+    std::string codigo, aliquota;   // the rate's totaliser code ("T01", "F", "S01" ...)
+    long long quantidadeMil = 0, liquidoCent = 0;
+};
+
+// The user's data that a Sintegra file's registers 10 and 11 carry, as the vendor call gives them.
+struct DadosSintegra {
+    std::string razao, municipio, uf, fax, logradouro, numero, complemento, bairro, cep, contato, telefone;
+};
+
 struct RegistroMF {
     int crz = 0;
+    int cooInicial = 0;   // the day's first document
     std::string data;   // "dd/mm/yyyy" business date
     int coo = 0;
     long long grandeTotalCent = 0;
     std::map<std::string, long long> totais;   // by rate code (and "F", "I", "N")
     long long cancelamentosCent = 0, descontosCent = 0, acrescimosCent = 0;
+    std::vector<ItemVendido> itens;
 };
 
 struct DocumentoMFD {
@@ -134,9 +148,16 @@ public:
     void AbreGaveta() { gavetaAberta = true; }
     // Fiscal-memory lines of the reductions in the range (printed: one more document).
     std::vector<std::string> LeituraMemoriaFiscal(int crzInicial, int crzFinal, bool imprime);
+    // The Sintegra file of the reductions whose dates lie in the range ("dd/mm/yyyy"): registers
+    // 10 and 11, then per day 60M, 60A, 60D and 60I, the month's 60R, and the totals of 90; every
+    // line of the published 126-character layout.
+    std::vector<std::string> Sintegra(const std::string& de, const std::string& ate, const DadosSintegra& dados) const;
+    // The same for a month (1-12) of a year.
+    std::vector<std::string> SintegraDoMes(int mes, int ano, const DadosSintegra& dados) const;
 
     // ---- State (read by the vendor libraries) --------------------------------------------------
     std::string serie = "EMU00000001", modelo = "EMULADOR", firmware = "01.00.00", mfAdicional = " ";
+    std::string cnpjUsuario = "00000000000000", ieUsuario;   // as programmed in the printer
     int numeroEcf = 1;
     int coo = 0, ccf = 0, cro = 1, crz = 0, gnf = 0, cdc = 0, grg = 0;
     long long grandeTotalCent = 0;
@@ -156,6 +177,7 @@ public:
     std::map<std::string, long long> naoFiscaisDia;
     std::map<std::string, long long> pagamentosDia;   // by payment totaliser
     long long cancelamentosDiaCent = 0, descontosDiaCent = 0, acrescimosDiaCent = 0;
+    std::vector<ItemVendido> itensDia;
     long long caixaCent = 0;   // cash in the drawer from the day's documents
     long long ultimoCupomCent = 0;
     Papel papel = Papel::Ok;

@@ -1,5 +1,7 @@
 #include "backoffice/bank-collection/credisisboleto.h"
 
+#include <type_traits>
+
 #include "backoffice/bank-collection/paramrem.h"
 #include "core/conexao.h"
 #include "parameters/pararecdao.h"
@@ -8,6 +10,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/net/http.h"
 #include "platform/os/paths.h"
+#include "platform/soap/remotable.h"
 #include "platform/soap/soapclient.h"
 #include "platform/soap/xmlnode.h"
 #include "platform/text/text.h"
@@ -45,36 +48,278 @@ std::string TextoDe(const XmlNode& n, const char* filho) {
     return c ? c->text : std::string();
 }
 
+// ---- Wire form of the classes ------------------------------------------------------------------
+// One field list per class, in wire order, drives both the writing and the reading.
+
+template <class E> constexpr int kMembros = 0;
+template <> constexpr int kMembros<Especie> = 6;
+template <> constexpr int kMembros<Tipo> = 3;
+template <> constexpr int kMembros<TipoOperacao> = 5;
+template <> constexpr int kMembros<TipoPeriodo> = 6;
+template <> constexpr int kMembros<LayoutImpressao> = 3;
+template <> constexpr int kMembros<FormatoImpressao> = 2;
+template <> constexpr int kMembros<tipo2> = 2;
+template <> constexpr int kMembros<tipoEnvio> = 2;
+
+template <class E> E EnumDoWire(const std::string& texto, const char* campo) {
+    for (int i = 0; i < kMembros<E>; ++i)
+        if (ValorWire(static_cast<E>(i)) == texto) return static_cast<E>(i);
+    throw plat::Exception("Resposta do serviço com valor inválido em " + std::string(campo) + ": '" + texto + "'.");
+}
+
+// The item element of a list that is not inline: the item's type name.
+template <class T> constexpr const char* kItem = "item";
+template <> constexpr const char* kItem<Erro> = "Erro";
+template <> constexpr const char* kItem<Contato> = "Contato";
+template <> constexpr const char* kItem<Operacao2> = "Operacao";
+template <> constexpr const char* kItem<TituloResponse> = "TituloResponse";
+
+template <class V> void Campos(V& v, Chave& c) { v("token", c.token); v("convenio", c.convenio); }
+template <class V> void Campos(V& v, BoletoRequest& c) {
+    v("idWeb", c.idWeb); v("grupoParcela", c.grupoParcela); v("nossonumero", c.nossonumero);
+    v("layout", c.layout); v("formato", c.formato);
+}
+template <class V> void Campos(V& v, Periodo& c) { v("inicio", c.inicio); v("fim", c.fim); v("tipo", c.tipo); }
+template <class V> void Campos(V& v, BoletosRequest& c) { v("periodo", c.periodo); v.Inline("operacoes", c.operacoes); }
+template <class V> void Campos(V& v, Erro& c) { v("code", c.code); v("message", c.message); }
+template <class V> void Campos(V& v, Desconto& c) { v("valor", c.valor); v("data", c.data); v("tipo", c.tipo); }
+template <class V> void Campos(V& v, Carencia& c) { v("tipo", c.tipo); v("dias", c.dias); }
+template <class V> void Campos(V& v, Juros& c) { v("valor", c.valor); v("carencia", c.carencia); v("tipo", c.tipo); }
+template <class V> void Campos(V& v, Multa& c) { v("valor", c.valor); v("carencia", c.carencia); v("tipo", c.tipo); }
+template <class V> void Campos(V& v, Endereco& c) {
+    v("endereco", c.endereco); v("bairro", c.bairro); v("complemento", c.complemento); v("cep", c.cep);
+    v("cidade", c.cidade); v("uf", c.uf); v("numero", c.numero);
+}
+template <class V> void Campos(V& v, Contato& c) { v("contato", c.contato); v("tipoContato", c.tipoContato); }
+template <class V> void Campos(V& v, Pessoa& c) {
+    v("nome", c.nome); v("nomeFantasia", c.nomeFantasia); v("cpfCnpj", c.cpfCnpj); v("identidade", c.identidade);
+    v("dataNascimento", c.dataNascimento); v("endereco", c.endereco); v.Lista("contatos", c.contatos);
+}
+template <class V> void Campos(V& v, Operacao2& c) {
+    v("operacao", c.operacao); v("valor", c.valor); v("observacao", c.observacao); v("sistema", c.sistema);
+    v("status", c.status); v("dataHora", c.dataHora);
+}
+template <class V> void Campos(V& v, TituloResponse& c) {
+    v("idWeb", c.idWeb); v("grupoParcela", c.grupoParcela); v("avalista", c.avalista); v("pagador", c.pagador);
+    v("numeroSequencial", c.numeroSequencial); v("nossonumero", c.nossonumero); v("linhaDigitavel", c.linhaDigitavel);
+    v("codigoBarras", c.codigoBarras); v("documento", c.documento); v("dataEmissao", c.dataEmissao);
+    v("dataVencimento", c.dataVencimento); v("dataLimitePagamento", c.dataLimitePagamento); v("valor", c.valor);
+    v("quantidadeParcelas", c.quantidadeParcelas); v("parcela", c.parcela); v("codigoEspecie", c.codigoEspecie);
+    v("instrucao", c.instrucao); v("multa", c.multa); v("aberto", c.aberto); v("juros", c.juros);
+    v("desconto1", c.desconto1); v("desconto2", c.desconto2); v("desconto3", c.desconto3); v("protesto", c.protesto);
+    v.Lista("operacoes", c.operacoes); v("descricao", c.descricao);
+}
+template <class V> void Campos(V& v, BoletoResponse& c) {
+    v("boleto", c.boleto); v.Lista("erros", c.erros); v.Lista("titulos", c.titulos);
+}
+template <class V> void Campos(V& v, AlterarBoletoRequest& c) {
+    v("idWeb", c.idWeb); v("valor", c.valor); v("protesto", c.protesto); v("dataVencimento", c.dataVencimento);
+    v("instrucao", c.instrucao); v("multa", c.multa); v("juros", c.juros); v("desconto1", c.desconto1);
+    v("desconto2", c.desconto2); v("desconto3", c.desconto3); v("documento", c.documento);
+    v("dataLimitePagamento", c.dataLimitePagamento);
+}
+template <class V> void Campos(V& v, AlterarBoletoResponse& c) {
+    v("idWeb", c.idWeb); v("operacao", c.operacao); v.Lista("erros", c.erros);
+}
+template <class V> void Campos(V& v, BaixarBoletoRequest& c) { v("idWeb", c.idWeb); v("valor", c.valor); v("operacao", c.operacao); }
+template <class V> void Campos(V& v, BaixarBoletoResponse& c) { v("operacao", c.operacao); v.Lista("erros", c.erros); }
+template <class V> void Campos(V& v, TituloRequest& c) {
+    v("avalista", c.avalista); v("pagador", c.pagador); v("documento", c.documento); v("dataEmissao", c.dataEmissao);
+    v("dataVencimento", c.dataVencimento); v("dataLimitePagamento", c.dataLimitePagamento); v("valor", c.valor);
+    v("grupoParcela", c.grupoParcela); v("nossonumero", c.nossonumero); v("quantidadeParcelas", c.quantidadeParcelas);
+    v("intervaloParcela", c.intervaloParcela); v("layout", c.layout); v("formato", c.formato);
+    v("codigoEspecie", c.codigoEspecie); v("protesto", c.protesto); v("tipoEnvio", c.tipoEnvio_);
+    v("instrucao", c.instrucao); v("multa", c.multa); v("juros", c.juros); v("desconto1", c.desconto1);
+    v("desconto2", c.desconto2); v("desconto3", c.desconto3); v("descricao", c.descricao);
+}
+template <class V> void Campos(V& v, TitulosRequest& c) { v.Inline("boleto", c.boleto); }
+
+// Writes what was given: empty texts, zero dates, absent objects and empty lists send nothing.
+struct Escritor {
+    XmlNode& no;
+
+    void operator()(const char* n, const std::string& v) { if (!v.empty()) no.Add(n, v); }
+    void operator()(const char* n, int v) { no.Add(n, std::to_string(v)); }
+    void operator()(const char* n, double v) { no.Add(n, plat::soap::WireFromDouble(v)); }
+    void operator()(const char* n, bool v) { no.Add(n, v ? "true" : "false"); }
+    void operator()(const char* n, TDateTime v) { if (v.value != 0) no.Add(n, DataXml(v)); }
+    template <class E> requires std::is_enum_v<E> void operator()(const char* n, E v) { no.Add(n, ValorWire(v)); }
+    template <class T> requires std::is_class_v<T> void operator()(const char* n, const T& v) {
+        Escritor filho{no.Add(n)};
+        Campos(filho, const_cast<T&>(v));
+    }
+    template <class T> void operator()(const char* n, const std::optional<T>& v) { if (v) (*this)(n, *v); }
+    template <class T> void Inline(const char* n, const std::vector<T>& v) { for (const T& i : v) (*this)(n, i); }
+    template <class T> void Lista(const char* n, const std::vector<T>& v) {
+        if (v.empty()) return;
+        Escritor lista{no.Add(n)};
+        for (const T& i : v) lista(kItem<T>, i);
+    }
+};
+
+// Reads what is there; a number, integer or enumeration that is not the wire's form refuses the
+// answer.
+struct Leitor {
+    const XmlNode& no;
+
+    const XmlNode* Filho(const char* n) const {
+        const XmlNode* c = no.Child(n);
+        return c && !c->nil ? c : nullptr;
+    }
+    void operator()(const char* n, std::string& v) { if (auto* c = Filho(n)) v = c->text; }
+    void operator()(const char* n, int& v) {
+        if (auto* c = Filho(n)) v = static_cast<int>(plat::soap::WireToInt64(c->text, n));
+    }
+    void operator()(const char* n, double& v) { if (auto* c = Filho(n)) v = plat::soap::WireToDouble(c->text, n); }
+    void operator()(const char* n, bool& v) { if (auto* c = Filho(n)) v = plat::soap::WireToBool(c->text); }
+    void operator()(const char* n, TDateTime& v) {
+        if (auto* c = Filho(n); c && !plat::Trim(c->text).empty()) v = plat::soap::WireToDateTime(c->text, n);
+    }
+    template <class E> requires std::is_enum_v<E> void operator()(const char* n, E& v) {
+        if (auto* c = Filho(n)) v = EnumDoWire<E>(plat::Trim(c->text), n);
+    }
+    template <class T> requires std::is_class_v<T> void operator()(const char* n, T& v) {
+        if (auto* c = Filho(n)) Le(*c, v);
+    }
+    template <class T> void operator()(const char* n, std::optional<T>& v) {
+        if (auto* c = Filho(n)) Le(*c, v.emplace());
+    }
+    template <class T> void Inline(const char* n, std::vector<T>& v) {
+        for (const XmlNode* c : no.ChildrenNamed(n)) Le(*c, v.emplace_back());
+    }
+    // A list arrives as one element per item (inline) or one element holding the items; a holder
+    // is an element whose children all have children of their own.
+    template <class T> void Lista(const char* n, std::vector<T>& v) {
+        for (const XmlNode* c : no.ChildrenNamed(n)) {
+            bool holder = !c->children.empty();
+            for (const XmlNode& i : c->children) holder = holder && !i.children.empty();
+            if (!holder) {
+                Le(*c, v.emplace_back());
+                continue;
+            }
+            for (const XmlNode& i : c->children) Le(i, v.emplace_back());
+        }
+    }
+    template <class T> static void Le(const XmlNode& de, T& v) {
+        Leitor l{de};
+        Campos(l, v);
+    }
+};
+
+template <class T> void Escreve(XmlNode& no, const T& v) {
+    Escritor e{no};
+    Campos(e, const_cast<T&>(v));
+}
+
+// The operation's answer object: the `return` of the service's <op>Response, else the answer
+// element itself when it carries the properties.
+template <class T> T LeResposta(const XmlNode& corpo) {
+    const XmlNode* retorno = corpo.Child("return");
+    if (!retorno) retorno = &corpo;
+    T r;
+    Leitor::Le(*retorno, r);
+    return r;
+}
+
+std::string Envelope(const std::string& xmlNamespace, const Chave& cabecalho, const XmlNode& operacao) {
+    XmlNode header("NS1:header");
+    header.attributes.push_back({"xmlns:NS1", xmlNamespace});
+    Escreve(header, cabecalho);
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
+           "<SOAP-ENV:Header>" +
+           plat::soap::WriteXml(header) + "</SOAP-ENV:Header><SOAP-ENV:Body>" + plat::soap::WriteXml(operacao) +
+           "</SOAP-ENV:Body></SOAP-ENV:Envelope>";
+}
+
+XmlNode CorpoBuscarBoletos(const BoletosRequest& boleto) {
+    // The system's one call goes out as its caller has always rewritten it: the operation's
+    // element without prefix around the one boleto.
+    XmlNode op("buscarBoletos");
+    Escreve(op.Add("boleto"), boleto);
+    return op;
+}
+
+// The operation's element in the service's namespace.
+XmlNode Operacao(const std::string& nome, const std::string& xmlNamespace) {
+    XmlNode op("NS1:" + nome);
+    op.attributes.push_back({"xmlns:NS1", xmlNamespace});
+    return op;
+}
+
 class TCredisisCliente : public CredisisWebService {
 public:
-    TCredisisCliente(bool wsdl, std::string endereco, std::string caFile)
-        : wsdl_(wsdl), endereco_(std::move(endereco)), caFile_(std::move(caFile)) {}
+    TCredisisCliente(TLigacaoCredisis ligacao, std::string caFile)
+        : ligacao_(std::move(ligacao)), caFile_(std::move(caFile)) {}
 
+    BoletoResponse buscarBoleto(const Chave& cabecalho, const BoletoRequest& boleto) override {
+        return Chama<BoletoResponse>("buscarBoleto", cabecalho, [&](const std::string& ns) {
+            XmlNode op = Operacao("buscarBoleto", ns);
+            Escreve(op.Add("boleto"), boleto);
+            return op;
+        });
+    }
     BoletoResponse buscarBoletos(const Chave& cabecalho, const BoletosRequest& boleto) override {
-        std::string endpoint = endereco_, ns, acao;
+        return Chama<BoletoResponse>("buscarBoletos", cabecalho, [&](const std::string&) { return CorpoBuscarBoletos(boleto); });
+    }
+    AlterarBoletoResponse alterarBoleto(const Chave& cabecalho, const AlterarBoletoRequest& boleto) override {
+        return Chama<AlterarBoletoResponse>("alterarBoleto", cabecalho, [&](const std::string& ns) {
+            XmlNode op = Operacao("alterarBoleto", ns);
+            Escreve(op.Add("boleto"), boleto);
+            return op;
+        });
+    }
+    BoletoResponse gerarBoleto(const Chave& cabecalho, const TituloRequest& boleto) override {
+        return Chama<BoletoResponse>("gerarBoleto", cabecalho, [&](const std::string& ns) {
+            XmlNode op = Operacao("gerarBoleto", ns);
+            Escreve(op.Add("boleto"), boleto);
+            return op;
+        });
+    }
+    BoletoResponse gerarBoletos(const Chave& cabecalho, LayoutImpressao layout, const TitulosRequest& boletos) override {
+        return Chama<BoletoResponse>("gerarBoletos", cabecalho, [&](const std::string& ns) {
+            XmlNode op = Operacao("gerarBoletos", ns);
+            op.Add("layout", ValorWire(layout));
+            Escreve(op.Add("boletos"), boletos);
+            return op;
+        });
+    }
+    BaixarBoletoResponse baixarBoleto(const Chave& cabecalho, const BaixarBoletoRequest& boleto) override {
+        return Chama<BaixarBoletoResponse>("baixarBoleto", cabecalho, [&](const std::string& ns) {
+            XmlNode op = Operacao("baixarBoleto", ns);
+            Escreve(op.Add("boleto"), boleto);
+            return op;
+        });
+    }
+    const TLigacaoCredisis& Ligacao() const override { return ligacao_; }
+
+private:
+    template <class R, class Corpo> R Chama(const std::string& operacao, const Chave& cabecalho, Corpo corpoDe) {
+        std::string endpoint = ligacao_.endereco, ns, acao;
         plat::net::HttpClient http;
         if (!caFile_.empty()) http.caFile = caFile_;
         // A period's slips come to a few hundred kilobytes; the tree read from them costs many
         // times the text, so the answer is bounded well below the transport's general cap.
         http.limits.maxAnswerBytes = kRespostaMaxima;
         http.totalTimeoutMs = kTempoTotalMs;
-        if (wsdl_) {
-            plat::net::HttpResponse w = http.Get(endereco_);
+        if (ligacao_.wsdl) {
+            plat::net::HttpResponse w = http.Get(ligacao_.endereco);
             if (w.status != 200)
                 throw plat::Exception("Não foi possível ler a descrição do serviço (HTTP " + std::to_string(w.status) + ").");
             plat::soap::WsdlInfo info = plat::soap::ParseWsdl(w.body);
             // The token travels in the envelope: only to the server the settings name.
-            plat::soap::CheckEndpoint(endereco_, info.endpoint);
+            plat::soap::CheckEndpoint(ligacao_.endereco, info.endpoint);
             endpoint = info.endpoint;
             ns = info.targetNamespace;
-            auto a = info.actions.find("buscarBoletos");
+            auto a = info.actions.find(operacao);
             if (a != info.actions.end()) acao = a->second;
         }
-        if (acao.empty()) acao = ns + "#buscarBoletos";
+        if (acao.empty()) acao = ns + "#" + operacao;
         http.ClearRequest();
         http.SetContentType("text/xml; charset=utf-8");
         http.SetHeader("SOAPAction", "\"" + acao + "\"");
-        plat::net::HttpResponse r = http.Post(endpoint, EnvelopeBuscarBoletos(ns, cabecalho, boleto));
+        plat::net::HttpResponse r = http.Post(endpoint, Envelope(ns, cabecalho, corpoDe(ns)));
         const XmlNode envelope = plat::soap::ParseXml(r.body);
         // The body's element is read where it lies, not copied; anything else (not an envelope,
         // no body, the fault of a refusal) raises as BodyElement says.
@@ -84,20 +329,11 @@ public:
             lido = &b->children.front();
         if (!lido) plat::soap::BodyElement(envelope);
         if (!lido) throw plat::Exception("Resposta do serviço sem corpo SOAP.");
-        const XmlNode& corpo = *lido;
         if (r.status != 200) throw plat::Exception("HTTP " + std::to_string(r.status));
-        const XmlNode* retorno = corpo.Child("return");
-        if (!retorno) retorno = corpo.Child("boleto") ? &corpo : (corpo.children.empty() ? &corpo : &corpo.children[0]);
-        BoletoResponse resposta;
-        resposta.boleto = TextoDe(*retorno, "boleto");
-        if (const XmlNode* erros = retorno->Child("erros"))
-            for (const XmlNode& e : erros->children) resposta.erros.push_back({TextoDe(e, "code"), TextoDe(e, "message")});
-        return resposta;
+        return LeResposta<R>(*lido);
     }
 
-private:
-    bool wsdl_;
-    std::string endereco_;
+    TLigacaoCredisis ligacao_;
     std::string caFile_;
 };
 
@@ -129,33 +365,25 @@ std::string ValorWire(tipoEnvio v) { return v == tipoEnvio::NENHUM ? "NENHUM" : 
 
 std::string EnvelopeBuscarBoletos(const std::string& xmlNamespace, const Chave& cabecalho,
                                   const BoletosRequest& boleto) {
-    XmlNode header("NS1:header");
-    header.attributes.push_back({"xmlns:NS1", xmlNamespace});
-    header.Add("token", cabecalho.token);
-    header.Add("convenio", cabecalho.convenio);
-    XmlNode b("boleto");
-    XmlNode& periodo = b.Add("periodo");
-    periodo.Add("inicio", DataXml(boleto.periodo.inicio));
-    periodo.Add("fim", DataXml(boleto.periodo.fim));
-    periodo.Add("tipo", ValorWire(boleto.periodo.tipo));
-    for (TipoOperacao o : boleto.operacoes) b.Add("operacoes", ValorWire(o));
-    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-           "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-           " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
-           "<SOAP-ENV:Header>" +
-           plat::soap::WriteXml(header) + "</SOAP-ENV:Header><SOAP-ENV:Body><buscarBoletos>" +
-           plat::soap::WriteXml(b) + "</buscarBoletos></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+    return Envelope(xmlNamespace, cabecalho, CorpoBuscarBoletos(boleto));
 }
 
 std::unique_ptr<CredisisWebService> GetCredisisWebService(bool useWSDL, const std::string& addr,
                                                           const std::string& caFile) {
-    std::string endereco = addr;
-    if (endereco.empty()) {
+    TLigacaoCredisis ligacao;
+    ligacao.wsdl = useWSDL;
+    ligacao.endereco = addr;
+    if (ligacao.endereco.empty()) {
         const std::string host = Host();
         if (host.empty()) throw plat::Exception("O endereço do serviço de boletos da CrediSIS não foi configurado.");
-        endereco = "https://" + host + "/v2/ws" + (useWSDL ? "?wsdl" : "");
+        // HTTPS in both modes: the envelope carries the token.
+        ligacao.endereco = "https://" + host + "/v2/ws" + (useWSDL ? "?wsdl" : "");
     }
-    return std::make_unique<TCredisisCliente>(useWSDL, endereco, caFile);
+    if (useWSDL) {
+        ligacao.servico = "WSDLCredisisBoleto";
+        ligacao.porta = "CredisisWebServicePort";
+    }
+    return std::make_unique<TCredisisCliente>(std::move(ligacao), caFile);
 }
 
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {

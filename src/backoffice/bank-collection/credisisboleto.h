@@ -1,9 +1,19 @@
 #pragma once
-// The cooperative bank's slip service (bank "0097"): the wire values of its enumerations, the
-// request of the one operation the system calls (buscarBoletos), the answer and the reading of the
-// XML text the answer carries in its `boleto` element. The request body is one buscarBoletos
-// around one boleto; the header "header" carries the token and the agreement.
+// The cooperative bank's slip service (bank "0097"): its six operations, the header, request and
+// answer classes with their enumerations and wire values, and the reading of the XML text the
+// answer carries in its `boleto` element. The system itself calls buscarBoletos only: its body is
+// one buscarBoletos around one boleto. The header "header" carries the token and the agreement.
+//
+// On the wire every class writes its properties in the order declared here. A request (and the
+// literal answers) stands directly under the operation's parameter element; TitulosRequest writes
+// one `boleto` element per title with no wrapping list. Other lists are one element holding one
+// element per item (named after the item's type); the answers' lists are read in both forms.
+// Nested objects are held by value (std::optional where they may be absent), so an object owns
+// and frees everything it holds. Dates travel as XML dates (yyyy-mm-dd), a zero date is not sent;
+// empty texts and absent objects are not sent either. The service's numbers are floats on its
+// side; they are held and written as doubles (shortest text that reads back).
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,6 +44,12 @@ struct Chave {
     std::string convenio;
 };
 
+struct BoletoRequest {
+    std::string idWeb, grupoParcela, nossonumero;
+    LayoutImpressao layout = LayoutImpressao::default_;
+    FormatoImpressao formato = FormatoImpressao::pdf;
+};
+
 struct Periodo {
     TDateTime inicio;
     TDateTime fim;
@@ -42,7 +58,7 @@ struct Periodo {
 
 struct BoletosRequest {
     Periodo periodo;
-    std::vector<TipoOperacao> operacoes;
+    std::vector<TipoOperacao> operacoes;  // repeated `operacoes` elements
 };
 
 struct Erro {
@@ -50,21 +66,159 @@ struct Erro {
     std::string message;
 };
 
+struct Desconto {
+    double valor = 0;
+    TDateTime data;
+    Tipo tipo = Tipo::_;
+};
+
+struct Carencia {
+    tipo2 tipo = tipo2::_8;  // wire type "tipo"
+    int dias = 0;
+};
+
+struct Juros {
+    double valor = 0;
+    std::optional<Carencia> carencia;
+    Tipo tipo = Tipo::_;
+};
+
+struct Multa {
+    double valor = 0;
+    std::optional<Carencia> carencia;
+    Tipo tipo = Tipo::_;
+};
+
+struct Endereco {
+    std::string endereco, bairro, complemento, cep, cidade, uf, numero;
+};
+
+struct Contato {
+    std::string contato;
+    int tipoContato = 0;
+};
+
+struct Pessoa {
+    std::string nome, nomeFantasia, cpfCnpj, identidade, dataNascimento;
+    std::optional<Endereco> endereco;
+    std::vector<Contato> contatos;  // list type "Contatos"
+};
+
+// Wire type "Operacao".
+struct Operacao2 {
+    TipoOperacao operacao = TipoOperacao::INCLUSAO;
+    double valor = 0;
+    std::string observacao, sistema, status, dataHora;
+};
+
+struct TituloResponse {
+    std::string idWeb, grupoParcela;
+    std::optional<Pessoa> avalista, pagador;
+    int numeroSequencial = 0;
+    std::string nossonumero, linhaDigitavel, codigoBarras, documento, dataEmissao, dataVencimento,
+        dataLimitePagamento;
+    double valor = 0;
+    int quantidadeParcelas = 0;
+    int parcela = 0;
+    Especie codigoEspecie = Especie::_3;
+    std::string instrucao;
+    std::optional<Multa> multa;
+    bool aberto = false;
+    std::optional<Juros> juros;
+    std::optional<Desconto> desconto1, desconto2, desconto3;
+    std::optional<Carencia> protesto;
+    std::vector<Operacao2> operacoes;  // list type "Operacoes"
+    std::string descricao;
+};
+
 struct BoletoResponse {
     std::string boleto;  // an XML document (root "titulos" or "erros")
     std::vector<Erro> erros;
+    std::vector<TituloResponse> titulos;
 };
 
-// The service as the system uses it.
+struct AlterarBoletoRequest {
+    std::string idWeb;
+    double valor = 0;
+    std::optional<Carencia> protesto;
+    TDateTime dataVencimento;
+    std::string instrucao;
+    std::optional<Multa> multa;
+    std::optional<Juros> juros;
+    std::optional<Desconto> desconto1, desconto2, desconto3;
+    std::string documento;
+    TDateTime dataLimitePagamento;
+};
+
+struct AlterarBoletoResponse {
+    std::string idWeb;
+    std::optional<Operacao2> operacao;
+    std::vector<Erro> erros;
+};
+
+struct BaixarBoletoRequest {
+    std::string idWeb;
+    double valor = 0;
+    TipoOperacao operacao = TipoOperacao::BAIXA;
+};
+
+struct BaixarBoletoResponse {
+    std::optional<Operacao2> operacao;
+    std::vector<Erro> erros;
+};
+
+struct TituloRequest {
+    std::optional<Pessoa> avalista, pagador;
+    std::string documento;
+    TDateTime dataEmissao, dataVencimento, dataLimitePagamento;
+    double valor = 0;
+    std::string grupoParcela;
+    std::string nossonumero;  // wire type "Nossonumero"
+    int quantidadeParcelas = 0;
+    int intervaloParcela = 0;
+    LayoutImpressao layout = LayoutImpressao::default_;
+    FormatoImpressao formato = FormatoImpressao::pdf;
+    Especie codigoEspecie = Especie::_3;
+    std::optional<Carencia> protesto;
+    tipoEnvio tipoEnvio_ = tipoEnvio::NENHUM;  // element "tipoEnvio"
+    std::string instrucao;
+    std::optional<Multa> multa;
+    std::optional<Juros> juros;
+    std::optional<Desconto> desconto1, desconto2, desconto3;
+    std::string descricao;
+};
+
+struct TitulosRequest {
+    std::vector<TituloRequest> boleto;  // inline: one `boleto` element per title
+};
+
+// Where a client posts: the WSDL read at each call (service "WSDLCredisisBoleto", port
+// "CredisisWebServicePort") or the service's address itself.
+struct TLigacaoCredisis {
+    bool wsdl = false;
+    std::string endereco;
+    std::string servico, porta;  // WSDL mode only
+};
+
+// The service, operations in the service's order. Every call posts one SOAP 1.1 envelope with the
+// header; transport errors, SOAP faults and unreadable answers raise.
 class CredisisWebService {
 public:
     virtual ~CredisisWebService() = default;
+    virtual BoletoResponse buscarBoleto(const Chave& cabecalho, const BoletoRequest& boleto) = 0;
     virtual BoletoResponse buscarBoletos(const Chave& cabecalho, const BoletosRequest& boleto) = 0;
+    virtual AlterarBoletoResponse alterarBoleto(const Chave& cabecalho, const AlterarBoletoRequest& boleto) = 0;
+    virtual BoletoResponse gerarBoleto(const Chave& cabecalho, const TituloRequest& boleto) = 0;
+    virtual BoletoResponse gerarBoletos(const Chave& cabecalho, LayoutImpressao layout,
+                                        const TitulosRequest& boletos) = 0;
+    virtual BaixarBoletoResponse baixarBoleto(const Chave& cabecalho, const BaixarBoletoRequest& boleto) = 0;
+    virtual const TLigacaoCredisis& Ligacao() const = 0;
 };
 
 // The client bound to an address: an empty one is the service's default (HTTPS; "/v2/ws", with
 // "?wsdl" in WSDL mode) on the host of "Cobranca.ini" [CREDISIS] HOST. In WSDL mode the address is
-// the service description, which names the endpoint and the namespace.
+// the service description, which names the endpoint and the namespace; the endpoint must be on the
+// server the address names (the token travels in the envelope).
 std::unique_ptr<CredisisWebService> GetCredisisWebService(bool useWSDL, const std::string& addr,
                                                           const std::string& caFile = {});
 // The body the client posts for a buscarBoletos call (exposed for the stand-in and tests).

@@ -304,6 +304,23 @@ double GerarPISCOFINS(TDocumentoNFe* doc, TNoNFe* imposto, bool cofins, Query& i
     return escrito;
 }
 
+// The setting a service line of the note lacks, named; empty when it has them all.
+std::string FaltaConfiguracaoISS(plat::db::Connection& cn, const TContextoNFCe& ctx, const std::string& codProd) {
+    const std::string onde = " para o serviço " + plat::Trim(codProd) + " da nota fiscal " + ctx.numero + ".";
+    if (plat::Trim(N::RetornaIndicadorISS(cn, ctx.codEmpresa, 1)).empty())
+        return "Falta o indicador de exigibilidade do ISS da filial " + ctx.codEmpresa +
+               " (FILIAIS.INDEXIGIBILIDADEISS)" + onde;
+    if (plat::Trim(N::RetornaIndicadorISS(cn, ctx.codEmpresa, 2)).empty())
+        return "Falta o indicador de incentivo fiscal da filial " + ctx.codEmpresa + " (FILIAIS.INDINCENTIVOFISCAL)" +
+               onde;
+    TListaServicosNfe lista;
+    BuscaListaServico(cn, codProd, ctx.codEmpresa, lista);
+    if (plat::Trim(lista.CodigoListaServico).empty())
+        return "Falta o código da lista de serviços (LISTASERVICOSNFSE.CODIGOLISTASERVICO da atividade do serviço no "
+               "município da filial, SERVICO_CODATIVIDADE)" + onde;
+    return {};
+}
+
 void GerarISSQN(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, TNoNFe* imposto, Query& itens,
                 Query& cab, double baseItem, bool issRetido) {
     const double aliq = Num(itens, "ALIQISS");
@@ -512,6 +529,16 @@ void GerarDet(plat::db::Connection& cn, TContextoNFCe& ctx, TDocumentoNFe* doc, 
                 erro = "Falta informação do Código da Tributação na nota fiscal " + ctx.numero + " produto " + codProd + ".";
                 N::LiberarNo(det);
                 return;
+            }
+            // A service's ISSQN group needs the branch's ISS indicators and the service's list code:
+            // without them the note would only meet the schema's complaint after it was built.
+            if (servico) {
+                const std::string falta = FaltaConfiguracaoISS(cn, ctx, codProd);
+                if (!falta.empty()) {
+                    erro = falta;
+                    N::LiberarNo(det);
+                    return;
+                }
             }
             // 9
             TNoNFe* imposto = N::CriarElemento(doc, "imposto");

@@ -24,9 +24,13 @@ public:
 class TLogSat {
 public:
     explicit TLogSat(plat::db::Connection& conexao) : conexao_(conexao) {}
-    // Raises the database's failure.
+    // Raises "Erro ao gravar log do SAT. Motivo: " around the insert's failure ("Ocorreu um erro
+    // ao tentar inserir os dados da TLogfuncoessatDao." CR "Motivo: " + the database's).
     void grava(const TLogfuncoessat& registro);
 
 private:
+    void insere(const TLogfuncoessat& registro);
+    void escreve(const TLogfuncoessat& registro);
+
     plat::db::Connection& conexao_;
 };

@@ -196,12 +196,17 @@ void TClassGerarXmlNfe::GerarArquivoNfeProc(plat::db::Connection& conexao, const
         plat::WriteFileBytes(arquivo, l.proc);
         return;
     }
-    std::string texto = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal +
-                        "\" versao=\"" + VersaoNfeProc(p.VersaoProcDistXML, l.assinada) + "\">\r\n" + l.assinada + "\r\n";
-    if (!plat::Trim(l.retorno).empty())
-        texto += ExtrairProtNFe(conexao, codEmpresa, arquivo, l.chave, l.retorno, p.PortalFiscal) + "\r\n";
-    texto += "</nfeProc>\r\n";
-    plat::WriteFileBytes(arquivo, texto);
+    // A processed document is the note with its authorisation (or denial) protocol; a note that was
+    // refused or never answered has none, and a file without one is no distribution document.
+    const std::string protocolo = plat::Trim(l.retorno).empty()
+                                      ? std::string()
+                                      : ExtrairProtNFe(conexao, codEmpresa, arquivo, l.chave, l.retorno, p.PortalFiscal);
+    if (protocolo.rfind("<protNFe", 0) != 0)
+        throw plat::Exception("A NF-e " + plat::Trim(numNF) + " não tem protocolo de autorização da SEFAZ: o arquivo "
+                              "de distribuição (nfeProc) não foi gerado.");
+    plat::WriteFileBytes(arquivo, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"" + p.PortalFiscal +
+                                      "\" versao=\"" + VersaoNfeProc(p.VersaoProcDistXML, l.assinada) + "\">\r\n" +
+                                      l.assinada + "\r\n" + protocolo + "\r\n</nfeProc>\r\n");
 }
 
 void TClassGerarXmlNfe::GerarArquivoNFeAssinada(plat::db::Connection& conexao, const std::string& codEmpresa,

@@ -477,9 +477,7 @@ void TDmFireBird::CarregaParcelasPedidoImportado(TEncerramento& Encerramento) {
 int TDmFireBird::RetornaTipoPagamentoForma(const std::string& CodForma) {
     std::unique_ptr<plat::db::Query> q;
     CriaQuery(q);
-    // The till's payment forms are keyed by CODFORMA; a database of the back-office form keys them by CODFORPGTO.
-    q->SetSQL(ExisteCampo("ForPgto", "CodForma") ? "Select TipoPagto From ForPgto Where CodForma = :PCodForma"
-                                                  : "Select TipoPagto From ForPgto Where CodForPgto = :PCodForma");
+    q->SetSQL("Select TipoPagto From ForPgto Where CodForma = :PCodForma");
     q->ParamByName("PCodForma").AsString(CodForma);
     q->Open();
     const int tipo = q->Eof() ? 0 : static_cast<int>(Numero(*q, "TIPOPAGTO"));

@@ -608,10 +608,26 @@ void TDmFireBird::GravaRegistroDavTxt(const std::string& Codigo, const std::stri
     SalvaEspelhoDavTxt(Codigo, md5);
 }
 
+namespace {
+
+// A registration number of the settings in a numeric field of the record: its digits only,
+// zero-filled to the field; one that does not fit refuses the file, naming the setting.
+std::string NumeroDoArquivoDav(const std::string& valor, int largura, const char* chave, const char* oQue) {
+    std::string digitos;
+    for (char c : valor)
+        if (c >= '0' && c <= '9') digitos += c;
+    if (static_cast<int>(digitos.size()) > largura)
+        throw plat::Exception(std::string(oQue) + " da software house (MirvanoECF.Ini, [DADOSAPLICATIVO] " +
+                              chave + " = \"" + plat::Trim(valor) + "\") tem mais de " + std::to_string(largura) +
+                              " dígitos: o arquivo do DAV não foi gerado.");
+    return std::string(static_cast<std::size_t>(largura) - digitos.size(), '0') + digitos;
+}
+
+} // namespace
+
 std::string TDmFireBird::LinhaR01DavAnexoVI(plat::TDateTime Agora) const {
     TFuncoesMirvano f;
     auto esquerda = [&](const std::string& texto, int n) { return f.AlinhaEsquerda(plat::Trim(texto), n, true); };
-    auto zeros = [&](const std::string& texto, int n) { return f.ZerosEsquerda(plat::Trim(texto), n); };
     const std::string data = plat::FormatDateTime("yyyymmdd", Agora);
     std::string nomeSoftwareHouse = esquerda(params_.RazaoSocialDesenvolvedora, 40);
     for (char& c : nomeSoftwareHouse)
@@ -623,11 +639,11 @@ std::string TDmFireBird::LinhaR01DavAnexoVI(plat::TDateTime Agora) const {
     r += std::string(20, ' ') + std::string(20, ' ');          // brand, model
     r += std::string(10, ' ');                                 // basic software version
     r += data;                                                 // its installation date
-    r += plat::FormatDateTime("hhnnss", plat::Date());         // and time (the date's time part)
+    r += plat::FormatDateTime("hhnnss", plat::DateOf(Agora));  // and time (the date's: 000000)
     r += "000";                                                // ECF order number
     r += std::string(14, '0') + std::string(14, ' ') + std::string(14, '0');  // user CNPJ, IE, IM
-    r += zeros(params_.CnpjDesenvolvedora, 14);
-    r += zeros(params_.IEDesenvolvedora, 14);
+    r += NumeroDoArquivoDav(params_.CnpjDesenvolvedora, 14, "CNPJ", "O CNPJ");
+    r += NumeroDoArquivoDav(params_.IEDesenvolvedora, 14, "IE", "A inscrição estadual");
     r += nomeSoftwareHouse;
     r += esquerda(params_.NomeComercial, 40);
     r += esquerda(params_.Versao, 10);
@@ -642,10 +658,12 @@ void TDmFireBird::GeraArquivoDavAnexoVI(plat::TDateTime, plat::TDateTime) {
         plat::IncludeTrailingPathDelimiter(PastaArquivosDav.empty() ? plat::ExeDir() : PastaArquivosDav) +
         "Arquivos Fiscais";
     const std::string arquivo = pasta + "/ArqDAVAnexoVI.txt";
+    // The line first: a setting that does not fit leaves the previous file as it was.
+    const std::string linha = LinhaR01DavAnexoVI(AgoraArquivoDav ? AgoraArquivoDav() : plat::Now());
     {
         std::ofstream saida(arquivo, std::ios::binary | std::ios::trunc);
         if (!saida) throw plat::Exception("I/O error 3: " + arquivo);
-        saida << LinhaR01DavAnexoVI(AgoraArquivoDav ? AgoraArquivoDav() : plat::Now()) << "\r\n";
+        saida << linha << "\r\n";
         if (!saida) throw plat::Exception("I/O error 101: " + arquivo);
     }
     TFuncoesMirvano().AssinaEAD(arquivo);

@@ -690,11 +690,22 @@ TEST_F(BematechAssinado, MfdByCooLandsAsArqMfdCoo) {
 }
 
 TEST_F(Bematech, SintegraRegistersComeFromTheLibrarysFile) {
+    Venda("01", 12.5);
     ASSERT_TRUE(ecf->reducaoZ());
     auto linhas = ecf->getRegistrosSintegra("03", "2024");
     ASSERT_NE(linhas, nullptr);
     ASSERT_GE(linhas->size(), 3u);
-    EXPECT_EQ((*linhas)[0], "10BE000123");
+    // The published layout: 126 characters a register, the coupon's item in its 60I, the 90 last.
+    std::string tipos;
+    for (const std::string& l : *linhas) {
+        EXPECT_EQ(l.size(), 126u) << l;
+        tipos += l.substr(0, l[0] == '6' ? 3 : 2) + " ";
+    }
+    EXPECT_EQ(tipos, "10 11 60M 60A 60D 60I 60R 90 ");
+    const std::string item = (*linhas)[5];
+    EXPECT_EQ(item.substr(3, 28), "20240315BE000123            ");
+    EXPECT_EQ(item.substr(42, 14), "1             ");
+    EXPECT_EQ(item.substr(56, 26), "00000000010000000000001250");
     Roteiro({{{"fn", "RelatorioSintegraMFD"}, {"call", 2}, {"result", 0}}});
     ecf->mostraMensagens = false;
     EXPECT_EQ(ecf->getRegistrosSintegra("03", "2024"), nullptr);

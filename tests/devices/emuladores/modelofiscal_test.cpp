@@ -100,6 +100,54 @@ TEST(ModeloFiscal, StateFileKeepsCountersAndFiscalMemory) {
     std::filesystem::remove(arquivo);
 }
 
+// The Sintegra file of a day with two coupons: every register 126 characters, the values in
+// their places, the 90 totals counting what the file holds; the day's items survive the state file.
+TEST(ModeloFiscal, SintegraFileFollowsThePublishedLayout) {
+    auto m = Novo();
+    m.cnpjUsuario = "12.345.678/0001-95";
+    m.ieUsuario = "110042490114";
+    m.serie = "EMU00000001";
+    ASSERT_EQ(m.AbreCupom(), Erro::Nenhum);
+    ASSERT_EQ(m.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), Erro::Nenhum);   // 21.00 at 18 %
+    ASSERT_EQ(m.VendeItem("REF-FEIJAO", "FEIJAO", "F", 1000, 700, 0), Erro::Nenhum);
+    ASSERT_EQ(m.Paga("01", 2800), Erro::Nenhum);
+    ASSERT_EQ(m.FechaCupom({}), Erro::Nenhum);
+    ASSERT_EQ(m.AbreCupom(), Erro::Nenhum);
+    ASSERT_EQ(m.VendeItem("000001", "ARROZ", "T01", 1000, 1050, 0), Erro::Nenhum);
+    ASSERT_EQ(m.Paga("01", 1050), Erro::Nenhum);
+    ASSERT_EQ(m.FechaCupom({}), Erro::Nenhum);
+    const std::string estado = (std::filesystem::temp_directory_path() / ("sintegra_" + std::to_string(::getpid()))).string();
+    m.Grava(estado);   // the day's items survive a restart of the program
+    emu::ModeloFiscal r;
+    ASSERT_TRUE(r.Carrega(estado));
+    std::filesystem::remove(estado);
+    ASSERT_EQ(r.ReducaoZ(), Erro::Nenhum);
+
+    const auto l = r.SintegraDoMes(3, 2024, {"LOJA MODELO", "SAO PAULO", "SP", "", "RUA A", "10", "", "CENTRO",
+                                             "01001-000", "ANA", "1133334444"});
+    std::vector<std::string> tipos;
+    for (const auto& linha : l) {
+        EXPECT_EQ(linha.size(), 126u) << linha;
+        tipos.push_back(linha.substr(0, linha[0] == '6' ? 3 : 2));
+    }
+    EXPECT_EQ(tipos, (std::vector<std::string>{"10", "11", "60M", "60A", "60A", "60D", "60D", "60I", "60I", "60I",
+                                               "60R", "60R", "90"}));
+    EXPECT_EQ(l[0].substr(2, 28), "12345678000195110042490114  ");
+    EXPECT_EQ(l[0].substr(107, 19), "2024030120240331331");
+    EXPECT_EQ(l[2].substr(3, 28), "20240315EMU00000001         ");
+    EXPECT_EQ(l[2].substr(31, 26), "0012D000101000103000001001");   // ECF 1, COO 101-103, CRZ 1, CRO 1
+    EXPECT_EQ(l[2].substr(57, 16), "0000000000003850");
+    EXPECT_EQ(l[3].substr(31, 16), "1800000000003150");
+    EXPECT_EQ(l[4].substr(31, 16), "F   000000000700");
+    // 60D of the rice: 3 kg, 31.50, base 31.50, 18 %, ICMS 5.67.
+    EXPECT_EQ(l[5].substr(31, 76), "000001        00000000030000000000000003150000000000000315018000000000000567");
+    // 60I of the first coupon's rice: 2 kg, 21.00, ICMS 3.78.
+    EXPECT_EQ(l[7].substr(31, 79), "2D000101001000001        000000000200000000000021000000000021001800000000000378");
+    EXPECT_EQ(l[11].substr(3, 20), "032024REF-FEIJAO    ");
+    EXPECT_EQ(l[12].substr(30, 20), "60000000109900000013");
+    EXPECT_EQ(l[12].back(), '1');
+}
+
 TEST(Emuladores, TheStateFileNamedByTheEnvironmentFollowsEveryCall) {
     const std::string arquivo =
         (std::filesystem::temp_directory_path() / ("mvemu-env-" + std::to_string(::getpid()) + ".json")).string();

@@ -318,16 +318,54 @@ TEST_F(GeradorNFCe, UnevenHeaderDiscountLandsOnTheLastItem) {
     EXPECT_EQ(Tag(Tag(xml, "ICMSTot"), "vDesc"), "10.00");
 }
 
+// The branch's ISS indicators and the service's list code, as a service line needs them.
+const char* const kConfiguracaoIss[] = {
+    "UPDATE FILIAIS SET INDEXIGIBILIDADEISS = '1', INDINCENTIVOFISCAL = '2'",
+    "INSERT INTO SERVICO_CODATIVIDADE (CODPROD, CODMUNICIPIO, CODATIVIDADE) VALUES ('S1', '3550308', 'A1')",
+    "INSERT INTO LISTASERVICOSNFSE (CODMUNICIPIO, CODATIVIDADE, CODIGOLISTASERVICO) VALUES ('3550308', 'A1', '0107')"};
+
 TEST_F(GeradorNFCe, ServiceItemWritesIssqnAndTheServiceTotals) {
     Produto("S1", "INSTALACAO", "S");
     Item(3, "S1", 1, 15, "000", "01");
     Exec("UPDATE NFSAIDI SET ALIQISS = 5 WHERE ID_ITEM = 3");
+    for (const char* sql : kConfiguracaoIss) Exec(sql);
     const std::string xml = Gerar();
+    EXPECT_EQ(Tag(Tag(Det(xml, 3), "ISSQN"), "cListServ"), "00107");
+    EXPECT_EQ(Tag(Tag(Det(xml, 3), "ISSQN"), "indISS"), "1");
     EXPECT_TRUE(Tem(Det(xml, 3), "ISSQN"));
     EXPECT_FALSE(Tem(Det(xml, 3), "ICMS"));
     EXPECT_EQ(Tag(Det(xml, 3), "NCM"), "00");
     EXPECT_EQ(Tag(Tag(xml, "ISSQNtot"), "vServ"), "15.00");
     EXPECT_EQ(Tag(Tag(xml, "ICMSTot"), "vProd"), "42.00");
+}
+
+// A service line on a branch without its ISS settings stops the build naming what is missing.
+TEST_F(GeradorNFCe, ServiceLineWithoutIssSettingsNamesTheMissingOne) {
+    Produto("S1", "INSTALACAO", "S");
+    Item(3, "S1", 1, 15, "000", "01");
+    const std::pair<int, const char*> casos[] = {
+        {0, "Falta o indicador de exigibilidade do ISS da filial 01 (FILIAIS.INDEXIGIBILIDADEISS) para o serviço S1 "
+            "da nota fiscal 00000123."},
+        {1, "Falta o código da lista de serviços (LISTASERVICOSNFSE.CODIGOLISTASERVICO da atividade do serviço no "
+            "município da filial, SERVICO_CODATIVIDADE) para o serviço S1 da nota fiscal 00000123."},
+        {2, "Falta o código da lista de serviços (LISTASERVICOSNFSE.CODIGOLISTASERVICO da atividade do serviço no "
+            "município da filial, SERVICO_CODATIVIDADE) para o serviço S1 da nota fiscal 00000123."},
+    };
+    for (const auto& [configurados, esperado] : casos) {
+        for (int i = 0; i < configurados; ++i) Exec(kConfiguracaoIss[i]);
+        std::string erro;
+        Gerar(&erro);
+        EXPECT_EQ(erro, esperado) << configurados;
+        EXPECT_FALSE(fs::exists(pasta / "XML_NFCE00000123_01.XML"));
+        Exec("UPDATE FILIAIS SET INDEXIGIBILIDADEISS = NULL, INDINCENTIVOFISCAL = NULL");
+        Exec("DELETE FROM SERVICO_CODATIVIDADE");
+        Exec("DELETE FROM LISTASERVICOSNFSE");
+    }
+    Exec("UPDATE FILIAIS SET INDEXIGIBILIDADEISS = '1'");
+    std::string erro;
+    Gerar(&erro);
+    EXPECT_EQ(erro, "Falta o indicador de incentivo fiscal da filial 01 (FILIAIS.INDINCENTIVOFISCAL) para o serviço S1 "
+                    "da nota fiscal 00000123.");
 }
 
 TEST_F(GeradorNFCe, Layout310Payments) {

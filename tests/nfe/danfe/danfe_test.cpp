@@ -250,6 +250,18 @@ TEST_F(DanfeEmail, ResendWithPdfMailsThePdfAndTheXmlAndDeletesThePdf) {
     EXPECT_TRUE(q.FieldByName("IMPDANFE").IsNull());
 }
 
+// A note without protocol (refused, never answered) has no distribution file to mail: nothing is
+// sent and the message says why.
+TEST_F(DanfeEmail, ANoteWithoutProtocolMailsNothingAndSaysWhy) {
+    Armazena();
+    Exec("UPDATE COMPLNFE SET PROTNFEASSINADAXML = NULL, RETORNOENVIOXML = NULL, PROTOCOLO = NULL");
+    EXPECT_FALSE(tela.ImprimirDanfe(true, false, false, 1));
+    EXPECT_EQ(tela.FMsgErroDanfe, "A NF-e 00001234 não tem protocolo de autorização da SEFAZ: o arquivo de "
+                                  "distribuição (nfeProc) não foi gerado.");
+    EXPECT_TRUE(smtp->Messages().empty());
+    EXPECT_FALSE(plat::FileExists((pasta / "NFE_00001234.xml").string()));
+}
+
 TEST_F(DanfeEmail, ResendWithoutPdfDrawsNothing) {
     Armazena();
     EXPECT_TRUE(tela.ImprimirDanfe(true, false, false, 1)) << tela.FMsgErroDanfe;

@@ -147,6 +147,40 @@ TEST_F(ArquivosNFe, DistributionFileFromTheStoredDocumentOrBuilt) {
     EXPECT_FALSE(cn->InTransaction());
 }
 
+// A refused or unanswered note has no protocol: no distribution file, and the message says why.
+TEST_F(ArquivosNFe, NoDistributionFileForANoteWithoutProtocol) {
+    const std::string chave = "35240112345678000195550010000012341123456780";
+    const std::string recusa =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>104</cStat><xMotivo>Lote processado</xMotivo>"
+        "<cUF>35</cUF><dhRecbto>2024-01-10T10:31:00-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb>"
+        "<verAplic>SP</verAplic><chNFe>" + chave + "</chNFe><dhRecbto>2024-01-10T10:31:05-03:00</dhRecbto>"
+        "<digVal>abc=</digVal><cStat>539</cStat><xMotivo>Rejeicao: Duplicidade de NF-e</xMotivo></infProt>"
+        "</protNFe></retEnviNFe>";
+    for (const std::string& retorno : {recusa, std::string()}) {
+        SCOPED_TRACE(retorno.empty() ? "sem resposta" : "rejeitada");
+        plat::db::Query q(*cn);
+        q.SetSQL("DELETE FROM COMPLNFE");
+        q.ExecSQL();
+        q.SetSQL("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, CHAVEACESSO, NFEASSINADAXML, RETORNOENVIOXML) VALUES "
+                 "('01', '00001234', '01', :CHAVE, :ASSINADA, :RETORNO)");
+        q.ParamByName("CHAVE").AsString(chave);
+        q.ParamByName("ASSINADA").AsBlob("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe Id=\"NFe" + chave +
+                                         "\"/></NFe>");
+        q.ParamByName("RETORNO").AsBlob(retorno);
+        q.ExecSQL();
+        std::string arquivo;
+        try {
+            G::GerarArquivoNfeProc(*cn, "01", arquivo, "1", "00001234");
+            ADD_FAILURE() << "written: " << plat::ReadFileBytes(arquivo);
+        } catch (const std::exception& e) {
+            EXPECT_EQ(std::string(e.what()), "A NF-e 00001234 não tem protocolo de autorização da SEFAZ: o arquivo de "
+                                             "distribuição (nfeProc) não foi gerado.");
+        }
+        EXPECT_EQ(Arquivos(), "");
+    }
+}
+
 TEST(SaidasNFe, EmailBody) {
     const auto l = G::MontaTextoEmail("MARIA", "LOJA MODELO", "https://portal", "K", "2", "00001234");
     ASSERT_EQ(l.size(), 13u);

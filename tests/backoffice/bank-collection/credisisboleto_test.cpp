@@ -1,0 +1,254 @@
+// The cooperative bank's slip service: each of its six operations against the collection
+// stand-in on loopback (the request as it goes out, the answer as it is read), the wire values of
+// the enumerations and the addresses the client binds to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "cobrancastandin.h"
+#include "backoffice/bank-collection/credisisboleto.h"
+#include "platform/soap/soapclient.h"
+#include "platform/text/text.h"
+
+namespace {
+
+const std::string kNs = "http://ws.credisis.standin/";
+
+class ServicoCredisis : public ::testing::Test {
+protected:
+    cobrancastandin::CobrancaStandIn standin;
+    const Chave chave{"credisis-token", "123456"};
+    std::unique_ptr<CredisisWebService> servico = GetCredisisWebService(true, standin.EnderecoWsdl());
+
+    // The one call made since the last look, checked for its action, header and operation.
+    std::string Corpo(const std::string& operacao) {
+        auto chamadas = standin.ChamadasCredisis();
+        EXPECT_EQ(chamadas.size(), vistas + 1);
+        if (chamadas.size() != vistas + 1) return {};
+        const auto& c = chamadas.back();
+        ++vistas;
+        EXPECT_EQ(c.acao, "\"" + kNs + "#" + operacao + "\"");
+        EXPECT_EQ(c.operacao, operacao);
+        EXPECT_EQ(c.token, "credisis-token");
+        EXPECT_EQ(c.convenio, "123456");
+        const size_t a = c.corpo.find("<SOAP-ENV:Body>"), b = c.corpo.find("</SOAP-ENV:Body>");
+        return a == std::string::npos || b == std::string::npos ? c.corpo : c.corpo.substr(a + 15, b - a - 15);
+    }
+    size_t vistas = 0;
+};
+
+TEST_F(ServicoCredisis, BuscarBoletoSendsTheSlipsKeyAndReadsTheWholeSlip) {
+    BoletoRequest pedido;
+    pedido.idWeb = "42";
+    pedido.layout = LayoutImpressao::_vias;
+    pedido.formato = FormatoImpressao::html;
+    BoletoResponse r = servico->buscarBoleto(chave, pedido);
+    EXPECT_EQ(Corpo("buscarBoleto"), "<NS1:buscarBoleto xmlns:NS1=\"" + kNs +
+                                         "\"><boleto><idWeb>42</idWeb><layout>3vias</layout><formato>html</formato>"
+                                         "</boleto></NS1:buscarBoleto>");
+    EXPECT_EQ(r.boleto, "<titulos><titulo><idWeb>42</idWeb></titulo></titulos>");
+    EXPECT_TRUE(r.erros.empty());
+    ASSERT_EQ(r.titulos.size(), 1u);
+    const TituloResponse& t = r.titulos[0];
+    EXPECT_EQ(t.idWeb, "42");
+    EXPECT_EQ(t.nossonumero, "NN42");
+    EXPECT_EQ(t.documento, "DOC42");
+    EXPECT_DOUBLE_EQ(t.valor, 100.5);
+    EXPECT_EQ(t.codigoEspecie, Especie::_2);
+    EXPECT_EQ(t.numeroSequencial, 1);
+    EXPECT_TRUE(t.aberto);
+    EXPECT_EQ(t.descricao, "3vias/html");
+    ASSERT_TRUE(t.pagador);
+    EXPECT_EQ(t.pagador->nome, "PAGADOR");
+    ASSERT_EQ(t.pagador->contatos.size(), 1u);
+    EXPECT_EQ(t.pagador->contatos[0].contato, "loja@exemplo.com");
+    EXPECT_EQ(t.pagador->contatos[0].tipoContato, 2);
+    EXPECT_FALSE(t.avalista);
+    ASSERT_TRUE(t.multa && t.multa->carencia);
+    EXPECT_DOUBLE_EQ(t.multa->valor, 2);
+    EXPECT_EQ(t.multa->tipo, Tipo::_4);
+    EXPECT_EQ(t.multa->carencia->tipo, tipo2::_8);
+    EXPECT_EQ(t.multa->carencia->dias, 5);
+    ASSERT_TRUE(t.desconto1);
+    EXPECT_DOUBLE_EQ(t.desconto1->valor, 1.5);
+    EXPECT_EQ(t.desconto1->data, plat::EncodeDate(2025, 3, 5));
+    EXPECT_EQ(t.desconto1->tipo, Tipo::_);
+    EXPECT_FALSE(t.desconto2);
+    ASSERT_EQ(t.operacoes.size(), 1u);
+    EXPECT_EQ(t.operacoes[0].operacao, TipoOperacao::INCLUSAO);
+    EXPECT_DOUBLE_EQ(t.operacoes[0].valor, 100.5);
+    EXPECT_EQ(t.operacoes[0].dataHora, "2025-03-01T10:00:00");
+}
+
+TEST_F(ServicoCredisis, BuscarBoletosSendsOneBuscarBoletosAroundOneBoleto) {
+    BoletosRequest pedido;
+    pedido.periodo = {plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6), TipoPeriodo::cancelamento2};
+    pedido.operacoes = {TipoOperacao::INCLUSAO, TipoOperacao::BAIXA_MANUAL};
+    standin.CredisisResposta("<titulos/>");
+    BoletoResponse r = servico->buscarBoletos(chave, pedido);
+    EXPECT_EQ(Corpo("buscarBoletos"),
+              "<buscarBoletos><boleto><periodo><inicio>2025-03-01</inicio><fim>2025-03-06</fim>"
+              "<tipo>cancelamento</tipo></periodo><operacoes>INCLUSAO</operacoes><operacoes>BAIXA_MANUAL</operacoes>"
+              "</boleto></buscarBoletos>");
+    EXPECT_EQ(r.boleto, "<titulos/>");
+}
+
+TEST_F(ServicoCredisis, AlterarBoletoSendsTheChangesAndReadsTheOperation) {
+    AlterarBoletoRequest pedido;
+    pedido.idWeb = "42";
+    pedido.valor = 80.25;
+    pedido.protesto = Carencia{tipo2::_9, 10};
+    pedido.dataVencimento = plat::EncodeDate(2025, 4, 10);
+    pedido.multa = Multa{1.5, Carencia{tipo2::_8, 3}, Tipo::_6};
+    pedido.desconto1 = Desconto{2, plat::EncodeDate(2025, 4, 1), Tipo::_4};
+    pedido.documento = "DOC42";
+    AlterarBoletoResponse r = servico->alterarBoleto(chave, pedido);
+    EXPECT_EQ(Corpo("alterarBoleto"),
+              "<NS1:alterarBoleto xmlns:NS1=\"" + kNs +
+                  "\"><boleto><idWeb>42</idWeb><valor>80.25</valor><protesto><tipo>2</tipo><dias>10</dias></protesto>"
+                  "<dataVencimento>2025-04-10</dataVencimento><multa><valor>1.5</valor><carencia><tipo>1</tipo>"
+                  "<dias>3</dias></carencia><tipo>3</tipo></multa><desconto1><valor>2</valor><data>2025-04-01</data>"
+                  "<tipo>2</tipo></desconto1><documento>DOC42</documento></boleto></NS1:alterarBoleto>");
+    EXPECT_EQ(r.idWeb, "42");
+    ASSERT_TRUE(r.operacao);
+    EXPECT_EQ(r.operacao->operacao, TipoOperacao::ALTERACAO);
+    EXPECT_DOUBLE_EQ(r.operacao->valor, 80.25);
+    EXPECT_EQ(r.operacao->sistema, "STANDIN");
+    EXPECT_TRUE(r.erros.empty());
+
+    standin.CredisisErro(plat::Cp1252ToUtf8("Título já baixado"));
+    r = servico->alterarBoleto(chave, pedido);
+    Corpo("alterarBoleto");
+    EXPECT_FALSE(r.operacao);
+    ASSERT_EQ(r.erros.size(), 1u);
+    EXPECT_EQ(r.erros[0].code, "E01");
+    EXPECT_EQ(r.erros[0].message, "Título já baixado");
+}
+
+TituloRequest Titulo(const std::string& nome, const std::string& documento, double valor) {
+    TituloRequest t;
+    t.pagador = Pessoa{};
+    t.pagador->nome = nome;
+    t.pagador->cpfCnpj = "12345678909";
+    t.pagador->endereco = Endereco{"RUA A", "CENTRO", "", "78000000", "CUIABA", "MT", "10"};
+    t.pagador->contatos = {{"6599999999", 1}, {"m@exemplo.com", 2}};
+    t.documento = documento;
+    t.dataEmissao = plat::EncodeDate(2025, 3, 1);
+    t.dataVencimento = plat::EncodeDate(2025, 3, 31);
+    t.valor = valor;
+    t.quantidadeParcelas = 1;
+    t.codigoEspecie = Especie::_32;
+    t.tipoEnvio_ = tipoEnvio::CARTORIO;
+    t.juros = Juros{0.33, std::nullopt, Tipo::_4};
+    return t;
+}
+
+const std::string kTituloMaria =
+    "<pagador><nome>MARIA</nome><cpfCnpj>12345678909</cpfCnpj><endereco><endereco>RUA A</endereco>"
+    "<bairro>CENTRO</bairro><cep>78000000</cep><cidade>CUIABA</cidade><uf>MT</uf><numero>10</numero></endereco>"
+    "<contatos><Contato><contato>6599999999</contato><tipoContato>1</tipoContato></Contato><Contato>"
+    "<contato>m@exemplo.com</contato><tipoContato>2</tipoContato></Contato></contatos></pagador>"
+    "<documento>NF1</documento><dataEmissao>2025-03-01</dataEmissao><dataVencimento>2025-03-31</dataVencimento>"
+    "<valor>150.75</valor><quantidadeParcelas>1</quantidadeParcelas><intervaloParcela>0</intervaloParcela>"
+    "<layout>default</layout><formato>pdf</formato><codigoEspecie>23</codigoEspecie><tipoEnvio>CARTORIO</tipoEnvio>"
+    "<juros><valor>0.33</valor><tipo>2</tipo></juros>";
+
+TEST_F(ServicoCredisis, GerarBoletoSendsTheTitleAndReadsTheSlipMade) {
+    BoletoResponse r = servico->gerarBoleto(chave, Titulo("MARIA", "NF1", 150.75));
+    EXPECT_EQ(Corpo("gerarBoleto"),
+              "<NS1:gerarBoleto xmlns:NS1=\"" + kNs + "\"><boleto>" + kTituloMaria + "</boleto></NS1:gerarBoleto>");
+    ASSERT_EQ(r.titulos.size(), 1u);
+    EXPECT_EQ(r.titulos[0].documento, "NF1");
+    EXPECT_DOUBLE_EQ(r.titulos[0].valor, 150.75);
+    EXPECT_EQ(r.titulos[0].codigoEspecie, Especie::_32);
+    EXPECT_EQ(r.titulos[0].descricao, "/MARIA");
+}
+
+TEST_F(ServicoCredisis, GerarBoletosWritesOneBoletoElementPerTitle) {
+    TitulosRequest pedido;
+    pedido.boleto = {Titulo("MARIA", "NF1", 150.75), Titulo("JOSE", "NF2", 20)};
+    BoletoResponse r = servico->gerarBoletos(chave, LayoutImpressao::carne, pedido);
+    const std::string corpo = Corpo("gerarBoletos");
+    EXPECT_EQ(corpo.rfind("<NS1:gerarBoletos xmlns:NS1=\"" + kNs + "\"><layout>carne</layout><boletos><boleto>" +
+                              kTituloMaria + "</boleto><boleto><pagador><nome>JOSE</nome>",
+                          0),
+              0u)
+        << corpo;
+    EXPECT_NE(corpo.find("<valor>20</valor>"), std::string::npos);
+    EXPECT_EQ(corpo.size() - corpo.rfind("</boleto></boletos></NS1:gerarBoletos>"), 38u) << corpo;
+    ASSERT_EQ(r.titulos.size(), 2u);
+    EXPECT_EQ(r.titulos[0].documento, "NF1");
+    EXPECT_EQ(r.titulos[1].documento, "NF2");
+    EXPECT_DOUBLE_EQ(r.titulos[1].valor, 20);
+    EXPECT_EQ(r.titulos[1].descricao, "carne/JOSE");
+}
+
+TEST_F(ServicoCredisis, BaixarBoletoSendsTheWriteOffAndReadsTheOperationOrTheRefusal) {
+    BaixarBoletoRequest pedido{"42", 99.9, TipoOperacao::BAIXA_MANUAL};
+    BaixarBoletoResponse r = servico->baixarBoleto(chave, pedido);
+    EXPECT_EQ(Corpo("baixarBoleto"), "<NS1:baixarBoleto xmlns:NS1=\"" + kNs +
+                                         "\"><boleto><idWeb>42</idWeb><valor>99.9</valor><operacao>BAIXA_MANUAL"
+                                         "</operacao></boleto></NS1:baixarBoleto>");
+    ASSERT_TRUE(r.operacao);
+    EXPECT_EQ(r.operacao->operacao, TipoOperacao::BAIXA_MANUAL);
+    EXPECT_DOUBLE_EQ(r.operacao->valor, 99.9);
+    EXPECT_EQ(r.operacao->observacao, "42");
+    EXPECT_TRUE(r.erros.empty());
+
+    standin.CredisisErro("Sem permissao");
+    r = servico->baixarBoleto(chave, pedido);
+    Corpo("baixarBoleto");
+    EXPECT_FALSE(r.operacao);
+    ASSERT_EQ(r.erros.size(), 1u);
+    EXPECT_EQ(r.erros[0].message, "Sem permissao");
+
+    // A header the service does not know is refused with its fault.
+    EXPECT_THROW(servico->baixarBoleto(Chave{"outro", "123456"}, pedido), plat::soap::ESOAPFault);
+}
+
+TEST(CredisisBoleto, EveryEnumerationMemberHasItsWireValue) {
+    const std::pair<std::string, std::string> casos[] = {
+        {ValorWire(Especie::_3), "03"},        {ValorWire(Especie::_5), "05"},
+        {ValorWire(Especie::_2), "12"},        {ValorWire(Especie::_7), "17"},
+        {ValorWire(Especie::_1), "21"},        {ValorWire(Especie::_32), "23"},
+        {ValorWire(Tipo::_), "1"},             {ValorWire(Tipo::_4), "2"},
+        {ValorWire(Tipo::_6), "3"},            {ValorWire(TipoOperacao::BAIXA_MANUAL), "BAIXA_MANUAL"},
+        {ValorWire(TipoOperacao::ALTERACAO), "ALTERACAO"},
+        {ValorWire(TipoPeriodo::emissao), "emissao"},
+        {ValorWire(TipoPeriodo::cancelamento2), "cancelamento"},
+        {ValorWire(TipoPeriodo::baixa_manual2), "baixa_manual"},
+        {ValorWire(TipoPeriodo::credito), "credito"},
+        {ValorWire(LayoutImpressao::default_), "default"},
+        {ValorWire(LayoutImpressao::_vias), "3vias"},
+        {ValorWire(FormatoImpressao::html), "html"},
+        {ValorWire(tipo2::_8), "1"},           {ValorWire(tipo2::_9), "2"},
+        {ValorWire(tipoEnvio::NENHUM), "NENHUM"}, {ValorWire(tipoEnvio::CARTORIO), "CARTORIO"},
+    };
+    for (const auto& [dado, esperado] : casos) EXPECT_EQ(dado, esperado);
+}
+
+TEST(CredisisBoleto, TheClientBindsToTheGivenOrTheDefaultAddress) {
+    auto dado = GetCredisisWebService(false, "https://cobranca.exemplo:8443/v2/ws");
+    EXPECT_FALSE(dado->Ligacao().wsdl);
+    EXPECT_EQ(dado->Ligacao().endereco, "https://cobranca.exemplo:8443/v2/ws");
+    EXPECT_EQ(dado->Ligacao().servico, "");
+
+    const std::filesystem::path pasta =
+        std::filesystem::temp_directory_path() / ("credisis-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "Cobranca.ini") << "[CREDISIS]\r\nHOST=ws.cooperativa.exemplo\r\n";
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    auto wsdl = GetCredisisWebService(true, "");
+    auto url = GetCredisisWebService(false, "");
+    ::unsetenv("MV_EXE_DIR");
+    std::filesystem::remove_all(pasta);
+    EXPECT_TRUE(wsdl->Ligacao().wsdl);
+    EXPECT_EQ(wsdl->Ligacao().endereco, "https://ws.cooperativa.exemplo/v2/ws?wsdl");
+    EXPECT_EQ(wsdl->Ligacao().servico, "WSDLCredisisBoleto");
+    EXPECT_EQ(wsdl->Ligacao().porta, "CredisisWebServicePort");
+    EXPECT_EQ(url->Ligacao().endereco, "https://ws.cooperativa.exemplo/v2/ws");
+}
+
+} // namespace
