@@ -22,6 +22,7 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
+#include "sync/travasincronizacao.h"
 #include "bindings/sync/importapedidojava.h"
 
 const char* const kNamespaceImportaPedidoJava = "http://facade.ws.mirvano.com.br/";
@@ -169,6 +170,7 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
         ConfiguraWebService();
         testeOk_ = TestaConexao();
         if (testeOk_ && !somenteTeste_) {
+            TTravaSincronizacao trava(*conexao_);
             const std::string erros = plat::BesideExe("ERROS_SINC_JAVA.LOG");
             if (plat::FileExists(erros)) plat::DeleteFile(erros);
             ProcessaSincronizacao();
