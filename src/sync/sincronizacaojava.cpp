@@ -22,6 +22,7 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
+#include "sync/estatisticasindices.h"
 #include "sync/travasincronizacao.h"
 #include "bindings/sync/importapedidojava.h"
 
@@ -173,7 +174,9 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
             TTravaSincronizacao trava(*conexao_);
             const std::string erros = plat::BesideExe("ERROS_SINC_JAVA.LOG");
             if (plat::FileExists(erros)) plat::DeleteFile(erros);
+            registrosGravados_ = 0;
             ProcessaSincronizacao();
+            if (registrosGravados_ >= kRegistrosParaEstatisticas) AtualizaEstatisticasDoCiclo();
         }
         AdicionaLinhaGrid(0, kLegendaSinc, "Fim da Sincronização.");
     } catch (const std::exception& e) {
@@ -200,6 +203,19 @@ void TSincronizacaoJava::ProcessaSincronizacao() {
     SincronizaClientesECF();
     if (SincronizaDocumentosFiscais())
         if (SincronizaReducoesZ()) GravaUltimaSincronizacao(plat::Now());
+}
+
+// The tables the downloads write in bulk; the lookups of the next cycle and of the till read them
+// by their indexes.
+void TSincronizacaoJava::AtualizaEstatisticasDoCiclo() {
+    static const std::vector<std::string> tabelas = {
+        "PRODUTO", "PRODUTODETALHE", "COMPPROD", "GRADE", "PRODGRADE", "CODIGOBENEFICIO", "CLIENTE", "COMPCLIE",
+        "CIDADES", "KITCAB", "KITITEM", "PROMOCAOPRODUTO", "RELACIONAREFANT", "LOGERROSINCJAVA"};
+    try {
+        AtualizaEstatisticasIndices(*conexao_, tabelas);
+    } catch (const std::exception& e) {
+        GravaLogTexto(std::string("Estatísticas dos índices não atualizadas: ") + e.what());
+    }
 }
 
 std::unique_ptr<TFilial> TSincronizacaoJava::RetornaFilial() {

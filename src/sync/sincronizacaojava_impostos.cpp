@@ -223,7 +223,10 @@ void TSincronizacaoJava::AtualizaEspelhoProdutos(const std::vector<std::string>&
                 const std::string espelho = GeraEspelhoProduto(p.Codprod, p.Descricao, p.Preco, p.Baseicmsreg00,
                                                                p.Aliqicmsreg00, p.Aliqicmspdv, p.Substrib,
                                                                p.Unidadesaida, cnpj);
-                if (detalhes.alterarEspelho(espelho, p.Codprod)) AtualizaProgresso("", 0);
+                if (detalhes.alterarEspelho(espelho, p.Codprod)) {
+                    AtualizaProgresso("", 0);
+                    ContaRegistroGravado();
+                }
                 PontoDeParada("espelho");
             });
         } else {

@@ -121,6 +121,13 @@ std::int64_t PicoDoCiclo(int produtos) {
                   std::to_string(produtos));
         EXPECT_EQ(ValorMemoria(*conexao, "SELECT COUNT(*) FROM CODIGOBENEFICIO WHERE CODIGOBENEFICIO = 'SP000001'"),
                   std::to_string(produtos));
+        // A cycle that wrote thousands of rows measures the indexes of the tables it wrote again: they
+        // were made on empty tables and would keep an empty table's selectivity.
+        const std::string estatisticas =
+            ValorMemoria(*conexao, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'PRODUTO' "
+                                   "AND COALESCE(RDB$STATISTICS, 0) = 0");
+        if (produtos >= TSincronizacaoJava::kRegistrosParaEstatisticas) EXPECT_EQ(estatisticas, "0");
+        else EXPECT_NE(estatisticas, "0");
         servico.Stop();
         TParametrosBO::ResetInstance();
         TSessao::ResetInstance();
