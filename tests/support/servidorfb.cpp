@@ -123,13 +123,19 @@ std::unique_ptr<ServidorFirebird> ServidorFirebird::Inicia(std::string& motivo) 
               << "DefaultDbCachePages = 256\nTempCacheLimit = 8M\n";
         }
         if (!fs::exists(seguranca)) {
+            // Made here without forced writes (a throw-away file: seconds less); its user through the
+            // server's configuration, in which it is its own security database.
+            plat::db::TConnectionParams criacao;
+            criacao.database = seguranca;
+            criacao.user = "SYSDBA";
+            criacao.charset = "NONE";
+            plat::db::Connection::CreateDatabase(criacao, 4096, false);
             plat::ProcessOptions o;
             o.env = ambiente;
             o.captureOutput = o.captureError = true;
             o.withStdin = true;
-            o.stdinText = "CREATE DATABASE '" + seguranca + "';\nCREATE USER " + s->usuario_ + " PASSWORD '" +
-                          s->senha_ + "';\nCOMMIT;\n";
-            auto isql = plat::StartProcess(kIsql, {"-q", "-user", "SYSDBA"}, o);
+            o.stdinText = "CREATE USER " + s->usuario_ + " PASSWORD '" + s->senha_ + "';\nCOMMIT;\n";
+            auto isql = plat::StartProcess(kIsql, {"-q", "-user", "SYSDBA", seguranca}, o);
             isql->WaitFor(-1);
             if (isql->ExitCode() != 0 || !fs::exists(seguranca)) {
                 motivo = "the server's security database could not be made: " + isql->Output() + isql->ErrorOutput();

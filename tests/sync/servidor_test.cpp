@@ -25,22 +25,6 @@ std::string ValorServidor(plat::db::Connection& c, const std::string& sql) {
     return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
 }
 
-// What the till has to send, from the demo's script (one statement per ";"-ended block).
-void AplicaDemoServidor(plat::db::Connection& c) {
-    std::ifstream f(MV_STANDIN_DEMO_SQL);
-    std::string linha, comando;
-    while (std::getline(f, linha)) {
-        if (linha.rfind("--", 0) == 0) continue;
-        comando += linha + "\n";
-        if (!linha.empty() && linha.back() == ';') {
-            comando.pop_back();
-            comando.pop_back();
-            c.ExecuteDirect(comando);
-            comando.clear();
-        }
-    }
-}
-
 class ServidorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -57,13 +41,12 @@ TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) 
     const std::string arquivo = servidor_->CopiaModelo("loja.fdb");
     {
         plat::db::Connection c(servidor_->Params(arquivo));
-        AplicaDemoServidor(c);
+        c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                        "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
         EXPECT_EQ(ValorServidor(c, "SELECT CURRENT_USER FROM RDB$DATABASE"), servidor_->Usuario());
         c.Close();
     }
-    standin::Options o;
-    o.dataDir = MV_STANDIN_DATA;
-    standin::StandIn web(o);
+    standin::StandIn web;
     web.Start();
     const char* const versao = "12/03/2026 10:00:00";
     for (int i = 1; i <= 60; ++i) {
@@ -100,8 +83,7 @@ TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) 
         EXPECT_EQ(saida.find("[ERRO]"), std::string::npos) << saida;
     }
     plat::db::Connection c(servidor_->Params(arquivo));
-    EXPECT_EQ(ValorServidor(c, "SELECT LIST(CONTEXTO || ': ' || ERROS, ' / ') FROM LOGERROSINCJAVA "
-                                  "WHERE CONTEXTO IN ('VENDEDOR', 'CONDICAOPAGAMENTO')"), "") << saidas;
+    EXPECT_EQ(ValorServidor(c, "SELECT LIST(CONTEXTO || ': ' || ERROS, ' / ') FROM LOGERROSINCJAVA"), "") << saidas;
     EXPECT_EQ(ValorServidor(c, "SELECT COUNT(*) FROM VENDEND WHERE COD_VENDEDOR_JAVA > 100"), "60");
     EXPECT_EQ(ValorServidor(c, "SELECT COUNT(DISTINCT COD_VENDEDOR_JAVA) FROM VENDEND WHERE COD_VENDEDOR_JAVA > 100"), "60");
     EXPECT_EQ(ValorServidor(c, "SELECT COUNT(*) FROM CONDPAG WHERE CAST(COD_CONDPAG_JAVA AS INTEGER) > 100"), "60");
