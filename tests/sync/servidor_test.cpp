@@ -25,6 +25,10 @@ std::string ValorServidor(plat::db::Connection& c, const std::string& sql) {
     return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
 }
 
+} // namespace
+
+// Outside the file's anonymous namespace: the test programs are compiled in batches, in which a
+// fixture of an anonymous type warns.
 class ServidorTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -34,8 +38,6 @@ protected:
     }
     std::unique_ptr<mvtest::ServidorFirebird> servidor_;
 };
-
-} // namespace
 
 TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) {
     const std::string arquivo = servidor_->CopiaModelo("loja.fdb");
