@@ -71,3 +71,10 @@ ALTER TABLE FILIAIS ADD IDFILIALJAVA VARCHAR(20);
 -- HTTP credentials of the integration service, per branch.
 ALTER TABLE PARAMECF ADD USUARIOPROXYWSJAVA VARCHAR(60);
 ALTER TABLE PARAMECF ADD SENHAPROXYWSJAVA VARCHAR(60);
+
+-- The lock of a synchronisation cycle: its one row is written, never committed, by the cycle that
+-- runs, so that another cycle on the same database waits for it.
+CREATE TABLE TRAVASINCJAVA (
+  ID      INTEGER NOT NULL PRIMARY KEY,
+  INICIO  TIMESTAMP
+);

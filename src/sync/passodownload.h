@@ -211,6 +211,7 @@ void Executa(TSincronizacaoJava& e, const TPassoDownload& p, const TAcesso<Pagin
                 try {
                     ultimo = a.id(r);
                     estado.ids[i] = a.grava(r, estado);
+                    e.ContaRegistroGravado();
                     falhou = false;
                     e.AtualizaProgresso("", 0);
                 } catch (const std::exception& x) {

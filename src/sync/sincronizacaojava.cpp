@@ -22,6 +22,8 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync/leiturapagina.h"
 #include "sync/logsincronizacaojava.h"
+#include "platform/db/statistics.h"
+#include "sync/travasincronizacao.h"
 #include "bindings/sync/importapedidojava.h"
 
 const char* const kNamespaceImportaPedidoJava = "http://facade.ws.mirvano.com.br/";
@@ -171,9 +173,12 @@ void TSincronizacaoJava::ExecutaSincronizacao() {
         ConfiguraWebService();
         testeOk_ = TestaConexao();
         if (testeOk_ && !somenteTeste_) {
+            TTravaSincronizacao trava(*conexao_);
             const std::string erros = plat::BesideExe("ERROS_SINC_JAVA.LOG");
             if (plat::FileExists(erros)) plat::DeleteFile(erros);
+            registrosGravados_ = 0;
             ProcessaSincronizacao();
+            if (registrosGravados_ >= kRegistrosParaEstatisticas) AtualizaEstatisticasDoCiclo();
         }
         AdicionaLinhaGrid(0, kLegendaSinc, "Fim da Sincronização.");
     } catch (const std::exception& e) {
@@ -200,6 +205,19 @@ void TSincronizacaoJava::ProcessaSincronizacao() {
     SincronizaClientesECF();
     if (SincronizaDocumentosFiscais())
         if (SincronizaReducoesZ()) GravaUltimaSincronizacao(plat::Now());
+}
+
+// The tables the downloads write in bulk; the lookups of the next cycle and of the till read them
+// by their indexes.
+void TSincronizacaoJava::AtualizaEstatisticasDoCiclo() {
+    static const std::vector<std::string> tabelas = {
+        "PRODUTO", "PRODUTODETALHE", "COMPPROD", "GRADE", "PRODGRADE", "CODIGOBENEFICIO", "CLIENTE", "COMPCLIE",
+        "CIDADES", "KITCAB", "KITITEM", "PROMOCAOPRODUTO", "RELACIONAREFANT", "LOGERROSINCJAVA"};
+    try {
+        plat::db::RefreshIndexStatistics(*conexao_, tabelas);
+    } catch (const std::exception& e) {
+        GravaLogTexto(std::string("Estatísticas dos índices não atualizadas: ") + e.what());
+    }
 }
 
 std::unique_ptr<TFilial> TSincronizacaoJava::RetornaFilial() {

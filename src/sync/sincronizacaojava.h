@@ -165,11 +165,18 @@ public:
     bool TestarConexaoServico(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
                               const TDadosSincronizacao& dados);
     bool Sincronizando() const { return sincronizando_; }
+    // Rows a cycle stored (records of the pages, product mirrors): past a few thousand the index
+    // statistics of the tables it writes are measured again at its end.
+    void ContaRegistroGravado(std::int64_t n = 1) { registrosGravados_ += n; }
+    std::int64_t RegistrosGravados() const { return registrosGravados_; }
+    static constexpr std::int64_t kRegistrosParaEstatisticas = 2000;
     bool Reprocessando = false;
     TProgressoReprocessamento ProgressoReprocessamento;
 
     // The run's parts, for the steps of the cycle.
     void ExecutaSincronizacao();
+    // SET STATISTICS INDEX on the tables a cycle writes in bulk (after one that stored many rows).
+    void AtualizaEstatisticasDoCiclo();
     void ProcessaSincronizacao();
     void SincronizaCadastros();
     // Customers registered at the till; a code list (codes joined by ", ") uploads exactly those.
@@ -419,6 +426,7 @@ private:
     std::string senhaHttp_;
     std::unique_ptr<plat::db::Query> consultas_[3];
     bool sincronizando_ = false;
+    std::int64_t registrosGravados_ = 0;
     bool somenteTeste_ = false;
     bool testeOk_ = false;
     std::unique_ptr<plat::soap::SoapClient> soap_;

@@ -179,79 +179,64 @@ void TSincronizacaoJava::ProcessaImpostos(const std::vector<std::unique_ptr<TImp
         const std::string cst = sincconv::Direita(r->cst, 2);
         auto config = TCodigoBeneficioController::buscarConfiguracao(uf, cst);
         if (!config) continue;
-        auto lista = produtos.listarPorIdImposto(std::to_string(sincconv::Id32(r->idImpostoProduto)));
-        if (!lista || lista->Count() == 0) continue;
-        for (int k = 0; k < lista->Count(); ++k) beneficios.excluir(uf, lista->Items(k)->Codprod, cst);
-        TColCodigobeneficio novos;
-        for (int k = 0; k < lista->Count(); ++k) {
-            auto b = std::make_unique<TCodigobeneficio>();
-            b->Uf = uf;
-            b->Codprod = lista->Items(k)->Codprod;
-            b->Codigotributario = cst;
-            b->Tipocodtributario = 0;
-            b->Codigobeneficio = r->codigoBeneficio;
-            novos.Add(std::move(b));
-        }
-        try {
-            beneficios.excluirLista(novos);
-            beneficios.inserirLista(novos);
-        } catch (const std::exception& e) {
-            throw plat::Exception(std::string("Falha ao gravar o cadastro de código de benefício. Motivo: ") + "\r" +
-                                  e.what());
-        }
+        // One product at a time: a tax record may cover the whole catalogue.
+        TCodigobeneficio b;
+        b.Uf = uf;
+        b.Codigotributario = cst;
+        b.Tipocodtributario = 0;
+        b.Codigobeneficio = r->codigoBeneficio;
+        produtos.percorrerPorIdImposto(std::to_string(sincconv::Id32(r->idImpostoProduto)),
+                                       [&](const TProdutoImposto& p) {
+                                           b.Codprod = p.Codprod;
+                                           try {
+                                               beneficios.excluir(uf, p.Codprod, cst);
+                                               beneficios.inserir(b);
+                                           } catch (const std::exception& e) {
+                                               throw plat::Exception(
+                                                   std::string("Falha ao gravar o cadastro de código de benefício. "
+                                                               "Motivo: ") +
+                                                   "\r" + e.what());
+                                           }
+                                       });
     }
     AtualizaEspelhoProdutos(ids);
     AdicionaLinhaGrid(0, legenda, "Fim do processamento dos produtos");
 }
 
-// All the mirrors or none: the rewrite runs under a savepoint of the caller's transaction, so a
-// failure (or a crash) never leaves some products with a mirror of their old values.
+// Runs inside the caller's transaction: a failure goes on to it, which rolls the whole page back
+// unconfirmed, so the service sends the records again and no product keeps a mirror of its old
+// values. The products are read and written one at a time, so memory does not follow the catalogue.
 void TSincronizacaoJava::AtualizaEspelhoProdutos(const std::vector<std::string>& ids) {
     const std::string legenda = "Atualiza Espelho Produto";
     AdicionaLinhaGrid(0, legenda, "Inicio da atualização do espelho dos produtos.");
     const bool propria = !conexao_->InTransaction();
     IniciaTransacao();
-    plat::db::Query sp(*conexao_);
-    bool marcado = false;
     try {
-        sp.SetSQL("SAVEPOINT ESPELHOPRODUTOS");
-        sp.ExecSQL();
-        marcado = true;
         std::string lista;
         for (const auto& id : ids) lista += (lista.empty() ? "" : ",") + id;
         TProdutoDaoImpl produtos(*conexao_);
         TProdutodetalheDao detalhes(*conexao_);
-        auto col = lista.empty() ? nullptr : produtos.listarPorIdImposto(lista);
-        AtualizaProgresso(legenda, col ? col->Count() : 0);
-        for (int k = 0; col && k < col->Count(); ++k) {
-            const TProduto& p = *col->Items(k);
-            const std::string espelho =
-                GeraEspelhoProduto(p.Codprod, p.Descricao, p.Preco, p.Baseicmsreg00, p.Aliqicmsreg00, p.Aliqicmspdv,
-                                   p.Substrib, p.Unidadesaida, filial_ ? filial_->Cnpj : std::string());
-            if (detalhes.alterarEspelho(espelho, p.Codprod)) AtualizaProgresso("", 0);
-            PontoDeParada("espelho");
+        const std::string cnpj = filial_ ? filial_->Cnpj : std::string();
+        if (!lista.empty()) {
+            AtualizaProgresso(legenda, produtos.contarPorIdImposto(lista));
+            produtos.percorrerPorIdImposto(lista, [&](const TProdutoImposto& p) {
+                const std::string espelho = GeraEspelhoProduto(p.Codprod, p.Descricao, p.Preco, p.Baseicmsreg00,
+                                                               p.Aliqicmsreg00, p.Aliqicmspdv, p.Substrib,
+                                                               p.Unidadesaida, cnpj);
+                if (detalhes.alterarEspelho(espelho, p.Codprod)) {
+                    AtualizaProgresso("", 0);
+                    ContaRegistroGravado();
+                }
+                PontoDeParada("espelho");
+            });
+        } else {
+            AtualizaProgresso(legenda, 0);
         }
-        sp.SetSQL("RELEASE SAVEPOINT ESPELHOPRODUTOS");
-        sp.ExecSQL();
         if (propria) ConfirmaTransacao();
         AdicionaLinhaGrid(0, legenda, "Fim da atualização do espelho dos produtos.");
     } catch (const std::exception& e) {
-        // Inside the caller's transaction only the mirrors are undone; when even that fails the
-        // caller's whole transaction must go, so the failure goes on to it.
-        bool desfeito = propria;
-        if (propria) {
-            CancelaTransacao();
-        } else if (marcado) {
-            try {
-                sp.SetSQL("ROLLBACK TO SAVEPOINT ESPELHOPRODUTOS");
-                sp.ExecSQL();
-                sp.SetSQL("RELEASE SAVEPOINT ESPELHOPRODUTOS");
-                sp.ExecSQL();
-                desfeito = true;
-            } catch (const std::exception&) {
-            }
-        }
-        if (!desfeito) throw;
+        if (propria) CancelaTransacao();
         AdicionaLinhaGrid(3, legenda, std::string("Erro durante a atualização do espelho nos Produtos - ") + e.what());
+        throw;
     }
 }

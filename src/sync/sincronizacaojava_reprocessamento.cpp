@@ -15,6 +15,7 @@
 #include "sync/passodownload.h"
 #include "sync/registrosjava.h"
 #include "sync/sincronizacaojava.h"
+#include "sync/travasincronizacao.h"
 #include "bindings/sync/importapedidojava.h"
 
 namespace {
@@ -162,6 +163,7 @@ void TSincronizacaoJava::ReprocessaErros(const TColLogerrosincjava& erros, const
         CarregaCredenciaisProxy();
         ConfiguraWebService();
         if (TestaConexao()) {
+            TTravaSincronizacao trava(*conexao_);
             const std::string arquivo = plat::BesideExe("ERROS_SINC_JAVA.LOG");
             if (plat::FileExists(arquivo)) plat::DeleteFile(arquivo);
             bool primeiro = true;

@@ -355,6 +355,40 @@ TEST_F(CadastrosTest, TaxRecordsReachTheirProductsBeforeTheyAreConfirmed) {
     EXPECT_EQ(Valor("SELECT ALIQICMSREG00 FROM PRODUTO WHERE CODPROD = '000009'"), "12");
 }
 
+// A mirror that cannot be written fails the tax page as a failure while applying the taxes does:
+// nothing of the page stays, the service is not told, and the next cycle gets the record again.
+TEST_F(CadastrosTest, FailedMirrorWriteRollsTheTaxPageBackUnconfirmed) {
+    Modelo().Adiciona("sincronizaDadosImpostoProdutoJava", *reg::Imposto(5, kVersao));
+    for (const char* cod : {"000008", "000009"}) {
+        conexao_->ExecuteDirect(std::string("INSERT INTO PRODUTO (CODPROD, DESCRICAO, IDPRODUTOJAVA, UNIDADESAIDA, "
+                                            "IDIMPOSTOPRODUTOJAVA) VALUES ('") + cod + "', 'V', 1, 'UN', 5)");
+        conexao_->ExecuteDirect(std::string("INSERT INTO PRODUTODETALHE (CODPROD, ESPELHOMERCSERV) VALUES ('") + cod +
+                                "', 'velho')");
+    }
+    conexao_->ExecuteDirect("CREATE EXCEPTION MV_SEM_ESPELHO 'espelho recusado'");
+    conexao_->ExecuteDirect("CREATE TRIGGER MV_RECUSA_ESPELHO FOR PRODUTODETALHE BEFORE UPDATE AS BEGIN "
+                            "IF (NEW.CODPROD = '000009' AND NEW.ESPELHOMERCSERV <> 'velho') THEN "
+                            "EXCEPTION MV_SEM_ESPELHO; END");
+    Sincroniza();
+    EXPECT_EQ(Marca("IMPOSTOPRODUTO"), "<nenhuma>");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM IMPOSTOPRODUTOJAVA"), "0");
+    EXPECT_EQ(Valor("SELECT COUNT(*) FROM PRODUTO WHERE ALIQICMSREG00 = 12"), "0");
+    EXPECT_EQ(Valor("SELECT LIST(DISTINCT ESPELHOMERCSERV) FROM PRODUTODETALHE"), "velho");
+    bool mostrado = false;
+    for (const auto& l : janela_.linhas)
+        if (l.rfind("3|Imposto Produto|Erro durante sincronização Imposto de Produto do Mirvano Web - ", 0) == 0 &&
+            l.find("espelho recusado") != std::string::npos)
+            mostrado = true;
+    EXPECT_TRUE(mostrado);
+    EXPECT_NE(Valor("SELECT LIST(ERROS) FROM LOGPROCESSOSINCJAVA WHERE CONTEXTO = 'IMPOSTOPRODUTO'").find("espelho recusado"),
+              std::string::npos);
+
+    conexao_->ExecuteDirect("DROP TRIGGER MV_RECUSA_ESPELHO");
+    Sincroniza();
+    EXPECT_EQ(Marca("IMPOSTOPRODUTO"), "<ids>\r<id>5</id>\r</ids>");
+    EXPECT_EQ(Valor("SELECT LIST(DISTINCT CHAR_LENGTH(ESPELHOMERCSERV)) FROM PRODUTODETALHE"), "32");
+}
+
 TEST_F(CadastrosTest, DavEntriesAskedByIdKeepTheDavsOtherRegisters) {
     for (int i = 0; i < 3; ++i)
         Modelo().Adiciona("buscaLogDav", *reg::LogDav(40 + i, "4", "P" + std::to_string(i), "I", i + 1, kVersao));

@@ -17,6 +17,7 @@
 #include "devices/fingerprint/mirfp.h"
 #include "devices/fingerprint/senhabiometrica.h"
 #include "platform/db/db.h"
+#include "platform/db/toollogin.h"
 #include "platform/messages/messages.h"
 #include "platform/os/vendorlib.h"
 #include "platform/text/text.h"
@@ -59,16 +60,14 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--cliente")) cliente = argv[++i];
     }
     if (banco.empty()) {
-        std::cerr << "uso: mvbiometria --database <arquivo.fdb> [--cliente <codigo>]\n";
+        std::cerr << "uso: mvbiometria --database <arquivo.fdb> [--cliente <codigo>] " << plat::db::kToolLoginUsage << "\n";
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     plat::ScopedRecordingMessages mensagens;
     try {
-        plat::db::TConnectionParams p;
-        p.database = banco;
-        p.user = "SYSDBA";
+        plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
         p.charset = "WIN1252";
         plat::db::Connection conexao(p);
         TConexao::get().setConexao(&conexao);

@@ -17,6 +17,7 @@
 #include "iniciomirvanocore.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
+#include "platform/db/toollogin.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/edits.h"
@@ -158,16 +159,14 @@ int main(int argc, char** argv) {
     for (int i = 1; i + 1 < argc; ++i)
         if (std::string(argv[i]) == "--database") banco = argv[i + 1];
     if (banco.empty()) {
-        std::cerr << "uso: mvcorecheck --database <arquivo.fdb>\n";
+        std::cerr << "uso: mvcorecheck --database <arquivo.fdb> " << plat::db::kToolLoginUsage << "\n";
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     plat::ScopedRecordingMessages mensagens;
     try {
-        plat::db::TConnectionParams params;
-        params.database = banco;
-        params.user = "SYSDBA";
+        plat::db::TConnectionParams params = plat::db::ToolConnectionParams(banco, argc, argv);
         plat::db::Connection conexao(params);
         TConexao::get().setConexao(&conexao);
 

@@ -24,6 +24,7 @@
 #include "nfe/sending/envionfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
+#include "platform/db/toollogin.h"
 #include "platform/messages/messages.h"
 #include "platform/os/connectivity.h"
 #include "platform/os/files.h"
@@ -112,7 +113,7 @@ int Demo(int argc, char** argv) {
         else if (o == "--pasta") pasta = argv[i + 1];
     }
     if (banco.empty() || pasta.empty()) {
-        std::cerr << "uso: mvdanfedemo --database FILE --pasta DIR\n";
+        std::cerr << "uso: mvdanfedemo --database FILE --pasta DIR " << plat::db::kToolLoginUsage << "\n";
         return 2;
     }
     pasta = fs::absolute(pasta).string();
@@ -132,8 +133,7 @@ int Demo(int argc, char** argv) {
     plat::RecordingMessageService* caixas = servico.get();
     plat::MessageService::Install(std::move(servico));
 
-    plat::db::TConnectionParams p;
-    p.database = banco;
+    plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
     cn.ExecuteDirect("UPDATE PARANFE SET DIRETORIOXML = '" + notas + "', VERSAOENVILOTEXML = '4.00', "

@@ -13,6 +13,7 @@
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
 #include "platform/text/text.h"
+#include "platform/db/toollogin.h"
 #include "script.h"
 
 namespace fs = std::filesystem;
@@ -24,6 +25,7 @@ namespace {
 int Usage() {
     std::cerr << "usage:\n"
                  "  mvdb create <file.fdb> [--legacy] [--schema-dir DIR] [--replace] [--no-forced-writes]\n"
+                 "    (--replace: a local file only; a server's database is dropped on its server)\n"
                  "  mvdb info <database>\n"
                  "  mvdb exec <database> <file.sql>\n"
                  "  mvdb statistics <database> [TABLE...]\n"
@@ -33,11 +35,7 @@ int Usage() {
 }
 
 TConnectionParams ParamsFor(const std::string& database, const std::string& user) {
-    TConnectionParams p;
-    p.database = database;
-    p.user = user;
-    if (const char* pw = std::getenv("MV_DB_PASSWORD")) p.password = pw;
-    return p;
+    return plat::db::ToolConnectionParams(database, user);
 }
 
 std::string ReadAll(const fs::path& file) {
@@ -91,6 +89,12 @@ int Create(const std::vector<std::string>& args, const std::string& user) {
     }
     if (file.empty()) return Usage();
     bool local = file.find(':') == std::string::npos || file.find(':') < 2 || file[0] == '/';
+    if (!local && replace) {
+        // A server's files are the server's: this tool neither sees nor deletes them.
+        std::cerr << "mvdb: --replace works on local files only; drop " << file
+                  << " on its server first (or give a new path)\n";
+        return 2;
+    }
     if (local && fs::exists(file)) {
         if (!replace) {
             std::cerr << "mvdb: " << file << " exists (use --replace)\n";

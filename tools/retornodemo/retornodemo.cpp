@@ -16,6 +16,7 @@
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "platform/db/db.h"
+#include "platform/db/toollogin.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 
@@ -47,14 +48,12 @@ int main(int argc, char** argv) {
         if (std::string(argv[i]) == "--pasta") pasta = argv[i + 1];
     }
     if (banco.empty() || pasta.empty()) {
-        std::fprintf(stderr, "uso: mvretornodemo --database ARQUIVO --pasta PASTA\n");
+        std::fprintf(stderr, "uso: mvretornodemo --database ARQUIVO --pasta PASTA %s\n", plat::db::kToolLoginUsage);
         return 2;
     }
     plat::ScopedRecordingMessages msgs;
     try {
-        plat::db::TConnectionParams p;
-        p.database = banco;
-        plat::db::Connection con(p);
+        plat::db::Connection con(plat::db::ToolConnectionParams(banco, argc, argv));
         TConexao::get().setConexao(&con);
         CodEmpresaLogada = "01";
         NomeUsuarioLogado = "DEMO";

@@ -27,6 +27,7 @@
 #include "nfe/sending/disponibilizanfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
+#include "platform/db/toollogin.h"
 #include "platform/format/format.h"
 #include "platform/os/connectivity.h"
 #include "platform/os/paths.h"
@@ -111,7 +112,7 @@ int Demo(int argc, char** argv) {
         else if (o == "--pasta") pasta = argv[i + 1];
     }
     if (banco.empty() || pasta.empty()) {
-        std::cerr << "uso: mvnfcedemo --database FILE --pasta DIR\n";
+        std::cerr << "uso: mvnfcedemo --database FILE --pasta DIR " << plat::db::kToolLoginUsage << "\n";
         return 2;
     }
     pasta = fs::absolute(pasta).string();
@@ -124,8 +125,7 @@ int Demo(int argc, char** argv) {
     sefazstandin::Servidor sefaz(certs);
     plat::ConnectivityProbe::Install(std::make_unique<plat::SystemConnectivityProbe>("127.0.0.1", sefaz.Porta(), 2000));
 
-    plat::db::TConnectionParams p;
-    p.database = banco;
+    plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
     const std::string hoje = plat::FormatDateTime("yyyy-mm-dd", plat::Date());

@@ -24,6 +24,7 @@
 #include "nfe/sending/disponibilizanfe.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
+#include "platform/db/toollogin.h"
 #include "platform/os/connectivity.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
@@ -156,7 +157,7 @@ int Demo(int argc, char** argv) {
         else if (o == "--pasta") pasta = argv[i + 1];
     }
     if (banco.empty() || pasta.empty()) {
-        std::cerr << "uso: mvnfedemo --database FILE --pasta DIR\n";
+        std::cerr << "uso: mvnfedemo --database FILE --pasta DIR " << plat::db::kToolLoginUsage << "\n";
         return 2;
     }
     pasta = fs::absolute(pasta).string();
@@ -170,8 +171,7 @@ int Demo(int argc, char** argv) {
     // The only route out the demo needs is the authority's host.
     plat::ConnectivityProbe::Install(std::make_unique<plat::SystemConnectivityProbe>("127.0.0.1", sefaz.Porta(), 2000));
 
-    plat::db::TConnectionParams p;
-    p.database = banco;
+    plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
     cn.ExecuteDirect("UPDATE PARANFE SET DIRETORIOXML = '" + notas + "', VERSAOENVILOTEXML = '4.00', "

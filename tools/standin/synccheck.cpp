@@ -7,6 +7,7 @@
 #include <iostream>
 #include <string>
 
+#include "platform/db/toollogin.h"
 #include "sync/sincronizacaojava.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,6 @@ int main(int argc, char** argv) {
         std::cerr << "uso: mvsynccheck --database PATH --empresa CODE --wsdl URL [--namespace NS] [--user U] [--ciclo]\n";
         return 2;
     }
-    if (const char* pw = std::getenv("MV_DB_PASSWORD")) o.senha = pw;
+    o.senha = plat::db::ToolConnectionParams(o.banco, o.usuario).password;
     return ciclo ? ExecutaCicloSincronizador(o, std::cout) : ExecutaTesteConexaoSincronizador(o, std::cout);
 }

@@ -41,8 +41,17 @@ int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables
             if (Simples(indice)) indices.push_back(indice);
         }
     }
-    for (const std::string& i : indices) c.ExecuteDirect("SET STATISTICS INDEX " + i);
-    return static_cast<int>(indices.size());
+    int medidos = 0;
+    for (const std::string& i : indices) {
+        // On a server only an index's owner (or an administrator) may measure it; the figures only
+        // help the optimizer, so an index this user may not measure is left as it is.
+        try {
+            c.ExecuteDirect("SET STATISTICS INDEX " + i);
+            ++medidos;
+        } catch (const DbError&) {
+        }
+    }
+    return medidos;
 }
 
 } // namespace plat::db

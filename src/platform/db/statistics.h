@@ -11,7 +11,8 @@ class Connection;
 
 // Measures every active index of the given tables again (every user table when none is given;
 // names as the catalogue holds them, in any case) with SET STATISTICS INDEX, in the connection's
-// active transaction if there is one. Answers how many indexes were measured. Call it after
+// active transaction if there is one. An index the user may not measure (on a server, one it does
+// not own) is skipped. Answers how many indexes were measured. Call it after
 // writes in bulk (a synchronisation that wrote many rows, an import) and as scheduled maintenance.
 int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables = {});
 

@@ -910,32 +910,76 @@ bool ListaDeInteiros(const std::string& ids) {
 } // namespace
 
 std::unique_ptr<TColProduto> TProdutoDaoImpl::listarPorIdImposto(const std::string& ids) {
+    auto lista = std::make_unique<TColProduto>();
+    percorrerPorIdImposto(ids, [&](const TProdutoImposto& r) {
+        auto p = std::make_unique<TProduto>();
+        p->Codprod = r.Codprod;
+        p->Descricao = r.Descricao;
+        p->Unidadesaida = r.Unidadesaida;
+        p->Substrib = r.Substrib;
+        p->Aliqicmspdv = r.Aliqicmspdv;
+        p->Aliqicmsreg00 = r.Aliqicmsreg00;
+        p->Baseicmsreg00 = r.Baseicmsreg00;
+        p->Preco = r.Preco;
+        lista->Add(std::move(p));
+    });
+    if (lista->Count() == 0) return nullptr;
+    return lista;
+}
+
+int TProdutoDaoImpl::contarPorIdImposto(const std::string& ids) {
     const char* const mensagem = "Ocorreu um erro ao tentar os produtos vinculados ao impostos. Motivo: ";
-    // The list goes into the statement as text: only integers may.
     if (!ListaDeInteiros(ids))
         throw plat::Exception(std::string(mensagem) + "a lista de ids de imposto \"" + ids + "\" não é válida.");
     try {
         plat::db::Query query(conexao_);
+        query.SetSQL("SELECT COUNT(*) FROM PRODUTO WHERE PRODUTO.IDIMPOSTOPRODUTOJAVA IN( " + ids + ")");
+        query.Open();
+        return query.Fields(0).AsInteger();
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string(mensagem) + e.what());
+    }
+}
+
+int TProdutoDaoImpl::percorrerPorIdImposto(const std::string& ids,
+                                           const std::function<void(const TProdutoImposto&)>& cada) {
+    const char* const mensagem = "Ocorreu um erro ao tentar os produtos vinculados ao impostos. Motivo: ";
+    // The list goes into the statement as text: only integers may.
+    if (!ListaDeInteiros(ids))
+        throw plat::Exception(std::string(mensagem) + "a lista de ids de imposto \"" + ids + "\" não é válida.");
+    int n = 0;
+    plat::db::Query query(conexao_);
+    TProdutoImposto r;
+    try {
         query.SetSQL("SELECT PRODUTO.CODPROD, PRODUTO.DESCRICAO, PRODUTO.UNIDADESAIDA, PRODUTO.SUBSTRIB, "
                      "PRODUTO.ALIQICMSPDV, PRODUTO.ALIQICMSREG00, PRODUTO.BASEICMSREG00, PRODUTO.PRECO FROM PRODUTO "
                      "WHERE PRODUTO.IDIMPOSTOPRODUTOJAVA IN( " + ids + ") ORDER BY CODPROD ASC ");
         query.Open();
-        if (query.Eof()) return nullptr;
-        auto lista = std::make_unique<TColProduto>();
-        for (; !query.Eof(); query.Next()) {
-            auto p = std::make_unique<TProduto>();
-            p->Codprod = query.FieldByName("CODPROD").AsString();
-            p->Descricao = query.FieldByName("DESCRICAO").AsString();
-            p->Unidadesaida = query.FieldByName("UNIDADESAIDA").AsString();
-            p->Substrib = query.FieldByName("SUBSTRIB").AsString();
-            p->Aliqicmspdv = query.FieldByName("ALIQICMSPDV").AsFloat();
-            p->Aliqicmsreg00 = query.FieldByName("ALIQICMSREG00").AsFloat();
-            p->Baseicmsreg00 = query.FieldByName("BASEICMSREG00").AsFloat();
-            p->Preco = query.FieldByName("PRECO").AsFloat();
-            lista->Add(std::move(p));
-        }
-        return lista;
     } catch (const std::exception& e) {
         throw plat::Exception(std::string(mensagem) + e.what());
     }
+    for (;;) {
+        try {
+            if (query.Eof()) break;
+            r.Codprod = query.FieldByName("CODPROD").AsString();
+            r.Descricao = query.FieldByName("DESCRICAO").AsString();
+            r.Unidadesaida = query.FieldByName("UNIDADESAIDA").AsString();
+            r.Substrib = query.FieldByName("SUBSTRIB").AsString();
+            r.Aliqicmspdv = query.FieldByName("ALIQICMSPDV").AsFloat();
+            r.Aliqicmsreg00 = query.FieldByName("ALIQICMSREG00").AsFloat();
+            r.Baseicmsreg00 = query.FieldByName("BASEICMSREG00").AsFloat();
+            r.Preco = query.FieldByName("PRECO").AsFloat();
+        } catch (const std::exception& e) {
+            throw plat::Exception(std::string(mensagem) + e.what());
+        }
+        // The caller's own failures reach it as they are.
+        cada(r);
+        ++n;
+        try {
+            query.Next();
+        } catch (const std::exception& e) {
+            throw plat::Exception(std::string(mensagem) + e.what());
+        }
+    }
+    return n;
 }

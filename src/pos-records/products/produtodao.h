@@ -3,6 +3,7 @@
 // or a superseded reference into a product with its satellites, the writes of the synchroniser
 // and the links to the web edition's tax records.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,18 @@ class Query;
 } // namespace plat::db
 class TProduto;
 class TColProduto;
+
+// The columns of a product that its taxes and PAF-ECF mirror are made of.
+struct TProdutoImposto {
+    std::string Codprod;
+    std::string Descricao;
+    std::string Unidadesaida;
+    std::string Substrib;
+    double Aliqicmspdv = 0;
+    double Aliqicmsreg00 = 0;
+    double Baseicmsreg00 = 0;
+    double Preco = 0;
+};
 
 class TProdutoDaoImpl {
 public:
@@ -48,6 +61,11 @@ public:
                          double aliqIcms, double aliqIcmsEcf, int idImpostoWeb);
     // `ids`: web tax ids separated by commas; anything else is refused before a statement runs.
     std::unique_ptr<TColProduto> listarPorIdImposto(const std::string& ids);
+    // The same products one at a time, in code order, for a catalogue too large to hold: `cada`
+    // gets each row while the cursor stays open (it may write other tables on the connection).
+    // Answers how many there were.
+    int contarPorIdImposto(const std::string& ids);
+    int percorrerPorIdImposto(const std::string& ids, const std::function<void(const TProdutoImposto&)>& cada);
 
     // The product columns a search order may name (letters compared without regard to case).
     static bool ColunaDeProduto(const std::string& nome);

@@ -1,0 +1,96 @@
+// The server road: the project on a Firebird server of the test's own on loopback, reached by a
+// user that is not SYSDBA, as the tills of a shop reach their server. Two synchronisers started
+// together on one server database store every web record once, without errors.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/os/process.h"
+#include "standin/standin.h"
+#include "support/servidorfb.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace reg = standin::registros;
+
+std::string ValorServidor(plat::db::Connection& c, const std::string& sql) {
+    plat::db::Query q(c);
+    q.SetSQL(sql);
+    q.Open();
+    return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
+}
+
+} // namespace
+
+// Outside the file's anonymous namespace: the test programs are compiled in batches, in which a
+// fixture of an anonymous type warns.
+class ServidorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string motivo;
+        servidor_ = mvtest::ServidorFirebird::Inicia(motivo);
+        if (!servidor_) GTEST_SKIP() << motivo;
+    }
+    std::unique_ptr<mvtest::ServidorFirebird> servidor_;
+};
+
+TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) {
+    const std::string arquivo = servidor_->CopiaModelo("loja.fdb");
+    {
+        plat::db::Connection c(servidor_->Params(arquivo));
+        c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                        "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
+        EXPECT_EQ(ValorServidor(c, "SELECT CURRENT_USER FROM RDB$DATABASE"), servidor_->Usuario());
+        c.Close();
+    }
+    standin::StandIn web;
+    web.Start();
+    const char* const versao = "12/03/2026 10:00:00";
+    for (int i = 1; i <= 60; ++i) {
+        web.Modelo().Adiciona("sincronizaDadosVendedorJava", *reg::Vendedor(100 + i, std::to_string(100 + i), versao));
+        web.Modelo().Adiciona("sincronizaDadosCondPagJava", *reg::CondPag(std::to_string(100 + i), 1 + i % 12, versao));
+    }
+
+    std::vector<std::unique_ptr<plat::Process>> ciclos;
+    for (int k = 0; k < 2; ++k) {
+        const fs::path dir = fs::path(servidor_->Pasta()) / ("caixa" + std::to_string(k));
+        fs::create_directories(dir);
+        {
+            std::ofstream ini(dir / "MirvanoECF.Ini", std::ios::binary);
+            ini << "[LOCALCONFIG]\r\nCODEMPRESA=001\r\nPDV=" << k + 1
+                << "\r\n[NFC-E]\r\nUSANFCE=1\r\nCODEMPRESA=001\r\n[IMPRESSORA]\r\nMAQUINA=00" << k + 1 << "\r\n";
+        }
+        plat::ProcessOptions po;
+        po.workingDir = dir.string();
+        po.env = {{"MV_EXE_DIR", dir.string()}, {"MV_DB_PASSWORD", servidor_->Senha()}};
+        po.captureOutput = po.captureError = true;
+        po.stdinFromNull = true;
+        ciclos.push_back(plat::StartProcess(MV_SYNCCHECK_EXE,
+                                            {"--ciclo", "--database", servidor_->Nome(arquivo), "--user",
+                                             servidor_->Usuario(), "--empresa", "001", "--wsdl", web.WsdlUrl()},
+                                            po));
+    }
+    std::string saidas;
+    for (auto& p : ciclos) {
+        p->WaitFor(-1);
+        const std::string saida = p->Output() + p->ErrorOutput();
+        saidas += saida;
+        EXPECT_EQ(p->ExitCode(), 0) << saida;
+        EXPECT_NE(saida.find("Fim da Sincroniza"), std::string::npos) << saida;
+        EXPECT_EQ(saida.find("[ERRO]"), std::string::npos) << saida;
+    }
+    plat::db::Connection c(servidor_->Params(arquivo));
+    EXPECT_EQ(ValorServidor(c, "SELECT LIST(CONTEXTO || ': ' || ERROS, ' / ') FROM LOGERROSINCJAVA"), "") << saidas;
+    EXPECT_EQ(ValorServidor(c, "SELECT COUNT(*) FROM VENDEND WHERE COD_VENDEDOR_JAVA > 100"), "60");
+    EXPECT_EQ(ValorServidor(c, "SELECT COUNT(DISTINCT COD_VENDEDOR_JAVA) FROM VENDEND WHERE COD_VENDEDOR_JAVA > 100"), "60");
+    EXPECT_EQ(ValorServidor(c, "SELECT COUNT(*) FROM CONDPAG WHERE CAST(COD_CONDPAG_JAVA AS INTEGER) > 100"), "60");
+    EXPECT_EQ(ValorServidor(c, "SELECT COUNT(*) FROM (SELECT COD_CONDPAG_JAVA FROM CONDPAG WHERE COD_CONDPAG_JAVA IS NOT NULL "
+                       "GROUP BY COD_CONDPAG_JAVA HAVING COUNT(*) > 1)"),
+              "0");
+    c.Close();
+}
