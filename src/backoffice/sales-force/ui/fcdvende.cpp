@@ -1177,7 +1177,5 @@ void InstalaVendedores(TMenuPrin* menu) {
         else if (anterior) anterior(classe, titulo);
     };
     if (!menu) return;
-    QAction* a = menu->mnCadastros->addAction(ToQString("Vendedores"));
-    a->setObjectName("mnVendedores");
-    QObject::connect(a, &QAction::triggered, menu, [] { AbreFCdVende(); });
+    menu->AdicionaEntrada("Vendedores", "mnVendedores", [] { AbreFCdVende(); });
 }

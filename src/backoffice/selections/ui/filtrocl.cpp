@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QProgressBar>
@@ -553,8 +554,8 @@ void TFFiltroCl::Abre(int modo, QWidget* dono) {
             const int left = (clienteLarg - barraLarg) / 2 - (tela->width() - barraLarg) / 2;
             const int top = (clienteAlt - barraAlt) / 2 - (tela->height() - barraAlt) / 2 -
                             (barraAlt + m->Panel1->height()) / 2;
-            QWidget* alvo = tela->parentWidget() ? tela->parentWidget() : tela;
-            alvo->move(std::max(0, left), std::max(0, top));
+            if (auto* filha = qobject_cast<QMdiSubWindow*>(tela->parentWidget()))
+                filha->move(std::max(0, left), std::max(0, top));
         }
     }
     FFiltroCl->PExecuta(modo, 0, FFiltroCl->tsDadosCliente, false, modo == mdEtiquetas);
@@ -578,9 +579,7 @@ void TFFiltroCl::PExecuta(int modo, int posicaoDadosCliente, QWidget* abaAtiva, 
     BtConfigEmail->setVisible(mostraCartas);
     PreparaModo();
     if (abaAtiva) PageControl1->setCurrentWidget(abaAtiva);
-    show();
-    raise();
-    activateWindow();
+    TrazParaFrente(this);
 }
 
 void TFFiltroCl::PreparaModo() {
