@@ -118,7 +118,6 @@ void InstalaEntradasMenu(TMenuPrin& menu) {
     menu.AdicionaEntrada("Contas Caixa", "mnContasCaixa", [] { AbreTCadPContas(); });
     // The prescriptions of a customer the clerk picks, as the customer screen's "Recei&tas" shows them.
     menu.AdicionaEntrada("Receitas", "mnReceitas", [] {
-        if (FPesqCliente) return;
         CodClientePesq.clear();
         NomeClientePesq.clear();
         {

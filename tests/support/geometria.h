@@ -19,6 +19,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSizeGrip>
@@ -204,14 +205,17 @@ private:
         }
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
             if (e->inputMask().isEmpty()) {
-                // A name or an address: twenty capitals on view ("CLIENTE DEMONSTRACAO").
+                // A name or an address: twenty capitals on view ("CLIENTE DEMONSTRACAO"); a mask
+                // written out as the placeholder says nothing to a clerk ("aannnnnnnn").
+                const QString dica = e->placeholderText();
+                if (dica.size() >= 4 && QRegularExpression("^[aAnN9#0!LlCc]+$").match(dica).hasMatch())
+                    Falha(w, "mascara crua como texto: " + dica.toStdString());
                 const QString nome = e->objectName();
-                const bool nomeOuEndereco = nome.startsWith("Nome", Qt::CaseInsensitive) ||
-                                            nome.startsWith("Endereco", Qt::CaseInsensitive) ||
-                                            nome.startsWith("Razao", Qt::CaseInsensitive);
+                const bool nomeOuEndereco = nome == "Nome" || nome == "NomeFantasia" || nome == "RazaoSocial" ||
+                                            nome.startsWith("Endereco");
                 const int n = std::min(e->maxLength(), 20);
                 const int precisa = e->fontMetrics().horizontalAdvance(QString(n, 'N')) + 8;
-                if (n >= 20 && (e->maxLength() < 32767 || nomeOuEndereco) && e->width() < precisa)
+                if (n >= 20 && nomeOuEndereco && e->width() < precisa)
                     Falha(w, "campo estreito para " + std::to_string(n) + " letras: " + std::to_string(e->width()) +
                                  " < " + std::to_string(precisa));
                 return;

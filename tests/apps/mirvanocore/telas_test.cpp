@@ -31,6 +31,7 @@
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/pesqglobais.h"
@@ -136,13 +137,16 @@ protected:
 };
 
 TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
     TMenuPrin menu;
     InstalaModulosMirvanoCore(menu);
 
     std::vector<std::string> fora, abertas;
-    std::set<QWidget*> vistas;
+    // By address and name: a window freed and another made at its address are two windows.
+    std::set<std::pair<QWidget*, std::string>> vistas;
     auto mede = [&](QWidget* w) {
-        if (!vistas.insert(w).second) return;
+        if (!vistas.insert({w, Nome(w)}).second) return;
         abertas.push_back(Nome(w));
         for (const auto& f : Verifica(*w)) fora.push_back(f);
     };
@@ -188,15 +192,28 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
     // not on view: windows of their own.
     for (const TModulo& m : TModulosBO::Modulos())
         if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
-    std::vector<QAction*> entradas;
+    std::vector<std::pair<std::string, std::function<void()>>> entradas;
     for (QMenu* m : menu.findChildren<QMenu*>())
         for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->menu()) entradas.push_back(a);
-    for (QAction* a : entradas) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
-    // The menu's entries with the main window on view at the display's size: child windows of it.
+            if (!a->isSeparator() && !a->menu()) entradas.emplace_back(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
+    // The windows the customer screen opens: the selection in its three modes, the prescriptions,
+    // the delivery places and the credit record of a customer.
+    for (int modo : {1, 2, 3})
+        entradas.emplace_back("Selecao " + std::to_string(modo), [modo] { TSelecaoClientes::Executa()(modo, nullptr); });
+    entradas.emplace_back("Receitas do cliente", [this] { TFCadClie::AbreReceitasCliente()(*con, "000001"); });
+    entradas.emplace_back("Locais de Entrega", [] { TSatelitesCliente::Locais()("000001", nullptr); });
+    entradas.emplace_back("Ficha Cadastral", [] {
+        TSatelitesCliente::TDadosCliente d;
+        d.codigo = "000001";
+        d.nome = "MARIA DAS DORES";
+        d.cgccpf = "12345678909";
+        TSatelitesCliente::Ficha()(d, nullptr);
+    });
+    for (const auto& [nome, f] : entradas) abre(nome, f);
+    // The same with the main window on view at the display's size: child windows of it.
     menu.resize(kLargura, kAltura);
     menu.show();
-    for (QAction* a : entradas) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
+    for (const auto& [nome, f] : entradas) abre(nome, f);
     menu.hide();
     vigia.stop();
 
@@ -339,9 +356,9 @@ TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
     std::map<std::string, std::vector<std::string>> abertoPor;
     std::set<std::string> semBotoes;
     std::string entrada;
-    std::set<QWidget*> vistas;
+    std::set<std::pair<QWidget*, std::string>> vistas;
     auto anota = [&](QWidget* w) {
-        if (!vistas.insert(w).second) return;
+        if (!vistas.insert({w, Nome(w)}).second) return;
         const std::string nome = Nome(w);
         abertoPor[nome].push_back(entrada);
         int ativos = 0;
@@ -353,12 +370,12 @@ TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
     vigia.setInterval(0);
     QObject::connect(&vigia, &QTimer::timeout, [&] {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            anota(d);
             // The customer search hands a customer to the entry that asked for one.
             if (dynamic_cast<TFPesqCliente*>(d)) {
                 CodClientePesq = "000001";
                 NomeClientePesq = "MARIA DAS DORES";
             }
-            anota(d);
             d->QDialog::done(QDialog::Rejected);
             return;
         }
@@ -390,7 +407,7 @@ TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
     vigia.stop();
     menu.hide();
 
-    for (const char* modulo : {"FCadClie", "FCdForne", "FrmLancamentoDeTrocas", "FrmProdutosNaoDisponiveis", "FLiqInd",
+    for (const char* modulo : {"FCadClie", "FCdForne", "FrmLancamentoDeTrocas", "frmProdutosNaoDisponiveis", "FLiqInd",
                                "FEtqVend", "FTabEtqConfig", "FormReceitas", "FormMedicos", "CadCtCtb", "CadPContas",
                                "FProcRet", "FCdVende", "FCadTrans", "CdSegm", "CadCid", "FCdClCli", "CadCdPra",
                                "FCdPracTr", "FCdOpCel", "FCadPaises", "FCdFabri"}) {

@@ -243,7 +243,8 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     AdicionaCampo(CBPrecoVendedor, "Preço");
     lblPreco = findChild<QLabel*>("lblCBPrecoVendedor");
     btMeta = botao("btMeta", "Metas");
-    BtEtiqueta = botao("BtEtiqueta", "");
+    // Its hint for a caption: a button a clerk can read.
+    BtEtiqueta = botao("BtEtiqueta", "Etiquetas");
     BtEtiqueta->setToolTip(ToQString("Etiquetas"));
 
     // The search panel.

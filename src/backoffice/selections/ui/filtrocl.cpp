@@ -23,6 +23,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -212,7 +214,15 @@ void TFFiltroCl::CriaControles() {
     PageControl1->addTab(tsDadosCliente, "Dados Cliente");
     PageControl1->addTab(tsDadosCartas, "Dados para Cartas");
     PageControl1->addTab(tsDocsSelecionados, ToQString("Docs. Selecionados"));
-    raiz->addWidget(PageControl1);
+    // The pages are taller than a 1366 x 768 display: they scroll inside the window, the buttons
+    // below them stay on view.
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemFiltro");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);
+    rolagem->setWidget(PageControl1);
+    raiz->addWidget(rolagem, 1);
     CriaAbaDadosCliente();
     CriaAbaCartas();
     CriaAbaDocs();
@@ -239,6 +249,10 @@ void TFFiltroCl::CriaControles() {
     StatusBar1->addWidget(ProgressBar1, 1);
     StatusBar1->addWidget(Painel1, 2);
     raiz->addWidget(StatusBar1);
+    // Opens at the whole content's size, as far as the display holds it.
+    QSize tamanho = sizeHint() + (PageControl1->sizeHint() - rolagem->sizeHint()).expandedTo(QSize(0, 0));
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 }
 
 void TFFiltroCl::CriaAbaDadosCliente() {
