@@ -125,6 +125,8 @@ void TMenuPrin::SetTituloBase(const QString& titulo) {
 }
 
 TMenuPrin::~TMenuPrin() {
+    // The child windows go after this form's data: their last activation must not reach it.
+    QObject::disconnect(MDI, nullptr, this, nullptr);
     if (instancia == this) instancia = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -32,6 +33,7 @@
 #include "core/ui/menuprin.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/ui/vizinhos.h"
+#include "backoffice/sales-force/ui/fcdvende.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/pesqglobais.h"
@@ -145,10 +147,17 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
     std::vector<std::string> fora, abertas;
     // By address and name: a window freed and another made at its address are two windows.
     std::set<std::pair<QWidget*, std::string>> vistas;
+    // MV_TELAS_PNG names a folder that gets a picture of every screen as measured (to look at them).
+    const char* fotos = std::getenv("MV_TELAS_PNG");
     auto mede = [&](QWidget* w) {
         if (!vistas.insert({w, Nome(w)}).second) return;
         abertas.push_back(Nome(w));
         for (const auto& f : Verifica(*w)) fora.push_back(f);
+        if (fotos && *fotos) {
+            QWidget* alvo = qobject_cast<QMdiSubWindow*>(w) ? w->window() : w;
+            alvo->grab().save(QString::fromStdString(std::string(fotos) + "/" + std::to_string(abertas.size()) + "_" +
+                                                     Nome(w) + ".png"));
+        }
     };
     // The windows other than the main one that are on view: checked, then closed. A module that
     // waits for its window (modal or not) to go comes back once it is closed here.
@@ -420,4 +429,36 @@ TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
     EXPECT_EQ(menu.findChild<QMenu*>("mnRelatorios"), nullptr);
     for (const auto& m : msgs->shown)
         if (m.text.find("Acesso não permitido") != std::string::npos) ADD_FAILURE() << m.text;
+}
+
+// The salespeople from the menu, for the demo user with its level for them: "Inclusão" then
+// "Cancelar" by clicks gives back every button the screen opened with.
+TEST_F(TelasNaTela, SalespeopleFromTheMenuGiveTheirButtonsBackAfterACancelledInclusion) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    con->ExecuteDirect("insert into ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) values ('DEMO', 'MVC', 'VENDEDOR', '3')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, kAltura);
+    menu.show();
+    auto* entrada = menu.findChild<QAction*>("mnVendedores");
+    ASSERT_NE(entrada, nullptr);
+    entrada->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(FCdVende, nullptr);
+    TFCdVende* t = FCdVende;
+    auto estado = [t] {
+        std::string e;
+        for (QPushButton* b : {t->BtInc, t->BtAlt, t->BtExc, t->BtCons, t->BtPesq, t->BtLista, t->BtSair})
+            e += b->isEnabled() ? '1' : '0';
+        return e;
+    };
+    EXPECT_EQ(estado(), "1111111");
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+    EXPECT_EQ(estado(), "1111111");
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
 }
