@@ -308,8 +308,9 @@ TEST_F(TelasNaTela, CustomerScreenBringsItsSelectionToTheFrontOnceAndListsFromIt
             EXPECT_EQ(EmFrente(), selecao);
             EXPECT_FALSE(Bloqueada(selecao));
             // The main window's title names the window at work.
-            if (principalNaTela) EXPECT_TRUE(menu.windowTitle().endsWith(selecao->windowTitle()))
-                << menu.windowTitle().toStdString();
+            if (principalNaTela) {
+                EXPECT_TRUE(menu.windowTitle().endsWith(selecao->windowTitle())) << menu.windowTitle().toStdString();
+            }
             // Back to the customer screen and "E&tiquetas": the same selection comes back in front.
             TrazParaFrente(cliente);
             QApplication::processEvents();
