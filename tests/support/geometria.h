@@ -114,8 +114,10 @@ private:
             for (size_t j = i + 1; j < filhos.size(); ++j) {
                 const QRect a = filhos[i]->geometry(), b = filhos[j]->geometry();
                 const QRect c = a.intersected(b);
-                // Frames drawn edge to edge may share a line of pixels.
-                if (c.width() > 2 && c.height() > 2 && !qobject_cast<QScrollArea*>(p))
+                // Frames drawn edge to edge may share a line of pixels; a backdrop covers its whole
+                // window under the controls.
+                const bool fundo = a == p->rect() || b == p->rect();
+                if (c.width() > 2 && c.height() > 2 && !fundo && !qobject_cast<QScrollArea*>(p))
                     Falha(filhos[i], "sobre " + NomeDe(filhos[j]) + " em " + Ret(c));
             }
             if (Recipiente(w)) Percorre(w);
