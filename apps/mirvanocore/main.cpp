@@ -1,6 +1,6 @@
 // MirvanoCore: the back-office core. Command line: [--menu] module user branch date system, e.g.
-// "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown modally and the program ends;
-// with --menu the main window stays open and its menu opens the modules.
+// "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown until it closes and the program
+// ends; with --menu the main window stays open and its menu opens the modules.
 #include <QApplication>
 #include <memory>
 #include <string>
@@ -52,7 +52,8 @@ int main(int argc, char** argv) {
     InstalaModulosMirvanoCore(menu);
     auto telaImp = std::make_unique<TTelaImp>(&menu);
     TelaImp = telaImp.get();
-    menu.setWindowTitle(QString::fromLatin1("MirvanoCore - ") + QString::fromStdString(linha.modulo));
+    // The main window's title names the child window at work.
+    menu.SetTituloBase(QString::fromLatin1("MirvanoCore"));
     if (linha.menu) {
         menu.show();
         return app.exec();

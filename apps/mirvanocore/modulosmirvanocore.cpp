@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QEventLoop>
+#include <QPointer>
 #include <QMenu>
 #include <memory>
 
@@ -48,17 +50,124 @@
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/receivables/ui/instalaliquidacao.h"
 
+#include "backoffice/customer-satellites/historico/vizinhos.h"
+#include "backoffice/labels/ui/tabetqconfig.h"
+#include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
+#include "backoffice/receivables/ui/fliqind.h"
+
 // The customer history frame and its neighbours (historico.cpp).
 void InstalaHistoricoPrograma();
 
-void InstalaModulosMirvanoCore(TMenuPrin& menu) {
-    // The customer module: made without owner, shown modally and freed, as the dispatcher opens it.
-    TModulosBO::get().RegistraTela("FCadClie", [] {
-        if (!FCadClie) FCadClie = new TFCadClie();
-        TFCadClie* tela = FCadClie;
-        QApplication::setApplicationDisplayName(tela->windowTitle());
+namespace {
+
+// What each entry of the main window's menu reads before it opens its screen: the menu option of
+// the user's access rows and the form whose level the screen then asks (the modules of the command
+// line read theirs in the dispatcher). Without it a child window of the main one would open with
+// every button disabled.
+struct TAcessoEntrada {
+    const char* entrada;
+    const char* opcao;
+    const char* form;
+    const char* recusa;
+};
+const TAcessoEntrada kAcessosMenu[] = {
+    {"mnSegmentos", "SEGMENTO", "CdSegm", "Acesso não permitido ao cadastro de segmentos de mercado."},
+    {"mnCidades", "CIDADES", "CadCid", "Acesso não permitido ao cadastro de cidades."},
+    {"mnStatusClientes", "CLASCLI", "FCdClCli", "Acesso não permitido ao cadastro de status de clientes."},
+    {"mnPrazos", "PRAZOS", "CadCdPra", "Acesso não permitido ao cadastro de prazos de pagamento."},
+    {"mnPracas", "PRACAS", "FCdPracTr", "Acesso não permitido ao cadastro de praças de trabalho."},
+    {"mnTransportadoras", "TRANSPT", "FCadTrans", "Acesso não permitido ao cadastro de transportadoras."},
+    {"mnOperadorasCel", "OPERCEL", "FCdOpCel", "Acesso não permitido ao cadastro de operadoras de telefonia."},
+    {"mnPaises", "PAISES", "FCadPaises", "Acesso não permitido ao cadastro de países."},
+    {"mnFabricantes", "FABRIC", "FCdFabri", "Acesso não permitido ao cadastro de fabricantes."},
+    {"mnVendedores", "VENDEDOR", "FCdVende", "Acesso não permitido ao cadastro de vendedores."},
+    {"mnProcessaRetorno", "RETORNO", "FProcRet", "Acesso não permitido ao processamento de arquivos de retorno."},
+    {"mnLiquidacao", "LIQREC", "FLiqInd", "Acesso não permitido à liquidação de contas a receber."},
+    {"mnPlanoContas", "PLANOCTB", "CadCtCtb", "Acesso não permitido ao plano de contas."},
+    {"mnContasCaixa", "CONTASCX", "CadPContas", "Acesso não permitido ao cadastro de contas caixa."},
+    {"mnReceitas", "RECEITAS", "FormReceitas", "Acesso não permitido ao cadastro de receitas."},
+    {"mnMedicos", "MEDICOS", "FormMedicos", "Acesso não permitido ao cadastro de médicos."},
+    {"mnEtiquetasVendedor", "ETQVEND", "FEtqVend", "Acesso não permitido à impressão de etiquetas de vendedores."},
+    {"mnConfigEtiquetas", "ETIQUETA", "FTabEtqConfig", "Acesso não permitido à configuração de etiquetas."},
+};
+
+bool AcessoEntradaMenu(const std::string& entrada) {
+    for (const TAcessoEntrada& a : kAcessosMenu) {
+        if (entrada != a.entrada) continue;
+        if (TModulosBO::get().verificaAcesso(a.opcao, a.form)) return true;
+        plat::ShowMessage(plat::MsgKind::Warning, a.recusa);
+        return false;
+    }
+    return true;
+}
+
+// The modules the program has beside those of the command line, each with one menu entry.
+void InstalaEntradasMenu(TMenuPrin& menu) {
+    TMenuPrin::AcessoEntrada() = AcessoEntradaMenu;
+    // The settlement of one receivable, as the customer history opens it but on no document.
+    menu.AdicionaEntrada("Liquidação de Contas a Receber", "mnLiquidacao", [] {
+        if (FLiqInd) return;
+        LiquidacaoPeloHistorico = false;
+        std::unique_ptr<liquidacao::TFLiqInd> tela(new liquidacao::TFLiqInd(TConexao::get().getConexao()));
+        FLiqInd = tela.get();
+        tela->ShowModal();
+        if (FLiqInd == tela.get()) FLiqInd = nullptr;
+    });
+    menu.AdicionaEntrada("Plano de Contas", "mnPlanoContas", [] { AbreTCadCtCtb(); });
+    menu.AdicionaEntrada("Contas Caixa", "mnContasCaixa", [] { AbreTCadPContas(); });
+    // The prescriptions of a customer the clerk picks, as the customer screen's "Recei&tas" shows them.
+    menu.AdicionaEntrada("Receitas", "mnReceitas", [] {
+        CodClientePesq.clear();
+        NomeClientePesq.clear();
+        {
+            TFPesqCliente pesquisa;
+            pesquisa.exec();
+        }
+        const std::string codigo = CodClientePesq;
+        CodClientePesq.clear();
+        NomeClientePesq.clear();
+        if (codigo.empty()) return;
+        TFormReceitas tela;
+        tela.PConsultaReceitasCliente(TConexao::get().getConexao(), codigo);
+    });
+    menu.AdicionaEntrada("Médicos", "mnMedicos", [] {
+        if (FormMedicos) return;
+        std::unique_ptr<TFormMedicos> tela(new TFormMedicos());
         tela->exec();
-        delete tela;
+    });
+    menu.AdicionaEntrada("Etiquetas de Vendedores", "mnEtiquetasVendedor", [] { AbreEtqVend(); });
+    menu.AdicionaEntrada("Configuração de Etiquetas", "mnConfigEtiquetas", [] {
+        if (FTabEtqConfig) return;
+        TFTabEtqConfig tela(nullptr, &TConexao::get().getConexao());
+        tela.exec();
+    });
+}
+
+} // namespace
+
+void InstalaModulosMirvanoCore(TMenuPrin& menu) {
+    // The customer module: one instance, shown without holding the rest of the program, so that
+    // the windows it opens (the selection, delivery places, credit record) come in front of it and
+    // take input. A child window of the main window when that is on view; from the command line a
+    // window of its own, run until it closes.
+    TModulosBO::get().RegistraTela("FCadClie", [] {
+        TMenuPrin* principal = TMenuPrin::Instancia();
+        const bool avulsa = !principal || !principal->isVisible();
+        QPointer<TFCadClie> tela = FCadClie;
+        if (!tela) tela = new TFCadClie();
+        if (avulsa) QApplication::setApplicationDisplayName(tela->windowTitle());
+        if (principal) {
+            principal->MostraFilha(tela);
+        } else {
+            tela->setAttribute(Qt::WA_DeleteOnClose);
+            TrazParaFrente(tela);
+        }
+        if (!avulsa || !tela) return;
+        QEventLoop laco;
+        QObject::connect(tela, &QDialog::finished, &laco, &QEventLoop::quit);
+        QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
+        laco.exec();
     });
     // Merchandise exchanges: the reasons' level is kept too (it does not stop the module); the
     // screen is made without owner, shown modally and freed, also when it raised.
@@ -74,6 +183,7 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         QApplication::setApplicationDisplayName(tela->windowTitle());
         tela->exec();
     });
+    InstalaEntradasMenu(menu);
     // The pickers from the menu: opened as their callers open them.
     QAction* clientes = menu.mnCadastros->addAction("Pesquisa de Clientes");
     clientes->setObjectName("mnPesquisaClientes");

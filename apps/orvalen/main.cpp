@@ -108,7 +108,9 @@ int main(int argc, char** argv) {
     if (modoDemo) recados = std::make_unique<plat::ScopedRecordingMessages>();
     // The window lives in the notification area: closing it only hides it.
     app.setQuitOnLastWindowClosed(false);
-    app.setApplicationDisplayName(kTituloAplicacao);
+    // The application's title names the message boxes; as the application's name (not its display
+    // name) it is not appended by the window system's title bars to every window's own title.
+    app.setApplicationName(kTituloAplicacao);
     TFInterfaceSincronizador janela(VersaoSistema);
     // The point-of-sale data module and the fiscal device live until the program ends.
     janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {

@@ -2,6 +2,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMdiArea>
@@ -21,6 +25,25 @@ using plat::qt::ToQString;
 namespace {
 TMenuPrin* instancia = nullptr;
 
+// A screen that hides itself (a dialog's "Sair", Esc) closes its child window with it, so no
+// empty frame is left behind; a child window minimised hides its screen too, and stays.
+class FechaComTela : public QObject {
+public:
+    FechaComTela(QMdiSubWindow* filha) : QObject(filha), filha_(filha) {}
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::HideToParent) {
+            QPointer<QMdiSubWindow> s = filha_;
+            QTimer::singleShot(0, s, [s] {
+                if (s && (!s->widget() || s->widget()->isHidden()) && !s->isMinimized() && !s->isHidden()) s->close();
+            });
+        }
+        return false;
+    }
+
+private:
+    QMdiSubWindow* filha_;
+};
+
 // A named non-visual component of the form.
 class Componente : public QObject {
 public:
@@ -29,6 +52,7 @@ public:
 } // namespace
 
 struct TMenuPrin::Dados {
+    QString tituloBase = "MirvanoCore";
     std::unique_ptr<plat::db::TSimpleDataSet> filiais, paraCad, relatorP, rlPadrao;
     plat::db::TSimpleDataSet& Garante(std::unique_ptr<plat::db::TSimpleDataSet>& ds, const char* sql) {
         if (!ds) {
@@ -58,22 +82,51 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     ToolBar1->addWidget(Panel1);
     mnCadastros = menuBar()->addMenu("&Cadastros");
     mnCadastros->setObjectName("mnCadastros");
-    mnRelatorios = menuBar()->addMenu(ToQString("&Relatórios"));
-    mnRelatorios->setObjectName("mnRelatorios");
     for (const TModulo& m : TModulosBO::Modulos()) {
         QAction* a = mnCadastros->addAction(ToQString(m.titulo));
         a->setObjectName(ToQString("mn" + m.nome));
         const std::string nome = m.nome;
         connect(a, &QAction::triggered, this, [nome] { TModulosBO::get().executa(nome); });
     }
+    mnCadastros->addSeparator();
     QAction* sair = menuBar()->addAction("&Sair");
     sair->setObjectName("mnSair");
     connect(sair, &QAction::triggered, this, &QWidget::close);
     for (const char* nome : {"cnMirvano", "DbMirvano", "Filiais", "ParaCad", "RelatorP", "RlPadrao"}) new Componente(this, nome);
+    // The frame's title names the child window at work.
+    connect(MDI, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
+        const QString filha = s && s->widget() ? s->widget()->windowTitle() : QString();
+        setWindowTitle(filha.isEmpty() ? dados_->tituloBase : dados_->tituloBase + " - " + filha);
+    });
     resize(1024, 700);
 }
 
+QAction* TMenuPrin::AdicionaEntrada(const std::string& titulo, const char* nome, std::function<void()> abre) {
+    QAction* a = mnCadastros->addAction(ToQString(titulo));
+    a->setObjectName(nome);
+    const std::string entrada = nome;
+    connect(a, &QAction::triggered, this, [entrada, abre = std::move(abre)] {
+        const auto& acesso = AcessoEntrada();
+        if (!acesso || acesso(entrada)) abre();
+    });
+    return a;
+}
+
+std::function<bool(const std::string& nome)>& TMenuPrin::AcessoEntrada() {
+    static std::function<bool(const std::string&)> f;
+    return f;
+}
+
+void TMenuPrin::SetTituloBase(const QString& titulo) {
+    dados_->tituloBase = titulo;
+    QMdiSubWindow* s = MDI->activeSubWindow();
+    const QString filha = s && s->widget() ? s->widget()->windowTitle() : QString();
+    setWindowTitle(filha.isEmpty() ? titulo : titulo + " - " + filha);
+}
+
 TMenuPrin::~TMenuPrin() {
+    // The child windows go after this form's data: their last activation must not reach it.
+    QObject::disconnect(MDI, nullptr, this, nullptr);
     if (instancia == this) instancia = nullptr;
 }
 
@@ -116,9 +169,43 @@ QObject* TMenuPrin::FindComponent(const std::string& nome) const {
 }
 
 void TMenuPrin::MostraFilha(QWidget* tela) {
+    if (qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
+        TrazParaFrente(tela);
+        return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == tela) modal = nullptr;
+    if (modal || !isVisible()) {
+        const Qt::WindowFlags tipo = qobject_cast<QDialog*>(tela) ? Qt::Dialog : Qt::Window;
+        if (modal) tela->setParent(modal, (tela->windowFlags() & ~Qt::WindowType_Mask) | tipo);
+        tela->setAttribute(Qt::WA_DeleteOnClose);
+        TrazParaFrente(tela);
+        return;
+    }
     QMdiSubWindow* s = MDI->addSubWindow(tela);
     s->setAttribute(Qt::WA_DeleteOnClose);
+    tela->installEventFilter(new FechaComTela(s));
     tela->show();
+    TrazParaFrente(tela);
+}
+
+void TrazParaFrente(QWidget* tela) {
+    if (!tela) return;
+    if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) {
+        if (s->isMinimized()) s->showNormal();
+        tela->show();
+        s->show();
+        if (QMdiArea* mdi = s->mdiArea()) mdi->setActiveSubWindow(s);
+        s->raise();
+        QWidget* frame = s->window();
+        frame->raise();
+        frame->activateWindow();
+        return;
+    }
+    if (tela->isMinimized()) tela->showNormal();
+    else tela->show();
+    tela->raise();
+    tela->activateWindow();
 }
 
 std::string NivelAcessoForm(QWidget* form) {

@@ -2,11 +2,13 @@
 // The core program's main form: the frame of the child windows (MDI), its tool bar and top panel,
 // the database handles and data sets the older screens use, and a menu the screens fill.
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "core/bancotela.h"
 
+class QAction;
 class QMdiArea;
 class QMenu;
 class QToolBar;
@@ -24,7 +26,6 @@ public:
     QToolBar* ToolBar1;
     QWidget* Panel1;
     QMenu* mnCadastros;
-    QMenu* mnRelatorios;
     TBancoTela& cnMirvano;
     TBancoTela& DbMirvano;
     // "select * from FILIAIS", on the logged branch's row.
@@ -44,8 +45,19 @@ public:
 
     // Opens the data sets (the connection comes from TConexao).
     void AbreDados();
-    // Adds a child window to the frame.
+    // Shows a screen as a child window of the frame, in front and active. With the frame not on
+    // view the screen is a window of its own; with a modal window on view (which would hold a child
+    // of the frame behind it, taking no input) a window of its own over the modal one. Either way
+    // it is freed when it closes, and a child window goes with its screen when the screen hides.
     void MostraFilha(QWidget* tela);
+    // An entry of the "Cadastros" menu named `nome` (its object name): `abre` opens its screen once
+    // the access check the program installs (AcessoEntrada) let it.
+    QAction* AdicionaEntrada(const std::string& titulo, const char* nome, std::function<void()> abre);
+    // The logged user's access to an entry, by the entry's name; a refusal says why. Lets every
+    // entry through when unset.
+    static std::function<bool(const std::string& nome)>& AcessoEntrada();
+    // The frame's title: "MirvanoCore", then the active child window's title.
+    void SetTituloBase(const QString& titulo);
 
 private:
     struct Dados;
@@ -56,3 +68,7 @@ private:
 // the application's active window ("0" when there is none). When the answer is "0" and the form
 // is a child window of the frame, every button of it is disabled.
 std::string NivelAcessoForm(QWidget* form);
+
+// A window a screen opens, or opens again: shown (restored when minimised), raised and made the
+// active window; inside the frame, its child window becomes the active one.
+void TrazParaFrente(QWidget* tela);

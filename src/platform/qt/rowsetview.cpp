@@ -1,6 +1,7 @@
 #include "platform/qt/rowsetview.h"
 
 #include <QAbstractItemView>
+#include <algorithm>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -96,7 +97,13 @@ GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : vi
     view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (size_t i = 0; i < model_.Columns().size(); ++i)
     {
-        if (model_.Columns()[i].width > 0) view_.setColumnWidth(static_cast<int>(i), model_.Columns()[i].width);
+        // A designed width never cuts the column's title.
+        const int titulo = view_.horizontalHeader()->fontMetrics().horizontalAdvance(
+                               model_.headerData(static_cast<int>(i), Qt::Horizontal).toString()) + 10;
+        if (model_.Columns()[i].width > 0)
+            view_.setColumnWidth(static_cast<int>(i), std::max(model_.Columns()[i].width, titulo));
+        else if (view_.columnWidth(static_cast<int>(i)) < titulo)
+            view_.setColumnWidth(static_cast<int>(i), titulo);
         view_.setColumnHidden(static_cast<int>(i), model_.Columns()[i].hidden);
     }
     QObject::connect(view_.selectionModel(), &QItemSelectionModel::currentRowChanged, &view_,

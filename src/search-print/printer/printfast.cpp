@@ -370,7 +370,7 @@ bool TPrintFast::inicializa() {
         pastaOk = false;
         plat::ShowMessage(plat::MsgKind::Information,
                           "Atenção!!! O sistema está tentando criar os arquivos utilizados pela impressora em um "
-                          "Diretório Inválido !\rVerifique se a pasta \"/MirwinCs/Tmp/\" existe em sua unidade local.");
+                          "Diretório Inválido !\rVerifique se a pasta \"" + pasta + "\" existe em sua unidade local.");
     }
     try {
         e.canal.Fecha();

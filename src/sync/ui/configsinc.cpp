@@ -77,12 +77,14 @@ TFConfigSinc::TFConfigSinc(QWidget* owner)
                          Qt::WindowCloseButtonHint) {
     setObjectName("FConfigSinc");
     setWindowTitle(ToQString("Configurações"));
-    setFixedSize(443, 217);
+    // Eight pixels taller than designed: the page holds "Configurar envio e-mail" whole below its
+    // tab in this font.
+    setFixedSize(443, 225);
     setModal(true);
 
     pgcConfig = new QTabWidget(this);
     pgcConfig->setObjectName("pgcConfig");
-    pgcConfig->setGeometry(4, 4, 435, 170);
+    pgcConfig->setGeometry(4, 4, 435, 178);
 
     tabEmail = new QWidget();
     tabEmail->setObjectName("tabEmail");
@@ -98,7 +100,7 @@ TFConfigSinc::TFConfigSinc(QWidget* owner)
 
     auto* lbHoras = new QLabel(ToQString("Alertar falta de sincronização após"), tabEmail);
     lbHoras->setObjectName("lbHoras");
-    lbHoras->setGeometry(8, 64, 200, 22);
+    lbHoras->setGeometry(2, 64, 209, 22);  // its text whole, left of the hours
     HorasAlertaSinc = new TNumeroEdit(tabEmail);
     HorasAlertaSinc->setObjectName("HorasAlertaSinc");
     HorasAlertaSinc->setGeometry(212, 64, 60, 22);
@@ -119,7 +121,7 @@ TFConfigSinc::TFConfigSinc(QWidget* owner)
 
     btOk = new QPushButton(ToQString("&Salvar"), this);
     btOk->setObjectName("btOk");
-    btOk->setGeometry(355, 182, 84, 28);
+    btOk->setGeometry(355, 190, 84, 28);
 
     // Enter moves between controls here; no button is clicked by it.
     for (QPushButton* b : {btEnvioEmail, btOk}) {

@@ -30,13 +30,15 @@ TfrmInterfaceLogProcesso::TfrmInterfaceLogProcesso(QWidget* owner) : QDialog(own
     dbgLogs = new QTableView(this);
     dbgLogs->setObjectName("dbgLogs");
     dbgLogs->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // Display widths in characters as the columns were laid out (26, 19, 600).
+    // Display widths in characters as the columns were laid out (26, 19); the errors take the rest
+    // of the grid (600 characters would put the column and its title far past the window's edge).
     modelo_ = std::make_unique<plat::qt::RowSetModel>(
         cdsLogs, std::vector<plat::qt::GridColumn>{{"Contexto", "Contexto", 26 * 7},
                                                    {"Data", "Data", 19 * 7, "dd/mm/yyyy hh:nn:ss"},
-                                                   {"Erros", "Erros", 600 * 7}});
+                                                   {"Erros", "Erros", 0}});
     dbgLogs->setModel(modelo_.get());
     grade_ = std::make_unique<plat::qt::GridHelper>(*dbgLogs, *modelo_);
+    dbgLogs->horizontalHeader()->setStretchLastSection(true);
     BtAnterior = new QPushButton(QString::fromUtf8("A&nterior"), this);
     BtProximo = new QPushButton(plat::qt::ToQString("&Próximo"), this);
     BtSair = new QPushButton(QString::fromUtf8("&Sair"), this);

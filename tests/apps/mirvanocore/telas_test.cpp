@@ -1,6 +1,7 @@
 // Every screen the core program registers (its modules and its menu entries), opened offscreen on a
-// display of 1366 x 768: the window fits the display and every visible control lies inside the
-// window (controls inside a scrolled area count when the area does).
+// display of 1366 x 768 as a window of its own and as a child window of the main one: the window
+// fits the display, and a clerk sees or reaches every control (support/geometria.h); a screen opened
+// from another comes in front of it and takes input, once; every module has its menu entry.
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
@@ -10,12 +11,16 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <iostream>
 #include <set>
 #include <string>
@@ -26,6 +31,13 @@
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/vizinhos.h"
+#include "backoffice/sales-force/ui/fcdvende.h"
+#include "backoffice/selections/ui/filtrocl.h"
+#include "search-print/printer/printfast.h"
+#include "search-print/search/pesqglobais.h"
+#include "search-print/search/ui/pesqcliente.h"
 #include "iniciomirvanocore.h"
 #include "modulosmirvanocore.h"
 #include "parameters/parametrosbo.h"
@@ -33,6 +45,7 @@
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
 #include "records/sessao.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 
 namespace {
@@ -55,57 +68,33 @@ std::string Nome(const QWidget* w) {
     return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
 
-// Inside a scrolled area (below its viewport): reachable by scrolling.
-bool Rolavel(const QWidget* w, const QWidget* janela) {
-    for (const QWidget* p = w->parentWidget(); p && p != janela; p = p->parentWidget()) {
-        const auto* area = qobject_cast<const QAbstractScrollArea*>(p->parentWidget());
-        if (area && area->viewport() == p) return true;
-    }
-    return false;
-}
-
-// The visible controls of the page on view that lie outside the window.
-void ControlesFora(QWidget& janela, const std::string& onde, std::vector<std::string>& fora) {
-    const QRect area = janela.rect();
-    for (QWidget* w : janela.findChildren<QWidget*>()) {
-        if (!w->isVisible() || w->isWindow() || Rolavel(w, &janela)) continue;
-        const QRect r(w->mapTo(&janela, QPoint(0, 0)), w->size());
-        // An empty control (a table's corner button without headers) shows nothing.
-        if (!r.isEmpty() && !area.contains(r))
-            fora.push_back(onde + ": " + Nome(w) + " em " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " +
-                           std::to_string(r.width()) + "x" + std::to_string(r.height()));
-    }
-}
-
-// The window opened at the display's size (as far as it lets itself be resized), every page of
-// its tabs in turn.
+// The window laid out as a clerk has it on the display: a child window of the main one maximised
+// in it, a window of its own maximised (a fixed-size one as it is), then every page of its tabs in
+// turn.
 std::vector<std::string> Verifica(QWidget& janela) {
     std::vector<std::string> fora;
     const std::string nome = Nome(&janela);
-    janela.resize(kLargura, kAltura);
+    if (auto* s = qobject_cast<QMdiSubWindow*>(&janela)) {
+        s->showMaximized();
+    } else {
+        janela.move(0, 0);
+        janela.resize(kLargura, kAltura);
+    }
     QApplication::processEvents();
     if (janela.width() > kLargura || janela.height() > kAltura) {
         fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
         return fora;
     }
-    // A frame that does not hold its content to its minimum (a child window of the main one)
-    // squeezes the controls over one another instead of pushing them out: its content's least
-    // size is what must fit.
-    const QSize minimo = janela.minimumSizeHint();
-    if (minimo.width() > kLargura || minimo.height() > kAltura) {
-        fora.push_back(nome + ": conteudo de no minimo " + std::to_string(minimo.width()) + "x" +
-                       std::to_string(minimo.height()));
-        return fora;
-    }
-    ControlesFora(janela, nome, fora);
+    auto junta = [&fora](const std::vector<std::string>& f) { fora.insert(fora.end(), f.begin(), f.end()); };
+    junta(mvtest::VerificaGeometria::Falhas(janela, nome));
     for (QTabWidget* abas : janela.findChildren<QTabWidget*>()) {
         if (!abas->isVisible()) continue;
         const int atual = abas->currentIndex();
         for (int i = 0; i < abas->count(); ++i) {
-            if (!abas->isTabVisible(i) || !abas->isTabEnabled(i)) continue;
+            if (!abas->isTabVisible(i) || !abas->isTabEnabled(i) || i == atual) continue;
             abas->setCurrentIndex(i);
             QApplication::processEvents();
-            ControlesFora(janela, nome + "/" + plat::qt::FromQString(abas->tabText(i)), fora);
+            junta(mvtest::VerificaGeometria::Falhas(janela, nome + "/" + plat::qt::FromQString(abas->tabText(i))));
         }
         abas->setCurrentIndex(atual);
     }
@@ -150,15 +139,25 @@ protected:
 };
 
 TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
     TMenuPrin menu;
     InstalaModulosMirvanoCore(menu);
 
     std::vector<std::string> fora, abertas;
-    std::set<QWidget*> vistas;
+    // By address and name: a window freed and another made at its address are two windows.
+    std::set<std::pair<QWidget*, std::string>> vistas;
+    // MV_TELAS_PNG names a folder that gets a picture of every screen as measured (to look at them).
+    const char* fotos = std::getenv("MV_TELAS_PNG");
     auto mede = [&](QWidget* w) {
-        if (!vistas.insert(w).second) return;
+        if (!vistas.insert({w, Nome(w)}).second) return;
         abertas.push_back(Nome(w));
         for (const auto& f : Verifica(*w)) fora.push_back(f);
+        if (fotos && *fotos) {
+            QWidget* alvo = qobject_cast<QMdiSubWindow*>(w) ? w->window() : w;
+            alvo->grab().save(QString::fromStdString(std::string(fotos) + "/" + std::to_string(abertas.size()) + "_" +
+                                                     Nome(w) + ".png"));
+        }
     };
     // The windows other than the main one that are on view: checked, then closed. A module that
     // waits for its window (modal or not) to go comes back once it is closed here.
@@ -198,15 +197,32 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
         fechaJanelas();
         QApplication::processEvents();
     };
-    // The modules as the command line opens them: the main window is not on view.
+    // The modules as the command line opens them, and the menu's entries with the main window
+    // not on view: windows of their own.
     for (const TModulo& m : TModulosBO::Modulos())
         if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
-    // The menu's entries, with the main window on view at the display's size.
+    std::vector<std::pair<std::string, std::function<void()>>> entradas;
+    for (QMenu* m : menu.findChildren<QMenu*>())
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu()) entradas.emplace_back(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
+    // The windows the customer screen opens: the selection in its three modes, the prescriptions,
+    // the delivery places and the credit record of a customer.
+    for (int modo : {1, 2, 3})
+        entradas.emplace_back("Selecao " + std::to_string(modo), [modo] { TSelecaoClientes::Executa()(modo, nullptr); });
+    entradas.emplace_back("Receitas do cliente", [this] { TFCadClie::AbreReceitasCliente()(*con, "000001"); });
+    entradas.emplace_back("Locais de Entrega", [] { TSatelitesCliente::Locais()("000001", nullptr); });
+    entradas.emplace_back("Ficha Cadastral", [] {
+        TSatelitesCliente::TDadosCliente d;
+        d.codigo = "000001";
+        d.nome = "MARIA DAS DORES";
+        d.cgccpf = "12345678909";
+        TSatelitesCliente::Ficha()(d, nullptr);
+    });
+    for (const auto& [nome, f] : entradas) abre(nome, f);
+    // The same with the main window on view at the display's size: child windows of it.
     menu.resize(kLargura, kAltura);
     menu.show();
-    for (QMenu* m : {menu.mnCadastros, menu.mnRelatorios})
-        for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->menu()) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
+    for (const auto& [nome, f] : entradas) abre(nome, f);
     menu.hide();
     vigia.stop();
 
@@ -218,3 +234,235 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
 }
 
 } // namespace
+
+namespace {
+
+// The windows on view of a class (child windows of the main one included).
+template <class T>
+int Abertas() {
+    int n = 0;
+    for (QWidget* w : QApplication::allWidgets())
+        if (dynamic_cast<T*>(w) && w->isVisible()) ++n;
+    return n;
+}
+
+// The window a clerk types into: the active window, or the active child window of the main one.
+QWidget* EmFrente() {
+    QWidget* ativa = QApplication::activeWindow();
+    if (auto* m = dynamic_cast<TMenuPrin*>(ativa); m && m->MDI->activeSubWindow()) return m->MDI->activeSubWindow()->widget();
+    return ativa;
+}
+
+// A window a modal one holds behind it takes no input.
+bool Bloqueada(QWidget* w) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal != w->window() && !modal->isAncestorOf(w);
+}
+
+} // namespace
+
+// From the customer screen, "&Lista" twice and "E&tiquetas": one selection, in front and taking
+// input, with the main window on view and from the command line; then "&Ok" runs the listing.
+TEST_F(TelasNaTela, CustomerScreenBringsItsSelectionToTheFrontOnceAndListsFromIt) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('000001', 'MARIA DAS DORES', 'S')");
+    con->ExecuteDirect("DELETE FROM VARCOREL WHERE NOMEFORM = 'FFILTROCL'");
+    con->ExecuteDirect("INSERT INTO VARCOREL (NOMEFORM, TABELA, CAMPO, DESCRICAO, ORDPAD, ORDEM, PADRAO, SELECIONADO, "
+                       "TAMANHO, MASCARA, CALCULADO, FORMULA, TOTALCOL) VALUES ('FFILTROCL', 'CLIENTE', 'NOME', 'Nome', "
+                       "0, 0, 'S', 'N', 20, '', 'N', '', 'N')");
+    std::string listagem;
+    auto anterior = TPrintFast::InstalaFabricaPreview([&listagem](TPrintFast&) {
+        struct Guarda : TPreviewImpressao {
+            std::string* destino;
+            void ExecutaModal() override { *destino = Texto(); }
+        };
+        auto g = std::make_unique<Guarda>();
+        g->destino = &listagem;
+        return g;
+    });
+    TFFiltroCl::PerguntaImpressao() = [] { return std::string("V"); };
+
+    for (const bool principalNaTela : {true, false}) {
+        SCOPED_TRACE(principalNaTela ? "janela principal na tela" : "linha de comando");
+        if (principalNaTela) {
+            menu.resize(kLargura, kAltura);
+            menu.show();
+            QApplication::setActiveWindow(&menu);
+        }
+        listagem.clear();
+        bool feito = false;
+        // Driven from inside whatever loop the module runs, so a modal one cannot stop the test.
+        auto passos = [&] {
+            QApplication::processEvents();
+            ASSERT_NE(FCadClie, nullptr);
+            TFCadClie* cliente = FCadClie;
+            EXPECT_EQ(EmFrente(), cliente);
+            QTest::mouseClick(cliente->BtLista, Qt::LeftButton);
+            QApplication::processEvents();
+            QTest::mouseClick(cliente->BtLista, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(Abertas<TFFiltroCl>(), 1);
+            ASSERT_NE(FFiltroCl, nullptr);
+            TFFiltroCl* selecao = FFiltroCl;
+            EXPECT_EQ(EmFrente(), selecao);
+            EXPECT_FALSE(Bloqueada(selecao));
+            // The main window's title names the window at work.
+            if (principalNaTela) {
+                EXPECT_TRUE(menu.windowTitle().endsWith(selecao->windowTitle())) << menu.windowTitle().toStdString();
+            }
+            // Back to the customer screen and "E&tiquetas": the same selection comes back in front.
+            TrazParaFrente(cliente);
+            QApplication::processEvents();
+            QTest::mouseClick(cliente->BtEtiqueta, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_EQ(Abertas<TFFiltroCl>(), 1);
+            EXPECT_EQ(FFiltroCl, selecao);
+            EXPECT_EQ(EmFrente(), selecao);
+            // The listing from the selection's own keys.
+            TrazParaFrente(cliente);
+            QTest::mouseClick(cliente->BtLista, Qt::LeftButton);
+            QApplication::processEvents();
+            QTest::mouseClick(selecao->BtOk, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_NE(listagem.find("MARIA DAS DORES"), std::string::npos) << listagem;
+        };
+        QTimer::singleShot(0, [&] {
+            passos();
+            if (FFiltroCl) FFiltroCl->close();
+            if (FCadClie) FCadClie->close();
+            QApplication::processEvents();
+            feito = true;
+        });
+        TModulosBO::get().executa("FCadClie");
+        for (int i = 0; i < 100 && !feito; ++i) QApplication::processEvents();
+        EXPECT_TRUE(feito);
+        QApplication::processEvents();
+        EXPECT_EQ(Abertas<TFFiltroCl>(), 0);
+        menu.hide();
+    }
+    TPrintFast::InstalaFabricaPreview(anterior);
+}
+
+// Every module of the program has one entry of the main window's menu that opens it, and the demo
+// user, holding the access rows the demo database grants, finds its buttons at work.
+TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
+    // The demo user as the demo database has it: not a top-level user, its rights in ACESSOS.
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    const std::string marca = "VALUES ('DEMO', 'MVC', '";
+    for (size_t p = demo.find(marca); p != std::string::npos; p = demo.find(marca, p + 1)) {
+        const size_t i = p + marca.size();
+        const std::string opcao = demo.substr(i, demo.find('\'', i) - i);
+        con->ExecuteDirect("insert into ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) values ('DEMO', 'MVC', '" +
+                           opcao + "', '3')");
+    }
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('000001', 'MARIA DAS DORES', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, kAltura);
+    menu.show();
+
+    // What each entry opens, by the opened screen's name, and whether a button of it works.
+    std::map<std::string, std::vector<std::string>> abertoPor;
+    std::set<std::string> semBotoes;
+    std::string entrada;
+    std::set<std::pair<QWidget*, std::string>> vistas;
+    auto anota = [&](QWidget* w) {
+        if (!vistas.insert({w, Nome(w)}).second) return;
+        const std::string nome = Nome(w);
+        abertoPor[nome].push_back(entrada);
+        int ativos = 0;
+        for (QPushButton* b : w->findChildren<QPushButton*>())
+            if (b->isEnabled() && b->isVisible() && !b->text().contains("Sair") && !b->text().contains("Fechar")) ++ativos;
+        if (ativos == 0) semBotoes.insert(nome);
+    };
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            anota(d);
+            // The customer search hands a customer to the entry that asked for one.
+            if (dynamic_cast<TFPesqCliente*>(d)) {
+                CodClientePesq = "000001";
+                NomeClientePesq = "MARIA DAS DORES";
+            }
+            d->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        if (QApplication::activeModalWidget()) return;
+        for (QMdiSubWindow* s : menu.MDI->subWindowList())
+            if (s->isVisible()) {
+                anota(s);
+                s->close();
+            }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
+                anota(w);
+                w->close();
+            }
+    });
+    vigia.start();
+    for (QMenu* m : menu.findChildren<QMenu*>())
+        for (QAction* a : m->actions()) {
+            if (a->isSeparator() || a->menu()) continue;
+            entrada = plat::qt::FromQString(a->text());
+            vistas.clear();
+            try {
+                a->trigger();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << entrada << ": " << e.what();
+            }
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        }
+    vigia.stop();
+    menu.hide();
+
+    for (const char* modulo : {"FCadClie", "FCdForne", "FrmLancamentoDeTrocas", "frmProdutosNaoDisponiveis", "FLiqInd",
+                               "FEtqVend", "FTabEtqConfig", "FormReceitas", "FormMedicos", "CadCtCtb", "CadPContas",
+                               "FProcRet", "FCdVende", "FCadTrans", "CdSegm", "CadCid", "FCdClCli", "CadCdPra",
+                               "FCdPracTr", "FCdOpCel", "FCadPaises", "FCdFabri"}) {
+        SCOPED_TRACE(modulo);
+        auto it = abertoPor.find(modulo);
+        ASSERT_NE(it, abertoPor.end()) << "nenhuma entrada do menu abre " << modulo;
+        EXPECT_EQ(it->second.size(), 1u) << it->second.front() << " e " << it->second.back();
+        EXPECT_EQ(semBotoes.count(modulo), 0u) << modulo << " abre com todos os botoes desativados";
+    }
+    EXPECT_EQ(menu.findChild<QMenu*>("mnRelatorios"), nullptr);
+    for (const auto& m : msgs->shown)
+        if (m.text.find("Acesso não permitido") != std::string::npos) ADD_FAILURE() << m.text;
+}
+
+// The salespeople from the menu, for the demo user with its level for them: "Inclusão" then
+// "Cancelar" by clicks gives back every button the screen opened with.
+TEST_F(TelasNaTela, SalespeopleFromTheMenuGiveTheirButtonsBackAfterACancelledInclusion) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    con->ExecuteDirect("insert into ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) values ('DEMO', 'MVC', 'VENDEDOR', '3')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, kAltura);
+    menu.show();
+    auto* entrada = menu.findChild<QAction*>("mnVendedores");
+    ASSERT_NE(entrada, nullptr);
+    entrada->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(FCdVende, nullptr);
+    TFCdVende* t = FCdVende;
+    auto estado = [t] {
+        std::string e;
+        for (QPushButton* b : {t->BtInc, t->BtAlt, t->BtExc, t->BtCons, t->BtPesq, t->BtLista, t->BtSair})
+            e += b->isEnabled() ? '1' : '0';
+        return e;
+    };
+    EXPECT_EQ(estado(), "1111111");
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+    EXPECT_EQ(estado(), "1111111");
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}

@@ -104,6 +104,8 @@ TEST_F(TMenuPrinTest, MenuChecksAccessAndRefusedChildFormsLoseTheirButtons) {
     auto* recusado = new QWidget;
     recusado->setObjectName("FOutro");
     auto* b2 = new QPushButton("Ok", recusado);
+    // Child windows of the main one when it is on view (without it each is a window of its own).
+    m.show();
     m.MostraFilha(permitido);
     m.MostraFilha(recusado);
     EXPECT_EQ(NivelAcessoForm(permitido), "2");

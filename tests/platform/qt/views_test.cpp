@@ -70,6 +70,13 @@ TEST(RowSetModel, ShowsMaskedValuesAndKeepsTheCurrentRowInStep) {
     QTableView view;
     GridHelper grid(view, model, true);
     EXPECT_EQ(view.columnWidth(0), 200);
+    {
+        // A designed width narrower than the column's title gives way to the title.
+        RowSetModel estreito(rs, {{"NOME", "Quantidade Solicitada", 20}});
+        QTableView v;
+        GridHelper g(v, estreito);
+        EXPECT_GE(v.columnWidth(0), v.horizontalHeader()->fontMetrics().horizontalAdvance("Quantidade Solicitada"));
+    }
     rs.SetRecNo(3);
     EXPECT_EQ(view.currentIndex().row(), 2);
     view.setCurrentIndex(model.index(1, 0));

@@ -122,6 +122,19 @@ TEST_F(TPrintFastRelatorio, TranslatedBytesAndPageEndOfTheReceiptPrinter) {
     EXPECT_EQ(Hex(pasta.Le("lpt1.prn")), "41 80 C7 4F 20 4E A7 20 35 20 E8 0D 0A 1B 69");
 }
 
+TEST_F(TPrintFastRelatorio, AFolderThatCannotBeMadeIsNamedAsUsed) {
+    // A file where the print folder should go.
+    plat::WriteFileBytes(pasta.Caminho("MirWinCs"), "x");
+    TPrintFast p;
+    p.PrinterPort = "LPT1";
+    p.ArquivoPaginas = "";
+    p.inicializa();
+    ASSERT_FALSE(msgs->shown.empty());
+    const std::string& texto = msgs->shown.front().text;
+    EXPECT_NE(texto.find("\"" + pasta.Caminho("MirWinCs/Tmp/") + "\""), std::string::npos) << texto;
+    EXPECT_EQ(texto.find("/MirwinCs/Tmp/"), std::string::npos) << texto;
+}
+
 TEST_F(TPrintFastRelatorio, UnmappedPortIsNotReady) {
     TPrintFast p;
     p.PrinterPort = "LPT1 & touch x";

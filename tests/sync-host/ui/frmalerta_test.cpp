@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "support/geometria.h"
 #include "sync-host/ui/frmalerta.h"
 
 namespace {
@@ -90,4 +91,16 @@ TEST(TFrmAlerta, SitsAboveTheTaskbarAtTheRightOfTheScreen) {
     // Taskbar of 40 pixels at the bottom of a 1366 x 768 screen.
     EXPECT_EQ(TFrmAlerta::Posicao(QRect(0, 0, 1366, 768), QRect(0, 0, 1366, 728), t, true), QPoint(1125, 768 - 95 - 60 - 5));
     EXPECT_EQ(TFrmAlerta::Posicao(QRect(0, 0, 1366, 768), QRect(), t, false), QPoint(1125, 768 - 95 - 50 - 5));
+}
+
+// The notice shows its controls whole (the synchroniser's windows' geometry check).
+TEST(TFrmAlerta, ShowsItsControlsWhole) {
+    App();
+    QWidget principal;
+    QPointer<TFrmAlerta> a = TFrmAlerta::MostraAlerta(&principal, "Atenção!\rHouve um erro na sincronização");
+    ASSERT_TRUE(a);
+    QCoreApplication::processEvents();
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(*a, "FrmAlerta")) ADD_FAILURE() << f;
+    a->Fecha();
+    Processa();
 }

@@ -81,7 +81,7 @@ TEST_F(ConfigSincTest, ControlsCarryTheirNamesAndCaptions) {
     EXPECT_EQ(plat::qt::FromQString(d.pgcConfig->tabText(0)), "Alerta devido a falta de sincronização");
     EXPECT_EQ(plat::qt::FromQString(d.findChild<QPushButton*>("btEnvioEmail")->text()), "&Configurar envio e-mail");
     EXPECT_EQ(plat::qt::FromQString(d.findChild<QPushButton*>("btOk")->text()), "&Salvar");
-    EXPECT_EQ(d.size(), QSize(443, 217));
+    EXPECT_EQ(d.size(), QSize(443, 225));  // the designed 217, and room for the e-mail button below its tab
     EXPECT_TRUE(d.HorasAlertaSinc->alignment() & Qt::AlignRight);
 }
 

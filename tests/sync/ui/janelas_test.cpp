@@ -9,6 +9,7 @@
 #include <QLockFile>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 
 #include <unistd.h>
@@ -22,8 +23,10 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "records/sessao.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 #include "sync/logsincronizacaojava.h"
+#include "sync/ui/configsinc.h"
 #include "sync/ui/interfacelogprocesso.h"
 #include "sync/ui/interfacereprocessaerrossinc.h"
 #include "sync/ui/interfacesincronizador.h"
@@ -269,6 +272,49 @@ TEST_F(JanelasTest, ProcessLogPagesTwentyRows) {
     dialogo.BtAnteriorClick();
     EXPECT_EQ(dialogo.cdsLogs.RecordCount(), 20);
     EXPECT_FALSE(dialogo.BtAnterior->isEnabled());
+}
+
+// Every window of the synchroniser on a 1366 x 768 display, with a long error in the logs: the
+// window fits and a clerk sees or reaches every control and every title whole.
+TEST_F(JanelasTest, EveryWindowFitsTheDisplayAndShowsItsControlsWhole) {
+    TLogprocessosincjava l;
+    l.Contexto = "CST";
+    l.Erros = "Falha de comunicação com o servidor: " + std::string(300, 'x');
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogProcesso(l);
+    TLogerrosincjava e;
+    e.Contexto = "CLIENTE";
+    e.Idtabelajava = 7;
+    e.Erros = "Cliente sem CPF: " + std::string(300, 'y');
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(e);
+    ConfigSinc("[ALERTA]\r\nHORAS=6\r\nEMAIL=gerente@exemplo.com\r\n");
+
+    TFInterfaceSincronizador principal("1.0");
+    TFConfigSinc configuracao;
+    TfrmInterfaceLogProcesso log;
+    log.CodEmpresa = "001";
+    log.CarregaLogs();
+    TInterfaceReprocessaErrosSinc reprocessa;
+    reprocessa.CodEmpresa = "001";
+    reprocessa.CarregaErros();
+    std::vector<std::string> falhas;
+    for (QWidget* w : std::vector<QWidget*>{&principal, &configuracao, &log, &reprocessa}) {
+        w->move(0, 0);
+        w->show();
+        QApplication::processEvents();
+        const std::string nome = mvtest::VerificaGeometria::NomeDe(w);
+        if (w->width() > 1366 || w->height() > 768) falhas.push_back(nome + ": janela maior que a tela");
+        auto f = mvtest::VerificaGeometria::Falhas(*w, nome);
+        falhas.insert(falhas.end(), f.begin(), f.end());
+        for (QTabWidget* abas : w->findChildren<QTabWidget*>())
+            for (int i = 1; i < abas->count(); ++i) {
+                abas->setCurrentIndex(i);
+                QApplication::processEvents();
+                f = mvtest::VerificaGeometria::Falhas(*w, nome + "/" + abas->tabText(i).toStdString());
+                falhas.insert(falhas.end(), f.begin(), f.end());
+            }
+        w->hide();
+    }
+    for (const auto& f : falhas) ADD_FAILURE() << f;
 }
 
 } // namespace

@@ -81,6 +81,9 @@ TCadPContas::TCadPContas(QWidget* parent, plat::db::Connection* conexao)
     lblContaRedu = Rotulo("lblContaRedu", "C. Contábil", this);
     lblFixoVariavel = Rotulo("lblFixoVariavel", "", this);
     lblConfRelGeralSaldo = Rotulo("lblConfRelGeralSaldo", "", this);
+    // Named for the screen's code, empty and outside the layout: never on view (over "Inclusão").
+    lblFixoVariavel->hide();
+    lblConfRelGeralSaldo->hide();
     g->addWidget(Rotulo("lblContaCx", "Conta Caixa", this), 0, 0);
     g->addWidget(ContaCx, 0, 1);
     g->addWidget(Rotulo("lblDescricao", "Descrição", this), 1, 0);

@@ -204,7 +204,8 @@ bool TProcessaRetorno::Inicializa() {
         ProcessamentoBloqueado = true;
         plat::ShowMessage(plat::MsgKind::Information,
                           "As Liquidações não poderão ser realizadas pois o Tipo de Operação padrão para liquidação está "
-                          "em branco.\rPara configurar utilize o menu \"Cadastro -> Parâmetro -> Locais\".");
+                          "em branco.\rPara configurar, informe o tipo de operação em OPLIQDOCREC, na tabela PARAREC (parâmetros "
+                          "de contas a receber) do banco de dados.");
         return false;
     }
     auto existeForma = [&](const std::string& forma) { return LocalizaFormaPgto(con_, forma); };

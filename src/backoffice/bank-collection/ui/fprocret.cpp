@@ -210,9 +210,12 @@ void TFProcRet::FormActivate() {
     PHabilitaBotoes(true);
     const std::string nivel = NivelAcessoForm(this);
     BtConv->setEnabled(nivel == "2" || nivel == "3");
+    // Whatever the level disabled, the way out stays.
+    BtSair->setEnabled(true);
 }
 
 void TFProcRet::PHabilitaBotoes(bool flag) {
+    rodando_ = !flag;
     BtSair->setEnabled(flag);
     BtRelTarifas->setEnabled(flag);
     BtConv->setEnabled(flag);
@@ -501,8 +504,7 @@ bool TFProcRet::eventFilter(QObject* obj, QEvent* ev) {
 }
 
 void TFProcRet::closeEvent(QCloseEvent* ev) {
-    // A run is going on while the exit button is disabled.
-    if (!BtSair->isEnabled()) {
+    if (rodando_) {
         ev->ignore();
         return;
     }
@@ -511,8 +513,7 @@ void TFProcRet::closeEvent(QCloseEvent* ev) {
 
 QWidget* AbreFProcRet() {
     if (gFProcRet) {
-        gFProcRet->raise();
-        gFProcRet->activateWindow();
+        TrazParaFrente(gFProcRet);
         return gFProcRet;
     }
     auto* tela = new TFProcRet;
@@ -525,6 +526,5 @@ QWidget* AbreFProcRet() {
 }
 
 void InstalaProcRet(TMenuPrin* menu) {
-    QAction* acao = menu->mnCadastros->addAction(ToQString("Processa Arquivo de Retorno"));
-    QObject::connect(acao, &QAction::triggered, [] { AbreFProcRet(); });
+    menu->AdicionaEntrada("Processa Arquivo de Retorno", "mnProcessaRetorno", [] { AbreFProcRet(); });
 }

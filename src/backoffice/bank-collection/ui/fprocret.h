@@ -86,6 +86,9 @@ protected:
     void showEvent(QShowEvent* ev) override;
 
 private:
+    // A run disabled the buttons (an access level of "0" disables them too, and must not keep the
+    // clerk in the screen).
+    bool rodando_ = false;
     void FormCreate();
     std::unique_ptr<TProcessaRetorno> run_;
     std::string pastaInicial_;

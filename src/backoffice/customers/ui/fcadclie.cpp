@@ -2,6 +2,7 @@
 #include "backoffice/customers/consultasoftalmologicas.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -616,6 +617,10 @@ void TFCadClie::PCamposLimpa() {
     GridContatos->setColumnCount(titulos.size());
     GridContatos->setRowCount(1);
     GridContatos->setHorizontalHeaderLabels(titulos);
+    // Each column at least as wide as its title.
+    for (int c = 0; c < GridContatos->columnCount(); ++c)
+        GridContatos->setColumnWidth(c, std::max(GridContatos->columnWidth(c),
+                                                 GridContatos->fontMetrics().horizontalAdvance(titulos[c]) + 12));
     for (QWidget* w : std::initializer_list<QWidget*>{GroupBoxNFe, lblEnderecoNfe, lblNumeroNfe, lblComplementoNfe,
                                                       lblBairroNfe, lblEstadoNfe, lblCidadeNfe, lblCepNfe})
         w->setEnabled(nfe);

@@ -46,6 +46,24 @@ public:
         if (coluna_ >= 8) Quebra();
         return w;
     }
+    // A field over several columns of its row (a name, an address: their text on view whole), or a
+    // box over the whole row.
+    template <class W>
+    W* CampoLargo(W* w, const char* nome, int colunas, QLabel** rotulo = nullptr, const char* legenda = nullptr,
+                  const char* nomeRotulo = nullptr) {
+        w->setObjectName(nome);
+        if (legenda) {
+            auto* r = new QLabel(ToQString(legenda), pagina_);
+            r->setObjectName(nomeRotulo ? nomeRotulo : (std::string("lbl") + nome).c_str());
+            if (rotulo) *rotulo = r;
+            l_->addWidget(r, linha_, coluna_++);
+        }
+        if (colunas <= 0) colunas = 8 - coluna_;
+        l_->addWidget(w, linha_, coluna_, 1, colunas);
+        coluna_ += colunas;
+        if (coluna_ >= 8) Quebra();
+        return w;
+    }
     void Quebra() {
         ++linha_;
         coluna_ = 0;
@@ -149,10 +167,10 @@ void TFCadClie::CriaControles() {
         LimiteCredito = g.Campo(Numero(p, 2), "LimiteCredito", &lbLimiteCredito, "Limite Crédito", "lbLimiteCredito");
         PrazoProtesto = g.Campo(Numero(p, 0), "PrazoProtesto", nullptr, "Prazo Protesto", "lblPrazoProtesto");
         g.Quebra();
-        Nome = g.Campo(Edit(p), "Nome", &lblNome, "Nome", "lblNome");
-        NomeFantasia = g.Campo(Edit(p), "NomeFantasia", &lblNomeFantasia, "Nome Fantasia", "lblNomeFantasia");
+        Nome = g.CampoLargo(Edit(p), "Nome", 3, &lblNome, "Nome", "lblNome");
+        NomeFantasia = g.CampoLargo(Edit(p), "NomeFantasia", 3, &lblNomeFantasia, "Nome Fantasia", "lblNomeFantasia");
         g.Quebra();
-        Endereco = g.Campo(Edit(p), "Endereco", &lblEnderecoPrincipal, "Endereço", "lblEnderecoPrincipal");
+        Endereco = g.CampoLargo(Edit(p), "Endereco", 3, &lblEnderecoPrincipal, "Endereço", "lblEnderecoPrincipal");
         edtNumero = g.Campo(Edit(p), "edtNumero", &lblNumero, "Número", "lblNumero");
         edtComplemento = g.Campo(Edit(p), "edtComplemento", nullptr, "Complemento", "lblComplemento");
         g.Quebra();
@@ -271,7 +289,7 @@ void TFCadClie::CriaControles() {
     {
         Grade g(CobEnt);
         QWidget* p = CobEnt;
-        EnderecoCob = g.Campo(Edit(p), "EnderecoCob", nullptr, "Endereço Cobrança", "lblEnderecoCob");
+        EnderecoCob = g.CampoLargo(Edit(p), "EnderecoCob", 2, nullptr, "Endereço Cobrança", "lblEnderecoCob");
         edtNumeroCob = g.Campo(Edit(p), "edtNumeroCob");
         edtComplementoCob = g.Campo(Edit(p), "edtComplementoCob");
         BairroCob = g.Campo(Edit(p), "BairroCob", nullptr, "Bairro", "lblBairroCob");
@@ -281,7 +299,7 @@ void TFCadClie::CriaControles() {
         MostraCidadeCob = g.Campo(Lista(p), "MostraCidadeCob");
         CepCob = g.Campo(Edit(p), "CepCob", nullptr, "CEP", "lblCepCob");
         g.Quebra();
-        EnderecoEnt = g.Campo(Edit(p), "EnderecoEnt", nullptr, "Endereço Entrega", "lblEnderecoEnt");
+        EnderecoEnt = g.CampoLargo(Edit(p), "EnderecoEnt", 2, nullptr, "Endereço Entrega", "lblEnderecoEnt");
         edtNumeroEnt = g.Campo(Edit(p), "edtNumeroEnt");
         edtComplementoEnt = g.Campo(Edit(p), "edtComplementoEnt");
         BairroEnt = g.Campo(Edit(p), "BairroEnt", nullptr, "Bairro", "lblBairroEnt");
@@ -293,10 +311,10 @@ void TFCadClie::CriaControles() {
         g.Quebra();
         chkEnderecoUnico = g.Campo(Caixa(p, "Endereço único"), "chkEnderecoUnico");
         g.Quebra();
-        GroupBoxNFe = g.Campo(new QGroupBox(ToQString("Endereço Nota Fiscal Eletrônica"), p), "GroupBoxNFe");
+        GroupBoxNFe = g.CampoLargo(new QGroupBox(ToQString("Endereço Nota Fiscal Eletrônica"), p), "GroupBoxNFe", 0);
         Grade n(GroupBoxNFe);
         QWidget* q = GroupBoxNFe;
-        EnderecoNfe = n.Campo(Edit(q), "EnderecoNfe", &lblEnderecoNfe, "Endereço", "lblEnderecoNfe");
+        EnderecoNfe = n.CampoLargo(Edit(q), "EnderecoNfe", 3, &lblEnderecoNfe, "Endereço", "lblEnderecoNfe");
         NumeroNfe = n.Campo(Edit(q), "NumeroNfe", &lblNumeroNfe, "Número", "lblNumeroNfe");
         ComplementoNfe = n.Campo(Edit(q), "ComplementoNfe", &lblComplementoNfe, "Complemento", "lblComplementoNfe");
         n.Quebra();

@@ -180,7 +180,6 @@ void TFrmLancamentoDeTrocas::montaTela() {
     edtIdTroca = new QLineEdit(this);
     edtIdTroca->setObjectName("edtIdTroca");
     edtIdTroca->setMaxLength(10);
-    edtIdTroca->setPlaceholderText("aannnnnnnn");
     lblData = new QLabel(ToQString("Data"), this);
     lblData->setObjectName("lblData");
     edtDtTroca = new plat::qt::MaskedEdit("!99/99/9999;1;_", this);
@@ -252,11 +251,12 @@ void TFrmLancamentoDeTrocas::montaTela() {
     btnOk = botao("btnOk", "&OK", nullptr);
     btnCancelar = botao("btnCancelar", "&Cancelar", nullptr);
     btnSair = botao("btnSair", "&Sair", nullptr);
-    btnConfigTroca = botao("btnConfigTroca", "", nullptr);
+    // The glyph-only buttons get a caption a clerk can read.
+    btnConfigTroca = botao("btnConfigTroca", "Configurar", nullptr);
     btnMotivosTroca = botao("btnMotivosTroca", "Motivos de Troca", "Motivos de Trocas");
     btnEntrega = botao("btnEntrega", "&Entrega", "Entrega");
     btnEntrega->setEnabled(false);
-    btnVideoTrei = botao("btnVideoTrei", "", "Conheça o funcionamento desta rotina");
+    btnVideoTrei = botao("btnVideoTrei", "?", "Conheça o funcionamento desta rotina");
     l->addLayout(botoes);
 
     barraStatus = new QStatusBar(this);

@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTabBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -202,6 +203,7 @@ void TFormReceitas::Monta() {
         auto* l = new QLabel(ToQString(texto), pai);
         l->setObjectName(nome);
         l->move(x, y);
+        l->adjustSize();  // as wide as its text, not over its neighbours
         return l;
     };
     auto botao = [this](QWidget* pai, const char* nome, const char* texto, const char* dica, int x, int y, int w) {
@@ -228,8 +230,9 @@ void TFormReceitas::Monta() {
     MostraVendedor = edit(this, "MostraVendedor", 150, 20, 200, 0);
     rotulo(this, "lbDataPrevistaEntrega", "Data Prevista Entrega", 360, 4);
     DataPrevistaEntrega = data(this, "DataPrevistaEntrega", 360, 20);
-    rotulo(this, "lbDataEntrega", "Data Entrega", 470, 4);
-    DataEntrega = data(this, "DataEntrega", 470, 20);
+    // Right of "Data Prevista Entrega", whose caption is wider than its field.
+    rotulo(this, "lbDataEntrega", "Data Entrega", 500, 4);
+    DataEntrega = data(this, "DataEntrega", 500, 20);
     for (QWidget* w : std::initializer_list<QWidget*>{NroVenda, CodVendedor, MostraVendedor, DataPrevistaEntrega, DataEntrega})
         w->setEnabled(false);
 
@@ -246,7 +249,7 @@ void TFormReceitas::Monta() {
     QWidget* c = TabSheetConsulta;
     rotulo(c, "lbDataReceita", "Data da Receita", 8, 4);
     DataReceita = data(c, "DataReceita", 8, 20);
-    rotulo(c, "lbMedico", "Médico", 100, 4);
+    rotulo(c, "lbMedico", "Médico", 108, 4);  // right of "Data da Receita"
     CodMedico = edit(c, "CodMedico", 100, 20, 70, 8);
     MostraMedico = edit(c, "MostraMedico", 174, 20, 230, 0);
     SpeedButton1 = botao(c, "SpeedButton1", "...", "Cadastro de médico", 408, 18, 25);
@@ -277,32 +280,41 @@ void TFormReceitas::Monta() {
     NumReceita = edit(c, "NumReceita", 476, 176, 100, 0);
 
     QWidget* g = TabSheetGraus;
+    // The values' columns, 52 pixels apart, each title centred over its column; "LONGE" and
+    // "PERTO" with "OD"/"OE" left of the products.
     const char* titulos[] = {"Produto", "Esférico", "Cilíndrico", "Eixo", "DP", "AP", "Prisma", "Base Prisma", "AD"};
-    const int xs[] = {60, 250, 300, 350, 390, 440, 490, 540, 590};
-    for (int i = 0; i < 9; ++i) rotulo(g, (std::string("lbTitulo") + std::to_string(i)).c_str(), titulos[i], xs[i], 4);
-    rotulo(g, "lbLonge", "LONGE", 4, 22);
+    const int xs[] = {76, 230, 282, 334, 386, 438, 490, 542, 594};
+    constexpr int kLarguraValor = 46;
+    for (int i = 0, fim = 0; i < 9; ++i) {
+        QLabel* t = rotulo(g, (std::string("lbTitulo") + std::to_string(i)).c_str(), titulos[i], xs[i], 4);
+        const int x = i == 0 ? xs[0] : std::max(fim + 3, xs[i] + (kLarguraValor - t->width()) / 2);
+        t->move(x, 4);
+        fim = x + t->width();
+    }
+    QLabel* longe = rotulo(g, "lbLonge", "LONGE", 4, 22);
     rotulo(g, "lbPerto", "PERTO", 4, 112);
     for (int i = 0; i < 4; ++i) {
         const std::string p = TItensReceita::kPrefixos[i];
         const int y = 22 + i * 45;
-        rotulo(g, ("lb" + p).c_str(), i % 2 == 0 ? "OD" : "OE", 40, y);
+        rotulo(g, ("lb" + p).c_str(), i % 2 == 0 ? "OD" : "OE", longe->x() + longe->width() + 4, y);
         TSlot& s = Slots[i];
         s.Produto = new QComboBox(g);
         s.Produto->setObjectName(ToQString(p + "_Produto"));
-        s.Produto->setGeometry(60, y, 185, 21);
+        s.Produto->setGeometry(xs[0], y, 150, 21);
         s.Produto->installEventFilter(this);
-        auto valor = [&](const std::string& nome, int x, int max) { return edit(g, nome.c_str(), x, y, 46, max); };
-        s.Esferico = valor(p + "_Esferico", 250, 6);
-        s.Cilindrico = valor(p + "_Cilindrico", 300, 6);
-        s.Eixo = valor(p + "_Eixo", 350, 3);
-        s.Dp = valor(p + "_Dp", 390, 5);
-        s.Ap = valor(p + "_Ap", 440, 5);
-        s.Prisma = valor(p + "_Prisma", 490, 5);
-        s.BasePrisma = valor("edt" + p + "_BasePrisma", 540, 5);
-        s.Adicao = i < 2 ? valor(p + "_Adicao", 590, 5) : nullptr;
-        s.LenteEquilibrio = caixa(g, (p + "_LenteEquilibrio").c_str(), "Lente Equilíbrio", 250, y + 22);
+        auto valor = [&](const std::string& nome, int x, int max) { return edit(g, nome.c_str(), x, y, kLarguraValor, max); };
+        s.Esferico = valor(p + "_Esferico", xs[1], 6);
+        s.Cilindrico = valor(p + "_Cilindrico", xs[2], 6);
+        s.Eixo = valor(p + "_Eixo", xs[3], 3);
+        s.Dp = valor(p + "_Dp", xs[4], 5);
+        s.Ap = valor(p + "_Ap", xs[5], 5);
+        s.Prisma = valor(p + "_Prisma", xs[6], 5);
+        s.BasePrisma = valor("edt" + p + "_BasePrisma", xs[7], 5);
+        s.Adicao = i < 2 ? valor(p + "_Adicao", xs[8], 5) : nullptr;
+        s.LenteEquilibrio = caixa(g, (p + "_LenteEquilibrio").c_str(), "Lente Equilíbrio", xs[1], y + 22);
     }
-    cbBifocalMultifical = caixa(g, "cbBifocalMultifical", "Bifocal/Multifocal", 60, 205);
+    // Beside the last row's "Lente Equilíbrio": below it the page ends.
+    cbBifocalMultifical = caixa(g, "cbBifocalMultifical", "Bifocal/Multifocal", xs[4], 22 + 3 * 45 + 22);
 
     BtInc = botao(this, "BtInc", "&Inclusão", "Inclusão <Alt + I>", 8, 304, 75);
     BtAlt = botao(this, "BtAlt", "&Alteração", "Alteração <Alt + A>", 88, 304, 75);
@@ -311,6 +323,7 @@ void TFormReceitas::Monta() {
     btCancelar = botao(this, "btCancelar", "&Cancelar", "Cancelar <Alt + C>", 328, 304, 75);
     BtSair = botao(this, "BtSair", "&Sair", "Sair <Alt + S>", 408, 304, 75);
     BtConfig = botao(this, "BtConfig", "", "Configurar", 488, 304, 25);
+    BtConfig->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     BtConfigImp = botao(this, "BtConfigImp", "Config.", "Configuração de Impressão", 518, 304, 60);
     BtIncOft = botao(this, "BtIncOft", "+", "F2 - Incluir consulta", 8, 336, 30);
     BtAltOft = botao(this, "BtAltOft", "A", "F3 - Alterar consulta", 42, 336, 30);
@@ -328,7 +341,7 @@ void TFormReceitas::Monta() {
     GridReceitas->setTabKeyNavigation(false);
     GridReceitas->installEventFilter(this);
     modelo_ = std::make_unique<plat::qt::RowSetModel>(
-        kbmReceitas, std::vector<plat::qt::GridColumn>{{"Marcador", "Marcar", 57, ""},
+        kbmReceitas, std::vector<plat::qt::GridColumn>{{"Marcador", "Marcar", 80, ""},
                                                        {"DataReceita", "Data Receita", 83, "dd/mm/yyyy"},
                                                        {"Medico", "Médico", 180, ""},
                                                        {"Cliente", "Cliente (Paciente)", 199, ""}});

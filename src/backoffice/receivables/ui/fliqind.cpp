@@ -158,10 +158,12 @@ void TFLiqInd::Monta() {
     setObjectName("FLiqInd");
     setWindowTitle(ToQString("Liquidação Simples"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(616, 468);
+    // Wider than the designed 616 pixels, and some captions moved or widened: the captions take more
+    // room in this font than in the one the positions were drawn for.
+    setFixedSize(700, 468);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
-    PageControl1->setGeometry(4, 4, 608, 390);
+    PageControl1->setGeometry(4, 4, 692, 390);
     TabDoc = new QWidget();
     TabDoc->setObjectName("TabDoc");
     TabAnota = new QWidget();
@@ -174,7 +176,7 @@ void TFLiqInd::Monta() {
     MostraOperacao = Combo(p, "MostraOperacao", 134, 6, 200);
     ChkCaixa = Caixa(p, "ChkCaixa", "Integração c/ Caixa", 340, 6, 130);
     ChkBancos = Caixa(p, "ChkBancos", "Integração Bancária", 340, 26, 130);
-    ChkPreData = Caixa(p, "ChkPreData", "Integração com Pré-Datados", 470, 6, 130);
+    ChkPreData = Caixa(p, "ChkPreData", "Integração com Pré-Datados", 480, 6, 200);
     fm::Rotulo("LbCodCliente", "Cliente", p, 8, 34, 80);
     CodCliente = Campo(p, "CodCliente", 90, 32, 70, 8);
     MostraCliente = Campo(p, "MostraCliente", 164, 32, 170, 0);
@@ -182,7 +184,7 @@ void TFLiqInd::Monta() {
     fm::Rotulo("LbTipoDocto", "Tipo de Doc.", p, 8, 60, 80);
     TipoDocto = Campo(p, "TipoDocto", 90, 58, 30, 2);
     MostraTipoDoc = Combo(p, "MostraTipoDoc", 124, 58, 140);
-    fm::Rotulo("LbCodDocto", "Documento", p, 270, 60, 60);
+    fm::Rotulo("LbCodDocto", "Documento", p, 262, 60, 68);
     CodDocto = Campo(p, "CodDocto", 330, 58, 110, 15);
     BtVencCli = fm::Botao("BtVencCli", "F12", p, 444, 58, 36);
     BtVencCli->setToolTip(ToQString("F12  p/ Pesquisar em uma lista"));
@@ -191,7 +193,7 @@ void TFLiqInd::Monta() {
     btnQRCode->setToolTip(ToQString("Ler QR Code"));
     btnQRCode->setFocusPolicy(Qt::NoFocus);
     btnQRCode->hide();
-    fm::Rotulo("LbNossoNumero", "Nosso Número", p, 8, 86, 80);
+    fm::Rotulo("LbNossoNumero", "Nosso Número", p, 2, 86, 88);
     NossoNumero = Campo(p, "NossoNumero", 90, 84, 160, 20);
     fm::Rotulo("LbObservacao", "Observação", p, 260, 86, 70);
     Observacao = Campo(p, "Observacao", 330, 84, 260, 0);
@@ -203,7 +205,7 @@ void TFLiqInd::Monta() {
     fm::Rotulo("LbEmissao", "Emissão", p, 180, 112, 50);
     Dt_Emissao = Data(p, "Dt_Emissao", 232, 110);
     Dt_Emissao->setEnabled(false);
-    fm::Rotulo("LbPagto", "Pagamento", p, 320, 112, 60);
+    fm::Rotulo("LbPagto", "Pagamento", p, 314, 112, 70);
     Dt_Pagto = Data(p, "Dt_Pagto", 384, 110);
     fm::Rotulo("LbMoeda", "Moeda", p, 470, 112, 40);
     CodMoeda = Campo(p, "CodMoeda", 512, 110, 30, 2);
@@ -211,7 +213,7 @@ void TFLiqInd::Monta() {
     fm::Rotulo("LbValorDocto", "Valor Aberto", p, 8, 138, 80);
     ValorDocto = Numero(p, "ValorDocto", 90, 136, 90);
     ValorDocto->setEnabled(false);
-    fm::Rotulo("LbSituacao", "Situação", p, 190, 138, 50);
+    fm::Rotulo("LbSituacao", "Situação", p, 188, 138, 56);
     DescSituacao = fm::Rotulo("DescSituacao", "", p, 244, 138, 110);
     lblUltimaOcorrencia = fm::Rotulo("lblUltimaOcorrencia", "", p, 360, 138, 230);
     lblUltimaOcorrencia->hide();
@@ -219,7 +221,7 @@ void TFLiqInd::Monta() {
     JurosMulta = Numero(p, "JurosMulta", 90, 162, 90);
     fm::Rotulo("LbDesconto", "Desconto", p, 190, 164, 60);
     ValorDesc = Numero(p, "ValorDesc", 250, 162, 90);
-    fm::Rotulo("LbValorPago", "Valor Pago", p, 350, 164, 60);
+    fm::Rotulo("LbValorPago", "Valor Pago", p, 346, 164, 68);
     ValorPago = Numero(p, "ValorPago", 414, 162, 90);
     fm::Rotulo("LbCodForma", "Forma Pgto.", p, 8, 190, 80);
     CodForma = Campo(p, "CodForma", 90, 188, 30, 2);
@@ -234,7 +236,7 @@ void TFLiqInd::Monta() {
     NumDocPgto = Campo(p, "NumDocPgto", 470, 214, 100, 10);
     fm::Rotulo("LbContaCxa", "C. Caixa", p, 8, 242, 80);
     ContaCxa = Campo(p, "ContaCxa", 90, 240, 80, 10);
-    fm::Rotulo("LbTxManutencao", "Taxa Manutenção", p, 190, 242, 100);
+    fm::Rotulo("LbTxManutencao", "Taxa Manutenção", p, 182, 242, 110);
     TxManutencao = Numero(p, "TxManutencao", 292, 240, 90);
     fm::Rotulo("LbPreData", "Pré-datado", p, 8, 268, 80);
     CodBancoPD = Campo(p, "CodBancoPD", 90, 266, 40, 4);

@@ -45,9 +45,7 @@ void InstalaCadastros(TMenuPrin* menu) {
                            TItem{"mnStatusClientes", "Status de Clientes", &AbreFCdClCli},
                            TItem{"mnPrazos", "Prazos de Pagamento", &AbreCadCdPra},
                            TItem{"mnPracas", "Praças de Trabalho", &AbreFCdPracTr}}) {
-        QAction* a = menu->mnCadastros->addAction(plat::qt::ToQString(i.titulo));
-        a->setObjectName(i.nome);
         auto abre = i.abre;
-        QObject::connect(a, &QAction::triggered, menu, [abre] { abre(); });
+        menu->AdicionaEntrada(i.titulo, i.nome, [abre] { abre(); });
     }
 }

@@ -40,10 +40,8 @@ void InstalaRegistros(TMenuPrin* menu) {
                            TItem{"mnOperadorasCel", "Operadoras de Telefonia Celular", &AbreFCdOpCel},
                            TItem{"mnPaises", "Países", &AbreFCadPaises},
                            TItem{"mnFabricantes", "Fabricantes", &AbreFCdFabri}}) {
-        QAction* a = menu->mnCadastros->addAction(plat::qt::ToQString(i.titulo));
-        a->setObjectName(i.nome);
         auto abre = i.abre;
-        QObject::connect(a, &QAction::triggered, menu, [abre] { abre(); });
+        menu->AdicionaEntrada(i.titulo, i.nome, [abre] { abre(); });
     }
     // Activating a registry child runs its activation (the carrier resumes, the manufacturer returns to idle).
     QObject::connect(menu->MDI, &QMdiArea::subWindowActivated, menu, [](QMdiSubWindow* s) {

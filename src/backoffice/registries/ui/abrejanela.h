@@ -21,9 +21,6 @@ QWidget* AbreJanelaUnica(T*& instancia) {
         }
         return tela;
     }
-    if (auto* s = qobject_cast<QMdiSubWindow*>(instancia->parentWidget()); s && menu) menu->MDI->setActiveSubWindow(s);
-    instancia->show();
-    instancia->raise();
-    instancia->activateWindow();
+    TrazParaFrente(instancia);
     return instancia;
 }

@@ -271,8 +271,9 @@ void TFRegistro::RolaCorpo() {
         if (anterior) QWidget::setTabOrder(anterior, w);
         anterior = w;
     }
-    // Opens at its own size (or the whole content's), as far as the display holds it.
-    QSize tamanho = dimensionada ? size() : cheio;
+    // Opens at the whole content's size (or its own, when larger), as far as the display holds it:
+    // scroll bars only when the display is too small.
+    QSize tamanho = dimensionada ? size().expandedTo(cheio) : cheio;
     if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
     resize(tamanho);
 }

@@ -243,7 +243,8 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     AdicionaCampo(CBPrecoVendedor, "Preço");
     lblPreco = findChild<QLabel*>("lblCBPrecoVendedor");
     btMeta = botao("btMeta", "Metas");
-    BtEtiqueta = botao("BtEtiqueta", "");
+    // Its hint for a caption: a button a clerk can read.
+    BtEtiqueta = botao("BtEtiqueta", "Etiquetas");
     BtEtiqueta->setToolTip(ToQString("Etiquetas"));
 
     // The search panel.
@@ -1177,7 +1178,5 @@ void InstalaVendedores(TMenuPrin* menu) {
         else if (anterior) anterior(classe, titulo);
     };
     if (!menu) return;
-    QAction* a = menu->mnCadastros->addAction(ToQString("Vendedores"));
-    a->setObjectName("mnVendedores");
-    QObject::connect(a, &QAction::triggered, menu, [] { AbreFCdVende(); });
+    menu->AdicionaEntrada("Vendedores", "mnVendedores", [] { AbreFCdVende(); });
 }

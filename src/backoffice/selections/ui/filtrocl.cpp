@@ -17,11 +17,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QToolBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -211,7 +214,15 @@ void TFFiltroCl::CriaControles() {
     PageControl1->addTab(tsDadosCliente, "Dados Cliente");
     PageControl1->addTab(tsDadosCartas, "Dados para Cartas");
     PageControl1->addTab(tsDocsSelecionados, ToQString("Docs. Selecionados"));
-    raiz->addWidget(PageControl1);
+    // The pages are taller than a 1366 x 768 display: they scroll inside the window, the buttons
+    // below them stay on view.
+    auto* rolagem = new QScrollArea(this);
+    rolagem->setObjectName("RolagemFiltro");
+    rolagem->setWidgetResizable(true);
+    rolagem->setFrameShape(QFrame::NoFrame);
+    rolagem->setFocusPolicy(Qt::NoFocus);
+    rolagem->setWidget(PageControl1);
+    raiz->addWidget(rolagem, 1);
     CriaAbaDadosCliente();
     CriaAbaCartas();
     CriaAbaDocs();
@@ -238,6 +249,10 @@ void TFFiltroCl::CriaControles() {
     StatusBar1->addWidget(ProgressBar1, 1);
     StatusBar1->addWidget(Painel1, 2);
     raiz->addWidget(StatusBar1);
+    // Opens at the whole content's size, as far as the display holds it.
+    QSize tamanho = sizeHint() + (PageControl1->sizeHint() - rolagem->sizeHint()).expandedTo(QSize(0, 0));
+    if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
+    resize(tamanho);
 }
 
 void TFFiltroCl::CriaAbaDadosCliente() {
@@ -553,8 +568,8 @@ void TFFiltroCl::Abre(int modo, QWidget* dono) {
             const int left = (clienteLarg - barraLarg) / 2 - (tela->width() - barraLarg) / 2;
             const int top = (clienteAlt - barraAlt) / 2 - (tela->height() - barraAlt) / 2 -
                             (barraAlt + m->Panel1->height()) / 2;
-            QWidget* alvo = tela->parentWidget() ? tela->parentWidget() : tela;
-            alvo->move(std::max(0, left), std::max(0, top));
+            if (auto* filha = qobject_cast<QMdiSubWindow*>(tela->parentWidget()))
+                filha->move(std::max(0, left), std::max(0, top));
         }
     }
     FFiltroCl->PExecuta(modo, 0, FFiltroCl->tsDadosCliente, false, modo == mdEtiquetas);
@@ -578,9 +593,7 @@ void TFFiltroCl::PExecuta(int modo, int posicaoDadosCliente, QWidget* abaAtiva, 
     BtConfigEmail->setVisible(mostraCartas);
     PreparaModo();
     if (abaAtiva) PageControl1->setCurrentWidget(abaAtiva);
-    show();
-    raise();
-    activateWindow();
+    TrazParaFrente(this);
 }
 
 void TFFiltroCl::PreparaModo() {

@@ -213,7 +213,9 @@ void TFFiltroCl::ConectaEtiquetas() {
         edtCodEtiqueta->setText(ToQString(k.IsNull() ? std::string() : k.AsString()));
     });
     GridEtiq->SomenteLeitura = {0, 2};
-    for (const auto& [coluna, largura] : std::initializer_list<std::pair<int, int>>{{0, 19}, {1, 78}, {2, 335}, {3, 56}})
+    // The mark's column as wide as its title "Marcar".
+    const int marcar = GridEtiq->fontMetrics().horizontalAdvance("Marcar") + 12;
+    for (const auto& [coluna, largura] : std::initializer_list<std::pair<int, int>>{{0, marcar}, {1, 78}, {2, 335}, {3, 56}})
         GridEtiq->setColumnWidth(coluna, largura);
     // A label row counts by its code: an unmarked row keeps its place.
     GridEtiq->ColunaChave = 1;

@@ -27,13 +27,12 @@ QWidget* AbreFCdForne() { return AbreJanelaUnica(FCdForne); }
 void InstalaFornecedores(TMenuPrin* menu) {
     TFCdForne::AbreTiposFornecedor() = [] {
         if (!CadTipFor) new TCadTipFor();
-        CadTipFor->show();
-        CadTipFor->raise();
+        TrazParaFrente(CadTipFor);
     };
     TFCdForne::AbreCadastroClientes() = [] {
-        if (!FCadClie) new TFCadClie();
-        FCadClie->show();
-        FCadClie->raise();
+        if (FCadClie) TrazParaFrente(FCadClie);
+        else if (TMenuPrin* m = TMenuPrin::Instancia()) m->MostraFilha(new TFCadClie());
+        else TrazParaFrente(new TFCadClie());
     };
     TFCdForne::PesquisaCliente() = [] {
         if (FPesqCliente) return;
@@ -71,26 +70,30 @@ void InstalaFornecedores(TMenuPrin* menu) {
         FCadTrans->CodEmFornece->setText(plat::qt::ToQString(codigo));
         FCadTrans->MostraFornec->setText(plat::qt::ToQString(nome));
     };
-    // The module opened from the command line: the register until it closes.
+    // The module: from the main window's menu a child window of it; from the command line (the
+    // main window not on view, where a child of it would never be seen nor closed) a window of its
+    // own, freed when it closes, run until then.
     TModulosBO::get().RegistraTela("FCdForne", [] {
-        // From the command line the main window is not on view, and a child of it would never be
-        // seen (nor closed): the register is then a window of its own, freed when it closes.
-        const TMenuPrin* principal = TMenuPrin::Instancia();
+        TMenuPrin* principal = TMenuPrin::Instancia();
+        if (principal && principal->isVisible()) {
+            AbreFCdForne();
+            return;
+        }
         QPointer<QWidget> tela;
-        if (!FCdForne && (!principal || !principal->isVisible())) {
+        if (!FCdForne && !principal) {
             tela = new TFCdForne();
             tela->setAttribute(Qt::WA_DeleteOnClose);
-            tela->show();
+            TrazParaFrente(tela);
         } else {
             tela = AbreFCdForne();
         }
+        if (!tela) return;
         QApplication::setApplicationDisplayName(tela->windowTitle());
         QEventLoop laco;
         QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
-        if (tela) laco.exec();
+        laco.exec();
     });
-    if (!menu) return;
-    QAction* a = menu->mnCadastros->addAction(plat::qt::ToQString("Fornecedores"));
-    a->setObjectName("mnFornecedores");
-    QObject::connect(a, &QAction::triggered, menu, [] { AbreFCdForne(); });
+    // The main window's menu opens the register as the module above ("Cadastro de &Fornecedores"),
+    // which reads the user's level for it first.
+    (void)menu;
 }

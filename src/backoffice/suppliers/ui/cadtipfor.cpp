@@ -125,7 +125,7 @@ TCadTipFor::TCadTipFor(QWidget* parent, plat::db::Connection* conexao)
     BtAnt = Botao("BtAnt", "A&nterior", this);
     BtProx = Botao("BtProx", "&Próximo", this);
     BtCanc = Botao("BtCanc", "&Cancelar", this);
-    btnVideoTrei = Botao("btnVideoTrei", "", this);
+    btnVideoTrei = Botao("btnVideoTrei", "?", this);
     btnVideoTrei->setToolTip(ToQString("Conheça o funcionamento desta rotina"));
     btnVideoTrei->setText("?");
     for (QPushButton* b : {BtOk, BtAnt, BtProx, BtCanc, btnVideoTrei}) acoes->addWidget(b);

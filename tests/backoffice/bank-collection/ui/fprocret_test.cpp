@@ -1,6 +1,9 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -8,6 +11,7 @@
 
 #include "backoffice/bank-collection/retorno/ambienteretorno.h"
 #include "core/acessos.h"
+#include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/qt/qttext.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
@@ -59,7 +63,8 @@ TEST_F(TelaRetorno, CreationBlocksWithoutTheOperationAndAsksWithoutThePaymentFor
     EXPECT_TRUE(t->Run().ProcessamentoBloqueado);
     EXPECT_EQ(msgs->shown.back().text,
               "As Liquidações não poderão ser realizadas pois o Tipo de Operação padrão para liquidação está em "
-              "branco.\rPara configurar utilize o menu \"Cadastro -> Parâmetro -> Locais\".");
+              "branco.\rPara configurar, informe o tipo de operação em OPLIQDOCREC, na tabela PARAREC (parâmetros de "
+              "contas a receber) do banco de dados.");
 
     Sql(*con, {"UPDATE PARAREC SET OPLIQDOCREC = '001'", "DELETE FROM FORPGTO"});
     msgs->Clear();
@@ -148,6 +153,33 @@ TEST_F(TelaRetorno, EscapeClosesUnlessTheReportIsPrintingAndARunBlocksTheClose) 
     t->PHabilitaBotoes(true);
     QTest::keyClick(t->CodBanco, Qt::Key_Escape);
     EXPECT_FALSE(t->isVisible());
+}
+
+// A blocked screen, opened as a child window of the main one by a user whose level disables its
+// buttons, still lets the clerk out: "Sair", Esc and the window's close.
+TEST_F(TelaRetorno, ABlockedScreenWithoutLevelStillLetsTheClerkOut) {
+    Sql(*con, {"UPDATE PARAREC SET OPLIQDOCREC = ''"});
+    GravaNivelAcessoCache("FProcRet", "0");
+    TMenuPrin menu;
+    menu.resize(1366, 768);
+    menu.show();
+    for (int saida = 0; saida < 3; ++saida) {
+        SCOPED_TRACE(saida);
+        QPointer<QWidget> janela = AbreFProcRet();
+        QApplication::processEvents();
+        auto* t = dynamic_cast<TFProcRet*>(janela.data());
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->isVisible());
+        EXPECT_TRUE(t->BtSair->isEnabled());
+        if (saida == 0) QTest::mouseClick(t->BtSair, Qt::LeftButton);
+        else if (saida == 1) QTest::keyClick(t->CodBanco, Qt::Key_Escape);
+        else menu.MDI->subWindowList().front()->close();
+        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        EXPECT_TRUE(janela.isNull() || !janela->isVisible());
+        EXPECT_TRUE(menu.MDI->subWindowList().isEmpty() || !menu.MDI->subWindowList().front()->isVisible());
+        delete janela.data();
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) delete s;
+    }
 }
 
 TEST_F(TelaRetorno, SettingsAndFeeWindowsAreMadeOnceAndTheFolderIsKept) {

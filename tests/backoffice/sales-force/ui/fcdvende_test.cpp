@@ -114,6 +114,25 @@ TEST_F(Tela, InclusionGivesTheNextCodeAndStaysInInsertion) {
     EXPECT_EQ(Valor("SELECT TIPOVENDEDOR FROM VENDEND WHERE CODVENDEDOR = '0002'"), "S");
 }
 
+// "Inclusão" then "Cancelar" gives back the buttons the screen opened with, by clicks.
+TEST_F(Tela, CancellingAnInclusionGivesTheButtonsBack) {
+    TFCdVende& t = Abre();
+    QApplication::processEvents();
+    auto estado = [&t] {
+        std::string e;
+        for (QPushButton* b : {t.BtInc, t.BtAlt, t.BtExc, t.BtCons, t.BtPesq, t.BtLista, t.BtOk, t.BtCancelar, t.BtSair})
+            e += b->isEnabled() ? '1' : '0';
+        return e;
+    };
+    const std::string aberta = estado();
+    EXPECT_EQ(aberta, "111111001");
+    QTest::mouseClick(t.BtInc, Qt::LeftButton);
+    EXPECT_TRUE(t.BtCancelar->isEnabled());
+    QTest::mouseClick(t.BtCancelar, Qt::LeftButton);
+    EXPECT_EQ(estado(), aberta);
+    EXPECT_EQ(QApplication::focusWidget(), t.BtInc);
+}
+
 TEST_F(Tela, SaveChainRefusals) {
     Exec("INSERT INTO PARAMDAV (CODEMPRESA, CONTROLAVENDEDORVENDA) VALUES ('01', 1)");
     TFCdVende& t = Abre();

@@ -234,9 +234,7 @@ void AbreFichaCadastral(const TDadosRegistroFicha& dados, QWidget* dono) {
         }
     }
     tela->Controle("CGCCPFCLI")->setEnabled(false);
-    tela->show();
-    if (auto* janela = qobject_cast<QMdiSubWindow*>(tela->parentWidget()); janela && TMenuPrin::Instancia())
-        TMenuPrin::Instancia()->MDI->setActiveSubWindow(janela);
+    TrazParaFrente(tela);
     tela->SetImportaSemPerguntar(true);
     if (!plat::Trim(tela->Texto("CGCCPFCLI")).empty() && !plat::OnlyDigits(tela->Texto("CGCCPFCLI")).empty())
         tela->CGCCPFCLIExit2();

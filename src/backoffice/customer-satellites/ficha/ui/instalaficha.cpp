@@ -2,6 +2,7 @@
 
 #include <QLineEdit>
 
+#include "core/ui/menuprin.h"
 #include "platform/qt/qttext.h"
 #include "backoffice/customer-satellites/ficha/ui/fcadcliefoto.h"
 #include "backoffice/customer-satellites/ficha/ui/ffichacadastral.h"
@@ -32,6 +33,6 @@ void InstalaSatelitesFicha() {
             tela->frameCliente->FValidaCliente();
         }
         tela->frameClienteedCodClienteExit();
-        tela->show();
+        TrazParaFrente(tela);
     };
 }

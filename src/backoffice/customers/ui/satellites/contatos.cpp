@@ -1,6 +1,7 @@
 // The customer's contacts (tab "Contatos"): the grid from CLIENTECONTATOS, its keys and flags, the
 // rows rewritten by the save and the main e-mail recorded after it.
 #include <QApplication>
+#include <algorithm>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -150,6 +151,10 @@ void TFCadClie::PMostraDadosContatos() {
     GridContatos->clearContents();
     GridContatos->setColumnCount(titulos.size());
     GridContatos->setHorizontalHeaderLabels(titulos);
+    // Each column at least as wide as its title.
+    for (int c = 0; c < GridContatos->columnCount(); ++c)
+        GridContatos->setColumnWidth(c, std::max(GridContatos->columnWidth(c),
+                                                 GridContatos->fontMetrics().horizontalAdvance(titulos[c]) + 12));
     GridContatos->setRowCount(1);
     plat::db::Query q(con_);
     q.SetSQL("Select * From ClienteContatos Where ClienteContatos.CodCliente = :PCodCliente");

@@ -1,0 +1,252 @@
+#pragma once
+// What a clerk cannot see or reach on a window laid out on the display: a control outside the
+// visible area and out of reach of any scroll bar, a control cut by the box that holds it, two
+// controls over one another, a button without text or icon, a text wider than its control (a
+// label, a button, a box's title, a masked field's mask, a grid's column title) and a grid column
+// wider than its grid. The window is a window of its own or a child window of the main one.
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSizeGrip>
+#include <QSplitterHandle>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextDocument>
+#include <QToolBar>
+#include <QToolButton>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace mvtest {
+
+class VerificaGeometria {
+public:
+    // Checks the page on view of every tab; `nome` opens every fault.
+    static std::vector<std::string> Falhas(QWidget& janela, const std::string& nome) {
+        VerificaGeometria v(janela, nome);
+        return v.falhas_;
+    }
+
+    static std::string NomeDe(const QWidget* w) {
+        const std::string n = w->objectName().toStdString();
+        return n.empty() ? std::string(w->metaObject()->className()) : n;
+    }
+
+private:
+    QWidget& janela_;
+    QWidget* corpo_;  // the window's content (the widget of a child window)
+    std::string nome_;
+    QRect visivel_;   // in the window's coordinates
+    std::vector<std::string> falhas_;
+    std::set<const QWidget*> cortados_;
+
+    VerificaGeometria(QWidget& janela, const std::string& nome) : janela_(janela), corpo_(&janela), nome_(nome) {
+        visivel_ = janela.rect();
+        if (auto* s = qobject_cast<QMdiSubWindow*>(&janela)) {
+            if (s->widget()) corpo_ = s->widget();
+            if (QMdiArea* mdi = s->mdiArea()) {
+                const QRect area(mdi->viewport()->mapTo(s->parentWidget(), QPoint(0, 0)), mdi->viewport()->size());
+                visivel_ = visivel_.intersected(area.translated(-s->pos()));
+            }
+        }
+        Percorre(corpo_);
+    }
+
+    static std::string Ret(const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    }
+    void Falha(const QWidget* w, const std::string& o_que) { falhas_.push_back(nome_ + ": " + NomeDe(w) + " " + o_que); }
+
+    // A widget whose children are other controls (boxes, panels, pages, frames of a form); the
+    // children of any other control are its own parts.
+    static bool Recipiente(const QWidget* w) {
+        if (qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+            qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+            qobject_cast<const QLabel*>(w) || qobject_cast<const QTabBar*>(w) || qobject_cast<const QToolBar*>(w) ||
+            qobject_cast<const QProgressBar*>(w) || qobject_cast<const QStatusBar*>(w) ||
+            qobject_cast<const QScrollBar*>(w))
+            return false;
+        if (qobject_cast<const QAbstractScrollArea*>(w)) return qobject_cast<const QScrollArea*>(w) != nullptr;
+        return true;
+    }
+    static bool Interno(const QWidget* w) {
+        return qobject_cast<const QSizeGrip*>(w) || qobject_cast<const QSplitterHandle*>(w) ||
+               w->objectName().startsWith("qt_scrollarea_");
+    }
+
+    // The children of a container that are shown (for a scrolled area: its content).
+    static std::vector<QWidget*> Filhos(QWidget* p) {
+        std::vector<QWidget*> f;
+        if (auto* sa = qobject_cast<QScrollArea*>(p)) {
+            if (sa->widget() && sa->widget()->isVisible()) f.push_back(sa->widget());
+            return f;
+        }
+        for (QObject* o : p->children())
+            if (auto* w = qobject_cast<QWidget*>(o); w && w->isVisible() && !w->isWindow() && !Interno(w)) f.push_back(w);
+        return f;
+    }
+
+    void Percorre(QWidget* p) {
+        const std::vector<QWidget*> filhos = Filhos(p);
+        for (size_t i = 0; i < filhos.size(); ++i) {
+            QWidget* w = filhos[i];
+            Alcance(w);
+            Textos(w);
+            for (size_t j = i + 1; j < filhos.size(); ++j) {
+                const QRect a = filhos[i]->geometry(), b = filhos[j]->geometry();
+                const QRect c = a.intersected(b);
+                // Frames drawn edge to edge may share a line of pixels; a backdrop covers its whole
+                // window under the controls.
+                const bool fundo = a == p->rect() || b == p->rect();
+                if (c.width() > 2 && c.height() > 2 && !fundo && !qobject_cast<QScrollArea*>(p))
+                    Falha(filhos[i], "sobre " + NomeDe(filhos[j]) + " em " + Ret(c));
+            }
+            if (Recipiente(w)) Percorre(w);
+        }
+    }
+
+    // The control on view, or in reach of the scroll bars of an area that holds it.
+    void Alcance(QWidget* w) {
+        if (w->rect().isEmpty()) return;
+        QRect r = w->rect();
+        const QWidget* c = w;
+        for (const QWidget* p = w->parentWidget(); c != corpo_ && p; c = p, p = p->parentWidget()) {
+            if (cortados_.count(p)) return;  // its box was already named
+            r.translate(c->pos());
+            if (const auto* sa = qobject_cast<const QScrollArea*>(p ? p->parentWidget() : nullptr);
+                sa && sa->viewport() == p && sa->widget() == c) {
+                // The area reaches its whole content unless a needed scroll bar is switched off.
+                const QSize vp = sa->viewport()->size(), ct = c->size();
+                if ((ct.width() > vp.width() && sa->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) ||
+                    (ct.height() > vp.height() && sa->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)) {
+                    Falha(c, "maior que a area rolada sem barra");
+                    cortados_.insert(c);
+                    return;
+                }
+                r = p->rect();
+                continue;
+            }
+            if (!p->rect().contains(r)) {
+                Falha(w, "cortado por " + NomeDe(p) + ": " + Ret(r) + " em " + Ret(p->rect()));
+                cortados_.insert(w);
+                return;
+            }
+        }
+        if (corpo_ != &janela_) r.translate(corpo_->mapTo(&janela_, QPoint(0, 0)));
+        if (!visivel_.contains(r)) {
+            Falha(w, "fora da area visivel: " + Ret(r) + " em " + Ret(visivel_));
+            cortados_.insert(w);
+        }
+    }
+
+    static QString SemAtalho(QString t) {
+        t.replace("&&", "\x01");
+        t.remove('&');
+        t.replace("\x01", "&");
+        return t;
+    }
+
+    void Textos(QWidget* w) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            const QString t = SemAtalho(b->text()).trimmed();
+            const bool botao = qobject_cast<QPushButton*>(w) || qobject_cast<QToolButton*>(w);
+            if (botao && t.isEmpty() && b->icon().isNull()) Falha(w, "sem texto nem imagem");
+            if (t.isEmpty()) return;
+            int precisa = b->fontMetrics().horizontalAdvance(t) + 4;
+            if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) precisa = b->sizeHint().width() - 2;
+            else if (!b->icon().isNull()) precisa += b->iconSize().width();
+            if (b->width() < precisa)
+                Falha(w, "texto cortado \"" + t.toStdString() + "\": " + std::to_string(b->width()) + " < " +
+                             std::to_string(precisa));
+            return;
+        }
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->wordWrap() || l->text().isEmpty() || !l->pixmap().isNull()) return;
+            QString t = l->text();
+            if (Qt::mightBeRichText(t) && l->textFormat() != Qt::PlainText) {
+                QTextDocument d;
+                d.setHtml(t);
+                t = d.toPlainText();
+            } else if (l->textFormat() != Qt::PlainText) {
+                t = SemAtalho(t);
+            }
+            int largura = 0;
+            for (const QString& linha : t.split('\n')) largura = std::max(largura, l->fontMetrics().horizontalAdvance(linha));
+            const int precisa = largura + 2 * l->frameWidth() + 2 * std::max(0, l->margin()) - 1;
+            if (l->contentsRect().width() + 2 * l->frameWidth() < precisa)
+                Falha(w, "texto cortado \"" + t.toStdString() + "\": " + std::to_string(l->width()) + " < " +
+                             std::to_string(precisa));
+            return;
+        }
+        if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            const QString t = SemAtalho(g->title()).trimmed();
+            const int precisa = g->fontMetrics().horizontalAdvance(t) + 12;
+            if (!t.isEmpty() && g->width() < precisa)
+                Falha(w, "titulo cortado \"" + t.toStdString() + "\": " + std::to_string(g->width()) + " < " +
+                             std::to_string(precisa));
+            return;
+        }
+        if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (e->inputMask().isEmpty()) {
+                // A name or an address: twenty capitals on view ("CLIENTE DEMONSTRACAO"); a mask
+                // written out as the placeholder says nothing to a clerk ("aannnnnnnn").
+                const QString dica = e->placeholderText();
+                if (dica.size() >= 4 && QRegularExpression("^[aAnN9#0!LlCc]+$").match(dica).hasMatch())
+                    Falha(w, "mascara crua como texto: " + dica.toStdString());
+                const QString nome = e->objectName();
+                const bool nomeOuEndereco = nome == "Nome" || nome == "NomeFantasia" || nome == "RazaoSocial" ||
+                                            nome.startsWith("Endereco");
+                const int n = std::min(e->maxLength(), 20);
+                const int precisa = e->fontMetrics().horizontalAdvance(QString(n, 'N')) + 8;
+                if (n >= 20 && nomeOuEndereco && e->width() < precisa)
+                    Falha(w, "campo estreito para " + std::to_string(n) + " letras: " + std::to_string(e->width()) +
+                                 " < " + std::to_string(precisa));
+                return;
+            }
+            // The mask's whole width in digits, as a filled field shows it.
+            const int precisa = e->fontMetrics().horizontalAdvance(QString(e->displayText().size(), '0')) + 8;
+            if (e->width() < precisa)
+                Falha(w, "mascara cortada: " + std::to_string(e->width()) + " < " + std::to_string(precisa));
+            return;
+        }
+        if (auto* g = qobject_cast<QTableView*>(w)) {
+            QHeaderView* h = g->horizontalHeader();
+            if (!h || !h->isVisible() || !g->model()) return;
+            for (int i = 0; i < h->count(); ++i) {
+                if (h->isSectionHidden(i)) continue;
+                const int tam = h->sectionSize(i);
+                if (tam > g->viewport()->width() && g->viewport()->width() > 0) {
+                    Falha(w, "coluna " + std::to_string(i) + " mais larga que a grade: " + std::to_string(tam));
+                    continue;
+                }
+                const QString t = g->model()->headerData(i, Qt::Horizontal).toString().trimmed();
+                if (t.isEmpty() || t.contains('\n')) continue;
+                const int precisa = h->fontMetrics().horizontalAdvance(t) + 6;
+                if (tam > 0 && tam < precisa)
+                    Falha(w, "titulo de coluna cortado \"" + t.toStdString() + "\": " + std::to_string(tam) + " < " +
+                                 std::to_string(precisa));
+            }
+        }
+    }
+};
+
+} // namespace mvtest
