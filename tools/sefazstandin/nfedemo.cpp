@@ -23,6 +23,7 @@
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "parameters/parametrosbo.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/os/connectivity.h"
 #include "platform/text/text.h"
@@ -174,6 +175,10 @@ int Demo(int argc, char** argv) {
     p.database = banco;
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
+    // Issued now: the authority takes no note dated ahead of its clock.
+    const TDateTime agora = plat::Now();
+    cn.ExecuteDirect("UPDATE NFSAIDC SET DT_EMISSAO = '" + plat::FormatDateTime("yyyy-mm-dd", agora) +
+                     "', HORAEMISSAO = '" + plat::FormatDateTime("hh:nn:ss", agora) + "' WHERE NUMNF = '00001234'");
     cn.ExecuteDirect("UPDATE PARANFE SET DIRETORIOXML = '" + notas + "', VERSAOENVILOTEXML = '4.00', "
                      "VERSAOCABECXML = '4.00', VERSAOPROCLOTEXML = '4.00', VERSAODADOSCABECXML = '4.00', "
                      "VERSAOCONSSITXML = '4.00', USAENVIOSINCRONO = 1, VERSAOAPL = '1.0', "
