@@ -70,11 +70,11 @@ const char* const kDados[] = {
     "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, TOTPRODUTO, "
     "CODTRIBUT, ALIQICM, VLRBASEICMS, VLRICMS, BASEICM, CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, ALIQPIS, VLRPIS, "
     "BASEPIS, CSTCOFINS, ALIQCOFINS, VLRCOFINS, BASECOFINS) VALUES ('01', '00000123', '01', 'P1', 1, '0000', 2, 10, "
-    "20, '000', 18, 0, 0, 100, '5102', 'UN', 0, '01', 0, 0, 0, '01', 0, 0, 0)",
+    "20, '000', 18, 20, 3.6, 100, '5102', 'UN', 0, '01', 0, 0, 0, '01', 0, 0, 0)",
     "INSERT INTO NFSAIDI (CODEMPRESA, NUMNF, SERIE, CODPROD, ID_ITEM, CODGRADE, QUANTIDADE, PRECOUNIT, TOTPRODUTO, "
     "CODTRIBUT, ALIQICM, VLRBASEICMS, VLRICMS, BASEICM, CFOP, UNIDADESAIDA, TOTDESCITEM, CSTPIS, ALIQPIS, VLRPIS, "
     "BASEPIS, CSTCOFINS, ALIQCOFINS, VLRCOFINS, BASECOFINS) VALUES ('01', '00000123', '01', 'P2', 2, '0000', 4, 5.5, "
-    "22, '000', 18, 0, 0, 100, '5102', 'UN', 0, '01', 0, 0, 0, '01', 0, 0, 0)",
+    "22, '000', 18, 22, 3.96, 100, '5102', 'UN', 0, '01', 0, 0, 0, '01', 0, 0, 0)",
     "INSERT INTO PARAMECF (CODEMPRESA, FONTETRIBUTOAPROX) VALUES ('01', 'IBPT')",
     "INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')",
     "INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')",
@@ -128,11 +128,13 @@ int Demo(int argc, char** argv) {
     plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
-    const std::string hoje = plat::FormatDateTime("yyyy-mm-dd", plat::Date());
+    // Sold now: the note is sent at once, as the till sends it, and the authority dates its
+    // protocol with the same clock.
+    const TDateTime agora = plat::Now();
     Exec(cn, "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, DATASAIDA, HORASAIDA, CODOPER, NOP, "
              "TIPOPEDIDO, CODPEDIDO, TOTALNF, BASEICM, TOTALICM, DESCONTOVLR, CANCELADO) VALUES ('01', '00000123', '01', "
-             "'000001', :P0, :P0, '10:30:00', '001', '5102', '56', '1000123', 42, 20, 3.6, 0, 'N')",
-         {hoje});
+             "'000001', :P0, :P0, :P1, '001', '5102', '56', '1000123', 42, 42, 7.56, 0, 'N')",
+         {plat::FormatDateTime("yyyy-mm-dd", agora), plat::FormatDateTime("hh:nn:ss", agora)});
     Exec(cn, "INSERT INTO PARANFCE (CODEMPRESA, DIRETORIOXML, DIRETORIOXSD, TIPOAMBIENTE, UFWS, IDTOKEN, CODIGOTOKEN, "
              "CONTINGENCIA, PORTALFISCAL, VERSAOLAYOUT, VERSAOAPL, VERSAOCONSSITXML, VERSAOENVILOTEXML, "
              "VERSAODADOSCABECXML, VERSAOPROCLOTEXML, GERARLOG, TIPOTRANSMISSAO, VERSAOPROCDISTXML, VERSAOCABECXML, "

@@ -23,6 +23,7 @@
 #include "nfe/engine/gerarxmlnfe.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "parameters/parametrosbo.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/db/toollogin.h"
 #include "platform/os/connectivity.h"
@@ -52,8 +53,8 @@ const char* const kDados[] = {
     "INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE) VALUES ('000001', 'AV ATLANTICA', '500')",
     "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')",
     "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, HORAEMISSAO, CODOPER, NOP, NOP2, "
-    "TIPOPEDIDO, CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '1', '000001', CAST('TODAY' AS DATE), '10:30:00', '001', "
-    "'6102', '', '51', '00000077', 100)",
+    "TIPOPEDIDO, CODPEDIDO, TOTALNF, BASEICM, TOTALICM) VALUES ('01', '00001234', '1', '000001', CAST('TODAY' AS DATE), "
+    "'10:30:00', '001', '6102', '', '51', '00000077', 100, 100, 18)",
     "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '51', '00000077', '000001')",
     "INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM) VALUES ('1', '73181500')",
     "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, TIPOPROD, UNIDADESAIDA, CODCLASFIS, GRADE, ENVIARGTIN) "
@@ -174,6 +175,10 @@ int Demo(int argc, char** argv) {
     plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
+    // Issued now: the authority takes no note dated ahead of its clock.
+    const TDateTime agora = plat::Now();
+    cn.ExecuteDirect("UPDATE NFSAIDC SET DT_EMISSAO = '" + plat::FormatDateTime("yyyy-mm-dd", agora) +
+                     "', HORAEMISSAO = '" + plat::FormatDateTime("hh:nn:ss", agora) + "' WHERE NUMNF = '00001234'");
     cn.ExecuteDirect("UPDATE PARANFE SET DIRETORIOXML = '" + notas + "', VERSAOENVILOTEXML = '4.00', "
                      "VERSAOCABECXML = '4.00', VERSAOPROCLOTEXML = '4.00', VERSAODADOSCABECXML = '4.00', "
                      "VERSAOCONSSITXML = '4.00', USAENVIOSINCRONO = 1, VERSAOAPL = '1.0', "

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -80,14 +81,22 @@ std::string Xml(const std::string& s) {
     return r;
 }
 
-std::string Agora() {
-    const std::time_t t = std::time(nullptr) - 3 * 3600;
+// An instant written as the authority writes it, in Brasília's offset.
+std::string Formata(long long instante) {
+    const std::time_t t = static_cast<std::time_t>(instante - 3 * 3600);
     std::tm tm{};
     gmtime_r(&t, &tm);
     char b[40];
     std::strftime(b, sizeof b, "%Y-%m-%dT%H:%M:%S-03:00", &tm);
     return b;
 }
+
+// How far ahead of the authority's clock a date may lie (clocks of tills drift), and how far
+// behind it a note may be dated: an NFC-e issued on line within minutes, any other note within
+// thirty days.
+constexpr long long kFolga = 5 * 60;
+constexpr long long kAtrasoNFCe = 5 * 60;
+constexpr long long kAtrasoNFe = 30LL * 24 * 3600;
 
 std::string Motivo(const std::string& cStat) {
     if (cStat == "100") return "Autorizado o uso da NF-e";
@@ -105,6 +114,20 @@ std::string Motivo(const std::string& cStat) {
     if (cStat == "865") return "Rejeição: Total dos pagamentos menor que o total da nota";
     if (cStat == "866") return "Rejeição: Ausência de troco quando o valor dos pagamentos informados for maior que o total da nota";
     if (cStat == "869") return "Rejeição: Valor do troco incorreto";
+    if (cStat == "228") return "Rejeição: Data de Emissão muito atrasada";
+    if (cStat == "703") return "Rejeição: Data-Hora de Emissão posterior ao horário de recebimento";
+    if (cStat == "704") return "Rejeição: NFC-e com Data-Hora de emissão atrasada";
+    if (cStat == "531") return "Rejeição: Total da BC ICMS difere do somatório dos itens";
+    if (cStat == "532") return "Rejeição: Total do ICMS difere do somatório dos itens";
+    if (cStat == "610") return "Rejeição: Total da NF difere do somatório dos Valores compõe o valor Total da NF.";
+    if (cStat == "951") return "Rejeição: Forma de pagamento 90 (sem pagamento) informada em NFC-e";
+    if (cStat == "952") return "Rejeição: Forma de pagamento 90 (sem pagamento) com valor pago diferente de zero";
+    if (cStat == "494") return "Rejeição: Chave de Acesso inexistente";
+    if (cStat == "573") return "Rejeição: Duplicidade de Evento";
+    if (cStat == "218") return "Rejeição: NF-e já está cancelada na base de dados da SEFAZ";
+    if (cStat == "205") return "Rejeição: NF-e está denegada na base de dados da SEFAZ";
+    if (cStat == "577") return "Rejeição: A data do evento não pode ser maior que a data do processamento";
+    if (cStat == "578") return "Rejeição: A data do evento não pode ser menor que a data de emissão da NF-e";
     return "Rejeição: código " + cStat;
 }
 
@@ -116,6 +139,8 @@ struct NotaLote {
     std::string cStatRejeicao, motivoRejeicao;
     // Issuer, model, series and number: one authorisation each.
     std::string numeracao;
+    std::string modelo;
+    long long dhEmi = -1;
 };
 
 // Modulo 11 of the first 43 digits, weights 2 to 9 from the right.
@@ -156,26 +181,87 @@ bool ChaveConfere(const std::string& chave, xmlNodePtr inf) {
     return esperado == chave;
 }
 
+long long Centavos(double v) { return std::llround(v * 100); }
+
 // The payment group against the note's total: the payments less the change pay vNF exactly,
-// and change is only given out of payments beyond it. A note without payment ("90") pays nothing.
+// and change is only given out of payments beyond it. A note without payment ("90") pays
+// nothing, and a consumer note is never without payment.
 std::string PagamentoRecusado(xmlNodePtr inf) {
     xmlNodePtr pag = Filho(inf, "pag");
     if (!pag) return "";
     const double vNF = Valor(Filho(Filho(Filho(inf, "total"), "ICMSTot"), "vNF"));
+    const bool nfce = Texto(Filho(Filho(inf, "ide"), "mod")) == "65";
     double soma = 0;
     bool semPagamento = true;
     for (xmlNodePtr d = pag->children; d; d = d->next) {
         if (!Nome(d, "detPag")) continue;
         soma += Valor(Filho(d, "vPag"));
-        if (Texto(Filho(d, "tPag")) != "90") semPagamento = false;
+        if (Texto(Filho(d, "tPag")) != "90") {
+            semPagamento = false;
+            continue;
+        }
+        if (nfce) return "951";
+        if (Centavos(Valor(Filho(d, "vPag"))) != 0) return "952";
     }
     if (semPagamento) return "";
     const double troco = Valor(Filho(pag, "vTroco"));
-    const auto centavos = [](double v) { return std::llround(v * 100); };
+    const auto centavos = Centavos;
     if (centavos(soma) < centavos(vNF)) return "865";
     if (centavos(soma) > centavos(vNF) && troco <= 0) return "866";
     if (centavos(soma - troco) != centavos(vNF)) return "869";
     return "";
+}
+
+// The sum of an element of the items' ICMS groups (vBC, vICMS).
+double SomaICMSItens(xmlNodePtr inf, const char* campo) {
+    double soma = 0;
+    for (xmlNodePtr det = inf ? inf->children : nullptr; det; det = det->next) {
+        if (!Nome(det, "det")) continue;
+        xmlNodePtr icms = Filho(Filho(det, "imposto"), "ICMS");
+        for (xmlNodePtr g = icms ? icms->children : nullptr; g; g = g->next)
+            if (g->type == XML_ELEMENT_NODE) soma += Valor(Filho(g, campo));
+    }
+    return soma;
+}
+
+// ICMSTot against the items and against its own parts. vNF is taken with the relieved ICMS
+// deducted or not (the note says which only from the item's indDeduzDeson on), and with the
+// services' total when the note has ISSQN items.
+std::string TotaisRecusados(xmlNodePtr inf) {
+    xmlNodePtr tot = Filho(Filho(inf, "total"), "ICMSTot");
+    if (!tot) return "";
+    if (Centavos(Valor(Filho(tot, "vBC"))) != Centavos(SomaICMSItens(inf, "vBC"))) return "531";
+    if (Centavos(Valor(Filho(tot, "vICMS"))) != Centavos(SomaICMSItens(inf, "vICMS"))) return "532";
+    const auto v = [tot](const char* campo) { return Valor(Filho(tot, campo)); };
+    const double base = v("vProd") - v("vDesc") + v("vST") + v("vFCPST") + v("vFrete") + v("vSeg") + v("vOutro") +
+                        v("vII") + v("vIPI") + v("vIPIDevol");
+    const double servicos = Valor(Filho(Filho(Filho(inf, "total"), "ISSQNtot"), "vServ"));
+    const long long vNF = Centavos(v("vNF"));
+    for (double deson : {0.0, v("vICMSDeson")})
+        for (double serv : {0.0, servicos})
+            if (Centavos(base - deson + serv) == vNF) return "";
+    return "610";
+}
+
+// dhEmi against the authority's clock.
+std::string DataRecusada(xmlNodePtr inf, long long agora) {
+    xmlNodePtr ide = Filho(inf, "ide");
+    const long long emissao = Instante(Texto(Filho(ide, "dhEmi")));
+    if (emissao < 0) return "";
+    if (emissao > agora + kFolga) return "703";
+    const bool nfceOnLine = Texto(Filho(ide, "mod")) == "65" && Texto(Filho(ide, "tpEmis")) == "1";
+    if (nfceOnLine && emissao < agora - kAtrasoNFCe) return "704";
+    if (!nfceOnLine && emissao < agora - kAtrasoNFe) return "228";
+    return "";
+}
+
+// What the authority refuses in a note whose schema and signature it took; "" when it takes it.
+std::string NotaRecusada(xmlNodePtr inf, const std::string& chave, long long agora) {
+    if (!ChaveConfere(chave, inf)) return "502";
+    std::string cStat = DataRecusada(inf, agora);
+    if (cStat.empty()) cStat = TotaisRecusados(inf);
+    if (cStat.empty()) cStat = PagamentoRecusado(inf);
+    return cStat;
 }
 
 struct Lote {
@@ -188,6 +274,14 @@ struct Lote {
 } // namespace
 
 struct Servidor::Estado {
+    // What the authority keeps of a note it gave a protocol: events are checked against it.
+    struct NotaRegistrada {
+        std::string modelo;
+        long long dhEmi = -1;  // unknown for a protocol made up for a query
+        bool denegada = false;
+        bool cancelada = false;
+    };
+
     Certificados certs;
     httplib::SSLServer servidor;
     std::thread linha;
@@ -199,6 +293,8 @@ struct Servidor::Estado {
     std::vector<Pedido> pedidos;
     std::map<std::string, Lote> lotes;
     std::map<std::string, std::pair<std::string, std::string>> protocolos;  // key -> (protNFe, nProt)
+    std::map<std::string, NotaRegistrada> notas;                             // key -> what events check
+    std::function<long long()> relogio;                                      // empty: the machine's
     // Issuer, model, series and number of each authorised note -> its key.
     std::map<std::string, std::string> numeracoes;
     long long sequencia = 0;
@@ -206,6 +302,9 @@ struct Servidor::Estado {
     std::string diretorioSchemas = MV_SEFAZ_SCHEMA_DIR;
     std::map<std::string, xmlSchemaPtr> schemas;
     bool completa = true;
+
+    long long Relogio() const { return relogio ? relogio() : RelogioDaMaquina(); }
+    std::string Agora() const { return Formata(Relogio()); }
 
     explicit Estado(Certificados c)
         : certs(std::move(c)), servidor(certs.servidor.c_str(), certs.servidorChave.c_str(), certs.ca.c_str()) {}
@@ -348,9 +447,32 @@ struct Servidor::Estado {
                         "</digVal><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) + "</xMotivo></infProt></protNFe>";
         if (comProtocolo) {
             protocolos[n.chave] = {p, nProt};
+            NotaRegistrada& r = notas[n.chave];
+            r.modelo = n.modelo;
+            r.dhEmi = n.dhEmi;
+            r.denegada = cStat != "100" && cStat != "150";
             if (!n.numeracao.empty()) numeracoes.emplace(n.numeracao, n.chave);
         }
         return p;
+    }
+
+    // An event about a note (cancellation, correction) against the notes the authority holds
+    // and its clock; "" when it registers it. A cancellation registered marks the note.
+    std::string EventoRecusado(const std::string& tipo, const std::string& chave, long long dhEvento) {
+        if (dhEvento >= 0 && dhEvento > Relogio() + kFolga) return "577";
+        const bool cancela = tipo == "110111" || tipo == "110112";
+        if (!cancela && tipo != "110110") return "";
+        auto n = notas.find(chave);
+        if (n == notas.end()) {
+            if (protocolos.find(chave) == protocolos.end()) return "494";
+            n = notas.emplace(chave, NotaRegistrada{}).first;
+        }
+        NotaRegistrada& r = n->second;
+        if (r.denegada) return "205";
+        if (r.cancelada) return cancela ? "573" : "218";
+        if (dhEvento >= 0 && r.dhEmi >= 0 && dhEvento < r.dhEmi) return "578";
+        if (cancela) r.cancelada = true;
+        return "";
     }
 
     std::string Trata(Pedido& pedido, xmlNodePtr msg) {
@@ -391,9 +513,10 @@ struct Servidor::Estado {
                 if (emitente.empty()) emitente = Texto(Filho(emit, "CPF"));
                 n.numeracao = emitente + "|" + Texto(Filho(ide, "mod")) + "|" + Texto(Filho(ide, "serie")) + "|" +
                               Texto(Filho(ide, "nNF"));
+                n.modelo = Texto(Filho(ide, "mod"));
+                n.dhEmi = Instante(Texto(Filho(ide, "dhEmi")));
                 if (!completa) n.cStatRejeicao.clear();
-                else if (!ChaveConfere(n.chave, inf)) n.cStatRejeicao = "502";
-                else n.cStatRejeicao = PagamentoRecusado(inf);
+                else n.cStatRejeicao = NotaRecusada(inf, n.chave, Relogio());
                 lote.tpAmb = n.tpAmb;
                 lote.notas.push_back(n);
             }
@@ -491,7 +614,7 @@ struct Servidor::Estado {
                             "</verAplic><cOrgao>91</cOrgao><cStat>128</cStat><xMotivo>Lote de Evento Processado</xMotivo>";
             for (xmlNodePtr ev : eventos) {
                 std::string erro;
-                const bool ok = assinatura::VerificaAssinatura(Isolado(ev), "infEvento", certs.ca, erro);
+                bool ok = assinatura::VerificaAssinatura(Isolado(ev), "infEvento", certs.ca, erro);
                 if (!ok) {
                     pedido.assinaturaValida = false;
                     pedido.erroAssinatura = erro;
@@ -499,10 +622,17 @@ struct Servidor::Estado {
                 xmlNodePtr inf = Acha(ev->children, "infEvento");
                 const std::string tipo = Texto(Acha(inf ? inf->children : nullptr, "tpEvento"));
                 const std::string chave = Texto(Acha(inf ? inf->children : nullptr, "chNFe"));
-                const std::string cStat = !ok ? "297" : tipo == "110140" ? "136" : "135";
+                std::string cStat = !ok ? "297" : tipo == "110140" ? "136" : "135";
+                if (ok && completa) {
+                    const std::string recusa =
+                        EventoRecusado(tipo, chave, Instante(Texto(Acha(inf ? inf->children : nullptr, "dhEvento"))));
+                    if (!recusa.empty()) cStat = recusa;
+                }
                 const std::string motivo = !ok ? "Rejeição: Assinatura difere do calculado"
-                                               : cStat == "136" ? "Evento registrado, mas não vinculado a NF-e"
-                                                                : "Evento registrado e vinculado a NF-e";
+                                           : cStat == "136" ? "Evento registrado, mas não vinculado a NF-e"
+                                           : cStat == "135" ? "Evento registrado e vinculado a NF-e"
+                                                            : Motivo(cStat);
+                ok = ok && (cStat == "135" || cStat == "136");
                 r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
                      "</verAplic><cOrgao>91</cOrgao><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) +
                      "</xMotivo><chNFe>" + Xml(chave) + "</chNFe><tpEvento>" + Xml(tipo) + "</tpEvento><dhRegEvento>" +
@@ -639,18 +769,48 @@ void Servidor::Reinicia() {
     e_->pedidos.clear();
     e_->lotes.clear();
     e_->protocolos.clear();
+    e_->notas.clear();
     e_->numeracoes.clear();
 }
 
-std::string RecusaNota(const std::string& nfe) {
+void Servidor::DefineRelogio(std::function<long long()> relogio) {
+    std::lock_guard<std::mutex> trava(e_->mutex);
+    e_->relogio = std::move(relogio);
+}
+
+long long RelogioDaMaquina() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    return static_cast<long long>(timegm(&tm)) + 3 * 3600;
+}
+
+long long Instante(const std::string& dataHora) {
+    int a, m, d, h, mi, se, oh, om;
+    char sinal;
+    if (dataHora.size() != 25 || std::sscanf(dataHora.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d%c%2d:%2d", &a, &m, &d, &h,
+                                             &mi, &se, &sinal, &oh, &om) != 9 ||
+        (sinal != '-' && sinal != '+'))
+        return -1;
+    std::tm tm{};
+    tm.tm_year = a - 1900;
+    tm.tm_mon = m - 1;
+    tm.tm_mday = d;
+    tm.tm_hour = h;
+    tm.tm_min = mi;
+    tm.tm_sec = se;
+    const long long deslocamento = (oh * 3600LL + om * 60LL) * (sinal == '-' ? -1 : 1);
+    return static_cast<long long>(timegm(&tm)) - deslocamento;
+}
+
+std::string RecusaNota(const std::string& nfe, long long agora) {
     Doc doc(xmlReadMemory(nfe.data(), static_cast<int>(nfe.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
     xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     xmlNodePtr inf = raiz ? Acha(raiz, "infNFe") : nullptr;
     if (!inf) return "225";
     std::string chave = Atributo(inf, "Id");
     if (chave.rfind("NFe", 0) == 0) chave = chave.substr(3);
-    if (!ChaveConfere(chave, inf)) return "502";
-    return PagamentoRecusado(inf);
+    return NotaRecusada(inf, chave, agora);
 }
 
 std::string ValidaMensagem(const std::string& xml, const std::string& diretorio) {

@@ -4,8 +4,10 @@
 // (synchronous 104 or 103), lot result (105 a set number of times, then 104 with a protNFe built
 // from each invoice's key and digest), query by key and event reception. Every message is
 // checked against the official schema set and every signature verified; each note's access key
-// must match its fields and check digit, its payments must pay its total, and a number and series
-// is authorised once. Every request is recorded.
+// must match its fields and check digit, its dates the authority's clock, its totals its items
+// and parts, its payments its total, and a number and series is authorised once; an event must
+// name a note it authorised and did not cancel. Every request is recorded.
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -56,11 +58,22 @@ struct Pedido {
     std::string erroSchema;
 };
 
-// What the authority refuses in one note (the NFe element as text), as its lot result says:
-// "502" for an access key that does not match its fields or its check digit, "865" for payments
+// The authority's clock as seconds since the epoch: the machine's wall clock read in Brasília's
+// offset, as the till writes its dates (a machine kept in UTC is then not hours ahead of it).
+long long RelogioDaMaquina();
+// A date-time of the documents ("2026-12-15T10:30:00-03:00") as seconds since the epoch; -1 when
+// it is not one.
+long long Instante(const std::string& dataHora);
+
+// What the authority refuses in one note (the NFe element as text) received at `agora`, as its
+// lot result says: "502" for an access key that does not match its fields or its check digit,
+// "703" for dhEmi ahead of the clock, "704" for an on-line NFC-e dated more than minutes before
+// it, "228" for another note dated more than thirty days before it, "531"/"532" for an ICMS base
+// or value total that is not the items' sum, "610" for a vNF that is not the sum of its parts,
+// "951" for an NFC-e without payment ("90"), "952" for "90" with an amount, "865" for payments
 // below vNF, "866" for payments above it without change, "869" for a change that does not make
 // them vNF, "225" for no note at all; "" when it takes the note.
-std::string RecusaNota(const std::string& nfe);
+std::string RecusaNota(const std::string& nfe, long long agora);
 // The official schema's first complaint about a message (a lot, an event lot, a query), chosen
 // by its root and event type; "" when it conforms. Empty folder: the schema set built in.
 std::string ValidaMensagem(const std::string& xml, const std::string& diretorio = "");
@@ -87,6 +100,9 @@ public:
     void LimpaPedidos();
     // Forgets requests, batches and protocols: a fresh authority.
     void Reinicia();
+    // The clock the authority dates its answers with and checks dhEmi and dhEvento against;
+    // empty: the machine's (RelogioDaMaquina). Kept over Define and Reinicia.
+    void DefineRelogio(std::function<long long()> relogio);
     // The protocol number given to an authorised key ("" when none).
     std::string Protocolo(const std::string& chave) const;
 

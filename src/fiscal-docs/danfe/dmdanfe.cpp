@@ -37,10 +37,23 @@ bool TLayoutNFCe::EstaVisivel(const std::string& nome) {
 bool TLayoutNFCe::Prepara() {
     page = projetado;
     if (script) script(*this);
+    // The margins stay as the settings gave them; only the drawing moves in from them.
+    const plat::report::PageSetup margens = page;
+    const double folga = page.width - page.left - page.right - larguraConteudo;
+    if (larguraConteudo > 0 && folga > 0) {
+        page.left += folga / 2;
+        page.right += folga / 2;
+    }
     // Lines are broken with the widths of the fonts the output paints with: broken by an
     // estimate, a line wider than its box runs into the next column or off the roll.
-    if (const auto& m = SaidaRelatoriosNFCe().metricas) preparado_ = RenderSections(*this, *m);
-    else preparado_ = RenderSections(*this);
+    try {
+        if (const auto& m = SaidaRelatoriosNFCe().metricas) preparado_ = RenderSections(*this, *m);
+        else preparado_ = RenderSections(*this);
+    } catch (...) {
+        page = margens;
+        throw;
+    }
+    page = margens;
     preparadoOk_ = true;
     return !preparado_.items.empty();
 }
@@ -156,6 +169,9 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
     l.name = nome;
     l.projetado = PageSetup::Roll(75);
     l.projetado.height = altura;
+    // A till's margins are 0 when not set: the columns keep off the paper's edge, which a receipt
+    // printer does not reach, and stay in the middle of a wider roll.
+    l.larguraConteudo = kLargura;
     const bool reduzido = forma == Forma::Reduzido || forma == Forma::ReduzidoCentralizado;
     const bool centro = forma != Forma::Normal;
     const Align al = centro ? Align::Center : Align::Left;
@@ -169,7 +185,9 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
     else
         l.script = [](TLayoutNFCe& x) { AplicaMargens(x, true); };
 
-    Band& f = Secao(l, fil, "DadosFilial", 20);
+    // The branch's name takes the lines it needs: the registrations and the address follow in a
+    // band of their own, below its last line (the logo keeps its column beside both).
+    Band& f = Secao(l, fil, "DadosFilial", centro ? 14.5 : 3.5);
     ReportObject logo;
     logo.kind = ObjectKind::Image;
     logo.name = "LogoEmpresa";
@@ -177,12 +195,11 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
     logo.w = 20;
     logo.h = 10;
     const double xt = centro ? 0 : 21;
-    f.objects = {logo,
-                 Campo("FilialRazaoSocial", "RazaoSocial", xt, centro ? 11 : 0, kLargura - xt, al, 8, true),
-                 Campo("FilialCNPJ", "CNPJ", xt, centro ? 14 : 4, kLargura - xt, al, 7, false, "CNPJ: "),
-                 Campo("FilialInscEst", "InscEst", xt, centro ? 17 : 7, kLargura - xt, al, 7, false, "I. E.: "),
-                 Campo("FilialEnderecoCompleto", "EnderecoCompleto", xt, centro ? 20 : 10, kLargura - xt, al, 7, true)};
-    if (centro) f.height = 24;
+    f.objects = {logo, Campo("FilialRazaoSocial", "RazaoSocial", xt, centro ? 11 : 0, kLargura - xt, al, 8, true)};
+    Band& fe = Secao(l, fil, "DadosFilialEndereco", centro ? 9.5 : 16.5);
+    fe.objects = {Campo("FilialCNPJ", "CNPJ", xt, 0.5, kLargura - xt, al, 7, false, "CNPJ: "),
+                  Campo("FilialInscEst", "InscEst", xt, 3.5, kLargura - xt, al, 7, false, "I. E.: "),
+                  Campo("FilialEnderecoCompleto", "EnderecoCompleto", xt, 6.5, kLargura - xt, al, 7, true)};
     if (forma == Forma::Normal) {
         // The title takes two lines of the roll: the line under it starts below both.
         Band& t = Secao(l, nota, "DANFENaoAprovCredICMS", 11.5);
@@ -293,22 +310,23 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
     qr.w = qr.h = 30;
     const double xd = centro ? 0 : 32;
     const double wd = kLargura - xd;
+    // The consumer's text takes as many lines as the name and document need: it is the band's
+    // last object in its column, so that the band grows under it and it runs into nothing.
     ReportObject consumidor = Campo("InfoNotaCPFCNPJConsumidor", "CPFCNPJConsumidor", xd, 0, wd, al, 7, true);
-    if (centro) consumidor.y = 31;
-    dn.objects = {qr, consumidor};
+    dn.objects = {qr};
     if (forma == Forma::Normal) {
         dn.objects.push_back(Texto("lblConsultaQRCode", "Consulta via leitor QR Code", 0, 31, 30, Align::Center, 6));
-        dn.objects.push_back(Campo("InfoNotaNumNota", "NumNota", xd, 8, wd, al, 7, false, "Nº: "));
-        dn.objects.push_back(Campo("InfoNotaSerie", "Serie", xd, 11.5, wd, al, 7, false, "Série: "));
-        dn.objects.push_back(Campo("InfoNotaDataHoraEmissao", "DataHoraEmissao", xd, 15, wd, al, 7, false, "Emissão: "));
-        dn.objects.push_back(Texto("lblProtocoloAutorizacao", "Protocolo de Autorização:", xd, 18.5, wd, al, 7, true));
-        dn.objects.push_back(Campo("InfoNotaProtocoloAutorizacao", "ProtocoloAutorizacao", xd, 22, wd, al));
-        dn.objects.push_back(Texto("lblDataAutorizacao", "Data de autorização:", xd, 25.5, wd, al, 7, true));
-        dn.objects.push_back(Campo("InfoNotaDataHoraProtocolo", "DataHoraProtocolo", xd, 29, wd, al));
+        dn.objects.push_back(Campo("InfoNotaNumNota", "NumNota", xd, 0, wd, al, 7, false, "Nº: "));
+        dn.objects.push_back(Campo("InfoNotaSerie", "Serie", xd, 3.5, wd, al, 7, false, "Série: "));
+        dn.objects.push_back(Campo("InfoNotaDataHoraEmissao", "DataHoraEmissao", xd, 7, wd, al, 7, false, "Emissão: "));
+        dn.objects.push_back(Texto("lblProtocoloAutorizacao", "Protocolo de Autorização:", xd, 10.5, wd, al, 7, true));
+        dn.objects.push_back(Campo("InfoNotaProtocoloAutorizacao", "ProtocoloAutorizacao", xd, 14, wd, al));
+        dn.objects.push_back(Texto("lblDataAutorizacao", "Data de autorização:", xd, 17.5, wd, al, 7, true));
+        dn.objects.push_back(Campo("InfoNotaDataHoraProtocolo", "DataHoraProtocolo", xd, 21, wd, al));
+        consumidor.y = 25.5;
+        dn.objects.push_back(consumidor);
     } else {
         dn.height = 56;
-        dn.objects.push_back(Texto("lblConsumidor", "CONSUMIDOR", 0, 35, kLargura, Align::Center, 7, true));
-        dn.objects[1].y = 39;
         dn.objects.push_back(Texto("lblConsultaQRCode", "Consulta via leitor de QR Code", 0, 31, kLargura, Align::Center, 6));
         if (reduzido) {
             ReportObject linha;
@@ -319,26 +337,32 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
                        " Emissão: " + nota->FieldByName("DataHoraEmissao").AsString();
             };
             linha.x = 0;
-            linha.y = 44;
+            linha.y = 35;
             linha.w = kLargura;
             linha.h = 3.5;
             linha.font.size = 6;
             linha.align = Align::Center;
             dn.objects.push_back(linha);
-            dn.objects.push_back(Texto("lblProtocoloAutorizacao", "Protoc. Autoriz.:", 0, 48, 20, Align::Left, 6, true));
-            dn.objects.push_back(Campo("InfoNotaProtocoloAutorizacao", "ProtocoloAutorizacao", 20, 48, 25, Align::Left, 6));
-            dn.objects.push_back(Texto("lblDataAutorizacao", "", 45, 48, 0, Align::Left, 6));
-            dn.objects.push_back(Campo("InfoNotaDataHoraProtocolo", "DataHoraProtocolo", 45, 48, 26, Align::Left, 6));
+            dn.objects.push_back(Texto("lblProtocoloAutorizacao", "Protoc. Autoriz.:", 0, 39, 20, Align::Left, 6, true));
+            dn.objects.push_back(Campo("InfoNotaProtocoloAutorizacao", "ProtocoloAutorizacao", 20, 39, 25, Align::Left, 6));
+            dn.objects.push_back(Texto("lblDataAutorizacao", "", 45, 39, 0, Align::Left, 6));
+            dn.objects.push_back(Campo("InfoNotaDataHoraProtocolo", "DataHoraProtocolo", 45, 39, 26, Align::Left, 6));
+            dn.objects.push_back(Texto("lblConsumidor", "CONSUMIDOR", 0, 43, kLargura, Align::Center, 7, true));
+            consumidor.y = 46.5;
+            dn.height = 50;
         } else {
-            dn.objects.push_back(Campo("InfoNotaNumNota", "NumNota", 0, 44, 24, Align::Left, 7, false, "Nº "));
-            dn.objects.push_back(Campo("InfoNotaSerie", "Serie", 24, 44, 20, Align::Left, 7, false, "Série: "));
-            dn.objects.push_back(Campo("InfoNotaDataHoraEmissao", "DataHoraEmissao", 0, 47.5, kLargura, Align::Center, 7, false, "Emissão: "));
-            dn.objects.push_back(Texto("lblProtocoloAutorizacao", "Protocolo de Autorização:", 0, 51, 35, Align::Left, 7, true));
-            dn.objects.push_back(Campo("InfoNotaProtocoloAutorizacao", "ProtocoloAutorizacao", 35, 51, 36));
-            dn.objects.push_back(Texto("lblDataAutorizacao", "Data de Autorização:", 0, 54.5, 35, Align::Left, 7, true));
-            dn.objects.push_back(Campo("InfoNotaDataHoraProtocolo", "DataHoraProtocolo", 35, 54.5, 36));
-            dn.height = 60;
+            dn.objects.push_back(Campo("InfoNotaNumNota", "NumNota", 0, 35, 24, Align::Left, 7, false, "Nº "));
+            dn.objects.push_back(Campo("InfoNotaSerie", "Serie", 24, 35, 20, Align::Left, 7, false, "Série: "));
+            dn.objects.push_back(Campo("InfoNotaDataHoraEmissao", "DataHoraEmissao", 0, 38.5, kLargura, Align::Center, 7, false, "Emissão: "));
+            dn.objects.push_back(Texto("lblProtocoloAutorizacao", "Protocolo de Autorização:", 0, 42, 35, Align::Left, 7, true));
+            dn.objects.push_back(Campo("InfoNotaProtocoloAutorizacao", "ProtocoloAutorizacao", 35, 42, 36));
+            dn.objects.push_back(Texto("lblDataAutorizacao", "Data de Autorização:", 0, 45.5, 35, Align::Left, 7, true));
+            dn.objects.push_back(Campo("InfoNotaDataHoraProtocolo", "DataHoraProtocolo", 35, 45.5, 36));
+            dn.objects.push_back(Texto("lblConsumidor", "CONSUMIDOR", 0, 49.5, kLargura, Align::Center, 7, true));
+            consumidor.y = 53;
+            dn.height = 56.5;
         }
+        dn.objects.push_back(consumidor);
     }
     Band& ti = Secao(l, nota, "DetalheVlrAproxImpostos", 4);
     ti.objects = {Campo("InfoNotaValorAproxImpostos", "ValorAproxImpostos", 0, 0, kLargura, al, 6, true)};

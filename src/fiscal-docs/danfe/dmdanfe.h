@@ -36,6 +36,9 @@ public:
     bool Imprime();
     // The designed page (before the script applies the variables).
     plat::report::PageSetup projetado;
+    // The width the columns are drawn for (0: the page's between its margins). On a roll whose
+    // margins leave more, the columns sit in the middle of that space.
+    double larguraConteudo = 0;
     // A named object's visibility (objects missing from the layout are ignored).
     bool PossuiObjeto(const std::string& nome) { return FindObject(nome) != nullptr; }
     void Visivel(const std::string& nome, bool visivel);

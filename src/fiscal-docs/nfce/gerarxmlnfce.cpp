@@ -616,6 +616,7 @@ void TClassGerarXmlNFCe::FGerarXML(plat::db::Connection& conexao, Query& cabecal
             // The payments are reconciled with the note's vNF: without it every payment
             // exceeds a zero total and the whole group collapses into "Receber" rows.
             ctxNFe.ValorTotalNFe = ctx.valorTotalNF;
+            ctxNFe.NotaConsumidor = true;
             TClassGerarXmlNfe::GerarPag(conexao, ctxNFe, guarda.doc, infNFe, false, ctx.serie, numero, ctx.emissao,
                                         Campo(cabecalho, "CODCLIENTE"), Campo(cabecalho, "CODPEDIDO"),
                                         Campo(cabecalho, "TIPOPEDIDO"), ctx.codEmpresa);

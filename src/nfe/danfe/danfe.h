@@ -53,8 +53,11 @@ void LeTermo(plat::db::Connection& cn, const std::string& codEmpresa, const std:
              const std::string& serie, TTermo& termo);
 plat::report::DisplayList DesenhaTermo(const TTermo& termo);
 
-// Draws the pages of the prepared data on `layout` (a built-in name with or without "Ref").
+// Draws the pages of the prepared data on `layout` (a built-in name with or without "Ref"), texts
+// measured in the fonts they are printed with (needs a QGuiApplication) or with the metrics given.
 plat::report::DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo);
+plat::report::DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo,
+                                       const plat::report::TextMetrics& metricas);
 // A layout of the report layer (the personalised file) over the same data.
 plat::report::DisplayList DesenhaPersonalizado(const std::string& arquivo, TDadosDanfe& dados);
 

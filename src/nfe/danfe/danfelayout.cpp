@@ -3,6 +3,8 @@
 // with discount and the item's net total), each with a "Ref" variant whose code column holds the
 // reference. The first page holds the layout's first-page rows, every further page its
 // further-page rows; the data arrives prepared (danfedados.h).
+#include <QGuiApplication>
+
 #include <algorithm>
 #include <cmath>
 
@@ -10,6 +12,7 @@
 #include "platform/barcode/barcode.h"
 #include "platform/data/rowset.h"
 #include "platform/report/report.h"
+#include "platform/report/reportqt.h"
 #include "platform/text/text.h"
 #include "platform/variant/variant.h"
 
@@ -33,19 +36,33 @@ struct Coluna {
     Align alinha;
 };
 
+// The height of a line of text of `tam` points, and the distance between the lines of a paragraph.
+double AlturaLinha(double tam) { return tam * kMmPorPonto * 1.2; }
+
 class Pagina {
 public:
-    Pagina(DisplayList& l, int pagina) : l_(l), p_(pagina) {}
+    Pagina(DisplayList& l, int pagina, const plat::report::TextMetrics& m) : l_(l), p_(pagina), m_(m) {}
 
-    void Texto(const std::string& nome, double x, double y, double w, const std::string& t, double tam = 6,
+    // One line in its box: a value wider than the box is printed smaller (down to two thirds of
+    // its size) and, if still wider, cut; it never runs into the next box.
+    void Texto(const std::string& nome, double x, double y, double w, const std::string& texto, double tam = 6,
                bool negrito = false, Align a = Align::Left) {
+        std::string t = texto;
+        Font f;
+        f.size = tam;
+        f.bold = negrito;
+        if (w > 0 && !t.empty() && m_.Width(t, f) > w) {
+            while (f.size > tam * 2 / 3 + 1e-9 && m_.Width(t, f) > w) f.size -= 0.25;
+            while (t.size() > 1 && m_.Width(t, f) > w) t.pop_back();
+            tam = f.size;
+        }
         DrawItem it;
         it.kind = ItemKind::Text;
         it.page = p_;
         it.x = x;
         it.y = y;
         it.w = w;
-        it.h = tam * kMmPorPonto * 1.2;
+        it.h = AlturaLinha(tam);
         it.text = t;
         it.font.size = tam;
         it.font.bold = negrito;
@@ -72,24 +89,30 @@ public:
         Caixa(x, y, w, h, titulo);
         Texto(nome, x + 0.8, y + h - tam * kMmPorPonto * 1.2 - 0.4, w - 1.6, valor, tam, false, a);
     }
+    // The lines of a text broken to the width (and at CR), measured in the font it is printed with.
+    std::vector<std::string> Linhas(const std::string& t, double w, double tam, bool negrito = false) const {
+        Font f;
+        f.size = tam;
+        f.bold = negrito;
+        std::vector<std::string> linhas;
+        std::size_t inicio = 0;
+        while (inicio <= t.size()) {
+            std::size_t fim = t.find('\r', inicio);
+            const std::string parte = t.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
+            for (std::string& linha : plat::report::WrapText(parte, w, f, m_)) linhas.push_back(std::move(linha));
+            if (fim == std::string::npos) break;
+            inicio = fim + 1;
+        }
+        return linhas;
+    }
     // Text broken into lines of the width (and at CR); answers the lines drawn.
     int Paragrafo(const std::string& nome, double x, double y, double w, const std::string& t, double tam,
                   int maxLinhas, bool negrito = false) {
-        Font f;
-        f.size = tam;
-        const plat::report::FixedMetrics m;
         int n = 0;
-        std::size_t inicio = 0;
-        while (inicio <= t.size() && n < maxLinhas) {
-            std::size_t fim = t.find('\r', inicio);
-            const std::string parte = t.substr(inicio, fim == std::string::npos ? std::string::npos : fim - inicio);
-            for (const std::string& linha : plat::report::WrapText(parte, w, f, m)) {
-                if (n >= maxLinhas) break;
-                Texto(nome, x, y + n * tam * kMmPorPonto * 1.15, w, linha, tam, negrito);
-                ++n;
-            }
-            if (fim == std::string::npos) break;
-            inicio = fim + 1;
+        for (const std::string& linha : Linhas(t, w, tam, negrito)) {
+            if (n >= maxLinhas) break;
+            Texto(nome, x, y + n * AlturaLinha(tam), w, linha, tam, negrito);
+            ++n;
         }
         return n;
     }
@@ -131,6 +154,7 @@ public:
 private:
     DisplayList& l_;
     int p_;
+    const plat::report::TextMetrics& m_;
 };
 
 // The columns of the items block of a layout.
@@ -225,17 +249,25 @@ struct Desenho {
         return y + 7;
     }
 
+    // The receipt stub: its text takes the lines it needs at the width left of the "NF-e" box
+    // (the box and the signature line below grow with it).
     double Recibo(Pagina& pg, double y) {
         const double x = margem;
         const double wNf = 30;
-        const double h = d.Layout.Paisagem ? 14 : 16;
-        pg.Caixa(x, y, largura - wNf, 8);
-        const int n = pg.Paragrafo("TextoRecebemos", x + 1, y + 0.8, largura - wNf - 2, P("TextoRecebemos"), 5.5,
-                                   d.Layout.Paisagem ? 1 : 3);
-        if (d.Layout.Paisagem)
-            pg.Paragrafo("TextoRecebemos2", x + 1, y + 0.8 + n * 2.6, largura - wNf - 2, P("TextoRecebemos2"), 5.5, 2);
-        pg.Campo("", x, y + 8, 40, h - 8, "DATA DE RECEBIMENTO", "");
-        pg.Campo("", x + 40, y + 8, largura - wNf - 40, h - 8, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR", "");
+        const double wTexto = largura - wNf - 2;
+        const std::vector<std::string> linhas = pg.Linhas(P("TextoRecebemos"), wTexto, 5.5);
+        const std::vector<std::string> linhas2 =
+            d.Layout.Paisagem ? pg.Linhas(P("TextoRecebemos2"), wTexto, 5.5) : std::vector<std::string>{};
+        const int n = static_cast<int>(linhas.size() + (P("TextoRecebemos2").empty() ? 0 : linhas2.size()));
+        const double hTexto = std::max(8.0, 0.8 + n * AlturaLinha(5.5) + 0.6);
+        const double h = hTexto + (d.Layout.Paisagem ? 6 : 8);
+        pg.Caixa(x, y, largura - wNf, hTexto);
+        const int n1 = pg.Paragrafo("TextoRecebemos", x + 1, y + 0.8, wTexto, P("TextoRecebemos"), 5.5, n);
+        if (d.Layout.Paisagem && !P("TextoRecebemos2").empty())
+            pg.Paragrafo("TextoRecebemos2", x + 1, y + 0.8 + n1 * AlturaLinha(5.5), wTexto, P("TextoRecebemos2"), 5.5,
+                         n - n1);
+        pg.Campo("", x, y + hTexto, 40, h - hTexto, "DATA DE RECEBIMENTO", "");
+        pg.Campo("", x + 40, y + hTexto, largura - wNf - 40, h - hTexto, "IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR", "");
         pg.Caixa(x + largura - wNf, y, wNf, h);
         pg.Texto("", x + largura - wNf, y + 1, wNf, "NF-e", 9, true, Align::Center);
         pg.Texto("NroNfeRec", x + largura - wNf, y + 6, wNf, "Nº " + P("NroNfeRec"), 7, true, Align::Center);
@@ -392,7 +424,7 @@ struct Desenho {
         std::string texto = P("infAdic");
         for (const char* r : {"CAMPOLIVRE1", "CAMPOLIVRE2"})
             if (!P(r).empty()) texto += std::string(texto.empty() ? "" : "\r") + P(r);
-        const int maxLinhas = std::max(1, static_cast<int>((altura - 6) / 2.3));
+        const int maxLinhas = std::max(1, static_cast<int>((altura - 6) / AlturaLinha(5.5)));
         pg.Paragrafo("infAdic", x + 1, y + 2.5, wInf - 2, texto, 5.5, maxLinhas);
         pg.Caixa(x + wInf, y, largura - wInf, altura - 3, "RESERVADO AO FISCO");
         std::string retidos;
@@ -417,6 +449,15 @@ struct Desenho {
 } // namespace
 
 DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo) {
+    // The fonts are the system's only under a GUI application; without one (a batch run) the
+    // estimate breaks the lines.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        return DesenhaDanfe(dados, logotipo, plat::report::QtTextMetrics());
+    return DesenhaDanfe(dados, logotipo, plat::report::FixedMetrics());
+}
+
+DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo,
+                         const plat::report::TextMetrics& metricas) {
     DisplayList l;
     const bool paisagem = dados.Layout.Paisagem;
     const double wPag = paisagem ? 297 : 210, hPag = paisagem ? 210 : 297;
@@ -430,7 +471,7 @@ DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo) 
     rows.First();
     for (int pagina = 0; pagina < d.totalPaginas; ++pagina) {
         l.pages.push_back({wPag, hPag});
-        Pagina pg(l, pagina);
+        Pagina pg(l, pagina, metricas);
         double y = 5;
         if (pagina == 0) {
             y = d.Recibo(pg, y);

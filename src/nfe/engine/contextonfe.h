@@ -49,6 +49,9 @@ struct TContextoNFe {
     bool UsaFormaDePagamento = false;
     bool DuplicatasGeradas = false;
     double ValorTotalNFe = 0;
+    // A consumer note (model 65): the till's closing pays it exactly; nothing is made up to cover
+    // a difference, and a note without payment does not exist.
+    bool NotaConsumidor = false;
     double TotalICMSOPItens = 0;
     double TotalServicosPedido = 0;
     double TotalFCPSTRetItens = 0;

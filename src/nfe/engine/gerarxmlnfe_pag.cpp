@@ -87,7 +87,7 @@ TLinhaPag LeLinha(Query& q) {
 
 // The rows of one text in the pag group: equal forms in a row merge (cards only with equal card
 // data); a change without a payment is the cash change when asked.
-void AdicionaLinhas(TPag& pag, const std::vector<TLinhaPag>& linhas, bool troco, const TBuscaPagamentos& b) {
+void AdicionaLinhas(TPag& pag, const std::vector<TLinhaPag>& linhas, bool troco) {
     TdetPag* ultimo = nullptr;
     for (const TLinhaPag& l : linhas) {
         if (l.vPag > 0) {
@@ -101,7 +101,9 @@ void AdicionaLinhas(TPag& pag, const std::vector<TLinhaPag>& linhas, bool troco,
                 TdetPag& d = pag.detPag.Add();
                 d.indPag = l.indPag;
                 d.tPag = l.tPag;
-                if (l.tPag == "99" && b.xPagOutros) d.xPag = l.xPag;
+                // Kept whatever the switch: a consumer note tells the amount to receive by it.
+                // Only the group's writer decides whether xPag goes out.
+                if (l.tPag == "99") d.xPag = l.xPag;
                 if (comCartao) {
                     d.card = std::make_unique<TCard>();
                     d.card->tpIntegra = l.tpIntegra;
@@ -216,6 +218,46 @@ std::vector<std::vector<TLinhaPag>> ExecutaPlano(const TPlanoBusca& p, TBuscaPag
     return linhas;
 }
 
+// The amount a consumer note leaves to receive (VLRRECEBER) is the store's own credit, "05": as
+// the receivable texts found it ("Receber a vista", "Receber a prazo"), or, when no receivable
+// or term records it, as the closing holds it.
+void CreditoDaLoja(TPag& pag, TBuscaPagamentos& b, const std::string& numNF, const std::string& serie,
+                   const std::string& codPedido, const std::string& tipoPedido) {
+    bool achado = false;
+    for (int i = 0; i < pag.detPag.Count(); ++i) {
+        TdetPag& d = pag.detPag[i];
+        if (d.tPag != "99" || (d.xPag != "Receber a vista" && d.xPag != "Receber a prazo")) continue;
+        d.tPag = "05";
+        d.xPag.clear();
+        achado = true;
+    }
+    if (achado) return;
+    Query& q = *b.query;
+    q.Close();
+    if (tipoPedido.empty() || tipoPedido == "VP") {
+        q.SetSQL("SELECT VLRRECEBER FROM ENCEFATVARIOSPEDIDOS WHERE CODEMPRESA = :CODEMPRESA AND SERIENFE = :SERIENFE "
+                 "AND NUMERONFE = :NUMERONFE");
+        q.ParamByName("SERIENFE").AsString(serie);
+        q.ParamByName("NUMERONFE").AsString(numNF);
+    } else {
+        q.SetSQL("SELECT VLRRECEBER FROM ENCEFAT WHERE CODEMPRESA = :CODEMPRESA AND TIPOPEDIDO = :TIPOPEDIDO AND "
+                 "CODPEDIDO = :CODPEDIDO");
+        q.ParamByName("TIPOPEDIDO").AsString(tipoPedido);
+        q.ParamByName("CODPEDIDO").AsString(codPedido);
+    }
+    q.ParamByName("CODEMPRESA").AsString(b.codEmpresa);
+    q.Open();
+    const double receber = q.Eof() ? 0 : q.FieldByName("VLRRECEBER").AsFloat();
+    q.Close();
+    if (!Excede(receber, 0)) return;
+    TdetPag& d = pag.detPag.Add();
+    d.indPag = "1";
+    d.tPag = "05";
+    d.vPag = receber;
+}
+
+std::string Reais(double v) { return plat::FormatFloat("#,##0.00", v, plat::FormatSettings{}); }
+
 } // namespace
 
 bool TClassGerarXmlNfe::AVistaComoBoleto() { return avistaComoBoleto; }
@@ -252,10 +294,10 @@ void TClassGerarXmlNfe::AdicionarSemPagamento(TPag& pag, const std::string& codE
     if (VersaoLayout(codEmpresa) == "4.00" && DataEmpAtingida(codEmpresa, "DATA_NT_1.6")) d.vPag = 0;
 }
 
-void TClassGerarXmlNfe::AdicionarDetPag(TPag& pag, Query& q, bool troco, const TBuscaPagamentos& b) {
+void TClassGerarXmlNfe::AdicionarDetPag(TPag& pag, Query& q, bool troco, const TBuscaPagamentos&) {
     std::vector<TLinhaPag> linhas;
     for (; !q.Eof(); q.Next()) linhas.push_back(LeLinha(q));
-    AdicionaLinhas(pag, linhas, troco, b);
+    AdicionaLinhas(pag, linhas, troco);
 }
 
 bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numNF, const std::string& serie,
@@ -280,11 +322,11 @@ bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numN
         const auto linhas = ExecutaPlano(p, b, chaveVarios);
         if (formas) {
             for (int m : {p.dinheiro, p.cheque, p.outras, p.carteira, p.convenio})
-                if (m >= 0) AdicionaLinhas(pag, linhas[m], false, b);
-            if (b.nt2024) AdicionaLinhas(pag, linhas[linhas[p.creditoNota].empty() ? p.creditoPedidos : p.creditoNota], false, b);
+                if (m >= 0) AdicionaLinhas(pag, linhas[m], false);
+            if (b.nt2024) AdicionaLinhas(pag, linhas[linhas[p.creditoNota].empty() ? p.creditoPedidos : p.creditoNota], false);
         }
         for (const auto& c : p.codigos)
-            if (!TemTPag(pag, c.codigo)) AdicionaLinhas(pag, linhas[c.membro], false, b);
+            if (!TemTPag(pag, c.codigo)) AdicionaLinhas(pag, linhas[c.membro], false);
         return false;
     }
 
@@ -298,15 +340,15 @@ bool TClassGerarXmlNfe::BuscarFormasPagamento(TPag& pag, const std::string& numN
         // Cash carries its change unless the cheques alone pay more than the invoice.
         const auto& cheques = linhas[p.cheque];
         const bool trocoDinheiro = !cheques.empty() && Excede(cheques.front().vPag, ctx.ValorTotalNFe);
-        AdicionaLinhas(pag, linhas[p.dinheiro], trocoDinheiro, b);
-        AdicionaLinhas(pag, cheques, false, b);
+        AdicionaLinhas(pag, linhas[p.dinheiro], trocoDinheiro);
+        AdicionaLinhas(pag, cheques, false);
         for (int m : {p.outras, p.carteira, p.convenio})
-            if (m >= 0) AdicionaLinhas(pag, linhas[m], false, b);
+            if (m >= 0) AdicionaLinhas(pag, linhas[m], false);
     }
     for (const auto& c : p.codigos) {
         if (TemTPag(pag, c.codigo)) continue;
         if (std::string(c.codigo) == "01") DefinirAVistaComoBoleto(p.boletoAVista);
-        AdicionaLinhas(pag, linhas[c.membro], false, b);
+        AdicionaLinhas(pag, linhas[c.membro], false);
     }
     if (Confere(SomaPagamentos(pag) - pag.vTroco, ctx.ValorTotalNFe)) return true;
 
@@ -376,6 +418,7 @@ void TClassGerarXmlNfe::CarregarPagamentos(TPag& pag, plat::db::Connection& cone
     b.query = &q;
     if (ctx.FinalidadeNFe == "3" || ctx.FinalidadeNFe == "4") return;
     BuscarFormasPagamento(pag, numNF, serie, codCliente, codPedido, tipoPedido, b);
+    if (ctx.NotaConsumidor) CreditoDaLoja(pag, b, numNF, serie, codPedido, tipoPedido);
 }
 
 std::unique_ptr<TPag> TClassGerarXmlNfe::MontarPagamentos(plat::db::Connection& conexao, TContextoNFe& ctx,
@@ -389,9 +432,22 @@ std::unique_ptr<TPag> TClassGerarXmlNfe::MontarPagamentos(plat::db::Connection& 
     CarregarPagamentos(*pag, conexao, ctx, faturar, numNF, serie, emissao, codCliente, codPedido, tipoPedido,
                        codEmpresa);
     const double total = ctx.ValorTotalNFe;
+    if (ctx.NotaConsumidor && ctx.FinalidadeNFe != "3" && ctx.FinalidadeNFe != "4") {
+        // The rows are what the customer handed over: they pay the total and the change is what
+        // they pay beyond it. A closing that says otherwise is the till's error, not the note's.
+        const double pago = SomaPagamentos(*pag);
+        if (pag->detPag.Count() == 0 || Excede(total, pago) || !Confere(pago - pag->vTroco, total))
+            throw plat::Exception("Os pagamentos do fechamento da venda não conferem com o total da NFC-e: pago R$ " +
+                                  Reais(pago) + ", troco R$ " + Reais(pag->vTroco) + ", total R$ " + Reais(total) +
+                                  ".");
+        pag->vTroco = Excede(pago, total) ? pago - total : 0;
+        return pag;
+    }
     if (pag->detPag.Count() > 0 && Excede(SomaPagamentos(*pag), 0)) {
         if (Excede(SomaPagamentos(*pag) - pag->vTroco, total)) {
+            // One entry of the whole total replaces what was paid, and with it the change.
             pag->detPag.Clear();
+            pag->vTroco = 0;
             if (ctx.FormaPgtoOutros == 1)
                 AdicionarReceber(*pag, total);
             else if (ctx.DuplicatasGeradas)

@@ -12,6 +12,10 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
 #include "platform/qt/qttext.h"
 
 namespace plat::report {
@@ -61,15 +65,42 @@ void PaintAll(QPagedPaintDevice& device, QPainter& painter, const DisplayList& l
 
 } // namespace
 
-double QtTextMetrics::Width(const std::string& text, const Font& font) const {
+namespace {
+
+// A font's metrics made once, and every text measured in it once: line breaking measures each
+// candidate line twice (for the band's height and for the drawing) and a document repeats its
+// labels, while making the metrics and shaping a text cost more than everything else a layout
+// does. Per thread, as fonts are; bounded, since a run may measure any number of texts.
+struct MedidasDaFonte {
+    Font fonte;
+    QFontMetricsF metricas;
+    double linha;
+    std::unordered_map<std::string, double> larguras;
+};
+
+MedidasDaFonte& Medidas(const Font& font) {
+    thread_local std::vector<std::unique_ptr<MedidasDaFonte>> fontes;
+    for (auto& f : fontes)
+        if (MesmaFonte(f->fonte, font)) return *f;
+    if (fontes.size() >= 64) fontes.clear();
     QFontMetricsF fm(ToQFont(font), &MeasureDevice());
-    return fm.horizontalAdvance(plat::qt::ToQString(text)) / kMeasureDpi * 25.4;
+    const double linha = fm.lineSpacing() / kMeasureDpi * 25.4;
+    fontes.push_back(std::make_unique<MedidasDaFonte>(MedidasDaFonte{font, fm, linha, {}}));
+    return *fontes.back();
 }
 
-double QtTextMetrics::LineHeight(const Font& font) const {
-    QFontMetricsF fm(ToQFont(font), &MeasureDevice());
-    return fm.lineSpacing() / kMeasureDpi * 25.4;
+} // namespace
+
+double QtTextMetrics::Width(const std::string& text, const Font& font) const {
+    MedidasDaFonte& m = Medidas(font);
+    if (auto it = m.larguras.find(text); it != m.larguras.end()) return it->second;
+    if (m.larguras.size() >= 50000) m.larguras.clear();
+    const double w = m.metricas.horizontalAdvance(plat::qt::ToQString(text)) / kMeasureDpi * 25.4;
+    m.larguras.emplace(text, w);
+    return w;
 }
+
+double QtTextMetrics::LineHeight(const Font& font) const { return Medidas(font).linha; }
 
 void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi) {
     const double k = dpi / 25.4;  // device dots per millimetre

@@ -159,12 +159,36 @@ bool TVendpdvDaoImpl::alterar(const TVendpdv& l) {
     return Executa(q) > 0;
 }
 
+// A coupon's lines are apportioned one after another: the text is set and its parameters found
+// once, not composed, looked up and named again for each of its hundreds of lines.
+struct TVendpdvDaoImpl::Rateio {
+    explicit Rateio(plat::db::Connection& conexao) : q(conexao) {
+        q.SetSQL(std::string("UPDATE Vendpdv SET Vendpdv.Totalrateado = :Totalrateado, Vendpdv.Valoricms = :Valoricms") +
+                 kChave);
+        for (auto [p, nome] : {std::pair{&totalRateado, "Totalrateado"}, {&valorIcms, "Valoricms"}, {&pdv, "PDV"},
+                               {&cupom, "CUPOM"}, {&item, "ITEM"}, {&codProd, "CODPROD"}, {&codGrade, "CODGRADE"},
+                               {&codEmpresa, "CODEMPRESA"}, {&idItem, "ID_ITEM"}})
+            *p = &q.ParamByName(nome);
+    }
+    plat::db::Query q;
+    plat::db::Param *totalRateado = nullptr, *valorIcms = nullptr, *pdv = nullptr, *cupom = nullptr, *item = nullptr,
+                    *codProd = nullptr, *codGrade = nullptr, *codEmpresa = nullptr, *idItem = nullptr;
+};
+
+TVendpdvDaoImpl::TVendpdvDaoImpl(plat::db::Connection& conexao) : conexao_(conexao) {}
+TVendpdvDaoImpl::~TVendpdvDaoImpl() = default;
+
 bool TVendpdvDaoImpl::alterarRateio(const TVendpdv& l) {
-    plat::db::Query q(conexao_);
-    q.SetSQL(std::string("UPDATE Vendpdv SET Vendpdv.Totalrateado = :Totalrateado, Vendpdv.Valoricms = :Valoricms") +
-             kChave);
-    Real(q, "Totalrateado", l.TotalRateado);
-    Real(q, "Valoricms", l.Valoricms);
-    AtribuiChave(q, l, l.Codprod);
-    return Executa(q) > 0;
+    if (!rateio_) rateio_ = std::make_unique<Rateio>(conexao_);
+    Rateio& r = *rateio_;
+    r.totalRateado->AsFloat(l.TotalRateado);
+    r.valorIcms->AsFloat(l.Valoricms);
+    r.pdv->AsString(l.Pdv);
+    r.cupom->AsString(l.Cupom);
+    r.item->AsString(l.Item);
+    r.codProd->AsString(l.Codprod);
+    r.codGrade->AsString(l.Codgrade);
+    r.codEmpresa->AsString(l.Filial ? l.Filial->Codempresa : std::string());
+    r.idItem->AsInteger(l.Id_item);
+    return Executa(r.q) > 0;
 }

@@ -207,7 +207,10 @@ public:
 
 class TVendpdvDaoImpl {
 public:
-    explicit TVendpdvDaoImpl(plat::db::Connection& conexao) : conexao_(conexao) {}
+    explicit TVendpdvDaoImpl(plat::db::Connection& conexao);
+    ~TVendpdvDaoImpl();
+    TVendpdvDaoImpl(const TVendpdvDaoImpl&) = delete;
+    TVendpdvDaoImpl& operator=(const TVendpdvDaoImpl&) = delete;
     // Every column of the row keyed by the line (product code from the product record); true
     // when a row changed.
     bool alterar(const TVendpdv& linha);
@@ -219,4 +222,7 @@ public:
 
 private:
     plat::db::Connection& conexao_;
+    // The apportionment's update, kept ready with its parameters for every line of a coupon.
+    struct Rateio;
+    std::unique_ptr<Rateio> rateio_;
 };

@@ -2,6 +2,8 @@
 // print run prints its copies, marks the note and writes the PDF.
 #include "fixture.h"
 
+#include <algorithm>
+
 #include "fiscal-docs/danfe/notadanfe.h"
 #include "platform/os/files.h"
 #include "support/leitorcodigos.h"
@@ -238,42 +240,64 @@ std::vector<Caixa> TextosPintados(const plat::report::DisplayList& l, const plat
 
 } // namespace
 
-// Laid out with the fonts it is printed with, the DANFE NFC-e keeps every text inside the roll and
-// off every other text (the long description of a homologation note's first item and the
-// two-line title included), and its QR code reads back as the note's.
+// Laid out with the fonts it is printed with, each of the four DANFE NFC-e layouts keeps every
+// text inside the roll, off its edges when the till's margins are 0, and off every other text: the
+// longest texts the fields take (a 60-character name of the branch and of the consumer, a
+// 120-character description, the homologation note's first item) and the two-line title included.
+// Its QR code reads back as the note's.
 TEST_F(Danfe, NothingOverlapsOnTheRollAndTheQrCodeReads) {
     auto metricas = std::make_shared<plat::report::QtTextMetrics>();
     SaidaRelatoriosNFCe().metricas = metricas;
     ArmazenaNota(Nota("4.00"), "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=35201212345678000195650010000001231000001230|2|2|1|ABCDEF0123456789ABCDEF0123456789ABCDEF01");
     const TNotaDanfe n = Le(Nota("4.00"), "4.00", pasta);
     TdmDANFE& dm = TdmDANFE::Instancia();
+    ASSERT_TRUE(nfce.configuraDanfe400(n, "", dm.DANFE));
     ASSERT_TRUE(nfce.carregaItensDanfe400(&n.det));
     ASSERT_TRUE(nfce.carregaPagamentos400(n));
     ASSERT_TRUE(nfce.carregaDadosDanfe400(*cn, "01", "00000123", "1", false, 0, n, dm.DANFE));
+    const std::string nome60 = "COMERCIO DE PARAFUSOS PORCAS E ARRUELAS WXYZ MAXIMO LTDA ME";
     plat::RowSet& itens = dm.cdsItensVenda;
     itens.First();
     itens.Edit();
     itens.FieldByName("Descricao").AsString("000123  NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
     itens.Post();
-    TLayoutNFCe& l = dm.DANFE;
-    l.SetVariavel("LARGURA_PAG", "75");
-    ASSERT_TRUE(l.Prepara());
-    const plat::report::DisplayList& lista = l.Preparado();
-    const double largura = lista.pages.front().width;
-    const auto textos = TextosPintados(lista, *metricas);
-    ASSERT_GT(textos.size(), 20u);
-    for (const Caixa& c : textos) {
-        EXPECT_GE(c.esquerda, l.page.left - 0.3) << c.texto;
-        EXPECT_LE(c.direita, largura - l.page.right + 0.3) << c.texto;
-    }
-    for (std::size_t i = 0; i < textos.size(); ++i)
-        for (std::size_t j = i + 1; j < textos.size(); ++j) {
-            const Caixa &a = textos[i], &b = textos[j];
-            const double dx = std::min(a.direita, b.direita) - std::max(a.esquerda, b.esquerda);
-            const double dy = std::min(a.base, b.base) - std::max(a.topo, b.topo);
-            EXPECT_FALSE(dx > 0.2 && dy > 0.2) << "\"" << a.texto << "\" sobre \"" << b.texto << "\"";
+    itens.Next();
+    itens.Edit();
+    itens.FieldByName("Descricao").AsString("000456  PARAFUSO SEXTAVADO INOX A2 M12 X 150 MM ROSCA TOTAL COM PORCA E "
+                                            "ARRUELA LISA E DE PRESSAO EMBALAGEM COM CEM PECAS");
+    itens.Post();
+    dm.cdsInfoNota.Edit();
+    dm.cdsInfoNota.FieldByName("CPFCNPJConsumidor").AsString("CONSUMIDOR CPF: 111.444.777-35 " + nome60 + "X");
+    dm.cdsInfoNota.Post();
+    dm.cdsFilial.Edit();
+    dm.cdsFilial.FieldByName("RazaoSocial").AsString(nome60 + "X");
+    dm.cdsFilial.Post();
+    for (TLayoutNFCe* l : {&dm.DANFE, &dm.DANFECENT, &dm.DanfeReduzido, &dm.DanfeRedCen}) {
+        SCOPED_TRACE(l->name);
+        // As the till sets them when its settings leave the margins empty.
+        l->SetVariavel("LARGURA_PAG", "75");
+        for (const char* m : {"MARGEM_ESQ", "MARGEM_DIR", "MARGEM_SUP"}) l->SetVariavel(m, "'0'");
+        ASSERT_TRUE(l->Prepara());
+        const plat::report::DisplayList& lista = l->Preparado();
+        const double largura = lista.pages.front().width;
+        const auto textos = TextosPintados(lista, *metricas);
+        ASSERT_GT(textos.size(), 20u);
+        EXPECT_NE(std::find_if(textos.begin(), textos.end(),
+                               [](const Caixa& c) { return c.texto.find("PECAS") != std::string::npos; }),
+                  textos.end());
+        for (const Caixa& c : textos) {
+            EXPECT_GE(c.esquerda, 2 - 0.3) << c.texto;
+            EXPECT_LE(c.direita, largura - 2 + 0.3) << c.texto;
         }
-
+        for (std::size_t i = 0; i < textos.size(); ++i)
+            for (std::size_t j = i + 1; j < textos.size(); ++j) {
+                const Caixa &a = textos[i], &b = textos[j];
+                const double dx = std::min(a.direita, b.direita) - std::max(a.esquerda, b.esquerda);
+                const double dy = std::min(a.base, b.base) - std::max(a.topo, b.topo);
+                EXPECT_FALSE(dx > 0.2 && dy > 0.2) << "\"" << a.texto << "\" sobre \"" << b.texto << "\"";
+            }
+    }
+    const plat::report::DisplayList& lista = dm.DANFE.Preparado();
     const auto lidos = mvtest::LeCodigos(mvtest::PintaPagina(lista, 0, 300));
     ASSERT_EQ(lidos.size(), 1u);
     EXPECT_EQ(lidos[0].tipo, "QR-Code");

@@ -10,6 +10,12 @@ protected:
         NC::CancelarNFCe(*cn, "01", erro, config, justificativa, "1", "00000123");
         return erro;
     }
+    void RecusadoCom(const std::string& cStat) {
+        const std::string erro = Cancelar("Justificativa longa o bastante");
+        EXPECT_NE(erro.find(cStat), std::string::npos) << erro;
+        EXPECT_EQ(Pedidos("envEvento"), 1);
+        EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
+    }
     void Autorizar() {
         Gerar();
         ASSERT_EQ(Transmitir(), "");
@@ -33,8 +39,10 @@ TEST(CancelamentoChecks, FieldsOfTheEvent) {
 
 TEST_F(CancelamentoNFCe, CancelledAndRecorded) {
     Autorizar();
-    // The authorisation lies ahead of the clock: the event goes out one second after it.
+    // The authorisation lies ahead of the clock: the event goes out one second after it (and the
+    // authority's clock is then past it).
     Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
+    servidor_->DefineRelogio([] { return sefazstandin::Instante("2099-01-02T03:05:00-03:00"); });
     const std::string justificativa = std::string("Cliente desistiu da compra ") + std::string(228, 'x');
     ASSERT_EQ(justificativa.size(), 255u);
     ASSERT_EQ(Cancelar(justificativa), "");
@@ -61,6 +69,37 @@ TEST_F(CancelamentoNFCe, CancelledAndRecorded) {
     EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
     // The note keeps its status.
     EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+// The authority registers a cancellation only of a note it authorised and did not cancel, dated
+// neither ahead of its clock nor before the note; the refusal reaches the user with its code and
+// nothing is recorded as cancelled.
+TEST_F(CancelamentoNFCe, EventOfANoteTheAuthorityDoesNotHold) {
+    Autorizar();
+    servidor_->Reinicia();
+    RecusadoCom("494");
+}
+
+TEST_F(CancelamentoNFCe, EventOfANoteAlreadyCancelled) {
+    Autorizar();
+    ASSERT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    Exec("UPDATE COMPLNFCE SET CANCELAMENTOXML = NULL, CANCELASSINADAXML = NULL, SINCCANCELAMENTO = NULL");
+    servidor_->LimpaPedidos();
+    RecusadoCom("573");
+}
+
+TEST_F(CancelamentoNFCe, EventDatedAheadOfTheAuthoritysClock) {
+    Autorizar();
+    Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
+    RecusadoCom("577");
+}
+
+TEST_F(CancelamentoNFCe, EventDatedBeforeTheNote) {
+    Exec("UPDATE NFSAIDC SET DT_EMISSAO = '2099-01-02', DATASAIDA = '2099-01-02', HORASAIDA = '03:04:30'");
+    servidor_->DefineRelogio([] { return sefazstandin::Instante("2099-01-02T03:04:40-03:00"); });
+    Autorizar();
+    Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
+    RecusadoCom("578");
 }
 
 TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {

@@ -394,14 +394,20 @@ TEST_F(GeradorNFCe, Layout310Payments) {
 }
 
 // The 4.00 payment group of every way the till records a payment of the 42.00 sale: the payments
-// cover vNF, cash carries the change, and no row falls back to "Receber" or "Sem pagamento" while
-// the till's closing pays the note.
+// cover vNF, the change is what they pay beyond it, the store's own credit is "05", and no row
+// falls back to "Receber" or "Sem pagamento": a closing that does not add up refuses the note.
 TEST_F(GeradorNFCe, Layout400PaymentGroupOfEachPaymentKind) {
     struct Caso {
         const char* nome;
         std::vector<std::string> sql;  // the closing as the till left it
-        const char* pag;               // the pag group expected, without blanks
+        const char* pag;               // the pag group expected, without blanks, or the refusal
     };
+    const std::string recusa = "Erro ao gerar xml. Motivo: Os pagamentos do fechamento da venda não conferem com o "
+                               "total da NFC-e: ";
+    const std::string prazo = "INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PRAZO2) VALUES ('002', '30/60', 30, "
+                              "60)";
+    const std::string parcela = "INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NUMDOCORIG, DT_VENCIMENTO, "
+                                "VALORDOCTO) VALUES ('01', ";
     const std::string cartao = "INSERT INTO CARTCON (CODIGO, TIPO, MODELOCARTAO, TIPOBANDEIRA, TIPOCONVENIO) VALUES ";
     const std::string linha = "INSERT INTO CONVENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CONVENIO, VALOR, "
                               "CODAUTORIZACAO) VALUES ('01', '56', '1000123', ";
@@ -441,19 +447,55 @@ TEST_F(GeradorNFCe, Layout400PaymentGroupOfEachPaymentKind) {
          {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCONVENIO = 42", cartao + "('CV', '2', -1, '99', 1)",
           linha + "'CV', 42, '')"},
          "<pag><detPag><indPag>0</indPag><tPag>05</tPag><vPag>42.00</vPag></detPag></pag>"},
+        {"food and meal vouchers",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCARTAO = 42", cartao + "('VA', '1', 2, '03', 0)",
+          cartao + "('VR', '1', 3, '04', 0)", linha + "'VA', 20, 'AUT5')", linha + "'VR', 22, 'AUT4')"},
+         "<pag><detPag><indPag>1</indPag><tPag>10</tPag><vPag>20.00</vPag><card><tpIntegra>1</tpIntegra><tBand>03"
+         "</tBand><cAut>AUT5</cAut></card></detPag><detPag><indPag>1</indPag><tPag>11</tPag><vPag>22.00</vPag><card>"
+         "<tpIntegra>1</tpIntegra><tBand>04</tBand><cAut>AUT4</cAut></card></detPag></pag>"},
+        {"store credit without instalments",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRRECEBER = 42"},
+         "<pag><detPag><indPag>1</indPag><tPag>05</tPag><vPag>42.00</vPag></detPag></pag>"},
+        {"store credit in two instalments",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRRECEBER = 42, CODPRAZO = '002'", prazo,
+          parcela + "'561000123/1', '000000', '561000123', '2099-01-10', 21)",
+          parcela + "'561000123/2', '000000', '561000123', '2099-02-10', 21)"},
+         "<pag><detPag><indPag>1</indPag><tPag>05</tPag><vPag>42.00</vPag></detPag></pag>"},
+        {"cash with change and an instalment",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 30, VLRTROCO = 10, VLRRECEBER = 22, CODPRAZO = '002'", prazo,
+          parcela + "'561000123/1', '000000', '561000123', '2099-01-10', 22)"},
+         "<pag><detPag><indPag>0</indPag><tPag>01</tPag><vPag>30.00</vPag></detPag><detPag><indPag>1</indPag><tPag>05"
+         "</tPag><vPag>22.00</vPag></detPag><vTroco>10.00</vTroco></pag>"},
+        {"change that does not add up", {"UPDATE ENCEFAT SET VLRDINHEIRO = 50, VLRTROCO = 5"},
+         "pago R$ 50,00, troco R$ 5,00, total R$ 42,00."},
+        {"cash below the sale", {"UPDATE ENCEFAT SET VLRDINHEIRO = 30, VLRTROCO = 0"},
+         "pago R$ 30,00, troco R$ 0,00, total R$ 42,00."},
+        {"nothing paid", {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0"},
+         "pago R$ 0,00, troco R$ 0,00, total R$ 42,00."},
+        {"card above the sale without change",
+         {"UPDATE ENCEFAT SET VLRDINHEIRO = 0, VLRTROCO = 0, VLRCARTAO = 50", cartao + "('CC', '1', 1, '01', 0)",
+          linha + "'CC', 50, 'AUT3')"},
+         "pago R$ 50,00, troco R$ 0,00, total R$ 42,00."},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Exec("UPDATE ENCEFAT SET VLRDINHEIRO = 50, VLRTROCO = 8, VLRCARTAO = 0, VLRCHEQUE = 0, VLRCHPREDATADO = 0, "
-             "VLRCONVENIO = 0");
-        Exec("DELETE FROM CONVENCEFAT");
-        Exec("DELETE FROM CARTCON");
-        Exec("DELETE FROM PAGAMENTODIGITAL");
+             "VLRCONVENIO = 0, VLRRECEBER = 0, CODPRAZO = NULL");
+        for (const char* tabela : {"CONVENCEFAT", "CARTCON", "PAGAMENTODIGITAL", "DOCUREC", "CONDPAG"})
+            Exec(std::string("DELETE FROM ") + tabela);
         for (const std::string& sql : c.sql) Exec(sql);
-        const std::string xml = Gerar();
+        std::string erro;
+        const std::string xml = Gerar(&erro);
+        if (std::string(c.pag).rfind("<pag>", 0) != 0) {
+            EXPECT_EQ(erro, recusa + c.pag);
+            EXPECT_FALSE(fs::exists(pasta / "XML_NFCE00000123_01.XML"));
+            continue;
+        }
+        ASSERT_EQ(erro, "");
         const auto a = xml.find("<pag>");
         ASSERT_NE(a, std::string::npos) << xml;
         EXPECT_EQ(xml.substr(a, xml.find("</pag>", a) + 6 - a), c.pag);
+        fs::remove(pasta / "XML_NFCE00000123_01.XML");
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The fixture sale of the NFC-e tests: branch 01 in SP issuing note 00000123 series 1 (order
 // 56/1000123) to the walk-in customer: two goods items, a service, an ST item and a Simples
-// item row set the scenarios switch on; 50.00 cash with 8.00 change.
+// item row set the scenarios switch on; 50.00 cash with 8.00 change; sold now.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,10 +68,14 @@ protected:
              "TIPOCLIENTE, FONE) VALUES ('000001', 'MARIA DA SILVA', '11144477735', 'F', 'RUA A', 'CENTRO', '1', 'SP', "
              "'01002-000', '2', '11 5555-6666')");
         Exec("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')");
-        const std::string hoje = plat::FormatDateTime("yyyy-mm-dd", plat::Date());
+        // Sold now, as a till sends its notes at once: the authority's stand-in takes a note only
+        // within minutes of its clock.
+        const TDateTime agora = plat::Now();
+        const std::string hoje = plat::FormatDateTime("yyyy-mm-dd", agora);
         Exec("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, DATASAIDA, HORASAIDA, CODOPER, "
              "NOP, TIPOPEDIDO, CODPEDIDO, TOTALNF, BASEICM, TOTALICM, DESCONTOVLR) VALUES ('01', '00000123', '01', "
-             "'000000', '" + hoje + "', '" + hoje + "', '10:30:00', '001', '5102', '56', '1000123', 42, 20, 3.6, 0)");
+             "'000000', '" + hoje + "', '" + hoje + "', '" + plat::FormatDateTime("hh:nn:ss", agora) +
+             "', '001', '5102', '56', '1000123', 42, 20, 3.6, 0)");
         Exec("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '56', '1000123', "
              "'000000')");
         Exec("INSERT INTO ENCEFAT (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, VLRDINHEIRO, VLRTROCO) VALUES ('01', "
@@ -81,6 +85,8 @@ protected:
         Produto("P2", "PORCA SEXTAVADA", "P");
         Item(1, "P1", 2, 10, "000", "01");
         Item(2, "P2", 4, 5.5, "000", "01");
+        // The header's ICMS is the first item's: 18% of its 20.00.
+        Exec("UPDATE NFSAIDI SET VLRBASEICMS = 20, VLRICMS = 3.6 WHERE ID_ITEM = 1");
         TSessao::getInstancia().setFilialLogada("01");
         config.CodEmpresa = "01";
         config.DiretorioXML = pasta.string();

@@ -36,6 +36,7 @@ protected:
     void SetUp() override {
         NotaNFCe::SetUp();
         servidor_->Define({});
+        servidor_->DefineRelogio({});
         servidor_->Reinicia();
         FalhaAssinaturaA3 = false;
         TThreadTransmissaoNFeWSJix::Encerrar();

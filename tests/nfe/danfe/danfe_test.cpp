@@ -17,6 +17,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/report/reportqt.h"
 #include "platform/text/text.h"
 #include "smtpstandin.h"
 #include "support/leitorcodigos.h"
@@ -134,6 +135,60 @@ TEST_F(Danfe, TheKeysBarCodeReadsOffTheWholePage) {
         for (const auto& c : lidos)
             if (c.tipo == "CODE-128") codigos.push_back(c.texto);
         EXPECT_EQ(codigos, std::vector<std::string>{"35241212345678000195550010000012341123456781"});
+    }
+}
+
+// Laid out with the fonts it is printed with and the longest texts its fields take (60-character
+// names, 120-character descriptions), no text of the DANFE runs out of its box into another text,
+// the receipt stub's included, in portrait and landscape.
+TEST_F(Danfe, NothingOverlapsWithTheLongestTexts) {
+    App();
+    const std::string nome60 = "COMERCIO DE PARAFUSOS PORCAS E ARRUELAS WXYZ MAXIMO LTDA ME";
+    doc.xNomeEmit = nome60 + "X";
+    doc.xNomeDest = "MMMMMMMMMM WWWWWWWWWW " + nome60.substr(0, 38);
+    doc.itens.assign(3, danfetest::Item{});
+    doc.itens[0].xProd = std::string(60, 'W') + " " + std::string(59, 'M');
+    doc.itens[1].xProd = "PARAFUSO SEXTAVADO INOX A2 M12 X 150 MM ROSCA TOTAL COM PORCA E ARRUELA LISA E DE PRESSAO "
+                         "EMBALAGEM COM CEM PECAS";
+    ASSERT_EQ(doc.itens[0].xProd.size(), 120u);
+    Armazena();
+    danfe::TDanfeNFe d(*cn);
+    std::string arquivo;
+    G::GerarArquivoNFeAssinada(*cn, "01", arquivo, "1", "00001234");
+    const plat::report::QtTextMetrics m;
+    for (const char* paisagem : {"N", "S"}) {
+        SCOPED_TRACE(paisagem);
+        Exec(std::string("UPDATE PARANFE SET DANFEPAISAGEM = '") + paisagem + "'");
+        ASSERT_TRUE(d.CarregarDadosDanfe(arquivo, "01", "00001234", "1", true, false, false, 1));
+        struct Caixa {
+            double esquerda, direita, topo, base;
+            std::string texto;
+        };
+        std::vector<Caixa> textos;
+        for (const auto* it : d.Paginas.OnPage(0)) {
+            // The marks lie across the page on purpose.
+            if (it->kind != plat::report::ItemKind::Text || it->text.empty() || it->name == "SemValorFiscal" ||
+                it->name == "Canc")
+                continue;
+            const double largura = m.Width(it->text, it->font);
+            EXPECT_LE(largura, it->w + 0.05) << it->text;
+            double x = it->x;
+            if (it->align == plat::report::Align::Right) x = it->x + it->w - largura;
+            else if (it->align == plat::report::Align::Center) x = it->x + (it->w - largura) / 2;
+            textos.push_back({x, x + largura, it->y, it->y + it->h, it->text});
+        }
+        ASSERT_GT(textos.size(), 50u);
+        for (std::size_t i = 0; i < textos.size(); ++i)
+            for (std::size_t j = i + 1; j < textos.size(); ++j) {
+                const Caixa &a = textos[i], &b = textos[j];
+                const double dx = std::min(a.direita, b.direita) - std::max(a.esquerda, b.esquerda);
+                const double dy = std::min(a.base, b.base) - std::max(a.topo, b.topo);
+                EXPECT_FALSE(dx > 0.1 && dy > 0.1) << "\"" << a.texto << "\" sobre \"" << b.texto << "\"";
+            }
+        // The stub's text lies wholly left of its "NF-e" box.
+        const auto nf = d.Paginas.Named("NroNfeRec");
+        ASSERT_EQ(nf.size(), 1u);
+        for (const auto* it : d.Paginas.Named("TextoRecebemos")) EXPECT_LE(it->x + m.Width(it->text, it->font), nf[0]->x);
     }
 }
 

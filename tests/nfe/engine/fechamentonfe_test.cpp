@@ -177,8 +177,9 @@ TEST_F(FechamentoNFe, CashBelowTheTotalLeavesTheRestToReceive) {
         << xml;
 }
 
+// The change goes with the rows it was given out of: the one entry of the total has none.
 TEST_F(FechamentoNFe, PaymentsAboveTheTotalBecomeOneEntry) {
-    Encefat("VLRDINHEIRO, VLRCARTAO", "80, 50");
+    Encefat("VLRDINHEIRO, VLRTROCO, VLRCARTAO", "80, 5, 50");
     Cartao("C1", 1, "1", "50", "A1");
     struct Caso {
         int formaOutros;
