@@ -22,6 +22,7 @@
 #include "sync-payloads/auxiliarsincronizacao.h"
 #include "sync-payloads/bindings/cupom.h"
 #include "sync/sincronizacaojava.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
@@ -29,7 +30,7 @@ namespace {
 
 constexpr int kVendas = 60;
 constexpr int kItens = 5;
-constexpr int kRodadas = 5;
+const int kRodadas = bench::Rodadas(5);
 
 class Impressora : public TJixImp {
 public:

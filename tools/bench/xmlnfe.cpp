@@ -12,13 +12,14 @@
 #include <unistd.h>
 
 #include "bindings/nfe/nfe.h"
+#include "curto.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kItens = 990;
-constexpr int kRodadas = 7;
+const int kRodadas = bench::Rodadas(7);
 
 // ---- the document: items rotate through ICMS00, ICMS40, ICMS60 and ICMSSN102, some with batches
 
