@@ -555,7 +555,8 @@ std::string TFInterfaceSincronizador::RetornaNumeroSerial() {
 // The time, the kind and the status columns widen to their widest text (the display's font may be
 // larger than the one the widths were chosen for); the description keeps its own rule.
 void TFInterfaceSincronizador::AjustaColunas() {
-    for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, std::max(kLargurasGrid[c], Grid->sizeHintForColumn(c)));
+    const QAbstractItemView* vista = Grid;
+    for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, std::max(kLargurasGrid[c], vista->sizeHintForColumn(c)));
 }
 
 void TFInterfaceSincronizador::LimpaGrid() {

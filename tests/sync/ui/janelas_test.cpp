@@ -177,7 +177,8 @@ TEST_F(JanelasTest, TheLegendAndTheGridShowWholeTexts) {
     for (QLabel* l : janela.findChild<QWidget*>("Panel9")->findChildren<QLabel*>()) legenda << l->text();
     EXPECT_TRUE(legenda.contains(QString::fromUtf16(u"Informação"))) << legenda.join("|").toStdString();
     janela.AdicionaLinha(std::make_unique<TStatus>(1), "15/12/2026 14:33:21.123", "Sincronização", "ok");
-    for (int c = 0; c < 3; ++c) EXPECT_GE(janela.Grid->columnWidth(c), janela.Grid->sizeHintForColumn(c)) << c;
+    const QAbstractItemView* vista = janela.Grid;
+    for (int c = 0; c < 3; ++c) EXPECT_GE(janela.Grid->columnWidth(c), vista->sizeHintForColumn(c)) << c;
 }
 
 TEST_F(JanelasTest, SecondInstanceIsRefusedAndMissingSettingsEndTheStart) {

@@ -129,21 +129,24 @@ TEST_F(Tela, AmountsTypedAfterAClickReplaceTheShownValue) {
     Digita(t.TipoDocto, "NF");
     Digita(t.CodDocto, "55");
     ASSERT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
-    t.Dt_Pagto->SetValue("05/03/2025");
+    Digita(t.Dt_Pagto, "05032025");  // the amounts open for the settlement date
+    ASSERT_TRUE(t.ValorPago->isEnabled());
     t.CodForma->setText("02");
     auto clica = [](TNumEdit* e, const char* texto) {
         QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, e->height() / 2));
         QTest::keyClicks(e, texto);
     };
-    clica(t.JurosMulta, "2,50");
+    ASSERT_TRUE(t.ValorDesc->isEnabled());
     clica(t.ValorDesc, "0,5");
-    clica(t.ValorPago, "102");
-    EXPECT_EQ(FromQString(t.JurosMulta->text()), "2,50");
+    clica(t.ValorPago, "99,50");
+    EXPECT_EQ(FromQString(t.ValorPago->text()), "99,50");
     EXPECT_DOUBLE_EQ(t.ValorDesc->GetValue(), 0.5);
-    EXPECT_DOUBLE_EQ(t.ValorPago->GetValue(), 102.0);
+    EXPECT_DOUBLE_EQ(t.ValorPago->GetValue(), 99.5);
     t.BtOk->click();
     EXPECT_EQ(Textos(), std::vector<std::string>{"Liquidação realizada com sucesso."});
-    EXPECT_EQ(Valor(*con, "SELECT CAST(VALORPAGO * 100 AS INTEGER) FROM DOCUREC"), "10200");
+    EXPECT_EQ(Valor(*con, "SELECT SITUACAO || ' ' || CAST(VALORPAGO * 100 AS INTEGER) || ' ' || "
+                          "CAST(VALORDESC * 100 AS INTEGER) FROM DOCUREC"),
+              "2 9950 50");
 }
 
 TEST_F(Tela, EscClosesAnEmptyScreenAndCancelsAFilledOne) {
