@@ -38,9 +38,12 @@ void Foca(QWidget* w) {
 
 // ---- TNumeroEdit
 
-TNumeroEdit::TNumeroEdit(QWidget* parent) : plat::qt::NumericEdit(0, parent) {}
+TNumeroEdit::TNumeroEdit(QWidget* parent) : plat::qt::NumericEdit(0, parent) { setMaxLength(12); }
 
-int TNumeroEdit::Valor() const { return static_cast<int>(Value()); }
+int TNumeroEdit::Valor() const {
+    const double v = std::clamp(Value(), -2147483647.0, 2147483647.0);
+    return static_cast<int>(v);
+}
 
 void TNumeroEdit::SetValor(int valor) { SetValue(valor); }
 
