@@ -40,11 +40,16 @@ std::string MensagemBancoNaoAberto(const std::string& causa) {
     if (!definidas.empty() && !faltam.empty())
         m += "\rAs variáveis de ambiente CAMINHOBANCOMIRVANO, USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem "
              "juntas: " + definidas + " definida(s), falta(m) " + faltam + ".";
-    if (plat::Trim(TConexao::LerConfiguracao().database).empty())
+    const std::string banco = plat::Trim(TConexao::LerConfiguracao().database);
+    if (banco.empty())
         m += "\rNenhum banco foi configurado. Defina as três variáveis de ambiente, ou a seção [CONEXAO] (CAMINHO, "
              "USUARIO, SENHA) de Caminho.ini, Mirvano.ini ou MirvanoCheckout.ini, ou o caminho em Caminho.Dir, na "
              "pasta do programa (" + plat::ExeDir() + ").";
-    if (!causa.empty()) m += "\r" + causa;
+    else
+        m += "\rVerifique o caminho do banco (" + banco + "), o usuário e a senha configurados e, num servidor, se "
+             "ele está no ar.";
+    // The engine's own words, in its language, only as the detail below.
+    if (!causa.empty()) m += "\r\rDetalhe: " + causa;
     return m;
 }
 

@@ -23,6 +23,8 @@ TTelaImp* TelaImp = nullptr;
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
+    // Qt's own texts (question buttons, edit menus) in Portuguese too.
+    plat::qt::InstallPortugueseTranslation();
     // The distributor's B2B binding is known to the SOAP layer from the start.
     b2bservice::RegistraServiceSoap();
     // Receivables: the card-reconciliation service's types, likewise.

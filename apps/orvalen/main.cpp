@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
     // The message boxes of the start need the application; it exists before any window.
     QApplication app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
+    // Qt's own texts (question buttons, edit menus) in Portuguese too.
+    plat::qt::InstallPortugueseTranslation();
     // The till's own messages are shown on its keyboard-driven form.
     InstalaFormMessage();
     // The tax checks of the sale collect their inconsistencies in this list's window.

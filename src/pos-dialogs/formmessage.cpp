@@ -28,7 +28,7 @@ QLabel* Imagem(const char* nome, QStyle::StandardPixmap icone, QWidget* pai) {
 }
 
 QPushButton* Botao(const char* nome, const char* texto, QWidget* pai, int tag) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    auto* b = new QPushButton(plat::qt::ToQString(texto), pai);
     b->setObjectName(nome);
     b->setProperty(kTag, tag);
     b->resize(90, 27);

@@ -34,7 +34,7 @@ public:
 };
 
 QPushButton* Botao(const char* nome, const char* texto, QWidget* pai, int x, int y) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    auto* b = new QPushButton(plat::qt::ToQString(texto), pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
     b->setGeometry(x, y, 90, 27);
@@ -50,7 +50,7 @@ QLineEdit* Edicao(const char* nome, QWidget* pai, int x, int y, bool senha) {
 }
 
 QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai, int x, int y) {
-    auto* l = new QLabel(QString::fromUtf8(texto), pai);
+    auto* l = new QLabel(plat::qt::ToQString(texto), pai);
     l->setObjectName(nome);
     l->move(x, y);
     return l;

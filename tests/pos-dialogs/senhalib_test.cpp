@@ -82,6 +82,8 @@ TEST_F(SenhaLib, SenhaDeLiberacaoEmMinusculas) {
     Mostra(f);
     EXPECT_EQ(plat::qt::FromQString(f.EdtSenha->text()), TFSenhaLib::Preenchimento);
     EXPECT_EQ(f.windowTitle(), QString::fromUtf16(u"Liberação"));  // a UTF-16 literal: the text the user sees
+    EXPECT_EQ(f.BtSenhaAlcada->text(), QString::fromUtf16(u"&Senha Alçada"));
+    EXPECT_EQ(f.lblUsuAlcada->text(), QString::fromUtf16(u"Usuário:"));
     Digita(f.EdtSenha, "errada");
     QTest::mouseClick(f.btOkReceber, Qt::LeftButton);
     ASSERT_EQ(mensagens_->shown.size(), 1u);

@@ -261,7 +261,12 @@ std::string ChecaIntervalo(double valor) {
 bool TotalPercentuaisValido(const TCronograma& c) {
     double total = 0;
     for (double p : c.percentual) total += p;
-    return !(total > 0 && total != 100);
+    if (total != 0) return total == 100;
+    // No share at all passes only a schedule without terms (a fixed day, the empty schedule that
+    // the next check asks about): terms whose shares are all 0 would be saved with nothing to receive.
+    for (double p : c.prazo)
+        if (p != 0) return false;
+    return true;
 }
 
 bool PrazoVazio(const TCronograma& c, double vencerDia) {

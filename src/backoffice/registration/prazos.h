@@ -86,7 +86,8 @@ TResultado ChecaPercentual(const TCronograma& c, int n, bool habilitado);
 // "Número de parcelas não pode ser menor que 1 ou maior que 120." and the interval messages.
 std::string ChecaParcelas(double valor);
 std::string ChecaIntervalo(double valor);
-// The twelve shares added in double precision: a total above 0 other than 100 refuses.
+// The twelve shares added in double precision must make 100; no share at all passes only a
+// schedule without terms.
 bool TotalPercentuaisValido(const TCronograma& c);
 // FVerificaPrazoVazio: every term 0 and "Vencer Dia" 0.
 bool PrazoVazio(const TCronograma& c, double vencerDia);

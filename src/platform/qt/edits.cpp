@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 
 #include "platform/format/format.h"
 #include "platform/qt/qttext.h"
@@ -189,6 +191,10 @@ void MaskedEdit::mousePressEvent(QMouseEvent* event) {
             pos_ = p;
             break;
         }
+    // A click past the typed part (anywhere on an empty field) starts at the first free position:
+    // typing there would land nowhere.
+    const size_t livre = entry_.find(' ');
+    if (livre != std::string::npos && pos_ > static_cast<int>(livre)) pos_ = static_cast<int>(livre);
     setCursorPosition(mask_.DisplayIndex(pos_));
 }
 
@@ -257,6 +263,9 @@ void NumericEdit::keyPressEvent(QKeyEvent* event) {
             setText("-" + s);
             setCursorPosition(cur + 1);
         }
+    } else {
+        // A separator in a whole number, a letter: refused aloud, never taken silently.
+        QApplication::beep();
     }
 }
 
@@ -265,6 +274,18 @@ void NumericEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     setText(ToQString(FormatFloat(EditMaskText(), v)));
     selectAll();
+    LembraEntrada(event);
+}
+
+void NumericEdit::LembraEntrada(const QFocusEvent* event) {
+    selecionaNoClique_ = event->reason() == Qt::MouseFocusReason;
+}
+
+void NumericEdit::mousePressEvent(QMouseEvent* event) {
+    const bool tinhaFoco = hasFocus() && !selecionaNoClique_;
+    selecionaNoClique_ = false;
+    QLineEdit::mousePressEvent(event);
+    if (!tinhaFoco && event->button() == Qt::LeftButton) selectAll();
 }
 
 void NumericEdit::focusOutEvent(QFocusEvent* event) {

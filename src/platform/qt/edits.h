@@ -73,8 +73,14 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // A click that brings the focus selects the whole number (the press itself would put the
+    // cursor beside the shown "0" and typing would add to it); a click in a focused edit places
+    // the cursor. Subclasses with their own focus handling call LembraEntrada from it.
+    void mousePressEvent(QMouseEvent* event) override;
+    void LembraEntrada(const QFocusEvent* event);
 
 private:
+    bool selecionaNoClique_ = false;
     int decimals_;
     bool allowNegative_ = true;
     std::string DisplayMask() const;  // "#,##0.00"

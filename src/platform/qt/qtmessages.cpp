@@ -5,7 +5,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "platform/qt/qttext.h"
 
@@ -125,6 +128,18 @@ void QtMessageService::WaitCursor(bool on) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+}
+
+bool InstallPortugueseTranslation() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    auto* traducao = new QTranslator(app);
+    if (!traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), "qtbase", "_",
+                        QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete traducao;
+        return false;
+    }
+    return QCoreApplication::installTranslator(traducao);
 }
 
 std::unique_ptr<plat::MessageService> InstallQtMessageService() {

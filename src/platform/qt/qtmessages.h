@@ -25,6 +25,11 @@ QMessageBox::Icon IconFor(MsgKind kind);
 QMessageBox::StandardButton ToStandardButton(MsgButton button);
 MsgButton FromStandardButton(QMessageBox::StandardButton button);
 
+// Loads Qt's own Brazilian Portuguese texts (the standard buttons "Sim"/"Não", the edit menus,
+// the file dialogs) from the translations installed with Qt, whatever the system's language;
+// false when they are not installed. The programs call it once the application exists.
+bool InstallPortugueseTranslation();
+
 // Builds the box for a request without showing it (the service and the tests use it).
 // The caller owns the box.
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent = nullptr);

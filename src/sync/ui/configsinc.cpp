@@ -4,11 +4,9 @@
 #include <exception>
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 
 #include "core/usorotina.h"
@@ -40,35 +38,14 @@ void Foca(QWidget* w) {
 
 // ---- TNumeroEdit
 
-TNumeroEdit::TNumeroEdit(QWidget* parent) : QLineEdit(parent) {
-    setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(QRegularExpression("-?[0-9.]{0,12}"), this));
-}
+TNumeroEdit::TNumeroEdit(QWidget* parent) : plat::qt::NumericEdit(0, parent) { setMaxLength(12); }
 
 int TNumeroEdit::Valor() const {
-    std::string t = plat::StringReplace(FromQString(text()), ".", "", plat::rfReplaceAll);
-    return plat::StrToIntDef(plat::Trim(t), 0);
+    const double v = std::clamp(Value(), -2147483647.0, 2147483647.0);
+    return static_cast<int>(v);
 }
 
-void TNumeroEdit::SetValor(int valor) {
-    setText(ToQString(plat::IntToStr(valor)));
-    Mostra(!hasFocus());
-}
-
-void TNumeroEdit::Mostra(bool comSeparador) {
-    const int v = Valor();
-    setText(ToQString(comSeparador ? plat::FormatFloat("#,##0", v) : plat::IntToStr(v)));
-}
-
-void TNumeroEdit::focusInEvent(QFocusEvent* e) {
-    Mostra(false);
-    QLineEdit::focusInEvent(e);
-}
-
-void TNumeroEdit::focusOutEvent(QFocusEvent* e) {
-    Mostra(true);
-    QLineEdit::focusOutEvent(e);
-}
+void TNumeroEdit::SetValor(int valor) { SetValue(valor); }
 
 // ---- TFConfigSinc
 

@@ -6,24 +6,20 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "platform/qt/edits.h"
+
 class QLabel;
 class QPushButton;
 class QTabWidget;
 class QWidget;
 
-// A whole-number edit: right-aligned, thousands separator shown while it has no focus.
-class TNumeroEdit : public QLineEdit {
+// A whole-number edit: the screens' numeric edit without decimals (right-aligned, thousands
+// separator shown while it has no focus, the number selected when the focus comes in).
+class TNumeroEdit : public plat::qt::NumericEdit {
 public:
     explicit TNumeroEdit(QWidget* parent = nullptr);
     int Valor() const;
     void SetValor(int valor);
-
-protected:
-    void focusInEvent(QFocusEvent* e) override;
-    void focusOutEvent(QFocusEvent* e) override;
-
-private:
-    void Mostra(bool comSeparador);
 };
 
 class TFConfigSinc : public QDialog {

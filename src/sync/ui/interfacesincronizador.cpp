@@ -59,6 +59,7 @@ namespace {
 
 const char* const kEstados[] = {"Sincronizado com sucesso", "Sincronizando...", "Erro durante sincronização"};
 const char* const kArquivoConfigSinc = "ConfigSinc.Ini";
+const int kLargurasGrid[] = {134, 193, 41, 469};
 
 // The colours of the grid, given as Windows BGR values.
 QColor Bgr(unsigned valor) { return QColor(valor & 0xFF, (valor >> 8) & 0xFF, (valor >> 16) & 0xFF); }
@@ -141,8 +142,7 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
     Grid->verticalHeader()->setVisible(false);
     Grid->verticalHeader()->setDefaultSectionSize(21);
     Grid->horizontalHeader()->setVisible(false);
-    const int larguras[] = {134, 193, 41, 469};
-    for (int c = 0; c < 4; ++c) Grid->setColumnWidth(c, larguras[c]);
+    for (int c = 0; c < 4; ++c) Grid->setColumnWidth(c, kLargurasGrid[c]);
 
     gauProgresso = new QProgressBar(this);
     lblSincTipo = new QLabel("Sincronizando:", this);
@@ -176,10 +176,10 @@ TFInterfaceSincronizador::TFInterfaceSincronizador(const std::string& versao, QW
                                 {"Erro", 8421631, "Houve erro durante a sincronização"},
                                 {"Informação", 0xFFFFFF, "Informação"}};
     for (const Amostra& a : amostras) {
-        auto* l = new QLabel(QString::fromUtf8(a.texto), legenda);
+        auto* l = new QLabel(plat::qt::ToQString(a.texto), legenda);
         const QColor c = Bgr(a.cor);
         l->setStyleSheet(QString("background-color: %1; border: 1px solid gray; padding: 2px;").arg(c.name()));
-        l->setToolTip(QString::fromUtf8(a.dica));
+        l->setToolTip(plat::qt::ToQString(a.dica));
         ll->addWidget(l);
     }
 
@@ -560,6 +560,13 @@ std::string TFInterfaceSincronizador::RetornaNumeroSerial() {
 
 // ---- Grid, progress, tray, alerts ---------------------------------------------------------------------
 
+// The time, the kind and the status columns widen to their widest text (the display's font may be
+// larger than the one the widths were chosen for); the description keeps its own rule.
+void TFInterfaceSincronizador::AjustaColunas() {
+    const QAbstractItemView* vista = Grid;
+    for (int c = 0; c < 3; ++c) Grid->setColumnWidth(c, std::max(kLargurasGrid[c], vista->sizeHintForColumn(c)));
+}
+
 void TFInterfaceSincronizador::LimpaGrid() {
     Grid->clearContents();
     Grid->setRowCount(2);
@@ -573,6 +580,7 @@ void TFInterfaceSincronizador::LimpaGrid() {
         item->setFont(f);
         Grid->setItem(0, c, item);
     }
+    AjustaColunas();
 }
 
 const TStatus* TFInterfaceSincronizador::StatusDaLinha(int linha) const {
@@ -606,6 +614,7 @@ void TFInterfaceSincronizador::AdicionaLinha(std::unique_ptr<TStatus> status, co
     Grid->setRowCount(linha + 2);
     status_.resize(static_cast<size_t>(linha) + 2);
     Grid->setCurrentCell(linha, 0);
+    AjustaColunas();
     if (codigo == 1) {
         alterarIcone(0);
     } else if (codigo == 2) {

@@ -99,6 +99,7 @@ public:
     void AdicionaLinha(std::unique_ptr<TStatus> status, const std::string& hora, const std::string& legenda,
                        const std::string& mensagem) override;
     void AjustaLarguraDescricao() override;
+    void AjustaColunas();
     void ProcessaMensagens() override;
     // The status of a grid row (rows from 1), or nullptr.
     const TStatus* StatusDaLinha(int linha) const;

@@ -106,6 +106,23 @@ protected:
     }
 };
 
+// A configured database that does not open: the Portuguese sentence and what to check come first,
+// the engine's text after them as the detail.
+TEST_F(InicioSemBancoTest, AWrongPathSaysWhatToCheckBeforeTheEnginesText) {
+    setenv("CAMINHOBANCOMIRVANO", "/nao/existe/mirvano.fdb", 1);
+    setenv("USUARIOBANCOMIRVANO", "SYSDBA", 1);
+    setenv("SENHABANCOMIRVANO", "masterkey", 1);
+    const std::string m = Erro();
+    EXPECT_EQ(m.rfind("Não foi possível abrir o banco de dados do MirvanoCore.\rVerifique o caminho do banco "
+                      "(/nao/existe/mirvano.fdb), o usuário e a senha configurados",
+                      0),
+              0u)
+        << m;
+    const size_t detalhe = m.find("\r\rDetalhe: ");
+    ASSERT_NE(detalhe, std::string::npos) << m;
+    EXPECT_GT(m.size(), detalhe + 12) << m;
+}
+
 TEST_F(InicioSemBancoTest, OnlyThePathSetNamesTheMissingVariablesAndTheSettingsFiles) {
     setenv("CAMINHOBANCOMIRVANO", "/nao/existe/mirvano.fdb", 1);
     const std::string m = Erro();

@@ -154,7 +154,10 @@ TEST(Cronograma, SharesTotalsAndTheOtherLimits) {
             << n;
     }
     EXPECT_TRUE(TotalPercentuaisValido(Com({30, 60, 90}, {33.33, 33.33, 33.34})));
-    EXPECT_TRUE(TotalPercentuaisValido(Com({30})));
+    // Terms whose shares are all 0 are refused; no terms and no shares pass.
+    EXPECT_FALSE(TotalPercentuaisValido(Com({30})));
+    EXPECT_FALSE(TotalPercentuaisValido(Com({30, 60}, {0, 0})));
+    EXPECT_TRUE(TotalPercentuaisValido(Com({})));
     EXPECT_FALSE(TotalPercentuaisValido(Com({30, 60}, {50, 40})));
     EXPECT_EQ(AteDia31(32, "\"Vencer Dia\""), "\"Vencer Dia\" não pode ser maior que 31.");
     EXPECT_EQ(NaoNegativo(-1, "Carência"), "Carência não pode ser menor que zero.");

@@ -76,6 +76,20 @@ TEST(QtMessageServiceTest, MostraEResponde) {
     }
 }
 
+// Qt's own buttons read in Portuguese once its translation is loaded.
+TEST(QtMessageServiceTest, QuestionButtonsReadSimAndNao) {
+    App();
+    ASSERT_TRUE(plat::qt::InstallPortugueseTranslation());
+    plat::MessageRequest r;
+    r.kind = MsgKind::Confirmation;
+    r.text = "Continuar?";
+    r.buttons = {MsgButton::Yes, MsgButton::No, MsgButton::Cancel};
+    std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r));
+    EXPECT_EQ(box->button(QMessageBox::Yes)->text().remove('&'), QString::fromUtf16(u"Sim"));
+    EXPECT_EQ(box->button(QMessageBox::No)->text().remove('&'), QString::fromUtf16(u"Não"));
+    EXPECT_EQ(box->button(QMessageBox::Cancel)->text().remove('&'), QString::fromUtf16(u"Cancelar"));
+}
+
 TEST(QtMessageServiceTest, InstaladoRespondeAoConfirm) {
     App();
     auto anterior = plat::qt::InstallQtMessageService();

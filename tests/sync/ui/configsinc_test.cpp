@@ -161,6 +161,30 @@ TEST_F(ConfigSincTest, EnterValidatesTheEditItLeavesTabDoesNot) {
     EXPECT_EQ(Mensagens().size(), 1u);
 }
 
+// Hours typed after a click replace the shown number; a whole-hours field takes no separator.
+TEST_F(ConfigSincTest, TypedHoursReplaceTheShownNumber) {
+    Grava("HORAS", "0");
+    Grava("EMAIL", "gerente@loja.com.br");
+    TFConfigSinc d;
+    Mostra(d);
+    auto digita = [&d](const char* texto) {
+        QTest::mouseClick(d.HorasAlertaSinc, Qt::LeftButton, {}, QPoint(4, d.HorasAlertaSinc->height() / 2));
+        QTest::keyClicks(d.HorasAlertaSinc, texto);
+    };
+    digita("12");
+    EXPECT_EQ(d.HorasAlertaSinc->text(), "12");
+    QTest::mouseClick(d.btOk, Qt::LeftButton);
+    EXPECT_EQ(Le("HORAS"), "12");
+    TFConfigSinc e;
+    Mostra(e);
+    QTest::mouseClick(e.HorasAlertaSinc, Qt::LeftButton, {}, QPoint(4, e.HorasAlertaSinc->height() / 2));
+    QTest::keyClicks(e.HorasAlertaSinc, "1.5");
+    const std::string mostrado = plat::qt::FromQString(e.HorasAlertaSinc->text());
+    EXPECT_EQ(mostrado, "15");  // the point is refused, not taken as a thousands separator unseen
+    QTest::mouseClick(e.btOk, Qt::LeftButton);
+    EXPECT_EQ(Le("HORAS"), mostrado);
+}
+
 TEST_F(ConfigSincTest, EscapeClosesWithoutSaving) {
     Grava("HORAS", "5");
     TFConfigSinc d;

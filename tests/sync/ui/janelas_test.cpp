@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QLockFile>
 #include <QPushButton>
@@ -167,6 +168,20 @@ TEST_F(JanelasTest, ErrorLineTurnsTheTrayToErrorAndASuccessLineBack) {
     EXPECT_EQ(janela.Grid->rowCount(), 4);  // titles, two lines, the empty last row
     EXPECT_EQ(janela.Grid->item(1, 0)->background().color(), QColor(255, 128, 128));
     EXPECT_EQ(janela.Grid->item(2, 0)->background().color(), QColor(228, 255, 202));
+}
+
+// The legend reads in Portuguese, and the time and status columns show their whole texts.
+TEST_F(JanelasTest, TheLegendAndTheGridShowWholeTexts) {
+    TFInterfaceSincronizador janela("1.0");
+    janela.resize(1366, 768);
+    janela.show();
+    QApplication::processEvents();
+    QStringList legenda;
+    for (QLabel* l : janela.findChild<QWidget*>("Panel9")->findChildren<QLabel*>()) legenda << l->text();
+    EXPECT_TRUE(legenda.contains(QString::fromUtf16(u"Informação"))) << legenda.join("|").toStdString();
+    janela.AdicionaLinha(std::make_unique<TStatus>(1), "15/12/2026 14:33:21.123", "Sincronização", "ok");
+    const QAbstractItemView* vista = janela.Grid;
+    for (int c = 0; c < 3; ++c) EXPECT_GE(janela.Grid->columnWidth(c), vista->sizeHintForColumn(c)) << c;
 }
 
 TEST_F(JanelasTest, SecondInstanceIsRefusedAndMissingSettingsEndTheStart) {

@@ -12,7 +12,7 @@
 namespace autorizacao {
 
 QPushButton* Botao(const char* nome, const char* texto, QWidget* pai, int x, int y, int largura) {
-    auto* b = new QPushButton(QString::fromUtf8(texto), pai);
+    auto* b = new QPushButton(plat::qt::ToQString(texto), pai);
     b->setObjectName(nome);
     b->setAutoDefault(false);
     b->setGeometry(x, y, largura, 27);
@@ -30,7 +30,7 @@ QLineEdit* Edicao(const char* nome, QWidget* pai, int x, int y, int maximo, bool
 }
 
 QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai, int x, int y, int largura) {
-    auto* l = new QLabel(QString::fromUtf8(texto), pai);
+    auto* l = new QLabel(plat::qt::ToQString(texto), pai);
     l->setObjectName(nome);
     l->move(x, y);
     if (largura > 0) l->resize(largura, 20);

@@ -591,6 +591,7 @@ void TFCadClie::PCamposLimpa() {
     cepCob_.clear();
     cepEnt_.clear();
     cepNfe_.clear();
+    cepCopiado_.clear();
     if (docEletronico_) {
         CodPais->clear();
         MostraPais->setCurrentIndex(-1);
@@ -1663,8 +1664,7 @@ bool TFCadClie::CodClieExit2() {
 }
 
 void TFCadClie::CodClienteExit() {
-    const int tecla = UltimaTecla();
-    if (tecla == Qt::Key_Return || tecla == Qt::Key_Enter) CodClieExit2();
+    if (SaidaVerificada()) CodClieExit2();
 }
 
 void TFCadClie::DesativadoClick() {

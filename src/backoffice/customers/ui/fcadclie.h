@@ -318,6 +318,9 @@ public:
     bool FSubstituiEnderecoEntrega();
     bool FSubstituiEnderecoNfe();
     void PCopiaEndereco();
+    // In inclusion, the main postcode goes to the billing, delivery and NF-e postcodes that are
+    // still blank or still hold what it put there.
+    void PCopiaCepPrincipal();
     void PCarregaOperacoesPrevenda(const std::string& estado, const std::string& codigoAtual, bool limpaSeAusente);
     // Postcode look-ups: the main address, the online service, the local table.
     void OrganizaCep();
@@ -468,6 +471,7 @@ private:
     TLinhaTabela linhaCarregada_;
     std::vector<TColunaPesquisa> colunasLista_;
     std::string cepCob_, cepEnt_, cepNfe_;
+    std::string cepCopiado_;  // the main postcode last copied forward
     std::string sqlLista_;
     // Field checks.
     std::string digitosCpfCnpj_;
@@ -484,6 +488,8 @@ private:
     void LigaVerificacoes();
     void DesligaVerificacoes();
     bool TeclaEnter() const;
+    bool SaidaVerificada() const;
+    static std::string DataInvalida(const QLabel* rotulo);
     bool VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const std::string& estado, QWidget* pagina,
                              const std::string& msgNaoCadastrada, bool municipio);
     bool EstadoCadastrado(const std::string& estado);

@@ -812,6 +812,22 @@ void TFCadClie::PCopiaEndereco() {
     FValidaCidadeNfe();
 }
 
+// The other groups are copied as the main address is typed, field by field, and the postcode
+// comes after the number that copies them: it follows on its own.
+void TFCadClie::PCopiaCepPrincipal() {
+    const std::string cep = Cep->Value();
+    auto copia = [&](QLineEdit* campo, std::string& ultimo) {
+        const std::string atual = plat::Trim(ValorCep(campo));
+        if (!atual.empty() && atual != cepCopiado_) return;
+        DefineCep(campo, cep);
+        ultimo = cep;
+    };
+    copia(CepCob, cepCob_);
+    copia(CepEnt, cepEnt_);
+    if (docEletronico_ || nfce_ || redf_) copia(edtCepNfe, cepNfe_);
+    cepCopiado_ = cep;
+}
+
 bool TFCadClie::FEnderecoPrincipalAlterado() {
     plat::db::Query q(con_);
     q.SetSQL("SELECT ENDERECO, BAIRRO, CODCIDADE, ESTADO, CEP, COALESCE(NUMERO, '') AS NUMERO, "

@@ -71,9 +71,12 @@ protected:
 };
 
 namespace {
+// Keys that edit or move rather than type: never refused by a field's character filter (Tab
+// carries a text of its own, and refusing it kept the focus in the field).
 bool EhTeclaDeControle(QKeyEvent* k) {
     return k->text().isEmpty() || k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Return ||
-           k->key() == Qt::Key_Enter || (k->modifiers() & Qt::ControlModifier);
+           k->key() == Qt::Key_Enter || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+           k->key() == Qt::Key_Escape || (k->modifiers() & Qt::ControlModifier);
 }
 } // namespace
 
@@ -90,7 +93,7 @@ void TFCadClie::LigaVerificacoes() {
     };
     auto comEnter = [this](std::function<void()> acao) {
         return [this, acao] {
-            if (TeclaEnter()) acao();
+            if (SaidaVerificada()) acao();
         };
     };
     // Exits that check on Enter.
@@ -100,7 +103,7 @@ void TFCadClie::LigaVerificacoes() {
               SetUltimaTecla(0);
           }));
     saida(NomeFantasia, [this] {
-        if (TeclaEnter()) {
+        if (SaidaVerificada()) {
             FValidaCaracteresNomeFantasia();
             if (EmInclusaoOuAlteracao()) FValidaNomeFantasia();
         }
@@ -113,12 +116,12 @@ void TFCadClie::LigaVerificacoes() {
     saida(Dt_ValCad, comEnter([this] { Dt_ValCadExit2(); }));
     saida(Dt_Nascimento, comEnter([this] { Dt_NascimentoExit2(); }));
     saida(Fone, [this] {
-        if (TeclaEnter()) FValidaTelefone();
+        if (SaidaVerificada()) FValidaTelefone();
         SetUltimaTecla(0);
     });
     saida(Celular, [this] {
         SetTexto(Celular, FormataTelefone(Texto(Celular)));
-        if (!TeclaEnter()) return;
+        if (!SaidaVerificada()) return;
         if (!CelularExit2()) return;
         const std::string texto = Texto(Celular);
         if (texto.size() <= 2) return;
@@ -137,7 +140,7 @@ void TFCadClie::LigaVerificacoes() {
           }));
     saida(InscEst, [this] {
         if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
-        if (TeclaEnter()) InscEstExit2();
+        if (SaidaVerificada()) InscEstExit2();
     });
     saida(InscMun, [this] {
         if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
@@ -153,7 +156,8 @@ void TFCadClie::LigaVerificacoes() {
         if (plat::Trim(Texto(Endereco)).empty() && plat::Trim(Texto(Bairro)).empty() &&
             plat::Trim(Texto(Estado)).empty() && (plat::Trim(Texto(CodCidade)).empty() || MostraCidade->currentIndex() < 0))
             OrganizaCep();
-        if (TeclaEnter()) FValidaCep();
+        if (ModoCadastro == "I") PCopiaCepPrincipal();
+        if (SaidaVerificada()) FValidaCep();
     });
     for (auto [campo, tipo] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{CepCob, "Cob"}, {CepEnt, "Ent"}}) {
         saida(campo, [this, campo, tipo] {
@@ -182,7 +186,7 @@ void TFCadClie::LigaVerificacoes() {
             for (QLineEdit* e : {EstadoCob, EstadoEnt, edtEstadoNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(Estado));
         }
-        if (TeclaEnter()) EstadoExit2();
+        if (SaidaVerificada()) EstadoExit2();
     });
     saida(Bairro, [this] {
         if (ModoCadastro == "I") {
@@ -190,10 +194,10 @@ void TFCadClie::LigaVerificacoes() {
                 if (Texto(e).empty()) SetTexto(e, Texto(Bairro));
             if (plat::Trim(Texto(edtBairroNfe)).empty()) SetTexto(edtBairroNfe, Texto(Bairro));
         }
-        if (TeclaEnter()) FValidaBairro();
+        if (SaidaVerificada()) FValidaBairro();
     });
     saida(CodCidade, [this] {
-        if (TeclaEnter()) CodCidadeExit2();
+        if (SaidaVerificada()) CodCidadeExit2();
         if (ModoCadastro == "I" && MostraCidade->currentIndex() >= 0) {
             for (QLineEdit* e : {CodCidadeCob, CodCidadeEnt, edtCodCidadeNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(CodCidade));
@@ -253,7 +257,7 @@ void TFCadClie::LigaVerificacoes() {
                 SetTexto(edtComplementoCob, plat::Trim(plat::Copy(Texto(edtComplemento), 1, 15)));
             if (plat::Trim(Texto(edtComplementoEnt)).empty()) SetTexto(edtComplementoEnt, Texto(edtComplemento));
         }
-        if (TeclaEnter()) FNormalizaComplemento();
+        if (SaidaVerificada()) FNormalizaComplemento();
     });
     saida(EnderecoCob, comEnter([this] { EnderecoCobExit2(); }));
     saida(EnderecoEnt, comEnter([this] { EnderecoEntExit2(); }));
@@ -269,11 +273,11 @@ void TFCadClie::LigaVerificacoes() {
     saida(EnderecoNfe, comEnter([this] { FValidaEnderecoNfe(); }));
     saida(NumeroNfe, comEnter([this] { FValidaNumeroCampo(NumeroNfe); }));
     saida(edtBairroNfe, [this] {
-        if (TeclaEnter()) FValidaBairroNfe();
+        if (SaidaVerificada()) FValidaBairroNfe();
         SetUltimaTecla(0);
     });
     saida(edtEstadoNfe, [this] {
-        if (TeclaEnter()) FValidaEstadoNfe();
+        if (SaidaVerificada()) FValidaEstadoNfe();
         SetUltimaTecla(0);
     });
     saida(edtCodCidadeNfe, comEnter([this] { FValidaCidadeNfe(); }));

@@ -896,7 +896,7 @@ bool TFormMedicos::eventFilter(QObject* obj, QEvent* event) {
             focusPreviousChild();
             return true;
         }
-        if ((obj == EditCodigo || obj == EditCodCidade) && !k->text().isEmpty() && k->key() != Qt::Key_Backspace &&
+        if ((obj == EditCodigo || obj == EditCodCidade) && !k->text().isEmpty() && k->text()[0].isPrint() &&
             !k->text()[0].isDigit())
             return true;
         if (auto* e = qobject_cast<QLineEdit*>(obj); e && !k->text().isEmpty() && k->text() != k->text().toUpper()) {

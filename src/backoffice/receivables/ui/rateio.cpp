@@ -87,12 +87,14 @@ TfrmRateio::TfrmRateio(plat::db::Connection& conexao, QWidget* parent)
                            {"", "Documento", "Data/Vencimento", "Valor", "Juros", "", "", "", "", "", ""}, 8, 54,
                            624, 110);
     for (int c : {0, 5, 6, 7, 8, 9, 10}) GridDocumentos->setColumnHidden(c, true);
+    lblParcelamento->setBuddy(GridDocumentos);  // Alt+P goes to the grid its caption names
     fm::Rotulo("lblIncompleto", "Documentos com rateio incompleto", this, 30, 168, 250);
 
     lblRateio = fm::Rotulo("lblRateio", "&Rateio", this, 8, 188, 200);
     GridRateio = Grade(this, "GridRateio", {"", "Centro de Custo", "Descrição", "Conta Caixa", "Descrição", "Valor"},
                        8, 206, 624, 110);
     GridRateio->setColumnHidden(0, true);
+    lblRateio->setBuddy(GridRateio);
 
     GbValores = new QGroupBox(this);
     GbValores->setObjectName("GbValores");

@@ -1155,7 +1155,10 @@ void TCadCdPra::BtOkClick() {
     for (int n = 2; n <= 12; ++n)
         if (!PercentExit2(n)) return;
     if (!FValidaDesativacao()) return;
-    if (!prazos::TotalPercentuaisValido(Cronograma())) {
+    prazos::TCronograma cronograma = Cronograma();
+    // Terms the condition leaves unused (installments) do not ask for shares.
+    if (!Prazo[0]->isEnabled()) cronograma.prazo.fill(0);
+    if (!prazos::TotalPercentuaisValido(cronograma)) {
         plat::ShowMessage(plat::MsgKind::Warning, "Percentuais não totalizam 100%.");
         Foca(Percent[0]);
         return;

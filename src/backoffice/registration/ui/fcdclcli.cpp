@@ -12,6 +12,7 @@
 #include "backoffice/registration/usos.h"
 
 using plat::qt::FromQString;
+using plat::qt::ToQString;
 
 TFCdClCli* FCdClCli = nullptr;
 
@@ -23,7 +24,7 @@ const TConfigCadastro kStatus{"FCdClCli", "Cadastro de Status de Clientes", "CLA
 TFCdClCli::TFCdClCli(QWidget* parent, plat::db::Connection* conexao) : TFCadastroPadrao(kStatus, parent, conexao) {
     FCdClCli = this;
     BtVoltar->setText("Voltar");
-    BtProximo->setText("Próximo");
+    BtProximo->setText(ToQString("Próximo"));
     BtAnterior->setText("Anterior");
     for (QPushButton* b : {BtInc, BtCons, BtPesq, BtAlt, BtExc, BtLista}) b->setEnabled(false);
     plat::qt::GridColumn c, d;

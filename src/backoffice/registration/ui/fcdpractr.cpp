@@ -50,7 +50,7 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
       con_(conexao ? *conexao : DbMirvano().Conexao()), id_(DbMirvano().IdTransacao()) {
     FCdPracTr = this;
     BtCancelar->setText("Ca&ncelar");
-    BtProximo->setText("P&róximo");
+    BtProximo->setText(ToQString("P&róximo"));
     BtAnterior->setText("An&terior");
     btnVideoTrei->hide();
     auto* g = new QGridLayout();
@@ -126,7 +126,7 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     connect(BtIncCid, &QPushButton::clicked, this, [this] { BtIncCidClick(); });
     connect(BtExcCid, &QPushButton::clicked, this, [this] { BtExcCidClick(); });
     connect(BtVoltarCid, &QPushButton::clicked, this, [this] { BtVoltarCidClick(); });
-    connect(cbEstados, &QComboBox::activated, this, [this](int i) { EscolheEstado(cbEstados->itemText(i).toStdString()); });
+    connect(cbEstados, &QComboBox::activated, this, [this](int i) { EscolheEstado(FromQString(cbEstados->itemText(i))); });
     connect(MostraCidade, &QComboBox::activated, this,
             [this](int i) { CodCidade->setText(MostraCidade->itemData(i).toString()); });
     connect(GridPracTra, &QTableView::doubleClicked, this, [this] {
@@ -608,14 +608,14 @@ void TFCdPracTr::EscolheEstado(const std::string& uf) {
 }
 
 void TFCdPracTr::BtIncCidClick() {
-    const std::string uf = cbEstados->currentIndex() < 0 ? std::string() : cbEstados->currentText().toStdString();
+    const std::string uf = cbEstados->currentIndex() < 0 ? std::string() : FromQString(cbEstados->currentText());
     if (uf.empty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Estado não pode ficar em branco!");
         cbEstados->setFocus();
         return;
     }
     std::string codigo = FromQString(CodCidade->text());
-    if (codigo.empty() && MostraCidade->currentIndex() >= 0) codigo = MostraCidade->currentData().toString().toStdString();
+    if (codigo.empty() && MostraCidade->currentIndex() >= 0) codigo = FromQString(MostraCidade->currentData().toString());
     if (plat::Trim(codigo).empty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Código da cidade não pode ficar em branco!");
         return;

@@ -321,7 +321,7 @@ void TFFiltroCl::CriaAbaDadosCliente() {
     CodClasCli = Edit("CodClasCli", 3, gbSelecao);
     MostraStatus = Lista("MostraStatus", gbSelecao);
     BtStatus = Botao("BtStatus", "...", gbSelecao);
-    BtStatus->setToolTip("Seleciona vários status");
+    BtStatus->setToolTip(ToQString("Seleciona vários status"));
     {
         auto* h = new QWidget(gbSelecao);
         auto* hl = new QHBoxLayout(h);

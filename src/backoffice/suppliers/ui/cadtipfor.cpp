@@ -93,9 +93,9 @@ TCadTipFor::TCadTipFor(QWidget* parent, plat::db::Connection* conexao)
     for (QPushButton* b : {BtInc, BtCons, BtPesq, BtAlt, BtExc, BtLista, BtSair, BtVoltar}) opcoes->addWidget(b);
     raiz->addLayout(opcoes);
     auto* campos = new QGridLayout();
-    auto* l1 = new QLabel("Código", this);
+    auto* l1 = new QLabel(ToQString("Código"), this);
     l1->setObjectName("LbCodTipo");
-    auto* l2 = new QLabel("Descrição", this);
+    auto* l2 = new QLabel(ToQString("Descrição"), this);
     l2->setObjectName("LbDescTipo");
     CodTipo = new QLineEdit(this);
     CodTipo->setObjectName("CodTipo");

@@ -174,8 +174,11 @@ QWidget* TFCdForne::MontaDados() {
     p->setObjectName("TabDados");
     auto* g = new QGridLayout(p);
     int l = 0;
-    auto rotulo = [&](const char* texto, int linha, int coluna) {
-        g->addWidget(new QLabel(ToQString(texto), p), linha, coluna);
+    // A caption with an accelerator takes the field it names as buddy: Alt+letter goes there.
+    auto rotulo = [&](const char* texto, int linha, int coluna, QWidget* campo = nullptr) {
+        auto* r = new QLabel(ToQString(texto), p);
+        if (campo) r->setBuddy(campo);
+        g->addWidget(r, linha, coluna);
     };
     CodFornec = Edit("CodFornec", 6, p);
     // Typed codes are digits (a stored code may still begin otherwise).
@@ -186,9 +189,9 @@ QWidget* TFCdForne::MontaDados() {
     Ativo = new QLabel("(Desativado)", p);
     Ativo->setObjectName("Ativo");
     Ativo->setStyleSheet("color: red;");
-    rotulo("&Código", l, 0);
+    rotulo("&Código", l, 0, CodFornec);
     g->addWidget(CodFornec, l, 1);
-    rotulo("&Nome", l, 2);
+    rotulo("&Nome", l, 2, Nome);
     g->addWidget(Nome, l, 3, 1, 3);
     g->addWidget(Desativado, l, 6);
     g->addWidget(Ativo, l, 7);
@@ -196,7 +199,7 @@ QWidget* TFCdForne::MontaDados() {
     NomeFantasia = Edit("NomeFantasia", 40, p);
     CodTipoPes = Edit("CodTipoPes", 1, p);
     MostraTipoPes = Combo("MostraTipoPes", p, {"Física", "Jurídica"});
-    rotulo("Nome &Fantasia", l, 0);
+    rotulo("Nome &Fantasia", l, 0, NomeFantasia);
     g->addWidget(NomeFantasia, l, 1, 1, 3);
     rotulo("Tp Pessoa", l, 4);
     g->addWidget(CodTipoPes, l, 5);

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include "platform/format/format.h"
 #include "platform/qt/qttext.h"
@@ -98,7 +97,8 @@ void TNumEdit::keyPressEvent(QKeyEvent* event) {
     const char dec = Decimal();
     char k = qt[0].unicode() < 256 ? static_cast<char>(qt[0].unicode()) : '\0';
     if (k == ',' || k == '.') k = dec;
-    const bool controle = k == 3 || k == 8 || k == 22 || k == 24;
+    // Ctrl+A, Ctrl+C, backspace, Ctrl+V and Ctrl+X edit as in any field.
+    const bool controle = k == 1 || k == 3 || k == 8 || k == 22 || k == 24;
     const bool aceito = controle || k == '-' || k == dec || (k >= '0' && k <= '9');
     const std::string t = FromQString(text());
     const int cur = cursorPosition();
@@ -159,6 +159,7 @@ void TNumEdit::focusInEvent(QFocusEvent* event) {
     setText(ToQString(Fixo(v)));
     QLineEdit::focusInEvent(event);
     selectAll();
+    LembraEntrada(event);
 }
 
 bool TNumEdit::VerificaFaixa() {
@@ -176,10 +177,4 @@ void TNumEdit::focusOutEvent(QFocusEvent* event) {
     if (!VerificaFaixa()) return;
     setText(ToQString(Exibicao(GetValue())));
     QLineEdit::focusOutEvent(event);
-}
-
-void TNumEdit::mousePressEvent(QMouseEvent* event) {
-    const bool tinhaFoco = hasFocus();
-    QLineEdit::mousePressEvent(event);
-    if (!tinhaFoco && event->button() == Qt::LeftButton) selectAll();
 }

@@ -724,7 +724,7 @@ bool TFPesqProduto::eventFilter(QObject* obj, QEvent* event) {
             focusPreviousChild();
             return true;
         }
-        if (obj == edAplicacao && !k->text().isEmpty() && k->key() != Qt::Key_Backspace &&
+        if (obj == edAplicacao && !k->text().isEmpty() && k->text()[0].isPrint() &&
             !(k->text()[0] >= '0' && k->text()[0] <= '9')) {
             QApplication::beep();
             return true;

@@ -142,6 +142,55 @@ TEST_F(Tela, FirstInclusionNumbersTheCustomerAndStartsAnother) {
     EXPECT_EQ(tela->Painel(0), "Inclusão");
 }
 
+// Each field clicked (at its right end, past any mask), typed and left with Tab, as a clerk does.
+void Digita(QWidget* campo, const char* texto) {
+    QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 3, campo->height() / 2));
+    QTest::keyClicks(campo, texto);
+    QTest::keyClick(campo, Qt::Key_Tab);
+}
+
+// A customer registered from the empty form to the saved row: the postcode typed on the first page
+// goes with the address the screen copies to billing and delivery, and Tab runs the exit checks.
+TEST_F(Tela, AWholeInclusionByKeysCarriesThePostcodeToTheCopiedAddresses) {
+    Abre();
+    QApplication::setActiveWindow(tela.get());
+    QTest::mouseClick(tela->BtInc, Qt::LeftButton);
+    Digita(tela->CodTipoPes, "F");
+    Digita(tela->CGCCPF, "52998224725");
+    EXPECT_EQ(tela->CGCCPF->Value(), "52998224725");
+    Digita(tela->Nome, "MARIA DA SILVA");
+    Digita(tela->Endereco, "RUA A");
+    Digita(tela->edtNumero, "10");
+    EXPECT_EQ(QApplication::focusWidget(), tela->edtComplemento) << QApplication::focusWidget()->objectName().toStdString();
+    Digita(tela->Bairro, "CENTRO");
+    Digita(tela->Estado, "MG");
+    Digita(tela->CodCidade, "00001");
+    EXPECT_NE(QApplication::focusWidget(), tela->CodCidade);
+    EXPECT_EQ(FromQString(tela->MostraCidade->currentText()).rfind("BELO HORIZONTE", 0), 0u);
+    Digita(tela->Cep, "01001000");
+    EXPECT_EQ(tela->Cep->Value(), "01001000");
+    msgs->Clear();
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+    ASSERT_NE(Ultima(), nullptr);
+    EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000001");
+    for (const auto& m : msgs->shown) EXPECT_EQ(m.text.find("CEP"), std::string::npos) << m.text;
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT CEP || '/' || CEPCOB || '/' || CEPENT || '/' || ENDERECOCOB || '/' || "
+                                  "NUMEROCOB FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
+              "01001000/01001000/01001000/RUA A/10");
+}
+
+// An impossible date is refused when the field is left, naming the field, keeping what was typed.
+TEST_F(Tela, AnImpossibleDateNamesItsFieldAndKeepsTheText) {
+    Abre();
+    QApplication::setActiveWindow(tela.get());
+    QTest::mouseClick(tela->BtInc, Qt::LeftButton);
+    Digita(tela->Dt_Nascimento, "31022026");
+    ASSERT_NE(Ultima(), nullptr);
+    EXPECT_EQ(Ultima()->text, "Data inválida em \"Data Nascimento\".");
+    EXPECT_EQ(tela->Dt_Nascimento->Texto(), "31/02/2026");
+    EXPECT_EQ(QApplication::focusWidget(), tela->Dt_Nascimento);
+}
+
 TEST_F(Tela, BranchNumberingUsesTheLoggedBranchAsPrefix) {
     CodEmpresaLogada = "03";
     Abre("INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'S')");

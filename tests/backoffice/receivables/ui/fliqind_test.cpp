@@ -120,6 +120,35 @@ TEST_F(Tela, TheKeyFieldsLoadTheDocumentAndTheValueLimitHolds) {
     EXPECT_TRUE(t.CodCliente->text().isEmpty());
 }
 
+// The amounts typed after a click replace what the fields show, with a decimal comma.
+TEST_F(Tela, AmountsTypedAfterAClickReplaceTheShownValue) {
+    auto& t = Abre();
+    QApplication::setActiveWindow(&t);
+    Digita(t.CodOper, "5");
+    Digita(t.CodCliente, "123");
+    Digita(t.TipoDocto, "NF");
+    Digita(t.CodDocto, "55");
+    ASSERT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    Digita(t.Dt_Pagto, "05032025");  // the amounts open for the settlement date
+    ASSERT_TRUE(t.ValorPago->isEnabled());
+    t.CodForma->setText("02");
+    auto clica = [](TNumEdit* e, const char* texto) {
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, e->height() / 2));
+        QTest::keyClicks(e, texto);
+    };
+    ASSERT_TRUE(t.ValorDesc->isEnabled());
+    clica(t.ValorDesc, "0,5");
+    clica(t.ValorPago, "99,50");
+    EXPECT_EQ(FromQString(t.ValorPago->text()), "99,50");
+    EXPECT_DOUBLE_EQ(t.ValorDesc->GetValue(), 0.5);
+    EXPECT_DOUBLE_EQ(t.ValorPago->GetValue(), 99.5);
+    t.BtOk->click();
+    EXPECT_EQ(Textos(), std::vector<std::string>{"Liquidação realizada com sucesso."});
+    EXPECT_EQ(Valor(*con, "SELECT SITUACAO || ' ' || CAST(VALORPAGO * 100 AS INTEGER) || ' ' || "
+                          "CAST(VALORDESC * 100 AS INTEGER) FROM DOCUREC"),
+              "2 9950 50");
+}
+
 TEST_F(Tela, EscClosesAnEmptyScreenAndCancelsAFilledOne) {
     auto& t = Abre();
     ASSERT_TRUE(t.CodOper->text().isEmpty());

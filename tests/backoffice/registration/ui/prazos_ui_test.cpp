@@ -131,6 +131,44 @@ TEST_F(Prazos, ScheduleChecksSharesAndTheStoredRow) {
               1);
 }
 
+// A click on a field showing its preset "0" (at the left, away from the right-aligned text) and
+// typing replace the number; the comma is the decimal separator; what shows is what is stored.
+TEST_F(Prazos, TypedTermsAndSharesReplaceThePresetZero) {
+    auto t = Abre();
+    QApplication::setActiveWindow(t.get());
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    t->Descricao->setText("TRINTA E SESSENTA");
+    auto digita = [](TNumEdit* e, const char* texto, bool selecionaTudo = false) {
+        QTest::mouseClick(e, Qt::LeftButton, {}, QPoint(4, e->height() / 2));
+        if (selecionaTudo) QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(e, texto);
+    };
+    digita(t->Prazo[0], "30");
+    digita(t->Prazo[1], "60", true);
+    digita(t->Percent[0], "50,00");
+    digita(t->Percent[1], "40,00", true);
+    EXPECT_EQ(FromQString(t->Percent[1]->text()), "40,00");
+    EXPECT_EQ(t->Prazo[0]->Value(), 30);
+    EXPECT_EQ(t->Prazo[1]->Value(), 60);
+    EXPECT_EQ(t->Percent[0]->Value(), 50);
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Ultima(), "Percentuais não totalizam 100%.");
+    EXPECT_EQ(FromQString(t->Prazo[0]->text()), "30");  // shown as it is stored
+    digita(t->Percent[1], "50,00");
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Valor("SELECT CAST(PRAZO1 AS INTEGER) || ' ' || CAST(PRAZO2 AS INTEGER) || ' ' || "
+                    "CAST(PERCENT1 AS INTEGER) || ' ' || CAST(PERCENT2 AS INTEGER) FROM CONDPAG WHERE CODPRAZO = '001'"),
+              "30 60 50 50");
+    // Terms whose shares are all 0 are refused by the total.
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    t->Descricao->setText("SEM PERCENTUAIS");
+    digita(t->Prazo[0], "30");
+    msgs->Clear();
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Ultima(), "Percentuais não totalizam 100%.");
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONDPAG WHERE CODPRAZO = '002'"), 0);
+}
+
 TEST_F(Prazos, TheAgreementBoxMirrorsTheSaleType) {
     auto t = Abre();
     Novo(*t, "CONVENIO", {30}, {100});

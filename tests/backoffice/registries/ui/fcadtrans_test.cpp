@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -105,6 +106,37 @@ TEST_F(Transportadoras, TheNumberOfDigitsDecidesThePersonAndTheSwitchBlocks) {
     t->CGCCPF->SetValue("");
     EXPECT_FALSE(t->CGCCPFExit2());
     EXPECT_EQ(Ultima(), "CNPJ/CPF não pode ficar em branco.");
+}
+
+// An invalid number typed by keys gets the same answer on every OK: a refusal stays a refusal.
+TEST_F(Transportadoras, AnInvalidNumberGetsTheSameAnswerOnEveryOk) {
+    for (const char* bloqueio : {"S", "N"}) {
+        Exec("DELETE FROM TRANSPT");
+        Exec("DELETE FROM PARACAD");
+        Exec(std::string("INSERT INTO PARACAD (BLOQCGCINVTRN) VALUES ('") + bloqueio + "')");
+        auto t = Tela();
+        QApplication::setActiveWindow(t.get());
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        Preenche(*t, "");
+        QTest::mouseClick(t->CGCCPF, Qt::LeftButton);
+        QTest::keyClicks(t->CGCCPF, "11222333000100");
+        msgs->Clear();
+        QTest::mouseClick(t->BtOk, Qt::LeftButton);
+        const int primeira = Conta("SELECT COUNT(*) FROM TRANSPT");
+        EXPECT_TRUE(Mostrou("CNPJ inválido.")) << bloqueio;
+        if (primeira == 0) {
+            // Refused: typed again and confirmed again, refused again.
+            QTest::mouseClick(t->CGCCPF, Qt::LeftButton);
+            QTest::keyClicks(t->CGCCPF, "11222333000100");
+            msgs->Clear();
+            QTest::mouseClick(t->BtOk, Qt::LeftButton);
+            EXPECT_TRUE(Mostrou("CNPJ inválido.")) << bloqueio;
+            QTest::mouseClick(t->BtOk, Qt::LeftButton);
+            EXPECT_EQ(Conta("SELECT COUNT(*) FROM TRANSPT"), 0) << bloqueio;
+        }
+        // Without the switch the number only draws the warning and the first OK saves.
+        EXPECT_EQ(primeira, std::string(bloqueio) == "N" ? 1 : 0) << bloqueio;
+    }
 }
 
 TEST_F(Transportadoras, NoToTheSupplierLinkStopsTheSaveYesTiesIt) {

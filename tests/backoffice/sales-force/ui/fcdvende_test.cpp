@@ -133,6 +133,24 @@ TEST_F(Tela, CancellingAnInclusionGivesTheButtonsBack) {
     EXPECT_EQ(QApplication::focusWidget(), t.BtInc);
 }
 
+// The commission typed after a click replaces the shown zero, with a decimal comma, and is stored
+// as shown.
+TEST_F(Tela, TheCommissionTypedByKeysIsStoredAsShown) {
+    TFCdVende& t = Abre();
+    QApplication::setActiveWindow(&t);
+    QTest::mouseClick(t.BtInc, Qt::LeftButton);
+    Preenche(t, "ANA");
+    ASSERT_TRUE(t.Comissao->isEnabled());
+    t.Comissao->SetValue(0);
+    QTest::mouseClick(t.Comissao, Qt::LeftButton, {}, QPoint(4, t.Comissao->height() / 2));
+    QTest::keyClicks(t.Comissao, "7,5");
+    EXPECT_EQ(FromQString(t.Comissao->text()), "7,5");
+    t.Nome->setFocus();
+    EXPECT_EQ(FromQString(t.Comissao->text()), "7,50");
+    t.BtOk->click();
+    EXPECT_EQ(Valor("SELECT CAST(COMISSAO * 100 AS INTEGER) FROM VENDEND WHERE CODVENDEDOR = '0001'"), "750");
+}
+
 TEST_F(Tela, SaveChainRefusals) {
     Exec("INSERT INTO PARAMDAV (CODEMPRESA, CONTROLAVENDEDORVENDA) VALUES ('01', 1)");
     TFCdVende& t = Abre();

@@ -51,6 +51,9 @@ TFConsClieEmiteCF::TFConsClieEmiteCF(QWidget* parent, plat::db::Connection* cone
     lblCodigo = f::Rotulo("lblCodigo", "Código do c&liente", this, 320, 36, 120);
     CodCliente = f::Edit("CodCliente", this, 320, 54, 90);
     CodCliente->setMaxLength(8);
+    // Alt+N and Alt+L go to the fields the captions name.
+    lblNome->setBuddy(edtNomeCliente);
+    lblCodigo->setBuddy(CodCliente);
     CkCartaFrete = new QCheckBox("Consultar somente Carta &Frete", this);
     CkCartaFrete->setObjectName("CkCartaFrete");
     CkCartaFrete->setGeometry(8, 84, 260, 20);

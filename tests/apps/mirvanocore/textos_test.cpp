@@ -1,0 +1,187 @@
+// The texts of every screen the core program registers, opened offscreen: no character lost on its
+// way into Qt (a Windows-1252 text read as UTF-8 shows U+FFFD), and no caption that shows its
+// accelerator mark because the label has no field to go to.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QTabWidget>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/globais.h"
+#include "core/inicio.h"
+#include "core/ui/menuprin.h"
+#include "iniciomirvanocore.h"
+#include "modulosmirvanocore.h"
+#include "parameters/parametrosbo.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/qt/qttext.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
+
+namespace {
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "mirvanocore_textos_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+std::string Nome(const QWidget* w) {
+    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
+    const std::string n = plat::qt::FromQString(w->objectName());
+    return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
+// An accelerator mark: "&" before a character other than "&" ("&&" shows one ampersand).
+bool TemAcelerador(const QString& t) {
+    for (qsizetype i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != '&') continue;
+        if (t[i + 1] == '&') {
+            ++i;
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+// The window's own texts: title, labels, buttons, group boxes, tabs, tips.
+void VerificaTextos(QWidget& janela, std::vector<std::string>& falhas) {
+    const std::string nome = Nome(&janela);
+    auto confere = [&](const QString& texto, const QObject* onde) {
+        if (texto.contains(QChar::ReplacementCharacter))
+            falhas.push_back(nome + "/" + plat::qt::FromQString(onde->objectName()) + ": texto corrompido \"" +
+                             texto.toStdString() + "\"");
+    };
+    confere(janela.windowTitle(), &janela);
+    for (QWidget* w : janela.findChildren<QWidget*>()) {
+        confere(w->toolTip(), w);
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            confere(l->text(), l);
+            if (l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()) && TemAcelerador(l->text()) &&
+                !l->buddy())
+                falhas.push_back(nome + ": rótulo \"" + l->text().toStdString() + "\" mostra o acelerador");
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            confere(b->text(), b);
+        } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+            confere(g->title(), g);
+        } else if (auto* t = qobject_cast<QTabWidget*>(w)) {
+            for (int i = 0; i < t->count(); ++i) confere(t->tabText(i), t);
+        }
+    }
+}
+
+class TextosNaTela : public ::testing::Test {
+protected:
+    std::string pasta_;
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+
+    void SetUp() override {
+        App();
+        char modelo[] = "/tmp/mvtextosXXXXXX";
+        pasta_ = ::mkdtemp(modelo);
+        ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=DEMO\r\n");
+        RecarregaConfiguracaoInicio();
+        TConexao::get().setConexao(con.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        LimpaNivelAcessoCache();
+        con->ExecuteDirect("insert into FILIAIS (CODEMPRESA, NOMEEMPRESA) values ('01', 'LOJA DEMO')");
+        con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME, ATIVO) values ('DEMO', 'DEMO', 'S')");
+        TLinhaComando linha;
+        ASSERT_TRUE(LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, linha));
+        IniciaSessaoMirvanoCore(linha);
+    }
+    void TearDown() override {
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        TConexao::get().setConexao(nullptr);
+        LimpaNivelAcessoCache();
+        ::unsetenv("MV_EXE_DIR");
+        RecarregaConfiguracaoInicio();
+        std::error_code ec;
+        std::filesystem::remove_all(pasta_, ec);
+    }
+};
+
+TEST_F(TextosNaTela, EveryScreenShowsItsTextsWhole) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    std::vector<std::string> falhas;
+    std::set<QWidget*> vistas;
+    int vistasTotal = 0;
+    auto mede = [&](QWidget* w) {
+        if (!vistas.insert(w).second) return;
+        ++vistasTotal;
+        VerificaTextos(*w, falhas);
+    };
+    auto fechaJanelas = [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            mede(d);
+            d->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        if (QApplication::activeModalWidget()) return;
+        for (QMdiSubWindow* s : menu.MDI->subWindowList())
+            if (s->isVisible()) {
+                mede(s);
+                s->close();
+            }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
+                mede(w);
+                w->close();
+            }
+    };
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, fechaJanelas);
+    vigia.start();
+    auto abre = [&](const std::string& qual, const std::function<void()>& f) {
+        std::cerr << "Abrindo " << qual << std::endl;
+        vistas.clear();
+        try {
+            f();
+        } catch (const std::exception&) {
+        }
+        QApplication::processEvents();
+        fechaJanelas();
+        QApplication::processEvents();
+    };
+    for (const TModulo& m : TModulosBO::Modulos())
+        if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
+    menu.show();
+    for (QMenu* m : {menu.mnCadastros, menu.mnRelatorios})
+        for (QAction* a : m->actions())
+            if (!a->isSeparator() && !a->menu()) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
+    menu.hide();
+    vigia.stop();
+    EXPECT_GT(vistasTotal, 10);
+    for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+} // namespace
