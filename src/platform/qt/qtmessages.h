@@ -25,6 +25,9 @@ QMessageBox::Icon IconFor(MsgKind kind);
 QMessageBox::StandardButton ToStandardButton(MsgButton button);
 MsgButton FromStandardButton(QMessageBox::StandardButton button);
 
+// The title of a box whose request has none: the title of the screen it speaks for (the window
+// or main-window child holding the focus, else the parent's), else the program's display name.
+QString DefaultTitle(QWidget* parent);
 // Builds the box for a request without showing it (the service and the tests use it).
 // The caller owns the box.
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
