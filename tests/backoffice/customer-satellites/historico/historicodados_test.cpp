@@ -15,6 +15,10 @@
 #include "support/testdb.h"
 #include "backoffice/customer-satellites/historico/historicodados.h"
 
+// liquidacao_vencimentos.cpp
+std::vector<std::pair<std::string, double>> VencimentosDaLiquidacao(plat::db::Connection& con,
+                                                                    const std::string& codCliente);
+
 namespace {
 
 using plat::EncodeDate;
@@ -223,6 +227,8 @@ TEST_F(Historico, ReceivablesAsTheOtherRunsWriteThemAreAllListed) {
     Movimento("RET-000001", "05", EncodeDate(2024, 3, 1), 100);
     Movimento("VENDA-02", "06", EncodeDate(2025, 3, 5), 0, "", "DP", "2");
     Movimento("VENDA-02", "09", EncodeDate(2025, 3, 6), 0, "", "DP", "3");
+    // Currencies are converted at the program's work date.
+    DataTrabalhoTexto = "13/03/2025";
     dados.CarregaParametros();
     for (auto ordem : {TOrdemVencimentos::Emissao, TOrdemVencimentos::Vencimento, TOrdemVencimentos::Documento,
                        TOrdemVencimentos::TipoDocumento, TOrdemVencimentos::Nenhuma}) {
@@ -245,6 +251,27 @@ TEST_F(Historico, ReceivablesAsTheOtherRunsWriteThemAreAllListed) {
         EXPECT_DOUBLE_EQ(v.total, 100 + 150.5 + 200 + 400 + 20 + 50 + 40);
         for (const auto& [codigo, celulas] : porDoc)
             for (const auto& c : celulas) EXPECT_LT(c.size(), 200u) << codigo;
+    }
+    DataTrabalhoTexto.clear();
+}
+
+// The history and the settlement list due dates in one program (the core program links both): each
+// list keeps its own rows, however many there are.
+TEST_F(Historico, TheHistoryAndTheSettlementListTheirOwnRowsInOneProgram) {
+    for (int i = 0; i < 12; ++i)
+        Documento("D" + std::to_string(10 + i), EncodeDate(2025, 3, 1 + i), 100 + i);
+    dados.CarregaParametros();
+    const TVencimentos v = dados.MontaVencimentos("000123", TOrdemVencimentos::Vencimento, EncodeDate(2025, 3, 13));
+    const auto s = VencimentosDaLiquidacao(*con, "000123");
+    ASSERT_EQ(v.linhas.size(), 12u);
+    ASSERT_EQ(s.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const auto& h = v.linhas[static_cast<size_t>(i)].celulas;
+        EXPECT_EQ(h[3], "D" + std::to_string(10 + i));
+        EXPECT_EQ(h[4], plat::FormatFloat("###,###,###,##0.00", 100 + i));
+        EXPECT_EQ(s[static_cast<size_t>(i)].first, "D" + std::to_string(10 + i));
+        EXPECT_DOUBLE_EQ(s[static_cast<size_t>(i)].second, 100 + i);
     }
 }
 
