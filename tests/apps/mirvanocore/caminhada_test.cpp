@@ -12,9 +12,12 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <iostream>
@@ -187,6 +190,9 @@ protected:
             });
             clica({"BtOk", "BtGravar", "OK", "Ok", "Gravar", "Confirmar"});
         });
+        // MV_CAMINHADA_PNG=<folder>: each screen as the clerk left it, to look at.
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png && vigia)
+            tela->window()->grab().save(QString::fromLocal8Bit(png) + "/" + ToQString(nome) + ".png");
         Passo(nome, "cancelar", [&] { clica({"BtCancelar", "Cancelar"}); });
         Passo(nome, "lista", [&] { clica({"BtLista", "Lista", "Listagem"}); });
         Passo(nome, "fechar", [&] {
