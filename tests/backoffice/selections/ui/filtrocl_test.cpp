@@ -332,8 +332,8 @@ TEST_F(FiltroCl, RelatedTablesAreReadForTheSelectedCustomersOnly) {
     std::string digitos = "SELECT 0 AS I FROM RDB$DATABASE";
     for (int d = 1; d < 10; ++d) digitos += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
     Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) SELECT '9' || LPAD(N, 5, '0'), 'CIDADE ' || N, 'SP' FROM "
-         "(SELECT A.I * 1000 + B.I * 100 + C.I * 10 + D.I AS N FROM (" + digitos + ") A, (" + digitos + ") B, (" +
-         digitos + ") C, (" + digitos + ") D) T WHERE N < 4000");
+         "(SELECT CAST(CAST(A.I * 1000 + B.I * 100 + C.I * 10 + D.I AS INTEGER) AS VARCHAR(5)) AS N FROM (" + digitos +
+         ") A, (" + digitos + ") B, (" + digitos + ") C, (" + digitos + ") D) T WHERE CAST(N AS INTEGER) < 4000");
     for (int i = 0; i < 10; ++i) {
         const std::string cod = "0000000" + std::to_string(i);
         const std::string cidade = i == 0 ? "31000" : i == 1 ? "990000" : "9" + std::string(5 - std::to_string(i * 37).size(), '0') + std::to_string(i * 37);
