@@ -21,6 +21,7 @@
 TTelaImp* TelaImp = nullptr;
 
 int main(int argc, char** argv) {
+    plat::qt::BloqueiaSinaisDeEncerramento();
     plat::qt::InstalaTerminoLegivel();
     // A failure inside a screen's handler ends in a box; the program goes on.
     plat::qt::Aplicacao app(argc, argv);
@@ -35,14 +36,20 @@ int main(int argc, char** argv) {
         AvisaFalhaInicio("Uso: mirvanocore [--menu] <módulo> <usuário> <filial> <data|DATAATUAL> <sistema>");
         return 2;
     }
+    std::string falha;
     try {
         IniciaSessaoMirvanoCore(linha);
     } catch (const std::exception& e) {
-        AvisaFalhaInicio(e.what());
+        falha = e.what();
+    }
+    // The database library has taken the signals on its first attach, whether or not it opened the
+    // database: ours go after it, so that the end of the session reaches our event loops (the
+    // failure's box included).
+    plat::qt::EncerraComSinais(app);
+    if (!falha.empty()) {
+        AvisaFalhaInicio(falha);
         return 1;
     }
-    // The database library is attached: the end of the session now reaches our event loops.
-    plat::qt::EncerraComSinais(app);
     InstalaImpressoraQt();
     TMenuPrin menu;
     try {

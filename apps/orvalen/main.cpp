@@ -47,6 +47,7 @@ void Demo(const std::string& linha) {
 
 int main(int argc, char** argv) {
     // The message boxes of the start need the application; it exists before any window.
+    plat::qt::BloqueiaSinaisDeEncerramento();
     plat::qt::InstalaTerminoLegivel();
     // A failure inside a window's handler ends in a box; the program goes on.
     plat::qt::Aplicacao app(argc, argv);

@@ -5,7 +5,8 @@
 #include <exception>
 #include <new>
 
-#include <fcntl.h>
+#include <pthread.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include "platform/messages/messages.h"
@@ -45,29 +46,38 @@ bool Aplicacao::notify(QObject* receiver, QEvent* event) {
 
 namespace {
 
-int sinais[2] = {-1, -1};
-
-void AoSinal(int) {
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(sinais[1], &c, 1);
+sigset_t SinaisDeEncerramento() {
+    sigset_t s;
+    sigemptyset(&s);
+    for (int sinal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&s, sinal);
+    return s;
 }
 
 } // namespace
 
+void BloqueiaSinaisDeEncerramento() {
+    const sigset_t s = SinaisDeEncerramento();
+    ::pthread_sigmask(SIG_BLOCK, &s, nullptr);
+}
+
 void EncerraComSinais(QApplication& app) {
-    if (sinais[0] < 0 && ::pipe2(sinais, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* aviso = new QSocketNotifier(sinais[0], QSocketNotifier::Read, &app);
-    QObject::connect(aviso, &QSocketNotifier::activated, &app, [] {
-        char c;
-        while (::read(sinais[0], &c, 1) > 0) {
+    // Blocked, the signals wait for the event loop to read them: no handler of a library (the
+    // database's takes them for its own shutdown) runs in their place.
+    BloqueiaSinaisDeEncerramento();
+    const sigset_t s = SinaisDeEncerramento();
+    const int fd = ::signalfd(-1, &s, SFD_CLOEXEC | SFD_NONBLOCK);
+    if (fd < 0) return;
+    auto* aviso = new QSocketNotifier(fd, QSocketNotifier::Read, &app);
+    QObject::connect(aviso, &QSocketNotifier::activated, &app, [fd] {
+        signalfd_siginfo info;
+        while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         }
-        QApplication::quit();
+        // exit, not quit: quit does nothing unless the main loop runs, and a module shown on its
+        // own runs only its screen's loop.
+        QCoreApplication::exit(0);
+        // The windows close after it: a question a screen asks on closing cannot hold the end.
+        QApplication::closeAllWindows();
     });
-    struct sigaction acao {};
-    acao.sa_handler = AoSinal;
-    sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESTART;
-    for (int sinal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sinal, &acao, nullptr);
 }
 
 void EscreveTerminal(const std::string& texto) {

@@ -17,9 +17,12 @@ public:
 std::string MensagemFalha(const std::exception_ptr& falha);
 
 // SIGINT, SIGTERM and SIGHUP quit the application's event loops (every one running, a modal
-// screen's included), so the program closes as after its last window. Call once the database
-// library, which takes these signals for its own shutdown, is attached.
+// screen's included), so the program closes as after its last window. The signals are blocked and
+// read by the event loop, so the database library's own handlers never take them.
 void EncerraComSinais(QApplication& app);
+// Blocks those signals in the calling thread and the threads it starts afterwards: the first thing
+// a program does, before any library starts a thread of its own.
+void BloqueiaSinaisDeEncerramento();
 
 // A failure that no handler took is written to standard error in UTF-8 before the program ends
 // (the messages are Windows-1252 inside).

@@ -77,4 +77,15 @@ TEST(AplicacaoTest, SigtermEncerraAteComTelaModal) {
     EXPECT_FALSE(tela.isVisible());
 }
 
+// A module shown on its own from the command line runs its screen's loop alone (no main loop):
+// the end of the session ends it too. Last: once ended, the loops stay ended.
+TEST(AplicacaoTest, SigtermEncerraUmaTelaSemLacoPrincipal) {
+    auto& app = App();
+    plat::qt::EncerraComSinais(app);
+    QDialog tela;
+    QTimer::singleShot(0, &tela, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(tela.exec(), QDialog::Rejected);
+    EXPECT_FALSE(tela.isVisible());
+}
+
 } // namespace
