@@ -16,8 +16,7 @@
 #include "backoffice/customer-satellites/historico/historicodados.h"
 
 // liquidacao_vencimentos.cpp
-std::vector<std::pair<std::string, double>> VencimentosDaLiquidacao(plat::db::Connection& con,
-                                                                    const std::string& codCliente);
+std::vector<std::pair<std::string, double>> VencimentosDaLiquidacao(int quantos);
 
 namespace {
 
@@ -262,7 +261,7 @@ TEST_F(Historico, TheHistoryAndTheSettlementListTheirOwnRowsInOneProgram) {
         Documento("D" + std::to_string(10 + i), EncodeDate(2025, 3, 1 + i), 100 + i);
     dados.CarregaParametros();
     const TVencimentos v = dados.MontaVencimentos("000123", TOrdemVencimentos::Vencimento, EncodeDate(2025, 3, 13));
-    const auto s = VencimentosDaLiquidacao(*con, "000123");
+    const auto s = VencimentosDaLiquidacao(12);
     ASSERT_EQ(v.linhas.size(), 12u);
     ASSERT_EQ(s.size(), 12u);
     for (int i = 0; i < 12; ++i) {
