@@ -2,13 +2,16 @@
 
 #include <cstdlib>
 
+#include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/aplicacao.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -80,4 +83,28 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha) {
     EmpresaAtual = linha.filial;
     DataAtual = DataTrabalhoTexto;
     SistemaAtual = linha.sistema;
+}
+
+void AvisaFalhaInicio(const std::string& texto) {
+    plat::qt::EscreveTerminal(texto);
+    plat::ShowMessage(plat::MsgKind::Error, texto);
+}
+
+int AbreModuloLinhaComando(const std::string& modulo) {
+    TModulosBO& modulos = TModulosBO::get();
+    const TModulo* m = TModulosBO::Busca(modulo);
+    if (!m || !modulos.TemTela(m->nome)) {
+        std::string lista;
+        for (const TModulo& c : TModulosBO::Modulos())
+            if (modulos.TemTela(c.nome)) lista += (lista.empty() ? "" : ", ") + c.nome;
+        AvisaFalhaInicio("Módulo \"" + modulo + "\" desconhecido.\rMódulos deste programa: " + lista + ".");
+        return 2;
+    }
+    if (!modulos.verificaAcesso(m->opcaoMenu, m->nome)) {
+        plat::qt::EscreveTerminal(m->recusa);
+        plat::ShowMessage(plat::MsgKind::Warning, m->recusa);
+        return 3;
+    }
+    modulos.executa(m->nome);
+    return 0;
 }

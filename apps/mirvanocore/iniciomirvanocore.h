@@ -22,3 +22,12 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha);
 // are missing when only some are set, where the settings files are looked for when no database is
 // configured at all, then the cause.
 std::string MensagemBancoNaoAberto(const std::string& causa);
+
+// Opens the module the command line names (its screen modally) and answers the program's exit
+// status: 0 once the screen was shown, 2 for a name this program has no screen for, 3 when the
+// user has no access to it. Each refusal is shown in a box and written to the terminal.
+int AbreModuloLinhaComando(const std::string& modulo);
+
+// A failure of the start: in a box and on the terminal (standard error, UTF-8), so that a start
+// from a script or a shortcut says why the program ended.
+void AvisaFalhaInicio(const std::string& texto);

@@ -1,7 +1,6 @@
 // MirvanoCore: the back-office core. Command line: [--menu] module user branch date system, e.g.
 // "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown until it closes and the program
 // ends; with --menu the main window stays open and its menu opens the modules.
-#include <QApplication>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "iniciomirvanocore.h"
 #include "modulosmirvanocore.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aplicacao.h"
 #include "platform/qt/qtmessages.h"
 #include "search-print/printer/ui/relatoriotexto.h"
 #include "search-print/printer/ui/telaimp.h"
@@ -21,7 +21,10 @@
 TTelaImp* TelaImp = nullptr;
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+    plat::qt::BloqueiaSinaisDeEncerramento();
+    plat::qt::InstalaTerminoLegivel();
+    // A failure inside a screen's handler ends in a box; the program goes on.
+    plat::qt::Aplicacao app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
     // Qt's own texts (question buttons, edit menus) in Portuguese too.
     plat::qt::InstallPortugueseTranslation();
@@ -32,14 +35,21 @@ int main(int argc, char** argv) {
     std::vector<std::string> argumentos(argv + 1, argv + argc);
     TLinhaComando linha;
     if (!LeLinhaComando(argumentos, linha)) {
-        plat::ShowMessage(plat::MsgKind::Error,
-                          "Uso: mirvanocore [--menu] <módulo> <usuário> <filial> <data|DATAATUAL> <sistema>");
+        AvisaFalhaInicio("Uso: mirvanocore [--menu] <módulo> <usuário> <filial> <data|DATAATUAL> <sistema>");
         return 2;
     }
+    std::string falha;
     try {
         IniciaSessaoMirvanoCore(linha);
     } catch (const std::exception& e) {
-        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        falha = e.what();
+    }
+    // The database library has taken the signals on its first attach, whether or not it opened the
+    // database: ours go after it, so that the end of the session reaches our event loops (the
+    // failure's box included).
+    plat::qt::EncerraComSinais(app);
+    if (!falha.empty()) {
+        AvisaFalhaInicio(falha);
         return 1;
     }
     InstalaImpressoraQt();
@@ -47,7 +57,7 @@ int main(int argc, char** argv) {
     try {
         menu.AbreDados();
     } catch (const std::exception& e) {
-        plat::ShowMessage(plat::MsgKind::Error, e.what());
+        AvisaFalhaInicio(e.what());
         return 1;
     }
     // Every module screen, menu entry and neighbouring window of the program.
@@ -60,6 +70,5 @@ int main(int argc, char** argv) {
         menu.show();
         return app.exec();
     }
-    TModulosBO::get().executa(linha.modulo);
-    return 0;
+    return AbreModuloLinhaComando(linha.modulo);
 }

@@ -5,15 +5,10 @@
 // MV_ORVALEN_DEMO naming a file (demo and tests): each start outcome is appended to it as a line
 // and the program ends once the window was shown. MV_ORVALEN_JANELA: the window is shown at start.
 #include <QApplication>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <csignal>
 #include <cstdlib>
 #include <memory>
 #include <string>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "core/ui/listagenericaform.h"
 #include "devices-interface/jiximp.h"
@@ -25,6 +20,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aplicacao.h"
 #include "platform/qt/qtmessages.h"
 #include "platform/text/text.h"
 #include "statutory/servicointegrador.h"
@@ -47,37 +43,14 @@ void Demo(const std::string& linha) {
     }
 }
 
-// The end of the session (SIGTERM, SIGHUP) and Ctrl+C end the program through its event loop. The
-// database library takes these signals for its own shutdown and would leave the program running:
-// ours are installed after it attached.
-int sinais[2] = {-1, -1};
-
-void AoSinal(int) {
-    const char c = 1;
-    [[maybe_unused]] const auto n = ::write(sinais[1], &c, 1);
-}
-
-void EncerraComSinais(QApplication& app) {
-    if (::pipe2(sinais, O_CLOEXEC | O_NONBLOCK) != 0) return;
-    auto* aviso = new QSocketNotifier(sinais[0], QSocketNotifier::Read, &app);
-    QObject::connect(aviso, &QSocketNotifier::activated, &app, [] {
-        char c;
-        while (::read(sinais[0], &c, 1) > 0) {
-        }
-        QApplication::quit();
-    });
-    struct sigaction acao {};
-    acao.sa_handler = AoSinal;
-    sigemptyset(&acao.sa_mask);
-    acao.sa_flags = SA_RESTART;
-    for (int sinal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sinal, &acao, nullptr);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
     // The message boxes of the start need the application; it exists before any window.
-    QApplication app(argc, argv);
+    plat::qt::BloqueiaSinaisDeEncerramento();
+    plat::qt::InstalaTerminoLegivel();
+    // A failure inside a window's handler ends in a box; the program goes on.
+    plat::qt::Aplicacao app(argc, argv);
     auto anterior = plat::qt::InstallQtMessageService();
     // Qt's own texts (question buttons, edit menus) in Portuguese too.
     plat::qt::InstallPortugueseTranslation();
@@ -139,18 +112,20 @@ int main(int argc, char** argv) {
         Demo("encerrado na inicialização");
         DefineImpressoraFiscal(nullptr);
         DefineDmPdvFisc(nullptr);
-        return 0;
+        // A start refused for want of settings is a failure; a second instance ending is not.
+        return TFInterfaceSincronizador::ConfiguracoesInformadas() ? 0 : 1;
     }
     Demo("janela principal \"" + TFInterfaceSincronizador::Titulo(VersaoSistema) + "\" na área de notificação, título \"" +
          janela.TituloAplicacao() + "\"");
     if (modoDemo) {
         janela.show();
         QTimer::singleShot(0, &app, &QApplication::quit);
-    } else if (const char* j = std::getenv("MV_ORVALEN_JANELA"); j && *j) {
-        // Shown at start (scripts/run orvalen); otherwise it waits in the notification area.
+    } else if (const char* j = std::getenv("MV_ORVALEN_JANELA"); (j && *j) || !janela.TemAreaNotificacao()) {
+        // Shown at start (scripts/run orvalen, or a desktop without a notification area, where it
+        // could not be opened otherwise); else it waits in the notification area.
         janela.ppmAbrirClick();
     }
-    EncerraComSinais(app);
+    plat::qt::EncerraComSinais(app);
     const int resultado = app.exec();
     // The device and the data module go while the database client is still there.
     DefineImpressoraFiscal(nullptr);

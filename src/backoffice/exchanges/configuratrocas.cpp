@@ -143,7 +143,13 @@ bool TConfiguraTrocas::validaTpo(std::string& codigo, bool identificado, const c
             codigo = preenchido;
             return true;
         }
-    TMessageUtil::alerta(mensagem);
+    // The sentence alone does not say which of the two fields is wrong, nor that it was left blank.
+    const std::string campo = identificado ? "Documento de Origem Identificado" : "Documento de Origem Não Identificado";
+    const std::string digitado = plat::Trim(codigo);
+    TMessageUtil::alerta(std::string(mensagem) + "\r" +
+                         (digitado.empty() ? "O campo \"" + campo + "\" está vazio: informe a operação."
+                                           : "A operação \"" + preenchido + "\" do campo \"" + campo +
+                                                 "\" não está na lista das operações permitidas."));
     codigo.clear();
     return recusa(TAbaConfiguracao::Geral);
 }

@@ -279,8 +279,17 @@ std::unique_ptr<Process> StartProcess(const std::string& program, const std::vec
     if (options.captureError) posix_spawn_file_actions_adddup2(actions.get(), errPipe[1], 2);
     if (!options.workingDir.empty()) posix_spawn_file_actions_addchdir_np(actions.get(), options.workingDir.c_str());
 
+    // A program that blocks its end-of-session signals to read them in its event loop must not
+    // hand that mask on: the child starts with none blocked.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t nenhum;
+    sigemptyset(&nenhum);
+    posix_spawnattr_setsigmask(&attr, &nenhum);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
     pid_t pid = -1;
-    int rc = ::posix_spawn(&pid, path.c_str(), actions.get(), nullptr, argv.data(), envp.data());
+    int rc = ::posix_spawn(&pid, path.c_str(), actions.get(), &attr, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attr);
     if (rc != 0) {
         closeAll();
         fail(rc);
@@ -313,7 +322,10 @@ int StartDetached(const std::string& program, const std::vector<std::string>& ar
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    sigset_t nenhum;
+    sigemptyset(&nenhum);
+    posix_spawnattr_setsigmask(&attr, &nenhum);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK);
     pid_t pid = 0;
     int rc = program.find('/') != std::string::npos
                  ? ::posix_spawn(&pid, program.c_str(), &actions, &attr, argvPtr.data(), environ)

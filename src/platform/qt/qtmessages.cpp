@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTranslator>
 
@@ -67,10 +68,24 @@ MsgButton FromStandardButton(QMessageBox::StandardButton button) {
     }
 }
 
+QString DefaultTitle(QWidget* parent) {
+    // The screen the box speaks for: the window (or the main window's child window) holding the
+    // focus, else the parent's; the program's name only when neither has a title.
+    QWidget* w = QApplication::focusWidget();
+    if (!w || (parent && w->window() != parent->window())) w = parent;
+    for (; w; w = w->parentWidget()) {
+        const bool janela = w->isWindow() || qobject_cast<QMdiSubWindow*>(w);
+        if (!janela) continue;
+        if (!w->windowTitle().isEmpty() && !qobject_cast<QMessageBox*>(w)) return w->windowTitle();
+        if (w->isWindow()) break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent) {
     auto* box = new QMessageBox(parent);
     box->setIcon(IconFor(request.kind));
-    box->setWindowTitle(request.title.empty() ? QApplication::applicationDisplayName() : ToQString(request.title));
+    box->setWindowTitle(request.title.empty() ? DefaultTitle(parent) : ToQString(request.title));
     box->setText(ToQString(request.text));
     std::vector<MsgButton> buttons = request.buttons;
     if (buttons.empty()) buttons.push_back(MsgButton::OK);

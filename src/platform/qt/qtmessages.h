@@ -30,6 +30,9 @@ MsgButton FromStandardButton(QMessageBox::StandardButton button);
 // false when they are not installed. The programs call it once the application exists.
 bool InstallPortugueseTranslation();
 
+// The title of a box whose request has none: the title of the screen it speaks for (the window
+// or main-window child holding the focus, else the parent's), else the program's display name.
+QString DefaultTitle(QWidget* parent);
 // Builds the box for a request without showing it (the service and the tests use it).
 // The caller owns the box.
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent = nullptr);

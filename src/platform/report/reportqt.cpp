@@ -188,10 +188,13 @@ void PrintDisplayList(const DisplayList& list, const std::string& printerName, i
     QPrinterInfo info;
     if (printerName.empty() || printerName == "Padrão") {
         info = QPrinterInfo::defaultPrinter();
-        if (info.isNull()) throw EReportError("Nenhuma impressora padrão definida");
+        // The system's own words for a printer it cannot reach, then what is missing.
+        if (info.isNull())
+            throw EReportError("Não conseguiu acessar a impressora!\rNenhuma impressora padrão definida neste computador.");
     } else {
         info = QPrinterInfo::printerInfo(plat::qt::ToQString(printerName));
-        if (info.isNull()) throw EReportError("Impressora " + printerName + " não encontrada");
+        if (info.isNull())
+            throw EReportError("Não conseguiu acessar a impressora!\rImpressora " + printerName + " não encontrada.");
     }
     QPrinter printer(info, QPrinter::HighResolution);
     printer.setFullPage(true);

@@ -47,8 +47,16 @@ void GravaLogSincronizador(const std::string& metodo, const std::string& mensage
     }
 }
 
+namespace {
+std::string g_falhaConexao;
+} // namespace
+
+const std::string& FalhaConexaoBD() { return g_falhaConexao; }
+
 std::unique_ptr<plat::db::Connection> RetornaConexaoBD() {
     const char* metodo = "RetornaConexaoBD";
+    g_falhaConexao.clear();
+    std::string banco;
     GravaLogSincronizador(metodo, "Início do método");
     try {
         if (!FuncoesMirvano()) {
@@ -61,6 +69,7 @@ std::unique_ptr<plat::db::Connection> RetornaConexaoBD() {
         }
         plat::db::TConnectionParams p;
         p.database = ParamsEcf()->CaminhoBanco;
+        banco = p.database;
         if (!ParamsEcf()->UsuarioBanco.empty()) p.user = ParamsEcf()->UsuarioBanco;
         p.password = ParamsEcf()->SenhaBanco;
         GravaLogSincronizador(metodo, "Conectando ao banco de dados " + p.database);
@@ -71,6 +80,7 @@ std::unique_ptr<plat::db::Connection> RetornaConexaoBD() {
         return conexao;
     } catch (const std::exception& e) {
         GravaLogSincronizador(metodo, std::string("Houve um erro ao tentar conectar com o banco de dados:") + e.what());
+        g_falhaConexao = "Banco de dados \"" + banco + "\": " + e.what();
         return nullptr;
     }
 }

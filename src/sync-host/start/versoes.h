@@ -28,6 +28,9 @@ void DefineInicioLogSincronizador(TDateTime inicio);
 // point-of-sale database from those settings; nothing when it cannot be opened (the cause goes to
 // the trace, never the password).
 std::unique_ptr<plat::db::Connection> RetornaConexaoBD();
+// Why the last RetornaConexaoBD found no database: the database named and the engine's cause;
+// empty after a successful one.
+const std::string& FalhaConexaoBD();
 
 // The versions folder of VERSOESCAB, or empty (no table, no columns, no valid row). A reading
 // failure shows "Erro ao buscar caminho de novas versões: " + the cause and answers empty.

@@ -252,8 +252,11 @@ bool TFInterfaceSincronizador::Inicializa() {
     }
     tituloAplicacao_ = kTituloAplicacao;
     if (!ConfiguracoesInformadas()) {
+        // Which file, and where: the clerk who reads the box is the one who can copy it there.
+        const std::string pasta = std::filesystem::path(plat::BesideExe("MirvanoECF.Ini")).parent_path().string();
         plat::ShowMessage(plat::MsgKind::Warning,
-                          "Configurações não encontradas!\rO sincronizador não pode ser inicializado.");
+                          "Configurações não encontradas!\rO sincronizador não pode ser inicializado.\r"
+                          "Nenhum arquivo MirvanoECF.Ini ou MirvanoCheckout.Ini na pasta " + pasta + ".");
         return false;
     }
     InicializarComWindows(true);
@@ -366,9 +369,11 @@ void TFInterfaceSincronizador::showEvent(QShowEvent* e) {
 }
 
 void TFInterfaceSincronizador::closeEvent(QCloseEvent* e) {
-    // Closing only hides: the synchroniser lives in the notification area.
+    // Closing only hides: the synchroniser lives in the notification area. Without one, a hidden
+    // window could never be opened again: it goes to the task bar instead.
     e->ignore();
-    hide();
+    if (TrayIcon) hide();
+    else showMinimized();
 }
 
 // ---- Timers and buttons -----------------------------------------------------------------------------
@@ -380,7 +385,20 @@ void TFInterfaceSincronizador::VerificaTemporizadores() {
 }
 
 void TFInterfaceSincronizador::tmrInicializacaoTimer() {
-    if (!CarregaConfiguracao()) return;
+    if (!CarregaConfiguracao()) {
+        // The attempts go on every 5 seconds; the clerk is told once, with the cause, instead of
+        // a window that never turns up.
+        if (!avisouSemBanco_) {
+            avisouSemBanco_ = true;
+            std::string texto = "O sincronizador não conseguiu conectar ao banco de dados.";
+            if (!FalhaConexaoBD().empty()) texto += "\r" + FalhaConexaoBD();
+            texto += "\rVerifique o caminho do banco (seção [CONEXAO], CAMINHO) em " +
+                     plat::BesideExe("MirvanoECF.Ini") + ". Uma nova tentativa é feita a cada 5 segundos.";
+            plat::ShowMessage(plat::MsgKind::Error, texto);
+        }
+        return;
+    }
+    avisouSemBanco_ = false;
     HabilitaSincronizacao();
     tmrInicializacao->stop();
 }

@@ -134,6 +134,7 @@ public:
     QLabel* Label6;
     QMenu* popTrayIcon;
     QSystemTrayIcon* TrayIcon;  // nullptr without a notification area
+    bool TemAreaNotificacao() const { return TrayIcon != nullptr; }
     QIcon ImageList1[5];        // 0-2 the tray states, 3 success mark, 4 alert or error mark
     // On the window's clock (Agora): tests move it and call VerificaTemporizadores.
     plat::qt::TTemporizador* tmrInicializacao;
@@ -158,4 +159,5 @@ private:
     std::string tituloAplicacao_;
     TDateTime inicioLog_;
     bool alertaNesteRun_ = false;
+    bool avisouSemBanco_ = false;  // the failed connection was told once
 };

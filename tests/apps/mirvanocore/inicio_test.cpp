@@ -4,11 +4,13 @@
 #include <optional>
 #include <string>
 
+#include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "iniciomirvanocore.h"
 #include "platform/datetime/datetime.h"
+#include "platform/messages/messages.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
@@ -69,6 +71,32 @@ TEST_F(InicioTest, UnknownUserOrBranchEndsTheStart) {
     } catch (const std::exception& e) {
         EXPECT_EQ(std::string(e.what()).rfind("Falha ao definir a filial logada.", 0), 0u) << e.what();
     }
+}
+
+// The module the command line names: a name the program does not know and a module the user may
+// not open each end the program with a message and a status other than 0.
+TEST_F(InicioTest, UnknownOrRefusedModuleEndsWithAMessageAndAStatus) {
+    plat::ScopedRecordingMessages msgs;
+    TLinhaComando l;
+    ASSERT_TRUE(LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, l));
+    IniciaSessaoMirvanoCore(l);
+    int aberturas = 0;
+    TModulosBO::get().RegistraTela("FCadClie", [&aberturas] { ++aberturas; });
+    EXPECT_EQ(AbreModuloLinhaComando("FCadCliente"), 2);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].kind, plat::MsgKind::Error);
+    EXPECT_EQ(msgs->shown[0].text.rfind("Módulo \"FCadCliente\" desconhecido.\rMódulos deste programa: ", 0), 0u)
+        << msgs->shown[0].text;
+    EXPECT_NE(msgs->shown[0].text.find("FCadClie"), std::string::npos);
+    EXPECT_EQ(AbreModuloLinhaComando("FCadClie"), 3);
+    EXPECT_EQ(msgs->shown.back().text, "Acesso não permitido ao cadastro de clientes.");
+    EXPECT_EQ(aberturas, 0);
+    con->ExecuteDirect("insert into ACESSOS (USUARIO, OPCAOMENU, NIVELACESS) values ('DEMO', 'CLIENTE', '2')");
+    const size_t antes = msgs->shown.size();
+    EXPECT_EQ(AbreModuloLinhaComando("fcadclie"), 0);
+    EXPECT_EQ(aberturas, 1);
+    EXPECT_EQ(msgs->shown.size(), antes);
+    TModulosBO::get().RegistraTela("FCadClie", nullptr);
 }
 
 // Started with only some of the three environment variables and no settings file, the start names

@@ -50,11 +50,15 @@ TEST_F(Configuracao, ABlankOrUnlistedCodeIsRefusedAndCleared) {
     TConfiguraTrocas c(*con, "01");
     c.carregaParametros();
     EXPECT_FALSE(c.confirma());
-    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias");
+    // Which field, and that it is blank.
+    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias\r"
+                                       "O campo \"Documento de Origem Identificado\" está vazio: informe a operação.");
     c.Codoperdoctoident = "5";
     c.Codoperdoctonaoident = "5";
     EXPECT_FALSE(c.confirma());
-    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias.");
+    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias.\r"
+                                       "A operação \"005\" do campo \"Documento de Origem Não Identificado\" não está "
+                                       "na lista das operações permitidas.");
     EXPECT_EQ(c.Codoperdoctonaoident, "");
     EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM PARAMTROCAS"), 0);
     // The stock choice filters the lists: 007 moves no stock.

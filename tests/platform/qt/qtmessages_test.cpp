@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -51,6 +56,35 @@ TEST(QtMessageServiceTest, CaixaComTituloTextoEBotoesPedidos) {
     EXPECT_EQ(box->icon(), QMessageBox::Question);
     EXPECT_EQ(box->buttons().size(), 3);
     EXPECT_EQ(box->defaultButton(), box->button(QMessageBox::No));
+}
+
+// A box without a title of its own reads the title of the screen it belongs to, not the name the
+// program took from the first screen it opened.
+TEST(QtMessageServiceTest, CaixaSemTituloLevaOTituloDaTela) {
+    App();
+    QApplication::setApplicationDisplayName("Cadastro de Clientes");
+    plat::MessageRequest r;
+    r.kind = MsgKind::Warning;
+    r.text = "CNPJ inválido.";
+    QDialog transportadoras;
+    transportadoras.setWindowTitle("Cadastro de Transportadoras");
+    auto* campo = new QLineEdit(&transportadoras);
+    std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r, campo));
+    EXPECT_EQ(box->windowTitle(), QString("Cadastro de Transportadoras"));
+    // A screen inside the main window: its own frame's title.
+    QMainWindow principal;
+    principal.setWindowTitle("MirvanoCore");
+    auto* area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    auto* tela = new QWidget;
+    auto* campoFilho = new QLineEdit(tela);
+    area->addSubWindow(tela)->setWindowTitle("Cadastro de Cidades");
+    std::unique_ptr<QMessageBox> filho(plat::qt::CreateMessageBox(r, campoFilho));
+    EXPECT_EQ(filho->windowTitle(), QString("Cadastro de Cidades"));
+    // No screen: the program's name.
+    std::unique_ptr<QMessageBox> solta(plat::qt::CreateMessageBox(r, nullptr));
+    EXPECT_EQ(solta->windowTitle(), QString("Cadastro de Clientes"));
+    QApplication::setApplicationDisplayName(QString());
 }
 
 // The service shows the box; a timer clicks "Não" and the caller gets No.

@@ -7,6 +7,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -144,6 +145,25 @@ TEST_F(ListingTest, PdfHasTheTwoPages) {
     ASSERT_TRUE(std::regex_search(pdf, m, std::regex(R"(/Type\s*/Pages[^>]*/Count\s+(\d+))")));
     EXPECT_EQ(m[1].str(), "2");
     EXPECT_THROW(SaveToPdf(dl, "/nonexistent-folder/x.pdf"), EReportError);
+}
+
+// Printing to a printer that is not there says so in the system's words, naming what is missing.
+TEST_F(ListingTest, MissingPrinterIsNamedInTheSystemsWords) {
+    App();
+    DisplayList dl = RenderReport(rep, QtTextMetrics());
+    try {
+        PrintDisplayList(dl, "Impressora Que Nao Existe", 1, "Listagem");
+        FAIL();
+    } catch (const EReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Não conseguiu acessar a impressora!\rImpressora Impressora Que Nao Existe não encontrada.");
+    }
+    if (!QPrinterInfo::defaultPrinter().isNull()) GTEST_SKIP() << "este computador tem uma impressora padrão";
+    try {
+        PrintDisplayList(dl, "", 1, "Listagem");
+        FAIL();
+    } catch (const EReportError& e) {
+        EXPECT_EQ(std::string(e.what()), "Não conseguiu acessar a impressora!\rNenhuma impressora padrão definida neste computador.");
+    }
 }
 
 TEST_F(ListingTest, OutputDialogChoosesAFileWhichThenHoldsTheReport) {

@@ -31,6 +31,8 @@
 #include "sync/ui/interfacelogprocesso.h"
 #include "sync/ui/interfacereprocessaerrossinc.h"
 #include "sync/ui/interfacesincronizador.h"
+#include "pos-model/paramsecf.h"
+#include "sync-host/start/versoes.h"
 
 namespace {
 
@@ -191,11 +193,57 @@ TEST_F(JanelasTest, SecondInstanceIsRefusedAndMissingSettingsEndTheStart) {
         TFInterfaceSincronizador janela("1.0");
         EXPECT_FALSE(janela.Inicializa());
         ASSERT_EQ(recados_->shown.size(), 1u);
-        EXPECT_EQ(recados_->shown[0].text, "Configurações não encontradas!\rO sincronizador não pode ser inicializado.");
+        // The file and the folder it was looked for in.
+        EXPECT_EQ(recados_->shown[0].text, "Configurações não encontradas!\rO sincronizador não pode ser inicializado.\r"
+                                           "Nenhum arquivo MirvanoECF.Ini ou MirvanoCheckout.Ini na pasta " +
+                                               pasta_.string() + ".");
     }
     // Another process of the same user meets the lock held.
     QLockFile outra(QString::fromStdString(NomeTravaSincronizador()));
     EXPECT_FALSE(outra.tryLock(0));
+}
+
+// A database that cannot be opened is told once, with the database and the cause, while the
+// start keeps trying every 5 seconds.
+TEST_F(JanelasTest, WrongDatabasePathIsToldOnceWithItsCause) {
+    const std::string banco = (pasta_ / "nao_existe.fdb").string();
+    plat::WriteFileBytes(plat::BesideExe("MirvanoECF.Ini"), "[CONEXAO]\r\nCAMINHO=" + banco + "\r\n");
+    DefineParamsEcf(nullptr);
+    {
+        TFInterfaceSincronizador janela("1.0");
+        TDateTime agora = plat::EncodeDateTime(2026, 12, 12, 10, 0, 0, 0);
+        janela.Agora = [&agora] { return agora; };
+        janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {
+            c = RetornaConexaoBD();
+            return c && c->Connected();
+        };
+        ASSERT_TRUE(janela.Inicializa());
+        const size_t antes = recados_->shown.size();
+        for (int tentativa = 0; tentativa < 3; ++tentativa) {
+            agora = TDateTime(agora.value + 6.0 / 86400);
+            janela.VerificaTemporizadores();
+        }
+        ASSERT_EQ(recados_->shown.size(), antes + 1);
+        const std::string& texto = recados_->shown.back().text;
+        EXPECT_EQ(recados_->shown.back().kind, plat::MsgKind::Error);
+        EXPECT_EQ(texto.rfind("O sincronizador não conseguiu conectar ao banco de dados.\rBanco de dados \"" + banco + "\": ", 0),
+                  0u) << texto;
+        EXPECT_NE(texto.find("[CONEXAO], CAMINHO) em " + plat::BesideExe("MirvanoECF.Ini")), std::string::npos) << texto;
+        EXPECT_FALSE(janela.BtAtualizar->isEnabled());
+    }
+    DefineParamsEcf(nullptr);
+}
+
+// Offscreen there is no notification area, as on a desktop without one: closing the window must
+// not hide it for good.
+TEST_F(JanelasTest, WithoutNotificationAreaClosingMinimises) {
+    TFInterfaceSincronizador janela("1.0");
+    ASSERT_FALSE(janela.TemAreaNotificacao());
+    janela.ppmAbrirClick();
+    ASSERT_TRUE(janela.isVisible());
+    janela.close();
+    EXPECT_TRUE(janela.isVisible());
+    EXPECT_TRUE(janela.isMinimized());
 }
 
 TEST_F(JanelasTest, StartWritesTheAutostartEntryAndAsksOnlyWhenItDiffered) {

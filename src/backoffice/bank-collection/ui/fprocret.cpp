@@ -10,8 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QPointer>
 #include <QProgressBar>
@@ -432,7 +432,14 @@ void TFProcRet::PImprimeRelatorioFinal() {
 
 void TFProcRet::BtSairClick() {
     PSalvaCaminhoArquivo();
-    close();
+    Fecha();
+}
+
+// Inside the main window the screen sits in a frame of its own: the frame closes (and asks the
+// screen), or an empty frame would stay behind.
+void TFProcRet::Fecha() {
+    if (auto* quadro = qobject_cast<QMdiSubWindow*>(parentWidget())) quadro->close();
+    else close();
 }
 
 void TFProcRet::BtConfigClick() {
@@ -490,7 +497,7 @@ bool TFProcRet::eventFilter(QObject* obj, QEvent* ev) {
         focusNextChild();
         return true;
     case Qt::Key_Escape:
-        if (!run_->ImprimindoRelatorio) close();
+        if (!run_->ImprimindoRelatorio) Fecha();
         return true;
     case Qt::Key_Up: {
         auto* combo = qobject_cast<QComboBox*>(obj);

@@ -63,6 +63,8 @@ public:
     bool FValidaProcessamento();
     void BtConvClick();
     void BtSairClick();
+    // Closes the screen, with its frame in the main window.
+    void Fecha();
     void BtConfigClick();
     void BtRelTarifasClick();
     void BtProcurarClick();

@@ -507,7 +507,7 @@ TVencimentos THistoricoDados::MontaVencimentos(const std::string& codCliente, TO
         const double acrescimo = ArredondaValor(2, juros.Juros) + ArredondaValor(2, juros.Multa);
         v.total += saldo;
         v.totalJuros += saldo + acrescimo;
-        TLinhaVencimento l;
+        TLinhaVencimentoHistorico l;
         l.vencido = trabalho > std::floor(vencimento.value);
         if (l.vencido) {
             v.vencidos += saldo;

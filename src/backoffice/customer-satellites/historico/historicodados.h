@@ -66,13 +66,16 @@ struct TResumoCheques {
 };
 
 // ---------------------------------------------------------------- due dates and movements
-struct TLinhaVencimento {
+// Not "TLinhaVencimento": the settlement has a row of that name (receivables/camposliquidacao.h),
+// and two classes of one name in one program share their inline code, each damaging the other's
+// rows.
+struct TLinhaVencimentoHistorico {
     std::array<std::string, 9> celulas;  // Emp, Vencimento, TD., Documento, Valor, Vlr C/Juros-Multa, Emissão, Banco, Carteira
     bool vencido = false;
 };
 
 struct TVencimentos {
-    std::vector<TLinhaVencimento> linhas;
+    std::vector<TLinhaVencimentoHistorico> linhas;
     double total = 0, totalJuros = 0, vencidos = 0, vencidosJuros = 0;
 };
 

@@ -15,6 +15,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <fstream>
 #include <unordered_map>
@@ -101,6 +102,68 @@ std::string ChaveTexto(const std::string& tabela, const std::string& valor) {
 }
 
 void MontaPlano(TFFiltroCl::Dados& d, const TGradeConsulta& g, plat::RowSet& q);
+
+// The columns of a table as the catalogue has them (upper case): only those reach the statement.
+std::unordered_set<std::string> ColunasDaTabela(plat::db::Connection& con, const std::string& tabela) {
+    std::unordered_set<std::string> colunas;
+    plat::db::Query q(con);
+    q.SetSQL("Select Trim(RDB$FIELD_NAME) From RDB$RELATION_FIELDS Where RDB$RELATION_NAME = :TABELA");
+    q.ParamByName("TABELA").AsString(tabela);
+    for (q.Open(); !q.Eof(); q.Next()) colunas.insert(plat::UpperCase(plat::Trim(q.Fields(0).AsString())));
+    return colunas;
+}
+
+// The rows of a related table that the selected customers point to, with the key and the columns
+// the grid shows: not the whole table. The keys go as parameters, a few hundred a statement.
+void LeRelacionada(plat::db::Connection& con, plat::RowSet& selecao, const std::string& tabela,
+                   const TRelacao& relacao, const TGradeConsulta& grade, TTabelaRelacionada& t) {
+    const auto existentes = ColunasDaTabela(con, tabela);
+    if (!existentes.count(relacao.chave)) return;
+    std::vector<std::string> colunas{relacao.chave};
+    for (const TColunaConsulta& c : grade.colunas) {
+        const std::string campo = plat::UpperCase(plat::Trim(c.campo));
+        if (plat::UpperCase(plat::Trim(c.tabela)) != tabela || !existentes.count(campo)) continue;
+        if (std::find(colunas.begin(), colunas.end(), campo) == colunas.end()) colunas.push_back(campo);
+    }
+    std::vector<std::string> chaves;
+    {
+        std::unordered_set<std::string> vistas;
+        const int campo = selecao.FieldIndex(relacao.campoCliente);
+        if (campo < 0) return;
+        for (selecao.First(); !selecao.Eof(); selecao.Next()) {
+            const std::string chave = ChaveTexto(tabela, selecao.Fields(campo).AsString());
+            if (!chave.empty() && vistas.insert(chave).second) chaves.push_back(chave);
+        }
+        selecao.First();
+    }
+    if (chaves.empty()) return;
+    std::string lista;
+    for (const std::string& c : colunas) lista += (lista.empty() ? "" : ", ") + c;
+    constexpr size_t kPorVez = 500;
+    plat::RowSet parte;
+    for (size_t inicio = 0; inicio < chaves.size(); inicio += kPorVez) {
+        const size_t fim = std::min(chaves.size(), inicio + kPorVez);
+        std::string marcas;
+        for (size_t i = inicio; i < fim; ++i) marcas += (i == inicio ? ":K" : ", :K") + std::to_string(i - inicio);
+        plat::db::Query q(con);
+        q.SetSQL("Select " + lista + " From " + tabela + " Where " + relacao.chave + " In (" + marcas + ")");
+        for (size_t i = inicio; i < fim; ++i) q.ParamByName("K" + std::to_string(i - inicio)).AsString(chaves[i]);
+        q.Open();
+        plat::RowSet& destino = inicio == 0 ? t.linhas : parte;
+        destino.LoadFromQuery(q);
+        if (inicio == 0) continue;
+        for (parte.First(); !parte.Eof(); parte.Next()) {
+            t.linhas.Append();
+            for (int f = 0; f < parte.FieldCount(); ++f) t.linhas.Fields(f).Value(parte.Fields(f).AsVariant());
+            t.linhas.Post();
+        }
+    }
+    int n = 1;
+    for (t.linhas.First(); !t.linhas.Eof(); t.linhas.Next(), ++n) {
+        const std::string chave = ChaveTexto(tabela, t.linhas.Fields(0).AsString());
+        if (!chave.empty()) t.porChave.emplace(chave, n);
+    }
+}
 
 }  // namespace
 
@@ -190,18 +253,7 @@ void TFFiltroCl::PCarregaGrade() {
         if (rel == Relacoes().end() || d_->relacionadas.count(tabela)) continue;
         auto t = std::make_unique<TTabelaRelacionada>();
         try {
-            plat::db::Query q(con_);
-            q.SetSQL("Select * From " + tabela);
-            q.Open();
-            t->linhas.LoadFromQuery(q);
-            const int k = t->linhas.FieldIndex(rel->second.chave);
-            if (k >= 0) {
-                int n = 1;
-                for (t->linhas.First(); !t->linhas.Eof(); t->linhas.Next(), ++n) {
-                    const std::string chave = ChaveTexto(tabela, t->linhas.Fields(k).AsString());
-                    if (!chave.empty()) t->porChave.emplace(chave, n);
-                }
-            }
+            LeRelacionada(con_, *d_->selecao, tabela, rel->second, GradeVendas, *t);
         } catch (const std::exception&) {
             // A table missing in this database leaves its columns empty.
         }

@@ -182,6 +182,32 @@ TEST_F(TelaRetorno, ABlockedScreenWithoutLevelStillLetsTheClerkOut) {
     }
 }
 
+// In the main window the screen has a frame: "Sair" and Esc close the frame too, and a run in
+// progress still keeps both.
+TEST_F(TelaRetorno, SairInsideTheMainWindowLeavesNoEmptyFrame) {
+    for (bool porEsc : {false, true}) {
+        QMdiArea area;
+        area.resize(1366, 768);
+        area.show();
+        auto* t = new TFProcRet(nullptr, con.get());
+        QMdiSubWindow* quadro = area.addSubWindow(t);
+        quadro->setAttribute(Qt::WA_DeleteOnClose);
+        t->show();
+        QApplication::processEvents();
+        QPointer<QMdiSubWindow> vigia(quadro);
+        t->PHabilitaBotoes(false);
+        QTest::keyClick(t->CodBanco, Qt::Key_Escape);
+        ASSERT_TRUE(vigia);
+        EXPECT_TRUE(quadro->isVisible());
+        t->PHabilitaBotoes(true);
+        if (porEsc) QTest::keyClick(t->CodBanco, Qt::Key_Escape);
+        else QTest::mouseClick(t->BtSair, Qt::LeftButton);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(vigia) << (porEsc ? "Esc" : "Sair");
+        EXPECT_TRUE(area.subWindowList().isEmpty());
+    }
+}
+
 TEST_F(TelaRetorno, SettingsAndFeeWindowsAreMadeOnceAndTheFolderIsKept) {
     int feitas = 0;
     TFProcRet::CriaConfigProcRet() = [&]() -> QWidget* {

@@ -86,6 +86,26 @@ TEST_F(TelaFicha, AnInclusionCreatesTheCustomerAndStartsTheNextOne) {
     EXPECT_FALSE(t->GravandoFicha);
 }
 
+// "Imprimir" after the save, on a computer without a printer: the clerk reads why, the record stays
+// saved and the screen goes on to the next inclusion.
+TEST_F(TelaFicha, PrintingWithoutAPrinterAfterTheSaveIsToldAndTheScreenGoesOn) {
+    TFFichaCadastral::PerguntaImpressao() = [] { return std::string("I"); };
+    TFFichaCadastral::MostraImpressao() = [](const TFFichaCadastral::TImpressao&, bool) {
+        throw plat::report::EReportError("Não conseguiu acessar a impressora!\rNenhuma impressora padrão definida "
+                                         "neste computador.");
+    };
+    auto t = Tela();
+    Preenche(*t);
+    QTest::mouseClick(t->findChild<QPushButton*>("btOk"), Qt::LeftButton);
+    EXPECT_EQ(Fichas(), 1);
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text, "Não conseguiu acessar a impressora!\rNenhuma impressora padrão definida neste "
+                                       "computador.");
+    EXPECT_EQ(t->Modo, "I");
+    EXPECT_EQ(t->Texto("NomeCli"), "");
+    EXPECT_FALSE(t->GravandoFicha);
+}
+
 TEST_F(TelaFicha, ChecksRefuseOrWarnByTheirSwitches) {
     Exec("INSERT INTO FICHACADASTRAL (CODFICHA, CODCLIENTE, NOMECLI, CGCCPFCLI) VALUES (90, '00000090', 'OUTRA', "
          "'11144477735')");

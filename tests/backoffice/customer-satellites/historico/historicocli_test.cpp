@@ -241,6 +241,12 @@ TEST_F(Quadro, SettlementItemShowsForTheReceivablesProgramsAndConsultModes) {
     TFHistoricoCli outro(nullptr, con.get());
     outro.PInicializa();
     EXPECT_FALSE(outro.EfetuarLiquidacao->isVisible());
+    // The core program carries the settlement screen itself: started as it is ("MVC"), the
+    // history offers the settlement.
+    SistemaChamador = "MVC";
+    TFHistoricoCli nucleo(nullptr, con.get());
+    nucleo.PInicializa();
+    EXPECT_TRUE(nucleo.EfetuarLiquidacao->isVisible());
 }
 
 class QuadroNotas : public Quadro {

@@ -1,7 +1,9 @@
 // The customer history's figures on a real database: what the clerk reads before selling on credit.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <map>
 
 #include "core/inicio.h"
 #include "core/juros.h"
@@ -12,6 +14,9 @@
 #include "platform/text/text.h"
 #include "support/testdb.h"
 #include "backoffice/customer-satellites/historico/historicodados.h"
+
+// liquidacao_vencimentos.cpp
+std::vector<std::pair<std::string, double>> VencimentosDaLiquidacao(int quantos);
 
 namespace {
 
@@ -193,6 +198,80 @@ TEST_F(Historico, ForeignCurrencyBalancesAreShownInTheLocalOne) {
     auto v = dados.MontaVencimentos("000123", TOrdemVencimentos::Emissao, EncodeDate(2025, 3, 13));
     EXPECT_EQ(v.linhas.at(0).celulas[4], "500,00");
     DataTrabalhoTexto.clear();
+}
+
+// Receivables as the sales, return-file and synchronisation runs leave them: amounts, currency,
+// bank and portfolio left null, currencies with and without a quotation, a missing due date,
+// documents long past and far ahead, partial payments, extensions and returns, another branch.
+// Every one the settlement can take is listed, with the right balance.
+TEST_F(Historico, ReceivablesAsTheOtherRunsWriteThemAreAllListed) {
+    Exec("UPDATE PARAREC SET TAXAJUROS = 3, JUROSVMDOLAR = 2, CARENCIAJUROS = 2, TIPODIASJUROS = '1'");
+    Exec("INSERT INTO FERIADOS (DATA, DESCRICAO) VALUES ('25/12', 'NATAL')");
+    Exec("INSERT INTO IDENMOE (CODMOEDA, DESCRICAO, MULTDIV) VALUES ('02', 'DOLAR', 'M')");
+    Exec("INSERT INTO VLMOEDA (CODMOEDA, DATA, VALOR) VALUES ('02', '03/13/2025', 5)");
+    auto doc = [this](const std::string& codigo, const std::string& valores) {
+        Exec("INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, SITUACAO, DT_EMISSAO, DT_VENCIMENTO, "
+             "VALORDOCTO, VALORDESC, VALORPAGO, VALORDEVOL, CODMOEDA, CODBANCO, CODCART) VALUES (" + valores.substr(0, 4) +
+             ", '000123', 'DP', '" + codigo + "', " + valores.substr(5) + ")");
+    };
+    doc("VENDA-01", "'01' '1', '03/01/2025', '03/10/2025', 100, NULL, NULL, NULL, NULL, NULL, NULL");
+    doc("VENDA-02", "'01' '1', '03/01/2025', '04/10/2025', 150.5, 0, 0, 0, '', '', ''");
+    doc("RET-000001", "'01' '3', '01/02/2024', '02/02/2024', 300, NULL, 100, NULL, '01', '237', '09'");
+    doc("SINC-77", "'01' '5', NULL, '12/26/2030', 80, NULL, NULL, NULL, '02', NULL, NULL");
+    doc("SINC-78", "'01' '1', NULL, NULL, 20, NULL, NULL, NULL, '03', '999', '77'");
+    doc("DOLAR-1", "'01' '1', '03/13/2025', '03/13/2025', 10, NULL, NULL, NULL, '02', NULL, NULL");
+    doc("PAGO-1", "'01' '2', '03/01/2025', '03/10/2025', 999, NULL, 999, NULL, NULL, NULL, NULL");
+    doc("SEMSIT-1", "'01' NULL, '03/01/2025', '03/10/2025', 999, NULL, NULL, NULL, NULL, NULL, NULL");
+    doc("FILIAL2-1", "'02' '1', '03/01/2025', '03/10/2025', 40, NULL, NULL, NULL, NULL, NULL, NULL");
+    Movimento("RET-000001", "05", EncodeDate(2024, 3, 1), 100);
+    Movimento("VENDA-02", "06", EncodeDate(2025, 3, 5), 0, "", "DP", "2");
+    Movimento("VENDA-02", "09", EncodeDate(2025, 3, 6), 0, "", "DP", "3");
+    // Currencies are converted at the program's work date.
+    DataTrabalhoTexto = "13/03/2025";
+    dados.CarregaParametros();
+    for (auto ordem : {TOrdemVencimentos::Emissao, TOrdemVencimentos::Vencimento, TOrdemVencimentos::Documento,
+                       TOrdemVencimentos::TipoDocumento, TOrdemVencimentos::Nenhuma}) {
+        const TVencimentos v = dados.MontaVencimentos("000123", ordem, EncodeDate(2025, 3, 13));
+        std::map<std::string, std::array<std::string, 9>> porDoc;
+        for (const auto& l : v.linhas) porDoc[l.celulas[3]] = l.celulas;
+        ASSERT_EQ(v.linhas.size(), 7u);
+        ASSERT_EQ(porDoc.size(), 7u);
+        EXPECT_EQ(porDoc["VENDA-01"][4], "100,00");
+        EXPECT_EQ(porDoc["VENDA-01"][7], " - ");
+        EXPECT_EQ(porDoc["VENDA-02"][4], "150,50");
+        EXPECT_EQ(porDoc["RET-000001"][4], "200,00");
+        EXPECT_EQ(porDoc["SINC-77"][4], "400,00");  // 80 dollars at 5
+        EXPECT_EQ(porDoc["SINC-78"][4], "20,00");   // no quotation: as it is
+        EXPECT_EQ(porDoc["DOLAR-1"][4], "50,00");
+        EXPECT_EQ(porDoc["FILIAL2-1"][0], "02");
+        EXPECT_EQ(porDoc["FILIAL2-1"][4], "40,00");
+        EXPECT_EQ(porDoc.count("PAGO-1"), 0u);
+        EXPECT_EQ(porDoc.count("SEMSIT-1"), 0u);
+        EXPECT_DOUBLE_EQ(v.total, 100 + 150.5 + 200 + 400 + 20 + 50 + 40);
+        for (const auto& [codigo, celulas] : porDoc)
+            for (const auto& c : celulas) EXPECT_LT(c.size(), 200u) << codigo;
+    }
+    DataTrabalhoTexto.clear();
+}
+
+// The history and the settlement list due dates in one program (the core program links both): each
+// list keeps its own rows, however many there are.
+TEST_F(Historico, TheHistoryAndTheSettlementListTheirOwnRowsInOneProgram) {
+    for (int i = 0; i < 12; ++i)
+        Documento("D" + std::to_string(10 + i), EncodeDate(2025, 3, 1 + i), 100 + i);
+    dados.CarregaParametros();
+    const TVencimentos v = dados.MontaVencimentos("000123", TOrdemVencimentos::Vencimento, EncodeDate(2025, 3, 13));
+    const auto s = VencimentosDaLiquidacao(12);
+    ASSERT_EQ(v.linhas.size(), 12u);
+    ASSERT_EQ(s.size(), 12u);
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        const auto& h = v.linhas[static_cast<size_t>(i)].celulas;
+        EXPECT_EQ(h[3], "D" + std::to_string(10 + i));
+        EXPECT_EQ(h[4], plat::FormatFloat("###,###,###,##0.00", 100 + i));
+        EXPECT_EQ(s[static_cast<size_t>(i)].first, "D" + std::to_string(10 + i));
+        EXPECT_DOUBLE_EQ(s[static_cast<size_t>(i)].second, 100 + i);
+    }
 }
 
 // ---------------------------------------------------------------- movements and annotations

@@ -157,7 +157,8 @@ TEST_F(Motivos, TheSettingsScreenShowsTheDefaultsAndKeepsCreditAndAbatementApart
 
     // A blank operation code is refused on the first tab.
     tela.btnOkClick();
-    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias");
+    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias\r"
+                                       "O campo \"Documento de Origem Identificado\" está vazio: informe a operação.");
     EXPECT_EQ(tela.pgcConfiguracao->currentIndex(), 0);
 }
 
@@ -183,7 +184,9 @@ TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterAndTheHelpBox
     sai(tela.edtTpoNaoIdentificado, 0);
     EXPECT_EQ(msgs->shown.size(), antes);
     sai(tela.edtTpoNaoIdentificado, Qt::Key_Return);
-    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias.");
+    EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias.\r"
+                                       "A operação \"009\" do campo \"Documento de Origem Não Identificado\" não está "
+                                       "na lista das operações permitidas.");
     EXPECT_TRUE(tela.edtTpoNaoIdentificado->text().isEmpty());
 
     // Accounts: a debit account is a return account, not a deletion one.

@@ -302,6 +302,61 @@ TEST_F(FiltroCl, GridFormatsTaxNumbersAndLeavesIntegersEmpty) {
     EXPECT_EQ(t->GradeVendas.totais[4], "1.100,50");
 }
 
+// Records the engine read sequentially for an attachment so far, seen from another attachment in
+// a transaction of its own (the monitoring tables are a snapshot per transaction).
+long long LeiturasSequenciais(mvtest::TestDatabase& db, plat::db::Connection& observada) {
+    plat::db::Query id(observada);
+    id.SetSQL("SELECT CURRENT_CONNECTION FROM RDB$DATABASE");
+    id.Open();
+    const long long anexo = id.Fields(0).AsInt64();
+    auto observador = db.Connect();
+    observador->StartTransaction(1);
+    plat::db::Query q(*observador);
+    q.SetSQL("SELECT R.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R "
+             "ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = :ID");
+    q.ParamByName("ID").AsInt64(anexo);
+    q.Open();
+    const long long lidas = q.Eof() ? -1 : q.Fields(0).AsInt64();
+    q.Close();
+    observador->Commit(1);
+    return lidas;
+}
+
+// Ten customers of a shop with thousands of cities: the grid reads the cities and statuses they
+// point to, not the whole tables, and shows the same values.
+TEST_F(FiltroCl, RelatedTablesAreReadForTheSelectedCustomersOnly) {
+    Colunas({{"CLIENTE", "CODCLIENTE", "Código", 8, "", "N"},
+             {"CIDADES", "CIDADE", "Cidade", 30, "", "N"},
+             {"CIDADES", "ESTADO", "UF", 2, "", "N"},
+             {"CLASCLI", "DESCRICAO", "Status", 20, "", "N"}});
+    std::string digitos = "SELECT 0 AS I FROM RDB$DATABASE";
+    for (int d = 1; d < 10; ++d) digitos += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) SELECT '9' || LPAD(N, 5, '0'), 'CIDADE ' || N, 'SP' FROM "
+         "(SELECT CAST(CAST(A.I * 1000 + B.I * 100 + C.I * 10 + D.I AS INTEGER) AS VARCHAR(5)) AS N FROM (" + digitos +
+         ") A, (" + digitos + ") B, (" + digitos + ") C, (" + digitos + ") D) T WHERE CAST(N AS INTEGER) < 4000");
+    for (int i = 0; i < 10; ++i) {
+        const std::string cod = "0000000" + std::to_string(i);
+        const std::string cidade = i == 0 ? "31000" : i == 1 ? "990000" : "9" + std::string(5 - std::to_string(i * 37).size(), '0') + std::to_string(i * 37);
+        Cliente(cod, "CLIENTE " + std::to_string(i), ", CODCIDADE, CODCLASCLI",
+                ", '" + cidade + "', " + (i == 2 ? "'002'" : "NULL"));
+    }
+    auto t = Tela();
+    t->PMontaSelecao();
+    const long long antes = LeiturasSequenciais(db, *con);
+    t->PCarregaGrade();
+    const long long lidas = LeiturasSequenciais(db, *con) - antes;
+    ASSERT_EQ(t->GradeVendas.linhas.size(), 10u);
+    EXPECT_EQ(t->GradeVendas.linhas[0][1], "BELO HORIZONTE");
+    EXPECT_EQ(t->GradeVendas.linhas[0][2], "MG");
+    EXPECT_EQ(t->GradeVendas.linhas[1][1], "");  // a city code that is not in the table
+    EXPECT_EQ(t->GradeVendas.linhas[2][1], "CIDADE 74");
+    EXPECT_EQ(t->GradeVendas.linhas[2][3], "REGULAR");
+    EXPECT_EQ(t->GradeVendas.linhas[9][1], "CIDADE 333");
+    EXPECT_EQ(t->GradeVendas.linhas[9][3], "");
+    // The whole city table alone is 4,003 records.
+    EXPECT_LT(lidas, 1000) << lidas;
+}
+
 TEST_F(FiltroCl, NoColumnsStopsTheListing) {
     Exec("DELETE FROM VARCOREL WHERE NOMEFORM = 'FFILTROCL'");
     Cliente("00000001", "ANA");

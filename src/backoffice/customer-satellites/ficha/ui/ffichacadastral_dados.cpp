@@ -141,7 +141,15 @@ void TFFichaCadastral::btOkClick() {
         tela.exec();
         acao = EscolhaTelaImp().acao;
     }
-    if (acao == "V" || acao == "I") PImprimeFicha(r.codCliente, acao == "V");
+    if (acao == "V" || acao == "I") {
+        // The record is saved: a printout that fails (no printer) is told and the screen still
+        // finishes the save, ready for the next record.
+        try {
+            PImprimeFicha(r.codCliente, acao == "V");
+        } catch (const std::exception& e) {
+            plat::ShowMessage(plat::MsgKind::Error, e.what());
+        }
+    }
     if (CamposHabilitados) PTrataCampos();
     PLimpaCampos();
     if (Modo == "I") {

@@ -71,9 +71,10 @@ auto Seguro(F f) {
 }
 
 // The calling programs whose users settle receivables from the history: the receivables and
-// collection program and three management programs.
+// collection program and three management programs, and the core program, which carries the
+// settlement screen itself.
 bool ChamadorLiquida() {
-    for (const char* c : {"FIN", "ADM", "GER", "CRD"})
+    for (const char* c : {"FIN", "ADM", "GER", "CRD", "MVC"})
         if (plat::UpperCase(SistemaChamador) == c) return true;
     return false;
 }

@@ -1,0 +1,243 @@
+// A clerk's walk, offscreen at 1366 x 768, through the registries and screens of the core program
+// that the other screen tests do not drive: each is opened as the program opens it, an inclusion
+// is started, its fields are typed into (a wrong value first, then realistic ones), saved, listed
+// and the screen closed. No failure may escape a handler and every message must be Portuguese.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "backoffice/accounts/ui/aberturacontas.h"
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
+#include "backoffice/registration/ui/aberturacadastros.h"
+#include "backoffice/registries/ui/aberturaregistros.h"
+#include "backoffice/sales-force/ui/frmcadmetavend.h"
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/inicio.h"
+#include "core/ui/menuprin.h"
+#include "iniciomirvanocore.h"
+#include "modulosmirvanocore.h"
+#include "parameters/parametrosbo.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/qt/qttext.h"
+#include "records/sessao.h"
+#include "support/testdb.h"
+
+namespace {
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "mirvanocore_caminhada_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A button of the screen by its name or its caption (without the accelerator mark).
+QAbstractButton* Botao(QWidget& tela, std::initializer_list<const char*> nomes) {
+    for (const char* n : nomes)
+        for (QAbstractButton* b : tela.findChildren<QAbstractButton*>()) {
+            QString texto = b->text();
+            texto.remove('&');
+            if ((b->objectName() == QString::fromLatin1(n) || texto.compare(ToQString(n), Qt::CaseInsensitive) == 0) &&
+                b->isVisible() && b->isEnabled())
+                return b;
+        }
+    return nullptr;
+}
+
+// Words of a message that betray a text the clerk should never read.
+bool MensagemTecnica(const std::string& t) {
+    for (const char* s : {"not found", "Field '", "Parameter '", "std::", "Dynamic SQL", "violation of", "invalid",
+                          "Cursor", "conversion error", "bad_alloc", "column unknown"})
+        if (t.find(s) != std::string::npos) return true;
+    return false;
+}
+
+class Caminhada : public ::testing::Test {
+protected:
+    std::string pasta_;
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    plat::ScopedRecordingMessages msgs;
+    std::vector<std::string> achados;
+
+    void SetUp() override {
+        App();
+        char modelo[] = "/tmp/mvcaminhaXXXXXX";
+        pasta_ = ::mkdtemp(modelo);
+        ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);
+        plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=DEMO\r\n");
+        RecarregaConfiguracaoInicio();
+        TConexao::get().setConexao(con.get());
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        LimpaNivelAcessoCache();
+        for (const char* sql :
+             {"insert into FILIAIS (CODEMPRESA, NOMEEMPRESA) values ('01', 'LOJA DEMO')",
+              "insert into CADUSUA (USUARIO, NOME, ATIVO) values ('DEMO', 'DEMO', 'S')",
+              "insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')",
+              "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31000', 'BELO HORIZONTE', 'MG')"})
+            con->ExecuteDirect(sql);
+        TLinhaComando linha;
+        ASSERT_TRUE(LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, linha));
+        IniciaSessaoMirvanoCore(linha);
+        // Confirmations ("Deseja ...?") are answered yes, as a clerk going on would.
+        msgs->answerNoToConfirmations = false;
+    }
+    void TearDown() override {
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        TConexao::get().setConexao(nullptr);
+        LimpaNivelAcessoCache();
+        ::unsetenv("MV_EXE_DIR");
+        RecarregaConfiguracaoInicio();
+        std::error_code ec;
+        std::filesystem::remove_all(pasta_, ec);
+    }
+
+    // One step of the walk: a failure that escapes it is a finding.
+    void Passo(const std::string& tela, const std::string& passo, const std::function<void()>& f) {
+        const size_t antes = msgs->shown.size();
+        try {
+            f();
+        } catch (const std::exception& e) {
+            achados.push_back(tela + " / " + passo + ": falha não tratada \"" + e.what() + "\"");
+        }
+        QApplication::processEvents();
+        for (size_t i = antes; i < msgs->shown.size(); ++i) {
+            const std::string& t = msgs->shown[i].text;
+            std::cout << "  " << tela << " / " << passo << ": \"" << t << "\"\n";
+            if (MensagemTecnica(t)) achados.push_back(tela + " / " + passo + ": mensagem técnica \"" + t + "\"");
+        }
+    }
+
+    // Types into every field open for typing: `valor` picks the text by the field.
+    void Preenche(QWidget& tela, const std::function<QString(QLineEdit*)>& valor) {
+        for (QLineEdit* e : tela.findChildren<QLineEdit*>()) {
+            if (!e->isVisible() || !e->isEnabled() || e->isReadOnly()) continue;
+            if (qobject_cast<QComboBox*>(e->parentWidget())) continue;
+            const QString v = valor(e);
+            if (v.isNull()) continue;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, v);
+        }
+    }
+
+    void Caminha(const std::string& nome, const std::function<QWidget*()>& abre) {
+        std::cout << "Tela " << nome << "\n";
+        QWidget* tela = nullptr;
+        Passo(nome, "abrir", [&] { tela = abre(); });
+        if (!tela) {
+            achados.push_back(nome + ": não abriu");
+            return;
+        }
+        QPointer<QWidget> vigia(tela);
+        QWidget* janela = tela->window();
+        janela->resize(1366, 768);
+        QApplication::processEvents();
+        auto clica = [&](std::initializer_list<const char*> nomes) {
+            if (!vigia) return false;
+            QAbstractButton* b = Botao(*tela, nomes);
+            if (!b) return false;
+            QTest::mouseClick(b, Qt::LeftButton);
+            return true;
+        };
+        Passo(nome, "inclusão", [&] { clica({"BtInc", "BtIncluir", "Inclusão", "Incluir", "Novo"}); });
+        // A wrong value in every field: letters where digits go, too long a text.
+        Passo(nome, "valor errado", [&] {
+            if (!vigia) return;
+            Preenche(*tela, [](QLineEdit* e) {
+                if (!e->inputMask().isEmpty() || e->validator()) return QString("ab");
+                return QString(e->maxLength() > 0 && e->maxLength() < 200 ? e->maxLength() + 5 : 5, QChar('Z'));
+            });
+            clica({"BtOk", "BtGravar", "OK", "Ok", "Gravar", "Confirmar"});
+        });
+        Passo(nome, "valores certos", [&] {
+            if (!vigia) return;
+            Preenche(*tela, [](QLineEdit* e) {
+                if (!e->inputMask().isEmpty() || e->validator()) return QString("12");
+                const QString n = e->objectName().toUpper();
+                if (n.contains("EST") || n.contains("UF")) return QString("MG");
+                if (n.contains("CID")) return QString("31000");
+                if (n.contains("MAIL")) return QString("loja@exemplo.com.br");
+                return QString("TESTE CAMINHADA");
+            });
+            clica({"BtOk", "BtGravar", "OK", "Ok", "Gravar", "Confirmar"});
+        });
+        // MV_CAMINHADA_PNG=<folder>: each screen as the clerk left it, to look at.
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png && vigia)
+            tela->window()->grab().save(QString::fromLocal8Bit(png) + "/" + ToQString(nome) + ".png");
+        Passo(nome, "cancelar", [&] { clica({"BtCancelar", "Cancelar"}); });
+        Passo(nome, "lista", [&] { clica({"BtLista", "Lista", "Listagem"}); });
+        Passo(nome, "fechar", [&] {
+            if (!vigia) return;
+            if (!clica({"BtSair", "Sair", "Fechar"})) tela->window()->close();
+        });
+        QApplication::processEvents();
+        if (vigia && vigia->isVisible()) achados.push_back(nome + ": continua aberta depois de \"Sair\"");
+        if (vigia) {
+            if (auto* s = qobject_cast<QMdiSubWindow*>(vigia->parentWidget())) s->close();
+            else vigia->window()->close();
+        }
+    }
+};
+
+TEST_F(Caminhada, RegistriesAndSatelliteScreens) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    // Windows a step opens on top (the print prompt, a search, a picker) are closed as a clerk
+    // would, with "Cancelar" or Esc.
+    QTimer vigiaModal;
+    vigiaModal.setInterval(0);
+    QObject::connect(&vigiaModal, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    });
+    vigiaModal.start();
+    const std::vector<std::pair<std::string, std::function<QWidget*()>>> telas = {
+        {"Segmentos", [] { return AbreCdSegm(); }},
+        {"Cidades", [] { return AbreCadCid(); }},
+        {"Status de Clientes", [] { return AbreFCdClCli(); }},
+        {"Praças de Trabalho", [] { return AbreFCdPracTr(); }},
+        {"Operadoras de Telefonia", [] { return AbreFCdOpCel(); }},
+        {"Países", [] { return AbreFCadPaises(); }},
+        {"Fabricantes", [] { return AbreFCdFabri(); }},
+        {"Plano de Contas", [] { return AbreTCadCtCtb(); }},
+        {"Contas Caixa", [] { return AbreTCadPContas(); }},
+        {"Metas de Vendedores", [] { return AbreFrmCadMetaVend(); }},
+        {"Contratos de Abastecimento", [] { return AbreFAutAbast(); }},
+    };
+    for (const auto& [nome, abre] : telas) Caminha(nome, abre);
+    vigiaModal.stop();
+    menu.hide();
+    for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+} // namespace
