@@ -14,9 +14,9 @@ class QTimer;
 
 // What the host tells the window besides its databases and timers.
 struct TDadosAtualizador {
-    std::string programa;  // calling-program code: "ZUD" hides the picture, "ZOR" shows failures
-    std::string usuario;   // the logged user
-    std::string codEmpresa, razaoSocial, nomeFantasia, cnpj;
+    std::string programa{};  // calling-program code: "ZUD" hides the picture, "ZOR" shows failures
+    std::string usuario{};   // the logged user
+    std::string codEmpresa{}, razaoSocial{}, nomeFantasia{}, cnpj{};
 };
 
 class TAtlCliente : public QDialog, public TAtlClienteBase {
