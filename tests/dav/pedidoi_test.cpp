@@ -193,7 +193,9 @@ TEST_F(PedidoiDaoTest, DevolucaoPorModo) {
                 (c.modo == 2 ? "3" : "1") + ")");
         auto lista = dao.buscarItensPedido(*p, false, "", c.modo);
         EXPECT_EQ(Sequencias(lista.get()), c.sequencias);
-        if (lista) EXPECT_DOUBLE_EQ(lista->Items(lista->Count() - 1)->Quantidade, c.restante);
+        if (lista) {
+            EXPECT_DOUBLE_EQ(lista->Items(lista->Count() - 1)->Quantidade, c.restante);
+        }
     }
 }
 

@@ -717,6 +717,8 @@ TEST(DavWebFalhas, AnUnknownProductOrAFailedChangeLeavesNothing) {
         q.Open();
         EXPECT_EQ(q.Fields(0).AsInteger(), 0);
         EXPECT_EQ(t.Mensagens->shown.size(), c.falhaD4 ? 1u : 0u);
-        if (c.falhaD4) EXPECT_EQ(t.Mensagens->shown[0].text.rfind("Ocorreu o erro: ", 0), 0u);
+        if (c.falhaD4) {
+            EXPECT_EQ(t.Mensagens->shown[0].text.rfind("Ocorreu o erro: ", 0), 0u);
+        }
     }
 }

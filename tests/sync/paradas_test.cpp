@@ -226,8 +226,8 @@ TEST_F(ParadasTest, ACycleKilledAtAnyMomentAndRestartedEndsAsAnUninterruptedOne)
     struct Parada {
         std::string momento;
         std::size_t clientes = 1, notas = 1, reducoes = 1;  // uploads the web edition gets in all
-        std::unique_ptr<mvtest::TestDatabase> banco;
-        std::unique_ptr<Web> web;
+        std::unique_ptr<mvtest::TestDatabase> banco{};
+        std::unique_ptr<Web> web{};
     };
     std::vector<Parada> paradas;
     // Right after the confirmation of the first page of a single-page step, of a product page in

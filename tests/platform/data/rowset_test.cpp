@@ -95,7 +95,9 @@ TEST_F(RowSetDbTest, IndexesLocateFilterAndSumAsTheTableSays) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fields);
         EXPECT_EQ(rs.Locate(c.fields, c.values, c.options), c.found);
-        if (c.found) EXPECT_EQ(rs.FieldByName("ID").AsInteger(), c.id);
+        if (c.found) {
+            EXPECT_EQ(rs.FieldByName("ID").AsInteger(), c.id);
+        }
     }
 
     struct Sum {

@@ -326,7 +326,9 @@ TEST(SelecaoGrade, RuleColoursOnlyWithFocusAndRowColoursOtherwise) {
         EXPECT_FALSE(o.state & QStyle::State_Selected);
         EXPECT_EQ(o.palette.color(QPalette::Text), c.texto) << c.soComFoco << c.foco;
         EXPECT_EQ(o.backgroundBrush.color(), c.fundo.isValid() ? c.fundo : QColor(Qt::black)) << c.soComFoco << c.foco;
-        if (!c.fundo.isValid()) EXPECT_EQ(o.backgroundBrush.style(), Qt::NoBrush);
+        if (!c.fundo.isValid()) {
+            EXPECT_EQ(o.backgroundBrush.style(), Qt::NoBrush);
+        }
     }
     // A cell that is not selected keeps everything.
     SelecaoGrade d(regra, false);
