@@ -35,6 +35,7 @@
 #include "platform/qt/qttext.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
+#include "sessaodemo.h"
 
 namespace {
 
@@ -92,39 +93,11 @@ void VerificaTextos(QWidget& janela, std::vector<std::string>& falhas) {
     }
 }
 
-class TextosNaTela : public ::testing::Test {
+class TextosNaTela : public SessaoDemo {
 protected:
-    std::string pasta_;
-    mvtest::TestDatabase db;
-    std::unique_ptr<plat::db::Connection> con = db.Connect();
-    plat::ScopedRecordingMessages msgs;
-
     void SetUp() override {
         App();
-        char modelo[] = "/tmp/mvtextosXXXXXX";
-        pasta_ = ::mkdtemp(modelo);
-        ::setenv("MV_EXE_DIR", pasta_.c_str(), 1);
-        plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=DEMO\r\n");
-        RecarregaConfiguracaoInicio();
-        TConexao::get().setConexao(con.get());
-        TSessao::ResetInstance();
-        TParametrosBO::ResetInstance();
-        LimpaNivelAcessoCache();
-        con->ExecuteDirect("insert into FILIAIS (CODEMPRESA, NOMEEMPRESA) values ('01', 'LOJA DEMO')");
-        con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME, ATIVO) values ('DEMO', 'DEMO', 'S')");
-        TLinhaComando linha;
-        ASSERT_TRUE(LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, linha));
-        IniciaSessaoMirvanoCore(linha);
-    }
-    void TearDown() override {
-        TSessao::ResetInstance();
-        TParametrosBO::ResetInstance();
-        TConexao::get().setConexao(nullptr);
-        LimpaNivelAcessoCache();
-        ::unsetenv("MV_EXE_DIR");
-        RecarregaConfiguracaoInicio();
-        std::error_code ec;
-        std::filesystem::remove_all(pasta_, ec);
+        SessaoDemo::SetUp();
     }
 };
 
