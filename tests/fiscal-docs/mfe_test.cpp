@@ -142,7 +142,9 @@ TEST_F(MFe, NoAnswerRestartsTheSessionAndLeavesOtherAnswers) {
         ASSERT_EQ(reinicios.size(), 1u);
         EXPECT_EQ(reinicios[0], integrador.Comandos().back().sessao);
         EXPECT_FALSE(fs::exists(entrada / "ComandoMFe.xml"));
-        if (cenario != C::NaoXml) EXPECT_EQ(sono->esperas, std::vector<int>(10, 1300));
+        if (cenario != C::NaoXml) {
+            EXPECT_EQ(sono->esperas, std::vector<int>(10, 1300));
+        }
         if (cenario == C::OutraSessao) EXPECT_FALSE(fs::is_empty(saida));  // another session's answer stays
         for (const auto& f : fs::directory_iterator(saida)) fs::remove(f.path());
     }

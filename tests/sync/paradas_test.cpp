@@ -266,8 +266,11 @@ TEST_F(ParadasTest, ACycleKilledAtAnyMomentAndRestartedEndsAsAnUninterruptedOne)
             for (std::size_t k = inicio; k < fim; ++k) {
                 auto& f = *filhos[k - inicio];
                 f.WaitFor(-1);
-                if (fase == 0) ASSERT_EQ(f.ExitCode(), 128 + 9) << paradas[k].momento << ": not reached\n" << Saida(f);
-                else ASSERT_EQ(f.ExitCode(), 0) << paradas[k].momento << "\n" << Saida(f);
+                if (fase == 0) {
+                    ASSERT_EQ(f.ExitCode(), 128 + 9) << paradas[k].momento << ": not reached\n" << Saida(f);
+                } else {
+                    ASSERT_EQ(f.ExitCode(), 0) << paradas[k].momento << "\n" << Saida(f);
+                }
             }
         }
         for (std::size_t k = inicio; k < fim; ++k) {

@@ -290,8 +290,11 @@ TEST_F(Boletos, AnAnswerThatIsNoTokenOrNeverEndsIsSaidSo) {
             erro = e.what();
         }
         EXPECT_FALSE(lista);
-        if (c.erro.empty()) EXPECT_EQ(erro, "");
-        else EXPECT_NE(erro.find(c.erro), std::string::npos) << erro;
+        if (c.erro.empty()) {
+            EXPECT_EQ(erro, "");
+        } else {
+            EXPECT_NE(erro.find(c.erro), std::string::npos) << erro;
+        }
         if (c.mostrada.empty()) {
             EXPECT_TRUE(mostradas.empty());
         } else {

@@ -52,7 +52,9 @@ TEST(ValoresReceita, ChecksRangesAndFormatsOfEachKind) {
         const TChecagemValor r = ChecaValorReceita(c.campo, c.texto);
         EXPECT_EQ(r.ok, c.ok) << c.texto;
         EXPECT_EQ(c.ok ? r.texto : r.mensagem, c.resultado) << c.texto;
-        if (!c.ok) EXPECT_EQ(r.esvazia, c.esvazia) << c.texto;
+        if (!c.ok) {
+            EXPECT_EQ(r.esvazia, c.esvazia) << c.texto;
+        }
     }
     // The character checks are "Alerta" boxes; range refusals are plain warnings.
     EXPECT_TRUE(ChecaValorReceita(C::Esferico, "1.5").alerta);

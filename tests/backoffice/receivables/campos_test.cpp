@@ -197,7 +197,9 @@ TEST_F(Campos, QRTextNamesTheDocument) {
         std::string m;
         EXPECT_EQ(LeQRCode(c.texto, c.tipoDigitado, d, m), c.aceito) << c.texto;
         EXPECT_EQ(m, c.aceito ? "" : "Não foi possível realizar a pesquisa, os dados são inválidos.");
-        if (c.aceito) EXPECT_EQ(d.CodCliente + "/" + d.TipoDocto + "/" + d.CodDocto, "00000123/NF/55");
+        if (c.aceito) {
+            EXPECT_EQ(d.CodCliente + "/" + d.TipoDocto + "/" + d.CodDocto, "00000123/NF/55");
+        }
     }
 }
 

@@ -125,8 +125,11 @@ TEST_F(DataRegis, ErrorCodesAreJudgedAndToldWhateverTheMessageFlag) {
         Roteiro({{{"fn", "cmd:AbreGaveta"}, {"result", c.codigo}}});
         EXPECT_EQ(ecf->abreGaveta(), c.resultado) << c.codigo;
         const auto mostradas = till.Mostradas();
-        if (c.resultado) EXPECT_TRUE(mostradas.empty()) << c.codigo;
-        else EXPECT_EQ(mostradas, std::vector<std::string>{c.mensagem}) << c.codigo;
+        if (c.resultado) {
+            EXPECT_TRUE(mostradas.empty()) << c.codigo;
+        } else {
+            EXPECT_EQ(mostradas, std::vector<std::string>{c.mensagem}) << c.codigo;
+        }
     }
 }
 

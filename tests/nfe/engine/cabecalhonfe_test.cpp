@@ -39,7 +39,9 @@ TEST(ChaveAcesso, ChangingTheEmissionTypeKeepsTheRandomCode) {
     const std::string nova = G::FAlteraChaveAcesso(chave, "6");
     ASSERT_EQ(nova.size(), 44u);
     for (size_t i = 0; i < 44; ++i)
-        if (i != 34 && i != 43) EXPECT_EQ(nova[i], chave[i]) << "position " << i + 1;
+        if (i != 34 && i != 43) {
+            EXPECT_EQ(nova[i], chave[i]) << "position " << i + 1;
+        }
     EXPECT_EQ(nova[34], '6');
     EXPECT_EQ(nova.substr(43), G::GerarDigitoVerificador(nova.substr(0, 43)));
 }

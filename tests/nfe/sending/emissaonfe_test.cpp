@@ -638,8 +638,11 @@ TEST_F(TransmissaoA3, OutcomesOfTheFullSend) {
         Cenario("[enviocompleto]\nchave=" + chave + "\nrecibo=351000000000123\nprotocolo=135240000000777\npasta=" +
                 pasta.string() + "\n" + c.passos);
         const std::string m = Transmitir();
-        if (c.inicio.empty()) EXPECT_EQ(m, "");
-        else EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+        if (c.inicio.empty()) {
+            EXPECT_EQ(m, "");
+        } else {
+            EXPECT_EQ(m.rfind(c.inicio, 0), 0u) << m;
+        }
         EXPECT_EQ(Coluna("STATUS"), c.status);
         // The run's transcript goes with a success and stays for inspection after a failure.
         EXPECT_EQ(plat::FileExists(Arquivo("ProcA300001234.txt")), !m.empty());

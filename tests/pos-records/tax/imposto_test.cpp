@@ -9,8 +9,11 @@ void EsperaZerado(const plat::TObject& obj, const std::string& excecao = "") {
     for (const plat::PropInfo* p : obj.ClassInfo()->Properties()) {
         if (p->Kind() == plat::PropKind::Object || p->Name() == excecao) continue;
         const plat::Variant v = p->GetValue(obj);
-        if (p->Kind() == plat::PropKind::String) EXPECT_EQ(v.AsString(), "") << obj.ClassName() << "." << p->Name();
-        else EXPECT_EQ(v.AsDouble(), 0) << obj.ClassName() << "." << p->Name();
+        if (p->Kind() == plat::PropKind::String) {
+            EXPECT_EQ(v.AsString(), "") << obj.ClassName() << "." << p->Name();
+        } else {
+            EXPECT_EQ(v.AsDouble(), 0) << obj.ClassName() << "." << p->Name();
+        }
     }
 }
 }

@@ -126,8 +126,11 @@ std::int64_t PicoDoCiclo(int produtos) {
         const std::string estatisticas =
             ValorMemoria(*conexao, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'PRODUTO' "
                                    "AND COALESCE(RDB$STATISTICS, 0) = 0");
-        if (produtos >= TSincronizacaoJava::kRegistrosParaEstatisticas) EXPECT_EQ(estatisticas, "0");
-        else EXPECT_NE(estatisticas, "0");
+        if (produtos >= TSincronizacaoJava::kRegistrosParaEstatisticas) {
+            EXPECT_EQ(estatisticas, "0");
+        } else {
+            EXPECT_NE(estatisticas, "0");
+        }
         servico.Stop();
         TParametrosBO::ResetInstance();
         TSessao::ResetInstance();

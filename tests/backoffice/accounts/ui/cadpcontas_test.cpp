@@ -209,7 +209,9 @@ TEST_F(CaixaTela, ListingPutsFirstLevelsInBoldAfterAnEmptyLine) {
             EXPECT_EQ(plat::Trim(linhas[i - 1]), "") << l;
             ++achadas;
         }
-        if (l.rfind("01.01.001", 0) == 0) EXPECT_NE(plat::Trim(linhas[i - 1]), "") << l;
+        if (l.rfind("01.01.001", 0) == 0) {
+            EXPECT_NE(plat::Trim(linhas[i - 1]), "") << l;
+        }
     }
     EXPECT_EQ(achadas, 2) << texto;
     ASSERT_EQ(linhas.size() > 8, true);

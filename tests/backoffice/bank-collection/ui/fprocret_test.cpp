@@ -290,7 +290,9 @@ TEST_F(TelaRetorno, TheQueryFieldsAreCheckedInOrderBeforeARun) {
         EXPECT_FALSE(t->FValidaProcessamento());
         ASSERT_FALSE(msgs->shown.empty());
         EXPECT_EQ(msgs->shown.front().text.substr(0, c.mensagem.size()), c.mensagem);
-        if (!c.inicioDepois.empty()) EXPECT_EQ(FromQString(t->edtDataIni->displayText()), c.inicioDepois);
+        if (!c.inicioDepois.empty()) {
+            EXPECT_EQ(FromQString(t->edtDataIni->displayText()), c.inicioDepois);
+        }
     }
     // Today passes; empty dates become today.
     t->edtDataIni->setText("");

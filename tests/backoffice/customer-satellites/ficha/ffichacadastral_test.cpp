@@ -386,7 +386,9 @@ TEST_F(TeclasFicha, ShiftTabSkipsBackFromAFieldAndFromItsChoiceGroupWithoutChoos
         if (*c.grupoIntacto) t->SetEscolha(c.grupoIntacto, -1);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
         EXPECT_TRUE(EmFoco(c.para)) << c.de;
-        if (*c.grupoIntacto) EXPECT_EQ(t->Escolha(c.grupoIntacto), -1) << c.de;
+        if (*c.grupoIntacto) {
+            EXPECT_EQ(t->Escolha(c.grupoIntacto), -1) << c.de;
+        }
     }
     // Shift alone only types a capital letter: the clerk stays in the field with the letter.
     Foca("BAIRRORESCLI");

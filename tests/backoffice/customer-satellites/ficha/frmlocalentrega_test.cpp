@@ -268,7 +268,9 @@ TEST_F(CidadeLocais, TheCityListMovesOnWhenClosedByTheMouseAndStaysOnEnterOrEsc)
         EXPECT_FALSE(Aberta()) << c.nome;
         EXPECT_EQ(QApplication::focusWidget() != t->cmbMostraCidade, c.segue) << c.nome;
         // Chosen with Enter, the city's code is copied into the code field.
-        if (c.tecla == Qt::Key_Return) EXPECT_EQ(FromQString(t->edtCodCidade->text()), "00310");
+        if (c.tecla == Qt::Key_Return) {
+            EXPECT_EQ(FromQString(t->edtCodCidade->text()), "00310");
+        }
     }
     // The code takes digits only.
     t->edtCodCidade->clear();

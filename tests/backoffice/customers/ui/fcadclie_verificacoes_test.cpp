@@ -275,7 +275,9 @@ TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
         campo->setText(c.texto);
         QTest::keyClick(campo, Qt::Key_Return);
         EXPECT_EQ(T(tela->Nome), c.nome);
-        if (*c.mensagem) EXPECT_EQ(Ultima(), c.mensagem);
+        if (*c.mensagem) {
+            EXPECT_EQ(Ultima(), c.mensagem);
+        }
     }
 }
 
@@ -302,7 +304,9 @@ TEST_F(Verificacoes, TaxpayerNumberAndRegistrations) {
         msgs->Clear();
         tela->edtSUFRAMA->setText(numero);
         EXPECT_EQ(tela->FValidaSuframa(), std::string(msg).empty()) << numero;
-        if (*msg) EXPECT_EQ(Ultima(), msg);
+        if (*msg) {
+            EXPECT_EQ(Ultima(), msg);
+        }
     }
 
     // State registration of a legal person: MG pads 11 characters to 13; ISENTO passes anywhere.
@@ -359,7 +363,9 @@ TEST_F(Verificacoes, MainPostcodeChecks) {
         msgs->Clear();
         tela->Cep->SetValue(cep);
         EXPECT_EQ(tela->FValidaCep(), std::string(msg).empty()) << cep;
-        if (*msg) EXPECT_EQ(Ultima(), msg);
+        if (*msg) {
+            EXPECT_EQ(Ultima(), msg);
+        }
     }
 }
 
@@ -491,7 +497,9 @@ TEST_F(Verificacoes, CodedLookups) {
         tela->Celular->setText(cel);
         tela->CodOpCel->setText("1");
         EXPECT_EQ(tela->CodOpCelExit2(), ok) << cel;
-        if (!ok) EXPECT_EQ(Ultima(), "Número de celular fora da faixa de prefixos da operadora.");
+        if (!ok) {
+            EXPECT_EQ(Ultima(), "Número de celular fora da faixa de prefixos da operadora.");
+        }
     }
 
     tela->TipoCliente->setText("9");
@@ -716,8 +724,11 @@ TEST_F(Verificacoes, F2OpensARegistryOnceAndCardFieldsTakeOnlyDigits) {
         tela->VencCartao1->setFocus();
         tela->VencCartao1->setText(dia);
         tela->CartaoCredito1->setFocus();
-        if (*msg) EXPECT_EQ(Ultima(), msg) << dia;
-        else EXPECT_TRUE(msgs->shown.empty()) << dia;
+        if (*msg) {
+            EXPECT_EQ(Ultima(), msg) << dia;
+        } else {
+            EXPECT_TRUE(msgs->shown.empty()) << dia;
+        }
     }
     EXPECT_TRUE(T(tela->VencCartao1).empty());
 }

@@ -626,7 +626,9 @@ TEST_F(GravacaoTela, TheRedistributionRulesWarnRefuseOrAskTheSupervisor) {
         } else {
             EXPECT_TRUE(listas.empty());
         }
-        if (c.acao != Nada) EXPECT_EQ(ListaGenericaQuantidade(), 0) << "the list is freed after every check";
+        if (c.acao != Nada) {
+            EXPECT_EQ(ListaGenericaQuantidade(), 0) << "the list is freed after every check";
+        }
         ListaGenericaLibera();
         if (c.itens == 1) {
             EXPECT_EQ(lista[0]->Identregai, 1);

@@ -68,7 +68,9 @@ TEST_F(Pesquisa, FindsTheBranchsRequestsOnceEach) {
         t.DtFim->SetValue(c.fim);
         t.BtPesqClick();
         EXPECT_EQ(Numeros(t), c.esperado) << c.vendedor << c.cliente << c.produto << c.ini;
-        if (*c.vendedor) EXPECT_EQ(FromQString(t.CodVendedor->text()), "0007");
+        if (*c.vendedor) {
+            EXPECT_EQ(FromQString(t.CodVendedor->text()), "0007");
+        }
         if (!*c.ini) {
             EXPECT_EQ(t.DtInicial->Texto(), "01/01/1950");
             EXPECT_EQ(t.DtFim->Texto(), "01/01/2999");
@@ -139,8 +141,11 @@ TEST_F(Relatorio, GradesPrintOnlyWithGradeControl) {
         EXPECT_EQ(Com(linhas, "AZUL P") != "<nenhuma>", grades) << controle;
         EXPECT_NE(Com(linhas, "RELATORIO DE SOLICITACAO DE PRODUTOS NAO DISPONIVEIS"), "<nenhuma>");
         EXPECT_NE(Com(linhas, "Período: 01/01/1950 à 01/01/2999"), "<nenhuma>");
-        if (grades) EXPECT_EQ(Com(linhas, "000010").substr(70, 4), "0102");
-        else EXPECT_EQ(Com(linhas, "000010").substr(97, 10), "05/03/2025");
+        if (grades) {
+            EXPECT_EQ(Com(linhas, "000010").substr(70, 4), "0102");
+        } else {
+            EXPECT_EQ(Com(linhas, "000010").substr(97, 10), "05/03/2025");
+        }
     }
 }
 

@@ -914,7 +914,9 @@ TEST_F(CadForne, TheAccountsGridTakesSevenDigitsAndNoDescription) {
     QTest::keyClick(g, Qt::Key_X);
     EXPECT_EQ(g->currentColumn(), 1);
     EXPECT_EQ(g->item(1, 2)->text(), QString("FORNECEDORES"));
-    if (QLineEdit* aberto = Editor(g)) EXPECT_EQ(aberto->text(), QString("1234567"));
+    if (QLineEdit* aberto = Editor(g)) {
+        EXPECT_EQ(aberto->text(), QString("1234567"));
+    }
     // The branch column and the title row take no typing; emptying the code empties the description.
     g->setCurrentCell(1, 0);
     QTest::keyClick(g, Qt::Key_9);
