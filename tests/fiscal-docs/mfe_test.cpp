@@ -145,7 +145,9 @@ TEST_F(MFe, NoAnswerRestartsTheSessionAndLeavesOtherAnswers) {
         if (cenario != C::NaoXml) {
             EXPECT_EQ(sono->esperas, std::vector<int>(10, 1300));
         }
-        if (cenario == C::OutraSessao) EXPECT_FALSE(fs::is_empty(saida));  // another session's answer stays
+        if (cenario == C::OutraSessao) {
+            EXPECT_FALSE(fs::is_empty(saida));  // another session's answer stays
+        }
         for (const auto& f : fs::directory_iterator(saida)) fs::remove(f.path());
     }
     EXPECT_EQ(Coluna("STATUS"), "I");

@@ -243,8 +243,9 @@ TEST_F(Campos, CashPostingsKeepToTheBranchsCashPeriod) {
         msgs->Clear();
         EXPECT_EQ(FVerificaPeriodoCaixa(*con, c.intCxa, c.chkCaixa, c.data), c.aceito) << c.intCxa;
         ASSERT_EQ(msgs->shown.size(), c.aceito ? 0u : 1u);
-        if (!c.aceito)
+        if (!c.aceito) {
             EXPECT_EQ(msgs->shown[0].text.rfind("O movimento atual não pode ser gerado porque sua data está fora", 0), 0u);
+        }
     }
     UsaIntegracaoCaixa = false;
 }

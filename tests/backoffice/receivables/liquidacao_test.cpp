@@ -145,10 +145,11 @@ TEST_F(Liquidacao, InterestGoesToItsOwnCashAccountUnderASecondNumber) {
                   1);
         EXPECT_EQ(Valor(*con, "SELECT IIF(NUMORD = NUMORD2, 'igual', 'outro') FROM MOVIREC"),
                   c.mesmoNumero ? "igual" : "outro");
-        if (!c.mesmoNumero)
+        if (!c.mesmoNumero) {
             EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIMEN M JOIN MOVIREC R ON R.NUMORD2 = M.NUMORD"
                                   " WHERE M.CONTACX = '9'"),
                       1);
+        }
     }
 }
 

@@ -224,11 +224,12 @@ TEST_F(Tarifas, TheSettingDecidesWhatIsDebitedOrListed) {
             EXPECT_DOUBLE_EQ(p->Tabelas.GravaOcorrencias[0].ValorPago, 2.5);
         }
         EXPECT_EQ(static_cast<size_t>(Conta(*con, "SELECT COUNT(*) FROM MOVIBAN WHERE DC = 'D'")), c.debitos) << c.gera;
-        if (c.debitos)
+        if (c.debitos) {
             EXPECT_EQ(Um(*con, "SELECT CAST(VALORMOV AS NUMERIC(9, 2)) || '/' || LANCAVULSO || '/' || NUMDOC || '/' ||"
                                " CONTA || '/' || HISTORICO FROM MOVIBAN"),
                       "2.50/S/RB/12345-6/Debito de tarifas: " +
                           std::string(c.configurado ? "TARIFA LIQUIDACAO" : "TARIFA BANCARIA"));
+        }
         EXPECT_EQ(Um(*con, "SELECT CODRETBAN || '/' || CODMOTIVO || '/' || CAST(VALOR AS NUMERIC(9, 2)) FROM"
                            " DESPESASDECOBRANCA"),
                   std::string(c.configurado ? "06/  /2.50" : "06/00/2.50"));
