@@ -170,7 +170,7 @@ public:
 // Settlement movements sought by the reprint: the numbers as typed, dates dd/mm/yyyy (empty or
 // without digits: no limit; the period applies only when both dates have digits).
 struct TFiltroMovirec {
-    std::string CodDocto, OrdemLiqReceber, CodLiqValor, CodLiqIntegrada, CodCliente, DataInicial, DataFinal;
+    std::string CodDocto{}, OrdemLiqReceber{}, CodLiqValor{}, CodLiqIntegrada{}, CodCliente{}, DataInicial{}, DataFinal{};
 };
 
 class TMovirecDao : public TGenericDAO {
