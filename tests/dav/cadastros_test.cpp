@@ -126,7 +126,9 @@ TEST_F(DavFixture, VendedorPorCodigoCrachaEIdWeb) {
     v.Codvendedor = "000002";
     v.CodEmpresa = "009";
     v.Codbarrasvend = "790";
-    dao.inserir(v);
+    // A web id names one salesperson: another row gets its own.
+    v.Cod_vendedor_java = 56;
+    EXPECT_TRUE(dao.inserir(v));
     auto semFilial = dao.buscar("000002", false);
     ASSERT_TRUE(semFilial);
     EXPECT_FALSE(semFilial->Filial);

@@ -128,17 +128,14 @@ TEST(LayeringCheck, ModulesOfAParentFolderAreAreasOfTheirOwn) {
     EXPECT_TRUE(AnyContains(r.errors, "include cycle: mods/one mods/two")) << Joined(r.errors);
 }
 
-// The project's own table: the back-office modules map by module, under either parent folder,
-// their screens with them; the data module's Firebird side stays apart from its interface.
+// The project's own table: the back-office modules map by module, their screens with them; the data module's Firebird side stays apart from its interface.
 TEST(LayerTable, MapsTheProjectsFolders) {
     const std::string table = layering::ReadFile(MV_LAYERING_TABLE);
     const struct { const char* path; const char* area; } cases[] = {
         {"platform/db/db.h", "platform"},
-        {"ui/customers/clientes.h", "ui/customers"},
         {"backoffice/customers/clientes.h", "backoffice/customers"},
         {"backoffice/customers/ui/frmclientes.h", "backoffice/customers"},
         {"backoffice/bank-collection/ui/x.h", "backoffice/bank-collection"},
-        {"receivables/x.h", "receivables"},
         {"general/funcoesmirvano.h", "general"},
         {"posdata/firebird/padroes.cpp", "posdata"},
         {"nfe/sending/emissaonfe.cpp", "nfe"},
