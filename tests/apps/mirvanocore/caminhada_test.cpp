@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
@@ -20,12 +21,22 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "backoffice/accounts/ui/aberturacontas.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/exchanges/ui/lancamentodetrocas.h"
+#include "backoffice/exchanges/ui/redistribuicaoentregas.h"
+#include "backoffice/labels/ui/tabetqconfig.h"
+#include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/receivables/ui/fliqind.h"
+#include "backoffice/receivables/ui/reimprimirliquidacao.h"
+#include "backoffice/sales-force/ui/fcadcommeta.h"
+#include "backoffice/selections/ui/filtrofo.h"
+#include "backoffice/suppliers/ui/cadtipfor.h"
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
 #include "backoffice/registration/ui/aberturacadastros.h"
 #include "backoffice/registries/ui/aberturaregistros.h"
@@ -157,6 +168,34 @@ protected:
             achados.push_back(nome + ": não abriu");
             return;
         }
+        Percorre(nome, tela);
+    }
+
+    // A screen the program shows modally: opened as the program opens it, walked inside its own
+    // loop, and the opening must come back once the clerk leaves it.
+    QPointer<QWidget> modalEmCaminhada_;
+    bool abrindoModal_ = false;
+    void CaminhaModal(const std::string& nome, const std::function<void()>& abre) {
+        std::cout << "Tela " << nome << "\n";
+        bool percorrida = false;
+        abrindoModal_ = true;
+        QTimer::singleShot(0, [&] {
+            abrindoModal_ = false;
+            QWidget* tela = QApplication::activeModalWidget();
+            if (!tela) return;
+            modalEmCaminhada_ = tela;
+            percorrida = true;
+            Percorre(nome, tela);
+            if (modalEmCaminhada_) modalEmCaminhada_->hide();
+        });
+        Passo(nome, "abrir", abre);
+        abrindoModal_ = false;
+        modalEmCaminhada_ = nullptr;
+        QApplication::processEvents();
+        if (!percorrida) achados.push_back(nome + ": não abriu");
+    }
+
+    void Percorre(const std::string& nome, QWidget* tela) {
         QPointer<QWidget> vigia(tela);
         QWidget* janela = tela->window();
         janela->resize(1366, 768);
@@ -201,7 +240,7 @@ protected:
         });
         QApplication::processEvents();
         if (vigia && vigia->isVisible()) achados.push_back(nome + ": continua aberta depois de \"Sair\"");
-        if (vigia) {
+        if (vigia && vigia != modalEmCaminhada_) {
             if (auto* s = qobject_cast<QMdiSubWindow*>(vigia->parentWidget())) s->close();
             else vigia->window()->close();
         }
@@ -217,8 +256,10 @@ TEST_F(Caminhada, RegistriesAndSatelliteScreens) {
     // would, with "Cancelar" or Esc.
     QTimer vigiaModal;
     vigiaModal.setInterval(0);
-    QObject::connect(&vigiaModal, &QTimer::timeout, [] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->reject();
+    QObject::connect(&vigiaModal, &QTimer::timeout, [this] {
+        if (abrindoModal_) return;
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d != modalEmCaminhada_)
+            d->reject();
     });
     vigiaModal.start();
     const std::vector<std::pair<std::string, std::function<QWidget*()>>> telas = {
@@ -235,6 +276,39 @@ TEST_F(Caminhada, RegistriesAndSatelliteScreens) {
         {"Contratos de Abastecimento", [] { return AbreFAutAbast(); }},
     };
     for (const auto& [nome, abre] : telas) Caminha(nome, abre);
+    auto entrada = [&menu](const char* nome) {
+        return [&menu, nome] {
+            QAction* a = menu.findChild<QAction*>(nome);
+            if (!a) throw std::runtime_error(std::string("sem entrada de menu ") + nome);
+            a->trigger();
+        };
+    };
+    auto& con = TConexao::get().getConexao();
+    const std::vector<std::pair<std::string, std::function<void()>>> modais = {
+        {"Reimpressão de Liquidação", [&con] { TFrmReimprimirLiquidacao(con, 0).exec(); }},
+        {"Configuração de Etiquetas", entrada("mnConfigEtiquetas")},
+        {"Médicos", entrada("mnMedicos")},
+        {"Lançamento de Trocas", [] { TModulosBO::get().executa("FrmLancamentoDeTrocas"); }},
+        {"Redistribuição de Entregas",
+         [] {
+             TColEntregaiRef entregas;
+             TColDadosTrocaControleEntrega dados;
+             TfrmRedistribuicaoEntregas::Executa()(0, "I", "1", entregas, dados, true);
+         }},
+        {"Produtos Não Disponíveis", [] { AbreProdutosNaoDisponiveis(); }},
+        {"Seleção de Fornecedores", [&con] { TFFiltroFo::Executa(0, nullptr, &con); }},
+        {"Tipos de Fornecedores",
+         [&con] {
+             TCadTipFor tela(nullptr, &con);
+             tela.exec();
+         }},
+        {"Comissões de Vendedores",
+         [&con] {
+             TFCadComMeta tela(nullptr, con);
+             tela.PExecuta({"1", "VENDEDOR DEMO"});
+         }},
+    };
+    for (const auto& [nome, abre] : modais) CaminhaModal(nome, abre);
     vigiaModal.stop();
     menu.hide();
     for (const auto& a : achados) ADD_FAILURE() << a;
