@@ -5,13 +5,13 @@ option(MV_BUILD_TESTS "Build the tests" ON)
 set(MV_COMPILE_OPTIONS -Wall -Wextra -fexec-charset=CP1252)
 
 # GCC 12 with optimisation reports std::string's own copies inside char_traits.h as out of bounds
-# or overlapping (-Wstringop-overflow, -Warray-bounds, -Wrestrict) at plain assignments and
+# or overlapping (-Wstringop-overflow, -Wstringop-overread, -Warray-bounds, -Wrestrict) at plain assignments and
 # concatenations such as `s = "N"`, `s.substr(0, 44)` or `"<" + a + ">"`: GCC's bugs 105329 and
 # 105651, mended in GCC 13. Every site such a build reported was read; none writes out of bounds.
-# Other compilers and GCC 13 keep the three warnings.
+# Other compilers and GCC 13 keep the four warnings.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   add_compile_options($<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overflow> $<$<NOT:$<CONFIG:Debug>>:-Wno-array-bounds>
-                      $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict>)
+                      $<$<NOT:$<CONFIG:Debug>>:-Wno-restrict> $<$<NOT:$<CONFIG:Debug>>:-Wno-stringop-overread>)
 endif()
 
 # CI builds with MV_WERROR=ON: a new warning in any of our targets fails the build.
