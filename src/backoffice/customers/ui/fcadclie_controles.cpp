@@ -35,16 +35,7 @@ public:
     template <class W>
     W* Campo(W* w, const char* nome, QLabel** rotulo = nullptr, const char* legenda = nullptr,
              const char* nomeRotulo = nullptr) {
-        w->setObjectName(nome);
-        if (legenda) {
-            auto* r = new QLabel(ToQString(legenda), pagina_);
-            r->setObjectName(nomeRotulo ? nomeRotulo : (std::string("lbl") + nome).c_str());
-            if (rotulo) *rotulo = r;
-            l_->addWidget(r, linha_, coluna_++);
-        }
-        l_->addWidget(w, linha_, coluna_++);
-        if (coluna_ >= 8) Quebra();
-        return w;
+        return CampoLargo(w, nome, 1, rotulo, legenda, nomeRotulo);
     }
     // A field over several columns of its row (a name, an address: their text on view whole), or a
     // box over the whole row.
