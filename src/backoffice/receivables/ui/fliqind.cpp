@@ -371,8 +371,12 @@ void TFLiqInd::CarregaFormas(const std::string& origDest) {
 }
 
 void TFLiqInd::ShowModal() {
+    // Modal from its first show: a window already on view when exec() starts stays an ordinary
+    // one, and the clerk could work behind it while its loop waits. Shown first so that a screen
+    // its opening closes is not waited on.
+    setWindowModality(Qt::ApplicationModal);
     show();
-    exec();
+    if (isVisible()) exec();
 }
 
 void TFLiqInd::showEvent(QShowEvent* event) {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -118,6 +119,20 @@ TEST_F(Tela, TheKeyFieldsLoadTheDocumentAndTheValueLimitHolds) {
     // Back to the search state for the next document.
     EXPECT_TRUE(t.CodDocto->isEnabled());
     EXPECT_TRUE(t.CodCliente->text().isEmpty());
+}
+
+// Shown modally, as the menu and the history show it, the screen is the program's modal window
+// while its loop runs: the windows behind it take no input until it closes.
+TEST_F(Tela, ShownModallyItIsTheModalWindow) {
+    liquidacao::TFLiqInd t(*con);
+    QWidget* modal = nullptr;
+    QTimer::singleShot(0, &t, [&] {
+        modal = QApplication::activeModalWidget();
+        t.reject();
+    });
+    t.ShowModal();
+    EXPECT_EQ(modal, &t);
+    EXPECT_FALSE(t.isVisible());
 }
 
 // The amounts typed after a click replace what the fields show, with a decimal comma.
