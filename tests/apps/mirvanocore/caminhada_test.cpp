@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QDialog>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -16,6 +17,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -34,6 +37,11 @@
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/receivables/ui/fliqind.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
+#include "search-print/printer/printfast.h"
+#include "search-print/printer/ui/numedit.h"
+#include "search-print/printer/ui/telaimp.h"
+#include "search-print/search/ui/pesqcliente.h"
+#include "platform/qt/edits.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/selections/ui/filtrofo.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
@@ -51,6 +59,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
 
@@ -88,6 +97,21 @@ bool MensagemTecnica(const std::string& t) {
         if (t.find(s) != std::string::npos) return true;
     return false;
 }
+
+// Runs `f` on the modal window the next step opens, once its loop runs.
+void NaProximaJanela(const std::function<void(QWidget*)>& f) {
+    QTimer::singleShot(0, [f] { f(QApplication::activeModalWidget()); });
+}
+
+// Types into a field and presses Enter, as the clerk does.
+void Digita(QWidget* campo, const QString& texto) {
+    campo->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
+    QTest::keyClicks(campo, texto);
+    QTest::keyClick(campo, Qt::Key_Return);
+}
+
+std::string DataSql(int dias) { return FromQString(QDate::currentDate().addDays(dias).toString("yyyy-MM-dd")); }
 
 class Caminhada : public ::testing::Test {
 protected:
@@ -310,6 +334,151 @@ TEST_F(Caminhada, RegistriesAndSatelliteScreens) {
     };
     for (const auto& [nome, abre] : modais) CaminhaModal(nome, abre);
     vigiaModal.stop();
+    menu.hide();
+    for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+// The settlement from the menu, as a clerk settles a customer's receivable: the customer found by
+// name in the search, the document picked from the list of open ones, too large a payment refused,
+// the right one settled with its receipt previewed, then the receipt printed again from the
+// screen's reprint and the screen left.
+TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) {
+    for (const std::string& sql :
+         {std::string("INSERT INTO PARAREC (USARDTMOV, IMPRIMERECIBO, OPLIQDOCREC, PERMITEREIMPRECIBO, "
+                      "TIPORECIBOLIQUIDACAO) VALUES ('N', '1', '005', '1', 0)"),
+          std::string("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, INTCXA, INTBAN, INTPREDATA) "
+                      "VALUES ('005', 'LIQUIDACAO', '7', '1', '1', '1')"),
+          std::string("INSERT INTO TIPODOC (TIPODOCTO, DESCTIPO) VALUES ('NF', 'NOTA FISCAL')"),
+          std::string("INSERT INTO FORPGTO (CODFORMA, DESCFORMA, TIPOLANREC, ORIGDEST) VALUES ('02', 'DINHEIRO', '', 'C')"),
+          std::string("INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA DAS DORES', 'S')"),
+          "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO, "
+          "SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '4471', 100, 0, 0, '1', '" +
+              DataSql(-20) + "', '" + DataSql(10) + "')"})
+        con->ExecuteDirect(sql);
+    auto valor = [this](const std::string& sql) {
+        plat::db::Query q(*con);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string() : plat::Trim(q.Fields(0).AsString());
+    };
+    // The receipts go to the preview: what it shows is kept.
+    std::vector<std::string> recibos;
+    auto anterior = TPrintFast::InstalaFabricaPreview([&recibos](TPrintFast&) {
+        struct Guarda : TPreviewImpressao {
+            std::vector<std::string>* destino;
+            void ExecutaModal() override { destino->push_back(Texto()); }
+        };
+        auto g = std::make_unique<Guarda>();
+        g->destino = &recibos;
+        return g;
+    });
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+
+    auto caminha = [&](liquidacao::TFLiqInd* t) {
+        Passo("Liquidação", "documento", [&] {
+            EXPECT_EQ(FromQString(t->CodOper->text()), "005");
+            Digita(t->CodOper, "");
+            // Enter on the empty customer opens the search: the clerk finds her by name.
+            NaProximaJanela([](QWidget* w) {
+                auto* p = dynamic_cast<TFPesqCliente*>(w);
+                if (!p) return;
+                Digita(p->edtNomeParcial, "MARIA");
+                QTest::keyClick(p->btnOk, Qt::Key_Return);
+                QTest::keyClick(p->dbgrdPesquisa, Qt::Key_Return);
+                if (p->isVisible()) p->reject();
+            });
+            Digita(t->CodCliente, "");
+            EXPECT_EQ(FromQString(t->CodCliente->text()), "00000123");
+            EXPECT_EQ(FromQString(t->MostraCliente->text()), "MARIA DAS DORES");
+            Digita(t->TipoDocto, "NF");
+            // F12 lists her open documents; Enter takes the one chosen.
+            t->CodDocto->setFocus();
+            QTest::keyClick(t->CodDocto, Qt::Key_F12);
+            ASSERT_TRUE(t->SgVencCli->isVisible());
+            t->SgVencCli->setCurrentCell(1, 0);
+            QTest::keyClick(t->SgVencCli, Qt::Key_Return);
+            EXPECT_EQ(FromQString(t->CodDocto->text()), "4471");
+            EXPECT_DOUBLE_EQ(t->ValorDocto->GetValue(), 100.0);
+            // Today's payment date, taken with Enter, opens the amounts.
+            Digita(t->Dt_Pagto, "");
+            EXPECT_TRUE(t->ValorPago->isEnabled());
+        });
+        auto paga = [&](const char* quanto) {
+            QTest::mouseClick(t->ValorPago, Qt::LeftButton, {}, QPoint(4, t->ValorPago->height() / 2));
+            QTest::keyClicks(t->ValorPago, quanto);
+            Digita(t->CodForma, "02");
+            QTest::mouseClick(t->BtOk, Qt::LeftButton);
+        };
+        const size_t antes = msgs->shown.size();
+        Passo("Liquidação", "valor errado", [&] { paga("150,00"); });
+        ASSERT_GT(msgs->shown.size(), antes);
+        EXPECT_EQ(msgs->shown.back().text, "O valor pago não pode ser maior que o valor em aberto.");
+        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC"), "1");
+        // The receipt's print prompt: "Visualizar".
+        NaProximaJanela([](QWidget* w) {
+            if (auto* p = dynamic_cast<TTelaImp*>(w)) QTest::mouseClick(p->btVisualizar, Qt::LeftButton);
+        });
+        Passo("Liquidação", "liquidar", [&] { paga("100,00"); });
+        EXPECT_EQ(msgs->shown.back().text, "Liquidação realizada com sucesso.");
+        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC"), "2");
+        ASSERT_EQ(recibos.size(), 1u);
+        EXPECT_NE(recibos[0].find("MARIA DAS DORES"), std::string::npos) << recibos[0];
+        // The screen is back at its search state for the next document.
+        EXPECT_TRUE(t->CodCliente->text().isEmpty());
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+            t->grab().save(QString::fromLocal8Bit(png) + ToQString("/Liquidação.png"));
+
+        // The reprint: the customer's settlements found and the receipt printed again.
+        NaProximaJanela([&](QWidget* w) {
+            auto* r = dynamic_cast<TFrmReimprimirLiquidacao*>(w);
+            if (!r) return;
+            Passo("Reimpressão de Liquidação", "reimprimir", [&] {
+                Digita(r->edtCodCliente, "123");
+                EXPECT_EQ(FromQString(r->edtNomeCliente->text()), "MARIA DAS DORES");
+                QTest::mouseClick(r->btnBuscar, Qt::LeftButton);
+                ASSERT_EQ(r->dbgDocs->model()->rowCount(), 1);
+                const QModelIndex linha = r->dbgDocs->model()->index(0, 1);
+                r->dbgDocs->setCurrentIndex(linha);
+                const QRect celula = r->dbgDocs->visualRect(linha);
+                QTest::mouseClick(r->dbgDocs->viewport(), Qt::LeftButton, {}, celula.center());
+                QTest::mouseDClick(r->dbgDocs->viewport(), Qt::LeftButton, {}, celula.center());
+                ASSERT_TRUE(r->btnImprimir->isEnabled());
+                QTest::mouseClick(r->btnImprimir, Qt::LeftButton);
+                if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+                    r->grab().save(QString::fromLocal8Bit(png) + ToQString("/Reimpressão de Liquidação (recibo).png"));
+            });
+            QTest::mouseClick(r->btnSair, Qt::LeftButton);
+            if (r->isVisible()) {
+                achados.push_back("Reimpressão de Liquidação: continua aberta depois de \"Sair\"");
+                r->reject();
+            }
+        });
+        Passo("Liquidação", "reimpressão", [&] { QTest::mouseClick(t->BtReimprimir, Qt::LeftButton); });
+        ASSERT_EQ(recibos.size(), 2u);
+        EXPECT_NE(recibos[1].find("MARIA DAS DORES"), std::string::npos) << recibos[1];
+        Passo("Liquidação", "fechar", [&] { QTest::mouseClick(t->BtSair, Qt::LeftButton); });
+        if (t->isVisible()) achados.push_back("Liquidação: continua aberta depois de \"Sair\"");
+    };
+    bool percorrida = false;
+    NaProximaJanela([&](QWidget* janela) {
+        auto* t = dynamic_cast<liquidacao::TFLiqInd*>(janela);
+        if (!t) {
+            // Not the modal window: its loop is ended here so that the walk can report it.
+            if (auto* aberta = dynamic_cast<liquidacao::TFLiqInd*>(FLiqInd)) aberta->reject();
+            return;
+        }
+        percorrida = true;
+        caminha(t);
+        // Whatever stopped the walk, the screen's loop must end.
+        if (t->isVisible()) t->reject();
+    });
+    Passo("Liquidação", "abrir", [&] { menu.findChild<QAction*>("mnLiquidacao")->trigger(); });
+    EXPECT_TRUE(percorrida) << "a liquidação aberta pelo menu não é a janela modal";
+    EXPECT_EQ(FLiqInd, nullptr);
+    TPrintFast::InstalaFabricaPreview(anterior);
     menu.hide();
     for (const auto& a : achados) ADD_FAILURE() << a;
 }
