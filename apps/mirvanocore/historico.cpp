@@ -10,6 +10,7 @@
 #include "nfe/ui/configcorpedidos.h"
 #include "nfe/ui/dlgmemo.h"
 #include "nfe/ui/imprimenfse.h"
+#include "platform/messages/messages.h"
 #include "backoffice/customer-satellites/historico/ui/instala.h"
 #include "backoffice/customer-satellites/historico/vizinhos.h"
 // Receivables settlement.
@@ -23,8 +24,11 @@ class EnviarNFEHistorico : public TEnviarNFEHistorico {
 public:
     void SetNumNF(const std::string& numero) override { EnviarNFE()->SetNumNF(numero); }
     void SetSerie(const std::string& serie) override { EnviarNFE()->SetSerie(serie); }
+    // A DANFE that could not be made or sent is told, with its cause.
     void ImprimirDanfe(bool email, bool imprime, bool direto, bool) override {
-        EnviarNFE()->ImprimirDanfe(email, imprime, direto, 1);
+        TEnvioNFe* tela = EnviarNFE();
+        if (!tela->ImprimirDanfe(email, imprime, direto, 1) && !tela->FMsgErroDanfe.empty())
+            plat::ShowMessage(plat::MsgKind::Warning, tela->FMsgErroDanfe);
     }
 };
 

@@ -50,6 +50,7 @@
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/receivables/ui/instalaliquidacao.h"
 
+#include "backoffice/customer-satellites/historico/ui/reimpressaodanfe.h"
 #include "backoffice/customer-satellites/historico/vizinhos.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
@@ -90,6 +91,7 @@ const TAcessoEntrada kAcessosMenu[] = {
     {"mnMedicos", "MEDICOS", "FormMedicos", "Acesso não permitido ao cadastro de médicos."},
     {"mnEtiquetasVendedor", "ETQVEND", "FEtqVend", "Acesso não permitido à impressão de etiquetas de vendedores."},
     {"mnConfigEtiquetas", "ETIQUETA", "FTabEtqConfig", "Acesso não permitido à configuração de etiquetas."},
+    {"mnReimpressaoDanfe", "DANFE", "FReimpressaoDanfe", "Acesso não permitido à reimpressão do DANFE."},
 };
 
 bool AcessoEntradaMenu(const std::string& entrada) {
@@ -140,6 +142,12 @@ void InstalaEntradasMenu(TMenuPrin& menu) {
     menu.AdicionaEntrada("Configuração de Etiquetas", "mnConfigEtiquetas", [] {
         if (FTabEtqConfig) return;
         TFTabEtqConfig tela(nullptr, &TConexao::get().getConexao());
+        tela.exec();
+    });
+    // The NF-e sending screen: the DANFE of an invoice the clerk names, as the customer history
+    // reprints it.
+    menu.AdicionaEntrada("Reimpressão de DANFE (NF-e)", "mnReimpressaoDanfe", [] {
+        TFReimpressaoDanfe tela(TConexao::get().getConexao());
         tela.exec();
     });
 }

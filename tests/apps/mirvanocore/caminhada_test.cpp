@@ -37,6 +37,10 @@
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/receivables/ui/fliqind.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
+#include "backoffice/customer-satellites/historico/ui/reimpressaodanfe.h"
+#include "nfe/danfe/danfe.h"
+#include "platform/report/reportqt.h"
+#include "../../nfe/danfe/documento.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/printer/ui/telaimp.h"
@@ -479,6 +483,117 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
     EXPECT_TRUE(percorrida) << "a liquidação aberta pelo menu não é a janela modal";
     EXPECT_EQ(FLiqInd, nullptr);
     TPrintFast::InstalaFabricaPreview(anterior);
+    menu.hide();
+    for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+} // namespace
+
+namespace {
+
+// The DANFE reprint from the menu, by keys: an unknown number and a note not authorised get their
+// warnings; an authorised note's DANFE goes to the printer and the note is marked as printed.
+TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
+    std::string assinada = danfetest::Documento{}.Texto();
+    assinada = assinada.substr(assinada.find("?>") + 2);
+    for (const std::string& sql :
+         {"INSERT INTO PARANFE (CODEMPRESA, VERSAOLAYOUT, TIPOAMBIENTE, ORDENARITENSPOR, DANFEPAISAGEM, CODREGTRIBUT, "
+          "DIRETORIOXML) VALUES ('01', '4.00', 2, '0', 'N', '3', '" + pasta_ + "')",
+          std::string("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')"),
+          std::string("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, CODOPER, TIPOPEDIDO, "
+                      "CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '1', '000001', '2024-12-10', '001', '51', "
+                      "'00000077', 100)"),
+          std::string("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS) VALUES ('01', '00001235', '01', 'E')")})
+        con->ExecuteDirect(sql);
+    {
+        plat::db::Query q(*con);
+        q.SetSQL("INSERT INTO COMPLNFE (CODEMPRESA, NUMNF, SERIE, STATUS, NFEASSINADAXML, PROTOCOLO, CHAVEACESSO) "
+                 "VALUES ('01', '00001234', '01', 'A', :X, '135240000000777', "
+                 "'35241212345678000195550010000012341123456781')");
+        q.ParamByName("X").AsString(assinada);
+        q.ExecSQL();
+    }
+    // The printer: what reaches it is kept, its pages drawn to a PDF.
+    struct Impressora : danfe::TSaidaDanfe {
+        std::vector<std::string> eventos;
+        std::string pdf;
+        void Visualiza(const plat::report::DisplayList& p, const std::string& t) override {
+            eventos.push_back("visualiza " + t + " " + std::to_string(p.PageCount()));
+        }
+        void Imprime(const plat::report::DisplayList& p, const std::string& t) override {
+            eventos.push_back("imprime " + t + " " + std::to_string(p.PageCount()));
+            if (!pdf.empty()) plat::report::SaveToPdf(p, pdf, t);
+        }
+        void GravaPDF(const plat::report::DisplayList&, const std::string&, const std::string&) override {}
+    };
+    auto impressora = std::make_unique<Impressora>();
+    Impressora& saida = *impressora;
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png) saida.pdf = std::string(png) + "/DANFE.pdf";
+    auto anterior = danfe::DefineSaida(std::move(impressora));
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+
+    auto ultima = [this] { return msgs->shown.empty() ? std::string() : msgs->shown.back().text; };
+    bool vista = false;
+    NaProximaJanela([&](QWidget* janela) {
+        auto* d = dynamic_cast<TFReimpressaoDanfe*>(janela);
+        if (!d) return;
+        vista = true;
+        Passo("Reimpressão de DANFE", "em branco", [&] { Digita(d->edtSerie, ""); });
+        EXPECT_EQ(ultima(), "Informe o número da nota fiscal.");
+        EXPECT_TRUE(d->edtNumero->hasFocus());
+        Passo("Reimpressão de DANFE", "nota desconhecida", [&] {
+            Digita(d->edtNumero, "999");
+            Digita(d->edtSerie, "1");
+        });
+        EXPECT_EQ(ultima(), "A nota fiscal selecionada não é eletrônica. Para consultar, acesse a rotina de nota "
+                            "fiscal simulada no menu de consultas do módulo Billmod.");
+        Passo("Reimpressão de DANFE", "nota não autorizada", [&] {
+            Digita(d->edtNumero, "1235");
+            Digita(d->edtSerie, "1");
+        });
+        EXPECT_EQ(ultima(), "Nota fiscal não foi autorizada, DANFE não poderá ser impresso.");
+        const size_t avisos = msgs->shown.size();
+        Passo("Reimpressão de DANFE", "nota autorizada", [&] {
+            Digita(d->edtNumero, "1234");
+            Digita(d->edtSerie, "1");
+        });
+        EXPECT_EQ(msgs->shown.size(), avisos) << ultima();
+        EXPECT_EQ(saida.eventos, std::vector<std::string>{"imprime Nota Fiscal Eletrônica 1"});
+        // The e-mail again: refused for the note not authorised; for the authorised one, without
+        // the branch's e-mail settings, the failure is told instead of nothing.
+        Passo("Reimpressão de DANFE", "e-mail", [&] {
+            Digita(d->edtNumero, "1235");
+            QTest::mouseClick(d->BtEmail, Qt::LeftButton);
+        });
+        EXPECT_EQ(ultima(), "Nota fiscal não foi autorizada, DANFE não poderá ser enviado.");
+        Passo("Reimpressão de DANFE", "e-mail", [&] {
+            Digita(d->edtNumero, "1234");
+            QTest::mouseClick(d->BtEmail, Qt::LeftButton);
+        });
+        EXPECT_EQ(ultima(), "A NF-e 00001234 não tem protocolo de autorização da SEFAZ: o arquivo de distribuição "
+                            "(nfeProc) não foi gerado.");
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+            d->grab().save(QString::fromLocal8Bit(png) + ToQString("/Reimpressão de DANFE.png"));
+        Passo("Reimpressão de DANFE", "fechar", [&] { QTest::mouseClick(d->BtSair, Qt::LeftButton); });
+        if (d->isVisible()) {
+            achados.push_back("Reimpressão de DANFE: continua aberta depois de \"Sair\"");
+            d->reject();
+        }
+    });
+    Passo("Reimpressão de DANFE", "abrir", [&] {
+        QAction* entrada = menu.findChild<QAction*>("mnReimpressaoDanfe");
+        if (!entrada) throw std::runtime_error("sem entrada de menu para a reimpressão de DANFE");
+        entrada->trigger();
+    });
+    EXPECT_TRUE(vista);
+    plat::db::Query q(*con);
+    q.SetSQL("SELECT IMPDANFE FROM COMPLNFE WHERE NUMNF = '00001234'");
+    q.Open();
+    EXPECT_EQ(plat::Trim(q.Fields(0).AsString()), "S");
+    danfe::DefineSaida(std::move(anterior));
     menu.hide();
     for (const auto& a : achados) ADD_FAILURE() << a;
 }

@@ -395,7 +395,7 @@ TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
     for (const char* modulo : {"FCadClie", "FCdForne", "FrmLancamentoDeTrocas", "frmProdutosNaoDisponiveis", "FLiqInd",
                                "FEtqVend", "FTabEtqConfig", "FormReceitas", "FormMedicos", "CadCtCtb", "CadPContas",
                                "FProcRet", "FCdVende", "FCadTrans", "CdSegm", "CadCid", "FCdClCli", "CadCdPra",
-                               "FCdPracTr", "FCdOpCel", "FCadPaises", "FCdFabri"}) {
+                               "FCdPracTr", "FCdOpCel", "FCadPaises", "FCdFabri", "FReimpressaoDanfe"}) {
         SCOPED_TRACE(modulo);
         auto it = abertoPor.find(modulo);
         ASSERT_NE(it, abertoPor.end()) << "nenhuma entrada do menu abre " << modulo;

@@ -26,6 +26,7 @@
 #include "platform/text/text.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli_grade.h"
+#include "backoffice/customer-satellites/historico/ui/danfehistorico.h"
 #include "platform/os/paths.h"
 #include "backoffice/customer-satellites/historico/vizinhos.h"
 #include "backoffice/customers/rotinascadastro.h"
@@ -266,10 +267,8 @@ bool TFHistoricoCli::LocalizaNota(const std::string& numero, const std::string& 
     return false;
 }
 
-namespace {
+namespace danfehistorico {
 
-// What FVerificaNotaEletronica does for the history: the folder, the warnings, and an NFS-e sent or
-// printed on the spot. True only for an authorised goods invoice, which the caller hands on.
 bool VerificaNota(THistoricoDados& dados, const std::string& codEmpresa, const std::string& numero,
                   const std::string& serie, bool email) {
     plat::ForceDirectories(plat::MapWindowsPath("C:\\ArqNFe"));
@@ -311,7 +310,7 @@ void LiberaTela() {
     if (VizinhosHistorico().LiberaEnviarNFE) VizinhosHistorico().LiberaEnviarNFE();
 }
 
-} // namespace
+} // namespace danfehistorico
 
 void TFHistoricoCli::PopAnotacoesPopup() {
     EfetuarLiquidacao->setEnabled((ModoCadastro == "C" || ModoCadastro == "P") && GridVencCli->rowCount() > 1 &&
@@ -380,9 +379,9 @@ void TFHistoricoCli::DanfeDaNotaAtual(bool email) {
     std::string empresa;
     if (!NotaDaFilialLogada("Nota Fiscal selecionada não pertence à filial logada.", empresa)) return;
     const std::string numero = notas_->FieldByName("NUMNF").AsString(), serie = notas_->FieldByName("SERIE").AsString();
-    if (VerificaNota(*dados_, empresa, numero, serie, email)) {
-        Danfe(numero, serie, email);
-        LiberaTela();
+    if (danfehistorico::VerificaNota(*dados_, empresa, numero, serie, email)) {
+        danfehistorico::Danfe(numero, serie, email);
+        danfehistorico::LiberaTela();
     }
 }
 
@@ -398,7 +397,8 @@ void TFHistoricoCli::ReimprimirDanfeNFeClick() {
             return;
         if (!LocalizaNota(numero, serie)) return;
         if (!NotaDaFilialLogada(kOutraFilial, empresa)) return;
-        if (VerificaNota(*dados_, empresa, numero, serie, false)) Danfe(numero, serie, false);
+        if (danfehistorico::VerificaNota(*dados_, empresa, numero, serie, false))
+            danfehistorico::Danfe(numero, serie, false);
         return;
     }
     DanfeDaNotaAtual(false);
@@ -414,7 +414,8 @@ void TFHistoricoCli::ReenviarEmailClick() {
         for (const auto& n : lista) {
             if (!LocalizaNota(n.numero, n.serie)) continue;
             if (!NotaDaFilialLogada(kOutraFilial, empresa)) return;
-            if (VerificaNota(*dados_, empresa, n.numero, n.serie, true)) Danfe(n.numero, n.serie, true);
+            if (danfehistorico::VerificaNota(*dados_, empresa, n.numero, n.serie, true))
+                danfehistorico::Danfe(n.numero, n.serie, true);
         }
         return;
     }
@@ -429,11 +430,12 @@ void TFHistoricoCli::ReimprimirDanfeNFSeClick() {
         std::string serie, numero;
         if (!NotasDoVencimento(l, "NFSe", kNaoNota, lista, serie, numero)) return;
         if (LocalizaNota(numero, serie)) {
-            VerificaNota(*dados_, plat::Trim(notas_->FieldByName("CODEMPRESA").AsString()), numero, serie, false);
+            danfehistorico::VerificaNota(*dados_, plat::Trim(notas_->FieldByName("CODEMPRESA").AsString()), numero,
+                                         serie, false);
             return;
         }
     }
     if (notas_->IsEmpty()) return;
-    VerificaNota(*dados_, plat::Trim(notas_->FieldByName("CODEMPRESA").AsString()), notas_->FieldByName("NUMNF").AsString(),
-                 notas_->FieldByName("SERIE").AsString(), false);
+    danfehistorico::VerificaNota(*dados_, plat::Trim(notas_->FieldByName("CODEMPRESA").AsString()),
+                                 notas_->FieldByName("NUMNF").AsString(), notas_->FieldByName("SERIE").AsString(), false);
 }
