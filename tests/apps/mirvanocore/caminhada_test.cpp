@@ -21,6 +21,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -105,6 +106,21 @@ bool MensagemTecnica(const std::string& t) {
 // Runs `f` on the modal window the next step opens, once its loop runs.
 void NaProximaJanela(const std::function<void(QWidget*)>& f) {
     QTimer::singleShot(0, [f] { f(QApplication::activeModalWidget()); });
+}
+
+// Runs `f` once on the first window of class `classe` to become the modal one, however many loops
+// the step runs before it opens.
+void QuandoAbrir(const char* classe, const std::function<void(QDialog*)>& f) {
+    auto* vigia = new QTimer();
+    vigia->setInterval(0);
+    QObject::connect(vigia, &QTimer::timeout, [vigia, classe, f] {
+        auto* janela = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!janela || !janela->inherits(classe)) return;
+        vigia->stop();
+        vigia->deleteLater();
+        f(janela);
+    });
+    vigia->start();
 }
 
 // Types into a field and presses Enter, as the clerk does.
@@ -349,7 +365,7 @@ TEST_F(Caminhada, RegistriesAndSatelliteScreens) {
 TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) {
     for (const std::string& sql :
          {std::string("INSERT INTO PARAREC (USARDTMOV, IMPRIMERECIBO, OPLIQDOCREC, PERMITEREIMPRECIBO, "
-                      "TIPORECIBOLIQUIDACAO) VALUES ('N', '1', '005', '1', 0)"),
+                      "TIPORECIBOLIQUIDACAO) VALUES ('N', '1', '005', '1', 2)"),
           std::string("INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, INTCXA, INTBAN, INTPREDATA) "
                       "VALUES ('005', 'LIQUIDACAO', '7', '1', '1', '1')"),
           std::string("INSERT INTO TIPODOC (TIPODOCTO, DESCTIPO) VALUES ('NF', 'NOTA FISCAL')"),
@@ -357,7 +373,10 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
           std::string("INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000123', 'MARIA DAS DORES', 'S')"),
           "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO, "
           "SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '4471', 100, 0, 0, '1', '" +
-              DataSql(-20) + "', '" + DataSql(10) + "')"})
+              DataSql(-20) + "', '" + DataSql(10) + "')",
+          "INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO, "
+          "SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '00000123', 'NF', '4472', 50, 0, 0, '1', '" +
+              DataSql(-20) + "', '" + DataSql(40) + "')"})
         con->ExecuteDirect(sql);
     auto valor = [this](const std::string& sql) {
         plat::db::Query q(*con);
@@ -381,6 +400,10 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
     menu.resize(1366, 768);
     menu.show();
 
+    auto sucessos = [this] {
+        return std::count_if(msgs->shown.begin(), msgs->shown.end(),
+                             [](const auto& m) { return m.text == "Liquidação realizada com sucesso."; });
+    };
     auto caminha = [&](liquidacao::TFLiqInd* t) {
         Passo("Liquidação", "documento", [&] {
             EXPECT_EQ(FromQString(t->CodOper->text()), "005");
@@ -420,14 +443,16 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
         Passo("Liquidação", "valor errado", [&] { paga("150,00"); });
         ASSERT_GT(msgs->shown.size(), antes);
         EXPECT_EQ(msgs->shown.back().text, "O valor pago não pode ser maior que o valor em aberto.");
-        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC"), "1");
-        // The receipt's print prompt: "Visualizar".
+        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = '4471'"), "1");
+        // The receipt: the text model ("Não" to the 80 mm one, after the success message), its
+        // print prompt answered "Visualizar".
+        msgs->script = {plat::MsgButton::OK, plat::MsgButton::No};
         NaProximaJanela([](QWidget* w) {
             if (auto* p = dynamic_cast<TTelaImp*>(w)) QTest::mouseClick(p->btVisualizar, Qt::LeftButton);
         });
         Passo("Liquidação", "liquidar", [&] { paga("100,00"); });
-        EXPECT_EQ(msgs->shown.back().text, "Liquidação realizada com sucesso.");
-        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC"), "2");
+        EXPECT_EQ(sucessos(), 1);
+        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = '4471'"), "2");
         ASSERT_EQ(recibos.size(), 1u);
         EXPECT_NE(recibos[0].find("MARIA DAS DORES"), std::string::npos) << recibos[0];
         // The screen is back at its search state for the next document.
@@ -460,9 +485,36 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
                 r->reject();
             }
         });
+        msgs->script = {plat::MsgButton::No};
         Passo("Liquidação", "reimpressão", [&] { QTest::mouseClick(t->BtReimprimir, Qt::LeftButton); });
         ASSERT_EQ(recibos.size(), 2u);
         EXPECT_NE(recibos[1].find("MARIA DAS DORES"), std::string::npos) << recibos[1];
+
+        // The next document typed by its keys, settled with the 80 mm receipt in its preview.
+        Passo("Liquidação", "segundo documento", [&] {
+            Digita(t->CodOper, "");
+            Digita(t->CodCliente, "123");
+            Digita(t->TipoDocto, "NF");
+            Digita(t->CodDocto, "4472");
+            EXPECT_DOUBLE_EQ(t->ValorDocto->GetValue(), 50.0);
+            Digita(t->Dt_Pagto, "");
+        });
+        QString previa;
+        NaProximaJanela([&](QWidget* w) {
+            QuandoAbrir("QPrintPreviewDialog", [&](QDialog* v) {
+                previa = v->windowTitle();
+                if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+                    v->grab().save(QString::fromLocal8Bit(png) + ToQString("/Recibo 80 mm.png"));
+                v->reject();
+            });
+            if (auto* p = dynamic_cast<TTelaImp*>(w)) QTest::mouseClick(p->btVisualizar, Qt::LeftButton);
+        });
+        msgs->script = {plat::MsgButton::OK, plat::MsgButton::Yes};
+        Passo("Liquidação", "liquidar com recibo de 80 mm", [&] { paga("50,00"); });
+        EXPECT_EQ(sucessos(), 2);
+        EXPECT_EQ(valor("SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = '4472'"), "2");
+        EXPECT_EQ(FromQString(previa), "Recibo de Pagamento");
+        EXPECT_EQ(recibos.size(), 2u);
         Passo("Liquidação", "fechar", [&] { QTest::mouseClick(t->BtSair, Qt::LeftButton); });
         if (t->isVisible()) achados.push_back("Liquidação: continua aberta depois de \"Sair\"");
     };
