@@ -11,9 +11,12 @@
 #include "pos-model/codigos.h"
 #include "pos-model/consultas.h"
 #include "pos-model/paramsecf.h"
+#include "pos-dialogs/formmessage.h"
 #include "pos-dialogs/senhalib.h"
+#include "pos-model/utilpdv.h"
 #include "posdata-interface/dmpdvfisc.h"
 #include "pos-model/pastaexe.h"
+#include "support/geometria.h"
 
 namespace {
 
@@ -151,4 +154,26 @@ TEST_F(SenhaLib, EscapeNaPaginaDoGerenteVolta) {
     QTest::keyClick(f.EdtSenha, Qt::Key_Escape);
     EXPECT_EQ(f.result(), QDialog::Rejected);
     EXPECT_FALSE(f.isVisible());
+}
+
+// Both pages of the release dialog and the till's message form with a long text, as a clerk sees
+// them on a 1366 x 768 display: every control whole, none over another, every button with its text.
+TEST_F(SenhaLib, BothPagesShowTheirControlsWhole) {
+    TFSenhaLib f;
+    Mostra(f);
+    for (const auto& falha : mvtest::VerificaGeometria::Falhas(f, "SenhaLib")) ADD_FAILURE() << falha;
+    QTest::mouseClick(f.BtSenhaAlcada, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(f.tcAlcada->isVisible());
+    for (const auto& falha : mvtest::VerificaGeometria::Falhas(f, "SenhaLib/Alcada")) ADD_FAILURE() << falha;
+    f.hide();
+    for (const auto& [tipo, botoes] : {std::pair{tmAlerta, btOk}, std::pair{tmConfirmacao, btSimNao}}) {
+        TFFormMessage m;
+        m.Prepara("Não foi possível comunicar com a impressora fiscal. Verifique o cabo e tente novamente.", tipo,
+                  botoes);
+        m.show();
+        QApplication::processEvents();
+        for (const auto& falha : mvtest::VerificaGeometria::Falhas(m, "FormMessage")) ADD_FAILURE() << falha;
+        m.hide();
+    }
 }

@@ -21,6 +21,7 @@
 #include "records/cadusua.h"
 #include "records/sessao.h"
 #include "standin/atualizador.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 #include "sync-host/ui/agendaratualizacao.h"
 #include "sync-host/ui/atlcliente.h"
@@ -367,4 +368,22 @@ TEST(TAtlClienteForm, AFailingSearchIsReportedAsSuch) {
     ASSERT_EQ(a.Textos().size(), 1u);
     EXPECT_EQ(a.Textos()[0], "Não foi possível realizar a atualização de versão.\rFalha ao solicitar atualização de versões.");
     EXPECT_EQ(host.verificado, 0);
+}
+
+// The updater and the schedule form on a 1366 x 768 display: the synchroniser's windows' geometry
+// check (every control on view, whole, none over another, every button with its text).
+TEST(JanelasAtualizador, ShowTheirControlsWhole) {
+    Ambiente a;
+    HostFalso host;
+    auto c = Cliente(a, host);
+    c->move(0, 0);
+    c->show();
+    Processa();
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(*c, "Atualizador")) ADD_FAILURE() << f;
+    c->Timer2->stop();
+    c->hide();
+    QPointer<TfrmAgendarAtualizacao> agenda = Agenda();
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(*agenda, "AgendarAtualizacao")) ADD_FAILURE() << f;
+    agenda->close();
+    Processa();
 }
