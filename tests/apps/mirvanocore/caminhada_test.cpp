@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
 #include <QLineEdit>
@@ -129,6 +130,14 @@ protected:
         RecarregaConfiguracaoInicio();
         std::error_code ec;
         std::filesystem::remove_all(pasta_, ec);
+    }
+
+    // The first column of the first row, or "<nenhum>".
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*con);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
     }
 
     // One step of the walk: a failure that escapes it is a finding.
@@ -312,6 +321,79 @@ TEST_F(Caminhada, RegistriesAndSatelliteScreens) {
     vigiaModal.stop();
     menu.hide();
     for (const auto& a : achados) ADD_FAILURE() << a;
+}
+
+// The chart of accounts from the menu: the missing accounting mask is told once when it opens (the
+// opening and the activation of its child window are one activation).
+TEST_F(Caminhada, TheChartOfAccountsFromTheMenuTellsItsMissingMaskOnce) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    auto avisos = [this] {
+        int n = 0;
+        for (const auto& m : msgs->shown)
+            if (m.text.find("não há uma máscara contábil") != std::string::npos) ++n;
+        return n;
+    };
+    QAction* entrada = menu.findChild<QAction*>("mnPlanoContas");
+    ASSERT_NE(entrada, nullptr);
+    entrada->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(avisos(), 1);
+    // Asked again from the menu while it is the active window: nothing new happens.
+    entrada->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(avisos(), 1);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}
+
+// Countries: the central bank's code typed by keys stays in its field (letters do not), is filled
+// to four digits and saved with the name.
+TEST_F(Caminhada, ACountryTypedByKeysIsSavedWithItsCode) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QAction* entrada = menu.findChild<QAction*>("mnPaises");
+    ASSERT_NE(entrada, nullptr);
+    entrada->trigger();
+    QApplication::processEvents();
+    QWidget* tela = menu.MDI->activeSubWindow() ? menu.MDI->activeSubWindow()->widget() : nullptr;
+    ASSERT_NE(tela, nullptr);
+    auto* codigo = tela->findChild<QLineEdit*>("CodPais");
+    auto* descricao = tela->findChild<QLineEdit*>("Descricao");
+    ASSERT_TRUE(codigo && descricao);
+    QTest::mouseClick(Botao(*tela, {"BtInc"}), Qt::LeftButton);
+    ASSERT_TRUE(codigo->isEnabled());
+    QTest::mouseClick(codigo, Qt::LeftButton);
+    QTest::keyClicks(codigo, "1a05");
+    EXPECT_EQ(FromQString(codigo->text()), "105");
+    QTest::keyClick(codigo, Qt::Key_Return);
+    EXPECT_EQ(FromQString(codigo->text()), "0105");
+    QTest::keyClicks(descricao, "brasil");
+    QTest::mouseClick(Botao(*tela, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select NOMEPAIS from PAISES where CODPAIS = '0105'"), "BRASIL")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    // A code pasted (the field's menu "Colar") keeps only what typing would: letters never reach
+    // the table.
+    ASSERT_TRUE(codigo->isEnabled());
+    codigo->setFocus();
+    QApplication::clipboard()->setText("BR12");
+    codigo->paste();
+    EXPECT_EQ(FromQString(codigo->text()), "");
+    QApplication::clipboard()->setText("63");
+    codigo->paste();
+    EXPECT_EQ(FromQString(codigo->text()), "63");
+    QTest::keyClicks(descricao, "argentina");
+    QTest::mouseClick(Botao(*tela, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select count(*) from PAISES"), "2");
+    EXPECT_EQ(Valor("select NOMEPAIS from PAISES where CODPAIS = '0063'"), "ARGENTINA");
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
 }
 
 } // namespace

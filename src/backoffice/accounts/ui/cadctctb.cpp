@@ -218,7 +218,8 @@ void TCadCtCtb::showEvent(QShowEvent* event) {
     TFRegistro::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
     AbreLista("Descricao");
-    FormActivate();
+    // Inside the main window the child's activation runs it (and would tell the missing mask twice).
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget())) FormActivate();
 }
 
 void TCadCtCtb::FormActivate() {
