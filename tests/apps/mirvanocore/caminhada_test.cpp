@@ -54,6 +54,7 @@
 #include "platform/qt/qttext.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
+#include "dbtool/script.h"
 
 namespace {
 
@@ -394,6 +395,70 @@ TEST_F(Caminhada, ACountryTypedByKeysIsSavedWithItsCode) {
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     menu.hide();
+}
+
+// Exchange entry as the program opens it: what the clerk is told and whether "Inclusão" is there.
+struct AberturaTroca {
+    bool abriu = false;
+    bool incluir = false;
+};
+AberturaTroca AbreLancamentoDeTrocas() {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    AberturaTroca r;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&r] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        if (auto* t = dynamic_cast<TFrmLancamentoDeTrocas*>(d)) {
+            r.abriu = true;
+            r.incluir = t->btnIncluir->isEnabled() && t->btnIncluir->isVisible();
+        }
+        d->reject();  // the settings screen of a top-level user is left unsaved
+    });
+    vigia.start();
+    TModulosBO::get().executa("FrmLancamentoDeTrocas");
+    vigia.stop();
+    return r;
+}
+
+// A top-level user of the settings may configure the exchanges: without settings the screen asks for
+// them instead of sending the clerk to another user.
+TEST_F(Caminhada, ExchangeEntryLetsATopLevelUserOfTheSettingsConfigureIt) {
+    con->ExecuteDirect("insert into ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) values ('DEMO', 'MVC', 'TROCAS', '3')");
+    const AberturaTroca r = AbreLancamentoDeTrocas();
+    EXPECT_TRUE(r.abriu);
+    std::vector<std::string> textos;
+    for (const auto& m : msgs->shown) textos.push_back(m.text);
+    ASSERT_FALSE(textos.empty());
+    EXPECT_EQ(textos.front(), "Favor realizar as configurações de troca.");
+    EXPECT_EQ(textos.back(), "As configurações da troca não foram gravadas.");
+    // Another user is sent to the first top-level user of the settings.
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=GERENTE;DEMO2\r\n");
+    RecarregaConfiguracaoInicio();
+    msgs->shown.clear();
+    AbreLancamentoDeTrocas();
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.front().text, "Seu perfil de usuário não permite fazer as configurações de troca.\r"
+                                        "Solicite ao usuário \"GERENTE\" que faça essa configuração.");
+}
+
+// The demo database configures the exchanges, so its user, who is not a top-level user, opens
+// exchange entry ready for an inclusion.
+TEST_F(Caminhada, TheDemoDatabaseOpensExchangeEntryForItsUser) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[CONEXAO]\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    const AberturaTroca r = AbreLancamentoDeTrocas();
+    EXPECT_TRUE(r.abriu);
+    EXPECT_TRUE(r.incluir);
+    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
 }
 
 } // namespace
