@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <cstdlib>
@@ -41,6 +42,7 @@
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
 #include "backoffice/registration/ui/aberturacadastros.h"
 #include "backoffice/registries/ui/aberturaregistros.h"
+#include "backoffice/sales-force/ui/fcdvende.h"
 #include "backoffice/sales-force/ui/frmcadmetavend.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -459,6 +461,76 @@ TEST_F(Caminhada, TheDemoDatabaseOpensExchangeEntryForItsUser) {
     EXPECT_TRUE(r.abriu);
     EXPECT_TRUE(r.incluir);
     for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+}
+
+// Goals per salesperson, opened as the program opens them: from the salespeople screen's "Metas"
+// with a salesperson on show (the installation of the goals variant). The clerk includes a month by
+// keys in the grid, saves it and finds it again.
+TEST_F(Caminhada, GoalsOfTheSalespersonOnShowAreTypedAndSaved) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini",
+                         "[ACESSOS]\r\nUSUARIOSTOPO=DEMO\r\n[CLIENTE]\r\nNOMEEMPRESA=LOJA DEMO\r\nMETAPORVENDEDOR=LOJA DEMO\r\n");
+    RecarregaConfiguracaoInicio();
+    NomeEmpresaConfigurada = "LOJA DEMO";
+    con->ExecuteDirect("insert into VENDEND (CODVENDEDOR, NOME, CODEMPRESA, ATIVO) values ('0001', 'VENDEDOR DEMO', '01', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QAction* entrada = menu.findChild<QAction*>("mnVendedores");
+    ASSERT_NE(entrada, nullptr);
+    entrada->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(FCdVende, nullptr);
+    TFCdVende* vendedores = FCdVende;
+    QTest::mouseClick(vendedores->BtCons, Qt::LeftButton);
+    QTest::keyClicks(vendedores->CodVendedor, "1");
+    QTest::keyClick(vendedores->CodVendedor, Qt::Key_Return);
+    ASSERT_TRUE(vendedores->btMeta->isEnabled() && vendedores->btMeta->isVisible());
+    QTest::mouseClick(vendedores->btMeta, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(FrmCadMetaVend, nullptr);
+    TFrmCadMetaVend* metas = FrmCadMetaVend;
+    metas->window()->resize(1366, 768);
+    EXPECT_EQ(FromQString(metas->edtCodVendedor->text()), "0001");
+    EXPECT_EQ(FromQString(metas->edtNomeVendedor->text()), "VENDEDOR DEMO");
+    QTableWidget* grade = metas->dbgMetaVendedor;
+    auto digita = [&](int linha, int coluna, const char* texto) {
+        grade->setCurrentCell(linha, coluna);
+        grade->setFocus();
+        // The first character typed on the cell opens it for typing, as in any grid.
+        QTest::keyClick(grade, texto[0]);
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : grade->viewport()->findChildren<QLineEdit*>())
+            if (e->isVisible()) editor = e;
+        ASSERT_TRUE(editor) << "célula " << linha << "," << coluna << " não abriu para digitar";
+        QTest::keyClicks(editor, texto + 1);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+    };
+    QTest::mouseClick(metas->BtInc, Qt::LeftButton);
+    ASSERT_EQ(grade->rowCount(), 1);
+    // A month that does not exist is refused; then March of 2026 for 1.500,00.
+    digita(0, 1, "132026");
+    EXPECT_EQ(msgs->shown.empty() ? std::string() : msgs->shown.back().text, "O mês informado não é válido!");
+    digita(0, 1, "032026");
+    digita(0, 2, "1500,50");
+    EXPECT_EQ(FromQString(grade->item(0, 1)->text()), "03/2026");
+    EXPECT_EQ(FromQString(grade->item(0, 2)->text()), "1.500,50");
+    EXPECT_EQ(FromQString(grade->item(0, 3)->text()), "100,00");
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+        metas->window()->grab().save(QString::fromLocal8Bit(png) + "/Metas de Vendedores.png");
+    QTest::mouseClick(metas->BtOk, Qt::LeftButton);
+    EXPECT_EQ(msgs->shown.empty() ? std::string() : msgs->shown.back().text, "Dados gravados com sucesso!");
+    EXPECT_EQ(Valor("select MESANO || ' ' || cast(META * 100 as integer) || ' ' || cast(BASE as integer)"
+                    " from METAPORVALOR where CODVENDEDOR = '0001'"),
+              "03/2026 150050 100");
+    QTest::mouseClick(metas->BtSair, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(FrmCadMetaVend, nullptr);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    NomeEmpresaConfigurada.clear();
+    menu.hide();
 }
 
 } // namespace
