@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -28,7 +29,10 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/accounts/planocontas.h"
 #include "backoffice/accounts/ui/aberturacontas.h"
+#include "backoffice/accounts/ui/cadctctb.h"
+#include "backoffice/registration/ui/controles.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/redistribuicaoentregas.h"
@@ -530,6 +534,55 @@ TEST_F(Caminhada, GoalsOfTheSalespersonOnShowAreTypedAndSaved) {
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     NomeEmpresaConfigurada.clear();
+    menu.hide();
+}
+
+// The chart of accounts where an accounting mask exists: an account included by clicks and keys is
+// saved as typed, and the screen is ready for the next one.
+TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
+    MascaraContabil = "#.#.##";
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    menu.findChild<QAction*>("mnPlanoContas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(CadCtCtb, nullptr);
+    TCadCtCtb* t = CadCtCtb;
+    EXPECT_TRUE(msgs->shown.empty());
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    const std::string reduzida = FromQString(t->ContaRedu->text());
+    EXPECT_FALSE(reduzida.empty());
+    // A wrong code first: a level typed in part.
+    QTest::mouseClick(t->ContaAnal, Qt::LeftButton);
+    QTest::keyClicks(t->ContaAnal, "111");
+    QTest::keyClick(t->ContaAnal, Qt::Key_Return);
+    EXPECT_EQ(msgs->shown.empty() ? std::string() : msgs->shown.back().text,
+              "A Conta Analítica não foi digitada de acordo com a Máscara Contábil !");
+    t->ContaAnal->selectAll();
+    QTest::keyClick(t->ContaAnal, Qt::Key_Backspace);
+    QTest::mouseClick(t->ContaAnal, Qt::LeftButton);
+    QTest::keyClicks(t->ContaAnal, "1");
+    QTest::keyClick(t->ContaAnal, Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->Grau->text()), "1");
+    QTest::mouseClick(t->Descricao, Qt::LeftButton);
+    QTest::keyClicks(t->Descricao, "ativo");
+    // On the caption, where the clerk clicks (the button is wider than its caption).
+    QTest::mouseClick(t->NatSaldo->Item(0), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(0)->height() / 2));
+    QApplication::processEvents();
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+        t->window()->grab().save(QString::fromLocal8Bit(png) + "/Plano de Contas com mascara.png");
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where CONTAREDU = " +
+                    reduzida),
+              "1.#.##|ATIVO|D|1")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    EXPECT_EQ(t->Modo(), "I");
+    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+    QTest::mouseClick(t->BtSair, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(CadCtCtb, nullptr);
+    MascaraContabil.clear();
     menu.hide();
 }
 

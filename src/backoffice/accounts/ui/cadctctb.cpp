@@ -19,6 +19,7 @@
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -96,6 +97,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     ContaRedu = Campo("ContaRedu", 7, false, this);
     edtDtCadastro = Campo("edtDtCadastro", 10, false, this);
     ContaAnal = Campo("ContaAnal", 30, false, this);
+    plat::qt::CursorNaPrimeiraLivre(*ContaAnal);
     Grau = Campo("Grau", 3, false, this);
     Grau->setReadOnly(true);
     Descricao = Campo("Descricao", 48, true, this);
