@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +35,7 @@
 #include "backoffice/accounts/ui/cadctctb.h"
 #include "backoffice/registration/ui/controles.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/exchanges/ui/configuratrocas.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/redistribuicaoentregas.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
@@ -582,6 +584,49 @@ TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
     QTest::mouseClick(t->BtSair, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(CadCtCtb, nullptr);
+    MascaraContabil.clear();
+    menu.hide();
+}
+
+// Masked code fields of the screens walked: a click anywhere on the empty field, then digits, and
+// the digits are in the field (the click used to leave the cursor past the last free position).
+TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
+    MascaraContabil = "#.#.##";
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    auto digita = [](QLineEdit* campo, const char* digitos) {
+        EXPECT_TRUE(campo->isEnabled()) << FromQString(campo->objectName());
+        QTest::mouseClick(campo, Qt::LeftButton, {}, QPoint(campo->width() - 4, campo->height() / 2));
+        QTest::keyClicks(campo, digitos);
+        return FromQString(campo->displayText());
+    };
+    menu.findChild<QAction*>("mnPlanoContas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(CadCtCtb, nullptr);
+    QTest::mouseClick(CadCtCtb->BtInc, Qt::LeftButton);
+    EXPECT_EQ(digita(CadCtCtb->ContaAnal, "12"), "1.2.__");
+    menu.findChild<QAction*>("mnContasCaixa")->trigger();
+    QApplication::processEvents();
+    auto* caixa = menu.MDI->activeSubWindow() ? menu.MDI->activeSubWindow()->widget() : nullptr;
+    ASSERT_TRUE(caixa && caixa->findChild<QLineEdit*>("ContaCx"));
+    QTest::mouseClick(Botao(*caixa, {"BtInc"}), Qt::LeftButton);
+    EXPECT_EQ(digita(caixa->findChild<QLineEdit*>("ContaCx"), "0102"), "01.02.___");
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    TFrmConfiguraTrocas configuracao(*con, "01");
+    configuracao.resize(1366, 768);
+    configuracao.show();
+    for (const char* nome : {"edtContaCxDev", "edtContaCxExc"}) {
+        auto* campo = configuracao.findChild<QLineEdit*>(nome);
+        ASSERT_NE(campo, nullptr);
+        QWidget* pagina = campo->parentWidget();
+        while (pagina && !qobject_cast<QTabWidget*>(pagina->parentWidget() ? pagina->parentWidget()->parentWidget() : nullptr))
+            pagina = pagina->parentWidget();
+        if (pagina) qobject_cast<QTabWidget*>(pagina->parentWidget()->parentWidget())->setCurrentWidget(pagina);
+        EXPECT_EQ(digita(campo, "0301"), "03.01.___") << nome;
+    }
     MascaraContabil.clear();
     menu.hide();
 }
