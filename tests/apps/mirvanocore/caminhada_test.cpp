@@ -36,6 +36,7 @@
 #include "backoffice/registration/ui/controles.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/exchanges/ui/configuratrocas.h"
+#include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "backoffice/exchanges/ui/redistribuicaoentregas.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
@@ -60,6 +61,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
+#include "platform/text/text.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
 #include "dbtool/script.h"
@@ -160,7 +162,11 @@ protected:
         QApplication::processEvents();
         for (size_t i = antes; i < msgs->shown.size(); ++i) {
             const std::string& t = msgs->shown[i].text;
-            std::cout << "  " << tela << " / " << passo << ": \"" << t << "\"\n";
+            // As the box shows it: "\r" breaks the line.
+            std::string mostrado = plat::Cp1252ToUtf8(t);
+            for (size_t q = mostrado.find('\r'); q != std::string::npos; q = mostrado.find('\r', q))
+                mostrado.replace(q, 1, "\n    ");
+            std::cout << "  " << tela << " / " << passo << ": \"" << mostrado << "\"\n";
             if (MensagemTecnica(t)) achados.push_back(tela + " / " + passo + ": mensagem técnica \"" + t + "\"");
         }
     }
@@ -410,18 +416,27 @@ struct AberturaTroca {
     bool abriu = false;
     bool incluir = false;
 };
-AberturaTroca AbreLancamentoDeTrocas() {
+// `trabalho`: what the clerk does on the screen once it is open, before leaving it.
+AberturaTroca AbreLancamentoDeTrocas(const std::function<void(TFrmLancamentoDeTrocas&)>& trabalho = nullptr) {
     TMenuPrin menu;
     InstalaModulosMirvanoCore(menu);
     AberturaTroca r;
     QTimer vigia;
     vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, [&r] {
+    QObject::connect(&vigia, &QTimer::timeout, [&r, &trabalho, &vigia] {
         auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!d) return;
         if (auto* t = dynamic_cast<TFrmLancamentoDeTrocas*>(d)) {
             r.abriu = true;
             r.incluir = t->btnIncluir->isEnabled() && t->btnIncluir->isVisible();
+            if (trabalho) {
+                vigia.stop();
+                t->resize(1366, 768);
+                // Keys and focus as on a desktop: the screen is the active window.
+                QApplication::setActiveWindow(t);
+                trabalho(*t);
+                if (QApplication::activeModalWidget() != t) return;
+            }
         }
         d->reject();  // the settings screen of a top-level user is left unsaved
     });
@@ -463,10 +478,35 @@ TEST_F(Caminhada, TheDemoDatabaseOpensExchangeEntryForItsUser) {
         if (mvdb::IsClientCommand(st.text)) continue;
         con->ExecuteDirect(st.text);
     }
-    const AberturaTroca r = AbreLancamentoDeTrocas();
+    // A customer as the customer screen numbers them (the frame fills the code to eight digits).
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000042', 'JOAO DA TROCA', 'S')");
+    std::vector<std::string> nomes;
+    const AberturaTroca r = AbreLancamentoDeTrocas([&nomes](TFrmLancamentoDeTrocas& t) {
+        // An inclusion: a customer who does not exist, then one who does, by keys.
+        QTest::mouseClick(t.btnIncluir, Qt::LeftButton);
+        QLineEdit* codigo = t.vClienteCredito->edCodCliente;
+        EXPECT_TRUE(codigo->isEnabled());
+        QTest::mouseClick(codigo, Qt::LeftButton);
+        QTest::keyClicks(codigo, "999999");
+        QTest::keyClick(codigo, Qt::Key_Return);
+        nomes.push_back(FromQString(t.vClienteCredito->edMostraCliente->text()));
+        codigo->selectAll();
+        QTest::keyClicks(codigo, "42");
+        QTest::keyClick(codigo, Qt::Key_Return);
+        nomes.push_back(FromQString(t.vClienteCredito->edMostraCliente->text()));
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+            t.grab().save(QString::fromLocal8Bit(png) + "/Lancamento de Trocas demo.png");
+        QTest::mouseClick(t.btnCancelar, Qt::LeftButton);
+        EXPECT_TRUE(t.btnIncluir->isEnabled());
+        QTest::mouseClick(t.btnSair, Qt::LeftButton);
+    });
     EXPECT_TRUE(r.abriu);
     EXPECT_TRUE(r.incluir);
-    for (const auto& m : msgs->shown) ADD_FAILURE() << m.text;
+    ASSERT_EQ(nomes.size(), 2u);
+    EXPECT_EQ(nomes[0], "");
+    EXPECT_EQ(nomes[1], "JOAO DA TROCA");
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Cliente não cadastrado.");
 }
 
 // Goals per salesperson, opened as the program opens them: from the salespeople screen's "Metas"
