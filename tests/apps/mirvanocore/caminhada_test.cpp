@@ -165,7 +165,7 @@ protected:
             // As the box shows it: "\r" breaks the line.
             std::string mostrado = plat::Cp1252ToUtf8(t);
             for (size_t q = mostrado.find('\r'); q != std::string::npos; q = mostrado.find('\r', q))
-                mostrado.replace(q, 1, "\n    ");
+                mostrado.replace(q, q + 1 < mostrado.size() && mostrado[q + 1] == '\n' ? 2 : 1, "\n    ");
             std::cout << "  " << tela << " / " << passo << ": \"" << mostrado << "\"\n";
             if (MensagemTecnica(t)) achados.push_back(tela + " / " + passo + ": mensagem técnica \"" + t + "\"");
         }
@@ -609,15 +609,20 @@ TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
     EXPECT_EQ(FromQString(t->Grau->text()), "1");
     QTest::mouseClick(t->Descricao, Qt::LeftButton);
     QTest::keyClicks(t->Descricao, "ativo");
+    // The registration date retyped as the clerk types dates: digits only.
+    QTest::mouseClick(t->edtDtCadastro, Qt::LeftButton);
+    t->edtDtCadastro->selectAll();
+    QTest::keyClicks(t->edtDtCadastro, "02012025");
+    EXPECT_EQ(FromQString(t->edtDtCadastro->text()), "02/01/2025");
     // On the caption, where the clerk clicks (the button is wider than its caption).
     QTest::mouseClick(t->NatSaldo->Item(0), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(0)->height() / 2));
     QApplication::processEvents();
     if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
         t->window()->grab().save(QString::fromLocal8Bit(png) + "/Plano de Contas com mascara.png");
     QTest::mouseClick(t->BtOk, Qt::LeftButton);
-    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where CONTAREDU = " +
-                    reduzida),
-              "1.#.##|ATIVO|D|1")
+    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU || '|' || "
+                    "cast(DATACADASTRO as date) from CONTACT where CONTAREDU = " + reduzida),
+              "1.#.##|ATIVO|D|1|02-JAN-2025")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     EXPECT_EQ(t->Modo(), "I");
     QTest::mouseClick(t->BtCancelar, Qt::LeftButton);

@@ -96,6 +96,8 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     auto* g = new QGridLayout();
     ContaRedu = Campo("ContaRedu", 7, false, this);
     edtDtCadastro = Campo("edtDtCadastro", 10, false, this);
+    edtDtCadastro->setInputMask("99/99/9999;_");
+    plat::qt::CursorNaPrimeiraLivre(*edtDtCadastro);
     ContaAnal = Campo("ContaAnal", 30, false, this);
     plat::qt::CursorNaPrimeiraLivre(*ContaAnal);
     Grau = Campo("Grau", 3, false, this);
