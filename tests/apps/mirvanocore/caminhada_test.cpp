@@ -406,6 +406,23 @@ TEST_F(Caminhada, ACountryTypedByKeysIsSavedWithItsCode) {
     QTest::mouseClick(Botao(*tela, {"BtOk"}), Qt::LeftButton);
     EXPECT_EQ(Valor("select count(*) from PAISES"), "2");
     EXPECT_EQ(Valor("select NOMEPAIS from PAISES where CODPAIS = '0063'"), "ARGENTINA");
+    // Consulted by its code, altered and deleted, by clicks and keys.
+    QTest::mouseClick(Botao(*tela, {"BtCancelar"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*tela, {"BtCons"}), Qt::LeftButton);
+    QTest::keyClicks(codigo, "63");
+    QTest::keyClick(codigo, Qt::Key_Return);
+    EXPECT_EQ(FromQString(descricao->text()), "ARGENTINA");
+    QTest::mouseClick(Botao(*tela, {"BtAlt"}), Qt::LeftButton);
+    ASSERT_TRUE(descricao->isEnabled());
+    descricao->selectAll();
+    QTest::keyClicks(descricao, "republica argentina");
+    QTest::mouseClick(Botao(*tela, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select NOMEPAIS from PAISES where CODPAIS = '0063'"), "REPUBLICA ARGENTINA");
+    QAbstractButton* exclui = Botao(*tela, {"BtExc"});
+    ASSERT_NE(exclui, nullptr);
+    QTest::mouseClick(exclui, Qt::LeftButton);
+    EXPECT_EQ(msgs->shown.back().text, "Confirma exclusão deste país?");
+    EXPECT_EQ(Valor("select count(*) from PAISES where CODPAIS = '0063'"), "0");
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     menu.hide();
@@ -570,6 +587,17 @@ TEST_F(Caminhada, GoalsOfTheSalespersonOnShowAreTypedAndSaved) {
     EXPECT_EQ(Valor("select MESANO || ' ' || cast(META * 100 as integer) || ' ' || cast(BASE as integer)"
                     " from METAPORVALOR where CODVENDEDOR = '0001'"),
               "03/2026 150050 100");
+    // The saved month comes back; marked with Space, it is deleted.
+    ASSERT_EQ(grade->rowCount(), 1);
+    EXPECT_EQ(FromQString(grade->item(0, 1)->text()), "03/2026");
+    grade->setCurrentCell(0, 1);
+    QTest::keyClick(grade, Qt::Key_Space);
+    EXPECT_TRUE(metas->BtExc->isEnabled());
+    EXPECT_FALSE(metas->BtOk->isEnabled());
+    QTest::mouseClick(metas->BtExc, Qt::LeftButton);
+    EXPECT_EQ(msgs->shown.back().text, "Alterações salvas com sucesso!");
+    EXPECT_EQ(Valor("select count(*) from METAPORVALOR"), "0");
+    EXPECT_EQ(grade->rowCount(), 0);
     QTest::mouseClick(metas->BtSair, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(FrmCadMetaVend, nullptr);
