@@ -832,7 +832,9 @@ void TFrmLancamentoDeTrocas::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (mostrado_) return;
     mostrado_ = true;
-    FormShow();
+    // The start-up checks may open the settings screen: they run once the screen is on view and
+    // its own loop runs, so closing it meanwhile still ends that loop.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TFrmLancamentoDeTrocas::FormClose() {
