@@ -133,6 +133,9 @@ protected:
         msgs->answerNoToConfirmations = false;
     }
     void TearDown() override {
+        // Settings a test may have set, also when it stopped half-way.
+        NomeEmpresaConfigurada.clear();
+        MascaraContabil.clear();
         TSessao::ResetInstance();
         TParametrosBO::ResetInstance();
         TConexao::get().setConexao(nullptr);
