@@ -26,8 +26,10 @@ int DemoTrocas(plat::db::Connection& conexao) {
              " FATURADO) VALUES ('01', '56', '00000777', '00000042', 'TODAY', 25.5, 'S')"
              " MATCHING (CODEMPRESA, TIPOPEDIDO, CODPEDIDO)",
              "DELETE FROM PARAMTROCAS",
+             // The return operations of the demo database (demo.sql), so the screen still opens for its user.
              "INSERT INTO PARAMTROCAS (CODEMPRESA, GERACREDITOFINALTROCA, ABATERFINANCEIRO, EMITECOMPROVANTEDETROCA,"
-             " MASCARAVALOR, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE) VALUES ('01', 1, 0, 1, '#,##0.00', 0, 0)",
+             " MASCARAVALOR, PERMITEITEMSEMDOCTOORIGEM, MOVIMENTACAODEESTOQUE, CODOPERDOCTOIDENT, CODOPERDOCTONAOIDENT,"
+             " QTDEPADRAODOCUMENTOS, QTDEPADRAODIASCONSULTA) VALUES ('01', 1, 0, 1, '#,##0.00', 0, 0, '700', '701', 10, 30)",
          })
         conexao.ExecuteDirect(sql);
     TParametrosBO::ResetInstance();

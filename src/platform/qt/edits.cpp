@@ -21,6 +21,32 @@ bool FormKey(int key) {
 }
 } // namespace
 
+// ---------------------------------------------------------------- plain edit with a Qt mask
+
+namespace {
+class PrimeiraLivre : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* event) override {
+        // The press has placed the cursor by then; the release leaves it alone.
+        if (event->type() != QEvent::MouseButtonRelease) return false;
+        auto* campo = qobject_cast<QLineEdit*>(obj);
+        if (!campo || campo->inputMask().isEmpty() || campo->hasSelectedText()) return false;
+        const qsizetype separador = campo->inputMask().lastIndexOf(';');
+        const QChar branco = separador >= 0 && separador + 1 < campo->inputMask().size()
+                                 ? campo->inputMask().at(separador + 1)
+                                 : QChar(' ');
+        const qsizetype livre = campo->displayText().indexOf(branco);
+        if (livre >= 0 && campo->cursorPosition() > livre) campo->setCursorPosition(static_cast<int>(livre));
+        return false;
+    }
+};
+} // namespace
+
+void CursorNaPrimeiraLivre(QLineEdit& campo) { campo.installEventFilter(new PrimeiraLivre(&campo)); }
+
 // ---------------------------------------------------------------- masked edit
 
 MaskedEdit::MaskedEdit(const std::string& mask, QWidget* parent) : QLineEdit(parent), mask_(mask) {

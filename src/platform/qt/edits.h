@@ -87,4 +87,8 @@ private:
     std::string EditMaskText() const; // "0.00"
 };
 
+// A plain edit with a Qt input mask: a click past the typed part (anywhere on an empty field) puts
+// the cursor on the first free position, where typing lands, as MaskedEdit does.
+void CursorNaPrimeiraLivre(QLineEdit& campo);
+
 } // namespace plat::qt

@@ -19,6 +19,7 @@
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -95,7 +96,10 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     auto* g = new QGridLayout();
     ContaRedu = Campo("ContaRedu", 7, false, this);
     edtDtCadastro = Campo("edtDtCadastro", 10, false, this);
+    edtDtCadastro->setInputMask("99/99/9999;_");
+    plat::qt::CursorNaPrimeiraLivre(*edtDtCadastro);
     ContaAnal = Campo("ContaAnal", 30, false, this);
+    plat::qt::CursorNaPrimeiraLivre(*ContaAnal);
     Grau = Campo("Grau", 3, false, this);
     Grau->setReadOnly(true);
     Descricao = Campo("Descricao", 48, true, this);
@@ -218,7 +222,8 @@ void TCadCtCtb::showEvent(QShowEvent* event) {
     TFRegistro::showEvent(event);
     RegistraUsoRotina(FromQString(windowTitle()));
     AbreLista("Descricao");
-    FormActivate();
+    // Inside the main window the child's activation runs it (and would tell the missing mask twice).
+    if (!qobject_cast<QMdiSubWindow*>(parentWidget())) FormActivate();
 }
 
 void TCadCtCtb::FormActivate() {

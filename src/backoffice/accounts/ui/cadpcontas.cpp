@@ -17,6 +17,7 @@
 #include "core/validacoes.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -63,6 +64,7 @@ TCadPContas::TCadPContas(QWidget* parent, plat::db::Connection* conexao)
     ContaCx->setObjectName("ContaCx");
     // Shown 99.99.999 while typed; the code is its digits.
     ContaCx->setInputMask("00.00.000;_");
+    plat::qt::CursorNaPrimeiraLivre(*ContaCx);
     Descricao = new QLineEdit(this);
     Descricao->setObjectName("Descricao");
     Descricao->setMaxLength(40);

@@ -105,10 +105,12 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     edtContaCxDev = new QLineEdit(geral);
     edtContaCxDev->setObjectName("edtContaCxDev");
     edtContaCxDev->setInputMask("99.99.999;_");
+    plat::qt::CursorNaPrimeiraLivre(*edtContaCxDev);
     form->addRow(ToQString("Devolução:"), linha(edtContaCxDev, cbContaCxDev, "cbContaCxDev", nullptr, ""));
     edtContaCxExc = new QLineEdit(geral);
     edtContaCxExc->setObjectName("edtContaCxExc");
     edtContaCxExc->setInputMask("99.99.999;_");
+    plat::qt::CursorNaPrimeiraLivre(*edtContaCxExc);
     form->addRow(ToQString("Exclusão:"), linha(edtContaCxExc, cbContaCxExc, "cbContaCxExc", nullptr, ""));
     lg->addLayout(form);
     rgEmiteComprovante = Grupo(geral, lg, "rgEmiteComprovante", "Emitir Comprovante de Troca", {"Não", "Sim", "Perguntar"});

@@ -28,6 +28,7 @@
 #include "core/campoutil.h"
 #include "core/conexao.h"
 #include "core/funcoes.h"
+#include "core/inicio.h"
 #include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "dav/erros.h"
@@ -70,10 +71,11 @@ const char* const kSecao = "LancamentoDeTrocas";
 const char* const kModos = "IAECLP";
 const char* const kDicasModo[] = {"Inclusão", "Alteração", "Exclusão", "Consulta", "Imprimir", "Pesquisa"};
 
-bool UsuarioMestre(const std::string& usuario) {
-    const std::string u = plat::UpperCase(plat::Trim(usuario));
-    return u == "QUBEX" || u == "TORVEL";
-}
+// The exchange settings belong to the top-level users of the settings (by default TORVEL and QUBEX).
+bool UsuarioMestre(const std::string& usuario) { return EhUsuarioTopo(usuario); }
+
+// The user the refusal sends the clerk to: the first top-level user.
+std::string UsuarioDaConfiguracao() { return UsuariosTopo().empty() ? std::string("TORVEL") : UsuariosTopo().front(); }
 
 // The key codes the screen's fields compare with.
 int CodigoTecla(const QKeyEvent* k) {
@@ -794,7 +796,7 @@ void TFrmLancamentoDeTrocas::FormShow() {
     if (!Parametros) {
         if (!UsuarioMestre(UsuarioLogado)) {
             TMessageUtil::alerta("Seu perfil de usuário não permite fazer as configurações de troca.\rSolicite ao "
-                                 "usuário \"TORVEL\" que faça essa configuração.");
+                                 "usuário \"" + UsuarioDaConfiguracao() + "\" que faça essa configuração.");
             desabilitaTudo();
             return;
         }
@@ -830,7 +832,9 @@ void TFrmLancamentoDeTrocas::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (mostrado_) return;
     mostrado_ = true;
-    FormShow();
+    // The start-up checks may open the settings screen: they run once the screen is on view and
+    // its own loop runs, so closing it meanwhile still ends that loop.
+    QMetaObject::invokeMethod(this, [this] { FormShow(); }, Qt::QueuedConnection);
 }
 
 void TFrmLancamentoDeTrocas::FormClose() {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 
 #include "core/bancotela.h"
@@ -35,6 +36,8 @@ TFCadPaises::TFCadPaises(QWidget* parent, plat::db::Connection* conexao)
     CodPais = new QLineEdit(this);
     CodPais->setObjectName("CodPais");
     CodPais->setMaxLength(4);
+    // Typing is filtered key by key (TeclaPropria); a pasted text must hold only digits too.
+    CodPais->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), CodPais));
     CodPais->setToolTip(ToQString("Ver tabela do banco central, no link https://www.bcb.gov.br/"));
     Descricao = new QLineEdit(this);
     Descricao->setObjectName("Descricao");

@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QToolBar>
@@ -42,6 +44,34 @@ QIcon Imagem(bool marcado) {
     }
     return QIcon(p);
 }
+
+// The cells as the clerk types them: Mes/Ano through its mask ("MM/AAAA", the slash part of the
+// value, blanks shown as "_"), Meta and Base only digits and the comma. A cell opened and left
+// untouched stores nothing.
+class EditorCelula : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* pai, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(pai, opcao, indice);
+        auto* e = qobject_cast<QLineEdit*>(w);
+        if (!e) return w;
+        if (indice.column() == 1) e->setInputMask("99/9999;_");
+        else e->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9,]*"), e));
+        return e;
+    }
+    void setEditorData(QWidget* editor, const QModelIndex& indice) const override {
+        QStyledItemDelegate::setEditorData(editor, indice);
+        if (auto* e = qobject_cast<QLineEdit*>(editor)) {
+            // A number shown with its thousands' dots is typed again without them.
+            if (indice.column() != 1) e->setText(e->text().remove('.'));
+            e->setModified(false);
+        }
+    }
+    void setModelData(QWidget* editor, QAbstractItemModel* modelo, const QModelIndex& indice) const override {
+        if (auto* e = qobject_cast<QLineEdit*>(editor); e && !e->isModified()) return;
+        QStyledItemDelegate::setModelData(editor, modelo, indice);
+    }
+};
 
 double Numero(const std::string& texto) {
     double v = 0;
@@ -79,6 +109,7 @@ TFrmCadMetaVend::TFrmCadMetaVend(QWidget* parent, plat::db::Connection* conexao)
     dbgMetaVendedor->setObjectName("dbgMetaVendedor");
     dbgMetaVendedor->setHorizontalHeaderLabels({ToQString("Marcar"), ToQString("Mes/Ano"), ToQString("Meta(R$)"),
                                                 ToQString("Base(%)")});
+    dbgMetaVendedor->setItemDelegate(new EditorCelula(dbgMetaVendedor));
     raiz->addWidget(dbgMetaVendedor, 1);
     auto* baixo = new QHBoxLayout();
     auto botao = [this, baixo](QPushButton*& b, const char* nome, const char* texto, const char* dica) {
@@ -153,12 +184,20 @@ void TFrmCadMetaVend::Pinta() {
     dbgMetaVendedor->setRowCount(static_cast<int>(linhas_.size()));
     for (int r = 0; r < static_cast<int>(linhas_.size()); ++r) {
         const TLinha& l = linhas_[static_cast<size_t>(r)];
-        auto* m = new QTableWidgetItem(Imagem(l.marcador == "S"), QString());
-        m->setFlags(m->flags() & ~Qt::ItemIsEditable);
-        dbgMetaVendedor->setItem(r, 0, m);
-        dbgMetaVendedor->setItem(r, 1, new QTableWidgetItem(ToQString(l.mesAno)));
-        dbgMetaVendedor->setItem(r, 2, new QTableWidgetItem(ToQString(plat::FormatFloat("##,##0.00", l.meta))));
-        dbgMetaVendedor->setItem(r, 3, new QTableWidgetItem(ToQString(plat::FormatFloat("##0.00", l.base))));
+        // The cells are rewritten in place: this runs while a cell's edit is being stored.
+        auto celula = [this, r](int coluna) {
+            QTableWidgetItem* i = dbgMetaVendedor->item(r, coluna);
+            if (!i) {
+                i = new QTableWidgetItem();
+                if (coluna == 0) i->setFlags(i->flags() & ~Qt::ItemIsEditable);
+                dbgMetaVendedor->setItem(r, coluna, i);
+            }
+            return i;
+        };
+        celula(0)->setIcon(Imagem(l.marcador == "S"));
+        celula(1)->setText(ToQString(l.mesAno));
+        celula(2)->setText(ToQString(plat::FormatFloat("##,##0.00", l.meta)));
+        celula(3)->setText(ToQString(plat::FormatFloat("##0.00", l.base)));
     }
     pintando_ = false;
 }

@@ -212,7 +212,7 @@ TEST_F(Plano, SearchListBrowsingAndTheCopyButton) {
     t->GridContabil->setCurrentIndex(t->GridContabil->model()->index(0, 0));
     t->GridContabilDblClick();
     EXPECT_EQ(FromQString(t->ContaRedu->text()), "2");
-    EXPECT_EQ(FromQString(t->edtDtCadastro->text()), "");
+    EXPECT_EQ(FromQString(t->edtDtCadastro->text()), "//");  // no date: the empty date mask
     t->BtProximoClick();
     EXPECT_EQ(FromQString(t->Descricao->text()), "BANCOS");
     t->BtProximoClick();
