@@ -224,6 +224,7 @@ void TFRegistro::FechaJanela() {
 }
 
 bool TFRegistro::TeclaEnter(QObject* obj) {
+    if (saidaPorTab_) return false;
     if (auto* b = qobject_cast<QPushButton*>(obj)) {
         b->click();
         return true;
@@ -321,6 +322,14 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
         default: break;
     }
     if (enter && !grade) return TeclaEnter(obj);
+    // Shift+Tab goes back unchecked, as Up does.
+    if (k->key() == Qt::Key_Tab && !grade && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        struct Saida {
+            bool& porTab;
+            ~Saida() { porTab = false; }
+        } saida{saidaPorTab_ = true};
+        return TeclaEnter(obj);
+    }
     return QWidget::eventFilter(obj, event);
 }
 

@@ -1,0 +1,183 @@
+// Leaving a field by Tab does what Enter does on the registration screens, offscreen at 1366 x 768:
+// each screen is opened from the main window's menu as the clerk opens it, an operation started,
+// a value typed by keys into a field that is checked on leaving, and the field left once by Enter
+// and, on a fresh screen, once by Tab. The same messages come up, the same neighbour fields are
+// filled and the focus stays in the field exactly when Enter keeps it there.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/accounts/planocontas.h"
+#include "core/ui/menuprin.h"
+#include "modulosmirvanocore.h"
+#include "platform/qt/qttext.h"
+#include "sessaodemo.h"
+
+namespace {
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "mirvanocore_saidas_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+struct Caso {
+    const char* tela;      // the menu entry, or a screen opened by its own routine
+    const char* operacao;  // the button that starts the operation
+    std::vector<std::pair<const char*, const char*>> antes;  // fields filled before
+    const char* campo;
+    const char* digitado;  // typed by keys over what the field holds ("" empties it)
+};
+
+// What leaving the field left behind.
+struct Efeito {
+    std::vector<std::string> mensagens;
+    std::map<std::string, std::string> campos;  // every named edit and list of the screen
+    bool ficou = false;                          // the focus stayed in the field
+    bool mudouOutro = false;                     // a field other than the one left changed
+};
+
+std::map<std::string, std::string> Campos(QWidget& tela) {
+    std::map<std::string, std::string> campos;
+    for (QLineEdit* e : tela.findChildren<QLineEdit*>())
+        if (!e->objectName().isEmpty() && !qobject_cast<QComboBox*>(e->parentWidget()))
+            campos[FromQString(e->objectName())] = FromQString(e->text());
+    for (QComboBox* c : tela.findChildren<QComboBox*>())
+        if (!c->objectName().isEmpty()) campos[FromQString(c->objectName())] = FromQString(c->currentText());
+    return campos;
+}
+
+class Saidas : public SessaoDemo {
+protected:
+    std::unique_ptr<TMenuPrin> menu;
+
+    void SetUp() override {
+        App();
+        SessaoDemo::SetUp();
+        con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
+        MascaraContabil = "#.#.#.##.#####";
+        con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31000', 'BELO HORIZONTE', 'MG')");
+        menu = std::make_unique<TMenuPrin>();
+        InstalaModulosMirvanoCore(*menu);
+        menu->resize(1366, 768);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+    }
+    void TearDown() override {
+        menu.reset();
+        MascaraContabil.clear();
+        QApplication::processEvents();
+        SessaoDemo::TearDown();
+    }
+
+    QWidget* Abre(const std::string& tela) {
+        if (tela == "FAutAbast") return AbreFAutAbast();
+        QAction* entrada = menu->findChild<QAction*>(ToQString(tela));
+        if (!entrada) return nullptr;
+        entrada->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* s = menu->MDI->activeSubWindow();
+        return s ? s->widget() : nullptr;
+    }
+
+    Efeito Sai(const Caso& c, Qt::Key tecla) {
+        Efeito efeito;
+        QPointer<QWidget> tela = Abre(c.tela);
+        if (!tela) {
+            ADD_FAILURE() << c.tela << " não abriu";
+            return efeito;
+        }
+        QApplication::setActiveWindow(tela->window());
+        auto* operacao = tela->findChild<QPushButton*>(c.operacao);
+        EXPECT_TRUE(operacao && operacao->isEnabled()) << c.tela << " / " << c.operacao;
+        if (operacao) QTest::mouseClick(operacao, Qt::LeftButton);
+        for (const auto& [nome, texto] : c.antes)
+            if (auto* e = tela->findChild<QLineEdit*>(nome)) e->setText(ToQString(texto));
+        auto* campo = tela->findChild<QWidget*>(c.campo);
+        EXPECT_TRUE(campo && campo->isEnabled() && campo->isVisible()) << c.tela << " / " << c.campo;
+        if (campo && campo->isEnabled()) {
+            campo->setFocus();
+            if (auto* e = qobject_cast<QLineEdit*>(campo)) e->selectAll();
+            if (*c.digitado) QTest::keyClicks(campo, c.digitado);
+            else QTest::keyClick(campo, Qt::Key_Delete);
+            const auto antes = Campos(*tela);
+            const size_t mostradas = msgs->shown.size();
+            QTest::keyClick(campo, tecla);
+            QApplication::processEvents();
+            for (size_t i = mostradas; i < msgs->shown.size(); ++i) efeito.mensagens.push_back(msgs->shown[i].text);
+            efeito.ficou = QApplication::focusWidget() == campo;
+            if (tela) {
+                efeito.campos = Campos(*tela);
+                for (const auto& [nome, texto] : efeito.campos)
+                    if (nome != c.campo && antes.count(nome) && antes.at(nome) != texto) efeito.mudouOutro = true;
+            }
+        }
+        // Closed mid-operation: "abort this operation?" answered yes.
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        if (tela) {
+            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
+            else tela->close();
+        }
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        msgs->script.clear();
+        return efeito;
+    }
+};
+
+TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
+    const std::vector<Caso> casos = {
+        {"mnSegmentos", "BtInc", {}, "Descricao", ""},
+        {"mnCidades", "BtInc", {}, "Estado", "ZZ"},
+        {"mnStatusClientes", "BtInc", {}, "Descricao", ""},
+        {"mnPrazos", "BtInc", {}, "Descricao", ""},
+        {"mnPracas", "BtInc", {}, "Descricao", ""},
+        {"mnTransportadoras", "BtInc", {{"Estado", "MG"}}, "CodCidade", "31000"},
+        {"mnTransportadoras", "BtInc", {}, "Nome", ""},
+        {"mnOperadorasCel", "BtInc", {}, "Nome", ""},
+        {"mnPaises", "BtInc", {}, "Descricao", ""},
+        {"mnFabricantes", "BtInc", {}, "Descricao", ""},
+        {"mnPlanoContas", "BtInc", {}, "Descricao", ""},
+        {"mnContasCaixa", "BtInc", {}, "Descricao", ""},
+        {"mnVendedores", "BtInc", {{"Estado", "MG"}}, "CodCidade", "99999"},
+        {"mnVendedores", "BtInc", {}, "Cep", "123"},
+        {"mnVendedores", "BtInc", {}, "Nome", ""},
+        {"mnFCdForne", "BtInc", {{"Estado", "MG"}}, "CodCidade", "31000"},
+        {"mnFCdForne", "BtInc", {}, "Nome", ""},
+        {"FAutAbast", "BtInc", {}, "CodCliente", "999999"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
+        const Efeito enter = Sai(c, Qt::Key_Return);
+        if (enter.mensagens.empty() && !enter.mudouOutro) {
+            ADD_FAILURE() << "Enter não verifica nada";
+            continue;
+        }
+        const Efeito tab = Sai(c, Qt::Key_Tab);
+        EXPECT_EQ(tab.mensagens, enter.mensagens);
+        EXPECT_EQ(tab.ficou, enter.ficou);
+        EXPECT_EQ(tab.campos, enter.campos);
+    }
+}
+
+} // namespace
