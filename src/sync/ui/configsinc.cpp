@@ -11,6 +11,7 @@
 
 #include "core/usorotina.h"
 #include "mail/ui/enviaremailnfce.h"
+#include "platform/qt/teclas.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
@@ -137,8 +138,7 @@ bool TFConfigSinc::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Escape: key = 27; break;
         case Qt::Key_Up: key = 38; break;
         case Qt::Key_Tab:
-            if (ke->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))
-                return QDialog::eventFilter(watched, event);
+            if (!plat::qt::TabAdiante(ke)) return QDialog::eventFilter(watched, event);
             key = 9;
             break;
         default: return QDialog::eventFilter(watched, event);

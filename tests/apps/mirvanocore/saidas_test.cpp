@@ -21,6 +21,15 @@
 #include <vector>
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
+#include "backoffice/exchanges/ui/consultatrocas.h"
+#include "backoffice/labels/ui/etqvend.h"
+#include "backoffice/labels/ui/tabetqconfig.h"
+#include "backoffice/sales-force/ui/fcadcommeta.h"
+#include "backoffice/sales-force/ui/fcadmeta.h"
+#include "backoffice/sales-force/ui/ffiltravendedor.h"
+#include "backoffice/suppliers/ui/cadtipfor.h"
+#include "core/conexao.h"
 #include "backoffice/accounts/planocontas.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
@@ -76,6 +85,7 @@ protected:
         SessaoDemo::SetUp();
         con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
         MascaraContabil = "#.#.#.##.#####";
+        con->ExecuteDirect("insert into CONFIGETIQUETA (CODETIQ, NOME, TABELA, LINHA, COLUNA) values ('001', 'GONDOLA', 'P', 5, 1)");
         con->ExecuteDirect("insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31000', 'BELO HORIZONTE', 'MG')");
         menu = std::make_unique<TMenuPrin>();
         InstalaModulosMirvanoCore(*menu);
@@ -92,6 +102,35 @@ protected:
 
     QWidget* Abre(const std::string& tela) {
         if (tela == "FAutAbast") return AbreFAutAbast();
+        // Screens another one opens (most of them modally), shown here as windows of their own.
+        plat::db::Connection* c = &TConexao::get().getConexao();
+        const std::map<std::string, std::function<QWidget*()>> proprias = {
+            {"TCadTipFor", [c] { return new TCadTipFor(nullptr, c); }},
+            {"TFCadMeta",
+             [c] {
+                 auto* t = new TFCadMeta(nullptr, *c);
+                 t->AbreLista();
+                 return t;
+             }},
+            {"TFCadComMeta",
+             [c] {
+                 auto* t = new TFCadComMeta(nullptr, *c);
+                 t->Prepara({"0001", "ANA"});
+                 return t;
+             }},
+            {"TFFiltraVendedor", [c] { return new TFFiltraVendedor(nullptr, c); }},
+            {"TFTabEtqConfig", [c] { return new TFTabEtqConfig(nullptr, c); }},
+            {"TFEtqVend", [c] { return new TFEtqVend(nullptr, c); }},
+            {"TFrmLocalEntrega", [] { return new TFrmLocalEntrega(); }},
+            {"TFrmConsultaTrocas", [] { return new TFrmConsultaTrocas(); }},
+        };
+        if (auto p = proprias.find(tela); p != proprias.end()) {
+            QWidget* w = p->second();
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+            QApplication::processEvents();
+            return w;
+        }
         QAction* entrada = menu->findChild<QAction*>(ToQString(tela));
         if (!entrada) return nullptr;
         entrada->trigger();
@@ -108,9 +147,11 @@ protected:
             return efeito;
         }
         QApplication::setActiveWindow(tela->window());
-        auto* operacao = tela->findChild<QPushButton*>(c.operacao);
-        EXPECT_TRUE(operacao && operacao->isEnabled()) << c.tela << " / " << c.operacao;
-        if (operacao) QTest::mouseClick(operacao, Qt::LeftButton);
+        if (*c.operacao) {
+            auto* operacao = tela->findChild<QPushButton*>(c.operacao);
+            EXPECT_TRUE(operacao && operacao->isEnabled()) << c.tela << " / " << c.operacao;
+            if (operacao) QTest::mouseClick(operacao, Qt::LeftButton);
+        }
         for (const auto& [nome, texto] : c.antes)
             if (auto* e = tela->findChild<QLineEdit*>(nome)) e->setText(ToQString(texto));
         auto* campo = tela->findChild<QWidget*>(c.campo);
@@ -165,6 +206,15 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
         {"mnFCdForne", "BtInc", {{"Estado", "MG"}}, "CodCidade", "31000"},
         {"mnFCdForne", "BtInc", {}, "Nome", ""},
         {"FAutAbast", "BtInc", {}, "CodCliente", "999999"},
+        {"TCadTipFor", "BtInc", {}, "CodTipo", ""},
+        {"TFCadMeta", "BtCons", {}, "CodMeta", "99"},
+        {"TFCadComMeta", "BtInc", {}, "edtMeta", "99"},
+        {"TFFiltraVendedor", "", {}, "CodRota", "999"},
+        {"TFTabEtqConfig", "BtCons", {}, "CodEtiq", "999"},
+        {"TFEtqVend", "", {}, "CodEtiq", "999"},
+        {"TFrmLocalEntrega", "", {}, "edCodCliente", "99999999"},
+        {"TFrmConsultaTrocas", "", {}, "edtDataIni", "31022026"},
+        {"TFrmConsultaTrocas", "", {}, "edCodCliente", "99999999"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);

@@ -21,6 +21,7 @@
 
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/teclas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -322,8 +323,7 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
         default: break;
     }
     if (enter && !grade) return TeclaEnter(obj);
-    // Shift+Tab goes back unchecked, as Up does.
-    if (k->key() == Qt::Key_Tab && !grade && !(k->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+    if (plat::qt::TabAdiante(k) && !grade) {
         struct Saida {
             bool& porTab;
             ~Saida() { porTab = false; }
