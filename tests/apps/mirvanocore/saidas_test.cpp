@@ -22,7 +22,12 @@
 
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
+#include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
+#include "backoffice/exchanges/ui/motivostrocas.h"
+#include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
+#include "backoffice/selections/ui/filtrocl.h"
+#include "backoffice/selections/ui/filtrofo.h"
 #include "backoffice/labels/ui/etqvend.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -123,6 +128,11 @@ protected:
             {"TFEtqVend", [c] { return new TFEtqVend(nullptr, c); }},
             {"TFrmLocalEntrega", [] { return new TFrmLocalEntrega(); }},
             {"TFrmConsultaTrocas", [] { return new TFrmConsultaTrocas(); }},
+            {"TFrmMotivosTrocas", [c] { return new TFrmMotivosTrocas(*c, "3"); }},
+            {"TfrmProdutosNaoDisponiveis", [c] { return new TfrmProdutosNaoDisponiveis(nullptr, c); }},
+            {"TFRelTarifasBan", [c] { return new TFRelTarifasBan(*c); }},
+            {"TFFiltroCl", [c] { return new TFFiltroCl(nullptr, c); }},
+            {"TFFiltroFo", [c] { return new TFFiltroFo(nullptr, c); }},
         };
         if (auto p = proprias.find(tela); p != proprias.end()) {
             QWidget* w = p->second();
@@ -215,6 +225,13 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
         {"TFrmLocalEntrega", "", {}, "edCodCliente", "99999999"},
         {"TFrmConsultaTrocas", "", {}, "edtDataIni", "31022026"},
         {"TFrmConsultaTrocas", "", {}, "edCodCliente", "99999999"},
+        {"TFrmMotivosTrocas", "btnConsultar", {}, "edtCodigo", "99"},
+        {"TfrmProdutosNaoDisponiveis", "BtInc", {}, "CodCliente", "99999999"},
+        {"TFRelTarifasBan", "", {}, "CodCliente", "99999999"},
+        {"TFRelTarifasBan", "", {}, "DataIni", "31022026"},
+        {"TFFiltroCl", "", {}, "edtCodClienteInic", "99999999"},
+        {"TFFiltroCl", "", {}, "CodPraca", "9999"},
+        {"TFFiltroFo", "", {}, "CodTipo", "999"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
