@@ -29,6 +29,7 @@
 #include "backoffice/selections/ui/filtrocl.h"
 #include "backoffice/selections/ui/filtrofo.h"
 #include "backoffice/labels/ui/etqvend.h"
+#include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/sales-force/ui/fcadmeta.h"
@@ -133,6 +134,7 @@ protected:
             {"TFRelTarifasBan", [c] { return new TFRelTarifasBan(*c); }},
             {"TFFiltroCl", [c] { return new TFFiltroCl(nullptr, c); }},
             {"TFFiltroFo", [c] { return new TFFiltroFo(nullptr, c); }},
+            {"TFormMedicos", [c] { return new TFormMedicos(nullptr, c); }},
         };
         if (auto p = proprias.find(tela); p != proprias.end()) {
             QWidget* w = p->second();
@@ -232,6 +234,8 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
         {"TFFiltroCl", "", {}, "edtCodClienteInic", "99999999"},
         {"TFFiltroCl", "", {}, "CodPraca", "9999"},
         {"TFFiltroFo", "", {}, "CodTipo", "999"},
+        {"TFormMedicos", "BtInc", {}, "EditNome", ""},
+        {"TFormMedicos", "BtInc", {{"EditEstado", "MG"}}, "EditCodCidade", "99999"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
