@@ -25,11 +25,14 @@
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
 #include "backoffice/exchanges/ui/motivostrocas.h"
+#include "backoffice/exchanges/unavailable/ui/pesqsolprodnaodisp.h"
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
+#include "backoffice/exchanges/unavailable/ui/rlsolprod.h"
 #include "backoffice/selections/ui/filtrocl.h"
 #include "backoffice/selections/ui/filtrofo.h"
 #include "backoffice/labels/ui/etqvend.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/sales-force/ui/fcadmeta.h"
@@ -135,6 +138,9 @@ protected:
             {"TFFiltroCl", [c] { return new TFFiltroCl(nullptr, c); }},
             {"TFFiltroFo", [c] { return new TFFiltroFo(nullptr, c); }},
             {"TFormMedicos", [c] { return new TFormMedicos(nullptr, c); }},
+            {"TFrmReimprimirLiquidacao", [c] { return new TFrmReimprimirLiquidacao(*c, 0); }},
+            {"TfrmPesqSolProdNaoDisp", [c] { return new TfrmPesqSolProdNaoDisp(nullptr, c); }},
+            {"TRlSolProd", [c] { return new TRlSolProd(nullptr, c); }},
         };
         if (auto p = proprias.find(tela); p != proprias.end()) {
             QWidget* w = p->second();
@@ -236,6 +242,9 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
         {"TFFiltroFo", "", {}, "CodTipo", "999"},
         {"TFormMedicos", "BtInc", {}, "EditNome", ""},
         {"TFormMedicos", "BtInc", {{"EditEstado", "MG"}}, "EditCodCidade", "99999"},
+        {"TFrmReimprimirLiquidacao", "", {}, "mskDataIni", "31022026"},
+        {"TfrmPesqSolProdNaoDisp", "", {}, "CodCliente", "99999999"},
+        {"TRlSolProd", "", {}, "CodCli", "99999999"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
