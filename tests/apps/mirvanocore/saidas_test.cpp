@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -181,7 +182,7 @@ protected:
             else QTest::keyClick(campo, Qt::Key_Delete);
             const auto antes = Campos(*tela);
             const size_t mostradas = msgs->shown.size();
-            QTest::keyClick(campo, tecla);
+            QTest::keyClick(campo, tecla, tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             QApplication::processEvents();
             for (size_t i = mostradas; i < msgs->shown.size(); ++i) efeito.mensagens.push_back(msgs->shown[i].text);
             efeito.ficou = QApplication::focusWidget() == campo;
@@ -204,8 +205,8 @@ protected:
     }
 };
 
-TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
-    const std::vector<Caso> casos = {
+const std::vector<Caso>& Casos() {
+    static const std::vector<Caso> casos = {
         {"mnSegmentos", "BtInc", {}, "Descricao", ""},
         {"mnCidades", "BtInc", {}, "Estado", "ZZ"},
         {"mnStatusClientes", "BtInc", {}, "Descricao", ""},
@@ -246,7 +247,11 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
         {"TfrmPesqSolProdNaoDisp", "", {}, "CodCliente", "99999999"},
         {"TRlSolProd", "", {}, "CodCli", "99999999"},
     };
-    for (const Caso& c : casos) {
+    return casos;
+}
+
+TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
+    for (const Caso& c : Casos()) {
         SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
         const Efeito enter = Sai(c, Qt::Key_Return);
         if (enter.mensagens.empty() && !enter.mudouOutro) {
@@ -257,6 +262,18 @@ TEST_F(Saidas, TabLeavesACheckedFieldAsEnterDoes) {
         EXPECT_EQ(tab.mensagens, enter.mensagens);
         EXPECT_EQ(tab.ficou, enter.ficou);
         EXPECT_EQ(tab.campos, enter.campos);
+    }
+}
+
+// Going back with Shift+Tab runs none of the checks Enter runs, as going back with Up.
+TEST_F(Saidas, ShiftTabGoesBackUnchecked) {
+    for (const Caso& c : Casos()) {
+        SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
+        const Efeito enter = Sai(c, Qt::Key_Return);
+        const Efeito volta = Sai(c, Qt::Key_Backtab);
+        for (const std::string& m : volta.mensagens)
+            EXPECT_EQ(std::find(enter.mensagens.begin(), enter.mensagens.end(), m), enter.mensagens.end()) << m;
+        EXPECT_FALSE(volta.ficou);
     }
 }
 
