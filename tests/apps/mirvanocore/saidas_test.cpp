@@ -21,7 +21,11 @@
 #include <utility>
 #include <vector>
 
+#include "backoffice/accounts/ui/clonactascontabeis.h"
 #include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/customer-satellites/abastecimento/ui/digitadata.h"
+#include "backoffice/exchanges/ui/dialogostroca.h"
+#include "backoffice/suppliers/ui/importcliente.h"
 #include "backoffice/customer-satellites/ficha/ui/frmlocalentrega.h"
 #include "backoffice/bank-collection/ui/configprocret.h"
 #include "backoffice/exchanges/ui/consultatrocas.h"
@@ -142,6 +146,10 @@ protected:
             {"TFrmReimprimirLiquidacao", [c] { return new TFrmReimprimirLiquidacao(*c, 0); }},
             {"TfrmPesqSolProdNaoDisp", [c] { return new TfrmPesqSolProdNaoDisp(nullptr, c); }},
             {"TRlSolProd", [c] { return new TRlSolProd(nullptr, c); }},
+            {"TFImportCliente", [c] { return new TFImportCliente(nullptr, c); }},
+            {"TFDigitaData", [] { return new TFDigitaData(); }},
+            {"TfrmClonaCtasContabeis", [c] { return new TfrmClonaCtasContabeis(nullptr, c); }},
+            {"TFPedeVenPdv", [] { return new TFPedeVenPdv(false, false); }},
         };
         if (auto p = proprias.find(tela); p != proprias.end()) {
             QWidget* w = p->second();
@@ -246,6 +254,10 @@ const std::vector<Caso>& Casos() {
         {"TFrmReimprimirLiquidacao", "", {}, "mskDataIni", "31022026"},
         {"TfrmPesqSolProdNaoDisp", "", {}, "CodCliente", "99999999"},
         {"TRlSolProd", "", {}, "CodCli", "99999999"},
+        {"TFImportCliente", "", {}, "CodCliente", "99999999"},
+        {"TFDigitaData", "", {}, "DataIni", "31022026"},
+        {"TfrmClonaCtasContabeis", "", {}, "edtCodEmpresa", "99"},
+        {"TFPedeVenPdv", "", {}, "CodPedeVend", "9999"},
     };
     return casos;
 }
