@@ -22,6 +22,7 @@
 #include "core/usorotina.h"
 #include "mail/configmail.h"
 #include "mail/envioemail.h"
+#include "platform/qt/teclas.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -186,6 +187,10 @@ bool TfEnviarEmailNFCe::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Enter: key = 13; break;
         case Qt::Key_Escape: key = 27; break;
         case Qt::Key_Up: key = 38; break;
+        case Qt::Key_Tab:
+            if (!plat::qt::TabAdiante(ke) || watched == mmMensagem) return QDialog::eventFilter(watched, event);
+            key = 9;
+            break;
         default: return QDialog::eventFilter(watched, event);
         }
         return FormKeyDown(watched, key);
@@ -201,7 +206,7 @@ bool TfEnviarEmailNFCe::eventFilter(QObject* watched, QEvent* event) {
 
 bool TfEnviarEmailNFCe::FormKeyDown(QObject* watched, int key) {
     ultimaTecla_ = key;
-    if (key == 13) {
+    if (key == 13 || key == 9) {
         focusNextChild();
         return true;
     }
@@ -216,10 +221,10 @@ bool TfEnviarEmailNFCe::FormKeyDown(QObject* watched, int key) {
     return false;
 }
 
-// Only a field that Enter leaves is checked: the key is spent before the check, so the focus the
-// check sends back does not check the control it comes from.
+// Only a field that Enter or Tab leaves is checked: the key is spent before the check, so the
+// focus the check sends back does not check the control it comes from.
 void TfEnviarEmailNFCe::CampoExit(QObject* campo) {
-    if (ultimaTecla_ != 13) return;
+    if (ultimaTecla_ != 13 && ultimaTecla_ != 9) return;
     if (campo != edtNomeEmpresa && campo != edtDe && campo != edtSMTP && campo != edtUsuario &&
         campo != edtSenha && campo != edtPorta && campo != edtPara)
         return;

@@ -11,6 +11,7 @@
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "parameters/parametrosbo.h"
+#include "platform/qt/teclas.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -110,6 +111,7 @@ bool TfrmAgendarAtualizacao::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) return FormKeyDown(13);
+        if (plat::qt::TabAdiante(ke)) return FormKeyDown(9);
     } else if (event->type() == QEvent::FocusOut) {
         if (watched == edtData) edtDataExit();
         else if (watched == edtHora) edtHoraExit();
@@ -118,17 +120,17 @@ bool TfrmAgendarAtualizacao::eventFilter(QObject* watched, QEvent* event) {
 }
 
 bool TfrmAgendarAtualizacao::FormKeyDown(int key) {
-    if (key != 13) return false;
+    if (key != 13 && key != 9) return false;
     ultimaTecla_ = key;
     focusNextChild();
     ultimaTecla_ = 0;
     return true;
 }
 
-// Only the field that Enter leaves is checked: the key is spent first, so the focus a warning
-// sends back does not check another field.
+// Only the field that Enter or Tab leaves is checked: the key is spent first, so the focus a
+// warning sends back does not check another field.
 void TfrmAgendarAtualizacao::edtDataExit() {
-    if (ultimaTecla_ != 13) return;
+    if (ultimaTecla_ != 13 && ultimaTecla_ != 9) return;
     ultimaTecla_ = 0;
     try {
         ValidaData();
@@ -138,7 +140,7 @@ void TfrmAgendarAtualizacao::edtDataExit() {
 }
 
 void TfrmAgendarAtualizacao::edtHoraExit() {
-    if (ultimaTecla_ != 13) return;
+    if (ultimaTecla_ != 13 && ultimaTecla_ != 9) return;
     ultimaTecla_ = 0;
     ValidaHora();
 }

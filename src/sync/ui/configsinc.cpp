@@ -11,6 +11,7 @@
 
 #include "core/usorotina.h"
 #include "mail/ui/enviaremailnfce.h"
+#include "platform/qt/teclas.h"
 #include "platform/format/format.h"
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
@@ -136,6 +137,10 @@ bool TFConfigSinc::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Enter: key = 13; break;
         case Qt::Key_Escape: key = 27; break;
         case Qt::Key_Up: key = 38; break;
+        case Qt::Key_Tab:
+            if (!plat::qt::TabAdiante(ke)) return QDialog::eventFilter(watched, event);
+            key = 9;
+            break;
         default: return QDialog::eventFilter(watched, event);
         }
         return FormKeyDown(key);
@@ -150,7 +155,7 @@ bool TFConfigSinc::eventFilter(QObject* watched, QEvent* event) {
 bool TFConfigSinc::FormKeyDown(int key) {
     ultimaTecla_ = key;
     bool tratada = true;
-    if (key == 13) {
+    if (key == 13 || key == 9) {
         focusNextChild();
     } else if (key == 27) {
         reject();
@@ -164,16 +169,17 @@ bool TFConfigSinc::FormKeyDown(int key) {
     return tratada;
 }
 
-// Only the edit that Enter leaves is validated: the key is spent before the validation, so
-// the focus it sends back does not validate the control it comes from.
+// Only the edit that Enter or Tab leaves is validated (Up, Shift+Tab and the mouse go elsewhere
+// unchecked): the key is spent before the validation, so the focus it sends back does not
+// validate the control it comes from.
 void TFConfigSinc::HorasAlertaSincExit() {
-    if (ultimaTecla_ != 13) return;
+    if (ultimaTecla_ != 13 && ultimaTecla_ != 9) return;
     ultimaTecla_ = 0;
     ValidaHoras();
 }
 
 void TFConfigSinc::edtEmailExit() {
-    if (ultimaTecla_ != 13) return;
+    if (ultimaTecla_ != 13 && ultimaTecla_ != 9) return;
     ultimaTecla_ = 0;
     ValidaEmail();
 }

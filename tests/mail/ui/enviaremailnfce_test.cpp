@@ -263,14 +263,16 @@ TEST_F(EnviarEmailTest, ValidacaoDaConfiguracao) {
     EXPECT_TRUE(Mensagens().empty());
 }
 
-// Leaving a field with Enter checks it; Tab does not. The port shares the user's check.
-TEST_F(EnviarEmailTest, SaidaComEnterChecaOCampo) {
+// Leaving a field with Enter or Tab checks it. The port shares the user's check.
+TEST_F(EnviarEmailTest, SaidaComEnterOuTabChecaOCampo) {
     TfEnviarEmailNFCe f;
     Mostra(f);
     f.cbxAutenticado->click();
     f.edtPorta->setFocus();
     QTest::keyClick(f.edtPorta, Qt::Key_Tab);
-    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(Mensagens(), Textos{"Usuário não pode ficar em branco. "});
+    EXPECT_TRUE(f.edtUsuario->hasFocus());
+    mensagens_->Clear();
     f.edtPorta->setFocus();
     QTest::keyClick(f.edtPorta, Qt::Key_Return);
     EXPECT_EQ(Mensagens(), Textos{"Usuário não pode ficar em branco. "});

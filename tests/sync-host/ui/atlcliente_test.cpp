@@ -326,14 +326,15 @@ TEST(TfrmAgendarAtualizacao, DatesOutsideTheAllowedDaysAreRefused) {
         {"10052026", "A data de agendamento não pode ter mais de 5 dia(s) a partir da data atual!"},
         {"31022026", "Data final inválida."},
     };
-    for (const auto& c : casos) {
-        a.mensagens->Clear();
-        Digita(f->edtData, c.data);
-        QTest::keyClick(f->edtData, Qt::Key_Return);
-        ASSERT_EQ(a.Textos().size(), 1u) << c.data;
-        EXPECT_EQ(a.Textos()[0], c.aviso);
-        EXPECT_TRUE(f->edtData->hasFocus()) << c.data;
-    }
+    for (const Qt::Key tecla : {Qt::Key_Return, Qt::Key_Tab})
+        for (const auto& c : casos) {
+            a.mensagens->Clear();
+            Digita(f->edtData, c.data);
+            QTest::keyClick(f->edtData, tecla);
+            ASSERT_EQ(a.Textos().size(), 1u) << c.data << " " << tecla;
+            EXPECT_EQ(a.Textos()[0], c.aviso);
+            EXPECT_TRUE(f->edtData->hasFocus()) << c.data << " " << tecla;
+        }
     f->close();
     Processa();
 }

@@ -135,14 +135,15 @@ TEST_F(ConfigSincTest, AddressMessagesOnSave) {
     EXPECT_EQ(Le("EMAIL"), "<nada>");
 }
 
-TEST_F(ConfigSincTest, EnterValidatesTheEditItLeavesTabDoesNot) {
+TEST_F(ConfigSincTest, EnterAndTabValidateTheEditTheyLeaveUpDoesNot) {
     Grava("HORAS", "0");
     TFConfigSinc d;
     Mostra(d);
     d.HorasAlertaSinc->setFocus();
     QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Tab);
-    EXPECT_TRUE(Mensagens().empty());
-    d.HorasAlertaSinc->setFocus();
+    EXPECT_EQ(Mensagens(), Textos{"As horas a serem informadas devem ser maiores que zero!"});
+    EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
+    mensagens_->Clear();
     QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Return);
     EXPECT_EQ(Mensagens(), Textos{"As horas a serem informadas devem ser maiores que zero!"});
     EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
@@ -156,9 +157,16 @@ TEST_F(ConfigSincTest, EnterValidatesTheEditItLeavesTabDoesNot) {
     QTest::keyClick(d.edtEmail, Qt::Key_Return);
     EXPECT_EQ(Mensagens(), Textos{"E-mail informado não é válido!"});
     EXPECT_TRUE(d.edtEmail->hasFocus());
+    QTest::keyClick(d.edtEmail, Qt::Key_Tab);
+    EXPECT_EQ(Mensagens(), (Textos{"E-mail informado não é válido!", "E-mail informado não é válido!"}));
+    EXPECT_TRUE(d.edtEmail->hasFocus());
     QTest::keyClick(d.edtEmail, Qt::Key_Up);  // back to the hours, no validation
     EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
-    EXPECT_EQ(Mensagens().size(), 1u);
+    EXPECT_EQ(Mensagens().size(), 2u);
+    QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Tab);
+    QTest::keyClick(d.edtEmail, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_TRUE(d.HorasAlertaSinc->hasFocus());
+    EXPECT_EQ(Mensagens().size(), 2u);
 }
 
 // Hours typed after a click replace the shown number; a whole-hours field takes no separator.

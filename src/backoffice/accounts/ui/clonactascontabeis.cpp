@@ -15,6 +15,7 @@
 #include "core/conexao.h"
 #include "core/funcoes.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/marcadores.h"
@@ -357,6 +358,11 @@ bool TfrmClonaCtasContabeis::eventFilter(QObject* obj, QEvent* event) {
         return true;
     }
     if (obj == edtCodEmpresa) {
+        // Tab checks a typed branch as Enter does; the list an empty code opens is Enter's.
+        if (plat::qt::TabAdiante(k) && !Origem().empty()) {
+            if (validaEmpresaOrigem() && edtCodEmpresa->hasFocus()) focusNextChild();
+            return true;
+        }
         if (enter) {
             edtCodEmpresaExit();
             if (!Origem().empty() && edtCodEmpresa->hasFocus()) focusNextChild();

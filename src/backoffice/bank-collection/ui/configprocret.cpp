@@ -16,6 +16,7 @@
 #include "core/ui/campomascarado.h"
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -497,6 +498,14 @@ bool TFRelTarifasBan::FormKeyDown(QObject* obj, int key) {
 }
 
 bool TFRelTarifasBan::eventFilter(QObject* obj, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && plat::qt::TabAdiante(static_cast<QKeyEvent*>(event))) {
+        // Tab checks the field it leaves as Enter does (the search an empty customer opens is Enter's).
+        FUltimaTecla = Qt::Key_Tab;
+        if ((obj == DataIni && !FValidaDataIni()) || (obj == DataFim && !FValidaDataFim()) ||
+            (obj == CodCliente && !CodCliente->text().trimmed().isEmpty() && !FValidaCliente()) ||
+            (obj == CodBanco && !FValidaBanco()))
+            return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         if (FormKeyDown(obj, static_cast<QKeyEvent*>(event)->key())) return true;
     } else if (event->type() == QEvent::KeyRelease) {

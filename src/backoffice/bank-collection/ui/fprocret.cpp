@@ -335,7 +335,10 @@ bool TFProcRet::FValidaDataFim() {
 }
 
 void TFProcRet::CodBancoExit() {
-    if (UltimaTecla == Qt::Key_Return || UltimaTecla == Qt::Key_Enter) CodBancoExit2();
+    // Tab checks a typed bank as Enter does; the list an empty code opens is Enter's.
+    if (UltimaTecla == Qt::Key_Return || UltimaTecla == Qt::Key_Enter ||
+        (UltimaTecla == Qt::Key_Tab && !CodBanco->text().trimmed().isEmpty()))
+        CodBancoExit2();
 }
 
 bool TFProcRet::CodBancoExit2() {
@@ -480,8 +483,12 @@ bool TFProcRet::eventFilter(QObject* obj, QEvent* ev) {
         CodBancoExit();
         return false;
     }
-    // The query tab's fields are checked when left with Enter.
-    if (ev->type() == QEvent::FocusOut && (UltimaTecla == Qt::Key_Return || UltimaTecla == Qt::Key_Enter)) {
+    // The query tab's fields are checked when left with Enter or Tab; the key is spent first, so
+    // the focus a refusal sends back checks nothing on its way.
+    if (ev->type() == QEvent::FocusOut &&
+        (UltimaTecla == Qt::Key_Return || UltimaTecla == Qt::Key_Enter || UltimaTecla == Qt::Key_Tab) &&
+        (obj == cmbAgencia || obj == cmbConta || obj == edtDataIni || obj == edtDataFim)) {
+        UltimaTecla = 0;
         if (obj == cmbAgencia) FValidaAgencia();
         else if (obj == cmbConta) FValidaConta();
         else if (obj == edtDataIni) FValidaDataIni();

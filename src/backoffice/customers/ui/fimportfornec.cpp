@@ -8,6 +8,7 @@
 #include <QPushButton>
 
 #include "core/funcoes.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -56,8 +57,8 @@ TFImportFornec::~TFImportFornec() {
 bool TFImportFornec::eventFilter(QObject* obj, QEvent* event) {
     if (obj == CodFornec && event->type() == QEvent::KeyPress) {
         const int k = static_cast<QKeyEvent*>(event)->key();
-        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            // Leaving the code with Enter checks it; other ways of leaving do not.
+        if (k == Qt::Key_Return || k == Qt::Key_Enter || plat::qt::TabAdiante(static_cast<QKeyEvent*>(event))) {
+            // Leaving the code with Enter or Tab checks it; the mouse and Shift+Tab do not.
             teclas_->SetKey(k);
             const bool ok = FCodFornecExit2();
             teclas_->Forget();

@@ -251,7 +251,8 @@ bool TFrmConfiguraTrocas::eventFilter(QObject* watched, QEvent* event) {
 void TFrmConfiguraTrocas::saiuComEnter(QLineEdit* edit) {
     if (movendo_ || !teclas_) return;
     const int tecla = teclas_->Key();
-    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter) return;
+    // Tab checks the field it leaves as Enter does.
+    if (tecla != Qt::Key_Return && tecla != Qt::Key_Enter && tecla != Qt::Key_Tab) return;
     teclas_->Forget();
     daTela();
     bool ok = true;

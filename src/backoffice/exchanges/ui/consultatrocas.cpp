@@ -15,6 +15,7 @@
 #include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "dav/erros.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/qt/edits.h"
@@ -215,6 +216,9 @@ bool TFrmConsultaTrocas::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         UltimaTecla = EnterKey(event) ? 13 : k->key();
+        if (plat::qt::TabAdiante(k) && ((watched == edtDataIni && !validaDataInicial()) ||
+                                        (watched == edtDataFim && !validaDataFinal())))
+            return true;
         if (EnterKey(event)) {
             if (watched == edtDataIni && !validaDataInicial()) return true;
             if (watched == edtDataFim && !validaDataFinal()) return true;

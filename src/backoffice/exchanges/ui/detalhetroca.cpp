@@ -23,6 +23,7 @@
 #include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "dav/erros.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/qt/gradeeditavel.h"
@@ -583,6 +584,11 @@ bool TFrmDetalheTroca::eventFilter(QObject* watched, QEvent* event) {
             reject();
             return true;
         }
+        // Tab checks the field it leaves as Enter does.
+        if (plat::qt::TabAdiante(k) && ((watched == edtQtdeTroca && !FValidaQuantidade()) ||
+                                        (watched == edtCodMotivo && !FValidaMotivo()) ||
+                                        (watched == edtVlrCredito && !FValidaValorCredito())))
+            return true;
         if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && watched != edtJustificativa) {
             if (watched == edtQtdeTroca && !FValidaQuantidade()) return true;
             if (watched == edtCodMotivo && !FValidaMotivo()) return true;

@@ -13,6 +13,7 @@
 #include "core/funcoes.h"
 #include "core/messageutil.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -167,6 +168,9 @@ bool TFPedeVenPdv::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         ultimaTecla_ = k->key();
+        // Tab checks the code it leaves as Enter does.
+        if (plat::qt::TabAdiante(k) && (watched == CodPedeVend || watched == MostraPedeVend) && !ValidaCodigo())
+            return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             if ((watched == CodPedeVend || watched == MostraPedeVend) && !ValidaCodigo()) return true;
             if (isVisible() && result() != QDialog::Accepted) focusNextChild();

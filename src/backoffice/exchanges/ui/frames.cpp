@@ -55,8 +55,10 @@ void TFreBase::AoMudar() {
 bool TFreBase::eventFilter(QObject* watched, QEvent* event) {
     if (watched == codigo_) {
         if (event->type() == QEvent::FocusOut) {
-            // Leaving by mouse or Tab validates nothing; only Enter does.
-            if (tecla_ && *tecla_ == 13) {
+            // Enter validates the code it leaves, and so does Tab when a code was typed (the
+            // search an empty code opens is Enter's); the mouse and Shift+Tab validate nothing.
+            const bool tab = tecla_ && (*tecla_ == 9 || *tecla_ == Qt::Key_Tab);
+            if (tecla_ && (*tecla_ == 13 || (tab && !plat::Trim(Codigo()).empty()))) {
                 *tecla_ = 0;
                 ValidaNaSaida();
             }

@@ -1355,7 +1355,8 @@ bool TFrmLancamentoDeTrocas::eventFilter(QObject* watched, QEvent* event) {
                 Qt::QueuedConnection);
         break;
     case QEvent::FocusOut: {
-        const bool enter = UltimaTecla == 13;
+        // Tab checks what it leaves as Enter does.
+        const bool enter = UltimaTecla == 13 || UltimaTecla == 9;
         // Leaving the reasons without a choice leaves no code behind.
         if (watched == cmbMotivos && cmbMotivos->currentIndex() < 0 &&
             static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)

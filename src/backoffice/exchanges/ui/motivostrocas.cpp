@@ -405,7 +405,8 @@ bool TFrmMotivosTrocas::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     } else if (event->type() == QEvent::FocusOut && watched == edtCodigo) {
-        if (ultimaTecla_ == 13) {
+        // Tab checks a typed code as Enter does; the search an empty code opens is Enter's.
+        if (ultimaTecla_ == 13 || (ultimaTecla_ == Qt::Key_Tab && !edtCodigo->text().trimmed().isEmpty())) {
             ultimaTecla_ = 0;
             edtCodigoExit();
         }

@@ -22,6 +22,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -381,7 +382,7 @@ bool TFEtqVend::eventFilter(QObject* obj, QEvent* event) {
             AlternaMarca(GridVend->currentRow() + 1);
             return true;
         }
-        if (obj == CodEtiq && enter) {
+        if (obj == CodEtiq && (enter || plat::qt::TabAdiante(k))) {
             FValidaEtiqueta();
             focusNextChild();
             return true;

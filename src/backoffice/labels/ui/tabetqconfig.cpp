@@ -19,6 +19,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -845,6 +846,11 @@ bool TFTabEtqConfig::eventFilter(QObject* obj, QEvent* event) {
         UltimaTecla = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ? 13
                       : k->key() == Qt::Key_Escape                             ? 27
                                                                                : k->key();
+        if (obj == CodEtiq && plat::qt::TabAdiante(k)) {
+            UltimaTecla = 13;
+            CodEtiqExit();
+            return true;
+        }
         if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         UltimaTecla = 0;

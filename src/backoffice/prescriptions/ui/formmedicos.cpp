@@ -845,7 +845,12 @@ void TFormMedicos::BtCancelarClick() {
 }
 
 void TFormMedicos::Saida(QWidget* w) {
-    if (saindo_ || UltimaTecla != 13) return;
+    // Enter and Tab check the field they leave.
+    if (saindo_ || verificando_ || (UltimaTecla != 13 && UltimaTecla != Qt::Key_Tab)) return;
+    struct Fim {
+        bool& v;
+        ~Fim() { v = false; }
+    } fim{verificando_ = true};
     if (w == EditCodigo) validaCodigo();
     else if (w == EditCRM) validaCrm();
     else if (w == EditNome) campoObrigatorio(EditNome, "nome");

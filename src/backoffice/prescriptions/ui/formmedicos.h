@@ -121,6 +121,7 @@ private:
     plat::db::Connection& Con();
     plat::db::Connection* con_;
     bool saindo_ = false;
+    bool verificando_ = false;  // a field's check is running: the focus it sends back checks nothing
     bool temEmpresa_ = false;
 };
 

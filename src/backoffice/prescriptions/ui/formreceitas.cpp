@@ -53,8 +53,7 @@ int Vk(int qtKey) {
     case Qt::Key_Up: return kCima;
     case Qt::Key_Down: return 40;
     case Qt::Key_Delete: return kDelete;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return kTab;
+    case Qt::Key_Tab: return kTab;
     case Qt::Key_F2: return 113;
     case Qt::Key_F3: return 114;
     case Qt::Key_F4: return 115;
@@ -824,7 +823,7 @@ bool TFormReceitas::FValidaGraus() {
 }
 
 void TFormReceitas::LOD_AdicaoExit() {
-    if (ultimaTecla_ == kEnter) FValidaValor(Slots[0].Adicao);
+    if (ultimaTecla_ == kEnter || ultimaTecla_ == kTab) FValidaValor(Slots[0].Adicao);
     if (FLeParametroFat("RECEITACALCULAADICIONAL") && !plat::Trim(Txt(Slots[0].Adicao)).empty()) {
         Slots[2].Esferico->setText(ToQString(FSomaAdicao(Txt(Slots[0].Esferico), Txt(Slots[0].Adicao))));
         const TSlot &l = Slots[0], &p = Slots[2];
@@ -835,7 +834,7 @@ void TFormReceitas::LOD_AdicaoExit() {
 }
 
 void TFormReceitas::LOE_AdicaoExit() {
-    if (ultimaTecla_ == kEnter) FValidaValor(Slots[1].Adicao);
+    if (ultimaTecla_ == kEnter || ultimaTecla_ == kTab) FValidaValor(Slots[1].Adicao);
     if (FLeParametroFat("RECEITACALCULAADICIONAL") && !plat::Trim(Txt(Slots[1].Adicao)).empty()) {
         const TSlot &l = Slots[1], &p = Slots[3];
         for (auto par : {std::pair{l.Cilindrico, p.Cilindrico}, std::pair{l.Eixo, p.Eixo}, std::pair{l.Dp, p.Dp},
@@ -1729,7 +1728,12 @@ void TFormReceitas::CampoSaida(QWidget* w) {
         bool& v;
         ~Fim() { v = false; }
     } fim{validando_};
-    const bool enter = ultimaTecla_ == kEnter;
+    // Tab checks the typed field it leaves as Enter does; lists keep their own Tab, and the search
+    // an empty doctor or customer opens is Enter's.
+    auto* edicao = qobject_cast<QLineEdit*>(w);
+    const bool tab = ultimaTecla_ == kTab && edicao &&
+                     !((w == CodMedico || w == CodCliente) && plat::Trim(Txt(edicao)).empty());
+    const bool enter = ultimaTecla_ == kEnter || tab;
     if (w == DataReceita && enter) {
         if (!FValidaData(DataReceita, "Data da receita") || EhReceitaAguardando()) return;
         const TDateTime hoje = plat::StrToDate(DataTrabalhoTexto);

@@ -1317,7 +1317,16 @@ bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, co
     if ((obj == CodOper || obj == CodBanco || obj == CodAgen || obj == TxManutencao) && texto.size() == 1 &&
         texto[0].isPrint() && !texto[0].isDigit() && texto[0] != QChar(',') && texto[0] != QChar('.'))
         return true;
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+    // Tab leaves a checked field through its check, as Enter does (the list or search an empty
+    // code opens stays Enter's).
+    const QObject* verificados[] = {CodCliente, TipoDocto, NossoNumero, Dt_Pagto, JurosMulta, ValorDesc, ValorPago,
+                                    CodForma,   CodBanco,  CodAgen,     Conta,    NumDocPgto, ContaCxa,  DtEntrada};
+    const bool tabVerificado =
+        key == Qt::Key_Tab && !(mods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) &&
+        !SgVencCli->isVisible() &&
+        (std::find(std::begin(verificados), std::end(verificados), obj) != std::end(verificados) ||
+         (obj == CodDocto && !Ap(CodDocto).empty()) || (obj == CodOper && !Ap(CodOper).empty()));
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || tabVerificado) {
         if (SgVencCli->isVisible()) {
             if ((mods & Qt::ControlModifier) && VizinhosLiquidacao().MostraItens) {
                 const int l = SgVencCli->currentRow();

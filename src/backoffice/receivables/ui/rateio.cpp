@@ -12,6 +12,7 @@
 
 #include "core/movimentos.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/text/editmask.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -449,6 +450,10 @@ bool TfrmRateio::CodContaCaixaExit2() {
 
 bool TfrmRateio::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
+        // Tab checks the code it leaves as Enter does.
+        if (plat::qt::TabAdiante(static_cast<QKeyEvent*>(event)) &&
+            ((obj == CodCentroCusto && !CodCentroCustoExit2()) || (obj == CodContaCaixa && !CodContaCaixaExit2())))
+            return true;
         if (FormKeyDown(obj, static_cast<QKeyEvent*>(event)->key())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         ultimaTecla_ = 0;

@@ -11,6 +11,7 @@
 
 #include "core/funcoes.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -274,6 +275,12 @@ bool TFrmReimprimirLiquidacao::eventFilter(QObject* obj, QEvent* event) {
             close();
             return true;
         }
+        // Tab checks what it leaves as Enter does, before the focus moves (the search an empty
+        // customer opens is Enter's).
+        if (plat::qt::TabAdiante(k) &&
+            ((obj == edtCodCliente && !plat::Trim(FromQString(edtCodCliente->text())).empty() && !edtCodClienteExit()) ||
+             (obj == mskDataIni && !mskDataIniExit()) || (obj == mskDataFim && !mskDataFimExit())))
+            return true;
         if (key == Qt::Key_Return) {
             if (obj == edtCodCliente && !edtCodClienteExit()) return true;
             if (obj == mskDataIni && !mskDataIniExit()) return true;
@@ -289,7 +296,7 @@ bool TFrmReimprimirLiquidacao::eventFilter(QObject* obj, QEvent* event) {
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_F5) btnBuscar->click();
         ultimaTecla_ = 0;
     } else if (event->type() == QEvent::FocusOut && ultimaTecla_ == 0) {
-        // Left with the mouse or Tab: the customer code is still completed and read.
+        // Left with the mouse: the customer code is still completed and read.
         if (obj == edtCodCliente && !plat::Trim(FromQString(edtCodCliente->text())).empty()) edtCodClienteExit();
         else if (obj == mskDataIni) mskDataIniExit();
         else if (obj == mskDataFim) mskDataFimExit();

@@ -596,7 +596,7 @@ bool TCadCid::TeclaEnter(QObject* obj) {
         ultimaTecla_ = 0;
         return segue(static_cast<QWidget*>(obj), ok);
     }
-    if (obj == EdtPesquisa) {
+    if (obj == EdtPesquisa && !SaidaPorTab()) {
         BtLocalizarClick();
         return true;
     }

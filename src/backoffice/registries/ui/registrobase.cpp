@@ -21,6 +21,7 @@
 
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/teclas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
@@ -224,6 +225,7 @@ void TFRegistro::FechaJanela() {
 }
 
 bool TFRegistro::TeclaEnter(QObject* obj) {
+    if (saidaPorTab_) return false;
     if (auto* b = qobject_cast<QPushButton*>(obj)) {
         b->click();
         return true;
@@ -321,6 +323,13 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
         default: break;
     }
     if (enter && !grade) return TeclaEnter(obj);
+    if (plat::qt::TabAdiante(k) && !grade) {
+        struct Saida {
+            bool& porTab;
+            ~Saida() { porTab = false; }
+        } saida{saidaPorTab_ = true};
+        return TeclaEnter(obj);
+    }
     return QWidget::eventFilter(obj, event);
 }
 

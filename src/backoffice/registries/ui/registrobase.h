@@ -51,6 +51,7 @@ protected:
     std::string modo_;
     bool consulta_ = false;
     int ultimaTecla_ = 0;
+    bool saidaPorTab_ = false;
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
     // For a body taller or wider than a 1366 x 768 display: the body (filled) moves into a scrolled
@@ -112,8 +113,11 @@ protected:
             liga(btnVideoTrei, [tela] { tela->btnVideoTreiClick(); });
     }
 
-    // Enter on a control (true: handled). Default: the next control.
+    // Enter on a control (true: handled). Default: the next control. Tab on a field goes through
+    // it too, so a field's check runs whichever key leaves it; what is not a check (opening a
+    // list or a search, pressing a button) a screen leaves to Enter by asking SaidaPorTab().
     virtual bool TeclaEnter(QObject* obj);
+    bool SaidaPorTab() const { return saidaPorTab_; }
     // Esc; the screen decides.
     virtual void TeclaEsc() = 0;
     // Up is left to the control (grids, open lists, memos).

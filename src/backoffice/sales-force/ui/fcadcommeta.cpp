@@ -15,6 +15,7 @@
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -508,6 +509,24 @@ bool TFCadComMeta::eventFilter(QObject* obj, QEvent* event) {
         if (b->isEnabled() && b->isVisible()) b->click();
         return true;
     };
+    // The checks of a field left by Enter or Tab (true: refused, the focus kept there).
+    auto recusa = [this, obj] {
+        if (obj == MesValidade && !FValidaValidade(false)) return true;
+        if (obj == edtMeta && !plat::Trim(FromQString(edtMeta->text())).empty()) {
+            const int cod = plat::StrToIntDef(FromQString(edtMeta->text()), -1);
+            if (std::none_of(metas_.begin(), metas_.end(), [cod](auto& m) { return m.codigo == cod; })) {
+                plat::ShowMessage(plat::MsgKind::Warning, "Código não cadastrado.");
+                edtMeta->clear();
+                edtMeta->setFocus();
+                return true;
+            }
+        }
+        return false;
+    };
+    if (plat::qt::TabAdiante(k) && (obj == MesValidade || obj == edtMeta)) {
+        if (!recusa()) focusNextChild();
+        return true;
+    }
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -516,16 +535,7 @@ bool TFCadComMeta::eventFilter(QObject* obj, QEvent* event) {
                 return true;
             }
             if (obj == dbgComissao) return true;
-            if (obj == MesValidade && !FValidaValidade(false)) return true;
-            if (obj == edtMeta && !plat::Trim(FromQString(edtMeta->text())).empty()) {
-                const int cod = plat::StrToIntDef(FromQString(edtMeta->text()), -1);
-                if (std::none_of(metas_.begin(), metas_.end(), [cod](auto& m) { return m.codigo == cod; })) {
-                    plat::ShowMessage(plat::MsgKind::Warning, "Código não cadastrado.");
-                    edtMeta->clear();
-                    edtMeta->setFocus();
-                    return true;
-                }
-            }
+            if (recusa()) return true;
             if (auto* b = qobject_cast<QPushButton*>(obj)) b->click();
             else focusNextChild();
             return true;

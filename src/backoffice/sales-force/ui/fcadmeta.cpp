@@ -10,6 +10,7 @@
 
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/teclas.h"
 #include "platform/format/format.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
@@ -333,6 +334,10 @@ bool TFCadMeta::eventFilter(QObject* obj, QEvent* event) {
         if (b->isEnabled() && b->isVisible()) b->click();
         return true;
     };
+    if (obj == CodMeta && plat::qt::TabAdiante(k)) {
+        CodMetaExit();
+        return true;
+    }
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

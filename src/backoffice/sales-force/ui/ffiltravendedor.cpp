@@ -9,6 +9,7 @@
 
 #include "core/bancotela.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -100,6 +101,10 @@ bool TFFiltraVendedor::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyRelease) ultimaTecla_ = 0;
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
+    if (plat::qt::TabAdiante(k) && (obj == CodRota || obj == MostraRota)) {
+        if (CodRotaExit2()) focusNextChild();
+        return true;
+    }
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -36,6 +36,7 @@
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/data/lookup.h"
 #include "platform/format/format.h"
@@ -1058,6 +1059,27 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
         auto* w = qobject_cast<QWidget*>(obj);
         return w && (w == g || g->isAncestorOf(w));
     };
+    const std::vector<std::pair<QObject*, bool (TFFiltroCl::*)()>> checagens{
+        {CodEmpresa, &TFFiltroCl::FValidaEmpresa},      {CodClasCli, &TFFiltroCl::FValidaStatus},
+        {CodSegmento, &TFFiltroCl::FValidaSegmento},    {CodVendedor, &TFFiltroCl::FValidaVendedor},
+        {CodTranspt, &TFFiltroCl::FValidaTransportadora}, {CodRota, &TFFiltroCl::FValidaRota},
+        {CodFormaPgto, &TFFiltroCl::FValidaFormaPgto},  {CodPrazo, &TFFiltroCl::FValidaPrazo},
+        {CodResponsavel, &TFFiltroCl::FValidaResponsavel}, {edtAniverInic, &TFFiltroCl::FValidaAniversarioInicial},
+        {edtAniverFim, &TFFiltroCl::FValidaAniversarioFinal}, {edtCobrancaFim, &TFFiltroCl::FValidaCobranca},
+        {edtVendaInic, &TFFiltroCl::FValidaVendaInicial}, {edtVendaFim, &TFFiltroCl::FValidaVendaFinal}};
+    if (plat::qt::TabAdiante(k) && !naGrade(GridDocs) && !naGrade(GridEtiq)) {
+        // Tab runs the check Enter runs on the field it leaves (a refusal keeps the focus there)
+        // and then moves on in its own order.
+        std::vector<std::pair<QObject*, bool (TFFiltroCl::*)()>> todas{
+            {edtCodClienteInic, &TFFiltroCl::FValidaCodigoInicial}, {edtCodClienteFim, &TFFiltroCl::FValidaCodigoFinal},
+            {Pessoa_FJ, &TFFiltroCl::FValidaPessoa}, {CodPraca, &TFFiltroCl::FValidaPraca},
+            {Estado, &TFFiltroCl::FValidaEstado}, {CodCidade, &TFFiltroCl::FValidaCidade}};
+        todas.insert(todas.end(), checagens.begin(), checagens.end());
+        if (obj == CodCidade) FiltraCidades();
+        for (const auto& [campo, checa] : todas)
+            if (obj == campo) return !(this->*checa)();
+        return false;
+    }
     if (enter) {
         if (naGrade(GridDocs) || naGrade(GridEtiq)) return false;
         if (auto* b = qobject_cast<QPushButton*>(obj)) {
@@ -1118,14 +1140,6 @@ bool TFFiltroCl::FormKeyDown(QObject* obj, QKeyEvent* k) {
             QKeyEvent enterCodigo(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
             return FormKeyDown(codigo, &enterCodigo);
         }
-        const std::vector<std::pair<QObject*, bool (TFFiltroCl::*)()>> checagens{
-            {CodEmpresa, &TFFiltroCl::FValidaEmpresa},      {CodClasCli, &TFFiltroCl::FValidaStatus},
-            {CodSegmento, &TFFiltroCl::FValidaSegmento},    {CodVendedor, &TFFiltroCl::FValidaVendedor},
-            {CodTranspt, &TFFiltroCl::FValidaTransportadora}, {CodRota, &TFFiltroCl::FValidaRota},
-            {CodFormaPgto, &TFFiltroCl::FValidaFormaPgto},  {CodPrazo, &TFFiltroCl::FValidaPrazo},
-            {CodResponsavel, &TFFiltroCl::FValidaResponsavel}, {edtAniverInic, &TFFiltroCl::FValidaAniversarioInicial},
-            {edtAniverFim, &TFFiltroCl::FValidaAniversarioFinal}, {edtCobrancaFim, &TFFiltroCl::FValidaCobranca},
-            {edtVendaInic, &TFFiltroCl::FValidaVendaInicial}, {edtVendaFim, &TFFiltroCl::FValidaVendaFinal}};
         for (const auto& [campo, checa] : checagens) {
             if (obj == campo) {
                 if (!(this->*checa)()) return true;

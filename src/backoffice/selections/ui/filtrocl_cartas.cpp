@@ -29,6 +29,7 @@
 #include "core/ui/menuprin.h"
 #include "core/validadata.h"
 #include "nfe/ui/enviaremail.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/data/lookup.h"
 #include "platform/datetime/datetime.h"
@@ -154,13 +155,14 @@ protected:
             f_->PMarcaDocumento();
             return true;
         }
-        if (!enter) return false;
+        // Tab checks the field it leaves as Enter does.
+        if (!enter && !plat::qt::TabAdiante(k)) return false;
         if (obj == f_->edtCodCarta || obj == f_->MostraCarta) return !ValidaCampo(0);
         if (obj == f_->edtVencInic) return !ValidaCampo(1);
         if (obj == f_->edtVencFim) return !ValidaCampo(2);
         if (obj == f_->edtEmissaoInic) return !ValidaCampo(3);
         if (obj == f_->edtEmissaoFim) return !ValidaCampo(4);
-        if (obj == f_->chkTodasFiliais) {
+        if (obj == f_->chkTodasFiliais && enter) {
             f_->PageControl1->setCurrentWidget(f_->tsDadosCliente);
             return true;
         }

@@ -16,6 +16,7 @@
 #include "core/bancotela.h"
 #include "core/funcoes.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/data/lookup.h"
 #include "platform/db/db.h"
@@ -144,7 +145,7 @@ protected:
             f_->GridEtiqDblClick();
             return true;
         }
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || plat::qt::TabAdiante(k)) &&
             (obj == f_->edtCodEtiqueta || obj == f_->MostraEtiqueta))
             return !f_->FValidaEtiqueta();
         return false;

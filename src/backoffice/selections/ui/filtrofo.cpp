@@ -1116,17 +1116,20 @@ bool TFFiltroFo::eventFilter(QObject* obj, QEvent* event) {
         for (QComboBox* c : std::initializer_list<QComboBox*>{MostraTipoFor, MostraCidade, MostraTipoPes, MostraLinha, MostraEtiq})
             if (obj == c) e = c;
         if (e) {
-            if (e == Estado && !Enter()) {
+            // Tab checks a typed field as Enter does (what Enter opens on an empty one stays its own).
+            auto* edicao = qobject_cast<QLineEdit*>(e);
+            const bool tab = ultimaTecla_ == Qt::Key_Tab && edicao && !plat::Trim(Texto(edicao)).empty();
+            if (e == Estado && !Enter() && !tab) {
                 // Leaving the state by any other key only filters the cities.
                 filtroCidades_ = plat::Trim(Texto(Estado));
                 CarregaCidades();
                 return false;
             }
-            if (Enter()) {
+            if (Enter() || tab) {
                 // The key is spent before the check, so the focus sent back checks nothing else.
+                saidaComEnter_ = Enter();
                 ultimaTecla_ = 0;
                 validando_ = true;
-                saidaComEnter_ = true;
                 ValidaCampo(e);
                 saidaComEnter_ = false;
                 validando_ = false;

@@ -23,6 +23,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -863,6 +864,11 @@ bool TFTabEtqConfigCliFor::eventFilter(QObject* obj, QEvent* event) {
     case QEvent::KeyPress: {
         auto* k = static_cast<QKeyEvent*>(event);
         UltimaTecla = k->key();
+        // Tab looks the layout up as Enter does.
+        if (obj == CodEtiq && plat::qt::TabAdiante(k) && (Opcao == "A" || Opcao == "E" || Opcao == "C")) {
+            CarregaEtiqueta();
+            return true;
+        }
         if (FormKeyDown(obj, k->key())) return true;
         break;
     }

@@ -20,6 +20,7 @@
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -630,11 +631,11 @@ bool TCadTipFor::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
     }
+    if ((enter || plat::qt::TabAdiante(k)) && obj == CodTipo) {
+        if (CodTipoExit2() && CodTipo->isEnabled()) focusNextChild();
+        return true;
+    }
     if (enter) {
-        if (obj == CodTipo) {
-            if (CodTipoExit2() && CodTipo->isEnabled()) focusNextChild();
-            return true;
-        }
         if (auto* b = qobject_cast<QPushButton*>(obj)) {
             b->click();
             return true;

@@ -790,7 +790,7 @@ bool TFCdForne::TeclaEnter(QObject* obj) {
     else if (obj == CodCliente) c = &TFCdForne::CodClienteExit2;
     else if (obj == TipoFornec) c = &TFCdForne::FValidaTipoFornecedor;
     else if (obj == EMail && (modo_ == "I" || modo_ == "A")) c = &TFCdForne::FValidaEmail;
-    else if (obj == EdtPesquisa) {
+    else if (obj == EdtPesquisa && !SaidaPorTab()) {
         BtLocalizarClick();
         return true;
     }

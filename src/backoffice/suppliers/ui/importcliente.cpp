@@ -11,6 +11,7 @@
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -71,6 +72,12 @@ bool TFImportCliente::eventFilter(QObject* obj, QEvent* event) {
     auto* k = static_cast<QKeyEvent*>(event);
     if (k->key() == Qt::Key_Escape) {
         reject();
+        return true;
+    }
+    // Tab checks a typed code as Enter does; the search an empty code opens is Enter's.
+    if (plat::qt::TabAdiante(k) && obj == CodCliente && !CodCliente->text().trimmed().isEmpty()) {
+        CodClienteExit2();
+        if (CodCliente->hasFocus()) focusNextChild();
         return true;
     }
     if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {

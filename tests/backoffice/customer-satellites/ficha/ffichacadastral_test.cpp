@@ -408,11 +408,14 @@ TEST_F(TeclasFicha, TabInTheResidenceStateAndOnItsCity) {
     t->SetTexto("UFRESCLI", "MG");
     QTest::keyClick(t->Controle("UFRESCLI"), Qt::Key_Tab);
     EXPECT_TRUE(EmFoco("TipoResCli"));
-    // Without one, Tab follows the order, to the city.
+    // Without one, Tab is refused there as Enter is, and no list drops.
     Foca("UFRESCLI");
     t->SetTexto("UFRESCLI", "");
+    msgs->Clear();
     QTest::keyClick(t->Controle("UFRESCLI"), Qt::Key_Tab);
-    EXPECT_TRUE(EmFoco("CODCIDADERESCLI"));
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "O estado não pode ficar em branco.");
+    EXPECT_TRUE(EmFoco("UFRESCLI"));
     EXPECT_FALSE(Aberta("CODCIDADERESCLI"));
 
     // The Tab that brought the clerk to the city is released there: with no city the list opens.

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 
 #include "core/acessos.h"
 #include "core/messageutil.h"
@@ -449,6 +450,30 @@ TEST_F(Lancamento, ThePlacementIsKeptFromTheFirstInclusionAndClearedByLimpar) {
     std::stringstream depois;
     depois << g.rdbuf();
     EXPECT_EQ(depois.str().find("[LancamentoDeTrocas]"), std::string::npos);
+}
+
+// The number typed and left with Tab is looked up as with Enter; an unknown one is refused there.
+TEST_F(Lancamento, ANumberLeftWithTabIsLookedUpAsWithEnter) {
+    Executa(*con, {"INSERT INTO TROCA_CAB (IDTROCA, CODEMPRESA, DATA, CODCLIENTE) VALUES ('2400000005', '01', '2024-05-01', '00000123')"});
+    TFrmLancamentoDeTrocas tela;
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    for (const char* numero : {"77", "5"}) {
+        tela.reiniciaTela();
+        tela.btnModoClick(4);
+        msgs->shown.clear();
+        tela.edtIdTroca->setFocus();
+        QTest::keyClicks(tela.edtIdTroca, numero);
+        QTest::keyClick(tela.edtIdTroca, Qt::Key_Tab);
+        if (std::string(numero) == "77") {
+            EXPECT_EQ(Mensagem(msgs), "Troca não cadastrada");
+            EXPECT_FALSE(tela.TrocaCarregada);
+        } else {
+            EXPECT_EQ(FromQString(tela.edtIdTroca->text()), "2400000005");
+            EXPECT_TRUE(tela.TrocaCarregada);
+            EXPECT_EQ(tela.vClienteCredito->Codigo(), "00000123");
+        }
+    }
 }
 
 } // namespace

@@ -162,7 +162,7 @@ TEST_F(Motivos, TheSettingsScreenShowsTheDefaultsAndKeepsCreditAndAbatementApart
     EXPECT_EQ(tela.pgcConfiguracao->currentIndex(), 0);
 }
 
-TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterAndTheHelpBoxesSayWhy) {
+TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterOrTabAndTheHelpBoxesSayWhy) {
     Executa(*con, {"INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO, DEVVENDA, GRAVACUSTO, ATIVO, ATUALEST, COMISSAO)"
                    " VALUES ('005', 'DEVOLUCAO', 'A', 'S', 'N', 'S', 'S', 'N')",
                    "INSERT INTO PCONTAS (CONTACX, DESCRICAO, DC) VALUES ('0101001', 'DEVOLUCOES', 'D')",
@@ -179,7 +179,7 @@ TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterAndTheHelpBox
     sai(tela.edtTpoIdentificado, Qt::Key_Return);
     EXPECT_EQ(FromQString(tela.edtTpoIdentificado->text()), "005");
     EXPECT_EQ(msgs->shown.size(), antes);
-    // Leaving by mouse checks nothing; with Enter an unknown code is refused and emptied.
+    // Leaving by mouse checks nothing; with Enter or Tab an unknown code is refused and emptied.
     tela.edtTpoNaoIdentificado->setText("9");
     sai(tela.edtTpoNaoIdentificado, 0);
     EXPECT_EQ(msgs->shown.size(), antes);
@@ -187,6 +187,11 @@ TEST_F(Motivos, SettingsCodesAndAccountsAreCheckedWhenLeftWithEnterAndTheHelpBox
     EXPECT_EQ(msgs->shown.back().text, "Tipo de operação não é válido para troca de mercadorias.\r"
                                        "A operação \"009\" do campo \"Documento de Origem Não Identificado\" não está "
                                        "na lista das operações permitidas.");
+    EXPECT_TRUE(tela.edtTpoNaoIdentificado->text().isEmpty());
+    tela.edtTpoNaoIdentificado->setText("9");
+    const size_t antesTab = msgs->shown.size();
+    sai(tela.edtTpoNaoIdentificado, Qt::Key_Tab);
+    EXPECT_EQ(msgs->shown.size(), antesTab + 1);
     EXPECT_TRUE(tela.edtTpoNaoIdentificado->text().isEmpty());
 
     // Accounts: a debit account is a return account, not a deletion one.

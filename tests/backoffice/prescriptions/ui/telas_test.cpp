@@ -508,3 +508,40 @@ TEST_F(Tela, ABilledOrderKeepsItsPrescriptionsButOneCanStillBeDeleted) {
     EXPECT_EQ(tela->kbmReceitas.RecordCount(), 0);
     EXPECT_EQ(tela->Removidas().Count(), 1);  // handed to the opener with the removed ones
 }
+
+// A typed value left with Tab is checked as with Enter: the same refusal, the focus kept.
+TEST_F(Tela, TabChecksATypedFieldAsEnterDoes) {
+    struct Caso {
+        QLineEdit* (*campo)(TFormReceitas&);
+        const char* digitado;
+    };
+    const Caso casos[] = {
+        {[](TFormReceitas& t) -> QLineEdit* { return t.Slots[0].Esferico; }, "100"},
+        {[](TFormReceitas& t) -> QLineEdit* { return t.CodMedico; }, "99"},
+        {[](TFormReceitas& t) -> QLineEdit* { return t.DataReceita; }, "31022026"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        std::vector<std::string> mensagens[2];
+        bool ficou[2] = {false, false};
+        const Qt::Key teclas[2] = {Qt::Key_Return, Qt::Key_Tab};
+        for (int i = 0; i < 2; ++i) {
+            AbrePedido();
+            Nova();
+            QApplication::setActiveWindow(tela.get());
+            QLineEdit* campo = c.campo(*tela);
+            campo->setFocus();
+            campo->selectAll();
+            QTest::keyClicks(campo, c.digitado);
+            msgs->Clear();
+            QTest::keyClick(campo, teclas[i]);
+            for (const auto& m : msgs->shown) mensagens[i].push_back(m.text);
+            ficou[i] = campo->hasFocus();
+            tela.reset();
+        }
+        EXPECT_FALSE(mensagens[0].empty());
+        EXPECT_EQ(mensagens[1], mensagens[0]);
+        EXPECT_TRUE(ficou[0]);
+        EXPECT_TRUE(ficou[1]);
+    }
+}

@@ -135,6 +135,32 @@ TEST_F(Tela, ShownModallyItIsTheModalWindow) {
     EXPECT_FALSE(t.isVisible());
 }
 
+// The key fields left with Tab are checked and load the document as with Enter; a customer that
+// does not exist is refused and keeps the focus.
+TEST_F(Tela, TabChecksTheKeyFieldsAndLoadsTheDocumentAsEnterDoes) {
+    auto& t = Abre();
+    auto sai = [](QLineEdit* campo, const char* texto) {
+        campo->setFocus();
+        campo->clear();
+        QTest::keyClicks(campo, texto);
+        QTest::keyClick(campo, Qt::Key_Tab);
+    };
+    sai(t.CodOper, "5");
+    EXPECT_EQ(FromQString(t.CodOper->text()), "005");
+    sai(t.CodCliente, "999");
+    ASSERT_EQ(Textos().size(), 1u);
+    EXPECT_TRUE(t.CodCliente->hasFocus());
+    msgs->Clear();
+    sai(t.CodCliente, "123");
+    EXPECT_EQ(FromQString(t.CodCliente->text()), "00000123");
+    EXPECT_EQ(FromQString(t.MostraCliente->text()), "MARIA");
+    sai(t.TipoDocto, "NF");
+    sai(t.CodDocto, "55");
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    EXPECT_FALSE(t.CodDocto->isEnabled());
+    EXPECT_DOUBLE_EQ(t.ValorDocto->GetValue(), 100.0);
+}
+
 // The amounts typed after a click replace what the fields show, with a decimal comma.
 TEST_F(Tela, AmountsTypedAfterAClickReplaceTheShownValue) {
     auto& t = Abre();

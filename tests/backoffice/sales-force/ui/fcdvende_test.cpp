@@ -474,10 +474,11 @@ TEST_F(Listas, EnterOnAnEmptyCodeDropsItsListOpen) {
         EXPECT_FALSE(Aberta(c.lista));
         VoltaDaLista(c.lista);
         EXPECT_FALSE(Aberta(c.lista));
-        // Entered with Tab: the list stays shut.
+        // Left with Tab: the code is checked as Enter checks it, and a list entered so stays shut
+        // (a work area that passes goes on to the commission, as Enter does).
         c.codigo->setFocus();
         QTest::keyClick(c.codigo, Qt::Key_Tab);
-        EXPECT_TRUE(c.lista->hasFocus());
+        EXPECT_TRUE((c.codigo == t.CodPraca ? static_cast<QWidget*>(t.Comissao) : c.lista)->hasFocus());
         EXPECT_FALSE(Aberta(c.lista));
     }
     EXPECT_FALSE(Mostrou("O estado não pode ficar em branco!"));

@@ -945,7 +945,7 @@ void TFAutAbast::PImprime() {
 
 bool TFAutAbast::TeclaEnter(QObject* obj) {
     if (MostraPrazo->view()->isVisible()) return false;
-    if (obj == MostraPrazo && Txt(CodPrazo).empty()) {
+    if (obj == MostraPrazo && Txt(CodPrazo).empty() && !SaidaPorTab()) {
         MostraPrazo->showPopup();
         return true;
     }

@@ -7,6 +7,7 @@
 #include "core/ui/campomascarado.h"
 #include "core/funcoes.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -96,6 +97,9 @@ void TFDigitaData::BtCancelarClick() {
 bool TFDigitaData::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
+    // Tab checks the date it leaves as Enter does.
+    if (plat::qt::TabAdiante(k) && ((obj == DataIni && !DataIniExit()) || (obj == DataFim && !DataFimExit())))
+        return true;
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

@@ -826,9 +826,12 @@ void TFFichaCadastral::Sair(const std::string& nome) {
         }
         return;
     }
-    if (!enter) return;
+    // Tab runs the field's check as Enter does (Shift+Tab and the mouse leave unchecked).
+    const bool tab = UltimaTecla == Qt::Key_Tab;
+    if (!enter && !tab) return;
     UltimaTecla = 0;
     checando_ = true;
+    saidaPorTab_ = tab;
     static const std::map<std::string, bool (TFFichaCadastral::*)()> checagens = {
         {"NomeCli", &TFFichaCadastral::NomeCliExit2},
         {"CGCCPFCLI", &TFFichaCadastral::CGCCPFCLIExit2},
@@ -857,6 +860,7 @@ void TFFichaCadastral::Sair(const std::string& nome) {
         if (!pula) (this->*(it->second))();
     }
     checando_ = false;
+    saidaPorTab_ = false;
 }
 
 bool TFFichaCadastral::VoltaComShift(QWidget* w) {

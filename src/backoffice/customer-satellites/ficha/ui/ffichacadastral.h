@@ -174,6 +174,7 @@ private:
     std::unique_ptr<plat::qt::GridHelper> gradePesquisa_;
     bool voltarMantemLinhas_ = false;
     bool checando_ = false;
+    bool saidaPorTab_ = false;  // the field being checked was left with Tab: no list drops for it
 
     void Monta();
     void MontaPagina(QWidget* pagina, int numero);

@@ -289,12 +289,14 @@ bool TFFichaCadastral::ChecaUf(const std::string& uf, const std::string& cidade,
 }
 
 bool TFFichaCadastral::UFResCliExit2() {
-    return ChecaUf("UFRESCLI", "CODCIDADERESCLI", "O estado não pode ficar em branco.", true);
+    return ChecaUf("UFRESCLI", "CODCIDADERESCLI", "O estado não pode ficar em branco.", !saidaPorTab_);
 }
 
-bool TFFichaCadastral::UFEMPExit2() { return ChecaUf("UFEMP", "CodCidadeEmp", "O Estado não pode ficar em branco.", true); }
+bool TFFichaCadastral::UFEMPExit2() {
+    return ChecaUf("UFEMP", "CodCidadeEmp", "O Estado não pode ficar em branco.", !saidaPorTab_);
+}
 
 bool TFFichaCadastral::UFRESDEVExit2() {
     if (!((Modo == "I" || Modo == "A") && Texto("CODCIDADEDEV").empty())) return true;
-    return ChecaUf("UFRESDEV", "CODCIDADEDEV", "O Estado não pode ficar em branco.", true);
+    return ChecaUf("UFRESDEV", "CODCIDADEDEV", "O Estado não pode ficar em branco.", !saidaPorTab_);
 }

@@ -18,6 +18,7 @@
 #include "core/inicio.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
@@ -514,6 +515,11 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
             PRemoveLocal();
             return true;
         }
+        if (w == frameCliente->edCodCliente && plat::qt::TabAdiante(k) && !CodigoCliente().empty()) {
+            frameClienteedCodClienteExit();
+            UltimaTecla = 0;
+            return true;
+        }
         if (EhEnter(k->key())) {
             if (w == frameCliente->edCodCliente) {
                 frameClienteedCodClienteExit();
@@ -538,7 +544,7 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
         UltimaTecla = 0;
     } else if (event->type() == QEvent::FocusIn && (w == edtCodCidade || w == cmbMostraCidade)) {
         EntradaCidade();
-    } else if (event->type() == QEvent::FocusOut && w && EhEnter(UltimaTecla)) {
+    } else if (event->type() == QEvent::FocusOut && w && (EhEnter(UltimaTecla) || UltimaTecla == Qt::Key_Tab)) {
         UltimaTecla = 0;
         if (w == edtLocalEntrega) FValidaLocal();
         else if (w == edtEndereco || w == edtNumero || w == edtBairro) FValidaCampo(static_cast<QLineEdit*>(w));

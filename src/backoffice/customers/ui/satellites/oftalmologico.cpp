@@ -347,9 +347,9 @@ void TFCadClie::PLigaOftalmologico() {
         } else if (o == PertoSai) {
             vaiPara(TabPrisma, Prisma);
         } else if (o == LongeCodFabric) {
-            if (UltimaTecla() == Qt::Key_Return || UltimaTecla() == Qt::Key_Enter) LongeCodFabricExit2();
+            if (SaidaVerificada()) LongeCodFabricExit2();
         } else if (o == PertoCodFabric) {
-            if (UltimaTecla() == Qt::Key_Return || UltimaTecla() == Qt::Key_Enter) PertoCodFabricExit2();
+            if (SaidaVerificada()) PertoCodFabricExit2();
         }
     });
     for (QWidget* w : std::initializer_list<QWidget*>{Paciente, Obs, PertoSai, LongeCodFabric, PertoCodFabric})

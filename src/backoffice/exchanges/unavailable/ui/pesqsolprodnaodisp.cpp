@@ -13,6 +13,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -302,6 +303,20 @@ bool TfrmPesqSolProdNaoDisp::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
     ultimaTecla_ = k->key();
+    // Tab checks the dates and a typed code as Enter does (the search an empty code opens is Enter's).
+    if (auto* e = qobject_cast<QLineEdit*>(obj); e && plat::qt::TabAdiante(k) && !MostraVendedor->view()->isVisible()) {
+        auto sai = [this, e](bool ok) {
+            if (ok && e->hasFocus()) focusNextChild();
+            return true;
+        };
+        if (obj == DtInicial) return sai(ConfereDataInicial());
+        if (obj == DtFim) return sai(ConfereDataFinal());
+        if (!Aparado(e).empty()) {
+            if (obj == CodCliente) return sai(ConfereCliente());
+            if (obj == CodProd) return sai(ConfereProduto());
+            if (obj == CodVendedor) return sai(ConfereVendedor());
+        }
+    }
     switch (k->key()) {
         case Qt::Key_Escape: reject(); return true;
         case Qt::Key_Delete:

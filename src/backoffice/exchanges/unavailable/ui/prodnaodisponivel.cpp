@@ -19,6 +19,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -1001,6 +1002,24 @@ bool TfrmProdutosNaoDisponiveis::eventFilter(QObject* obj, QEvent* event) {
         return true;
     };
     const bool listaAberta = MostraVendedor->view()->isVisible() || MostraGrade->view()->isVisible();
+    // Tab checks what was typed as Enter does (the search an empty code opens is Enter's).
+    if (plat::qt::TabAdiante(k) && !listaAberta) {
+        bool (TfrmProdutosNaoDisponiveis::*confere)() = nullptr;
+        if (obj == EdtSolicitacao && EdtSolicitacao->Value() > 0) confere = &TfrmProdutosNaoDisponiveis::FCarregaSolicitacao;
+        else if (obj == MaskData) confere = &TfrmProdutosNaoDisponiveis::FConfereData;
+        else if (obj == CodCliente && !Aparado(CodCliente).empty()) confere = &TfrmProdutosNaoDisponiveis::FConfereCliente;
+        else if (obj == CodVendedor && !Aparado(CodVendedor).empty()) confere = &TfrmProdutosNaoDisponiveis::FConfereVendedor;
+        else if (obj == CodGrade && !Aparado(CodGrade).empty()) confere = &TfrmProdutosNaoDisponiveis::FConfereGrade;
+        if (obj == CodProd && !Aparado(CodProd).empty()) {
+            PConfereProduto();
+            if (!Aparado(CodProd).empty() && CodProd->hasFocus()) focusNextChild();
+            return true;
+        }
+        if (confere) {
+            if ((this->*confere)() && static_cast<QWidget*>(obj)->hasFocus()) focusNextChild();
+            return true;
+        }
+    }
     switch (k->key()) {
         case Qt::Key_F2: return aperta(BtInc);
         case Qt::Key_F3: return aperta(BtAlt);

@@ -18,6 +18,7 @@
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/data/dataset.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
@@ -423,6 +424,21 @@ bool TRlSolProd::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
     ultimaTecla_ = k->key();
+    // Tab checks the dates and a typed code as Enter does (the search an empty code opens is Enter's).
+    if (auto* e = qobject_cast<QLineEdit*>(obj); e && plat::qt::TabAdiante(k)) {
+        auto sai = [this, e](bool ok) {
+            if (ok && e->hasFocus()) focusNextChild();
+            return true;
+        };
+        if (obj == DtInicio) return sai(ConfereDataInicio());
+        if (obj == Dtfim) return sai(ConfereDataFim());
+        if (!Aparado(e).empty()) {
+            if (obj == CodVendedor) return sai(ConfereVendedor());
+            if (obj == CodCli) return sai(ConfereCliente());
+            if (obj == CodProd) return sai(ConfereProduto());
+            if (obj == CodEmpresa1 || obj == CodEmpresa2) return sai(ConfereEmpresa(e));
+        }
+    }
     switch (k->key()) {
         case Qt::Key_Escape:
             if (imprimindo_) return true;

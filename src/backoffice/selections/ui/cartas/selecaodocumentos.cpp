@@ -200,7 +200,9 @@ void TSelecaoDocumentosPorCliente::edtCodClienteChange() {
 }
 
 void TSelecaoDocumentosPorCliente::edtCodClienteExit() {
-    if (ultimaTecla_ != Qt::Key_Return && ultimaTecla_ != Qt::Key_Enter) return;
+    // Tab checks a typed code as Enter does; the search an empty code opens is Enter's.
+    const bool tab = ultimaTecla_ == Qt::Key_Tab && !edtCodCliente->text().trimmed().isEmpty();
+    if (ultimaTecla_ != Qt::Key_Return && ultimaTecla_ != Qt::Key_Enter && !tab) return;
     // Spent before the check, so a focus sent back does not validate again.
     ultimaTecla_ = 0;
     FValidaCliente();

@@ -88,16 +88,19 @@ TEST_F(SelecaoDocumentos, CompanyFilterAndNothingOpen) {
     EXPECT_EQ(FromQString(f.pnlPasso->text()), "Selecione o cliente.");
 }
 
-TEST_F(SelecaoDocumentos, TabLeavesTheCodeUncheckedEnterChecksIt) {
+TEST_F(SelecaoDocumentos, TabAndEnterCheckTheCode) {
     TSelecaoDocumentosPorCliente f;
     f.show();
     QApplication::setActiveWindow(&f);
     f.edtCodCliente->setFocus();
     QTest::keyClicks(f.edtCodCliente, "77");
     QTest::keyClick(f.edtCodCliente, Qt::Key_Tab);
-    EXPECT_TRUE(caixas->shown.empty());
-    EXPECT_EQ(FromQString(f.edtCodCliente->text()), "77");
-    f.edtCodCliente->setFocus();
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].text, "Cliente não cadastrado.");
+    EXPECT_TRUE(f.edtCodCliente->text().isEmpty());
+    EXPECT_TRUE(f.edtCodCliente->hasFocus());
+    caixas->Clear();
+    QTest::keyClicks(f.edtCodCliente, "77");
     QTest::keyClick(f.edtCodCliente, Qt::Key_Return);
     ASSERT_EQ(caixas->shown.size(), 1u);
     EXPECT_EQ(caixas->shown[0].text, "Cliente não cadastrado.");
