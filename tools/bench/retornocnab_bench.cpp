@@ -84,6 +84,8 @@ void Prepara(const std::string& caminho) {
         q.ExecSQL();
     }
     c.Commit(1);
+    // Both ways start from statistics as a shop's maintenance leaves them.
+    plat::db::RefreshIndexStatistics(c);
 }
 
 struct Registro {
@@ -158,8 +160,6 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = b;
         plat::db::Connection c(p);
-        // The direct way on statistics measured afresh (untimed), as a shop's maintenance leaves them.
-        plat::db::RefreshIndexStatistics(c);
         auto t = std::chrono::steady_clock::now();
         c.StartTransaction(2);
         plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c);
