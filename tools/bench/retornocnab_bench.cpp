@@ -84,8 +84,6 @@ void Prepara(const std::string& caminho) {
         q.ExecSQL();
     }
     c.Commit(1);
-    // Both ways start from statistics as a shop's maintenance leaves them.
-    plat::db::RefreshIndexStatistics(c);
 }
 
 struct Registro {
@@ -133,6 +131,8 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = a;
         plat::db::Connection c(p);
+        // Both ways on statistics measured afresh (untimed), as a shop's maintenance leaves them.
+        plat::db::RefreshIndexStatistics(c);
         TConexao::get().setConexao(&c);
         TProcessaRetorno run(c);
         run.Inicializa();
@@ -160,6 +160,7 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = b;
         plat::db::Connection c(p);
+        plat::db::RefreshIndexStatistics(c);
         auto t = std::chrono::steady_clock::now();
         c.StartTransaction(2);
         plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c);
