@@ -131,6 +131,8 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = a;
         plat::db::Connection c(p);
+        // Both ways on statistics measured afresh (untimed), as a shop's maintenance leaves them.
+        plat::db::RefreshIndexStatistics(c);
         TConexao::get().setConexao(&c);
         TProcessaRetorno run(c);
         run.Inicializa();
@@ -158,7 +160,6 @@ int main() {
         plat::db::TConnectionParams p;
         p.database = b;
         plat::db::Connection c(p);
-        // The direct way on statistics measured afresh (untimed), as a shop's maintenance leaves them.
         plat::db::RefreshIndexStatistics(c);
         auto t = std::chrono::steady_clock::now();
         c.StartTransaction(2);

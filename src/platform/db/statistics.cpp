@@ -1,6 +1,7 @@
 // Index statistics measured again (SET STATISTICS INDEX) for the indexes of some tables.
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "platform/db/statistics.h"
 
@@ -24,32 +25,110 @@ bool Simples(const std::string& nome) {
            });
 }
 
-} // namespace
+struct Indice {
+    std::string nome, tabela;
+    double seletividade = 0;
+    bool unico = false;
+    int segmentos = 0;
+};
 
-int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables) {
-    std::vector<std::string> tabelas;
-    for (const std::string& t : tables) tabelas.push_back(Maiusculas(t));
-    std::vector<std::string> indices;
-    {
-        Query q(c);
-        q.SetSQL("SELECT TRIM(RDB$INDEX_NAME) AS INDICE, TRIM(RDB$RELATION_NAME) AS TABELA FROM RDB$INDICES"
-                 " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0 ORDER BY 2, 1");
-        for (q.Open(); !q.Eof(); q.Next()) {
-            const std::string indice = q.FieldByName("INDICE").AsString();
-            const std::string tabela = q.FieldByName("TABELA").AsString();
-            if (!tabelas.empty() && std::find(tabelas.begin(), tabelas.end(), tabela) == tabelas.end()) continue;
-            if (Simples(indice)) indices.push_back(indice);
-        }
+// The active user indexes of the given tables (of every user table when none is given), read
+// with the catalogue filtered by table.
+std::vector<Indice> Indices(Connection& c, const std::vector<std::string>& tables) {
+    std::string sql = "SELECT TRIM(RDB$INDEX_NAME) AS INDICE, TRIM(RDB$RELATION_NAME) AS TABELA,"
+                      " COALESCE(RDB$STATISTICS, 0) AS SELETIVIDADE, COALESCE(RDB$UNIQUE_FLAG, 0) AS UNICO,"
+                      " COALESCE(RDB$SEGMENT_COUNT, 0) AS SEGMENTOS FROM RDB$INDICES"
+                      " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0";
+    if (!tables.empty()) {
+        sql += " AND RDB$RELATION_NAME IN (";
+        for (size_t i = 0; i < tables.size(); ++i) sql += (i ? ", :T" : ":T") + std::to_string(i);
+        sql += ")";
     }
+    Query q(c);
+    q.SetSQL(sql + " ORDER BY 2, 1");
+    for (size_t i = 0; i < tables.size(); ++i) q.ParamByName("T" + std::to_string(i)).AsString(Maiusculas(tables[i]));
+    std::vector<Indice> r;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        Indice i{q.FieldByName("INDICE").AsString(), q.FieldByName("TABELA").AsString(),
+                 q.FieldByName("SELETIVIDADE").AsFloat(), q.FieldByName("UNICO").AsInteger() == 1,
+                 q.FieldByName("SEGMENTOS").AsInteger()};
+        if (Simples(i.nome)) r.push_back(std::move(i));
+    }
+    return r;
+}
+
+double Seletividade(Connection& c, const std::string& indice) {
+    Query q(c);
+    q.SetSQL("SELECT COALESCE(RDB$STATISTICS, -1) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :I");
+    q.ParamByName("I").AsString(indice);
+    q.Open();
+    return q.Eof() ? -1 : q.Fields(0).AsFloat();
+}
+
+int Mede(Connection& c, const std::vector<Indice>& indices) {
     int medidos = 0;
-    for (const std::string& i : indices) {
+    for (const Indice& i : indices) {
         // On a server only an index's owner (or an administrator) may measure it; the figures only
         // help the optimizer, so an index this user may not measure is left as it is.
         try {
-            c.ExecuteDirect("SET STATISTICS INDEX " + i);
+            c.ExecuteDirect("SET STATISTICS INDEX " + i.nome);
             ++medidos;
         } catch (const DbError&) {
         }
+    }
+    return medidos;
+}
+
+// Whether a table's figures are stale, measuring one of its unique indexes to learn how many rows
+// the table holds now (a walk of that index's keys, far cheaper than a read of the rows): stale
+// when another index was never measured on rows (selectivity 0, an empty table's figure) while
+// the table holds rows, or when the table holds more than twice the rows it held when they were
+// measured. The distinct keys an index counted are at most the rows its table held then, and the
+// tools of this system measure a table's indexes together, so the most distinct keys of the other
+// indexes stand for those rows. Answers the indexes left to measure.
+std::vector<const Indice*> Antigos(Connection& c, const std::vector<const Indice*>& indices, int& medidos) {
+    const Indice* sonda = nullptr;
+    for (const Indice* i : indices)
+        if (i->unico && (!sonda || i->segmentos < sonda->segmentos)) sonda = i;
+    if (!sonda) return indices;  // without a unique index the rows cannot be told: all measured
+    std::vector<const Indice*> outros;
+    for (const Indice* i : indices)
+        if (i != sonda) outros.push_back(i);
+    try {
+        c.ExecuteDirect("SET STATISTICS INDEX " + sonda->nome);
+        ++medidos;
+    } catch (const DbError&) {
+        return outros;
+    }
+    // Measured inside a caller's transaction, the figure is written when it commits: unknown here.
+    const double s = Seletividade(c, sonda->nome);
+    if (s < 0) return outros;
+    const double linhasAgora = s > 0 ? 1 / s : 0;
+    if (linhasAgora == 0) return {};  // an empty table: every figure is an empty table's already
+    double linhasEntao = 0;
+    for (const Indice* i : outros) {
+        if (i->seletividade <= 0) return outros;
+        linhasEntao = std::max(linhasEntao, 1 / i->seletividade);
+    }
+    return linhasAgora > 2 * linhasEntao ? outros : std::vector<const Indice*>{};
+}
+
+} // namespace
+
+int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables) {
+    return Mede(c, Indices(c, tables));
+}
+
+int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables) {
+    const std::vector<Indice> indices = Indices(c, tables);
+    std::map<std::string, std::vector<const Indice*>> porTabela;
+    for (const Indice& i : indices) porTabela[i.tabela].push_back(&i);
+    int medidos = 0;
+    for (const auto& tabela : porTabela) {
+        const std::vector<const Indice*> antigos = Antigos(c, tabela.second, medidos);
+        std::vector<Indice> medir;
+        for (const Indice* i : antigos) medir.push_back(*i);
+        medidos += Mede(c, medir);
     }
     return medidos;
 }

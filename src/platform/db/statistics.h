@@ -16,4 +16,11 @@ class Connection;
 // writes in bulk (a synchronisation that wrote many rows, an import) and as scheduled maintenance.
 int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables = {});
 
+// The same for the tables whose figures are stale only: an index never measured on rows while its
+// table holds rows, or a table that has more than doubled since its indexes were measured. To learn
+// that, one unique index of each table is measured (a table without one is measured whole): a walk
+// of one index instead of all. Answers how many indexes were measured, that one included. For work
+// that runs often and needs sound figures (the return-file run).
+int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables);
+
 } // namespace plat::db

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
@@ -70,6 +71,51 @@ TEST(EstatisticasIndices, IndexesMadeOnEmptyTablesAreMeasuredAgainOnTheirRows) {
     EXPECT_EQ(plat::db::RefreshIndexStatistics(*c, {"T_EST_B"}), 1);
     EXPECT_TRUE(c->InTransaction(2));
     c->Commit(2);
+}
+
+// Figures left sound by the last measuring are kept: only a table whose indexes were never measured
+// on rows, or that has more than doubled since, is measured again (its unique index always, to
+// count the rows).
+TEST(EstatisticasIndices, OnlyStaleFiguresAreMeasuredAgain) {
+    TestDatabase db;
+    auto c = db.Connect();
+    c->ExecuteDirect("CREATE TABLE T_EST_C (ID INTEGER NOT NULL PRIMARY KEY, GRUPO INTEGER, CODIGO VARCHAR(10))");
+    c->ExecuteDirect("CREATE INDEX IX_EST_C_CODIGO ON T_EST_C (CODIGO)");
+    c->ExecuteDirect("CREATE INDEX IX_EST_C_GRUPO ON T_EST_C (GRUPO)");
+    c->ExecuteDirect("CREATE TABLE T_EST_D (ID INTEGER NOT NULL PRIMARY KEY, CODIGO VARCHAR(10))");
+    c->ExecuteDirect("CREATE INDEX IX_EST_D_CODIGO ON T_EST_D (CODIGO)");
+    int proximo = 0;
+    auto insere = [&](int n) {
+        c->StartTransaction(1);
+        Query a(*c);
+        a.SetSQL("INSERT INTO T_EST_C (ID, GRUPO, CODIGO) VALUES (:I, :G, :C)");
+        for (int i = 0; i < n; ++i, ++proximo) {
+            a.ParamByName("I").AsInteger(proximo);
+            a.ParamByName("G").AsInteger(proximo % 4);
+            a.ParamByName("C").AsString("C" + std::to_string(proximo));
+            a.ExecSQL();
+        }
+        c->Commit(1);
+    };
+    const std::vector<std::string> tabelas{"T_EST_C", "T_EST_D"};
+    insere(1000);
+    // Never measured on its rows: the whole table; the empty one only has its rows counted.
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 3 + 1);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 1000, 1e-7);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_C_GRUPO"), 0.25, 1e-7);
+    EXPECT_EQ(Seletividade(*c, "IX_EST_D_CODIGO"), 0);
+
+    // Grown, but not doubled: sound figures, kept.
+    insere(900);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 1 + 1);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 1000, 1e-7);
+
+    // Doubled since: measured again, and the counting index does not hide it from the next run.
+    insere(200);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 3 + 1);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 2100, 1e-7);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 1 + 1);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 2100, 1e-7);
 }
 
 } // namespace

@@ -272,9 +272,10 @@ bool TProcessaRetorno::Executa() {
     };
     habilita(false);
     // The optimizer sees the receivables as they have grown (indexes made on empty tables keep
-    // an empty table's figures). Only a help: a user without the right to measure runs all the same.
+    // an empty table's figures); figures a shop's maintenance left sound are not measured again.
+    // Only a help: a user without the right to measure runs all the same.
     try {
-        plat::db::RefreshIndexStatistics(con_, {"DOCUREC", "MOVIREC"});
+        plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"});
     } catch (const std::exception&) {
     }
     try {
