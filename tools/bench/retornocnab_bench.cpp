@@ -2,8 +2,9 @@
 // (4,000 paid, 500 entries confirmed, 500 our-numbers the base does not hold) against 200,000 open
 // receivables, processed by TProcessaRetorno to its commit, against a loop over the same columns
 // sliced beforehand running the title lookups, updates and inserts by statements prepared once, in
-// one transaction on a copy of the same database. Prints "retornocnab ratio X.XX": our time over
-// the direct time.
+// one transaction on a copy of the same database: the same searches (the fallbacks of a line whose
+// our-number is not found included), checks and rows (movement, bank entry and settlement closing
+// with their columns) as the run. Prints "retornocnab ratio X.XX": our time over the direct time.
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -87,7 +88,7 @@ void Prepara(const std::string& caminho) {
 }
 
 struct Registro {
-    std::string ocorrencia, nosso;
+    std::string ocorrencia, nosso, doc;
     double pago;
 };
 
@@ -106,7 +107,7 @@ int main() {
     std::vector<std::string> linhas{Linha({{1, "02RETORNO"}, {40, "0012345"}, {77, "237BRADESCO"}, {95, "050325"}})};
     for (int i = 0; i < kPagos + kEntradas + kSemTitulo; ++i) {
         const bool pago = i < kPagos, entrada = !pago && i < kPagos + kEntradas;
-        // The unmatched our-numbers are past the last title.
+        // The unmatched our-numbers are past the last title; their documents are in the base.
         const std::string nosso = Nosso(pago || entrada ? i : kTitulos + i);
         linhas.push_back(Linha({{1, "1"}, {71, nosso}, {109, pago ? "06" : "02"}, {111, "040325"}, {117, Doc(i)},
                                 {147, "100325"}, {153, Valor(10000)}, {176, Valor(0)}, {254, Valor(pago ? 10000 : 0)},
@@ -155,7 +156,7 @@ int main() {
         std::vector<Registro> regs;
         for (size_t i = 1; i + 1 < linhas.size(); ++i) {
             const std::string& l = linhas[i];
-            regs.push_back({l.substr(108, 2), l.substr(70, 12), std::stod(l.substr(253, 13)) / 100});
+            regs.push_back({l.substr(108, 2), l.substr(70, 12), l.substr(116, 10), std::stod(l.substr(253, 13)) / 100});
         }
         plat::db::TConnectionParams p;
         p.database = b;
@@ -163,7 +164,14 @@ int main() {
         plat::db::RefreshIndexStatistics(c);
         auto t = std::chrono::steady_clock::now();
         c.StartTransaction(2);
-        plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c);
+        plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c), porNosso(c), porDoc(c),
+            seq(c), ence(c);
+        porNosso.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODEMPRESA = '01' AND NOSSONUMERO = :P0");
+        porDoc.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODEMPRESA = '01' AND CODDOCTO = :P0");
+        seq.SetSQL("SELECT GEN_ID(G_ENCELIQ, 1) FROM RDB$DATABASE");
+        ence.SetSQL("INSERT INTO ENCELIQ (CODEMPRESA, CODPESSOA, TIPODOCTO, DOCUMENTO, ORIGEM, TELALIQ, DATALIQ,"
+                    " VLRDINHEIRO, VLRCARTAO, VLRCHEQUE, VLRDEPOSITO, VLRCREDITO, NUMORD, NUMORD2, SEQUENCIA) VALUES"
+                    " ('01', :P0, :P1, :P2, 'Receber', '6', '2025-03-05', 0, 0, 0, :P3, 0, :P4, '', :P5)");
         dupl.SetSQL("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :P0 OR NOSSONUMERO STARTING WITH :P1) AND"
                     " SITUACAO = '1' AND CODEMPRESA = '01'");
         titulo.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = '0237' AND (NOSSONUMERO = :P0 OR"
@@ -171,20 +179,26 @@ int main() {
         movs.SetSQL("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = '01' AND CODCLIENTE = :P0 AND TIPODOCTO = :P1 AND"
                     " CODDOCTO = :P2 AND TIPOMOV = '04' AND ESTORNADO <> 'S'");
         num.SetSQL("EXECUTE PROCEDURE PGERANUMORD");
-        upd.SetSQL("UPDATE DOCUREC SET SITUACAO = '2', VALORPAGO = :P0, VALORDESC = 0 WHERE CODEMPRESA = '01' AND"
-                   " CODCLIENTE = :P1 AND TIPODOCTO = :P2 AND CODDOCTO = :P3");
-        mov.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, TIPOMOV, VALORMOV,"
-                   " JUROSMULTA, SIST_MANU, CODFORMAPGTO, ESTORNADO) VALUES ('01', :P0, :P1, :P2, :P3, '04', :P4, 0, 'B',"
-                   " '05', 'N')");
-        ban.SetSQL("INSERT INTO MOVIBAN (CODEMPRESA, CODBANCO, CODAGEN, CONTA, NUMORD, TIPOLANC, NUMDOC, DC, VALORMOV)"
-                   " VALUES ('01', '0237', '0400', '12345', :P0, 'REC', 'S/N', 'C', :P1)");
+        upd.SetSQL("UPDATE DOCUREC SET SITUACAO = '2', VALORPAGO = :P0, VALORDESC = 0, NOSSONUMERO = :P4,"
+                   " STATUS_BOLETO = CASE WHEN STATUS_BOLETO = 1 THEN 2 ELSE STATUS_BOLETO END WHERE CODEMPRESA = '01'"
+                   " AND CODCLIENTE = :P1 AND TIPODOCTO = :P2 AND CODDOCTO = :P3");
+        mov.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, NUMORD2, CONTACXA, TIPOMOV,"
+                   " DT_MOVIMENTO, DT_VENCIMENTO, VALORMOV, JUROSMULTA, CODOPER, SIST_MANU, CODBANCOPGTO, CODAGENPGTO,"
+                   " CONTAPGTO, CODFORMAPGTO, USUARIO, DATAHORA, ESTORNADO, SEQUENCIAENCELIQ) VALUES ('01', :P0, :P1,"
+                   " :P2, :P3, '', '', '04', '2025-03-05', '2025-03-10', :P4, 0, '001', 'B', '237', '0400', '12345',"
+                   " '05', 'BENCH', '050325100000', 'N', :P5)");
+        ban.SetSQL("INSERT INTO MOVIBAN (CODEMPRESA, CODBANCO, CODAGEN, CONTA, DATAMOV, NUMORD, TIPOLANC, NUMDOC, DC,"
+                   " VALORMOV, CONCILIADO, LANCAVULSO, CODMOEDA, CC, NUMBORD, NUMORD2, NUMDOCORIG, CTCONTAB, HISTORICO,"
+                   " DATAHORA, CENTROCUSTO, CODEMPRESAORIGEM, ROTINADEORIGEM) VALUES ('01', '0237', '0400', '12345',"
+                   " '2025-03-05', :P0, 'REC', 'S/N', 'C', :P1, 'N', 'N', '', '', '', '', :P2, NULL, :P3,"
+                   " '2025-03-05', '', '01', 'RETORNO')");
         nn.SetSQL("UPDATE DOCUREC SET NOSSONUMERO = :P0 WHERE CODEMPRESA = '01' AND CODCLIENTE = :P1 AND TIPODOCTO = :P2"
                   " AND CODDOCTO = :P3");
         for (const Registro& r : regs) {
             titulo.ParamByName("P0").AsString(r.nosso);
             titulo.ParamByName("P1").AsString(r.nosso.substr(0, 11));
             titulo.Open();
-            const bool achou = !titulo.Eof();
+            bool achou = !titulo.Eof();
             std::string cliente, tipo, doc;
             if (achou) {
                 cliente = titulo.FieldByName("CODCLIENTE").AsString();
@@ -192,6 +206,21 @@ int main() {
                 doc = titulo.FieldByName("CODDOCTO").AsString();
             }
             titulo.Close();
+            if (!achou) {
+                // The run's fallbacks: the our-number alone, then the line's document.
+                porNosso.ParamByName("P0").AsString(r.nosso);
+                porNosso.Open();
+                porNosso.Close();
+                porDoc.ParamByName("P0").AsString(r.doc);
+                porDoc.Open();
+                achou = !porDoc.Eof();
+                if (achou) {
+                    cliente = porDoc.FieldByName("CODCLIENTE").AsString();
+                    tipo = porDoc.FieldByName("TIPODOCTO").AsString();
+                    doc = porDoc.FieldByName("CODDOCTO").AsString();
+                }
+                porDoc.Close();
+            }
             if (r.ocorrencia == "02") {
                 if (!achou) continue;
                 nn.ParamByName("P0").AsString(r.nosso);
@@ -213,6 +242,10 @@ int main() {
             const int liquidado = movs.Fields(0).AsInteger();
             movs.Close();
             if (liquidado > 0) continue;
+            // Read again right before the movement is written, as the run guards a title a
+            // concurrent run may have settled meanwhile.
+            movs.Open();
+            movs.Close();
             num.ExecSQL();
             std::string n = num.FieldByName("NUM").AsString();
             n = std::string(12 - n.size(), '0') + n;
@@ -220,15 +253,29 @@ int main() {
             upd.ParamByName("P1").AsString(cliente);
             upd.ParamByName("P2").AsString(tipo);
             upd.ParamByName("P3").AsString(doc);
+            upd.ParamByName("P4").AsString(r.nosso);
             upd.ExecSQL();
+            seq.Open();
+            const int sequencia = seq.Fields(0).AsInteger();
+            seq.Close();
             mov.ParamByName("P0").AsString(doc);
             mov.ParamByName("P1").AsString(cliente);
             mov.ParamByName("P2").AsString(tipo);
             mov.ParamByName("P3").AsString(n);
             mov.ParamByName("P4").AsFloat(r.pago);
+            mov.ParamByName("P5").AsInteger(sequencia);
             mov.ExecSQL();
+            ence.ParamByName("P0").AsString(cliente);
+            ence.ParamByName("P1").AsString(tipo);
+            ence.ParamByName("P2").AsString(doc);
+            ence.ParamByName("P3").AsFloat(r.pago);
+            ence.ParamByName("P4").AsString(n);
+            ence.ParamByName("P5").AsInteger(sequencia);
+            ence.ExecSQL();
             ban.ParamByName("P0").AsString(n);
             ban.ParamByName("P1").AsFloat(r.pago);
+            ban.ParamByName("P2").AsString(doc);
+            ban.ParamByName("P3").AsString("Receb. doc. " + doc + " CLIENTE BENCH");
             ban.ExecSQL();
         }
         c.Commit(2);
