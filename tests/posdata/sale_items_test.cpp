@@ -4,6 +4,7 @@
 // front end playing whole sales on the fixture's device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include "devices/eletronicos/controlenfce.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
+#include "platform/text/text.h"
+#include "statutory/davemitidos.h"
 #include "sale/encerramento.h"
 #include "pos-model/produto.h"
 #include "pos-model/registros.h"
@@ -171,6 +174,29 @@ TEST_F(ItensVenda, FirstItemCreatesTheHeaderAndBothMirrorsLaterItemsDoNotAndARep
         EXPECT_EQ(std::string(e.what()), "Item 001 já existe no banco de dados");
     }
     Dm().CancelaTransacao(1);
+}
+
+// The item's mirror carries the machine's printer row as it is when the item's transaction runs: a
+// change of the row between two coupons is in the next one's digest.
+TEST_F(ItensVenda, TheItemsMirrorTakesThePrinterRowAsItIsInEachTransaction) {
+    const std::string maquina = plat::Copy(till.Dispositivo->getNumeroCaixa(), 2, 3);
+    till.Executa("INSERT INTO PDVFISC (MAQUINA, CODEMPRESA, MFADICIONAL, MODELO) VALUES ('" +
+                 std::string(3 - std::min<size_t>(3, maquina.size()), '0') + maquina + "', '01', 'A', 'MOD1')");
+    ASSERT_NE(Dm().BuscaEcfUtilizado(maquina), nullptr);
+    Item("000010", 1);
+    auto grava = [&] {
+        till.Executa("DELETE FROM ESPELHOVENDPDV" + kChave);
+        till.Executa("DELETE FROM VENDPDV" + kChave);
+        Grava();
+        return Valor(till, "SELECT MD5 FROM ESPELHOVENDPDV" + kChave);
+    };
+    const std::string primeiro = grava();
+    ASSERT_EQ(primeiro.size(), 32u);
+    EXPECT_EQ(grava(), primeiro);
+    till.Executa("UPDATE PDVFISC SET MODELO = 'MOD2'");
+    EXPECT_NE(grava(), primeiro);
+    till.Executa("UPDATE PDVFISC SET MODELO = 'MOD1'");
+    EXPECT_EQ(grava(), primeiro);
 }
 
 TEST_F(ItensVenda, ItemRowDescriptionTotaliserReferenceAndPrinterConfirmation) {

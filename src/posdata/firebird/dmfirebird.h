@@ -1094,6 +1094,13 @@ private:
     // The digest of the item's mirror, cancelled "S" or "N".
     std::string EspelhoItem(classProduto::TProduto& Produto, int Indice, const std::string& Cancelado,
                             const std::string& TotalizadorIcms);
+    // The machine's fiscal printer row the items' mirrors carry, read once per transaction: it does
+    // not change while a coupon records its items (forgotten when a transaction starts or ends).
+    struct TEcfDoEspelho {
+        bool lido = false;
+        std::string maquina;
+        std::unique_ptr<TECFUtilizado> ecf;
+    } ecfEspelho_;
     bool GravaEncerra();
     // One execution of the stock procedure, again while the base reports a deadlock or a lock
     // conflict, asking every 10 attempts whether to go on.

@@ -306,7 +306,13 @@ std::string TDmFireBird::EspelhoItem(classProduto::TProduto& p, int Indice, cons
     TJixImp& d = paf::Dispositivo();
     TFuncoesMirvano& f = paf::Funcoes();
     const std::string caixa = d.getNumeroCaixa();
-    std::unique_ptr<TECFUtilizado> ecf = BuscaEcfUtilizado(plat::Copy(caixa, 2, 3));
+    const std::string maquina = plat::Copy(caixa, 2, 3);
+    if (!ecfEspelho_.lido || ecfEspelho_.maquina != maquina || !CnMirvano->InTransaction()) {
+        ecfEspelho_.ecf = BuscaEcfUtilizado(maquina);
+        ecfEspelho_.maquina = maquina;
+        ecfEspelho_.lido = CnMirvano->InTransaction();
+    }
+    const TECFUtilizado* ecf = ecfEspelho_.ecf.get();
     const std::string operador = vendas::CodigoOperador();
     const double total = std::trunc(p.GetTotalItem() * 100 + 1e-7) / 100;
     return f.GeraEspelhoDetalhesCupom(d.getNumeroSerie(), ecf ? ecf->MFAdicional : std::string(),
