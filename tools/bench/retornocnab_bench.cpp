@@ -207,10 +207,13 @@ int main() {
             }
             titulo.Close();
             if (!achou) {
-                // The run's fallbacks: the our-number alone, then the line's document.
-                porNosso.ParamByName("P0").AsString(r.nosso);
-                porNosso.Open();
-                porNosso.Close();
+                // The run's fallbacks: the our-number alone, as the file gives it and with the dash
+                // before its check digit, then the line's document.
+                for (const std::string& n : {r.nosso, r.nosso.substr(0, r.nosso.size() - 1) + "-" + r.nosso.back()}) {
+                    porNosso.ParamByName("P0").AsString(n);
+                    porNosso.Open();
+                    porNosso.Close();
+                }
                 porDoc.ParamByName("P0").AsString(r.doc);
                 porDoc.Open();
                 achou = !porDoc.Eof();

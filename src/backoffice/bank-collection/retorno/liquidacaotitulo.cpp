@@ -1,6 +1,7 @@
 // The receivable a return line means, the settlement of a paid title with its movements, and the
 // cost-centre apportionment check that may hold a settlement back.
 #include <cmath>
+#include <set>
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "core/funcoes.h"
@@ -165,6 +166,9 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     const std::string doc = plat::Trim(r.SeuNumero);
     static const int combinacoes[][3] = {{0, 0, 1}, {0, 0, 2}, {1, 0, 1}, {1, 0, 2}, {1, 1, 0},
                                          {1, 1, 1}, {1, 1, 2}, {1, 2, 0}, {1, 2, 1}, {1, 2, 2}};
+    // A combination that asks what an earlier one asked (with one company the company is in every
+    // search) has its answer already: it is not run again.
+    std::set<std::string> feitas;
     for (const auto& k : combinacoes) {
         std::vector<TCondicao> c;
         if (k[0] == 1 || !todasEmpresas) c.push_back(largo(c.size(), "CODEMPRESA", CodEmpresaLogada));
@@ -174,6 +178,9 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (k[2] != 0 && nosso.empty()) continue;
         if (k[2] == 1) c.push_back(cond(c.size(), "NOSSONUMERO", nosso));
         if (k[2] == 2) c.push_back(cond(c.size(), "NOSSONUMERO", r.NossoNumero.size() < 20 ? ComTraco(nosso) : nosso));
+        std::string pergunta;
+        for (const TCondicao& x : c) pergunta += x.sql + '\x1f' + x.valor + '\x1e';
+        if (!feitas.insert(pergunta).second) continue;
         if (busca(c, true)) return casou(true);
     }
     // E. A key given by the reader that search A did not find.
