@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -1037,6 +1038,37 @@ TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
         if (pagina) qobject_cast<QTabWidget*>(pagina->parentWidget()->parentWidget())->setCurrentWidget(pagina);
         EXPECT_EQ(digita(campo, "0301"), "03.01.___") << nome;
     }
+    configuracao.hide();
+    // The payment terms' cash account and the return-file screen's period, each on its page.
+    auto mostra = [](QWidget* campo) {
+        for (QWidget* w = campo; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* pilha = qobject_cast<QStackedWidget*>(w->parentWidget())) {
+                if (auto* abas = qobject_cast<QTabWidget*>(pilha->parentWidget())) abas->setCurrentWidget(w);
+                else pilha->setCurrentWidget(w);
+            }
+        QApplication::processEvents();
+    };
+    menu.findChild<QAction*>("mnPrazos")->trigger();
+    QApplication::processEvents();
+    auto* prazos = menu.MDI->activeSubWindow() ? menu.MDI->activeSubWindow()->widget() : nullptr;
+    ASSERT_TRUE(prazos && prazos->findChild<QLineEdit*>("ContaCxa"));
+    QTest::mouseClick(Botao(*prazos, {"BtInc"}), Qt::LeftButton);
+    auto* contaCxa = prazos->findChild<QLineEdit*>("ContaCxa");
+    mostra(contaCxa);
+    EXPECT_EQ(digita(contaCxa, "0102"), "01.02.___");
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnProcessaRetorno")->trigger();
+    QApplication::processEvents();
+    QWidget* retorno = menu.MDI->activeSubWindow() ? menu.MDI->activeSubWindow()->widget() : nullptr;
+    ASSERT_TRUE(retorno && retorno->findChild<QLineEdit*>("edtDataIni"));
+    for (const char* nome : {"edtDataIni", "edtDataFim"}) {
+        auto* campo = retorno->findChild<QLineEdit*>(nome);
+        mostra(campo);
+        EXPECT_EQ(digita(campo, "0103"), "01/03/    ") << nome;
+    }
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
     MascaraContabil.clear();
     menu.hide();
 }

@@ -32,6 +32,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "search-print/printer/configuraimpressora.h"
@@ -123,7 +124,10 @@ TFProcRet::TFProcRet(QWidget* parent, plat::db::Connection* conexao) : QWidget(p
     lp->addWidget(Nomeado(new QLabel(ToQString("Período"), tsAPI), "lbPeriodo"));
     edtDataIni = Nomeado(new QLineEdit(tsAPI), "edtDataIni");
     edtDataFim = Nomeado(new QLineEdit(tsAPI), "edtDataFim");
-    for (QLineEdit* e : {edtDataIni, edtDataFim}) e->setInputMask("99/99/9999");
+    for (QLineEdit* e : {edtDataIni, edtDataFim}) {
+        e->setInputMask("99/99/9999");
+        plat::qt::CursorNaPrimeiraLivre(*e);
+    }
     lp->addWidget(edtDataIni);
     lp->addWidget(Nomeado(new QLabel("a", tsAPI), "lbA"));
     lp->addWidget(edtDataFim);

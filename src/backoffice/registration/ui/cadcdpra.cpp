@@ -27,6 +27,7 @@
 #include "core/validacoes.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -167,6 +168,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     ContaCxa = new QLineEdit(pc);
     ContaCxa->setObjectName("ContaCxa");
     ContaCxa->setInputMask("99.99.999;_");
+    plat::qt::CursorNaPrimeiraLivre(*ContaCxa);
     lc->addWidget(new QLabel(ToQString("C. Cxa"), pc));
     lc->addWidget(ContaCxa);
     MostraCx = new TLookupBox(pc);
