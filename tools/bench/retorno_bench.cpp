@@ -115,6 +115,9 @@ int main() {
     {
         std::ofstream f(arquivo, std::ios::binary);
         for (const auto& l : linhas) f << l << "\r\n";
+        // The trailer, whose sequence is its line: the run refuses a file without one.
+        const std::string seq = std::to_string(linhas.size() + 1);
+        f << Linha({{1, "9"}, {395, std::string(6 - seq.size(), '0') + seq}}) << "\r\n";
     }
     CodEmpresaLogada = "01";
     NomeUsuarioLogado = "BENCH";

@@ -134,16 +134,31 @@ void ConfereOcorrencia(const std::string& linha, size_t numero, int pos) {
 }
 } // namespace
 
-void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes) {
+const std::vector<TRegistroOpcional>& OpcionaisCnab240() {
+    static const std::vector<TRegistroOpcional> v = {{"Y"}};
+    return v;
+}
+
+void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes,
+                      const std::vector<TRegistroOpcional>& opcionais) {
     const std::vector<std::string>& linhas = texto.Linhas;
     // Empty lines (or a DOS end-of-file mark) after the last record close the file; they hold nothing.
     size_t fim = linhas.size();
     while (fim > 0 && (linhas[fim - 1].empty() || linhas[fim - 1] == "\x1a")) --fim;
     const bool cnab240 = layout == 240;
     const int posTipo = cnab240 ? 8 : 1;
+    auto opcional = [&](const std::string& tipo) -> const TRegistroOpcional* {
+        for (const TRegistroOpcional& o : opcionais)
+            if (o.tipo == tipo) return &o;
+        return nullptr;
+    };
     size_t rodape = 0;     // line of the file trailer
     size_t loteAberto = 0; // line of the open batch's header (CNAB 240)
     bool anteriorT = false;
+    // The title whose records may still follow: CNAB 400, the line of the last detail while only
+    // optional records came after it; CNAB 240, whether the last records were a U and its options.
+    const std::string* detalheAnterior = nullptr;
+    bool aposU = false;
     for (size_t i = 0; i < fim; ++i) {
         const std::string& l = linhas[i];
         const size_t n = i + 1;
@@ -154,6 +169,15 @@ void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vecto
         if (rodape != 0) recusa("registro após o trailer do arquivo da linha " + std::to_string(rodape));
         const bool eraT = anteriorT;
         anteriorT = false;
+        const std::string* detalheDoTitulo = detalheAnterior;
+        detalheAnterior = nullptr;
+        const bool eraAposU = aposU;
+        aposU = false;
+        // A segment T is followed by its U: a title cut after its T, or whose U is damaged, is refused here.
+        if (eraT && !(tipo == "3" && Campo(l, 14, 1) == "U"))
+            throw plat::Exception(RecusaCampo(n, "segmento", 14, 1,
+                                              "esperado \"U\" após o segmento T da linha " + std::to_string(n - 1),
+                                              Campo(l, 14, 1)));
         if (tipo == "0") {
             if (n != 1) recusa("cabeçalho do arquivo fora da linha 1");
             continue;
@@ -168,8 +192,23 @@ void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vecto
         if (!cnab240) {
             bool detalhe = false;
             for (const std::string& d : detalhes) detalhe = detalhe || tipo == d;
-            if (!detalhe) recusa("registro desconhecido neste layout");
-            ConfereOcorrencia(l, n, 109);
+            if (detalhe) {
+                ConfereOcorrencia(l, n, 109);
+                detalheAnterior = &l;
+                continue;
+            }
+            const TRegistroOpcional* o = opcional(tipo);
+            if (!o) recusa("registro desconhecido neste layout");
+            if (!detalheDoTitulo) recusa("registro opcional fora do seu lugar: o layout o põe logo após um detalhe");
+            if (o->larguraTitulo > 0) {
+                const std::string deste = Campo(l, o->posTitulo, o->larguraTitulo);
+                const std::string doDetalhe = Campo(*detalheDoTitulo, o->posTituloDetalhe, o->larguraTitulo);
+                if (deste != doDetalhe)
+                    throw plat::Exception(RecusaCampo(n, "título do registro opcional", o->posTitulo, o->larguraTitulo,
+                                                      "esperado o título do detalhe antes dele, \"" + doDetalhe + "\"",
+                                                      deste));
+            }
+            detalheAnterior = detalheDoTitulo;
             continue;
         }
         if (tipo == "1") {
@@ -187,11 +226,32 @@ void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vecto
         if (segmento == "T") {
             ConfereOcorrencia(l, n, 16);
             anteriorT = true;
-        } else if (segmento != "U") {
+        } else if (segmento == "U") {
+            if (!eraT)
+                throw plat::Exception(
+                    RecusaCampo(n, "segmento", 14, 1, "segmento U sem o segmento T antes dele", segmento));
+            aposU = true;
+        } else if (!opcional(segmento)) {
             throw plat::Exception(RecusaCampo(n, "segmento", 14, 1, "segmento desconhecido neste layout", segmento));
-        } else if (!eraT) {
-            throw plat::Exception(RecusaCampo(n, "segmento", 14, 1, "segmento U sem o segmento T antes dele", segmento));
+        } else if (!eraAposU) {
+            throw plat::Exception(RecusaCampo(n, "segmento", 14, 1,
+                                              "segmento opcional fora do seu lugar: o layout o põe após o segmento U"
+                                              " de um título",
+                                              segmento));
+        } else {
+            aposU = true;
         }
+    }
+    // A file cut at a record boundary still reads as records: only its trailer says it is whole.
+    if (anteriorT)
+        throw plat::Exception("Linha " + std::to_string(fim + 1) + ": fim do arquivo sem o segmento U do segmento T"
+                              " da linha " + std::to_string(fim) + ".");
+    if (rodape == 0) {
+        const size_t n = fim == 0 ? 1 : fim;
+        const std::string tipo = fim == 0 ? std::string() : Campo(linhas[fim - 1], posTipo, 1);
+        throw plat::Exception(RecusaCampo(n, "tipo de registro", posTipo, 1,
+                                          "arquivo incompleto, a última linha lida não é o trailer do arquivo (\"9\")",
+                                          tipo));
     }
 }
 

@@ -53,15 +53,30 @@ std::string DataLinha(const std::string& linha, size_t numero, int pos, int larg
 // ("esperado " + what the layout holds), the later ones leave it as it is.
 void ConfereCampo(std::string& falha, bool valido, size_t numero, const std::string& linha, const std::string& campo,
                   int pos, int largura, const std::string& esperado);
+// A record a layout defines beside its detail, which the reader passes over where the layout puts
+// it. CNAB 400: a record type allowed right after a detail of the reader's type (or after another
+// record of this list that follows one); when `larguraTitulo` is set, it names the title of that
+// detail: its columns `posTitulo` hold what the detail holds at `posTituloDetalhe` (a damaged
+// detail's type byte cannot pass for it). CNAB 240: a segment of a detail record ("3") allowed
+// after the segment U of a title (or after another such segment).
+struct TRegistroOpcional {
+    std::string tipo;
+    int posTitulo = 0, posTituloDetalhe = 0, larguraTitulo = 0;
+};
+// The optional segments of the CNAB 240 collection return (FEBRABAN): "Y" after a title's T and U.
+const std::vector<TRegistroOpcional>& OpcionaisCnab240();
 // The records of a return file, checked before anything of it is read. CNAB 400: column 1 "0" on
-// line 1 only, the detail types of the reader, "9" as the last record with its sequence (395-400)
-// equal to its line number; the occurrence code (109-110) of a detail is two digits. CNAB 240:
-// column 8 "0" on line 1 only, "1" batch header, "3" a detail whose segment (column 14) is "T" or a
-// "U" right after a "T", "5" batch trailer whose count (18-23) is the batch's records, "9" the last
+// line 1 only, the detail types of the reader, the optional records of the layout where it puts
+// them, "9" as the last record with its sequence (395-400) equal to its line number; the occurrence
+// code (109-110) of a detail is two digits. CNAB 240: column 8 "0" on line 1 only, "1" batch header,
+// "3" a detail whose segment (column 14) is "T" followed by a "U", or an optional segment of the
+// layout after the "U", "5" batch trailer whose count (18-23) is the batch's records, "9" the last
 // record, whose count (24-29) is the file's records; the occurrence code (16-17) of a segment T is
-// two digits. Empty lines after the last record are no records. Anything else refuses the file,
+// two digits. Empty lines after the last record are no records. A file whose last record is not
+// its trailer was cut short: it is refused naming its last line. Anything else refuses the file,
 // naming the line and the field.
-void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes = {"1"});
+void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes = {"1"},
+                      const std::vector<TRegistroOpcional>& opcionais = {});
 // A detail record of the layout's length; a line cut short or run long is refused.
 void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho);
 // The segment U that must follow the segment T of line `numT` in a CNAB 240 file: the next line,

@@ -144,7 +144,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             campo, Campo(l1, 54, 4));
     }
     if (!conta) return false;
-    ConfereRegistros(Texto, 240);
+    ConfereRegistros(Texto, 240, {"1"}, OpcionaisCnab240());
     if (modelo == 8) DtCreditoRet.clear();
     Texto.ReadLn();
     std::string atual = Texto.ReadLn();
@@ -206,6 +206,13 @@ bool TProcessaRetorno::Caixa240(int modelo) {
         bool cartorio = false;
         const std::string l = atual;
         const size_t n = numAtual;
+        // An optional segment of a title (after its U) repeats the title's movement code: it is no
+        // record of this reader's and settles nothing.
+        if (Campo(l, 8, 1) == "3" && Campo(l, 14, 1) != "T" && Campo(l, 14, 1) != "U") {
+            atual = Texto.ReadLn();
+            numAtual = Texto.NumeroLinha();
+            continue;
+        }
         const bool segT = Campo(l, 14, 1) == "T";
         if (segT || Campo(l, 14, 1) == "U") ConfereTamanho(l, n, 240);
         if (segT) DataLinha(l, n, 74, 8, "data de vencimento");

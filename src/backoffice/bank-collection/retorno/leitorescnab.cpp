@@ -97,6 +97,7 @@ TDescritor Base240(const std::string& nome, const std::string& banco) {
     d.credito = Col(146, 153);
     d.fonteCredito = TFonteCredito::Coluna;
     d.empresaLogadaNoTitulo = true;
+    d.opcionais = OpcionaisCnab240();
     return d;
 }
 
@@ -151,6 +152,9 @@ std::vector<TDescritor> Monta() {
         d.credito = Col(296, 301);
         d.fonteCredito = TFonteCredito::Coluna;
         d.localizacaoAntesDaTarifa = true;
+        // The credit apportionment ("rateio de crédito", type 3) after the detail of its title: its
+        // columns 18-29 hold the title's our-number, the detail's 71-82.
+        d.opcionais = {{"3", 18, 71, 12}};
         TClasse baixa = C("10", R::Baixa);
         baixa.condicao = [](const TProcessaRetorno::TRegistroRetorno& r) {
             return r.Motivos.rfind("00", 0) == 0 || r.Motivos.rfind("16", 0) == 0;
@@ -537,7 +541,7 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
     if (!FLocalizaContaCobranca()) return false;
     // Every record checked before any is read: a line of a type the layout does not know (a damaged
     // type byte) would otherwise be passed over and its title never settled.
-    ConfereRegistros(Texto, d.layout, {d.tipo});
+    ConfereRegistros(Texto, d.layout, {d.tipo}, d.opcionais);
     // The fee step dates its rows with the file's date: one that is not a date is refused on its
     // line, once the header is known to be this bank's.
     if (d.dataCab.Lida() && !plat::Trim(Le(Texto.Linhas.front(), d.dataCab)).empty())

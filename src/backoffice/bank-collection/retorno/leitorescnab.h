@@ -52,6 +52,8 @@ struct TDescritor {
     TModoConta modoConta = TModoConta::Texto;
     // Detail: the record type ("1", "7"; "T" in column 14 for CNAB 240, then segment U).
     std::string tipo = "1";
+    // Records the bank's layout defines beside the detail, passed over where the layout puts them.
+    std::vector<TRegistroOpcional> opcionais;
     TColuna ocorrencia, motivos, nossoNumero, seuNumero, uso, usoPreenchido, vencimento, valorTitulo, dataOcorrencia;
     TColuna desconto, pago, liquido, tarifa, acrescimos, abatimento, iof, inscricao, carteira, credito;
     std::string motivosFixos;

@@ -60,6 +60,45 @@ TTitulo LeTituloDocurec(plat::db::Query& q) {
     return t;
 }
 
+// ---- The run's statements ---------------------------------------------------------------------------
+
+TComandoRetorno::TComandoRetorno(plat::db::Query& q, bool* emUso) : q_(&q), emUso_(emUso) {}
+
+TComandoRetorno::TComandoRetorno(std::unique_ptr<plat::db::Query> proprio)
+    : proprio_(std::move(proprio)), q_(proprio_.get()) {}
+
+TComandoRetorno::~TComandoRetorno() {
+    if (proprio_) return;
+    try {
+        q_->Close();
+    } catch (...) {
+    }
+    *emUso_ = false;
+}
+
+TComandoRetorno TProcessaRetorno::Comando(const std::string& sql) {
+    auto it = comandos_.find(sql);
+    if (it == comandos_.end()) {
+        auto c = std::make_unique<TComandoPreparado>();
+        c->q = std::make_unique<plat::db::Query>(con_);
+        c->q->SetSQL(sql);
+        c->q->Prepare();
+        it = comandos_.emplace(sql, std::move(c)).first;
+    } else if (it->second->emUso) {
+        // Asked again while its rows are still read: a statement of its own this time.
+        auto q = std::make_unique<plat::db::Query>(con_);
+        q->SetSQL(sql);
+        return TComandoRetorno(std::move(q));
+    }
+    TComandoPreparado& c = *it->second;
+    // The previous line's values never reach this one: a parameter left unset is null, as in a new query.
+    for (int i = 0; i < c.q->ParamCount(); ++i) c.q->Params(i).Clear();
+    c.emUso = true;
+    return TComandoRetorno(*c.q, &c.emUso);
+}
+
+void TProcessaRetorno::LiberaComandos() { comandos_.clear(); }
+
 // ---- Location -------------------------------------------------------------------------------------
 
 void TProcessaRetorno::PDefineTitulo(const std::string& codDocto, const std::string& tipoDocto,
@@ -79,16 +118,15 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     auto busca = [&](const std::vector<TCondicao>& conds, bool exato) {
         std::string sql = "SELECT * FROM DOCUREC WHERE SITUACAO = '1'";
         for (size_t i = 0; i < conds.size(); ++i) sql += " AND " + conds[i].sql;
-        plat::db::Query q(con_);
-        q.SetSQL(sql);
+        TComandoRetorno q = Comando(sql);
         for (size_t i = 0; i < conds.size(); ++i)
             if (conds[i].sql.find(":P" + std::to_string(i)) != std::string::npos)
-                q.ParamByName("P" + std::to_string(i)).AsString(conds[i].valor);
-        q.Open();
-        if (q.Eof()) return false;
-        TTitulo t = LeTituloDocurec(q);
-        q.Next();
-        if (exato && !q.Eof()) return false;
+                q->ParamByName("P" + std::to_string(i)).AsString(conds[i].valor);
+        q->Open();
+        if (q->Eof()) return false;
+        TTitulo t = LeTituloDocurec(*q);
+        q->Next();
+        if (exato && !q->Eof()) return false;
         QDocurec = std::move(t);
         QDocurecAberto = true;
         return true;
@@ -145,18 +183,17 @@ bool TProcessaRetorno::FLocalizaTitulo() {
         if (itau) alternativas += " OR NOSSONUMERO STARTING WITH :P3";
         if (caixa) alternativas += " OR NOSSONUMERO STARTING WITH :P4";
         alternativas += ")";
-        plat::db::Query q(con_);
-        q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO || '' = :P0 AND " + alternativas +
-                 (todasEmpresas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
-        q.ParamByName("P0").AsString(banco);
-        q.ParamByName("P1").AsString(nosso);
-        if (bradesco) q.ParamByName("P2").AsString(nosso.substr(0, 11));
-        if (itau) q.ParamByName("P3").AsString(nosso.substr(0, 8));
-        if (caixa) q.ParamByName("P4").AsString(nosso.substr(0, 17));
-        if (!todasEmpresas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
-        q.Open();
-        if (!q.Eof()) {
-            QDocurec = LeTituloDocurec(q);
+        TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO || '' = :P0 AND " +
+                                    alternativas + (todasEmpresas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
+        q->ParamByName("P0").AsString(banco);
+        q->ParamByName("P1").AsString(nosso);
+        if (bradesco) q->ParamByName("P2").AsString(nosso.substr(0, 11));
+        if (itau) q->ParamByName("P3").AsString(nosso.substr(0, 8));
+        if (caixa) q->ParamByName("P4").AsString(nosso.substr(0, 17));
+        if (!todasEmpresas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+        q->Open();
+        if (!q->Eof()) {
+            QDocurec = LeTituloDocurec(*q);
             QDocurecAberto = true;
             return casou(true);
         }
@@ -189,17 +226,16 @@ bool TProcessaRetorno::FLocalizaTitulo() {
     if (doc.empty() || (doc.back() >= 'A' && doc.back() <= 'Z')) return false;
     const TDateTime venc = DataRetorno(r.DataVencimento);
     if (venc.value == 0) return false;
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODDOCTO LIKE :PDoc AND DT_VENCIMENTO = :PVenc"
-             " AND VALORDOCTO = :PValor");
-    q.ParamByName("PDoc").AsString("%" + doc + "%");
-    q.ParamByName("PVenc").AsDate(venc);
-    q.ParamByName("PValor").AsFloat(R2(r.ValorTitulo));
-    q.Open();
-    if (q.Eof()) return false;
-    TTitulo t = LeTituloDocurec(q);
-    q.Next();
-    if (!q.Eof()) return false;
+    TComandoRetorno q = Comando("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODDOCTO LIKE :PDoc AND"
+                                " DT_VENCIMENTO = :PVenc AND VALORDOCTO = :PValor");
+    q->ParamByName("PDoc").AsString("%" + doc + "%");
+    q->ParamByName("PVenc").AsDate(venc);
+    q->ParamByName("PValor").AsFloat(R2(r.ValorTitulo));
+    q->Open();
+    if (q->Eof()) return false;
+    TTitulo t = LeTituloDocurec(*q);
+    q->Next();
+    if (!q->Eof()) return false;
     QDocurec = std::move(t);
     QDocurecAberto = true;
     return casou(false);
@@ -210,28 +246,27 @@ bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
     if (nn.empty()) return false;
     const bool bradesco = plat::Trim(CodBanco) == "0237" && nn.size() >= 11;
     const bool todas = Registro.EmpresaConta == "ZZ";
-    plat::db::Query q(con_);
-    q.SetSQL(std::string("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :PNosso") +
-             (bradesco ? " OR NOSSONUMERO STARTING WITH :PNosso11" : "") + ") AND SITUACAO = '1'" +
-             (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
-    q.ParamByName("PNosso").AsString(nn);
-    if (bradesco) q.ParamByName("PNosso11").AsString(nn.substr(0, 11));
-    if (!todas) q.ParamByName("PEmpresa").AsString(CodEmpresaLogada);
-    q.Open();
-    return q.Fields(0).AsInteger() > 1;
+    TComandoRetorno q = Comando(std::string("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :PNosso") +
+                                (bradesco ? " OR NOSSONUMERO STARTING WITH :PNosso11" : "") + ") AND SITUACAO = '1'" +
+                                (todas ? "" : " AND CODEMPRESA || '' = :PEmpresa"));
+    q->ParamByName("PNosso").AsString(nn);
+    if (bradesco) q->ParamByName("PNosso11").AsString(nn.substr(0, 11));
+    if (!todas) q->ParamByName("PEmpresa").AsString(CodEmpresaLogada);
+    q->Open();
+    return q->Fields(0).AsInteger() > 1;
 }
 
 bool TProcessaRetorno::FExisteTitulo(const std::string& codEmpresa, const std::string& codDocto,
                                      const std::string& codCliente, const std::string& tipoDocto) {
     if (plat::Trim(codDocto).empty() || plat::Trim(tipoDocto).empty() || plat::Trim(codCliente).empty()) return false;
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT CODDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D AND CODCLIENTE = :C AND TIPODOCTO = :T");
-    q.ParamByName("E").AsString(plat::Trim(codEmpresa));
-    q.ParamByName("D").AsString(plat::Trim(codDocto));
-    q.ParamByName("C").AsString(plat::Trim(codCliente));
-    q.ParamByName("T").AsString(plat::Trim(tipoDocto));
-    q.Open();
-    return !q.Eof();
+    TComandoRetorno q =
+        Comando("SELECT CODDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D AND CODCLIENTE = :C AND TIPODOCTO = :T");
+    q->ParamByName("E").AsString(plat::Trim(codEmpresa));
+    q->ParamByName("D").AsString(plat::Trim(codDocto));
+    q->ParamByName("C").AsString(plat::Trim(codCliente));
+    q->ParamByName("T").AsString(plat::Trim(tipoDocto));
+    q->Open();
+    return !q->Eof();
 }
 
 std::string TProcessaRetorno::FNomeSacado() {
@@ -239,18 +274,17 @@ std::string TProcessaRetorno::FNomeSacado() {
     const std::string inscricao = plat::Trim(Registro.InscricaoSacado);
     const std::string cliente = plat::Trim(Registro.CodCliente);
     if (inscricao.empty() && cliente.empty()) return nome;
-    plat::db::Query q(con_);
     if (!plat::ReplaceAll(inscricao, "0", "").empty()) {
-        q.SetSQL("SELECT NOME FROM CLIENTE WHERE CGCCPF = :PCgcCpf");
-        q.ParamByName("PCgcCpf").AsString(inscricao);
+        TComandoRetorno q = Comando("SELECT NOME FROM CLIENTE WHERE CGCCPF = :PCgcCpf");
+        q->ParamByName("PCgcCpf").AsString(inscricao);
+        q->Open();
+        if (!q->Eof()) nome = q->Fields(0).AsString();
     } else if (!plat::ReplaceAll(cliente, "0", "").empty()) {
-        q.SetSQL("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = :PCodCliente");
-        q.ParamByName("PCodCliente").AsString(cliente);
-    } else {
-        return nome;
+        // The run's one read of a customer's name (the same statement, remembered per customer).
+        bool achou = false;
+        const std::string n = NomeCliente(cliente, achou);
+        if (achou) nome = n;
     }
-    q.Open();
-    if (!q.Eof()) nome = q.Fields(0).AsString();
     return nome;
 }
 
@@ -284,15 +318,14 @@ void TProcessaRetorno::PLiquidaTitulo() {
     const std::string& empresa = titulo.CodEmpresa;
 
     auto liquidacaoAtiva = [&] {
-        plat::db::Query q(con_);
-        q.SetSQL("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T"
-                 " AND CODDOCTO = :D AND TIPOMOV = '04' AND COALESCE(ESTORNADO, '') <> 'S'");
-        q.ParamByName("E").AsString(empresa);
-        q.ParamByName("C").AsString(titulo.CodCliente);
-        q.ParamByName("T").AsString(titulo.TipoDocto);
-        q.ParamByName("D").AsString(titulo.CodDocto);
-        q.Open();
-        return q.Fields(0).AsInteger() > 0;
+        TComandoRetorno q = Comando("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND"
+                                    " TIPODOCTO = :T AND CODDOCTO = :D AND TIPOMOV = '04' AND COALESCE(ESTORNADO, '') <> 'S'");
+        q->ParamByName("E").AsString(empresa);
+        q->ParamByName("C").AsString(titulo.CodCliente);
+        q->ParamByName("T").AsString(titulo.TipoDocto);
+        q->ParamByName("D").AsString(titulo.CodDocto);
+        q->Open();
+        return q->Fields(0).AsInteger() > 0;
     };
     if (liquidacaoAtiva()) return;
 
@@ -306,20 +339,20 @@ void TProcessaRetorno::PLiquidaTitulo() {
 
     const bool parcial = aberto > R2(r.ValorPago);
     {
-        plat::db::Query u(con_);
-        u.SetSQL("UPDATE DOCUREC SET SITUACAO = :PSituacao, VALORPAGO = :PValorPago, VALORDESC = :PValorDesc,"
-                 " NOSSONUMERO = :PNosso, STATUS_BOLETO = CASE WHEN STATUS_BOLETO = 1 THEN 2 ELSE STATUS_BOLETO END WHERE CODEMPRESA = :E AND CODCLIENTE = :C"
-                 " AND TIPODOCTO = :T AND CODDOCTO = :D");
-        u.ParamByName("PSituacao").AsString(parcial ? "3" : "2");
-        u.ParamByName("PValorPago").AsFloat(titulo.ValorPago + (parcial ? r.ValorPago : aberto));
-        u.ParamByName("PValorDesc").AsFloat(titulo.ValorDesc + (parcial ? 0 : r.ValorDesconto + r.ValorAbatimento));
+        TComandoRetorno u = Comando(
+            "UPDATE DOCUREC SET SITUACAO = :PSituacao, VALORPAGO = :PValorPago, VALORDESC = :PValorDesc,"
+            " NOSSONUMERO = :PNosso, STATUS_BOLETO = CASE WHEN STATUS_BOLETO = 1 THEN 2 ELSE STATUS_BOLETO END WHERE"
+            " CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND CODDOCTO = :D");
+        u->ParamByName("PSituacao").AsString(parcial ? "3" : "2");
+        u->ParamByName("PValorPago").AsFloat(titulo.ValorPago + (parcial ? r.ValorPago : aberto));
+        u->ParamByName("PValorDesc").AsFloat(titulo.ValorDesc + (parcial ? 0 : r.ValorDesconto + r.ValorAbatimento));
         // A line without an our-number keeps the title's: the bank's reference is not wiped out.
-        u.ParamByName("PNosso").AsString(plat::Trim(r.NossoNumero).empty() ? titulo.NossoNumero : r.NossoNumero);
-        u.ParamByName("E").AsString(empresa);
-        u.ParamByName("C").AsString(titulo.CodCliente);
-        u.ParamByName("T").AsString(titulo.TipoDocto);
-        u.ParamByName("D").AsString(titulo.CodDocto);
-        u.ExecSQL();
+        u->ParamByName("PNosso").AsString(plat::Trim(r.NossoNumero).empty() ? titulo.NossoNumero : r.NossoNumero);
+        u->ParamByName("E").AsString(empresa);
+        u->ParamByName("C").AsString(titulo.CodCliente);
+        u->ParamByName("T").AsString(titulo.TipoDocto);
+        u->ParamByName("D").AsString(titulo.CodDocto);
+        u->ExecSQL();
     }
     TLinhaValores l;
     l.CodEmpresa = empresa;
@@ -363,17 +396,17 @@ void TProcessaRetorno::PLiquidaTitulo() {
     const TDateTime dataMov = DataOuTrabalho(dataCredito ? r.DataCredito : r.DataMovimento);
     // Each settlement carries its own sequence, drawn before its movement is written.
     {
-        plat::db::Query g(con_);
-        g.SetSQL("SELECT GEN_ID(G_ENCELIQ, 1) FROM RDB$DATABASE");
-        g.Open();
-        SequenciaEnceLiq = g.Fields(0).AsInteger();
+        TComandoRetorno g = Comando("SELECT GEN_ID(G_ENCELIQ, 1) FROM RDB$DATABASE");
+        g->Open();
+        SequenciaEnceLiq = g->Fields(0).AsInteger();
     }
     if (!liquidacaoAtiva()) {
-        plat::db::Query m(con_);
-        m.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, NUMORD2, CONTACXA, TIPOMOV,"
-                 " DT_MOVIMENTO, DT_VENCIMENTO, VALORMOV, JUROSMULTA, CODOPER, SIST_MANU, CODBANCOPGTO, CODAGENPGTO,"
-                 " CONTAPGTO, CODFORMAPGTO, USUARIO, DATAHORA, ESTORNADO, SEQUENCIAENCELIQ) VALUES (:E, :D, :C, :T, :N,"
-                 " :N2, :CX, :TM, :DM, :DV, :VM, :JM, :OP, 'B', :BP, :AP, :CP, :FP, :U, :DH, 'N', :SQ)");
+        TComandoRetorno c = Comando(
+            "INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, NUMORD2, CONTACXA, TIPOMOV,"
+            " DT_MOVIMENTO, DT_VENCIMENTO, VALORMOV, JUROSMULTA, CODOPER, SIST_MANU, CODBANCOPGTO, CODAGENPGTO,"
+            " CONTAPGTO, CODFORMAPGTO, USUARIO, DATAHORA, ESTORNADO, SEQUENCIAENCELIQ) VALUES (:E, :D, :C, :T, :N,"
+            " :N2, :CX, :TM, :DM, :DV, :VM, :JM, :OP, 'B', :BP, :AP, :CP, :FP, :U, :DH, 'N', :SQ)");
+        plat::db::Query& m = *c;
         m.ParamByName("E").AsString(empresa);
         m.ParamByName("D").AsString(titulo.CodDocto);
         m.ParamByName("C").AsString(titulo.CodCliente);
@@ -399,10 +432,11 @@ void TProcessaRetorno::PLiquidaTitulo() {
         NumOrdUltimaLiquidacao = r.NumOrdLiquidacao;
     }
     {
-        plat::db::Query e(con_);
-        e.SetSQL("INSERT INTO ENCELIQ (CODEMPRESA, CODPESSOA, TIPODOCTO, DOCUMENTO, ORIGEM, TELALIQ, DATALIQ, VLRDINHEIRO,"
-                 " VLRCARTAO, VLRCHEQUE, VLRDEPOSITO, VLRCREDITO, NUMORD, NUMORD2, SEQUENCIA) VALUES (:E, :C, :T, :D,"
-                 " 'Receber', '6', :DL, 0, 0, 0, :VD, 0, :N, :N2, :SQ)");
+        TComandoRetorno c = Comando(
+            "INSERT INTO ENCELIQ (CODEMPRESA, CODPESSOA, TIPODOCTO, DOCUMENTO, ORIGEM, TELALIQ, DATALIQ, VLRDINHEIRO,"
+            " VLRCARTAO, VLRCHEQUE, VLRDEPOSITO, VLRCREDITO, NUMORD, NUMORD2, SEQUENCIA) VALUES (:E, :C, :T, :D,"
+            " 'Receber', '6', :DL, 0, 0, 0, :VD, 0, :N, :N2, :SQ)");
+        plat::db::Query& e = *c;
         e.ParamByName("E").AsString(empresa);
         e.ParamByName("C").AsString(titulo.CodCliente);
         e.ParamByName("T").AsString(titulo.TipoDocto);
@@ -439,24 +473,27 @@ void TProcessaRetorno::PLiquidaTitulo() {
 
 bool TProcessaRetorno::FVerificaRateio(const std::string& documento, const std::string& codEmpresa,
                                        const std::string& codCliente, const std::string& tipoDocto, double valorPago) {
-    plat::db::Query q(con_);
     auto it = rateio_.find(codEmpresa);
     if (it == rateio_.end()) {
+        plat::db::Query q(con_);
         q.SetSQL("SELECT USARATEIOCXACENTROCUSTO FROM PARANF WHERE CODEMPRESA = :E");
         q.ParamByName("E").AsString(codEmpresa);
         q.Open();
         it = rateio_.emplace(codEmpresa, !q.Eof() && Txt(q, "USARATEIOCXACENTROCUSTO") == "S").first;
     }
     if (!it->second) return true;
-    q.SetSQL("SELECT SUM(VALOR) FROM RATEIOCXACENTROCUSTO WHERE DOCUMENTO = :D AND CODEMPRESA = :E AND TIPODOCTO = :T"
-             " AND CODAGENTE = :C");
-    q.ParamByName("D").AsString(documento);
-    q.ParamByName("E").AsString(codEmpresa);
-    q.ParamByName("T").AsString(tipoDocto);
-    q.ParamByName("C").AsString(codCliente);
-    q.Open();
-    // Amounts are doubles: compared in cents, so 100.00 stored as 99.999999 still matches.
-    const double soma = q.Fields(0).IsNull() ? 0.0 : q.Fields(0).AsFloat();
+    double soma = 0;
+    {
+        TComandoRetorno q = Comando("SELECT SUM(VALOR) FROM RATEIOCXACENTROCUSTO WHERE DOCUMENTO = :D AND"
+                                    " CODEMPRESA = :E AND TIPODOCTO = :T AND CODAGENTE = :C");
+        q->ParamByName("D").AsString(documento);
+        q->ParamByName("E").AsString(codEmpresa);
+        q->ParamByName("T").AsString(tipoDocto);
+        q->ParamByName("C").AsString(codCliente);
+        q->Open();
+        // Amounts are doubles: compared in cents, so 100.00 stored as 99.999999 still matches.
+        soma = q->Fields(0).IsNull() ? 0.0 : q->Fields(0).AsFloat();
+    }
     if (Centavos(soma) == Centavos(valorPago)) return true;
     PRegistraSemRateio(documento, codEmpresa, codCliente, tipoDocto);
     return false;

@@ -260,6 +260,12 @@ std::string ArquivoVazio(const std::string& arquivo) {
 } // namespace
 
 bool TProcessaRetorno::Executa() {
+    // The run's statements are prepared afresh for this run and let go when it ends, however it ends.
+    LiberaComandos();
+    struct TFimDaExecucao {
+        TProcessaRetorno& p;
+        ~TFimDaExecucao() { p.LiberaComandos(); }
+    } fimDaExecucao{*this};
     nomes_.clear();
     carteiras_.clear();
     rateio_.clear();
@@ -634,6 +640,10 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.CodRetBan = Tarifa.CodOcorrencia;
     t.CodMotivo = Tarifa.Motivos.substr(0, 2);
     t.Valor = VlrTarifaRet;
+    // A charge the file states twice (the same title, date, occurrence, reason and amount) is one
+    // charge: its DESPESASDECOBRANCA row and bank movement are written at the end of the run, so the
+    // stored rows cannot tell.
+    if (Tabelas.TemTarifa(t)) return;
     const bool existe = FExisteTitulo(t.CodEmpresa, t.CodDocto, t.CodCliente, t.TipoDocto);
     t.GravaDespesa = existe && !FDespesaJaGravada(t.CodEmpresa, t.CodDocto, t.CodMotivo, t.CodRetBan, t.CodBanco, t.Data,
                                                   t.CodCliente, t.TipoDocto);

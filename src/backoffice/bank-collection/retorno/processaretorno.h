@@ -45,6 +45,25 @@ using TLeitorRetorno = std::function<bool(TProcessaRetorno&)>;
 void RegistraLeitorRetorno(const std::string& codBanco, TLeitorRetorno leitor);
 const std::map<std::string, TLeitorRetorno>& LeitoresRetorno();
 
+// A statement of the run handed out by TProcessaRetorno::Comando: prepared once per run, with every
+// parameter null when handed out; its cursor is closed when the handle goes.
+class TComandoRetorno {
+public:
+    TComandoRetorno(plat::db::Query& q, bool* emUso);
+    // A statement of its own, for a text whose prepared one is in use already.
+    explicit TComandoRetorno(std::unique_ptr<plat::db::Query> proprio);
+    ~TComandoRetorno();
+    TComandoRetorno(const TComandoRetorno&) = delete;
+    TComandoRetorno& operator=(const TComandoRetorno&) = delete;
+    plat::db::Query& operator*() const { return *q_; }
+    plat::db::Query* operator->() const { return q_; }
+
+private:
+    std::unique_ptr<plat::db::Query> proprio_;
+    plat::db::Query* q_;
+    bool* emUso_ = nullptr;
+};
+
 // What the run asks of its screen; every hook may be left empty (tests, the demo).
 struct TTelaRetorno {
     std::function<void()> LimpaCodBanco;           // clear the bank-code edit and focus it
@@ -353,6 +372,13 @@ public:
     static double FValorRetorno(const std::string& texto);
     void PLimpaRegistro();
 
+    // ---- The statements of the title lookup and the settlement (liquidacaotitulo.cpp): each text is
+    // prepared once per run and run again with the next line's values, not made anew per line.
+    // Only texts no other step of the run prepares on its own go through it (a text held here is
+    // busy for the whole run). LiberaComandos lets them all go (at the start and the end of a run).
+    TComandoRetorno Comando(const std::string& sql);
+    void LiberaComandos();
+
     // ---- Receivable location (QDocurec: the matched row).
     bool FLocalizaTitulo();
     bool FNossoNumeroDuplicado(const std::string& nossoNumero);
@@ -446,4 +472,9 @@ private:
     bool tipoLanRecLido_ = false;
     struct TMoviBanAcumulado;
     std::unique_ptr<TMoviBanAcumulado> acumulado_;
+    struct TComandoPreparado {
+        std::unique_ptr<plat::db::Query> q;
+        bool emUso = false;
+    };
+    std::map<std::string, std::unique_ptr<TComandoPreparado>> comandos_;
 };

@@ -1,6 +1,7 @@
 #include "backoffice/bank-collection/retorno/tabelasretorno.h"
 
 #include <algorithm>
+#include <cmath>
 
 std::string Corta(const std::string& texto, size_t largura) {
     return texto.size() > largura ? texto.substr(0, largura) : texto;
@@ -60,7 +61,8 @@ void TTabelasRetorno::AddTransferido(TLinhaTransferido l) {
     kbmTransferidos.push_back(std::move(l));
 }
 void TTabelasRetorno::AddNossoNumDupl(const std::string& nn) { kbmNossoNumDupl.push_back(Corta(nn, 50)); }
-void TTabelasRetorno::AddTarifa(TLinhaTarifa l) {
+namespace {
+TLinhaTarifa CortaTarifa(TLinhaTarifa l) {
     l.CodBanco = Corta(l.CodBanco, 4);
     l.CodRetBan = Corta(l.CodRetBan, 2);
     l.CodMotivo = Corta(l.CodMotivo, 2);
@@ -72,7 +74,18 @@ void TTabelasRetorno::AddTarifa(TLinhaTarifa l) {
     l.CodCliente = Corta(l.CodCliente, 8);
     l.Data = Corta(l.Data, 10);
     l.Historico = Corta(l.Historico, 100);
-    KbTarifa.push_back(std::move(l));
+    return l;
+}
+} // namespace
+void TTabelasRetorno::AddTarifa(TLinhaTarifa l) { KbTarifa.push_back(CortaTarifa(std::move(l))); }
+bool TTabelasRetorno::TemTarifa(const TLinhaTarifa& l) const {
+    const TLinhaTarifa c = CortaTarifa(l);
+    for (const TLinhaTarifa& t : KbTarifa)
+        if (t.CodEmpresa == c.CodEmpresa && t.CodDocto == c.CodDocto && t.TipoDocto == c.TipoDocto &&
+            t.CodCliente == c.CodCliente && t.Data == c.Data && t.CodBanco == c.CodBanco && t.CodRetBan == c.CodRetBan &&
+            t.CodMotivo == c.CodMotivo && std::llround(t.Valor * 100) == std::llround(c.Valor * 100))
+            return true;
+    return false;
 }
 
 std::vector<const TLinhaOcorrencia*> TTabelasRetorno::OcorrenciasPorIndice() const {

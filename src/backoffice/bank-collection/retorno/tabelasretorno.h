@@ -76,6 +76,8 @@ public:
     void AddTransferido(TLinhaTransferido l);
     void AddNossoNumDupl(const std::string& nn);
     void AddTarifa(TLinhaTarifa l);
+    // A row of KbTarifa for the same charge: title, date, bank, occurrence, reason and amount.
+    bool TemTarifa(const TLinhaTarifa& l) const;
     // GravaOcorrencias in its index order (TipoOcorre, CodEmpresa, NossoNumero; equal keys as they came).
     std::vector<const TLinhaOcorrencia*> OcorrenciasPorIndice() const;
     // KbTarifa in the order of KbLancamento (CodTipoLan, CodRetBan, CodMotivo).

@@ -71,7 +71,7 @@ TEST_F(Leitores, Caixa240ConfirmsRejectsAndWritesOff) {
          SegmentoU("02", 0).str(), SegmentoT("03", "000000123", "10032025").Poe(68, "4").Poe(214, "AF").str(),
          SegmentoU("03", 0).str(), SegmentoT("25", "NF600", "10032025", "0000000000000000600").str(),
          SegmentoU("25", 0).str(), SegmentoT("02", "NADA", "10032025", "0000000000000000999").str(),
-         SegmentoU("02", 1234).str()});
+         SegmentoU("02", 1234).str(), Rodape240("104", 11)});
     auto p = Tela("0104", arq);
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
     EXPECT_EQ(p->QtdeEntradas, 2);
@@ -152,7 +152,7 @@ TEST_F(Leitores, BancoRealListsUnprocessedRejectedAndNotaryTitles) {
     };
     auto p = Tela("0356", Arquivo("REAL.RET", {cab, detalhe("05", "1111111", "X1").str(),
                                               detalhe("03", "2222222", "X2").Poe(342, "   09 ").str(),
-                                              detalhe("25", "7777777", "NF123").str()}));
+                                              detalhe("25", "7777777", "NF123").str(), Rodape(5)}));
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
     ASSERT_EQ(p->Tabelas.NaoProcessados.size(), 1u);
     EXPECT_EQ(p->Tabelas.NaoProcessados[0].Nome, "CLIENTE NAO LOCALIZADO");
@@ -307,7 +307,8 @@ TEST_F(Caixa240Modelo8, TheAgreementFindsTheAccountAndANotaryPaymentTakesTheNota
     LinhaCnab u(240);
     u.Poe(1, "10400013").Poe(14, "U").Poe(16, "17").Valor(18, 15, 0).Valor(33, 15, 0).Valor(78, 15, 4000);
     u.Valor(93, 15, 4000).Poe(138, "04032025").Poe(146, "05032025");
-    auto p = Tela("0104", Arquivo("CX8.RET", {cab, LinhaCnab(240).Poe(1, "10400011").str(), t, u.str()}));
+    auto p = Tela("0104", Arquivo("CX8.RET", {cab, LinhaCnab(240).Poe(1, "10400011").str(), t, u.str(),
+                                              Rodape240("104", 5)}));
     ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
     EXPECT_EQ(p->ContaBanco, "00090000-4");
     EXPECT_EQ(mvtest::Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO ="

@@ -185,13 +185,17 @@ protected:
         // Amounts the bank may leave blank: the title's line and the column.
         std::vector<std::pair<size_t, Coluna>> opcionais;
         bool descrito = false;                             // a described reader: its bank added by Banco()
+        Coluna tarifa{0, 0};                               // the charge, on the title's first line ({0, 0}: none)
+        std::string confirma = "02";                       // the code of a confirmed entry
+        std::string nosso;                                 // the our-number a title needs to be found by it
     };
 
     std::vector<Leitor> TodosLeitores() {
         std::vector<Leitor> leitores;
         leitores.push_back({"Unibanco", "0409", 0, {CabecalhoUnibanco()},
                             [] { return std::vector<std::string>{DetalheUnibanco("06", "NF123", 10000).str()}; }, 0,
-                            {254, 13}, {111, 6}, {{0, {176, 13}}, {0, {189, 13}}, {0, {228, 13}}, {0, {241, 13}}, {0, {267, 13}}}});
+                            {254, 13}, {111, 6}, {{0, {176, 13}}, {0, {189, 13}}, {0, {228, 13}}, {0, {241, 13}}, {0, {267, 13}}},
+                            false, {176, 13}, "02", ""});
         const std::vector<std::pair<size_t, Coluna>> opcionais400 = {{0, {176, 13}}, {0, {228, 13}}, {0, {241, 13}}, {0, {267, 13}}};
         leitores.push_back({"Caixa 400", "0104", 2,
                             {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "104C ECON FEDERAL").Poe(95, "050325").str()},
@@ -202,7 +206,7 @@ protected:
                                 d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
                                 return std::vector<std::string>{d.str()};
                             },
-                            0, {254, 13}, {111, 6}, opcionais400});
+                            0, {254, 13}, {111, 6}, opcionais400, false, {176, 13}, "01", ""});
         leitores.push_back({"Banco Real", "0356", 0,
                             {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "356BANCO REAL").Poe(95, "050325").str()},
                             [] {
@@ -212,7 +216,7 @@ protected:
                                 d.Valor(228, 13, 0).Valor(241, 13, 0).Valor(254, 13, 10000).Valor(267, 13, 0);
                                 return std::vector<std::string>{d.str()};
                             },
-                            0, {254, 13}, {111, 6}, opcionais400});
+                            0, {254, 13}, {111, 6}, opcionais400, false, {176, 13}, "02", ""});
         for (int modelo : {8, 9}) {
             LinhaCnab cab(240);
             cab.Poe(1, "10400000").Poe(103, "CAIXA ECONOMICA FEDERAL").Poe(144, "05032025");
@@ -228,20 +232,91 @@ protected:
                                     u.Valor(78, 15, 10000).Valor(93, 15, 10000).Poe(138, "04032025").Poe(146, "05032025");
                                     return std::vector<std::string>{t.str(), u.str()};
                                 },
-                                1, {78, 15}, {138, 8}, {{1, {18, 15}}, {1, {33, 15}}}});
+                                1, {78, 15}, {138, 8}, {{1, {18, 15}}, {1, {33, 15}}}, false, {199, 15}, "02", ""});
         }
         for (const Membro& m : kMembros) {
             const cnab::TDescritor& d = DescritorDe(m);
             Leitor l{d.nome, m.banco, m.banco == "0104" ? 11 : 0, {Cabecalho(m)},
                      [&m] { return Detalhe(m, "06", "98765432109876543210"); }, m.layout == 240 ? 1u : 0u,
-                     m.pago, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}, {}, true};
+                     m.pago, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}, {}, true, m.tarifa, "02",
+                     std::string("98765432109876543210").substr(0, static_cast<size_t>(m.nosso.largura))};
             const size_t u = m.layout == 240 ? 1u : 0u;
             for (cnab::TColuna c : {d.desconto, d.acrescimos, d.abatimento, d.iof})
                 if (c.Lida()) l.opcionais.push_back({u, {c.pos, c.tam}});
             if (d.tarifa.Lida()) l.opcionais.push_back({0u, {d.tarifa.pos, d.tarifa.tam}});
             leitores.push_back(l);
         }
+        {
+            // Banco do Brasil's covenant of seven digits: detail type 7, the title found by its
+            // company-use field as soon as the line is read.
+            const cnab::TDescritor& d = cnab::Descritor("FProcessaBB400Conv7");
+            Leitor l{d.nome, "0001", 0,
+                     {LinhaCnab(400).Poe(1, "02RETORNO").Poe(77, "001").Poe(27, "0400").Poe(150, "0012345")
+                          .Poe(95, "050325").str()},
+                     [&d] {
+                         LinhaCnab t = Zerada(d);
+                         t.Poe(1, "7").Poe(64, "77777777777777777").Poe(109, "06");
+                         PoeData(t, d.dataOcorrencia, "04032025");
+                         PoeData(t, d.vencimento, "10032025");
+                         t.Valor(static_cast<size_t>(d.valorTitulo.pos), static_cast<size_t>(d.valorTitulo.tam), 10000);
+                         t.Valor(static_cast<size_t>(d.tarifa.pos), static_cast<size_t>(d.tarifa.tam), 250);
+                         t.Valor(254, 13, 10000);
+                         return std::vector<std::string>{t.str()};
+                     },
+                     0, {254, 13}, {d.dataOcorrencia.pos, d.dataOcorrencia.tam}, {}, true,
+                     {d.tarifa.pos, d.tarifa.tam}, "02", "77777777777777777"};
+            for (cnab::TColuna c : {d.desconto, d.acrescimos, d.abatimento, d.iof, d.tarifa})
+                if (c.Lida()) l.opcionais.push_back({0u, {c.pos, c.tam}});
+            leitores.push_back(l);
+        }
         return leitores;
+    }
+
+    // The reader's bank and collection parameters; for a described reader, an open title its
+    // fixture's our-number finds (NF900, of the reader's bank).
+    void Prepara(const Leitor& l) {
+        if (l.descrito) Banco(l.banco, l.modelo);
+        Sql(*con, {"UPDATE PARAMREM SET MODELO = " + std::to_string(l.modelo) + " WHERE CODBANCO = '" + l.banco + "'",
+                   "DELETE FROM DOCUREC WHERE CODDOCTO = 'NF900'"});
+        if (l.nosso.empty()) return;
+        plat::db::Query q(*con);
+        q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+                 " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF900',"
+                 " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, :N, '001', '1001', :B)");
+        q.ParamByName("N").AsString(plat::Trim(l.nosso));
+        q.ParamByName("B").AsString(l.banco);
+        q.ExecSQL();
+    }
+    static std::string Trailer(const Leitor& l, size_t linha) {
+        return l.inicio.front().size() == 240 ? Rodape240(l.banco.substr(1), linha) : Rodape(linha);
+    }
+    // What a run reported (the routines called, the result tables) and, after " | ", what it posted;
+    // then the database as it was before it.
+    std::string Postado(const TProcessaRetorno& p) {
+        std::string r;
+        for (const auto& c : chamadas) r += c.codigo + " " + c.rotina + "; ";
+        r += "liquidados " + std::to_string(p.Tabelas.Liquidados.size()) + ", não processados " +
+             std::to_string(p.Tabelas.NaoProcessados.size()) + ", ocorrências " +
+             std::to_string(p.Tabelas.GravaOcorrencias.size()) + ", tarifas " + std::to_string(p.Tabelas.KbTarifa.size()) +
+             " | ";
+        for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "ENCELIQ", "DESPESASDECOBRANCA"})
+            r += std::string(t) + " " + Um(*con, std::string("SELECT COUNT(*) FROM ") + t) + ", ";
+        r += "despesas " + Um(*con, "SELECT CAST(SUM(VALOR) AS NUMERIC(9, 2)) || '' FROM DESPESASDECOBRANCA");
+        r += ", débitos " + Um(*con, "SELECT CAST(SUM(VALORMOV) AS NUMERIC(9, 2)) || '' FROM MOVIBAN WHERE DC = 'D'");
+        r += ", títulos " + Um(*con, "SELECT LIST(CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)))"
+                                     " FROM (SELECT * FROM DOCUREC ORDER BY CODDOCTO)");
+        Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ",
+                   "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG",
+                   "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
+        return r;
+    }
+    // The run of a whole file: what it posted.
+    std::string PostadoPor(const Leitor& l, const std::vector<std::string>& linhas) {
+        msgs->Clear();
+        chamadas.clear();
+        auto p = Corre(l.banco, linhas);
+        EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        return Postado(*p);
     }
 };
 
@@ -378,7 +453,7 @@ TEST_F(LeitoresCnab, ReasonCodesDecideBradescoWriteOffsItauEmailCollectionAndBnb
         for (const auto& [pos, texto] : c.campos) l.Poe(static_cast<size_t>(pos), texto);
         std::string motivos;
         chamadas.clear();
-        auto p = Corre(m.banco, {Cabecalho(m), l.str()});
+        auto p = Corre(m.banco, {Cabecalho(m), l.str(), Fim(m, 3)});
         p->AoClassificar = [&, q = p.get()](const std::string& rotina) {
             chamadas.push_back({q->Registro.CodOcorrencia, rotina, "", 0, 0});
             motivos = q->Registro.Motivos;
@@ -404,7 +479,7 @@ TEST_F(LeitoresCnab, ABancoDoBrasilFileWhoseSecondLineIsOfTypeSevenIsReadByTheCo
     LinhaCnab sete = Zerada(cnab::Descritor("FProcessaBB400Conv7")), um = Zerada(cnab::Descritor("FProcessaBB400"));
     sete.Poe(1, "7").Poe(64, "77777777777777777").Poe(109, "06").Valor(254, 13, 5000);
     um.Poe(1, "1").Poe(63, "111111111111").Poe(109, "06").Valor(254, 13, 7000);
-    auto p = Corre("0001", {h.str(), sete.str(), sete.str()});
+    auto p = Corre("0001", {h.str(), sete.str(), sete.str(), Rodape(4)});
     ASSERT_TRUE(p->Executa());
     ASSERT_EQ(chamadas.size(), 2u);
     for (const auto& c : chamadas) {
@@ -413,7 +488,7 @@ TEST_F(LeitoresCnab, ABancoDoBrasilFileWhoseSecondLineIsOfTypeSevenIsReadByTheCo
     }
     // A detail of the six-digit covenant's type is not a record of this layout: the file is refused.
     chamadas.clear();
-    auto q = Corre("0001", {h.str(), sete.str(), um.str(), sete.str()});
+    auto q = Corre("0001", {h.str(), sete.str(), um.str(), sete.str(), Rodape(5)});
     EXPECT_FALSE(q->Executa());
     EXPECT_TRUE(chamadas.empty());
     EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha 3, campo tipo de registro "
@@ -476,6 +551,7 @@ TEST_F(LeitoresCnab, CreditAndMovementDatesFallBackToTheWorkDate) {
         std::string credito, movimento;
         std::vector<std::string> linhas = {Cabecalho(m)};
         linhas.insert(linhas.end(), detalhe.begin(), detalhe.end());
+        linhas.push_back(Fim(m, linhas.size() + 1));
         auto p = Corre(m.banco, linhas);
         p->AoClassificar = [&, q = p.get()](const std::string&) {
             credito = q->Registro.DataCredito;
@@ -644,11 +720,23 @@ TEST_F(LeitoresCnab, ADamagedRecordTypeCodeZeroPaymentOrTrailerCountRefusesTheFi
                           Campo(ruim.size() > 1 ? ruim[1] : fim(depois), posTipo, 1) + "\".");
         }
         if (cnab240) {
-            // A segment the layout does not have, and a segment U without its T.
+            // A segment no layout has; a segment T damaged into the optional Y, which leaves its U
+            // without a T; a segment U damaged into a Y, which leaves the T without its U; a segment
+            // U without its T.
             std::vector<std::string> ruim = l.titulo();
-            ruim[0] = LinhaCnab(ruim[0]).Poe(14, "Y").str();
+            ruim[0] = LinhaCnab(ruim[0]).Poe(14, "X").str();
             EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira) + ", campo segmento" +
-                                                 posicoes(14, 1) + "segmento desconhecido neste layout, encontrado \"Y\".");
+                                                 posicoes(14, 1) + "segmento desconhecido neste layout, encontrado \"X\".");
+            ruim[0] = LinhaCnab(ruim[0]).Poe(14, "Y").str();
+            EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira + 1) + ", campo segmento" +
+                                                 posicoes(14, 1) + "segmento U sem o segmento T antes dele, encontrado \"U\".");
+            {
+                std::vector<std::string> semU = l.titulo();
+                semU[1] = LinhaCnab(semU[1]).Poe(14, "Y").str();
+                EXPECT_EQ(recusa(arquivo(semU)), erro + "Linha " + std::to_string(primeira + 1) + ", campo segmento" +
+                                                     posicoes(14, 1) + "esperado \"U\" após o segmento T da linha " +
+                                                     std::to_string(primeira) + ", encontrado \"Y\".");
+            }
             ruim[0] = LinhaCnab(ruim[0]).Poe(14, "U").str();
             EXPECT_EQ(recusa(arquivo(ruim)), erro + "Linha " + std::to_string(primeira) + ", campo segmento" +
                                                  posicoes(14, 1) + "segmento U sem o segmento T antes dele, encontrado \"U\".");
@@ -742,7 +830,7 @@ TEST_F(LeitoresCnab, ARefusedLineUndoesTheSettlementsBeforeIt) {
     for (const char* t : {"MOVIREC", "MOVIBAN"}) EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
     EXPECT_EQ(Le(p->Arquivo).substr(0, 9), "02RETORNO");
     // The same file with the line mended is posted.
-    auto q = Corre("0341", {Cabecalho(m), bom, LinhaCnab(ruim).Poe(254, "0000000010000").str()});
+    auto q = Corre("0341", {Cabecalho(m), bom, LinhaCnab(ruim).Poe(254, "0000000010000").str(), Rodape(4)});
     ASSERT_TRUE(q->Executa()) << msgs->shown.back().text;
     EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'NF1111'"), "2");
 }
@@ -754,7 +842,7 @@ TEST_F(LeitoresCnab, ZerosInADateColumnAreTheLayoutsNoDate) {
     auto detalhe = Detalhe(m, "06", "1");
     detalhe[1] = LinhaCnab(detalhe[1]).Poe(138, "00000000").Poe(146, "00000000").str();
     std::string credito, movimento;
-    auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1]});
+    auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1], Fim(m, 4)});
     p->AoClassificar = [&, q = p.get()](const std::string&) {
         credito = q->Registro.DataCredito;
         movimento = q->Registro.DataMovimento;
@@ -801,13 +889,217 @@ TEST_F(LeitoresCnab, TheBancoDoBrasil240KeyIsTakenOnlyWhenItsDocumentPartIsFille
         auto detalhe = Detalhe(m, "06", "1");
         detalhe[0] = LinhaCnab(detalhe[0]).Poe(106, c.uso).str();
         TProcessaRetorno::TRegistroRetorno visto;
-        auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1]});
+        auto p = Corre(m.banco, {Cabecalho(m), detalhe[0], detalhe[1], Fim(m, 4)});
         p->AoClassificar = [&, q = p.get()](const std::string&) { visto = q->Registro; };
         ASSERT_TRUE(p->Executa());
         EXPECT_EQ(visto.CodCliente, c.cliente) << c.uso;
         EXPECT_EQ(visto.TipoDocto, c.tipo) << c.uso;
         EXPECT_EQ(visto.CodDocto, c.documento) << c.uso;
     }
+}
+
+// ---- Files cut short, optional records, lines stated twice ---------------------------------------
+
+// Every reader, a file of two titles cut after each of its records (after the header, after each
+// line of each title, and with only its trailer lost): the file is refused naming the last line
+// read, nothing of it is posted and it is not marked as processed. The whole file is posted and
+// marked.
+TEST_F(LeitoresCnab, AFileCutAtAnyRecordBoundaryIsRefusedNamingTheLastLineRead) {
+    const std::vector<Leitor> leitores = TodosLeitores();
+    ASSERT_EQ(leitores.size(), 27u);
+    for (const Leitor& l : leitores) {
+        SCOPED_TRACE(l.nome);
+        Prepara(l);
+        const bool cnab240 = l.inicio.front().size() == 240;
+        const size_t posTipo = cnab240 ? 8 : 1;
+        std::vector<std::string> inteiro = l.inicio;
+        for (int i = 0; i < 2; ++i)
+            for (const std::string& t : l.titulo()) inteiro.push_back(t);
+        inteiro.push_back(Trailer(l, inteiro.size() + 1));
+        for (size_t corte = 1; corte < inteiro.size(); ++corte) {
+            SCOPED_TRACE("cortado após a linha " + std::to_string(corte));
+            const std::vector<std::string> linhas(inteiro.begin(), inteiro.begin() + static_cast<long>(corte));
+            const std::string& ultima = linhas.back();
+            msgs->Clear();
+            chamadas.clear();
+            auto p = Corre(l.banco, linhas);
+            const std::string antes = Le(p->Arquivo);
+            EXPECT_FALSE(p->Executa());
+            ASSERT_FALSE(msgs->shown.empty());
+            const std::string& texto = msgs->shown.back().text;
+            if (!l.descrito && !cnab240 && corte == 1) {
+                // The older CNAB 400 readers check line 2 with the header: the file is refused there.
+                const std::string fim = "\rLinha 2, campo tipo de registro (posições 1 a 1): esperado \"1\", encontrado \"\".";
+                EXPECT_EQ(texto.substr(texto.size() - std::min(texto.size(), fim.size())), fim) << texto;
+            } else if (cnab240 && Campo(ultima, 8, 1) == "3" && Campo(ultima, 14, 1) == "T") {
+                EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte + 1) +
+                                     ": fim do arquivo sem o segmento U do segmento T da linha " + std::to_string(corte) +
+                                     ".");
+            } else {
+                EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte) +
+                                     ", campo tipo de registro (posições " + std::to_string(posTipo) + " a " +
+                                     std::to_string(posTipo) +
+                                     "): arquivo incompleto, a última linha lida não é o trailer do arquivo (\"9\"),"
+                                     " encontrado \"" + Campo(ultima, static_cast<int>(posTipo), 1) + "\".");
+            }
+            EXPECT_TRUE(chamadas.empty());
+            for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "ENCELIQ", "DESPESASDECOBRANCA"})
+                EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
+            EXPECT_EQ(Le(p->Arquivo), antes);
+        }
+        msgs->Clear();
+        auto p = Corre(l.banco, inteiro);
+        ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        EXPECT_EQ(msgs->shown.back().text, "Processamento do arquivo retorno finalizado.");
+        // The title is settled once: its second statement finds it settled.
+        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 1);
+        EXPECT_EQ(Le(p->Arquivo).substr(0, 21), "ARQUIVO JA PROCESSADO");
+        Postado(*p);
+    }
+}
+
+// Every CNAB 240 reader: the optional segment Y after a title's T and U (one or more) is passed
+// over, though it repeats the title's movement code: the file posts what it posts without them. A
+// segment Y where the layout does not put it (before the first title, between a T and its U) is
+// refused naming its line.
+TEST_F(LeitoresCnab, OptionalSegmentsAfterATitleArePassedOverAndRefusedElsewhere) {
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        if (l.inicio.front().size() != 240) continue;
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        auto y = [&](const std::string& opcao) {
+            return LinhaCnab(240).Poe(1, l.banco.substr(1) + "00013").Poe(14, "Y").Poe(16, "06").Poe(18, opcao).str();
+        };
+        std::vector<std::string> sem = l.inicio, com = l.inicio;
+        for (int i = 0; i < 2; ++i) {
+            for (const std::string& t : l.titulo()) {
+                sem.push_back(t);
+                com.push_back(t);
+            }
+            com.push_back(y("03"));
+            if (i == 0) com.push_back(y("08"));
+        }
+        sem.push_back(Trailer(l, sem.size() + 1));
+        com.push_back(Trailer(l, com.size() + 1));
+        const std::string semOpcionais = PostadoPor(l, sem);
+        EXPECT_NE(semOpcionais.find("MOVIREC 1,"), std::string::npos) << semOpcionais;
+        EXPECT_EQ(PostadoPor(l, com), semOpcionais);
+        // Before the first title.
+        std::vector<std::string> antes = l.inicio;
+        antes.push_back(y("03"));
+        for (const std::string& t : l.titulo()) antes.push_back(t);
+        antes.push_back(Trailer(l, antes.size() + 1));
+        msgs->Clear();
+        auto p = Corre(l.banco, antes);
+        EXPECT_FALSE(p->Executa());
+        EXPECT_EQ(msgs->shown.back().text,
+                  "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(l.inicio.size() + 1) +
+                      ", campo segmento (posições 14 a 14): segmento opcional fora do seu lugar: o layout o põe após o"
+                      " segmento U de um título, encontrado \"Y\".");
+        // Between a T and its U.
+        std::vector<std::string> entre = l.inicio;
+        const std::vector<std::string> t = l.titulo();
+        entre.insert(entre.end(), {t[0], y("03"), t[1]});
+        entre.push_back(Trailer(l, entre.size() + 1));
+        msgs->Clear();
+        auto q = Corre(l.banco, entre);
+        EXPECT_FALSE(q->Executa());
+        EXPECT_EQ(msgs->shown.back().text,
+                  "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(l.inicio.size() + 2) +
+                      ", campo segmento (posições 14 a 14): esperado \"U\" após o segmento T da linha " +
+                      std::to_string(l.inicio.size() + 1) + ", encontrado \"Y\".");
+        EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+    }
+    EXPECT_EQ(lidos, 11u);
+}
+
+// Bradesco's CNAB 400 credit apportionment (record type 3, after the detail of its title, whose
+// our-number it holds at 18-29) is passed over. One that names another title (a detail whose type
+// byte was damaged into a 3 among them), that follows no detail, or in a layout that has none, is
+// refused naming its line.
+TEST_F(LeitoresCnab, BradescosCreditApportionmentAfterItsTitleIsPassedOverAndRefusedElsewhere) {
+    auto rateio = [](const std::string& nosso) { return LinhaCnab(400).Poe(1, "3").Poe(18, nosso).Poe(44, "237").str(); };
+    for (const Membro& m : kMembros) {
+        if (m.layout != 400) continue;
+        SCOPED_TRACE(m.banco);
+        Banco(m.banco);
+        const std::string d = Detalhe(m, "06", "98765432109876543210")[0];
+        const std::string nosso = Campo(d, 71, 12);
+        if (m.banco != "0237") {
+            msgs->Clear();
+            auto p = Corre(m.banco, {Cabecalho(m), d, rateio(nosso), Rodape(4)});
+            EXPECT_FALSE(p->Executa());
+            EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha 3, campo tipo de registro"
+                                               " (posições 1 a 1): registro desconhecido neste layout, encontrado \"3\".");
+            continue;
+        }
+        Leitor l;
+        l.banco = m.banco;
+        l.nosso = nosso;
+        l.descrito = true;
+        Prepara(l);
+        const std::string semRateio = PostadoPor(l, {Cabecalho(m), d, Rodape(3)});
+        EXPECT_NE(semRateio.find("MOVIREC 1,"), std::string::npos) << semRateio;
+        EXPECT_EQ(PostadoPor(l, {Cabecalho(m), d, rateio(nosso), rateio(nosso), Rodape(5)}), semRateio);
+        struct Caso {
+            std::vector<std::string> linhas;
+            std::string causa;
+        } casos[] = {
+            {{Cabecalho(m), rateio(nosso), d, Rodape(4)},
+             "Linha 2, campo tipo de registro (posições 1 a 1): registro opcional fora do seu lugar: o layout o põe"
+             " logo após um detalhe, encontrado \"3\"."},
+            {{Cabecalho(m), d, rateio("111111111111"), Rodape(4)},
+             "Linha 3, campo título do registro opcional (posições 18 a 29): esperado o título do detalhe antes dele,"
+             " \"" + nosso + "\", encontrado \"111111111111\"."},
+            {{Cabecalho(m), d, LinhaCnab(d).Poe(1, "3").str(), Rodape(4)},
+             "Linha 3, campo título do registro opcional (posições 18 a 29): esperado o título do detalhe antes dele,"
+             " \"" + nosso + "\", encontrado \"" + Campo(d, 18, 12) + "\"."},
+        };
+        for (const Caso& c : casos) {
+            msgs->Clear();
+            auto p = Corre(m.banco, c.linhas);
+            EXPECT_FALSE(p->Executa());
+            EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\r" + c.causa);
+            EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM MOVIREC"), 0);
+        }
+    }
+}
+
+// Every reader that reads a charge, a line stated twice in one file (the trailer counting both):
+// a confirmed entry with its charge, and a settlement with its charge. Everything is posted once,
+// as the same file stating the line once posts it: one DESPESASDECOBRANCA row and a bank debit of
+// the one charge.
+TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        if (l.tarifa.pos == 0) continue;
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const bool cnab240 = l.inicio.front().size() == 240;
+        for (const std::string& codigo : {l.confirma, std::string()}) {
+            SCOPED_TRACE(codigo.empty() ? "liquidação" : "ocorrência " + codigo);
+            std::vector<std::string> titulo = l.titulo();
+            for (std::string& t : titulo)
+                if (!codigo.empty()) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, codigo).str();
+            titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos),
+                                                   static_cast<size_t>(l.tarifa.largura), 250).str();
+            auto arquivo = [&](int vezes) {
+                std::vector<std::string> linhas = l.inicio;
+                for (int i = 0; i < vezes; ++i) linhas.insert(linhas.end(), titulo.begin(), titulo.end());
+                linhas.push_back(Trailer(l, linhas.size() + 1));
+                return linhas;
+            };
+            auto lancado = [](const std::string& postado) { return postado.substr(postado.find(" | ")); };
+            const std::string umaVez = lancado(PostadoPor(l, arquivo(1)));
+            EXPECT_NE(umaVez.find("DESPESASDECOBRANCA 1, despesas 2.50, débitos 2.50"), std::string::npos) << umaVez;
+            EXPECT_EQ(lancado(PostadoPor(l, arquivo(2))), umaVez);
+        }
+    }
+    EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
 }
 
 } // namespace

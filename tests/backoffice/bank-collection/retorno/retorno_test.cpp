@@ -129,7 +129,7 @@ TEST_F(Retorno, ALiquidationIsPostedOnceAndOnlyInTheLoggedBranch) {
     const std::string arq =
         Arquivo("UNI.RET", {CabecalhoUnibanco("CERET"),
                             DetalheUnibanco("06", "", 10000).Poe(63, "000001234567890").str(),
-                            DetalheUnibanco("06", "", 8000).Poe(63, "000009999999999").str()});
+                            DetalheUnibanco("06", "", 8000).Poe(63, "000009999999999").str(), Rodape(4)});
     Sql(*con, {"UPDATE DOCUREC SET NOSSONUMERO = '000001234567890' WHERE CODDOCTO = 'NF123'"});
     auto p = Tela("0409", arq);
     ASSERT_TRUE(p->Executa());
