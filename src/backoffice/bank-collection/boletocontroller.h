@@ -41,6 +41,10 @@ public:
     double ValorPago = 0;
 };
 
+// A status the return run settles: its text, in capitals, occurs inside "LIQUIDADO" (an empty one
+// never does). Such a slip must bring its paid amount, movement and credit dates.
+bool EstadoLiquidado(const std::string& estado);
+
 class TColRetACBrParseJix {
 public:
     TRetornoACBrParseJix* Add();
