@@ -87,16 +87,45 @@ TDateTime DataJson(const json& j, const char* chave) {
     return plat::TryStrToDate(t, d) ? d : TDateTime();
 }
 
-// A slip whose amount or date is there but cannot be read is refused, naming the slip: a made-up
-// zero or empty date would settle its title with it. (A field left out stays as the service means it.)
-void ConfereBoleto(const json& b) {
-    const std::string nosso = plat::Trim(TextoJson(b, "nossoNumero"));
-    auto recusa = [&](const char* campo, const std::string& motivo, const json& v) {
-        throw plat::Exception("Boleto " + nosso + ", campo " + campo + ": " + motivo + ", encontrado " + v.dump() + ".");
-    };
-    for (const char* campo : {"valorOriginal", "valorAtual", "valorPago"}) {
-        auto it = b.find(campo);
-        if (it == b.end() || it->is_null() || it->is_number()) continue;
+// A slip of the answer is checked whole before anything of the answer is used: what it holds must
+// be readable, and a slip the return run settles must say what was paid and when, plausibly. A
+// made-up zero or empty date would settle its title with it (and the title, then partly paid, would
+// no longer be found open when the bank answers correctly). Each refusal names slip and field.
+class TConfereBoleto {
+public:
+    TConfereBoleto(const json& b, TDateTime inicio, TDateTime fim) : b_(b), inicio_(inicio), fim_(fim) {}
+
+    void Confere() {
+        for (const char* campo : {"valorOriginal", "valorAtual", "valorPago"}) Valor(campo);
+        for (const char* campo : {"dataRegistro", "dataVencimento", "dataMovimento", "dataCredito"}) Data(campo);
+        if (!EstadoLiquidado(TextoJson(b_, "estadoTituloCobranca"))) return;
+        auto pago = b_.find("valorPago");
+        if (pago == b_.end() || pago->is_null()) Recusa("valorPago", "ausente no boleto liquidado", "nada");
+        if (NumeroJson(b_, "valorPago") <= 0) Recusa("valorPago", "boleto liquidado sem valor pago", pago->dump());
+        const TDateTime movimento = Presente("dataMovimento"), credito = Presente("dataCredito");
+        // The bank was asked for the movements of the period: one outside it answers another question.
+        if (movimento.value < plat::DateOf(inicio_).value || movimento.value > plat::DateOf(fim_).value)
+            Recusa("dataMovimento",
+                   "fora do período consultado (" + plat::FormatDateTime("dd/mm/yyyy", inicio_) + " a " +
+                       plat::FormatDateTime("dd/mm/yyyy", fim_) + ")",
+                   b_.at("dataMovimento").dump());
+        if (credito.value < movimento.value)
+            Recusa("dataCredito", "anterior à data de movimento", b_.at("dataCredito").dump());
+    }
+
+private:
+    [[noreturn]] void Recusa(const char* campo, const std::string& motivo, const std::string& encontrado) const {
+        throw plat::Exception("Boleto " + plat::Trim(TextoJson(b_, "nossoNumero")) + ", campo " + campo + ": " +
+                              motivo + ", encontrado " + encontrado + ".");
+    }
+    // An amount is a JSON number or a decimal text with a point, never below zero.
+    void Valor(const char* campo) const {
+        auto it = b_.find(campo);
+        if (it == b_.end() || it->is_null()) return;
+        if (it->is_number()) {
+            if (it->get<double>() < 0) Recusa(campo, "valor negativo", it->dump());
+            return;
+        }
         const std::string t = it->is_string() ? plat::Trim(it->get<std::string>()) : std::string("?");
         const size_t ponto = t.find('.');
         const auto digitos = [](const std::string& s) {
@@ -105,16 +134,28 @@ void ConfereBoleto(const json& b) {
         const bool numero = ponto == std::string::npos
                                 ? digitos(t)
                                 : digitos(t.substr(0, ponto)) && digitos(t.substr(ponto + 1));
-        if (!numero) recusa(campo, "valor ilegível", *it);
+        if (!numero) Recusa(campo, "valor ilegível", it->dump());
     }
-    for (const char* campo : {"dataRegistro", "dataVencimento", "dataMovimento", "dataCredito"}) {
-        auto it = b.find(campo);
-        if (it == b.end() || it->is_null()) continue;
-        if (!it->is_string()) recusa(campo, "esperada data DD.MM.AAAA", *it);
-        if (plat::Trim(it->get<std::string>()).empty()) continue;
-        if (DataJson(b, campo).value == 0) recusa(campo, "esperada data DD.MM.AAAA", *it);
+    // A date left out or blank stays as the service means it; one that is there is a real date.
+    void Data(const char* campo) const {
+        auto it = b_.find(campo);
+        if (it == b_.end() || it->is_null()) return;
+        if (!it->is_string()) Recusa(campo, "esperada data DD.MM.AAAA", it->dump());
+        if (plat::Trim(it->get<std::string>()).empty()) return;
+        if (DataJson(b_, campo).value == 0) Recusa(campo, "esperada data DD.MM.AAAA", it->dump());
     }
-}
+    TDateTime Presente(const char* campo) const {
+        const TDateTime d = DataJson(b_, campo);
+        if (d.value == 0) {
+            auto it = b_.find(campo);
+            Recusa(campo, "ausente no boleto liquidado", it == b_.end() ? std::string("nada") : it->dump());
+        }
+        return d;
+    }
+
+    const json& b_;
+    TDateTime inicio_, fim_;
+};
 
 std::string DataWire(TDateTime d) { return plat::FormatDateTime("dd.mm.yyyy", d); }
 
@@ -223,6 +264,11 @@ private:
 };
 
 } // namespace
+
+bool EstadoLiquidado(const std::string& estado) {
+    const std::string e = plat::UpperCase(estado);
+    return !e.empty() && std::string("LIQUIDADO").find(e) != std::string::npos;
+}
 
 TRetornoACBrParseJix* TColRetACBrParseJix::Add() {
     itens_.push_back(std::make_unique<TRetornoACBrParseJix>());
@@ -431,26 +477,39 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
             mais = r.maisPaginas;
             indice = r.proximoIndice;
             // A 200 whose body is not the service's JSON (a proxy's or portal's page, a cut answer)
-            // is a failure, never an empty page.
+            // is a failure, never an empty page; so is a page without its list of slips.
+            auto boletos = r.dados.find("boletos");
+            if (r.status == 200 && r.legivel && r.falha.empty() && (boletos == r.dados.end() || !boletos->is_array()))
+                r.falha = "A resposta do serviço de cobrança não traz a lista de boletos (campo boletos).";
             const bool ilegivel = r.status == 200 && (!r.legivel || !r.falha.empty());
             if (r.status == 200 && !ilegivel) {
+                int posicao = 0;
+                for (const json& b : *boletos) {
+                    ++posicao;
+                    auto nosso = b.is_object() ? b.find("nossoNumero") : b.end();
+                    if (!b.is_object() || nosso == b.end() || !(nosso->is_string() || nosso->is_number_integer()))
+                        throw plat::Exception("Boleto " + std::to_string(posicao) + " da página de índice " +
+                                              std::to_string(pedido) + ", campo nossoNumero: ausente, encontrado " +
+                                              (b.is_object() ? (nosso == b.end() ? "nada" : nosso->dump()) : b.dump()) +
+                                              ".");
+                    // A slip whose our-number the bank left blank is not one of ours to settle.
+                    if (plat::Trim(TextoJson(b, "nossoNumero")).empty()) continue;
+                    TConfereBoleto(b, dataInicial, dataFinal).Confere();
+                }
                 if (!lista) lista = std::make_unique<TColRetACBrParseJix>();
-                auto boletos = r.dados.find("boletos");
-                if (boletos != r.dados.end() && boletos->is_array())
-                    for (const json& b : *boletos) {
-                        if (!b.is_object() || plat::Trim(TextoJson(b, "nossoNumero")).empty()) continue;
-                        ConfereBoleto(b);
-                        TRetornoACBrParseJix* t = lista->Add();
-                        t->NossoNumero = TextoJson(b, "nossoNumero");
-                        t->DataRegistro = DataJson(b, "dataRegistro");
-                        t->DataVencimento = DataJson(b, "dataVencimento");
-                        t->ValorDocumento = NumeroJson(b, "valorOriginal");
-                        t->EstadoTitulo = TextoJson(b, "estadoTituloCobranca");
-                        t->DataMovimento = DataJson(b, "dataMovimento");
-                        t->DataCredito = DataJson(b, "dataCredito");
-                        t->ValorAtual = NumeroJson(b, "valorAtual");
-                        t->ValorPago = NumeroJson(b, "valorPago");
-                    }
+                for (const json& b : *boletos) {
+                    if (plat::Trim(TextoJson(b, "nossoNumero")).empty()) continue;
+                    TRetornoACBrParseJix* t = lista->Add();
+                    t->NossoNumero = TextoJson(b, "nossoNumero");
+                    t->DataRegistro = DataJson(b, "dataRegistro");
+                    t->DataVencimento = DataJson(b, "dataVencimento");
+                    t->ValorDocumento = NumeroJson(b, "valorOriginal");
+                    t->EstadoTitulo = TextoJson(b, "estadoTituloCobranca");
+                    t->DataMovimento = DataJson(b, "dataMovimento");
+                    t->DataCredito = DataJson(b, "dataCredito");
+                    t->ValorAtual = NumeroJson(b, "valorAtual");
+                    t->ValorPago = NumeroJson(b, "valorPago");
+                }
                 // A page that promises more without moving on is not the last one: the slips of the
                 // pages never read would stay open while the list is settled as the whole.
                 if (mais && (indice <= 0 || indice <= pedido))
@@ -495,6 +554,16 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                                                 : retornaMensagemHTTP(static_cast<int>(r.status));
                 if (motivo.empty()) motivo = "O serviço de cobrança respondeu HTTP " + std::to_string(r.status) + ".";
                 ListaGenericaAdiciona(std::to_string(r.status), motivo, "1", descricao, motivo);
+            }
+            // A page that fails after good ones leaves the list short of the slips it held: settling
+            // the pages read as the whole would leave those titles open behind a success.
+            if (lista) {
+                std::string motivo;
+                for (const auto& l : ListaGenericaLinhas())
+                    if (l.Tipo != "0" && motivo.empty()) motivo = l.Mensagem;
+                throw plat::Exception("A consulta de boletos foi interrompida: a página de índice " +
+                                      std::to_string(pedido) + " falhou (HTTP " + std::to_string(r.status) + ": " +
+                                      motivo + ").\rNenhum boleto da consulta foi processado.");
             }
         }
         int erros = 0;

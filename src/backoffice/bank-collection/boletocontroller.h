@@ -41,6 +41,10 @@ public:
     double ValorPago = 0;
 };
 
+// A status the return run settles: its text, in capitals, occurs inside "LIQUIDADO" (an empty one
+// never does). Such a slip must bring its paid amount, movement and credit dates.
+bool EstadoLiquidado(const std::string& estado);
+
 class TColRetACBrParseJix {
 public:
     TRetornoACBrParseJix* Add();
@@ -86,8 +90,9 @@ public:
     // Reads the parameters, validates them and sets the client up from a fresh state.
     bool configurar(const std::string& codEmpresa, const std::string& codBanco, const std::string& agencia,
                     const std::string& conta, const std::string& modalidade, const std::string& convenio, int layout);
-    // The slips settled in the period (movement dates); nothing when no page answered 200. Refusals
-    // go to the generic inconsistency list, shown once after the query.
+    // The slips settled in the period (movement dates). A refused first page answers nothing, its
+    // rows in the generic inconsistency list, shown once; a page that fails after good ones, or a
+    // slip that fails its checks (docs/COLLECTION.md), raises: nothing of a refused query is given.
     std::unique_ptr<TColRetACBrParseJix> consultarBoletos(TDateTime dataInicial, TDateTime dataFinal);
 
     bool validarConfiguracao();

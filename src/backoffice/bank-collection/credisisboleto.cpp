@@ -21,6 +21,7 @@ using plat::soap::XmlNode;
 
 constexpr std::int64_t kRespostaMaxima = 16LL * 1024 * 1024;
 constexpr long kTempoTotalMs = 180000;
+const char* const kNamespaceServico = "urn:CredisisBoletoInterface-CredisisWebService";
 
 std::string Host() {
     const std::string arquivo = plat::BesideExe("Cobranca.ini");
@@ -30,17 +31,41 @@ std::string Host() {
 
 std::string DataXml(TDateTime d) { return plat::FormatDateTime("yyyy-mm-dd", d); }
 
-TDateTime DataDoTexto(const std::string& t) {
-    if (t.size() < 10) return {};
-    const int a = plat::StrToIntDef(t.substr(0, 4), 0), m = plat::StrToIntDef(t.substr(5, 2), 0),
-              d = plat::StrToIntDef(t.substr(8, 2), 0);
-    if (a <= 0 || m < 1 || m > 12 || d < 1 || d > 31) return {};
-    return plat::EncodeDate(a, m, d);
+bool Digitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// What a slip holds that cannot be read refuses the whole answer, naming the slip: a made-up zero
+// or date would settle the title with it.
+[[noreturn]] void Ilegivel(const std::string& nossoNumero, const std::string& campo, const std::string& motivo,
+                           const std::string& texto) {
+    throw plat::Exception("Boleto " + plat::Trim(nossoNumero) + ", campo " + campo + ": " + motivo + ", encontrado \"" +
+                          texto + "\".");
 }
 
-double NumeroDoTexto(const std::string& t) {
+// "yyyy-mm-dd", alone or followed by a time ("T" or a blank); anything but a date of the calendar
+// is refused.
+TDateTime DataDoTexto(const std::string& t, const std::string& nossoNumero, const std::string& campo) {
+    const bool forma = t.size() >= 10 && Digitos(t.substr(0, 4)) && t[4] == '-' && Digitos(t.substr(5, 2)) &&
+                       t[7] == '-' && Digitos(t.substr(8, 2)) && (t.size() == 10 || t[10] == 'T' || t[10] == ' ');
+    TDateTime d;
+    if (!forma || !plat::TryEncodeDate(std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2)), d))
+        Ilegivel(nossoNumero, campo, "esperada data AAAA-MM-DD", t);
+    return d;
+}
+
+// A decimal text with a point: digits, then a point and digits. Empty is zero only where the
+// service may leave the amount out (`opcional`).
+double NumeroDoTexto(const std::string& texto, const std::string& nossoNumero, const std::string& campo,
+                     bool opcional = false) {
+    const std::string t = plat::Trim(texto);
+    if (t.empty() && opcional) return 0;
+    const size_t ponto = t.find('.');
+    const bool forma = ponto == std::string::npos
+                           ? Digitos(t)
+                           : ponto > 0 && Digitos(t.substr(0, ponto)) && Digitos(t.substr(ponto + 1));
     double v = 0;
-    return plat::TryStrToFloat(plat::ReplaceAll(plat::Trim(t), ".", ","), v) ? v : 0;
+    if (!forma || t.size() > 20 || !plat::TryStrToFloat(plat::ReplaceAll(t, ".", ","), v))
+        Ilegivel(nossoNumero, campo, "esperado valor com ponto decimal", texto);
+    return v;
 }
 
 std::string TextoDe(const XmlNode& n, const char* filho) {
@@ -296,7 +321,9 @@ public:
 
 private:
     template <class R, class Corpo> R Chama(const std::string& operacao, const Chave& cabecalho, Corpo corpoDe) {
-        std::string endpoint = ligacao_.endereco, ns, acao;
+        // Without a service description the service's published namespace names the operation
+        // and its action; an element must never go out in an empty namespace.
+        std::string endpoint = ligacao_.endereco, ns = kNamespaceServico, acao;
         plat::net::HttpClient http;
         if (!caFile_.empty()) http.caFile = caFile_;
         // A period's slips come to a few hundred kilobytes; the tree read from them costs many
@@ -311,7 +338,7 @@ private:
             // The token travels in the envelope: only to the server the settings name.
             plat::soap::CheckEndpoint(ligacao_.endereco, info.endpoint);
             endpoint = info.endpoint;
-            ns = info.targetNamespace;
+            if (!info.targetNamespace.empty()) ns = info.targetNamespace;
             auto a = info.actions.find(operacao);
             if (a != info.actions.end()) acao = a->second;
         }
@@ -386,28 +413,40 @@ std::unique_ptr<CredisisWebService> GetCredisisWebService(bool useWSDL, const st
     return std::make_unique<TCredisisCliente>(std::move(ligacao), caFile);
 }
 
+bool OperacaoPaga(const std::string& operacao) {
+    const std::string o = plat::UpperCase(operacao);
+    return !o.empty() && std::string("BAIXA,ANTECIPACAO").find(o) != std::string::npos;
+}
+
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
     TRespostaCredisis r;
-    XmlNode raiz = plat::soap::ParseXml(plat::Cp1252ToUtf8(boletoXml));
-    if (raiz.name == "erros") {
+    const XmlNode raiz = plat::soap::ParseXml(plat::Cp1252ToUtf8(boletoXml));
+    r.raiz = plat::UpperCase(plat::ReplaceAll(raiz.name, " ", ""));
+    r.filhos = raiz.children.size();
+    if (r.raiz == "ERROS") {
         if (!raiz.children.empty()) r.erro = TextoDe(raiz.children[0], "message");
         return r;
     }
-    if (raiz.name != "titulos") throw plat::Exception("Resposta inesperada do serviço: " + raiz.name);
+    if (r.raiz != "TITULOS") return r;
     for (const XmlNode& t : raiz.children) {
         TTituloCredisis titulo;
-        titulo.nossonumero = TextoDe(t, "nossonumero");
+        const std::string& nn = titulo.nossonumero = TextoDe(t, "nossonumero");
         titulo.documento = TextoDe(t, "documento");
-        titulo.valor = NumeroDoTexto(TextoDe(t, "valor"));
-        titulo.dataVencimento = DataDoTexto(TextoDe(t, "dataVencimento"));
+        titulo.valor = NumeroDoTexto(TextoDe(t, "valor"), nn, "valor");
+        titulo.dataVencimento = DataDoTexto(TextoDe(t, "dataVencimento"), nn, "dataVencimento");
         if (const XmlNode* p = t.Child("pagador")) titulo.cpfCnpj = TextoDe(*p, "cpfCnpj");
         const char* descontos[] = {"desconto1", "desconto2", "desconto3"};
         for (int i = 0; i < 3; ++i)
-            if (const XmlNode* d = t.Child(descontos[i])) titulo.desconto[i] = NumeroDoTexto(TextoDe(*d, "valor"));
+            if (const XmlNode* d = t.Child(descontos[i]))
+                titulo.desconto[i] = NumeroDoTexto(TextoDe(*d, "valor"), nn, std::string(descontos[i]) + "/valor", true);
         if (const XmlNode* ops = t.Child("operacoes"))
-            for (const XmlNode& o : ops->children)
-                titulo.operacoes.push_back({TextoDe(o, "operacao"), NumeroDoTexto(TextoDe(o, "valor")),
-                                            DataDoTexto(TextoDe(o, "dataHora"))});
+            for (const XmlNode& o : ops->children) {
+                TTituloCredisis::Operacao op;
+                op.operacao = TextoDe(o, "operacao");
+                op.valor = NumeroDoTexto(TextoDe(o, "valor"), nn, "operacoes/valor", !OperacaoPaga(op.operacao));
+                op.dataHora = DataDoTexto(TextoDe(o, "dataHora"), nn, "operacoes/dataHora");
+                titulo.operacoes.push_back(std::move(op));
+            }
         r.titulos.push_back(std::move(titulo));
     }
     return r;

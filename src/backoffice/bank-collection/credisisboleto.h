@@ -12,6 +12,7 @@
 // and frees everything it holds. Dates travel as XML dates (yyyy-mm-dd), a zero date is not sent;
 // empty texts and absent objects are not sent either. The service's numbers are floats on its
 // side; they are held and written as doubles (shortest text that reads back).
+#include <cstddef>
 #include <memory>
 #include <optional>
 #include <string>
@@ -229,8 +230,8 @@ std::string EnvelopeBuscarBoletos(const std::string& xmlNamespace, const Chave& 
 struct TTituloCredisis {
     struct Operacao {
         std::string operacao;
-        double valor = 0;
-        TDateTime dataHora;
+        double valor = 0;    // 0 when an operation that pays nothing leaves it out
+        TDateTime dataHora;  // the day only
     };
     std::string nossonumero, documento, cpfCnpj;
     double valor = 0;
@@ -239,10 +240,21 @@ struct TTituloCredisis {
     std::vector<Operacao> operacoes;
 };
 struct TRespostaCredisis {
+    // The root's name without spaces, in capitals: "TITULOS" (the slips), "ERROS" (a refusal) or
+    // another, which carries nothing to post.
+    std::string raiz;
+    std::size_t filhos = 0;  // the root's children
     std::vector<TTituloCredisis> titulos;
     std::string erro;  // the first message of a root "erros"
 };
-// Reads the `boleto` text with the platform's parser (no entities, no external access).
+// An operation whose amount is what was paid: its text, in capitals, occurs inside
+// "BAIXA,ANTECIPACAO".
+bool OperacaoPaga(const std::string& operacao);
+// Reads the `boleto` text with the platform's parser (no entities, no external access), strictly:
+// an amount is digits with a decimal point (a discount may be blank, an operation that pays nothing
+// may leave its amount out), a date is year-month-day; anything else refuses the whole answer,
+// naming slip and field ("Boleto <our-number>, campo <field>: ..."), so that nothing is posted from
+// it.
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);
 
 // The query of the return screen for bank "0097": PARAMREM of the four values (none: false), the

@@ -208,6 +208,93 @@ TEST_F(ServicoCredisis, BaixarBoletoSendsTheWriteOffAndReadsTheOperationOrTheRef
     EXPECT_THROW(servico->baixarBoleto(Chave{"outro", "123456"}, pedido), plat::soap::ESOAPFault);
 }
 
+// Without a service description the client names the service's own namespace: the operation's
+// element and its action in it, never an empty namespace the service refuses.
+TEST(CredisisBoleto, TheAddressModeSendsTheServicesNamespace) {
+    const std::string ns = "urn:CredisisBoletoInterface-CredisisWebService";
+    cobrancastandin::Configuracao c;
+    c.ns = ns;
+    cobrancastandin::CobrancaStandIn standin(c);
+    auto servico = GetCredisisWebService(false, standin.Endereco() + "/credisis/v2/ws");
+    const Chave chave{"credisis-token", "123456"};
+    BaixarBoletoResponse r = servico->baixarBoleto(chave, BaixarBoletoRequest{"42", 99.9, TipoOperacao::BAIXA});
+    ASSERT_TRUE(r.operacao);
+    EXPECT_EQ(r.operacao->observacao, "42");
+    BoletosRequest pedido;
+    pedido.periodo = {plat::EncodeDate(2025, 3, 1), plat::EncodeDate(2025, 3, 6), TipoPeriodo::operacao};
+    standin.CredisisResposta("<titulos/>");
+    EXPECT_EQ(servico->buscarBoletos(chave, pedido).boleto, "<titulos/>");
+    const auto chamadas = standin.ChamadasCredisis();
+    ASSERT_EQ(chamadas.size(), 2u);
+    EXPECT_EQ(chamadas[0].acao, "\"" + ns + "#baixarBoleto\"");
+    EXPECT_NE(chamadas[0].corpo.find("<NS1:baixarBoleto xmlns:NS1=\"" + ns + "\">"), std::string::npos);
+    EXPECT_EQ(chamadas[0].corpo.find("xmlns:NS1=\"\""), std::string::npos) << chamadas[0].corpo;
+    EXPECT_EQ(chamadas[1].acao, "\"" + ns + "#buscarBoletos\"");
+}
+
+// The one reader of the answer's slips: what cannot be read refuses the whole answer naming slip
+// and field; what the service may leave out reads as nothing.
+TEST(CredisisBoleto, TheAnswersSlipsAreReadStrictly) {
+    auto titulo = [](const std::string& valor, const std::string& venc, const std::string& desconto,
+                     const std::string& operacao, const std::string& opValor, const std::string& dataHora) {
+        return "<titulos><titulo><nossonumero>N1</nossonumero><documento>D1</documento><valor>" + valor +
+               "</valor><dataVencimento>" + venc + "</dataVencimento><pagador><cpfCnpj>12345678909</cpfCnpj></pagador>"
+               "<desconto1><valor>" + desconto + "</valor></desconto1><operacoes><operacao><operacao>" + operacao +
+               "</operacao><valor>" + opValor + "</valor><dataHora>" + dataHora + "</dataHora></operacao></operacoes>"
+               "</titulo></titulos>";
+    };
+    struct Caso {
+        std::string xml, erro;  // "" when read
+    } casos[] = {
+        {titulo("150.5", "2025-03-10", "1.25", "BAIXA", "149.25", "2025-03-06T10:00:00"), ""},
+        {titulo("150.5", "2025-03-10", "", "CANCELAMENTO", "", "2025-03-06 10:00"), ""},
+        {titulo("cem", "2025-03-10", "", "BAIXA", "1", "2025-03-06"),
+         "Boleto N1, campo valor: esperado valor com ponto decimal, encontrado \"cem\"."},
+        {titulo("", "2025-03-10", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo valor: "},
+        {titulo("1,50", "2025-03-10", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo valor: "},
+        {titulo("1", "2025-02-30", "", "BAIXA", "1", "2025-03-06"),
+         "Boleto N1, campo dataVencimento: esperada data AAAA-MM-DD, encontrado \"2025-02-30\"."},
+        {titulo("1", "10/03/2025", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo dataVencimento: "},
+        {titulo("1", "", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo dataVencimento: "},
+        {titulo("1", "2025-03-10", "x", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo desconto1/valor: "},
+        {titulo("1", "2025-03-10", "", "BAIXA", "", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
+        {titulo("1", "2025-03-10", "", "antecipacao", "-1.00", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
+        {titulo("1", "2025-03-10", "", "CANCELAMENTO", "zero", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
+        {titulo("1", "2025-03-10", "", "BAIXA", "1", "2025-13-06"), "Boleto N1, campo operacoes/dataHora: "},
+        {titulo("1", "2025-03-10", "", "BAIXA", "1", ""), "Boleto N1, campo operacoes/dataHora: "},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.xml);
+        std::string erro;
+        TRespostaCredisis r;
+        try {
+            r = LeBoletosCredisis(c.xml);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        if (!c.erro.empty()) {
+            EXPECT_EQ(erro.rfind(c.erro, 0), 0u) << erro;
+            continue;
+        }
+        ASSERT_EQ(erro, "");
+        EXPECT_EQ(r.raiz, "TITULOS");
+        ASSERT_EQ(r.titulos.size(), 1u);
+        EXPECT_DOUBLE_EQ(r.titulos[0].valor, 150.5);
+        EXPECT_EQ(r.titulos[0].dataVencimento, plat::EncodeDate(2025, 3, 10));
+        ASSERT_EQ(r.titulos[0].operacoes.size(), 1u);
+        EXPECT_EQ(r.titulos[0].operacoes[0].dataHora, plat::EncodeDate(2025, 3, 6));
+    }
+    // The roots in any case; another root carries nothing.
+    EXPECT_EQ(LeBoletosCredisis("<TITULOS/>").raiz, "TITULOS");
+    const TRespostaCredisis erros = LeBoletosCredisis("<Erros><erro><message>Convenio inativo</message></erro></Erros>");
+    EXPECT_EQ(erros.raiz, "ERROS");
+    EXPECT_EQ(erros.erro, "Convenio inativo");
+    const TRespostaCredisis outra = LeBoletosCredisis("<outros><titulo/><titulo/></outros>");
+    EXPECT_EQ(outra.raiz, "OUTROS");
+    EXPECT_EQ(outra.filhos, 2u);
+    EXPECT_TRUE(outra.titulos.empty());
+}
+
 TEST(CredisisBoleto, EveryEnumerationMemberHasItsWireValue) {
     const std::pair<std::string, std::string> casos[] = {
         {ValorWire(Especie::_3), "03"},        {ValorWire(Especie::_5), "05"},

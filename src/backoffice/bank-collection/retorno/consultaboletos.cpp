@@ -16,12 +16,9 @@
 #include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
-#include "platform/soap/xmlnode.h"
 #include "platform/text/text.h"
 
 namespace {
-
-using plat::soap::XmlNode;
 
 // A status or code matches a literal when its text occurs inside it; an empty one matches nothing.
 bool Dentro(const std::string& codigo, const std::string& literal) {
@@ -29,47 +26,7 @@ bool Dentro(const std::string& codigo, const std::string& literal) {
 }
 
 std::string Hoje() { return plat::FormatDateTime("dd/mm/yyyy", plat::Date()); }
-
-bool Digitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
-
-// What a slip holds that cannot be read refuses the whole answer, naming the slip: a made-up zero
-// or date would settle the title with it.
-[[noreturn]] void Ilegivel(const std::string& nossoNumero, const std::string& campo, const std::string& motivo,
-                           const std::string& texto) {
-    throw plat::Exception("Boleto " + plat::Trim(nossoNumero) + ", campo " + campo + ": " + motivo + ", encontrado \"" +
-                          texto + "\".");
-}
-
-// "yyyy-mm-dd..." as "dd/mm/yyyy" (characters 9-10, 6-7 and 1-4); anything but a date of the
-// calendar is refused.
-std::string DataAnoMesDia(const std::string& t, const std::string& nossoNumero, const std::string& campo) {
-    const std::string data = Campo(t, 9, 2) + "/" + Campo(t, 6, 2) + "/" + Campo(t, 1, 4);
-    const bool forma = t.size() >= 10 && Digitos(t.substr(0, 4)) && t[4] == '-' && Digitos(t.substr(5, 2)) &&
-                       t[7] == '-' && Digitos(t.substr(8, 2)) && (t.size() == 10 || t[10] == 'T' || t[10] == ' ');
-    if (!forma || DataRetorno(data).value == 0) Ilegivel(nossoNumero, campo, "esperada data AAAA-MM-DD", t);
-    return data;
-}
-
-// A decimal text with a point: digits, then a point and digits. Empty is zero only where the
-// service may leave the amount out (`opcional`: the discounts).
-double Numero(const std::string& texto, const std::string& nossoNumero, const std::string& campo,
-              bool opcional = false) {
-    const std::string t = plat::Trim(texto);
-    if (t.empty() && opcional) return 0;
-    const size_t ponto = t.find('.');
-    const bool forma = ponto == std::string::npos
-                           ? Digitos(t)
-                           : ponto > 0 && Digitos(t.substr(0, ponto)) && Digitos(t.substr(ponto + 1));
-    double v = 0;
-    if (!forma || t.size() > 20 || !plat::TryStrToFloat(plat::ReplaceAll(t, ".", ","), v))
-        Ilegivel(nossoNumero, campo, "esperado valor com ponto decimal", texto);
-    return v;
-}
-
-std::string TextoXml(const XmlNode& n, const char* filho) {
-    const XmlNode* c = n.Child(filho);
-    return c ? c->text : std::string();
-}
+std::string Dia(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
 
 } // namespace
 
@@ -146,45 +103,37 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
     try {
         std::string resposta;
         if (!FBuscaBoletosCredisis(resposta)) return true;
-        // Parsed without network access or entity expansion.
-        const XmlNode raiz = plat::soap::ParseXml(plat::Cp1252ToUtf8(resposta));
-        if (Tela.IniciaBarra) Tela.IniciaBarra(static_cast<int>(raiz.children.size()));
-        const std::string nomeRaiz = plat::UpperCase(plat::ReplaceAll(raiz.name, " ", ""));
-        if (nomeRaiz == "ERROS") {
-            const std::string msg = raiz.children.empty() ? std::string() : TextoXml(raiz.children[0], "message");
-            plat::ShowMessage(plat::MsgKind::Warning, msg);
+        // The whole answer is read before anything is posted: what cannot be read refuses it.
+        const TRespostaCredisis lida = LeBoletosCredisis(resposta);
+        if (Tela.IniciaBarra) Tela.IniciaBarra(static_cast<int>(lida.filhos));
+        if (lida.raiz == "ERROS") {
+            plat::ShowMessage(plat::MsgKind::Warning, lida.erro);
             return false;
         }
-        if (nomeRaiz != "TITULOS") return true;
+        if (lida.raiz != "TITULOS") return true;
         TRegistroRetorno& r = Registro;
-        for (const XmlNode& t : raiz.children) {
+        for (const TTituloCredisis& t : lida.titulos) {
             Progresso();
             if (!PreparaBoleto()) return false;
             DtCreditoLiq.clear();
-            r.NossoNumero = TextoXml(t, "nossonumero");
-            r.SeuNumero = TextoXml(t, "documento");
+            r.NossoNumero = t.nossonumero;
+            r.SeuNumero = t.documento;
             PDefineTitulo(r.SeuNumero, "", "");
-            r.ValorTitulo = Numero(TextoXml(t, "valor"), r.NossoNumero, "valor");
-            r.DataVencimento = DataAnoMesDia(TextoXml(t, "dataVencimento"), r.NossoNumero, "dataVencimento");
-            if (const XmlNode* p = t.Child("pagador")) r.InscricaoSacado = TextoXml(*p, "cpfCnpj");
-            double desconto = 0;
-            for (const char* d : {"desconto1", "desconto2", "desconto3"})
-                if (const XmlNode* n = t.Child(d))
-                    desconto += Numero(TextoXml(*n, "valor"), r.NossoNumero, std::string(d) + "/valor", true);
-            r.ValorDesconto = ArredondaValor(2, desconto);
-            const XmlNode* ops = t.Child("operacoes");
-            if (ops && !ops->children.empty()) {
+            r.ValorTitulo = t.valor;
+            r.DataVencimento = Dia(t.dataVencimento);
+            r.InscricaoSacado = t.cpfCnpj;
+            r.ValorDesconto = ArredondaValor(2, t.desconto[0] + t.desconto[1] + t.desconto[2]);
+            if (!t.operacoes.empty()) {
                 r.DataOcorrencia.clear();
-                for (const XmlNode& o : ops->children) {
-                    const std::string data = DataAnoMesDia(TextoXml(o, "dataHora"), r.NossoNumero, "operacoes/dataHora");
+                TDateTime tomada;
+                for (const TTituloCredisis::Operacao& o : t.operacoes) {
                     // A later date takes over; an equal one keeps the operation taken first.
-                    if (!r.DataOcorrencia.empty() && DataRetorno(data).value <= DataRetorno(r.DataOcorrencia).value)
-                        continue;
-                    r.DataOcorrencia = data;
-                    r.CodOcorrencia = TextoXml(o, "operacao");
+                    if (!r.DataOcorrencia.empty() && o.dataHora.value <= tomada.value) continue;
+                    tomada = o.dataHora;
+                    r.DataOcorrencia = Dia(o.dataHora);
+                    r.CodOcorrencia = o.operacao;
                     r.Motivos = r.CodOcorrencia;
-                    if (Dentro(plat::UpperCase(r.CodOcorrencia), "BAIXA,ANTECIPACAO"))
-                        r.ValorPago = r.ValorLiquido = Numero(TextoXml(o, "valor"), r.NossoNumero, "operacoes/valor");
+                    if (OperacaoPaga(r.CodOcorrencia)) r.ValorPago = r.ValorLiquido = o.valor;
                 }
             }
             CompletaBoleto();
@@ -231,7 +180,7 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             CompletaBoleto();
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
             if (Dentro(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-            if (Dentro(estado, "LIQUIDADO")) Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+            if (EstadoLiquidado(estado)) Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
             if (Dentro(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
         }
         PGravaMoviBanPendente();

@@ -341,6 +341,160 @@ TEST_F(Consultas, APageThatPromisesMoreWithoutMovingOnFailsTheRunAndSettlesNothi
     EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
 }
 
+// A bank's service on loopback whose pages are given per index ("indice=N"), after a good token.
+class PaginasBanco {
+public:
+    explicit PaginasBanco(std::vector<hostil::Resposta> paginas) : paginas_(std::move(paginas)) {
+        hostil::Resposta token;
+        token.tipo = "application/json";
+        token.corpo = R"({"access_token":"tk","token_type":"Bearer"})";
+        peer_.Caminho("/api/oauth/token", hostil::Comportamento::Com(token));
+        peer_.Caminho("/api/boletos", hostil::Comportamento::Gera([this](const hostil::Pedido& p) {
+            const auto at = p.linha.find("indice=");
+            const size_t i = at == std::string::npos ? 0 : std::stoul(p.linha.substr(at + 7));
+            return i < paginas_.size() ? paginas_[i] : paginas_.back();
+        }));
+        TACBrBoletoController::ResetInstance();
+        TACBrBoletoController::DefineUrlBase(peer_.Url("/api"));
+    }
+    int Paginas() const {
+        int n = 0;
+        for (const auto& p : peer_.Pedidos()) n += p.linha.find("/api/boletos") != std::string::npos;
+        return n;
+    }
+    static hostil::Resposta Json(const std::string& corpo, int status = 200) {
+        hostil::Resposta r;
+        r.status = status;
+        r.tipo = "application/json";
+        r.corpo = corpo;
+        return r;
+    }
+    // A page of slips, each given as its JSON members.
+    static hostil::Resposta Pagina(const std::vector<std::string>& boletos, int proximo) {
+        std::string corpo = std::string(R"({"indicadorContinuidade":")") + (proximo > 0 ? "S" : "N") +
+                            R"(","proximoIndice":)" + std::to_string(proximo) + R"(,"boletos":[)";
+        for (size_t i = 0; i < boletos.size(); ++i) corpo += (i ? ",{" : "{") + boletos[i] + "}";
+        return Json(corpo + "]}");
+    }
+
+private:
+    std::vector<hostil::Resposta> paginas_;
+    hostil::HostilePeer peer_;
+};
+
+// A settled slip as the bank describes it; an empty member is left out, `extra` joins the others.
+std::string Liquidado(const std::string& nosso, const std::string& pago = "100",
+                      const std::string& movimento = "\"04.03.2025\"", const std::string& credito = "\"05.03.2025\"",
+                      const std::string& extra = "") {
+    std::string r = R"("nossoNumero":")" + nosso +
+                    R"(","estadoTituloCobranca":"LIQUIDADO","dataVencimento":"10.03.2025","valorOriginal":100)";
+    if (!pago.empty()) r += R"(,"valorPago":)" + pago;
+    if (!movimento.empty()) r += R"(,"dataMovimento":)" + movimento;
+    if (!credito.empty()) r += R"(,"dataCredito":)" + credito;
+    return extra.empty() ? r : r + "," + extra;
+}
+
+// What the bank did not say is not settled: a settled slip without its paid amount or dates, a
+// negative or garbled amount, a page that fails after good ones, a list of slips that is no list
+// and a slip without its our-number each refuse the whole answer, naming page or slip and field;
+// nothing of the run is posted, and the bank's next, correct answer settles the titles.
+TEST_F(Consultas, WhatTheBankDidNotSayRefusesTheWholeQueryAndSettlesNothing) {
+    TituloBanco("D777", "777", "0001");
+    TituloBanco("D778", "778", "0001");
+    using P = PaginasBanco;
+    const std::string bom = Liquidado("778");
+    const std::string mov = "\"04.03.2025\"", cred = "\"05.03.2025\"";
+    hostil::Resposta html;
+    html.tipo = "text/html";
+    html.corpo = "<html>Portal</html>";
+    struct Caso {
+        std::string nome;
+        std::vector<hostil::Resposta> paginas;
+        std::string texto;  // in the message shown or the inconsistency list
+    } casos[] = {
+        {"paid amount left out", {P::Pagina({bom}, 1), P::Pagina({Liquidado("777", "")}, 0)},
+         "Boleto 777, campo valorPago: ausente no boleto liquidado"},
+        {"paid amount null", {P::Pagina({Liquidado("777", "null")}, 0)},
+         "Boleto 777, campo valorPago: ausente no boleto liquidado"},
+        {"paid amount zero", {P::Pagina({Liquidado("777", "0")}, 0)},
+         "Boleto 777, campo valorPago: boleto liquidado sem valor pago, encontrado 0."},
+        {"paid amount negative number", {P::Pagina({bom, Liquidado("777", "-100")}, 0)},
+         "Boleto 777, campo valorPago: valor negativo, encontrado -100."},
+        {"paid amount negative text", {P::Pagina({Liquidado("777", "\"-100.00\"")}, 0)},
+         "Boleto 777, campo valorPago: valor ilegível"},
+        {"paid amount garbled", {P::Pagina({Liquidado("777", "\"1OO.00\"")}, 0)},
+         "Boleto 777, campo valorPago: valor ilegível"},
+        {"current amount negative", {P::Pagina({Liquidado("777", "100", mov, cred, R"("valorAtual":-1)")}, 0)},
+         "Boleto 777, campo valorAtual: valor negativo"},
+        {"no movement or credit date", {P::Pagina({Liquidado("777", "100", "", "")}, 0)},
+         "Boleto 777, campo dataMovimento: ausente no boleto liquidado"},
+        {"blank movement date", {P::Pagina({Liquidado("777", "100", "\"\"")}, 0)},
+         "Boleto 777, campo dataMovimento: ausente no boleto liquidado"},
+        {"no credit date", {P::Pagina({Liquidado("777", "100", mov, "")}, 0)},
+         "Boleto 777, campo dataCredito: ausente no boleto liquidado"},
+        {"movement outside the period asked", {P::Pagina({Liquidado("777", "100", "\"20.03.2025\"", "\"21.03.2025\"")}, 0)},
+         "Boleto 777, campo dataMovimento: fora do período consultado (01/03/2025 a 05/03/2025)"},
+        {"credit before the movement", {P::Pagina({Liquidado("777", "100", mov, "\"03.03.2025\"")}, 0)},
+         "Boleto 777, campo dataCredito: anterior à data de movimento"},
+        {"second page HTTP 500", {P::Pagina({bom}, 1), P::Json(R"({"mensagemRetorno":"Falha interna"})", 500)},
+         "a página de índice 1 falhou (HTTP 500: Falha interna).\rNenhum boleto da consulta foi processado."},
+        {"second page unreadable 200", {P::Pagina({bom}, 1), html},
+         "a página de índice 1 falhou (HTTP 200: A resposta do serviço de cobrança não pôde ser lida"},
+        {"third page cut",
+         {P::Pagina({bom}, 1), P::Pagina({}, 2), P::Json(R"({"indicadorContinuidade":"N","boletos":[{)")},
+         "a página de índice 2 falhou"},
+        {"slips not a list", {P::Json(R"({"indicadorContinuidade":"N","boletos":{"nossoNumero":"777"}})")},
+         "não traz a lista de boletos"},
+        {"no list of slips", {P::Json(R"({"indicadorContinuidade":"N"})")}, "não traz a lista de boletos"},
+        {"slips not a list on the second page",
+         {P::Pagina({bom}, 1), P::Json(R"({"indicadorContinuidade":"N","boletos":"777"})")},
+         "a página de índice 1 falhou (HTTP 200: A resposta do serviço de cobrança não traz a lista de boletos"},
+        {"slip without its our-number",
+         {P::Pagina({bom, R"("estadoTituloCobranca":"LIQUIDADO","valorPago":100)"}, 0)},
+         "Boleto 2 da página de índice 0, campo nossoNumero: ausente, encontrado nada."},
+        {"slip that is no object", {P::Json(R"({"indicadorContinuidade":"N","boletos":[7]})")},
+         "Boleto 1 da página de índice 0, campo nossoNumero: ausente, encontrado 7."},
+    };
+    std::vector<TLinhaListaGenerica> lista;
+    DefineExibicaoListaGenerica([&lista](const std::vector<TLinhaListaGenerica>& l) { lista = l; });
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        PaginasBanco banco(c.paginas);
+        vistos.clear();
+        lista.clear();
+        msgs->Clear();
+        auto p = Consulta("0001", "1234", "99999");
+        EXPECT_FALSE(p->Executa());
+        std::string dito;
+        for (const auto& m : msgs->shown) dito += m.text + "\n";
+        for (const auto& l : lista) dito += l.Mensagem + "\n";
+        EXPECT_NE(dito.find(c.texto), std::string::npos) << dito;
+        EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
+        EXPECT_TRUE(vistos.empty());
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D777'"), "1");
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D778'"), "1");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+    }
+    // The bank's next, correct answer settles both titles for what was paid, on the movement date;
+    // a written-off slip needs neither paid amount nor dates, and a blank our-number is skipped.
+    PaginasBanco banco({P::Pagina({Liquidado("777", "\"98.50\""), R"("nossoNumero":" ","valorPago":1)"}, 1),
+                        P::Pagina({bom, R"("nossoNumero":"779","estadoTituloCobranca":"BAIXADO")"}, 0)});
+    vistos.clear();
+    msgs->Clear();
+    auto p = Consulta("0001", "1234", "99999");
+    EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    EXPECT_EQ(msgs->shown.back().text, "Processamento do arquivo retorno finalizado.");
+    ASSERT_EQ(vistos.size(), 3u);
+    EXPECT_EQ(vistos[0].rotina, "PLiquidaTitulo");
+    EXPECT_EQ(vistos[0].data, "04/03/2025");
+    EXPECT_DOUBLE_EQ(vistos[0].pago, 98.5);
+    EXPECT_EQ(vistos[2].rotina, "PRegistraBaixaBanco");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D777'"),
+              "3/98.50");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D778'"),
+              "2/100.00");
+}
+
 TEST_F(Consultas, AMissingBankConfigurationRollsTheRunBack) {
     auto p = Consulta("0001", "1234", "00000");
     EXPECT_FALSE(p->Executa());
