@@ -8,10 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "core/conexao.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/os/files.h"
 #include "platform/os/process.h"
+#include "parameters/parametrosbo.h"
+#include "records/sessao.h"
 #include "standin/standin.h"
 #include "support/servidorfb.h"
+#include "sync/sincronizacaojava.h"
 
 namespace {
 
@@ -92,5 +98,37 @@ TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) 
     EXPECT_EQ(ValorServidor(c, "SELECT COUNT(*) FROM (SELECT COD_CONDPAG_JAVA FROM CONDPAG WHERE COD_CONDPAG_JAVA IS NOT NULL "
                        "GROUP BY COD_CONDPAG_JAVA HAVING COUNT(*) > 1)"),
               "0");
+    c.Close();
+}
+
+// A cycle that stored many rows measures the indexes of the tables it wrote; on a server, as the
+// shop's user that does not own the database, it may measure none, and its log says so once.
+TEST_F(ServidorTest, ACycleThatMayNotMeasureTheIndexesSaysSoOnceInItsLog) {
+    const std::string arquivo = servidor_->CopiaModelo("ciclo.fdb");
+    const fs::path dir = fs::path(servidor_->Pasta()) / "ciclo";
+    fs::create_directories(dir);
+    ::setenv("MV_EXE_DIR", dir.c_str(), 1);
+    plat::db::Connection c(servidor_->Params(arquivo));
+    TSessao::ResetInstance();
+    TParametrosBO::ResetInstance();
+    TConexao::getInstancia().setConexao(&c);
+    TSincronizacaoJava& ciclo = TSincronizacaoJava::getInstancia();
+    TDadosSincronizacao dados;
+    dados.codEmpresa = "001";
+    ciclo.Prepara(c, nullptr, dados);
+    ciclo.AtualizaEstatisticasDoCiclo();
+    ciclo.LimpaEstadoReprocessamento();
+    const std::string log = plat::ReadFileBytes(TSincronizacaoJava::NomeLogTexto(plat::Now()));
+    const std::string linha = "Estatísticas dos índices: ";
+    const std::size_t pos = log.find(linha);
+    ASSERT_NE(pos, std::string::npos) << log;
+    EXPECT_EQ(log.find(linha, pos + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("não medido(s) (no permission for ALTER access to TABLE "), std::string::npos) << log;
+    EXPECT_NE(log.find("como o dono do banco de dados ou SYSDBA."), std::string::npos) << log;
+    TParametrosBO::ResetInstance();
+    TSessao::ResetInstance();
+    TConexao::getInstancia().setConexao(nullptr);
+    TConexao::ResetInstance();
+    ::unsetenv("MV_EXE_DIR");
     c.Close();
 }
