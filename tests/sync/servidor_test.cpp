@@ -12,6 +12,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "parameters/parametrosbo.h"
 #include "records/sessao.h"
@@ -109,26 +110,31 @@ TEST_F(ServidorTest, ACycleThatMayNotMeasureTheIndexesSaysSoOnceInItsLog) {
     fs::create_directories(dir);
     ::setenv("MV_EXE_DIR", dir.c_str(), 1);
     plat::db::Connection c(servidor_->Params(arquivo));
+    c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                    "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
     TSessao::ResetInstance();
     TParametrosBO::ResetInstance();
     TConexao::getInstancia().setConexao(&c);
+    struct Limpa {
+        ~Limpa() {
+            TParametrosBO::ResetInstance();
+            TSessao::ResetInstance();
+            TConexao::getInstancia().setConexao(nullptr);
+            TConexao::ResetInstance();
+            ::unsetenv("MV_EXE_DIR");
+        }
+    } limpa;
     TSincronizacaoJava& ciclo = TSincronizacaoJava::getInstancia();
     TDadosSincronizacao dados;
     dados.codEmpresa = "001";
     ciclo.Prepara(c, nullptr, dados);
     ciclo.AtualizaEstatisticasDoCiclo();
-    ciclo.LimpaEstadoReprocessamento();
-    const std::string log = plat::ReadFileBytes(TSincronizacaoJava::NomeLogTexto(plat::Now()));
+    const std::string nome = TSincronizacaoJava::NomeLogTexto(plat::Now());
+    const std::string log = plat::FileExists(nome) ? plat::ReadFileBytes(nome) : std::string();
     const std::string linha = "Estatísticas dos índices: ";
     const std::size_t pos = log.find(linha);
     ASSERT_NE(pos, std::string::npos) << log;
     EXPECT_EQ(log.find(linha, pos + 1), std::string::npos) << log;
     EXPECT_NE(log.find("não medido(s) (no permission for ALTER access to TABLE "), std::string::npos) << log;
     EXPECT_NE(log.find("como o dono do banco de dados ou SYSDBA."), std::string::npos) << log;
-    TParametrosBO::ResetInstance();
-    TSessao::ResetInstance();
-    TConexao::getInstancia().setConexao(nullptr);
-    TConexao::ResetInstance();
-    ::unsetenv("MV_EXE_DIR");
-    c.Close();
 }
