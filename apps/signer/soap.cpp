@@ -14,6 +14,7 @@
 #include "assinatura.h"
 #include "certificado.h"
 #include "platform/net/transfer.h"
+#include "platform/soap/xmlnode.h"
 #include "platform/text/text.h"
 
 namespace assinatura {
@@ -142,6 +143,18 @@ std::string EnvelopeSoap(Servico s, const std::string& cUF, const std::string& v
 
 std::string RetornoSoap(const std::string& envelope) {
     IniciaXmlSec();
+    // Read first by the bounded reader, whose tree is dropped at once: an answer whose tree would
+    // cost far more than its size (tiny elements by the million) is refused before the parser's
+    // own tree, several times dearer, is built for it.
+    try {
+        plat::soap::ParseXml(envelope);
+    } catch (const std::exception& e) {
+        const std::string motivo = e.what();
+        const std::string recusado = "XML recusado: ";
+        if (motivo.rfind(recusado, 0) == 0)
+            throw FalhaComunicacao("Resposta do serviço recusada: " + motivo.substr(recusado.size()));
+        throw FalhaComunicacao("Resposta do serviço não é um XML válido.");
+    }
     std::unique_ptr<xmlDoc, void (*)(xmlDocPtr)> doc(
         xmlReadMemory(envelope.data(), static_cast<int>(envelope.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING),

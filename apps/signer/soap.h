@@ -23,7 +23,9 @@ bool ServicoDoPedido(const std::string& raiz, Servico& s);
 // before 4.00 also carry the nfeCabecMsg header with cUF and versaoDados.
 std::string EnvelopeSoap(Servico s, const std::string& cUF, const std::string& versao, const std::string& mensagem);
 // The answer message inside nfeResultMsg, as a document of its own with its XML declaration.
-// A SOAP fault or an envelope without it raises FalhaComunicacao with the reason.
+// A SOAP fault or an envelope without it raises FalhaComunicacao with the reason, and so does an
+// answer that is no XML or whose tree would cost more than the bound of answers allows
+// ("Resposta do serviço recusada: ...").
 std::string RetornoSoap(const std::string& envelope);
 
 struct FalhaComunicacao : std::runtime_error {

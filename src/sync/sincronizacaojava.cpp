@@ -214,7 +214,10 @@ void TSincronizacaoJava::AtualizaEstatisticasDoCiclo() {
         "PRODUTO", "PRODUTODETALHE", "COMPPROD", "GRADE", "PRODGRADE", "CODIGOBENEFICIO", "CLIENTE", "COMPCLIE",
         "CIDADES", "KITCAB", "KITITEM", "PROMOCAOPRODUTO", "RELACIONAREFANT", "LOGERROSINCJAVA"};
     try {
-        plat::db::RefreshIndexStatistics(*conexao_, tabelas);
+        // On a server, a user that does not own the database may measure none: said once a cycle.
+        plat::db::IndexStatisticsRefusals recusas;
+        plat::db::RefreshIndexStatistics(*conexao_, tabelas, &recusas);
+        if (recusas.count > 0) GravaLogTexto(plat::db::IndexStatisticsRefusalLine(recusas));
     } catch (const std::exception& e) {
         GravaLogTexto(std::string("Estatísticas dos índices não atualizadas: ") + e.what());
     }

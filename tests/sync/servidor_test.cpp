@@ -8,10 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "core/conexao.h"
+#include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "platform/os/process.h"
+#include "parameters/parametrosbo.h"
+#include "records/sessao.h"
 #include "standin/standin.h"
 #include "support/servidorfb.h"
+#include "sync/sincronizacaojava.h"
 
 namespace {
 
@@ -93,4 +100,41 @@ TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) 
                        "GROUP BY COD_CONDPAG_JAVA HAVING COUNT(*) > 1)"),
               "0");
     c.Close();
+}
+
+// A cycle that stored many rows measures the indexes of the tables it wrote; on a server, as the
+// shop's user that does not own the database, it may measure none, and its log says so once.
+TEST_F(ServidorTest, ACycleThatMayNotMeasureTheIndexesSaysSoOnceInItsLog) {
+    const std::string arquivo = servidor_->CopiaModelo("ciclo.fdb");
+    const fs::path dir = fs::path(servidor_->Pasta()) / "ciclo";
+    fs::create_directories(dir);
+    ::setenv("MV_EXE_DIR", dir.c_str(), 1);
+    plat::db::Connection c(servidor_->Params(arquivo));
+    c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                    "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
+    TSessao::ResetInstance();
+    TParametrosBO::ResetInstance();
+    TConexao::getInstancia().setConexao(&c);
+    struct Limpa {
+        ~Limpa() {
+            TParametrosBO::ResetInstance();
+            TSessao::ResetInstance();
+            TConexao::getInstancia().setConexao(nullptr);
+            TConexao::ResetInstance();
+            ::unsetenv("MV_EXE_DIR");
+        }
+    } limpa;
+    TSincronizacaoJava& ciclo = TSincronizacaoJava::getInstancia();
+    TDadosSincronizacao dados;
+    dados.codEmpresa = "001";
+    ciclo.Prepara(c, nullptr, dados);
+    ciclo.AtualizaEstatisticasDoCiclo();
+    const std::string nome = TSincronizacaoJava::NomeLogTexto(plat::Now());
+    const std::string log = plat::FileExists(nome) ? plat::ReadFileBytes(nome) : std::string();
+    const std::string linha = "Estatísticas dos índices: ";
+    const std::size_t pos = log.find(linha);
+    ASSERT_NE(pos, std::string::npos) << log;
+    EXPECT_EQ(log.find(linha, pos + 1), std::string::npos) << log;
+    EXPECT_NE(log.find("não medido(s) (no permission for ALTER access to TABLE "), std::string::npos) << log;
+    EXPECT_NE(log.find("como o dono do banco de dados ou SYSDBA."), std::string::npos) << log;
 }

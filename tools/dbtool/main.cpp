@@ -159,9 +159,14 @@ int Exec(const std::string& database, const std::string& file, const std::string
 // sees the tables as they have grown.
 int Statistics(const std::string& database, const std::vector<std::string>& tables, const std::string& user) {
     Connection c(ParamsFor(database, user));
-    const int n = plat::db::RefreshIndexStatistics(c, tables);
+    plat::db::IndexStatisticsRefusals recusas;
+    const int n = plat::db::RefreshIndexStatistics(c, tables, &recusas);
     std::cout << "statistics: " << n << " indexes measured in " << database << "\n";
-    return 0;
+    if (recusas.count == 0) return 0;
+    std::cerr << "statistics: " << recusas.count << " indexes not measured (" << recusas.reason
+              << "): " << plat::db::kIndexStatisticsAdvice << "\n";
+    // Some measured is maintenance done in part; none measured is maintenance not done.
+    return n == 0 ? 1 : 0;
 }
 
 } // namespace

@@ -65,17 +65,29 @@ double Seletividade(Connection& c, const std::string& indice) {
     return q.Eof() ? -1 : q.Fields(0).AsFloat();
 }
 
-int Mede(Connection& c, const std::vector<Indice>& indices) {
-    int medidos = 0;
-    for (const Indice& i : indices) {
-        // On a server only an index's owner (or an administrator) may measure it; the figures only
-        // help the optimizer, so an index this user may not measure is left as it is.
-        try {
-            c.ExecuteDirect("SET STATISTICS INDEX " + i.nome);
-            ++medidos;
-        } catch (const DbError&) {
+// One index measured; a refusal (on a server, a user who does not own the database) is counted
+// with its reason and the index left as it is.
+bool MedeUm(Connection& c, const Indice& i, IndexStatisticsRefusals& recusas) {
+    try {
+        c.ExecuteDirect("SET STATISTICS INDEX " + i.nome);
+        return true;
+    } catch (const DbError& e) {
+        if (recusas.count++ == 0) {
+            // The database's last line is the cause ("no permission for ALTER access to TABLE X").
+            std::string texto = e.what();
+            while (!texto.empty() && (texto.back() == '\n' || texto.back() == '\r')) texto.pop_back();
+            const std::size_t linha = texto.find_last_of('\n');
+            if (linha != std::string::npos) texto.erase(0, linha + 1);
+            if (!texto.empty() && texto.front() == '-') texto.erase(0, 1);
+            recusas.reason = texto;
         }
+        return false;
     }
+}
+
+int Mede(Connection& c, const std::vector<Indice>& indices, IndexStatisticsRefusals& recusas) {
+    int medidos = 0;
+    for (const Indice& i : indices) medidos += MedeUm(c, i, recusas) ? 1 : 0;
     return medidos;
 }
 
@@ -86,7 +98,8 @@ int Mede(Connection& c, const std::vector<Indice>& indices) {
 // measured. The distinct keys an index counted are at most the rows its table held then, and the
 // tools of this system measure a table's indexes together, so the most distinct keys of the other
 // indexes stand for those rows. Answers the indexes left to measure.
-std::vector<const Indice*> Antigos(Connection& c, const std::vector<const Indice*>& indices, int& medidos) {
+std::vector<const Indice*> Antigos(Connection& c, const std::vector<const Indice*>& indices, int& medidos,
+                                   IndexStatisticsRefusals& recusas) {
     const Indice* sonda = nullptr;
     for (const Indice* i : indices)
         if (i->unico && (!sonda || i->segmentos < sonda->segmentos)) sonda = i;
@@ -94,12 +107,8 @@ std::vector<const Indice*> Antigos(Connection& c, const std::vector<const Indice
     std::vector<const Indice*> outros;
     for (const Indice* i : indices)
         if (i != sonda) outros.push_back(i);
-    try {
-        c.ExecuteDirect("SET STATISTICS INDEX " + sonda->nome);
-        ++medidos;
-    } catch (const DbError&) {
-        return outros;
-    }
+    if (!MedeUm(c, *sonda, recusas)) return outros;
+    ++medidos;
     // Measured inside a caller's transaction, the figure is written when it commits: unknown here.
     const double s = Seletividade(c, sonda->nome);
     if (s < 0) return outros;
@@ -115,21 +124,32 @@ std::vector<const Indice*> Antigos(Connection& c, const std::vector<const Indice
 
 } // namespace
 
-int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables) {
-    return Mede(c, Indices(c, tables));
+std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused) {
+    return "Estatísticas dos índices: " + std::to_string(refused.count) + " índice(s) não medido(s) (" +
+           refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA.";
 }
 
-int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables) {
+int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables, IndexStatisticsRefusals* refused) {
+    IndexStatisticsRefusals recusas;
+    const int medidos = Mede(c, Indices(c, tables), recusas);
+    if (refused) *refused = recusas;
+    return medidos;
+}
+
+int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables,
+                                IndexStatisticsRefusals* refused) {
     const std::vector<Indice> indices = Indices(c, tables);
     std::map<std::string, std::vector<const Indice*>> porTabela;
     for (const Indice& i : indices) porTabela[i.tabela].push_back(&i);
+    IndexStatisticsRefusals recusas;
     int medidos = 0;
     for (const auto& tabela : porTabela) {
-        const std::vector<const Indice*> antigos = Antigos(c, tabela.second, medidos);
+        const std::vector<const Indice*> antigos = Antigos(c, tabela.second, medidos, recusas);
         std::vector<Indice> medir;
         for (const Indice* i : antigos) medir.push_back(*i);
-        medidos += Mede(c, medir);
+        medidos += Mede(c, medir, recusas);
     }
+    if (refused) *refused = recusas;
     return medidos;
 }
 

@@ -9,18 +9,34 @@ namespace plat::db {
 
 class Connection;
 
+// What a refresh could not measure: on a server only the database's owner (or SYSDBA) may measure
+// its indexes, and another user is refused each one. The figures only help the optimizer, so the
+// refresh goes on, but its caller says how many were left and why.
+struct IndexStatisticsRefusals {
+    int count = 0;
+    std::string reason;  // the database's cause of the first refusal (its last line)
+};
+
+// The advice a refusal is reported with.
+inline constexpr const char* kIndexStatisticsAdvice = "run as the database's owner or SYSDBA";
+// The line the programs' logs give refusals: "Estatísticas dos índices: N índice(s) não medido(s)
+// (<reason>); a manutenção deve rodar como o dono do banco de dados ou SYSDBA."
+std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused);
+
 // Measures every active index of the given tables again (every user table when none is given;
 // names as the catalogue holds them, in any case) with SET STATISTICS INDEX, in the connection's
-// active transaction if there is one. An index the user may not measure (on a server, one it does
-// not own) is skipped. Answers how many indexes were measured. Call it after
+// active transaction if there is one. An index the database refuses to measure is counted in
+// `refused` (when given) and left as it is. Answers how many indexes were measured. Call it after
 // writes in bulk (a synchronisation that wrote many rows, an import) and as scheduled maintenance.
-int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables = {});
+int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables = {},
+                           IndexStatisticsRefusals* refused = nullptr);
 
 // The same for the tables whose figures are stale only: an index never measured on rows while its
 // table holds rows, or a table that has more than doubled since its indexes were measured. To learn
 // that, one unique index of each table is measured (a table without one is measured whole): a walk
-// of one index instead of all. Answers how many indexes were measured, that one included. For work
-// that runs often and needs sound figures (the return-file run).
-int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables);
+// of one index instead of all. Answers how many indexes were measured, that one included; refusals
+// as above. For work that runs often and needs sound figures (the return-file run).
+int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables,
+                                IndexStatisticsRefusals* refused = nullptr);
 
 } // namespace plat::db

@@ -274,6 +274,7 @@ bool TAtlClienteBase::Abre(const std::string& servidor) {
     servidor_ = servidor;
     if (socket_ >= 0) ::close(socket_);
     socket_ = -1;
+    pendente_.clear();
     addrinfo dica{};
     dica.ai_family = AF_UNSPEC;
     dica.ai_socktype = SOCK_STREAM;
@@ -338,19 +339,53 @@ void TAtlClienteBase::Processa(int ms) {
         if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
             ::close(socket_);
             socket_ = -1;
+            // The connection ended: what it left is its last message, whole.
+            EntregaPendente();
         }
         return;
     }
-    pendente_.append(buf, static_cast<std::size_t>(n));
-    // Each message starts with "[": what arrived together is split there.
-    std::size_t ini = 0;
-    while (ini < pendente_.size()) {
-        std::size_t prox = pendente_.find('[', ini + 1);
-        RecebeMensagem(pendente_.substr(ini, prox == std::string::npos ? std::string::npos : prox - ini));
-        if (prox == std::string::npos) break;
-        ini = prox;
+    Acumula(std::string_view(buf, static_cast<std::size_t>(n)));
+}
+
+namespace {
+
+// Whether a message's number is closed by its "|": what may follow is free text the client does
+// not read, so the message can be handled before the rest of it arrives.
+bool NumeroFechado(const std::string& texto) {
+    const std::size_t dois = texto.find(':');
+    return dois != std::string::npos && texto.find('|', dois) != std::string::npos;
+}
+
+// Longer than any message of the server: text past it is no message and is not kept.
+constexpr std::size_t kMaiorMensagem = 4096;
+
+} // namespace
+
+// A read ends wherever the network cut the server's text, not where a message ends: each message
+// starts with "[", and one is handled once its number is closed, once the next one starts or once
+// the connection or the wait ends. What a read leaves is kept for the next one.
+void TAtlClienteBase::Acumula(std::string_view bytes) {
+    while (!bytes.empty()) {
+        if (bytes.front() == '[') {
+            EntregaPendente();
+            pendente_ = "[";
+            bytes.remove_prefix(1);
+            continue;
+        }
+        const std::string_view parte = bytes.substr(0, bytes.find('['));
+        bytes.remove_prefix(parte.size());
+        // Text that starts no message (or follows a handled one's number) is dropped.
+        if (pendente_.empty()) continue;
+        pendente_.append(parte);
+        if (NumeroFechado(pendente_) || pendente_.size() > kMaiorMensagem) EntregaPendente();
     }
-    pendente_.clear();
+}
+
+void TAtlClienteBase::EntregaPendente() {
+    if (pendente_.empty()) return;
+    std::string mensagem;
+    mensagem.swap(pendente_);
+    RecebeMensagem(mensagem);
 }
 
 int TAtlClienteBase::ConsultaStatus(int tempoLimiteMs) {
@@ -361,6 +396,8 @@ int TAtlClienteBase::ConsultaStatus(int tempoLimiteMs) {
         Processa(10);
         if (ProcessaEventos) ProcessaEventos();
     }
+    // The wait is over: an answer without its "|" is taken as it stands.
+    if (StatusServidor == -1) EntregaPendente();
     return StatusServidor == -1 ? 1 : StatusServidor;
 }
 
@@ -390,6 +427,7 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
     // A server that holds the connection and says nothing, or sends bytes that are no message,
     // meets the deadlines: only a message counts as the server answering.
     int reconexoes = 0, seguidas = 0;
+    bool esgotado = false;
     const auto inicio = Relogio();
     auto ultimaMensagem = inicio;
     for (int passo = 1; !Fim; ++passo) {
@@ -404,6 +442,9 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
         if (passo % 1000 == 0) desconecta();
         if (!Fim && (agora - ultimaMensagem >= std::chrono::milliseconds(PrazoMensagemMs) ||
                      agora - inicio >= std::chrono::milliseconds(PrazoTotalMs))) {
+            // A last message without its "|" is taken as it stands before the deadline is said.
+            EntregaPendente();
+            if (Fim) break;
             const bool total = agora - inicio >= std::chrono::milliseconds(PrazoTotalMs);
             const std::string aviso =
                 total ? "A atualização não terminou em " + Duracao(PrazoTotalMs) + "."
@@ -412,6 +453,7 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
             plat::ShowMessage(plat::MsgKind::Warning,
                               aviso + "\rA atualização pode não ter sido concluída; o sistema será reiniciado.");
             Fim = true;
+            esgotado = true;
             break;
         }
         if (socket_ >= 0 || Fim) continue;
@@ -444,7 +486,10 @@ void TAtlClienteBase::AtualizaAgora(IHost& host, const std::string& configCli) {
                           "O sistema será encerrado. Em caso de dúvida sobre o erro, contate o Suporte Técnico.");
         host.Encerra();
     } else {
-        plat::ShowMessage(plat::MsgKind::Information, "O sistema será reiniciado para aplicar as alterações.");
+        // After a deadline the user was told the update may not be over: the restart brings back
+        // whatever build the server left, and is not announced as the update applied.
+        if (!esgotado)
+            plat::ShowMessage(plat::MsgKind::Information, "O sistema será reiniciado para aplicar as alterações.");
         host.Reinicia();
     }
 }

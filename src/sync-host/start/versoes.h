@@ -8,6 +8,7 @@
 #include <thread>
 #include <memory>
 #include <string>
+#include <string_view>
 #include "platform/datetime/datetime.h"
 #include "platform/os/sleep.h"
 
@@ -128,7 +129,8 @@ public:
     // request raise "Falha ao solicitar atualização de versões." (the cause goes to the log).
     void BuscaAtualizacoes(plat::db::Connection& conexao, const std::string& usuario, IHost& host,
                            const std::string& configCli);
-    // Reads what the server sent within `ms` and handles each message.
+    // Reads what the server sent within `ms` and handles each message once it is whole (its number
+    // closed by "|", the next message begun or the connection ended); what a read leaves is kept.
     void Processa(int ms);
     // Bounds of the reconnections while updating: attempts in a row with no message received
     // between them, attempts in all, and the pause before each one after the first.
@@ -137,8 +139,8 @@ public:
     static constexpr int kPausaReconexaoMs = 1000;
     // Deadlines of the update once asked for: the longest the server may go without a message
     // (bytes that are no message do not count), and the longest the whole update may take. When
-    // either runs out the user is told and the program restarts, as after an update, so that it
-    // comes back on whatever build the server left. "Mirvano.ini" [ATUALIZADOR] TIMEOUTRESPOSTA and
+    // either runs out the user is told that the update may not be over and the program restarts,
+    // so that it comes back on whatever build the server left (never announced as applied). "Mirvano.ini" [ATUALIZADOR] TIMEOUTRESPOSTA and
     // TIMEOUTTOTAL (milliseconds) change them.
     long PrazoMensagemMs = 15L * 60 * 1000;
     long PrazoTotalMs = 4L * 60 * 60 * 1000;
@@ -157,11 +159,13 @@ protected:
 
 private:
     bool Abre(const std::string& servidor);
+    void Acumula(std::string_view bytes);
+    void EntregaPendente();
     std::int64_t mensagens_ = 0;  // messages of a known tag
     std::string computador_;
     std::string servidor_;
     int socket_ = -1;
-    std::string pendente_;
+    std::string pendente_;  // the start of a message not yet handled (begins with "[")
 };
 
 // The rules of the update schedule form ("Agendar atualização de versão").

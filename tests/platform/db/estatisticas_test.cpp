@@ -7,6 +7,8 @@
 
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
+#include "platform/os/process.h"
+#include "support/servidorfb.h"
 #include "support/testdb.h"
 
 using plat::db::Connection;
@@ -119,3 +121,85 @@ TEST(EstatisticasIndices, OnlyStaleFiguresAreMeasuredAgain) {
 }
 
 } // namespace
+
+// On a server, a user that does not own the database (the shop's usual case) is refused every
+// index: the refresh says how many and why instead of skipping them without a word, and so does
+// the maintenance command, which ends in failure when it could measure none. The owner measures them.
+// Outside the anonymous namespace: the test programs are compiled in batches, in which a fixture
+// of an anonymous type warns.
+class EstatisticasServidor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string motivo;
+        servidor_ = mvtest::ServidorFirebird::Inicia(motivo);
+        if (!servidor_) GTEST_SKIP() << motivo;
+        arquivo_ = servidor_->CopiaModelo("loja.fdb");
+    }
+    int IndicesDe(Connection& c, const std::string& tabelas) {
+        Query q(c);
+        q.SetSQL("SELECT COUNT(*) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"
+                 " AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0" + tabelas);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    }
+    // The database's owner reaches the file directly (the test's server has no password for it).
+    plat::db::TConnectionParams Dono() const {
+        plat::db::TConnectionParams p;
+        p.database = arquivo_;
+        p.user = "SYSDBA";
+        return p;
+    }
+    std::unique_ptr<mvtest::ServidorFirebird> servidor_;
+    std::string arquivo_;
+};
+
+TEST_F(EstatisticasServidor, IndexesTheUserMayNotMeasureAreCountedWithTheReason) {
+    int receber = 0;
+    {
+        // The owner, on the file itself (before the server opens it): every index measured.
+        Connection d(Dono());
+        receber = IndicesDe(d, " AND RDB$RELATION_NAME IN ('DOCUREC', 'MOVIREC')");
+        ASSERT_GT(receber, 1);
+        plat::db::IndexStatisticsRefusals recusas;
+        EXPECT_EQ(plat::db::RefreshIndexStatistics(d, {"DOCUREC", "MOVIREC"}, &recusas), receber);
+        EXPECT_EQ(recusas.count, 0);
+    }
+    Connection c(servidor_->Params(arquivo_));
+    plat::db::IndexStatisticsRefusals recusas;
+    EXPECT_EQ(plat::db::RefreshIndexStatistics(c, {"DOCUREC", "MOVIREC"}, &recusas), 0);
+    EXPECT_EQ(recusas.count, receber);
+    EXPECT_EQ(recusas.reason.rfind("no permission for ALTER access to TABLE ", 0), 0u) << recusas.reason;
+    recusas = {};
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(c, {"DOCUREC", "MOVIREC"}, &recusas), 0);
+    EXPECT_EQ(recusas.count, receber);
+}
+
+TEST_F(EstatisticasServidor, TheMaintenanceCommandSaysWhatItCouldNotMeasureAndFails) {
+    struct Caso {
+        const char* nome;
+        bool dono;
+        int codigo;
+    } casos[] = {{"dono", true, 0}, {"outro usuário", false, 1}};
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        plat::ProcessOptions o;
+        o.captureOutput = o.captureError = true;
+        o.stdinFromNull = true;
+        std::vector<std::string> args = {"statistics", caso.dono ? arquivo_ : servidor_->Nome(arquivo_), "DOCUREC"};
+        if (!caso.dono) {
+            args.insert(args.end(), {"--user", servidor_->Usuario()});
+            o.env = {{"MV_DB_PASSWORD", servidor_->Senha()}};
+        }
+        auto p = plat::StartProcess(MV_MVDB_EXE, args, o);
+        p->WaitFor(-1);
+        const std::string saida = p->Output() + p->ErrorOutput();
+        EXPECT_EQ(p->ExitCode(), caso.codigo) << saida;
+        if (caso.dono) {
+            EXPECT_EQ(saida.find("not measured"), std::string::npos) << saida;
+        } else {
+            EXPECT_NE(saida.find("statistics: 0 indexes measured"), std::string::npos) << saida;
+            EXPECT_NE(saida.find("indexes not measured"), std::string::npos) << saida;
+            EXPECT_NE(saida.find("run as the database's owner or SYSDBA"), std::string::npos) << saida;
+        }
+    }
+}

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "platform/datetime/datetime.h"
@@ -288,11 +290,101 @@ TEST(TAtlClienteTcp, AServerThatHoldsTheUpdateMeetsTheDeadlines) {
         EXPECT_EQ(host.reinicios, 1);
         EXPECT_EQ(host.encerramentos, 0);
         EXPECT_EQ(peer.Conexoes(), 1);
-        ASSERT_GE(mensagens->shown.size(), 2u);
-        const auto& aviso = mensagens->shown[mensagens->shown.size() - 2];
+        // The warning says the restart; the update is never announced as applied.
+        ASSERT_EQ(mensagens->shown.size(), 1u);
+        const auto& aviso = mensagens->shown.back();
         EXPECT_EQ(aviso.kind, plat::MsgKind::Warning);
         EXPECT_EQ(aviso.text, std::string(caso.aviso) + "\rA atualização pode não ter sido concluída; o sistema será reiniciado.");
-        EXPECT_EQ(mensagens->shown.back().text, "O sistema será reiniciado para aplicar as alterações.");
+    }
+}
+
+namespace {
+
+// A peer driven from the test's own thread: it takes the client's connection and sends each piece
+// when the test says, so that a message reaches the client cut where the test chose.
+struct PeerNaMao {
+    int escuta = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int conexao = -1;
+    int porta = 0;
+    PeerNaMao() {
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof a;
+        if (::bind(escuta, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 && ::listen(escuta, 1) == 0 &&
+            ::getsockname(escuta, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+            porta = ntohs(a.sin_port);
+    }
+    ~PeerNaMao() {
+        if (conexao >= 0) ::close(conexao);
+        ::close(escuta);
+    }
+    // The client connected already (the connection waits in the backlog).
+    bool Aceita() { return (conexao = ::accept(escuta, nullptr, nullptr)) >= 0; }
+    void Envia(const std::string& t) const { ::send(conexao, t.data(), t.size(), MSG_NOSIGNAL); }
+};
+
+} // namespace
+
+// Each message of the server cut at every byte, the two pieces read apart: the end message ends
+// the update, an error is a failure (the end message after it changes nothing) and the state is
+// the state. Before, the tail of a read was taken as a message of its own and lost.
+TEST(TAtlClienteTcp, AMessageCutAnywhereIsReadWhole) {
+    const std::string kReinicio = "O sistema será reiniciado para aplicar as alterações.";
+    const std::string kEncerra = "O sistema será encerrado. Em caso de dúvida sobre o erro, contate o Suporte Técnico.";
+    struct Caso {
+        const char* nome;
+        std::string mensagem, depois;  // depois: sent with the second piece
+        enum { Fim, Erro, Estado } tipo;
+    } casos[] = {
+        {"fim", "[ATUALIZANDO]:5|", "", Caso::Fim},
+        {"fim com texto", "[PROGRESSO]:100|[ATUALIZANDO]:7|concluída", "", Caso::Fim},
+        {"erro", "[ERRO]:4|", "[ATUALIZANDO]:7|", Caso::Erro},
+        {"estado", "[STATUS]:0|", "", Caso::Estado},
+    };
+    ServidorVersoes s;
+    for (const Caso& caso : casos) {
+        for (std::size_t corte = 1; corte < caso.mensagem.size(); ++corte) {
+            SCOPED_TRACE(std::string(caso.nome) + ", cortada em " + std::to_string(corte));
+            PeerNaMao peer;
+            ASSERT_NE(peer.porta, 0);
+            plat::ScopedRecordingMessages mensagens;
+            TAtlClienteBase c("PDV01");
+            c.Porta = peer.porta;
+            c.Pausa = [](int) {};
+            c.PrazoMensagemMs = 60000;
+            auto relogio = std::chrono::steady_clock::time_point{};
+            c.Relogio = [&relogio] { return relogio += std::chrono::seconds(1); };
+            ASSERT_TRUE(c.ConectaServidor(*s.con));
+            ASSERT_TRUE(peer.Aceita());
+            int passo = 0;
+            c.ProcessaEventos = [&] {
+                ++passo;
+                if (passo == 1) peer.Envia(caso.mensagem.substr(0, corte));
+                if (passo == 2) peer.Envia(caso.mensagem.substr(corte) + caso.depois);
+            };
+            if (caso.tipo == Caso::Estado) {
+                EXPECT_EQ(c.ConsultaStatus(200), 0);
+                EXPECT_TRUE(mensagens->shown.empty());
+                continue;
+            }
+            HostFalso host;
+            c.AtualizaAgora(host, TAtlClienteBase::ComandoConfigCli("001", "Loja", "Loja", "1"));
+            EXPECT_LT(passo, 10);  // no deadline waited for
+            std::vector<std::string> textos;
+            for (const auto& m : mensagens->shown) textos.push_back(m.text);
+            if (caso.tipo == Caso::Fim) {
+                EXPECT_EQ(host.reinicios, 1);
+                EXPECT_EQ(textos, std::vector<std::string>{kReinicio});
+            } else {
+                EXPECT_EQ(host.reinicios, 0);
+                EXPECT_EQ(host.encerramentos, 1);
+                EXPECT_EQ(textos, (std::vector<std::string>{
+                                      "[ERRO 4] Erro ao tentar realizar atualização de base de dados.\rFavor entrar em "
+                                      "contato com a Central de Suporte.",
+                                      kEncerra}));
+            }
+        }
     }
 }
 

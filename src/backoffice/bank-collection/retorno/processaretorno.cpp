@@ -17,6 +17,7 @@
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
+#include "platform/log/log.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
@@ -279,10 +280,15 @@ bool TProcessaRetorno::Executa() {
     habilita(false);
     // The optimizer sees the receivables as they have grown (indexes made on empty tables keep
     // an empty table's figures); figures a shop's maintenance left sound are not measured again.
-    // Only a help: a user without the right to measure runs all the same.
+    // Only a help: a user without the right to measure (on a server, one that does not own the
+    // database) runs all the same, and the log says what was not measured.
     try {
-        plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"});
-    } catch (const std::exception&) {
+        plat::db::IndexStatisticsRefusals recusas;
+        plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"}, &recusas);
+        if (recusas.count > 0)
+            plat::DailyLog::Instance().Error("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
+    } catch (const std::exception& e) {
+        plat::DailyLog::Instance().Error("TProcessaRetorno", std::string("Estatísticas dos índices não atualizadas: ") + e.what());
     }
     try {
         if (!con_.InTransaction(kTransacao)) con_.StartTransaction(kTransacao);
