@@ -3,7 +3,9 @@
 // than the column holds, so what a clerk types is stored whole or refused while typing, never cut
 // on the way into the base. An edit is bound to the column of its own name (without the "edt" or
 // "ed" of the older forms) in the table of the screen that most of its edits are named after, or
-// in another table of the base when no table of the screen has that column.
+// in another table of the base when no table of the screen has that column; the few edits named
+// otherwise are listed with their columns, and those named like a column they are not stored in
+// with the reason.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -65,9 +67,36 @@ std::vector<std::string> NomesDeColuna(const std::string& objeto) {
     return v;
 }
 
+// Edits whose column has another name.
+const std::map<std::string, std::pair<std::string, std::string>> kColunasDeOutroNome = {
+    {"FCadClie.InscMun", {"CLIENTE", "INSCMUNICIPAL"}},
+    {"FCadClie.DocEstrangeiro", {"CLIENTE", "DOCUMENTOESTRANGEIRO"}},
+    {"FCadClie.edtSUFRAMA", {"CLIENTE", "INSCRICAOSUFRAMA"}},
+    {"FCadClie.CodTipoPes", {"CLIENTE", "PESSOA_FJ"}},
+    {"FCadClie.CartaoCredito1", {"CLIENTE", "CARTAO1"}},
+    {"FCadClie.CartaoCredito2", {"CLIENTE", "CARTAO2"}},
+    {"FCadClie.VencCartao1", {"CLIENTE", "VENCIMENTO1"}},
+    {"FCadClie.VencCartao2", {"CLIENTE", "VENCIMENTO2"}},
+    {"frmProdutosNaoDisponiveis.Fone", {"SOL_PROD_IND_C", "TEL_CLIENTE"}},
+    {"frmProdutosNaoDisponiveis.celular", {"SOL_PROD_IND_C", "CEL_CLIENTE"}},
+    {"frmProdutosNaoDisponiveis.email", {"SOL_PROD_IND_C", "EMAIL_CLIENTE"}},
+};
+
+// Edits named like a column they are not stored in, and why.
+const std::map<std::string, const char*> kNaoGravados = {
+    {"CadCid.edtEndereco", "the spreadsheet to import"},
+    {"FCdVende.Vendedor", "the search text"},
+    {"FCdVende.HoraIni", "stored without its colons: six digits"},
+    {"FCdVende.HoraFim", "stored without its colons: six digits"},
+    {"FrmLancamentoDeTrocas.edCodCliente", "a code looked up; the row found gives the stored code"},
+    {"FrmLancamentoDeTrocas.edCodVendedor", "a code looked up; the row found gives the stored code"},
+    {"FrmLancamentoDeTrocas.edtCodMotivo", "the exchange's reason, not a collection fee's"},
+    {"FrmLancamentoDeTrocas.edtNumSerie", "a filter of the search"},
+};
+
 class ColunasDasTelas : public SessaoDemo {
 protected:
-    // Table -> text column -> characters it holds.
+    // Table -> column -> characters it holds (0: not a text column).
     std::map<std::string, std::map<std::string, int>> colunas_;
 
     void SetUp() override {
@@ -75,10 +104,10 @@ protected:
         SessaoDemo::SetUp();
         plat::db::Query q(*con);
         q.SetSQL("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "
-                 "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
-                 "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                 "IIF(F.RDB$FIELD_TYPE IN (14, 37), COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), 0) "
+                 "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
                  "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
-                 "WHERE F.RDB$FIELD_TYPE IN (14, 37) AND COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL");
+                 "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 AND R.RDB$VIEW_BLR IS NULL");
         for (q.Open(); !q.Eof(); q.Next())
             colunas_[q.Fields(0).AsString()][q.Fields(1).AsString()] = static_cast<int>(q.Fields(2).AsInteger());
     }
@@ -99,6 +128,8 @@ protected:
                     }
         std::vector<std::string> falhas;
         for (QLineEdit* e : edits) {
+            const std::string campo = nome + "." + plat::qt::FromQString(e->objectName());
+            if (kNaoGravados.count(campo)) continue;
             // The best table of the screen that has the column.
             std::string tabela, coluna;
             int melhor = 1;  // a table only one edit is named after is no table of the screen
@@ -109,11 +140,17 @@ protected:
                         tabela = t;
                         coluna = c;
                     }
+            if (auto it = kColunasDeOutroNome.find(campo); it != kColunasDeOutroNome.end()) {
+                tabela = it->second.first;
+                coluna = it->second.second;
+                if (!colunas_[tabela].count(coluna)) continue;  // not in this base
+            }
             if (tabela.empty()) continue;
             const int cabe = colunas_[tabela][coluna];
+            if (cabe == 0) continue;  // a number or a date: its edit's own check
             const int capacidade = Capacidade(*e);
             if (capacidade > cabe)
-                falhas.push_back(nome + "." + plat::qt::FromQString(e->objectName()) + ": aceita " +
+                falhas.push_back(campo + ": aceita " +
                                  std::to_string(capacidade) + " caracteres e " + tabela + "." + coluna + " guarda " +
                                  std::to_string(cabe));
         }
