@@ -249,8 +249,11 @@ TEST_F(Tela, ACompanyShownAfterAnAbandonedPersonInclusionKeepsItsNumberAndIsChan
     ASSERT_TRUE(ClienteSelecionado);
     EXPECT_EQ(tela->CGCCPF->Value(), "11222333000181");
     EXPECT_EQ(FromQString(tela->CGCCPF->text()), "11.222.333/0001-81");
-    if (const char* png = std::getenv("MV_TELA_PNG"); png && *png)
+    if (const char* png = std::getenv("MV_TELA_PNG"); png && *png) {
+        tela->resize(1366, 768);
+        QApplication::processEvents();
         tela->grab().save(QString::fromLocal8Bit(png) + "/cliente_juridica.png");
+    }
     tela->BtCancelarClick();
     QTest::mouseClick(tela->BtAlt, Qt::LeftButton);
     Identifica("1");
