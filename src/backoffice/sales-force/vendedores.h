@@ -73,6 +73,7 @@ struct TCamposVendedor {
     bool MudaPreco = false, Desativado = false;
     std::string CodEmpresa, CodBarras, Senha, SenhaFarmPop;
     int PrecoItem = -1;
+    bool operator==(const TCamposVendedor&) const = default;
 };
 // The row the save writes from the fields: lunch "HHMMSS", digits only for CGCCPF and the phone,
 // the password only for "Vendedor" and "Colaboradores", the popular-pharmacy password only with

@@ -56,7 +56,16 @@ MaskedEdit::MaskedEdit(const std::string& mask, QWidget* parent) : QLineEdit(par
 
 void MaskedEdit::SetEditMask(const std::string& mask) {
     std::string value = Value();
+    const bool tinhaMascara = mask_.Slots() > 0;
     mask_ = EditMask(mask);
+    // The mask limits what is typed (a limit set while there was none would cut its display); the
+    // limit of the text without a mask comes back with the empty mask.
+    if (mask_.Slots() > 0) {
+        if (!tinhaMascara) limiteSemMascara_ = maxLength();
+        setMaxLength(32767);
+    } else if (tinhaMascara) {
+        setMaxLength(limiteSemMascara_);
+    }
     entry_ = mask_.EntryOf(value);
     pos_ = 0;
     Show();

@@ -35,6 +35,7 @@ private:
     EditMask mask_;
     std::string entry_;
     int pos_ = 0;  // editable position of the cursor
+    int limiteSemMascara_ = 32767;  // maxLength while the mask is empty
     void Show();
     void TypeText(const std::string& text);
 };

@@ -166,6 +166,22 @@ TEST(MaskedEdit, TypedDigitsFillThePositionsAndTheValueLeavesLiteralsOut) {
     EXPECT_EQ(plat::FormatMaskText("99999-999;0;_", "01310100"), "01310-100");
 }
 
+// A limit given to the text while there is no mask (a number before its kind is known) neither
+// cuts the display of a longer mask set later nor is lost when the mask goes again.
+TEST(MaskedEdit, TheLimitWithoutAMaskStaysWithTheEmptyMask) {
+    App();
+    QWidget form;
+    auto* numero = new MaskedEdit("", &form);
+    numero->setMaxLength(14);
+    numero->SetEditMask("99.999.999/9999-99;0;_");
+    numero->SetValue("11222333000181");
+    EXPECT_EQ(FromQString(numero->text()), "11.222.333/0001-81");
+    numero->SetEditMask("");
+    EXPECT_EQ(numero->maxLength(), 14);
+    numero->setText(QString(20, QChar('1')));
+    EXPECT_EQ(numero->text().size(), 14);
+}
+
 TEST(NumericEdit, FixedDecimalsWithBrazilianSeparators) {
     App();
     QWidget form;

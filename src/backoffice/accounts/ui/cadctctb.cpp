@@ -98,7 +98,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     edtDtCadastro = Campo("edtDtCadastro", 10, false, this);
     edtDtCadastro->setInputMask("99/99/9999;_");
     plat::qt::CursorNaPrimeiraLivre(*edtDtCadastro);
-    ContaAnal = Campo("ContaAnal", 30, false, this);
+    ContaAnal = Campo("ContaAnal", 20, false, this);
     plat::qt::CursorNaPrimeiraLivre(*ContaAnal);
     Grau = Campo("Grau", 3, false, this);
     Grau->setReadOnly(true);

@@ -140,6 +140,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     setObjectName("FCadClie");
     FCadClie = this;
     CriaControles();
+    LimitaCampos();
     connect(BtInc, &QPushButton::clicked, this, [this] { BtIncClick(); });
     connect(BtAlt, &QPushButton::clicked, this, [this] { BtAltClick(); });
     connect(BtExc, &QPushButton::clicked, this, [this] { BtExcClick(); });

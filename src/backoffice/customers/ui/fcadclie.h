@@ -506,6 +506,8 @@ private:
     bool Visivel(const QWidget* w) const;
 
     void CriaControles();
+    // Each text field takes at most what its column holds; the names in capitals.
+    void LimitaCampos();
     void FormCreate();
     void FormActivate();
     void FormShow();

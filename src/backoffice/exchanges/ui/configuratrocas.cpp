@@ -98,9 +98,11 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     form->addRow(ToQString("Quantidade de Documentos a Exibir na Pesquisa"), edtQtdeDocumentos);
     edtMascaraQuant = new QLineEdit(geral);
     edtMascaraQuant->setObjectName("edtMascaraQuant");
+    edtMascaraQuant->setMaxLength(20);
     form->addRow(ToQString("Quantidade"), edtMascaraQuant);
     edtMascaraValor = new QLineEdit(geral);
     edtMascaraValor->setObjectName("edtMascaraValor");
+    edtMascaraValor->setMaxLength(20);
     form->addRow(ToQString("Valor"), edtMascaraValor);
     edtContaCxDev = new QLineEdit(geral);
     edtContaCxDev->setObjectName("edtContaCxDev");

@@ -196,7 +196,7 @@ void TFLiqInd::Monta() {
     fm::Rotulo("LbNossoNumero", "Nosso Número", p, 2, 86, 88);
     NossoNumero = Campo(p, "NossoNumero", 90, 84, 160, 20);
     fm::Rotulo("LbObservacao", "Observação", p, 260, 86, 70);
-    Observacao = Campo(p, "Observacao", 330, 84, 260, 0);
+    Observacao = Campo(p, "Observacao", 330, 84, 260, 250);
     Observacao->setEnabled(false);
     Observacao->setFocusPolicy(Qt::NoFocus);
     fm::Rotulo("LbVencimento", "Vencimento", p, 8, 112, 80);

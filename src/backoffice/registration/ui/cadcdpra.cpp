@@ -146,11 +146,13 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     auto* lb = new QHBoxLayout(pb);
     CodBanco = new QLineEdit(pb);
     CodBanco->setObjectName("CodBanco");
+    CodBanco->setMaxLength(4);
     CodAgen = new QLineEdit(pb);
     CodAgen->setObjectName("CodAgen");
     CodAgen->setMaxLength(5);
     Conta = new QLineEdit(pb);
     Conta->setObjectName("Conta");
+    Conta->setMaxLength(15);
     MostraBanco = new TLookupBox(pb);
     MostraBanco->setObjectName("MostraBanco");
     MostraAgencia = new TLookupBox(pb);

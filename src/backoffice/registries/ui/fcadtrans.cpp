@@ -136,6 +136,7 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     ++linha;
     Cep = new plat::qt::MaskedEdit("", gerais);
     Cep->setObjectName("Cep");
+    Cep->setMaxLength(9);
     btnCep = BotaoRegistro("btnCep", "...", gerais);
     rotulo("lblCep", "CEP", linha, 0);
     g->addWidget(Cep, linha, 1);
@@ -153,6 +154,7 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     ++linha;
     CGCCPF = new plat::qt::MaskedEdit("", gerais);
     CGCCPF->setObjectName("CGCCPF");
+    CGCCPF->setMaxLength(18);  // before the person type gives it a mask: a CNPJ with its marks
     btnRecuperaCPFCNPJ = BotaoRegistro("btnRecuperaCPFCNPJ", "Procurar dados de CNPJ/CPF na Receita Federal", gerais);
     rotulo("lblCGCCPF", "CNPJ/CPF", linha, 0);
     g->addWidget(CGCCPF, linha, 1);

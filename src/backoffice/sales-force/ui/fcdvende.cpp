@@ -11,6 +11,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableView>
@@ -143,6 +145,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     MostraTipoPes->setCurrentIndex(-1);
     AdicionaCampo(MostraTipoPes, nullptr);
     CGCCPF = mascara("CGCCPF", "", "CNPJ/CPF");
+    CGCCPF->setMaxLength(18);  // before the person type gives it a mask: a CNPJ with its marks
     if (auto* l = findChild<QLabel*>("lblCGCCPF")) l->setObjectName("lblCnpjCpf");
     InscEst = edit("InscEst", "Inscrição Estadual", 15, true, "lblIE");
     RG = edit("RG", "RG", 15, true);
@@ -556,6 +559,12 @@ void TFCdVende::PExecutaOpcao() {
         TipoVendedor->SetItemIndex(0);
         CBPrecoVendedor->setCurrentIndex(0);
         niveisGuardados_ = false;
+        // The new form from its top, where the name is typed.
+        if (auto* rolagem = findChild<QScrollArea*>("RolagemCorpo")) {
+            rolagem->verticalScrollBar()->setValue(0);
+            rolagem->horizontalScrollBar()->setValue(0);
+        }
+        inclusaoIntocada_ = Campos();
     } else if (modo_ == "A") {
         SetPainel(0, "Alteração");
         BtOk->setEnabled(true);
@@ -830,6 +839,8 @@ void TFCdVende::Regrava(const std::string& codigo) {
 }
 
 void TFCdVende::BtOkClick() {
+    // Nothing typed on a new form: nothing to check or save.
+    if (modo_ == "I" && inclusaoIntocada_ && Campos() == *inclusaoIntocada_) return;
     if (!CGCCPFExit2()) return;
     if (!CodigoExit2()) return;
     if (!DescricaoExit2()) return;
@@ -889,6 +900,8 @@ void TFCdVende::BtOkClick() {
         IntegracaoContabil("I");
         Regrava(codigo);
         PExecutaOpcao();
+        // The form is empty again for the next one: the status line says what became of this one.
+        SetPainel(1, "Vendedor " + codigo + " gravado.");
     } else if (modo_ == "A") {
         const std::string codigo = plat::Trim(T(CodVendedor));
         try {

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "backoffice/registration/ui/cadastropadrao.h"
@@ -169,6 +170,8 @@ private:
     std::string niveisDe_;
     std::vector<vendedores::TNivel> niveisIniciais_;
     bool niveisGuardados_ = false;
+    // The fields of a new inclusion as it starts: an Ok on them has nothing to save.
+    std::optional<vendedores::TCamposVendedor> inclusaoIntocada_;
     bool telefonia_ = false;
     std::string ultimoTipo_;
     int tipoAnterior_ = -1;

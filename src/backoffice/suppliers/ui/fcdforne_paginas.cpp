@@ -207,6 +207,7 @@ QWidget* TFCdForne::MontaDados() {
     ++l;
     CGCCPF = new plat::qt::MaskedEdit("", p);
     CGCCPF->setObjectName("CGCCPF");
+    CGCCPF->setMaxLength(18);  // before the person type gives it a mask: a CNPJ with its marks
     btnConsultaCNPJ = BotaoRegistro("btnConsultaCNPJ", "...", p);
     btnConsultaCNPJ->setToolTip(ToQString("Procurar dados de CNPJ na Receita Federal"));
     TipoFornec = Edit("TipoFornec", 1, p);

@@ -8,6 +8,8 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <utility>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -26,6 +28,8 @@
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/ui/vizinhos.h"
+#include "search-print/search/ui/pesqcliente.h"
+#include "search-print/search/ui/radiogroup.h"
 
 namespace {
 
@@ -177,6 +181,89 @@ TEST_F(Tela, AWholeInclusionByKeysCarriesThePostcodeToTheCopiedAddresses) {
     EXPECT_EQ(mvtest::Valor(*con, "SELECT CEP || '/' || CEPCOB || '/' || CEPENT || '/' || ENDERECOCOB || '/' || "
                                   "NUMEROCOB FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
               "01001000/01001000/01001000/RUA A/10");
+}
+
+// A name typed in small letters is stored in capitals, as the base keeps names, and the screen's
+// list and the customer search, which compare in capitals, find it by what a clerk types; a text
+// longer than the column stops at its size while typed.
+TEST_F(Tela, ANameTypedInSmallLettersIsStoredInCapitalsAndFoundByTheSearches) {
+    Abre();
+    QApplication::setActiveWindow(tela.get());
+    QTest::mouseClick(tela->BtInc, Qt::LeftButton);
+    Digita(tela->CodTipoPes, "F");
+    Digita(tela->Nome, "Joao da Conceicao avila");
+    Digita(tela->NomeFantasia, "Casa do Joao");
+    Digita(tela->Endereco, "Rua das Flores");
+    Digita(tela->edtNumero, "10");
+    Digita(tela->Bairro, "CENTRO");
+    Digita(tela->Estado, "MG");
+    Digita(tela->CodCidade, "00001");
+    Digita(tela->Cep, "30110000");
+    Digita(tela->Contato, std::string(80, 'C').c_str());
+    EXPECT_EQ(tela->Contato->text().size(), 50);
+    msgs->Clear();
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+    ASSERT_NE(Ultima(), nullptr);
+    EXPECT_EQ(Ultima()->text, "O código deste cliente é 00000001");
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT NOME || '/' || NOMEFANTASIA || '/' || CONTATO FROM CLIENTE WHERE CODCLIENTE = "
+                                  "'00000001'"),
+              "JOAO DA CONCEICAO AVILA/CASA DO JOAO/" + std::string(50, 'C'));
+
+    // The screen's own list, "Iniciado por".
+    tela->BtCancelarClick();
+    tela->BtPesqClick();
+    tela->cbTipoFiltro->setCurrentIndex(0);
+    tela->EdtPesquisa->setText("Joao");
+    tela->BtLocalizarClick();
+    EXPECT_EQ(tela->ListaClientes().RecordCount(), 1) << tela->SqlListaExecutada();
+
+    // The customer search, by name and by trade name, typed as the clerk types.
+    for (const auto& [modo, texto] : {std::pair<int, const char*>{0, "Joao da"}, {0, "JOAO"}, {1, "casa do"}}) {
+        SCOPED_TRACE(texto);
+        TFPesqCliente pesquisa(nullptr, con.get());
+        pesquisa.PesquisaPor->SetItemIndex(modo);
+        pesquisa.edtNomeParcial->setText(texto);
+        pesquisa.btnOkClick();
+        ASSERT_TRUE(pesquisa.ListaAberta());
+        EXPECT_EQ(pesquisa.Clientes().RecordCount(), 1);
+    }
+}
+
+// An abandoned inclusion of a person leaves nothing behind: a company shown next has the company's
+// mask and its whole number, and its alteration is saved.
+TEST_F(Tela, ACompanyShownAfterAnAbandonedPersonInclusionKeepsItsNumberAndIsChanged) {
+    Abre();
+    msgs->answerNoToConfirmations = false;
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, PESSOA_FJ, CGCCPF, ENDERECO, NUMERO, BAIRRO, ESTADO, "
+                           "CODCIDADE, CEP, ATIVO, CLIBLOQUEADO, DT_CADASTRO) VALUES ('00000001', 'LOJA MODELO', 'J', "
+                           "'11222333000181', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000', 'S', 'N', "
+                           "'2026-01-05')"});
+    QApplication::setActiveWindow(tela.get());
+    QTest::mouseClick(tela->BtInc, Qt::LeftButton);
+    Digita(tela->CodTipoPes, "F");
+    msgs->script.push_back(plat::MsgButton::Yes);  // "Deseja realmente abortar esta operação?"
+    QTest::mouseClick(tela->BtCancelar, Qt::LeftButton);
+    ASSERT_EQ(ModoCadastro, "");
+    QTest::mouseClick(tela->BtCons, Qt::LeftButton);
+    Identifica("1");
+    ASSERT_TRUE(ClienteSelecionado);
+    EXPECT_EQ(tela->CGCCPF->Value(), "11222333000181");
+    EXPECT_EQ(FromQString(tela->CGCCPF->text()), "11.222.333/0001-81");
+    if (const char* png = std::getenv("MV_TELA_PNG"); png && *png) {
+        tela->resize(1366, 768);
+        QApplication::processEvents();
+        tela->grab().save(QString::fromLocal8Bit(png) + "/cliente_juridica.png");
+    }
+    tela->BtCancelarClick();
+    QTest::mouseClick(tela->BtAlt, Qt::LeftButton);
+    Identifica("1");
+    ASSERT_TRUE(ClienteSelecionado);
+    EXPECT_EQ(FromQString(tela->CGCCPF->text()), "11.222.333/0001-81");
+    Digita(tela->Nome, " LTDA");
+    msgs->Clear();
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
+    EXPECT_EQ(mvtest::Valor(*con, "SELECT NOME || '/' || CGCCPF FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
+              "LOJA MODELO LTDA/11222333000181");
 }
 
 // An impossible date is refused when the field is left, naming the field, keeping what was typed.

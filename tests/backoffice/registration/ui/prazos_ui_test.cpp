@@ -169,6 +169,21 @@ TEST_F(Prazos, TypedTermsAndSharesReplaceThePresetZero) {
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONDPAG WHERE CODPRAZO = '002'"), 0);
 }
 
+// The description of the first due date is stored whole, up to the 15 characters its field takes.
+TEST_F(Prazos, TheFirstDueDatesDescriptionIsStoredWhole) {
+    auto t = Abre();
+    QApplication::setActiveWindow(t.get());
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    t->Descricao->setText("TRINTA DIAS");
+    t->Prazo[0]->SetValue(30);
+    t->Percent[0]->SetValue(100);
+    t->DescPriVenc->setFocus();
+    QTest::keyClicks(t->DescPriVenc, "30 DIAS DA NOTA FISCAL");
+    EXPECT_EQ(FromQString(t->DescPriVenc->text()), "30 DIAS DA NOTA");
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Valor("SELECT DESCPRIVENC FROM CONDPAG WHERE CODPRAZO = '001'"), "30 DIAS DA NOTA");
+}
+
 TEST_F(Prazos, TheAgreementBoxMirrorsTheSaleType) {
     auto t = Abre();
     Novo(*t, "CONVENIO", {30}, {100});

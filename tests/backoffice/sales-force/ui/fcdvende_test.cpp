@@ -1,6 +1,9 @@
 #include "backoffice/sales-force/ui/fcdvende.h"
 
 #include <QApplication>
+#include <cstdlib>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -112,6 +115,34 @@ TEST_F(Tela, InclusionGivesTheNextCodeAndStaysInInsertion) {
     t.BtOk->click();
     EXPECT_EQ(Valor("SELECT SENHATRANSF FROM VENDEND WHERE CODVENDEDOR = '0002'"), "");
     EXPECT_EQ(Valor("SELECT TIPOVENDEDOR FROM VENDEND WHERE CODVENDEDOR = '0002'"), "S");
+}
+
+// A saved salesperson is told on the status line with its code, the next form starts at its top,
+// and an Ok on that untouched form checks and says nothing.
+TEST_F(Tela, ASavedInclusionShowsItsCodeAndAnUntouchedNewFormChecksNothing) {
+    TFCdVende& t = Abre();
+    t.resize(620, 460);
+    QApplication::setActiveWindow(&t);
+    QApplication::processEvents();
+    QTest::mouseClick(t.BtInc, Qt::LeftButton);
+    Preenche(t, "ANA");
+    auto* rolagem = t.findChild<QScrollArea*>("RolagemCorpo");
+    ASSERT_NE(rolagem, nullptr);
+    rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->maximum());
+    ASSERT_GT(rolagem->verticalScrollBar()->value(), 0);
+    msgs->Clear();
+    QTest::mouseClick(t.BtOk, Qt::LeftButton);
+    ASSERT_EQ(Valor("SELECT NOME FROM VENDEND WHERE CODVENDEDOR = '0001'"), "ANA");
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    EXPECT_NE(t.Painel(1).find("0001"), std::string::npos) << t.Painel(1);
+    EXPECT_EQ(t.Opcao(), "I");
+    EXPECT_EQ(rolagem->verticalScrollBar()->value(), 0);
+    if (const char* png = std::getenv("MV_TELA_PNG"); png && *png)
+        t.grab().save(QString::fromLocal8Bit(png) + "/vendedor_gravado.png");
+    QTest::mouseClick(t.BtOk, Qt::LeftButton);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM VENDEND"), 1);
+    EXPECT_EQ(t.Opcao(), "I");
 }
 
 // "Inclusão" then "Cancelar" gives back the buttons the screen opened with, by clicks.

@@ -204,8 +204,10 @@ void TfrmProdutosNaoDisponiveis::CriaControles() {
     MostraCliente = Edit("MostraCliente", this, 60);
     Fone = new plat::qt::MaskedEdit("", this);
     Fone->setObjectName("Fone");
+    Fone->setMaxLength(15);
     celular = new plat::qt::MaskedEdit("", this);
     celular->setObjectName("celular");
+    celular->setMaxLength(20);
     email = Edit("email", this, 60);
     chkEnviar_Email = new QCheckBox(ToQString("Enviar e-mail quando a mercadoria chegar"), this);
     chkEnviar_Email->setObjectName("chkEnviar_Email");

@@ -1,0 +1,84 @@
+// What each text field of the customer screen takes: no more characters than its column holds (a
+// text the base would cut is refused while it is typed), and the names in capitals as the rest of
+// the base keeps them, so the searches, which compare in capitals, find a customer however the
+// clerk typed its name.
+#include <QLineEdit>
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/qt/edits.h"
+#include "platform/text/text.h"
+#include "backoffice/customers/ui/fcadclie.h"
+
+namespace {
+
+// Capitals as they are typed, the cursor where it was.
+void Maiusculas(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        if (t == t.toUpper()) return;
+        const int p = e->cursorPosition();
+        e->setText(t.toUpper());
+        e->setCursorPosition(p);
+    });
+}
+
+} // namespace
+
+void TFCadClie::LimitaCampos() {
+    for (QLineEdit* e : {Nome, NomeFantasia}) Maiusculas(e);
+
+    const std::vector<std::pair<QLineEdit*, const char*>> cliente = {
+        {CodCliente, "CODCLIENTE"}, {Nome, "NOME"}, {NomeFantasia, "NOMEFANTASIA"}, {Endereco, "ENDERECO"},
+        {edtNumero, "NUMERO"}, {edtComplemento, "COMPLEMENTO"}, {Bairro, "BAIRRO"}, {Estado, "ESTADO"},
+        {CodCidade, "CODCIDADE"}, {Fone, "FONE"}, {CodOpCel, "CODOPCEL"}, {PrefixCelular, "PREFIXCELULAR"},
+        {Celular, "CELULAR"}, {Contato, "CONTATO"}, {CodTipoPes, "PESSOA_FJ"}, {InscEst, "INSCEST"},
+        {InscMun, "INSCMUNICIPAL"}, {DocEstrangeiro, "DOCUMENTOESTRANGEIRO"}, {TipoCliente, "TIPOCLIENTE"},
+        {EMail, "EMAIL"}, {CodPais, "CODPAIS"}, {CodClasCli, "CODCLASCLI"}, {CodSegmento, "CODSEGMENTO"},
+        {CodTranspt, "CODTRANSPT"}, {CodVendend1, "CODVENDEND1"}, {CodVendend2Diveva, "CODVENDEND2DIVEVA"},
+        {edtSUFRAMA, "INSCRICAOSUFRAMA"}, {CodPrazo, "CODPRAZO"}, {CodTVenda, "CODTVENDA"}, {CodRota, "CODROTA"},
+        {CodFornec, "CODFORNEC"}, {HomePage, "HOMEPAGE"}, {edtTPOPadraoPrevenda, "TPOPADRAOPREVENDA"},
+        {CtCtBred, "CTCTBRED"}, {EnderecoCob, "ENDERECOCOB"}, {edtNumeroCob, "NUMEROCOB"},
+        {edtComplementoCob, "COMPLEMENTOCOB"}, {BairroCob, "BAIRROCOB"}, {EstadoCob, "ESTADOCOB"},
+        {CodCidadeCob, "CODCIDADECOB"}, {CepCob, "CEPCOB"}, {EnderecoEnt, "ENDERECOENT"}, {edtNumeroEnt, "NUMEROENT"},
+        {edtComplementoEnt, "COMPLEMENTOENT"}, {BairroEnt, "BAIRROENT"}, {EstadoEnt, "ESTADOENT"},
+        {CodCidadeEnt, "CODCIDADEENT"}, {CepEnt, "CEPENT"}, {CartaoCredito1, "CARTAO1"}, {Bandeira1, "BANDEIRA1"},
+        {VencCartao1, "VENCIMENTO1"}, {CartaoCredito2, "CARTAO2"}, {Bandeira2, "BANDEIRA2"},
+        {VencCartao2, "VENCIMENTO2"}, {EnderecoPR, "ENDERECOPR"}, {BairroPR, "BAIRROPR"}, {EstadoPR, "ESTADOPR"},
+        {CodCidadePR, "CODCIDADEPR"}, {CEPPR, "CEPPR"}, {NomeProp, "NOMEPROP"}, {EstadoProp, "ESTADOPROP"},
+        {CodCidadeProp, "CODCIDADEPROP"}};
+    const std::vector<std::pair<QLineEdit*, const char*>> complemento = {
+        {EnderecoNfe, "ENDERECONFE"}, {NumeroNfe, "NUMERONFE"}, {ComplementoNfe, "COMPLEMENTONFE"},
+        {edtBairroNfe, "BAIRRONFE"}, {edtEstadoNfe, "ESTADONFE"}, {edtCodCidadeNfe, "CODCIDADENFE"},
+        {edtCepNfe, "CEPNFE"}};
+
+    // The sizes as this base has them (older bases have narrower or missing columns).
+    std::map<std::string, std::map<std::string, int>> tamanhos;
+    try {
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT TRIM(RF.RDB$RELATION_NAME), TRIM(RF.RDB$FIELD_NAME), "
+                 "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) FROM RDB$RELATION_FIELDS RF "
+                 "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                 "WHERE RF.RDB$RELATION_NAME IN ('CLIENTE', 'COMPCLIE') AND F.RDB$FIELD_TYPE IN (14, 37)");
+        for (q.Open(); !q.Eof(); q.Next())
+            tamanhos[q.Fields(0).AsString()][q.Fields(1).AsString()] = static_cast<int>(q.Fields(2).AsInteger());
+    } catch (const std::exception&) {
+        return;  // no catalogue to read: the fields keep their limits
+    }
+    auto limita = [&tamanhos](const char* tabela, const std::vector<std::pair<QLineEdit*, const char*>>& campos) {
+        const auto& t = tamanhos[tabela];
+        for (const auto& [campo, coluna] : campos) {
+            auto it = t.find(coluna);
+            if (it != t.end() && it->second > 0 && it->second < campo->maxLength()) campo->setMaxLength(it->second);
+        }
+    };
+    limita("CLIENTE", cliente);
+    limita("COMPCLIE", complemento);
+    for (int i = 0; i < 10; ++i) {
+        auto it = tamanhos["CLIENTE"].find("CAMPOLIVRE" + std::to_string(i + 1));
+        if (it != tamanhos["CLIENTE"].end() && it->second > 0) EdCampoLivre[i]->setMaxLength(it->second);
+    }
+}
