@@ -626,8 +626,8 @@ TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
             Digita(d->edtNumero, "999");
             Digita(d->edtSerie, "1");
         });
-        EXPECT_EQ(ultima(), "A nota fiscal selecionada não é eletrônica. Para consultar, acesse a rotina de nota "
-                            "fiscal simulada no menu de consultas do módulo Billmod.");
+        EXPECT_EQ(ultima(), "A nota fiscal 00000999 série 1 não foi encontrada nesta filial.");
+        EXPECT_TRUE(d->edtNumero->hasFocus());
         Passo("Reimpressão de DANFE", "nota não autorizada", [&] {
             Digita(d->edtNumero, "1235");
             Digita(d->edtSerie, "1");
