@@ -145,7 +145,8 @@ void CadastroClientes(plat::db::Connection& conexao, plat::RecordingMessageServi
     tela->BtCancelarClick();
     QTest::keyClick(tela->BtCons, Qt::Key_F5);
     tela->CodCliente->setFocus();
-    QTest::keyClicks(tela->CodCliente, "1");
+    // The shop's three customers come first: the one just included is the fourth.
+    QTest::keyClicks(tela->CodCliente, "4");
     QTest::keyClick(tela->CodCliente, Qt::Key_Return);
     Linha("Consulta " + plat::qt::FromQString(tela->CodCliente->text()) + ": " +
           plat::qt::FromQString(tela->Nome->text()));

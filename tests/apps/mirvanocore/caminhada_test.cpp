@@ -46,6 +46,10 @@
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/receivables/ui/fliqind.h"
+#include "backoffice/bank-collection/ui/fprocret.h"
+#include "backoffice/customer-satellites/historico/ui/historicocli.h"
+#include "backoffice/prescriptions/receita.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/customer-satellites/historico/ui/reimpressaodanfe.h"
 #include "nfe/danfe/danfe.h"
@@ -862,6 +866,55 @@ TEST_F(Caminhada, TheDemoDatabaseOpensExchangeEntryForItsUser) {
     EXPECT_EQ(nomes[1], "JOAO DA TROCA");
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, "Cliente não cadastrado.");
+}
+
+// The demo database as the demo script leaves it serves a newcomer who is not a top-level user: the
+// return-file screen and the settlement find their default operation, the shop's customers are found
+// by the codes the screens fill, with their receivables, the history lets the demo user settle, and
+// a customer's prescriptions are there.
+TEST_F(Caminhada, TheDemoDatabaseLetsTheNewcomerSettleAndReadAReturnFile) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    TParametrosBO::ResetInstance();
+    msgs->shown.clear();
+    {
+        TFProcRet retorno(nullptr, con.get());
+        EXPECT_EQ(FromQString(retorno.edtCodTipoOp->text()), "001");
+        for (const auto& m : msgs->shown) ADD_FAILURE() << "Retorno: " << m.text;
+    }
+    msgs->shown.clear();
+    {
+        liquidacao::TFLiqInd t(*con);
+        t.show();
+        QApplication::setActiveWindow(&t);
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(t.CodOper->text()), "001");
+        Digita(t.CodOper, "001");
+        Digita(t.CodCliente, "1");
+        EXPECT_EQ(FromQString(t.CodCliente->text()), "00000001");
+        EXPECT_EQ(FromQString(t.MostraCliente->text()), "MARIA DAS DORES");
+        Digita(t.TipoDocto, "DP");
+        Digita(t.CodDocto, "R00001-1");
+        EXPECT_DOUBLE_EQ(t.ValorDocto->GetValue(), 1234.56);
+        for (const auto& m : msgs->shown) ADD_FAILURE() << "Liquidação: " << m.text;
+        t.close();
+    }
+    {
+        TFHistoricoCli quadro(nullptr, con.get());
+        quadro.PInicializa();
+        EXPECT_TRUE(quadro.PodeLiquidar);
+    }
+    {
+        TFormReceitas receitas;
+        receitas.PreparaConsulta(*con, "00000001");
+        EXPECT_EQ(receitas.Lista().Count(), 1);
+    }
 }
 
 // Goals per salesperson, opened as the program opens them: from the salespeople screen's "Metas"
