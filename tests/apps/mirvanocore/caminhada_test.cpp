@@ -46,6 +46,9 @@
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/receivables/ui/fliqind.h"
+#include "backoffice/receivables/liquidacaoindividual.h"
+#include "backoffice/receivables/receipts/reimpressao.h"
+#include "backoffice/customers/clientebo.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/prescriptions/receita.h"
@@ -914,6 +917,28 @@ TEST_F(Caminhada, TheDemoDatabaseLetsTheNewcomerSettleAndReadAReturnFile) {
         TFormReceitas receitas;
         receitas.PreparaConsulta(*con, "00000001");
         EXPECT_EQ(receitas.Lista().Count(), 1);
+    }
+    // A part of the shop's duplicate paid, then its receipt reprinted: the second copy says what was
+    // open when it was paid, as the first did.
+    {
+        TLiquidacaoIndividual liquidacao(*con);
+        TTelaLiquidacao& t = liquidacao.Tela;
+        t.CodOper = "001";
+        t.CodCliente = "00000001";
+        t.TipoDocto = "DP";
+        t.CodDocto = "R00001-1";
+        t.ValorDocto = 1234.56;
+        t.ValorPago = 150;
+        t.Dt_Pagto = FromQString(QDate::currentDate().toString("dd/MM/yyyy"));
+        msgs->answerNoToConfirmations = true;
+        ASSERT_EQ(liquidacao.PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
+        TReimpressaoLiquidacao reimpressao(*con, 0);
+        TFiltroMovirec filtro;
+        filtro.CodDocto = "R00001-1";
+        ASSERT_TRUE(reimpressao.consultaLiquidacoes(filtro));
+        ASSERT_EQ(reimpressao.cdsMovirec.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(
+            reimpressao.cdsMovirec.ValueAt(0, reimpressao.cdsMovirec.FieldIndex("VALOREMABERTOLIQ")).AsDouble(), 1234.56);
     }
 }
 
