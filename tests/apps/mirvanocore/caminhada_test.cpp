@@ -635,6 +635,13 @@ TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
         });
         EXPECT_EQ(ultima(), "A nota fiscal 00000999 série 1 não foi encontrada nesta filial.");
         EXPECT_TRUE(d->edtNumero->hasFocus());
+        // A paper invoice of the branch has no DANFE.
+        con->ExecuteDirect("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE) VALUES ('01', '00000998', '1')");
+        Passo("Reimpressão de DANFE", "nota em papel", [&] {
+            Digita(d->edtNumero, "998");
+            Digita(d->edtSerie, "1");
+        });
+        EXPECT_EQ(ultima(), "A nota fiscal 00000998 série 1 não é eletrônica: não tem DANFE.");
         Passo("Reimpressão de DANFE", "nota não autorizada", [&] {
             Digita(d->edtNumero, "1235");
             Digita(d->edtSerie, "1");
