@@ -17,6 +17,10 @@ void LimpaNivelAcessoCache();
 // name; the main window resolves the active child window and disables a refused form's buttons.
 std::string NivelAcessoForm(const std::string& nomeForm);
 
+// The option of the user's access rows that grants the settlement of receivables, from the menu
+// and from the customer history alike; its level is kept under the settlement's form "FLiqInd".
+inline constexpr const char* kOpcaoLiquidacao = "LIQREC";
+
 // One module the command line may name.
 struct TModulo {
     std::string nome;        // "FCadClie"

@@ -15,7 +15,7 @@
 int DemoHistorico(plat::db::Connection& conexao) {
     TFHistoricoCli quadro(nullptr, &conexao);
     quadro.PInicializa();
-    quadro.CodigoCliente = "000001";
+    quadro.CodigoCliente = "00000001";
     quadro.PMostraObservacao();
     quadro.PMontaHistorico();
     quadro.PMontaVencimentos();

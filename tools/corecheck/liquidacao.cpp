@@ -12,11 +12,11 @@
 int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens) {
     conexao.ExecuteDirect(
         "UPDATE OR INSERT INTO DOCUREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, VALORDOCTO, VALORDESC, VALORPAGO,"
-        " SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '000001', 'DP', 'LIQDEMO01', 150, 0, 0, '1', '2025-01-02',"
+        " SITUACAO, DT_EMISSAO, DT_VENCIMENTO) VALUES ('01', '00000001', 'DP', 'LIQDEMO01', 150, 0, 0, '1', '2025-01-02',"
         " '2025-02-02') MATCHING (CODEMPRESA, CODDOCTO)");
     TLiquidacaoIndividual liquidacao(conexao);
     TTelaLiquidacao& t = liquidacao.Tela;
-    t.CodCliente = "000001";
+    t.CodCliente = "00000001";
     t.TipoDocto = "DP";
     t.CodDocto = "LIQDEMO01";
     t.ValorDocto = 150;

@@ -47,6 +47,8 @@ int DemoHistorico(plat::db::Connection& conexao);
 int DemoLiquidacao(plat::db::Connection& conexao, plat::RecordingMessageService& mensagens);
 // Settlement receipts' demo (recibos.cpp).
 int DemoRecibo(plat::db::Connection& conexao);
+// Return files: the shop's bank's return file read by the return run (retorno.cpp).
+int DemoRetorno(plat::db::Connection& conexao);
 // The exchange module's demo (trocas.cpp).
 int DemoTrocas(plat::db::Connection& conexao);
 // Labels: the demo salespeople's labels to a PDF (etiquetas.cpp).
@@ -145,7 +147,8 @@ void CadastroClientes(plat::db::Connection& conexao, plat::RecordingMessageServi
     tela->BtCancelarClick();
     QTest::keyClick(tela->BtCons, Qt::Key_F5);
     tela->CodCliente->setFocus();
-    QTest::keyClicks(tela->CodCliente, "1");
+    // The shop's three customers come first: the one just included is the fourth.
+    QTest::keyClicks(tela->CodCliente, "4");
     QTest::keyClick(tela->CodCliente, Qt::Key_Return);
     Linha("Consulta " + plat::qt::FromQString(tela->CodCliente->text()) + ": " +
           plat::qt::FromQString(tela->Nome->text()));
@@ -247,6 +250,8 @@ int main(int argc, char** argv) {
         if (DemoLiquidacao(conexao, mensagens.service()) != 0) return 1;
         // Settlement receipts: the demo settlement's text receipt read back from its page file.
         if (DemoRecibo(conexao) != 0) return 1;
+        // Return files: the shop's bank's file read, a duplicate settled and its fee recorded.
+        if (DemoRetorno(conexao) != 0) return 1;
         // The exchange module: goods of the demo coupon taken back with their credit and voucher.
         if (DemoTrocas(conexao) != 0) return 1;
         // Labels: the demo salespeople's labels printed to etiquetas.pdf.

@@ -25,7 +25,7 @@ int DemoRecibo(plat::db::Connection& conexao) {
     EscolhaTelaImp() = {};
     EscolhaTelaImp().salvarArquivo = true;
     EscolhaTelaImp().arquivoSalvar = arquivo;
-    ImprimeReciboLiquidacao(conexao, "000001", "DP", "LIQDEMO01", numOrd, "V");
+    ImprimeReciboLiquidacao(conexao, "00000001", "DP", "LIQDEMO01", numOrd, "V");
     EscolhaTelaImp() = {};
     std::cout << plat::Cp1252ToUtf8("Recibo da liquidação (" + arquivo + "):") << "\n";
     const std::string texto = plat::ReadFileBytes(arquivo);

@@ -6,11 +6,22 @@
 #include "core/inicio.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/ini/inifile.h"
+#include "platform/os/paths.h"
 #include "platform/text/text.h"
 
 std::string MascaraContabil;
 bool PlanoContasPorEmpresa = false;
 bool IntegraContabil = false;
+
+std::string MascaraContabilConfigurada() {
+    const std::string m =
+        plat::Trim(plat::TIniFile(plat::BesideExe("Mirvano.ini")).ReadString("CONTABILIDADE", "MASCARACONTABIL", ""));
+    if (m.empty() || m.size() > 30 || m[0] != '#') return {};
+    for (char c : m)
+        if (c != '#' && c != '.') return {};
+    return m;
+}
 
 std::string EmpresaPlanoContas() { return PlanoContasPorEmpresa ? CodEmpresaLogada : std::string("00"); }
 

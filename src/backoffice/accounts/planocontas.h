@@ -11,12 +11,18 @@
 
 namespace plat::db { class Connection; }
 
-// The accounting mask ("#" digit positions, "." level separators); the core program never assigns it.
+// The accounting mask ("#" digit positions, "." level separators); the chart of accounts takes the
+// program's setting when it opens with none (MascaraContabilConfigurada).
 extern std::string MascaraContabil;
 // The chart is kept per company instead of under company "00"; off in the core program.
 extern bool PlanoContasPorEmpresa;
 // Accounting integration (accounts of suppliers and cash accounts); off in the core program.
 extern bool IntegraContabil;
+
+// The accounting mask of the program's settings ("Mirvano.ini" [CONTABILIDADE] MASCARACONTABIL):
+// "#" and "." only, at most 30 characters, starting with "#"; empty when absent or of any other
+// shape.
+std::string MascaraContabilConfigurada();
 
 // The company code the chart is read and written under: "00", or the logged company while
 // PlanoContasPorEmpresa is on.

@@ -46,6 +46,13 @@
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/prescriptions/ui/formmedicos.h"
 #include "backoffice/receivables/ui/fliqind.h"
+#include "backoffice/receivables/liquidacaoindividual.h"
+#include "backoffice/receivables/receipts/reimpressao.h"
+#include "backoffice/customers/clientebo.h"
+#include "backoffice/bank-collection/ui/fprocret.h"
+#include "backoffice/customer-satellites/historico/ui/historicocli.h"
+#include "backoffice/prescriptions/receita.h"
+#include "backoffice/prescriptions/ui/formreceitas.h"
 #include "backoffice/receivables/ui/reimprimirliquidacao.h"
 #include "backoffice/customer-satellites/historico/ui/reimpressaodanfe.h"
 #include "nfe/danfe/danfe.h"
@@ -626,8 +633,15 @@ TEST_F(Caminhada, TheDanfeReprintFromTheMenuChecksTheInvoiceAndPrintsItsDanfe) {
             Digita(d->edtNumero, "999");
             Digita(d->edtSerie, "1");
         });
-        EXPECT_EQ(ultima(), "A nota fiscal selecionada não é eletrônica. Para consultar, acesse a rotina de nota "
-                            "fiscal simulada no menu de consultas do módulo Billmod.");
+        EXPECT_EQ(ultima(), "A nota fiscal 00000999 série 1 não foi encontrada nesta filial.");
+        EXPECT_TRUE(d->edtNumero->hasFocus());
+        // A paper invoice of the branch has no DANFE.
+        con->ExecuteDirect("INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE) VALUES ('01', '00000998', '1')");
+        Passo("Reimpressão de DANFE", "nota em papel", [&] {
+            Digita(d->edtNumero, "998");
+            Digita(d->edtSerie, "1");
+        });
+        EXPECT_EQ(ultima(), "A nota fiscal 00000998 série 1 não é eletrônica: não tem DANFE.");
         Passo("Reimpressão de DANFE", "nota não autorizada", [&] {
             Digita(d->edtNumero, "1235");
             Digita(d->edtSerie, "1");
@@ -862,6 +876,77 @@ TEST_F(Caminhada, TheDemoDatabaseOpensExchangeEntryForItsUser) {
     EXPECT_EQ(nomes[1], "JOAO DA TROCA");
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, "Cliente não cadastrado.");
+}
+
+// The demo database as the demo script leaves it serves a newcomer who is not a top-level user: the
+// return-file screen and the settlement find their default operation, the shop's customers are found
+// by the codes the screens fill, with their receivables, the history lets the demo user settle, and
+// a customer's prescriptions are there.
+TEST_F(Caminhada, TheDemoDatabaseLetsTheNewcomerSettleAndReadAReturnFile) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    TParametrosBO::ResetInstance();
+    msgs->shown.clear();
+    {
+        TFProcRet retorno(nullptr, con.get());
+        EXPECT_EQ(FromQString(retorno.edtCodTipoOp->text()), "001");
+        for (const auto& m : msgs->shown) ADD_FAILURE() << "Retorno: " << m.text;
+    }
+    msgs->shown.clear();
+    {
+        liquidacao::TFLiqInd t(*con);
+        t.show();
+        QApplication::setActiveWindow(&t);
+        QApplication::processEvents();
+        EXPECT_EQ(FromQString(t.CodOper->text()), "001");
+        Digita(t.CodOper, "001");
+        Digita(t.CodCliente, "1");
+        EXPECT_EQ(FromQString(t.CodCliente->text()), "00000001");
+        EXPECT_EQ(FromQString(t.MostraCliente->text()), "MARIA DAS DORES");
+        Digita(t.TipoDocto, "DP");
+        Digita(t.CodDocto, "R00001-1");
+        EXPECT_DOUBLE_EQ(t.ValorDocto->GetValue(), 1234.56);
+        for (const auto& m : msgs->shown) ADD_FAILURE() << "Liquidação: " << m.text;
+        t.close();
+    }
+    {
+        TFHistoricoCli quadro(nullptr, con.get());
+        quadro.PInicializa();
+        EXPECT_TRUE(quadro.PodeLiquidar);
+    }
+    {
+        TFormReceitas receitas;
+        receitas.PreparaConsulta(*con, "00000001");
+        EXPECT_EQ(receitas.Lista().Count(), 1);
+    }
+    // A part of the shop's duplicate paid, then its receipt reprinted: the second copy says what was
+    // open when it was paid, as the first did.
+    {
+        TLiquidacaoIndividual liquidacao(*con);
+        TTelaLiquidacao& t = liquidacao.Tela;
+        t.CodOper = "001";
+        t.CodCliente = "00000001";
+        t.TipoDocto = "DP";
+        t.CodDocto = "R00001-1";
+        t.ValorDocto = 1234.56;
+        t.ValorPago = 150;
+        t.Dt_Pagto = FromQString(QDate::currentDate().toString("dd/MM/yyyy"));
+        msgs->answerNoToConfirmations = true;
+        ASSERT_EQ(liquidacao.PGravaLiquidacao(), TLiquidacaoIndividual::Resultado::Liquidada);
+        TReimpressaoLiquidacao reimpressao(*con, 0);
+        TFiltroMovirec filtro;
+        filtro.CodDocto = "R00001-1";
+        ASSERT_TRUE(reimpressao.consultaLiquidacoes(filtro));
+        ASSERT_EQ(reimpressao.cdsMovirec.RecordCount(), 1);
+        EXPECT_DOUBLE_EQ(
+            reimpressao.cdsMovirec.ValueAt(0, reimpressao.cdsMovirec.FieldIndex("VALOREMABERTOLIQ")).AsDouble(), 1234.56);
+    }
 }
 
 // Goals per salesperson, opened as the program opens them: from the salespeople screen's "Metas"

@@ -392,6 +392,19 @@ TEST_F(ReciboGrafico, IndividualSubtitlePostalCodeAndPaymentForm) {
     EXPECT_TRUE(Tem(segunda.Ultimo(), "Documento Parcialmente Liquidado "));
 }
 
+TEST_F(ReciboGrafico, BranchBlankPostalCodePhoneAndCnpjPrintBlank) {
+    Executa(*con, {"UPDATE FILIAIS SET CEP = '', TELEFONE = NULL, CGC = ''"});
+    TDMRelReciboGrafLiq m(*con);
+    m.imprimeLiquidacaoIndividual(Dados());
+    EXPECT_EQ(m.cdsFilial.FieldByName("CEP").AsString(), "");
+    EXPECT_EQ(m.cdsFilial.FieldByName("TELEFONE").AsString(), "");
+    EXPECT_EQ(m.cdsFilial.FieldByName("CGC").AsString(), "");
+    ASSERT_EQ(m.Ultimo().Named("Cep").size(), 1u);
+    EXPECT_EQ(m.Ultimo().Named("Cep")[0]->text, "PR - Cep: ");
+    EXPECT_TRUE(Tem(m.Ultimo(), "Telefone: "));
+    EXPECT_EQ(FormataCGC(""), "");
+}
+
 TEST_F(ReciboGrafico, PromptOtherThanPrintOrPreviewGivesNoOutput) {
     resposta = "C";
     TDMRelReciboGrafLiq m(*con);

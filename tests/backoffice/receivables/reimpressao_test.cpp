@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "backoffice/receivables/receipts/recibografico.h"
@@ -160,8 +162,37 @@ TEST_F(Reimpressao, OpenValueAtTheSettlementStartsFromTheLastRenegotiation) {
                    " JUROSMULTA, VALORDESC, ESTORNADO) VALUES ('01', '00000123', 'DP', '9000', '05', '000000000012',"
                    " 50, 0, 0, 'S')"});
     TReimpressaoLiquidacao r(*con, 0);
-    EXPECT_EQ(r.valorEmAbertoNaLiquidacao("00000123", "DP", "9000", "000000000013"), 500 - (100 + 10 - 5));
+        // The settlement of 100 with 10 of interest and 5 of discount took 95 off the principal.
+    EXPECT_EQ(r.valorEmAbertoNaLiquidacao("00000123", "DP", "9000", "000000000013"), 500 - (100 - 10 + 5));
     EXPECT_EQ(r.valorEmAbertoNaLiquidacao("00000123", "DP", "9000", "000000000010"), 0);
+}
+
+TEST_F(Reimpressao, SecondCopyOfAPartialSettlementPrintsWhatWasOpenAtThatSettlement) {
+    Documento("5000", 1234.56);
+    Executa(*con, {"INSERT INTO MOVIREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, TIPOMOV, NUMORD, VALORMOV,"
+                   " JUROSMULTA, VALORDESC, DT_MOVIMENTO, ESTORNADO) VALUES ('01', '00000123', 'DP', '5000', '05',"
+                   " '000000000021', 150, 0, 0, '2025-03-04', 'N')",
+                   "INSERT INTO MOVIREC (CODEMPRESA, CODCLIENTE, TIPODOCTO, CODDOCTO, TIPOMOV, NUMORD, VALORMOV,"
+                   " JUROSMULTA, VALORDESC, DT_MOVIMENTO, ESTORNADO) VALUES ('01', '00000123', 'DP', '5000', '05',"
+                   " '000000000022', 200, 0, 0, '2025-03-05', 'N')",
+                   "UPDATE PARAREC SET TIPORECIBOLIQUIDACAO = 0"});
+    TReimpressaoLiquidacao r(*con, 0);
+    TFiltroMovirec filtro;
+    filtro.CodDocto = "5000";
+    ASSERT_TRUE(r.consultaLiquidacoes(filtro));
+    ASSERT_EQ(r.cdsMovirec.RecordCount(), 2);
+    std::map<std::string, double> aberto;
+    for (int i = 0; i < 2; ++i)
+        aberto[r.cdsMovirec.TextAt(i, r.cdsMovirec.FieldIndex("NUMORD"))] =
+            r.cdsMovirec.ValueAt(i, r.cdsMovirec.FieldIndex("VALOREMABERTOLIQ")).AsDouble();
+    EXPECT_DOUBLE_EQ(aberto["000000000021"], 1234.56);
+    EXPECT_DOUBLE_EQ(aberto["000000000022"], 1084.56);
+    int primeira = aberto.begin()->first == r.cdsMovirec.TextAt(0, r.cdsMovirec.FieldIndex("NUMORD")) ? 0 : 1;
+    r.marcaDocumentos(primeira);
+    r.imprime(primeira);
+    const std::string recibo = plat::ReadFileBytes(pasta.Caminho("recibo.txt"));
+    EXPECT_NE(recibo.find("1.234,56"), std::string::npos) << recibo;
+    EXPECT_EQ(recibo.find("1.084,56"), std::string::npos) << recibo;
 }
 
 } // namespace

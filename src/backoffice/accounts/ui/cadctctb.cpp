@@ -92,6 +92,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
       lista_(std::make_unique<plat::RowSet>()),
       conta_(std::make_unique<plat::RowSet>()) {
     CadCtCtb = this;
+    if (MascaraContabil.empty()) MascaraContabil = MascaraContabilConfigurada();
     BtVoltar->setText("Voltar");
     auto* g = new QGridLayout();
     ContaRedu = Campo("ContaRedu", 7, false, this);

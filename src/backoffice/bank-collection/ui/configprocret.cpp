@@ -343,8 +343,10 @@ void TFRelTarifasBan::BtImpClick() {
             " INNER JOIN CLIENTE C ON C.CODCLIENTE = D.CODCLIENTE"
             " INNER JOIN DOCUREC R ON R.CODDOCTO = D.CODDOCTO AND R.CODCLIENTE = D.CODCLIENTE AND"
             " R.TIPODOCTO = D.TIPODOCTO AND R.CODEMPRESA = D.CODEMPRESA"
+            // A charge without reasons is stored with blank reasons and configured (and posted by the
+            // return run) under "00": the report finds its description the same way.
             " LEFT JOIN CONFRETBANCOMTARIFA T ON T.CODBANCO = D.CODBANCO AND T.CODRETBAN = D.CODRETBAN AND"
-            " T.CODMOTIVO = D.CODMOTIVO"
+            " T.CODMOTIVO = COALESCE(NULLIF(TRIM(D.CODMOTIVO), ''), '00')"
             " WHERE D.DATA BETWEEN :DATAINI AND :DATAFIM";
         const std::string cliente = plat::Trim(FromQString(CodCliente->text()));
         const std::string banco = plat::Trim(FromQString(CodBanco->text()));

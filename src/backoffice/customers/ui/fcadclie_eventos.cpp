@@ -2,6 +2,7 @@
 // said otherwise), the key filters and the change handlers of the coded fields.
 #include <functional>
 #include <map>
+#include <vector>
 
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
+#include <QHBoxLayout>
+#include <QIcon>
 #include <QTabWidget>
 
 #include "core/funcoes.h"
@@ -39,6 +43,8 @@ public:
     std::map<QObject*, std::function<void()>> entradas;
     // A key filter answers true when the key is refused.
     std::map<QObject*, std::function<bool(QKeyEvent*)>> teclas;
+    // Buttons enabled and disabled with a field.
+    std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
 
@@ -63,6 +69,9 @@ protected:
             }
         } else if (event->type() == QEvent::FocusIn) {
             if (auto e = entradas.find(obj); e != entradas.end() && ativo) e->second();
+        } else if (event->type() == QEvent::EnabledChange) {
+            if (auto g = seguidores.find(obj); g != seguidores.end())
+                for (QWidget* w : g->second) w->setEnabled(static_cast<QWidget*>(obj)->isEnabled());
         } else if (event->type() == QEvent::KeyPress) {
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
         }
@@ -398,6 +407,91 @@ void TFCadClie::LigaVerificacoes() {
             grade->addWidget(b, linha, 8);
         }
         const std::string classe = i.classe, titulo = i.titulo;
+        connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
+            registrosAbertos_.insert(classe);
+            TRegistrosCliente::Abre(classe, titulo);
+        });
+    }
+
+    // The buttons beside a field (the postcode look-ups, the status, segment and payment-term
+    // registries): in the field's own cell, after it, out of the Enter order as the original's
+    // speed buttons were.
+    auto aoLado = [this](QWidget* campo, const char* nome, const char* dica, const QIcon& icone, const char* texto) {
+        auto* b = new QPushButton(ToQString(texto), campo->parentWidget());
+        b->setObjectName(nome);
+        b->setAutoDefault(false);
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setToolTip(ToQString(dica));
+        if (!icone.isNull()) b->setIcon(icone);
+        // Square beside the field: the field keeps its width.
+        b->setFixedWidth(28);
+        if (auto* grade = qobject_cast<QGridLayout*>(campo->parentWidget()->layout())) {
+            int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+            grade->getItemPosition(grade->indexOf(campo), &linha, &coluna, &linhas, &colunas);
+            grade->removeWidget(campo);
+            auto* celula = new QHBoxLayout();
+            celula->setContentsMargins(0, 0, 0, 0);
+            celula->setSpacing(2);
+            celula->addWidget(campo, 1);
+            celula->addWidget(b);
+            grade->addLayout(celula, linha, coluna, linhas, colunas);
+        }
+        return b;
+    };
+    // A postcode button works while its postcode can be typed.
+    const QIcon atualiza = style()->standardIcon(QStyle::SP_BrowserReload);
+    struct BotaoCep {
+        QWidget* cep;
+        const char* nome;
+        const char* dica;
+        const char* tipo;
+    };
+    for (const BotaoCep c :
+         {BotaoCep{Cep, "btCep", "Clique aqui p/ atualizar o endereço de acordo com o CEP digitado.", "Prin"},
+          BotaoCep{CepCob, "btCepCob", "Clique aqui p/ atualizar o endereço de cobrança de acordo com o CEP digitado.",
+                   "Cob"},
+          BotaoCep{CepEnt, "btCepEnt", "Clique aqui p/ atualizar o endereço de acordo com o Cep digitado.", "Ent"},
+          BotaoCep{edtCepNfe, "btnCepNfe",
+                   "Clique aqui p/ atualizar o endereço de nota fiscal eletrônica de acordo com o CEP digitado.",
+                   "Nfe"}}) {
+        QPushButton* b = aoLado(c.cep, c.nome, c.dica, atualiza, "");
+        b->setEnabled(c.cep->isEnabled());
+        f.seguidores[c.cep].push_back(b);
+        c.cep->installEventFilter(&f);
+        const std::string tipo = c.tipo;
+        connect(b, &QPushButton::clicked, this, [this, tipo] {
+            if (tipo == "Prin") {
+                // btCepClick: the main address always looked up, then copied to the empty groups.
+                OrganizaCep();
+                if (!plat::Trim(Texto(Endereco)).empty() && !plat::Trim(Texto(Bairro)).empty() &&
+                    !plat::Trim(Texto(Estado)).empty() && !plat::Trim(Cep->Value()).empty())
+                    PCopiaEndereco();
+                return;
+            }
+            QLineEdit* campo = tipo == "Cob" ? CepCob : tipo == "Ent" ? CepEnt : edtCepNfe;
+            const std::string salvo = Texto(campo);
+            if (!FBuscaCepServico(tipo)) {
+                SetTexto(campo, salvo);
+                PBuscaCepLocalEndereco(tipo);
+            }
+        });
+    }
+    // The registries of the status, segment and payment-term lists, opened every time.
+    struct Registro2 {
+        QWidget* lista;
+        const char* nome;
+        const char* dica;
+        const char* classe;
+        const char* titulo;
+    };
+    for (const Registro2 r : {Registro2{MostraStatus, "BtIncluiStatus", "Inclui Status", "TFCdClCli",
+                                        "Cadastro de Status de Clientes"},
+                              Registro2{MostraSegmento, "BtIncluiSeg", "Inclui Segmento", "TCdSegm",
+                                        "Cadastro de Segmento de Mercado"},
+                              Registro2{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
+                                        "Cadastro de Prazos de Pagamento"}}) {
+        QPushButton* b = aoLado(r.lista, r.nome, r.dica, QIcon(), "+");
+        const std::string classe = r.classe, titulo = r.titulo;
         connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
             registrosAbertos_.insert(classe);
             TRegistrosCliente::Abre(classe, titulo);

@@ -146,9 +146,13 @@ void TDMRelReciboGrafLiq::preencheFilial(const std::string& codEmpresa, const st
     s("NUMERO", f->Numero);
     s("ESTADO", f->Estado);
     s("EMAIL", f->Email);
-    s("CEP", plat::FormatMaskText("00000\\-000;0;", removeMascaraCep(f->Cep)));
-    s("TELEFONE", plat::FormatMaskText("\\(00\\)0000\\-00009;0;", f->Telefone));
-    s("CGC", plat::FormatMaskText("00\\.000\\.000\\/0000\\-00;0;", f->Cgc));
+    // A blank value prints blank, not as the mask's empty places.
+    auto mascara = [](const char* m, const std::string& v) {
+        return plat::Trim(v).empty() ? std::string() : plat::FormatMaskText(m, v);
+    };
+    s("CEP", mascara("00000\\-000;0;", removeMascaraCep(f->Cep)));
+    s("TELEFONE", mascara("\\(00\\)0000\\-00009;0;", f->Telefone));
+    s("CGC", mascara("00\\.000\\.000\\/0000\\-00;0;", f->Cgc));
     s("DTMOVEXTENSO", dataExtenso);
     cdsFilial.Post();
 }

@@ -24,6 +24,7 @@ int Tam(const std::string& s) { return static_cast<int>(s.size()); }
 } // namespace
 
 std::string FormataCGC(const std::string& cgc) {
+    if (plat::Trim(cgc).empty()) return {};
     return plat::Copy(cgc, 1, 2) + "." + plat::Copy(cgc, 3, 3) + "." + plat::Copy(cgc, 6, 3) + "/" +
            plat::Copy(cgc, 9, 4) + "-" + plat::Copy(cgc, 13, 2);
 }

@@ -9,6 +9,7 @@
 #include "parameters/pararecdao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/text/text.h"
 #include "pos-records/finance/preterc.h"
@@ -63,6 +64,10 @@ bool TReimpressaoLiquidacao::documentoAgrupado(const std::string& codCliente, co
 
 double TReimpressaoLiquidacao::valorEmAbertoNaLiquidacao(const std::string& codCliente, const std::string& tipoDocto,
                                                          const std::string& codDocto, const std::string& numOrd) {
+    // What was open just before this movement, as the first receipt printed it: the value of the
+    // last extension before it (else the document's value) less what each earlier settlement took
+    // off the principal (paid, less its interest, plus its discount). The balance of today would
+    // count the later payments and this one too.
     auto chave = [&](plat::db::Query& q) {
         q.ParamByName("E").AsString(CodEmpresaLogada);
         q.ParamByName("C").AsString(codCliente);
@@ -83,15 +88,27 @@ double TReimpressaoLiquidacao::valorEmAbertoNaLiquidacao(const std::string& codC
             numOrdBase = q.Fields(2).AsString();
         }
     }
-    if (!(base > 0)) return base;
+    if (!(base > 0)) {
+        numOrdBase.clear();
+        plat::db::Query q(conexao_);
+        q.SetSQL("SELECT VALORDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND TIPODOCTO = :T AND "
+                 "CODDOCTO = :D");
+        q.ParamByName("E").AsString(CodEmpresaLogada);
+        q.ParamByName("C").AsString(codCliente);
+        q.ParamByName("T").AsString(tipoDocto);
+        q.ParamByName("D").AsString(codDocto);
+        q.Open();
+        if (q.Eof()) return 0;
+        base = q.Fields(0).AsFloat();
+    }
     plat::db::Query q(conexao_);
     q.SetSQL("SELECT VALORMOV, JUROSMULTA, VALORDESC FROM MOVIREC WHERE CODEMPRESA = :E AND CODCLIENTE = :C AND "
              "TIPODOCTO = :T AND CODDOCTO = :D AND TIPOMOV IN ('04', '05') AND ESTORNADO = 'N' AND NUMORD > :B AND "
              "NUMORD < :N ORDER BY NUMORD");
     chave(q);
     q.ParamByName("B").AsString(numOrdBase);
-    for (q.Open(); !q.Eof(); q.Next()) base -= q.Fields(0).AsFloat() + q.Fields(1).AsFloat() - q.Fields(2).AsFloat();
-    return base;
+    for (q.Open(); !q.Eof(); q.Next()) base -= q.Fields(0).AsFloat() - q.Fields(1).AsFloat() + q.Fields(2).AsFloat();
+    return plat::RoundTo(base, -2);
 }
 
 bool TReimpressaoLiquidacao::consultaLiquidacoes(const TFiltroMovirec& filtro,

@@ -1334,9 +1334,28 @@ bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, co
                     QTableWidgetItem* i = SgVencCli->item(l, c);
                     return i ? plat::Trim(FromQString(i->text())) : std::string();
                 };
-                if (l > 0 && !cel(5).empty() &&
-                    !VizinhosLiquidacao().MostraItens(CodEmpresaLogada, cel(5), cel(1), cel(0)))
-                    plat::ShowMessage(plat::MsgKind::Warning, "Documento não originado de OS, NF, PDV, ECF ou Checkout.");
+                if (l > 0 && !cel(5).empty()) {
+                    // The look-up can take a while: the status line says so, then shows what it had.
+                    const QString anterior = StatusBar1->currentMessage();
+                    bool achou = false;
+                    {
+                        plat::ScopedWaitCursor espera;
+                        StatusBar1->showMessage(ToQString("Aguarde verificando itens do documento..."));
+                        StatusBar1->repaint();
+                        struct Restaura {
+                            QStatusBar* barra;
+                            QString texto;
+                            ~Restaura() {
+                                if (texto.isEmpty()) barra->clearMessage();
+                                else barra->showMessage(texto);
+                            }
+                        } restaura{StatusBar1, anterior};
+                        achou = VizinhosLiquidacao().MostraItens(CodEmpresaLogada, cel(5), cel(1), cel(0));
+                    }
+                    if (!achou)
+                        plat::ShowMessage(plat::MsgKind::Warning,
+                                          "Documento não originado de OS, NF, PDV, ECF ou Checkout.");
+                }
                 return true;
             }
             if (SgVencCli->currentRow() < 1) return true;

@@ -63,6 +63,11 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CadCdPra = this;
     DescPriVenc = NovoCampo("DescPriVenc", "Descrição 1º Vencimento", 15, false);
     DescPriVenc->setToolTip(ToQString("Descrição do Primeiro Vencimento (Opcional)"));
+    {
+        auto* nota = new QLabel(ToQString("Útil, por exemplo, para contra apresentação."), this);
+        nota->setObjectName("lblNotaDescPriVenc");
+        campos_->addWidget(nota, linhaCampos_++, 1);
+    }
     rgCondicao = new TRadioGroupClique("Condições de Pagamento", {"Prazos", "Parcelas"}, 2, this);
     rgCondicao->setObjectName("rgCondicao");
     AdicionaCampo(rgCondicao, nullptr);
@@ -120,6 +125,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     cbUtilizaConvenio->setObjectName("cbUtilizaConvenio");
     AdicionaCampo(cbUtilizaConvenio, nullptr);
     chkOutros = caixa("chkOutros", "Exibir prazo de pagamento como 'OUTROS' na NF-e");
+    chkOutros->setToolTip(ToQString("Exibir esta forma de pagamento como OUTROS no XML e DANFE"));
     cbFormaPgtoApenasReceber = caixa("cbFormaPgtoApenasReceber",
                                      "Na Nota Fiscal, somente utilizar a forma de pagamento 'Contas a Receber'");
     GerarCxaTotal = caixa("GerarCxaTotal", "Gerar Caixa com Valor Total");

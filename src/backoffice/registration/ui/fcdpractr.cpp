@@ -140,6 +140,7 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     // FormCreate.
     modo_.clear();
     AbreCidades("");
+    PreencheCidadesDoEstado("");
     AbrePracas();
     resize(560, 360);
     ObservaFilhos();
@@ -591,8 +592,13 @@ void TFCdPracTr::BtCidadesClick() {
 void TFCdPracTr::PreencheCidadesDoEstado(const std::string& uf) {
     MostraCidade->clear();
     plat::db::Query q(con_);
-    q.SetSQL("SELECT CODCIDADE, CIDADE FROM CIDADES WHERE ESTADO = :UF ORDER BY CIDADE, CODCIDADE");
-    q.ParamByName("UF").AsString(uf);
+    // Without a state every city is offered; a state chosen narrows the list to its cities.
+    if (uf.empty()) {
+        q.SetSQL("SELECT CODCIDADE, CIDADE FROM CIDADES ORDER BY CIDADE, CODCIDADE");
+    } else {
+        q.SetSQL("SELECT CODCIDADE, CIDADE FROM CIDADES WHERE ESTADO = :UF ORDER BY CIDADE, CODCIDADE");
+        q.ParamByName("UF").AsString(uf);
+    }
     for (q.Open(); !q.Eof(); q.Next())
         MostraCidade->addItem(ToQString(q.Fields(1).AsString()), ToQString(q.Fields(0).AsString()));
     MostraCidade->setCurrentIndex(-1);
@@ -676,8 +682,8 @@ void TFCdPracTr::BtVoltarCidClick() {
     }
     cidadeSelecionada_.clear();
     CodCidade->clear();
-    MostraCidade->clear();
     cbEstados->setCurrentIndex(-1);
+    PreencheCidadesDoEstado("");
     if (modo_ == "I" || modo_ == "A") BtOk->setFocus();
     else BtCancelar->setFocus();
 }

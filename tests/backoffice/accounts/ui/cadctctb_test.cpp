@@ -5,7 +5,12 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTableView>
+#include <cstdlib>
+#include <filesystem>
+#include <stdlib.h>
 
+#include "platform/ini/inifile.h"
+#include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
@@ -63,6 +68,30 @@ TEST_F(Plano, WithoutAMaskEveryActivationSaysSoAndDisablesTheOptions) {
     t->FormActivate();
     EXPECT_EQ(Ultima(), kSemMascara);
     EXPECT_FALSE(t->BtInc->isEnabled());
+}
+
+TEST_F(Plano, TheMaskComesFromTheProgramsSettings) {
+    char modelo[] = "/tmp/mvmascaraXXXXXX";
+    const std::string pasta = ::mkdtemp(modelo);
+    ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    struct Desfaz {
+        std::string pasta;
+        ~Desfaz() {
+            ::unsetenv("MV_EXE_DIR");
+            std::error_code ec;
+            std::filesystem::remove_all(pasta, ec);
+        }
+    } desfaz{pasta};
+    plat::TIniFile(plat::BesideExe("Mirvano.ini")).WriteString("CONTABILIDADE", "MASCARACONTABIL", "#.#.##");
+    auto t = Tela();
+    EXPECT_TRUE(msgs->shown.empty()) << Ultima();
+    EXPECT_EQ(MascaraContabil, "#.#.##");
+    EXPECT_TRUE(t->BtInc->isEnabled());
+    // A setting of another shape is no mask.
+    for (const char* m : {"9.9.99", "#.#.##x", ".#", ""}) {
+        plat::TIniFile(plat::BesideExe("Mirvano.ini")).WriteString("CONTABILIDADE", "MASCARACONTABIL", m);
+        EXPECT_EQ(MascaraContabilConfigurada(), "") << m;
+    }
 }
 
 TEST_F(Plano, InclusionChecksTheCodeAndStaysReadyForTheNext) {

@@ -158,6 +158,20 @@ TEST_F(RelTarifas, BlankDatesListEveryCompanyWithTotals) {
     EXPECT_TRUE(plat::OnlyDigits(f.DataIni->Texto()).empty());
 }
 
+TEST_F(RelTarifas, ASettlementChargeWithoutReasonsIsNamedAsTheReturnRunPostedIt) {
+    // The return run looks a charge without reasons up under "00" and stores its blank reasons.
+    Sql(*con, {"INSERT INTO CONFRETBANCOMTARIFA (CODBANCO, CODRETBAN, CODMOTIVO, DESCRICAO) VALUES"
+               " ('0001', '06', '00', 'LIQUIDACAO')",
+               "INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO,"
+               " CODRETBAN, CODMOTIVO, VALOR) VALUES ('01', '4455', 'DP', '00000123', '2025-03-06', '0001', '06',"
+               " '  ', 3)"});
+    TFRelTarifasBan f(*con);
+    f.BtImpClick();
+    const auto l = Linhas(pasta.Caminho("tarifas.txt"));
+    EXPECT_TRUE(Contem(l, "06/03/2025 0001-BANCO DO BRASIL 06-LIQUIDACAO "));
+    EXPECT_FALSE(Contem(l, "06-Não Cadastra"));
+}
+
 TEST_F(RelTarifas, FiltersAreBoundAndNoRowsIsSaid) {
     TFRelTarifasBan f(*con);
     f.CodCliente->setText("123");

@@ -227,6 +227,19 @@ TEST_F(Quadro, SettlementRefusalsAndTheSettlementScreen) {
     EXPECT_EQ(Chamadas().size(), 1u);
 }
 
+TEST_F(Quadro, AUserWhoSettlesFromTheMenuSettlesFromTheHistory) {
+    // Nothing opened from the menu yet: only the user's rows say who may settle.
+    LimpaNivelAcessoCache();
+    Exec("INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS) VALUES ('DEMO', 'MVC', 'LIQREC', '2')");
+    quadro->PInicializa();
+    EXPECT_TRUE(quadro->PodeLiquidar);
+    EXPECT_EQ(NivelAcessoForm("FLiqInd"), "2");
+    Exec("DELETE FROM ACESSOS");
+    quadro->PInicializa();
+    EXPECT_FALSE(quadro->PodeLiquidar);
+    LimpaNivelAcessoCache();
+}
+
 TEST_F(Quadro, SettlementItemShowsForTheReceivablesProgramsAndConsultModes) {
     Documento("01", "A1", "03/03/2025");
     EXPECT_TRUE(quadro->EfetuarLiquidacao->isVisible() || !quadro->EfetuarLiquidacao->isVisible());

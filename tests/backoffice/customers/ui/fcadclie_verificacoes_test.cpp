@@ -2,7 +2,9 @@
 // registrations, postcodes, addresses, coded lookups, the supplier link and the lookups.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
+#include <tuple>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -403,6 +405,90 @@ TEST_F(Verificacoes, OnlineServiceOnlyWhenSwitchedOnAndABlankAnswerKeepsTheStree
     EXPECT_FALSE(tela->FBuscaCepServico("Cob"));
     EXPECT_EQ(T(tela->EnderecoCob), "RUA DIGITADA");
     EXPECT_EQ(T(tela->CepCob), "02002000");
+}
+
+TEST_F(Verificacoes, PostcodeButtonsRefreshAFilledAddressFromAChangedPostcode) {
+    Abre();
+    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
+                           "'DOS GUAJAJARAS', 'CENTRO', 'MG', 'BELO HORIZONTE')",
+                           "INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('01001000', 'PRACA', "
+                           "'DA SE', 'SE', 'SP', 'SAO PAULO')"});
+    const std::pair<const char*, const char*> dicas[] = {
+        {"btCep", "Clique aqui p/ atualizar o endereço de acordo com o CEP digitado."},
+        {"btCepCob", "Clique aqui p/ atualizar o endereço de cobrança de acordo com o CEP digitado."},
+        {"btCepEnt", "Clique aqui p/ atualizar o endereço de acordo com o Cep digitado."},
+        {"btnCepNfe", "Clique aqui p/ atualizar o endereço de nota fiscal eletrônica de acordo com o CEP digitado."}};
+    std::map<std::string, QPushButton*> botoes;
+    for (const auto& [nome, dica] : dicas) {
+        botoes[nome] = tela->findChild<QPushButton*>(nome);
+        ASSERT_NE(botoes[nome], nullptr) << nome;
+        EXPECT_EQ(FromQString(botoes[nome]->toolTip()), dica) << nome;
+    }
+    // Idle, the postcodes cannot be typed and their buttons do nothing.
+    EXPECT_FALSE(botoes["btCep"]->isEnabled());
+    QTest::mouseClick(tela->BtInc, Qt::LeftButton);
+    ASSERT_TRUE(botoes["btCep"]->isEnabled());
+    ASSERT_TRUE(botoes["btCepCob"]->isEnabled());
+    // Main address: filled from the first postcode; a changed postcode leaves it, the button refreshes it.
+    tela->Cep->setFocus();
+    tela->Cep->SetValue("30110000");
+    QTest::keyClick(tela->Cep, Qt::Key_Return);
+    EXPECT_EQ(T(tela->Endereco), "RUA. DOS GUAJAJARAS");
+    tela->Cep->setFocus();
+    tela->Cep->SetValue("01001000");
+    QTest::keyClick(tela->Cep, Qt::Key_Return);
+    EXPECT_EQ(T(tela->Endereco), "RUA. DOS GUAJAJARAS");
+    QTest::mouseClick(botoes["btCep"], Qt::LeftButton);
+    EXPECT_EQ(T(tela->Endereco), "PRACA. DA SE");
+    EXPECT_EQ(T(tela->Bairro), "SE");
+    EXPECT_EQ(T(tela->Estado), "SP");
+    EXPECT_EQ(T(tela->CodCidade), "00020");
+    // Billing and delivery: a typed street and a changed postcode, refreshed by their buttons.
+    tela->edtNumero->setText("10");
+    tela->PageCliente->setCurrentWidget(tela->CobEnt);
+    for (auto [cep, rua, botao] : {std::tuple{tela->CepCob, tela->EnderecoCob, "btCepCob"},
+                                   std::tuple{tela->CepEnt, tela->EnderecoEnt, "btCepEnt"}}) {
+        rua->setText("RUA DIGITADA");
+        cep->setText("01001000");
+        cep->setFocus();
+        cep->clear();
+        QTest::keyClicks(cep, "30110000");
+        QTest::mouseClick(botoes[botao], Qt::LeftButton);
+        EXPECT_EQ(T(rua), "RUA. DOS GUAJAJARAS") << botao;
+    }
+    EXPECT_EQ(T(tela->EstadoCob), "MG");
+    EXPECT_EQ(T(tela->CodCidadeCob), "00001");
+    if (tela->edtCepNfe->isEnabled()) {
+        tela->edtCepNfe->setText("01001000");
+        tela->edtCepNfe->setFocus();
+        tela->edtCepNfe->clear();
+        QTest::keyClicks(tela->edtCepNfe, "30110000");
+        QTest::mouseClick(botoes["btnCepNfe"], Qt::LeftButton);
+        EXPECT_EQ(T(tela->EnderecoNfe), "RUA. DOS GUAJAJARAS");
+    }
+    if (const char* png = std::getenv("MV_TELAS_PNG"); png && *png)
+        tela->grab().save(QString::fromLocal8Bit(png) + "/FCadClie-cobranca.png");
+}
+
+TEST_F(Verificacoes, StatusSegmentAndPaymentTermButtonsOpenTheirRegistries) {
+    Abre();
+    TRegistrosCliente::Aberturas().clear();
+    tela->PageCliente->setCurrentWidget(tela->Complet);
+    const std::tuple<const char*, const char*, const char*> botoes[] = {
+        {"BtIncluiStatus", "Inclui Status", "TFCdClCli"},
+        {"BtIncluiSeg", "Inclui Segmento", "TCdSegm"},
+        {"BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra"}};
+    for (const auto& [nome, dica, classe] : botoes) {
+        auto* b = tela->findChild<QPushButton*>(nome);
+        ASSERT_NE(b, nullptr) << nome;
+        EXPECT_EQ(FromQString(b->toolTip()), dica);
+        QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_FALSE(TRegistrosCliente::Aberturas().empty()) << nome;
+        EXPECT_EQ(TRegistrosCliente::Aberturas().back().classe, classe);
+    }
+    EXPECT_EQ(TRegistrosCliente::Aberturas().size(), 3u);
+    if (const char* png = std::getenv("MV_TELAS_PNG"); png && *png)
+        tela->grab().save(QString::fromLocal8Bit(png) + "/FCadClie-complementares.png");
 }
 
 TEST_F(Verificacoes, NumbersCitiesAndCustomersAbroad) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
@@ -309,6 +310,31 @@ TEST_F(Tela, F12ListsTheOpenDocumentsAndEnterTakesOne) {
     EXPECT_EQ(FromQString(t.CodDocto->text()), "55");
     EXPECT_DOUBLE_EQ(t.ValorDocto->GetValue(), 100.0);
     EXPECT_TRUE(t.BtOk->isEnabled());
+}
+
+TEST_F(Tela, CtrlEnterOnTheDueDateListSaysItIsCheckingTheDocumentsItems) {
+    auto& t = Abre();
+    std::string durante;
+    std::vector<std::string> pedidos;
+    VizinhosLiquidacao().MostraItens = [&](const std::string& e, const std::string& c, const std::string& d,
+                                           const std::string& tipo) {
+        durante = FromQString(t.StatusBar1->currentMessage());
+        pedidos.push_back(e + " " + c + " " + d + " " + tipo);
+        return false;
+    };
+    Digita(t.CodOper, "5");
+    Digita(t.CodCliente, "123");
+    t.CodDocto->setFocus();
+    QTest::keyClick(t.CodDocto, Qt::Key_F12);
+    ASSERT_TRUE(t.SgVencCli->isVisible());
+    const std::string antes = FromQString(t.StatusBar1->currentMessage());
+    t.SgVencCli->setCurrentCell(1, 0);
+    QTest::keyClick(t.SgVencCli, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(pedidos, std::vector<std::string>{"01 00000123 55 NF"});
+    EXPECT_EQ(durante, "Aguarde verificando itens do documento...");
+    EXPECT_EQ(FromQString(t.StatusBar1->currentMessage()), antes);
+    EXPECT_EQ(Textos().back(), "Documento não originado de OS, NF, PDV, ECF ou Checkout.");
+    EXPECT_TRUE(t.SgVencCli->isVisible());
 }
 
 }  // namespace

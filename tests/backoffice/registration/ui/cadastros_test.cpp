@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -290,6 +291,25 @@ TEST_F(Pracas, AnAreaIsOneRowPerCityAndCancelLeavesNothing) {
     t->BtCancelarClick();
     EXPECT_EQ(Conta("SELECT COUNT(*) FROM PRACTRA WHERE CODPRACA = '0002'"), 0);
     EXPECT_FALSE(con->InTransaction());
+}
+
+TEST_F(Pracas, TheCityPickerOffersEveryCityUntilAStateIsChosen) {
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00001', 'SAO PAULO', 'SP')");
+    Exec("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('00002', 'BELO HORIZONTE', 'MG')");
+    Exec("INSERT INTO PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) VALUES ('0001', 'NORTE', '00001')");
+    auto t = Abre<TFCdPracTr>(*con);
+    QTest::mouseClick(t->BtAlt, Qt::LeftButton);
+    t->CodPraca->setFocus();
+    QTest::keyClicks(t->CodPraca, "1");
+    QTest::keyClick(t->CodPraca, Qt::Key_Return);
+    ASSERT_TRUE(t->MostraCidade->isEnabled());
+    EXPECT_EQ(t->MostraCidade->count(), 2);
+    QTest::mouseClick(t->BtCidades, Qt::LeftButton);
+    QTest::keyClicks(t->cbEstados, "MG");
+    ASSERT_EQ(t->MostraCidade->count(), 1);
+    EXPECT_EQ(FromQString(t->MostraCidade->itemText(0)), "BELO HORIZONTE");
+    QTest::mouseClick(t->BtVoltarCid, Qt::LeftButton);
+    EXPECT_EQ(t->MostraCidade->count(), 2);
 }
 
 TEST_F(Pracas, AnAreaOfASalespersonIsRefusedOnBothRoads) {

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QLabel>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +62,17 @@ TEST(ControlesClique, ChoosingFromCodeClicksAndClearingDoesNot) {
     c.SetChecked(true);
     c.SetChecked(true);
     EXPECT_EQ(cliques, 3);
+}
+
+TEST_F(Prazos, TheFirstDueDateNoteAndTheOthersHintAreShown) {
+    auto t = Abre();
+    auto* nota = t->findChild<QLabel*>("lblNotaDescPriVenc");
+    ASSERT_NE(nota, nullptr);
+    EXPECT_EQ(FromQString(nota->text()), "Útil, por exemplo, para contra apresentação.");
+    EXPECT_TRUE(nota->isVisible());
+    // The note sits under the field it explains.
+    EXPECT_GT(nota->mapTo(t.get(), QPoint(0, 0)).y(), t->DescPriVenc->mapTo(t.get(), QPoint(0, 0)).y());
+    EXPECT_EQ(FromQString(t->chkOutros->toolTip()), "Exibir esta forma de pagamento como OUTROS no XML e DANFE");
 }
 
 TEST_F(Prazos, TheFirstOpeningCreatesTheCashTermAndTheListingStartsWithIt) {

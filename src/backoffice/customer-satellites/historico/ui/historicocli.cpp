@@ -311,7 +311,11 @@ void TFHistoricoCli::Recarrega(QTableView* view) {
 void TFHistoricoCli::PInicializa() {
     dados_->CarregaParametros();
     inicializado_ = true;
-    PodeLiquidar = NivelAcessoForm("FLiqInd") > "0" ||
+    // The settlement's level is read from the user's rows as the menu reads it, not from what the
+    // menu happened to leave behind: opened first, the history would refuse a user who may settle.
+    const int nivelLiquidacao = TFuncoes::nivelAcesso(con_, NomeUsuarioLogado, kOpcaoLiquidacao);
+    GravaNivelAcessoCache("FLiqInd", plat::IntToStr(nivelLiquidacao));
+    PodeLiquidar = nivelLiquidacao > 0 ||
                    (UsuariosTopo().size() > 1 && plat::UpperCase(NomeUsuarioLogado) == plat::UpperCase(UsuariosTopo()[1]));
     EfetuarLiquidacao->setVisible(ChamadorLiquida());
     EfetuarLiquidacao->setEnabled(false);

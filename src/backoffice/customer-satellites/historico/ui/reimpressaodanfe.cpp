@@ -10,6 +10,7 @@
 #include "backoffice/customer-satellites/historico/ui/danfehistorico.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
+#include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
@@ -57,9 +58,32 @@ void TFReimpressaoDanfe::Executa(bool email) {
     }
     // Invoices keep their number with eight digits at least.
     if (numero.size() < 8) numero = StrZero(numero, 8);
+    // The history lists invoices that exist; a number typed here may name none, and a paper invoice
+    // has no DANFE in this program: each is said for what it is.
+    std::string numeroNFSe;
+    if (dados_->SituacaoNotaEletronica(CodEmpresaLogada, numero, serie, numeroNFSe) ==
+        THistoricoDados::TSituacaoNota::NaoEletronica) {
+        const std::string nota = "A nota fiscal " + numero + " série " + serie;
+        plat::ShowMessage(plat::MsgKind::Warning, NotaExiste(numero, serie)
+                                                      ? nota + " não é eletrônica: não tem DANFE."
+                                                      : nota + " não foi encontrada nesta filial.");
+        edtNumero->setFocus();
+        return;
+    }
     if (!danfehistorico::VerificaNota(*dados_, CodEmpresaLogada, numero, serie, email)) return;
     danfehistorico::Danfe(numero, serie, email);
     danfehistorico::LiberaTela();
+}
+
+bool TFReimpressaoDanfe::NotaExiste(const std::string& numero, const std::string& serie) {
+    plat::db::Query q(dados_->Conexao());
+    q.SetSQL("SELECT COUNT(*) FROM NFSAIDC WHERE CODEMPRESA = :E AND NUMNF = :N AND (SERIE = :S OR SERIE = :S2)");
+    q.ParamByName("E").AsString(CodEmpresaLogada);
+    q.ParamByName("N").AsString(numero);
+    q.ParamByName("S").AsString(serie);
+    q.ParamByName("S2").AsString(serie.size() == 1 ? "0" + serie : serie);
+    q.Open();
+    return q.Fields(0).AsInteger() > 0;
 }
 
 bool TFReimpressaoDanfe::eventFilter(QObject* obj, QEvent* event) {

@@ -4,6 +4,7 @@
 // e-mailed again) as the customer history does it for an invoice of its lists.
 #include <QDialog>
 #include <memory>
+#include <string>
 
 class QLineEdit;
 class QPushButton;
@@ -27,5 +28,8 @@ protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
 
 private:
+    // Whether the branch issued an invoice of that number and series, electronic or not.
+    bool NotaExiste(const std::string& numero, const std::string& serie);
+
     std::unique_ptr<THistoricoDados> dados_;
 };
