@@ -38,8 +38,8 @@ namespace {
 
 using bench::Seconds;
 
-constexpr int kDias = 30;
-constexpr int kCuponsDia = 1000;
+const int kDias = bench::Medida(30, 2);
+const int kCuponsDia = bench::Medida(1000, 50);
 const int kRodadas = bench::Rodadas(3);
 
 class Dispositivo : public TJixImp {

@@ -31,7 +31,7 @@ namespace {
 using bench::Check;
 using bench::Seconds;
 
-constexpr int kClientes = 20000;
+const int kClientes = bench::Medida(20000, 1000);
 const int kRodadas = bench::Rodadas(5);
 const char* kSql =
     "SELECT CODCLIENTE, NOME, DIGITAL1, DIGITAL2, DIGITAL3 FROM CLIENTE "

@@ -18,4 +18,8 @@ inline int Rodadas(int n) { return Curto() ? 1 : n; }
 // A data size in short mode: a tenth of it, never below `minimo`.
 inline int Tamanho(int n, int minimo = 1) { return Curto() ? std::max(minimo, n / 10) : n; }
 
+// A data size given for both modes: `cheio` in a full run, `curto` in short mode, where it is as small
+// as still reaches every path the full run measures (each batch, page and limit at least once).
+inline int Medida(int cheio, int curto) { return Curto() ? curto : cheio; }
+
 }  // namespace bench

@@ -26,11 +26,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kCoos = 10000;
+const int kCoos = bench::Medida(10000, 40);
 const int kRodadas = bench::Rodadas(3);
 // The 10,000 COOs go in blocks, the driver's and the direct block one after the other, so that a
 // change of the machine's load hits both alike.
-constexpr int kBloco = 500;
+const int kBloco = bench::Medida(500, 20);
 
 // The process's processor time (the emulator runs inside it), in seconds.
 double Processador() {

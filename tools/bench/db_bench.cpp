@@ -25,7 +25,7 @@ using plat::db::Query;
 
 namespace {
 
-constexpr int kRows = 100000;
+const int kRows = bench::Medida(100000, 5000);
 const int kRounds = bench::Rodadas(5);
 
 const char* kUpsert =

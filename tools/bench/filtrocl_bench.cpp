@@ -38,8 +38,8 @@ using bench::Comando;
 using bench::Linha;
 using bench::Seconds;
 
-constexpr int kClientes = 20000;
-constexpr int kComPedidos = 2000;
+const int kClientes = bench::Medida(20000, 2000);
+const int kComPedidos = bench::Medida(2000, 200);
 const int kRodadas = bench::Rodadas(3);
 
 void Preenche(plat::db::Connection& c) {

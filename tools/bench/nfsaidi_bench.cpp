@@ -40,7 +40,7 @@ using bench::Linha;
 using bench::Seconds;
 
 constexpr int kProdutos = 200;
-constexpr int kLeituras = 50;  // reads of the whole invoice per round
+const int kLeituras = bench::Medida(50, 5);  // reads of the whole invoice per round
 const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {

@@ -42,10 +42,10 @@ namespace {
 
 using bench::Seconds;
 
-constexpr int kDavs = 3000;
+const int kDavs = bench::Medida(3000, 100);
 constexpr int kItens = 10;
-constexpr int kProdutos = 20000;
-constexpr int kAbastecimentos = 500;
+const int kProdutos = bench::Medida(20000, 1000);
+const int kAbastecimentos = bench::Medida(500, 50);
 const int kRodadas = bench::Rodadas(3);
 
 class Dispositivo : public TJixImp {

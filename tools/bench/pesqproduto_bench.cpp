@@ -33,7 +33,7 @@ using bench::Comando;
 using bench::Linha;
 using bench::Seconds;
 
-constexpr int kProdutos = 100000;
+const int kProdutos = bench::Medida(100000, 2000);
 const int kRodadas = bench::Rodadas(5);
 const char* const kCampos = "CODPROD#DESCRICAO#DESCRICAO2#REFERENCIA#UNIDADESAIDA#PRECO#ESTOQUE#QUANTIDADECOMPRADA#CODGRUPO#LUCRO#";
 

@@ -39,8 +39,8 @@ using bench::CriaEsquema;
 using bench::Linha;
 using bench::Seconds;
 
-constexpr int kProdutos = 50000;
-constexpr int kLeituras = 2000;
+const int kProdutos = bench::Medida(50000, 2000);
+const int kLeituras = bench::Medida(2000, 100);
 const int kRodadas = bench::Rodadas(5);
 
 // The i-th code read, spread over the table.

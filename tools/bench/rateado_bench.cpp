@@ -28,7 +28,7 @@ using bench::Comando;
 using bench::Linha;
 using bench::Seconds;
 
-constexpr int kItens = 500;
+const int kItens = bench::Medida(500, 100);
 const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {

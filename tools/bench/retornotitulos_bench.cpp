@@ -244,8 +244,8 @@ double Direto(const std::string& banco, const std::vector<std::string>& linhas) 
 int main(int argc, char** argv) {
     bool curto = std::getenv("MV_BENCH_CURTO") && std::strcmp(std::getenv("MV_BENCH_CURTO"), "0") != 0;
     for (int i = 1; i < argc; ++i) curto = curto || std::strcmp(argv[i], "--curto") == 0;
-    const std::vector<int> bases = curto ? std::vector<int>{2000, 20000} : std::vector<int>{10000, 100000};
-    const std::vector<int> tamanhos = curto ? std::vector<int>{100, 1000} : std::vector<int>{1000, 10000};
+    const std::vector<int> bases = curto ? std::vector<int>{200, 1000} : std::vector<int>{10000, 100000};
+    const std::vector<int> tamanhos = curto ? std::vector<int>{20, 100} : std::vector<int>{1000, 10000};
 
     plat::ScopedRecordingMessages msgs;
     CodEmpresaLogada = "01";

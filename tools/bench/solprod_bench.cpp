@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kSolicitacoes = 500;
+const int kSolicitacoes = bench::Medida(500, 20);
 constexpr int kItensPorSolicitacao = 100;
 const int kRodadas = bench::Rodadas(5);
 

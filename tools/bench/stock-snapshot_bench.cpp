@@ -40,7 +40,7 @@ using bench::Check;
 using bench::Comando;
 using bench::Seconds;
 
-constexpr int kProdutos = 20000;
+const int kProdutos = bench::Medida(20000, 1000);
 const int kRodadas = bench::Rodadas(3);
 
 class Dispositivo : public TJixImp {

@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kProdutos = 20000;
-constexpr int kClientes = 5000;
+const int kProdutos = bench::Medida(20000, 1000);
+const int kClientes = bench::Medida(5000, 600);
 constexpr int kLote = 500;
 const int kRodadas = bench::Rodadas(3);
 const char* const kVersao = "10/03/2026 10:00:00";

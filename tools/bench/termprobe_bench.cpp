@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kLinhas = 1000000;
-constexpr int kExecucoes = 100;
+const int kLinhas = bench::Medida(1000000, 2000);
+const int kExecucoes = bench::Medida(100, 10);
 const int kRodadas = bench::Rodadas(3);
 
 void Popula(plat::db::Connection& c) {

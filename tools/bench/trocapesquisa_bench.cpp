@@ -37,8 +37,8 @@ using bench::Comando;
 using bench::Linha;
 using bench::Seconds;
 
-constexpr int kPedidos = 200000;
-constexpr int kTrocas = 50000;
+const int kPedidos = bench::Medida(200000, 4000);
+const int kTrocas = bench::Medida(50000, 1000);
 const int kRodadas = bench::Rodadas(5);
 
 void Preenche(plat::db::Connection& c) {

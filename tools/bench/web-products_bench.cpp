@@ -39,7 +39,7 @@ using bench::Comando;
 using bench::CriaEsquema;
 using bench::Seconds;
 
-constexpr int kProdutos = 10000;
+const int kProdutos = bench::Medida(10000, 500);
 const int kRodadas = bench::Rodadas(3);
 
 class Controle : public TControlePDV {
