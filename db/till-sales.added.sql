@@ -216,3 +216,14 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE PEDIDOI ADD ID_ITEM INTEGER';
 END^
 SET TERM ; ^
+
+-- The till marks a coupon "N" while it is open and "S" once finished. Rows from before the mark
+-- existed (or from a writer that does not set it) are finished coupons: they get "S", so that no
+-- reader takes them for a coupon left open.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (EXISTS(SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'ENCERRA' AND RDB$FIELD_NAME = 'FLAG')) THEN
+    EXECUTE STATEMENT 'UPDATE ENCERRA SET FLAG = ''S'' WHERE FLAG IS NULL';
+END^
+SET TERM ; ^

@@ -26,7 +26,7 @@ std::unique_ptr<TItem> TConvert::ProdutoParaItem(const std::string& codEmpresa, 
     cabecalho->Codcliente = codCliente;
     cabecalho->Codempresa = codEmpresa;
     cabecalho->Codpedido = codPedido;
-    cabecalho->SetCliente(TClienteBO::get().getCliente(codCliente));
+    cabecalho->SetCliente(TClienteBOVenda::get().getCliente(codCliente));
     {
         TFiliaisDao filiais(conexao);
         cabecalho->SetFiliais(filiais.buscar(codEmpresa));

@@ -40,11 +40,11 @@ std::shared_ptr<ITipoVenda> TFactoryDAV::getTipoVenda(plat::db::Connection& cone
     }
 }
 
-TClienteBO& TClienteBO::get() {
-    static TClienteBO instancia;
+TClienteBOVenda& TClienteBOVenda::get() {
+    static TClienteBOVenda instancia;
     return instancia;
 }
 
-std::unique_ptr<TCliente> TClienteBO::getCliente(const std::string& codCliente) {
+std::unique_ptr<TCliente> TClienteBOVenda::getCliente(const std::string& codCliente) {
     return TClienteDao(TConexao::getInstancia().getConexao()).buscar(codCliente);
 }

@@ -20,12 +20,14 @@ public:
                                                     const TParamdav* parametros, const std::string& marcador);
 };
 
-class TClienteBO {
+// The sale's own reader of a customer; the back office's customer business object is another
+// class, with another name (programs link both).
+class TClienteBOVenda {
 public:
-    static TClienteBO& get();
+    static TClienteBOVenda& get();
     // The customer with its complement on the shared connection; nothing when absent.
     std::unique_ptr<TCliente> getCliente(const std::string& codCliente);
 
 private:
-    TClienteBO() = default;
+    TClienteBOVenda() = default;
 };

@@ -548,9 +548,10 @@ TEST_F(Sintegra60, TheSameFileTwiceLeavesOneRowPerKey) {
     EXPECT_TRUE(Mostradas().empty());
 }
 
-// The product codes are stored as the printer wrote them: one the base does not know, a
-// reference, a code that fills the printer's 14 characters.
-TEST_F(Sintegra60, ProductCodesAreStoredAsThePrinterWroteThem) {
+// A printed reference is stored as the product it names (the month's product list carries that
+// code); a code the base does not know (and one that fills the printer's 14 characters) keeps the
+// printed code, and the month is stored.
+TEST_F(Sintegra60, PrintedCodesNameTheirProductAndAnUnknownOneKeepsItsCode) {
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000002', 'FEIJAO', 'REF-FEIJAO')");
     const std::string serie = "BE091010100011223344";
     {
@@ -570,7 +571,7 @@ TEST_F(Sintegra60, ProductCodesAreStoredAsThePrinterWroteThem) {
     EXPECT_TRUE(dm.GravaSintegra60());
     EXPECT_TRUE(Mostradas().empty());
     EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60D"), "ZZ999");
-    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60I"), "REF-FEIJAO");
+    EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60I"), "000002");
     EXPECT_EQ(Um("SELECT CODPROD FROM SINTEGRA60R"), "12345678901234");
 }
 

@@ -453,6 +453,22 @@ TEST_F(EstradaVenda, UnfinishedCouponsAreCancelledTogetherOrNotAtAll) {
     EXPECT_FALSE(till.Controle->isCupomAberto());
 }
 
+// A finished coupon whose row carries no open mark (written before the mark existed, or by
+// another writer) is not one left open: start-up leaves it alone.
+TEST_F(EstradaVenda, AFinishedCouponWithoutTheOpenMarkIsNotCancelledAtStart) {
+    Vende("000010", 1, 10);
+    till.Executa("UPDATE ENCERRA SET FLAG = NULL");
+    ProximoCupom("000124", 18);
+    Vende("000020", 1, 10);
+    till.Dispositivo->NumeroCupom = "000125";
+    till.Mensagens->shown.clear();
+    Dm().VerificaCupomNaoFinalizado();
+    ASSERT_EQ(till.Mensagens->shown.size(), 1u);
+    EXPECT_EQ(till.Mensagens->shown[0].text, "O Cupom 000124 não foi finalizado corretamente e será cancelado!");
+    EXPECT_EQ(Valor(till, "SELECT COALESCE(CANCELADO, '') FROM ENCERRA WHERE CUPOM = '000123'"), "N");
+    EXPECT_EQ(Valor(till, "SELECT CANCELADO FROM ENCERRA WHERE CUPOM = '000124'"), "S");
+}
+
 } // namespace
 
 namespace {

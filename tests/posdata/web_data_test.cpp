@@ -569,6 +569,23 @@ TEST_F(DadosWeb, CouponsOfTheDayAndMovementAfterTheLastReduction) {
     EXPECT_TRUE(dm.ExisteMovimentoAposReducaoZ());
 }
 
+// A failure of the base is shown with its cause, and the checks answer 0 and false.
+TEST_F(DadosWeb, DayChecksShowAFailureAndAnswerNothing) {
+    till.Dispositivo->Caixa = "0007";
+    till.Dispositivo->DataMovimento = "20/05/2026";
+    till.Executa("DROP INDEX IX_ENCERRA_CAIXA");
+    till.Executa("ALTER TABLE ENCERRA DROP MAQUINA");
+    TDmFireBird& dm = till.CriaDm();
+    plat::ScopedRecordingMessages caixas;
+    EXPECT_EQ(dm.ContaCuponsDia(), 0);
+    EXPECT_FALSE(dm.ExisteMovimentoAposReducaoZ());
+    ASSERT_EQ(caixas->shown.size(), 2u);
+    for (const auto& m : caixas->shown) {
+        EXPECT_EQ(m.text.rfind("Erro ao verificar o primeiro cupom do dia!\r", 0), 0u) << m.text;
+        EXPECT_NE(m.text.find("MAQUINA"), std::string::npos) << m.text;
+    }
+}
+
 TEST_F(DadosWeb, NotesStillToUploadKeepTheCancelledOnesWithoutTheirOrder) {
     // An authorised note with its order, a cancelled one whose order is gone, and one already sent.
     till.Executa("INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODPEDIDOIMPORTADO) VALUES ('01', 'P', "

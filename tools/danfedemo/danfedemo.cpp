@@ -1,13 +1,14 @@
-// The DANFE demo of scripts/run: on a fresh database, invoice 00001234 of branch 01 goes through
-// the sending window's run, headless, with the signer twin deployed as the signer (it signs by
-// copying and answers the sending with an authorisation); the DANFE is written as a PDF in place of
-// the preview and the note is mailed to the customer through the SMTP stand-in. Prints the run's
-// result ("(vazio)" when empty), the layout, the page count and the recipient.
+// The DANFE demo of scripts/run: on a fresh database, invoice 00001234 of branch 01, issued now,
+// goes through the sending window's run, headless: signed by the signer program the system
+// deploys beside itself and authorised by the tax authority's stand-in on loopback (which checks
+// the schema, the signature, the key, the dates and the totals against the items); the DANFE is
+// written as a PDF in place of the preview and the note is mailed to the customer through the SMTP
+// stand-in. Prints the run's result ("(vazio)" when empty), the note's status, protocol and dates,
+// the layout, the page count and the recipient.
 //   mvdanfedemo --database FILE --pasta DIR
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,23 +20,20 @@
 #include "mail/envioemailsmtp.h"
 #include "nfe/danfe/danfe.h"
 #include "nfe/engine/gerarxmlnfe.h"
-#include "nfe/sending/atualizarnfe.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/envionfe.h"
+#include "platform/datetime/datetime.h"
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/db/toollogin.h"
 #include "platform/messages/messages.h"
 #include "platform/os/connectivity.h"
 #include "platform/os/files.h"
-#include "platform/os/resources.h"
 #include "platform/report/reportqt.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "sefazstandin.h"
 #include "smtpstandin.h"
-
-std::span<const MvRecurso> RecursosNFe();
-std::span<const MvRecurso> RecursosBibliotecas();
 
 namespace fs = std::filesystem;
 using G = TClassGerarXmlNfe;
@@ -58,8 +56,8 @@ const char* const kDados[] = {
     "INSERT INTO COMPCLIE (CODCLIENTE, ENDERECONFE, NUMERONFE) VALUES ('000001', 'AV ATLANTICA', '500')",
     "INSERT INTO CDOPERC (CODOPER, DESCRICAO, TPOPERACAO) VALUES ('001', 'VENDA', 'V')",
     "INSERT INTO NFSAIDC (CODEMPRESA, NUMNF, SERIE, CODCLIENTE, DT_EMISSAO, HORAEMISSAO, CODOPER, NOP, NOP2, "
-    "TIPOPEDIDO, CODPEDIDO, TOTALNF) VALUES ('01', '00001234', '01', '000001', CAST('TODAY' AS DATE), '10:30:00', "
-    "'001', '6102', '', '51', '00000077', 100)",
+    "TIPOPEDIDO, CODPEDIDO, TOTALNF, BASEICM, TOTALICM) VALUES ('01', '00001234', '01', '000001', "
+    "CAST('TODAY' AS DATE), '10:30:00', '001', '6102', '', '51', '00000077', 100, 100, 18)",
     "INSERT INTO PEDIDOC (CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE) VALUES ('01', '51', '00000077', '000001')",
     "INSERT INTO CLASFISC (CODCLASFIS, CODIGONCM) VALUES ('1', '73181500')",
     "INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA, TIPOPROD, UNIDADESAIDA, CODCLASFIS, GRADE, ENVIARGTIN) "
@@ -70,12 +68,6 @@ const char* const kDados[] = {
     "'6102', 'UN', 0, '01', 1.65, 1.65, 100, '01', 7.6, 7.6, 100)",
     "INSERT INTO VERSAOEXEJIX (VERSAOEXENFE, VERSAOEXENFSE, VERSAOEXENFCE) VALUES ('', '', '')",
     "INSERT INTO PARANFSE (CODEMPRESA, PREFEITURA, INTEGG2KA) VALUES ('01', '13', 'N')",
-    "INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '1', '2', '4.00', "
-    "'https://127.0.0.1/ws1')",
-    "INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '2', '2', '4.00', "
-    "'https://127.0.0.1/ws2')",
-    "INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', '3', '2', '4.00', "
-    "'https://127.0.0.1/ws3')",
 };
 
 // The DANFE's preview becomes a PDF in the demo's folder.
@@ -98,9 +90,11 @@ private:
     std::string pasta_;
 };
 
-std::string Escreve(const std::string& arquivo, const std::string& texto) {
-    std::ofstream(arquivo, std::ios::binary) << texto;
-    return arquivo;
+std::string Coluna(plat::db::Connection& cn, const std::string& coluna) {
+    plat::db::Query q(cn);
+    q.SetSQL("SELECT " + coluna + " AS V FROM COMPLNFE WHERE CODEMPRESA = '01' AND NUMNF = '00001234' AND SERIE = '01'");
+    q.Open();
+    return q.Eof() || q.FieldByName("V").IsNull() ? "" : q.FieldByName("V").AsString();
 }
 
 } // namespace
@@ -120,15 +114,10 @@ int Demo(int argc, char** argv) {
     const std::string notas = pasta + "/Notas";
     fs::create_directories(notas);
     ::setenv("MV_EXE_DIR", pasta.c_str(), 1);
-    // Every signer program deployed is the twin.
-    TAtualizarNFe::DefineFonteRecursos([](const std::string& tipo, const std::string& nome) -> std::optional<std::string> {
-        if (tipo == "EXEFILE") return plat::ReadFileBytes(MV_SIGNER_TWIN);
-        if (auto r = plat::FindResource(RecursosNFe(), tipo, nome)) return std::string(*r);
-        if (auto r = plat::FindResource(RecursosBibliotecas(), tipo, nome)) return std::string(*r);
-        return std::nullopt;
-    });
-    ::setenv("MV_SIGNER_JOURNAL", (pasta + "/assinador.jsonl").c_str(), 1);
-    plat::ConnectivityProbe::Install(std::make_unique<plat::FixedConnectivityProbe>(true));
+    const auto certs = sefazstandin::CriaCertificados(pasta + "/Certificados", "demo-1234");
+    sefazstandin::Servidor sefaz(certs);
+    // The only route out the demo needs is the authority's host.
+    plat::ConnectivityProbe::Install(std::make_unique<plat::SystemConnectivityProbe>("127.0.0.1", sefaz.Porta(), 2000));
     auto servico = std::make_unique<plat::RecordingMessageService>();
     plat::RecordingMessageService* caixas = servico.get();
     plat::MessageService::Install(std::move(servico));
@@ -136,34 +125,38 @@ int Demo(int argc, char** argv) {
     plat::db::TConnectionParams p = plat::db::ToolConnectionParams(banco, argc, argv);
     plat::db::Connection cn(p);
     for (const char* sql : kDados) cn.ExecuteDirect(sql);
+    // Issued now: the authority takes no note dated ahead of its clock, and the protocol it gives
+    // is dated with the note.
+    const TDateTime agora = plat::Now();
+    cn.ExecuteDirect("UPDATE NFSAIDC SET DT_EMISSAO = '" + plat::FormatDateTime("yyyy-mm-dd", agora) +
+                     "', HORAEMISSAO = '" + plat::FormatDateTime("hh:nn:ss", agora) + "' WHERE NUMNF = '00001234'");
     cn.ExecuteDirect("UPDATE PARANFE SET DIRETORIOXML = '" + notas + "', VERSAOENVILOTEXML = '4.00', "
                      "VERSAOCABECXML = '4.00', VERSAOPROCLOTEXML = '4.00', VERSAOPROCDISTXML = '4.00', "
-                     "USAENVIOSINCRONO = 1, VERSAOAPL = '1.0', PORTALFISCAL = 'http://www.portalfiscal.inf.br/nfe', "
-                     "UFWS = 'SP', CONSULTARNFE = 'N'");
+                     "VERSAODADOSCABECXML = '4.00', VERSAOCONSSITXML = '4.00', USAENVIOSINCRONO = 1, "
+                     "VERSAOAPL = '1.0', PORTALFISCAL = 'http://www.portalfiscal.inf.br/nfe', UFWS = 'SP', "
+                     "CONSULTARNFE = 'N'");
+    const std::pair<const char*, const char*> servicos[] = {
+        {"1", "/ws/NFeStatusServico4"}, {"2", "/ws/NFeAutorizacao4"}, {"3", "/ws/NFeRetAutorizacao4"},
+        {"6", "/ws/NFeConsultaProtocolo4"}};
+    for (const auto& [tipo, caminho] : servicos) {
+        plat::db::Query q(cn);
+        q.SetSQL("INSERT INTO PARANFEWS (UFWS, TIPOWS, TIPOAMB, VERSAOXML, URLWS) VALUES ('SP', :T, '2', '4.00', :U)");
+        q.ParamByName("T").AsString(tipo);
+        q.ParamByName("U").AsString(sefaz.Url(caminho));
+        q.ExecSQL();
+    }
     TConexao::getInstancia().setConexao(&cn);
     TParametrosBO::getInstancia(&cn);
     TSessao::getInstancia().setFilialLogada("01");
-
-    // The key the builder gives the invoice (it keeps it when issuing again) goes into the twin's
-    // answer to the sending.
-    ::setenv("MV_SIGNER_SCENARIO", Escreve(pasta + "/cenario.ini", "[assina]\ncopia={2}>{3}\n").c_str(), 1);
-    std::vector<std::string> chaves, series, numeros;
-    std::string erro;
-    G::GerarXMLNFe(cn, "01", erro, true, false, chaves, series, numeros, "S", "01", "00001234", "1");
-    if (!erro.empty() || chaves.empty()) {
-        std::cout << "Emissão recusada: " << plat::Cp1252ToUtf8(erro) << std::endl;
-        return 1;
+    {
+        // The branch's stored signer settings: the A1 certificate and the authority's CA.
+        plat::db::Query q(cn);
+        q.SetSQL("INSERT INTO NFECERT (CODEMPRESA, SERIALHD, TEXTOCERTIFICADO, CERTIFICADOA3) VALUES ('01', :S, :T, 'N')");
+        q.ParamByName("S").AsString(TSessao::getInstancia().getSerialMaquina());
+        q.ParamByName("T").AsString("[NFe]\r\nnomeCertificado=cliente.pfx\r\nsenhaCertificado=" + certs.senha +
+                                    "\r\npastaCertificados=" + certs.pasta + "\r\narquivoCA=ca.pem\r\n");
+        q.ExecSQL();
     }
-    Escreve(pasta + "/ret104.xml",
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><retEnviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-            "versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SP</verAplic><cStat>104</cStat><xMotivo>Lote processado"
-            "</xMotivo><cUF>35</cUF><dhRecbto>2024-01-10T10:31:00-03:00</dhRecbto><protNFe versao=\"4.00\"><infProt>"
-            "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL</verAplic><chNFe>{chave}</chNFe><dhRecbto>2024-01-10T10:31:05-03:00"
-            "</dhRecbto><nProt>{protocolo}</nProt><digVal>abc=</digVal><cStat>100</cStat><xMotivo>Autorizado o uso da "
-            "NF-e</xMotivo></infProt></protNFe></retEnviNFe>");
-    Escreve(pasta + "/cenario.ini", "[assina]\ncopia={2}>{3}\n[envia]\nchave=" + chaves[0] +
-                                        "\nrecibo=351000000000123\nprotocolo=135240000000777\nescreve={4}<ret104.xml\n");
-    ::setenv("MV_SIGNER_SCENARIO", (pasta + "/cenario.ini").c_str(), 1);
 
     // The customer's e-mail through the SMTP stand-in.
     smtpstandin::Options o;
@@ -197,6 +190,10 @@ int Demo(int argc, char** argv) {
     smtp.Stop();
 
     std::cout << "Resultado: " << (resultado.empty() ? "(vazio)" : plat::Cp1252ToUtf8(resultado)) << "\n"
+              << "Status: " << Coluna(cn, "STATUS") << "\n"
+              << "Protocolo: " << Coluna(cn, "PROTOCOLO") << "\n"
+              << plat::Cp1252ToUtf8("Emissão: ") << plat::FormatDateTime("dd/mm/yyyy hh:nn:ss", agora) << "\n"
+              << "Data e hora do protocolo: " << Coluna(cn, "DATAHORAPROTOCOLO") << "\n"
               << "Layout: " << danfe::UltimoLayout() << "\n"
               << plat::Cp1252ToUtf8("Páginas: ") << pdf->paginas << " (" << pdf->arquivo << ")\n";
     if (!tela->FMsgErroDanfe.empty()) std::cout << "DANFE: " << plat::Cp1252ToUtf8(tela->FMsgErroDanfe) << "\n";
@@ -204,7 +201,11 @@ int Demo(int argc, char** argv) {
         for (const std::string& r : m.rcpts) std::cout << "E-mail enviado ao stand-in SMTP para: " << r << "\n";
     for (const auto& m : caixas->shown) std::cout << "Mensagem: " << plat::Cp1252ToUtf8(m.text) << "\n";
     std::cout.flush();
-    const bool ok = resultado.empty() && pdf->paginas > 0 && !smtp.Messages().empty();
+    const auto pedidos = sefaz.Pedidos();
+    std::cout << "Pedidos ao stand-in da SEFAZ:";
+    for (const auto& pd : pedidos) std::cout << " " << pd.raiz << (pd.assinaturaValida ? "" : plat::Cp1252ToUtf8("(assinatura inválida)"));
+    std::cout << std::endl;
+    const bool ok = resultado.empty() && Coluna(cn, "STATUS") == "A" && pdf->paginas > 0 && !smtp.Messages().empty();
     LiberaEnviarNFE();
     TConexao::ResetInstance();
     TParametrosBO::ResetInstance();

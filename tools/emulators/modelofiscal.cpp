@@ -70,6 +70,29 @@ std::string NumeroSintegra(const std::string& texto, int largura) {
     return std::string(static_cast<std::size_t>(largura) - d.size(), '0') + d;
 }
 
+// The state of a postal code, by the published ranges of the first five digits; "" when the code
+// has fewer digits. The libraries whose Sintegra call takes the address without the state fill
+// register 10's state from it.
+std::string UfDoCep(const std::string& cep) {
+    std::string d;
+    for (char c : cep)
+        if (c >= '0' && c <= '9') d += c;
+    if (d.size() < 5) return "";
+    const int p = std::stoi(d.substr(0, 5));
+    static const struct {
+        int ate;
+        const char* uf;
+    } faixas[] = {{999, ""},    {19999, "SP"}, {28999, "RJ"}, {29999, "ES"}, {39999, "MG"}, {48999, "BA"},
+                  {49999, "SE"}, {56999, "PE"}, {57999, "AL"}, {58999, "PB"}, {59999, "RN"}, {63999, "CE"},
+                  {64999, "PI"}, {65999, "MA"}, {68899, "PA"}, {68999, "AP"}, {69299, "AM"}, {69399, "RR"},
+                  {69899, "AM"}, {69999, "AC"}, {72799, "DF"}, {72999, "GO"}, {73699, "DF"}, {76799, "GO"},
+                  {76999, "RO"}, {77999, "TO"}, {78899, "MT"}, {78999, "RO"}, {79999, "MS"}, {87999, "PR"},
+                  {89999, "SC"}, {99999, "RS"}};
+    for (const auto& f : faixas)
+        if (p <= f.ate) return f.uf;
+    return "";
+}
+
 // "dd/mm/yyyy" as "yyyymmdd".
 std::string DataSintegra(const std::string& data) {
     return data.size() == 10 ? data.substr(6, 4) + data.substr(3, 2) + data.substr(0, 2) : std::string(8, '0');
@@ -627,7 +650,8 @@ std::vector<std::string> ModeloFiscal::Sintegra(const std::string& de, const std
     const std::string serie20 = TextoSintegra(serie, 20);
     std::vector<std::string> l;
     l.push_back("10" + NumeroSintegra(cnpjUsuario, 14) + TextoSintegra(ieUsuario, 14) + TextoSintegra(dados.razao, 35) +
-                TextoSintegra(dados.municipio, 30) + TextoSintegra(dados.uf, 2) + NumeroSintegra(dados.fax, 10) +
+                TextoSintegra(dados.municipio, 30) + TextoSintegra(dados.uf.empty() ? UfDoCep(dados.cep) : dados.uf, 2) +
+                NumeroSintegra(dados.fax, 10) +
                 DataSintegra(de) + DataSintegra(ate) + "331");
     l.push_back("11" + TextoSintegra(dados.logradouro, 34) + NumeroSintegra(dados.numero, 5) +
                 TextoSintegra(dados.complemento, 22) + TextoSintegra(dados.bairro, 15) + NumeroSintegra(dados.cep, 8) +
@@ -679,9 +703,10 @@ std::vector<std::string> ModeloFiscal::Sintegra(const std::string& de, const std
     for (const auto& [mesProduto, porAliquota] : porMes)
         for (const auto& [aliquota, m] : porAliquota) {
             const long long b = base(aliquota, m.valorCent);
+            // The monthly summary carries no ICMS value: positions 73 to 126 are blank.
             l.push_back("60R" + mesProduto.first + TextoSintegra(mesProduto.second, 14) + Digitos(m.quantidadeMil, 13) +
                         Digitos(m.valorCent, 16) + Digitos(b, 16) + TextoSintegra(situacao(aliquota), 4) +
-                        Digitos(icms(aliquota, b), 13) + std::string(41, ' '));
+                        std::string(54, ' '));
             ++registros60;
         }
     // One register 90: the count of the 60 registers and of every register of the file (itself too).

@@ -128,6 +128,10 @@ std::string Motivo(const std::string& cStat) {
     if (cStat == "205") return "Rejeição: NF-e está denegada na base de dados da SEFAZ";
     if (cStat == "577") return "Rejeição: A data do evento não pode ser maior que a data do processamento";
     if (cStat == "578") return "Rejeição: A data do evento não pode ser menor que a data de emissão da NF-e";
+    if (cStat == "598")
+        return "Rejeição: NF-e emitida em ambiente de homologação com Razão Social do destinatário diferente de "
+               "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+    if (cStat == "222") return "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
     return "Rejeição: código " + cStat;
 }
 
@@ -255,9 +259,18 @@ std::string DataRecusada(xmlNodePtr inf, long long agora) {
     return "";
 }
 
+// A note issued in homologation names its recipient only by the authority's test text.
+std::string DestinatarioRecusado(xmlNodePtr inf) {
+    if (Texto(Filho(Filho(inf, "ide"), "tpAmb")) != "2") return "";
+    xmlNodePtr nome = Filho(Filho(inf, "dest"), "xNome");
+    if (nome && Texto(nome) != "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL") return "598";
+    return "";
+}
+
 // What the authority refuses in a note whose schema and signature it took; "" when it takes it.
 std::string NotaRecusada(xmlNodePtr inf, const std::string& chave, long long agora) {
     if (!ChaveConfere(chave, inf)) return "502";
+    if (std::string cStat = DestinatarioRecusado(inf); !cStat.empty()) return cStat;
     std::string cStat = DataRecusada(inf, agora);
     if (cStat.empty()) cStat = TotaisRecusados(inf);
     if (cStat.empty()) cStat = PagamentoRecusado(inf);
@@ -457,8 +470,10 @@ struct Servidor::Estado {
     }
 
     // An event about a note (cancellation, correction) against the notes the authority holds
-    // and its clock; "" when it registers it. A cancellation registered marks the note.
-    std::string EventoRecusado(const std::string& tipo, const std::string& chave, long long dhEvento) {
+    // and its clock; "" when it registers it. A cancellation names the note's authorisation
+    // protocol; registered, it marks the note (a query then answers 101).
+    std::string EventoRecusado(const std::string& tipo, const std::string& chave, long long dhEvento,
+                               const std::string& nProt) {
         if (dhEvento >= 0 && dhEvento > Relogio() + kFolga) return "577";
         const bool cancela = tipo == "110111" || tipo == "110112";
         if (!cancela && tipo != "110110") return "";
@@ -470,6 +485,7 @@ struct Servidor::Estado {
         NotaRegistrada& r = n->second;
         if (r.denegada) return "205";
         if (r.cancelada) return cancela ? "573" : "218";
+        if (auto p = protocolos.find(chave); cancela && p != protocolos.end() && p->second.second != nProt) return "222";
         if (dhEvento >= 0 && r.dhEmi >= 0 && dhEvento < r.dhEmi) return "578";
         if (cancela) r.cancelada = true;
         return "";
@@ -601,7 +617,9 @@ struct Servidor::Estado {
                        "</chNFe></retConsSitNFe>";
             const std::string& prot = p->second.first;
             const auto a = prot.find("<cStat>"), b = prot.find("</cStat>");
-            const std::string cStatProt = a != std::string::npos && b > a ? prot.substr(a + 7, b - a - 7) : "100";
+            std::string cStatProt = a != std::string::npos && b > a ? prot.substr(a + 7, b - a - 7) : "100";
+            // A cancelled note is reported as such, with its authorisation.
+            if (auto n = notas.find(chave); n != notas.end() && n->second.cancelada) cStatProt = "101";
             return r + "<cStat>" + cStatProt + "</cStat><xMotivo>" + Xml(Motivo(cStatProt)) + "</xMotivo><cUF>" + cUF +
                    "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + "</retConsSitNFe>";
         }
@@ -624,8 +642,10 @@ struct Servidor::Estado {
                 const std::string chave = Texto(Acha(inf ? inf->children : nullptr, "chNFe"));
                 std::string cStat = !ok ? "297" : tipo == "110140" ? "136" : "135";
                 if (ok && completa) {
+                    xmlNodePtr det = Acha(inf ? inf->children : nullptr, "detEvento");
                     const std::string recusa =
-                        EventoRecusado(tipo, chave, Instante(Texto(Acha(inf ? inf->children : nullptr, "dhEvento"))));
+                        EventoRecusado(tipo, chave, Instante(Texto(Acha(inf ? inf->children : nullptr, "dhEvento"))),
+                                       Texto(Acha(det ? det->children : nullptr, "nProt")));
                     if (!recusa.empty()) cStat = recusa;
                 }
                 const std::string motivo = !ok ? "Rejeição: Assinatura difere do calculado"

@@ -6,7 +6,8 @@
 // checked against the official schema set and every signature verified; each note's access key
 // must match its fields and check digit, its dates the authority's clock, its totals its items
 // and parts, its payments its total, and a number and series is authorised once; an event must
-// name a note it authorised and did not cancel. Every request is recorded.
+// name a note it authorised and did not cancel (a cancellation, by its authorisation protocol),
+// and a query of a cancelled note answers 101. Every request is recorded.
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,7 +69,9 @@ long long Instante(const std::string& dataHora);
 // What the authority refuses in one note (the NFe element as text) received at `agora`, as its
 // lot result says: "502" for an access key that does not match its fields or its check digit,
 // "703" for dhEmi ahead of the clock, "704" for an on-line NFC-e dated more than minutes before
-// it, "228" for another note dated more than thirty days before it, "531"/"532" for an ICMS base
+// it, "228" for another note dated more than thirty days before it, "598" for a homologation
+// note whose recipient is not named "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR
+// FISCAL", "531"/"532" for an ICMS base
 // or value total that is not the items' sum, "610" for a vNF that is not the sum of its parts,
 // "951" for an NFC-e without payment ("90"), "952" for "90" with an amount, "865" for payments
 // below vNF, "866" for payments above it without change, "869" for a change that does not make

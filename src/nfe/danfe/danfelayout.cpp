@@ -28,6 +28,7 @@ using plat::report::ItemKind;
 
 constexpr double kMmPorPonto = 25.4 / 72.0;
 constexpr double kAltLinha = 3.4;  // one item row, mm
+constexpr double kFonteItens = 5;  // points, every cell of the items block
 
 struct Coluna {
     const char* titulo;
@@ -123,11 +124,14 @@ public:
         it.kind = ItemKind::Bars;
         it.page = p_;
         // Ten modules of blank on each side (Code 128's quiet zone) stay inside the box: a
-        // reader takes a frame line next to the first bar for part of the symbol. Narrower
-        // modules keep the 44-digit key within the width.
-        constexpr double kZonaSilenciosa = 10, kModuloMaximo = 0.33;
+        // reader takes a frame line next to the first bar for part of the symbol. The module is
+        // a hundredth of an inch: whole dots at 200, 300 and 600 dpi, and a module edge on every
+        // other dot at 150 dpi, so the bars keep their proportions on a page scanned or faxed at
+        // 150 dpi (a module of 1.6 dots there comes out as 1 or 2 dots and does not read).
+        // Narrower only where the box cannot hold the symbol.
+        constexpr double kZonaSilenciosa = 10, kModulo = 25.4 / 100;
         const double modulos = b.Modules();
-        const double modulo = std::min(kModuloMaximo, w / (modulos + 2 * kZonaSilenciosa));
+        const double modulo = std::min(kModulo, w / (modulos + 2 * kZonaSilenciosa));
         it.w = modulos * modulo;
         it.x = x + (w - it.w) / 2;
         it.y = y;
@@ -397,7 +401,7 @@ struct Desenho {
             for (std::size_t c = 0; c < colunas.size(); ++c) {
                 const plat::RowField f = rows.Fields(indices[c]);
                 pg.Texto(nomes[c], cx + 0.4, y + 0.4 + i * kAltLinha, colunas[c].largura * escala - 0.8,
-                         f.IsNull() ? std::string() : f.AsString(), 5, false, colunas[c].alinha);
+                         f.IsNull() ? std::string() : f.AsString(), kFonteItens, false, colunas[c].alinha);
                 cx += colunas[c].largura * escala;
             }
         }
@@ -446,6 +450,64 @@ struct Desenho {
     }
 };
 
+// The width of a column's cell text in the items block (the same scale as `Itens`).
+double LarguraTextoColuna(const std::vector<Coluna>& colunas, const std::string& campo, double largura) {
+    double total = 0;
+    for (const Coluna& c : colunas) total += c.largura;
+    for (const Coluna& c : colunas)
+        if (campo == c.campo) return c.largura * largura / total - 0.8;
+    return 0;
+}
+
+// The item rows as printed: each description broken at its column's width in the rows' font, so
+// every line keeps one size and none is shrunk or cut to fit; an item's continuation rows follow
+// it and the blank rows fill the last page again.
+void QuebraDescricoes(const TDadosDanfe& dados, double largura, const plat::report::TextMetrics& m,
+                      plat::RowSet& saida) {
+    auto& rows = const_cast<plat::RowSet&>(dados.cdsDet);
+    CriaCamposDet(saida);
+    const int campos = rows.FieldCount();
+    const int iItem = rows.FieldIndex("Item"), iProd = rows.FieldIndex("cProd"), iDescr = rows.FieldIndex("xProd");
+    Font fonte;
+    fonte.size = kFonteItens;
+    std::vector<plat::Variant> item;
+    std::string texto;
+    int seq = 0;
+    auto emite = [&] {
+        if (item.empty()) return;
+        std::vector<std::string> linhas = plat::report::WrapText(texto, largura, fonte, m);
+        if (linhas.empty()) linhas.emplace_back();
+        for (std::size_t l = 0; l < linhas.size(); ++l) {
+            saida.Append();
+            if (l == 0)
+                for (int c = 0; c < campos; ++c) saida.Fields(c).Value(item[static_cast<std::size_t>(c)]);
+            saida.FieldByName("Seq").AsInteger(++seq);
+            saida.FieldByName("xProd").AsString(linhas[l]);
+            saida.Post();
+        }
+        item.clear();
+    };
+    for (rows.First(); !rows.Eof(); rows.Next()) {
+        auto texto0 = [&](int i) { return i < 0 || rows.Fields(i).IsNull() ? std::string() : rows.Fields(i).AsString(); };
+        const std::string descricao = plat::Trim(texto0(iDescr));
+        if (!plat::Trim(texto0(iItem)).empty() || !plat::Trim(texto0(iProd)).empty()) {
+            emite();
+            for (int c = 0; c < campos; ++c) item.push_back(rows.Fields(c).Value());
+            texto = descricao;
+        } else if (!descricao.empty()) {
+            texto += (texto.empty() ? "" : " ") + descricao;
+        }
+    }
+    emite();
+    const int brancos = LinhasEmBranco(seq, dados.Layout.LinhasPrimeiraPagina, dados.Layout.LinhasDemaisPaginas);
+    for (int b = 0; b < brancos; ++b) {
+        saida.Append();
+        saida.FieldByName("Seq").AsInteger(++seq);
+        saida.Post();
+    }
+    saida.First();
+}
+
 } // namespace
 
 DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo) {
@@ -464,7 +526,8 @@ DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo,
     Desenho d{dados, l, logotipo, wPag - 10};
     const bool ref = dados.NomeLayout.size() > 3 && dados.NomeLayout.compare(dados.NomeLayout.size() - 3, 3, "Ref") == 0;
     const std::vector<Coluna> colunas = Colunas(dados, ref, dados.LarguraDescricao);
-    auto& rows = const_cast<plat::RowSet&>(dados.cdsDet);
+    plat::RowSet rows;
+    QuebraDescricoes(dados, LarguraTextoColuna(colunas, "xProd", d.largura), metricas, rows);
     const int total = rows.RecordCount();
     const int f = dados.Layout.LinhasPrimeiraPagina, p = std::max(1, dados.Layout.LinhasDemaisPaginas);
     d.totalPaginas = 1 + (total > f ? (total - f + p - 1) / p : 0);

@@ -231,7 +231,12 @@ void TClassGerarXmlNfe::GerarDest(plat::db::Connection& conexao, TContextoNFe& c
         AdicionarElemento(doc, dest, "idEstrangeiro", plat::Trim(d.DocumentoEstrangeiro));
     }
     nome = plat::Trim(d.RazaoSocial);
-    AdicionarElemento(doc, dest, "xNome", nome);
+    // In homologation the authority takes only this recipient name (a test note carries no one's
+    // name); the real one still goes to the delivery group.
+    AdicionarElemento(doc, dest, "xNome",
+                      ctx.Configuracao.TipoAmbiente == "2"
+                          ? std::string("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL")
+                          : nome);
 
     TNoNFe* ender = CriarElemento(doc, "enderDest");
     AdicionarElemento(doc, ender, "xLgr", Limpa(d.EnderecoNfe));

@@ -104,7 +104,8 @@ bool TClassGerarXmlNfe::CancelamentoRegistrado(const std::string& texto) {
     const auto i = texto.find("<retEvento");
     const std::string parte = i == std::string::npos ? texto : texto.substr(i);
     const std::string cStat = ExtraiConteudoTag(parte, "cStat");
-    return cStat == "135" || cStat == "101";
+    // The event registered (135; 155 out of time) or the note reported cancelled (101; 151 out of time).
+    return cStat == "135" || cStat == "155" || cStat == "101" || cStat == "151";
 }
 
 std::string TClassGerarXmlNfe::FVerificaSituacaoNota(plat::db::Connection& conexao, const std::string& codEmpresa,

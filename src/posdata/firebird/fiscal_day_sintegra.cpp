@@ -81,9 +81,24 @@ void Data(plat::db::Query& q, const char* nome, plat::TDateTime v) {
 
 } // namespace
 
-// The product code of 60D, 60I and 60R is stored as the printer wrote it: the state's file must
-// carry the printer's records, and a product since removed, renamed or printed by its reference
-// must not cost the month's register.
+namespace {
+
+// The product a printed code (code, bar code or reference, in the till's search order) stands
+// for, so that the month's rows name the products of the product list. A code the base does not
+// know (a product since removed) keeps the printed code: one product must not cost the month's
+// register. A failure of the base itself still undoes the run.
+std::string ProdutoSintegra(TDmFireBird& dm, const std::string& impresso) {
+    try {
+        return dm.VerificaProduto(impresso);
+    } catch (const plat::db::EDatabaseError&) {
+        throw;
+    } catch (const std::exception&) {
+        return impresso;
+    }
+}
+
+} // namespace
+
 bool TDmFireBird::GravaSintegra60() {
     Sintegra = std::make_shared<TSintegra>();
     struct TLiberaSintegra {
@@ -109,11 +124,12 @@ bool TDmFireBird::GravaSintegra60() {
         }
         for (int i = 0; i < s.Lista60D.Count(); ++i) {
             const TRegistro60D& r = *s.Lista60D.GetItem(i);
+            const std::string produto = ProdutoSintegra(*this, r.CodProd);
             GravaRegistro(*this, "60D", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Data(q, "PDATAEMISSAO", r.DataEmissao);
                 Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", r.CodProd);
+                Texto(q, "PCODPROD", produto);
                 Numero(q, "PQUANTIDADE", r.Quantidade);
                 Numero(q, "PVALORTOTAL", r.ValorTotal);
                 Numero(q, "PBASECALC", r.BaseCalc);
@@ -123,11 +139,12 @@ bool TDmFireBird::GravaSintegra60() {
         }
         for (int i = 0; i < s.Lista60I.Count(); ++i) {
             const TRegistro60I& r = *s.Lista60I.GetItem(i);
+            const std::string produto = ProdutoSintegra(*this, r.CodProd);
             GravaRegistro(*this, "60I", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Data(q, "PDATAEMISSAO", r.DataEmissao);
                 Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", r.CodProd);
+                Texto(q, "PCODPROD", produto);
                 Texto(q, "PMODELO", r.Modelo);
                 Numero(q, "PQUANTIDADE", r.Quantidade);
                 Numero(q, "PVALORTOTAL", r.ValorTotal);
@@ -154,11 +171,12 @@ bool TDmFireBird::GravaSintegra60() {
         }
         for (int i = 0; i < s.Lista60R.Count(); ++i) {
             const TRegistro60R& r = *s.Lista60R.GetItem(i);
+            const std::string produto = ProdutoSintegra(*this, r.CodProd);
             GravaRegistro(*this, "60R", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Texto(q, "PMES_ANO", r.Mes_Ano);
                 Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", r.CodProd);
+                Texto(q, "PCODPROD", produto);
                 Numero(q, "PQUANTIDADE", r.Quantidade);
                 Numero(q, "PVALORPROD", r.ValorProd);
                 Numero(q, "PBASECALC", r.BaseCalc);

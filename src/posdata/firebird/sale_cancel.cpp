@@ -733,8 +733,10 @@ void TDmFireBird::VerificaCupomNaoFinalizado() {
     {
         std::unique_ptr<plat::db::Query> q;
         CriaQuery(q);
+        // Only a coupon its writer marked open ("N") is unfinished: a row without the mark was
+        // written before the mark existed, or by a writer that records finished coupons only.
         q->SetSQL("Select Cupom, Pdv From Encerra Where CodEmpresa = :PCodEmpresa And Maquina = :PMaquina And "
-                  "Coalesce(Cancelado, 'N') = 'N' And Coalesce(Flag, 'N') = 'N' Order By Pdv, Cupom");
+                  "Cancelado = 'N' And Flag = 'N' Order By Pdv, Cupom");
         q->ParamByName("PCodEmpresa").AsString(vendas::Empresa(params_));
         q->ParamByName("PMaquina").AsString(paf::Zeros(d.getNumeroCaixa(), 4));
         for (q->Open(); !q->Eof(); q->Next()) cupons.push_back({Texto(*q, "CUPOM"), Texto(*q, "PDV")});

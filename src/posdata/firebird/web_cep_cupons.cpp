@@ -50,17 +50,23 @@ std::unique_ptr<TCep> TDmFireBird::BuscaEnderecoPorCep(const std::string& Cep) {
     }
 }
 
+// Both day checks show a failure to the operator with its cause and answer 0 / false.
 int TDmFireBird::ContaCuponsDia() {
-    TJixImp& ecf = DispositivoFiscal();
-    std::unique_ptr<plat::db::Query> q;
-    CriaQuery(q);
-    q->SetSQL("SELECT COUNT(DISTINCT CUPOM) FROM ENCERRA WHERE CODEMPRESA = :PCODEMPRESA AND MAQUINA = :PMAQUINA AND "
-              "DT_MOVIMENTO = :PDATA");
-    q->ParamByName("PCODEMPRESA").AsString(consultas::CodEmpresaPdv(params_));
-    q->ParamByName("PMAQUINA").AsString(ecf.getNumeroCaixa());
-    q->ParamByName("PDATA").AsDate(plat::StrToDate(ecf.getDataMovimento()));
-    q->Open();
-    return q->Eof() ? 0 : q->Fields(0).AsInteger();
+    try {
+        TJixImp& ecf = DispositivoFiscal();
+        std::unique_ptr<plat::db::Query> q;
+        CriaQuery(q);
+        q->SetSQL("SELECT COUNT(DISTINCT CUPOM) FROM ENCERRA WHERE CODEMPRESA = :PCODEMPRESA AND MAQUINA = :PMAQUINA "
+                  "AND DT_MOVIMENTO = :PDATA");
+        q->ParamByName("PCODEMPRESA").AsString(consultas::CodEmpresaPdv(params_));
+        q->ParamByName("PMAQUINA").AsString(ecf.getNumeroCaixa());
+        q->ParamByName("PDATA").AsDate(plat::StrToDate(ecf.getDataMovimento()));
+        q->Open();
+        return q->Eof() ? 0 : q->Fields(0).AsInteger();
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro ao verificar o primeiro cupom do dia!\r") + e.what(), tmErro, btOk);
+        return 0;
+    }
 }
 
 namespace {
@@ -76,24 +82,29 @@ double Momento(plat::db::Query& q) {
 } // namespace
 
 bool TDmFireBird::ExisteMovimentoAposReducaoZ() {
-    const std::string empresa = consultas::CodEmpresaPdv(params_);
-    const std::string maquina = DispositivoFiscal().getNumeroCaixa();
-    std::unique_ptr<plat::db::Query> d;
-    CriaQuery(d);
-    d->SetSQL("SELECT FIRST 1 DATA, HORA FROM (SELECT DT_MOVIMENTO AS DATA, HORA FROM ENCERRA WHERE CODEMPRESA = "
-              ":PCODEMPRESA AND MAQUINA = :PMAQUINA UNION ALL SELECT DATASANGRIA AS DATA, HORASANGRIA AS HORA FROM "
-              "SANGRIA WHERE CODEMPRESA = :PCODEMPRESA AND MAQUINA = :PMAQUINA) ORDER BY 1 DESC, 2 DESC");
-    d->ParamByName("PCODEMPRESA").AsString(empresa);
-    d->ParamByName("PMAQUINA").AsString(maquina);
-    d->Open();
-    const double documento = Momento(*d);
-    std::unique_ptr<plat::db::Query> r;
-    CriaQuery(r);
-    r->SetSQL("SELECT FIRST 1 DATAEMISSAO, HORAEMISSAO FROM REDUCOESZ WHERE CODEMPRESA = :PCODEMPRESA AND MAQUINA = "
-              ":PMAQUINA ORDER BY DATAEMISSAO DESC, HORAEMISSAO DESC");
-    r->ParamByName("PCODEMPRESA").AsString(empresa);
-    r->ParamByName("PMAQUINA").AsString(maquina);
-    r->Open();
-    const double reducao = Momento(*r);
-    return documento > reducao;
+    try {
+        const std::string empresa = consultas::CodEmpresaPdv(params_);
+        const std::string maquina = DispositivoFiscal().getNumeroCaixa();
+        std::unique_ptr<plat::db::Query> d;
+        CriaQuery(d);
+        d->SetSQL("SELECT FIRST 1 DATA, HORA FROM (SELECT DT_MOVIMENTO AS DATA, HORA FROM ENCERRA WHERE CODEMPRESA = "
+                  ":PCODEMPRESA AND MAQUINA = :PMAQUINA UNION ALL SELECT DATASANGRIA AS DATA, HORASANGRIA AS HORA FROM "
+                  "SANGRIA WHERE CODEMPRESA = :PCODEMPRESA AND MAQUINA = :PMAQUINA) ORDER BY 1 DESC, 2 DESC");
+        d->ParamByName("PCODEMPRESA").AsString(empresa);
+        d->ParamByName("PMAQUINA").AsString(maquina);
+        d->Open();
+        const double documento = Momento(*d);
+        std::unique_ptr<plat::db::Query> r;
+        CriaQuery(r);
+        r->SetSQL("SELECT FIRST 1 DATAEMISSAO, HORAEMISSAO FROM REDUCOESZ WHERE CODEMPRESA = :PCODEMPRESA AND MAQUINA = "
+                  ":PMAQUINA ORDER BY DATAEMISSAO DESC, HORAEMISSAO DESC");
+        r->ParamByName("PCODEMPRESA").AsString(empresa);
+        r->ParamByName("PMAQUINA").AsString(maquina);
+        r->Open();
+        const double reducao = Momento(*r);
+        return documento > reducao;
+    } catch (const std::exception& e) {
+        ExibeMensagem(std::string("Erro ao verificar o primeiro cupom do dia!\r") + e.what(), tmErro, btOk);
+        return false;
+    }
 }

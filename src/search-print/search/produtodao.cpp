@@ -33,7 +33,7 @@ void TClassGrade::SetCodGrade(const std::string& codigo) {
     CodGrade_ = plat::Trim(codigo).empty() ? std::string() : StrZero(codigo, 4);
 }
 
-int TColGrade::Add(std::unique_ptr<TClassGrade> grade) {
+int TColClassGrade::Add(std::unique_ptr<TClassGrade> grade) {
     itens_.push_back(std::move(grade));
     return Count() - 1;
 }

@@ -38,7 +38,8 @@ private:
     std::string CodGrade_;
 };
 
-class TColGrade {
+// The grades of a looked-up product (the product records keep a list of their own, `TColGrade`).
+class TColClassGrade {
 public:
     int Add(std::unique_ptr<TClassGrade> grade);
     int Count() const { return static_cast<int>(itens_.size()); }
@@ -70,7 +71,7 @@ private:
 
 class TClassProdutoBaseComGrade : public TClassProdutoBase {
 public:
-    TColGrade Grades;
+    TColClassGrade Grades;
 };
 
 class TClassProdutoDAO : public TClassDAO {

@@ -143,9 +143,31 @@ TEST(ModeloFiscal, SintegraFileFollowsThePublishedLayout) {
     EXPECT_EQ(l[5].substr(31, 76), "000001        00000000030000000000000003150000000000000315018000000000000567");
     // 60I of the first coupon's rice: 2 kg, 21.00, ICMS 3.78.
     EXPECT_EQ(l[7].substr(31, 79), "2D000101001000001        000000000200000000000021000000000021001800000000000378");
+    // 60R of the rice: 3 kg, 31.50, base 31.50, 18 %, and positions 73 to 126 blank (no ICMS value).
+    EXPECT_EQ(l[10].substr(3, 69), std::string("032024") + "000001        " + "0000000003000" + "0000000000003150" +
+                                       "0000000000003150" + "1800");
+    EXPECT_EQ(l[10].substr(72), std::string(54, ' '));
     EXPECT_EQ(l[11].substr(3, 20), "032024REF-FEIJAO    ");
+    EXPECT_EQ(l[11].substr(72), std::string(54, ' '));
     EXPECT_EQ(l[12].substr(30, 20), "60000000109900000013");
     EXPECT_EQ(l[12].back(), '1');
+}
+
+// Register 10 carries the state at positions 96-97: the one given, else the state of the
+// address's postal code (the libraries whose call takes no state).
+TEST(ModeloFiscal, SintegraRegister10CarriesTheState) {
+    auto m = Novo();
+    struct Caso {
+        const char* uf;
+        const char* cep;
+        const char* esperado;
+    } casos[] = {{"SP", "", "SP"},       {"", "01001-000", "SP"}, {"", "20040-020", "RJ"}, {"", "30130-010", "MG"},
+                 {"", "70040-010", "DF"}, {"", "90010-000", "RS"}, {"", "69900-000", "AC"}, {"", "", "  "}};
+    for (const Caso& c : casos) {
+        const auto l = m.SintegraDoMes(3, 2024, {"LOJA", "CIDADE", c.uf, "", "RUA A", "10", "", "CENTRO", c.cep, "ANA", ""});
+        ASSERT_FALSE(l.empty());
+        EXPECT_EQ(l[0].substr(95, 2), c.esperado) << c.cep;
+    }
 }
 
 TEST(Emuladores, TheStateFileNamedByTheEnvironmentFollowsEveryCall) {

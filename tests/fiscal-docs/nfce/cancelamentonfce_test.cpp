@@ -37,6 +37,14 @@ TEST(CancelamentoChecks, FieldsOfTheEvent) {
                                       "para identificar o Ambiente Nacional :355");
 }
 
+// What tells a cancelled note: the event registered (in or out of time) or the query's answer.
+TEST(CancelamentoChecks, AnswersThatTellACancelledNote) {
+    for (const char* cStat : {"135", "155", "101", "151"})
+        EXPECT_TRUE(NC::CancelamentoRegistrado(std::string("<retEvento><cStat>") + cStat + "</cStat>")) << cStat;
+    for (const char* cStat : {"100", "573", "222", ""})
+        EXPECT_FALSE(NC::CancelamentoRegistrado(std::string("<retEvento><cStat>") + cStat + "</cStat>")) << cStat;
+}
+
 TEST_F(CancelamentoNFCe, CancelledAndRecorded) {
     Autorizar();
     // The authorisation lies ahead of the clock: the event goes out one second after it (and the
@@ -80,12 +88,23 @@ TEST_F(CancelamentoNFCe, EventOfANoteTheAuthorityDoesNotHold) {
     RecusadoCom("494");
 }
 
-TEST_F(CancelamentoNFCe, EventOfANoteAlreadyCancelled) {
+// The authority reports a cancelled note as such (101): cancelling it again sends no second event,
+// so the operator never sees "Duplicidade de Evento" for a note that is cancelled.
+TEST_F(CancelamentoNFCe, ANoteTheAuthorityCancelledIsNotCancelledAgain) {
     Autorizar();
     ASSERT_EQ(Cancelar("Justificativa longa o bastante"), "");
     Exec("UPDATE COMPLNFCE SET CANCELAMENTOXML = NULL, CANCELASSINADAXML = NULL, SINCCANCELAMENTO = NULL");
     servidor_->LimpaPedidos();
-    RecusadoCom("573");
+    EXPECT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    EXPECT_EQ(Pedidos("consSitNFe"), 1);
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+}
+
+// A cancellation names the note's authorisation protocol; another one is refused.
+TEST_F(CancelamentoNFCe, EventNamingAnotherProtocol) {
+    Autorizar();
+    Exec("UPDATE COMPLNFCE SET PROTOCOLO = '135269999999999'");
+    RecusadoCom("222");
 }
 
 TEST_F(CancelamentoNFCe, EventDatedAheadOfTheAuthoritysClock) {

@@ -28,6 +28,8 @@ struct Opcoes {
     std::string dhEmi = "2026-12-15T10:30:00-03:00";
     std::string totais = "<vBC>20.00</vBC><vICMS>3.60</vICMS><vProd>42.00</vProd><vNF>42.00</vNF>";
     std::string chaveTrocada;
+    std::string tpAmb;         // empty: no element
+    std::string destinatario;  // the recipient's xNome; empty: no recipient
 };
 
 std::string Nota(const std::string& pag, const Opcoes& o = {}) {
@@ -36,8 +38,11 @@ std::string Nota(const std::string& pag, const Opcoes& o = {}) {
     const std::string chave = o.chaveTrocada.empty() ? corpo + std::to_string(Digito(corpo)) : o.chaveTrocada;
     return "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infNFe versao=\"4.00\" Id=\"NFe" + chave + "\"><ide>"
            "<cUF>35</cUF><cNF>12345678</cNF><mod>" + o.modelo + "</mod><serie>1</serie><nNF>123</nNF><dhEmi>" + o.dhEmi +
-           "</dhEmi><tpEmis>" + o.tpEmis + "</tpEmis><cDV>" + chave.substr(43) + "</cDV></ide>"
-           "<emit><CNPJ>12345678000195</CNPJ></emit><det nItem=\"1\"><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
+           "</dhEmi><tpEmis>" + o.tpEmis + "</tpEmis><cDV>" + chave.substr(43) + "</cDV>" +
+           (o.tpAmb.empty() ? std::string() : "<tpAmb>" + o.tpAmb + "</tpAmb>") + "</ide>"
+           "<emit><CNPJ>12345678000195</CNPJ></emit>" +
+           (o.destinatario.empty() ? std::string() : "<dest><xNome>" + o.destinatario + "</xNome></dest>") +
+           "<det nItem=\"1\"><imposto><ICMS><ICMS00><orig>0</orig><CST>00</CST>"
            "<vBC>20.00</vBC><pICMS>18.00</pICMS><vICMS>3.60</vICMS></ICMS00></ICMS></imposto></det><det nItem=\"2\">"
            "<imposto><ICMS><ICMS40><orig>0</orig><CST>40</CST></ICMS40></ICMS></imposto></det><total><ICMSTot>" +
            o.totais + "</ICMSTot></total>" + pag + "</infNFe></NFe>";
@@ -116,6 +121,28 @@ TEST(SefazStandIn, NotesItRefuses) {
                   o.totais = "<vBC>20.00</vBC><vICMS>3.60</vICMS><vProd>40.00</vProd><vNF>42.00</vNF>";
               })),
          "610"},
+        {"homologation NF-e naming its recipient",
+         Nota(kDinheiro, com([](Opcoes& o) {
+                  o.modelo = "55";
+                  o.tpAmb = "2";
+                  o.destinatario = "CLIENTE EXEMPLO SA";
+              })),
+         "598"},
+        {"homologation NF-e with the test recipient",
+         Nota(kDinheiro, com([](Opcoes& o) {
+                  o.modelo = "55";
+                  o.tpAmb = "2";
+                  o.destinatario = "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
+              })),
+         ""},
+        {"production NF-e naming its recipient",
+         Nota(kDinheiro, com([](Opcoes& o) {
+                  o.modelo = "55";
+                  o.tpAmb = "1";
+                  o.destinatario = "CLIENTE EXEMPLO SA";
+              })),
+         ""},
+        {"homologation NFC-e without recipient", Nota(kDinheiro, com([](Opcoes& o) { o.tpAmb = "2"; })), ""},
         {"vNF of products, discount, freight and other charges",
          Nota(kDinheiro, com([](Opcoes& o) {
                   o.totais = "<vBC>20.00</vBC><vICMS>3.60</vICMS><vProd>40.00</vProd><vFrete>3.00</vFrete>"

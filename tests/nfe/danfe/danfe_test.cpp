@@ -117,7 +117,7 @@ TEST_F(Danfe, PagesHoldTheRowCountsOfTheLayout) {
 }
 
 // The access key's bar code reads off the printed page as it is, frame and all: its quiet zone
-// stays clear of the box around it, in portrait and landscape.
+// stays clear of the box around it, in portrait and landscape, at 150 dpi too.
 TEST_F(Danfe, TheKeysBarCodeReadsOffTheWholePage) {
     App();
     Armazena();
@@ -130,11 +130,14 @@ TEST_F(Danfe, TheKeysBarCodeReadsOffTheWholePage) {
         ASSERT_TRUE(d.CarregarDadosDanfe(arquivo, "01", "00001234", "1", true, false, false, 1));
         const auto barras = d.Paginas.Named("CodBarra");
         ASSERT_FALSE(barras.empty());
-        const auto lidos = mvtest::LeCodigos(mvtest::PintaPagina(d.Paginas, 0, 300));
-        std::vector<std::string> codigos;
-        for (const auto& c : lidos)
-            if (c.tipo == "CODE-128") codigos.push_back(c.texto);
-        EXPECT_EQ(codigos, std::vector<std::string>{"35241212345678000195550010000012341123456781"});
+        // At 150 dpi (a page scanned or faxed) as at 200 and 300.
+        for (double dpi : {150.0, 200.0, 300.0}) {
+            const auto lidos = mvtest::LeCodigos(mvtest::PintaPagina(d.Paginas, 0, dpi));
+            std::vector<std::string> codigos;
+            for (const auto& c : lidos)
+                if (c.tipo == "CODE-128") codigos.push_back(c.texto);
+            EXPECT_EQ(codigos, std::vector<std::string>{"35241212345678000195550010000012341123456781"}) << dpi;
+        }
     }
 }
 
@@ -189,6 +192,37 @@ TEST_F(Danfe, NothingOverlapsWithTheLongestTexts) {
         const auto nf = d.Paginas.Named("NroNfeRec");
         ASSERT_EQ(nf.size(), 1u);
         for (const auto* it : d.Paginas.Named("TextoRecebemos")) EXPECT_LE(it->x + m.Width(it->text, it->font), nf[0]->x);
+    }
+}
+
+// A long description is broken at its column's width in the items' font: every line in one size
+// (none shrunk to fit), nothing cut, the lines in order under the item.
+TEST_F(Danfe, ALongDescriptionBreaksAtItsColumnInOneSize) {
+    App();
+    const std::string descricao = std::string(60, 'W') + " " + std::string(59, 'M');
+    doc.itens.assign(1, danfetest::Item{});
+    doc.itens[0].xProd = descricao;
+    Armazena();
+    danfe::TDanfeNFe d(*cn);
+    std::string arquivo;
+    G::GerarArquivoNFeAssinada(*cn, "01", arquivo, "1", "00001234");
+    const plat::report::QtTextMetrics m;
+    for (const char* paisagem : {"N", "S"}) {
+        SCOPED_TRACE(paisagem);
+        Exec(std::string("UPDATE PARANFE SET DANFEPAISAGEM = '") + paisagem + "'");
+        ASSERT_TRUE(d.CarregarDadosDanfe(arquivo, "01", "00001234", "1", true, false, false, 1));
+        std::string junto;
+        int linhas = 0;
+        for (const auto* it : d.Paginas.Named("det.xProd")) {
+            if (it->text.empty()) continue;
+            ++linhas;
+            EXPECT_DOUBLE_EQ(it->font.size, 5) << it->text;
+            EXPECT_LE(m.Width(it->text, it->font), it->w + 0.05) << it->text;
+            for (char c : it->text)
+                if (c != ' ') junto += c;  // a word wider than the column goes on in the next line
+        }
+        EXPECT_GE(linhas, 3);
+        EXPECT_EQ(junto, std::string(60, 'W') + std::string(59, 'M'));
     }
 }
 

@@ -320,6 +320,21 @@ TEST_F(CabecalhoNFe, AccountantAndDeliveryPlace) {
         << xml;
 }
 
+// The authority refuses a homologation note whose recipient has another name than its test
+// text; in production the recipient's own name goes.
+TEST_F(CabecalhoNFe, RecipientNameInHomologationIsTheAuthoritysTestText) {
+    struct Caso {
+        const char* ambiente;
+        const char* nome;
+    };
+    for (const Caso& c : {Caso{"2", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
+                          Caso{"1", "CLIENTE EXEMPLO SA"}}) {
+        config.TipoAmbiente = c.ambiente;
+        const std::string xml = Gerar();
+        EXPECT_EQ(Tag(xml.substr(xml.find("<dest>")), "xNome"), c.nome) << c.ambiente;
+    }
+}
+
 TEST_F(CabecalhoNFe, AnInvoiceThatDoesNotExistBuildsNothing) {
     Exec("DELETE FROM NFSAIDC");
     std::string erro;
