@@ -11,6 +11,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QLayout>
+#include <algorithm>
 #include <QToolBar>
 
 #include "core/acessos.h"
@@ -182,11 +186,54 @@ void TMenuPrin::MostraFilha(QWidget* tela) {
         TrazParaFrente(tela);
         return;
     }
+    // The size the screen gave itself (or its own hint), before the frame takes it in.
+    const QSize pedido = tela->testAttribute(Qt::WA_Resized) ? tela->size() : tela->sizeHint();
     QMdiSubWindow* s = MDI->addSubWindow(tela);
     s->setAttribute(Qt::WA_DeleteOnClose);
     tela->installEventFilter(new FechaComTela(s));
     tela->show();
+    AjustaAbertura(s, pedido);
     TrazParaFrente(tela);
+}
+
+void TMenuPrin::AjustaAbertura(QMdiSubWindow* s, const QSize& pedido) {
+    QWidget* tela = s->widget();
+    const QSize area = MDI->viewport()->size();
+    auto ativa = [s, tela] {
+        if (s->layout()) s->layout()->activate();
+        if (tela->layout()) tela->layout()->activate();
+    };
+    ativa();
+    const QSize moldura = s->size() - tela->size();
+    // Never smaller than the frame made it.
+    s->resize((pedido.expandedTo(tela->minimumSizeHint()) + moldura).expandedTo(s->size()).boundedTo(area));
+    ativa();
+    // A body that scrolls inside the screen: the window grows by what its scrolled content lacks
+    // (the scroll bar of the other side included), as far as the frame holds it, so it opens with
+    // every field and button on view and scroll bars only where the frame is too small.
+    for (int volta = 0; volta < 3; ++volta) {
+        QSize falta(0, 0);
+        for (QScrollArea* a : tela->findChildren<QScrollArea*>()) {
+            if (!a->widget() || !a->isVisibleTo(tela)) continue;
+            const QSize conteudo = a->widget()->sizeHint().expandedTo(a->widget()->minimumSizeHint());
+            QSize livre = a->viewport()->size();
+            const bool barraV = conteudo.height() > livre.height() + falta.height();
+            const bool barraH = conteudo.width() > livre.width() + falta.width();
+            QSize precisa = conteudo - livre;
+            if (barraV && a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                precisa.rwidth() += a->verticalScrollBar()->sizeHint().width();
+            if (barraH && a->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                precisa.rheight() += a->horizontalScrollBar()->sizeHint().height();
+            falta = falta.expandedTo(precisa);
+        }
+        const QSize novo = (s->size() + falta.expandedTo(QSize(0, 0))).boundedTo(area);
+        if (novo == s->size()) break;
+        s->resize(novo);
+        ativa();
+    }
+    // Wholly inside the frame's area.
+    s->move(std::clamp(s->x(), 0, std::max(0, area.width() - s->width())),
+            std::clamp(s->y(), 0, std::max(0, area.height() - s->height())));
 }
 
 void TrazParaFrente(QWidget* tela) {

@@ -10,6 +10,7 @@
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 namespace plat::db { class TSimpleDataSet; }
@@ -60,6 +61,9 @@ public:
     void SetTituloBase(const QString& titulo);
 
 private:
+    // A child window's first size: the one its screen asked for (grown by what a scrolled body
+    // lacks), as far as the frame's area holds it, and wholly inside that area.
+    void AjustaAbertura(QMdiSubWindow* s, const QSize& pedido);
     struct Dados;
     std::unique_ptr<Dados> dados_;
 };
