@@ -347,6 +347,30 @@ TEST_F(TelasNaTela, EveryScreenOpensFromTheMenuWithItsFieldsAndButtonsOnView) {
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 
+// "--menu FCadClie DEMO 01 DATAATUAL MVC": the main window fills the display and the customer
+// screen opens over it, its child window in front; a module the program has not is said in a box
+// and nothing is shown.
+TEST_F(TelasNaTela, WithTheMenuTheModuleOfTheCommandLineOpensOverTheMainWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    EXPECT_EQ(MostraMenuPrincipal(menu, "FCadCliente"), 2);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu.isVisible());
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text.rfind("Módulo \"FCadCliente\" desconhecido.", 0), 0u) << msgs->shown.back().text;
+    EXPECT_EQ(MostraMenuPrincipal(menu, "fcadclie"), 0);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.isMaximized());
+    ASSERT_NE(FCadClie, nullptr);
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    EXPECT_EQ(menu.MDI->activeSubWindow()->widget(), FCadClie);
+    EXPECT_TRUE(FCadClie->isVisible());
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}
+
 namespace {
 
 // The windows on view of a class (child windows of the main one included).
