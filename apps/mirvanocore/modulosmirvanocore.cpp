@@ -249,6 +249,19 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         tela.edtAssunto->setText(plat::qt::ToQString(assunto));
         tela.exec();
     };
+    // Each entry where a clerk looks for it: by the task, not all among the registries.
+    menu.Agrupa({
+        {"&Cadastros", "mnCadastros",
+         {"mnFCadClie", "mnFCdForne", "mnVendedores", "mnTransportadoras", "mnFabricantes", "-", "mnSegmentos",
+          "mnStatusClientes", "mnPrazos", "mnPracas", "-", "mnCidades", "mnPaises", "mnOperadorasCel"}},
+        {"&Movimentos", "mnMovimentos", {"mnFrmLancamentoDeTrocas", "mnFrmProdutosNaoDisponiveis"}},
+        {"&Financeiro", "mnFinanceiro",
+         {"mnLiquidacao", "mnProcessaRetorno", "-", "mnContasCaixa", "mnPlanoContas"}},
+        {"&Pesquisas e Listagens", "mnPesquisas",
+         {"mnPesquisaClientes", "mnPesquisaProdutos", "-", "mnEtiquetasVendedor", "mnConfigEtiquetas"}},
+        {"&Documentos Fiscais", "mnDocumentosFiscais", {"mnReimpressaoDanfe"}},
+        {"Ó&tica", "mnOtica", {"mnReceitas", "mnMedicos"}},
+    });
 }
 
 int MostraMenuPrincipal(TMenuPrin& menu, const std::string& modulo) {

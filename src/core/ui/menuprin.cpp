@@ -116,6 +116,57 @@ QAction* TMenuPrin::AdicionaEntrada(const std::string& titulo, const char* nome,
     return a;
 }
 
+void TMenuPrin::Agrupa(const std::vector<TGrupoMenu>& grupos) {
+    // Every entry of every menu, taken out; the separators are the groups' own.
+    std::vector<QAction*> entradas;
+    std::vector<QMenu*> menus{mnCadastros};
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu() != mnCadastros) menus.push_back(a->menu());
+    for (QMenu* m : menus)
+        for (QAction* a : m->actions()) {
+            m->removeAction(a);
+            if (a->isSeparator()) delete a;
+            else entradas.push_back(a);
+        }
+    auto tira = [&entradas](const char* nome) -> QAction* {
+        for (auto it = entradas.begin(); it != entradas.end(); ++it)
+            if ((*it)->objectName() == QLatin1String(nome)) {
+                QAction* a = *it;
+                entradas.erase(it);
+                return a;
+            }
+        return nullptr;
+    };
+    QAction* sair = findChild<QAction*>("mnSair");
+    for (const TGrupoMenu& g : grupos) {
+        QMenu* m = findChild<QMenu*>(QLatin1String(g.nome));
+        if (!m) {
+            m = new QMenu(ToQString(g.titulo), this);
+            m->setObjectName(g.nome);
+        }
+        menuBar()->removeAction(m->menuAction());
+        bool separa = false;
+        for (const char* nome : g.entradas) {
+            if (std::string(nome) == "-") {
+                separa = !m->isEmpty();
+                continue;
+            }
+            if (QAction* a = tira(nome)) {
+                if (separa) m->addSeparator();
+                separa = false;
+                m->addAction(a);
+            }
+        }
+        if (!m->isEmpty()) menuBar()->insertMenu(sair, m);
+    }
+    // What no group named goes back to the registries, after theirs.
+    if (entradas.empty()) return;
+    if (!mnCadastros->isEmpty()) mnCadastros->addSeparator();
+    for (QAction* a : entradas) mnCadastros->addAction(a);
+    if (!menuBar()->actions().contains(mnCadastros->menuAction()))
+        menuBar()->insertMenu(menuBar()->actions().value(0, sair), mnCadastros);
+}
+
 std::function<bool(const std::string& nome)>& TMenuPrin::AcessoEntrada() {
     static std::function<bool(const std::string&)> f;
     return f;

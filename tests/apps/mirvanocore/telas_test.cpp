@@ -347,6 +347,47 @@ TEST_F(TelasNaTela, EveryScreenOpensFromTheMenuWithItsFieldsAndButtonsOnView) {
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 
+// The main window's menus by the clerk's task: registries, the day's movements, receivables and bank
+// collection, searches and listings, tax documents, optics; each entry once, where a clerk looks
+// for it.
+TEST_F(TelasNaTela, TheMenusGroupTheEntriesByTheClerksTask) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    auto texto = [](const QAction* a) {
+        QString t = a->text();
+        t.remove('&');
+        return plat::qt::FromQString(t);
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> esperado = {
+        {"Cadastros",
+         {"Cadastro de Clientes", "Cadastro de Fornecedores", "Vendedores", "Transportadoras", "Fabricantes",
+          "Segmentos de Mercado", "Status de Clientes", "Prazos de Pagamento", "Praças de Trabalho", "Cidades", "Países",
+          "Operadoras de Telefonia Celular"}},
+        {"Movimentos", {"Lançamento de Trocas", "Lançamento de Produto Indisponível"}},
+        {"Financeiro", {"Liquidação de Contas a Receber", "Processa Arquivo de Retorno", "Contas Caixa", "Plano de Contas"}},
+        {"Pesquisas e Listagens",
+         {"Pesquisa de Clientes", "Pesquisa de Produtos", "Etiquetas de Vendedores", "Configuração de Etiquetas"}},
+        {"Documentos Fiscais", {"Reimpressão de DANFE (NF-e)"}},
+        {"Ótica", {"Receitas", "Médicos"}},
+    };
+    std::vector<std::string> barra, barraEsperada;
+    for (const auto& [titulo, entradas] : esperado) barraEsperada.push_back(titulo);
+    barraEsperada.push_back("Sair");
+    for (QAction* a : menu.menuBar()->actions()) {
+        barra.push_back(texto(a));
+        if (!a->menu()) continue;
+        std::vector<std::string> entradas;
+        for (QAction* e : a->menu()->actions())
+            if (!e->isSeparator()) entradas.push_back(texto(e));
+        for (const auto& [titulo, esperadas] : esperado) {
+            if (titulo == texto(a)) {
+                EXPECT_EQ(entradas, esperadas) << titulo;
+            }
+        }
+    }
+    EXPECT_EQ(barra, barraEsperada);
+}
+
 // "--menu FCadClie DEMO 01 DATAATUAL MVC": the main window fills the display and the customer
 // screen opens over it, its child window in front; a module the program has not is said in a box
 // and nothing is shown.
