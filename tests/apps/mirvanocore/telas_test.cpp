@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
@@ -51,6 +54,7 @@
 #include "platform/qt/roda.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
+#include "platform/qt/edits.h"
 #include "support/testdb.h"
 #include "sessaodemo.h"
 
@@ -386,6 +390,89 @@ TEST_F(TelasNaTela, TheMenusGroupTheEntriesByTheClerksTask) {
         }
     }
     EXPECT_EQ(barra, barraEsperada);
+}
+
+// On the screens a clerk types into: Home then Shift+End selects a masked field's whole mask, so the
+// digit typed next replaces it; the wheel over a list or number box the clerk did not focus (the
+// customer selection's carrier, the salesperson's level) leaves it as it is.
+TEST_F(TelasNaTela, MaskedFieldsTakeHomeAndShiftEndAndTheWheelLeavesUnfocusedBoxes) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    auto roda = [](QWidget* w) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    // Every list and number box of the window: not focused, the wheel changes none.
+    auto rodaEmTodas = [&](QWidget* janela, const std::string& nome) {
+        int vistas = 0;
+        for (QWidget* w : janela->findChildren<QWidget*>()) {
+            auto* lista = qobject_cast<QComboBox*>(w);
+            auto* numero = qobject_cast<QAbstractSpinBox*>(w);
+            if ((!lista && !numero) || !w->isEnabled() || w->hasFocus()) continue;
+            if (lista && lista->count() < 2) lista->addItems({"A", "B"});
+            auto valor = [&] { return lista ? lista->currentText() : numero->text(); };
+            const QString antes = valor();
+            roda(w);
+            EXPECT_EQ(valor(), antes) << nome << "/" << Nome(w);
+            EXPECT_NE(w->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << nome << "/" << Nome(w);
+            ++vistas;
+        }
+        return vistas;
+    };
+    struct Caso {
+        const char* entrada;
+        const char* campo;
+        const char* digitado;
+        const char* mostrado;  // after Home, Shift+End and "9"
+    };
+    int caixas = 0;
+    // The customer selection from the customer screen's "&Lista": its carrier and the other lists.
+    menu.findChild<QAction*>("mnFCadClie")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(FCadClie, nullptr);
+    QTest::mouseClick(FCadClie->BtLista, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(FFiltroCl, nullptr);
+    caixas += rodaEmTodas(FFiltroCl, "FFiltroCl");
+    EXPECT_GT(caixas, 0);
+    FFiltroCl->close();
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    for (const Caso& c : {Caso{"mnFCadClie", "Cep", "01310100", "9____-___"},
+                          Caso{"mnFCadClie", "Dt_Nascimento", "05031980", "9_/__/____"},
+                          Caso{"mnVendedores", "Cep", "01310100", "9____-___"},
+                          Caso{"mnVendedores", "HoraIni", "123000", "9_:__:__"}}) {
+        SCOPED_TRACE(std::string(c.entrada) + "/" + c.campo);
+        auto* entrada = menu.findChild<QAction*>(c.entrada);
+        ASSERT_NE(entrada, nullptr);
+        entrada->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+        QWidget* tela = menu.MDI->activeSubWindow()->widget();
+        QTest::mouseClick(tela->findChild<QPushButton*>("BtInc"), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* campo = tela->findChild<plat::qt::MaskedEdit*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        if (*c.mostrado) {
+            campo->setFocus();
+            QTest::keyClicks(campo, c.digitado);
+            QTest::keyClick(campo, Qt::Key_Home);
+            QTest::keyClick(campo, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClicks(campo, "9");
+            EXPECT_EQ(plat::qt::FromQString(campo->text()), c.mostrado);
+        }
+        caixas += rodaEmTodas(tela, c.entrada);
+        if (auto* cancelar = tela->findChild<QPushButton*>("BtCancelar"); cancelar && cancelar->isEnabled())
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(caixas, 5);
+    menu.hide();
 }
 
 // "--menu FCadClie DEMO 01 DATAATUAL MVC": the main window fills the display and the customer
