@@ -11,11 +11,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QLayout>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QLayout>
-#include <algorithm>
 #include <QToolBar>
+#include <algorithm>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -267,7 +267,10 @@ void TMenuPrin::AjustaAbertura(QMdiSubWindow* s, const QSize& pedido) {
         for (QScrollArea* a : tela->findChildren<QScrollArea*>()) {
             if (!a->widget() || !a->isVisibleTo(tela)) continue;
             const QSize conteudo = a->widget()->sizeHint().expandedTo(a->widget()->minimumSizeHint());
+            // The room without the bars shown now.
             QSize livre = a->viewport()->size();
+            if (a->verticalScrollBar()->isVisible()) livre.rwidth() += a->verticalScrollBar()->width();
+            if (a->horizontalScrollBar()->isVisible()) livre.rheight() += a->horizontalScrollBar()->height();
             const bool barraV = conteudo.height() > livre.height() + falta.height();
             const bool barraH = conteudo.width() > livre.width() + falta.width();
             QSize precisa = conteudo - livre;
