@@ -90,16 +90,21 @@ void AvisaFalhaInicio(const std::string& texto) {
     plat::ShowMessage(plat::MsgKind::Error, texto);
 }
 
-int AbreModuloLinhaComando(const std::string& modulo) {
+bool ModuloConhecido(const std::string& modulo) {
     TModulosBO& modulos = TModulosBO::get();
     const TModulo* m = TModulosBO::Busca(modulo);
-    if (!m || !modulos.TemTela(m->nome)) {
-        std::string lista;
-        for (const TModulo& c : TModulosBO::Modulos())
-            if (modulos.TemTela(c.nome)) lista += (lista.empty() ? "" : ", ") + c.nome;
-        AvisaFalhaInicio("Módulo \"" + modulo + "\" desconhecido.\rMódulos deste programa: " + lista + ".");
-        return 2;
-    }
+    if (m && modulos.TemTela(m->nome)) return true;
+    std::string lista;
+    for (const TModulo& c : TModulosBO::Modulos())
+        if (modulos.TemTela(c.nome)) lista += (lista.empty() ? "" : ", ") + c.nome;
+    AvisaFalhaInicio("Módulo \"" + modulo + "\" desconhecido.\rMódulos deste programa: " + lista + ".");
+    return false;
+}
+
+int AbreModuloLinhaComando(const std::string& modulo) {
+    TModulosBO& modulos = TModulosBO::get();
+    if (!ModuloConhecido(modulo)) return 2;
+    const TModulo* m = TModulosBO::Busca(modulo);
     if (!modulos.verificaAcesso(m->opcaoMenu, m->nome)) {
         plat::qt::EscreveTerminal(m->recusa);
         plat::ShowMessage(plat::MsgKind::Warning, m->recusa);

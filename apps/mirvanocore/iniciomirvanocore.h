@@ -27,6 +27,9 @@ std::string MensagemBancoNaoAberto(const std::string& causa);
 // status: 0 once the screen was shown, 2 for a name this program has no screen for, 3 when the
 // user has no access to it. Each refusal is shown in a box and written to the terminal.
 int AbreModuloLinhaComando(const std::string& modulo);
+// Whether this program has a screen for the module; a name it has none for is said in a box and on
+// the terminal, with the program's modules.
+bool ModuloConhecido(const std::string& modulo);
 
 // A failure of the start: in a box and on the terminal (standard error, UTF-8), so that a start
 // from a script or a shortcut says why the program ended.

@@ -1,6 +1,7 @@
 // MirvanoCore: the back-office core. Command line: [--menu] module user branch date system, e.g.
 // "FCadClie DEMO 01 DATAATUAL MVC". The module's screen is shown until it closes and the program
-// ends; with --menu the main window stays open and its menu opens the modules.
+// ends; with --menu the main window stays open with the module over it, and its menus open the
+// modules.
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ int main(int argc, char** argv) {
     // The main window's title names the child window at work.
     menu.SetTituloBase(QString::fromLatin1("MirvanoCore"));
     if (linha.menu) {
-        menu.show();
+        // The main window fills the display, and the named module opens over it.
+        if (const int falha = MostraMenuPrincipal(menu, linha.modulo)) return falha;
         return app.exec();
     }
     return AbreModuloLinhaComando(linha.modulo);

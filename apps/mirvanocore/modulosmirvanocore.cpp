@@ -6,11 +6,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QScreen>
+#include <QTimer>
 #include <QMenu>
 #include <memory>
 
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
+#include "iniciomirvanocore.h"
 #include "nfe/ui/enviaremail.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -246,4 +249,29 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         tela.edtAssunto->setText(plat::qt::ToQString(assunto));
         tela.exec();
     };
+    // Each entry where a clerk looks for it: by the task, not all among the registries.
+    menu.Agrupa({
+        {"&Cadastros", "mnCadastros",
+         {"mnFCadClie", "mnFCdForne", "mnVendedores", "mnTransportadoras", "mnFabricantes", "-", "mnSegmentos",
+          "mnStatusClientes", "mnPrazos", "mnPracas", "-", "mnCidades", "mnPaises", "mnOperadorasCel"}},
+        {"&Movimentos", "mnMovimentos", {"mnFrmLancamentoDeTrocas", "mnFrmProdutosNaoDisponiveis"}},
+        {"&Financeiro", "mnFinanceiro",
+         {"mnLiquidacao", "mnProcessaRetorno", "-", "mnContasCaixa", "mnPlanoContas"}},
+        {"&Pesquisas e Listagens", "mnPesquisas",
+         {"mnPesquisaClientes", "mnPesquisaProdutos", "-", "mnEtiquetasVendedor", "mnConfigEtiquetas"}},
+        {"&Documentos Fiscais", "mnDocumentosFiscais", {"mnReimpressaoDanfe"}},
+        {"Ó&tica", "mnOtica", {"mnReceitas", "mnMedicos"}},
+    });
+}
+
+int MostraMenuPrincipal(TMenuPrin& menu, const std::string& modulo) {
+    if (!ModuloConhecido(modulo)) return 2;
+    // At the display's size already: the window system may maximise it only after the module has
+    // measured the room it has.
+    if (const QScreen* tela = menu.screen()) menu.resize(tela->availableGeometry().size());
+    menu.showMaximized();
+    // From the main window's loop, as a click on its menu entry: a modal module runs its own loop
+    // over the main window, the customer screen becomes its child window.
+    QTimer::singleShot(0, &menu, [modulo] { AbreModuloLinhaComando(modulo); });
+    return 0;
 }

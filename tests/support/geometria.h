@@ -31,11 +31,38 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
 #include <set>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace mvtest {
+
+// Before the test's QApplication: the offscreen display gets the given size (Qt's own is 800 x
+// 800), so windows that size themselves by the display open as on the clerk's one. Another
+// platform chosen by the environment is left alone. Answers the settings file the application
+// reads when it is made (the caller removes it then), or nothing.
+inline std::string TelaOffscreen(int largura, int altura) {
+    const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
+    if (!plataforma.isEmpty() && plataforma != "offscreen") return {};
+    char caminho[] = "/tmp/mvtelaXXXXXX";
+    const int fd = ::mkstemp(caminho);
+    if (fd < 0) return {};
+    const std::string json = "{\"screens\": [{\"name\": \"Tela\", \"x\": 0, \"y\": 0, \"width\": " +
+                             std::to_string(largura) + ", \"height\": " + std::to_string(altura) +
+                             ", \"logicalDpi\": 96, \"logicalBpp\": 32, \"dpr\": 1}]}";
+    const bool escrito = ::write(fd, json.data(), json.size()) == static_cast<ssize_t>(json.size());
+    ::close(fd);
+    if (!escrito) {
+        ::unlink(caminho);
+        return {};
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + caminho);
+    return caminho;
+}
 
 class VerificaGeometria {
 public:

@@ -11,7 +11,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolBar>
+#include <algorithm>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -112,6 +116,57 @@ QAction* TMenuPrin::AdicionaEntrada(const std::string& titulo, const char* nome,
     return a;
 }
 
+void TMenuPrin::Agrupa(const std::vector<TGrupoMenu>& grupos) {
+    // Every entry of every menu, taken out; the separators are the groups' own.
+    std::vector<QAction*> entradas;
+    std::vector<QMenu*> menus{mnCadastros};
+    for (QAction* a : menuBar()->actions())
+        if (a->menu() && a->menu() != mnCadastros) menus.push_back(a->menu());
+    for (QMenu* m : menus)
+        for (QAction* a : m->actions()) {
+            m->removeAction(a);
+            if (a->isSeparator()) delete a;
+            else entradas.push_back(a);
+        }
+    auto tira = [&entradas](const char* nome) -> QAction* {
+        for (auto it = entradas.begin(); it != entradas.end(); ++it)
+            if ((*it)->objectName() == QLatin1String(nome)) {
+                QAction* a = *it;
+                entradas.erase(it);
+                return a;
+            }
+        return nullptr;
+    };
+    QAction* sair = findChild<QAction*>("mnSair");
+    for (const TGrupoMenu& g : grupos) {
+        QMenu* m = findChild<QMenu*>(QLatin1String(g.nome));
+        if (!m) {
+            m = new QMenu(ToQString(g.titulo), this);
+            m->setObjectName(g.nome);
+        }
+        menuBar()->removeAction(m->menuAction());
+        bool separa = false;
+        for (const char* nome : g.entradas) {
+            if (std::string(nome) == "-") {
+                separa = !m->isEmpty();
+                continue;
+            }
+            if (QAction* a = tira(nome)) {
+                if (separa) m->addSeparator();
+                separa = false;
+                m->addAction(a);
+            }
+        }
+        if (!m->isEmpty()) menuBar()->insertMenu(sair, m);
+    }
+    // What no group named goes back to the registries, after theirs.
+    if (entradas.empty()) return;
+    if (!mnCadastros->isEmpty()) mnCadastros->addSeparator();
+    for (QAction* a : entradas) mnCadastros->addAction(a);
+    if (!menuBar()->actions().contains(mnCadastros->menuAction()))
+        menuBar()->insertMenu(menuBar()->actions().value(0, sair), mnCadastros);
+}
+
 std::function<bool(const std::string& nome)>& TMenuPrin::AcessoEntrada() {
     static std::function<bool(const std::string&)> f;
     return f;
@@ -182,11 +237,57 @@ void TMenuPrin::MostraFilha(QWidget* tela) {
         TrazParaFrente(tela);
         return;
     }
+    // The size the screen gave itself (or its own hint), before the frame takes it in.
+    const QSize pedido = tela->testAttribute(Qt::WA_Resized) ? tela->size() : tela->sizeHint();
     QMdiSubWindow* s = MDI->addSubWindow(tela);
     s->setAttribute(Qt::WA_DeleteOnClose);
     tela->installEventFilter(new FechaComTela(s));
     tela->show();
+    AjustaAbertura(s, pedido);
     TrazParaFrente(tela);
+}
+
+void TMenuPrin::AjustaAbertura(QMdiSubWindow* s, const QSize& pedido) {
+    QWidget* tela = s->widget();
+    const QSize area = MDI->viewport()->size();
+    auto ativa = [s, tela] {
+        if (s->layout()) s->layout()->activate();
+        if (tela->layout()) tela->layout()->activate();
+    };
+    ativa();
+    const QSize moldura = s->size() - tela->size();
+    // Never smaller than the frame made it.
+    s->resize((pedido.expandedTo(tela->minimumSizeHint()) + moldura).expandedTo(s->size()).boundedTo(area));
+    ativa();
+    // A body that scrolls inside the screen: the window grows by what its scrolled content lacks
+    // (the scroll bar of the other side included), as far as the frame holds it, so it opens with
+    // every field and button on view and scroll bars only where the frame is too small.
+    for (int volta = 0; volta < 3; ++volta) {
+        QSize falta(0, 0);
+        for (QScrollArea* a : tela->findChildren<QScrollArea*>()) {
+            if (!a->widget() || !a->isVisibleTo(tela)) continue;
+            const QSize conteudo = a->widget()->sizeHint().expandedTo(a->widget()->minimumSizeHint());
+            // The room without the bars shown now.
+            QSize livre = a->viewport()->size();
+            if (a->verticalScrollBar()->isVisible()) livre.rwidth() += a->verticalScrollBar()->width();
+            if (a->horizontalScrollBar()->isVisible()) livre.rheight() += a->horizontalScrollBar()->height();
+            const bool barraV = conteudo.height() > livre.height() + falta.height();
+            const bool barraH = conteudo.width() > livre.width() + falta.width();
+            QSize precisa = conteudo - livre;
+            if (barraV && a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                precisa.rwidth() += a->verticalScrollBar()->sizeHint().width();
+            if (barraH && a->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+                precisa.rheight() += a->horizontalScrollBar()->sizeHint().height();
+            falta = falta.expandedTo(precisa);
+        }
+        const QSize novo = (s->size() + falta.expandedTo(QSize(0, 0))).boundedTo(area);
+        if (novo == s->size()) break;
+        s->resize(novo);
+        ativa();
+    }
+    // Wholly inside the frame's area.
+    s->move(std::clamp(s->x(), 0, std::max(0, area.width() - s->width())),
+            std::clamp(s->y(), 0, std::max(0, area.height() - s->height())));
 }
 
 void TrazParaFrente(QWidget* tela) {

@@ -5,11 +5,13 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/bancotela.h"
 
 class QAction;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class QToolBar;
 namespace plat::db { class TSimpleDataSet; }
@@ -51,8 +53,17 @@ public:
     // it is freed when it closes, and a child window goes with its screen when the screen hides.
     void MostraFilha(QWidget* tela);
     // An entry of the "Cadastros" menu named `nome` (its object name): `abre` opens its screen once
-    // the access check the program installs (AcessoEntrada) let it.
+    // the access check the program installs (AcessoEntrada) let it. Agrupa moves it where it belongs.
     QAction* AdicionaEntrada(const std::string& titulo, const char* nome, std::function<void()> abre);
+    // The menus of the menu bar by the clerk's task, in order, each with its entries (by object name;
+    // "-" a separator) in order; "mnCadastros" is the registries' menu. An entry no group names
+    // stays at the end of "Cadastros"; a group without an entry the program has is left out.
+    struct TGrupoMenu {
+        const char* titulo;
+        const char* nome;
+        std::vector<const char*> entradas;
+    };
+    void Agrupa(const std::vector<TGrupoMenu>& grupos);
     // The logged user's access to an entry, by the entry's name; a refusal says why. Lets every
     // entry through when unset.
     static std::function<bool(const std::string& nome)>& AcessoEntrada();
@@ -60,6 +71,9 @@ public:
     void SetTituloBase(const QString& titulo);
 
 private:
+    // A child window's first size: the one its screen asked for (grown by what a scrolled body
+    // lacks), as far as the frame's area holds it, and wholly inside that area.
+    void AjustaAbertura(QMdiSubWindow* s, const QSize& pedido);
     struct Dados;
     std::unique_ptr<Dados> dados_;
 };

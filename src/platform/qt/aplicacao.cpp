@@ -10,11 +10,15 @@
 #include <unistd.h>
 
 #include "platform/messages/messages.h"
+#include "platform/qt/roda.h"
 #include "platform/text/text.h"
 
 namespace plat::qt {
 
-Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {}
+Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
+    // Every window of the program: the wheel changes a list or number box only once it has the focus.
+    RodaSoComFoco(*this);
+}
 
 std::string MensagemFalha(const std::exception_ptr& falha) {
     try {

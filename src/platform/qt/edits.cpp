@@ -1,6 +1,8 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/normaliza.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
@@ -151,6 +153,44 @@ void MaskedEdit::TypeText(const std::string& text) {
     Show();
 }
 
+int MaskedEdit::PosicaoDe(int indice) const {
+    for (int p = 0; p < mask_.EditableCount(); ++p)
+        if (mask_.DisplayIndex(p) >= indice) return p;
+    return mask_.EditableCount();
+}
+
+bool MaskedEdit::LimpaSelecao() {
+    if (!hasSelectedText()) return false;
+    const int inicio = selectionStart();
+    const int fim = inicio + static_cast<int>(selectedText().size());
+    for (int p = 0; p < mask_.EditableCount(); ++p) {
+        const int i = mask_.DisplayIndex(p);
+        if (i >= inicio && i < fim) entry_[static_cast<size_t>(p)] = ' ';
+    }
+    pos_ = PosicaoDe(inicio);
+    return true;
+}
+
+void MaskedEdit::Move(int para, bool seleciona) {
+    para = std::clamp(para, 0, mask_.EditableCount());
+    if (!seleciona) {
+        pos_ = para;
+        Show();
+        return;
+    }
+    // The anchor is the end of the selection the cursor is not at, or the cursor itself.
+    int ancora = cursorPosition();
+    if (hasSelectedText()) {
+        const int inicio = selectionStart();
+        const int fim = inicio + static_cast<int>(selectedText().size());
+        ancora = cursorPosition() == inicio ? fim : inicio;
+    }
+    pos_ = para;
+    const int cursor = mask_.DisplayIndex(pos_);
+    if (cursor == ancora) setCursorPosition(cursor);
+    else setSelection(ancora, cursor - ancora);
+}
+
 void MaskedEdit::keyPressEvent(QKeyEvent* event) {
     if (!mask_.EditableCount()) {
         QLineEdit::keyPressEvent(event);
@@ -162,6 +202,7 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (event->matches(QKeySequence::Paste)) {
+        LimpaSelecao();
         TypeText(FromQString(QApplication::clipboard()->text()));
         return;
     }
@@ -169,38 +210,38 @@ void MaskedEdit::keyPressEvent(QKeyEvent* event) {
         QLineEdit::keyPressEvent(event);
         return;
     }
+    // The cursor keys as a line edit takes them: Shift extends the selection from where it began.
+    const bool seleciona = (event->modifiers() & Qt::ShiftModifier) != 0;
     switch (key) {
     case Qt::Key_Backspace:
-        if (hasSelectedText()) {
-            entry_ = mask_.EmptyEntry();
-            pos_ = 0;
-        } else if (pos_ > 0) {
+        if (!LimpaSelecao() && pos_ > 0) {
             --pos_;
             entry_[static_cast<size_t>(pos_)] = ' ';
         }
         Show();
         return;
     case Qt::Key_Delete:
-        if (hasSelectedText()) {
-            entry_ = mask_.EmptyEntry();
-            pos_ = 0;
-        } else if (pos_ < mask_.EditableCount()) {
-            entry_[static_cast<size_t>(pos_)] = ' ';
-        }
+        if (!LimpaSelecao() && pos_ < mask_.EditableCount()) entry_[static_cast<size_t>(pos_)] = ' ';
         Show();
         return;
-    case Qt::Key_Left: pos_ = std::max(0, pos_ - 1); Show(); return;
-    case Qt::Key_Right: pos_ = std::min(mask_.EditableCount(), pos_ + 1); Show(); return;
-    case Qt::Key_Home: pos_ = 0; Show(); return;
-    case Qt::Key_End: pos_ = mask_.EditableCount(); Show(); return;
+    case Qt::Key_Left:
+        // Without Shift a selection collapses to its start, as in a line edit.
+        if (!seleciona && hasSelectedText()) Move(PosicaoDe(selectionStart()), false);
+        else Move(pos_ - 1, seleciona);
+        return;
+    case Qt::Key_Right:
+        if (!seleciona && hasSelectedText())
+            Move(PosicaoDe(selectionStart() + static_cast<int>(selectedText().size())), false);
+        else Move(pos_ + 1, seleciona);
+        return;
+    case Qt::Key_Home: Move(0, seleciona); return;
+    case Qt::Key_End: Move(mask_.EditableCount(), seleciona); return;
     default: break;
     }
     QString t = event->text();
     if (!t.isEmpty() && t[0].isPrint()) {
-        if (hasSelectedText()) {
-            entry_ = mask_.EmptyEntry();
-            pos_ = 0;
-        }
+        // What is typed takes the place of the selected positions only.
+        LimpaSelecao();
         TypeText(FromQString(t));
         return;
     }

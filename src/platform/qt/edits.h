@@ -38,6 +38,12 @@ private:
     int limiteSemMascara_ = 32767;  // maxLength while the mask is empty
     void Show();
     void TypeText(const std::string& text);
+    // The editable position at or after a display index.
+    int PosicaoDe(int indice) const;
+    // Empties the selected positions and puts the cursor on the first; false without a selection.
+    bool LimpaSelecao();
+    // The cursor to editable position `para`, extending the selection when `seleciona`.
+    void Move(int para, bool seleciona);
 };
 
 // The last key pressed on a form: set when a key goes down on the form or any of its children,

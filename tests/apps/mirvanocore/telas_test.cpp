@@ -5,14 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractScrollArea>
+#include <QAbstractSpinBox>
 #include <QAction>
+#include <QComboBox>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -44,8 +51,10 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/roda.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
+#include "platform/qt/edits.h"
 #include "support/testdb.h"
 #include "sessaodemo.h"
 
@@ -55,11 +64,18 @@ constexpr int kLargura = 1366;
 constexpr int kAltura = 768;
 
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
     static char nome[] = "mirvanocore_telas_test";
     static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        // The clerk's display: 1366 x 768, the size the windows measure themselves against.
+        const std::string tela = mvtest::TelaOffscreen(kLargura, kAltura);
+        auto* a = new QApplication(argc, argv);
+        if (!tela.empty()) std::filesystem::remove(tela);
+        // As the program's application object does.
+        plat::qt::RodaSoComFoco(*a);
+        return a;
+    }();
     return *app;
 }
 
@@ -67,6 +83,24 @@ std::string Nome(const QWidget* w) {
     if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
     const std::string n = plat::qt::FromQString(w->objectName());
     return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
+// The geometry check over the window as it is, then over every page of its tabs in turn.
+std::vector<std::string> GeometriaPorAba(QWidget& janela, const std::string& nome) {
+    std::vector<std::string> fora = mvtest::VerificaGeometria::Falhas(janela, nome);
+    auto junta = [&fora](const std::vector<std::string>& f) { fora.insert(fora.end(), f.begin(), f.end()); };
+    for (QTabWidget* abas : janela.findChildren<QTabWidget*>()) {
+        if (!abas->isVisible()) continue;
+        const int atual = abas->currentIndex();
+        for (int i = 0; i < abas->count(); ++i) {
+            if (!abas->isTabVisible(i) || !abas->isTabEnabled(i) || i == atual) continue;
+            abas->setCurrentIndex(i);
+            QApplication::processEvents();
+            junta(mvtest::VerificaGeometria::Falhas(janela, nome + "/" + plat::qt::FromQString(abas->tabText(i))));
+        }
+        abas->setCurrentIndex(atual);
+    }
+    return fora;
 }
 
 // The window laid out as a clerk has it on the display: a child window of the main one maximised
@@ -86,19 +120,52 @@ std::vector<std::string> Verifica(QWidget& janela) {
         fora.push_back(nome + ": janela de " + std::to_string(janela.width()) + "x" + std::to_string(janela.height()));
         return fora;
     }
-    auto junta = [&fora](const std::vector<std::string>& f) { fora.insert(fora.end(), f.begin(), f.end()); };
-    junta(mvtest::VerificaGeometria::Falhas(janela, nome));
-    for (QTabWidget* abas : janela.findChildren<QTabWidget*>()) {
-        if (!abas->isVisible()) continue;
-        const int atual = abas->currentIndex();
-        for (int i = 0; i < abas->count(); ++i) {
-            if (!abas->isTabVisible(i) || !abas->isTabEnabled(i) || i == atual) continue;
-            abas->setCurrentIndex(i);
-            QApplication::processEvents();
-            junta(mvtest::VerificaGeometria::Falhas(janela, nome + "/" + plat::qt::FromQString(abas->tabText(i))));
-        }
-        abas->setCurrentIndex(atual);
+    return GeometriaPorAba(janela, nome);
+}
+
+// The window as it opened, untouched: inside the main window's area (a child window) or the
+// display (a window of its own); a scroll bar only on a side the window cannot grow any more; every
+// button on view without scrolling; then the geometry check on every page of its tabs.
+std::vector<std::string> VerificaAbertura(QWidget& janela) {
+    std::vector<std::string> fora;
+    const std::string nome = Nome(&janela);
+    QApplication::processEvents();
+    QRect limite = QApplication::primaryScreen()->availableGeometry();
+    QRect ocupa = janela.frameGeometry();
+    auto* filha = qobject_cast<QMdiSubWindow*>(&janela);
+    QWidget* corpo = filha && filha->widget() ? filha->widget() : &janela;
+    if (filha) {
+        limite = QRect(QPoint(0, 0), filha->mdiArea()->viewport()->size());
+        ocupa = filha->geometry();
     }
+    auto ret = [](const QRect& r) {
+        return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+               std::to_string(r.height());
+    };
+    if (!limite.contains(ocupa)) fora.push_back(nome + ": abre em " + ret(ocupa) + " fora de " + ret(limite));
+    for (QScrollArea* a : corpo->findChildren<QScrollArea*>()) {
+        if (!a->isVisible()) continue;
+        if (a->horizontalScrollBar()->isVisible() && ocupa.width() < limite.width())
+            fora.push_back(nome + ": abre com barra de rolagem horizontal em " + ret(ocupa));
+        if (a->verticalScrollBar()->isVisible() && ocupa.height() < limite.height())
+            fora.push_back(nome + ": abre com barra de rolagem vertical em " + ret(ocupa));
+    }
+    // A button of a scrolled body taller or wider than the room the window can have is reached by
+    // scrolling; any other is on view.
+    const bool noLimite = ocupa.width() >= limite.width() || ocupa.height() >= limite.height();
+    for (QPushButton* b : corpo->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->rect().isEmpty()) continue;
+        const QRect r(b->mapTo(corpo, QPoint(0, 0)), b->size());
+        bool naVista = true, rolado = false;
+        for (QWidget* p = b->parentWidget(); p && p != corpo; p = p->parentWidget())
+            if (auto* a = qobject_cast<QScrollArea*>(p)) {
+                rolado = true;
+                naVista = naVista && QRect(a->viewport()->mapTo(corpo, QPoint(0, 0)), a->viewport()->size()).contains(r);
+            }
+        if (!naVista && !(rolado && noLimite))
+            fora.push_back(nome + ": botao " + plat::qt::FromQString(b->text()) + " fora de vista ao abrir");
+    }
+    for (const auto& f : GeometriaPorAba(janela, nome)) fora.push_back(f);
     return fora;
 }
 
@@ -205,7 +272,232 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 
+// Every entry of the main window's menus (but "Sair") in turn; each window other than the main one
+// that comes on view is handed to `mede` once and closed (a modal one from inside its loop, a
+// customer search answered with the demo customer).
+void AbreCadaEntrada(TMenuPrin& menu, const std::function<void(const std::string& entrada, QWidget*)>& mede) {
+    std::string entrada;
+    std::set<std::pair<QWidget*, std::string>> vistas;
+    auto ve = [&](QWidget* w) {
+        if (vistas.insert({w, Nome(w)}).second) mede(entrada, w);
+    };
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            ve(d);
+            if (dynamic_cast<TFPesqCliente*>(d)) {
+                CodClientePesq = "000001";
+                NomeClientePesq = "MARIA DAS DORES";
+            }
+            d->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        if (QApplication::activeModalWidget()) return;
+        for (QMdiSubWindow* s : menu.MDI->subWindowList())
+            if (s->isVisible()) {
+                ve(s);
+                s->close();
+            }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
+                ve(w);
+                w->close();
+            }
+    });
+    vigia.start();
+    for (QAction* a : menu.menuBar()->actions())
+        for (QAction* item : a->menu() ? a->menu()->actions() : QList<QAction*>{}) {
+            if (item->isSeparator() || item->menu()) continue;
+            entrada = plat::qt::FromQString(item->text());
+            std::cerr << "Abrindo " << entrada << std::endl;
+            vistas.clear();
+            try {
+                item->trigger();
+            } catch (const std::exception& e) {
+                ADD_FAILURE() << entrada << ": " << e.what();
+            }
+            for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        }
+    vigia.stop();
+}
+
 } // namespace
+
+// The main window as the program shows it, maximised on the 1366 x 768 display: every screen of its
+// menus opens, at its first size and untouched, inside the main window (or the display) with its
+// fields and buttons on view, scroll bars only where the window cannot grow any more.
+TEST_F(TelasNaTela, EveryScreenOpensFromTheMenuWithItsFieldsAndButtonsOnView) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> fora;
+    std::set<std::string> abertas;
+    const char* fotos = std::getenv("MV_TELAS_PNG");
+    AbreCadaEntrada(menu, [&](const std::string&, QWidget* w) {
+        abertas.insert(Nome(w));
+        for (const auto& f : VerificaAbertura(*w)) fora.push_back(f);
+        if (fotos && *fotos) {
+            QWidget* alvo = qobject_cast<QMdiSubWindow*>(w) ? w->window() : w;
+            alvo->grab().save(QString::fromStdString(std::string(fotos) + "/abertura_" + Nome(w) + ".png"));
+        }
+    });
+    menu.hide();
+    for (const char* tela : {"FCadClie", "FCdVende", "CadCdPra", "FCdForne", "FProcRet", "FLiqInd"})
+        EXPECT_EQ(abertas.count(tela), 1u) << tela;
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// The main window's menus by the clerk's task: registries, the day's movements, receivables and bank
+// collection, searches and listings, tax documents, optics; each entry once, where a clerk looks
+// for it.
+TEST_F(TelasNaTela, TheMenusGroupTheEntriesByTheClerksTask) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    auto texto = [](const QAction* a) {
+        QString t = a->text();
+        t.remove('&');
+        return plat::qt::FromQString(t);
+    };
+    const std::vector<std::pair<std::string, std::vector<std::string>>> esperado = {
+        {"Cadastros",
+         {"Cadastro de Clientes", "Cadastro de Fornecedores", "Vendedores", "Transportadoras", "Fabricantes",
+          "Segmentos de Mercado", "Status de Clientes", "Prazos de Pagamento", "Praças de Trabalho", "Cidades", "Países",
+          "Operadoras de Telefonia Celular"}},
+        {"Movimentos", {"Lançamento de Trocas", "Lançamento de Produto Indisponível"}},
+        {"Financeiro", {"Liquidação de Contas a Receber", "Processa Arquivo de Retorno", "Contas Caixa", "Plano de Contas"}},
+        {"Pesquisas e Listagens",
+         {"Pesquisa de Clientes", "Pesquisa de Produtos", "Etiquetas de Vendedores", "Configuração de Etiquetas"}},
+        {"Documentos Fiscais", {"Reimpressão de DANFE (NF-e)"}},
+        {"Ótica", {"Receitas", "Médicos"}},
+    };
+    std::vector<std::string> barra, barraEsperada;
+    for (const auto& [titulo, entradas] : esperado) barraEsperada.push_back(titulo);
+    barraEsperada.push_back("Sair");
+    for (QAction* a : menu.menuBar()->actions()) {
+        barra.push_back(texto(a));
+        if (!a->menu()) continue;
+        std::vector<std::string> entradas;
+        for (QAction* e : a->menu()->actions())
+            if (!e->isSeparator()) entradas.push_back(texto(e));
+        for (const auto& [titulo, esperadas] : esperado) {
+            if (titulo == texto(a)) {
+                EXPECT_EQ(entradas, esperadas) << titulo;
+            }
+        }
+    }
+    EXPECT_EQ(barra, barraEsperada);
+}
+
+// On the screens a clerk types into: Home then Shift+End selects a masked field's whole mask, so the
+// digit typed next replaces it; the wheel over a list or number box the clerk did not focus (the
+// customer selection's carrier, the salesperson's level) leaves it as it is.
+TEST_F(TelasNaTela, MaskedFieldsTakeHomeAndShiftEndAndTheWheelLeavesUnfocusedBoxes) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    auto roda = [](QWidget* w) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    // Every list and number box of the window: not focused, the wheel changes none.
+    auto rodaEmTodas = [&](QWidget* janela, const std::string& nome) {
+        int vistas = 0;
+        for (QWidget* w : janela->findChildren<QWidget*>()) {
+            auto* lista = qobject_cast<QComboBox*>(w);
+            auto* numero = qobject_cast<QAbstractSpinBox*>(w);
+            if ((!lista && !numero) || !w->isEnabled() || w->hasFocus()) continue;
+            if (lista && lista->count() < 2) lista->addItems({"A", "B"});
+            auto valor = [&] { return lista ? lista->currentText() : numero->text(); };
+            const QString antes = valor();
+            roda(w);
+            EXPECT_EQ(valor(), antes) << nome << "/" << Nome(w);
+            EXPECT_NE(w->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus) << nome << "/" << Nome(w);
+            ++vistas;
+        }
+        return vistas;
+    };
+    struct Caso {
+        const char* entrada;
+        const char* campo;
+        const char* digitado;
+        const char* mostrado;  // after Home, Shift+End and "9"
+    };
+    int caixas = 0;
+    // The customer selection from the customer screen's "&Lista": its carrier and the other lists.
+    menu.findChild<QAction*>("mnFCadClie")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(FCadClie, nullptr);
+    QTest::mouseClick(FCadClie->BtLista, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_NE(FFiltroCl, nullptr);
+    caixas += rodaEmTodas(FFiltroCl, "FFiltroCl");
+    EXPECT_GT(caixas, 0);
+    FFiltroCl->close();
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    for (const Caso& c : {Caso{"mnFCadClie", "Cep", "01310100", "9____-___"},
+                          Caso{"mnFCadClie", "Dt_Nascimento", "05031980", "9_/__/____"},
+                          Caso{"mnVendedores", "Cep", "01310100", "9____-___"},
+                          Caso{"mnVendedores", "HoraIni", "123000", "9_:__:__"}}) {
+        SCOPED_TRACE(std::string(c.entrada) + "/" + c.campo);
+        auto* entrada = menu.findChild<QAction*>(c.entrada);
+        ASSERT_NE(entrada, nullptr);
+        entrada->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+        QWidget* tela = menu.MDI->activeSubWindow()->widget();
+        QTest::mouseClick(tela->findChild<QPushButton*>("BtInc"), Qt::LeftButton);
+        QApplication::processEvents();
+        auto* campo = tela->findChild<plat::qt::MaskedEdit*>(c.campo);
+        ASSERT_NE(campo, nullptr);
+        if (*c.mostrado) {
+            campo->setFocus();
+            QTest::keyClicks(campo, c.digitado);
+            QTest::keyClick(campo, Qt::Key_Home);
+            QTest::keyClick(campo, Qt::Key_End, Qt::ShiftModifier);
+            QTest::keyClicks(campo, "9");
+            EXPECT_EQ(plat::qt::FromQString(campo->text()), c.mostrado);
+        }
+        caixas += rodaEmTodas(tela, c.entrada);
+        if (auto* cancelar = tela->findChild<QPushButton*>("BtCancelar"); cancelar && cancelar->isEnabled())
+            QTest::mouseClick(cancelar, Qt::LeftButton);
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        QApplication::processEvents();
+    }
+    EXPECT_GT(caixas, 5);
+    menu.hide();
+}
+
+// "--menu FCadClie DEMO 01 DATAATUAL MVC": the main window fills the display and the customer
+// screen opens over it, its child window in front; a module the program has not is said in a box
+// and nothing is shown.
+TEST_F(TelasNaTela, WithTheMenuTheModuleOfTheCommandLineOpensOverTheMainWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    EXPECT_EQ(MostraMenuPrincipal(menu, "FCadCliente"), 2);
+    QApplication::processEvents();
+    EXPECT_FALSE(menu.isVisible());
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text.rfind("Módulo \"FCadCliente\" desconhecido.", 0), 0u) << msgs->shown.back().text;
+    EXPECT_EQ(MostraMenuPrincipal(menu, "fcadclie"), 0);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_TRUE(menu.isVisible());
+    EXPECT_TRUE(menu.isMaximized());
+    ASSERT_NE(FCadClie, nullptr);
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    EXPECT_EQ(menu.MDI->activeSubWindow()->widget(), FCadClie);
+    EXPECT_TRUE(FCadClie->isVisible());
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}
 
 namespace {
 

@@ -148,7 +148,7 @@ TEST_F(TextosNaTela, EveryScreenShowsItsTextsWhole) {
     for (const TModulo& m : TModulosBO::Modulos())
         if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
     menu.show();
-    for (QMenu* m : {menu.mnCadastros})
+    for (QMenu* m : menu.findChildren<QMenu*>())
         for (QAction* a : m->actions())
             if (!a->isSeparator() && !a->menu()) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
     menu.hide();

@@ -2,7 +2,9 @@
 // end; SIGTERM closes a program whose modal screen is open.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDialog>
+#include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -22,6 +24,20 @@ plat::qt::Aplicacao& App() {
     static char* argv[] = {nome, nullptr};
     static auto* app = new plat::qt::Aplicacao(argc, argv);
     return *app;
+}
+
+// Both programs' application: the wheel over a list box the user did not focus leaves it alone.
+TEST(AplicacaoTest, ARodaSoMudaUmaListaComFoco) {
+    App();
+    QWidget janela;
+    auto* lista = new QComboBox(&janela);
+    lista->addItems({"Todas", "Transportadora A"});
+    janela.show();
+    QWheelEvent roda(QPointF(5, 5), lista->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(lista, &roda);
+    EXPECT_EQ(lista->currentIndex(), 0);
+    EXPECT_NE(lista->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
 }
 
 TEST(AplicacaoTest, FalhaNumCliqueViraCaixaEOProgramaSegue) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <cctype>
+#include <string>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QStandardItemModel>
@@ -13,6 +18,7 @@
 #include "platform/qt/coresdelphi.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/roda.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/selecaograde.h"
 
@@ -180,6 +186,86 @@ TEST(MaskedEdit, TheLimitWithoutAMaskStaysWithTheEmptyMask) {
     EXPECT_EQ(numero->maxLength(), 14);
     numero->setText(QString(20, QChar('1')));
     EXPECT_EQ(numero->text().size(), 14);
+
+// Home, End, the arrows and Shift with them as a line edit takes them: a digit typed after Home
+// lands on the first position, one typed over a Shift selection takes the place of the selected
+// positions only.
+TEST(MaskedEdit, HomeEndAndShiftMoveAndSelectAsInALineEdit) {
+    App();
+    QWidget form;
+    auto* campo = new MaskedEdit("", &form);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    campo->setFocus();
+    struct Case {
+        const char* mask;
+        const char* typed;
+        const char* keys;  // H Home, E End, L Left, R Right; lower case with Shift
+        const char* selected;
+        const char* typedAfter;  // "\b": Backspace
+        const char* shown;
+    };
+    for (const Case& c : {Case{"99999-999;0;_", "01310100", "H", "", "9", "91310-100"},
+                          Case{"99999-999;0;_", "01310100", "He", "01310-100", "2", "2____-___"},
+                          Case{"!99/99/9999;1;_", "05032024", "Eh", "05/03/2024", "1", "1_/__/____"},
+                          Case{"(99)9999-9999;0;_", "1133334444", "Hrr", "11)", "2", "(2_)3333-4444"},
+                          Case{"99.999.999/9999-99;0;_", "12345678000195", "HRRRe", "45.678/0001-95", "\b",
+                               "12.3__.___/____-__"},
+                          Case{"99.999.999/9999-99;0;_", "12345678000195", "ElllL", "", "7", "12.345.678/0007-95"}}) {
+        SCOPED_TRACE(std::string(c.mask) + " " + c.keys);
+        campo->SetEditMask(c.mask);
+        campo->Clear();
+        QTest::keyClicks(campo, c.typed);
+        for (const char* k = c.keys; *k; ++k) {
+            const char t = static_cast<char>(std::toupper(static_cast<unsigned char>(*k)));
+            const int key = t == 'H' ? Qt::Key_Home : t == 'E' ? Qt::Key_End : t == 'L' ? Qt::Key_Left : Qt::Key_Right;
+            QTest::keyClick(campo, static_cast<Qt::Key>(key), t == *k ? Qt::NoModifier : Qt::ShiftModifier);
+        }
+        EXPECT_EQ(FromQString(campo->selectedText()), c.selected);
+        if (std::string(c.typedAfter) == "\b") QTest::keyClick(campo, Qt::Key_Backspace);
+        else QTest::keyClicks(campo, c.typedAfter);
+        EXPECT_EQ(FromQString(campo->text()), c.shown);
+    }
+}
+
+// The wheel over a list or number box the clerk did not give the focus leaves it as it is; once it
+// has the focus, the wheel changes it.
+TEST(RodaSoComFoco, TheWheelChangesAListOrNumberBoxOnlyWithTheFocus) {
+    RodaSoComFoco(App());
+    RodaSoComFoco(App());  // once is enough; a second call adds nothing
+    QWidget form;
+    auto* layout = new QVBoxLayout(&form);
+    auto* nome = new QLineEdit(&form);
+    auto* lista = new QComboBox(&form);
+    lista->addItems({"Todas", "Transportadora A", "Transportadora B"});
+    auto* editavel = new QComboBox(&form);
+    editavel->setEditable(true);
+    editavel->addItems({"SP", "RJ", "MG"});
+    auto* numero = new QSpinBox(&form);
+    numero->setRange(0, 99);
+    numero->setValue(50);
+    for (QWidget* w : std::initializer_list<QWidget*>{nome, lista, editavel, numero}) layout->addWidget(w);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    auto valor = [&](QWidget* w) { return w == numero ? numero->value() : static_cast<QComboBox*>(w)->currentIndex(); };
+    auto roda = [](QWidget* w) {
+        QWheelEvent e(QPointF(5, 5), w->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &e);
+    };
+    for (QWidget* caixa : std::initializer_list<QWidget*>{lista, editavel, numero}) {
+        SCOPED_TRACE(caixa->metaObject()->className());
+        // Qt would give the box the focus on the wheel before anything else sees it.
+        EXPECT_NE(caixa->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+        nome->setFocus();
+        const int antes = valor(caixa);
+        roda(caixa);
+        EXPECT_EQ(valor(caixa), antes);
+        caixa->setFocus();
+        roda(caixa);
+        EXPECT_NE(valor(caixa), antes);
+    }
+    EXPECT_EQ(App().findChildren<QObject*>("RodaSoComFoco").size(), 1);
 }
 
 TEST(NumericEdit, FixedDecimalsWithBrazilianSeparators) {

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <algorithm>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -431,7 +432,8 @@ void TFCadClie::CriaControles() {
     botao(BtImagem, "BtImagem", "Imagem", 2);
     botao(btGruProd, "btGruProd", "G. Prod.", 2);
     btGruProd->setToolTip(ToQString("Cadastrar grupos de produto relacionados a este cliente"));
-    raiz->addWidget(Panel1);
+    // The buttons and the status line stay on view below the scrolled pages.
+    externo->addWidget(Panel1);
     BarraStatus = new QStatusBar(this);
     BarraStatus->setObjectName("BarraStatus");
     BarraStatus->setSizeGripEnabled(false);
@@ -440,9 +442,10 @@ void TFCadClie::CriaControles() {
         painel->setObjectName(QString("BarraStatusPainel%1").arg(i));
         BarraStatus->addWidget(painel, i);
     }
-    raiz->addWidget(BarraStatus);
+    externo->addWidget(BarraStatus);
     // Opens at the content's size, as far as the display holds it.
-    QSize tamanho = conteudo->sizeHint();
+    const QSize corpo = conteudo->sizeHint(), botoes = Panel1->sizeHint(), linhaStatus = BarraStatus->sizeHint();
+    QSize tamanho(std::max(corpo.width(), botoes.width()), corpo.height() + botoes.height() + linhaStatus.height());
     if (const QScreen* tela = screen()) tamanho = tamanho.boundedTo(tela->availableGeometry().size());
     resize(tamanho);
 }

@@ -219,7 +219,8 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     for (QLineEdit* e : {Nome, Endereco, Bairro, Estado, TipoPessoa, InscEst, InscMun, Contato, LocalAtuacao, PlacaIni})
         Caixa(e, true);
     for (QLineEdit* e : {EMail, HomePage}) Caixa(e, false);
-    resize(760, 600);
+    // Wide enough for a whole street name beside its number.
+    resize(800, 600);
 
     LigaBotoes(this);
     connect(Btpesquisa, &QPushButton::clicked, this, [this] { BtpesquisaClick(); });

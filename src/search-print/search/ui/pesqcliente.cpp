@@ -1,5 +1,8 @@
 #include "search-print/search/ui/pesqcliente.h"
 
+#include <QScreen>
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -176,8 +179,19 @@ void TFPesqCliente::FormActivate() {
     int modo = ini.ReadInteger("FPesqCliente", "ProcurarClientePor", 0);
     PesquisaPor->SetItemIndex(modo >= 0 && modo <= 3 ? modo : 0);
     modoLimpar_ = PesquisaPor->ItemIndex();
-    resize(ini.ReadInteger("FPesqCliente", "Width", width()), ini.ReadInteger("FPesqCliente", "Height", height()));
-    move(ini.ReadInteger("FPesqCliente", "Left", x()), ini.ReadInteger("FPesqCliente", "Top", y()));
+    // The size and place it was left at, inside the display as it is now (a window closed while
+    // maximised, or on a larger display, would open partly out of view).
+    QSize tamanho(ini.ReadInteger("FPesqCliente", "Width", width()), ini.ReadInteger("FPesqCliente", "Height", height()));
+    QPoint lugar(ini.ReadInteger("FPesqCliente", "Left", x()), ini.ReadInteger("FPesqCliente", "Top", y()));
+    if (const QScreen* tela = screen()) {
+        const QRect area = tela->availableGeometry();
+        const QSize moldura = frameGeometry().size() - size();
+        tamanho = tamanho.boundedTo(area.size() - moldura);
+        lugar.setX(std::clamp(lugar.x(), area.left(), std::max(area.left(), area.right() + 1 - tamanho.width() - moldura.width())));
+        lugar.setY(std::clamp(lugar.y(), area.top(), std::max(area.top(), area.bottom() + 1 - tamanho.height() - moldura.height())));
+    }
+    resize(tamanho);
+    move(lugar);
     if (TUsuarioBO::get().pesqClienteSomenteCPFCNPJ(NomeUsuarioLogado)) {
         PesquisaPor->SetItemIndex(2);
         PesquisaPor->setEnabled(false);
