@@ -428,7 +428,8 @@ void TFInterfaceSincronizador::ppmAbrirClick() {
 std::string TFInterfaceSincronizador::CausaSemBanco() {
     std::string texto;
     if (!FalhaConexaoBD().empty()) texto += "\r" + FalhaConexaoBD();
-    texto += "\rVerifique o caminho do banco (seção [CONEXAO], CAMINHO) em " + plat::BesideExe("MirvanoECF.Ini") + ".";
+    if (FalhaConexaoBD().empty() || FalhaConexaoBDNoCaminho())
+        texto += "\rVerifique o caminho do banco (seção [CONEXAO], CAMINHO) em " + plat::BesideExe("MirvanoECF.Ini") + ".";
     return texto;
 }
 

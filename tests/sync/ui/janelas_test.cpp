@@ -236,6 +236,37 @@ TEST_F(JanelasTest, WrongDatabasePathIsToldOnceWithItsCause) {
     DefineParamsEcf(nullptr);
 }
 
+// A file that is no database is told as such (not as a path to check), the engine's text after it.
+TEST_F(JanelasTest, AFileThatIsNoDatabaseIsToldAsSuch) {
+    const std::string banco = (pasta_ / "lixo.fdb").string();
+    plat::WriteFileBytes(banco, std::string(20000, 'x'));
+    plat::WriteFileBytes(plat::BesideExe("MirvanoECF.Ini"), "[CONEXAO]\r\nCAMINHO=" + banco + "\r\n");
+    DefineParamsEcf(nullptr);
+    {
+        TFInterfaceSincronizador janela("1.0");
+        TDateTime agora = plat::EncodeDateTime(2026, 12, 12, 10, 0, 0, 0);
+        janela.Agora = [&agora] { return agora; };
+        janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {
+            c = RetornaConexaoBD();
+            return c && c->Connected();
+        };
+        ASSERT_TRUE(janela.Inicializa());
+        const size_t antes = recados_->shown.size();
+        agora = TDateTime(agora.value + 6.0 / 86400);
+        janela.VerificaTemporizadores();
+        ASSERT_EQ(recados_->shown.size(), antes + 1);
+        const std::string& texto = recados_->shown.back().text;
+        EXPECT_EQ(texto.rfind("O sincronizador não conseguiu conectar ao banco de dados.\rO arquivo " + banco +
+                                  " não é um banco de dados Firebird (ou está danificado).\r",
+                              0),
+                  0u)
+            << texto;
+        EXPECT_NE(texto.find("\rDetalhe: "), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Verifique o caminho do banco"), std::string::npos) << texto;
+    }
+    DefineParamsEcf(nullptr);
+}
+
 // Without the database the error dialogs do not open on an empty list: the window says the
 // database is not connected, with its cause and where the path is set.
 TEST_F(JanelasTest, ErrorDialogsWithoutTheDatabaseSayItIsNotConnected) {
