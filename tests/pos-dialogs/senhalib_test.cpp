@@ -196,6 +196,9 @@ TEST_F(SenhaLib, ASupervisorRetriesAndConfirmsByKeys) {
         EXPECT_EQ(mensagens_->shown[0].text, "Senha Incorreta!");
         ASSERT_TRUE(f.isVisible());
         EXPECT_EQ(QApplication::focusWidget(), f.EdtSenha);
+        EXPECT_EQ(f.EdtSenha->selectedText(), f.EdtSenha->text());
+        if (const QByteArray pasta = qgetenv("MV_TELAS_PNG"); !pasta.isEmpty())
+            f.grab().save(QString::fromUtf8(pasta) + "/senhalib-recusada.png");
         digita("libera");
         EXPECT_EQ(f.EdtSenha->text(), "LIBERA");
         tecla(Qt::Key_Return);
