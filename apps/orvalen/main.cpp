@@ -121,7 +121,9 @@ int main(int argc, char** argv) {
          janela.TituloAplicacao() + "\"");
     if (modoDemo) {
         janela.show();
-        QTimer::singleShot(0, &app, &QApplication::quit);
+        // Not quit(): it asks every window to close first, and this one only hides, so the loop
+        // (and the process holding the database) would go on.
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     } else if (const char* j = std::getenv("MV_ORVALEN_JANELA"); (j && *j) || !janela.TemAreaNotificacao()) {
         // Shown at start (scripts/run orvalen, or a desktop without a notification area, where it
         // could not be opened otherwise); else it waits in the notification area.
