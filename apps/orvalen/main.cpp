@@ -53,6 +53,9 @@ int main(int argc, char** argv) {
     plat::qt::Aplicacao app(argc, argv);
     // The program's name, not its file's, names the boxes of the start (before the window).
     app.setApplicationName("Orvalen");
+    // Ctrl+C, SIGTERM and SIGHUP end the program from here on, also while a box of the start is
+    // open.
+    plat::qt::EncerraComSinais(app);
     auto anterior = plat::qt::InstallQtMessageService();
     // Qt's own texts (question buttons, edit menus) in Portuguese too.
     plat::qt::InstallPortugueseTranslation();
@@ -129,7 +132,11 @@ int main(int argc, char** argv) {
         // could not be opened otherwise); else it waits in the notification area.
         janela.ppmAbrirClick();
     }
-    plat::qt::EncerraComSinais(app);
+    if (plat::qt::EncerramentoPedido()) {
+        DefineImpressoraFiscal(nullptr);
+        DefineDmPdvFisc(nullptr);
+        return 0;
+    }
     const int resultado = app.exec();
     // The device and the data module go while the database client is still there.
     DefineImpressoraFiscal(nullptr);
