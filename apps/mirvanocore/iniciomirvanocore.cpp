@@ -9,6 +9,7 @@
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/falhaabertura.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/aplicacao.h"
@@ -31,7 +32,7 @@ bool LeLinhaComando(const std::vector<std::string>& argumentos, TLinhaComando& l
     return true;
 }
 
-std::string MensagemBancoNaoAberto(const std::string& causa) {
+std::string MensagemBancoNaoAberto(const std::exception& falha) {
     static const char* const kVariaveis[] = {"CAMINHOBANCOMIRVANO", "USUARIOBANCOMIRVANO", "SENHABANCOMIRVANO"};
     std::string definidas, faltam;
     for (const char* v : kVariaveis) {
@@ -48,11 +49,14 @@ std::string MensagemBancoNaoAberto(const std::string& causa) {
         m += "\rNenhum banco foi configurado. Defina as três variáveis de ambiente, ou a seção [CONEXAO] (CAMINHO, "
              "USUARIO, SENHA) de Caminho.ini, Mirvano.ini ou MirvanoCheckout.ini, ou o caminho em Caminho.Dir, na "
              "pasta do programa (" + plat::ExeDir() + ").";
-    else
+    const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(falha, banco);
+    if (!banco.empty() && !causa.texto.empty())
+        m += "\r" + causa.texto;
+    else if (!banco.empty())
         m += "\rVerifique o caminho do banco (" + banco + "), o usuário e a senha configurados e, num servidor, se "
              "ele está no ar.";
     // The engine's own words, in its language, only as the detail below.
-    if (!causa.empty()) m += "\r\rDetalhe: " + causa;
+    if (!causa.detalhe.empty()) m += "\r\rDetalhe: " + causa.detalhe;
     return m;
 }
 
@@ -62,7 +66,7 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha) {
     try {
         TConexao::get().getConexao();
     } catch (const std::exception& e) {
-        throw plat::Exception(MensagemBancoNaoAberto(e.what()));
+        throw plat::Exception(MensagemBancoNaoAberto(e));
     }
     NomeUsuarioLogado = linha.usuario;
     CodEmpresaLogada = linha.filial;

@@ -1,6 +1,7 @@
 #pragma once
 // The start of the core program from its five command-line values: module name, user, branch,
 // work date ("DATAATUAL" for today) and the calling program's three-letter code.
+#include <exception>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,9 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha);
 
 // The start's message for a database that could not be opened: which of the environment variables
 // are missing when only some are set, where the settings files are looked for when no database is
-// configured at all, then the cause.
-std::string MensagemBancoNaoAberto(const std::string& causa);
+// configured at all, then the cause read from the engine's status (in use, no permission, not a
+// database) with what to do, the engine's own text as the detail.
+std::string MensagemBancoNaoAberto(const std::exception& falha);
 
 // Opens the module the command line names (its screen modally) and answers the program's exit
 // status: 0 once the screen was shown, 2 for a name this program has no screen for, 3 when the

@@ -26,6 +26,8 @@ int main(int argc, char** argv) {
     plat::qt::InstalaTerminoLegivel();
     // A failure inside a screen's handler ends in a box; the program goes on.
     plat::qt::Aplicacao app(argc, argv);
+    // The program's name, not its file's, names the boxes no screen speaks for (the start's).
+    app.setApplicationName("MirvanoCore");
     auto anterior = plat::qt::InstallQtMessageService();
     // Qt's own texts (question buttons, edit menus) in Portuguese too.
     plat::qt::InstallPortugueseTranslation();

@@ -51,6 +51,11 @@ int main(int argc, char** argv) {
     plat::qt::InstalaTerminoLegivel();
     // A failure inside a window's handler ends in a box; the program goes on.
     plat::qt::Aplicacao app(argc, argv);
+    // The program's name, not its file's, names the boxes of the start (before the window).
+    app.setApplicationName("Orvalen");
+    // Ctrl+C, SIGTERM and SIGHUP end the program from here on, also while a box of the start is
+    // open.
+    plat::qt::EncerraComSinais(app);
     auto anterior = plat::qt::InstallQtMessageService();
     // Qt's own texts (question buttons, edit menus) in Portuguese too.
     plat::qt::InstallPortugueseTranslation();
@@ -119,13 +124,19 @@ int main(int argc, char** argv) {
          janela.TituloAplicacao() + "\"");
     if (modoDemo) {
         janela.show();
-        QTimer::singleShot(0, &app, &QApplication::quit);
+        // Not quit(): it asks every window to close first, and this one only hides, so the loop
+        // (and the process holding the database) would go on.
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     } else if (const char* j = std::getenv("MV_ORVALEN_JANELA"); (j && *j) || !janela.TemAreaNotificacao()) {
         // Shown at start (scripts/run orvalen, or a desktop without a notification area, where it
         // could not be opened otherwise); else it waits in the notification area.
         janela.ppmAbrirClick();
     }
-    plat::qt::EncerraComSinais(app);
+    if (plat::qt::EncerramentoPedido()) {
+        DefineImpressoraFiscal(nullptr);
+        DefineDmPdvFisc(nullptr);
+        return 0;
+    }
     const int resultado = app.exec();
     // The device and the data module go while the database client is still there.
     DefineImpressoraFiscal(nullptr);

@@ -10,6 +10,7 @@
 #include <QValidator>
 
 #include "core/usorotina.h"
+#include "platform/qt/teclas.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-model/codigos.h"
@@ -22,6 +23,13 @@ using plat::qt::FromQString;
 using plat::qt::ToQString;
 
 namespace {
+
+// A refused text stays selected with the focus on it: the next try replaces it instead of being
+// appended to it.
+void Reescreve(QLineEdit* e) {
+    e->setFocus();
+    e->selectAll();
+}
 
 // Typed letters become capitals, as the password box of the till always did.
 class TMaiusculas : public QValidator {
@@ -118,7 +126,8 @@ void TFSenhaLib::FormShow() {
 bool TFSenhaLib::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
-        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) return FormKeyDown(13);
+        if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+            return plat::qt::EnterPressionaBotao(watched) || FormKeyDown(13);
         if (ke->key() == Qt::Key_Escape) return FormKeyDown(27);
     }
     return QDialog::eventFilter(watched, event);
@@ -143,7 +152,7 @@ void TFSenhaLib::btOkReceberClick() {
     const std::string senha = plat::UpperCase(p ? p->SenhaLibECF : std::string());
     if (FromQString(EdtSenha->text()) != senha) {
         Alerta("Senha Incorreta!");
-        EdtSenha->setFocus();
+        Reescreve(EdtSenha);
         return;
     }
     if (liberacao_) liberacao_->TipoLiberacao = "Senha Liberacao";
@@ -188,7 +197,7 @@ void TFSenhaLib::btOkAlcadaClick() {
     // Freed on every road out of here.
     std::unique_ptr<TUsuario> usuario = dm ? dm->BuscaUsuario(login) : nullptr;
     if (!usuario) {
-        EdtUsuAlcada->setFocus();
+        Reescreve(EdtUsuAlcada);
         return;
     }
     std::string guardada;
@@ -199,7 +208,7 @@ void TFSenhaLib::btOkAlcadaClick() {
     }
     if (guardada.empty() || guardada != senha) {
         Alerta("Senha inválida!");
-        EdtSenhaAlcada->setFocus();
+        Reescreve(EdtSenhaAlcada);
         return;
     }
     if (!usuario->Gerente) {
@@ -208,7 +217,7 @@ void TFSenhaLib::btOkAlcadaClick() {
     }
     if (percentualDesconto_ > 0 && percentualDesconto_ > usuario->PercDescMax) {
         Alerta("O percentual de total de descontos é maior que o percentual máximo de descontos do usuário!");
-        EdtUsuAlcada->setFocus();
+        Reescreve(EdtUsuAlcada);
         return;
     }
     if (liberacao_) {

@@ -7,6 +7,7 @@
 #include "devices-interface/jiximp.h"
 #include "pos-model/paramsecf.h"
 #include "platform/db/db.h"
+#include "platform/db/falhaabertura.h"
 #include "platform/text/text.h"
 #include "sync/sincronizacaojava.h"
 
@@ -61,7 +62,12 @@ int ExecutaSincronizador(const TOpcoesTesteConexao& opcoes, std::ostream& saida,
         p.password = opcoes.senha;
         conexao.Open(p);
     } catch (const std::exception& e) {
-        saida << plat::Cp1252ToUtf8(std::string("Não foi possível abrir o banco de dados: ") + e.what()) << "\n";
+        // The cause in Portuguese with what to do (another program holding the database first of
+        // all), the engine's words as the detail.
+        const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(e, opcoes.banco);
+        std::string texto = "Não foi possível abrir o banco de dados: ";
+        texto += causa.texto.empty() ? e.what() : causa.texto + "\rDetalhe: " + causa.detalhe;
+        saida << plat::Cp1252ToUtf8(plat::StringReplace(texto, "\r", "\n", plat::rfReplaceAll)) << "\n";
         return 2;
     }
     TConexao::getInstancia().setConexao(&conexao);

@@ -177,3 +177,55 @@ TEST_F(SenhaLib, BothPagesShowTheirControlsWhole) {
         m.hide();
     }
 }
+
+// A supervisor by the keyboard alone: the text, Enter to "&Ok", Enter to press it. A refused text
+// is replaced by the next one typed (not appended to), on both pages.
+TEST_F(SenhaLib, ASupervisorRetriesAndConfirmsByKeys) {
+    auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    auto digita = [](const char* t) { QTest::keyClicks(QApplication::focusWidget(), t); };
+    {
+        TRegistroLiberacao lib;
+        TFSenhaLib f(&lib);
+        Mostra(f);
+        ASSERT_EQ(QApplication::focusWidget(), f.EdtSenha);
+        digita("errada");
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f.btOkReceber);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(mensagens_->shown.size(), 1u);
+        EXPECT_EQ(mensagens_->shown[0].text, "Senha Incorreta!");
+        ASSERT_TRUE(f.isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), f.EdtSenha);
+        EXPECT_EQ(f.EdtSenha->selectedText(), f.EdtSenha->text());
+        if (const QByteArray pasta = qgetenv("MV_TELAS_PNG"); !pasta.isEmpty())
+            f.grab().save(QString::fromUtf8(pasta) + "/senhalib-recusada.png");
+        digita("libera");
+        EXPECT_EQ(f.EdtSenha->text(), "LIBERA");
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(lib.TipoLiberacao, "Senha Liberacao");
+    }
+    mensagens_->shown.clear();
+    {
+        TRegistroLiberacao lib;
+        TFSenhaLib f(&lib);
+        Mostra(f);
+        QTest::mouseClick(f.BtSenhaAlcada, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), f.EdtUsuAlcada);
+        digita("GERENTE");
+        tecla(Qt::Key_Return);
+        digita("outra");
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), f.btOkAlcada);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(mensagens_->shown.size(), 1u);
+        EXPECT_EQ(mensagens_->shown[0].text, "Senha inválida!");
+        EXPECT_EQ(QApplication::focusWidget(), f.EdtSenhaAlcada);
+        digita("s3nha");
+        tecla(Qt::Key_Return);
+        tecla(Qt::Key_Return);
+        EXPECT_EQ(f.result(), QDialog::Accepted);
+        EXPECT_EQ(lib.TipoLiberacao, "Senha Alcada");
+    }
+}

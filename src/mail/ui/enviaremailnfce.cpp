@@ -222,17 +222,26 @@ bool TfEnviarEmailNFCe::FormKeyDown(QObject* watched, int key) {
 }
 
 // Only a field that Enter or Tab leaves is checked: the key is spent before the check, so the
-// focus the check sends back does not check the control it comes from.
+// focus the check sends back does not check the control it comes from. A check runs only for a
+// field the user can edit (enabled and on view): with "Autenticado" unticked the user is no one's
+// to fill. The port's check is the user's, another field's: it stays Enter's, as it always was.
 void TfEnviarEmailNFCe::CampoExit(QObject* campo) {
     if (ultimaTecla_ != 13 && ultimaTecla_ != 9) return;
     if (campo != edtNomeEmpresa && campo != edtDe && campo != edtSMTP && campo != edtUsuario &&
         campo != edtSenha && campo != edtPorta && campo != edtPara)
         return;
+    const int tecla = ultimaTecla_;
     ultimaTecla_ = 0;
+    auto editavel = [](const QWidget* w) { return w->isEnabled() && w->isVisible(); };
+    if (campo == edtPorta) {
+        if (tecla == 13 && editavel(edtPorta) && editavel(edtUsuario)) ValidaUsuario();
+        return;
+    }
+    if (!editavel(static_cast<QWidget*>(campo))) return;
     if (campo == edtNomeEmpresa) ValidaNomeEmpresa();
     else if (campo == edtDe) ValidaDe();
     else if (campo == edtSMTP) ValidaSMTP();
-    else if (campo == edtUsuario || campo == edtPorta) ValidaUsuario();
+    else if (campo == edtUsuario) ValidaUsuario();
     else if (campo == edtSenha) ValidaSenha();
     else ValidaPara();
 }

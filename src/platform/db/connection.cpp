@@ -40,14 +40,21 @@ Fb& fb() {
     while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == '\0'))
         message.pop_back();
     std::vector<std::int64_t> codes;
+    std::vector<std::string> arguments;
+    int osError = 0;
     const intptr_t* v = s->getErrors();
     for (const intptr_t* p = v; p && *p != isc_arg_end;) {
         intptr_t tag = *p++;
         if (tag == isc_arg_gds) codes.push_back(static_cast<std::int64_t>(*p));
+        else if (tag == isc_arg_unix && osError == 0) osError = static_cast<int>(*p);
+        else if ((tag == isc_arg_string || tag == isc_arg_interpreted || tag == isc_arg_sql_state) && *p)
+            arguments.emplace_back(reinterpret_cast<const char*>(*p));
+        else if (tag == isc_arg_cstring && p[1])
+            arguments.emplace_back(reinterpret_cast<const char*>(p[1]), static_cast<std::size_t>(p[0]));
         p += (tag == isc_arg_cstring) ? 2 : 1;
     }
     int sqlCode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v)));
-    throw DbError(message, std::move(codes), sqlCode);
+    throw DbError(message, std::move(codes), sqlCode, std::move(arguments), osError);
 }
 
 // A database name reaches a server when it carries a host ("host:path", "host/port:path",

@@ -46,10 +46,16 @@ public:
 // the Firebird status codes in order and the SQLCODE.
 class DbError : public EDatabaseError {
 public:
-    DbError(const std::string& message, std::vector<std::int64_t> codes, int sqlCode)
-        : EDatabaseError(message), codes_(std::move(codes)), sqlCode_(sqlCode) {}
+    DbError(const std::string& message, std::vector<std::int64_t> codes, int sqlCode,
+            std::vector<std::string> arguments = {}, int osError = 0)
+        : EDatabaseError(message), codes_(std::move(codes)), sqlCode_(sqlCode), arguments_(std::move(arguments)),
+          osError_(osError) {}
     const std::vector<std::int64_t>& Codes() const { return codes_; }
     int SqlCode() const { return sqlCode_; }
+    // The status's text arguments in order (operations, file and folder names).
+    const std::vector<std::string>& Arguments() const { return arguments_; }
+    // The operating system's error number the status carries (errno), 0 when none.
+    int OsError() const { return osError_; }
     bool HasCode(std::int64_t code) const;
     bool IsDeadlock() const;        // isc_deadlock anywhere in the status
     bool IsUpdateConflict() const;  // isc_update_conflict anywhere in the status
@@ -62,6 +68,8 @@ public:
 private:
     std::vector<std::int64_t> codes_;
     int sqlCode_ = 0;
+    std::vector<std::string> arguments_;
+    int osError_ = 0;
 };
 
 class Connection {

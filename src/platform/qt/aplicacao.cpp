@@ -1,5 +1,7 @@
 #include "platform/qt/aplicacao.h"
 
+#include <atomic>
+
 #include <QSocketNotifier>
 #include <csignal>
 #include <exception>
@@ -50,6 +52,8 @@ bool Aplicacao::notify(QObject* receiver, QEvent* event) {
 
 namespace {
 
+std::atomic<bool> g_encerramentoPedido{false};
+
 sigset_t SinaisDeEncerramento() {
     sigset_t s;
     sigemptyset(&s);
@@ -76,6 +80,7 @@ void EncerraComSinais(QApplication& app) {
         signalfd_siginfo info;
         while (::read(fd, &info, sizeof info) == static_cast<ssize_t>(sizeof info)) {
         }
+        g_encerramentoPedido = true;
         // exit, not quit: quit does nothing unless the main loop runs, and a module shown on its
         // own runs only its screen's loop.
         QCoreApplication::exit(0);
@@ -83,6 +88,8 @@ void EncerraComSinais(QApplication& app) {
         QApplication::closeAllWindows();
     });
 }
+
+bool EncerramentoPedido() { return g_encerramentoPedido; }
 
 void EscreveTerminal(const std::string& texto) {
     // The boxes' line breaks ("\r", "\r\n") as the terminal's.

@@ -21,6 +21,9 @@ std::string MensagemFalha(const std::exception_ptr& falha);
 // screen's included), so the program closes as after its last window. The signals are blocked and
 // read by the event loop, so the database library's own handlers never take them.
 void EncerraComSinais(QApplication& app);
+// One of those signals arrived: a start that was still in its boxes when it came (their loops
+// have ended) ends instead of entering its main loop.
+bool EncerramentoPedido();
 // Blocks those signals in the calling thread and the threads it starts afterwards: the first thing
 // a program does, before any library starts a thread of its own.
 void BloqueiaSinaisDeEncerramento();

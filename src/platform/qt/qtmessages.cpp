@@ -4,11 +4,14 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QTranslator>
 
 #include "platform/qt/qttext.h"
@@ -82,6 +85,27 @@ QString DefaultTitle(QWidget* parent) {
     return QApplication::applicationDisplayName();
 }
 
+int LarguraParaTitulo(const QString& titulo) {
+    // The title bar draws in a bolder, often larger face than the box's text, beside its icon and
+    // buttons: a fifth more than the text's own width, and room for the bar's icon and buttons.
+    constexpr int kBarra = 150;
+    const QFontMetrics medida(QApplication::font());
+    return medida.horizontalAdvance(titulo) * 6 / 5 + kBarra;
+}
+
+namespace {
+
+void ReservaTitulo(QMessageBox& box) {
+    // Qt sizes a box by its text (and its title plus a little): the window manager then cuts a
+    // title wider than the box. A strut in the box's layout keeps it as wide as its title needs.
+    auto* grade = qobject_cast<QGridLayout*>(box.layout());
+    if (!grade || box.windowTitle().isEmpty()) return;
+    grade->addItem(new QSpacerItem(LarguraParaTitulo(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                   grade->rowCount(), 0, 1, grade->columnCount());
+}
+
+} // namespace
+
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent) {
     auto* box = new QMessageBox(parent);
     box->setIcon(IconFor(request.kind));
@@ -103,6 +127,7 @@ QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent) {
         if (b == padrao)
             if (auto* push = qobject_cast<QPushButton*>(added)) box->setDefaultButton(push);
     }
+    ReservaTitulo(*box);
     return box;
 }
 

@@ -36,6 +36,8 @@ QString DefaultTitle(QWidget* parent);
 // Builds the box for a request without showing it (the service and the tests use it).
 // The caller owns the box.
 QMessageBox* CreateMessageBox(const MessageRequest& request, QWidget* parent = nullptr);
+// The width a box keeps so that the window manager draws its whole title.
+int LarguraParaTitulo(const QString& titulo);
 // The button of the request that a clicked button of the box stands for.
 MsgButton AnswerOf(const QMessageBox& box);
 

@@ -180,7 +180,8 @@ bool ConfiguraImpressora(TPrintFast& imp, const std::string& nomeForm, plat::db:
         imp.ConfigLocal = configLocal;
         return true;
     }
-    plat::ShowMessage(plat::MsgKind::Warning, "Não conseguiu acessar a impressora!");
+    // A report without a printer configured was told so, with where to set one, by the printer.
+    if (!imp.SemImpressoraConfigurada()) plat::ShowMessage(plat::MsgKind::Warning, "Não conseguiu acessar a impressora!");
     return false;
 }
 

@@ -334,8 +334,19 @@ bool TPrintFast::paginaSelecionada(int pagina) const { return TodasPaginas || Pa
 
 // ---------------------------------------------------------------- beginning a report
 
+std::string TPrintFast::MensagemSemImpressora(const std::string& porta) {
+    const std::string arquivo = plat::BesideExe("Mirvano.ini");
+    if (plat::Trim(porta).empty())
+        return "Nenhuma impressora configurada: o relatório não tem porta e não há porta padrão.\rConfigure-a em " +
+               arquivo + ", seção [PORTAS]: PADRAO=LPT1 e LPT1= o dispositivo da impressora (/dev/usb/lp0) ou um "
+               "arquivo.";
+    return "Nenhuma impressora configurada para a porta " + porta + ".\rConfigure-a em " + arquivo +
+           ", seção [PORTAS]: " + porta + "= o dispositivo da impressora (/dev/usb/lp0) ou um arquivo.";
+}
+
 bool TPrintFast::inicializa() {
     Estado& e = E();
+    semImpressora_ = false;
     e.portaEmUso = PrinterPort;
     if (e.portaEmUso.empty()) impressoraPadrao();
     if (QtLines <= 0) QtLines = 60;
@@ -390,7 +401,10 @@ bool TPrintFast::inicializa() {
                 }
             } else {
                 std::string destino = TMapaPortas::Destino(e.portaEmUso);
-                if (destino.empty()) throw EInOutError("porta não configurada");
+                if (destino.empty()) {
+                    semImpressora_ = true;
+                    throw EInOutError("porta não configurada");
+                }
                 e.canal.Abre(destino, TMapaPortas::Dispositivo(destino), false);
             }
         }
@@ -414,7 +428,8 @@ bool TPrintFast::inicializa() {
         }
     } catch (const EInOutError&) {
         e.canal.Fecha();
-        plat::ShowMessage(plat::MsgKind::Warning, kNaoPronta);
+        // No printer at all is not a busy one: the box says so and where to set it.
+        plat::ShowMessage(plat::MsgKind::Warning, semImpressora_ ? MensagemSemImpressora(e.portaEmUso) : kNaoPronta);
         return false;
     }
     return true;

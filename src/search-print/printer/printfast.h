@@ -176,6 +176,11 @@ public:
     std::vector<std::string> Conteudo;
 
     bool inicializa();
+    // The last inicializa found no printer for its port (none configured): it said so, and where
+    // to set one, in a box of its own; the callers add no box of theirs.
+    bool SemImpressoraConfigurada() const { return semImpressora_; }
+    // The box's text for a port (empty: the report has none and there is no default).
+    static std::string MensagemSemImpressora(const std::string& porta);
     void imprime(const std::string& escape, const std::string& texto, int coluna, bool fimLinha);
     void novaPagina();
     void imprimeCabecalho();
@@ -220,6 +225,7 @@ public:
     static TImpressaoWindows InstalaImpressaoWindows(TImpressaoWindows impressao);
 
 private:
+    bool semImpressora_ = false;
     bool pageHeader_ = true;
     bool preview_ = false;
     int pcol_ = 0;

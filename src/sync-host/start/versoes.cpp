@@ -6,6 +6,7 @@
 
 #include "core/conexao.h"
 #include "platform/db/db.h"
+#include "platform/db/falhaabertura.h"
 #include "platform/log/log.h"
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
@@ -49,13 +50,16 @@ void GravaLogSincronizador(const std::string& metodo, const std::string& mensage
 
 namespace {
 std::string g_falhaConexao;
+bool g_falhaNoCaminho = false;
 } // namespace
 
 const std::string& FalhaConexaoBD() { return g_falhaConexao; }
+bool FalhaConexaoBDNoCaminho() { return g_falhaNoCaminho; }
 
 std::unique_ptr<plat::db::Connection> RetornaConexaoBD() {
     const char* metodo = "RetornaConexaoBD";
     g_falhaConexao.clear();
+    g_falhaNoCaminho = false;
     std::string banco;
     GravaLogSincronizador(metodo, "Início do método");
     try {
@@ -80,7 +84,10 @@ std::unique_ptr<plat::db::Connection> RetornaConexaoBD() {
         return conexao;
     } catch (const std::exception& e) {
         GravaLogSincronizador(metodo, std::string("Houve um erro ao tentar conectar com o banco de dados:") + e.what());
-        g_falhaConexao = "Banco de dados \"" + banco + "\": " + e.what();
+        const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(e, banco);
+        g_falhaNoCaminho = causa.texto.empty();
+        g_falhaConexao = causa.texto.empty() ? "Banco de dados \"" + banco + "\": " + e.what()
+                                             : causa.texto + "\rDetalhe: " + causa.detalhe;
         return nullptr;
     }
 }

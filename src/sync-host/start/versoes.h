@@ -29,9 +29,14 @@ void DefineInicioLogSincronizador(TDateTime inicio);
 // point-of-sale database from those settings; nothing when it cannot be opened (the cause goes to
 // the trace, never the password).
 std::unique_ptr<plat::db::Connection> RetornaConexaoBD();
-// Why the last RetornaConexaoBD found no database: the database named and the engine's cause;
-// empty after a successful one.
+// Why the last RetornaConexaoBD found no database: the cause in Portuguese with what to do (the
+// database in use, a folder or file without permission, a file that is no database) and the
+// engine's text as detail, or the database named and the engine's text; empty after a successful
+// one.
 const std::string& FalhaConexaoBD();
+// True when that failure is about the path itself (nothing there, or a cause the engine did not
+// name): the path is then the thing to check.
+bool FalhaConexaoBDNoCaminho();
 
 // The versions folder of VERSOESCAB, or empty (no table, no columns, no valid row). A reading
 // failure shows "Erro ao buscar caminho de novas versões: " + the cause and answers empty.

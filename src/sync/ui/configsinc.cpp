@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QValidator>
 
 #include "core/usorotina.h"
 #include "mail/ui/enviaremailnfce.h"
@@ -39,7 +40,57 @@ void Foca(QWidget* w) {
 
 // ---- TNumeroEdit
 
-TNumeroEdit::TNumeroEdit(QWidget* parent) : plat::qt::NumericEdit(0, parent) { setMaxLength(12); }
+namespace {
+
+// What typing or pasting may leave in the hours: digits only, no more than the stored number
+// holds (the separators of the shown number are not typed).
+class THorasValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& texto, int&) const override {
+        int digitos = 0;
+        for (QChar c : texto) {
+            if (c == '.') continue;
+            if (!c.isDigit()) return Invalid;
+            ++digitos;
+        }
+        return digitos <= TNumeroEdit::kDigitos ? Acceptable : Invalid;
+    }
+};
+
+int Digitos(const QString& texto) {
+    int n = 0;
+    for (QChar c : texto)
+        if (c.isDigit()) ++n;
+    return n;
+}
+
+} // namespace
+
+std::function<void()>& TNumeroEdit::Beep() {
+    static std::function<void()> b = [] { QApplication::beep(); };
+    return b;
+}
+
+TNumeroEdit::TNumeroEdit(QWidget* parent) : plat::qt::NumericEdit(0, parent) {
+    SetAllowNegative(false);
+    // Room for the largest number with its thousands separators as shown without the focus.
+    setMaxLength(kDigitos + (kDigitos - 1) / 3);
+    setValidator(new THorasValidator(this));
+}
+
+void TNumeroEdit::keyPressEvent(QKeyEvent* event) {
+    const QString t = event->text();
+    const bool atalho = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (!atalho && !t.isEmpty() && t[0].isPrint()) {
+        const bool cabe = Digitos(text()) - Digitos(selectedText()) < kDigitos;
+        if (!t[0].isDigit() || !cabe) {
+            Beep()();
+            return;
+        }
+    }
+    plat::qt::NumericEdit::keyPressEvent(event);
+}
 
 int TNumeroEdit::Valor() const {
     const double v = std::clamp(Value(), -2147483647.0, 2147483647.0);
@@ -101,7 +152,7 @@ TFConfigSinc::TFConfigSinc(QWidget* owner)
     btOk->setObjectName("btOk");
     btOk->setGeometry(355, 190, 84, 28);
 
-    // Enter moves between controls here; no button is clicked by it.
+    // Enter in a field moves to the next control; no button is clicked by it from there.
     for (QPushButton* b : {btEnvioEmail, btOk}) {
         b->setAutoDefault(false);
         b->setDefault(false);
@@ -134,7 +185,11 @@ bool TFConfigSinc::eventFilter(QObject* watched, QEvent* event) {
         int key = 0;
         switch (ke->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: key = 13; break;
+        case Qt::Key_Enter:
+            // On "Salvar" (or the e-mail button) Enter presses it.
+            if (plat::qt::EnterPressionaBotao(watched)) return true;
+            key = 13;
+            break;
         case Qt::Key_Escape: key = 27; break;
         case Qt::Key_Up: key = 38; break;
         case Qt::Key_Tab:

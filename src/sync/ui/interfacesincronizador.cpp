@@ -390,11 +390,8 @@ void TFInterfaceSincronizador::tmrInicializacaoTimer() {
         // a window that never turns up.
         if (!avisouSemBanco_) {
             avisouSemBanco_ = true;
-            std::string texto = "O sincronizador não conseguiu conectar ao banco de dados.";
-            if (!FalhaConexaoBD().empty()) texto += "\r" + FalhaConexaoBD();
-            texto += "\rVerifique o caminho do banco (seção [CONEXAO], CAMINHO) em " +
-                     plat::BesideExe("MirvanoECF.Ini") + ". Uma nova tentativa é feita a cada 5 segundos.";
-            plat::ShowMessage(plat::MsgKind::Error, texto);
+            plat::ShowMessage(plat::MsgKind::Error, "O sincronizador não conseguiu conectar ao banco de dados." +
+                                                        CausaSemBanco() + " Uma nova tentativa é feita a cada 5 segundos.");
         }
         return;
     }
@@ -428,7 +425,26 @@ void TFInterfaceSincronizador::ppmAbrirClick() {
     activateWindow();
 }
 
+std::string TFInterfaceSincronizador::CausaSemBanco() {
+    std::string texto;
+    if (!FalhaConexaoBD().empty()) texto += "\r" + FalhaConexaoBD();
+    if (FalhaConexaoBD().empty() || FalhaConexaoBDNoCaminho())
+        texto += "\rVerifique o caminho do banco (seção [CONEXAO], CAMINHO) em " + plat::BesideExe("MirvanoECF.Ini") + ".";
+    return texto;
+}
+
+// The dialogs read the synchronisation logs of the point-of-sale database; without it they would
+// reach for the core settings' database (an empty path) and show an empty list as if nothing had
+// failed.
+bool TFInterfaceSincronizador::BancoConectado(const std::string& oQue) {
+    if (CarregaConfiguracao()) return true;
+    plat::ShowMessage(plat::MsgKind::Warning,
+                      "O banco de dados não está conectado: " + oQue + " não podem ser mostrados." + CausaSemBanco());
+    return false;
+}
+
 void TFInterfaceSincronizador::btnReprocessaErrosClick() {
+    if (!BancoConectado("os erros da sincronização")) return;
     if (!ReprocessaErros) ReprocessaErros = new TInterfaceReprocessaErrosSinc(this);
     ReprocessaErros->CodEmpresa = TControlePDV().getCodEmpresa();
     ReprocessaErros->Dados = DadosExecucao();
@@ -436,6 +452,7 @@ void TFInterfaceSincronizador::btnReprocessaErrosClick() {
 }
 
 void TFInterfaceSincronizador::btnLogProcessoClick() {
+    if (!BancoConectado("os logs de erros de processo")) return;
     if (!LogProcesso) LogProcesso = new TfrmInterfaceLogProcesso(this);
     LogProcesso->CodEmpresa = TControlePDV().getCodEmpresa();
     LogProcesso->exec();

@@ -153,6 +153,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
+    // The database's failure and where its path is set, each on a line of its own.
+    static std::string CausaSemBanco();
+    // Connected, or tells that `oQue` (the dialog's rows) cannot be shown without the database.
+    bool BancoConectado(const std::string& oQue);
     std::unique_ptr<plat::db::Connection> conexao_;
     std::vector<std::unique_ptr<TStatus>> status_;  // one per grid row, row 0 empty
     int estadoIcone_ = 3;

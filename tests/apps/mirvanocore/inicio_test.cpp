@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
+
+#include <unistd.h>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -149,6 +153,25 @@ TEST_F(InicioSemBancoTest, AWrongPathSaysWhatToCheckBeforeTheEnginesText) {
     const size_t detalhe = m.find("\r\rDetalhe: ");
     ASSERT_NE(detalhe, std::string::npos) << m;
     EXPECT_GT(m.size(), detalhe + 12) << m;
+}
+
+// A configured file that is no database is told as such, with the file, and not as a path, user
+// or password to check.
+TEST_F(InicioSemBancoTest, AFileThatIsNoDatabaseIsToldAsSuch) {
+    const auto arquivo = std::filesystem::temp_directory_path() / ("inicio_lixo_" + std::to_string(::getpid()) + ".fdb");
+    std::ofstream(arquivo) << std::string(20000, 'x');
+    setenv("CAMINHOBANCOMIRVANO", arquivo.c_str(), 1);
+    setenv("USUARIOBANCOMIRVANO", "SYSDBA", 1);
+    setenv("SENHABANCOMIRVANO", "masterkey", 1);
+    const std::string m = Erro();
+    std::filesystem::remove(arquivo);
+    EXPECT_EQ(m.rfind("Não foi possível abrir o banco de dados do MirvanoCore.\rO arquivo " + arquivo.string() +
+                          " não é um banco de dados Firebird (ou está danificado).\r",
+                      0),
+              0u)
+        << m;
+    EXPECT_EQ(m.find("Verifique o caminho do banco ("), std::string::npos) << m;
+    EXPECT_NE(m.find("\r\rDetalhe: "), std::string::npos) << m;
 }
 
 TEST_F(InicioSemBancoTest, OnlyThePathSetNamesTheMissingVariablesAndTheSettingsFiles) {

@@ -263,18 +263,31 @@ TEST_F(EnviarEmailTest, ValidacaoDaConfiguracao) {
     EXPECT_TRUE(Mensagens().empty());
 }
 
-// Leaving a field with Enter or Tab checks it. The port shares the user's check.
+// Leaving a field with Enter or Tab checks it, when the user can edit it. The port's check is the
+// user's, another field's: Enter's alone, and only while "Autenticado" opens the user field.
 TEST_F(EnviarEmailTest, SaidaComEnterOuTabChecaOCampo) {
     TfEnviarEmailNFCe f;
     Mostra(f);
+    ASSERT_FALSE(f.cbxAutenticado->isChecked());
+    ASSERT_FALSE(f.edtUsuario->isEnabled());
+    for (Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(tecla);
+        f.edtPorta->setFocus();
+        QTest::keyClick(f.edtPorta, tecla);
+        EXPECT_TRUE(Mensagens().empty());
+        EXPECT_TRUE(f.cbxAutenticado->hasFocus());
+    }
     f.cbxAutenticado->click();
     f.edtPorta->setFocus();
     QTest::keyClick(f.edtPorta, Qt::Key_Tab);
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_TRUE(f.cbxAutenticado->hasFocus());
+    f.edtPorta->setFocus();
+    QTest::keyClick(f.edtPorta, Qt::Key_Return);
     EXPECT_EQ(Mensagens(), Textos{"Usuário não pode ficar em branco. "});
     EXPECT_TRUE(f.edtUsuario->hasFocus());
     mensagens_->Clear();
-    f.edtPorta->setFocus();
-    QTest::keyClick(f.edtPorta, Qt::Key_Return);
+    QTest::keyClick(f.edtUsuario, Qt::Key_Tab);
     EXPECT_EQ(Mensagens(), Textos{"Usuário não pode ficar em branco. "});
     EXPECT_TRUE(f.edtUsuario->hasFocus());
 }

@@ -87,6 +87,26 @@ TEST(QtMessageServiceTest, CaixaSemTituloLevaOTituloDaTela) {
     QApplication::setApplicationDisplayName(QString());
 }
 
+// A short text under a long title: the box is as wide as the window manager needs to draw the
+// whole title, whatever the text.
+TEST(QtMessageServiceTest, ABoxIsWideEnoughForItsWholeTitle) {
+    App();
+    for (const char* titulo : {"Sincronizador Mirvano ECF/Mirvano WEB - Logs de Erros de Processo", "MirvanoCore"}) {
+        SCOPED_TRACE(titulo);
+        plat::MessageRequest r;
+        r.kind = MsgKind::Warning;
+        r.title = titulo;
+        r.text = "Ok.";
+        std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r));
+        box->show();
+        QApplication::processEvents();
+        EXPECT_GE(box->width(), plat::qt::LarguraParaTitulo(QString::fromUtf8(titulo)));
+        if (const QByteArray pasta = qgetenv("MV_TELAS_PNG"); !pasta.isEmpty())
+            box->grab().save(QString::fromUtf8(pasta) + "/caixa-" + QString::number(box->width()) + ".png");
+        box->hide();
+    }
+}
+
 // The service shows the box; a timer clicks "Não" and the caller gets No.
 TEST(QtMessageServiceTest, MostraEResponde) {
     App();

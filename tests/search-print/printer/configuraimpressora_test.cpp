@@ -3,6 +3,7 @@
 #include "core/inicio.h"
 #include "platform/data/dataset.h"
 #include "platform/messages/messages.h"
+#include "platform/os/paths.h"
 #include "search-print/printer/pasta.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "support/testdb.h"
@@ -105,9 +106,24 @@ TEST_F(ConfiguraImpressoraTest, PromptChoicesAndAPortThatIsNotReady) {
     EXPECT_FALSE(p.TodasPaginas);
     EXPECT_EQ(p.ArquivoPaginas, pasta.Caminho("guardado.txt"));
     EXPECT_FALSE(p.ImprimeArquivo);
+    // LPT9 has no printer in Mirvano.ini: one box says so and where to set it, not a busy printer.
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Nenhuma impressora configurada para a porta LPT9.\rConfigure-a em " +
+                                       plat::BesideExe("Mirvano.ini") +
+                                       ", seção [PORTAS]: LPT9= o dispositivo da impressora (/dev/usb/lp0) ou um arquivo.");
+    EXPECT_TRUE(p.SemImpressoraConfigurada());
+
+    // A configured port that does not open is a printer not ready.
+    msgs->Clear();
+    pasta.Portas("LPT9=" + pasta.Caminho("nao/existe/lpt9.prn") + "\r\n");
+    plat::WriteFileBytes(pasta.Caminho("Mirvano.ini"),
+                         plat::ReadFileBytes(pasta.Caminho("Mirvano.ini")) + "[IMPRESSAO]\r\nCONFIGLOCAL=CAIXA1\r\n");
+    TPrintFast q;
+    EXPECT_FALSE(ConfiguraImpressora(q, "FRelFiliais", relatorP, rlPadrao, "", 0));
     ASSERT_EQ(msgs->shown.size(), 2u);
     EXPECT_EQ(msgs->shown[0].text, "Impressora sendo utilizada ou não pronta.");
     EXPECT_EQ(msgs->shown[1].text, "Não conseguiu acessar a impressora!");
+    EXPECT_FALSE(q.SemImpressoraConfigurada());
 }
 
 TEST(UsarPreviewFastReport, AbsentColumnIsOff) {

@@ -135,12 +135,16 @@ TEST_F(TPrintFastRelatorio, AFolderThatCannotBeMadeIsNamedAsUsed) {
     EXPECT_EQ(texto.find("/MirwinCs/Tmp/"), std::string::npos) << texto;
 }
 
+// A port without a printer in Mirvano.ini is told as such, with where to set one (not as a busy
+// printer), and nothing is run from its name.
 TEST_F(TPrintFastRelatorio, UnmappedPortIsNotReady) {
     TPrintFast p;
     p.PrinterPort = "LPT1 & touch x";
     EXPECT_FALSE(p.inicializa());
     ASSERT_EQ(msgs->shown.size(), 1u);
-    EXPECT_EQ(msgs->shown[0].text, "Impressora sendo utilizada ou não pronta.");
+    EXPECT_EQ(msgs->shown[0].text, TPrintFast::MensagemSemImpressora("LPT1 & touch x"));
+    EXPECT_EQ(msgs->shown[0].text.rfind("Nenhuma impressora configurada para a porta LPT1 & touch x.\rConfigure-a em ", 0), 0u);
+    EXPECT_TRUE(p.SemImpressoraConfigurada());
     EXPECT_FALSE(plat::FileExists(pasta.Caminho("x")));
 }
 

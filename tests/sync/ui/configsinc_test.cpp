@@ -193,6 +193,66 @@ TEST_F(ConfigSincTest, TypedHoursReplaceTheShownNumber) {
     EXPECT_EQ(Le("HORAS"), mostrado);
 }
 
+// Whole hours only: a comma, a point, a sign or a letter is refused with a beep, and no more
+// digits are taken than the stored number holds; what is shown is what is stored.
+TEST_F(ConfigSincTest, HoursRefuseWithABeepWhatTheyCannotStore) {
+    int bipes = 0;
+    const auto antes = TNumeroEdit::Beep();
+    TNumeroEdit::Beep() = [&bipes] { ++bipes; };
+    struct Caso {
+        const char* digitado;
+        const char* gravado;
+        int bipes;
+    } casos[] = {
+        {"1,5", "15", 1},
+        {"2.5", "25", 1},
+        {"-3", "3", 1},
+        {"8h", "8", 1},
+        {"123456789012", "123456789", 3},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.digitado);
+        bipes = 0;
+        Grava("HORAS", "0");
+        Grava("EMAIL", "gerente@loja.com.br");
+        TFConfigSinc d;
+        Mostra(d);
+        d.HorasAlertaSinc->setFocus();
+        d.HorasAlertaSinc->selectAll();
+        QTest::keyClicks(d.HorasAlertaSinc, c.digitado);
+        EXPECT_EQ(bipes, c.bipes);
+        QTest::mouseClick(d.btOk, Qt::LeftButton);
+        EXPECT_EQ(Le("HORAS"), c.gravado);
+    }
+    // A pasted text is held to the same rule.
+    TFConfigSinc d;
+    Mostra(d);
+    d.HorasAlertaSinc->setFocus();
+    d.HorasAlertaSinc->selectAll();
+    const QString carregado = d.HorasAlertaSinc->text();
+    d.HorasAlertaSinc->insert("1,5");
+    EXPECT_EQ(d.HorasAlertaSinc->text(), carregado);
+    TNumeroEdit::Beep() = antes;
+}
+
+// Enter on "&Salvar" presses it: the settings are saved by the keyboard alone.
+TEST_F(ConfigSincTest, EnterOnSalvarSaves) {
+    Grava("HORAS", "5");
+    TFConfigSinc d;
+    Mostra(d);
+    d.HorasAlertaSinc->setFocus();
+    QTest::keyClicks(d.HorasAlertaSinc, "7");
+    QTest::keyClick(d.HorasAlertaSinc, Qt::Key_Return);
+    ASSERT_TRUE(d.edtEmail->hasFocus());
+    QTest::keyClicks(d.edtEmail, "gerente@loja.com.br");
+    d.btOk->setFocus();
+    QTest::keyClick(d.btOk, Qt::Key_Return);
+    EXPECT_TRUE(Mensagens().empty());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(Le("HORAS"), "7");
+    EXPECT_EQ(Le("EMAIL"), "gerente@loja.com.br");
+}
+
 TEST_F(ConfigSincTest, EscapeClosesWithoutSaving) {
     Grava("HORAS", "5");
     TFConfigSinc d;

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 #include <QApplication>
 #include <QLabel>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 
 #include <unistd.h>
 
@@ -230,6 +232,82 @@ TEST_F(JanelasTest, WrongDatabasePathIsToldOnceWithItsCause) {
                   0u) << texto;
         EXPECT_NE(texto.find("[CONEXAO], CAMINHO) em " + plat::BesideExe("MirvanoECF.Ini")), std::string::npos) << texto;
         EXPECT_FALSE(janela.BtAtualizar->isEnabled());
+    }
+    DefineParamsEcf(nullptr);
+}
+
+// A file that is no database is told as such (not as a path to check), the engine's text after it.
+TEST_F(JanelasTest, AFileThatIsNoDatabaseIsToldAsSuch) {
+    const std::string banco = (pasta_ / "lixo.fdb").string();
+    plat::WriteFileBytes(banco, std::string(20000, 'x'));
+    plat::WriteFileBytes(plat::BesideExe("MirvanoECF.Ini"), "[CONEXAO]\r\nCAMINHO=" + banco + "\r\n");
+    DefineParamsEcf(nullptr);
+    {
+        TFInterfaceSincronizador janela("1.0");
+        TDateTime agora = plat::EncodeDateTime(2026, 12, 12, 10, 0, 0, 0);
+        janela.Agora = [&agora] { return agora; };
+        janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {
+            c = RetornaConexaoBD();
+            return c && c->Connected();
+        };
+        ASSERT_TRUE(janela.Inicializa());
+        const size_t antes = recados_->shown.size();
+        agora = TDateTime(agora.value + 6.0 / 86400);
+        janela.VerificaTemporizadores();
+        ASSERT_EQ(recados_->shown.size(), antes + 1);
+        const std::string& texto = recados_->shown.back().text;
+        EXPECT_EQ(texto.rfind("O sincronizador não conseguiu conectar ao banco de dados.\rO arquivo " + banco +
+                                  " não é um banco de dados Firebird (ou está danificado).\r",
+                              0),
+                  0u)
+            << texto;
+        EXPECT_NE(texto.find("\rDetalhe: "), std::string::npos) << texto;
+        EXPECT_EQ(texto.find("Verifique o caminho do banco"), std::string::npos) << texto;
+    }
+    DefineParamsEcf(nullptr);
+}
+
+// Without the database the error dialogs do not open on an empty list: the window says the
+// database is not connected, with its cause and where the path is set.
+TEST_F(JanelasTest, ErrorDialogsWithoutTheDatabaseSayItIsNotConnected) {
+    const std::string banco = (pasta_ / "nao_existe.fdb").string();
+    plat::WriteFileBytes(plat::BesideExe("MirvanoECF.Ini"), "[CONEXAO]\r\nCAMINHO=" + banco + "\r\n");
+    DefineParamsEcf(nullptr);
+    TConexao::getInstancia().setConexao(nullptr);
+    {
+        TFInterfaceSincronizador janela("1.0");
+        janela.CarregaPontoDeVenda = [](std::unique_ptr<plat::db::Connection>& c) {
+            c = RetornaConexaoBD();
+            return c && c->Connected();
+        };
+        struct Caso {
+            std::function<void()> clique;
+            const char* oQue;
+        } casos[] = {
+            {[&janela] { janela.btnReprocessaErrosClick(); }, "os erros da sincronização"},
+            {[&janela] { janela.btnLogProcessoClick(); }, "os logs de erros de processo"},
+        };
+        for (const Caso& c : casos) {
+            SCOPED_TRACE(c.oQue);
+            recados_->Clear();
+            bool abriu = false;
+            // A dialog that opens all the same is closed at once (and counted).
+            QTimer::singleShot(0, [&abriu] {
+                if (QWidget* w = QApplication::activeModalWidget()) {
+                    abriu = true;
+                    w->close();
+                }
+            });
+            c.clique();
+            QApplication::processEvents();
+            EXPECT_FALSE(abriu);
+            ASSERT_EQ(recados_->shown.size(), 1u);
+            const std::string& texto = recados_->shown[0].text;
+            EXPECT_EQ(texto.rfind("O banco de dados não está conectado: " + std::string(c.oQue) + " não podem ser mostrados.\r", 0), 0u)
+                << texto;
+            EXPECT_NE(texto.find(banco), std::string::npos) << texto;
+            EXPECT_EQ(texto.find("file \"\""), std::string::npos) << texto;
+        }
     }
     DefineParamsEcf(nullptr);
 }

@@ -13,6 +13,7 @@
 #include "devices/fingerprint/senhabiometrica.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/teclas.h"
 #include "pos-model/codigos.h"
 #include "backoffice/authorisation/autorizacao.h"
 #include "backoffice/authorisation/ui/comum.h"
@@ -237,7 +238,11 @@ void TDialogoSenhaGerente::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TDialogoSenhaGerente::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && plat::qt::EnterPressionaBotao(watched)) return true;
+        if (FormKeyDown(key)) return true;
+    }
     return QDialog::eventFilter(watched, event);
 }
 

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,6 +185,32 @@ TEST_F(Alcada, RefusalsKeepTheDialogOpen) {
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_FALSE(dlg->Autorizado);
     Digita("GER", "AB");
+    EXPECT_TRUE(dlg->Autorizado);
+    EXPECT_FALSE(dlg->isVisible());
+}
+
+// By the keyboard alone: Enter moves from the fields to "&Ok" and presses it there; a refusal
+// leaves the password empty for the next try.
+TEST_F(Alcada, AManagerAuthorisesByKeys) {
+    mvtest::Usuario(*con, "GER", "AB", "S", "S");
+    Abre();
+    QApplication::setActiveWindow(dlg.get());
+    auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    auto digita = [](const char* t) { QTest::keyClicks(QApplication::focusWidget(), t); };
+    dlg->EdUsuario->setFocus();
+    digita("GER");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), dlg->EdSenha);
+    digita("ZZ");
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), dlg->BtOk);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(msgs->shown.back().text, "Senha inválida!");
+    ASSERT_TRUE(dlg->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), dlg->EdSenha);
+    digita("AB");
+    tecla(Qt::Key_Return);
+    tecla(Qt::Key_Return);
     EXPECT_TRUE(dlg->Autorizado);
     EXPECT_FALSE(dlg->isVisible());
 }
