@@ -186,6 +186,7 @@ TEST(MaskedEdit, TheLimitWithoutAMaskStaysWithTheEmptyMask) {
     EXPECT_EQ(numero->maxLength(), 14);
     numero->setText(QString(20, QChar('1')));
     EXPECT_EQ(numero->text().size(), 14);
+}
 
 // Home, End, the arrows and Shift with them as a line edit takes them: a digit typed after Home
 // lands on the first position, one typed over a Shift selection takes the place of the selected
