@@ -54,7 +54,7 @@ void DefineModelo(plat::db::Connection& c) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string banco, cliente = "000001";
+    std::string banco, cliente = "00000001";
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--database")) banco = argv[++i];
         else if (!std::strcmp(argv[i], "--cliente")) cliente = argv[++i];

@@ -1,10 +1,7 @@
 // What reading the authority's answer may cost: an answer of tiny elements is refused by the
 // bounded reader before a tree of it costs some forty times its size. Every allocation this
-// thread makes (the C++ heap and libxml2's) is counted by the operators replaced below.
+// thread makes (the C++ heap and libxml2's) is counted (support/memoria.h).
 #include <gtest/gtest.h>
-
-#include <libxml/xmlmemory.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -14,98 +11,11 @@
 
 #include "platform/soap/xmlnode.h"
 #include "signer/soap.h"
+#include "support/memoria.h"
 
 namespace {
 
-thread_local std::int64_t tlAtual = 0;
-thread_local std::int64_t tlPico = 0;
-
-void Soma(void* p) {
-    if (!p) return;
-    tlAtual += static_cast<std::int64_t>(malloc_usable_size(p));
-    if (tlAtual > tlPico) tlPico = tlAtual;
-}
-void Tira(void* p) {
-    if (p) tlAtual -= static_cast<std::int64_t>(malloc_usable_size(p));
-}
-
-void* Aloca(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    Soma(p);
-    return p;
-}
-void* AlocaAlinhado(std::size_t n, std::align_val_t a) {
-    const std::size_t al = static_cast<std::size_t>(a);
-    void* p = std::aligned_alloc(al, (n + al - 1) / al * al);
-    if (!p) throw std::bad_alloc();
-    Soma(p);
-    return p;
-}
-void Libera(void* p) noexcept {
-    Tira(p);
-    std::free(p);
-}
-
-} // namespace
-
-void* operator new(std::size_t n) { return Aloca(n); }
-void* operator new[](std::size_t n) { return Aloca(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Aloca(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void* operator new(std::size_t n, std::align_val_t a) { return AlocaAlinhado(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AlocaAlinhado(n, a); }
-void operator delete(void* p) noexcept { Libera(p); }
-void operator delete[](void* p) noexcept { Libera(p); }
-void operator delete(void* p, std::size_t) noexcept { Libera(p); }
-void operator delete[](void* p, std::size_t) noexcept { Libera(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Libera(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Libera(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Libera(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Libera(p); }
-
-namespace {
-
-// libxml2's allocations, counted the same way.
-void* XmlMalloc(std::size_t n) {
-    void* p = std::malloc(n);
-    Soma(p);
-    return p;
-}
-void* XmlRealloc(void* p, std::size_t n) {
-    Tira(p);
-    void* q = std::realloc(p, n);
-    if (!q && p) Soma(p);
-    Soma(q);
-    return q;
-}
-char* XmlStrdup(const char* s) {
-    const std::size_t n = std::strlen(s) + 1;
-    char* p = static_cast<char*>(XmlMalloc(n));
-    if (p) std::memcpy(p, s, n);
-    return p;
-}
-
-const bool kXmlContado = [] {
-    xmlMemSetup(Libera, XmlMalloc, XmlRealloc, XmlStrdup);
-    return true;
-}();
-
-// The most this thread held above what it held when the measure began.
-class Medida {
-public:
-    Medida() : base_(tlAtual) { tlPico = tlAtual; }
-    std::int64_t Pico() const { return tlPico - base_; }
-
-private:
-    std::int64_t base_;
-};
+using mvtest::Medida;
 
 } // namespace
 

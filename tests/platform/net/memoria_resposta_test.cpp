@@ -1,11 +1,8 @@
 // What reading an answer costs in memory, not only in bytes received: a page of records read through
 // the SOAP client, or a JSON page read as an answer, must cost a small multiple of its size. Every allocation this thread makes (the
-// C++ heap and libxml2's) is counted by the operators replaced below, so the peer's thread, which
+// C++ heap and libxml2's) is counted (support/memoria.h), so the peer's thread, which
 // holds its own copy of the answer, is left out.
 #include <gtest/gtest.h>
-
-#include <libxml/xmlmemory.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -16,98 +13,11 @@
 #include "platform/net/jsonresposta.h"
 #include "platform/soap/soapclient.h"
 #include "support/hostilepeer.h"
+#include "support/memoria.h"
 
 namespace {
 
-thread_local std::int64_t tlAtual = 0;
-thread_local std::int64_t tlPico = 0;
-
-void Soma(void* p) {
-    if (!p) return;
-    tlAtual += static_cast<std::int64_t>(malloc_usable_size(p));
-    if (tlAtual > tlPico) tlPico = tlAtual;
-}
-void Tira(void* p) {
-    if (p) tlAtual -= static_cast<std::int64_t>(malloc_usable_size(p));
-}
-
-void* Aloca(std::size_t n) {
-    void* p = std::malloc(n ? n : 1);
-    if (!p) throw std::bad_alloc();
-    Soma(p);
-    return p;
-}
-void* AlocaAlinhado(std::size_t n, std::align_val_t a) {
-    const std::size_t al = static_cast<std::size_t>(a);
-    void* p = std::aligned_alloc(al, (n + al - 1) / al * al);
-    if (!p) throw std::bad_alloc();
-    Soma(p);
-    return p;
-}
-void Libera(void* p) noexcept {
-    Tira(p);
-    std::free(p);
-}
-
-} // namespace
-
-void* operator new(std::size_t n) { return Aloca(n); }
-void* operator new[](std::size_t n) { return Aloca(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    try {
-        return Aloca(n);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void* operator new(std::size_t n, std::align_val_t a) { return AlocaAlinhado(n, a); }
-void* operator new[](std::size_t n, std::align_val_t a) { return AlocaAlinhado(n, a); }
-void operator delete(void* p) noexcept { Libera(p); }
-void operator delete[](void* p) noexcept { Libera(p); }
-void operator delete(void* p, std::size_t) noexcept { Libera(p); }
-void operator delete[](void* p, std::size_t) noexcept { Libera(p); }
-void operator delete(void* p, std::align_val_t) noexcept { Libera(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { Libera(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { Libera(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { Libera(p); }
-
-namespace {
-
-// libxml2's allocations, counted the same way.
-void* XmlMalloc(std::size_t n) {
-    void* p = std::malloc(n);
-    Soma(p);
-    return p;
-}
-void* XmlRealloc(void* p, std::size_t n) {
-    Tira(p);
-    void* q = std::realloc(p, n);
-    if (!q && p) Soma(p);
-    Soma(q);
-    return q;
-}
-char* XmlStrdup(const char* s) {
-    const std::size_t n = std::strlen(s) + 1;
-    char* p = static_cast<char*>(XmlMalloc(n));
-    if (p) std::memcpy(p, s, n);
-    return p;
-}
-
-const bool kXmlContado = [] {
-    xmlMemSetup(Libera, XmlMalloc, XmlRealloc, XmlStrdup);
-    return true;
-}();
-
-// The most this thread held above what it held when the measure began.
-class Medida {
-public:
-    Medida() : base_(tlAtual) { tlPico = tlAtual; }
-    std::int64_t Pico() const { return tlPico - base_; }
-
-private:
-    std::int64_t base_;
-};
+using mvtest::Medida;
 
 // A page of the integration service as its Java service writes it: products with the fields of
 // the wire shape, one per line, indented.
