@@ -31,6 +31,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "percurso.h"
 #include "sessaodemo.h"
 
 namespace {
@@ -172,54 +173,12 @@ TEST_F(ColunasDasTelas, EveryEditBoundToAColumnTakesNoMoreThanTheColumnHolds) {
         if (!vistas.insert(Nome(tela)).second) return;
         for (const auto& f : Verifica(*tela, Nome(tela))) falhas.push_back(f);
     };
-    auto fechaJanelas = [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            mede(d);
-            d->QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (QApplication::activeModalWidget()) return;
-        for (QMdiSubWindow* s : menu.MDI->subWindowList())
-            if (s->isVisible()) {
-                mede(s);
-                s->close();
-            }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
-                mede(w);
-                w->close();
-            }
-    };
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, fechaJanelas);
-    vigia.start();
-    auto abre = [&](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const std::exception&) {
-            // A screen that cannot open on the empty database is not shown, so not measured.
-        }
-        QApplication::processEvents();
-        fechaJanelas();
-        QApplication::processEvents();
-    };
-    for (const TModulo& m : TModulosBO::Modulos())
-        if (TModulosBO::get().TemTela(m.nome)) abre([&m] { TModulosBO::get().executa(m.nome); });
-    for (QMenu* m : menu.findChildren<QMenu*>())
-        for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->menu()) abre([a] { a->trigger(); });
-    for (int modo : {1, 2, 3}) abre([modo] { TSelecaoClientes::Executa()(modo, nullptr); });
-    abre([this] { TFCadClie::AbreReceitasCliente()(*con, "000001"); });
-    abre([] { TSatelitesCliente::Locais()("000001", nullptr); });
-    abre([] {
-        TSatelitesCliente::TDadosCliente d;
-        d.codigo = "000001";
-        d.nome = "MARIA DAS DORES";
-        d.cgccpf = "12345678909";
-        TSatelitesCliente::Ficha()(d, nullptr);
-    });
-    vigia.stop();
+    {
+        mvtest::TPercursoTelas percurso(menu, mede);
+        percurso.Modulos();
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+    }
 
     // The screens of the payment terms and the customers are among those measured.
     EXPECT_TRUE(vistas.count("FCadClie"));

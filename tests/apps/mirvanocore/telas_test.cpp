@@ -56,6 +56,7 @@
 #include "support/geometria.h"
 #include "platform/qt/edits.h"
 #include "support/testdb.h"
+#include "percurso.h"
 #include "sessaodemo.h"
 
 namespace {
@@ -184,12 +185,9 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
     InstalaModulosMirvanoCore(menu);
 
     std::vector<std::string> fora, abertas;
-    // By address and name: a window freed and another made at its address are two windows.
-    std::set<std::pair<QWidget*, std::string>> vistas;
     // MV_TELAS_PNG names a folder that gets a picture of every screen as measured (to look at them).
     const char* fotos = std::getenv("MV_TELAS_PNG");
     auto mede = [&](QWidget* w) {
-        if (!vistas.insert({w, Nome(w)}).second) return;
         abertas.push_back(Nome(w));
         for (const auto& f : Verifica(*w)) fora.push_back(f);
         if (fotos && *fotos) {
@@ -198,72 +196,20 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
                                                      Nome(w) + ".png"));
         }
     };
-    // The windows other than the main one that are on view: checked, then closed. A module that
-    // waits for its window (modal or not) to go comes back once it is closed here.
-    auto fechaJanelas = [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            mede(d);  // nested ones first
-            d->QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (QApplication::activeModalWidget()) return;
-        for (QMdiSubWindow* s : menu.MDI->subWindowList())
-            if (s->isVisible()) {
-                mede(s);
-                s->close();
-            }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
-                mede(w);
-                w->close();
-            }
-    };
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, fechaJanelas);
-    vigia.start();
-
-    auto abre = [&](const std::string& qual, const std::function<void()>& f) {
-        // Named before it opens: a screen that never returns is the last one named.
-        std::cerr << "Abrindo " << qual << std::endl;
-        vistas.clear();
-        try {
-            f();
-        } catch (const std::exception&) {
-            // A screen that cannot open on the empty database is not shown, so not measured.
-        }
-        QApplication::processEvents();
-        fechaJanelas();
-        QApplication::processEvents();
-    };
-    // The modules as the command line opens them, and the menu's entries with the main window
-    // not on view: windows of their own.
-    for (const TModulo& m : TModulosBO::Modulos())
-        if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
-    std::vector<std::pair<std::string, std::function<void()>>> entradas;
-    for (QMenu* m : menu.findChildren<QMenu*>())
-        for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->menu()) entradas.emplace_back(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
-    // The windows the customer screen opens: the selection in its three modes, the prescriptions,
-    // the delivery places and the credit record of a customer.
-    for (int modo : {1, 2, 3})
-        entradas.emplace_back("Selecao " + std::to_string(modo), [modo] { TSelecaoClientes::Executa()(modo, nullptr); });
-    entradas.emplace_back("Receitas do cliente", [this] { TFCadClie::AbreReceitasCliente()(*con, "000001"); });
-    entradas.emplace_back("Locais de Entrega", [] { TSatelitesCliente::Locais()("000001", nullptr); });
-    entradas.emplace_back("Ficha Cadastral", [] {
-        TSatelitesCliente::TDadosCliente d;
-        d.codigo = "000001";
-        d.nome = "MARIA DAS DORES";
-        d.cgccpf = "12345678909";
-        TSatelitesCliente::Ficha()(d, nullptr);
-    });
-    for (const auto& [nome, f] : entradas) abre(nome, f);
-    // The same with the main window on view at the display's size: child windows of it.
-    menu.resize(kLargura, kAltura);
-    menu.show();
-    for (const auto& [nome, f] : entradas) abre(nome, f);
-    menu.hide();
-    vigia.stop();
+    {
+        mvtest::TPercursoTelas percurso(menu, mede);
+        // The modules as the command line opens them, and the menu's entries and the customer
+        // screen's windows with the main window not on view: windows of their own.
+        percurso.Modulos();
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+        // The same with the main window on view at the display's size: child windows of it.
+        menu.resize(kLargura, kAltura);
+        menu.show();
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+        menu.hide();
+    }
 
     EXPECT_NE(std::find(abertas.begin(), abertas.end(), "FCadClie"), abertas.end());
     std::string lista;
@@ -276,50 +222,12 @@ TEST_F(TelasNaTela, EveryRegisteredScreenFitsA1366By768Display) {
 // that comes on view is handed to `mede` once and closed (a modal one from inside its loop, a
 // customer search answered with the demo customer).
 void AbreCadaEntrada(TMenuPrin& menu, const std::function<void(const std::string& entrada, QWidget*)>& mede) {
-    std::string entrada;
-    std::set<std::pair<QWidget*, std::string>> vistas;
-    auto ve = [&](QWidget* w) {
-        if (vistas.insert({w, Nome(w)}).second) mede(entrada, w);
-    };
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            ve(d);
-            if (dynamic_cast<TFPesqCliente*>(d)) {
-                CodClientePesq = "000001";
-                NomeClientePesq = "MARIA DAS DORES";
-            }
-            d->QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (QApplication::activeModalWidget()) return;
-        for (QMdiSubWindow* s : menu.MDI->subWindowList())
-            if (s->isVisible()) {
-                ve(s);
-                s->close();
-            }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
-                ve(w);
-                w->close();
-            }
-    });
-    vigia.start();
-    for (QAction* a : menu.menuBar()->actions())
-        for (QAction* item : a->menu() ? a->menu()->actions() : QList<QAction*>{}) {
-            if (item->isSeparator() || item->menu()) continue;
-            entrada = plat::qt::FromQString(item->text());
-            std::cerr << "Abrindo " << entrada << std::endl;
-            vistas.clear();
-            try {
-                item->trigger();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << entrada << ": " << e.what();
-            }
-            for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        }
-    vigia.stop();
+    mvtest::TPercursoTelas* atual = nullptr;
+    mvtest::TPercursoTelas percurso(menu, [&](QWidget* w) { mede(atual->entrada, w); });
+    atual = &percurso;
+    percurso.respondePesquisa = true;
+    percurso.falhaSeLancar = true;
+    percurso.EntradasDoMenu();
 }
 
 } // namespace
@@ -632,56 +540,23 @@ TEST_F(TelasNaTela, EveryModuleHasOneMenuEntryThatOpensItForTheDemoUser) {
     // What each entry opens, by the opened screen's name, and whether a button of it works.
     std::map<std::string, std::vector<std::string>> abertoPor;
     std::set<std::string> semBotoes;
-    std::string entrada;
-    std::set<std::pair<QWidget*, std::string>> vistas;
+    mvtest::TPercursoTelas* atual = nullptr;
     auto anota = [&](QWidget* w) {
-        if (!vistas.insert({w, Nome(w)}).second) return;
         const std::string nome = Nome(w);
-        abertoPor[nome].push_back(entrada);
+        abertoPor[nome].push_back(atual->entrada);
         int ativos = 0;
         for (QPushButton* b : w->findChildren<QPushButton*>())
             if (b->isEnabled() && b->isVisible() && !b->text().contains("Sair") && !b->text().contains("Fechar")) ++ativos;
         if (ativos == 0) semBotoes.insert(nome);
     };
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            anota(d);
-            // The customer search hands a customer to the entry that asked for one.
-            if (dynamic_cast<TFPesqCliente*>(d)) {
-                CodClientePesq = "000001";
-                NomeClientePesq = "MARIA DAS DORES";
-            }
-            d->QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (QApplication::activeModalWidget()) return;
-        for (QMdiSubWindow* s : menu.MDI->subWindowList())
-            if (s->isVisible()) {
-                anota(s);
-                s->close();
-            }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
-                anota(w);
-                w->close();
-            }
-    });
-    vigia.start();
-    for (QMenu* m : menu.findChildren<QMenu*>())
-        for (QAction* a : m->actions()) {
-            if (a->isSeparator() || a->menu()) continue;
-            entrada = plat::qt::FromQString(a->text());
-            vistas.clear();
-            try {
-                a->trigger();
-            } catch (const std::exception& e) {
-                ADD_FAILURE() << entrada << ": " << e.what();
-            }
-            for (int i = 0; i < 5; ++i) QApplication::processEvents();
-        }
-    vigia.stop();
+    {
+        // The customer search hands a customer to the entry that asked for one.
+        mvtest::TPercursoTelas percurso(menu, anota);
+        atual = &percurso;
+        percurso.respondePesquisa = true;
+        percurso.falhaSeLancar = true;
+        percurso.EntradasDoMenu();
+    }
     menu.hide();
 
     for (const char* modulo : {"FCadClie", "FCdForne", "FrmLancamentoDeTrocas", "frmProdutosNaoDisponiveis", "FLiqInd",

@@ -35,6 +35,7 @@
 #include "platform/qt/qttext.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
+#include "percurso.h"
 #include "sessaodemo.h"
 
 namespace {
@@ -105,54 +106,18 @@ TEST_F(TextosNaTela, EveryScreenShowsItsTextsWhole) {
     TMenuPrin menu;
     InstalaModulosMirvanoCore(menu);
     std::vector<std::string> falhas;
-    std::set<QWidget*> vistas;
     int vistasTotal = 0;
     auto mede = [&](QWidget* w) {
-        if (!vistas.insert(w).second) return;
         ++vistasTotal;
         VerificaTextos(*w, falhas);
     };
-    auto fechaJanelas = [&] {
-        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
-            mede(d);
-            d->QDialog::done(QDialog::Rejected);
-            return;
-        }
-        if (QApplication::activeModalWidget()) return;
-        for (QMdiSubWindow* s : menu.MDI->subWindowList())
-            if (s->isVisible()) {
-                mede(s);
-                s->close();
-            }
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) {
-                mede(w);
-                w->close();
-            }
-    };
-    QTimer vigia;
-    vigia.setInterval(0);
-    QObject::connect(&vigia, &QTimer::timeout, fechaJanelas);
-    vigia.start();
-    auto abre = [&](const std::string& qual, const std::function<void()>& f) {
-        std::cerr << "Abrindo " << qual << std::endl;
-        vistas.clear();
-        try {
-            f();
-        } catch (const std::exception&) {
-        }
-        QApplication::processEvents();
-        fechaJanelas();
-        QApplication::processEvents();
-    };
-    for (const TModulo& m : TModulosBO::Modulos())
-        if (TModulosBO::get().TemTela(m.nome)) abre(m.nome, [&m] { TModulosBO::get().executa(m.nome); });
-    menu.show();
-    for (QMenu* m : menu.findChildren<QMenu*>())
-        for (QAction* a : m->actions())
-            if (!a->isSeparator() && !a->menu()) abre(plat::qt::FromQString(a->text()), [a] { a->trigger(); });
-    menu.hide();
-    vigia.stop();
+    {
+        mvtest::TPercursoTelas percurso(menu, mede);
+        percurso.Modulos();
+        menu.show();
+        percurso.EntradasDoMenu();
+        menu.hide();
+    }
     EXPECT_GT(vistasTotal, 10);
     for (const auto& f : falhas) ADD_FAILURE() << f;
 }
