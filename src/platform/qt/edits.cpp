@@ -370,4 +370,14 @@ void NumericEdit::focusOutEvent(QFocusEvent* event) {
     QLineEdit::focusOutEvent(event);
 }
 
+void Maiusculas(QLineEdit* e) {
+    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
+        const QString m = t.toUpper();
+        if (m == t) return;
+        const int p = e->cursorPosition();
+        e->setText(m);
+        e->setCursorPosition(p);
+    });
+}
+
 } // namespace plat::qt

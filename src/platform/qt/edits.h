@@ -98,4 +98,8 @@ private:
 // the cursor on the first free position, where typing lands, as MaskedEdit does.
 void CursorNaPrimeiraLivre(QLineEdit& campo);
 
+// Typed and pasted text goes in as capitals, the cursor where it was (an edit whose field the base
+// keeps in upper case).
+void Maiusculas(QLineEdit* e);
+
 } // namespace plat::qt

@@ -42,15 +42,6 @@ QLabel* Rotulo(const char* nome, const char* texto, QWidget* pai) {
     return l;
 }
 
-void Maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        const int p = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(p);
-    });
-}
-
 } // namespace
 
 TCadPContas::TCadPContas(QWidget* parent, plat::db::Connection* conexao)
@@ -68,7 +59,7 @@ TCadPContas::TCadPContas(QWidget* parent, plat::db::Connection* conexao)
     Descricao = new QLineEdit(this);
     Descricao->setObjectName("Descricao");
     Descricao->setMaxLength(40);
-    Maiusculas(Descricao);
+    plat::qt::Maiusculas(Descricao);
     DC = new TRadioGroupClique("&Natureza", {"Débito", "Crédito"}, 2, this);
     DC->setObjectName("DC");
     FixoVariavel = new TRadioGroupClique("Tipo Despesas", {"Fixo", "Variável"}, 2, this);

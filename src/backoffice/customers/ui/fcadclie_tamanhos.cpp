@@ -14,22 +14,8 @@
 #include "platform/text/text.h"
 #include "backoffice/customers/ui/fcadclie.h"
 
-namespace {
-
-// Capitals as they are typed, the cursor where it was.
-void Maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        if (t == t.toUpper()) return;
-        const int p = e->cursorPosition();
-        e->setText(t.toUpper());
-        e->setCursorPosition(p);
-    });
-}
-
-} // namespace
-
 void TFCadClie::LimitaCampos() {
-    for (QLineEdit* e : {Nome, NomeFantasia}) Maiusculas(e);
+    for (QLineEdit* e : {Nome, NomeFantasia}) plat::qt::Maiusculas(e);
 
     const std::vector<std::pair<QLineEdit*, const char*>> cliente = {
         {CodCliente, "CODCLIENTE"}, {Nome, "NOME"}, {NomeFantasia, "NOMEFANTASIA"}, {Endereco, "ENDERECO"},

@@ -17,6 +17,7 @@
 #include "core/usorotina.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -48,17 +49,6 @@ QPushButton* Botao(const char* nome, const char* texto, QWidget* pai) {
 
 bool Enter(const QKeyEvent* k) { return k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter; }
 
-// Typed text is upper case, as the original's edits.
-void Maiusculas(QLineEdit* e) {
-    QObject::connect(e, &QLineEdit::textEdited, e, [e](const QString& t) {
-        const QString m = t.toUpper();
-        if (m != t) {
-            const int p = e->cursorPosition();
-            e->setText(m);
-            e->setCursorPosition(p);
-        }
-    });
-}
 
 } // namespace
 
@@ -79,7 +69,7 @@ TFPesqFornece::TFPesqFornece(QWidget* parent, plat::db::Connection* conexao)
     Label1->setObjectName("Label1");
     Texto = new QLineEdit(this);
     Texto->setObjectName("Texto");
-    Maiusculas(Texto);
+    plat::qt::Maiusculas(Texto);
     cbTipoPesq = new QComboBox(this);
     cbTipoPesq->setObjectName("cbTipoPesq");
     for (const char* t : {"Nome Fornecedor", "Nome Fantasia", "CPF/CNPJ Fornecedor"}) cbTipoPesq->addItem(ToQString(t));
@@ -293,7 +283,7 @@ TFFiltroFabr::TFFiltroFabr(QWidget* owner, int estilo, plat::db::Connection* con
     Label1->setObjectName("Label1");
     edtNomeParcial = new QLineEdit(this);
     edtNomeParcial->setObjectName("edtNomeParcial");
-    Maiusculas(edtNomeParcial);
+    plat::qt::Maiusculas(edtNomeParcial);
     raiz->addWidget(Label1);
     raiz->addWidget(edtNomeParcial);
     dbgrdPesquisa = new QTableView(this);
