@@ -138,6 +138,30 @@ TEST_F(Recibos, IndividualReceiptGoldenPage) {
     EXPECT_EQ(l, esperado);
 }
 
+// With no printer configured for the receipt's port, the clerk gets the one box that says so and
+// where to set one; the receipt then ends quietly instead of adding a box of its own.
+TEST_F(Recibos, NoPrinterConfiguredShowsOneBoxAndPrintsNothing) {
+    pasta.Portas("PADRAO=LPT9\r\n");
+    EscolhaTelaImp() = {};
+    for (const std::string opcao : {"FLiqInd", "FLiqLote"}) {
+        SCOPED_TRACE(opcao);
+        msgs->shown.clear();
+        if (opcao == "FLiqInd") {
+            TReciboLiquidacaoIndividual r(Individual(), *con);
+            r.impressora().SetPreview(false);  // printed, as the settlement's "Imprimir" asks
+            EXPECT_NO_THROW(r.imprimir());
+        } else {
+            TDadosReciboLote d;
+            static_cast<TDadosRecibo&>(d) = Individual();
+            TReciboLiquidacaoEmLote r(d, *con);
+            r.impressora().SetPreview(false);
+            EXPECT_NO_THROW(r.imprimir());
+        }
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text.rfind("Nenhuma impressora configurada", 0), 0u) << msgs->shown[0].text;
+    }
+}
+
 TEST_F(Recibos, PageEndPartialNoticeAndLongWords) {
     // Formatorecibo 0 ejects the page instead of feeding eight lines; no additional data: no
     // company block and no user lines; a partial settlement prints its notice.

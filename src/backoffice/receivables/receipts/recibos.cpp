@@ -75,12 +75,16 @@ void TBaseRecibo::quebraLinha(std::string& texto, std::string& cabeca) const {
 
 std::string TBaseRecibo::formataCnpj(const std::string& cnpj) const { return FormataCGC(cnpj); }
 
-void TBaseRecibo::configura(const std::string& opcao, int largura) {
+bool TBaseRecibo::configura(const std::string& opcao, int largura) {
     impressora_->PageWidth = largura;
     plat::db::TSimpleDataSet relatorP(conexao_), rlPadrao(conexao_);
-    if (!ConfiguraImpressora(*impressora_, opcao, relatorP, rlPadrao, "", 0))
+    if (!ConfiguraImpressora(*impressora_, opcao, relatorP, rlPadrao, "", 0)) {
+        // With no printer configured the clerk was told so, and where to set one: no second box.
+        if (impressora_->SemImpressoraConfigurada()) return false;
         throw plat::Exception("Não conseguiu acessar a impressora!");
+    }
     impressora_->PageWidth = largura;
+    return true;
 }
 
 int TBaseRecibo::W() const { return impressora_->PageWidth; }
@@ -163,7 +167,7 @@ TReciboLiquidacaoIndividual::TReciboLiquidacaoIndividual(const TDadosRecibo& dad
     : TBaseRecibo(dados, conexao) {}
 
 void TReciboLiquidacaoIndividual::imprimir() {
-    configura("FLiqInd", 58);
+    if (!configura("FLiqInd", 58)) return;
     const TDadosRecibo& d = dados_;
     const int w = W();
     const std::string mascara = "###,###,###,###0.00";
@@ -228,7 +232,7 @@ TReciboLiquidacaoEmLote::TReciboLiquidacaoEmLote(const TDadosReciboLote& dados, 
     : TBaseRecibo(dados, conexao), lote_(dados) {}
 
 void TReciboLiquidacaoEmLote::imprimir() {
-    configura("FLiqLote", 58);
+    if (!configura("FLiqLote", 58)) return;
     const TDadosReciboLote& d = lote_;
     const int w = W();
     std::string nome, cnpj;
@@ -275,7 +279,7 @@ TReciboLiquidacaoPorValor::TReciboLiquidacaoPorValor(const TDadosReciboValor& da
     : TBaseRecibo(dados, conexao), valor_(dados) {}
 
 void TReciboLiquidacaoPorValor::imprimir() {
-    configura("fLiqValo", 90);
+    if (!configura("fLiqValo", 90)) return;
     const TDadosReciboValor& d = valor_;
     const int w = W();
     TPrintFast& p = impressora();
@@ -334,7 +338,7 @@ TReciboLiquidacaoIntegrada::TReciboLiquidacaoIntegrada(const TDadosReciboIntegra
     : TBaseRecibo(dados, conexao), integrada_(dados) {}
 
 void TReciboLiquidacaoIntegrada::imprimir() {
-    configura("FLiqInt", 50);
+    if (!configura("FLiqInt", 50)) return;
     const TDadosReciboIntegrada& d = integrada_;
     const int w = W();
     TPrintFast& p = impressora();
@@ -488,8 +492,10 @@ void AutenticaLiquidacao(plat::db::Connection& conexao, const std::string& codCl
     p.SetPreview(resposta == "V");
     p.SetPageHeader(false);
     plat::db::TSimpleDataSet relatorP(conexao), rlPadrao(conexao);
-    if (!ConfiguraImpressora(p, "LiqInd", relatorP, rlPadrao, "", 0))
+    if (!ConfiguraImpressora(p, "LiqInd", relatorP, rlPadrao, "", 0)) {
+        if (p.SemImpressoraConfigurada()) return;
         throw plat::Exception("Não conseguiu acessar a impressora!");
+    }
     p.SetPageHeader(false);
     p.PageWidth = 46;
     p.imprime("", LinhaAutenticacao(NomeUsuarioLogado, l.dados.dtPagamento, l.dados.valorPago, codDocto), 0, true);

@@ -66,7 +66,8 @@ public:
 
 protected:
     // The stored settings of the receipt's option; begins the report. The page width stays.
-    void configura(const std::string& opcao, int largura);
+    // False when no printer is configured (the clerk was told): nothing is printed.
+    bool configura(const std::string& opcao, int largura);
     int W() const;
     std::string moeda(double valor) const;  // ",0.00"
     std::string palavras();                 // the amount paid in words
