@@ -669,6 +669,9 @@ void TPrintFast::imprimePorta(const std::string& arquivo) {
     }
     if (copiado)
         plat::ShowMessage(plat::MsgKind::Information, "Printed Termic", "Information");
+    else if (destino.empty())
+        // A port without a printer is not a busy printer: say so, and where to set one.
+        plat::ShowMessage(plat::MsgKind::Warning, MensagemSemImpressora(PrinterPort));
     else
         plat::ShowMessage(plat::MsgKind::Warning, kNaoPronta);
     plat::DeleteFile(arquivo);

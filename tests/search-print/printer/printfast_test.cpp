@@ -188,7 +188,7 @@ TEST_F(TPrintFastRelatorio, ThermalPrinterCopiesThePrintFileToThePort) {
     EXPECT_FALSE(plat::FileExists(arquivo));
     EXPECT_FALSE(plat::FileExists(arquivo + ".bat"));
 
-    // A port name that is not in the map starts nothing and says so.
+    // A port name that is not in the map starts nothing and says there is no printer on it.
     TPrintFast q;
     q.PrinterPort = "LPT1 & touch x";
     q.PrinterTermic = true;
@@ -197,7 +197,7 @@ TEST_F(TPrintFastRelatorio, ThermalPrinterCopiesThePrintFileToThePort) {
     q.imprime("", "x", 0, true);
     q.finaliza();
     ASSERT_FALSE(msgs->shown.empty());
-    EXPECT_EQ(msgs->shown.back().text, "Impressora sendo utilizada ou não pronta.");
+    EXPECT_EQ(msgs->shown.back().text, TPrintFast::MensagemSemImpressora("LPT1 & touch x"));
     EXPECT_FALSE(plat::FileExists(pasta.Caminho("x")));
     EXPECT_EQ(pasta.ArquivosTmp(), 0);
 }
