@@ -166,7 +166,8 @@ protected:
         return s ? s->widget() : nullptr;
     }
 
-    Efeito Sai(const Caso& c, Qt::Key tecla) {
+    // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it).
+    Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {}) {
         Efeito efeito;
         QPointer<QWidget> tela = Abre(c.tela);
         if (!tela) {
@@ -189,6 +190,8 @@ protected:
             if (*c.digitado) QTest::keyClicks(campo, c.digitado);
             else QTest::keyClick(campo, Qt::Key_Delete);
             const auto antes = Campos(*tela);
+            // What hiding or disabling the field does on its own (the focus leaves it) is not the key's.
+            if (antesDaTecla) antesDaTecla(*campo);
             const size_t mostradas = msgs->shown.size();
             QTest::keyClick(campo, tecla, tecla == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
             QApplication::processEvents();
@@ -286,6 +289,49 @@ TEST_F(Saidas, ShiftTabGoesBackUnchecked) {
         for (const std::string& m : volta.mensagens)
             EXPECT_EQ(std::find(enter.mensagens.begin(), enter.mensagens.end(), m), enter.mensagens.end()) << m;
         EXPECT_FALSE(volta.ficou);
+    }
+}
+
+// A field whose exit checks another field keeps that check on Enter alone: Tab moves on from it
+// unchecked, and the other field is checked when Enter leaves it or at the save.
+TEST_F(Saidas, TabLeavesAnotherFieldsCheckToEnter) {
+    con->ExecuteDirect("insert into VENDEND (CODVENDEDOR, NOME, CODBARRASVEND) values ('9001', 'BIA', '7890000000017')");
+    const std::vector<Caso> casos = {
+        // the links field checks the badge barcode
+        {"mnVendedores", "BtInc", {{"CodBarras", "7890000000017"}}, "LinksForcaVendaPrepostos", "5"},
+        // the municipal registration checks the state registration
+        {"mnTransportadoras", "BtInc", {}, "InscMun", "123"},
+        {"mnFCdForne", "BtInc", {}, "InscMun", "123"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tela) + " / " + c.campo);
+        const Efeito enter = Sai(c, Qt::Key_Return);
+        EXPECT_FALSE(enter.mensagens.empty()) << "Enter não verifica o outro campo";
+        const Efeito tab = Sai(c, Qt::Key_Tab);
+        EXPECT_EQ(tab.mensagens, std::vector<std::string>{});
+        EXPECT_FALSE(tab.ficou);
+        EXPECT_FALSE(tab.mudouOutro);
+    }
+}
+
+// A Tab that reaches a field the user cannot edit (disabled or off view) checks nothing.
+TEST_F(Saidas, TabOverAFieldTheUserCannotEditChecksNothing) {
+    const std::vector<std::pair<Caso, bool>> casos = {  // the case, and whether the field is hidden (else disabled)
+        {{"mnCidades", "BtInc", {}, "Estado", "ZZ"}, true},
+        {{"mnVendedores", "BtInc", {}, "Cep", "123"}, false},
+        {{"mnVendedores", "BtInc", {}, "Cep", "123"}, true},
+        {{"mnTransportadoras", "BtInc", {}, "Nome", ""}, true},
+        {{"mnOperadorasCel", "BtInc", {}, "Nome", ""}, true},
+        {{"mnFCdForne", "BtInc", {}, "Nome", ""}, true},
+    };
+    for (const auto& [c, oculto] : casos) {
+        SCOPED_TRACE(std::string(c.tela) + " / " + c.campo + (oculto ? " oculto" : " desabilitado"));
+        const Efeito tab = Sai(c, Qt::Key_Tab, [oculto = oculto](QWidget& campo) {
+            if (oculto) campo.hide();
+            else campo.setEnabled(false);
+        });
+        EXPECT_EQ(tab.mensagens, std::vector<std::string>{});
+        EXPECT_FALSE(tab.ficou);
     }
 }
 

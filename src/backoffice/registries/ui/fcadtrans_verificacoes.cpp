@@ -600,7 +600,8 @@ bool TFCadTrans::TeclaEnter(QObject* obj) {
         return Segue(static_cast<QWidget*>(obj), TipoPessoaExit2());
     }
     if (obj == CGCCPF) return Segue(CGCCPF, CGCCPFExit2());
-    if (obj == InscEst || obj == InscMun) return Segue(static_cast<QWidget*>(obj), InscEstExit2());
+    // The municipal registration's exit checks the state registration, another field: Enter's only.
+    if (obj == InscEst || (obj == InscMun && !SaidaPorTab())) return Segue(static_cast<QWidget*>(obj), InscEstExit2());
     if (obj == EMail) return Segue(EMail, FValidaEmail());
     if (obj == PlacaIni) return Segue(PlacaIni, FValidaPlaca());
     if (obj == CodEmFornece) return Segue(CodEmFornece, CodEmForneceExit2());

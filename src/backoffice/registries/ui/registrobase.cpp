@@ -324,6 +324,12 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
     }
     if (enter && !grade) return TeclaEnter(obj);
     if (plat::qt::TabAdiante(k) && !grade) {
+        // A field the user cannot edit (disabled or off view) is never checked: a Tab that reaches
+        // it anyway (sent straight to it) only moves on.
+        if (auto* w = qobject_cast<QWidget*>(obj); w && !(w->isEnabled() && w->isVisible())) {
+            focusNextChild();
+            return true;
+        }
         struct Saida {
             bool& porTab;
             ~Saida() { porTab = false; }

@@ -1024,7 +1024,9 @@ bool TFCdVende::TeclaEnter(QObject* obj) {
     if (obj == EMail) return segue(EMail, (modo_ != "I" && modo_ != "A") || EMailExit2());
     if (obj == HoraIni) return segue(HoraIni, HoraIniExit2());
     if (obj == HoraFim) return segue(HoraFim, HoraFimExit2());
-    if (obj == CodBarras || obj == LinksForcaVendaPrepostos)
+    // Leaving the links field checks the badge barcode, another field: that stays Enter's, and Tab
+    // moves on from the links field unchecked.
+    if (obj == CodBarras || (obj == LinksForcaVendaPrepostos && !SaidaPorTab()))
         return segue(static_cast<QWidget*>(obj), plat::Trim(T(CodBarras)).empty() || CodBarrasExit2());
     if (obj == CodSupervisor) return segue(CodSupervisor, CodSupervisorExit2());
     if (obj == CodVendedorResponsavel) return segue(CodVendedorResponsavel, CodVendedorResponsavelExit2());

@@ -784,7 +784,8 @@ bool TFCdForne::TeclaEnter(QObject* obj) {
         c = &TFCdForne::FValidaCep;
     } else if (obj == CodTipoPes || obj == MostraTipoPes) c = &TFCdForne::FValidaTipoPessoa;
     else if (obj == CGCCPF) c = &TFCdForne::FValidaCgcCpf;
-    else if (obj == InscEst || obj == InscMun) c = &TFCdForne::FValidaInscEstadual;
+    // The municipal registration's exit checks the state registration, another field: Enter's only.
+    else if (obj == InscEst || (obj == InscMun && !SaidaPorTab())) c = &TFCdForne::FValidaInscEstadual;
     else if (obj == ContaRedu || obj == MostraCtCtBred) c = &TFCdForne::FValidaContaContabil;
     else if (obj == ContaCx || obj == MostraCx) c = &TFCdForne::FValidaContaCaixa;
     else if (obj == CodCliente) c = &TFCdForne::CodClienteExit2;
