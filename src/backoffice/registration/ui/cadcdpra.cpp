@@ -70,7 +70,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     }
     rgCondicao = new TRadioGroupClique("Condições de Pagamento", {"Prazos", "Parcelas"}, 2, this);
     rgCondicao->setObjectName("rgCondicao");
-    AdicionaCampo(rgCondicao, nullptr);
+    AdicionaLargo(rgCondicao);
     gbPrazos = new QGroupBox(this);
     gbPrazos->setObjectName("gbPrazos");
     auto* gp = new QGridLayout(gbPrazos);
@@ -78,12 +78,15 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         const std::string n = std::to_string(i + 1);
         Prazo[static_cast<size_t>(i)] = Numero(gbPrazos, ("Prazo" + n).c_str(), 0, 0);
         Percent[static_cast<size_t>(i)] = Numero(gbPrazos, ("Percent" + n).c_str(), 2, 5);
+        // Days and rates of a few digits: narrow fields keep the box and the window narrow.
+        for (TNumEdit* e : {Prazo[static_cast<size_t>(i)], Percent[static_cast<size_t>(i)]})
+            e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(8, '0')) + 12);
         gp->addWidget(new QLabel(ToQString("Prazo " + n), gbPrazos), i % 6, (i / 6) * 4);
         gp->addWidget(Prazo[static_cast<size_t>(i)], i % 6, (i / 6) * 4 + 1);
         gp->addWidget(new QLabel(ToQString("Percentual " + n), gbPrazos), i % 6, (i / 6) * 4 + 2);
         gp->addWidget(Percent[static_cast<size_t>(i)], i % 6, (i / 6) * 4 + 3);
     }
-    AdicionaCampo(gbPrazos, nullptr);
+    AdicionaLargo(gbPrazos);
     gbParcelas = new QGroupBox(this);
     gbParcelas->setObjectName("gbParcelas");
     auto* gpa = new QHBoxLayout(gbParcelas);
@@ -94,7 +97,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     gpa->addWidget(NumParcelas);
     gpa->addWidget(new QLabel(ToQString("Intervalo Para o Parcelamento (Dias)"), gbParcelas));
     gpa->addWidget(edtInterParcelas);
-    AdicionaCampo(gbParcelas, nullptr);
+    AdicionaLargo(gbParcelas);
     NumDiaVencer = Numero(this, "NumDiaVencer", 0, 2);
     AdicionaCampo(NumDiaVencer, "Vencer Dia");
     Carencia = Numero(this, "Carencia", 0, 2);
@@ -102,7 +105,9 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CodForma = NovoCampo("CodForma", "Forma de Pagamento", 2, false);
     MostraForma = new TLookupBox(this);
     MostraForma->setObjectName("MostraForma");
-    AdicionaCampo(MostraForma, nullptr);
+    AoLado(MostraForma, 3);
+    // The rates and options in a second column: every field on view in the main window.
+    NovaColunaCampos();
     AumentoPreco1 = Numero(this, "AumentoPreco1", 2, 7);
     AumentoPreco1->setToolTip(ToQString("(Aumento em cima do preço de tabela)"));
     AdicionaCampo(AumentoPreco1, "Encargos(%)");
@@ -115,7 +120,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     auto caixa = [this](const char* nome, const char* texto) {
         auto* c = new QCheckBox(ToQString(texto), this);
         c->setObjectName(nome);
-        AdicionaCampo(c, nullptr);
+        AdicionaLargo(c);
         return c;
     };
     chkPrazoDesativado = caixa("chkPrazoDesativado", "Desativado");
@@ -123,7 +128,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     cbMudaPrazoMedio = caixa("cbMudaPrazoMedio", "Validar Prazo Desprezando % Desconto");
     cbUtilizaConvenio = new TCheckBoxClique("Condição de Pagamento Vinculada à um Convênio", this);
     cbUtilizaConvenio->setObjectName("cbUtilizaConvenio");
-    AdicionaCampo(cbUtilizaConvenio, nullptr);
+    AdicionaLargo(cbUtilizaConvenio);
     chkOutros = caixa("chkOutros", "Exibir prazo de pagamento como 'OUTROS' na NF-e");
     chkOutros->setToolTip(ToQString("Exibir esta forma de pagamento como OUTROS no XML e DANFE"));
     cbFormaPgtoApenasReceber = caixa("cbFormaPgtoApenasReceber",
@@ -133,7 +138,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     TipoVenda = new TRadioGroupClique("Tipo de Venda (Orçamento e Caixa Financeiro).", {"Financeiras", "Convênio", "Nenhum"},
                                       2, this);
     TipoVenda->setObjectName("TipoVenda");
-    AdicionaCampo(TipoVenda, nullptr);
+    AdicionaLargo(TipoVenda);
     // The integration target.
     gbintegracao = new QGroupBox(ToQString("Tipo de Integração"), this);
     gbintegracao->setObjectName("gbintegracao");
@@ -185,7 +190,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     nbDadosFatu->addWidget(pb);
     nbDadosFatu->addWidget(pc);
     gi->addWidget(nbDadosFatu);
-    AdicionaCampo(gbintegracao, nullptr);
+    AdicionaLargo(gbintegracao);
     DiasCompensacao->hide();
     lblDiasCompensacao->hide();
     nbDadosFatu->hide();
