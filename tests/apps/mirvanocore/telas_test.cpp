@@ -48,6 +48,7 @@
 #include "iniciomirvanocore.h"
 #include "modulosmirvanocore.h"
 #include "parameters/parametrosbo.h"
+#include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
@@ -337,6 +338,41 @@ TEST_F(TelasNaTela, EveryScreenOpensFromTheMenuWithItsFieldsAndButtonsOnView) {
     menu.hide();
     for (const char* tela : {"FCadClie", "FCdVende", "CadCdPra", "FCdForne", "FProcRet", "FLiqInd"})
         EXPECT_EQ(abertas.count(tela), 1u) << tela;
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// A base that uses every optional field of the salespeople and payment-terms screens (network
+// marketing with its supplier, the salesperson's price, the popular pharmacy's password, the terms'
+// accounting integration): the screens still open with every field and button on view.
+TEST_F(TelasNaTela, SalespeopleAndPaymentTermsOpenWithTheirOptionalFieldsOnView) {
+    auto conta = [this](const std::string& tabela) {
+        plat::db::Query q(*con);
+        q.SetSQL("select count(*) from " + tabela);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    if (conta("PARAPDV") == 0) con->ExecuteDirect("insert into PARAPDV (CODEMPRESA) values ('01')");
+    if (conta("PARACAD") == 0) con->ExecuteDirect("insert into PARACAD (USARLOG) values ('N')");
+    con->ExecuteDirect("update PARAPDV set NETWORKMARKETING = 'S', USAPRECODOVENDEDOR = 'S'");
+    con->ExecuteDirect("update PARACAD set CONTROLAFARMACIAPOPULAR = 'S', HABILITACAMPOSINTEGCONDPAG = 'S'");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> fora;
+    std::set<std::string> abertas;
+    const char* fotos = std::getenv("MV_TELAS_PNG");
+    AbreCadaEntrada(menu, [&](const std::string&, QWidget* w) {
+        const std::string nome = Nome(w);
+        if (nome != "FCdVende" && nome != "CadCdPra") return;
+        abertas.insert(nome);
+        EXPECT_TRUE(w->findChild<QWidget*>(nome == "FCdVende" ? "pnlNetworkMarketing" : "gbintegracao")->isVisible());
+        for (const auto& f : VerificaAbertura(*w)) fora.push_back(f);
+        if (fotos && *fotos)
+            w->window()->grab().save(QString::fromStdString(std::string(fotos) + "/opcionais_" + nome + ".png"));
+    });
+    menu.hide();
+    EXPECT_EQ(abertas.size(), 2u);
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 

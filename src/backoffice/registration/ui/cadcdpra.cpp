@@ -55,6 +55,11 @@ TNumEdit* Numero(QWidget* pai, const char* nome, int decimais, int limite) {
     return e;
 }
 
+// A field of a few digits as wide as they are: the boxes and the window stay narrow.
+void LarguraDeDigitos(QLineEdit* e, int digitos) {
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(digitos, '0')) + 12);
+}
+
 const char* const kEmUso = "O prazo de pagamento não pode ser alterado ou excluído porque existem movimentos referentes "
                            "a ele e/ou cadastros que o utilizam.";
 } // namespace
@@ -78,9 +83,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         const std::string n = std::to_string(i + 1);
         Prazo[static_cast<size_t>(i)] = Numero(gbPrazos, ("Prazo" + n).c_str(), 0, 0);
         Percent[static_cast<size_t>(i)] = Numero(gbPrazos, ("Percent" + n).c_str(), 2, 5);
-        // Days and rates of a few digits: narrow fields keep the box and the window narrow.
-        for (TNumEdit* e : {Prazo[static_cast<size_t>(i)], Percent[static_cast<size_t>(i)]})
-            e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(8, '0')) + 12);
+        for (TNumEdit* e : {Prazo[static_cast<size_t>(i)], Percent[static_cast<size_t>(i)]}) LarguraDeDigitos(e, 7);
         gp->addWidget(new QLabel(ToQString("Prazo " + n), gbPrazos), i % 6, (i / 6) * 4);
         gp->addWidget(Prazo[static_cast<size_t>(i)], i % 6, (i / 6) * 4 + 1);
         gp->addWidget(new QLabel(ToQString("Percentual " + n), gbPrazos), i % 6, (i / 6) * 4 + 2);
@@ -92,7 +95,10 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     auto* gpa = new QHBoxLayout(gbParcelas);
     NumParcelas = Numero(gbParcelas, "NumParcelas", 0, 3);
     edtInterParcelas = Numero(gbParcelas, "edtInterParcelas", 0, 2);
-    for (TNumEdit* e : {NumParcelas, edtInterParcelas}) e->SetAllowNegative(false);
+    for (TNumEdit* e : {NumParcelas, edtInterParcelas}) {
+        e->SetAllowNegative(false);
+        LarguraDeDigitos(e, 7);
+    }
     gpa->addWidget(new QLabel(ToQString("Número de Parcelas"), gbParcelas));
     gpa->addWidget(NumParcelas);
     gpa->addWidget(new QLabel(ToQString("Intervalo Para o Parcelamento (Dias)"), gbParcelas));
@@ -172,9 +178,10 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     MostraConta->setObjectName("MostraConta");
     for (auto [t, e, l] : {std::tuple{"Banco", CodBanco, MostraBanco}, std::tuple{"Agência", CodAgen, MostraAgencia},
                            std::tuple{"Conta", Conta, MostraConta}}) {
+        LarguraDeDigitos(e, e->maxLength() + 1);  // the name beside it takes the rest of the row
         lb->addWidget(new QLabel(ToQString(t), pb));
-        lb->addWidget(e);
-        lb->addWidget(l);
+        lb->addWidget(e, 1);
+        lb->addWidget(l, 2);
     }
     auto* pc = new QWidget(nbDadosFatu);
     auto* lc = new QHBoxLayout(pc);

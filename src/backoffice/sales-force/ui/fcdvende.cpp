@@ -234,7 +234,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CodBarras = edit("CodBarras", "Código de Barras", 13, false);
     MudaPrecoPDV = new QCheckBox(ToQString("Pode Mudar Preço"), this);
     MudaPrecoPDV->setObjectName("MudaPrecoPDV");
-    AdicionaCampo(MudaPrecoPDV, nullptr);
+    AoLado(MudaPrecoPDV, 1);
     Senha = edit("Senha", "Senha", 8, false, "lblSenha");
     Senha->setEchoMode(QLineEdit::Password);
     lblSenha = findChild<QLabel*>("lblSenha");
@@ -302,7 +302,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         auto* r = new TRadioGroupClique("Tipo", vd::kTipos, 6, this);
         r->setObjectName("TipoVendedor");
         r->setEnabled(false);
-        campos_->replaceWidget(TipoVendedor, r);
+        colunasCampos_->replaceWidget(TipoVendedor, r);  // in the first column of fields
         delete TipoVendedor;
         TipoVendedor = r;
     }
