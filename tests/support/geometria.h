@@ -72,6 +72,42 @@ public:
         return v.falhas_;
     }
 
+    // The window as it is, without scrolling: every field, button and grid on view lies whole
+    // inside the window's visible area and inside every box and scrolled area that holds it.
+    static std::vector<std::string> ForaDaVista(QWidget& janela, const std::string& nome) {
+        std::vector<std::string> fora;
+        QRect visivel = janela.rect();
+        QWidget* corpo = &janela;
+        if (auto* s = qobject_cast<QMdiSubWindow*>(&janela)) {
+            if (s->widget()) corpo = s->widget();
+            if (QMdiArea* mdi = s->mdiArea()) {
+                const QRect area(mdi->viewport()->mapTo(s->parentWidget(), QPoint(0, 0)), mdi->viewport()->size());
+                visivel = visivel.intersected(area.translated(-s->pos()));
+            }
+        }
+        auto controle = [](const QWidget* w) {
+            return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+                   qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                   (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+        };
+        for (QWidget* w : corpo->findChildren<QWidget*>()) {
+            if (!w->isVisible() || w->rect().isEmpty() || !controle(w) || Interno(w)) continue;
+            // The parts of a control (a combo's editor, a spin box's field, a tab bar's arrows)
+            // go with it.
+            bool parte = false;
+            for (const QWidget* p = w->parentWidget(); p && p != corpo && !parte; p = p->parentWidget())
+                parte = !Recipiente(p);
+            if (parte) continue;
+            QRect r(w->mapTo(&janela, QPoint(0, 0)), w->size());
+            QRect vista = visivel;
+            for (const QWidget* p = w->parentWidget(); p && p != &janela; p = p->parentWidget())
+                vista = vista.intersected(QRect(p->mapTo(&janela, QPoint(0, 0)), p->size()));
+            if (!vista.contains(r))
+                fora.push_back(nome + ": " + NomeDe(w) + " fora de vista ao abrir: " + Ret(r) + " em " + Ret(vista));
+        }
+        return fora;
+    }
+
     static std::string NomeDe(const QWidget* w) {
         const std::string n = w->objectName().toStdString();
         return n.empty() ? std::string(w->metaObject()->className()) : n;

@@ -48,6 +48,7 @@
 #include "iniciomirvanocore.h"
 #include "modulosmirvanocore.h"
 #include "parameters/parametrosbo.h"
+#include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
@@ -126,7 +127,8 @@ std::vector<std::string> Verifica(QWidget& janela) {
 
 // The window as it opened, untouched: inside the main window's area (a child window) or the
 // display (a window of its own); a scroll bar only on a side the window cannot grow any more; every
-// button on view without scrolling; then the geometry check on every page of its tabs.
+// field, button and grid of the page on view wholly on view without scrolling; then the geometry
+// check on every page of its tabs.
 std::vector<std::string> VerificaAbertura(QWidget& janela) {
     std::vector<std::string> fora;
     const std::string nome = Nome(&janela);
@@ -144,6 +146,8 @@ std::vector<std::string> VerificaAbertura(QWidget& janela) {
                std::to_string(r.height());
     };
     if (!limite.contains(ocupa)) fora.push_back(nome + ": abre em " + ret(ocupa) + " fora de " + ret(limite));
+    // A scroll bar on a side the window could still grow; where it cannot, the bar is tolerated
+    // as long as it hides no field or button.
     for (QScrollArea* a : corpo->findChildren<QScrollArea*>()) {
         if (!a->isVisible()) continue;
         if (a->horizontalScrollBar()->isVisible() && ocupa.width() < limite.width())
@@ -151,21 +155,7 @@ std::vector<std::string> VerificaAbertura(QWidget& janela) {
         if (a->verticalScrollBar()->isVisible() && ocupa.height() < limite.height())
             fora.push_back(nome + ": abre com barra de rolagem vertical em " + ret(ocupa));
     }
-    // A button of a scrolled body taller or wider than the room the window can have is reached by
-    // scrolling; any other is on view.
-    const bool noLimite = ocupa.width() >= limite.width() || ocupa.height() >= limite.height();
-    for (QPushButton* b : corpo->findChildren<QPushButton*>()) {
-        if (!b->isVisible() || b->rect().isEmpty()) continue;
-        const QRect r(b->mapTo(corpo, QPoint(0, 0)), b->size());
-        bool naVista = true, rolado = false;
-        for (QWidget* p = b->parentWidget(); p && p != corpo; p = p->parentWidget())
-            if (auto* a = qobject_cast<QScrollArea*>(p)) {
-                rolado = true;
-                naVista = naVista && QRect(a->viewport()->mapTo(corpo, QPoint(0, 0)), a->viewport()->size()).contains(r);
-            }
-        if (!naVista && !(rolado && noLimite))
-            fora.push_back(nome + ": botao " + plat::qt::FromQString(b->text()) + " fora de vista ao abrir");
-    }
+    for (const auto& f : mvtest::VerificaGeometria::ForaDaVista(janela, nome)) fora.push_back(f);
     for (const auto& f : GeometriaPorAba(janela, nome)) fora.push_back(f);
     return fora;
 }
@@ -233,8 +223,8 @@ void AbreCadaEntrada(TMenuPrin& menu, const std::function<void(const std::string
 } // namespace
 
 // The main window as the program shows it, maximised on the 1366 x 768 display: every screen of its
-// menus opens, at its first size and untouched, inside the main window (or the display) with its
-// fields and buttons on view, scroll bars only where the window cannot grow any more.
+// menus opens, at its first size and untouched, inside the main window (or the display) with every
+// field and button of its page on view, no scroll bar to reach one.
 TEST_F(TelasNaTela, EveryScreenOpensFromTheMenuWithItsFieldsAndButtonsOnView) {
     con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
                        "'12345678909', 'S')");
@@ -256,6 +246,41 @@ TEST_F(TelasNaTela, EveryScreenOpensFromTheMenuWithItsFieldsAndButtonsOnView) {
     menu.hide();
     for (const char* tela : {"FCadClie", "FCdVende", "CadCdPra", "FCdForne", "FProcRet", "FLiqInd"})
         EXPECT_EQ(abertas.count(tela), 1u) << tela;
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// A base that uses every optional field of the salespeople and payment-terms screens (network
+// marketing with its supplier, the salesperson's price, the popular pharmacy's password, the terms'
+// accounting integration): the screens still open with every field and button on view.
+TEST_F(TelasNaTela, SalespeopleAndPaymentTermsOpenWithTheirOptionalFieldsOnView) {
+    auto conta = [this](const std::string& tabela) {
+        plat::db::Query q(*con);
+        q.SetSQL("select count(*) from " + tabela);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    if (conta("PARAPDV") == 0) con->ExecuteDirect("insert into PARAPDV (CODEMPRESA) values ('01')");
+    if (conta("PARACAD") == 0) con->ExecuteDirect("insert into PARACAD (USARLOG) values ('N')");
+    con->ExecuteDirect("update PARAPDV set NETWORKMARKETING = 'S', USAPRECODOVENDEDOR = 'S'");
+    con->ExecuteDirect("update PARACAD set CONTROLAFARMACIAPOPULAR = 'S', HABILITACAMPOSINTEGCONDPAG = 'S'");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::vector<std::string> fora;
+    std::set<std::string> abertas;
+    const char* fotos = std::getenv("MV_TELAS_PNG");
+    AbreCadaEntrada(menu, [&](const std::string&, QWidget* w) {
+        const std::string nome = Nome(w);
+        if (nome != "FCdVende" && nome != "CadCdPra") return;
+        abertas.insert(nome);
+        EXPECT_TRUE(w->findChild<QWidget*>(nome == "FCdVende" ? "pnlNetworkMarketing" : "gbintegracao")->isVisible());
+        for (const auto& f : VerificaAbertura(*w)) fora.push_back(f);
+        if (fotos && *fotos)
+            w->window()->grab().save(QString::fromStdString(std::string(fotos) + "/opcionais_" + nome + ".png"));
+    });
+    menu.hide();
+    EXPECT_EQ(abertas.size(), 2u);
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 

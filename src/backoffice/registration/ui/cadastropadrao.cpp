@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,8 +33,10 @@ TFCadastroPadrao::TFCadastroPadrao(const TConfigCadastro& config, QWidget* paren
       con_(conexao ? *conexao : DbMirvano().Conexao()),
       tabela_(std::make_unique<TTabelaCadastro>(con_, config.tabela, std::vector<std::string>{config.colCodigo},
                                                 DbMirvano().IdTransacao())) {
+    colunasCampos_ = new QHBoxLayout();
+    corpo_->addLayout(colunasCampos_);
     campos_ = new QGridLayout();
-    corpo_->addLayout(campos_);
+    colunasCampos_->addLayout(campos_);
     Codigo = NovoCampo(config.colCodigo, "Código", config.larguraCodigo, false);
     Descricao = NovoCampo("Descricao", "Descrição", config.larguraDescricao, true);
     Grade = new QTableView(this);
@@ -85,6 +88,41 @@ void TFCadastroPadrao::AdicionaCampo(QWidget* campo, const char* rotulo) {
         campos_->addWidget(l, linhaCampos_, 0);
     }
     campos_->addWidget(campo, linhaCampos_++, 1);
+}
+
+void TFCadastroPadrao::AdicionaLargo(QWidget* campo) { campos_->addWidget(campo, linhaCampos_++, 0, 1, 2); }
+
+void TFCadastroPadrao::AoLado(QWidget* campo, int fator) {
+    // A field just added on a row of its own moves up beside the one before.
+    if (const int i = campos_->indexOf(campo); i >= 0) {
+        delete campos_->takeAt(i);
+        --linhaCampos_;
+    }
+    const int linha = linhaCampos_ - 1;
+    QLayoutItem* item = linha >= 0 ? campos_->itemAtPosition(linha, 1) : nullptr;
+    if (!item) {
+        AdicionaCampo(campo, nullptr);
+        return;
+    }
+    auto* lado = qobject_cast<QHBoxLayout*>(item->layout());
+    if (!lado) {
+        QWidget* anterior = item->widget();
+        campos_->removeItem(item);
+        delete item;
+        lado = new QHBoxLayout();
+        lado->addWidget(anterior, 1);
+        campos_->addLayout(lado, linha, 1);
+    }
+    lado->addWidget(campo, fator);
+}
+
+void TFCadastroPadrao::NovaColunaCampos() {
+    colunasCampos_->setAlignment(campos_, Qt::AlignTop);
+    campos_ = new QGridLayout();
+    colunasCampos_->addSpacing(12);
+    colunasCampos_->addLayout(campos_);
+    colunasCampos_->setAlignment(campos_, Qt::AlignTop);
+    linhaCampos_ = 0;
 }
 
 void TFCadastroPadrao::MontaGrade(const std::vector<plat::qt::GridColumn>& colunas) {

@@ -16,6 +16,7 @@
 class QLineEdit;
 class QTableView;
 class QGridLayout;
+class QHBoxLayout;
 class TPrintFast;
 namespace plat::db { class Connection; }
 namespace plat::qt { class RowSetModel; class GridHelper; struct GridColumn; }
@@ -91,7 +92,8 @@ protected:
     std::unique_ptr<TTabelaCadastro> tabela_;
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
-    QGridLayout* campos_;
+    QGridLayout* campos_;  // the column of fields being filled
+    QHBoxLayout* colunasCampos_;
     std::string textoPesquisa_;
     int linhaCampos_ = 0;
 
@@ -99,6 +101,16 @@ protected:
     void MontaGrade(const std::vector<plat::qt::GridColumn>& colunas);
     QLineEdit* NovoCampo(const char* nome, const char* rotulo, int limite, bool maiusculas);
     void AdicionaCampo(QWidget* campo, const char* rotulo);
+    // A control with a title of its own (a box, a check box) across the caption and field of its
+    // row.
+    void AdicionaLargo(QWidget* campo);
+    // Beside the field added last, in its row (a lookup beside its code, a button beside its field),
+    // taking `fator` shares of the row's width against the field's one.
+    void AoLado(QWidget* campo, int fator = 1);
+    // The fields added next go in a new column at the right, from its top: a screen with more
+    // fields than a window's height holds lays them out side by side. The focus still follows the
+    // order the fields were made in.
+    void NovaColunaCampos();
     std::string Nivel() const;
     bool AvisaVazia();
     void Falha(QWidget* campo, const std::string& mensagem, bool limpa);

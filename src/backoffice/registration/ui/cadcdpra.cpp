@@ -55,6 +55,11 @@ TNumEdit* Numero(QWidget* pai, const char* nome, int decimais, int limite) {
     return e;
 }
 
+// A field of a few digits as wide as they are: the boxes and the window stay narrow.
+void LarguraDeDigitos(QLineEdit* e, int digitos) {
+    e->setMaximumWidth(e->fontMetrics().horizontalAdvance(QString(digitos, '0')) + 12);
+}
+
 const char* const kEmUso = "O prazo de pagamento não pode ser alterado ou excluído porque existem movimentos referentes "
                            "a ele e/ou cadastros que o utilizam.";
 } // namespace
@@ -70,7 +75,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     }
     rgCondicao = new TRadioGroupClique("Condições de Pagamento", {"Prazos", "Parcelas"}, 2, this);
     rgCondicao->setObjectName("rgCondicao");
-    AdicionaCampo(rgCondicao, nullptr);
+    AdicionaLargo(rgCondicao);
     gbPrazos = new QGroupBox(this);
     gbPrazos->setObjectName("gbPrazos");
     auto* gp = new QGridLayout(gbPrazos);
@@ -78,23 +83,27 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         const std::string n = std::to_string(i + 1);
         Prazo[static_cast<size_t>(i)] = Numero(gbPrazos, ("Prazo" + n).c_str(), 0, 0);
         Percent[static_cast<size_t>(i)] = Numero(gbPrazos, ("Percent" + n).c_str(), 2, 5);
+        for (TNumEdit* e : {Prazo[static_cast<size_t>(i)], Percent[static_cast<size_t>(i)]}) LarguraDeDigitos(e, 7);
         gp->addWidget(new QLabel(ToQString("Prazo " + n), gbPrazos), i % 6, (i / 6) * 4);
         gp->addWidget(Prazo[static_cast<size_t>(i)], i % 6, (i / 6) * 4 + 1);
         gp->addWidget(new QLabel(ToQString("Percentual " + n), gbPrazos), i % 6, (i / 6) * 4 + 2);
         gp->addWidget(Percent[static_cast<size_t>(i)], i % 6, (i / 6) * 4 + 3);
     }
-    AdicionaCampo(gbPrazos, nullptr);
+    AdicionaLargo(gbPrazos);
     gbParcelas = new QGroupBox(this);
     gbParcelas->setObjectName("gbParcelas");
     auto* gpa = new QHBoxLayout(gbParcelas);
     NumParcelas = Numero(gbParcelas, "NumParcelas", 0, 3);
     edtInterParcelas = Numero(gbParcelas, "edtInterParcelas", 0, 2);
-    for (TNumEdit* e : {NumParcelas, edtInterParcelas}) e->SetAllowNegative(false);
+    for (TNumEdit* e : {NumParcelas, edtInterParcelas}) {
+        e->SetAllowNegative(false);
+        LarguraDeDigitos(e, 7);
+    }
     gpa->addWidget(new QLabel(ToQString("Número de Parcelas"), gbParcelas));
     gpa->addWidget(NumParcelas);
     gpa->addWidget(new QLabel(ToQString("Intervalo Para o Parcelamento (Dias)"), gbParcelas));
     gpa->addWidget(edtInterParcelas);
-    AdicionaCampo(gbParcelas, nullptr);
+    AdicionaLargo(gbParcelas);
     NumDiaVencer = Numero(this, "NumDiaVencer", 0, 2);
     AdicionaCampo(NumDiaVencer, "Vencer Dia");
     Carencia = Numero(this, "Carencia", 0, 2);
@@ -102,7 +111,9 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CodForma = NovoCampo("CodForma", "Forma de Pagamento", 2, false);
     MostraForma = new TLookupBox(this);
     MostraForma->setObjectName("MostraForma");
-    AdicionaCampo(MostraForma, nullptr);
+    AoLado(MostraForma, 3);
+    // The rates and options in a second column: every field on view in the main window.
+    NovaColunaCampos();
     AumentoPreco1 = Numero(this, "AumentoPreco1", 2, 7);
     AumentoPreco1->setToolTip(ToQString("(Aumento em cima do preço de tabela)"));
     AdicionaCampo(AumentoPreco1, "Encargos(%)");
@@ -115,7 +126,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     auto caixa = [this](const char* nome, const char* texto) {
         auto* c = new QCheckBox(ToQString(texto), this);
         c->setObjectName(nome);
-        AdicionaCampo(c, nullptr);
+        AdicionaLargo(c);
         return c;
     };
     chkPrazoDesativado = caixa("chkPrazoDesativado", "Desativado");
@@ -123,7 +134,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     cbMudaPrazoMedio = caixa("cbMudaPrazoMedio", "Validar Prazo Desprezando % Desconto");
     cbUtilizaConvenio = new TCheckBoxClique("Condição de Pagamento Vinculada à um Convênio", this);
     cbUtilizaConvenio->setObjectName("cbUtilizaConvenio");
-    AdicionaCampo(cbUtilizaConvenio, nullptr);
+    AdicionaLargo(cbUtilizaConvenio);
     chkOutros = caixa("chkOutros", "Exibir prazo de pagamento como 'OUTROS' na NF-e");
     chkOutros->setToolTip(ToQString("Exibir esta forma de pagamento como OUTROS no XML e DANFE"));
     cbFormaPgtoApenasReceber = caixa("cbFormaPgtoApenasReceber",
@@ -133,7 +144,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     TipoVenda = new TRadioGroupClique("Tipo de Venda (Orçamento e Caixa Financeiro).", {"Financeiras", "Convênio", "Nenhum"},
                                       2, this);
     TipoVenda->setObjectName("TipoVenda");
-    AdicionaCampo(TipoVenda, nullptr);
+    AdicionaLargo(TipoVenda);
     // The integration target.
     gbintegracao = new QGroupBox(ToQString("Tipo de Integração"), this);
     gbintegracao->setObjectName("gbintegracao");
@@ -167,9 +178,10 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     MostraConta->setObjectName("MostraConta");
     for (auto [t, e, l] : {std::tuple{"Banco", CodBanco, MostraBanco}, std::tuple{"Agência", CodAgen, MostraAgencia},
                            std::tuple{"Conta", Conta, MostraConta}}) {
+        LarguraDeDigitos(e, e->maxLength() + 1);  // the name beside it takes the rest of the row
         lb->addWidget(new QLabel(ToQString(t), pb));
-        lb->addWidget(e);
-        lb->addWidget(l);
+        lb->addWidget(e, 1);
+        lb->addWidget(l, 2);
     }
     auto* pc = new QWidget(nbDadosFatu);
     auto* lc = new QHBoxLayout(pc);
@@ -185,7 +197,7 @@ TCadCdPra::TCadCdPra(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     nbDadosFatu->addWidget(pb);
     nbDadosFatu->addWidget(pc);
     gi->addWidget(nbDadosFatu);
-    AdicionaCampo(gbintegracao, nullptr);
+    AdicionaLargo(gbintegracao);
     DiasCompensacao->hide();
     lblDiasCompensacao->hide();
     nbDadosFatu->hide();

@@ -125,14 +125,14 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         auto* l = new TLookupBox(this);
         l->setObjectName(nome);
         l->setEnabled(false);
-        AdicionaCampo(l, nullptr);
+        AoLado(l, 3);  // beside its code
         return l;
     };
     auto botao = [this](const char* nome, const char* texto) {
         auto* b = new QPushButton(ToQString(texto), this);
         b->setObjectName(nome);
         b->setAutoDefault(false);
-        AdicionaCampo(b, nullptr);
+        AoLado(b, 1);
         return b;
     };
     Desativado = new TCheckBoxClique("Desativado", this);
@@ -143,7 +143,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     MostraTipoPes->setObjectName("MostraTipoPes");
     MostraTipoPes->addItems({ToQString("Física"), ToQString("Jurídica")});
     MostraTipoPes->setCurrentIndex(-1);
-    AdicionaCampo(MostraTipoPes, nullptr);
+    AoLado(MostraTipoPes, 3);
     CGCCPF = mascara("CGCCPF", "", "CNPJ/CPF");
     CGCCPF->setMaxLength(18);  // before the person type gives it a mask: a CNPJ with its marks
     if (auto* l = findChild<QLabel*>("lblCGCCPF")) l->setObjectName("lblCnpjCpf");
@@ -172,7 +172,9 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     HoraFim->setToolTip("HH:MM:SS");
     TipoVendedor = new TRadioGroupClique("Tipo", {"Vendedor", "Atendente", "Colaboradores", "Supervisor", "Preposto"}, 5, this);
     TipoVendedor->setObjectName("TipoVendedor");
-    AdicionaCampo(TipoVendedor, nullptr);
+    AdicionaLargo(TipoVendedor);
+    // Two columns of fields: the window then shows them all in the main window without scrolling.
+    NovaColunaCampos();
     CodSupervisor = edit("CodSupervisor", "Supervisor", 4, false);
     lblSupervisor = findChild<QLabel*>("lblCodSupervisor");
     MostraSupervisor = lookup("MostraSupervisor");
@@ -185,6 +187,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     lblFornecedor = findChild<QLabel*>("lblCodFornec");
     MostraFornec = edit("MostraFornec", nullptr, 60, false);
     MostraFornec->setReadOnly(true);
+    AoLado(MostraFornec, 3);
     // Entering the supplier's name sends the focus back to its code, so Tab and Enter pass it by:
     // otherwise the keyboard could never leave the code.
     MostraFornec->setFocusPolicy(Qt::ClickFocus);
@@ -203,7 +206,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     btnComissao->setAutoDefault(false);
     btnComissao->setToolTip(ToQString("Informar valores ou percentuais de comissionamento"));
     ln->addWidget(btnComissao);
-    AdicionaCampo(pnlNetworkMarketing, nullptr);
+    AdicionaLargo(pnlNetworkMarketing);
     CodPraca = edit("CodPraca", "Praça", 4, false);
     MostraPraca = lookup("MostraPraca");
     BtIncluiPraca = botao("BtIncluiPraca", "Inclui Praça");
@@ -225,13 +228,13 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         CodRota[static_cast<size_t>(i)] = e;
         MostraRota[static_cast<size_t>(i)] = l;
     }
-    AdicionaCampo(GbRotas, nullptr);
+    AdicionaLargo(GbRotas);
     CodEmpresa = edit("CodEmpresa", "Filial", 2, false);
     MostraEmpresa = lookup("MostraEmpresa");
     CodBarras = edit("CodBarras", "Código de Barras", 13, false);
     MudaPrecoPDV = new QCheckBox(ToQString("Pode Mudar Preço"), this);
     MudaPrecoPDV->setObjectName("MudaPrecoPDV");
-    AdicionaCampo(MudaPrecoPDV, nullptr);
+    AoLado(MudaPrecoPDV, 1);
     Senha = edit("Senha", "Senha", 8, false, "lblSenha");
     Senha->setEchoMode(QLineEdit::Password);
     lblSenha = findChild<QLabel*>("lblSenha");
@@ -245,7 +248,10 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CBPrecoVendedor->setEnabled(false);
     AdicionaCampo(CBPrecoVendedor, "Preço");
     lblPreco = findChild<QLabel*>("lblCBPrecoVendedor");
-    btMeta = botao("btMeta", "Metas");
+    btMeta = new QPushButton(ToQString("Metas"), this);
+    btMeta->setObjectName("btMeta");
+    btMeta->setAutoDefault(false);
+    AdicionaCampo(btMeta, nullptr);
     // Its hint for a caption: a button a clerk can read.
     BtEtiqueta = botao("BtEtiqueta", "Etiquetas");
     BtEtiqueta->setToolTip(ToQString("Etiquetas"));
@@ -296,7 +302,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
         auto* r = new TRadioGroupClique("Tipo", vd::kTipos, 6, this);
         r->setObjectName("TipoVendedor");
         r->setEnabled(false);
-        campos_->replaceWidget(TipoVendedor, r);
+        colunasCampos_->replaceWidget(TipoVendedor, r);  // in the first column of fields
         delete TipoVendedor;
         TipoVendedor = r;
     }
