@@ -5,12 +5,15 @@
 # its set still builds, the compiler then reads the headers as text.
 option(MV_PCH "Use precompiled headers" ON)
 
-set(MV_PCH_STD <algorithm> <chrono> <cstdint> <functional> <map> <memory> <optional> <set>
-    <sstream> <stdexcept> <string> <string_view> <unordered_map> <utility> <variant> <vector>)
+set(MV_PCH_STD <algorithm> <array> <atomic> <cctype> <chrono> <cmath> <cstdint> <cstdio> <cstdlib>
+    <cstring> <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <sstream>
+    <stdexcept> <string> <string_view> <thread> <unordered_map> <utility> <variant> <vector>)
 set(MV_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
-set(MV_PCH_QT <QAbstractTableModel> <QApplication> <QCheckBox> <QComboBox> <QDialog> <QHBoxLayout>
-    <QHeaderView> <QKeyEvent> <QLabel> <QLineEdit> <QMainWindow> <QMessageBox> <QPainter>
-    <QPushButton> <QString> <QTableView> <QTimer> <QVBoxLayout> <QWidget>)
+set(MV_PCH_QT <QAbstractTableModel> <QAction> <QApplication> <QCheckBox> <QCloseEvent> <QComboBox>
+    <QDialog> <QGridLayout> <QGroupBox> <QHBoxLayout> <QHeaderView> <QImage> <QKeyEvent> <QLabel>
+    <QLineEdit> <QListWidget> <QMainWindow> <QMdiArea> <QMenu> <QMessageBox> <QPainter>
+    <QPlainTextEdit> <QPushButton> <QRadioButton> <QStatusBar> <QString> <QTableView> <QTableWidget>
+    <QTabWidget> <QTimer> <QVBoxLayout> <QWidget>)
 
 # True when Qt's usage requirements reach `target` (its own links, then what its dependencies pass on).
 function(_mv_pch_reaches out target pattern)
