@@ -330,7 +330,7 @@ bool TProcessaRetorno::Executa() {
 }
 
 bool TProcessaRetorno::FProcessaRetorno() {
-    Tabelas.KbTarifa.clear();
+    Tabelas.LimpaTarifas();
     if (AbaAPI) {
         Texto.Limpa();
         PPreparaProcessamento();

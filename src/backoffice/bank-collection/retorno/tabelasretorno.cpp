@@ -76,16 +76,26 @@ TLinhaTarifa CortaTarifa(TLinhaTarifa l) {
     l.Historico = Corta(l.Historico, 100);
     return l;
 }
+// A charge's identity: its cut texts (none holds a control character) and its amount in cents.
+std::string ChaveTarifa(const TLinhaTarifa& c) {
+    std::string k;
+    for (const std::string* s : {&c.CodEmpresa, &c.CodDocto, &c.TipoDocto, &c.CodCliente, &c.Data, &c.CodBanco,
+                                 &c.CodRetBan, &c.CodMotivo}) {
+        k += *s;
+        k += '\x1f';
+    }
+    return k + std::to_string(std::llround(c.Valor * 100));
+}
 } // namespace
-void TTabelasRetorno::AddTarifa(TLinhaTarifa l) { KbTarifa.push_back(CortaTarifa(std::move(l))); }
-bool TTabelasRetorno::TemTarifa(const TLinhaTarifa& l) const {
-    const TLinhaTarifa c = CortaTarifa(l);
-    for (const TLinhaTarifa& t : KbTarifa)
-        if (t.CodEmpresa == c.CodEmpresa && t.CodDocto == c.CodDocto && t.TipoDocto == c.TipoDocto &&
-            t.CodCliente == c.CodCliente && t.Data == c.Data && t.CodBanco == c.CodBanco && t.CodRetBan == c.CodRetBan &&
-            t.CodMotivo == c.CodMotivo && std::llround(t.Valor * 100) == std::llround(c.Valor * 100))
-            return true;
-    return false;
+
+void TTabelasRetorno::AddTarifa(TLinhaTarifa l) {
+    KbTarifa.push_back(CortaTarifa(std::move(l)));
+    chavesTarifa_.insert(ChaveTarifa(KbTarifa.back()));
+}
+bool TTabelasRetorno::TemTarifa(const TLinhaTarifa& l) const { return chavesTarifa_.count(ChaveTarifa(CortaTarifa(l))) > 0; }
+void TTabelasRetorno::LimpaTarifas() {
+    KbTarifa.clear();
+    chavesTarifa_.clear();
 }
 
 std::vector<const TLinhaOcorrencia*> TTabelasRetorno::OcorrenciasPorIndice() const {

@@ -2,6 +2,7 @@
 // The in-memory result tables of a return run: typed rows, each text field cut to its width when
 // the row is appended, in the order the rows came.
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // Liquidados, NaoProcessados and the first fields of GravaOcorrencias.
@@ -78,12 +79,18 @@ public:
     void AddTarifa(TLinhaTarifa l);
     // A row of KbTarifa for the same charge: title, date, bank, occurrence, reason and amount.
     bool TemTarifa(const TLinhaTarifa& l) const;
+    // Empties KbTarifa and what TemTarifa knows of it.
+    void LimpaTarifas();
     // GravaOcorrencias in its index order (TipoOcorre, CodEmpresa, NossoNumero; equal keys as they came).
     std::vector<const TLinhaOcorrencia*> OcorrenciasPorIndice() const;
     // KbTarifa in the order of KbLancamento (CodTipoLan, CodRetBan, CodMotivo).
     std::vector<const TLinhaTarifa*> TarifasPorLancamento() const;
     // The tables the run preparation empties (KbTarifa and RetEmail are emptied by the run itself).
     void LimpaResultados();
+
+private:
+    // The charges of KbTarifa by their identity, so a file of many charges asks in constant time.
+    std::unordered_set<std::string> chavesTarifa_;
 };
 
 // The text cut to `largura` bytes.
