@@ -36,6 +36,8 @@
 
 namespace {
 
+using mvtest::Nome;
+
 QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -43,12 +45,6 @@ QApplication& App() {
     static char* argv[] = {nome, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-std::string Nome(const QWidget* w) {
-    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
-    const std::string n = plat::qt::FromQString(w->objectName());
-    return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
 
 // The most characters an edit hands on: a masked one its mask's value, a plain one its limit.

@@ -32,6 +32,13 @@
 
 namespace mvtest {
 
+// A screen's name: the object name of the window (of the screen inside a child window), else its class.
+inline std::string Nome(const QWidget* w) {
+    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
+    const std::string n = plat::qt::FromQString(w->objectName());
+    return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
 class TPercursoTelas {
 public:
     // `mede` gets each window once per opening, by address and name (a window freed and another
@@ -96,7 +103,7 @@ public:
 
 private:
     void Ve(QWidget* w) {
-        if (vistas_.insert({w, plat::qt::FromQString(w->objectName())}).second) mede_(w);
+        if (vistas_.insert({w, Nome(w)}).second) mede_(w);
     }
     void Fecha() {
         if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {

@@ -62,6 +62,8 @@
 
 namespace {
 
+using mvtest::Nome;
+
 constexpr int kLargura = 1366;
 constexpr int kAltura = 768;
 
@@ -79,12 +81,6 @@ QApplication& App() {
         return a;
     }();
     return *app;
-}
-
-std::string Nome(const QWidget* w) {
-    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
-    const std::string n = plat::qt::FromQString(w->objectName());
-    return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
 
 // The geometry check over the window as it is, then over every page of its tabs in turn.

@@ -40,6 +40,8 @@
 
 namespace {
 
+using mvtest::Nome;
+
 QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     static int argc = 1;
@@ -47,12 +49,6 @@ QApplication& App() {
     static char* argv[] = {nome, nullptr};
     static QApplication* app = new QApplication(argc, argv);
     return *app;
-}
-
-std::string Nome(const QWidget* w) {
-    if (const auto* s = qobject_cast<const QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
-    const std::string n = plat::qt::FromQString(w->objectName());
-    return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
 
 // An accelerator mark: "&" before a character other than "&" ("&&" shows one ampersand).

@@ -392,6 +392,14 @@ void TFCadClie::LigaVerificacoes() {
         const char* classe;
         const char* titulo;
     };
+    // A registry opened by its button every time; the screen reloads its lists when it comes back.
+    auto abreRegistro = [this](QPushButton* b, const Inclusao& i) {
+        const std::string classe = i.classe, titulo = i.titulo;
+        connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
+            registrosAbertos_.insert(classe);
+            TRegistrosCliente::Abre(classe, titulo);
+        });
+    };
     for (const Inclusao i : {Inclusao{MostraTransportadora, "BtIncluiTransp", "Inclui Transportadora", "TFCadTrans",
                                       "Cadastro de Transportadoras"},
                              Inclusao{MostraOpCel, "btOperadora", "Inclui Operadora de Cel.", "TFCdOpCel",
@@ -406,11 +414,7 @@ void TFCadClie::LigaVerificacoes() {
             grade->getItemPosition(grade->indexOf(i.lista), &linha, &coluna, &linhas, &colunas);
             grade->addWidget(b, linha, 8);
         }
-        const std::string classe = i.classe, titulo = i.titulo;
-        connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
-            registrosAbertos_.insert(classe);
-            TRegistrosCliente::Abre(classe, titulo);
-        });
+        abreRegistro(b, i);
     }
 
     // The buttons beside a field (the postcode look-ups, the status, segment and payment-term
@@ -477,26 +481,14 @@ void TFCadClie::LigaVerificacoes() {
         });
     }
     // The registries of the status, segment and payment-term lists, opened every time.
-    struct Registro2 {
-        QWidget* lista;
-        const char* nome;
-        const char* dica;
-        const char* classe;
-        const char* titulo;
-    };
-    for (const Registro2 r : {Registro2{MostraStatus, "BtIncluiStatus", "Inclui Status", "TFCdClCli",
-                                        "Cadastro de Status de Clientes"},
-                              Registro2{MostraSegmento, "BtIncluiSeg", "Inclui Segmento", "TCdSegm",
-                                        "Cadastro de Segmento de Mercado"},
-                              Registro2{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
-                                        "Cadastro de Prazos de Pagamento"}}) {
-        QPushButton* b = aoLado(r.lista, r.nome, r.dica, QIcon(), "+");
-        const std::string classe = r.classe, titulo = r.titulo;
-        connect(b, &QPushButton::clicked, this, [this, classe, titulo] {
-            registrosAbertos_.insert(classe);
-            TRegistrosCliente::Abre(classe, titulo);
-        });
-    }
+    // (Here the caption is the button's hint; the button shows "+".)
+    for (const Inclusao r : {Inclusao{MostraStatus, "BtIncluiStatus", "Inclui Status", "TFCdClCli",
+                                      "Cadastro de Status de Clientes"},
+                             Inclusao{MostraSegmento, "BtIncluiSeg", "Inclui Segmento", "TCdSegm",
+                                      "Cadastro de Segmento de Mercado"},
+                             Inclusao{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
+                                      "Cadastro de Prazos de Pagamento"}})
+        abreRegistro(aoLado(r.lista, r.nome, r.legenda, QIcon(), "+"), r);
 
     // Card numbers and due days, on every exit while neither Cancelar nor Sair has the focus.
     for (QLineEdit* cartao : {CartaoCredito1, CartaoCredito2})
