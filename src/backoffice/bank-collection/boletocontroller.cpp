@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "backoffice/bank-collection/paramrem.h"
+#include "backoffice/bank-collection/respostabanco.h"
 #include "core/conexao.h"
 #include "core/listagenerica.h"
 #include "core/messageutil.h"
@@ -89,8 +90,9 @@ TDateTime DataJson(const json& j, const char* chave) {
 
 // A slip of the answer is checked whole before anything of the answer is used: what it holds must
 // be readable, and a slip the return run settles must say what was paid and when, plausibly. A
-// made-up zero or empty date would settle its title with it (and the title, then partly paid, would
-// no longer be found open when the bank answers correctly). Each refusal names slip and field.
+// made-up zero, a fraction of a cent, an amount a unit off or an empty date would settle its title
+// with it (and the title, then partly paid, would no longer be found open when the bank answers
+// correctly). Each refusal names slip and field.
 class TConfereBoleto {
 public:
     TConfereBoleto(const json& b, TDateTime inicio, TDateTime fim) : b_(b), inicio_(inicio), fim_(fim) {}
@@ -101,7 +103,10 @@ public:
         if (!EstadoLiquidado(TextoJson(b_, "estadoTituloCobranca"))) return;
         auto pago = b_.find("valorPago");
         if (pago == b_.end() || pago->is_null()) Recusa("valorPago", "ausente no boleto liquidado", "nada");
-        if (NumeroJson(b_, "valorPago") <= 0) Recusa("valorPago", "boleto liquidado sem valor pago", pago->dump());
+        const double valorPago = NumeroJson(b_, "valorPago");
+        if (valorPago <= 0) Recusa("valorPago", "boleto liquidado sem valor pago", pago->dump());
+        const std::string motivo = MotivoValorPagoInvalido(valorPago, NumeroJson(b_, "valorOriginal"));
+        if (!motivo.empty()) Recusa("valorPago", motivo, pago->dump());
         const TDateTime movimento = Presente("dataMovimento"), credito = Presente("dataCredito");
         // The bank was asked for the movements of the period: one outside it answers another question.
         if (movimento.value < plat::DateOf(inicio_).value || movimento.value > plat::DateOf(fim_).value)
@@ -115,8 +120,8 @@ public:
 
 private:
     [[noreturn]] void Recusa(const char* campo, const std::string& motivo, const std::string& encontrado) const {
-        throw plat::Exception("Boleto " + plat::Trim(TextoJson(b_, "nossoNumero")) + ", campo " + campo + ": " +
-                              motivo + ", encontrado " + encontrado + ".");
+        throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(TextoJson(b_, "nossoNumero"))) + ", campo " + campo +
+                              ": " + motivo + ", encontrado " + TextoDoBanco(encontrado) + ".");
     }
     // An amount is a JSON number or a decimal text with a point, never below zero.
     void Valor(const char* campo) const {
@@ -265,10 +270,7 @@ private:
 
 } // namespace
 
-bool EstadoLiquidado(const std::string& estado) {
-    const std::string e = plat::UpperCase(estado);
-    return !e.empty() && std::string("LIQUIDADO").find(e) != std::string::npos;
-}
+bool EstadoLiquidado(const std::string& estado) { return EstadoContem(estado, "LIQUIDADO"); }
 
 TRetornoACBrParseJix* TColRetACBrParseJix::Add() {
     itens_.push_back(std::make_unique<TRetornoACBrParseJix>());
@@ -490,10 +492,19 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                     if (!b.is_object() || nosso == b.end() || !(nosso->is_string() || nosso->is_number_integer()))
                         throw plat::Exception("Boleto " + std::to_string(posicao) + " da página de índice " +
                                               std::to_string(pedido) + ", campo nossoNumero: ausente, encontrado " +
-                                              (b.is_object() ? (nosso == b.end() ? "nada" : nosso->dump()) : b.dump()) +
+                                              TextoDoBanco(b.is_object() ? (nosso == b.end() ? "nada" : nosso->dump())
+                                                                         : b.dump()) +
                                               ".");
-                    // A slip whose our-number the bank left blank is not one of ours to settle.
-                    if (plat::Trim(TextoJson(b, "nossoNumero")).empty()) continue;
+                    // A slip whose our-number the bank left blank is not one of ours to settle; but
+                    // one it says was paid is a payment that would go unrecorded behind a success.
+                    if (plat::Trim(TextoJson(b, "nossoNumero")).empty()) {
+                        if (EstadoLiquidado(TextoJson(b, "estadoTituloCobranca")))
+                            throw plat::Exception("Boleto " + std::to_string(posicao) + " da página de índice " +
+                                                  std::to_string(pedido) +
+                                                  ", campo nossoNumero: em branco no boleto liquidado, encontrado " +
+                                                  TextoDoBanco(nosso->dump()) + ".");
+                        continue;
+                    }
                     TConfereBoleto(b, dataInicial, dataFinal).Confere();
                 }
                 if (!lista) lista = std::make_unique<TColRetACBrParseJix>();
@@ -521,18 +532,19 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
             mais = false;
             ListaGenericaLimpa();
             const std::string descricao = "Erro ao consultar boleto(s) on-line";
-            const std::string mensagem = plat::Trim(TextoJson(r.dados, "mensagemRetorno"));
+            // The bank's own texts are quoted cut: a whole page of them would become the message.
+            const std::string mensagem = TextoDoBanco(plat::Trim(TextoJson(r.dados, "mensagemRetorno")));
             if (!mensagem.empty())
                 ListaGenericaAdiciona(std::to_string(r.status), mensagem, "1", descricao,
-                                      TextoJson(r.dados, "codigoRetorno") + "->" + mensagem);
+                                      TextoDoBanco(TextoJson(r.dados, "codigoRetorno")) + "->" + mensagem);
             auto rejeicoes = r.dados.find("rejeicoes");
             if (rejeicoes != r.dados.end() && rejeicoes->is_array())
                 for (const json& j : *rejeicoes) {
-                    const std::string m = plat::Trim(TextoJson(j, "mensagem"));
+                    const std::string m = TextoDoBanco(plat::Trim(TextoJson(j, "mensagem")));
                     if (m.empty()) continue;
-                    ListaGenericaAdiciona(TextoJson(j, "codigo"), m, "1", descricao,
-                                          "Inconsistência com o campo " + plat::Trim(TextoJson(j, "campo")) + ", " + m +
-                                              " - " + plat::Trim(TextoJson(j, "valor")));
+                    ListaGenericaAdiciona(TextoDoBanco(TextoJson(j, "codigo")), m, "1", descricao,
+                                          "Inconsistência com o campo " + TextoDoBanco(plat::Trim(TextoJson(j, "campo"))) +
+                                              ", " + m + " - " + TextoDoBanco(plat::Trim(TextoJson(j, "valor"))));
                 }
             int erros = 0;
             for (const auto& l : ListaGenericaLinhas()) erros += l.Tipo != "0" ? 1 : 0;
@@ -540,9 +552,10 @@ std::unique_ptr<TColRetACBrParseJix> TACBrBoletoController::consultarBoletos(TDa
                 auto e = r.dados.find("erros");
                 if (e != r.dados.end() && e->is_array())
                     for (const json& j : *e)
-                        ListaGenericaAdiciona(std::to_string(r.status), TextoJson(j, "mensagem"), "1", descricao,
+                        ListaGenericaAdiciona(std::to_string(r.status), TextoDoBanco(TextoJson(j, "mensagem")), "1",
+                                              descricao,
                                               retornaMensagemHTTP(static_cast<int>(r.status)) + "\r" +
-                                                  TextoJson(j, "mensagem"));
+                                                  TextoDoBanco(TextoJson(j, "mensagem")));
             }
             // A refusal that explains nothing still says that the query failed, and why.
             erros = 0;

@@ -41,8 +41,9 @@ public:
     double ValorPago = 0;
 };
 
-// A status the return run settles: its text, in capitals, occurs inside "LIQUIDADO" (an empty one
-// never does). Such a slip must bring its paid amount, movement and credit dates.
+// A status the return run settles: its text, in capitals, contains "LIQUIDADO" ("LIQUIDADO
+// PARCIALMENTE" does, "ADO" does not). Such a slip must bring its our-number, its paid amount (money,
+// respostabanco.h), movement and credit dates.
 bool EstadoLiquidado(const std::string& estado);
 
 class TColRetACBrParseJix {

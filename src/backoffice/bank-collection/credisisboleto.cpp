@@ -3,6 +3,7 @@
 #include <type_traits>
 
 #include "backoffice/bank-collection/paramrem.h"
+#include "backoffice/bank-collection/respostabanco.h"
 #include "core/conexao.h"
 #include "parameters/pararecdao.h"
 #include "platform/base/exception.h"
@@ -37,8 +38,8 @@ bool Digitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0
 // or date would settle the title with it.
 [[noreturn]] void Ilegivel(const std::string& nossoNumero, const std::string& campo, const std::string& motivo,
                            const std::string& texto) {
-    throw plat::Exception("Boleto " + plat::Trim(nossoNumero) + ", campo " + campo + ": " + motivo + ", encontrado \"" +
-                          texto + "\".");
+    throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(nossoNumero)) + ", campo " + campo + ": " + motivo +
+                          ", encontrado \"" + TextoDoBanco(texto) + "\".");
 }
 
 // "yyyy-mm-dd", alone or followed by a time ("T" or a blank); anything but a date of the calendar
@@ -89,7 +90,8 @@ template <> constexpr int kMembros<tipoEnvio> = 2;
 template <class E> E EnumDoWire(const std::string& texto, const char* campo) {
     for (int i = 0; i < kMembros<E>; ++i)
         if (ValorWire(static_cast<E>(i)) == texto) return static_cast<E>(i);
-    throw plat::Exception("Resposta do serviço com valor inválido em " + std::string(campo) + ": '" + texto + "'.");
+    throw plat::Exception("Resposta do serviço com valor inválido em " + std::string(campo) + ": '" +
+                          TextoDoBanco(texto) + "'.");
 }
 
 // The item element of a list that is not inline: the item's type name.
@@ -413,9 +415,13 @@ std::unique_ptr<CredisisWebService> GetCredisisWebService(bool useWSDL, const st
     return std::make_unique<TCredisisCliente>(std::move(ligacao), caFile);
 }
 
-bool OperacaoPaga(const std::string& operacao) {
+bool OperacaoPaga(const std::string& operacao) { return OperacaoEntre(operacao, {"BAIXA", "ANTECIPACAO"}); }
+
+bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char*> operacoes) {
     const std::string o = plat::UpperCase(operacao);
-    return !o.empty() && std::string("BAIXA,ANTECIPACAO").find(o) != std::string::npos;
+    for (const char* nome : operacoes)
+        if (o == nome) return true;
+    return false;
 }
 
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
@@ -424,7 +430,7 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
     r.raiz = plat::UpperCase(plat::ReplaceAll(raiz.name, " ", ""));
     r.filhos = raiz.children.size();
     if (r.raiz == "ERROS") {
-        if (!raiz.children.empty()) r.erro = TextoDe(raiz.children[0], "message");
+        if (!raiz.children.empty()) r.erro = TextoDoBanco(TextoDe(raiz.children[0], "message"));
         return r;
     }
     if (r.raiz != "TITULOS") return r;
@@ -443,7 +449,13 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
             for (const XmlNode& o : ops->children) {
                 TTituloCredisis::Operacao op;
                 op.operacao = TextoDe(o, "operacao");
-                op.valor = NumeroDoTexto(TextoDe(o, "valor"), nn, "operacoes/valor", !OperacaoPaga(op.operacao));
+                const bool paga = OperacaoPaga(op.operacao);
+                op.valor = NumeroDoTexto(TextoDe(o, "valor"), nn, "operacoes/valor", !paga);
+                // What a write-off or an advance pays is money, or the whole answer is refused.
+                if (paga) {
+                    const std::string motivo = MotivoValorPagoInvalido(op.valor, titulo.valor);
+                    if (!motivo.empty()) Ilegivel(nn, "operacoes/valor", motivo, TextoDe(o, "valor"));
+                }
                 op.dataHora = DataDoTexto(TextoDe(o, "dataHora"), nn, "operacoes/dataHora");
                 titulo.operacoes.push_back(std::move(op));
             }
@@ -468,6 +480,6 @@ bool FConsultaBoletosCredisis(const std::string& codEmpresa, const std::string& 
         resposta = GetCredisisWebService(true, url, caFile)->buscarBoletos(chave, pedido);
         return true;
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Erro ao consultar boletos.\rMotivo: ") + e.what());
+        throw plat::Exception(std::string("Erro ao consultar boletos.\rMotivo: ") + TextoDoBanco(e.what()));
     }
 }

@@ -13,6 +13,7 @@
 // empty texts and absent objects are not sent either. The service's numbers are floats on its
 // side; they are held and written as doubles (shortest text that reads back).
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -247,14 +248,16 @@ struct TRespostaCredisis {
     std::vector<TTituloCredisis> titulos;
     std::string erro;  // the first message of a root "erros"
 };
-// An operation whose amount is what was paid: its text, in capitals, occurs inside
-// "BAIXA,ANTECIPACAO".
+// An operation whose amount is what was paid: its text, in capitals, is "BAIXA" or "ANTECIPACAO".
 bool OperacaoPaga(const std::string& operacao);
+// Whether the operation, in capitals, is one of those named (a piece of a name is none of them).
+bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char*> operacoes);
 // Reads the `boleto` text with the platform's parser (no entities, no external access), strictly:
 // an amount is digits with a decimal point (a discount may be blank, an operation that pays nothing
-// may leave its amount out), a date is year-month-day; anything else refuses the whole answer,
-// naming slip and field ("Boleto <our-number>, campo <field>: ..."), so that nothing is posted from
-// it.
+// may leave its amount out), what a BAIXA or ANTECIPACAO pays is money (respostabanco.h), a date is
+// year-month-day; anything else refuses the whole answer, naming slip and field ("Boleto
+// <our-number>, campo <field>: ..."), so that nothing is posted from it. The bank's texts quoted in
+// a refusal or kept as its error are cut (`TextoDoBanco`).
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);
 
 // The query of the return screen for bank "0097": PARAMREM of the four values (none: false), the

@@ -110,8 +110,10 @@ TEST_F(Boletos, ConfigurationChecksTheCredentialsTheBankNeeds) {
     EXPECT_EQ(c.retornaScope(), "");
 }
 
+// A slip with a blank our-number is skipped unless it was paid (that one refuses the answer,
+// Consultas.WhatTheBankDidNotSayRefusesTheWholeQueryAndSettlesNothing).
 TEST_F(Boletos, TwoPagesGiveEverySettledSlip) {
-    standin.DefineBoletos({Boleto("0001", "LIQUIDADO", 100), Boleto(" ", "LIQUIDADO", 1), Boleto("0003", "BAIXADO", 0)},
+    standin.DefineBoletos({Boleto("0001", "LIQUIDADO", 100), Boleto(" ", "BAIXADO", 0), Boleto("0003", "BAIXADO", 0)},
                           2);
     auto& c = TACBrBoletoController::get();
     ASSERT_TRUE(c.configurar("01", "0001", "1234", "99999", "", "", 1));

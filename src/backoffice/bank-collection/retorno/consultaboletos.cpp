@@ -7,6 +7,7 @@
 #include "backoffice/bank-collection/boletocontroller.h"
 #include "backoffice/bank-collection/credisisboleto.h"
 #include "backoffice/bank-collection/paramrem.h"
+#include "backoffice/bank-collection/respostabanco.h"
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
@@ -19,11 +20,6 @@
 #include "platform/text/text.h"
 
 namespace {
-
-// A status or code matches a literal when its text occurs inside it; an empty one matches nothing.
-bool Dentro(const std::string& codigo, const std::string& literal) {
-    return !codigo.empty() && literal.find(codigo) != std::string::npos;
-}
 
 std::string Hoje() { return plat::FormatDateTime("dd/mm/yyyy", plat::Date()); }
 std::string Dia(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
@@ -95,7 +91,8 @@ bool TProcessaRetorno::FBuscaBoletosCredisis(std::string& resposta) {
         resposta = GetCredisisWebService(true, endereco, CaFileServicos)->buscarBoletos(chave, pedido).boleto;
         return true;
     } catch (const std::exception& e) {
-        throw plat::Exception(std::string("Erro ao consultar boletos.\rMotivo: ") + e.what());
+        // The transport's cause may carry the service's own fault text: it is quoted cut.
+        throw plat::Exception(std::string("Erro ao consultar boletos.\rMotivo: ") + TextoDoBanco(e.what()));
     }
 }
 
@@ -138,8 +135,10 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             }
             CompletaBoleto();
             const std::string codigo = plat::UpperCase(r.CodOcorrencia);
-            if (Dentro(codigo, "CANCELAMENTO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-            if (Dentro(codigo, "BAIXA,BAIXA_MANUAL,ANTECIPACAO")) Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+            // An operation is named whole: a piece of a name ("A") would run both steps.
+            if (OperacaoEntre(codigo, {"CANCELAMENTO"})) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
+            if (OperacaoEntre(codigo, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO"}))
+                Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
         }
         PGravaMoviBanPendente();
         return true;
@@ -179,9 +178,10 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             r.ValorDesconto = 0;
             CompletaBoleto();
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
-            if (Dentro(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
+            // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
+            if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
             if (EstadoLiquidado(estado)) Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
-            if (Dentro(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
+            if (EstadoContem(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
         }
         PGravaMoviBanPendente();
         return true;

@@ -112,6 +112,12 @@ TEST_F(Consultas, TheCooperativeAnswersOperationsDecideTheOccurrenceAndItsAmount
          "<titulos>" + XmlTitulo("1", Op("BAIXA_MANUAL", "2025-03-11", "77.00")) + "</titulos>", {"PLiquidaTitulo"},
          "BAIXA_MANUAL", "11/03/2025", 0, 100, 0},
         {"no operations post nothing", "<titulos>" + XmlTitulo("1", "") + "</titulos>", {}, "", "", 0, 0, 0},
+        {"a piece of an operation's name is none of them",
+         "<titulos>" + XmlTitulo("1", Op("A", "2025-03-11", "100.00")) + "</titulos>", {}, "", "", 0, 0, 0},
+        {"nor is the end of one", "<titulos>" + XmlTitulo("1", Op("MANUAL", "2025-03-11", "100.00")) + "</titulos>", {},
+         "", "", 0, 0, 0},
+        {"nor its start", "<titulos>" + XmlTitulo("1", Op("CANCELA", "2025-03-11", "")) + "</titulos>", {}, "", "", 0,
+         0, 0},
         {"amounts with a point and the three discounts",
          "<titulos>" + XmlTitulo("1", Op("baixa", "2025-03-11", "149.25"),
                               "<valor>150.5</valor><desconto1><valor>1.25</valor></desconto1><desconto2><valor>0"
@@ -221,6 +227,57 @@ TEST_F(Consultas, AnUnreadableCooperativeAmountOrDateRefusesTheAnswerNamingTheSl
         << msgs->shown.back().text;
 }
 
+// The cooperative's write-off or advance pays what its amount says only when that is money: at
+// least a cent, whole cents, never above ten times the slip's value. Anything else refuses the
+// answer naming slip and field, nothing written; the next, correct answer settles.
+TEST_F(Consultas, APaidAmountThatIsNotMoneyRefusesTheCooperativesAnswerAndTheNextOneSettles) {
+    TituloBanco("D1", "1", "0097");
+    struct Caso {
+        std::string operacao, valor;
+        std::string situacao;  // "" when refused
+    } casos[] = {
+        {"BAIXA", "0.00", ""},       {"BAIXA", "0.004", ""},   {"ANTECIPACAO", "0.004", ""},
+        {"BAIXA", "0.01", "3/0.01"}, {"BAIXA", "999999999999999.99", ""},
+        {"BAIXA", "1000.01", ""},    {"ANTECIPACAO", "1000.01", ""}, {"BAIXA", "1000.00", "2/100.00"},
+    };
+    const std::string situacao =
+        "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D1'";
+    auto reabre = [this] {
+        Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0 WHERE CODDOCTO = 'D1'", "DELETE FROM MOVIREC",
+                   "DELETE FROM MOVIBAN"});
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.operacao + " " + c.valor);
+        standin.CredisisResposta("<titulos>" + XmlTitulo("1", Op(c.operacao, "2025-03-04", c.valor)) + "</titulos>");
+        vistos.clear();
+        msgs->Clear();
+        auto p = Consulta("0097", "0001", "555");
+        const bool feito = p->Executa();
+        std::string dito;
+        for (const auto& m : msgs->shown) dito += m.text + "\n";
+        if (!c.situacao.empty()) {
+            EXPECT_TRUE(feito) << dito;
+            EXPECT_EQ(Um(*con, situacao), c.situacao);
+            reabre();
+            continue;
+        }
+        EXPECT_FALSE(feito);
+        EXPECT_NE(dito.find("Boleto 1, campo operacoes/valor: "), std::string::npos) << dito;
+        EXPECT_NE(dito.find("encontrado \"" + c.valor + "\"."), std::string::npos) << dito;
+        EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
+        EXPECT_TRUE(vistos.empty());
+        EXPECT_EQ(Um(*con, situacao), "1/0.00");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIBAN"), "0");
+
+        standin.CredisisResposta("<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", "100.00")) + "</titulos>");
+        auto q = Consulta("0097", "0001", "555");
+        EXPECT_TRUE(q->Executa());
+        EXPECT_EQ(Um(*con, situacao), "2/100.00");
+        reabre();
+    }
+}
+
 TEST_F(Consultas, ARefusedRequestEndsTheRunWithBothTextsAndNeverTheToken) {
     Sql(*con, {"UPDATE PARAMREM SET CLIENT_SECRET = 'outro-token' WHERE CODBANCO = '0097'"});
     auto p = Consulta("0097", "0001", "555");
@@ -300,8 +357,11 @@ TEST_F(Consultas, TheBankServiceStatusesSettleWriteOffOrPostNothing) {
     } casos[] = {
         {"liquidado", 105.00, {"PLiquidaTitulo"}, 5.00},
         {"LIQUIDADO", 100.0005, {"PLiquidaTitulo"}, 0},
-        {"LIQUIDADO X", 100, {}, 0},
-        {"BAIXA", 0, {"PRegistraBaixaBanco"}, 0},
+        // A state is read for the word it contains: more words around it still settle, a piece of
+        // one ("BAIXA" of "BAIXADO") runs nothing.
+        {"LIQUIDADO X", 100, {"PLiquidaTitulo"}, 0},
+        {"BAIXA", 0, {}, 0},
+        {"BAIXADO", 0, {"PRegistraBaixaBanco"}, 0},
         {"PROTESTADO", 0, {"PRegistraCartorio"}, 0},
     };
     for (const auto& c : casos) {
@@ -454,6 +514,15 @@ TEST_F(Consultas, WhatTheBankDidNotSayRefusesTheWholeQueryAndSettlesNothing) {
          "Boleto 2 da página de índice 0, campo nossoNumero: ausente, encontrado nada."},
         {"slip that is no object", {P::Json(R"({"indicadorContinuidade":"N","boletos":[7]})")},
          "Boleto 1 da página de índice 0, campo nossoNumero: ausente, encontrado 7."},
+        {"settled slip with a blank our-number",
+         {P::Pagina({bom, R"("nossoNumero":"   ","estadoTituloCobranca":"LIQUIDADO","valorOriginal":100,)"
+                          R"("valorPago":100,"dataMovimento":"04.03.2025","dataCredito":"05.03.2025")"},
+                    0)},
+         "Boleto 2 da página de índice 0, campo nossoNumero: em branco no boleto liquidado, encontrado \"   \"."},
+        {"paid amount a fraction of a cent", {P::Pagina({bom, Liquidado("777", "0.004")}, 0)},
+         "Boleto 777, campo valorPago: "},
+        {"paid amount absurd", {P::Pagina({bom}, 1), P::Pagina({Liquidado("777", "1e15")}, 0)},
+         "Boleto 777, campo valorPago: "},
     };
     std::vector<TLinhaListaGenerica> lista;
     DefineExibicaoListaGenerica([&lista](const std::vector<TLinhaListaGenerica>& l) { lista = l; });
@@ -493,6 +562,158 @@ TEST_F(Consultas, WhatTheBankDidNotSayRefusesTheWholeQueryAndSettlesNothing) {
               "3/98.50");
     EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D778'"),
               "2/100.00");
+}
+
+// A paid amount is money: at least a cent, whole cents, never above ten times the slip's value.
+// Anything else refuses the whole answer naming slip and field, with nothing written; the bank's
+// next, correct answer then settles the title.
+TEST_F(Consultas, APaidAmountThatIsNotMoneyRefusesTheBanksAnswerAndTheNextOneSettles) {
+    TituloBanco("D777", "777", "0001");
+    using P = PaginasBanco;
+    struct Caso {
+        std::string pago;
+        std::string situacao;  // "" when refused
+    } casos[] = {
+        {"0.004", ""},        {"\"0.004\"", ""},   {"0.015", ""}, {"0.01", "3/0.01"}, {"\"0.01\"", "3/0.01"},
+        {"1e15", ""},         {"\"99999999999999999999.99\"", ""}, {"1000.01", ""},    {"\"1000.01\"", ""},
+        {"1000", "2/100.00"}, {"100", "2/100.00"},
+    };
+    const std::string situacao =
+        "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D777'";
+    auto reabre = [this] {
+        Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0 WHERE CODDOCTO = 'D777'", "DELETE FROM MOVIREC",
+                   "DELETE FROM MOVIBAN"});
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.pago);
+        {
+            PaginasBanco banco({P::Pagina({Liquidado("777", c.pago)}, 0)});
+            vistos.clear();
+            msgs->Clear();
+            auto p = Consulta("0001", "1234", "99999");
+            const bool feito = p->Executa();
+            std::string dito;
+            for (const auto& m : msgs->shown) dito += m.text + "\n";
+            if (!c.situacao.empty()) {
+                EXPECT_TRUE(feito) << dito;
+                EXPECT_EQ(Um(*con, situacao), c.situacao);
+                reabre();
+                continue;
+            }
+            EXPECT_FALSE(feito);
+            EXPECT_NE(dito.find("Boleto 777, campo valorPago: "), std::string::npos) << dito;
+            EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
+            EXPECT_TRUE(vistos.empty());
+            EXPECT_EQ(Um(*con, situacao), "1/0.00");
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIBAN"), "0");
+        }
+        PaginasBanco banco({P::Pagina({Liquidado("777", "100")}, 0)});
+        auto p = Consulta("0001", "1234", "99999");
+        EXPECT_TRUE(p->Executa());
+        EXPECT_EQ(Um(*con, situacao), "2/100.00");
+        reabre();
+    }
+}
+
+// The step a slip goes through follows its state: a state containing "BAIXADO", "LIQUIDADO" or
+// "PROTESTADO"; a piece of a state word is none of them.
+TEST_F(Consultas, AStateRunsTheStepOfTheWordItContains) {
+    TituloBanco("D777", "777", "0001");
+    struct Caso {
+        std::string estado;
+        std::vector<std::string> rotinas;
+    } casos[] = {
+        {"LIQUIDADO", {"PLiquidaTitulo"}},
+        {"liquidado", {"PLiquidaTitulo"}},
+        {"LIQUIDADO PARCIALMENTE", {"PLiquidaTitulo"}},
+        {"BAIXADO", {"PRegistraBaixaBanco"}},
+        {"TITULO BAIXADO", {"PRegistraBaixaBanco"}},
+        {"PROTESTADO", {"PRegistraCartorio"}},
+        {"ADO", {}},
+        {"DO", {}},
+        {"O", {}},
+        {"LIQUIDA", {}},
+        {"BAIXA", {}},
+        {"PROTESTO", {}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.estado);
+        TACBrBoletoController::ResetInstance();
+        TACBrBoletoController::DefineUrlBase(standin.EnderecoRest());
+        standin.DefineBoletos({{"777", "01.03.2025", "10.03.2025", c.estado, "05.03.2025", "06.03.2025", 100, 100, 100}},
+                              10);
+        vistos.clear();
+        msgs->Clear();
+        auto p = Consulta("0001", "1234", "99999");
+        EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        std::vector<std::string> rotinas;
+        for (const auto& v : vistos) rotinas.push_back(v.rotina);
+        EXPECT_EQ(rotinas, c.rotinas);
+        const std::string situacao = Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D777'");
+        if (c.rotinas.empty()) {
+            EXPECT_EQ(situacao, "1");
+        } else if (c.rotinas == std::vector<std::string>{"PLiquidaTitulo"}) {
+            EXPECT_EQ(situacao, "2");
+        }
+        Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0 WHERE CODDOCTO = 'D777'", "DELETE FROM MOVIREC",
+                   "DELETE FROM MOVIBAN"});
+    }
+}
+
+// A bank's own text reaches the clerk cut to a few hundred characters, whichever way it comes: a
+// refusal's message or rejection, a failing later page, a slip's field or our-number, the
+// cooperative's error list.
+TEST_F(Consultas, TheBanksOwnTextReachesTheClerkCut) {
+    TituloBanco("D777", "777", "0001");
+    TituloBanco("D1", "1", "0097");
+    using P = PaginasBanco;
+    const std::string longo(200000, 'x');
+    const std::string bom = Liquidado("778");
+    std::vector<TLinhaListaGenerica> lista;
+    DefineExibicaoListaGenerica([&lista](const std::vector<TLinhaListaGenerica>& l) { lista = l; });
+    struct Caso {
+        std::string nome;
+        std::vector<hostil::Resposta> paginas;  // the other banks' service, or
+        std::string credisis;                   // the cooperative's answer
+    } casos[] = {
+        {"refusal's message", {P::Json(R"({"mensagemRetorno":")" + longo + R"(","codigoRetorno":"E"})", 400)}, ""},
+        {"refusal's rejection",
+         {P::Json(R"({"rejeicoes":[{"codigo":"1","campo":")" + longo + R"(","mensagem":")" + longo + R"(","valor":")" +
+                  longo + R"("}]})",
+                  400)},
+         ""},
+        {"refusal's errors", {P::Json(R"({"erros":[{"mensagem":")" + longo + R"("}]})", 400)}, ""},
+        {"later page's message",
+         {P::Pagina({bom}, 1), P::Json(R"({"mensagemRetorno":")" + longo + R"("})", 500)}, ""},
+        {"slip's paid amount", {P::Pagina({Liquidado("777", "\"1" + longo + "\"")}, 0)}, ""},
+        {"slip's our-number", {P::Pagina({Liquidado(longo, "0.004")}, 0)}, ""},
+        {"cooperative's error list", {}, "<erros><erro><message>" + longo + "</message></erro></erros>"},
+        {"cooperative's amount", {}, "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", longo)) + "</titulos>"},
+        {"cooperative's our-number", {},
+         "<titulos>" + XmlTitulo(longo, Op("BAIXA", "2025-03-04", "0.004")) + "</titulos>"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::unique_ptr<PaginasBanco> banco;
+        if (c.credisis.empty()) banco = std::make_unique<PaginasBanco>(c.paginas);
+        else standin.CredisisResposta(c.credisis);
+        lista.clear();
+        msgs->Clear();
+        auto p = c.credisis.empty() ? Consulta("0001", "1234", "99999") : Consulta("0097", "0001", "555");
+        EXPECT_FALSE(p->Executa());
+        std::vector<std::string> textos;
+        for (const auto& m : msgs->shown) textos.push_back(m.text);
+        for (const auto& l : lista)
+            for (const std::string* t : {&l.Codigo, &l.Mensagem, &l.Detalhe1, &l.Detalhe2}) textos.push_back(*t);
+        bool citado = false;
+        for (const auto& t : textos) {
+            EXPECT_LT(t.size(), 1000u) << t.substr(0, 200);
+            citado = citado || t.find(std::string(100, 'x')) != std::string::npos;
+        }
+        EXPECT_TRUE(citado);  // the start of the bank's text is still there
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+    }
 }
 
 TEST_F(Consultas, AMissingBankConfigurationRollsTheRunBack) {
