@@ -165,6 +165,9 @@ TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
 }
 
+// The authority answers 101 without the cancellation event: no second event goes out, the note
+// is recorded as cancelled with what is known, and the operator is told the event is still to be
+// fetched; without it nothing goes to the back office.
 TEST_F(CancelamentoNFCe, AlreadyCancelledEndsWithoutAnEvent) {
     Autorizar();
     // Under a key the stand-in holds no protocol for, the authority answers 101 to the query.
@@ -172,10 +175,54 @@ TEST_F(CancelamentoNFCe, AlreadyCancelledEndsWithoutAnEvent) {
     Exec("UPDATE COMPLNFCE SET CHAVEACESSO = '35260312345678000195650010000001231000000019'");
     b.consultaPorChave["35260312345678000195650010000001231000000019"] = "101";
     servidor_->Define(b);
-    EXPECT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    EXPECT_EQ(Cancelar("Justificativa longa o bastante"),
+              "A NFC-e já está cancelada na SEFAZ, mas a consulta não trouxe o evento de cancelamento. O cancelamento "
+              "foi registrado; repita o cancelamento mais tarde para buscar o evento e enviá-lo à retaguarda.");
     EXPECT_EQ(Pedidos("consSitNFe"), 1);
     EXPECT_EQ(Pedidos("envEvento"), 0);
+    EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>101</cStat>"), std::string::npos);
+    EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
+    EXPECT_EQ(Coluna("MOTIVOCANC"), "Justificativa longa o bastante");
+    EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
+    EXPECT_NE(Coluna("SINCCANCELAMENTO"), "1");
+}
+
+// The first cancellation's answer is lost on the way back, though the authority registered it.
+// The operator cancels again: the query answers 101 with the registered event, and the note is
+// recorded as the first answer would have recorded it, with no second event sent.
+TEST_F(CancelamentoNFCe, ACancellationWhoseAnswerWasLostIsRecordedWhenRetried) {
+    Autorizar();
+    sefazstandin::Comportamento perde;
+    perde.perdeRespostaEvento = true;
+    servidor_->Define(perde);
+    EXPECT_NE(Cancelar("Cliente desistiu da compra"), "");
+    ASSERT_EQ(Pedidos("envEvento"), 1);
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+    const std::string registrado = Arquivo("CancAssinada");
+    ASSERT_NE(NC::ExtraiConteudoTag(registrado, "SignatureValue"), "");
+
+    servidor_->Define({});
+    servidor_->LimpaPedidos();
+    EXPECT_EQ(Cancelar("Cliente desistiu da compra, de novo"), "");
+    EXPECT_EQ(Pedidos("consSitNFe"), 1);
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+    // As a cancellation answered at once records it (see CancelledAndRecorded): the event the
+    // authority registered, the first attempt's own signature, with its answer.
+    const std::string proc = Coluna("CANCELASSINADAXML");
+    EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"http://www.portalfiscal.inf.br/"
+                         "nfe\" versao=\"1.00\">\r\n<evento",
+                         0),
+              0u)
+        << proc.substr(0, 200);
+    EXPECT_EQ(proc.substr(proc.size() - std::min<std::size_t>(proc.size(), 17)), "</procEventoNFe >");
+    EXPECT_NE(proc.find("<infEvento Id=\"ID110111" + chaves[0] + "01\">"), std::string::npos);
+    EXPECT_EQ(NC::ExtraiConteudoTag(proc, "SignatureValue"), NC::ExtraiConteudoTag(registrado, "SignatureValue"));
+    EXPECT_NE(proc.find("<retEvento"), std::string::npos);
+    EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
+    EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>135</cStat>"), std::string::npos);
+    EXPECT_EQ(Coluna("MOTIVOCANC"), "Cliente desistiu da compra, de novo");
+    EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    EXPECT_EQ(Coluna("STATUS"), "A");
 }
 
 // The authority's answer to the query of a cancelled note, as the real service gives it: cStat
