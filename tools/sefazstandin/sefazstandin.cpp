@@ -132,6 +132,7 @@ std::string Motivo(const std::string& cStat) {
         return "Rejeição: NF-e emitida em ambiente de homologação com Razão Social do destinatário diferente de "
                "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
     if (cStat == "222") return "Rejeição: Protocolo de Autorização de Uso difere do cadastrado";
+    if (cStat == "784") return "Rejeição: NFC-e não permite o evento de Carta de Correção";
     return "Rejeição: código " + cStat;
 }
 
@@ -293,6 +294,8 @@ struct Servidor::Estado {
         long long dhEmi = -1;  // unknown for a protocol made up for a query
         bool denegada = false;
         bool cancelada = false;
+        // Each event registered for it, as a query hands it out (procEventoNFe).
+        std::vector<std::string> eventos;
     };
 
     Certificados certs;
@@ -471,12 +474,14 @@ struct Servidor::Estado {
 
     // An event about a note (cancellation, correction) against the notes the authority holds
     // and its clock; "" when it registers it. A cancellation names the note's authorisation
-    // protocol; registered, it marks the note (a query then answers 101).
+    // protocol; registered, it marks the note (a query then answers 101). A consumer note (model
+    // 65, told by its key) takes no correction letter: it is cancelled and issued again.
     std::string EventoRecusado(const std::string& tipo, const std::string& chave, long long dhEvento,
                                const std::string& nProt) {
         if (dhEvento >= 0 && dhEvento > Relogio() + kFolga) return "577";
         const bool cancela = tipo == "110111" || tipo == "110112";
         if (!cancela && tipo != "110110") return "";
+        if (tipo == "110110" && chave.size() == 44 && chave.compare(20, 2, "65") == 0) return "784";
         auto n = notas.find(chave);
         if (n == notas.end()) {
             if (protocolos.find(chave) == protocolos.end()) return "494";
@@ -618,10 +623,16 @@ struct Servidor::Estado {
             const std::string& prot = p->second.first;
             const auto a = prot.find("<cStat>"), b = prot.find("</cStat>");
             std::string cStatProt = a != std::string::npos && b > a ? prot.substr(a + 7, b - a - 7) : "100";
-            // A cancelled note is reported as such, with its authorisation.
-            if (auto n = notas.find(chave); n != notas.end() && n->second.cancelada) cStatProt = "101";
+            // A cancelled note is reported as such, with its authorisation and, as for any note, every
+            // event registered for it (the cancellation among them).
+            std::string eventos;
+            if (auto n = notas.find(chave); n != notas.end()) {
+                if (n->second.cancelada) cStatProt = "101";
+                for (const std::string& ev : n->second.eventos) eventos += ev;
+            }
             return r + "<cStat>" + cStatProt + "</cStat><xMotivo>" + Xml(Motivo(cStatProt)) + "</xMotivo><cUF>" + cUF +
-                   "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + "</retConsSitNFe>";
+                   "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + eventos +
+                   "</retConsSitNFe>";
         }
         if (raiz == "envEvento") {
             const std::string idLote = Texto(Acha(msg->children, "idLote"));
@@ -653,11 +664,19 @@ struct Servidor::Estado {
                                            : cStat == "135" ? "Evento registrado e vinculado a NF-e"
                                                             : Motivo(cStat);
                 ok = ok && (cStat == "135" || cStat == "136");
-                r += "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
-                     "</verAplic><cOrgao>91</cOrgao><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) +
-                     "</xMotivo><chNFe>" + Xml(chave) + "</chNFe><tpEvento>" + Xml(tipo) + "</tpEvento><dhRegEvento>" +
-                     Agora() + "</dhRegEvento>" + (ok ? "<nProt>" + NovoNumero("91") + "</nProt>" : std::string()) +
-                     "</infEvento></retEvento>";
+                const std::string retEvento =
+                    "<retEvento versao=\"1.00\"><infEvento><tpAmb>" + tpAmb + "</tpAmb><verAplic>" + kVerAplic +
+                    "</verAplic><cOrgao>91</cOrgao><cStat>" + cStat + "</cStat><xMotivo>" + Xml(motivo) +
+                    "</xMotivo><chNFe>" + Xml(chave) + "</chNFe><tpEvento>" + Xml(tipo) + "</tpEvento><dhRegEvento>" +
+                    Agora() + "</dhRegEvento>" + (ok ? "<nProt>" + NovoNumero("91") + "</nProt>" : std::string()) +
+                    "</infEvento></retEvento>";
+                r += retEvento;
+                // Kept with the note it is linked to, the event as signed and its answer.
+                if (auto n = notas.find(chave); cStat == "135" && n != notas.end()) {
+                    std::string evento = Isolado(ev);
+                    evento.erase(0, evento.find("<evento"));
+                    n->second.eventos.push_back("<procEventoNFe versao=\"1.00\">" + evento + retEvento + "</procEventoNFe>");
+                }
             }
             return r + "</retEnvEvento>";
         }
@@ -739,6 +758,11 @@ Servidor::Servidor(Certificados certificados, Conferencia conferencia)
         pedido.mensagem = Isolado(msg);
         try {
             const std::string ret = e->Trata(pedido, msg);
+            if (pedido.raiz == "envEvento" && e->comportamento.perdeRespostaEvento) {
+                res.status = 504;
+                e->pedidos.push_back(pedido);
+                return;
+            }
             const std::string ns = dados->ns && dados->ns->href ? reinterpret_cast<const char*>(dados->ns->href) : "";
             res.set_content(Envelope("<nfeResultMsg xmlns=\"" + ns + "\">" + ret + "</nfeResultMsg>"),
                             "application/soap+xml; charset=utf-8");
@@ -837,7 +861,8 @@ std::string ValidaMensagem(const std::string& xml, const std::string& diretorio)
     Doc doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), nullptr, nullptr, XML_PARSE_NONET), xmlFreeDoc);
     xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc.get()) : nullptr;
     if (!raiz) return "XML mal formado";
-    const std::string arquivo = Servidor::Estado::SchemaDe(reinterpret_cast<const char*>(raiz->name), raiz);
+    const std::string nome = reinterpret_cast<const char*>(raiz->name);
+    const std::string arquivo = nome == "retConsSitNFe" ? "retConsSitNFe_v4.00.xsd" : Servidor::Estado::SchemaDe(nome, raiz);
     if (arquivo.empty()) return "Mensagem desconhecida";
     struct Validador {
         std::string dir;

@@ -7,7 +7,9 @@
 // must match its fields and check digit, its dates the authority's clock, its totals its items
 // and parts, its payments its total, and a number and series is authorised once; an event must
 // name a note it authorised and did not cancel (a cancellation, by its authorisation protocol),
-// and a query of a cancelled note answers 101. Every request is recorded.
+// and a correction letter a note that is not an NFC-e; a query answers with the note's
+// authorisation and every event registered for it (a cancelled note: 101). Every request is
+// recorded.
 #include <functional>
 #include <map>
 #include <memory>
@@ -45,6 +47,9 @@ struct Comportamento {
     // Waits before answering; `silencioEnvio` never answers a sending (until the stand-in ends).
     int atrasoMs = 0;
     bool silencioEnvio = false;
+    // The answer to an event lot is lost on the way back (a gateway's 504 without a message),
+    // though the authority registered its events as usual.
+    bool perdeRespostaEvento = false;
 };
 
 struct Pedido {
@@ -77,8 +82,9 @@ long long Instante(const std::string& dataHora);
 // below vNF, "866" for payments above it without change, "869" for a change that does not make
 // them vNF, "225" for no note at all; "" when it takes the note.
 std::string RecusaNota(const std::string& nfe, long long agora);
-// The official schema's first complaint about a message (a lot, an event lot, a query), chosen
-// by its root and event type; "" when it conforms. Empty folder: the schema set built in.
+// The official schema's first complaint about a message (a lot, an event lot, a query, or the
+// authority's answer to a query), chosen by its root and event type; "" when it conforms. Empty
+// folder: the schema set built in.
 std::string ValidaMensagem(const std::string& xml, const std::string& diretorio = "");
 
 // What the stand-in checks in what it receives: everything the real service checks (schema,

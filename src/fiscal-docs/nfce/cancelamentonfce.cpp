@@ -1,6 +1,7 @@
 // Cancellation of an authorised NFC-e: unless the authority already reports it cancelled, the
 // event 110111 is built, checked, signed ("assina infEvento"), validated, sent ("cartacorrecao")
-// and its answer stored with the procEventoNFe in COMPLNFCE.
+// and its answer stored with the procEventoNFe in COMPLNFCE. A note the authority already holds
+// cancelled (a first cancellation whose answer was lost) is recorded from the query's answer.
 #include <exception>
 
 #include "core/conexao.h"
@@ -183,6 +184,102 @@ std::string FCancelamentoEvento(plat::db::Connection& cn, Cancelamento& c, const
     return erro;
 }
 
+// The back office is told of a recorded cancellation by the distribution thread; a thread that
+// cannot start is logged and leaves the recorded cancellation as it is.
+void IniciaDistribuicao(const std::string& codEmpresa) {
+    try {
+        TThreadTransmissaoNFeWSJix::getInstancia().Iniciar(codEmpresa, plat::FormatDateTime("dd/mm/yy", plat::Date()), 0);
+    } catch (const std::exception& e) {
+        RetornaLog().Erro("CancelarNFCe distribuição " + std::string(e.what()));
+    }
+}
+
+// The element `nome` of the text from position `de` on, whole ("" when there is none).
+std::string Elemento(const std::string& texto, const std::string& nome, std::size_t de = 0) {
+    const std::string abre = "<" + nome, fecha = "</" + nome + ">";
+    for (auto a = texto.find(abre, de); a != std::string::npos; a = texto.find(abre, a + 1)) {
+        const char seguinte = a + abre.size() < texto.size() ? texto[a + abre.size()] : '\0';
+        if (seguinte != ' ' && seguinte != '>') continue;
+        const auto f = texto.find(fecha, a);
+        return f == std::string::npos ? std::string() : texto.substr(a, f + fecha.size() - a);
+    }
+    return {};
+}
+
+// The cancellation event the authority registered for the note, as its query hands it out: the
+// procEventoNFe whose event is a cancellation and whose answer says it registered it.
+bool EventoCancelamentoConsultado(const std::string& resposta, std::string& evento, std::string& retEvento) {
+    for (auto p = resposta.find("<procEventoNFe"); p != std::string::npos; p = resposta.find("<procEventoNFe", p + 1)) {
+        const std::string proc = Elemento(resposta, "procEventoNFe", p);
+        const std::string ev = Elemento(proc, "evento"), ret = Elemento(proc, "retEvento");
+        const std::string tipo = N::ExtraiConteudoTag(ev, "tpEvento"), cStat = N::ExtraiConteudoTag(ret, "cStat");
+        if ((tipo == "110111" || tipo == "110112") && (cStat == "135" || cStat == "155")) {
+            evento = ev;
+            retEvento = ret;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The four columns a registered cancellation sets (one statement: all or nothing).
+void GravaColunasCancelamento(plat::db::Connection& conexao, const std::string& codEmpresa, const std::string& resposta,
+                              const std::string* procEvento, const std::string& justificativa, bool sincroniza,
+                              const std::string& serie, const std::string& numero) {
+    Query w(conexao);
+    w.SetSQL(std::string("UPDATE COMPLNFCE SET CANCELAMENTOXML = :R, MOTIVOCANC = :M") +
+             (procEvento ? ", CANCELASSINADAXML = :P" : "") + (sincroniza ? ", SINCCANCELAMENTO = 1" : "") +
+             " WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
+    w.ParamByName("R").AsString(resposta);
+    if (procEvento) w.ParamByName("P").AsString(*procEvento);
+    w.ParamByName("M").AsString(justificativa);
+    w.ParamByName("E").AsString(plat::Trim(codEmpresa));
+    w.ParamByName("N").AsString(plat::Trim(numero));
+    w.ParamByName("S").AsString(SerieBD(plat::Trim(serie)));
+    w.ExecSQL();
+}
+
+// procEventoNFe as this system stores it: the event without its declaration or lot, then the
+// authority's answer to it.
+std::string MontaProcEventoNFe(const std::string& portal, const std::string& versao, std::string evento,
+                               std::string ret) {
+    if (const auto p = evento.find("<evento"); p != std::string::npos) evento = evento.substr(p);
+    evento = plat::ReplaceAll(evento, "</envEvento>", "");
+    if (const auto p = ret.find("<retEvento"); p != std::string::npos) ret = ret.substr(p);
+    ret = plat::ReplaceAll(ret, "</retEnvEvento>", "");
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"" + portal + "\" versao=\"" + versao +
+           "\">\r\n" + plat::Trim(evento) + "\r\n" + plat::Trim(ret) + "\r\n</procEventoNFe >";
+}
+
+const char* const kEventoABuscar =
+    "A NFC-e já está cancelada na SEFAZ, mas a consulta não trouxe o evento de cancelamento. O cancelamento foi "
+    "registrado; repita o cancelamento mais tarde para buscar o evento e enviá-lo à retaguarda.";
+
+// A note the authority already holds cancelled is recorded as the event's own answer would have
+// recorded it: the registered event and its answer from the query, the justification and the flag
+// that reports it to the back office; no second event is sent. Without the event in the answer,
+// the query's answer marks the note cancelled and the caller is told the event is still to be
+// fetched (nothing is reported to the back office without it).
+std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std::string& codEmpresa,
+                                        const std::string& arquivoConsulta, const std::string& justificativa,
+                                        const std::string& serie, const std::string& numero) {
+    std::string resposta;
+    for (const std::string& l : plat::SplitLines(plat::ReadFileBytes(arquivoConsulta))) resposta += l;
+    std::string evento, retEvento;
+    try {
+        if (EventoCancelamentoConsultado(resposta, evento, retEvento)) {
+            const std::string proc =
+                MontaProcEventoNFe(N::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL"), "1.00", evento, retEvento);
+            GravaColunasCancelamento(conexao, codEmpresa, retEvento, &proc, justificativa, true, serie, numero);
+            return "";
+        }
+        GravaColunasCancelamento(conexao, codEmpresa, resposta, nullptr, justificativa, false, serie, numero);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Erro ao gravar complnfe. Motivo: ") + e.what());
+    }
+    return kEventoABuscar;
+}
+
 } // namespace
 
 std::string TClassGerarXmlNFCe::ValidaOrgao(const std::string& v) {
@@ -226,26 +323,9 @@ void TClassGerarXmlNFCe::FGravaCancelamento(plat::db::Connection& conexao, const
             if (p != std::string::npos) resposta.insert(p, "<verAplic>SEF</verAplic>");
         }
         // 3
-        std::string evento = plat::ReadFileBytes(arquivoEvento);
-        if (const auto p = evento.find("<evento"); p != std::string::npos) evento = evento.substr(p);
-        evento = plat::ReplaceAll(evento, "</envEvento>", "");
-        std::string ret = resposta;
-        if (const auto p = ret.find("<retEvento"); p != std::string::npos) ret = ret.substr(p);
-        ret = plat::ReplaceAll(ret, "</retEnvEvento>", "");
-        const std::string proc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"" + portal +
-                                 "\" versao=\"" + versao + "\">\r\n" + plat::Trim(evento) + "\r\n" + plat::Trim(ret) +
-                                 "\r\n</procEventoNFe >";
+        const std::string proc = MontaProcEventoNFe(portal, versao, plat::ReadFileBytes(arquivoEvento), resposta);
         // 4
-        Query w(conexao);
-        w.SetSQL("UPDATE COMPLNFCE SET CANCELAMENTOXML = :R, CANCELASSINADAXML = :P, MOTIVOCANC = :M, "
-                 "SINCCANCELAMENTO = 1 WHERE CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
-        w.ParamByName("R").AsString(resposta);
-        w.ParamByName("P").AsString(proc);
-        w.ParamByName("M").AsString(justificativa);
-        w.ParamByName("E").AsString(plat::Trim(codEmpresa));
-        w.ParamByName("N").AsString(plat::Trim(numero));
-        w.ParamByName("S").AsString(SerieBD(plat::Trim(serie)));
-        w.ExecSQL();
+        GravaColunasCancelamento(conexao, codEmpresa, resposta, &proc, justificativa, true, serie, numero);
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Erro ao gravar complnfe. Motivo: ") + e.what());
     }
@@ -320,6 +400,13 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
         log.Info("Cancelamento Status cStat:" + cStat);
         if (CancelamentoRegistrado("<retEvento><cStat>" + cStat + "</cStat>")) {
             log.Info("Cancelamento Status 101 cStat:" + cStat);
+            erro = GravaCancelamentoConsultado(conexao, codEmpresa, ArquivoRetConsulta(conexao, codEmpresa, c.chave),
+                                               justificativa, serie, numero);
+            if (!erro.empty()) {
+                log.Info("Cancelamento sem evento na consulta Nota: " + numero);
+                return;
+            }
+            IniciaDistribuicao(codEmpresa);
             return;
         }
         // 7
@@ -344,12 +431,7 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
         log.Info("Irá GravarComplNfce Nota: " + numero);
         FGravaCancelamento(conexao, codEmpresa, "1.00", c.arquivoAssinado, c.arquivoRetorno, justificativa, serie,
                            numero);
-        try {
-            TThreadTransmissaoNFeWSJix::getInstancia().Iniciar(codEmpresa,
-                                                               plat::FormatDateTime("dd/mm/yy", plat::Date()), 0);
-        } catch (const std::exception& e) {
-            log.Erro("CancelarNFCe distribuição " + std::string(e.what()));
-        }
+        IniciaDistribuicao(codEmpresa);
     } catch (const std::exception& e) {
         // 11
         erro = e.what();

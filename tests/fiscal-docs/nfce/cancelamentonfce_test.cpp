@@ -1,4 +1,7 @@
 // Cancellation of an authorised NFC-e through the real signer and the authority's stand-in.
+#include "nfe/sending/assinador.h"
+#include "platform/os/files.h"
+#include "platform/os/paths.h"
 #include "transmissao.h"
 
 namespace {
@@ -21,6 +24,36 @@ protected:
         ASSERT_EQ(Transmitir(), "");
         ASSERT_EQ(Coluna("STATUS"), "A");
         servidor_->LimpaPedidos();
+    }
+    // The text of the one file of the folder whose name begins so ("" when none).
+    std::string Arquivo(const std::string& inicio) {
+        std::string texto;
+        int achados = 0;
+        for (const auto& f : fs::directory_iterator(pasta))
+            if (f.path().filename().string().rfind(inicio, 0) == 0 && f.path().extension() == ".xml") {
+                texto = plat::ReadFileBytes(f.path().string());
+                ++achados;
+            }
+        EXPECT_LE(achados, 1) << inicio;
+        return texto;
+    }
+    // An event of the issuer about a key, made by hand, signed by the signer and sent to the
+    // authority as the engine sends its cancellation; the authority's answer.
+    std::string EnviaEvento(const std::string& tipo, const std::string& chave, const std::string& detalhe) {
+        const std::string evento = (pasta / ("Evento" + tipo + ".xml")).string();
+        const std::string retorno = (pasta / ("RetEvento" + tipo + ".xml")).string();
+        std::ofstream(evento) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><envEvento xmlns=\"http://www.portalfiscal.inf.br/"
+                                 "nfe\" versao=\"1.00\"><idLote>1</idLote><evento versao=\"1.00\"><infEvento Id=\"ID"
+                              << tipo << chave << "01\"><cOrgao>35</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000195</CNPJ><chNFe>"
+                              << chave << "</chNFe><dhEvento>" << NC::FormataDataHoraUTC("SP", *cn, plat::Now())
+                              << "</dhEvento><tpEvento>" << tipo << "</tpEvento><nSeqEvento>1</nSeqEvento><verEvento>1.00"
+                              << "</verEvento>" << detalhe << "</infEvento></evento></envEvento>";
+        const std::string programa = assinador::Programa(assinador::kProgramaNFCe);
+        NC::PExecutarWs(programa, {"assina", "infEvento", evento, evento}, evento + ".assina", false, true);
+        NC::PExecutarWs(programa, {"cartacorrecao", servidor_->Url("/ws/NFeRecepcaoEvento4"), "35;1.00", evento, retorno},
+                        retorno, false, true);
+        EXPECT_TRUE(NC::FAguardaArqRetorno(retorno, false)) << NC::ErroAssinadorNFCe(retorno);
+        return plat::FileExists(retorno) ? plat::ReadFileBytes(retorno) : std::string();
     }
 };
 
@@ -132,6 +165,9 @@ TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
 }
 
+// The authority answers 101 without the cancellation event: no second event goes out, the note
+// is recorded as cancelled with what is known, and the operator is told the event is still to be
+// fetched; without it nothing goes to the back office.
 TEST_F(CancelamentoNFCe, AlreadyCancelledEndsWithoutAnEvent) {
     Autorizar();
     // Under a key the stand-in holds no protocol for, the authority answers 101 to the query.
@@ -139,10 +175,116 @@ TEST_F(CancelamentoNFCe, AlreadyCancelledEndsWithoutAnEvent) {
     Exec("UPDATE COMPLNFCE SET CHAVEACESSO = '35260312345678000195650010000001231000000019'");
     b.consultaPorChave["35260312345678000195650010000001231000000019"] = "101";
     servidor_->Define(b);
-    EXPECT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    EXPECT_EQ(Cancelar("Justificativa longa o bastante"),
+              "A NFC-e já está cancelada na SEFAZ, mas a consulta não trouxe o evento de cancelamento. O cancelamento "
+              "foi registrado; repita o cancelamento mais tarde para buscar o evento e enviá-lo à retaguarda.");
     EXPECT_EQ(Pedidos("consSitNFe"), 1);
     EXPECT_EQ(Pedidos("envEvento"), 0);
+    EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>101</cStat>"), std::string::npos);
+    EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
+    EXPECT_EQ(Coluna("MOTIVOCANC"), "Justificativa longa o bastante");
+    EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
+    EXPECT_NE(Coluna("SINCCANCELAMENTO"), "1");
+}
+
+// The first cancellation's answer is lost on the way back, though the authority registered it.
+// The operator cancels again: the query answers 101 with the registered event, and the note is
+// recorded as the first answer would have recorded it, with no second event sent.
+TEST_F(CancelamentoNFCe, ACancellationWhoseAnswerWasLostIsRecordedWhenRetried) {
+    Autorizar();
+    sefazstandin::Comportamento perde;
+    perde.perdeRespostaEvento = true;
+    servidor_->Define(perde);
+    EXPECT_NE(Cancelar("Cliente desistiu da compra"), "");
+    ASSERT_EQ(Pedidos("envEvento"), 1);
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
+    const std::string registrado = Arquivo("CancAssinada");
+    ASSERT_NE(NC::ExtraiConteudoTag(registrado, "SignatureValue"), "");
+
+    servidor_->Define({});
+    servidor_->LimpaPedidos();
+    EXPECT_EQ(Cancelar("Cliente desistiu da compra, de novo"), "");
+    EXPECT_EQ(Pedidos("consSitNFe"), 1);
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+    // As a cancellation answered at once records it (see CancelledAndRecorded): the event the
+    // authority registered, the first attempt's own signature, with its answer.
+    const std::string proc = Coluna("CANCELASSINADAXML");
+    EXPECT_EQ(proc.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe  xmlns=\"http://www.portalfiscal.inf.br/"
+                         "nfe\" versao=\"1.00\">\r\n<evento",
+                         0),
+              0u)
+        << proc.substr(0, 200);
+    EXPECT_EQ(proc.substr(proc.size() - std::min<std::size_t>(proc.size(), 17)), "</procEventoNFe >");
+    EXPECT_NE(proc.find("<infEvento Id=\"ID110111" + chaves[0] + "01\">"), std::string::npos);
+    EXPECT_EQ(NC::ExtraiConteudoTag(proc, "SignatureValue"), NC::ExtraiConteudoTag(registrado, "SignatureValue"));
+    EXPECT_NE(proc.find("<retEvento"), std::string::npos);
+    EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
+    EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>135</cStat>"), std::string::npos);
+    EXPECT_EQ(Coluna("MOTIVOCANC"), "Cliente desistiu da compra, de novo");
+    EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
+    EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+// The authority's answer to the query of a cancelled note, as the real service gives it: cStat
+// 101, the note's authorisation and the cancellation event as registered (the engine's own
+// signature) with its answer, all within the official schema.
+TEST_F(CancelamentoNFCe, TheQueryOfACancelledNoteCarriesItsCancellationEvent) {
+    Autorizar();
+    ASSERT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    const std::string assinado = Arquivo("CancAssinada");
+    std::string status, protocolo, dataHora, mensagem, cStat;
+    NC::FConsultaNota(*cn, chaves[0], status, config, "01", protocolo, dataHora, mensagem, cStat);
+    ASSERT_EQ(status, "Concluído.");
+    EXPECT_EQ(cStat, "101");
+    const std::string resposta = plat::ReadFileBytes(NC::ArquivoRetConsulta(*cn, "01", chaves[0]));
+    EXPECT_EQ(sefazstandin::ValidaMensagem(resposta), "") << resposta;
+    EXPECT_NE(resposta.find("<nProt>" + servidor_->Protocolo(chaves[0]) + "</nProt>"), std::string::npos);
+    const auto proc = resposta.find("<procEventoNFe");
+    ASSERT_NE(proc, std::string::npos) << resposta;
+    const std::string evento = resposta.substr(proc);
+    EXPECT_NE(evento.find("<tpEvento>110111</tpEvento>"), std::string::npos);
+    EXPECT_EQ(NC::ExtraiConteudoTag(evento, "SignatureValue"), NC::ExtraiConteudoTag(assinado, "SignatureValue"));
+    EXPECT_EQ(NC::ExtraiConteudoTag(evento.substr(evento.find("<retEvento")), "cStat"), "135");
+    EXPECT_EQ(resposta.find("<procEventoNFe", proc + 1), std::string::npos);
+}
+
+// A correction letter is an NF-e's: the authority refuses one on an NFC-e with its own code and
+// registers nothing (the note is still cancelled afterwards).
+TEST_F(CancelamentoNFCe, TheAuthorityRefusesACorrectionLetterOnAConsumerNote) {
+    Autorizar();
+    // An NF-e (model 55) of the same issuer the authority authorised, known to it through a query.
+    const std::string nfe = "3526121234567800019555001000000456112345678" + std::string("0");
+    sefazstandin::Comportamento b;
+    b.consultaPorChave[nfe] = "100";
+    servidor_->Define(b);
+    std::string status, protocolo, dataHora, mensagem, cStat;
+    NC::FConsultaNota(*cn, nfe, status, config, "01", protocolo, dataHora, mensagem, cStat);
+    ASSERT_EQ(cStat, "100");
+    const std::string carta =
+        "<detEvento versao=\"1.00\"><descEvento>Carta de Correcao</descEvento><xCorrecao>Endereco do destinatario "
+        "corrigido</xCorrecao><xCondUso>A Carta de Correcao e disciplinada pelo paragrafo 1o-A do art. 7o do Convenio "
+        "S/N, de 15 de dezembro de 1970 e pode ser utilizada para regularizacao de erro ocorrido na emissao de documento "
+        "fiscal, desde que o erro nao esteja relacionado com: I - as variaveis que determinam o valor do imposto tais "
+        "como: base de calculo, aliquota, diferenca de preco, quantidade, valor da operacao ou da prestacao; II - a "
+        "correcao de dados cadastrais que implique mudanca do remetente ou do destinatario; III - a data de emissao ou "
+        "de saida.</xCondUso></detEvento>";
+    struct Caso {
+        const char* nome;
+        std::string chave, cStat, xMotivo;
+    } casos[] = {
+        {"NFC-e", chaves[0], "784", U("Rejeição: NFC-e não permite o evento de Carta de Correção")},
+        {"NF-e", nfe, "135", "Evento registrado e vinculado a NF-e"},
+    };
+    for (const Caso& c : casos) {
+        const std::string resposta = EnviaEvento("110110", c.chave, carta);
+        const std::string retEvento = resposta.substr(std::min(resposta.size(), resposta.find("<retEvento")));
+        EXPECT_EQ(NC::ExtraiConteudoTag(retEvento, "cStat"), c.cStat) << c.nome << ": " << resposta;
+        EXPECT_EQ(NC::ExtraiConteudoTag(retEvento, "xMotivo"), c.xMotivo) << c.nome;
+        EXPECT_EQ(servidor_->Pedidos().back().erroSchema, "") << c.nome;
+    }
+    servidor_->LimpaPedidos();
+    EXPECT_EQ(Cancelar("Justificativa longa o bastante"), "");
+    EXPECT_EQ(Pedidos("envEvento"), 1);
 }
 
 TEST_F(CancelamentoNFCe, AnswerWithoutApplicationVersionGetsOne) {
