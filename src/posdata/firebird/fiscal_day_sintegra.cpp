@@ -145,32 +145,16 @@ bool TDmFireBird::GravaSintegra60() {
         TTransacaoPropria transacao(*this);
         TPontoSintegra ponto(*this, doChamador);
         TSintegra& s = *Sintegra;
-        // The printer files a product once per printed code; the look-up can bring two codes of
-        // one product to one key, so the lines of a key are added before the key's row is written.
-        TPorChave<TRegistro60A> l60A;
-        for (int i = 0; i < s.Lista60A.Count(); ++i) {
-            const TRegistro60A& r = *s.Lista60A.GetItem(i);
-            l60A.Junta(Chave({Dia(r.DataEmissao), r.NumSerie, r.AliqIcm}), r,
-                       [](TRegistro60A& a, const TRegistro60A& b) { a.ValorTotal += b.ValorTotal; });
-        }
+        // The printer files a product's day and month once per printed code; the look-up can bring
+        // two codes of one product to one key, so the lines of a key are added before the key's
+        // row is written. The other registers' keys are the printer's own (a rate of a day, an item
+        // of a coupon, a reduction): two lines on one key are one line repeated, stored once.
         TPorChave<TRegistro60D> l60D;
         for (int i = 0; i < s.Lista60D.Count(); ++i) {
             TRegistro60D r = *s.Lista60D.GetItem(i);
             r.CodProd = ProdutoSintegra(*this, r.CodProd);
             l60D.Junta(Chave({Dia(r.DataEmissao), r.NumSerie, r.CodProd, r.AliqIcm}), r,
                        [](TRegistro60D& a, const TRegistro60D& b) {
-                           a.Quantidade += b.Quantidade;
-                           a.ValorTotal += b.ValorTotal;
-                           a.BaseCalc += b.BaseCalc;
-                           a.ValorIcm += b.ValorIcm;
-                       });
-        }
-        TPorChave<TRegistro60I> l60I;
-        for (int i = 0; i < s.Lista60I.Count(); ++i) {
-            TRegistro60I r = *s.Lista60I.GetItem(i);
-            r.CodProd = ProdutoSintegra(*this, r.CodProd);
-            l60I.Junta(Chave({Dia(r.DataEmissao), r.NumSerie, r.CodProd, r.AliqIcm, r.Item, r.Cupom}), r,
-                       [](TRegistro60I& a, const TRegistro60I& b) {
                            a.Quantidade += b.Quantidade;
                            a.ValorTotal += b.ValorTotal;
                            a.BaseCalc += b.BaseCalc;
@@ -188,7 +172,8 @@ bool TDmFireBird::GravaSintegra60() {
                            a.BaseCalc += b.BaseCalc;
                        });
         }
-        for (const TRegistro60A& r : l60A.Linhas()) {
+        for (int i = 0; i < s.Lista60A.Count(); ++i) {
+            const TRegistro60A& r = *s.Lista60A.GetItem(i);
             GravaRegistro(*this, "60A", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Data(q, "PDATAEMISSAO", r.DataEmissao);
@@ -210,12 +195,14 @@ bool TDmFireBird::GravaSintegra60() {
                 Numero(q, "PVALORICM", r.ValorIcm);
             });
         }
-        for (const TRegistro60I& r : l60I.Linhas()) {
+        for (int i = 0; i < s.Lista60I.Count(); ++i) {
+            const TRegistro60I& r = *s.Lista60I.GetItem(i);
+            const std::string produto = ProdutoSintegra(*this, r.CodProd);
             GravaRegistro(*this, "60I", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Data(q, "PDATAEMISSAO", r.DataEmissao);
                 Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", r.CodProd);
+                Texto(q, "PCODPROD", produto);
                 Texto(q, "PMODELO", r.Modelo);
                 Numero(q, "PQUANTIDADE", r.Quantidade);
                 Numero(q, "PVALORTOTAL", r.ValorTotal);
