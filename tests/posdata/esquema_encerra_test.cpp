@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/db/db.h"
@@ -58,5 +59,41 @@ TEST_P(EsquemaEncerra, CouponsWrittenBeforeTheOpenMarkCountAsFinished) {
 
 // Either script may be the one that adds the column.
 INSTANTIATE_TEST_SUITE_P(Scripts, EsquemaEncerra, ::testing::Values("till-sales.added.sql", "sync-uploads.added.sql"));
+
+// The readers take a coupon without the mark for a finished one; the column's default says the
+// same, on a base that gets the column from the script and on one that already had it bare.
+class PadraoEncerra : public ::testing::TestWithParam<std::tuple<const char*, bool>> {};
+
+TEST_P(PadraoEncerra, ACouponWrittenWithoutTheMarkAfterTheUpgradeIsFinished) {
+    const auto [script, colunaJaExiste] = GetParam();
+    auto banco = mvtest::TestDatabase::Legacy();
+    if (colunaJaExiste) {
+        auto c = banco.Connect();
+        c->ExecuteDirect("ALTER TABLE ENCERRA ADD FLAG VARCHAR(1)");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    ASSERT_EQ(Mvdb({"exec", banco.Path(), std::string(MV_SCHEMA_DIR) + "/" + script}, saida), 0) << saida;
+    auto c = banco.Connect();
+    c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM) VALUES ('01', '0001', '000200')");
+    c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM, FLAG) VALUES ('01', '0001', '000201', 'N')");
+    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000200'"), "S");
+    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000201'"), "N");
+    c->Close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PadraoEncerra,
+                         ::testing::Combine(::testing::Values("till-sales.added.sql", "sync-uploads.added.sql"),
+                                            ::testing::Bool()));
+
+// A base made new has every script applied.
+TEST(EsquemaEncerraNovo, ACouponWrittenWithoutTheMarkIsFinished) {
+    mvtest::TestDatabase banco;
+    auto c = banco.Connect();
+    c->ExecuteDirect("INSERT INTO ENCERRA (CODEMPRESA, PDV, CUPOM) VALUES ('01', '0001', '000300')");
+    EXPECT_EQ(Valor(*c, "SELECT FLAG FROM ENCERRA WHERE CUPOM = '000300'"), "S");
+    c->Close();
+}
 
 } // namespace

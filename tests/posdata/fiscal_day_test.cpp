@@ -609,6 +609,47 @@ TEST_F(Sintegra60, ThePrintersFileReachesTheBase) {
               "032024:000001 032024:REF-FEIJAO");
 }
 
+// One product sold once typed by its code and once by its reference: the printer files two lines
+// per register, the look-up brings both to one key, and the day and month carry the whole sale,
+// once however many times the file is read.
+TEST_F(Sintegra60, AProductSoldUnderTwoPrintedCodesKeepsTheWholeSale) {
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000001', 'ARROZ', 'REF-ARROZ')");
+    emu::ModeloFiscal impressora;
+    impressora.Reinicia({{"serial", "EMU00000001"}, {"clock", "05/03/2024 10:00:00"}, {"coo", 119}});
+    ASSERT_EQ(impressora.AbreCupom(), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.VendeItem("REF-ARROZ", "ARROZ", "T01", 1000, 1050, 0), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.Paga("01", 3150), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
+    ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
+    {
+        emu::DadosSintegra loja;
+        loja.razao = "LOJA";
+        std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
+        for (const std::string& l : impressora.SintegraDoMes(3, 2024, loja)) f << l << "\r\n";
+    }
+    TDmFireBird& dm = Dm();
+    for (int leitura = 1; leitura <= 2; ++leitura) {
+        SCOPED_TRACE("reading " + std::to_string(leitura));
+        ASSERT_TRUE(dm.GravaSintegra60());
+        EXPECT_TRUE(Mostradas().empty());
+        EXPECT_EQ(Um("SELECT LIST(TRIM(ALIQICM) || ':' || CAST(VALORTOTAL * 100 AS INTEGER), ' ') FROM SINTEGRA60A"),
+                  "1800:3150");
+        EXPECT_EQ(Um("SELECT LIST(CODPROD || ':' || CAST(QUANTIDADE * 1000 AS INTEGER) || ':' || "
+                     "CAST(VALORTOTAL * 100 AS INTEGER) || ':' || CAST(BASECALC * 100 AS INTEGER) || ':' || "
+                     "CAST(VALORICM * 100 AS INTEGER), ' ') FROM SINTEGRA60D"),
+                  "000001:3000:3150:3150:567");
+        EXPECT_EQ(Um("SELECT LIST(CODPROD || ':' || CAST(QUANTIDADE * 1000 AS INTEGER) || ':' || "
+                     "CAST(VALORPROD * 100 AS INTEGER) || ':' || CAST(BASECALC * 100 AS INTEGER), ' ') "
+                     "FROM SINTEGRA60R"),
+                  "000001:3000:3150:3150");
+        EXPECT_EQ(Um("SELECT LIST(ITEM || ':' || CODPROD || ':' || CAST(QUANTIDADE * 1000 AS INTEGER), ' ') FROM "
+                     "(SELECT * FROM SINTEGRA60I ORDER BY ITEM)"),
+                  "001:000001:2000 002:000001:1000");
+        EXPECT_EQ(Um("SELECT COUNT(*) FROM SINTEGRA60M"), "1");
+    }
+}
+
 TEST_F(Sintegra60, AFailing60RUndoesTheRegistersBeforeIt) {
     Arquivo();
     till.Executa("ALTER TABLE SINTEGRA60R DROP VALORPROD");

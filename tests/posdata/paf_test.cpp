@@ -100,6 +100,32 @@ TEST_F(Paf, AFailedMirrorDeleteShowsOneAlertStillInsertsAndAnswersFalse) {
     EXPECT_EQ(Um("SELECT COUNT(*) FROM ESPELHOENCERRA WHERE MD5 = 'NEW'"), "1");
 }
 
+// The product's digest: the old one goes, the new one is written, and the detail row keeps the
+// columns other areas write. A row the base refuses to change shows the sentence of each step.
+TEST_F(Paf, AProductDigestReplacesTheOldOneAndAFailureOfEachStepShowsItsSentence) {
+    till.Executa("INSERT INTO PRODUTODETALHE (CODPROD, CODIGONBS, ESPELHOMERCSERV) VALUES ('000001', '1.01', 'VELHO')");
+    till.Executa("INSERT INTO PRODUTODETALHE (CODPROD, ESPELHOMERCSERV) VALUES ('000003', 'FIXO')");
+    till.Executa("CREATE EXCEPTION E_SEM_ALTERACAO 'alteracao recusada'");
+    till.Executa("CREATE TRIGGER PRODUTODETALHE_BU FOR PRODUTODETALHE BEFORE UPDATE AS "
+                 "BEGIN IF (OLD.CODPROD = '000003') THEN EXCEPTION E_SEM_ALTERACAO; END");
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_TRUE(dm.SalvaMd5ProdutoDetalhe("000001", "NOVO"));
+    EXPECT_TRUE(dm.SalvaMd5ProdutoDetalhe("000002", "OUTRO"));
+    EXPECT_TRUE(Mostradas().empty());
+    EXPECT_FALSE(dm.SalvaMd5ProdutoDetalhe("000003", "TERCEIRO"));
+    EXPECT_EQ(Um("SELECT LIST(CODPROD || ':' || COALESCE(CODIGONBS, '-') || ':' || ESPELHOMERCSERV, ' ') FROM "
+                 "(SELECT * FROM PRODUTODETALHE ORDER BY CODPROD)"),
+              "000001:1.01:NOVO 000002:-:OUTRO 000003:-:FIXO");
+    const auto textos = Mostradas();
+    ASSERT_EQ(textos.size(), 2u);
+    EXPECT_EQ(textos[0].rfind("Ocorreu um erro ao tentar deletar o registro da tabela Produtodetalhe.\rMotivo: ", 0),
+              0u)
+        << textos[0];
+    EXPECT_EQ(textos[1].rfind("Ocorreu um erro ao tentar inserir o registro da tabela Produtodetalhe.\rMotivo: ", 0),
+              0u)
+        << textos[1];
+}
+
 TEST_F(Paf, ResavingACouponDigestKeepsTheOtherOne) {
     TDmFireBird& dm = till.CriaDm();
     EXPECT_TRUE(dm.RegravaMd5Cupom("0003", "000200", "M1"));

@@ -546,6 +546,30 @@ TEST_F(DadosWeb, UserWebIdAndAddressOfAPostcode) {
     EXPECT_EQ(caixas->shown[0].text, "CEP não encontrado.");
 }
 
+// The synchroniser's look-up of an operator's web user.
+TEST_F(DadosWeb, AnOperatorsWebUser) {
+    till.Executa("INSERT INTO CADUSUA (USUARIO, NOME, IDUSUARIOJAVA) VALUES ('ANA', 'ANA', 41)");
+    till.Executa("INSERT INTO CADOPER (CODOPER, NOME, USUARIO) VALUES ('00012', 'ANA', 'ANA')");
+    TDmFireBird& dm = till.CriaDm();
+    EXPECT_EQ(dm.BuscaIdUsuarioJava("00012"), 41);
+    EXPECT_EQ(dm.BuscaIdUsuarioJava("00013"), 0);
+}
+
+// A base that cannot answer raises the sentence with its cause.
+TEST_F(DadosWeb, AFailedLookUpOfAnOperatorsWebUserRaisesItsSentence) {
+    till.Executa("ALTER TABLE CADUSUA DROP IDUSUARIOJAVA");
+    TDmFireBird& dm = till.CriaDm();
+    try {
+        dm.BuscaIdUsuarioJava("00012");
+        FAIL() << "no failure raised";
+    } catch (const plat::Exception& e) {
+        const std::string texto = e.what();
+        const std::string frase = "Erro ao busca Id Java do Usuario vinculado ao operador. Motivo: ";
+        EXPECT_EQ(texto.rfind(frase, 0), 0u) << texto;
+        EXPECT_GT(texto.size(), frase.size());
+    }
+}
+
 TEST_F(DadosWeb, CouponsOfTheDayAndMovementAfterTheLastReduction) {
     till.Dispositivo->Caixa = "0007";
     till.Dispositivo->DataMovimento = "20/05/2026";

@@ -252,7 +252,8 @@ void MontaDanfe(TdmDANFE& dm, TLayoutNFCe& l, const std::string& nome, double al
                   Campo("ItensVendaDescricao", "Descricao", 6, 0, 65, Align::Left, 7, true)};
     Band& d = itens.AddBand(BandKind::Detail, 3.5);
     d.name = "ItensVenda";
-    d.objects = {Campo("ItensVendaQuantidade", "Quantidade", 30, 0, 13, Align::Right),
+    // The quantity ends a millimetre short of the unit's column: "2,000 UN", not "2,000UN".
+    d.objects = {Campo("ItensVendaQuantidade", "Quantidade", 30, 0, 12, Align::Right),
                  Campo("ItensVendaUnidade", "Unidade", 43, 0, 6), Campo("ItensVendaVlrUnitario", "VlrUnitario", 49, 0, 11, Align::Right),
                  Campo("ItensVendaVlrTotal", "VlrTotal", 60, 0, 11, Align::Right)};
     // One item's discount line under it (a footer of a group that is the item itself).

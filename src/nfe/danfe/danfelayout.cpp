@@ -442,11 +442,18 @@ struct Desenho {
         return y + altura;
     }
 
+    // The marks lie across the page in a light grey and are drawn before anything else on it, so
+    // every label and value stays readable over them.
     void Marcas(Pagina& pg, double altura) {
-        if (P("SemValorFiscal") == "2")
+        constexpr int kCinzaMarca = 200;
+        if (P("SemValorFiscal") == "2") {
             pg.Texto("SemValorFiscal", margem, altura * 0.45, largura, "SEM VALOR FISCAL", 28, true, Align::Center);
-        if (P("Canc") == "S")
+            l.items.back().grey = kCinzaMarca;
+        }
+        if (P("Canc") == "S") {
             pg.Texto("Canc", margem, altura * 0.55, largura, "CANCELADA", 36, true, Align::Center);
+            l.items.back().grey = kCinzaMarca;
+        }
     }
 };
 
@@ -535,6 +542,7 @@ DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo,
     for (int pagina = 0; pagina < d.totalPaginas; ++pagina) {
         l.pages.push_back({wPag, hPag});
         Pagina pg(l, pagina, metricas);
+        d.Marcas(pg, hPag);
         double y = 5;
         if (pagina == 0) {
             y = d.Recibo(pg, y);
@@ -549,7 +557,6 @@ DisplayList DesenhaDanfe(const TDadosDanfe& dados, const std::string& logotipo,
             y = d.Cabecalho(pg, y, pagina);
             d.Itens(pg, y + 1, rows, p, colunas);
         }
-        d.Marcas(pg, hPag);
     }
     return l;
 }

@@ -1,6 +1,7 @@
 // The DANFE's pages into a PDF: as the report layer paints them, with the items sorted by page
 // once, a font made only when it changes and empty texts skipped, since a large note has tens of
 // thousands of cells.
+#include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QPageSize>
@@ -58,7 +59,7 @@ void GravaPDFDanfe(const plat::report::DisplayList& l, const std::string& arquiv
                     tamanho = it->font.size;
                     negrito = it->font.bold;
                 }
-                p.setPen(Qt::black);
+                p.setPen(QColor(it->grey, it->grey, it->grey));
                 int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
                 if (it->w <= 0) caixa.setWidth(1e6);
                 else

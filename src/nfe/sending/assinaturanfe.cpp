@@ -18,6 +18,7 @@
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/ini/inifile.h"
+#include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -155,29 +156,34 @@ void TClassGerarXmlNfe::FGravaIniAssinador(plat::db::Connection& conexao, const 
 }
 
 void TClassGerarXmlNfe::FGravaIniCertificado(plat::db::Connection& conexao, const std::string& codEmpresa) {
-    const std::string arquivo = assinador::Programa(assinador::kIniNFe);
-    std::error_code ec;
-    if (!std::filesystem::exists(arquivo, ec) || std::filesystem::file_size(arquivo, ec) == 0) return;
-    const std::string texto = plat::ReadFileBytes(arquivo);
-    const std::string serial = TSessao::getInstancia().getSerialMaquina();
-    plat::db::Query q(conexao);
-    q.SetSQL("SELECT COUNT(*) AS QTD FROM NFECERT WHERE CODEMPRESA = :CODEMPRESA AND SERIALHD = :SERIALHD");
-    q.ParamByName("CODEMPRESA").AsString(codEmpresa);
-    q.ParamByName("SERIALHD").AsString(serial);
-    q.Open();
-    const bool existe = q.FieldByName("QTD").AsInteger() > 0;
-    q.Close();
-    plat::db::Query w(conexao);
-    if (existe)
-        w.SetSQL("UPDATE NFECERT SET TEXTOCERTIFICADO = :TEXTO WHERE CODEMPRESA = :CODEMPRESA AND SERIALHD = "
-                 ":SERIALHD");
-    else
-        w.SetSQL("INSERT INTO NFECERT (CODEMPRESA, TEXTOCERTIFICADO, SERIALHD) VALUES (:CODEMPRESA, :TEXTO, "
-                 ":SERIALHD)");
-    w.ParamByName("CODEMPRESA").AsString(codEmpresa);
-    w.ParamByName("TEXTO").AsString(texto);
-    w.ParamByName("SERIALHD").AsString(serial);
-    w.ExecSQL();
+    // A failure is told to the user and the run goes on: the signer has already answered.
+    try {
+        const std::string arquivo = assinador::Programa(assinador::kIniNFe);
+        std::error_code ec;
+        if (!std::filesystem::exists(arquivo, ec) || std::filesystem::file_size(arquivo, ec) == 0) return;
+        const std::string texto = plat::ReadFileBytes(arquivo);
+        const std::string serial = TSessao::getInstancia().getSerialMaquina();
+        plat::db::Query q(conexao);
+        q.SetSQL("SELECT COUNT(*) AS QTD FROM NFECERT WHERE CODEMPRESA = :CODEMPRESA AND SERIALHD = :SERIALHD");
+        q.ParamByName("CODEMPRESA").AsString(codEmpresa);
+        q.ParamByName("SERIALHD").AsString(serial);
+        q.Open();
+        const bool existe = q.FieldByName("QTD").AsInteger() > 0;
+        q.Close();
+        plat::db::Query w(conexao);
+        if (existe)
+            w.SetSQL("UPDATE NFECERT SET TEXTOCERTIFICADO = :TEXTO WHERE CODEMPRESA = :CODEMPRESA AND SERIALHD = "
+                     ":SERIALHD");
+        else
+            w.SetSQL("INSERT INTO NFECERT (CODEMPRESA, TEXTOCERTIFICADO, SERIALHD) VALUES (:CODEMPRESA, :TEXTO, "
+                     ":SERIALHD)");
+        w.ParamByName("CODEMPRESA").AsString(codEmpresa);
+        w.ParamByName("TEXTO").AsString(texto);
+        w.ParamByName("SERIALHD").AsString(serial);
+        w.ExecSQL();
+    } catch (const std::exception& e) {
+        plat::ShowMessage(plat::MsgKind::Error, std::string("Não foi possível abrir o arquivo .ini\r") + e.what());
+    }
 }
 
 void TClassGerarXmlNfe::FValidarXML(plat::db::Connection& conexao, const std::string& tipoArquivo,

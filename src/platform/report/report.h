@@ -48,6 +48,7 @@ struct DrawItem {
     double x = 0, y = 0, w = 0, h = 0;  // mm from the page's top-left corner (Line: to x+w, y+h)
     std::string text;                   // Text: one line as drawn
     Font font;
+    int grey = 0;                       // Text: the ink's grey level, 0 black to 255 white
     Align align = Align::Left;
     double pen = 0.2;                   // Line and Rect: line width in mm
     bool fill = false;                  // Rect

@@ -1,5 +1,6 @@
 #include "platform/report/reportqt.h"
 
+#include <QColor>
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
@@ -117,7 +118,7 @@ void PaintPage(QPainter& painter, const DisplayList& list, int page, double dpi)
                 painter.setFont(ToQFont(it.font));
                 fonteAtual = &it.font;
             }
-            painter.setPen(Qt::black);
+            painter.setPen(QColor(it.grey, it.grey, it.grey));
             int flags = Qt::AlignTop | Qt::TextDontClip | Qt::TextSingleLine;
             // Without a width there is nothing to align in: the text starts at its point.
             if (it.w <= 0) box.setWidth(1e6);

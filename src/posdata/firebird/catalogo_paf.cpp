@@ -435,7 +435,11 @@ std::string SqlRegistroE2Produto() {
            "LEFT JOIN PRODUTO P ON (P.CODPROD = R.CODPROD) INNER JOIN FILIAIS F ON (F.CODEMPRESA = R.CODEMPRESA) "
            "WHERE R.CODEMPRESA = :PCODEMPRESA AND R.CODPROD = :PCODPROD AND R.CODGRADE = :PCODGRADE";
 }
-std::string SqlExcluiProdutoDetalhe() { return "DELETE FROM PRODUTODETALHE WHERE CODPROD = :PCODPROD"; }
+// The product's old digest goes, not its detail row: the row also holds the tax and service
+// columns other areas write.
+std::string SqlExcluiProdutoDetalhe() {
+    return "UPDATE PRODUTODETALHE SET ESPELHOMERCSERV = NULL WHERE CODPROD = :PCODPROD";
+}
 std::string SqlGravaProdutoDetalhe() {
     return "UPDATE OR INSERT INTO PRODUTODETALHE (CODPROD, ESPELHOMERCSERV) VALUES (:PCODPROD, :PMD5) "
            "MATCHING (CODPROD)";

@@ -3,9 +3,14 @@
 // files with each product's tax situation code.
 #include <exception>
 #include <functional>
+#include <initializer_list>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/db/db.h"
+#include "platform/datetime/datetime.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "pos-model/produto.h"
@@ -97,6 +102,34 @@ std::string ProdutoSintegra(TDmFireBird& dm, const std::string& impresso) {
     }
 }
 
+// The rows of one register in one reading, in the order their key first appears; a line whose key
+// is already there is added to that row.
+template <class R>
+class TPorChave {
+public:
+    template <class FSoma>
+    void Junta(const std::string& chave, const R& linha, FSoma soma) {
+        const auto [onde, nova] = indice_.emplace(chave, linhas_.size());
+        if (nova)
+            linhas_.push_back(linha);
+        else
+            soma(linhas_[onde->second], linha);
+    }
+    const std::vector<R>& Linhas() const { return linhas_; }
+
+private:
+    std::map<std::string, std::size_t> indice_;
+    std::vector<R> linhas_;
+};
+
+// A key as the base compares it: texts without their trailing blanks, dates by the day.
+std::string Chave(std::initializer_list<std::string> partes) {
+    std::string chave;
+    for (const std::string& p : partes) chave += plat::TrimRight(p) + '\x1f';
+    return chave;
+}
+std::string Dia(plat::TDateTime d) { return plat::FormatDateTime("yyyymmdd", d); }
+
 } // namespace
 
 bool TDmFireBird::GravaSintegra60() {
@@ -112,6 +145,33 @@ bool TDmFireBird::GravaSintegra60() {
         TTransacaoPropria transacao(*this);
         TPontoSintegra ponto(*this, doChamador);
         TSintegra& s = *Sintegra;
+        // The printer files a product's day and month once per printed code; the look-up can bring
+        // two codes of one product to one key, so the lines of a key are added before the key's
+        // row is written. The other registers' keys are the printer's own (a rate of a day, an item
+        // of a coupon, a reduction): two lines on one key are one line repeated, stored once.
+        TPorChave<TRegistro60D> l60D;
+        for (int i = 0; i < s.Lista60D.Count(); ++i) {
+            TRegistro60D r = *s.Lista60D.GetItem(i);
+            r.CodProd = ProdutoSintegra(*this, r.CodProd);
+            l60D.Junta(Chave({Dia(r.DataEmissao), r.NumSerie, r.CodProd, r.AliqIcm}), r,
+                       [](TRegistro60D& a, const TRegistro60D& b) {
+                           a.Quantidade += b.Quantidade;
+                           a.ValorTotal += b.ValorTotal;
+                           a.BaseCalc += b.BaseCalc;
+                           a.ValorIcm += b.ValorIcm;
+                       });
+        }
+        TPorChave<TRegistro60R> l60R;
+        for (int i = 0; i < s.Lista60R.Count(); ++i) {
+            TRegistro60R r = *s.Lista60R.GetItem(i);
+            r.CodProd = ProdutoSintegra(*this, r.CodProd);
+            l60R.Junta(Chave({r.Mes_Ano, r.NumSerie, r.CodProd, r.AliqIcm}), r,
+                       [](TRegistro60R& a, const TRegistro60R& b) {
+                           a.Quantidade += b.Quantidade;
+                           a.ValorProd += b.ValorProd;
+                           a.BaseCalc += b.BaseCalc;
+                       });
+        }
         for (int i = 0; i < s.Lista60A.Count(); ++i) {
             const TRegistro60A& r = *s.Lista60A.GetItem(i);
             GravaRegistro(*this, "60A", [&](plat::db::Query& q) {
@@ -122,14 +182,12 @@ bool TDmFireBird::GravaSintegra60() {
                 Numero(q, "PVALORTOTAL", r.ValorTotal);
             });
         }
-        for (int i = 0; i < s.Lista60D.Count(); ++i) {
-            const TRegistro60D& r = *s.Lista60D.GetItem(i);
-            const std::string produto = ProdutoSintegra(*this, r.CodProd);
+        for (const TRegistro60D& r : l60D.Linhas()) {
             GravaRegistro(*this, "60D", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Data(q, "PDATAEMISSAO", r.DataEmissao);
                 Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", produto);
+                Texto(q, "PCODPROD", r.CodProd);
                 Numero(q, "PQUANTIDADE", r.Quantidade);
                 Numero(q, "PVALORTOTAL", r.ValorTotal);
                 Numero(q, "PBASECALC", r.BaseCalc);
@@ -169,14 +227,12 @@ bool TDmFireBird::GravaSintegra60() {
                 Numero(q, "PTOTALIZADORGERAL", r.TotalizadorGeral);
             });
         }
-        for (int i = 0; i < s.Lista60R.Count(); ++i) {
-            const TRegistro60R& r = *s.Lista60R.GetItem(i);
-            const std::string produto = ProdutoSintegra(*this, r.CodProd);
+        for (const TRegistro60R& r : l60R.Linhas()) {
             GravaRegistro(*this, "60R", [&](plat::db::Query& q) {
                 Texto(q, "PCODEMPRESA", empresa);
                 Texto(q, "PMES_ANO", r.Mes_Ano);
                 Texto(q, "PNUMSERIE", r.NumSerie);
-                Texto(q, "PCODPROD", produto);
+                Texto(q, "PCODPROD", r.CodProd);
                 Numero(q, "PQUANTIDADE", r.Quantidade);
                 Numero(q, "PVALORPROD", r.ValorProd);
                 Numero(q, "PBASECALC", r.BaseCalc);

@@ -319,19 +319,30 @@ std::unique_ptr<TE2> TDmFireBird::BuscaRegistroE2Produto(const std::string& CodE
 }
 
 bool TDmFireBird::SalvaMd5ProdutoDetalhe(const std::string& CodProd, const std::string& MD5) {
-    // Update or insert of the digest alone: the detail row keeps the columns other areas write.
+    // The old digest goes, then the new one is written: each step shows its own failure, and the
+    // write is tried even when the first step failed.
+    bool ok = true;
+    std::unique_ptr<plat::db::Query> q;
+    CriaQuery(q);
     try {
-        std::unique_ptr<plat::db::Query> q;
-        CriaQuery(q);
+        q->SetSQL(catalogo::SqlExcluiProdutoDetalhe());
+        q->ParamByName("PCODPROD").AsString(CodProd);
+        q->ExecSQL();
+    } catch (const std::exception& e) {
+        paf::AlertaMotivo("Ocorreu um erro ao tentar deletar o registro da tabela Produtodetalhe.", e);
+        ok = false;
+    }
+    try {
         q->SetSQL(catalogo::SqlGravaProdutoDetalhe());
         q->ParamByName("PCODPROD").AsString(CodProd);
         q->ParamByName("PMD5").AsString(MD5);
         q->ExecSQL();
-        return true;
     } catch (const std::exception& e) {
         paf::AlertaMotivo("Ocorreu um erro ao tentar inserir o registro da tabela Produtodetalhe.", e);
-        return false;
+        ok = false;
     }
+    LiberaQuery(q);
+    return ok;
 }
 
 bool TDmFireBird::VerificaPedidoSemEspelho(const std::string& CodEmpresa, const std::string& TipoPedido,

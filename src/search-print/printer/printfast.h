@@ -99,6 +99,8 @@ public:
     }
     // Loading a saved page file into the form.
     virtual void SetCarregando(bool v) { carregando_ = v; }
+    virtual void ZeraStatus() {}
+    virtual void AguardaStatus() {}
     virtual void ConcluiStatus() { concluido_ = true; }
     virtual void PaginaStatus(int pagina, int total) { (void)pagina; (void)total; }
     // Wires the page loop that the form runs once it is on screen.

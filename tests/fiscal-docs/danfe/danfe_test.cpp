@@ -243,8 +243,8 @@ std::vector<Caixa> TextosPintados(const plat::report::DisplayList& l, const plat
 // Laid out with the fonts it is printed with, each of the four DANFE NFC-e layouts keeps every
 // text inside the roll, off its edges when the till's margins are 0, and off every other text: the
 // longest texts the fields take (a 60-character name of the branch and of the consumer, a
-// 120-character description, the homologation note's first item) and the two-line title included.
-// Its QR code reads back as the note's.
+// 120-character description, the homologation note's first item) and the two-line title included;
+// an item's quantity keeps a space from its unit. Its QR code reads back as the note's.
 TEST_F(Danfe, NothingOverlapsOnTheRollAndTheQrCodeReads) {
     auto metricas = std::make_shared<plat::report::QtTextMetrics>();
     SaidaRelatoriosNFCe().metricas = metricas;
@@ -296,6 +296,15 @@ TEST_F(Danfe, NothingOverlapsOnTheRollAndTheQrCodeReads) {
                 const double dy = std::min(a.base, b.base) - std::max(a.topo, b.topo);
                 EXPECT_FALSE(dx > 0.2 && dy > 0.2) << "\"" << a.texto << "\" sobre \"" << b.texto << "\"";
             }
+        // An item's quantity and its unit read as two words: a space's width at least between them.
+        const auto quantidades = lista.Named("ItensVendaQuantidade"), unidades = lista.Named("ItensVendaUnidade");
+        ASSERT_EQ(quantidades.size(), unidades.size());
+        ASSERT_FALSE(quantidades.empty());
+        for (std::size_t i = 0; i < quantidades.size(); ++i) {
+            const auto &q = *quantidades[i], &u = *unidades[i];
+            const double fimQuantidade = q.x + q.w;  // right-aligned in its box
+            EXPECT_GE(u.x - fimQuantidade, metricas->Width(" ", q.font)) << q.text << u.text;
+        }
     }
     const plat::report::DisplayList& lista = dm.DANFE.Preparado();
     const auto lidos = mvtest::LeCodigos(mvtest::PintaPagina(lista, 0, 300));

@@ -195,6 +195,46 @@ TEST_F(Danfe, NothingOverlapsWithTheLongestTexts) {
     }
 }
 
+// The homologation and cancellation marks lie across the page under the texts: painted with and
+// without them, the page has the same dark pixels, so no label or value is hidden and the marks
+// themselves add no ink that could be taken for text. Two pages, portrait and landscape.
+TEST_F(Danfe, TheMarksHideNoTextOfThePage) {
+    App();
+    doc.itens.assign(30, danfetest::Item{});
+    Armazena();
+    Exec("UPDATE NFSAIDC SET CANCELADO = 'S' WHERE NUMNF = '00001234'");
+    danfe::TDanfeNFe d(*cn);
+    std::string arquivo;
+    G::GerarArquivoNFeAssinada(*cn, "01", arquivo, "1", "00001234");
+    // Dark: a pixel the eye reads as ink; a pixel must not change side of the middle grey.
+    auto escuro = [](QRgb p, int limite) { return qGray(p) < limite; };
+    for (const char* paisagem : {"N", "S"}) {
+        SCOPED_TRACE(paisagem);
+        Exec(std::string("UPDATE PARANFE SET DANFEPAISAGEM = '") + paisagem + "'");
+        ASSERT_TRUE(d.CarregarDadosDanfe(arquivo, "01", "00001234", "1", true, false, false, 1));
+        const plat::report::DisplayList& com = d.Paginas;
+        ASSERT_EQ(com.PageCount(), 2);
+        ASSERT_EQ(com.Named("SemValorFiscal").size(), 2u);
+        ASSERT_EQ(com.Named("Canc").size(), 2u);
+        plat::report::DisplayList sem = com;
+        std::erase_if(sem.items, [](const plat::report::DrawItem& it) {
+            return it.name == "SemValorFiscal" || it.name == "Canc";
+        });
+        for (int pagina = 0; pagina < com.PageCount(); ++pagina) {
+            SCOPED_TRACE(pagina);
+            const QImage a = mvtest::PintaPagina(com, pagina, 100), b = mvtest::PintaPagina(sem, pagina, 100);
+            int tinta = 0, escondidos = 0;
+            for (int y = 0; y < a.height(); ++y)
+                for (int x = 0; x < a.width(); ++x) {
+                    if (escuro(a.pixel(x, y), 96) && !escuro(b.pixel(x, y), 160)) ++tinta;
+                    if (escuro(b.pixel(x, y), 96) && !escuro(a.pixel(x, y), 160)) ++escondidos;
+                }
+            EXPECT_EQ(tinta, 0);
+            EXPECT_EQ(escondidos, 0);
+        }
+    }
+}
+
 // A long description is broken at its column's width in the items' font: every line in one size
 // (none shrunk to fit), nothing cut, the lines in order under the item.
 TEST_F(Danfe, ALongDescriptionBreaksAtItsColumnInOneSize) {

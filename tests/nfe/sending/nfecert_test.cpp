@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "core/conexao.h"
+#include "nfe/engine/gerarxmlnfe.h"
+#include "nfe/sending/assinador.h"
+#include "pasta.h"
 #include "platform/base/exception.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/os/files.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
 
@@ -75,6 +81,35 @@ TEST_F(NfecertTest, TextOfThisMachineElseOfTheBranch) {
     TSessao::ResetInstance();
     EXPECT_FALSE(TSessao::getInstancia().getSerialMaquina().empty());
     EXPECT_EQ(TSessao::getInstancia().getSerialMaquina(), TSessao::getInstancia().getSerialMaquina());
+    TSessao::ResetInstance();
+}
+
+// The signer's settings file goes back to the machine's row after each run; a base that cannot
+// take it tells the user and the run goes on.
+TEST_F(NfecertTest, TheSignersSettingsGoBackToTheMachinesRowAndAFailureIsShown) {
+    nfetest::PastaTemporaria exe(true);
+    TSessao::getInstancia().setSerialMaquina("MAQ9");
+    plat::ScopedRecordingMessages caixas;
+    auto texto = [&] {
+        plat::db::Query q(*con);
+        q.SetSQL("SELECT LIST(TEXTOCERTIFICADO, '|') FROM NFECERT WHERE CODEMPRESA = '01' AND SERIALHD = 'MAQ9'");
+        q.Open();
+        return q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+    };
+    plat::WriteFileBytes(exe / assinador::kIniNFe, "[NFe]\nnomeCertificado=LOJA\n");
+    TClassGerarXmlNfe::FGravaIniCertificado(*con, "01");
+    EXPECT_EQ(texto(), "[NFe]\nnomeCertificado=LOJA\n");
+    plat::WriteFileBytes(exe / assinador::kIniNFe, "[NFe]\nnomeCertificado=OUTRA\n");
+    TClassGerarXmlNfe::FGravaIniCertificado(*con, "01");
+    EXPECT_EQ(texto(), "[NFe]\nnomeCertificado=OUTRA\n");
+    EXPECT_TRUE(caixas->shown.empty());
+
+    con->ExecuteDirect("DROP TABLE NFECERT");
+    EXPECT_NO_THROW(TClassGerarXmlNfe::FGravaIniCertificado(*con, "01"));
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].kind, plat::MsgKind::Error);
+    EXPECT_EQ(caixas->shown[0].text.rfind("Não foi possível abrir o arquivo .ini\r", 0), 0u) << caixas->shown[0].text;
+    EXPECT_GT(caixas->shown[0].text.size(), std::string("Não foi possível abrir o arquivo .ini\r").size());
     TSessao::ResetInstance();
 }
 

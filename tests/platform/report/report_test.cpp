@@ -283,6 +283,25 @@ TEST(Report, ImageFromABlobFieldIsDrawnInItsBox) {
     EXPECT_EQ(page.pixelColor(static_cast<int>(25 * k), static_cast<int>(20 * k)), QColor(Qt::white));
 }
 
+// A light text (a mark under the page's texts) keeps its grey through a prepared report's file.
+TEST(Report, APreparedReportKeepsTheGreyOfItsTexts) {
+    DisplayList dl;
+    dl.pages.push_back({});
+    DrawItem marca;
+    marca.text = "MARCA";
+    marca.grey = 200;
+    DrawItem texto;
+    texto.text = "TEXTO";
+    dl.items = {marca, texto};
+    const auto path = (std::filesystem::temp_directory_path() / ("mv_preparado_" + std::to_string(::getpid()))).string();
+    SavePrepared(dl, path);
+    const DisplayList lida = LoadPrepared(path);
+    std::filesystem::remove(path);
+    ASSERT_EQ(lida.items.size(), 2u);
+    EXPECT_EQ(lida.items[0].grey, 200);
+    EXPECT_EQ(lida.items[1].grey, 0);
+}
+
 TEST(RollReceipt, PageGrowsWithItsRows) {
     auto receipt = [](int rows) {
         RowSet rs;

@@ -510,9 +510,8 @@ void TPFPreview::FormShow() {
         PreparaGrafico();
         return;
     }
+    ZeraStatus();
     CoolBar1->hide();
-    StatusBar1->clear();
-    ProgressBar1->setValue(0);
     if (carregando_) {
         for (QWidget* w : {static_cast<QWidget*>(SpeedButton1), static_cast<QWidget*>(SpeedButton2),
                            static_cast<QWidget*>(SpeedButton3), static_cast<QWidget*>(SpeedButton4),
@@ -701,6 +700,18 @@ bool TPFPreview::FindDialog1Find(const std::string& texto) {
     RichEdit1->setTextCursor(achado);
     RichEdit1->ensureCursorVisible();
     return true;
+}
+
+void TPFPreview::ZeraStatus() {
+    ProgressBar1->setMinimum(0);
+    ProgressBar1->setValue(0);
+    StatusBar1->clear();
+}
+
+void TPFPreview::AguardaStatus() {
+    ZeraStatus();
+    StatusBar1->setText(ToQString("Aguarde, processando..."));
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TPFPreview::ConcluiStatus() {

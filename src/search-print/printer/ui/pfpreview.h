@@ -59,6 +59,8 @@ public:
     void AdicionaTexto(const std::string& texto) override;
     void Entrega(const TEntregaPreview& e) override;
     void ExecutaModal() override;
+    void ZeraStatus() override;
+    void AguardaStatus() override;
     void ConcluiStatus() override;
     void PaginaStatus(int pagina, int total) override;
 

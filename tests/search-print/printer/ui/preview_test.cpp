@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QListWidget>
@@ -171,6 +172,24 @@ TEST_F(PreviewTest, TextViewStoresNothingAndFindsText) {
     EXPECT_EQ(pasta.Le("r.txt"), "linha 1\r\nlinha 2\r\nlinha 3\r\n");
     f.close();
     EXPECT_EQ(LinhasRelatorp(), 0);
+}
+
+// The status the text printer sets on the preview while it works: the wait text over an empty
+// gauge, and the reset that clears both.
+TEST_F(PreviewTest, TheWaitStatusShowsItsTextOverAnEmptyGauge) {
+    TPFPreview f(dono);
+    Prepara(f, 3);
+    f.show();
+    f.PaginaStatus(2, 5);
+    TPreviewImpressao& preview = f;
+    preview.AguardaStatus();
+    EXPECT_EQ(plat::qt::FromQString(f.StatusBar1->text()), "Aguarde, processando...");
+    EXPECT_EQ(f.ProgressBar1->value(), 0);
+    EXPECT_EQ(f.ProgressBar1->minimum(), 0);
+    preview.ZeraStatus();
+    EXPECT_EQ(plat::qt::FromQString(f.StatusBar1->text()), "");
+    EXPECT_EQ(f.ProgressBar1->value(), 0);
+    f.close();
 }
 
 // "Selecionar Impressora" opens the printer set-up in either view; the choice is kept for the
