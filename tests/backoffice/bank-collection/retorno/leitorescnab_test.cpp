@@ -1102,4 +1102,57 @@ TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
     EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
 }
 
+// Where a reader takes a title's reasons (on the title's first line), when they may hold more than
+// one code; {0, 0} otherwise.
+Coluna MotivosDe(const std::string& leitor) {
+    if (leitor == "Unibanco") return {380, 6};
+    if (leitor == "Caixa 400") return {80, 3};
+    if (leitor == "Banco Real") return {342, 50};
+    if (leitor.rfind("Caixa 240", 0) == 0) return {214, 10};
+    const cnab::TDescritor& d = cnab::Descritor(leitor);
+    return d.motivos.Lida() && d.motivos.tam > 2 ? Coluna{d.motivos.pos, d.motivos.tam} : Coluna{0, 0};
+}
+
+// Two lines of one title and day, each with a charge of 2.50, whose reasons differ only after their
+// first code: two charges, both posted. The charges' rows and their bank debit carry the file's date
+// (05/03/2025), not the lines' occurrence date (04/03/2025).
+TEST_F(LeitoresCnab, TwoChargesOfOneTitleWhoseReasonsDifferAfterTheFirstCodeAreBothPosted) {
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        const Coluna motivos = MotivosDe(l.nome);
+        if (l.tarifa.pos == 0 || motivos.pos == 0) continue;
+        // Sicoob's CNAB 240 takes its reasons inside the charge's columns: no charge and reasons apart.
+        if (motivos.pos < l.tarifa.pos + l.tarifa.largura && l.tarifa.pos < motivos.pos + motivos.largura) continue;
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const bool cnab240 = l.inicio.front().size() == 240;
+        std::vector<std::string> linhas = l.inicio;
+        for (const std::string razoes : {"03", "0304"}) {
+            std::vector<std::string> titulo = l.titulo();
+            for (std::string& t : titulo) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, l.confirma).str();
+            titulo[0] = LinhaCnab(titulo[0])
+                            .Valor(static_cast<size_t>(l.tarifa.pos), static_cast<size_t>(l.tarifa.largura), 250)
+                            .Poe(static_cast<size_t>(motivos.pos), std::string(static_cast<size_t>(motivos.largura), ' '))
+                            .Poe(static_cast<size_t>(motivos.pos), razoes.substr(0, static_cast<size_t>(motivos.largura)))
+                            .str();
+            linhas.insert(linhas.end(), titulo.begin(), titulo.end());
+        }
+        linhas.push_back(Trailer(l, linhas.size() + 1));
+        msgs->Clear();
+        chamadas.clear();
+        auto p = Corre(l.banco, linhas);
+        ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        auto dias = [&](const std::string& coluna, const std::string& de) {
+            return Um(*con, "SELECT LIST(DISTINCT EXTRACT(DAY FROM " + coluna + ") || '/' || EXTRACT(MONTH FROM " + coluna +
+                                ") || '/' || EXTRACT(YEAR FROM " + coluna + ")) FROM " + de);
+        };
+        EXPECT_EQ(dias("DATA", "DESPESASDECOBRANCA"), "5/3/2025");
+        EXPECT_EQ(dias("DATAMOV", "MOVIBAN WHERE DC = 'D'"), "5/3/2025");
+        const std::string postado = Postado(*p);
+        EXPECT_NE(postado.find("DESPESASDECOBRANCA 2, despesas 5.00, débitos 5.00"), std::string::npos) << postado;
+    }
+    EXPECT_EQ(lidos, 18u);  // every reader that reads a charge and, apart from it, more than one reason code
+}
+
 } // namespace
