@@ -279,14 +279,14 @@ bool TProcessaRetorno::Executa() {
     };
     habilita(false);
     // The optimizer sees the receivables as they have grown (indexes made on empty tables keep
-    // an empty table's figures); figures a shop's maintenance left sound are not measured again.
-    // Only a help: a user without the right to measure (on a server, one that does not own the
-    // database) runs all the same, and the log says what was not measured.
+    // an empty table's figures); figures a shop's maintenance left sound are read, not measured
+    // again. Only a help: a user without the right to measure (on a server, one that does not own
+    // the database) runs all the same, and the log warns only of stale figures it could not measure.
     try {
         plat::db::IndexStatisticsRefusals recusas;
         plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"}, &recusas);
         if (recusas.count > 0)
-            plat::DailyLog::Instance().Error("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
+            plat::DailyLog::Instance().Warning("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
     } catch (const std::exception& e) {
         plat::DailyLog::Instance().Error("TProcessaRetorno", std::string("Estatísticas dos índices não atualizadas: ") + e.what());
     }
