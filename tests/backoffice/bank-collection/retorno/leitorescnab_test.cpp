@@ -653,9 +653,9 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
             EXPECT_FALSE(p->Executa());
             ASSERT_FALSE(msgs->shown.empty());
             EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha " +
-                                                   std::to_string(primeira + 1) +
-                                                   ": fim do arquivo sem o segmento U do segmento T da linha " +
-                                                   std::to_string(primeira) + ".");
+                                                   std::to_string(primeira) +
+                                                   ": arquivo incompleto, fim do arquivo após o segmento T desta"
+                                                   " linha, sem o seu segmento U.");
         }
     }
 }
@@ -932,9 +932,9 @@ TEST_F(LeitoresCnab, AFileCutAtAnyRecordBoundaryIsRefusedNamingTheLastLineRead) 
                 const std::string fim = "\rLinha 2, campo tipo de registro (posições 1 a 1): esperado \"1\", encontrado \"\".";
                 EXPECT_EQ(texto.substr(texto.size() - std::min(texto.size(), fim.size())), fim) << texto;
             } else if (cnab240 && Campo(ultima, 8, 1) == "3" && Campo(ultima, 14, 1) == "T") {
-                EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte + 1) +
-                                     ": fim do arquivo sem o segmento U do segmento T da linha " + std::to_string(corte) +
-                                     ".");
+                EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte) +
+                                     ": arquivo incompleto, fim do arquivo após o segmento T desta linha, sem o seu"
+                                     " segmento U.");
             } else {
                 EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte) +
                                      ", campo tipo de registro (posições " + std::to_string(posTipo) + " a " +
