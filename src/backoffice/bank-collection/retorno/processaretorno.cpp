@@ -641,9 +641,10 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.CodDocto = Tarifa.CodDocto;
     t.TipoDocto = Tarifa.TipoDocto;
     t.CodCliente = Tarifa.CodCliente;
-    // Dated with the file's date, as its expense and the run's bank debit: one date for every charge
-    // of a file, so the debit of a posting type does not take the date of whichever line sorts first.
-    t.Data = DataArquivoRet;
+    // Dated with the file's date (the work date for a header without one), as its expense and the
+    // run's bank debit: one date for every charge of a file, so the debit of a posting type does not
+    // take the date of whichever line sorts first.
+    t.Data = plat::Trim(DataArquivoRet).empty() ? DataTrabalhoRetorno() : DataArquivoRet;
     t.CodBanco = plat::Trim(CodBanco);
     t.CodRetBan = Tarifa.CodOcorrencia;
     t.CodMotivo = Tarifa.Motivos.substr(0, 2);

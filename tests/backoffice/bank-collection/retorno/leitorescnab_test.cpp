@@ -1155,4 +1155,25 @@ TEST_F(LeitoresCnab, TwoChargesOfOneTitleWhoseReasonsDifferAfterTheFirstCodeAreB
     EXPECT_EQ(lidos, 18u);  // every reader that reads a charge and, apart from it, more than one reason code
 }
 
+// A header without its date: the charge is dated with the work date, as the file's date then is.
+TEST_F(LeitoresCnab, AChargeOfAFileWithoutItsDateIsDatedWithTheWorkDate) {
+    const Membro& m = kMembros[1];
+    ASSERT_EQ(m.banco, "0237");
+    Banco(m.banco);
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF900',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '987654321098', '001', '1001', '0237')"});
+    const std::string cabecalho = LinhaCnab(Cabecalho(m)).Poe(static_cast<size_t>(m.dataCab), "      ").str();
+    auto p = Corre(m.banco, {cabecalho, Detalhe(m, "02", "98765432109876543210")[0], Rodape(3)});
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
+    EXPECT_EQ(p->Tabelas.KbTarifa[0].Data, DataTrabalhoRetorno());
+    const plat::TDateTime trabalho = DataRetorno(DataTrabalhoRetorno());
+    EXPECT_EQ(Um(*con, "SELECT EXTRACT(DAY FROM DATA) || '/' || EXTRACT(MONTH FROM DATA) || '/' || EXTRACT(YEAR FROM DATA)"
+                       " FROM DESPESASDECOBRANCA"),
+              std::to_string(plat::DayOf(trabalho)) + "/" + std::to_string(plat::MonthOf(trabalho)) + "/" +
+                  std::to_string(plat::YearOf(trabalho)));
+    Postado(*p);
+}
+
 } // namespace
