@@ -211,6 +211,10 @@ struct SmtpStandIn::Session {
                     if (!l.empty() && l[0] == '.') l.erase(0, 1);
                     data += l + "\r\n";
                 }
+                if (Fault("DATA:END")) {
+                    msg = Received{};
+                    continue;
+                }
                 msg.data = data;
                 msg.tls = ssl != nullptr;
                 msg.authUser = authUser;

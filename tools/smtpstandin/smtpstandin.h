@@ -2,7 +2,8 @@
 // A loopback SMTP server for tests and demos: EHLO, STARTTLS (with a certificate it can make),
 // AUTH LOGIN/PLAIN, MAIL/RCPT/DATA; each message is kept and written to a folder as
 // "msg-0001.eml", ... A fault switch per command makes the server answer that command with a
-// given reply ("RCPT" for every recipient, "RCPT:<address>" for one).
+// given reply ("RCPT" for every recipient, "RCPT:<address>" for one; "DATA:END" answers the end of
+// the message's text, which is then not kept).
 #include <atomic>
 #include <map>
 #include <memory>

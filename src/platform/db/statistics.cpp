@@ -1,6 +1,7 @@
 // Index statistics measured again (SET STATISTICS INDEX) for the indexes of some tables.
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <map>
 
 #include "platform/db/statistics.h"
@@ -28,16 +29,13 @@ bool Simples(const std::string& nome) {
 struct Indice {
     std::string nome, tabela;
     double seletividade = 0;
-    bool unico = false;
-    int segmentos = 0;
 };
 
 // The active user indexes of the given tables (of every user table when none is given), read
 // with the catalogue filtered by table.
 std::vector<Indice> Indices(Connection& c, const std::vector<std::string>& tables) {
     std::string sql = "SELECT TRIM(RDB$INDEX_NAME) AS INDICE, TRIM(RDB$RELATION_NAME) AS TABELA,"
-                      " COALESCE(RDB$STATISTICS, 0) AS SELETIVIDADE, COALESCE(RDB$UNIQUE_FLAG, 0) AS UNICO,"
-                      " COALESCE(RDB$SEGMENT_COUNT, 0) AS SEGMENTOS FROM RDB$INDICES"
+                      " COALESCE(RDB$STATISTICS, 0) AS SELETIVIDADE FROM RDB$INDICES"
                       " WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0";
     if (!tables.empty()) {
         sql += " AND RDB$RELATION_NAME IN (";
@@ -50,19 +48,10 @@ std::vector<Indice> Indices(Connection& c, const std::vector<std::string>& table
     std::vector<Indice> r;
     for (q.Open(); !q.Eof(); q.Next()) {
         Indice i{q.FieldByName("INDICE").AsString(), q.FieldByName("TABELA").AsString(),
-                 q.FieldByName("SELETIVIDADE").AsFloat(), q.FieldByName("UNICO").AsInteger() == 1,
-                 q.FieldByName("SEGMENTOS").AsInteger()};
+                 q.FieldByName("SELETIVIDADE").AsFloat()};
         if (Simples(i.nome)) r.push_back(std::move(i));
     }
     return r;
-}
-
-double Seletividade(Connection& c, const std::string& indice) {
-    Query q(c);
-    q.SetSQL("SELECT COALESCE(RDB$STATISTICS, -1) FROM RDB$INDICES WHERE RDB$INDEX_NAME = :I");
-    q.ParamByName("I").AsString(indice);
-    q.Open();
-    return q.Eof() ? -1 : q.Fields(0).AsFloat();
 }
 
 // One index measured; a refusal (on a server, a user who does not own the database) is counted
@@ -91,35 +80,34 @@ int Mede(Connection& c, const std::vector<Indice>& indices, IndexStatisticsRefus
     return medidos;
 }
 
-// Whether a table's figures are stale, measuring one of its unique indexes to learn how many rows
-// the table holds now (a walk of that index's keys, far cheaper than a read of the rows): stale
-// when another index was never measured on rows (selectivity 0, an empty table's figure) while
-// the table holds rows, or when the table holds more than twice the rows it held when they were
-// measured. The distinct keys an index counted are at most the rows its table held then, and the
-// tools of this system measure a table's indexes together, so the most distinct keys of the other
-// indexes stand for those rows. Answers the indexes left to measure.
-std::vector<const Indice*> Antigos(Connection& c, const std::vector<const Indice*>& indices, int& medidos,
-                                   IndexStatisticsRefusals& recusas) {
-    const Indice* sonda = nullptr;
-    for (const Indice* i : indices)
-        if (i->unico && (!sonda || i->segmentos < sonda->segmentos)) sonda = i;
-    if (!sonda) return indices;  // without a unique index the rows cannot be told: all measured
-    std::vector<const Indice*> outros;
-    for (const Indice* i : indices)
-        if (i != sonda) outros.push_back(i);
-    if (!MedeUm(c, *sonda, recusas)) return outros;
-    ++medidos;
-    // Measured inside a caller's transaction, the figure is written when it commits: unknown here.
-    const double s = Seletividade(c, sonda->nome);
-    if (s < 0) return outros;
-    const double linhasAgora = s > 0 ? 1 / s : 0;
-    if (linhasAgora == 0) return {};  // an empty table: every figure is an empty table's already
+// How many rows the table holds, counting no further than `limite`: a read, which any user with the
+// right to read the table may do, and which stops once the answer is known.
+long long Linhas(Connection& c, const std::string& tabela, long long limite) {
+    Query q(c);
+    q.SetSQL("SELECT COUNT(*) FROM (SELECT FIRST " + std::to_string(limite) + " 1 AS UM FROM " + tabela + ")");
+    q.Open();
+    return q.Fields(0).AsInt64();
+}
+
+// Whether a table's figures are stale, told by reading them (RDB$INDICES, readable by any user)
+// and at most as many of the table's rows as it takes: stale when an index was never measured on
+// rows (selectivity 0, an empty table's figure) while the table holds a row, or when the table
+// holds more than twice the rows its figures were measured on. The distinct keys an index counted
+// are at most the rows its table held then (a unique index's, exactly), and the tools of this
+// system measure a table's indexes together, so the most distinct keys of its indexes stand for
+// those rows. Nothing is measured to learn it, so a user that may not measure learns it as well as
+// the owner, and sound figures are left as they are. A table whose name cannot be written in a
+// statement cannot be read: taken as stale, its indexes measured (or refused) by their names.
+bool Antiga(Connection& c, const std::string& tabela, const std::vector<const Indice*>& indices) {
+    if (!Simples(tabela)) return true;
     double linhasEntao = 0;
-    for (const Indice* i : outros) {
-        if (i->seletividade <= 0) return outros;
+    for (const Indice* i : indices) {
+        if (i->seletividade <= 0) return Linhas(c, tabela, 1) > 0;
         linhasEntao = std::max(linhasEntao, 1 / i->seletividade);
     }
-    return linhasAgora > 2 * linhasEntao ? outros : std::vector<const Indice*>{};
+    // Selectivities are stored as floats: a count read back as 999.99 is 1000 rows.
+    const long long entao = std::llround(linhasEntao);
+    return Linhas(c, tabela, 2 * entao + 1) > 2 * entao;
 }
 
 } // namespace
@@ -143,10 +131,10 @@ int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& t
     for (const Indice& i : indices) porTabela[i.tabela].push_back(&i);
     IndexStatisticsRefusals recusas;
     int medidos = 0;
-    for (const auto& tabela : porTabela) {
-        const std::vector<const Indice*> antigos = Antigos(c, tabela.second, medidos, recusas);
+    for (const auto& [tabela, dela] : porTabela) {
+        if (!Antiga(c, tabela, dela)) continue;
         std::vector<Indice> medir;
-        for (const Indice* i : antigos) medir.push_back(*i);
+        for (const Indice* i : dela) medir.push_back(*i);
         medidos += Mede(c, medir, recusas);
     }
     if (refused) *refused = recusas;

@@ -32,10 +32,12 @@ int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables
                            IndexStatisticsRefusals* refused = nullptr);
 
 // The same for the tables whose figures are stale only: an index never measured on rows while its
-// table holds rows, or a table that has more than doubled since its indexes were measured. To learn
-// that, one unique index of each table is measured (a table without one is measured whole): a walk
-// of one index instead of all. Answers how many indexes were measured, that one included; refusals
-// as above. For work that runs often and needs sound figures (the return-file run).
+// table holds rows, or a table that holds more than twice the rows its indexes were measured on
+// (the most distinct keys of its indexes). That is learnt by reading, which any user may: the
+// figures, and the table's rows up to one past twice that many (a row, for an index never
+// measured). Sound figures are left as they are and asked nothing, so a user that may not measure
+// is refused only stale ones. Answers how many indexes were measured; refusals as above. For work
+// that runs often and needs sound figures (the return-file run).
 int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables,
                                 IndexStatisticsRefusals* refused = nullptr);
 

@@ -16,6 +16,7 @@ const char* LevelName(LogLevel level) {
     switch (level) {
     case LogLevel::Debug: return "DEBUG";
     case LogLevel::Info: return "INFO";
+    case LogLevel::Warning: return "ALERTA";
     case LogLevel::Error: return "ERRO";
     }
     return "INFO";

@@ -2,7 +2,8 @@
 // The daily text log of each program: folder "log" beside the executable, one file per day
 // named "yyyy-mm-dd.log", one line per entry:
 //   "hh:nn:ss.zzz [<thread id>] <LEVEL> <class> - <message>" + CR LF
-// with LEVEL "DEBUG", "INFO" or "ERRO". Text is written as it is (Windows-1252). Writing never
+// with LEVEL "DEBUG", "INFO", "ALERTA" (something the user may want to mend; the program goes on)
+// or "ERRO". Text is written as it is (Windows-1252). Writing never
 // raises: a log that cannot be written loses the line, the program goes on.
 #include <mutex>
 #include <string>
@@ -12,7 +13,7 @@
 
 namespace plat {
 
-enum class LogLevel { Debug, Info, Error };
+enum class LogLevel { Debug, Info, Warning, Error };
 
 class DailyLog {
 public:
@@ -33,6 +34,7 @@ public:
     void Write(LogLevel level, std::string_view cls, std::string_view message) noexcept;
     void Debug(std::string_view cls, std::string_view message) noexcept { Write(LogLevel::Debug, cls, message); }
     void Info(std::string_view cls, std::string_view message) noexcept { Write(LogLevel::Info, cls, message); }
+    void Warning(std::string_view cls, std::string_view message) noexcept { Write(LogLevel::Warning, cls, message); }
     void Error(std::string_view cls, std::string_view message) noexcept { Write(LogLevel::Error, cls, message); }
 
     // The line as written, without its line end.

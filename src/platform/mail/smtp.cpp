@@ -1,5 +1,6 @@
 #include <curl/curl.h>
 
+#include <cctype>
 #include <cstring>
 #include <memory>
 
@@ -32,7 +33,16 @@ struct Trace {
     std::string lastReply;  // the server's last line
     std::string rcptReply;  // its answer to the last RCPT
     std::string authReply;  // its answer to the credentials
+    // Its refusal of the sender, and of the message (of DATA, or of the text once sent): kept apart,
+    // since the library's QUIT after a refusal has the last word.
+    std::string mailRefusal, dataRefusal;
 };
+
+// A reply's last line that says no: a 4xx or 5xx code, then a blank or nothing.
+bool Refusal(const std::string& line) {
+    return line.size() >= 3 && (line[0] == '4' || line[0] == '5') && std::isdigit(static_cast<unsigned char>(line[1])) &&
+           std::isdigit(static_cast<unsigned char>(line[2])) && (line.size() == 3 || line[3] == ' ');
+}
 
 int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
     auto* t = static_cast<Trace*>(user);
@@ -52,6 +62,10 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         t->lastReply = Trim(line);
         if (t->lastVerb == "RCPT") t->rcptReply = t->lastReply;
         if (t->lastVerb == "AUTH") t->authReply = t->lastReply;
+        if (Refusal(t->lastReply)) {
+            if (t->lastVerb == "MAIL" && t->mailRefusal.empty()) t->mailRefusal = t->lastReply;
+            if (t->lastVerb == "DATA" && t->dataRefusal.empty()) t->dataRefusal = t->lastReply;
+        }
     }
     return 0;
 }
@@ -128,6 +142,10 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
     if (StartsText("RCPT failed", error) && !trace.lastRcpt.empty())
         throw EMailError("O servidor recusou o destinatário " + trace.lastRcpt + ": " + trace.rcptReply);
     if (rc == CURLE_LOGIN_DENIED) throw EMailError("Falha na autenticação do e-mail: " + trace.authReply);
+    // The server's word, not the library's reading of the conversation that followed it.
+    if (!trace.dataRefusal.empty()) throw EMailError("O servidor recusou a mensagem: " + trace.dataRefusal);
+    if (m && !trace.mailRefusal.empty())
+        throw EMailError("O servidor recusou o remetente " + m->from + ": " + trace.mailRefusal);
     // The library's own text is English; the server's last reply says the rest.
     long verify = 0;
     curl_easy_getinfo(c.get(), CURLINFO_SSL_VERIFYRESULT, &verify);

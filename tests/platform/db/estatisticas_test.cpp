@@ -101,23 +101,32 @@ TEST(EstatisticasIndices, OnlyStaleFiguresAreMeasuredAgain) {
     };
     const std::vector<std::string> tabelas{"T_EST_C", "T_EST_D"};
     insere(1000);
-    // Never measured on its rows: the whole table; the empty one only has its rows counted.
-    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 3 + 1);
+    // Never measured on its rows: the whole table; the empty one is left as it is.
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 3);
     EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 1000, 1e-7);
     EXPECT_NEAR(Seletividade(*c, "IX_EST_C_GRUPO"), 0.25, 1e-7);
     EXPECT_EQ(Seletividade(*c, "IX_EST_D_CODIGO"), 0);
 
-    // Grown, but not doubled: sound figures, kept.
+    // Grown, but not doubled: sound figures, kept (and nothing measured to learn it).
     insere(900);
-    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 1 + 1);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 0);
     EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 1000, 1e-7);
 
-    // Doubled since: measured again, and the counting index does not hide it from the next run.
+    // Doubled since: measured again; then sound.
     insere(200);
-    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 3 + 1);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 3);
     EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 2100, 1e-7);
-    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 1 + 1);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 0);
     EXPECT_NEAR(Seletividade(*c, "IX_EST_C_CODIGO"), 1.0 / 2100, 1e-7);
+
+    // Inside a transaction of the caller, which keeps it, and sees the rows it wrote itself.
+    c->StartTransaction(2);
+    Query a(*c);
+    a.SetSQL("INSERT INTO T_EST_D (ID, CODIGO) VALUES (1, 'X')");
+    a.ExecSQL();
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabelas), 2);  // T_EST_D: its key and its code
+    EXPECT_TRUE(c->InTransaction(2));
+    c->Commit(2);
 }
 
 } // namespace
@@ -169,9 +178,52 @@ TEST_F(EstatisticasServidor, IndexesTheUserMayNotMeasureAreCountedWithTheReason)
     EXPECT_EQ(plat::db::RefreshIndexStatistics(c, {"DOCUREC", "MOVIREC"}, &recusas), 0);
     EXPECT_EQ(recusas.count, receber);
     EXPECT_EQ(recusas.reason.rfind("no permission for ALTER access to TABLE ", 0), 0u) << recusas.reason;
+    // What the owner measured is sound (empty tables' figures on empty tables): nothing is stale,
+    // so nothing is asked and nothing refused.
     recusas = {};
     EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(c, {"DOCUREC", "MOVIREC"}, &recusas), 0);
-    EXPECT_EQ(recusas.count, receber);
+    EXPECT_EQ(recusas.count, 0) << recusas.reason;
+}
+
+// The figures are read, which any user may: right after the owner measured the receivables on
+// their rows, the user that may not measure is refused nothing; once a table has more than doubled,
+// it is refused that table's indexes, and only those.
+TEST_F(EstatisticasServidor, AUserThatMayNotMeasureIsRefusedOnlyWhatIsStale) {
+    auto insere = [](Connection& c, int de, int ate) {
+        c.StartTransaction(1);
+        Query q(c);
+        q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NOSSONUMERO) VALUES ('01', :D, :C, :N)");
+        for (int i = de; i < ate; ++i) {
+            q.ParamByName("D").AsString("D" + std::to_string(i));
+            q.ParamByName("C").AsString("C" + std::to_string(i % 10));
+            q.ParamByName("N").AsString("N" + std::to_string(i));
+            q.ExecSQL();
+        }
+        c.Commit(1);
+    };
+    const std::vector<std::string> receber{"DOCUREC", "MOVIREC"};
+    int docurec = 0;
+    {
+        Connection d(Dono());
+        docurec = IndicesDe(d, " AND RDB$RELATION_NAME = 'DOCUREC'");
+        ASSERT_GT(docurec, 1);
+        insere(d, 0, 100);
+        EXPECT_EQ(plat::db::RefreshIndexStatistics(d, receber), IndicesDe(d, " AND RDB$RELATION_NAME IN ('DOCUREC', 'MOVIREC')"));
+    }
+    Connection c(servidor_->Params(arquivo_));
+    plat::db::IndexStatisticsRefusals recusas;
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(c, receber, &recusas), 0);
+    EXPECT_EQ(recusas.count, 0) << recusas.reason;
+
+    insere(c, 100, 200);  // doubled: still sound
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(c, receber, &recusas), 0);
+    EXPECT_EQ(recusas.count, 0) << recusas.reason;
+
+    insere(c, 200, 201);  // more than doubled
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(c, receber, &recusas), 0);
+    EXPECT_EQ(recusas.count, docurec);
+    EXPECT_EQ(recusas.reason.rfind("no permission for ALTER access to TABLE ", 0), 0u) << recusas.reason;
+    EXPECT_NE(recusas.reason.find("DOCUREC"), std::string::npos) << recusas.reason;
 }
 
 TEST_F(EstatisticasServidor, TheMaintenanceCommandSaysWhatItCouldNotMeasureAndFails) {

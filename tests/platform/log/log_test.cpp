@@ -39,13 +39,15 @@ TEST_F(DailyLogTest, OneFilePerDayWithTheLineLayout) {
     {
         plat::ScopedClock clock(plat::EncodeDateTime(2024, 3, 6, 0, 0, 1, 5));
         log.Error("TDmFireBird", "falhou");
+        log.Warning("TProcessaRetorno", "índices não medidos");
     }
     std::string t = std::to_string(tid);
     EXPECT_EQ(plat::ReadFileBytes(dir_ + "/log/2024-03-05.log"),
               "14:03:07.250 [" + t + "] DEBUG TConexao - Inicio FGrava_MvGeral [funcoes]\r\n"
               "14:03:07.250 [" + t + "] INFO TSincronizacao - ação concluída\r\n");
     EXPECT_EQ(plat::ReadFileBytes(dir_ + "/log/2024-03-06.log"),
-              "00:00:01.005 [" + t + "] ERRO TDmFireBird - falhou\r\n");
+              "00:00:01.005 [" + t + "] ERRO TDmFireBird - falhou\r\n"
+              "00:00:01.005 [" + t + "] ALERTA TProcessaRetorno - índices não medidos\r\n");
     EXPECT_EQ(log.FileName(plat::EncodeDate(2024, 3, 5)), dir_ + "/log/2024-03-05.log");
 }
 

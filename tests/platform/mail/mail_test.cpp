@@ -137,6 +137,35 @@ TEST_F(SmtpTest, HtmlAndPdfArriveIntactOverStartTls) {
               server->Transcript().end());
 }
 
+// A well-formed refusal of the message, of its text or of its sender is the server's, said with its
+// code and text; nothing is kept.
+TEST_F(SmtpTest, AServersRefusalOfTheMessageIsSaidWithItsCodeAndText) {
+    struct Caso {
+        const char* comando;
+        const char* resposta;
+        std::string mensagem;
+    } casos[] = {
+        {"DATA:END", "554 5.7.1 Message rejected as spam", "O servidor recusou a mensagem: 554 5.7.1 Message rejected as spam"},
+        {"DATA:END", "452 4.3.1 Insufficient system storage",
+         "O servidor recusou a mensagem: 452 4.3.1 Insufficient system storage"},
+        {"DATA", "554 5.5.1 Transaction failed", "O servidor recusou a mensagem: 554 5.5.1 Transaction failed"},
+        {"MAIL", "550 5.7.1 Sender rejected",
+         "O servidor recusou o remetente loja@example.com.br: 550 5.7.1 Sender rejected"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.comando) + " " + c.resposta);
+        server->ClearFaults();
+        server->SetFault(c.comando, c.resposta);
+        try {
+            SendMail(settings, Message());
+            ADD_FAILURE() << "sent";
+        } catch (const EMailError& e) {
+            EXPECT_EQ(std::string(e.what()), c.mensagem);
+        }
+        EXPECT_TRUE(server->Messages().empty());
+    }
+}
+
 // An account without SSL still goes secure when the server offers STARTTLS: the login never
 // travels in clear to a server that could have protected it.
 TEST_F(SmtpTest, AccountWithoutSslUsesStartTlsWhenOffered) {

@@ -139,6 +139,14 @@ const std::vector<TRegistroOpcional>& OpcionaisCnab240() {
     return v;
 }
 
+namespace {
+// A file that ends on a segment T: named by that line, the last one read.
+plat::Exception FimAposSegmentoT(size_t linhaT) {
+    return plat::Exception("Linha " + std::to_string(linhaT) +
+                           ": arquivo incompleto, fim do arquivo após o segmento T desta linha, sem o seu segmento U.");
+}
+} // namespace
+
 void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes,
                       const std::vector<TRegistroOpcional>& opcionais) {
     const std::vector<std::string>& linhas = texto.Linhas;
@@ -243,9 +251,7 @@ void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vecto
         }
     }
     // A file cut at a record boundary still reads as records: only its trailer says it is whole.
-    if (anteriorT)
-        throw plat::Exception("Linha " + std::to_string(fim + 1) + ": fim do arquivo sem o segmento U do segmento T"
-                              " da linha " + std::to_string(fim) + ".");
+    if (anteriorT) throw FimAposSegmentoT(fim);
     if (rodape == 0) {
         const size_t n = fim == 0 ? 1 : fim;
         const std::string tipo = fim == 0 ? std::string() : Campo(linhas[fim - 1], posTipo, 1);
@@ -264,9 +270,7 @@ void ConfereTamanho(const std::string& linha, size_t numero, size_t tamanho) {
 std::string LeSegmentoU(TArquivoRetorno& texto, size_t numT, size_t& numU) {
     std::string u = texto.ReadLn();
     numU = texto.NumeroLinha();
-    if (numU > texto.Linhas.size())
-        throw plat::Exception("Linha " + std::to_string(numU) + ": fim do arquivo sem o segmento U do segmento T"
-                              " da linha " + std::to_string(numT) + ".");
+    if (numU > texto.Linhas.size()) throw FimAposSegmentoT(numT);
     ConfereTamanho(u, numU, 240);
     if (Campo(u, 14, 1) != "U")
         throw plat::Exception(RecusaCampo(numU, "segmento", 14, 1,

@@ -235,6 +235,8 @@ bool TProcessaRetorno::Caixa240(int modelo) {
             Tarifa.DtOcorrencia = DtOcorrenciaRet;
             Tarifa.DtVencimento = DataComBarras(Campo(l, 74, 8));
             Tarifa.NossoNumero = NossoNumeroRet;
+            // The title is its segments T and U (the check of the records holds every T to its U).
+            Tarifa.LinhaArquivo = l + (n < Texto.Linhas.size() ? Texto.Linhas[n] : std::string());
             if (VlrTarifaRet > 0) FLocalizaTituloCaixa240(l, NossoNumeroRet);
             PRegistraTarifa();
         }

@@ -206,4 +206,5 @@ void TProcessaRetorno::PLimpaRegistro() {
     r.DataOcorrencia.clear();
     r.ValorTarifa = r.ValorAcrescimos = r.ValorDesconto = r.ValorAbatimento = r.ValorIOF = 0;
     r.ValorPago = r.ValorLiquido = r.ValorTitulo = 0;
+    r.Linha.clear();
 }

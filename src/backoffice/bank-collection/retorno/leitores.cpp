@@ -98,6 +98,7 @@ bool TProcessaRetorno::FRetornoUnibanco() {
         Tarifa.DtOcorrencia = DtOcorrenciaRet;
         Tarifa.DtVencimento = DtVencimentoRet;
         Tarifa.NossoNumero = NossoNumeroDV;
+        Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
         if (CodOcorrencia == "02") {
             FLocalizaTitulo(CodClienteRet, TipoDoctoRet, CodDoctoRet, "");
@@ -205,6 +206,7 @@ bool TProcessaRetorno::FRetornoCaixa400() {
         Tarifa.DtOcorrencia = DtOcorrenciaRet;
         Tarifa.DtVencimento = DtVencimentoRet;
         Tarifa.NossoNumero = NossoNumeroDV;
+        Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
         if (CodOcorrencia == "01") {
             if (Candidatos.empty()) {
@@ -293,6 +295,7 @@ bool TProcessaRetorno::FRetornoReal() {
         Tarifa.DtOcorrencia = DtOcorrenciaRet;
         Tarifa.DtVencimento = DtVencimentoRet;
         Tarifa.NossoNumero = NossoNumeroDV;
+        Tarifa.LinhaArquivo = l;
         PRegistraTarifa();
         auto naoProcessado = [&](const std::string& nome) {
             TLinhaValores v;

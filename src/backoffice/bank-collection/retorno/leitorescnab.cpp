@@ -573,6 +573,7 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
         size_t numU = numT;
         const std::string u = cnab240 ? LeSegmentoU(Texto, numT, numU) : std::string();
         const std::string& lu = cnab240 ? u : t;
+        r.Linha = t + u;
         auto valor = [&](const std::string& linha, size_t numero, TColuna c, const char* campo) {
             return c.Lida() ? ValorLinha(linha, numero, c.pos, c.tam, campo) : 0.0;
         };

@@ -279,14 +279,14 @@ bool TProcessaRetorno::Executa() {
     };
     habilita(false);
     // The optimizer sees the receivables as they have grown (indexes made on empty tables keep
-    // an empty table's figures); figures a shop's maintenance left sound are not measured again.
-    // Only a help: a user without the right to measure (on a server, one that does not own the
-    // database) runs all the same, and the log says what was not measured.
+    // an empty table's figures); figures a shop's maintenance left sound are read, not measured
+    // again. Only a help: a user without the right to measure (on a server, one that does not own
+    // the database) runs all the same, and the log warns only of stale figures it could not measure.
     try {
         plat::db::IndexStatisticsRefusals recusas;
         plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"}, &recusas);
         if (recusas.count > 0)
-            plat::DailyLog::Instance().Error("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
+            plat::DailyLog::Instance().Warning("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
     } catch (const std::exception& e) {
         plat::DailyLog::Instance().Error("TProcessaRetorno", std::string("Estatísticas dos índices não atualizadas: ") + e.what());
     }
@@ -607,7 +607,7 @@ void TProcessaRetorno::PRegistraTarifa(bool tipoConfigurado) {
     Tarifa.DtVencimento = r.DataVencimento;
     Tarifa.NossoNumero = r.NossoNumero;
     Tarifa.Valor = r.ValorTarifa;
-    Tarifa.Data = r.DataMovimento;
+    Tarifa.LinhaArquivo = r.Linha;
     if (tipoConfigurado)
         PAdicionaTarifa(QTipoRetorno.CodTipoLan,
                         plat::Trim(QTipoRetorno.Descricao) + " / " + plat::Trim(QTipoRetorno.DescMotivo), false);
@@ -641,15 +641,19 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.CodDocto = Tarifa.CodDocto;
     t.TipoDocto = Tarifa.TipoDocto;
     t.CodCliente = Tarifa.CodCliente;
-    t.Data = Tarifa.Data.empty() ? DataArquivoRet : Tarifa.Data;
+    // Dated with the file's date (the work date for a header without one), as its expense and the
+    // run's bank debit: one date for every charge of a file, so the debit of a posting type does not
+    // take the date of whichever line sorts first.
+    t.Data = plat::Trim(DataArquivoRet).empty() ? DataTrabalhoRetorno() : DataArquivoRet;
     t.CodBanco = plat::Trim(CodBanco);
     t.CodRetBan = Tarifa.CodOcorrencia;
     t.CodMotivo = Tarifa.Motivos.substr(0, 2);
     t.Valor = VlrTarifaRet;
-    // A charge the file states twice (the same title, date, occurrence, reason and amount) is one
-    // charge: its DESPESASDECOBRANCA row and bank movement are written at the end of the run, so the
-    // stored rows cannot tell.
-    if (Tabelas.TemTarifa(t)) return;
+    // A record the file states twice is one charge: its DESPESASDECOBRANCA row and bank movement are
+    // written at the end of the run, so the stored rows cannot tell. Two records of one title and day
+    // that differ (the reasons after their first code, say) are two charges, even where the expense
+    // rows' columns are alike.
+    if (Tabelas.TemTarifa(Tarifa.LinhaArquivo)) return;
     const bool existe = FExisteTitulo(t.CodEmpresa, t.CodDocto, t.CodCliente, t.TipoDocto);
     t.GravaDespesa = existe && !FDespesaJaGravada(t.CodEmpresa, t.CodDocto, t.CodMotivo, t.CodRetBan, t.CodBanco, t.Data,
                                                   t.CodCliente, t.TipoDocto);
@@ -657,7 +661,7 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.Historico = historico;
     t.TipoLanPadrao = tipoLanPadrao;
     if (tipoLanPadrao && !FRegistraTarifaSemTipo()) t.CodTipoLan = QParaban.TipoLanTarifa;
-    Tabelas.AddTarifa(std::move(t));
+    Tabelas.AddTarifa(std::move(t), Tarifa.LinhaArquivo);
 }
 
 bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const std::string& codDocto,

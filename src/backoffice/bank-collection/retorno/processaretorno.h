@@ -166,6 +166,8 @@ public:
         std::string CodEmpresaTitulo, CodCliente, TipoDocto, CodDocto;
         // The last posting.
         std::string NumOrdLiquidacao, NumOrd2Liquidacao, HistoricoBanco;
+        // The detail's text as the file states it (a CNAB 240 title's segments T and U together).
+        std::string Linha;
     } Registro;
 
     // ---- Run values (set once per file) and record values (per detail record). The older
@@ -207,7 +209,9 @@ public:
     struct TContextoTarifa {
         std::string CodEmpresa, CodCliente, TipoDocto, CodDocto, CodOcorrencia, Motivos;
         std::string DtOcorrencia, DtVencimento, NossoNumero;
-        std::string Data;  // the expense's date; empty: the file's date
+        // The charged record's text as the file states it: a record stated twice is one charge, two
+        // records that differ in anything are two. Empty: a charge of no record, never taken as a repeat.
+        std::string LinhaArquivo;
         double Valor = 0;
     } Tarifa;
 

@@ -1,7 +1,6 @@
 #include "backoffice/bank-collection/retorno/tabelasretorno.h"
 
 #include <algorithm>
-#include <cmath>
 
 std::string Corta(const std::string& texto, size_t largura) {
     return texto.size() > largura ? texto.substr(0, largura) : texto;
@@ -76,26 +75,18 @@ TLinhaTarifa CortaTarifa(TLinhaTarifa l) {
     l.Historico = Corta(l.Historico, 100);
     return l;
 }
-// A charge's identity: its cut texts (none holds a control character) and its amount in cents.
-std::string ChaveTarifa(const TLinhaTarifa& c) {
-    std::string k;
-    for (const std::string* s : {&c.CodEmpresa, &c.CodDocto, &c.TipoDocto, &c.CodCliente, &c.Data, &c.CodBanco,
-                                 &c.CodRetBan, &c.CodMotivo}) {
-        k += *s;
-        k += '\x1f';
-    }
-    return k + std::to_string(std::llround(c.Valor * 100));
-}
 } // namespace
 
-void TTabelasRetorno::AddTarifa(TLinhaTarifa l) {
+void TTabelasRetorno::AddTarifa(TLinhaTarifa l, const std::string& registro) {
     KbTarifa.push_back(CortaTarifa(std::move(l)));
-    chavesTarifa_.insert(ChaveTarifa(KbTarifa.back()));
+    if (!registro.empty()) registrosTarifa_.insert(registro);
 }
-bool TTabelasRetorno::TemTarifa(const TLinhaTarifa& l) const { return chavesTarifa_.count(ChaveTarifa(CortaTarifa(l))) > 0; }
+bool TTabelasRetorno::TemTarifa(const std::string& registro) const {
+    return !registro.empty() && registrosTarifa_.count(registro) > 0;
+}
 void TTabelasRetorno::LimpaTarifas() {
     KbTarifa.clear();
-    chavesTarifa_.clear();
+    registrosTarifa_.clear();
 }
 
 std::vector<const TLinhaOcorrencia*> TTabelasRetorno::OcorrenciasPorIndice() const {

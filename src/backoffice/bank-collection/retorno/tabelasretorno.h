@@ -76,9 +76,10 @@ public:
     void AddSemRateio(TLinhaSemRateio l);
     void AddTransferido(TLinhaTransferido l);
     void AddNossoNumDupl(const std::string& nn);
-    void AddTarifa(TLinhaTarifa l);
-    // A row of KbTarifa for the same charge: title, date, bank, occurrence, reason and amount.
-    bool TemTarifa(const TLinhaTarifa& l) const;
+    // A charge of the file's record `registro` (its text as the file states it; empty: of no record).
+    void AddTarifa(TLinhaTarifa l, const std::string& registro = {});
+    // A row of KbTarifa taken from this very record text already (never for an empty text).
+    bool TemTarifa(const std::string& registro) const;
     // Empties KbTarifa and what TemTarifa knows of it.
     void LimpaTarifas();
     // GravaOcorrencias in its index order (TipoOcorre, CodEmpresa, NossoNumero; equal keys as they came).
@@ -89,8 +90,8 @@ public:
     void LimpaResultados();
 
 private:
-    // The charges of KbTarifa by their identity, so a file of many charges asks in constant time.
-    std::unordered_set<std::string> chavesTarifa_;
+    // The records KbTarifa's charges were taken from, so a file of many charges asks in constant time.
+    std::unordered_set<std::string> registrosTarifa_;
 };
 
 // The text cut to `largura` bytes.

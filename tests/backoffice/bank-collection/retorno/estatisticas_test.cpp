@@ -1,5 +1,6 @@
-// The return run on a server database, as the shop's user that does not own it: the indexes it
-// may not measure are said in the daily log, once a run, and the run goes on.
+// The return run on a server database, as the shop's user that does not own it: stale figures it
+// may not measure are said in the daily log, once a run and as a warning, and the run goes on;
+// figures the owner left sound are read and said nothing of.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -8,6 +9,7 @@
 
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/log/log.h"
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
@@ -29,6 +31,36 @@ protected:
         plat::DailyLog::Instance().SetFolder(log_.string());
     }
     void TearDown() override { plat::DailyLog::Instance().SetFolder(""); }
+    // Receivables `de` to `ate` (exclusive), each of its own document and our-number.
+    static void Insere(plat::db::Connection& c, int de, int ate) {
+        c.StartTransaction(1);
+        plat::db::Query q(c);
+        q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NOSSONUMERO) VALUES ('01', :D, :C, :N)");
+        for (int i = de; i < ate; ++i) {
+            q.ParamByName("D").AsString("D" + std::to_string(i));
+            q.ParamByName("C").AsString("C" + std::to_string(i % 10));
+            q.ParamByName("N").AsString("N" + std::to_string(i));
+            q.ExecSQL();
+        }
+        c.Commit(1);
+    }
+    // A run that stops after the statistics (no file); answers the daily log.
+    std::string Corre(plat::db::Connection& c) {
+        plat::ScopedRecordingMessages msgs;
+        {
+            TProcessaRetorno p(c);
+            p.Arquivo = (fs::path(servidor_->Pasta()) / "nenhum.ret").string();
+            EXPECT_FALSE(p.Executa());
+        }
+        EXPECT_FALSE(msgs->shown.empty());
+        if (!msgs->shown.empty()) {
+            EXPECT_EQ(msgs->shown.back().text.rfind("Arquivo não foi localizado", 0), 0u) << msgs->shown.back().text;
+        }
+        std::string log;
+        if (fs::exists(log_))
+            for (const auto& f : fs::directory_iterator(log_)) log += plat::ReadFileBytes(f.path().string());
+        return log;
+    }
     std::unique_ptr<mvtest::ServidorFirebird> servidor_;
     std::string arquivo_;
     fs::path log_;
@@ -36,20 +68,28 @@ protected:
 
 TEST_F(EstatisticasRetornoServidor, TheRunSaysInItsLogWhatItMayNotMeasure) {
     plat::db::Connection c(servidor_->Params(arquivo_));
-    plat::ScopedRecordingMessages msgs;
-    {
-        TProcessaRetorno p(c);
-        p.Arquivo = (fs::path(servidor_->Pasta()) / "nenhum.ret").string();
-        EXPECT_FALSE(p.Executa());  // no file: the run stops after the statistics
-    }
-    ASSERT_FALSE(msgs->shown.empty());
-    EXPECT_EQ(msgs->shown.back().text.rfind("Arquivo não foi localizado", 0), 0u) << msgs->shown.back().text;
-    std::string log;
-    for (const auto& f : fs::directory_iterator(log_)) log += plat::ReadFileBytes(f.path().string());
-    const std::string linha = "TProcessaRetorno - Estatísticas dos índices: ";
+    Insere(c, 0, 50);  // rows on indexes made on the empty table: stale figures
+    const std::string log = Corre(c);
+    const std::string linha = "ALERTA TProcessaRetorno - Estatísticas dos índices: ";
     const std::size_t pos = log.find(linha);
     ASSERT_NE(pos, std::string::npos) << log;
-    EXPECT_EQ(log.find(linha, pos + 1), std::string::npos) << log;
+    EXPECT_EQ(log.find("Estatísticas dos índices", pos + linha.size()), std::string::npos) << log;  // once
     EXPECT_NE(log.find("não medido(s) (no permission for ALTER access to TABLE "), std::string::npos) << log;
+    c.Close();
+}
+
+TEST_F(EstatisticasRetornoServidor, RightAfterTheOwnerMeasuredTheRunOfAnotherUserSaysNothingOfThem) {
+    {
+        // The owner, on the file itself (before the server opens it): the receivables grown, then measured.
+        plat::db::TConnectionParams dono;
+        dono.database = arquivo_;
+        dono.user = "SYSDBA";
+        plat::db::Connection d(dono);
+        Insere(d, 0, 50);
+        EXPECT_GT(plat::db::RefreshIndexStatistics(d, {"DOCUREC", "MOVIREC"}), 1);
+    }
+    plat::db::Connection c(servidor_->Params(arquivo_));
+    const std::string log = Corre(c);
+    EXPECT_EQ(log.find("Estatísticas dos índices"), std::string::npos) << log;
     c.Close();
 }

@@ -653,9 +653,9 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
             EXPECT_FALSE(p->Executa());
             ASSERT_FALSE(msgs->shown.empty());
             EXPECT_EQ(msgs->shown.back().text, "Erro no processamento do arquivo retorno.\rLinha " +
-                                                   std::to_string(primeira + 1) +
-                                                   ": fim do arquivo sem o segmento U do segmento T da linha " +
-                                                   std::to_string(primeira) + ".");
+                                                   std::to_string(primeira) +
+                                                   ": arquivo incompleto, fim do arquivo após o segmento T desta"
+                                                   " linha, sem o seu segmento U.");
         }
     }
 }
@@ -932,9 +932,9 @@ TEST_F(LeitoresCnab, AFileCutAtAnyRecordBoundaryIsRefusedNamingTheLastLineRead) 
                 const std::string fim = "\rLinha 2, campo tipo de registro (posições 1 a 1): esperado \"1\", encontrado \"\".";
                 EXPECT_EQ(texto.substr(texto.size() - std::min(texto.size(), fim.size())), fim) << texto;
             } else if (cnab240 && Campo(ultima, 8, 1) == "3" && Campo(ultima, 14, 1) == "T") {
-                EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte + 1) +
-                                     ": fim do arquivo sem o segmento U do segmento T da linha " + std::to_string(corte) +
-                                     ".");
+                EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte) +
+                                     ": arquivo incompleto, fim do arquivo após o segmento T desta linha, sem o seu"
+                                     " segmento U.");
             } else {
                 EXPECT_EQ(texto, "Erro no processamento do arquivo retorno.\rLinha " + std::to_string(corte) +
                                      ", campo tipo de registro (posições " + std::to_string(posTipo) + " a " +
@@ -1100,6 +1100,80 @@ TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
         }
     }
     EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
+}
+
+// Where a reader takes a title's reasons (on the title's first line), when they may hold more than
+// one code; {0, 0} otherwise.
+Coluna MotivosDe(const std::string& leitor) {
+    if (leitor == "Unibanco") return {380, 6};
+    if (leitor == "Caixa 400") return {80, 3};
+    if (leitor == "Banco Real") return {342, 50};
+    if (leitor.rfind("Caixa 240", 0) == 0) return {214, 10};
+    const cnab::TDescritor& d = cnab::Descritor(leitor);
+    return d.motivos.Lida() && d.motivos.tam > 2 ? Coluna{d.motivos.pos, d.motivos.tam} : Coluna{0, 0};
+}
+
+// Two lines of one title and day, each with a charge of 2.50, whose reasons differ only after their
+// first code: two charges, both posted. The charges' rows and their bank debit carry the file's date
+// (05/03/2025), not the lines' occurrence date (04/03/2025).
+TEST_F(LeitoresCnab, TwoChargesOfOneTitleWhoseReasonsDifferAfterTheFirstCodeAreBothPosted) {
+    size_t lidos = 0;
+    for (const Leitor& l : TodosLeitores()) {
+        const Coluna motivos = MotivosDe(l.nome);
+        if (l.tarifa.pos == 0 || motivos.pos == 0) continue;
+        // Sicoob's CNAB 240 takes its reasons inside the charge's columns: no charge and reasons apart.
+        if (motivos.pos < l.tarifa.pos + l.tarifa.largura && l.tarifa.pos < motivos.pos + motivos.largura) continue;
+        SCOPED_TRACE(l.nome);
+        ++lidos;
+        Prepara(l);
+        const bool cnab240 = l.inicio.front().size() == 240;
+        std::vector<std::string> linhas = l.inicio;
+        for (const std::string razoes : {"03", "0304"}) {
+            std::vector<std::string> titulo = l.titulo();
+            for (std::string& t : titulo) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, l.confirma).str();
+            titulo[0] = LinhaCnab(titulo[0])
+                            .Valor(static_cast<size_t>(l.tarifa.pos), static_cast<size_t>(l.tarifa.largura), 250)
+                            .Poe(static_cast<size_t>(motivos.pos), std::string(static_cast<size_t>(motivos.largura), ' '))
+                            .Poe(static_cast<size_t>(motivos.pos), razoes.substr(0, static_cast<size_t>(motivos.largura)))
+                            .str();
+            linhas.insert(linhas.end(), titulo.begin(), titulo.end());
+        }
+        linhas.push_back(Trailer(l, linhas.size() + 1));
+        msgs->Clear();
+        chamadas.clear();
+        auto p = Corre(l.banco, linhas);
+        ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+        auto dias = [&](const std::string& coluna, const std::string& de) {
+            return Um(*con, "SELECT LIST(DISTINCT EXTRACT(DAY FROM " + coluna + ") || '/' || EXTRACT(MONTH FROM " + coluna +
+                                ") || '/' || EXTRACT(YEAR FROM " + coluna + ")) FROM " + de);
+        };
+        EXPECT_EQ(dias("DATA", "DESPESASDECOBRANCA"), "5/3/2025");
+        EXPECT_EQ(dias("DATAMOV", "MOVIBAN WHERE DC = 'D'"), "5/3/2025");
+        const std::string postado = Postado(*p);
+        EXPECT_NE(postado.find("DESPESASDECOBRANCA 2, despesas 5.00, débitos 5.00"), std::string::npos) << postado;
+    }
+    EXPECT_EQ(lidos, 18u);  // every reader that reads a charge and, apart from it, more than one reason code
+}
+
+// A header without its date: the charge is dated with the work date, as the file's date then is.
+TEST_F(LeitoresCnab, AChargeOfAFileWithoutItsDateIsDatedWithTheWorkDate) {
+    const Membro& m = kMembros[1];
+    ASSERT_EQ(m.banco, "0237");
+    Banco(m.banco);
+    Sql(*con, {"INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, SITUACAO, DT_VENCIMENTO, VALORDOCTO,"
+               " VALORPAGO, VALORDESC, VALORDEVOL, NOSSONUMERO, CODCART, CONTACXA, CODBANCO) VALUES ('01', 'NF900',"
+               " '00000123', 'FT', '1', '2025-03-10', 100, 0, 0, 0, '987654321098', '001', '1001', '0237')"});
+    const std::string cabecalho = LinhaCnab(Cabecalho(m)).Poe(static_cast<size_t>(m.dataCab), "      ").str();
+    auto p = Corre(m.banco, {cabecalho, Detalhe(m, "02", "98765432109876543210")[0], Rodape(3)});
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    ASSERT_EQ(p->Tabelas.KbTarifa.size(), 1u);
+    EXPECT_EQ(p->Tabelas.KbTarifa[0].Data, DataTrabalhoRetorno());
+    const plat::TDateTime trabalho = DataRetorno(DataTrabalhoRetorno());
+    EXPECT_EQ(Um(*con, "SELECT EXTRACT(DAY FROM DATA) || '/' || EXTRACT(MONTH FROM DATA) || '/' || EXTRACT(YEAR FROM DATA)"
+                       " FROM DESPESASDECOBRANCA"),
+              std::to_string(plat::DayOf(trabalho)) + "/" + std::to_string(plat::MonthOf(trabalho)) + "/" +
+                  std::to_string(plat::YearOf(trabalho)));
+    Postado(*p);
 }
 
 } // namespace

@@ -216,7 +216,7 @@ TEST_F(Tarifas, TheSettingDecidesWhatIsDebitedOrListed) {
         const TLinhaTarifa& t = p->Tabelas.KbTarifa[0];
         EXPECT_EQ(t.CodTipoLan, c.tipo) << c.gera;
         EXPECT_EQ(t.Historico, c.configurado ? "LIQUIDACAO / NORMAL" : "Debito de tarifas / custas");
-        EXPECT_EQ(t.Data, "04/03/2025");
+        EXPECT_EQ(t.Data, "05/03/2025");  // the file's date, not the line's (04/03/2025)
         EXPECT_EQ(p->Tabelas.GravaOcorrencias.size(), c.secao7) << c.gera;
         if (c.secao7) {
             EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].TipoOcorre, "7");
