@@ -1411,7 +1411,9 @@ void TFCadClie::PExecutaOpcao() {
     if (EmInclusaoOuAlteracao()) btCopiaDados->setEnabled(false);
     btExportar->setEnabled(false);
 
-    identificadoPorChave_ = false;
+    // A customer already shown keeps the way it was found: one found by a key field (in a
+    // consultation too) sends the screen back to idle once its change is stored.
+    if (ModoCadastro == "I" || !ClienteSelecionado) identificadoPorChave_ = false;
     // The phone keeps its edit mask only while a customer is typed in.
     Fone->SetEditMask(ModoCadastro == "I" ? Parametro(paracad_, "MASCARATELEFONE") : std::string());
     const std::string validade = Parametro(paratlm_, "VALIDADECADASTRO");
@@ -1559,6 +1561,7 @@ void TFCadClie::BtCancelarClick() {
 
 void TFCadClie::PVoltaStatus() {
     vindoDaLista_ = false;
+    identificadoPorChave_ = false;
     SetPainel(1, "");
     ClienteSelecionado = false;
     gbContas->hide();

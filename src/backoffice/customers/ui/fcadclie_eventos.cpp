@@ -13,11 +13,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QTabBar>
 #include <QTabWidget>
 
 #include "core/funcoes.h"
@@ -47,9 +49,13 @@ public:
     std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
+    // The page tabs: a click on another page leaves the field first, and a field whose check
+    // refuses it keeps the clerk on its page.
+    QTabBar* abas = nullptr;
 
 private:
     bool ocupado_ = false;
+    bool restaurando_ = false;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
@@ -68,12 +74,27 @@ protected:
                 ocupado_ = false;
             }
         } else if (event->type() == QEvent::FocusIn) {
-            if (auto e = entradas.find(obj); e != entradas.end() && ativo) e->second();
+            if (auto e = entradas.find(obj); e != entradas.end() && ativo && !restaurando_) e->second();
         } else if (event->type() == QEvent::EnabledChange) {
             if (auto g = seguidores.find(obj); g != seguidores.end())
                 for (QWidget* w : g->second) w->setEnabled(static_cast<QWidget*>(obj)->isEnabled());
         } else if (event->type() == QEvent::KeyPress) {
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
+        } else if (event->type() == QEvent::MouseButtonPress && obj == abas && ativo && !ocupado_) {
+            auto* form = static_cast<QWidget*>(parent());
+            const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            QWidget* campo = form->focusWidget();
+            if (pagina >= 0 && pagina != abas->currentIndex() && campo && saidas.count(campo)) {
+                // Switching pages would hide the field while its check is still putting the focus
+                // back on it, and the clerk would go on typing on the other page.
+                abas->setFocus(Qt::MouseFocusReason);
+                if (form->focusWidget() != abas) return true;
+                // Passed: the field takes the focus back unannounced, so the page switch carries it
+                // into the new page as before.
+                restaurando_ = true;
+                campo->setFocus(Qt::OtherFocusReason);
+                restaurando_ = false;
+            }
         }
         return QObject::eventFilter(obj, event);
     }
@@ -96,6 +117,8 @@ void TFCadClie::DesligaVerificacoes() {
 void TFCadClie::LigaVerificacoes() {
     filtroVerificacoes_ = new TFiltroVerificacoes(this);
     auto& f = *filtroVerificacoes_;
+    f.abas = PageCliente->tabBar();
+    f.abas->installEventFilter(&f);
     auto saida = [&f](QWidget* w, std::function<void()> acao) {
         f.saidas[w] = std::move(acao);
         w->installEventFilter(&f);
