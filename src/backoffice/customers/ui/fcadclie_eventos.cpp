@@ -440,7 +440,7 @@ void TFCadClie::LigaVerificacoes() {
         abreRegistro(b, i);
     }
 
-    // The buttons beside a field (the postcode look-ups, the status, segment and payment-term
+    // The buttons beside a field (the postcode look-ups, the status, segment, seller and payment-term
     // registries): in the field's own cell, after it, out of the Enter order as the original's
     // speed buttons were.
     auto aoLado = [this](QWidget* campo, const char* nome, const char* dica, const QIcon& icone, const char* texto) {
@@ -503,12 +503,16 @@ void TFCadClie::LigaVerificacoes() {
             }
         });
     }
-    // The registries of the status, segment and payment-term lists, opened every time.
+    // The registries of the status, segment, seller and payment-term lists, opened every time.
     // (Here the caption is the button's hint; the button shows "+".)
     for (const Inclusao r : {Inclusao{MostraStatus, "BtIncluiStatus", "Inclui Status", "TFCdClCli",
                                       "Cadastro de Status de Clientes"},
                              Inclusao{MostraSegmento, "BtIncluiSeg", "Inclui Segmento", "TCdSegm",
                                       "Cadastro de Segmento de Mercado"},
+                             Inclusao{MostraVendedor, "BtIncluiVend", "Inclui Vendedor", "TFCdVende",
+                                      "Cadastro de Vendedores"},
+                             Inclusao{MostraVendedorDiveva, "btIncluirVendDiveva", "Inclui Vendedor", "TFCdVende",
+                                      "Cadastro de Vendedores"},
                              Inclusao{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
                                       "Cadastro de Prazos de Pagamento"}})
         abreRegistro(aoLado(r.lista, r.nome, r.legenda, QIcon(), "+"), r);

@@ -314,4 +314,96 @@ TEST_F(Balcao, AnAlterationIsStoredByOkAndTheScreenReturnsToIdle) {
     }
 }
 
+// The sellers' include buttons sit beside their lists on "Complementares", on view at 1366 x 768,
+// and open the salespeople's registry every time; F2 on a seller code opens it once.
+TEST_F(Balcao, SellerButtonsAndF2OpenTheSalespeopleRegistry) {
+    Abre();
+    TRegistrosCliente::Aberturas().clear();
+    Clica(tela->BtInc);
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+    for (QLineEdit* codigo : {tela->CodVendend1, tela->CodVendend2Diveva}) {
+        QTest::mouseClick(codigo, Qt::LeftButton);
+        QTest::keyClick(codigo, Qt::Key_F2);
+    }
+    ASSERT_EQ(TRegistrosCliente::Aberturas().size(), 1u);
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[0].classe, "TFCdVende");
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[0].titulo, "Cadastro de Vendedores");
+    Foto("FCadClie-vendedores");
+    for (const char* nome : {"BtIncluiVend", "btIncluirVendDiveva", "BtIncluiVend"}) {
+        SCOPED_TRACE(nome);
+        auto* b = tela->findChild<QPushButton*>(nome);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(FromQString(b->toolTip()), "Inclui Vendedor");
+        ASSERT_TRUE(b->isVisible());
+        const QRect noEcra(b->mapTo(tela.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(tela->rect().contains(noEcra));
+        const std::size_t antes = TRegistrosCliente::Aberturas().size();
+        Clica(b);
+        ASSERT_EQ(TRegistrosCliente::Aberturas().size(), antes + 1);
+        EXPECT_EQ(TRegistrosCliente::Aberturas().back().classe, "TFCdVende");
+    }
+}
+
+// Addresses and codes typed in small letters go in as capitals and are stored so; an address
+// stored in small letters by another writer is shown as it is.
+TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "f");
+    EXPECT_EQ(T(tela->CodTipoPes), "F");
+    Campo(tela->Nome, "maria das dores");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "centro");
+    Campo(tela->Estado, "mg");
+    Campo(tela->CodCidade, "00001");
+    Campo(tela->Endereco, "rua das flores");
+    ASSERT_EQ(Foco(), tela->edtNumero);
+    Tecla("sn");
+    Enter();
+    ASSERT_EQ(Foco(), tela->edtComplemento);
+    Tecla("casa dos fundos");
+    Enter();
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->CobEnt)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->CobEnt);
+    for (QLineEdit* e : {tela->EnderecoEnt, tela->BairroEnt}) {
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        Tecla("rua da entrega");
+    }
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT ENDERECO || '|' || NUMERO || '|' || COMPLEMENTO || '|' || BAIRRO || '|' || ESTADO || '|' || "
+                    "ENDERECOCOB || '|' || ENDERECOENT || '|' || BAIRROENT FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+              "RUA DAS FLORES|SN|CASA DOS FUNDOS|CENTRO|MG|RUA DAS FLORES|RUA DA ENTREGA|RUA DA ENTREGA");
+
+    // The codes of the coded lookups, typed on a new inclusion.
+    ASSERT_EQ(ModoCadastro, "I");
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
+    for (QLineEdit* e : {tela->CodClasCli, tela->CodSegmento, tela->CodTranspt, tela->CodVendend1,
+                         tela->CodVendend2Diveva, tela->CodPrazo}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        QTest::mouseClick(e, Qt::LeftButton);
+        Tecla("ab");
+        EXPECT_EQ(T(e), "AB");
+    }
+    tela->PageCliente->setCurrentWidget(tela->DadInic);
+    QTest::mouseClick(tela->CodOpCel, Qt::LeftButton);
+    Tecla("ab");
+    EXPECT_EQ(T(tela->CodOpCel), "AB");
+    QTest::keyClick(Foco(), Qt::Key_Escape);  // "Deseja realmente abortar esta operação?": Não
+
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE) VALUES "
+                           "('00000050', 'ANTIGO', 'rua antiga', 'bairro antigo', 'MG', '00001')"});
+    msgs->cliques = {plat::MsgButton::Yes};
+    QTest::keyClick(Foco(), Qt::Key_Escape);
+    ASSERT_EQ(ModoCadastro, "");
+    Clica(tela->BtCons);
+    Tecla("50");
+    Enter();
+    EXPECT_EQ(T(tela->Endereco), "rua antiga");
+    EXPECT_EQ(T(tela->Bairro), "bairro antigo");
+}
+
 } // namespace
