@@ -914,11 +914,16 @@ void TFCadClie::PMostraDados() {
     for (int i = 0; i < 10; ++i) SetTexto(EdCampoLivre[i], t(("CAMPOLIVRE" + std::to_string(i + 1)).c_str()));
     gruposProduto_ = t("GRUPOSPRODUTO");
     if (temCartoes_) {
-        SetTexto(CartaoCredito1, t("CARTAO1"));
+        // A whole number stored before the fields were narrowed shows as its last digits, which
+        // are all a save keeps.
+        const auto finalCartao = [](const std::string& n) {
+            return n.size() > DigitosCartao ? n.substr(n.size() - DigitosCartao) : n;
+        };
+        SetTexto(CartaoCredito1, finalCartao(t("CARTAO1")));
         SetTexto(Bandeira1, t("BANDEIRA1"));
         SetTexto(VencCartao1, t("VENCIMENTO1"));
         LimiteCartao1->SetValue(c.Valor("LIMITE1").AsDouble());
-        SetTexto(CartaoCredito2, t("CARTAO2"));
+        SetTexto(CartaoCredito2, finalCartao(t("CARTAO2")));
         SetTexto(Bandeira2, t("BANDEIRA2"));
         SetTexto(VencCartao2, t("VENCIMENTO2"));
         LimiteCartao2->SetValue(c.Valor("LIMITE2").AsDouble());

@@ -15,6 +15,10 @@
 #include "backoffice/customers/ui/fcadclie.h"
 
 void TFCadClie::LimitaCampos() {
+    // Of a card the screen keeps four digits and the due day, never the whole number: these
+    // take no more whatever the column holds (only this screen writes them).
+    for (QLineEdit* e : {CartaoCredito1, CartaoCredito2}) e->setMaxLength(DigitosCartao);
+    for (QLineEdit* e : {VencCartao1, VencCartao2}) e->setMaxLength(2);
     for (QLineEdit* e : {Nome, NomeFantasia}) plat::qt::Maiusculas(e);
     // The address groups (the postcodes take digits only) and the codes of the coded lookups whose
     // registries keep them in capitals: what is typed goes in as capitals, what is stored shows as

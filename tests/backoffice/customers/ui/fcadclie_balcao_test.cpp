@@ -406,4 +406,57 @@ TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
     EXPECT_EQ(T(tela->Bairro), "bairro antigo");
 }
 
+// A card field takes the four digits the screen keeps of a card, and a due day two: a whole card
+// number typed there is never stored. A whole number a former version stored is shown, and stored
+// again, as its last four digits.
+TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "CENTRO");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    Campo(tela->Endereco, "RUA DAS FLORES");
+    Tecla("10");
+    Enter();
+    QTabBar* abas = tela->PageCliente->tabBar();
+    const int cartoes = tela->PageCliente->indexOf(tela->Cartoes);
+    ASSERT_TRUE(abas->isTabVisible(cartoes));
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(cartoes).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    const std::pair<QLineEdit*, const char*> campos[] = {{tela->CartaoCredito1, "4111111111111111"},
+                                                         {tela->VencCartao1, "123"},
+                                                         {tela->CartaoCredito2, "5500000000000004"},
+                                                         {tela->VencCartao2, "05"}};
+    for (const auto& [campo, texto] : campos) {
+        QTest::mouseClick(campo, Qt::LeftButton);
+        Tecla(texto);
+    }
+    EXPECT_EQ(T(tela->CartaoCredito1), "4111");
+    EXPECT_EQ(T(tela->VencCartao1), "12");
+    Foto("FCadClie-cartoes");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CARTAO1 || '|' || VENCIMENTO1 || '|' || CARTAO2 || '|' || VENCIMENTO2 FROM CLIENTE "
+                    "WHERE NOME = 'MARIA DAS DORES'"),
+              "4111|12|5500|05");
+
+    // A whole number stored before: shown and stored again as its last four digits.
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+                           "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP, CARTAO1, VENCIMENTO1) VALUES ('00000060', 'JOSE', "
+                           "'11144477735', 'S', 'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000', "
+                           "'4111111111119876', '10')"});
+    msgs->cliques = {plat::MsgButton::Yes};
+    QTest::keyClick(Foco(), Qt::Key_Escape);
+    ASSERT_EQ(ModoCadastro, "");
+    Clica(tela->BtAlt);
+    Tecla("60");
+    Enter();
+    ASSERT_TRUE(ClienteSelecionado);
+    EXPECT_EQ(T(tela->CartaoCredito1), "9876");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CARTAO1 FROM CLIENTE WHERE CODCLIENTE = '00000060'"), "9876");
+}
+
 } // namespace
