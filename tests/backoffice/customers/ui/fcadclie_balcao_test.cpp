@@ -459,4 +459,41 @@ TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
     EXPECT_EQ(Valor("SELECT CARTAO1 FROM CLIENTE WHERE CODCLIENTE = '00000060'"), "9876");
 }
 
+// OK's own refusals of the address checks bring up the field's page, whichever page is on view, and
+// what the clerk types next lands in the field; the corrected customer is stored.
+TEST_F(Balcao, OkRefusalsBringUpTheFieldsPage) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "CENTRO");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    // The street typed and left by a click: the number is never entered.
+    QTest::mouseClick(tela->Endereco, Qt::LeftButton);
+    Tecla("RUA DAS FLORES");
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->CobEnt)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->CobEnt);
+    // The page took the main address on entering; the billing state is typed over.
+    QTest::mouseClick(tela->EstadoCob, Qt::LeftButton);
+    tela->EstadoCob->selectAll();
+    Tecla("XX");
+    Clica(tela->BtOk);
+    ASSERT_TRUE(Mostrou("Número não pode ficar em branco."));
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+    ASSERT_EQ(Foco(), tela->edtNumero);
+    Tecla("456");
+    msgs->mostradas.clear();
+    Clica(tela->BtOk);
+    ASSERT_TRUE(Mostrou("Estado não cadastrado."));
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->CobEnt);
+    ASSERT_EQ(Foco(), tela->EstadoCob);
+    EXPECT_EQ(T(tela->EstadoCob), "");
+    Tecla("MG");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT NUMERO || '|' || ESTADOCOB FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "456|MG");
+}
+
 } // namespace
