@@ -217,9 +217,13 @@ TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
         const char* pagina;
         const char* digitado;
         const char* mensagem;
+        const char* tipo = "F";
+        const char* parametro = "";
     };
     const Caso casos[] = {
         {"cpf", "CGCCPF", "DadInic", "123", "CNPJ/CPF incompleto."},
+        {"inscricao estadual", "InscEst", "DadInic", "123", "Inscrição estadual inválida para o estado.", "J",
+         "UPDATE PARACAD SET BLOQIEINVCLI = 'S'"},
         {"bairro", "Bairro", "DadInic", "", "Bairro não pode ficar em branco."},
         {"estado", "Estado", "DadInic", "XX", "O estado não está cadastrado."},
         {"cidade", "CodCidade", "DadInic", "99999", "Código da cidade não cadastrada."},
@@ -230,9 +234,11 @@ TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
         SCOPED_TRACE(c.nome);
         tela.reset();
         msgs->mostradas.clear();
+        if (*c.parametro) mvtest::Executa(*con, {c.parametro});
         Abre();
         Clica(tela->BtInc);
-        Campo(tela->CodTipoPes, "F");
+        Campo(tela->CodTipoPes, c.tipo);
+        Campo(tela->Estado, "MG");
         auto* campo = tela->findChild<QLineEdit*>(c.campo);
         auto* pagina = tela->findChild<QWidget*>(c.pagina);
         ASSERT_TRUE(campo && pagina);
