@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QTabBar>
+#include <QTimer>
 #include <QTabWidget>
 
 #include "core/funcoes.h"
@@ -49,13 +50,34 @@ public:
     std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
-    // The page tabs: a click on another page leaves the field first, and a field whose check
-    // refuses it keeps the clerk on its page.
+    // The page tabs (see TrocaRecusada).
     QTabBar* abas = nullptr;
 
 private:
     bool ocupado_ = false;
     bool restaurando_ = false;
+    QObject* verificado_ = nullptr;
+
+    // A page switch (a click on another tab, or the tab widget's keys) would hide the field while
+    // its check is still putting the focus back on it, and the clerk would go on typing on the
+    // other page. So the field is left first: true when its check kept the focus, and the switch
+    // must not happen; otherwise the field takes the focus back unannounced and the switch carries
+    // it into the new page as before, without checking the field a second time.
+    bool TrocaRecusada() {
+        auto* form = static_cast<QWidget*>(parent());
+        QWidget* campo = form->focusWidget();
+        if (!abas || !campo || !saidas.count(campo) || !ativo || ocupado_) return false;
+        abas->setFocus(Qt::OtherFocusReason);
+        if (form->focusWidget() != abas) return true;
+        restaurando_ = true;
+        campo->setFocus(Qt::OtherFocusReason);
+        restaurando_ = false;
+        verificado_ = campo;
+        // The switch leaves the field while this event is handled; a switch that did not happen
+        // leaves nothing pending.
+        QTimer::singleShot(0, this, [this] { verificado_ = nullptr; });
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
@@ -63,7 +85,9 @@ protected:
             // A check that moves the focus back to its field makes other fields lose it: their
             // checks wait for the user, as one check at a time runs.
             auto* form = static_cast<QWidget*>(parent());
-            if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
+            if (obj == verificado_) {
+                verificado_ = nullptr;  // already left, and checked, for the page switch
+            } else if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
                 ocupado_ = true;
                 try {
                     s->second();
@@ -79,22 +103,16 @@ protected:
             if (auto g = seguidores.find(obj); g != seguidores.end())
                 for (QWidget* w : g->second) w->setEnabled(static_cast<QWidget*>(obj)->isEnabled());
         } else if (event->type() == QEvent::KeyPress) {
-            if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
-        } else if (event->type() == QEvent::MouseButtonPress && obj == abas && ativo && !ocupado_) {
-            auto* form = static_cast<QWidget*>(parent());
+            auto* k = static_cast<QKeyEvent*>(event);
+            // The tab widget's own keys to the next or previous page.
+            const bool trocaPagina = (k->modifiers() & Qt::ControlModifier) &&
+                                     (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+                                      k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
+            if (trocaPagina && saidas.count(obj) && TrocaRecusada()) return true;
+            if (auto t = teclas.find(obj); t != teclas.end() && t->second(k)) return true;
+        } else if (event->type() == QEvent::MouseButtonPress && obj == abas) {
             const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            QWidget* campo = form->focusWidget();
-            if (pagina >= 0 && pagina != abas->currentIndex() && campo && saidas.count(campo)) {
-                // Switching pages would hide the field while its check is still putting the focus
-                // back on it, and the clerk would go on typing on the other page.
-                abas->setFocus(Qt::MouseFocusReason);
-                if (form->focusWidget() != abas) return true;
-                // Passed: the field takes the focus back unannounced, so the page switch carries it
-                // into the new page as before.
-                restaurando_ = true;
-                campo->setFocus(Qt::OtherFocusReason);
-                restaurando_ = false;
-            }
+            if (pagina >= 0 && pagina != abas->currentIndex() && TrocaRecusada()) return true;
         }
         return QObject::eventFilter(obj, event);
     }

@@ -168,8 +168,8 @@ protected:
 // An empty number is refused however it is left; what the clerk types next goes into the number
 // on "Dados Iniciais", and the saved row holds it there, the billing street untouched.
 TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
-    enum class Saida { Enter, Tab, AbaCobranca };
-    for (const Saida saida : {Saida::Enter, Saida::Tab, Saida::AbaCobranca}) {
+    enum class Saida { Enter, Tab, AbaCobranca, CtrlTab, CtrlPageDown };
+    for (const Saida saida : {Saida::Enter, Saida::Tab, Saida::AbaCobranca, Saida::CtrlTab, Saida::CtrlPageDown}) {
         SCOPED_TRACE(static_cast<int>(saida));
         tela.reset();
         msgs->mostradas.clear();
@@ -193,6 +193,8 @@ TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
             QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->CobEnt)).center());
             break;
         }
+        case Saida::CtrlTab: QTest::keyClick(Foco(), Qt::Key_Tab, Qt::ControlModifier); break;
+        case Saida::CtrlPageDown: QTest::keyClick(Foco(), Qt::Key_PageDown, Qt::ControlModifier); break;
         }
         QApplication::processEvents();
         ASSERT_TRUE(Mostrou("Número não pode ficar em branco."));
