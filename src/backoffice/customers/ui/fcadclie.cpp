@@ -914,11 +914,16 @@ void TFCadClie::PMostraDados() {
     for (int i = 0; i < 10; ++i) SetTexto(EdCampoLivre[i], t(("CAMPOLIVRE" + std::to_string(i + 1)).c_str()));
     gruposProduto_ = t("GRUPOSPRODUTO");
     if (temCartoes_) {
-        SetTexto(CartaoCredito1, t("CARTAO1"));
+        // A whole number stored before the fields were narrowed shows as its last digits, which
+        // are all a save keeps.
+        const auto finalCartao = [](const std::string& n) {
+            return n.size() > DigitosCartao ? n.substr(n.size() - DigitosCartao) : n;
+        };
+        SetTexto(CartaoCredito1, finalCartao(t("CARTAO1")));
         SetTexto(Bandeira1, t("BANDEIRA1"));
         SetTexto(VencCartao1, t("VENCIMENTO1"));
         LimiteCartao1->SetValue(c.Valor("LIMITE1").AsDouble());
-        SetTexto(CartaoCredito2, t("CARTAO2"));
+        SetTexto(CartaoCredito2, finalCartao(t("CARTAO2")));
         SetTexto(Bandeira2, t("BANDEIRA2"));
         SetTexto(VencCartao2, t("VENCIMENTO2"));
         LimiteCartao2->SetValue(c.Valor("LIMITE2").AsDouble());
@@ -1411,7 +1416,9 @@ void TFCadClie::PExecutaOpcao() {
     if (EmInclusaoOuAlteracao()) btCopiaDados->setEnabled(false);
     btExportar->setEnabled(false);
 
-    identificadoPorChave_ = false;
+    // A customer already shown keeps the way it was found: one found by a key field (in a
+    // consultation too) sends the screen back to idle once its change is stored.
+    if (ModoCadastro == "I" || !ClienteSelecionado) identificadoPorChave_ = false;
     // The phone keeps its edit mask only while a customer is typed in.
     Fone->SetEditMask(ModoCadastro == "I" ? Parametro(paracad_, "MASCARATELEFONE") : std::string());
     const std::string validade = Parametro(paratlm_, "VALIDADECADASTRO");
@@ -1559,6 +1566,7 @@ void TFCadClie::BtCancelarClick() {
 
 void TFCadClie::PVoltaStatus() {
     vindoDaLista_ = false;
+    identificadoPorChave_ = false;
     SetPainel(1, "");
     ClienteSelecionado = false;
     gbContas->hide();

@@ -455,6 +455,8 @@ private:
     bool nfce_ = false;
     bool redf_ = false;
     bool temCartoes_ = false;
+    // The digits of a card the screen keeps.
+    static constexpr std::size_t DigitosCartao = 4;
     bool permiteListar_ = true;
     bool alteraTipoVenda_ = false;
     bool vindoDaLista_ = false;

@@ -13,11 +13,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QStyle>
 #include <QHBoxLayout>
 #include <QIcon>
+#include <QTabBar>
+#include <QTimer>
 #include <QTabWidget>
 
 #include "core/funcoes.h"
@@ -47,9 +50,34 @@ public:
     std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
+    // The page tabs (see TrocaRecusada).
+    QTabBar* abas = nullptr;
 
 private:
     bool ocupado_ = false;
+    bool restaurando_ = false;
+    QObject* verificado_ = nullptr;
+
+    // A page switch (a click on another tab, or the tab widget's keys) would hide the field while
+    // its check is still putting the focus back on it, and the clerk would go on typing on the
+    // other page. So the field is left first: true when its check kept the focus, and the switch
+    // must not happen; otherwise the field takes the focus back unannounced and the switch carries
+    // it into the new page as before, without checking the field a second time.
+    bool TrocaRecusada() {
+        auto* form = static_cast<QWidget*>(parent());
+        QWidget* campo = form->focusWidget();
+        if (!abas || !campo || !saidas.count(campo) || !ativo || ocupado_) return false;
+        abas->setFocus(Qt::OtherFocusReason);
+        if (form->focusWidget() != abas) return true;
+        restaurando_ = true;
+        campo->setFocus(Qt::OtherFocusReason);
+        restaurando_ = false;
+        verificado_ = campo;
+        // The switch leaves the field while this event is handled; a switch that did not happen
+        // leaves nothing pending.
+        QTimer::singleShot(0, this, [this] { verificado_ = nullptr; });
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
@@ -57,7 +85,9 @@ protected:
             // A check that moves the focus back to its field makes other fields lose it: their
             // checks wait for the user, as one check at a time runs.
             auto* form = static_cast<QWidget*>(parent());
-            if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
+            if (obj == verificado_) {
+                verificado_ = nullptr;  // already left, and checked, for the page switch
+            } else if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
                 ocupado_ = true;
                 try {
                     s->second();
@@ -68,12 +98,21 @@ protected:
                 ocupado_ = false;
             }
         } else if (event->type() == QEvent::FocusIn) {
-            if (auto e = entradas.find(obj); e != entradas.end() && ativo) e->second();
+            if (auto e = entradas.find(obj); e != entradas.end() && ativo && !restaurando_) e->second();
         } else if (event->type() == QEvent::EnabledChange) {
             if (auto g = seguidores.find(obj); g != seguidores.end())
                 for (QWidget* w : g->second) w->setEnabled(static_cast<QWidget*>(obj)->isEnabled());
         } else if (event->type() == QEvent::KeyPress) {
-            if (auto t = teclas.find(obj); t != teclas.end() && t->second(static_cast<QKeyEvent*>(event))) return true;
+            auto* k = static_cast<QKeyEvent*>(event);
+            // The tab widget's own keys to the next or previous page.
+            const bool trocaPagina = (k->modifiers() & Qt::ControlModifier) &&
+                                     (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
+                                      k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
+            if (trocaPagina && saidas.count(obj) && TrocaRecusada()) return true;
+            if (auto t = teclas.find(obj); t != teclas.end() && t->second(k)) return true;
+        } else if (event->type() == QEvent::MouseButtonPress && obj == abas) {
+            const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+            if (pagina >= 0 && pagina != abas->currentIndex() && TrocaRecusada()) return true;
         }
         return QObject::eventFilter(obj, event);
     }
@@ -96,6 +135,8 @@ void TFCadClie::DesligaVerificacoes() {
 void TFCadClie::LigaVerificacoes() {
     filtroVerificacoes_ = new TFiltroVerificacoes(this);
     auto& f = *filtroVerificacoes_;
+    f.abas = PageCliente->tabBar();
+    f.abas->installEventFilter(&f);
     auto saida = [&f](QWidget* w, std::function<void()> acao) {
         f.saidas[w] = std::move(acao);
         w->installEventFilter(&f);
@@ -417,7 +458,7 @@ void TFCadClie::LigaVerificacoes() {
         abreRegistro(b, i);
     }
 
-    // The buttons beside a field (the postcode look-ups, the status, segment and payment-term
+    // The buttons beside a field (the postcode look-ups, the status, segment, seller and payment-term
     // registries): in the field's own cell, after it, out of the Enter order as the original's
     // speed buttons were.
     auto aoLado = [this](QWidget* campo, const char* nome, const char* dica, const QIcon& icone, const char* texto) {
@@ -480,12 +521,16 @@ void TFCadClie::LigaVerificacoes() {
             }
         });
     }
-    // The registries of the status, segment and payment-term lists, opened every time.
+    // The registries of the status, segment, seller and payment-term lists, opened every time.
     // (Here the caption is the button's hint; the button shows "+".)
     for (const Inclusao r : {Inclusao{MostraStatus, "BtIncluiStatus", "Inclui Status", "TFCdClCli",
                                       "Cadastro de Status de Clientes"},
                              Inclusao{MostraSegmento, "BtIncluiSeg", "Inclui Segmento", "TCdSegm",
                                       "Cadastro de Segmento de Mercado"},
+                             Inclusao{MostraVendedor, "BtIncluiVend", "Inclui Vendedor", "TFCdVende",
+                                      "Cadastro de Vendedores"},
+                             Inclusao{MostraVendedorDiveva, "btIncluirVendDiveva", "Inclui Vendedor", "TFCdVende",
+                                      "Cadastro de Vendedores"},
                              Inclusao{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
                                       "Cadastro de Prazos de Pagamento"}})
         abreRegistro(aoLado(r.lista, r.nome, r.legenda, QIcon(), "+"), r);

@@ -1,7 +1,7 @@
 // What each text field of the customer screen takes: no more characters than its column holds (a
-// text the base would cut is refused while it is typed), and the names in capitals as the rest of
-// the base keeps them, so the searches, which compare in capitals, find a customer however the
-// clerk typed its name.
+// text the base would cut is refused while it is typed), and the names, addresses and codes in
+// capitals as the rest of the base keeps them, so the searches, which compare in capitals, find a
+// customer however the clerk typed it.
 #include <QLineEdit>
 
 #include <map>
@@ -15,7 +15,21 @@
 #include "backoffice/customers/ui/fcadclie.h"
 
 void TFCadClie::LimitaCampos() {
+    // Of a card the screen keeps four digits and the due day, never the whole number: these
+    // take no more whatever the column holds (only this screen writes them).
+    for (QLineEdit* e : {CartaoCredito1, CartaoCredito2}) e->setMaxLength(DigitosCartao);
+    for (QLineEdit* e : {VencCartao1, VencCartao2}) e->setMaxLength(2);
     for (QLineEdit* e : {Nome, NomeFantasia}) plat::qt::Maiusculas(e);
+    // The address groups (the postcodes take digits only) and the codes of the coded lookups whose
+    // registries keep them in capitals: what is typed goes in as capitals, what is stored shows as
+    // it is.
+    for (QLineEdit* e : {Endereco, edtNumero, edtComplemento, Bairro, Estado, CodCidade, EnderecoCob, edtNumeroCob,
+                         edtComplementoCob, BairroCob, EstadoCob, CodCidadeCob, EnderecoEnt, edtNumeroEnt,
+                         edtComplementoEnt, BairroEnt, EstadoEnt, CodCidadeEnt, EnderecoNfe, NumeroNfe, ComplementoNfe,
+                         edtBairroNfe, edtEstadoNfe, edtCodCidadeNfe, EnderecoPR, BairroPR, EstadoPR, CodCidadePR,
+                         NomeProp, EstadoProp, CodCidadeProp, CodClasCli, CodSegmento, CodTranspt, CodVendend1,
+                         CodVendend2Diveva, CodPrazo, CtCtBred, CodOpCel, CodTipoPes})
+        plat::qt::Maiusculas(e);
 
     const std::vector<std::pair<QLineEdit*, const char*>> cliente = {
         {CodCliente, "CODCLIENTE"}, {Nome, "NOME"}, {NomeFantasia, "NOMEFANTASIA"}, {Endereco, "ENDERECO"},

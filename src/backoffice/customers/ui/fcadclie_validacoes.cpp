@@ -579,6 +579,7 @@ bool TFCadClie::IdentificaPorNomeFantasia() {
         return false;
     }
     ClienteSelecionado = true;
+    identificadoPorChave_ = true;
     SetTexto(CodCliente, plat::Trim(q.FieldByName("CODCLIENTE").AsString()));
     PMostraDados();
     if (ModoCadastro != "C" && ModoCadastro != "P") PExecutaOpcao();
@@ -607,6 +608,7 @@ bool TFCadClie::IdentificaPorTelefone() {
     }
     if (codigo.empty() || !dados_.ClienteExiste(codigo)) return naoCadastrado();
     ClienteSelecionado = true;
+    identificadoPorChave_ = true;
     SetTexto(CodCliente, codigo);
     PMostraDados();
     AguardandoChave.Telefone = false;

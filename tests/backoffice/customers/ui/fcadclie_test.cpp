@@ -559,7 +559,7 @@ TEST_F(Tela, CardsAreSavedWithTheCustomerWhereTheTableHasThem) {
     tela->BtOkClick();
     EXPECT_EQ(mvtest::Valor(*con, "SELECT CARTAO1 || '/' || BANDEIRA1 || '/' || VENCIMENTO1 || '/' || CAST(LIMITE1 AS"
                                   " INTEGER) FROM CLIENTE WHERE CODCLIENTE = '00000001'"),
-              "4111111111111111/VISA/10/1500");
+              "4111/VISA/10/1500");  // the card field takes four digits, never the whole number
 }
 
 TEST_F(Tela, ThePreSaleOperationShowsForBranchesWhosePreSalesComputeTaxes) {

@@ -1,0 +1,507 @@
+// The customer screen walked as a clerk does at the counter: keys and clicks on a 1366 x 768
+// display, real message boxes answered with the keyboard, every save read back from the table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "core/acessos.h"
+#include "core/conexao.h"
+#include "core/globais.h"
+#include "core/inicio.h"
+#include "parameters/parametrosbo.h"
+#include "platform/db/db.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/edits.h"
+#include "platform/qt/qtmessages.h"
+#include "platform/qt/qttext.h"
+#include "records/filiais.h"
+#include "records/sessao.h"
+#include "support/geometria.h"
+#include "support/testdb.h"
+#include "backoffice/customers/dados.h"
+#include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/vizinhos.h"
+
+namespace {
+
+using plat::qt::FromQString;
+using plat::qt::ToQString;
+
+QApplication& App() {
+    static QApplication* app = [] {
+        const std::string tela = mvtest::TelaOffscreen(1366, 768);
+        static int argc = 1;
+        static char nome[] = "ui_customers_ui_test";
+        static char* argv[] = {nome, nullptr};
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        auto* a = new QApplication(argc, argv);
+        if (!tela.empty()) std::remove(tela.c_str());
+        return a;
+    }();
+    return *app;
+}
+
+// The program's own message boxes, each answered as the clerk would: Enter on the box (its default
+// button), or a click on the button the test scripted.
+class BalcaoMensagens : public plat::qt::QtMessageService {
+public:
+    std::vector<plat::MessageRequest> mostradas;
+    std::deque<plat::MsgButton> cliques;
+    plat::MsgButton Show(const plat::MessageRequest& pedido) override {
+        mostradas.push_back(pedido);
+        plat::MsgButton clique = plat::MsgButton::None;
+        if (!cliques.empty()) {
+            clique = cliques.front();
+            cliques.pop_front();
+        }
+        // Runs once the box's own loop is up.
+        QTimer::singleShot(0, [clique] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (clique == plat::MsgButton::None) QTest::keyClick(box, Qt::Key_Return);
+            else box->button(plat::qt::ToStandardButton(clique))->click();
+        });
+        QWidget* janela = QApplication::activeWindow();
+        const plat::MsgButton resposta = QtMessageService::Show(pedido);
+        // As the window manager does once the box is gone: the window below it is active again.
+        if (janela) QApplication::setActiveWindow(janela);
+        return resposta;
+    }
+};
+
+class Balcao : public ::testing::Test {
+protected:
+    mvtest::TestDatabase db;
+    std::unique_ptr<plat::db::Connection> con = db.Connect();
+    BalcaoMensagens* msgs = nullptr;
+    std::unique_ptr<plat::MessageService> anterior;
+    std::unique_ptr<TFCadClie> tela;
+
+    void SetUp() override {
+        App();
+        auto servico = std::make_unique<BalcaoMensagens>();
+        msgs = servico.get();
+        anterior = plat::MessageService::Install(std::move(servico));
+        TConexao::get().setConexao(con.get());
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        auto filial = std::make_unique<TFiliais>();
+        filial->Codempresa = "01";
+        filial->Estado = "MG";
+        TSessao::get().setFilialLogada(std::move(filial));
+        CodEmpresaLogada = "01";
+        NomeUsuarioLogado = "DEMO";
+        UsuarioAtual = "DEMO";
+        DataAtual = "13/12/2026";
+        DataTrabalhoTexto = "13/12/2026";
+        LimpaNivelAcessoCache();
+        GravaNivelAcessoCache("FCadClie", "3");
+        ModoCadastro.clear();
+        mvtest::Executa(*con, {
+            "INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
+            "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
+            "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'BELO HORIZONTE', 'MG', "
+            "'3106200')",
+            "INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')",
+            "INSERT INTO PARAFAT (BLOQUEIACPFCGC) VALUES ('0')",
+        });
+    }
+    void TearDown() override {
+        tela.reset();
+        plat::MessageService::Install(std::move(anterior));
+        TParametrosBO::ResetInstance();
+        TSessao::ResetInstance();
+        TConexao::get().setConexao(nullptr);
+    }
+    void Abre() {
+        tela = std::make_unique<TFCadClie>(nullptr, con.get());
+        tela->resize(1366, 768);
+        tela->show();
+        QApplication::setActiveWindow(tela.get());
+        QApplication::processEvents();
+    }
+    static QWidget* Foco() { return QApplication::focusWidget(); }
+    // What the clerk types goes to the field that has the focus.
+    static void Tecla(const std::string& texto) {
+        ASSERT_TRUE(Foco()) << "nothing has the focus";
+        QTest::keyClicks(Foco(), ToQString(texto));
+    }
+    static void Enter() {
+        ASSERT_TRUE(Foco()) << "nothing has the focus";
+        QTest::keyClick(Foco(), Qt::Key_Return);
+    }
+    void Clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // Clicks into the field, types the text and leaves with Enter.
+    void Campo(QLineEdit* campo, const std::string& texto) {
+        tela->PageCliente->setCurrentWidget(tela->PageCliente->widget(0));
+        QTest::mouseClick(campo, Qt::LeftButton);
+        campo->selectAll();
+        Tecla(texto);
+        Enter();
+    }
+    bool Mostrou(const std::string& texto) const {
+        for (const auto& m : msgs->mostradas)
+            if (m.text == texto) return true;
+        return false;
+    }
+    std::string Valor(const std::string& sql) { return mvtest::Valor(*con, sql); }
+    static std::string T(const QLineEdit* e) { return FromQString(e->text()); }
+    void Foto(const char* nome) {
+        if (const char* png = std::getenv("MV_TELA_PNG"); png && *png)
+            tela->grab().save(QString::fromLocal8Bit(png) + "/" + nome + ".png");
+    }
+};
+
+// An empty number is refused however it is left; what the clerk types next goes into the number
+// on "Dados Iniciais", and the saved row holds it there, the billing street untouched.
+TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
+    enum class Saida { Enter, Tab, AbaCobranca, CtrlTab, CtrlPageDown };
+    for (const Saida saida : {Saida::Enter, Saida::Tab, Saida::AbaCobranca, Saida::CtrlTab, Saida::CtrlPageDown}) {
+        SCOPED_TRACE(static_cast<int>(saida));
+        tela.reset();
+        msgs->mostradas.clear();
+        Abre();
+        Clica(tela->BtInc);
+        ASSERT_EQ(ModoCadastro, "I");
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        Campo(tela->Cep, "30110000");
+        Campo(tela->Bairro, "CENTRO");
+        Campo(tela->Estado, "MG");
+        Campo(tela->CodCidade, "00001");
+        Campo(tela->Endereco, "RUA DAS FLORES");
+        // Enter on the street went on to the number, left empty.
+        ASSERT_EQ(Foco(), tela->edtNumero);
+        switch (saida) {
+        case Saida::Enter: Enter(); break;
+        case Saida::Tab: QTest::keyClick(Foco(), Qt::Key_Tab); break;
+        case Saida::AbaCobranca: {
+            QTabBar* abas = tela->PageCliente->tabBar();
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->CobEnt)).center());
+            break;
+        }
+        case Saida::CtrlTab: QTest::keyClick(Foco(), Qt::Key_Tab, Qt::ControlModifier); break;
+        case Saida::CtrlPageDown: QTest::keyClick(Foco(), Qt::Key_PageDown, Qt::ControlModifier); break;
+        }
+        QApplication::processEvents();
+        ASSERT_TRUE(Mostrou("Número não pode ficar em branco."));
+        EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+        ASSERT_EQ(Foco(), tela->edtNumero) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+        Tecla("456");
+        EXPECT_EQ(T(tela->edtNumero), "456");
+        Enter();
+        Clica(tela->BtOk);
+        EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+                  "456|RUA DAS FLORES");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
+// Each refusal of an address or taxpayer check, the field left with Enter, leaves the clerk on the
+// field and page its rule names.
+TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
+    struct Caso {
+        const char* nome;
+        const char* campo;
+        const char* pagina;
+        const char* digitado;
+        const char* mensagem;
+        const char* tipo = "F";
+        const char* parametro = "";
+    };
+    const Caso casos[] = {
+        {"cpf", "CGCCPF", "DadInic", "123", "CNPJ/CPF incompleto."},
+        {"inscricao estadual", "InscEst", "DadInic", "123", "Inscrição estadual inválida para o estado.", "J",
+         "UPDATE PARACAD SET BLOQIEINVCLI = 'S'"},
+        {"bairro", "Bairro", "DadInic", "", "Bairro não pode ficar em branco."},
+        {"estado", "Estado", "DadInic", "XX", "O estado não está cadastrado."},
+        {"cidade", "CodCidade", "DadInic", "99999", "Código da cidade não cadastrada."},
+        {"estado cobranca", "EstadoCob", "CobEnt", "XX", "Estado não cadastrado."},
+        {"cidade entrega", "CodCidadeEnt", "CobEnt", "99999", "Cidade não cadastrada."},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        tela.reset();
+        msgs->mostradas.clear();
+        if (*c.parametro) mvtest::Executa(*con, {c.parametro});
+        Abre();
+        Clica(tela->BtInc);
+        Campo(tela->CodTipoPes, c.tipo);
+        Campo(tela->Estado, "MG");
+        auto* campo = tela->findChild<QLineEdit*>(c.campo);
+        auto* pagina = tela->findChild<QWidget*>(c.pagina);
+        ASSERT_TRUE(campo && pagina);
+        if (pagina != tela->DadInic) {
+            QTabBar* abas = tela->PageCliente->tabBar();
+            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(pagina)).center());
+        }
+        ASSERT_EQ(tela->PageCliente->currentWidget(), pagina);
+        QTest::mouseClick(campo, Qt::LeftButton);
+        ASSERT_EQ(Foco(), campo);
+        campo->selectAll();
+        if (*c.digitado) Tecla(c.digitado);
+        else QTest::keyClick(campo, Qt::Key_Delete);
+        Enter();
+        QApplication::processEvents();
+        ASSERT_TRUE(Mostrou(c.mensagem)) << (msgs->mostradas.empty() ? "<nada>" : msgs->mostradas.back().text);
+        EXPECT_EQ(tela->PageCliente->currentWidget(), pagina);
+        EXPECT_EQ(Foco(), campo) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+    }
+}
+
+// However the customer to change was found, OK stores the change at once, with no message, and the
+// screen goes back to idle: Cancelar is off and nothing stored can be offered for abandoning. The
+// code typed and confirmed with OK alone takes two OKs: the first shows the customer, the second
+// stores the change.
+TEST_F(Balcao, AnAlterationIsStoredByOkAndTheScreenReturnsToIdle) {
+    enum class Via { Codigo, ConsultaEntaoAlteracao, NomeFantasia, CodigoComOk };
+    for (const Via via : {Via::Codigo, Via::ConsultaEntaoAlteracao, Via::NomeFantasia, Via::CodigoComOk}) {
+        SCOPED_TRACE(static_cast<int>(via));
+        tela.reset();
+        msgs->mostradas.clear();
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE CODCLIENTE = '00000006'",
+                               "INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, CGCCPF, ATIVO, PESSOA_FJ, "
+                               "DT_CADASTRO, ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', "
+                               "'JOSE', 'BAR DO JOSE', '11144477735', 'S', 'F', '2026-01-02', 'RUA A', '10', 'CENTRO', "
+                               "'MG', '00001', '30110000')"});
+        Abre();
+        switch (via) {
+        case Via::Codigo:
+            Clica(tela->BtAlt);
+            Tecla("6");
+            Enter();
+            break;
+        case Via::ConsultaEntaoAlteracao:
+            Clica(tela->BtCons);
+            Tecla("6");
+            Enter();
+            ASSERT_TRUE(tela->BtAlt->isEnabled());
+            Clica(tela->BtAlt);
+            break;
+        case Via::NomeFantasia:
+            Clica(tela->BtAlt);
+            QTest::keyClick(Foco(), Qt::Key_F7);
+            QTest::keyClick(Foco(), Qt::Key_F7);
+            ASSERT_EQ(Foco(), tela->NomeFantasia);
+            Tecla("BAR DO JOSE");
+            Enter();
+            break;
+        case Via::CodigoComOk:
+            Clica(tela->BtAlt);
+            Tecla("6");
+            Clica(tela->BtOk);
+            EXPECT_EQ(Valor("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000006'"), "JOSE");
+            break;
+        }
+        ASSERT_TRUE(ClienteSelecionado);
+        ASSERT_EQ(ModoCadastro, "A");
+        Campo(tela->Nome, "JOSE DA SILVA");
+        msgs->mostradas.clear();
+        Clica(tela->BtOk);
+        EXPECT_EQ(Valor("SELECT NOME FROM CLIENTE WHERE CODCLIENTE = '00000006'"), "JOSE DA SILVA");
+        for (const auto& m : msgs->mostradas) ADD_FAILURE() << "OK said: " << m.text;
+        EXPECT_EQ(ModoCadastro, "");
+        EXPECT_FALSE(tela->BtCancelar->isEnabled());
+        EXPECT_FALSE(tela->BtOk->isEnabled());
+        // Esc in idle asks nothing about the stored change.
+        QTest::keyClick(tela->BtAlt, Qt::Key_Escape);
+        EXPECT_FALSE(Mostrou("Deseja realmente abortar esta operação?"));
+    }
+}
+
+// The sellers' include buttons sit beside their lists on "Complementares", on view at 1366 x 768,
+// and open the salespeople's registry every time; F2 on a seller code opens it once.
+TEST_F(Balcao, SellerButtonsAndF2OpenTheSalespeopleRegistry) {
+    Abre();
+    TRegistrosCliente::Aberturas().clear();
+    Clica(tela->BtInc);
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+    for (QLineEdit* codigo : {tela->CodVendend1, tela->CodVendend2Diveva}) {
+        QTest::mouseClick(codigo, Qt::LeftButton);
+        QTest::keyClick(codigo, Qt::Key_F2);
+    }
+    ASSERT_EQ(TRegistrosCliente::Aberturas().size(), 1u);
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[0].classe, "TFCdVende");
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[0].titulo, "Cadastro de Vendedores");
+    Foto("FCadClie-vendedores");
+    for (const char* nome : {"BtIncluiVend", "btIncluirVendDiveva", "BtIncluiVend"}) {
+        SCOPED_TRACE(nome);
+        auto* b = tela->findChild<QPushButton*>(nome);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(FromQString(b->toolTip()), "Inclui Vendedor");
+        ASSERT_TRUE(b->isVisible());
+        const QRect noEcra(b->mapTo(tela.get(), QPoint(0, 0)), b->size());
+        EXPECT_TRUE(tela->rect().contains(noEcra));
+        const std::size_t antes = TRegistrosCliente::Aberturas().size();
+        Clica(b);
+        ASSERT_EQ(TRegistrosCliente::Aberturas().size(), antes + 1);
+        EXPECT_EQ(TRegistrosCliente::Aberturas().back().classe, "TFCdVende");
+    }
+}
+
+// Addresses and codes typed in small letters go in as capitals and are stored so; an address
+// stored in small letters by another writer is shown as it is.
+TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "f");
+    EXPECT_EQ(T(tela->CodTipoPes), "F");
+    Campo(tela->Nome, "maria das dores");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "centro");
+    Campo(tela->Estado, "mg");
+    Campo(tela->CodCidade, "00001");
+    Campo(tela->Endereco, "rua das flores");
+    ASSERT_EQ(Foco(), tela->edtNumero);
+    Tecla("sn");
+    Enter();
+    ASSERT_EQ(Foco(), tela->edtComplemento);
+    Tecla("casa dos fundos");
+    Enter();
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->CobEnt)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->CobEnt);
+    for (QLineEdit* e : {tela->EnderecoEnt, tela->BairroEnt}) {
+        QTest::mouseClick(e, Qt::LeftButton);
+        e->selectAll();
+        Tecla("rua da entrega");
+    }
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT ENDERECO || '|' || NUMERO || '|' || COMPLEMENTO || '|' || BAIRRO || '|' || ESTADO || '|' || "
+                    "ENDERECOCOB || '|' || ENDERECOENT || '|' || BAIRROENT FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+              "RUA DAS FLORES|SN|CASA DOS FUNDOS|CENTRO|MG|RUA DAS FLORES|RUA DA ENTREGA|RUA DA ENTREGA");
+
+    // The codes of the coded lookups, typed on a new inclusion.
+    ASSERT_EQ(ModoCadastro, "I");
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
+    for (QLineEdit* e : {tela->CodClasCli, tela->CodSegmento, tela->CodTranspt, tela->CodVendend1,
+                         tela->CodVendend2Diveva, tela->CodPrazo}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        QTest::mouseClick(e, Qt::LeftButton);
+        Tecla("ab");
+        EXPECT_EQ(T(e), "AB");
+    }
+    tela->PageCliente->setCurrentWidget(tela->DadInic);
+    QTest::mouseClick(tela->CodOpCel, Qt::LeftButton);
+    Tecla("ab");
+    EXPECT_EQ(T(tela->CodOpCel), "AB");
+    QTest::keyClick(Foco(), Qt::Key_Escape);  // "Deseja realmente abortar esta operação?": Não
+
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE) VALUES "
+                           "('00000050', 'ANTIGO', 'rua antiga', 'bairro antigo', 'MG', '00001')"});
+    msgs->cliques = {plat::MsgButton::Yes};
+    QTest::keyClick(Foco(), Qt::Key_Escape);
+    ASSERT_EQ(ModoCadastro, "");
+    Clica(tela->BtCons);
+    Tecla("50");
+    Enter();
+    EXPECT_EQ(T(tela->Endereco), "rua antiga");
+    EXPECT_EQ(T(tela->Bairro), "bairro antigo");
+}
+
+// A card field takes the four digits the screen keeps of a card, and a due day two: a whole card
+// number typed there is never stored. A whole number a former version stored is shown, and stored
+// again, as its last four digits.
+TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "CENTRO");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    Campo(tela->Endereco, "RUA DAS FLORES");
+    Tecla("10");
+    Enter();
+    QTabBar* abas = tela->PageCliente->tabBar();
+    const int cartoes = tela->PageCliente->indexOf(tela->Cartoes);
+    ASSERT_TRUE(abas->isTabVisible(cartoes));
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(cartoes).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    const std::pair<QLineEdit*, const char*> campos[] = {{tela->CartaoCredito1, "4111111111111111"},
+                                                         {tela->VencCartao1, "123"},
+                                                         {tela->CartaoCredito2, "5500000000000004"},
+                                                         {tela->VencCartao2, "05"}};
+    for (const auto& [campo, texto] : campos) {
+        QTest::mouseClick(campo, Qt::LeftButton);
+        Tecla(texto);
+    }
+    EXPECT_EQ(T(tela->CartaoCredito1), "4111");
+    EXPECT_EQ(T(tela->VencCartao1), "12");
+    Foto("FCadClie-cartoes");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CARTAO1 || '|' || VENCIMENTO1 || '|' || CARTAO2 || '|' || VENCIMENTO2 FROM CLIENTE "
+                    "WHERE NOME = 'MARIA DAS DORES'"),
+              "4111|12|5500|05");
+
+    // A whole number stored before: shown and stored again as its last four digits.
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, ENDERECO, "
+                           "NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP, CARTAO1, VENCIMENTO1) VALUES ('00000060', 'JOSE', "
+                           "'11144477735', 'S', 'F', '2026-01-02', 'RUA A', '10', 'CENTRO', 'MG', '00001', '30110000', "
+                           "'4111111111119876', '10')"});
+    msgs->cliques = {plat::MsgButton::Yes};
+    QTest::keyClick(Foco(), Qt::Key_Escape);
+    ASSERT_EQ(ModoCadastro, "");
+    Clica(tela->BtAlt);
+    Tecla("60");
+    Enter();
+    ASSERT_TRUE(ClienteSelecionado);
+    EXPECT_EQ(T(tela->CartaoCredito1), "9876");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CARTAO1 FROM CLIENTE WHERE CODCLIENTE = '00000060'"), "9876");
+}
+
+// OK's own refusals of the address checks bring up the field's page, whichever page is on view, and
+// what the clerk types next lands in the field; the corrected customer is stored.
+TEST_F(Balcao, OkRefusalsBringUpTheFieldsPage) {
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "CENTRO");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    // The street typed and left by a click: the number is never entered.
+    QTest::mouseClick(tela->Endereco, Qt::LeftButton);
+    Tecla("RUA DAS FLORES");
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->CobEnt)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->CobEnt);
+    // The page took the main address on entering; the billing state is typed over.
+    QTest::mouseClick(tela->EstadoCob, Qt::LeftButton);
+    tela->EstadoCob->selectAll();
+    Tecla("XX");
+    Clica(tela->BtOk);
+    ASSERT_TRUE(Mostrou("Número não pode ficar em branco."));
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+    ASSERT_EQ(Foco(), tela->edtNumero);
+    Tecla("456");
+    msgs->mostradas.clear();
+    Clica(tela->BtOk);
+    ASSERT_TRUE(Mostrou("Estado não cadastrado."));
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->CobEnt);
+    ASSERT_EQ(Foco(), tela->EstadoCob);
+    EXPECT_EQ(T(tela->EstadoCob), "");
+    Tecla("MG");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT NUMERO || '|' || ESTADOCOB FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "456|MG");
+}
+
+} // namespace
