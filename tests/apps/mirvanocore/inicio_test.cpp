@@ -12,9 +12,11 @@
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "dbtool/script.h"
 #include "iniciomirvanocore.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"
+#include "platform/os/files.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
@@ -102,6 +104,36 @@ TEST_F(InicioTest, UnknownOrRefusedModuleEndsWithAMessageAndAStatus) {
     EXPECT_EQ(aberturas, 1);
     EXPECT_EQ(msgs->shown.size(), antes);
     TModulosBO::get().RegistraTela("FCadClie", nullptr);
+}
+
+// The demo database's script as mvdb runs it: its orders and receivable carry the days it means
+// (the engine reads a date with slashes month first).
+TEST_F(InicioTest, TheDemoScriptsDatesReadAsDayMonthYear) {
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    struct Caso {
+        const char* sql;
+        const char* data;
+    } casos[] = {
+        {"select DATAPEDIDO from PEDIDOC where CODPEDIDO = 'H00001'", "01/10/2025"},
+        {"select DATAFATURA from PEDIDOC where CODPEDIDO = 'H00001'", "01/10/2025"},
+        {"select DATAPEDIDO from PEDIDOC where CODPEDIDO = 'H00002'", "02/10/2025"},
+        {"select DATAFATURA from PEDIDOC where CODPEDIDO = 'H00002'", "02/10/2025"},
+        {"select DT_EMISSAO from DOCUREC where CODDOCTO = 'H00002-A'", "02/10/2025"},
+        {"select DT_VENCIMENTO from DOCUREC where CODDOCTO = 'H00002-A'", "03/10/2025"},
+        {"select DT_EMISSAO from DOCUREC where CODDOCTO = 'R00001-1'", "01/12/2026"},
+        {"select DT_VENCIMENTO from DOCUREC where CODDOCTO = 'R00002-1'", "15/01/2027"},
+    };
+    for (const Caso& c : casos) {
+        plat::db::Query q(*con);
+        q.SetSQL(c.sql);
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << c.sql;
+        EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy", q.Fields(0).AsDateTime()), c.data) << c.sql;
+    }
 }
 
 // Started with only some of the three environment variables and no settings file, the start names
