@@ -55,9 +55,12 @@ std::string SemAcesso(const std::string& caminho, bool& pasta) {
     return caminho;
 }
 
-// The first folder on the way to `caminho` that does not exist; empty when they all do.
+// The first folder on the way to `caminho` that does not exist; empty when they all do, and for a
+// server's database ("host:path", "host/port:path"), whose folders are the server's.
 std::string PastaAusente(const std::string& caminho) {
     namespace fs = std::filesystem;
+    const auto doisPontos = caminho.find(':');
+    if (doisPontos != std::string::npos && doisPontos > 1) return {};
     const fs::path p(caminho);
     fs::path atual = p.root_path();
     std::error_code ec;

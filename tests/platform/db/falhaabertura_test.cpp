@@ -114,6 +114,7 @@ TEST_F(FalhaAberturaTest, TheCauseComesFromTheStatusCodes) {
         DbError erro;
         TCausaFalhaAbertura causa;
         std::string texto;
+        std::string outroBanco = {};  // a server's, in place of the local file
     } casos[] = {
         {DbError("I/O error during \"lock\" operation for file \"" + banco +
                      "\"\nDatabase already opened with engine instance, incompatible with current",
@@ -140,13 +141,17 @@ TEST_F(FalhaAberturaTest, TheCauseComesFromTheStatusCodes) {
         {DbError("I/O error during \"open\" operation\nNo such file or directory", {335544344, 335544734}, -902,
                  {"open", banco}, ENOENT),
          TCausaFalhaAbertura::NaoEncontrado, ""},
+        {DbError("I/O error during \"open\" operation for file \"/nao/existe/x.fdb\"\nNo such file or directory",
+                 {335544344, 335544734}, -902, {"open", "/nao/existe/x.fdb"}, ENOENT),
+         TCausaFalhaAbertura::NaoEncontrado, "O arquivo do banco de dados dbserver:/nao/existe/x.fdb não existe.",
+         "dbserver:/nao/existe/x.fdb"},
         {DbError("Your user name and password are not defined", {335544472}, -902), TCausaFalhaAbertura::Acesso, ""},
         {DbError("Unable to complete network request to host", {335544721, 335544722}, -902),
          TCausaFalhaAbertura::Servidor, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.erro.what());
-        const auto f = DescreveFalhaAbertura(c.erro, banco);
+        const auto f = DescreveFalhaAbertura(c.erro, c.outroBanco.empty() ? banco : c.outroBanco);
         EXPECT_EQ(f.causa, c.causa);
         if (!c.texto.empty()) {
             EXPECT_EQ(f.texto, c.texto);
