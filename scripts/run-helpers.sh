@@ -49,9 +49,13 @@ running() {
 # in place; otherwise a line every 5 percent. Everything else the build prints goes only to the log.
 # A build with nothing to do prints nothing.
 build_progress() {
-  local tty=0
-  [ -t 1 ] && tty=1
-  awk -v tty="$tty" -v what="$1" -v logfile="$buildlog" '
+  local tty=0 cols=0
+  if [ -t 1 ]; then
+    tty=1
+    # A line longer than the terminal would wrap, and the next update would not replace it.
+    cols=$(stty size 2>/dev/null </dev/tty | cut -d' ' -f2) || cols=0
+  fi
+  awk -v tty="$tty" -v cols="${cols:-0}" -v what="$1" -v logfile="$buildlog" '
     { print >> logfile; fflush(logfile) }
     # The glob check and the regeneration of the build files are not steps of the build.
     /Re-checking globbed directories|Re-running CMake/ { next }
@@ -70,7 +74,9 @@ build_progress() {
     }
     function show(text, s) {
       if (tty) {
-        printf "\r\033[KBuilding %s: %s", what, text
+        line = "Building " what ": " text
+        if (cols > 10 && length(line) >= cols) line = "Building: " text
+        printf "\r\033[K%s", substr(line, 1, cols > 10 ? cols - 1 : length(line))
         shown = 1
       } else if (s > step) {
         printf "Building %s: %s\n", what, text
