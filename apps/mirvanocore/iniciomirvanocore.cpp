@@ -32,19 +32,44 @@ bool LeLinhaComando(const std::vector<std::string>& argumentos, TLinhaComando& l
     return true;
 }
 
-std::string MensagemBancoNaoAberto(const std::exception& falha) {
+namespace {
+
+// The database variables that are set and those missing, each as a list ("A, B").
+void VariaveisDoBanco(std::string& definidas, std::string& faltam) {
     static const char* const kVariaveis[] = {"CAMINHOBANCOMIRVANO", "USUARIOBANCOMIRVANO", "SENHABANCOMIRVANO"};
-    std::string definidas, faltam;
     for (const char* v : kVariaveis) {
         std::string& lista = std::getenv(v) ? definidas : faltam;
         lista += (lista.empty() ? "" : ", ") + std::string(v);
     }
+}
+
+} // namespace
+
+std::string AvisoVariaveisIncompletas() {
+    std::string definidas, faltam;
+    VariaveisDoBanco(definidas, faltam);
+    if (definidas.empty() || faltam.empty()) return {};
+    std::string origem;
+    const std::string banco = plat::Trim(TConexao::LerConfiguracao(&origem).database);
+    const bool uma = definidas.find(',') == std::string::npos;
+    std::string m = std::string(uma ? "A variável de ambiente " : "As variáveis de ambiente ") + definidas +
+                    (uma ? " não foi usada" : " não foram usadas") +
+                    ": CAMINHOBANCOMIRVANO, USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem juntas, e falta(m) " +
+                    faltam + ".";
+    if (!banco.empty()) m += "\rBanco de dados aberto: " + banco + (origem.empty() ? "" : ", configurado " + origem) + ".";
+    return m;
+}
+
+std::string MensagemBancoNaoAberto(const std::exception& falha) {
+    std::string definidas, faltam;
+    VariaveisDoBanco(definidas, faltam);
     std::string m = "Não foi possível abrir o banco de dados do MirvanoCore.";
     // The three variables are read only together: one or two of them set are ignored.
     if (!definidas.empty() && !faltam.empty())
         m += "\rAs variáveis de ambiente CAMINHOBANCOMIRVANO, USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem "
              "juntas: " + definidas + " definida(s), falta(m) " + faltam + ".";
-    const std::string banco = plat::Trim(TConexao::LerConfiguracao().database);
+    std::string origem;
+    const std::string banco = plat::Trim(TConexao::LerConfiguracao(&origem).database);
     if (banco.empty())
         m += "\rNenhum banco foi configurado. Defina as três variáveis de ambiente, ou a seção [CONEXAO] (CAMINHO, "
              "USUARIO, SENHA) de Caminho.ini, Mirvano.ini ou MirvanoCheckout.ini, ou o caminho em Caminho.Dir, na "
@@ -52,7 +77,10 @@ std::string MensagemBancoNaoAberto(const std::exception& falha) {
     const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(falha, banco);
     if (!banco.empty() && !causa.texto.empty())
         m += "\r" + causa.texto;
-    else if (!banco.empty())
+    // A missing file or folder: only the path is to check, where it was set.
+    if (!banco.empty() && causa.causa == plat::db::TCausaFalhaAbertura::NaoEncontrado && !origem.empty())
+        m += "\rVerifique o caminho do banco " + origem + ".";
+    else if (!banco.empty() && causa.texto.empty())
         m += "\rVerifique o caminho do banco (" + banco + "), o usuário e a senha configurados e, num servidor, se "
              "ele está no ar.";
     // The engine's own words, in its language, only as the detail below.
@@ -68,6 +96,9 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha) {
     } catch (const std::exception& e) {
         throw plat::Exception(MensagemBancoNaoAberto(e));
     }
+    // Opened, but maybe not the database the variables name: say so rather than work silently on
+    // another one.
+    if (const std::string aviso = AvisoVariaveisIncompletas(); !aviso.empty()) plat::qt::EscreveTerminal(aviso);
     NomeUsuarioLogado = linha.usuario;
     CodEmpresaLogada = linha.filial;
     SistemaChamador = linha.sistema;

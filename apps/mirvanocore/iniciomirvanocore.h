@@ -25,6 +25,11 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha);
 // database) with what to do, the engine's own text as the detail.
 std::string MensagemBancoNaoAberto(const std::exception& falha);
 
+// Some but not all of the three database variables set: they are not used (they go together, as
+// the settings have it), and the start says so on the terminal with the database it opened and
+// where that was set. Empty when all three or none are set.
+std::string AvisoVariaveisIncompletas();
+
 // Opens the module the command line names (its screen modally) and answers the program's exit
 // status: 0 once the screen was shown, 2 for a name this program has no screen for, 3 when the
 // user has no access to it. Each refusal is shown in a box and written to the terminal.

@@ -24,17 +24,20 @@ std::string CaminhoDoBanco(const std::string& caminho) {
     return plat::MapWindowsPath(caminho);
 }
 
-void LerIni(const std::string& arquivo, plat::db::TConnectionParams& params) {
+void LerIni(const std::string& arquivo, plat::db::TConnectionParams& params, std::string& origem) {
     const std::string caminho = plat::BesideExe(arquivo);
     if (!plat::FileExists(caminho)) return;
     plat::TIniFile ini(caminho);
-    if (ini.ValueExists("CONEXAO", "CAMINHO")) params.database = plat::Trim(ini.ReadString("CONEXAO", "CAMINHO", ""));
+    if (ini.ValueExists("CONEXAO", "CAMINHO")) {
+        params.database = plat::Trim(ini.ReadString("CONEXAO", "CAMINHO", ""));
+        origem = "em " + caminho + " (seção [CONEXAO], CAMINHO)";
+    }
     if (ini.ValueExists("CONEXAO", "USUARIO")) params.user = plat::Trim(ini.ReadString("CONEXAO", "USUARIO", ""));
     if (ini.ValueExists("CONEXAO", "SENHA")) params.password = ini.ReadString("CONEXAO", "SENHA", "");
 }
 
 // "Caminho.Dir" holds the database path on its first line that is not blank.
-void LerCaminhoDir(plat::db::TConnectionParams& params) {
+void LerCaminhoDir(plat::db::TConnectionParams& params, std::string& origem) {
     const std::string caminho = plat::BesideExe("Caminho.Dir");
     if (!plat::FileExists(caminho)) return;
     std::ifstream in(caminho, std::ios::binary);
@@ -43,6 +46,7 @@ void LerCaminhoDir(plat::db::TConnectionParams& params) {
         linha = plat::Trim(linha);
         if (!linha.empty()) {
             params.database = linha;
+            origem = "em " + caminho;
             return;
         }
     }
@@ -67,8 +71,9 @@ TConexao& TConexao::getInstancia() {
 
 void TConexao::ResetInstance() { Instancia().reset(); }
 
-plat::db::TConnectionParams TConexao::LerConfiguracao() {
+plat::db::TConnectionParams TConexao::LerConfiguracao(std::string* origem) {
     plat::db::TConnectionParams params;
+    std::string deOnde;
     const char* caminho = std::getenv("CAMINHOBANCOMIRVANO");
     const char* usuario = std::getenv("USUARIOBANCOMIRVANO");
     const char* senha = std::getenv("SENHABANCOMIRVANO");
@@ -76,13 +81,15 @@ plat::db::TConnectionParams TConexao::LerConfiguracao() {
         params.database = caminho;
         params.user = usuario;
         params.password = senha;
+        deOnde = "na variável de ambiente CAMINHOBANCOMIRVANO";
     } else {
-        LerIni("Caminho.ini", params);
-        LerCaminhoDir(params);
-        LerIni("Mirvano.ini", params);
-        LerIni("MirvanoCheckout.ini", params);
+        LerIni("Caminho.ini", params, deOnde);
+        LerCaminhoDir(params, deOnde);
+        LerIni("Mirvano.ini", params, deOnde);
+        LerIni("MirvanoCheckout.ini", params, deOnde);
     }
     params.database = CaminhoDoBanco(params.database);
+    if (origem) *origem = deOnde;
     return params;
 }
 

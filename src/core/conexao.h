@@ -32,8 +32,10 @@ public:
     // Where the shared connection goes: the environment variables CAMINHOBANCOMIRVANO,
     // USUARIOBANCOMIRVANO and SENHABANCOMIRVANO when all three are set; otherwise "Caminho.ini",
     // "Caminho.Dir", "Mirvano.ini" and "MirvanoCheckout.ini" beside the executable, each later
-    // file overriding what the earlier ones gave (docs/SETTINGS.md).
-    static plat::db::TConnectionParams LerConfiguracao();
+    // file overriding what the earlier ones gave (docs/SETTINGS.md). `origem`, when given, receives
+    // where the path was set, in the user's words ("na variável de ambiente CAMINHOBANCOMIRVANO",
+    // "em <arquivo> (seção [CONEXAO], CAMINHO)", "em <arquivo>"; empty when nothing set one).
+    static plat::db::TConnectionParams LerConfiguracao(std::string* origem = nullptr);
 
     // Tests: forgets the holder (closing the connection it owns).
     static void ResetInstance();

@@ -15,6 +15,7 @@ namespace {
 // Status codes of the engine (iberror.h).
 constexpr std::int64_t kBadDbFormat = 335544323;
 constexpr std::int64_t kIoError = 335544344;
+constexpr std::int64_t kNoPriv = 335544352;
 constexpr std::int64_t kUnavailable = 335544375;
 constexpr std::int64_t kObjInUse = 335544453;
 constexpr std::int64_t kLogin = 335544472;
@@ -54,6 +55,31 @@ std::string SemAcesso(const std::string& caminho, bool& pasta) {
     return caminho;
 }
 
+// The first folder on the way to `caminho` that does not exist; empty when they all do, and for a
+// server's database ("host:path", "host/port:path"), whose folders are the server's.
+std::string PastaAusente(const std::string& caminho) {
+    namespace fs = std::filesystem;
+    const auto doisPontos = caminho.find(':');
+    if (doisPontos != std::string::npos && doisPontos > 1) return {};
+    const fs::path p(caminho);
+    fs::path atual = p.root_path();
+    std::error_code ec;
+    for (const auto& parte : p.parent_path().relative_path()) {
+        atual /= parte;
+        if (!fs::exists(atual, ec)) return atual.string();
+    }
+    return {};
+}
+
+// The engine opens a file it may not write read-only and then refuses a database that is not
+// marked read-only: "no permission for read-write access to database".
+bool SemGravacao(const DbError& erro) {
+    if (!erro.HasCode(kNoPriv)) return false;
+    for (const std::string& a : erro.Arguments())
+        if (a == "read-write") return true;
+    return false;
+}
+
 } // namespace
 
 TFalhaAbertura DescreveFalhaAbertura(const std::exception& falha, const std::string& banco) {
@@ -89,12 +115,23 @@ TFalhaAbertura DescreveFalhaAbertura(const std::exception& falha, const std::str
         else
             f.texto = "Sem permissão de leitura e gravação no arquivo " + alvo + ".\rDê ao usuário deste programa "
                       "permissão de leitura e gravação nesse arquivo.";
+    } else if (SemGravacao(*erro)) {
+        f.causa = TCausaFalhaAbertura::SomenteLeitura;
+        if (::access(banco.c_str(), W_OK) != 0 && errno == EROFS)
+            f.texto = "O banco de dados " + banco + " está num disco ou pasta somente leitura.\rCopie-o para uma "
+                      "pasta em que o usuário deste programa possa gravar.";
+        else
+            f.texto = "O arquivo do banco de dados " + banco + " é somente leitura: este programa não pode gravar "
+                      "nele.\rDê ao usuário deste programa permissão de gravação nesse arquivo.";
     } else if (tem(kBadDbFormat) || (tem(kIoError) && ArquivoCurto(banco))) {
         f.causa = TCausaFalhaAbertura::NaoEBanco;
         f.texto = "O arquivo " + banco + " não é um banco de dados Firebird (ou está danificado).\rVerifique se o "
                   "caminho configurado aponta para o banco de dados e não para outro arquivo.";
     } else if (tem(kIoOpenErr) && so == ENOENT) {
         f.causa = TCausaFalhaAbertura::NaoEncontrado;
+        const std::string pasta = PastaAusente(banco);
+        f.texto = pasta.empty() ? "O arquivo do banco de dados " + banco + " não existe."
+                                : "A pasta " + pasta + " do banco de dados " + banco + " não existe.";
     } else if (tem(kLogin) || tem(kLoginError)) {
         f.causa = TCausaFalhaAbertura::Acesso;
     } else if (tem(kNetworkError) || tem(kNetConnectErr) || tem(kUnavailable)) {

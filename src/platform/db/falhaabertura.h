@@ -10,6 +10,7 @@ enum class TCausaFalhaAbertura {
     NaoEncontrado,  // no file at the path
     EmUso,          // another program holds the database
     SemPermissao,   // a folder or file the user may not reach
+    SomenteLeitura, // a database file the user may read but not write
     NaoEBanco,      // the file is no database
     Acesso,         // the server refused the user or the password
     Servidor,       // the server did not answer
@@ -18,8 +19,9 @@ enum class TCausaFalhaAbertura {
 
 struct TFalhaAbertura {
     TCausaFalhaAbertura causa = TCausaFalhaAbertura::Outra;
-    // The cause and what to do (empty for NaoEncontrado, Acesso, Servidor and Outra: the caller
-    // names where the path, the user and the password are set).
+    // The cause and what to do. For NaoEncontrado only the cause (the missing file or folder): the
+    // caller names where the path is set. Empty for Acesso, Servidor and Outra: the caller names
+    // where the path, the user and the password are set.
     std::string texto;
     std::string detalhe;  // the engine's own words
 };

@@ -84,12 +84,17 @@ std::unique_ptr<plat::db::Connection> RetornaConexaoBD() {
         return conexao;
     } catch (const std::exception& e) {
         GravaLogSincronizador(metodo, std::string("Houve um erro ao tentar conectar com o banco de dados:") + e.what());
-        const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(e, banco);
-        g_falhaNoCaminho = causa.texto.empty();
-        g_falhaConexao = causa.texto.empty() ? "Banco de dados \"" + banco + "\": " + e.what()
-                                             : causa.texto + "\rDetalhe: " + causa.detalhe;
+        RegistraFalhaConexaoBD(e, banco);
         return nullptr;
     }
+}
+
+void RegistraFalhaConexaoBD(const std::exception& falha, const std::string& banco) {
+    const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(falha, banco);
+    // A missing file or folder is told, and the path is still the thing to check.
+    g_falhaNoCaminho = causa.texto.empty() || causa.causa == plat::db::TCausaFalhaAbertura::NaoEncontrado;
+    g_falhaConexao = causa.texto.empty() ? "Banco de dados \"" + banco + "\": " + falha.what()
+                                         : causa.texto + "\rDetalhe: " + causa.detalhe;
 }
 
 std::string RetornaCaminhoVersoes(plat::db::Connection& conexao) {

@@ -4,6 +4,7 @@
 // within the downgrade window, older) build from the versions folder.
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <thread>
 #include <memory>
@@ -37,6 +38,8 @@ const std::string& FalhaConexaoBD();
 // True when that failure is about the path itself (nothing there, or a cause the engine did not
 // name): the path is then the thing to check.
 bool FalhaConexaoBDNoCaminho();
+// Keeps the failure of an opening of `banco` as RetornaConexaoBD tells it (FalhaConexaoBD).
+void RegistraFalhaConexaoBD(const std::exception& falha, const std::string& banco);
 
 // The versions folder of VERSOESCAB, or empty (no table, no columns, no valid row). A reading
 // failure shows "Erro ao buscar caminho de novas versões: " + the cause and answers empty.

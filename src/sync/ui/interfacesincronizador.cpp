@@ -390,8 +390,11 @@ void TFInterfaceSincronizador::tmrInicializacaoTimer() {
         // a window that never turns up.
         if (!avisouSemBanco_) {
             avisouSemBanco_ = true;
+            // The cause may end in the engine's own last line: the next sentence goes on a line
+            // of its own.
             plat::ShowMessage(plat::MsgKind::Error, "O sincronizador não conseguiu conectar ao banco de dados." +
-                                                        CausaSemBanco() + " Uma nova tentativa é feita a cada 5 segundos.");
+                                                        plat::TrimRight(CausaSemBanco()) +
+                                                        "\rUma nova tentativa é feita a cada 5 segundos.");
         }
         return;
     }

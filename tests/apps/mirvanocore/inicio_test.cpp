@@ -12,9 +12,12 @@
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "dbtool/script.h"
 #include "iniciomirvanocore.h"
 #include "platform/datetime/datetime.h"
 #include "platform/messages/messages.h"
+#include "platform/os/files.h"
+#include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "support/testdb.h"
@@ -103,6 +106,36 @@ TEST_F(InicioTest, UnknownOrRefusedModuleEndsWithAMessageAndAStatus) {
     TModulosBO::get().RegistraTela("FCadClie", nullptr);
 }
 
+// The demo database's script as mvdb runs it: its orders and receivable carry the days it means
+// (the engine reads a date with slashes month first).
+TEST_F(InicioTest, TheDemoScriptsDatesReadAsDayMonthYear) {
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    struct Caso {
+        const char* sql;
+        const char* data;
+    } casos[] = {
+        {"select DATAPEDIDO from PEDIDOC where CODPEDIDO = 'H00001'", "01/10/2025"},
+        {"select DATAFATURA from PEDIDOC where CODPEDIDO = 'H00001'", "01/10/2025"},
+        {"select DATAPEDIDO from PEDIDOC where CODPEDIDO = 'H00002'", "02/10/2025"},
+        {"select DATAFATURA from PEDIDOC where CODPEDIDO = 'H00002'", "02/10/2025"},
+        {"select DT_EMISSAO from DOCUREC where CODDOCTO = 'H00002-A'", "02/10/2025"},
+        {"select DT_VENCIMENTO from DOCUREC where CODDOCTO = 'H00002-A'", "03/10/2025"},
+        {"select DT_EMISSAO from DOCUREC where CODDOCTO = 'R00001-1'", "01/12/2026"},
+        {"select DT_VENCIMENTO from DOCUREC where CODDOCTO = 'R00002-1'", "15/01/2027"},
+    };
+    for (const Caso& c : casos) {
+        plat::db::Query q(*con);
+        q.SetSQL(c.sql);
+        q.Open();
+        ASSERT_FALSE(q.Eof()) << c.sql;
+        EXPECT_EQ(plat::FormatDateTime("dd/mm/yyyy", q.Fields(0).AsDateTime()), c.data) << c.sql;
+    }
+}
+
 // Started with only some of the three environment variables and no settings file, the start names
 // what is missing instead of the engine's bare I/O error.
 class InicioSemBancoTest : public ::testing::Test {
@@ -145,14 +178,70 @@ TEST_F(InicioSemBancoTest, AWrongPathSaysWhatToCheckBeforeTheEnginesText) {
     setenv("USUARIOBANCOMIRVANO", "SYSDBA", 1);
     setenv("SENHABANCOMIRVANO", "masterkey", 1);
     const std::string m = Erro();
-    EXPECT_EQ(m.rfind("Não foi possível abrir o banco de dados do MirvanoCore.\rVerifique o caminho do banco "
-                      "(/nao/existe/mirvano.fdb), o usuário e a senha configurados",
+    EXPECT_EQ(m.rfind("Não foi possível abrir o banco de dados do MirvanoCore.\rA pasta /nao do banco de dados "
+                      "/nao/existe/mirvano.fdb não existe.\rVerifique o caminho do banco na variável de ambiente "
+                      "CAMINHOBANCOMIRVANO.\r\rDetalhe: ",
                       0),
               0u)
         << m;
-    const size_t detalhe = m.find("\r\rDetalhe: ");
-    ASSERT_NE(detalhe, std::string::npos) << m;
-    EXPECT_GT(m.size(), detalhe + 12) << m;
+    EXPECT_NE(m.find("No such file or directory"), std::string::npos) << m;
+}
+
+// A missing file in a folder that exists, named in a settings file: the cause in Portuguese, the
+// file that sets the path, and the engine's English only as the detail.
+TEST_F(InicioSemBancoTest, AMissingFileIsToldWithTheSettingThatNamesIt) {
+    const auto pasta = std::filesystem::temp_directory_path() / ("inicio_ausente_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    const std::string banco = (pasta / "mirvano.fdb").string();
+    std::ofstream(pasta / "Mirvano.ini") << "[CONEXAO]\r\nCAMINHO=" << banco << "\r\n";
+    setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    const std::string m = Erro();
+    unsetenv("MV_EXE_DIR");
+    std::filesystem::remove_all(pasta);
+    EXPECT_EQ(m.rfind("Não foi possível abrir o banco de dados do MirvanoCore.\rO arquivo do banco de dados " + banco +
+                          " não existe.\rVerifique o caminho do banco em " + (pasta / "Mirvano.ini").string() +
+                          " (seção [CONEXAO], CAMINHO).\r\rDetalhe: ",
+                      0),
+              0u)
+        << m;
+    EXPECT_EQ(m.find("o usuário e a senha"), std::string::npos) << m;
+}
+
+// Only the path among the three variables: they go together, so the settings file's database
+// opens, and the start says on the terminal that the variable was not used and which database
+// opened from where.
+TEST_F(InicioSemBancoTest, OnlyThePathSetSaysItWasNotUsedAndWhichDatabaseOpened) {
+    mvtest::TestDatabase db;
+    {
+        auto con = db.Connect();
+        con->ExecuteDirect("insert into FILIAIS (CODEMPRESA, NOMEEMPRESA) values ('01', 'LOJA DEMO')");
+        con->ExecuteDirect("insert into CADUSUA (USUARIO, NOME) values ('DEMO', 'DEMO')");
+    }
+    const auto pasta = std::filesystem::temp_directory_path() / ("inicio_demo_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(pasta);
+    std::ofstream(pasta / "Mirvano.ini") << "[CONEXAO]\r\nCAMINHO=" << db.Path() << "\r\nUSUARIO=SYSDBA\r\n";
+    setenv("MV_EXE_DIR", pasta.c_str(), 1);
+    setenv("CAMINHOBANCOMIRVANO", "/outro/banco.fdb", 1);
+    TLinhaComando l;
+    LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, l);
+    testing::internal::CaptureStderr();
+    std::string falha;
+    try {
+        IniciaSessaoMirvanoCore(l);
+    } catch (const std::exception& e) {
+        falha = e.what();
+    }
+    const std::string terminal = testing::internal::GetCapturedStderr();
+    unsetenv("MV_EXE_DIR");
+    TConexao::ResetInstance();
+    std::filesystem::remove_all(pasta);
+    EXPECT_EQ(falha, "");
+    EXPECT_EQ(TSessao::get().getFilialLogada().Nomeempresa, "LOJA DEMO");
+    EXPECT_EQ(terminal, plat::Cp1252ToUtf8(
+                            "A variável de ambiente CAMINHOBANCOMIRVANO não foi usada: CAMINHOBANCOMIRVANO, "
+                            "USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem juntas, e falta(m) USUARIOBANCOMIRVANO, "
+                            "SENHABANCOMIRVANO.\nBanco de dados aberto: " + db.Path() + ", configurado em " +
+                            (pasta / "Mirvano.ini").string() + " (seção [CONEXAO], CAMINHO).\n"));
 }
 
 // A configured file that is no database is told as such, with the file, and not as a path, user

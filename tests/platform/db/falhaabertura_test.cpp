@@ -1,6 +1,9 @@
 // An open failure is told by its cause, read from the engine's status codes, with what to do.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -11,12 +14,27 @@
 
 #include "platform/db/db.h"
 #include "platform/db/falhaabertura.h"
+#include "support/testdb.h"
 
 namespace {
 
 using plat::db::DbError;
 using plat::db::DescreveFalhaAbertura;
 using plat::db::TCausaFalhaAbertura;
+
+// Sets or clears the file's immutable flag; false where the file system or the user cannot.
+bool Imutavel(const std::string& arquivo, bool ligado) {
+    const int fd = ::open(arquivo.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = ligado ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
 
 class FalhaAberturaTest : public ::testing::Test {
 protected:
@@ -56,7 +74,34 @@ TEST_F(FalhaAberturaTest, TheEnginesFailuresOnRealFiles) {
     }
     const auto f = Abre(ausente);
     EXPECT_EQ(f.causa, TCausaFalhaAbertura::NaoEncontrado);
-    EXPECT_TRUE(f.texto.empty());
+    EXPECT_EQ(f.texto, "O arquivo do banco de dados " + ausente + " não existe.");
+    EXPECT_NE(f.detalhe.find("No such file or directory"), std::string::npos) << f.detalhe;
+    const std::string semPasta = (pasta_ / "nao" / "existe" / "demo.fdb").string();
+    const auto p = Abre(semPasta);
+    EXPECT_EQ(p.causa, TCausaFalhaAbertura::NaoEncontrado);
+    EXPECT_EQ(p.texto, "A pasta " + (pasta_ / "nao").string() + " do banco de dados " + semPasta + " não existe.");
+    EXPECT_NE(p.detalhe.find("No such file or directory"), std::string::npos) << p.detalhe;
+}
+
+// A database file the user may read but not write: the engine opens none for writing, and the
+// clerk is told the file is read-only and how to mend it.
+TEST_F(FalhaAberturaTest, AReadOnlyDatabaseFileIsToldAsSuch) {
+    const std::string banco = (pasta_ / "somenteleitura.fdb").string();
+    {
+        mvtest::TestDatabase modelo;
+        modelo.ReleaseForOtherProcesses();
+        std::filesystem::copy_file(modelo.Path(), banco);
+    }
+    std::filesystem::permissions(banco, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    // Root writes to any file whose mode forbids it, not to an immutable one.
+    const bool imutavel = ::geteuid() == 0 && Imutavel(banco, true);
+    if (::geteuid() == 0 && !imutavel) GTEST_SKIP() << "root writes to read-only files";
+    const auto f = Abre(banco);
+    if (imutavel) Imutavel(banco, false);
+    EXPECT_EQ(f.causa, TCausaFalhaAbertura::SomenteLeitura) << f.detalhe;
+    EXPECT_EQ(f.texto, "O arquivo do banco de dados " + banco + " é somente leitura: este programa não pode gravar "
+                       "nele.\rDê ao usuário deste programa permissão de gravação nesse arquivo.");
+    EXPECT_NE(f.detalhe.find("read-write"), std::string::npos) << f.detalhe;
 }
 
 // The status vectors of failures a test cannot cause on its own machine (another process holding
@@ -69,6 +114,7 @@ TEST_F(FalhaAberturaTest, TheCauseComesFromTheStatusCodes) {
         DbError erro;
         TCausaFalhaAbertura causa;
         std::string texto;
+        std::string outroBanco = {};  // a server's, in place of the local file
     } casos[] = {
         {DbError("I/O error during \"lock\" operation for file \"" + banco +
                      "\"\nDatabase already opened with engine instance, incompatible with current",
@@ -95,13 +141,17 @@ TEST_F(FalhaAberturaTest, TheCauseComesFromTheStatusCodes) {
         {DbError("I/O error during \"open\" operation\nNo such file or directory", {335544344, 335544734}, -902,
                  {"open", banco}, ENOENT),
          TCausaFalhaAbertura::NaoEncontrado, ""},
+        {DbError("I/O error during \"open\" operation for file \"/nao/existe/x.fdb\"\nNo such file or directory",
+                 {335544344, 335544734}, -902, {"open", "/nao/existe/x.fdb"}, ENOENT),
+         TCausaFalhaAbertura::NaoEncontrado, "O arquivo do banco de dados dbserver:/nao/existe/x.fdb não existe.",
+         "dbserver:/nao/existe/x.fdb"},
         {DbError("Your user name and password are not defined", {335544472}, -902), TCausaFalhaAbertura::Acesso, ""},
         {DbError("Unable to complete network request to host", {335544721, 335544722}, -902),
          TCausaFalhaAbertura::Servidor, ""},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.erro.what());
-        const auto f = DescreveFalhaAbertura(c.erro, banco);
+        const auto f = DescreveFalhaAbertura(c.erro, c.outroBanco.empty() ? banco : c.outroBanco);
         EXPECT_EQ(f.causa, c.causa);
         if (!c.texto.empty()) {
             EXPECT_EQ(f.texto, c.texto);

@@ -228,12 +228,44 @@ TEST_F(JanelasTest, WrongDatabasePathIsToldOnceWithItsCause) {
         ASSERT_EQ(recados_->shown.size(), antes + 1);
         const std::string& texto = recados_->shown.back().text;
         EXPECT_EQ(recados_->shown.back().kind, plat::MsgKind::Error);
-        EXPECT_EQ(texto.rfind("O sincronizador não conseguiu conectar ao banco de dados.\rBanco de dados \"" + banco + "\": ", 0),
+        EXPECT_EQ(texto.rfind("O sincronizador não conseguiu conectar ao banco de dados.\rO arquivo do banco de dados " +
+                                  banco + " não existe.\rDetalhe: ",
+                              0),
                   0u) << texto;
         EXPECT_NE(texto.find("[CONEXAO], CAMINHO) em " + plat::BesideExe("MirvanoECF.Ini")), std::string::npos) << texto;
         EXPECT_FALSE(janela.BtAtualizar->isEnabled());
     }
     DefineParamsEcf(nullptr);
+}
+
+// The database held by another program: the cause and what to do, the engine's own lines as the
+// detail, and the window's next sentence on a line of its own after them.
+TEST_F(JanelasTest, TheDatabaseInUseBoxEndsTheEnginesTextBeforeItsNextSentence) {
+    const std::string banco = (pasta_ / "demo.fdb").string();
+    const plat::db::DbError emUso("I/O error during \"lock\" operation for file \"" + banco +
+                                      "\"\nDatabase already opened with engine instance, incompatible with current",
+                                  {335544344, 335545107}, -902, {"lock", banco});
+    plat::WriteFileBytes(plat::BesideExe("MirvanoECF.Ini"), "[CONEXAO]\r\nCAMINHO=" + banco + "\r\n");
+    DefineParamsEcf(nullptr);
+    TFInterfaceSincronizador janela("1.0");
+    TDateTime agora = plat::EncodeDateTime(2026, 12, 12, 10, 0, 0, 0);
+    janela.Agora = [&agora] { return agora; };
+    janela.CarregaPontoDeVenda = [&](std::unique_ptr<plat::db::Connection>&) {
+        RegistraFalhaConexaoBD(emUso, banco);
+        return false;
+    };
+    ASSERT_TRUE(janela.Inicializa());
+    const size_t antes = recados_->shown.size();
+    agora = TDateTime(agora.value + 6.0 / 86400);
+    janela.VerificaTemporizadores();
+    ASSERT_EQ(recados_->shown.size(), antes + 1);
+    EXPECT_EQ(recados_->shown.back().text,
+              "O sincronizador não conseguiu conectar ao banco de dados.\rO banco de dados " + banco +
+                  " está em uso por outro programa.\rFeche o outro programa que o usa (outra cópia deste programa, "
+                  "outro programa do sistema, uma ferramenta de banco de dados ou o servidor Firebird) e tente de "
+                  "novo.\rDetalhe: I/O error during \"lock\" operation for file \"" + banco +
+                  "\"\nDatabase already opened with engine instance, incompatible with current\rUma nova tentativa é "
+                  "feita a cada 5 segundos.");
 }
 
 // A file that is no database is told as such (not as a path to check), the engine's text after it.

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# scripts/run's build output and its end of what it started (scripts/run-helpers.sh), on a small
+# real Ninja build and real processes:
+#   run_test.sh SOURCE_DIR
+set -uo pipefail
+src=${1:?usage: run_test.sh SOURCE_DIR}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+# A build of 40 steps, each printing a compiler's kind of noise, and a target that fails.
+mkdir -p "$work/proj"
+cat >"$work/proj/CMakeLists.txt" <<'EOF'
+cmake_minimum_required(VERSION 3.16)
+project(progresso NONE)
+foreach(i RANGE 1 40)
+  add_custom_command(OUTPUT passo${i}.txt
+    COMMAND ${CMAKE_COMMAND} -E echo "aviso: ruido do passo ${i}"
+    COMMAND ${CMAKE_COMMAND} -E touch passo${i}.txt)
+  list(APPEND passos passo${i}.txt)
+endforeach()
+add_custom_target(tudo DEPENDS ${passos})
+add_custom_target(quebra COMMAND ${CMAKE_COMMAND} -E echo "erro: passo quebrado" COMMAND ${CMAKE_COMMAND} -E false)
+EOF
+cmake -S "$work/proj" -B "$work/build" -G Ninja >/dev/null || { echo "FAIL: configure"; exit 1; }
+helpers="$src/scripts/run-helpers.sh"
+# The run's build of the named targets, as scripts/run calls it.
+build_cmd() {
+  printf 'set -euo pipefail; . %q; build=%q; jobs=2; buildlog=%q; build_targets %s' \
+    "$helpers" "$work/build" "$work/run-build.log" "$*"
+}
+
+# Not on a terminal (a log, CI): a line every 5 percent, the last at 100 %, nothing of the noise,
+# which goes to the log.
+: >"$work/run-build.log"
+bash -c "$(build_cmd tudo)" >"$work/out" 2>&1 || fail "the build failed: $(cat "$work/out")"
+if grep -vqE '^Building tudo: [0-9]+/[0-9]+ \([0-9]+%\)$' "$work/out"; then
+  fail "lines other than progress: $(grep -vE '^Building tudo: ' "$work/out" | head -3)"
+fi
+lines=$(wc -l <"$work/out")
+{ [ "$lines" -ge 2 ] && [ "$lines" -le 21 ]; } || fail "$lines progress lines: $(cat "$work/out")"
+tail -1 "$work/out" | grep -qE '\(100%\)$' || fail "the last line is not 100 %: $(tail -1 "$work/out")"
+# Each line at least 5 percent after the one before.
+awk -F'[(%]' 'NR > 1 && int($2 / 5) <= int(prev / 5) { bad = 1 } { prev = $2 } END { exit bad }' "$work/out" ||
+  fail "progress lines closer than 5 percent: $(cat "$work/out")"
+[ "$(grep -c 'aviso: ruido' "$work/run-build.log")" -eq 40 ] || fail "the log lacks the build's own output"
+
+# Nothing left to build: nothing printed.
+bash -c "$(build_cmd tudo)" >"$work/out" 2>&1 || fail "the second build failed"
+[ ! -s "$work/out" ] || fail "a build with nothing to do printed: $(cat "$work/out")"
+
+# On a terminal: one line updated in place, ended once.
+rm -f "$work"/build/passo*.txt
+if command -v script >/dev/null; then
+  script -qfec "bash -c $(printf %q "$(build_cmd tudo)")" /dev/null >"$work/tty" 2>&1 || fail "the build on a terminal failed"
+  updates=$(grep -o $'\r\033\\[KBuilding tudo: ' "$work/tty" | wc -l)
+  [ "$updates" -ge 2 ] || fail "no line updated in place on a terminal: $(cat -v "$work/tty")"
+  [ "$(tr -cd '\n' <"$work/tty" | wc -c)" -eq 1 ] || fail "more than one line on a terminal: $(cat -v "$work/tty")"
+  grep -q '(100%)' "$work/tty" || fail "the terminal's line does not reach 100 %: $(cat -v "$work/tty")"
+fi
+
+# A failed build: status 1, its error lines shown.
+bash -c "$(build_cmd quebra)" >"$work/out" 2>&1 && fail "a failed build went on"
+grep -q 'scripts/run: the build of quebra failed' "$work/out" || fail "the failure is not said: $(cat "$work/out")"
+grep -q 'erro: passo quebrado' "$work/out" || fail "the build's error is not shown: $(cat "$work/out")"
+
+# The end of the run: its child, a grandchild and a process detached in a session of its own
+# (as Orvalen restarts itself) all end; a process the run did not start keeps running.
+# The end reads the processes' table once, whatever the number of processes on the machine: every
+# command it could run per process is counted on its way through PATH.
+mkdir -p "$work/bin"
+for c in readlink pgrep grep ps stat find cat ls; do
+  real=$(command -v "$c") || continue
+  printf '#!/bin/sh\necho %s >>%q\nexec %q "$@"\n' "$c" "$work/calls" "$real" >"$work/bin/$c"
+  chmod +x "$work/bin/$c"
+done
+mkfifo "$work/neto" "$work/solto"
+(
+  # shellcheck source=scripts/run-helpers.sh
+  . "$helpers"
+  run_mark_start
+  sleep 1000 &
+  filho=$!
+  bash -c 'sleep 1000 & echo $! >"$0"; wait' "$work/neto" &
+  read -r neto <"$work/neto"
+  # shellcheck disable=SC2016
+  setsid -f sh -c 'echo $$ >"$0"; exec sleep 1000' "$work/solto"
+  read -r solto <"$work/solto"
+  env -u MV_RUN_MARK sleep 1000 &
+  alheio=$!
+  echo "$filho $neto $solto $alheio" >"$work/pids"
+  PATH="$work/bin:$PATH" end_started
+)
+calls=$(wc -l <"$work/calls" 2>/dev/null || echo 0)
+[ "$calls" -le 2 ] || fail "the end ran $calls commands to find the processes: $(sort "$work/calls" | uniq -c | tr '\n' ' ')"
+read -r filho neto solto alheio <"$work/pids"
+# shellcheck source=scripts/run-helpers.sh
+. "$helpers"
+running "$filho" && fail "the run's child ($filho) still runs"
+running "$neto" && fail "the run's grandchild ($neto) still runs"
+running "$solto" && fail "the run's detached program ($solto) still runs"
+running "$alheio" || fail "a process the run did not start was ended"
+kill "$alheio" 2>/dev/null
+for p in "$filho" "$neto" "$solto"; do kill -KILL "$p" 2>/dev/null; done
+
+[ "$failures" -eq 0 ] || exit 1
+echo "scripts/run: build progress and end of the run: passed"
