@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -61,6 +62,7 @@
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/printer/ui/telaimp.h"
+#include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
 #include "platform/qt/edits.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -83,6 +85,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 #include "dbtool/script.h"
 
@@ -96,7 +99,13 @@ QApplication& App() {
     static int argc = 1;
     static char nome[] = "mirvanocore_caminhada_test";
     static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        // The clerk's display, which the windows measure themselves against.
+        const std::string tela = mvtest::TelaOffscreen(1366, 768);
+        auto* a = new QApplication(argc, argv);
+        if (!tela.empty()) std::filesystem::remove(tela);
+        return a;
+    }();
     return *app;
 }
 
@@ -1155,6 +1164,78 @@ TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     MascaraContabil.clear();
+    menu.hide();
+}
+
+} // namespace
+
+
+namespace {
+
+// Runs `f` once on the first modal window of type T, however many loops run before it opens (for the
+// screens that `QObject::inherits` cannot name). The watch answers, for the caller to end it when the
+// window never came.
+template <class T>
+QPointer<QTimer> QuandoAbrirTipo(const std::function<void(T*)>& f) {
+    auto* vigia = new QTimer();
+    vigia->setInterval(0);
+    QObject::connect(vigia, &QTimer::timeout, [vigia, f] {
+        auto* janela = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!janela) return;
+        vigia->stop();
+        vigia->deleteLater();
+        f(janela);
+    });
+    vigia->start();
+    return vigia;
+}
+
+// "Receitas" starts with the customer search: the clerk lists the customers, clicks the one she wants
+// and presses "Ok"; the prescriptions that open are hers (the list used to come back instead).
+TEST_F(Caminhada, TheCustomerSearchOfThePrescriptionsTakesTheRowChosenWithOk) {
+    for (const char* sql : {"insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000001', 'ANA LIMA', 'S')",
+                            "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000002', 'BEATRIZ SOUZA', 'S')",
+                            "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000003', 'CARLA DIAS', 'S')",
+                            // Beatriz's prescription, the one the screen must bring.
+                            "update or insert into STATUSRECEITA (CODIGO, DESCRICAO) values ('01', 'STAND BY') "
+                            "matching (CODIGO)",
+                            "insert into CAB_RECEITAOFTALMOLOGICA (CODIGO, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, "
+                            "CODSTATUSRECEITA, DATARECEITA, NUMRECEITA, CANCELADA, AGUARDANDORECEITA) values ('7', '01', "
+                            "'55', '100', '00000002', '01', '2026-12-05', 7, 0, 0)",
+                            "insert into RECEITAOFTALMOLOGICA (CODIGO, CODEMPRESA, CODCABRECEITAOFT, BIFOCAL_MULTIFOCAL, "
+                            "LOD_ESFERICO, LOE_ESFERICO) values ('7', '01', '7', 'N', -1.5, 99999)"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::string listadas, clienteDasReceitas = "<não abriu>";
+    QuandoAbrirTipo<TFPesqCliente>([&](TFPesqCliente* p) {
+        // Everybody, by Enter on the empty name and Enter on "Ok".
+        Digita(p->edtNomeParcial, "");
+        QTest::keyClick(p->btnOk, Qt::Key_Return);
+        listadas = std::to_string(p->dbgrdPesquisa->model() ? p->dbgrdPesquisa->model()->rowCount() : 0);
+        QAbstractItemModel* m = p->dbgrdPesquisa->model();
+        ASSERT_NE(m, nullptr);
+        const QRect linha = p->dbgrdPesquisa->visualRect(m->index(1, 0));
+        QTest::mouseClick(p->dbgrdPesquisa->viewport(), Qt::LeftButton, {}, linha.center());
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+            p->grab().save(QString::fromLocal8Bit(png) + "/Pesquisa Cliente das Receitas.png");
+        QTest::mouseClick(p->btnOk, Qt::LeftButton);
+        QApplication::processEvents();
+        if (p->isVisible()) p->reject();
+    });
+    QPointer<QTimer> receitas = QuandoAbrirTipo<TFormReceitas>([&](TFormReceitas* r) {
+        clienteDasReceitas = std::to_string(r->Lista().Count()) +
+                             (r->Lista().Count() > 0 ? " " + r->Lista().GetItem(0)->CodCliente : std::string());
+        r->reject();
+    });
+    menu.findChild<QAction*>("mnReceitas")->trigger();
+    QApplication::processEvents();
+    delete receitas.data();
+    EXPECT_EQ(listadas, "3");
+    EXPECT_EQ(clienteDasReceitas, "1 00000002");
+    EXPECT_TRUE(CodClientePesq.empty());
     menu.hide();
 }
 
