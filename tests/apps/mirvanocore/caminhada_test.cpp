@@ -1240,3 +1240,4 @@ TEST_F(Caminhada, TheCustomerSearchOfThePrescriptionsTakesTheRowChosenWithOk) {
 }
 
 } // namespace
+
