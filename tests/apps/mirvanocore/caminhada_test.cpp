@@ -1241,3 +1241,32 @@ TEST_F(Caminhada, TheCustomerSearchOfThePrescriptionsTakesTheRowChosenWithOk) {
 
 } // namespace
 
+
+namespace {
+
+// The carriers' Inclusão puts the clerk in "CNPJ/CPF", as the registry is made to (the taxpayer
+// number first, the name after): Tab on it left blank tells so and lets her go on.
+TEST_F(Caminhada, TheCarriersInclusionStartsAtTheTaxpayerNumberAndTabOnItBlankOnlyWarns) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnTransportadoras")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_EQ(foco->objectName(), QString("CGCCPF"));
+    msgs->Clear();
+    QTest::keyClick(foco, Qt::Key_Tab);
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.front().text, "Atenção: CNPJ/CPF está em branco.");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget()->objectName(), QString("CGCCPF"));
+    menu.hide();
+}
+
+} // namespace
