@@ -1270,3 +1270,41 @@ TEST_F(Caminhada, TheCarriersInclusionStartsAtTheTaxpayerNumberAndTabOnItBlankOn
 }
 
 } // namespace
+
+namespace {
+
+// The work areas' cities by keys: the state typed, the city chosen in the lookup with the arrow, "+"
+// takes the city the lookup shows, and the area is saved with it.
+TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
+    for (const char* sql : {"insert into ESTADOS (ESTADO, NOME) values ('SP', 'SAO PAULO')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && cidade);
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "CENTRO");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), estados);
+    QTest::keyClicks(estados, "SP");
+    EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    cidade->setFocus();
+    QTest::keyClick(cidade, Qt::Key_Down);
+    EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select CODCIDADE || '|' || DESCRICAO from PRACTRA"), "00100|CENTRO")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
+} // namespace
