@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -515,6 +517,17 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
                 r->dbgDocs->setCurrentIndex(linha);
                 const QRect celula = r->dbgDocs->visualRect(linha);
                 QTest::mouseClick(r->dbgDocs->viewport(), Qt::LeftButton, {}, celula.center());
+                // With the row chosen the titles are drawn in bold: none is cut ("Juros/Multa" was).
+                QHeaderView* h = r->dbgDocs->horizontalHeader();
+                QFont negrito = h->font();
+                negrito.setBold(true);
+                const int margens = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                for (int c = 0; c < h->count(); ++c) {
+                    if (h->isSectionHidden(c)) continue;
+                    const QString titulo = r->dbgDocs->model()->headerData(c, Qt::Horizontal).toString();
+                    EXPECT_GE(h->sectionSize(c), QFontMetrics(negrito).horizontalAdvance(titulo) + margens)
+                        << FromQString(titulo);
+                }
                 QTest::mouseDClick(r->dbgDocs->viewport(), Qt::LeftButton, {}, celula.center());
                 ASSERT_TRUE(r->btnImprimir->isEnabled());
                 QTest::mouseClick(r->btnImprimir, Qt::LeftButton);
