@@ -303,7 +303,12 @@ private:
                 }
                 const QString t = g->model()->headerData(i, Qt::Horizontal).toString().trimmed();
                 if (t.isEmpty() || t.contains('\n')) continue;
-                const int precisa = h->fontMetrics().horizontalAdvance(t) + 6;
+                // A chosen row marks every section of a whole-row grid, and the header draws those in bold.
+                QFont fonte = h->font();
+                if (h->highlightSections() && g->selectionBehavior() == QAbstractItemView::SelectRows &&
+                    g->selectionMode() != QAbstractItemView::NoSelection)
+                    fonte.setBold(true);
+                const int precisa = QFontMetrics(fonte).horizontalAdvance(t) + 6;
                 if (tam > 0 && tam < precisa)
                     Falha(w, "titulo de coluna cortado \"" + t.toStdString() + "\": " + std::to_string(tam) + " < " +
                                  std::to_string(precisa));

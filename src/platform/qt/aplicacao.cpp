@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/messages/messages.h"
+#include "platform/qt/natela.h"
 #include "platform/qt/roda.h"
 #include "platform/text/text.h"
 
@@ -20,6 +21,8 @@ namespace plat::qt {
 Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     // Every window of the program: the wheel changes a list or number box only once it has the focus.
     RodaSoComFoco(*this);
+    // Every window stays on the display, also after a panel shown inside it makes it grow.
+    JanelasNaTela(*this);
 }
 
 std::string MensagemFalha(const std::exception_ptr& falha) {

@@ -3,7 +3,9 @@
 #include <QAbstractItemView>
 #include <algorithm>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyle>
 #include <QKeyEvent>
 #include <QWheelEvent>
 #include <QItemSelectionModel>
@@ -95,11 +97,17 @@ GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : vi
     view_.setSelectionBehavior(QAbstractItemView::SelectRows);
     view_.setSelectionMode(QAbstractItemView::SingleSelection);
     view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A designed width never cuts the column's title, also in the bold the header draws it in while a
+    // row is chosen (every column of a whole-row selection is marked).
+    QHeaderView* cabecalho = view_.horizontalHeader();
+    QFont negrito = cabecalho->font();
+    negrito.setBold(true);
+    const QFontMetrics medida(negrito);
+    const int folga = std::max(10, 2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) + 2);
     for (size_t i = 0; i < model_.Columns().size(); ++i)
     {
-        // A designed width never cuts the column's title.
-        const int titulo = view_.horizontalHeader()->fontMetrics().horizontalAdvance(
-                               model_.headerData(static_cast<int>(i), Qt::Horizontal).toString()) + 10;
+        const int titulo =
+            medida.horizontalAdvance(model_.headerData(static_cast<int>(i), Qt::Horizontal).toString()) + folga;
         if (model_.Columns()[i].width > 0)
             view_.setColumnWidth(static_cast<int>(i), std::max(model_.Columns()[i].width, titulo));
         else if (view_.columnWidth(static_cast<int>(i)) < titulo)

@@ -11,6 +11,8 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDialog>
+#include <QHeaderView>
+#include <QStyle>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -19,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -61,6 +64,7 @@
 #include "search-print/printer/printfast.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/printer/ui/telaimp.h"
+#include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
 #include "platform/qt/edits.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -83,6 +87,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/sessao.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 #include "dbtool/script.h"
 
@@ -96,7 +101,13 @@ QApplication& App() {
     static int argc = 1;
     static char nome[] = "mirvanocore_caminhada_test";
     static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        // The clerk's display, which the windows measure themselves against.
+        const std::string tela = mvtest::TelaOffscreen(1366, 768);
+        auto* a = new QApplication(argc, argv);
+        if (!tela.empty()) std::filesystem::remove(tela);
+        return a;
+    }();
     return *app;
 }
 
@@ -506,6 +517,17 @@ TEST_F(Caminhada, SettlementFromTheMenuSettlesAReceivableAndReprintsItsReceipt) 
                 r->dbgDocs->setCurrentIndex(linha);
                 const QRect celula = r->dbgDocs->visualRect(linha);
                 QTest::mouseClick(r->dbgDocs->viewport(), Qt::LeftButton, {}, celula.center());
+                // With the row chosen the titles are drawn in bold: none is cut ("Juros/Multa" was).
+                QHeaderView* h = r->dbgDocs->horizontalHeader();
+                QFont negrito = h->font();
+                negrito.setBold(true);
+                const int margens = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+                for (int c = 0; c < h->count(); ++c) {
+                    if (h->isSectionHidden(c)) continue;
+                    const QString titulo = r->dbgDocs->model()->headerData(c, Qt::Horizontal).toString();
+                    EXPECT_GE(h->sectionSize(c), QFontMetrics(negrito).horizontalAdvance(titulo) + margens)
+                        << FromQString(titulo);
+                }
                 QTest::mouseDClick(r->dbgDocs->viewport(), Qt::LeftButton, {}, celula.center());
                 ASSERT_TRUE(r->btnImprimir->isEnabled());
                 QTest::mouseClick(r->btnImprimir, Qt::LeftButton);
@@ -1155,6 +1177,146 @@ TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
     for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
     QApplication::processEvents();
     MascaraContabil.clear();
+    menu.hide();
+}
+
+} // namespace
+
+
+namespace {
+
+// Runs `f` once on the first modal window of type T, however many loops run before it opens (for the
+// screens that `QObject::inherits` cannot name). The watch answers, for the caller to end it when the
+// window never came.
+template <class T>
+QPointer<QTimer> QuandoAbrirTipo(const std::function<void(T*)>& f) {
+    auto* vigia = new QTimer();
+    vigia->setInterval(0);
+    QObject::connect(vigia, &QTimer::timeout, [vigia, f] {
+        auto* janela = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!janela) return;
+        vigia->stop();
+        vigia->deleteLater();
+        f(janela);
+    });
+    vigia->start();
+    return vigia;
+}
+
+// "Receitas" starts with the customer search: the clerk lists the customers, clicks the one she wants
+// and presses "Ok"; the prescriptions that open are hers (the list used to come back instead).
+TEST_F(Caminhada, TheCustomerSearchOfThePrescriptionsTakesTheRowChosenWithOk) {
+    for (const char* sql : {"insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000001', 'ANA LIMA', 'S')",
+                            "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000002', 'BEATRIZ SOUZA', 'S')",
+                            "insert into CLIENTE (CODCLIENTE, NOME, ATIVO) values ('00000003', 'CARLA DIAS', 'S')",
+                            // Beatriz's prescription, the one the screen must bring.
+                            "update or insert into STATUSRECEITA (CODIGO, DESCRICAO) values ('01', 'STAND BY') "
+                            "matching (CODIGO)",
+                            "insert into CAB_RECEITAOFTALMOLOGICA (CODIGO, CODEMPRESA, TIPOPEDIDO, CODPEDIDO, CODCLIENTE, "
+                            "CODSTATUSRECEITA, DATARECEITA, NUMRECEITA, CANCELADA, AGUARDANDORECEITA) values ('7', '01', "
+                            "'55', '100', '00000002', '01', '2026-12-05', 7, 0, 0)",
+                            "insert into RECEITAOFTALMOLOGICA (CODIGO, CODEMPRESA, CODCABRECEITAOFT, BIFOCAL_MULTIFOCAL, "
+                            "LOD_ESFERICO, LOE_ESFERICO) values ('7', '01', '7', 'N', -1.5, 99999)"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    std::string listadas, clienteDasReceitas = "<não abriu>";
+    QuandoAbrirTipo<TFPesqCliente>([&](TFPesqCliente* p) {
+        // Everybody, by Enter on the empty name and Enter on "Ok".
+        Digita(p->edtNomeParcial, "");
+        QTest::keyClick(p->btnOk, Qt::Key_Return);
+        listadas = std::to_string(p->dbgrdPesquisa->model() ? p->dbgrdPesquisa->model()->rowCount() : 0);
+        QAbstractItemModel* m = p->dbgrdPesquisa->model();
+        ASSERT_NE(m, nullptr);
+        const QRect linha = p->dbgrdPesquisa->visualRect(m->index(1, 0));
+        QTest::mouseClick(p->dbgrdPesquisa->viewport(), Qt::LeftButton, {}, linha.center());
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+            p->grab().save(QString::fromLocal8Bit(png) + "/Pesquisa Cliente das Receitas.png");
+        QTest::mouseClick(p->btnOk, Qt::LeftButton);
+        QApplication::processEvents();
+        if (p->isVisible()) p->reject();
+    });
+    QPointer<QTimer> receitas = QuandoAbrirTipo<TFormReceitas>([&](TFormReceitas* r) {
+        clienteDasReceitas = std::to_string(r->Lista().Count()) +
+                             (r->Lista().Count() > 0 ? " " + r->Lista().GetItem(0)->CodCliente : std::string());
+        r->reject();
+    });
+    menu.findChild<QAction*>("mnReceitas")->trigger();
+    QApplication::processEvents();
+    delete receitas.data();
+    EXPECT_EQ(listadas, "3");
+    EXPECT_EQ(clienteDasReceitas, "1 00000002");
+    EXPECT_TRUE(CodClientePesq.empty());
+    menu.hide();
+}
+
+} // namespace
+
+
+namespace {
+
+// The carriers' Inclusão puts the clerk in "CNPJ/CPF", as the registry is made to (the taxpayer
+// number first, the name after): Tab on it left blank tells so and lets her go on.
+TEST_F(Caminhada, TheCarriersInclusionStartsAtTheTaxpayerNumberAndTabOnItBlankOnlyWarns) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnTransportadoras")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* foco = QApplication::focusWidget();
+    ASSERT_NE(foco, nullptr);
+    EXPECT_EQ(foco->objectName(), QString("CGCCPF"));
+    msgs->Clear();
+    QTest::keyClick(foco, Qt::Key_Tab);
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.front().text, "Atenção: CNPJ/CPF está em branco.");
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    EXPECT_NE(QApplication::focusWidget()->objectName(), QString("CGCCPF"));
+    menu.hide();
+}
+
+} // namespace
+
+namespace {
+
+// The work areas' cities by keys: the state typed, the city chosen in the lookup with the arrow, "+"
+// takes the city the lookup shows, and the area is saved with it.
+TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
+    for (const char* sql : {"insert into ESTADOS (ESTADO, NOME) values ('SP', 'SAO PAULO')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && cidade);
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "CENTRO");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), estados);
+    QTest::keyClicks(estados, "SP");
+    EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    cidade->setFocus();
+    QTest::keyClick(cidade, Qt::Key_Down);
+    EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select CODCIDADE || '|' || DESCRICAO from PRACTRA"), "00100|CENTRO")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     menu.hide();
 }
 

@@ -39,6 +39,7 @@
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/sales-force/ui/fcdvende.h"
 #include "backoffice/selections/ui/filtrocl.h"
@@ -52,6 +53,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/natela.h"
 #include "platform/qt/roda.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
@@ -78,6 +80,7 @@ QApplication& App() {
         if (!tela.empty()) std::filesystem::remove(tela);
         // As the program's application object does.
         plat::qt::RodaSoComFoco(*a);
+        plat::qt::JanelasNaTela(*a);
         return a;
     }();
     return *app;
@@ -626,3 +629,41 @@ TEST_F(TelasNaTela, SalespeopleFromTheMenuGiveTheirButtonsBackAfterACancelledInc
     QApplication::processEvents();
     menu.hide();
 }
+
+namespace {
+
+// A window that grows past the display once open (the label layout's "Configurar" shows its settings
+// panel, and "Usa Rótulo?" its label field) is brought back inside it: its OK and Cancelar stay
+// where the clerk clicks them, and the layout she typed is saved.
+TEST_F(TelasNaTela, AWindowThatGrowsPastTheDisplayIsBroughtBackInsideIt) {
+    TFTabEtqConfig tela(nullptr, con.get());
+    tela.show();
+    QApplication::processEvents();
+    const QRect livre = tela.screen()->availableGeometry();
+    auto naTela = [&](QWidget* w) {
+        return w->isVisible() && livre.contains(QRect(w->mapToGlobal(QPoint(0, 0)), w->size()));
+    };
+    ASSERT_TRUE(livre.contains(tela.frameGeometry()));
+    QTest::mouseClick(tela.BtInc, Qt::LeftButton);
+    QTest::keyClicks(tela.NomeEtiq, "GONDOLA");
+    tela.MostraCampos->setCurrentRow(0);
+    QTest::mouseClick(tela.BtDir, Qt::LeftButton);
+    ASSERT_EQ(tela.MostraImp->count(), 1);
+    QTest::mouseClick(tela.BtConfigurar, Qt::LeftButton);
+    QTest::mouseClick(tela.CkUsaRotulo, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_TRUE(livre.contains(tela.frameGeometry()))
+        << tela.frameGeometry().y() << " + " << tela.frameGeometry().height() << " > " << livre.height();
+    for (QWidget* b : std::initializer_list<QWidget*>{tela.BtOkConfig, tela.BtOk, tela.BtCancel})
+        EXPECT_TRUE(naTela(b)) << plat::qt::FromQString(b->objectName());
+    if (const char* fotos = std::getenv("MV_TELAS_PNG"); fotos && *fotos)
+        tela.grab().save(QString::fromStdString(std::string(fotos) + "/crescida_FTabEtqConfig.png"));
+    QTest::mouseClick(tela.BtOkConfig, Qt::LeftButton);
+    QTest::mouseClick(tela.BtOk, Qt::LeftButton);
+    plat::db::Query q(*con);
+    q.SetSQL("select USAROTULO from CONFIGETIQUETA where NOME = 'GONDOLA'");
+    q.Open();
+    ASSERT_FALSE(q.Eof()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+}
+
+} // namespace

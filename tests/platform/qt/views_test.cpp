@@ -448,3 +448,38 @@ TEST(SelecaoGrade, RuleColoursOnlyWithFocusAndRowColoursOtherwise) {
     EXPECT_FALSE(r.state & QStyle::State_Selected);
     EXPECT_EQ(r.palette.color(QPalette::Text), QColor(Qt::blue));
 }
+
+namespace {
+
+// A row chosen in a grid of whole rows draws every column title in bold (the header marks the
+// selected sections): the titles still fit then ("CODVENDEDOR" and "Juros/Multa" came out cut).
+TEST(GridHelper, TitlesFitAlsoInTheBoldOfASelectedRow) {
+    App();
+    RowSet rs;
+    rs.AddField("CODVENDEDOR", FieldType::String, 4);
+    rs.AddField("JUROSMULTA", FieldType::Currency);
+    for (int i = 0; i < 2; ++i) {
+        rs.Append();
+        rs.FieldByName("CODVENDEDOR").AsString("000" + std::to_string(i + 1));
+        rs.FieldByName("JUROSMULTA").AsFloat(1.5 * i);
+        rs.Post();
+    }
+    RowSetModel model(rs, {{"CODVENDEDOR", "", 0}, {"JUROSMULTA", "Juros/Multa", 70, ",0.00"}});
+    QTableView view;
+    GridHelper grid(view, model);
+    view.resize(600, 200);
+    view.show();
+    QApplication::processEvents();
+    QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(model.index(1, 0)).center());
+    ASSERT_TRUE(view.selectionModel()->isRowSelected(1, {}));
+    QHeaderView* h = view.horizontalHeader();
+    QFont negrito = h->font();
+    negrito.setBold(true);
+    const int margens = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    for (int i = 0; i < model.columnCount(); ++i) {
+        const QString titulo = model.headerData(i, Qt::Horizontal).toString();
+        EXPECT_GE(h->sectionSize(i), QFontMetrics(negrito).horizontalAdvance(titulo) + margens) << Str(titulo);
+    }
+}
+
+} // namespace

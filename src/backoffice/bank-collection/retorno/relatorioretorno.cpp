@@ -245,6 +245,9 @@ void TProcessaRetorno::PImprimeOcorrencias(TSaidaRelatorio& saida, bool& interro
         const std::string tipo = linhas[i]->TipoOcorre;
         const std::string titulo = CompletaEspacos(TituloTipoOcorrencia(plat::StrToIntDef(tipo, 0)), kLargura);
         s.Cabeca(titulo);
+        // The page begun before (or by) the title already shows it: only a page begun among the rows
+        // needs it again. The printer raises the mark at the report's first line too.
+        NovaPagina = false;
         double a = 0, b = 0, c = 0, d = 0;
         for (; i < linhas.size() && linhas[i]->TipoOcorre == tipo; ++i) {
             if (NovaPagina) {

@@ -243,6 +243,14 @@ void TFPesqCliente::MostraLista() {
 }
 
 void TFPesqCliente::btnOkClick() {
+    // A row the clerk chose in the list, with nothing new to search for, is taken as Enter in the
+    // grid takes it: searching again would list everybody and lose her choice.
+    if (aberta_ && !clientes_->IsEmpty() && edtNomeParcial->text().isEmpty() && dbgrdPesquisa->selectionModel() &&
+        dbgrdPesquisa->selectionModel()->hasSelection()) {
+        ultimaTecla_ = 13;
+        close();
+        return;
+    }
     int modo = PesquisaPor->ItemIndex();
     try {
         FechaLista();

@@ -79,4 +79,44 @@ TEST_F(RelatorioRetorno, HeaderSectionsTotalsAndTheInterruption) {
     EXPECT_TRUE(vazio.TabelasVazias());
 }
 
+// The report's output as the text printer gives it: pages of `linhasPorPagina` lines, the screen's
+// "new page" mark raised before the first line of every page, the first one included.
+class SaidaPaginada : public TSaidaMemoria {
+public:
+    SaidaPaginada(TProcessaRetorno& p, int linhasPorPagina) : p_(p), porPagina_(linhasPorPagina) {}
+    void imprime(const std::string& texto, int coluna, bool fimLinha) override {
+        if (!noMeioDaLinha_ && noPagina_ == 0) p_.NovaPagina = true;
+        noMeioDaLinha_ = !fimLinha;
+        TSaidaMemoria::imprime(texto, coluna, fimLinha);
+        if (fimLinha && ++noPagina_ == porPagina_) noPagina_ = 0;
+    }
+
+private:
+    TProcessaRetorno& p_;
+    int porPagina_;
+    int noPagina_ = 0;
+    bool noMeioDaLinha_ = false;
+};
+
+TEST_F(RelatorioRetorno, AnOccurrenceSectionOnTheFirstPageIsTitledOnce) {
+    Titulo("NF124", 100);
+    const std::string arq = Arquivo("UNI.RET", {CabecalhoUnibanco(), DetalheUnibanco("06", "NF123", 12345).str(),
+                                                DetalheUnibanco("06", "NF124", 2000).str(), Rodape(4)});
+    auto p = Tela("0409", arq);
+    ASSERT_TRUE(p->Executa());
+    auto titulos = [](const TSaidaMemoria& s) {
+        std::vector<size_t> em;
+        for (size_t i = 0; i < s.Linhas.size(); ++i)
+            if (s.Linhas[i].rfind("DOCUMENTOS LIQUIDADOS", 0) == 0) em.push_back(i);
+        return em;
+    };
+    // All on one page, whose start the printer marked: the title once, over its two rows.
+    SaidaPaginada umaPagina(*p, 60);
+    p->PImprimeSecoes(umaPagina);
+    const auto uma = titulos(umaPagina);
+    ASSERT_EQ(uma.size(), 1u);
+    EXPECT_NE(umaPagina.Linhas.at(uma[0] + 2).find("NF123"), std::string::npos);
+    EXPECT_NE(umaPagina.Linhas.at(uma[0] + 3).find("NF124"), std::string::npos);
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/text/text.h"
 #include "core/acessos.h"
 #include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
@@ -317,6 +318,27 @@ TEST_F(TelaFicha, EnterCarriesTheClerkThroughGroupsAndSteps) {
     t->EdTipoDoc->setFocus();
     QTest::keyClick(t->EdTipoDoc, Qt::Key_Backspace);
     EXPECT_EQ(Ultima().rfind("Tipo de documento inválido !", 0), 0u);
+}
+
+// "Data Inválida!" names no field, as the record is made to: the field it speaks of is the one the
+// clerk is brought back to, emptied, on its own page.
+TEST_F(TelaFicha, AnInvalidDateIsToldAndTheClerkIsBroughtBackToItsField) {
+    auto t = Tela();
+    QApplication::setActiveWindow(t.get());
+    t->activateWindow();
+    Preenche(*t);
+    t->ProxPassoClick();
+    QWidget* data = t->Controle("DataNascimentoCon");
+    t->PgReferenciaConjuge->setCurrentWidget(t->TsConjuge);
+    data->setFocus();
+    QTest::keyClicks(data, "31022020");
+    QTest::keyClick(data, Qt::Key_Return);
+    ASSERT_FALSE(msgs->shown.empty());
+    EXPECT_EQ(msgs->shown.back().text, "Data Inválida!");
+    EXPECT_EQ(msgs->shown.back().title, "Atenção");
+    EXPECT_EQ(QApplication::focusWidget(), data);
+    EXPECT_TRUE(data->isVisible());
+    EXPECT_EQ(plat::Trim(plat::ReplaceAll(t->Texto("DataNascimentoCon"), "/", "")), "");
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/conexao.h"
 #include "core/inicio.h"
@@ -451,6 +452,53 @@ TEST_F(Quadro, SummaryTabFillsPurchasesAndDelays) {
     EXPECT_EQ(Texto(quadro->TotalDePedidos), "1");
     EXPECT_EQ(Texto(quadro->lbMediaMensal), "Média Mensal");
     EXPECT_EQ(Texto(quadro->MediaDeAtrasos), "0");
+}
+
+// The label standing nearest above `campo` over its column (or, with `aEsquerda`, over the caption at its
+// left): what a reader takes as the title of the figures below it.
+std::string TituloAcima(QWidget* pai, QWidget* campo) {
+    const QRect c(campo->mapTo(pai, QPoint(0, 0)), campo->size());
+    QLabel* melhor = nullptr;
+    int distancia = 1 << 30;
+    for (QLabel* l : pai->findChildren<QLabel*>()) {
+        if (!l->isVisibleTo(pai) || l->text().isEmpty()) continue;
+        const QRect r(l->mapTo(pai, QPoint(0, 0)), l->size());
+        if (r.bottom() >= c.top() || r.right() < c.left() || r.left() > c.right()) continue;
+        if (c.top() - r.bottom() < distancia) {
+            distancia = c.top() - r.bottom();
+            melhor = l;
+        }
+    }
+    return melhor ? FromQString(melhor->text()) : std::string();
+}
+
+TEST_F(Quadro, ChequePanelIsTitledAsChequesWithItsCountAndValueColumns) {
+    Exec("INSERT INTO PRETERC (CODEMPRESA, CODCLIENTE, CODBANCO, CODAGEN, CONTA, NUMCHEQUE, VLRCHEQUE, LANCADO, CHDEVOLVIDO, "
+         "CODBANCODESCONTO) VALUES ('01', '000123', '001', '0001', '123', '000777', 250, 'N', 'N', '')");
+    Documento("01", "D1", "10/04/2025");
+    QWidget janela;
+    janela.resize(1366, 768);
+    auto* v = new QVBoxLayout(&janela);
+    v->addWidget(quadro.get());
+    janela.show();
+    Mostra(quadro->FichaVendas);
+    Mostra(quadro->FichaHistorico);
+    QTest::mouseClick(quadro->btAtrasos, Qt::LeftButton);
+    EXPECT_EQ(Texto(quadro->EdQtdeChEmAberto), "1");
+    EXPECT_EQ(Texto(quadro->EdVlrChEmAberto), "250,00");
+    QWidget* ficha = quadro->FichaHistorico;
+    // The counts and values of protests, notary payments and each kind of cheque stand under their titles,
+    // and the five cheque rows under "Cheques", so that open cheques are not read as open receivables.
+    for (QLineEdit* qtde : {quadro->EdProtestoQtde, quadro->EdCartorioQtde, quadro->EdQtdeChDevolvidos})
+        EXPECT_EQ(TituloAcima(ficha, qtde), "Qtde.") << FromQString(qtde->objectName());
+    for (QLineEdit* vlr : {quadro->EdProtestoVlr, quadro->EdCartorioVlr, quadro->EdVlrChDevolvidos})
+        EXPECT_EQ(TituloAcima(ficha, vlr), "Valor") << FromQString(vlr->objectName());
+    auto* devolvidos = ficha->findChild<QLabel*>("lbEdQtdeChDevolvidos");
+    ASSERT_NE(devolvidos, nullptr);
+    EXPECT_EQ(TituloAcima(ficha, devolvidos), "Cheques");
+    janela.grab().save("/tmp/historico_cheques.png");
+    v->removeWidget(quadro.get());
+    quadro->setParent(nullptr);
 }
 
 // The registry as host: what it asks of the frame when its "Histórico" tab is shown.

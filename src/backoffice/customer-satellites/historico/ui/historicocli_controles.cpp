@@ -152,8 +152,18 @@ void TFHistoricoCli::MontaControles() {
             g->addWidget(vlr = Leitura(FichaHistorico, nv), l, 2);
             ++l;
         };
+        // The count and value columns carry their titles, and the cheque rows stand under "Cheques": without
+        // them "Em aberto" beside the due-date tab reads as the customer's open receivables.
+        auto titulos = [&](const char* legenda, const char* nome) {
+            if (legenda) g->addWidget(Rotulo(FichaHistorico, legenda, (std::string("lb") + nome).c_str()), l, 0);
+            g->addWidget(Rotulo(FichaHistorico, "Qtde.", (std::string("lbQtde") + nome).c_str()), l, 1);
+            g->addWidget(Rotulo(FichaHistorico, "Valor", (std::string("lbValor") + nome).c_str()), l, 2);
+            ++l;
+        };
+        titulos(nullptr, "Atrasos");
         dupla("Protesto", EdProtestoQtde, "EdProtestoQtde", EdProtestoVlr, "EdProtestoVlr");
         dupla("Cartório", EdCartorioQtde, "EdCartorioQtde", EdCartorioVlr, "EdCartorioVlr");
+        titulos("Cheques", "Cheques");
         dupla("Devolvidos", EdQtdeChDevolvidos, "EdQtdeChDevolvidos", EdVlrChDevolvidos, "EdVlrChDevolvidos");
         dupla("Em aberto", EdQtdeChEmAberto, "EdQtdeChEmAberto", EdVlrChEmAberto, "EdVlrChEmAberto");
         dupla("Baixados não descontados", EdQtdeChBaixados, "EdQtdeChBaixados", EdVlrChBaixados, "EdVlrChBaixados");

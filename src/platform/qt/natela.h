@@ -1,0 +1,17 @@
+#pragma once
+// A window never leaves the display: one that opens, moves or grows past the display's free area
+// (a panel shown inside it makes it taller) is brought back inside it, smaller when its content can
+// be, so its buttons stay where the clerk can click them.
+class QApplication;
+class QWidget;
+
+namespace plat::qt {
+
+// Installs it for every window of the application (once; a second call does nothing). Both programs
+// call it at start, through their application object.
+void JanelasNaTela(QApplication& app);
+
+// The rule for one window, as the installed filter runs it: true when it had to move or resize it.
+bool TrazParaATela(QWidget& janela);
+
+} // namespace plat::qt
