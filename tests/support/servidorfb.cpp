@@ -201,4 +201,17 @@ std::string ServidorFirebird::CopiaModelo(const std::string& nome) const {
     return destino.string();
 }
 
+void InsereTitulosReceber(plat::db::Connection& c, int de, int ate) {
+    c.StartTransaction(1);
+    plat::db::Query q(c);
+    q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NOSSONUMERO) VALUES ('01', :D, :C, :N)");
+    for (int i = de; i < ate; ++i) {
+        q.ParamByName("D").AsString("D" + std::to_string(i));
+        q.ParamByName("C").AsString("C" + std::to_string(i % 10));
+        q.ParamByName("N").AsString("N" + std::to_string(i));
+        q.ExecSQL();
+    }
+    c.Commit(1);
+}
+
 } // namespace mvtest

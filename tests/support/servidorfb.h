@@ -43,4 +43,8 @@ private:
     std::unique_ptr<plat::Process> processo_;
 };
 
+// Receivables `de` to `ate` (exclusive), each of its own document and our-number, in one
+// transaction: rows that move the receivables' index figures as a day of titles does.
+void InsereTitulosReceber(plat::db::Connection& c, int de, int ate);
+
 } // namespace mvtest

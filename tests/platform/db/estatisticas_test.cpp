@@ -189,18 +189,7 @@ TEST_F(EstatisticasServidor, IndexesTheUserMayNotMeasureAreCountedWithTheReason)
 // their rows, the user that may not measure is refused nothing; once a table has more than doubled,
 // it is refused that table's indexes, and only those.
 TEST_F(EstatisticasServidor, AUserThatMayNotMeasureIsRefusedOnlyWhatIsStale) {
-    auto insere = [](Connection& c, int de, int ate) {
-        c.StartTransaction(1);
-        Query q(c);
-        q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NOSSONUMERO) VALUES ('01', :D, :C, :N)");
-        for (int i = de; i < ate; ++i) {
-            q.ParamByName("D").AsString("D" + std::to_string(i));
-            q.ParamByName("C").AsString("C" + std::to_string(i % 10));
-            q.ParamByName("N").AsString("N" + std::to_string(i));
-            q.ExecSQL();
-        }
-        c.Commit(1);
-    };
+    const auto insere = mvtest::InsereTitulosReceber;
     const std::vector<std::string> receber{"DOCUREC", "MOVIREC"};
     int docurec = 0;
     {

@@ -31,19 +31,6 @@ protected:
         plat::DailyLog::Instance().SetFolder(log_.string());
     }
     void TearDown() override { plat::DailyLog::Instance().SetFolder(""); }
-    // Receivables `de` to `ate` (exclusive), each of its own document and our-number.
-    static void Insere(plat::db::Connection& c, int de, int ate) {
-        c.StartTransaction(1);
-        plat::db::Query q(c);
-        q.SetSQL("INSERT INTO DOCUREC (CODEMPRESA, CODDOCTO, CODCLIENTE, NOSSONUMERO) VALUES ('01', :D, :C, :N)");
-        for (int i = de; i < ate; ++i) {
-            q.ParamByName("D").AsString("D" + std::to_string(i));
-            q.ParamByName("C").AsString("C" + std::to_string(i % 10));
-            q.ParamByName("N").AsString("N" + std::to_string(i));
-            q.ExecSQL();
-        }
-        c.Commit(1);
-    }
     // A run that stops after the statistics (no file); answers the daily log.
     std::string Corre(plat::db::Connection& c) {
         plat::ScopedRecordingMessages msgs;
@@ -68,7 +55,7 @@ protected:
 
 TEST_F(EstatisticasRetornoServidor, TheRunSaysInItsLogWhatItMayNotMeasure) {
     plat::db::Connection c(servidor_->Params(arquivo_));
-    Insere(c, 0, 50);  // rows on indexes made on the empty table: stale figures
+    mvtest::InsereTitulosReceber(c, 0, 50);  // rows on indexes made on the empty table: stale figures
     const std::string log = Corre(c);
     const std::string linha = "ALERTA TProcessaRetorno - Estatísticas dos índices: ";
     const std::size_t pos = log.find(linha);
@@ -85,7 +72,7 @@ TEST_F(EstatisticasRetornoServidor, RightAfterTheOwnerMeasuredTheRunOfAnotherUse
         dono.database = arquivo_;
         dono.user = "SYSDBA";
         plat::db::Connection d(dono);
-        Insere(d, 0, 50);
+        mvtest::InsereTitulosReceber(d, 0, 50);
         EXPECT_GT(plat::db::RefreshIndexStatistics(d, {"DOCUREC", "MOVIREC"}), 1);
     }
     plat::db::Connection c(servidor_->Params(arquivo_));

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
@@ -95,26 +96,8 @@ protected:
         auto servico = std::make_unique<BalcaoMensagens>();
         msgs = servico.get();
         anterior = plat::MessageService::Install(std::move(servico));
-        TConexao::get().setConexao(con.get());
-        TParametrosBO::ResetInstance();
-        TSessao::ResetInstance();
-        auto filial = std::make_unique<TFiliais>();
-        filial->Codempresa = "01";
-        filial->Estado = "MG";
-        TSessao::get().setFilialLogada(std::move(filial));
-        CodEmpresaLogada = "01";
-        NomeUsuarioLogado = "DEMO";
-        UsuarioAtual = "DEMO";
-        DataAtual = "13/12/2026";
-        DataTrabalhoTexto = "13/12/2026";
-        LimpaNivelAcessoCache();
-        GravaNivelAcessoCache("FCadClie", "3");
-        ModoCadastro.clear();
+        mvtest::AbreSessaoTelaClientes(*con, mvtest::FilialLogada::MinasGerais);
         mvtest::Executa(*con, {
-            "INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
-            "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
-            "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'BELO HORIZONTE', 'MG', "
-            "'3106200')",
             "INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')",
             "INSERT INTO PARAFAT (BLOQUEIACPFCGC) VALUES ('0')",
         });

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
@@ -68,20 +69,7 @@ protected:
 
     void SetUp() override {
         App();
-        TConexao::get().setConexao(con.get());
-        TParametrosBO::ResetInstance();
-        CodEmpresaLogada = "01";
-        NomeUsuarioLogado = "DEMO";
-        UsuarioAtual = "DEMO";
-        DataAtual = "13/12/2026";
-        DataTrabalhoTexto = "13/12/2026";
-        LimpaNivelAcessoCache();
-        GravaNivelAcessoCache("FCadClie", "3");
-        ModoCadastro.clear();
-        mvtest::Executa(*con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
-                               "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
-                               "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES "
-                               "('00001', 'BELO HORIZONTE', 'MG', '3106200')"});
+        mvtest::AbreSessaoTelaClientes(*con);
     }
     // The fields every stored customer needs: person type and a complete main address.
     void PreencheValido() {

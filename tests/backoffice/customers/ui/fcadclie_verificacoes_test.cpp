@@ -19,6 +19,7 @@
 #include <QTableView>
 #include <QTest>
 
+#include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
@@ -92,28 +93,10 @@ protected:
 
     void SetUp() override {
         App();
-        TConexao::get().setConexao(con.get());
-        TParametrosBO::ResetInstance();
-        TSessao::ResetInstance();
-        auto filial = std::make_unique<TFiliais>();
-        filial->Codempresa = "01";
-        filial->Estado = "MG";
-        TSessao::get().setFilialLogada(std::move(filial));
-        CodEmpresaLogada = "01";
-        NomeUsuarioLogado = "DEMO";
-        UsuarioAtual = "DEMO";
-        DataAtual = "13/12/2026";
-        DataTrabalhoTexto = "13/12/2026";
-        LimpaNivelAcessoCache();
-        GravaNivelAcessoCache("FCadClie", "3");
-        ModoCadastro.clear();
+        mvtest::AbreSessaoTelaClientes(*con, mvtest::FilialLogada::MinasGerais);
         mvtest::Executa(*con, {
-            "INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
-            "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
             "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('SP', 'SAO PAULO')",
             "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('EX', 'EXTERIOR')",
-            "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00001', 'BELO HORIZONTE', 'MG', "
-            "'3106200')",
             "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00012', 'CONTAGEM', 'MG', '3118601')",
             "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES ('00020', 'SAO PAULO', 'SP', "
             "'3550308')",

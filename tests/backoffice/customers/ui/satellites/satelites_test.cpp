@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
@@ -60,21 +61,8 @@ protected:
 
     void SetUp() override {
         App();
-        TConexao::get().setConexao(con.get());
-        TParametrosBO::ResetInstance();
-        CodEmpresaLogada = "01";
-        NomeUsuarioLogado = "DEMO";
-        UsuarioAtual = "DEMO";
-        DataAtual = "13/12/2026";
-        DataTrabalhoTexto = "13/12/2026";
-        LimpaNivelAcessoCache();
-        GravaNivelAcessoCache("FCadClie", "3");
-        ModoCadastro.clear();
-        mvtest::Executa(*con, {"INSERT INTO CADUSUA (USUARIO, NOME, AUTORIZALIMCLI) VALUES ('DEMO', 'DEMO', 'S')",
-                               "INSERT INTO ESTADOS (ESTADO, NOME) VALUES ('MG', 'MINAS GERAIS')",
-                               "INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO, CODMUNICIPIO) VALUES "
-                               "('00001', 'BELO HORIZONTE', 'MG', '3106200')",
-                               "INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
+        mvtest::AbreSessaoTelaClientes(*con);
+        mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG, CODCLIENTEEMP) VALUES ('N', 'N')"});
     }
     void TearDown() override {
         tela.reset();
