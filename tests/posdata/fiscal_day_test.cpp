@@ -524,6 +524,29 @@ protected:
                              {53, "0000000000001000"}, {69, "1700"}})
           << "\n";
     }
+    // The emulated printer sells two units of rice at 10.50 and one unit of `segundo` in one
+    // coupon, is paid `pago`, closes its day and writes its Sintegra file to the till's folder.
+    struct Item {
+        const char* codigo;
+        const char* descricao;
+        const char* aliquota;
+        int preco;
+    };
+    void VendeEArquiva(const Item& segundo, int pago) {
+        emu::ModeloFiscal impressora;
+        impressora.Reinicia({{"serial", "EMU00000001"}, {"clock", "05/03/2024 10:00:00"}, {"coo", 119}});
+        ASSERT_EQ(impressora.AbreCupom(), emu::Erro::Nenhum);
+        ASSERT_EQ(impressora.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), emu::Erro::Nenhum);
+        ASSERT_EQ(impressora.VendeItem(segundo.codigo, segundo.descricao, segundo.aliquota, 1000, segundo.preco, 0),
+                  emu::Erro::Nenhum);
+        ASSERT_EQ(impressora.Paga("01", pago), emu::Erro::Nenhum);
+        ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
+        ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
+        emu::DadosSintegra loja;
+        loja.razao = "LOJA";
+        std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
+        for (const std::string& l : impressora.SintegraDoMes(3, 2024, loja)) f << l << "\r\n";
+    }
     int Linhas() {
         return plat::StrToInt(Um("SELECT (SELECT COUNT(*) FROM SINTEGRA60A) + (SELECT COUNT(*) FROM SINTEGRA60M) + "
                                  "(SELECT COUNT(*) FROM SINTEGRA60R) FROM RDB$DATABASE"));
@@ -578,20 +601,7 @@ TEST_F(Sintegra60, PrintedCodesNameTheirProductAndAnUnknownOneKeepsItsCode) {
 // The road from the printer to the base: the emulators' printer sells, closes its day and writes
 // its Sintegra file; the till stores every register 60 of it.
 TEST_F(Sintegra60, ThePrintersFileReachesTheBase) {
-    emu::ModeloFiscal impressora;
-    impressora.Reinicia({{"serial", "EMU00000001"}, {"clock", "05/03/2024 10:00:00"}, {"coo", 119}});
-    ASSERT_EQ(impressora.AbreCupom(), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.VendeItem("REF-FEIJAO", "FEIJAO", "F", 1000, 700, 0), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.Paga("01", 2800), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
-    {
-        emu::DadosSintegra loja;
-        loja.razao = "LOJA";
-        std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
-        for (const std::string& l : impressora.SintegraDoMes(3, 2024, loja)) f << l << "\r\n";
-    }
+    ASSERT_NO_FATAL_FAILURE(VendeEArquiva({"REF-FEIJAO", "FEIJAO", "F", 700}, 2800));
     TDmFireBird& dm = Dm();
     ASSERT_TRUE(dm.GravaSintegra60());
     EXPECT_TRUE(Mostradas().empty());
@@ -614,20 +624,7 @@ TEST_F(Sintegra60, ThePrintersFileReachesTheBase) {
 // once however many times the file is read.
 TEST_F(Sintegra60, AProductSoldUnderTwoPrintedCodesKeepsTheWholeSale) {
     till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, REFERENCIA) VALUES ('000001', 'ARROZ', 'REF-ARROZ')");
-    emu::ModeloFiscal impressora;
-    impressora.Reinicia({{"serial", "EMU00000001"}, {"clock", "05/03/2024 10:00:00"}, {"coo", 119}});
-    ASSERT_EQ(impressora.AbreCupom(), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.VendeItem("000001", "ARROZ", "T01", 2000, 1050, 0), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.VendeItem("REF-ARROZ", "ARROZ", "T01", 1000, 1050, 0), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.Paga("01", 3150), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.FechaCupom({}), emu::Erro::Nenhum);
-    ASSERT_EQ(impressora.ReducaoZ(), emu::Erro::Nenhum);
-    {
-        emu::DadosSintegra loja;
-        loja.razao = "LOJA";
-        std::ofstream f(till.Pasta() / "SINTEGRA.TXT", std::ios::binary);
-        for (const std::string& l : impressora.SintegraDoMes(3, 2024, loja)) f << l << "\r\n";
-    }
+    ASSERT_NO_FATAL_FAILURE(VendeEArquiva({"REF-ARROZ", "ARROZ", "T01", 1050}, 3150));
     TDmFireBird& dm = Dm();
     for (int leitura = 1; leitura <= 2; ++leitura) {
         SCOPED_TRACE("reading " + std::to_string(leitura));
