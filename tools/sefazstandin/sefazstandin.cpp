@@ -126,8 +126,8 @@ std::string Motivo(const std::string& cStat) {
     if (cStat == "573") return "Rejeição: Duplicidade de Evento";
     if (cStat == "218") return "Rejeição: NF-e já está cancelada na base de dados da SEFAZ";
     if (cStat == "205") return "Rejeição: NF-e está denegada na base de dados da SEFAZ";
-    if (cStat == "577") return "Rejeição: A data do evento não pode ser maior que a data do processamento";
-    if (cStat == "578") return "Rejeição: A data do evento não pode ser menor que a data de emissão da NF-e";
+    if (cStat == "577") return "Rejeição: A data do evento não pode ser menor que a data de emissão da NF-e";
+    if (cStat == "578") return "Rejeição: A data do evento não pode ser maior que a data do processamento";
     if (cStat == "598")
         return "Rejeição: NF-e emitida em ambiente de homologação com Razão Social do destinatário diferente de "
                "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL";
@@ -478,7 +478,7 @@ struct Servidor::Estado {
     // 65, told by its key) takes no correction letter: it is cancelled and issued again.
     std::string EventoRecusado(const std::string& tipo, const std::string& chave, long long dhEvento,
                                const std::string& nProt) {
-        if (dhEvento >= 0 && dhEvento > Relogio() + kFolga) return "577";
+        if (dhEvento >= 0 && dhEvento > Relogio() + kFolga) return "578";
         const bool cancela = tipo == "110111" || tipo == "110112";
         if (!cancela && tipo != "110110") return "";
         if (tipo == "110110" && chave.size() == 44 && chave.compare(20, 2, "65") == 0) return "784";
@@ -491,7 +491,7 @@ struct Servidor::Estado {
         if (r.denegada) return "205";
         if (r.cancelada) return cancela ? "573" : "218";
         if (auto p = protocolos.find(chave); cancela && p != protocolos.end() && p->second.second != nProt) return "222";
-        if (dhEvento >= 0 && r.dhEmi >= 0 && dhEvento < r.dhEmi) return "578";
+        if (dhEvento >= 0 && r.dhEmi >= 0 && dhEvento < r.dhEmi) return "577";
         if (cancela) r.cancelada = true;
         return "";
     }

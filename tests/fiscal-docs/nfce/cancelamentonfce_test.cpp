@@ -143,7 +143,7 @@ TEST_F(CancelamentoNFCe, EventNamingAnotherProtocol) {
 TEST_F(CancelamentoNFCe, EventDatedAheadOfTheAuthoritysClock) {
     Autorizar();
     Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
-    RecusadoCom("577");
+    RecusadoCom("578");
 }
 
 TEST_F(CancelamentoNFCe, EventDatedBeforeTheNote) {
@@ -151,7 +151,7 @@ TEST_F(CancelamentoNFCe, EventDatedBeforeTheNote) {
     servidor_->DefineRelogio([] { return sefazstandin::Instante("2099-01-02T03:04:40-03:00"); });
     Autorizar();
     Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
-    RecusadoCom("578");
+    RecusadoCom("577");
 }
 
 TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {
