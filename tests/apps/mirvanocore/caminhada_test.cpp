@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -1309,6 +1310,7 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
     ASSERT_EQ(QApplication::focusWidget(), estados);
     QTest::keyClicks(estados, "SP");
     EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    QTest::keyClick(estados, Qt::Key_Return);  // the state is taken when its list is left
     cidade->setFocus();
     QTest::keyClick(cidade, Qt::Key_Down);
     EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
@@ -1316,6 +1318,88 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
     QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
     QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
     EXPECT_EQ(Valor("select CODCIDADE || '|' || DESCRICAO from PRACTRA"), "00100|CENTRO")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
+// A keyboard sends every key to the control that has the focus at that moment: the state's letters
+// typed one after the other all reach the state list (the first one must not move the focus away and
+// leave the second to the city code), and the arrows step through the states without leaving it.
+// The state is taken when the list is left.
+TEST_F(Caminhada, TheWorkAreasStateTypedByKeysIsTheStateChosen) {
+    for (const char* sql : {"insert into ESTADOS (ESTADO, NOME) values ('SP', 'SAO PAULO')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00300', 'BELO HORIZONTE', 'MG')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && codigo && cidade);
+    auto digita = [](const char* texto) {
+        for (const char* c = texto; *c; ++c) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*c)));
+    };
+    auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    digita("CENTRO");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), estados);
+    digita("SP");
+    EXPECT_EQ(QApplication::focusWidget(), estados);
+    EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    EXPECT_EQ(FromQString(codigo->text()), "");
+    // Up from SP is SC, Down goes back to SP: still in the list.
+    tecla(Qt::Key_Up);
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), estados);
+    EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    // Enter leaves the list: the state's cities are offered and the city code has the focus.
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    ASSERT_GE(cidade->findText("CAMPINAS"), 0);
+    EXPECT_LT(cidade->findText("BELO HORIZONTE"), 0);
+    digita("00200");
+    tecla(Qt::Key_Return);
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    // From the drop-down: a state picked in the open list is taken at once, and so is a city. (The
+    // list is dropped down by a click and the item pressed with the mouse; Enter picks it, as
+    // offscreen the drop-down does not take the click's release.)
+    auto escolhe = [](QComboBox* lista, const char* item) {
+        QTest::mouseClick(lista, Qt::LeftButton);
+        QApplication::processEvents();
+        QAbstractItemView* v = lista->view();
+        ASSERT_TRUE(v->isVisible()) << FromQString(lista->objectName());
+        const QModelIndex i = lista->model()->index(lista->findText(ToQString(item)), 0);
+        v->scrollTo(i);
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+        ASSERT_EQ(v->currentIndex(), i);
+        QTest::keyClick(v, Qt::Key_Return);
+        EXPECT_FALSE(v->isVisible());
+    };
+    escolhe(estados, "MG");
+    EXPECT_EQ(FromQString(estados->currentText()), "MG");
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    ASSERT_GE(cidade->findText("BELO HORIZONTE"), 0);
+    EXPECT_LT(cidade->findText("CAMPINAS"), 0);
+    escolhe(cidade, "BELO HORIZONTE");
+    EXPECT_EQ(FromQString(codigo->text()), "00300");
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+        t->window()->grab().save(QString::fromLocal8Bit(png) + ToQString("/Praças por teclado e mouse.png"));
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select list(CODCIDADE || '|' || DESCRICAO, ' ') from (select * from PRACTRA order by CODCIDADE)"),
+              "00200|CENTRO 00300|CENTRO")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     menu.hide();
 }

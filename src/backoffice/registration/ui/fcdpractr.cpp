@@ -1,6 +1,8 @@
 #include "backoffice/registration/ui/fcdpractr.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -126,7 +128,14 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     connect(BtIncCid, &QPushButton::clicked, this, [this] { BtIncCidClick(); });
     connect(BtExcCid, &QPushButton::clicked, this, [this] { BtExcCidClick(); });
     connect(BtVoltarCid, &QPushButton::clicked, this, [this] { BtVoltarCidClick(); });
-    connect(cbEstados, &QComboBox::activated, this, [this](int i) { EscolheEstado(FromQString(cbEstados->itemText(i))); });
+    // A choice made in the state list's drop-down is taken at once (the city controls it enables are
+    // what the mouse goes to next); keys and the wheel on the closed list only move through the
+    // states, and the state is taken when the list is left (eventFilter).
+    connect(cbEstados, &QComboBox::activated, this, [this] {
+        const bool porTecla = estadoPorTecla_;
+        estadoPorTecla_ = false;
+        if (!porTecla) TomaEstado();
+    });
     connect(MostraCidade, &QComboBox::activated, this,
             [this](int i) { CodCidade->setText(MostraCidade->itemData(i).toString()); });
     connect(GridPracTra, &QTableView::doubleClicked, this, [this] {
@@ -611,6 +620,49 @@ void TFCdPracTr::EscolheEstado(const std::string& uf) {
     CodCidade->clear();
     MostraCidade->setEnabled(true);
     CodCidade->setFocus();
+}
+
+bool TFCdPracTr::SobeLivre(QObject*) { return true; }
+
+void TFCdPracTr::TomaEstado() {
+    if (tomandoEstado_ || cbEstados->currentIndex() < 0) return;
+    tomandoEstado_ = true;
+    EscolheEstado(FromQString(cbEstados->currentText()));
+    tomandoEstado_ = false;
+}
+
+bool TFCdPracTr::eventFilter(QObject* obj, QEvent* event) {
+    // The state is taken when its list is left, not at each item the keys pass over: a letter that
+    // finds a state, or an arrow, keeps the focus there, so the next key typed still reaches the
+    // list. Leaving towards another window, a menu or the list's own drop-down is not leaving the
+    // list; a list disabled or hidden meanwhile (Cancelar, Voltar) chooses nothing.
+    if (obj == cbEstados) {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                // F4, Space and Alt with an arrow drop the list down: what is picked there is taken.
+                const auto* k = static_cast<QKeyEvent*>(event);
+                estadoPorTecla_ = !(k->key() == Qt::Key_F4 || k->key() == Qt::Key_Space ||
+                                    ((k->modifiers() & Qt::AltModifier) &&
+                                     (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)));
+                break;
+            }
+            case QEvent::Wheel: estadoPorTecla_ = true; break;
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress: estadoPorTecla_ = false; break;
+            case QEvent::FocusOut: {
+                estadoPorTecla_ = false;
+                const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+                QWidget* destino = QApplication::focusWidget();
+                if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason &&
+                    motivo != Qt::MenuBarFocusReason && destino && isAncestorOf(destino) && cbEstados->isEnabled() &&
+                    cbEstados->isVisible())
+                    TomaEstado();
+                break;
+            }
+            default: break;
+        }
+    }
+    return TFRegistro::eventFilter(obj, event);
 }
 
 void TFCdPracTr::BtIncCidClick() {
