@@ -13,6 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1103,6 +1104,58 @@ TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
     QTest::mouseClick(t->BtSair, Qt::LeftButton);
     QApplication::processEvents();
     EXPECT_EQ(CadCtCtb, nullptr);
+    MascaraContabil.clear();
+    menu.hide();
+}
+
+// Enter held down on the chart's "Inclusão": the press clicks the button, which puts the focus in the
+// empty analytic code, and the key's repeats (a keyboard repeats a key held a little long) reach
+// that field. They are not the clerk's Enter on the code: no question about cancelling the
+// inclusion, and the account is then typed and saved.
+TEST_F(Caminhada, AnEnterHeldOnTheChartsInclusionDoesNotLeaveTheEmptyCode) {
+    MascaraContabil = "#.#.##";
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPlanoContas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(CadCtCtb, nullptr);
+    TCadCtCtb* t = CadCtCtb;
+    ASSERT_EQ(QApplication::focusWidget(), t->BtInc);
+    auto tecla = [](QEvent::Type tipo, Qt::Key k, bool repete) {
+        QKeyEvent e(tipo, k, Qt::NoModifier, k == Qt::Key_Return ? QString("\r") : QString(), repete);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    tecla(QEvent::KeyPress, Qt::Key_Return, false);
+    EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
+    for (int i = 0; i < 3; ++i) {
+        tecla(QEvent::KeyRelease, Qt::Key_Return, true);
+        tecla(QEvent::KeyPress, Qt::Key_Return, true);
+    }
+    tecla(QEvent::KeyRelease, Qt::Key_Return, false);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    EXPECT_EQ(t->Modo(), "I");
+    EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
+    const std::string reduzida = FromQString(t->ContaRedu->text());
+    ASSERT_FALSE(reduzida.empty());
+    QTest::mouseClick(t->ContaAnal, Qt::LeftButton, {}, QPoint(t->ContaAnal->width() / 2, t->ContaAnal->height() / 2));
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->Grau->text()), "1");
+    QTest::mouseClick(t->Descricao, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "passivo");
+    QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where "
+                    "CONTAREDU = " + reduzida),
+              "2.#.##|PASSIVO|C|1")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+    QTest::mouseClick(t->BtSair, Qt::LeftButton);
+    QApplication::processEvents();
     MascaraContabil.clear();
     menu.hide();
 }
