@@ -1375,6 +1375,66 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
     menu.hide();
 }
 
+// The city lookup of the work areas shows the city whose code "+" takes. A click drops the list down
+// over the box with its first city marked (on a display the list of a state with one city covers the
+// box with that city); the clerk's next click, on "+", only closes the list: that city is the one
+// taken. A code typed shows its city in the box.
+TEST_F(Caminhada, TheWorkAreasTakeTheCityTheirDroppedLookupShows) {
+    for (const char* sql : {"insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && codigo && cidade);
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "OESTE");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "SP");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
+    const int campinas = cidade->findText("CAMPINAS");
+    ASSERT_GE(campinas, 0);
+    // Dropped down and closed by the click beside it.
+    QTest::mouseClick(cidade, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* lista = cidade->view()->window();
+    ASSERT_TRUE(lista->isVisible());
+    const QModelIndex marcada = cidade->view()->currentIndex();
+    ASSERT_TRUE(marcada.isValid());
+    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(lista->width() + 20, lista->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_EQ(cidade->currentIndex(), marcada.row());
+    EXPECT_EQ(FromQString(codigo->text()), FromQString(cidade->itemData(marcada.row()).toString()));
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    // A code typed: its city is shown.
+    codigo->setFocus();
+    codigo->selectAll();
+    QTest::keyClicks(codigo, "100");
+    EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
+    QTest::keyClicks(codigo, "9");
+    EXPECT_EQ(FromQString(cidade->currentText()), "");
+    QTest::keyClick(codigo, Qt::Key_Backspace);
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select list(CODCIDADE, ' ') from (select CODCIDADE from PRACTRA order by CODCIDADE)"),
+              "00100 00200")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
 // A keyboard sends every key to the control that has the focus at that moment: the state's letters
 // typed one after the other all reach the state list (the first one must not move the focus away and
 // leave the second to the city code), and the arrows step through the states without leaving it.

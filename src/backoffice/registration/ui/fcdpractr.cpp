@@ -1,5 +1,7 @@
 #include "backoffice/registration/ui/fcdpractr.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
@@ -33,6 +35,19 @@ using plat::qt::ToQString;
 TFCdPracTr* FCdPracTr = nullptr;
 
 namespace {
+// The city lookup: dropped down with no city in the box, it moves to the first city the list marks,
+// so the box shows, and the code takes, the city the open list sits on (a click beside the list
+// only closes it).
+class ListaCidades : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aoAbrir;
+    void showPopup() override {
+        if (aoAbrir) aoAbrir();
+        QComboBox::showPopup();
+    }
+};
+
 const char* const kVazia = "Não existe nenhuma praça de trabalho cadastrada!";
 const char* const kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
                                 "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
@@ -87,7 +102,8 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     CodCidade = new QLineEdit(PnlCidades);
     CodCidade->setObjectName("CodCidade");
     CodCidade->setMaxLength(5);
-    MostraCidade = new QComboBox(PnlCidades);
+    auto* listaCidades = new ListaCidades(PnlCidades);
+    MostraCidade = listaCidades;
     MostraCidade->setObjectName("MostraCidade");
     BtIncCid = BotaoRegistro("BtIncCid", "+", PnlCidades);
     BtIncCid->setToolTip(ToQString("Incluir Cidade"));
@@ -138,6 +154,17 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     });
     connect(MostraCidade, &QComboBox::activated, this,
             [this](int i) { CodCidade->setText(MostraCidade->itemData(i).toString()); });
+    listaCidades->aoAbrir = [this] {
+        if (MostraCidade->currentIndex() >= 0 || MostraCidade->count() == 0 || !CodCidade->text().isEmpty()) return;
+        MostraCidade->setCurrentIndex(0);
+        CodCidade->setText(MostraCidade->itemData(0).toString());
+    };
+    // A code typed shows its city (the code as "+" takes it, zeros on the left), or none.
+    connect(CodCidade, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        const std::string c = plat::Trim(FromQString(texto));
+        const bool digitos = !c.empty() && c.find_first_not_of("0123456789") == std::string::npos;
+        MostraCidade->setCurrentIndex(digitos ? MostraCidade->findData(ToQString(StrZero(c, 5))) : -1);
+    });
     connect(GridPracTra, &QTableView::doubleClicked, this, [this] {
         textoPesquisa_.clear();
         Voltacons();
