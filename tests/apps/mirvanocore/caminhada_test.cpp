@@ -1435,6 +1435,68 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheirDroppedLookupShows) {
     menu.hide();
 }
 
+// Enter on the work areas' city code checks it against the chosen state's cities: a code of another
+// state is refused and emptied, a known one is taken with its zeros, shown in the lookup, and "+" is
+// next; Enter on an empty code opens the lookup. Adding with no state chosen opens the state list.
+TEST_F(Caminhada, EnterOnTheWorkAreasCityCodeChecksItAndMovesToTheAddButton) {
+    for (const char* sql : {"insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00300', 'BELO HORIZONTE', 'MG')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && codigo && cidade);
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "OESTE");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), estados);
+    QAbstractButton* mais = Botao(*t, {"BtIncCid"});
+    ASSERT_NE(mais, nullptr);
+    QTest::mouseClick(mais, Qt::LeftButton);
+    EXPECT_EQ(msgs->shown.back().text, "Estado não pode ficar em branco!");
+    EXPECT_TRUE(estados->view()->window()->isVisible());
+    estados->hidePopup();
+    estados->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "SP");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
+    QTest::keyClicks(QApplication::focusWidget(), "300");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(msgs->shown.back().text, "Código da cidade não cadastrado!");
+    EXPECT_EQ(FromQString(codigo->text()), "");
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
+    QTest::keyClicks(QApplication::focusWidget(), "100");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(FromQString(codigo->text()), "00100");
+    EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
+    EXPECT_EQ(QApplication::focusWidget(), mais);
+    QTest::mouseClick(mais, Qt::LeftButton);
+    // Nothing typed: Enter opens the lookup on its first city.
+    codigo->setFocus();
+    codigo->clear();
+    cidade->setCurrentIndex(-1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(cidade->view()->window()->isVisible());
+    cidade->hidePopup();
+    EXPECT_EQ(QApplication::focusWidget(), cidade);
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select list(CODCIDADE, ' ') from (select CODCIDADE from PRACTRA order by CODCIDADE)"), "00100")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
 // A keyboard sends every key to the control that has the focus at that moment: the state's letters
 // typed one after the other all reach the state list (the first one must not move the focus away and
 // leave the second to the city code), and the arrows step through the states without leaving it.

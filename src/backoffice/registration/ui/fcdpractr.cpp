@@ -692,11 +692,40 @@ bool TFCdPracTr::eventFilter(QObject* obj, QEvent* event) {
     return TFRegistro::eventFilter(obj, event);
 }
 
+// Enter on the city code or its lookup: nothing in either opens the lookup for the clerk to pick
+// from; a code is taken as the lookup lists it (zeros on the left, among the chosen state's cities)
+// and shown there; then "+" is next.
+bool TFCdPracTr::CodCidadeExit2() {
+    if (!CodCidade->isEnabled()) return true;
+    std::string codigo = plat::Trim(FromQString(CodCidade->text()));
+    if (codigo.empty() && MostraCidade->currentIndex() < 0) {
+        MostraCidade->setFocus();
+        MostraCidade->showPopup();
+        return false;
+    }
+    if (!codigo.empty()) {
+        codigo = StrZero(codigo, 5);
+        const int i = MostraCidade->findData(ToQString(codigo));
+        if (i < 0) {
+            plat::ShowMessage(plat::MsgKind::Warning, "Código da cidade não cadastrado!");
+            CodCidade->clear();
+            MostraCidade->setCurrentIndex(-1);
+            CodCidade->setFocus();
+            return false;
+        }
+        CodCidade->setText(ToQString(codigo));
+        MostraCidade->setCurrentIndex(i);
+    }
+    BtIncCid->setFocus();
+    return true;
+}
+
 void TFCdPracTr::BtIncCidClick() {
     const std::string uf = cbEstados->currentIndex() < 0 ? std::string() : FromQString(cbEstados->currentText());
     if (uf.empty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Estado não pode ficar em branco!");
         cbEstados->setFocus();
+        cbEstados->showPopup();
         return;
     }
     std::string codigo = FromQString(CodCidade->text());
@@ -812,6 +841,10 @@ bool TFCdPracTr::TeclaEnter(QObject* obj) {
     }
     if (obj == Descricao) {
         if (DescricaoExit2() && Descricao->hasFocus()) focusNextChild();
+        return true;
+    }
+    if (obj == CodCidade || obj == MostraCidade) {
+        CodCidadeExit2();
         return true;
     }
     return TFRegistro::TeclaEnter(obj);

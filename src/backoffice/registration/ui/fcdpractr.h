@@ -35,6 +35,7 @@ public:
     void PExecutaOpcao();
     bool CodPracaExit2();
     bool DescricaoExit2();
+    bool CodCidadeExit2();
     void PMostraDados();
     void Voltacons();
     void ProximoCod();
