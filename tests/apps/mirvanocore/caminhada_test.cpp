@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -12,6 +13,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QStyle>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -1106,6 +1108,58 @@ TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
     menu.hide();
 }
 
+// Enter held down on the chart's "Inclusão": the press clicks the button, which puts the focus in the
+// empty analytic code, and the key's repeats (a keyboard repeats a key held a little long) reach
+// that field. They are not the clerk's Enter on the code: no question about cancelling the
+// inclusion, and the account is then typed and saved.
+TEST_F(Caminhada, AnEnterHeldOnTheChartsInclusionDoesNotLeaveTheEmptyCode) {
+    MascaraContabil = "#.#.##";
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPlanoContas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(CadCtCtb, nullptr);
+    TCadCtCtb* t = CadCtCtb;
+    ASSERT_EQ(QApplication::focusWidget(), t->BtInc);
+    auto tecla = [](QEvent::Type tipo, Qt::Key k, bool repete) {
+        QKeyEvent e(tipo, k, Qt::NoModifier, k == Qt::Key_Return ? QString("\r") : QString(), repete);
+        QApplication::sendEvent(QApplication::focusWidget(), &e);
+    };
+    tecla(QEvent::KeyPress, Qt::Key_Return, false);
+    EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
+    for (int i = 0; i < 3; ++i) {
+        tecla(QEvent::KeyRelease, Qt::Key_Return, true);
+        tecla(QEvent::KeyPress, Qt::Key_Return, true);
+    }
+    tecla(QEvent::KeyRelease, Qt::Key_Return, false);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+    EXPECT_EQ(t->Modo(), "I");
+    EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
+    const std::string reduzida = FromQString(t->ContaRedu->text());
+    ASSERT_FALSE(reduzida.empty());
+    QTest::mouseClick(t->ContaAnal, Qt::LeftButton, {}, QPoint(t->ContaAnal->width() / 2, t->ContaAnal->height() / 2));
+    QTest::keyClicks(QApplication::focusWidget(), "2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->Grau->text()), "1");
+    QTest::mouseClick(t->Descricao, Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "passivo");
+    QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where "
+                    "CONTAREDU = " + reduzida),
+              "2.#.##|PASSIVO|C|1")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+    QTest::mouseClick(t->BtSair, Qt::LeftButton);
+    QApplication::processEvents();
+    MascaraContabil.clear();
+    menu.hide();
+}
+
 // Masked code fields of the screens walked: a click anywhere on the empty field, then digits, and
 // the digits are in the field (the click used to leave the cursor past the last free position).
 TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {
@@ -1309,6 +1363,7 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
     ASSERT_EQ(QApplication::focusWidget(), estados);
     QTest::keyClicks(estados, "SP");
     EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    QTest::keyClick(estados, Qt::Key_Return);  // the state is taken when its list is left
     cidade->setFocus();
     QTest::keyClick(cidade, Qt::Key_Down);
     EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
@@ -1316,6 +1371,210 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheLookupShows) {
     QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
     QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
     EXPECT_EQ(Valor("select CODCIDADE || '|' || DESCRICAO from PRACTRA"), "00100|CENTRO")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
+// The city lookup of the work areas shows the city whose code "+" takes. A click drops the list down
+// over the box with its first city marked (on a display the list of a state with one city covers the
+// box with that city); the clerk's next click, on "+", only closes the list: that city is the one
+// taken. A code typed shows its city in the box.
+TEST_F(Caminhada, TheWorkAreasTakeTheCityTheirDroppedLookupShows) {
+    for (const char* sql : {"insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && codigo && cidade);
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "OESTE");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "SP");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
+    const int campinas = cidade->findText("CAMPINAS");
+    ASSERT_GE(campinas, 0);
+    // Dropped down and closed by the click beside it.
+    QTest::mouseClick(cidade, Qt::LeftButton);
+    QApplication::processEvents();
+    QWidget* lista = cidade->view()->window();
+    ASSERT_TRUE(lista->isVisible());
+    const QModelIndex marcada = cidade->view()->currentIndex();
+    ASSERT_TRUE(marcada.isValid());
+    QTest::mouseClick(lista, Qt::LeftButton, {}, QPoint(lista->width() + 20, lista->height() / 2));
+    QApplication::processEvents();
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_EQ(cidade->currentIndex(), marcada.row());
+    EXPECT_EQ(FromQString(codigo->text()), FromQString(cidade->itemData(marcada.row()).toString()));
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    // A code typed: its city is shown.
+    codigo->setFocus();
+    codigo->selectAll();
+    QTest::keyClicks(codigo, "100");
+    EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
+    QTest::keyClicks(codigo, "9");
+    EXPECT_EQ(FromQString(cidade->currentText()), "");
+    QTest::keyClick(codigo, Qt::Key_Backspace);
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select list(CODCIDADE, ' ') from (select CODCIDADE from PRACTRA order by CODCIDADE)"),
+              "00100 00200")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
+// Enter on the work areas' city code checks it against the chosen state's cities: a code of another
+// state is refused and emptied, a known one is taken with its zeros, shown in the lookup, and "+" is
+// next; Enter on an empty code opens the lookup. Adding with no state chosen opens the state list.
+TEST_F(Caminhada, EnterOnTheWorkAreasCityCodeChecksItAndMovesToTheAddButton) {
+    for (const char* sql : {"insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00300', 'BELO HORIZONTE', 'MG')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && codigo && cidade);
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    QTest::keyClicks(QApplication::focusWidget(), "OESTE");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), estados);
+    QAbstractButton* mais = Botao(*t, {"BtIncCid"});
+    ASSERT_NE(mais, nullptr);
+    QTest::mouseClick(mais, Qt::LeftButton);
+    EXPECT_EQ(msgs->shown.back().text, "Estado não pode ficar em branco!");
+    EXPECT_TRUE(estados->view()->window()->isVisible());
+    estados->hidePopup();
+    estados->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), "SP");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
+    QTest::keyClicks(QApplication::focusWidget(), "300");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(msgs->shown.back().text, "Código da cidade não cadastrado!");
+    EXPECT_EQ(FromQString(codigo->text()), "");
+    ASSERT_EQ(QApplication::focusWidget(), codigo);
+    QTest::keyClicks(QApplication::focusWidget(), "100");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(FromQString(codigo->text()), "00100");
+    EXPECT_EQ(FromQString(cidade->currentText()), "SAO PAULO");
+    EXPECT_EQ(QApplication::focusWidget(), mais);
+    QTest::mouseClick(mais, Qt::LeftButton);
+    // Nothing typed: Enter opens the lookup on its first city.
+    codigo->setFocus();
+    codigo->clear();
+    cidade->setCurrentIndex(-1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(cidade->view()->window()->isVisible());
+    cidade->hidePopup();
+    EXPECT_EQ(QApplication::focusWidget(), cidade);
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select list(CODCIDADE, ' ') from (select CODCIDADE from PRACTRA order by CODCIDADE)"), "00100")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.hide();
+}
+
+// A keyboard sends every key to the control that has the focus at that moment: the state's letters
+// typed one after the other all reach the state list (the first one must not move the focus away and
+// leave the second to the city code), and the arrows step through the states without leaving it.
+// The state is taken when the list is left.
+TEST_F(Caminhada, TheWorkAreasStateTypedByKeysIsTheStateChosen) {
+    for (const char* sql : {"insert into ESTADOS (ESTADO, NOME) values ('SP', 'SAO PAULO')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00100', 'SAO PAULO', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')",
+                            "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00300', 'BELO HORIZONTE', 'MG')"})
+        con->ExecuteDirect(sql);
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPracas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+    QWidget* t = menu.MDI->activeSubWindow()->widget();
+    auto* estados = t->findChild<QComboBox*>("cbEstados");
+    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
+    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(estados && codigo && cidade);
+    auto digita = [](const char* texto) {
+        for (const char* c = texto; *c; ++c) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*c)));
+    };
+    auto tecla = [](Qt::Key k) { QTest::keyClick(QApplication::focusWidget(), k); };
+    QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
+    digita("CENTRO");
+    QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), estados);
+    digita("SP");
+    EXPECT_EQ(QApplication::focusWidget(), estados);
+    EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    EXPECT_EQ(FromQString(codigo->text()), "");
+    // Up from SP is SC, Down goes back to SP: still in the list.
+    tecla(Qt::Key_Up);
+    tecla(Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), estados);
+    EXPECT_EQ(FromQString(estados->currentText()), "SP");
+    // Enter leaves the list: the state's cities are offered and the city code has the focus.
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    ASSERT_GE(cidade->findText("CAMPINAS"), 0);
+    EXPECT_LT(cidade->findText("BELO HORIZONTE"), 0);
+    digita("00200");
+    tecla(Qt::Key_Return);
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    // From the drop-down: a state picked in the open list is taken at once, and so is a city. (The
+    // list is dropped down by a click and the item pressed with the mouse; Enter picks it, as
+    // offscreen the drop-down does not take the click's release.)
+    auto escolhe = [](QComboBox* lista, const char* item) {
+        QTest::mouseClick(lista, Qt::LeftButton);
+        QApplication::processEvents();
+        QAbstractItemView* v = lista->view();
+        ASSERT_TRUE(v->isVisible()) << FromQString(lista->objectName());
+        const QModelIndex i = lista->model()->index(lista->findText(ToQString(item)), 0);
+        v->scrollTo(i);
+        QTest::mousePress(v->viewport(), Qt::LeftButton, {}, v->visualRect(i).center());
+        ASSERT_EQ(v->currentIndex(), i);
+        QTest::keyClick(v, Qt::Key_Return);
+        EXPECT_FALSE(v->isVisible());
+    };
+    escolhe(estados, "MG");
+    EXPECT_EQ(FromQString(estados->currentText()), "MG");
+    EXPECT_EQ(QApplication::focusWidget(), codigo);
+    ASSERT_GE(cidade->findText("BELO HORIZONTE"), 0);
+    EXPECT_LT(cidade->findText("CAMPINAS"), 0);
+    escolhe(cidade, "BELO HORIZONTE");
+    EXPECT_EQ(FromQString(codigo->text()), "00300");
+    QTest::mouseClick(Botao(*t, {"BtIncCid"}), Qt::LeftButton);
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+        t->window()->grab().save(QString::fromLocal8Bit(png) + ToQString("/Praças por teclado e mouse.png"));
+    QTest::mouseClick(Botao(*t, {"BtVoltarCid"}), Qt::LeftButton);
+    QTest::mouseClick(Botao(*t, {"BtOk"}), Qt::LeftButton);
+    EXPECT_EQ(Valor("select list(CODCIDADE || '|' || DESCRICAO, ' ') from (select * from PRACTRA order by CODCIDADE)"),
+              "00200|CENTRO 00300|CENTRO")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     menu.hide();
 }

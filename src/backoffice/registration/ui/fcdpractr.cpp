@@ -1,6 +1,10 @@
 #include "backoffice/registration/ui/fcdpractr.h"
 
+#include <functional>
+
+#include <QApplication>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -31,6 +35,19 @@ using plat::qt::ToQString;
 TFCdPracTr* FCdPracTr = nullptr;
 
 namespace {
+// The city lookup: dropped down with no city in the box, it moves to the first city the list marks,
+// so the box shows, and the code takes, the city the open list sits on (a click beside the list
+// only closes it).
+class ListaCidades : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> aoAbrir;
+    void showPopup() override {
+        if (aoAbrir) aoAbrir();
+        QComboBox::showPopup();
+    }
+};
+
 const char* const kVazia = "Não existe nenhuma praça de trabalho cadastrada!";
 const char* const kEstados[] = {"AC", "AL", "AP", "AM", "BA", "CE", "DF", "ES", "GO", "MA", "MT", "MS", "MG", "PA",
                                 "PB", "PR", "PE", "PI", "RJ", "RN", "RS", "RO", "RR", "SC", "SP", "SE", "TO"};
@@ -85,7 +102,8 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     CodCidade = new QLineEdit(PnlCidades);
     CodCidade->setObjectName("CodCidade");
     CodCidade->setMaxLength(5);
-    MostraCidade = new QComboBox(PnlCidades);
+    auto* listaCidades = new ListaCidades(PnlCidades);
+    MostraCidade = listaCidades;
     MostraCidade->setObjectName("MostraCidade");
     BtIncCid = BotaoRegistro("BtIncCid", "+", PnlCidades);
     BtIncCid->setToolTip(ToQString("Incluir Cidade"));
@@ -126,9 +144,27 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     connect(BtIncCid, &QPushButton::clicked, this, [this] { BtIncCidClick(); });
     connect(BtExcCid, &QPushButton::clicked, this, [this] { BtExcCidClick(); });
     connect(BtVoltarCid, &QPushButton::clicked, this, [this] { BtVoltarCidClick(); });
-    connect(cbEstados, &QComboBox::activated, this, [this](int i) { EscolheEstado(FromQString(cbEstados->itemText(i))); });
+    // A choice made in the state list's drop-down is taken at once (the city controls it enables are
+    // what the mouse goes to next); keys and the wheel on the closed list only move through the
+    // states, and the state is taken when the list is left (eventFilter).
+    connect(cbEstados, &QComboBox::activated, this, [this] {
+        const bool porTecla = estadoPorTecla_;
+        estadoPorTecla_ = false;
+        if (!porTecla) TomaEstado();
+    });
     connect(MostraCidade, &QComboBox::activated, this,
             [this](int i) { CodCidade->setText(MostraCidade->itemData(i).toString()); });
+    listaCidades->aoAbrir = [this] {
+        if (MostraCidade->currentIndex() >= 0 || MostraCidade->count() == 0 || !CodCidade->text().isEmpty()) return;
+        MostraCidade->setCurrentIndex(0);
+        CodCidade->setText(MostraCidade->itemData(0).toString());
+    };
+    // A code typed shows its city (the code as "+" takes it, zeros on the left), or none.
+    connect(CodCidade, &QLineEdit::textEdited, this, [this](const QString& texto) {
+        const std::string c = plat::Trim(FromQString(texto));
+        const bool digitos = !c.empty() && c.find_first_not_of("0123456789") == std::string::npos;
+        MostraCidade->setCurrentIndex(digitos ? MostraCidade->findData(ToQString(StrZero(c, 5))) : -1);
+    });
     connect(GridPracTra, &QTableView::doubleClicked, this, [this] {
         textoPesquisa_.clear();
         Voltacons();
@@ -613,11 +649,83 @@ void TFCdPracTr::EscolheEstado(const std::string& uf) {
     CodCidade->setFocus();
 }
 
+bool TFCdPracTr::SobeLivre(QObject*) { return true; }
+
+void TFCdPracTr::TomaEstado() {
+    if (tomandoEstado_ || cbEstados->currentIndex() < 0) return;
+    tomandoEstado_ = true;
+    EscolheEstado(FromQString(cbEstados->currentText()));
+    tomandoEstado_ = false;
+}
+
+bool TFCdPracTr::eventFilter(QObject* obj, QEvent* event) {
+    // The state is taken when its list is left, not at each item the keys pass over: a letter that
+    // finds a state, or an arrow, keeps the focus there, so the next key typed still reaches the
+    // list. Leaving towards another window, a menu or the list's own drop-down is not leaving the
+    // list; a list disabled or hidden meanwhile (Cancelar, Voltar) chooses nothing.
+    if (obj == cbEstados) {
+        switch (event->type()) {
+            case QEvent::KeyPress: {
+                // F4, Space and Alt with an arrow drop the list down: what is picked there is taken.
+                const auto* k = static_cast<QKeyEvent*>(event);
+                estadoPorTecla_ = !(k->key() == Qt::Key_F4 || k->key() == Qt::Key_Space ||
+                                    ((k->modifiers() & Qt::AltModifier) &&
+                                     (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)));
+                break;
+            }
+            case QEvent::Wheel: estadoPorTecla_ = true; break;
+            case QEvent::KeyRelease:
+            case QEvent::MouseButtonPress: estadoPorTecla_ = false; break;
+            case QEvent::FocusOut: {
+                estadoPorTecla_ = false;
+                const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
+                QWidget* destino = QApplication::focusWidget();
+                if (motivo != Qt::PopupFocusReason && motivo != Qt::ActiveWindowFocusReason &&
+                    motivo != Qt::MenuBarFocusReason && destino && isAncestorOf(destino) && cbEstados->isEnabled() &&
+                    cbEstados->isVisible())
+                    TomaEstado();
+                break;
+            }
+            default: break;
+        }
+    }
+    return TFRegistro::eventFilter(obj, event);
+}
+
+// Enter on the city code or its lookup: nothing in either opens the lookup for the clerk to pick
+// from; a code is taken as the lookup lists it (zeros on the left, among the chosen state's cities)
+// and shown there; then "+" is next.
+bool TFCdPracTr::CodCidadeExit2() {
+    if (!CodCidade->isEnabled()) return true;
+    std::string codigo = plat::Trim(FromQString(CodCidade->text()));
+    if (codigo.empty() && MostraCidade->currentIndex() < 0) {
+        MostraCidade->setFocus();
+        MostraCidade->showPopup();
+        return false;
+    }
+    if (!codigo.empty()) {
+        codigo = StrZero(codigo, 5);
+        const int i = MostraCidade->findData(ToQString(codigo));
+        if (i < 0) {
+            plat::ShowMessage(plat::MsgKind::Warning, "Código da cidade não cadastrado!");
+            CodCidade->clear();
+            MostraCidade->setCurrentIndex(-1);
+            CodCidade->setFocus();
+            return false;
+        }
+        CodCidade->setText(ToQString(codigo));
+        MostraCidade->setCurrentIndex(i);
+    }
+    BtIncCid->setFocus();
+    return true;
+}
+
 void TFCdPracTr::BtIncCidClick() {
     const std::string uf = cbEstados->currentIndex() < 0 ? std::string() : FromQString(cbEstados->currentText());
     if (uf.empty()) {
         plat::ShowMessage(plat::MsgKind::Warning, "Estado não pode ficar em branco!");
         cbEstados->setFocus();
+        cbEstados->showPopup();
         return;
     }
     std::string codigo = FromQString(CodCidade->text());
@@ -733,6 +841,10 @@ bool TFCdPracTr::TeclaEnter(QObject* obj) {
     }
     if (obj == Descricao) {
         if (DescricaoExit2() && Descricao->hasFocus()) focusNextChild();
+        return true;
+    }
+    if (obj == CodCidade || obj == MostraCidade) {
+        CodCidadeExit2();
         return true;
     }
     return TFRegistro::TeclaEnter(obj);

@@ -35,6 +35,7 @@ public:
     void PExecutaOpcao();
     bool CodPracaExit2();
     bool DescricaoExit2();
+    bool CodCidadeExit2();
     void PMostraDados();
     void Voltacons();
     void ProximoCod();
@@ -65,6 +66,9 @@ protected:
     void TeclaEsc() override;
     bool TeclaGrade(QObject* obj, QKeyEvent* k) override;
     bool TeclaEnter(QObject* obj) override;
+    // Up is the controls' own here (the lists step back through their items).
+    bool SobeLivre(QObject* obj) override;
+    bool eventFilter(QObject* obj, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void Esquece() override;
 
@@ -75,6 +79,10 @@ private:
     std::unique_ptr<plat::qt::RowSetModel> modeloPracas_, modeloCidades_;
     std::unique_ptr<plat::qt::GridHelper> gradePracas_, gradeCidades_;
     std::string descricaoCarregada_, cidadeSelecionada_, textoPesquisa_;
+    bool estadoPorTecla_ = false;  // a key or the wheel is moving through the closed state list
+    bool tomandoEstado_ = false;
+
+    void TomaEstado();
 
     void AbrePracas();
     void AbreCidades(const std::string& codigo);

@@ -292,6 +292,11 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+    // An Enter held down acts where it went down: its repeats do not carry on into the control
+    // that press moved to (Enter on "Inclusão" would otherwise leave the empty code it just
+    // focused, with that field's checks, as if the clerk had pressed Enter there).
+    if (enter && !k->isAutoRepeat()) enterEm_ = obj;
+    if (enter && k->isAutoRepeat() && obj != enterEm_) return true;
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: ultimaTecla_ = 13; break;

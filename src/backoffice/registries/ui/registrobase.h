@@ -5,6 +5,7 @@
 // operation mode ("I", "A", "E", "C", "P" or empty), the consult flag and the last key. The form
 // sees every key first: Enter moves on, Up moves back (not in grids), F2 to F8 press their enabled
 // buttons, Esc is the screen's. Each screen keeps its own operations.
+#include <QPointer>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -52,6 +53,7 @@ protected:
     bool consulta_ = false;
     int ultimaTecla_ = 0;
     bool saidaPorTab_ = false;
+    QPointer<QObject> enterEm_;  // where the Enter being held went down
     QBoxLayout* corpo_;  // the screen's fields and grid go here
 
     // For a body taller or wider than a 1366 x 768 display: the body (filled) moves into a scrolled

@@ -306,6 +306,7 @@ TEST_F(Pracas, TheCityPickerOffersEveryCityUntilAStateIsChosen) {
     EXPECT_EQ(t->MostraCidade->count(), 2);
     QTest::mouseClick(t->BtCidades, Qt::LeftButton);
     QTest::keyClicks(t->cbEstados, "MG");
+    QTest::keyClick(t->cbEstados, Qt::Key_Return);  // the state is taken when its list is left
     ASSERT_EQ(t->MostraCidade->count(), 1);
     EXPECT_EQ(FromQString(t->MostraCidade->itemText(0)), "BELO HORIZONTE");
     QTest::mouseClick(t->BtVoltarCid, Qt::LeftButton);
