@@ -1160,6 +1160,44 @@ TEST_F(Caminhada, AnEnterHeldOnTheChartsInclusionDoesNotLeaveTheEmptyCode) {
     menu.hide();
 }
 
+// The chart's level is shown, never typed: Enter on the analytic code goes on to the description, so
+// what the clerk types next is the account's description, stored as typed.
+TEST_F(Caminhada, AfterTheChartsAnalyticCodeTheTypingLandsInTheDescription) {
+    MascaraContabil = "#.#.##";
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    menu.findChild<QAction*>("mnPlanoContas")->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(CadCtCtb, nullptr);
+    TCadCtCtb* t = CadCtCtb;
+    QTest::mouseClick(t->BtInc, Qt::LeftButton);
+    ASSERT_EQ(QApplication::focusWidget(), t->ContaAnal);
+    const std::string reduzida = FromQString(t->ContaRedu->text());
+    ASSERT_FALSE(reduzida.empty());
+    QTest::keyClicks(QApplication::focusWidget(), "3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->Grau->text()), "1");
+    EXPECT_EQ(QApplication::focusWidget(), t->Descricao);
+    QTest::keyClicks(QApplication::focusWidget(), "receitas");
+    QApplication::processEvents();
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+        menu.grab().save(QString::fromLocal8Bit(png) + ToQString("/Plano de contas.png"));
+    QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
+    QTest::mouseClick(t->BtOk, Qt::LeftButton);
+    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || GRAU from CONTACT where CONTAREDU = " + reduzida),
+              "3.#.##|RECEITAS|1")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+    QTest::mouseClick(t->BtSair, Qt::LeftButton);
+    QApplication::processEvents();
+    MascaraContabil.clear();
+    menu.hide();
+}
+
 // Masked code fields of the screens walked: a click anywhere on the empty field, then digits, and
 // the digits are in the field (the click used to leave the cursor past the last free position).
 TEST_F(Caminhada, DigitsTypedAfterAClickLandInTheMaskedCodeFields) {

@@ -103,6 +103,8 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     plat::qt::CursorNaPrimeiraLivre(*ContaAnal);
     Grau = Campo("Grau", 3, false, this);
     Grau->setReadOnly(true);
+    // Shown, never typed: a stop there would swallow the description the clerk types after the code.
+    Grau->setFocusPolicy(Qt::NoFocus);
     Descricao = Campo("Descricao", 48, true, this);
     NatSaldo = new TRadioGroupClique("Nat. sal&do", {"Débito", "Crédito"}, 2, this);
     NatSaldo->setObjectName("NatSaldo");
