@@ -172,6 +172,34 @@ protected:
     plat::ScopedRecordingMessages msgs;
     std::vector<std::string> achados;
 
+    // The main window on the clerk's 1366 x 768 display, active, and one entry of its menu chosen.
+    static void AbreDoMenu(TMenuPrin& menu, const char* entrada) {
+        InstalaModulosMirvanoCore(menu);
+        menu.resize(1366, 768);
+        menu.show();
+        QApplication::setActiveWindow(&menu);
+        QApplication::processEvents();
+        menu.findChild<QAction*>(entrada)->trigger();
+        QApplication::processEvents();
+    }
+    // The main window on the clerk's display, active, and the work areas' screen opened from its
+    // menu, with its state list, city code and city lookup.
+    struct TelaPracas {
+        QWidget* tela = nullptr;
+        QComboBox* estados = nullptr;
+        QLineEdit* codigo = nullptr;
+        QComboBox* cidade = nullptr;
+    };
+    static void AbrePracas(TMenuPrin& menu, TelaPracas& p) {
+        AbreDoMenu(menu, "mnPracas");
+        ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+        p.tela = menu.MDI->activeSubWindow()->widget();
+        p.estados = p.tela->findChild<QComboBox*>("cbEstados");
+        p.codigo = p.tela->findChild<QLineEdit*>("CodCidade");
+        p.cidade = p.tela->findChild<QComboBox*>("MostraCidade");
+        ASSERT_TRUE(p.estados && p.codigo && p.cidade);
+    }
+
     void SetUp() override {
         App();
         char modelo[] = "/tmp/mvcaminhaXXXXXX";
@@ -1111,17 +1139,11 @@ TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
 // Enter held down on the chart's "Inclusão": the press clicks the button, which puts the focus in the
 // empty analytic code, and the key's repeats (a keyboard repeats a key held a little long) reach
 // that field. They are not the clerk's Enter on the code: no question about cancelling the
-// inclusion, and the account is then typed and saved.
+// inclusion, and the account is then typed and saved, the description straight after the code.
 TEST_F(Caminhada, AnEnterHeldOnTheChartsInclusionDoesNotLeaveTheEmptyCode) {
     MascaraContabil = "#.#.##";
     TMenuPrin menu;
-    InstalaModulosMirvanoCore(menu);
-    menu.resize(1366, 768);
-    menu.show();
-    QApplication::setActiveWindow(&menu);
-    QApplication::processEvents();
-    menu.findChild<QAction*>("mnPlanoContas")->trigger();
-    QApplication::processEvents();
+    AbreDoMenu(menu, "mnPlanoContas");
     ASSERT_NE(CadCtCtb, nullptr);
     TCadCtCtb* t = CadCtCtb;
     ASSERT_EQ(QApplication::focusWidget(), t->BtInc);
@@ -1145,51 +1167,17 @@ TEST_F(Caminhada, AnEnterHeldOnTheChartsInclusionDoesNotLeaveTheEmptyCode) {
     QTest::keyClicks(QApplication::focusWidget(), "2");
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(FromQString(t->Grau->text()), "1");
-    QTest::mouseClick(t->Descricao, Qt::LeftButton);
-    QTest::keyClicks(QApplication::focusWidget(), "passivo");
-    QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
-    QTest::mouseClick(t->BtOk, Qt::LeftButton);
-    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where "
-                    "CONTAREDU = " + reduzida),
-              "2.#.##|PASSIVO|C|1")
-        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
-    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
-    QTest::mouseClick(t->BtSair, Qt::LeftButton);
-    QApplication::processEvents();
-    MascaraContabil.clear();
-    menu.hide();
-}
-
-// The chart's level is shown, never typed: Enter on the analytic code goes on to the description, so
-// what the clerk types next is the account's description, stored as typed.
-TEST_F(Caminhada, AfterTheChartsAnalyticCodeTheTypingLandsInTheDescription) {
-    MascaraContabil = "#.#.##";
-    TMenuPrin menu;
-    InstalaModulosMirvanoCore(menu);
-    menu.resize(1366, 768);
-    menu.show();
-    QApplication::setActiveWindow(&menu);
-    QApplication::processEvents();
-    menu.findChild<QAction*>("mnPlanoContas")->trigger();
-    QApplication::processEvents();
-    ASSERT_NE(CadCtCtb, nullptr);
-    TCadCtCtb* t = CadCtCtb;
-    QTest::mouseClick(t->BtInc, Qt::LeftButton);
-    ASSERT_EQ(QApplication::focusWidget(), t->ContaAnal);
-    const std::string reduzida = FromQString(t->ContaRedu->text());
-    ASSERT_FALSE(reduzida.empty());
-    QTest::keyClicks(QApplication::focusWidget(), "3");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(FromQString(t->Grau->text()), "1");
+    // The level is shown, never a stop: what the clerk types after the code is the description.
     EXPECT_EQ(QApplication::focusWidget(), t->Descricao);
-    QTest::keyClicks(QApplication::focusWidget(), "receitas");
+    QTest::keyClicks(QApplication::focusWidget(), "passivo");
     QApplication::processEvents();
     if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
         menu.grab().save(QString::fromLocal8Bit(png) + ToQString("/Plano de contas.png"));
     QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
     QTest::mouseClick(t->BtOk, Qt::LeftButton);
-    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || GRAU from CONTACT where CONTAREDU = " + reduzida),
-              "3.#.##|RECEITAS|1")
+    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where "
+                    "CONTAREDU = " + reduzida),
+              "2.#.##|PASSIVO|C|1")
         << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
     QTest::mouseClick(t->BtSair, Qt::LeftButton);
@@ -1422,19 +1410,11 @@ TEST_F(Caminhada, TheWorkAreasTakeTheCityTheirDroppedLookupShows) {
                             "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00200', 'CAMPINAS', 'SP')"})
         con->ExecuteDirect(sql);
     TMenuPrin menu;
-    InstalaModulosMirvanoCore(menu);
-    menu.resize(1366, 768);
-    menu.show();
-    QApplication::setActiveWindow(&menu);
-    QApplication::processEvents();
-    menu.findChild<QAction*>("mnPracas")->trigger();
-    QApplication::processEvents();
-    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
-    QWidget* t = menu.MDI->activeSubWindow()->widget();
-    auto* estados = t->findChild<QComboBox*>("cbEstados");
-    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
-    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
-    ASSERT_TRUE(estados && codigo && cidade);
+    TelaPracas pracas;
+    ASSERT_NO_FATAL_FAILURE(AbrePracas(menu, pracas));
+    QWidget* t = pracas.tela;
+    QLineEdit* codigo = pracas.codigo;
+    QComboBox* cidade = pracas.cidade;
     QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
     QTest::keyClicks(QApplication::focusWidget(), "OESTE");
     QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
@@ -1482,19 +1462,12 @@ TEST_F(Caminhada, EnterOnTheWorkAreasCityCodeChecksItAndMovesToTheAddButton) {
                             "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00300', 'BELO HORIZONTE', 'MG')"})
         con->ExecuteDirect(sql);
     TMenuPrin menu;
-    InstalaModulosMirvanoCore(menu);
-    menu.resize(1366, 768);
-    menu.show();
-    QApplication::setActiveWindow(&menu);
-    QApplication::processEvents();
-    menu.findChild<QAction*>("mnPracas")->trigger();
-    QApplication::processEvents();
-    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
-    QWidget* t = menu.MDI->activeSubWindow()->widget();
-    auto* estados = t->findChild<QComboBox*>("cbEstados");
-    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
-    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
-    ASSERT_TRUE(estados && codigo && cidade);
+    TelaPracas pracas;
+    ASSERT_NO_FATAL_FAILURE(AbrePracas(menu, pracas));
+    QWidget* t = pracas.tela;
+    QComboBox* estados = pracas.estados;
+    QLineEdit* codigo = pracas.codigo;
+    QComboBox* cidade = pracas.cidade;
     QTest::mouseClick(Botao(*t, {"BtInc"}), Qt::LeftButton);
     QTest::keyClicks(QApplication::focusWidget(), "OESTE");
     QTest::mouseClick(Botao(*t, {"BtCidades"}), Qt::LeftButton);
@@ -1546,19 +1519,12 @@ TEST_F(Caminhada, TheWorkAreasStateTypedByKeysIsTheStateChosen) {
                             "insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('00300', 'BELO HORIZONTE', 'MG')"})
         con->ExecuteDirect(sql);
     TMenuPrin menu;
-    InstalaModulosMirvanoCore(menu);
-    menu.resize(1366, 768);
-    menu.show();
-    QApplication::setActiveWindow(&menu);
-    QApplication::processEvents();
-    menu.findChild<QAction*>("mnPracas")->trigger();
-    QApplication::processEvents();
-    ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
-    QWidget* t = menu.MDI->activeSubWindow()->widget();
-    auto* estados = t->findChild<QComboBox*>("cbEstados");
-    auto* codigo = t->findChild<QLineEdit*>("CodCidade");
-    auto* cidade = t->findChild<QComboBox*>("MostraCidade");
-    ASSERT_TRUE(estados && codigo && cidade);
+    TelaPracas pracas;
+    ASSERT_NO_FATAL_FAILURE(AbrePracas(menu, pracas));
+    QWidget* t = pracas.tela;
+    QComboBox* estados = pracas.estados;
+    QLineEdit* codigo = pracas.codigo;
+    QComboBox* cidade = pracas.cidade;
     auto digita = [](const char* texto) {
         for (const char* c = texto; *c; ++c) QTest::keyClicks(QApplication::focusWidget(), QString(QChar(*c)));
     };
