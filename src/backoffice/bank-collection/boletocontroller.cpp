@@ -90,14 +90,18 @@ TDateTime DataJson(const json& j, const char* chave) {
 
 // A slip of the answer is checked whole before anything of the answer is used: what it holds must
 // be readable, and a slip the return run settles must say what was paid and when, plausibly. A
-// made-up zero, a fraction of a cent, an amount a unit off or an empty date would settle its title
-// with it (and the title, then partly paid, would no longer be found open when the bank answers
-// correctly). Each refusal names slip and field.
+// made-up zero, a fraction of a cent or an empty date would settle its title with it (and the
+// title, then partly paid, would no longer be found open when the bank answers correctly); an
+// amount a unit off is told by the title it settles, which the return run reads. Each refusal
+// names slip and field.
 class TConfereBoleto {
 public:
     TConfereBoleto(const json& b, TDateTime inicio, TDateTime fim) : b_(b), inicio_(inicio), fim_(fim) {}
 
     void Confere() {
+        // An our-number no title of ours can hold would only reach the engine's lookup.
+        const std::string longo = MotivoTextoLongo(TextoJson(b_, "nossoNumero"), kNossoNumeroMaximo);
+        if (!longo.empty()) Recusa("nossoNumero", longo, b_.at("nossoNumero").dump());
         for (const char* campo : {"valorOriginal", "valorAtual", "valorPago"}) Valor(campo);
         for (const char* campo : {"dataRegistro", "dataVencimento", "dataMovimento", "dataCredito"}) Data(campo);
         if (!EstadoLiquidado(TextoJson(b_, "estadoTituloCobranca"))) return;
@@ -105,8 +109,13 @@ public:
         if (pago == b_.end() || pago->is_null()) Recusa("valorPago", "ausente no boleto liquidado", "nada");
         const double valorPago = NumeroJson(b_, "valorPago");
         if (valorPago <= 0) Recusa("valorPago", "boleto liquidado sem valor pago", pago->dump());
-        const std::string motivo = MotivoValorPagoInvalido(valorPago, NumeroJson(b_, "valorOriginal"));
+        const std::string motivo = MotivoValorPagoInvalido(valorPago);
         if (!motivo.empty()) Recusa("valorPago", motivo, pago->dump());
+        // The slip's value is what its interest is told against: a made-up zero would make the
+        // whole payment interest. What the payment may be is the settled title's to say, in the run.
+        auto original = b_.find("valorOriginal");
+        if (original == b_.end() || original->is_null())
+            Recusa("valorOriginal", "ausente no boleto liquidado", original == b_.end() ? "nada" : "null");
         const TDateTime movimento = Presente("dataMovimento"), credito = Presente("dataCredito");
         // The bank was asked for the movements of the period: one outside it answers another question.
         if (movimento.value < plat::DateOf(inicio_).value || movimento.value > plat::DateOf(fim_).value)

@@ -59,6 +59,7 @@ double NumeroDoTexto(const std::string& texto, const std::string& nossoNumero, c
                      bool opcional = false) {
     const std::string t = plat::Trim(texto);
     if (t.empty() && opcional) return 0;
+    if (t.empty()) Ilegivel(nossoNumero, campo, "ausente", texto);
     const size_t ponto = t.find('.');
     const bool forma = ponto == std::string::npos
                            ? Digitos(t)
@@ -438,6 +439,14 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
         TTituloCredisis titulo;
         const std::string& nn = titulo.nossonumero = TextoDe(t, "nossonumero");
         titulo.documento = TextoDe(t, "documento");
+        // The our-number and the document are what the run looks the title up by: one longer
+        // than its column is no title of ours and would only reach the engine's lookup.
+        const auto cabe = [&nn](const char* campo, const std::string& texto, std::size_t largura) {
+            const std::string longo = MotivoTextoLongo(texto, largura);
+            if (!longo.empty()) Ilegivel(nn, campo, longo, texto);
+        };
+        cabe("nossonumero", titulo.nossonumero, kNossoNumeroMaximo);
+        cabe("documento", titulo.documento, kDocumentoMaximo);
         titulo.valor = NumeroDoTexto(TextoDe(t, "valor"), nn, "valor");
         titulo.dataVencimento = DataDoTexto(TextoDe(t, "dataVencimento"), nn, "dataVencimento");
         if (const XmlNode* p = t.Child("pagador")) titulo.cpfCnpj = TextoDe(*p, "cpfCnpj");
@@ -451,9 +460,10 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
                 op.operacao = TextoDe(o, "operacao");
                 const bool paga = OperacaoPaga(op.operacao);
                 op.valor = NumeroDoTexto(TextoDe(o, "valor"), nn, "operacoes/valor", !paga);
-                // What a write-off or an advance pays is money, or the whole answer is refused.
+                // What a write-off or an advance pays is money, or the whole answer is refused
+                // (what the payment may be is the settled title's to say, in the run).
                 if (paga) {
-                    const std::string motivo = MotivoValorPagoInvalido(op.valor, titulo.valor);
+                    const std::string motivo = MotivoValorPagoInvalido(op.valor);
                     if (!motivo.empty()) Ilegivel(nn, "operacoes/valor", motivo, TextoDe(o, "valor"));
                 }
                 op.dataHora = DataDoTexto(TextoDe(o, "dataHora"), nn, "operacoes/dataHora");

@@ -255,7 +255,8 @@ bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char
 // Reads the `boleto` text with the platform's parser (no entities, no external access), strictly:
 // an amount is digits with a decimal point (a discount may be blank, an operation that pays nothing
 // may leave its amount out), what a BAIXA or ANTECIPACAO pays is money (respostabanco.h), a date is
-// year-month-day; anything else refuses the whole answer, naming slip and field ("Boleto
+// year-month-day, the our-number and the document fit the receivables' columns; anything else
+// refuses the whole answer, naming slip and field ("Boleto
 // <our-number>, campo <field>: ..."), so that nothing is posted from it. The bank's texts quoted in
 // a refusal or kept as its error are cut (`TextoDoBanco`).
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);

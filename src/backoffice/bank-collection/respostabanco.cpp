@@ -1,20 +1,37 @@
 #include "backoffice/bank-collection/respostabanco.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 
-std::string MotivoValorPagoInvalido(double pago, double valorBoleto) {
+std::string MotivoValorPagoInvalido(double pago) {
     if (!std::isfinite(pago) || pago <= 0) return "sem valor pago";
-    // A double from "98.50" is 9850 cents give or take the last bits of its magnitude.
+    // A double read from "98.50" times 100 is 9850 within a few units of its last place; anything
+    // further off is a fraction of a cent the text named.
     const double centavos = pago * 100;
-    if (std::fabs(centavos - std::round(centavos)) > 1e-6 + std::fabs(centavos) * 1e-14)
+    if (std::fabs(centavos - std::round(centavos)) > std::fabs(centavos) * 4 * DBL_EPSILON)
         return "valor pago com fração de centavo";
     if (std::round(centavos) < 1) return "valor pago abaixo de um centavo";
-    if (!(std::round(centavos) <= std::round(valorBoleto * 100) * 10))
-        return "valor pago acima de dez vezes o valor do boleto (" + plat::FormatFloat("0.00", valorBoleto) + ")";
     return {};
+}
+
+std::string MotivoPagoAcimaDoTitulo(double pago, const std::string& titulo, double valorTitulo, double jurosMulta,
+                                    const std::string& dataPagamento) {
+    const double limite = std::max(10 * valorTitulo, valorTitulo + std::max(0.0, jurosMulta));
+    // The limit in whole cents, a computed interest's fraction of a cent in the payer's favour.
+    if (std::isfinite(pago) && std::round(pago * 100) <= std::ceil(limite * 100 - 1e-6)) return {};
+    return "valor pago acima do que o título " + titulo + " explica (valor " +
+           plat::FormatFloat("#,##0.00", valorTitulo) + "; aceito até " + plat::FormatFloat("#,##0.00", limite) +
+           ", com juros e multa até " + dataPagamento + ")";
+}
+
+std::string MotivoTextoLongo(const std::string& texto, std::size_t largura) {
+    const std::size_t tamanho = plat::Trim(texto).size();
+    if (tamanho <= largura) return {};
+    return "mais de " + std::to_string(largura) + " caracteres (" + std::to_string(tamanho) + ")";
 }
 
 bool EstadoContem(const std::string& estado, const std::string& palavra) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include "backoffice/bank-collection/boletocontroller.h"
 #include "backoffice/bank-collection/credisisboleto.h"
 #include "backoffice/bank-collection/paramrem.h"
+#include "backoffice/bank-collection/respostabanco.h"
 #include "core/listagenerica.h"
 #include "platform/ini/inifile.h"
 #include "platform/os/connectivity.h"
@@ -51,6 +53,46 @@ protected:
         return {nn, "01.03.2025", "10.03.2025", estado, "05.03.2025", "06.03.2025", 100, 100, pago};
     }
 };
+
+// Whole cents are what the text's value is within a double's precision: every amount written with
+// two decimals is taken, whatever its size; one a fraction of a cent off is not, however small the
+// fraction ("100.0000000001").
+TEST(RespostaBanco, APaidAmountIsWholeCentsAsItsTextSaysThem) {
+    char texto[64];
+    // Every cent up to a thousand and a run of cents among amounts of hundreds of millions.
+    for (long long inicio : {1LL, 12345678900LL})
+        for (long long c = inicio; c < inicio + 100000; ++c) {
+            std::snprintf(texto, sizeof texto, "%lld.%02lld", c / 100, c % 100);
+            ASSERT_EQ(MotivoValorPagoInvalido(std::strtod(texto, nullptr)), "") << texto;
+        }
+    for (const char* t : {"123456789012.34", "99999999999999.99", "1e15", "0.07", "0.29", "1234567.89"})
+        EXPECT_EQ(MotivoValorPagoInvalido(std::strtod(t, nullptr)), "") << t;
+    for (const char* t : {"100.0000000001", "0.004", "0.015", "100.001", "1234567.891", "0.0000001", "12345678.123"})
+        EXPECT_EQ(MotivoValorPagoInvalido(std::strtod(t, nullptr)), "valor pago com fração de centavo") << t;
+    EXPECT_EQ(MotivoValorPagoInvalido(0), "sem valor pago");
+    EXPECT_EQ(MotivoValorPagoInvalido(-0.0), "sem valor pago");
+}
+
+// What a title explains: ten times its value, or its value with the fine and interest due, the
+// larger; a computed interest's fraction of a cent goes to the payer.
+TEST(RespostaBanco, APaymentIsBoundedByTheTitleItSettles) {
+    struct Caso {
+        double pago, valor, jurosMulta;
+        bool aceito;
+    } casos[] = {
+        {1000.00, 100, 0, true},  {1000.01, 100, 0, false}, {31.00, 2.5, 28.5, true},
+        {31.01, 2.5, 28.5, false}, {31.01, 2.5, 28.501, true}, {25.00, 2.5, 0, true},
+        {0.01, 0, 0, false},      {1e15, 100, 0, false},    {1200.00, 100, 1100, true},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(MotivoPagoAcimaDoTitulo(c.pago, "D1", c.valor, c.jurosMulta, "04/03/2025").empty(), c.aceito)
+            << c.pago << " " << c.valor << " " << c.jurosMulta;
+    EXPECT_EQ(MotivoPagoAcimaDoTitulo(31.01, "D1", 2.5, 28.5, "04/03/2025"),
+              "valor pago acima do que o título D1 explica (valor 2,50; aceito até 31,00, com juros e multa até "
+              "04/03/2025)");
+    EXPECT_EQ(MotivoTextoLongo(std::string(20, '1') + "  ", kNossoNumeroMaximo), "");
+    EXPECT_EQ(MotivoTextoLongo(std::string(21, '1'), kNossoNumeroMaximo), "mais de 20 caracteres (21)");
+}
 
 TEST(Paramrem, TheLegacyTableWithoutCredentialColumnsReads) {
     mvtest::TestDatabase db = mvtest::TestDatabase::Legacy();

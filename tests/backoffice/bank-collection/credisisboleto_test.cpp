@@ -250,7 +250,8 @@ TEST(CredisisBoleto, TheAnswersSlipsAreReadStrictly) {
         {titulo("150.5", "2025-03-10", "", "CANCELAMENTO", "", "2025-03-06 10:00"), ""},
         {titulo("cem", "2025-03-10", "", "BAIXA", "1", "2025-03-06"),
          "Boleto N1, campo valor: esperado valor com ponto decimal, encontrado \"cem\"."},
-        {titulo("", "2025-03-10", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo valor: "},
+        // A slip's value left out is said as missing.
+        {titulo("", "2025-03-10", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo valor: ausente, encontrado \"\"."},
         {titulo("1,50", "2025-03-10", "", "BAIXA", "1", "2025-03-06"), "Boleto N1, campo valor: "},
         {titulo("1", "2025-02-30", "", "BAIXA", "1", "2025-03-06"),
          "Boleto N1, campo dataVencimento: esperada data AAAA-MM-DD, encontrado \"2025-02-30\"."},
@@ -261,17 +262,19 @@ TEST(CredisisBoleto, TheAnswersSlipsAreReadStrictly) {
         {titulo("1", "2025-03-10", "", "antecipacao", "-1.00", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
         {titulo("1", "2025-03-10", "", "CANCELAMENTO", "zero", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
         {titulo("1", "2025-03-10", "", "BAIXA", "1", "2025-13-06"), "Boleto N1, campo operacoes/dataHora: "},
-        // What a write-off or an advance pays is money: a cent at least, whole cents, at most ten
-        // times the slip's value.
+        // What a write-off or an advance pays is money: a cent at least, whole cents. How much it
+        // may be is the title's to say, which the return run reads: the slip's own value bounds
+        // nothing here.
         {titulo("150.5", "2025-03-10", "", "BAIXA", "0.01", "2025-03-06"), ""},
         {titulo("150.5", "2025-03-10", "", "BAIXA", "1505.00", "2025-03-06"), ""},
         {titulo("150.5", "2025-03-10", "", "BAIXA", "0.00", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
         {titulo("150.5", "2025-03-10", "", "BAIXA", "0.004", "2025-03-06"),
          "Boleto N1, campo operacoes/valor: valor pago com fração de centavo, encontrado \"0.004\"."},
         {titulo("150.5", "2025-03-10", "", "ANTECIPACAO", "150.505", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
-        {titulo("150.5", "2025-03-10", "", "BAIXA", "999999999999999.99", "2025-03-06"),
-         "Boleto N1, campo operacoes/valor: valor pago acima de dez vezes o valor do boleto"},
-        {titulo("150.5", "2025-03-10", "", "baixa", "1505.01", "2025-03-06"), "Boleto N1, campo operacoes/valor: "},
+        {titulo("150.5", "2025-03-10", "", "BAIXA", "100.0000000001", "2025-03-06"),
+         "Boleto N1, campo operacoes/valor: valor pago com fração de centavo, encontrado \"100.0000000001\"."},
+        {titulo("150.5", "2025-03-10", "", "BAIXA", "999999999999999.99", "2025-03-06"), ""},
+        {titulo("150.5", "2025-03-10", "", "baixa", "1505.01", "2025-03-06"), ""},
         // An operation that pays nothing keeps whatever amount it brings.
         {titulo("150.5", "2025-03-10", "", "CANCELAMENTO", "0.004", "2025-03-06"), ""},
         {titulo("1", "2025-03-10", "", "BAIXA", "1", ""), "Boleto N1, campo operacoes/dataHora: "},

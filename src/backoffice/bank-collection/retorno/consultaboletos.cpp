@@ -11,6 +11,7 @@
 #include "backoffice/bank-collection/retorno/processaretorno.h"
 #include "core/funcoes.h"
 #include "core/inicio.h"
+#include "core/juros.h"
 #include "parameters/parametrosbo.h"
 #include "parameters/pararecdao.h"
 #include "platform/base/exception.h"
@@ -23,6 +24,62 @@ namespace {
 
 std::string Hoje() { return plat::FormatDateTime("dd/mm/yyyy", plat::Date()); }
 std::string Dia(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
+
+// What a settled slip may pay is the title's to say, the title the settlement would settle with it,
+// as stored: ten times its value, or its value with the fine and interest the receivables settings
+// charge up to the payment date, as the settlement screen reckons them. The slip's own figures say
+// nothing of it: a slip that states a thousand times its value and pays it is no less absurd.
+class TLimitePagamento {
+public:
+    explicit TLimitePagamento(TProcessaRetorno& p)
+        : p_(p), juros_(CarregaParametrosJuros(p.Conexao())), feriados_(p.Conexao()) {}
+
+    // Raises "Boleto <our-number>, campo <campo>: ..." when the slip of the current record pays
+    // more than its title explains; the record is left as it was. A slip that settles no title
+    // (none found, our-number on two) or pays nothing (a manual write-off) passes.
+    void Confere(const std::string& campo) {
+        TProcessaRetorno::TRegistroRetorno& r = p_.Registro;
+        if (r.ValorPago <= 0) return;
+        const TProcessaRetorno::TRegistroRetorno antes = r;
+        const bool achou = !p_.FNossoNumeroDuplicado(r.NossoNumero) && p_.FLocalizaTitulo();
+        const TTitulo titulo = p_.QDocurec;
+        r = antes;
+        if (!achou) return;
+        TDateTime pagamento = DataRetorno(r.DataOcorrencia);
+        if (pagamento.value == 0) pagamento = DataRetorno(DataTrabalhoRetorno());
+        const std::string motivo = MotivoPagoAcimaDoTitulo(r.ValorPago, titulo.CodDocto, titulo.ValorDocto,
+                                                           JurosMulta(titulo, pagamento), Dia(pagamento));
+        if (!motivo.empty())
+            throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(r.NossoNumero)) + ", campo " + campo + ": " +
+                                  motivo + ", encontrado " + plat::FormatFloat("0.00", r.ValorPago) + ".");
+    }
+
+private:
+    // The fine and interest of the title's open balance at the payment date. The interest routine
+    // reads the program-wide settings; the settlement screen's are given back as they were.
+    double JurosMulta(const TTitulo& t, TDateTime pagamento) {
+        const TDateTime vencimento = DataRetorno(t.Dt_Vencimento);
+        if (vencimento.value == 0) return 0;
+        struct TGuarda {
+            TParametrosJuros parametros = RegParamJuros;
+            TResultadoJuros ultimo = UltimoCalculoJuros;
+            ~TGuarda() {
+                RegParamJuros = parametros;
+                UltimoCalculoJuros = ultimo;
+            }
+        } guarda;
+        RegParamJuros = juros_;
+        TResultadoJuros j;
+        CalculaJuros(t.Situacao, t.CodEmpresa, t.TipoDocto, t.CodCliente, t.CodDocto, j, p_.Conexao(),
+                     ArredondaValor(2, t.ValorDocto - t.ValorDesc - t.ValorPago - t.ValorDevol), pagamento, vencimento,
+                     &feriados_);
+        return j.Juros + j.Multa;
+    }
+
+    TProcessaRetorno& p_;
+    TParametrosJuros juros_;
+    TFeriados feriados_;
+};
 
 } // namespace
 
@@ -109,8 +166,8 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
         }
         if (lida.raiz != "TITULOS") return true;
         TRegistroRetorno& r = Registro;
-        for (const TTituloCredisis& t : lida.titulos) {
-            Progresso();
+        // The record of a slip, as each step reads it.
+        auto preenche = [&](const TTituloCredisis& t) {
             if (!PreparaBoleto()) return false;
             DtCreditoLiq.clear();
             r.NossoNumero = t.nossonumero;
@@ -134,11 +191,28 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
                 }
             }
             CompletaBoleto();
-            const std::string codigo = plat::UpperCase(r.CodOcorrencia);
-            // An operation is named whole: a piece of a name ("A") would run both steps.
-            if (OperacaoEntre(codigo, {"CANCELAMENTO"})) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-            if (OperacaoEntre(codigo, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO"}))
+            return true;
+        };
+        // An operation is named whole: a piece of a name ("A") would run both steps.
+        const auto liquida = [&] {
+            return OperacaoEntre(r.CodOcorrencia, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO"});
+        };
+        // Every slip the answer settles is bounded by its title before the first is posted.
+        TLimitePagamento limite(*this);
+        for (const TTituloCredisis& t : lida.titulos) {
+            if (!preenche(t)) return false;
+            if (liquida()) limite.Confere("operacoes/valor");
+        }
+        for (const TTituloCredisis& t : lida.titulos) {
+            Progresso();
+            if (!preenche(t)) return false;
+            if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
+                Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
+            if (liquida()) {
+                // What an earlier slip settled may have changed which title this one finds.
+                limite.Confere("operacoes/valor");
                 Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+            }
         }
         PGravaMoviBanPendente();
         return true;
@@ -163,9 +237,8 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
         if (!lista) return false;
         if (Tela.IniciaBarra) Tela.IniciaBarra(lista->Count());
         TRegistroRetorno& r = Registro;
-        for (int i = 0; i < lista->Count(); ++i) {
-            const TRetornoACBrParseJix& b = *lista->Items(i);
-            Progresso();
+        // The record of a slip, as each step reads it.
+        auto preenche = [&](const TRetornoACBrParseJix& b) {
             if (!PreparaBoleto()) return false;
             DtCreditoLiq.clear();
             r.NossoNumero = b.NossoNumero;
@@ -177,10 +250,25 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             r.ValorPago = b.ValorPago;
             r.ValorDesconto = 0;
             CompletaBoleto();
+            return true;
+        };
+        // Every slip the answer settles is bounded by its title before the first is posted.
+        TLimitePagamento limite(*this);
+        for (int i = 0; i < lista->Count(); ++i) {
+            if (!preenche(*lista->Items(i))) return false;
+            if (EstadoLiquidado(r.CodOcorrencia)) limite.Confere("valorPago");
+        }
+        for (int i = 0; i < lista->Count(); ++i) {
+            Progresso();
+            if (!preenche(*lista->Items(i))) return false;
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
             // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
             if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-            if (EstadoLiquidado(estado)) Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+            if (EstadoLiquidado(estado)) {
+                // What an earlier slip settled may have changed which title this one finds.
+                limite.Confere("valorPago");
+                Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+            }
             if (EstadoContem(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
         }
         PGravaMoviBanPendente();

@@ -228,17 +228,26 @@ TEST_F(Consultas, AnUnreadableCooperativeAmountOrDateRefusesTheAnswerNamingTheSl
 }
 
 // The cooperative's write-off or advance pays what its amount says only when that is money: at
-// least a cent, whole cents, never above ten times the slip's value. Anything else refuses the
-// answer naming slip and field, nothing written; the next, correct answer settles.
+// least a cent, whole cents, never above ten times the value of the title it settles (100.00).
+// Anything else refuses the answer naming slip and field, nothing written; the next, correct answer
+// settles.
 TEST_F(Consultas, APaidAmountThatIsNotMoneyRefusesTheCooperativesAnswerAndTheNextOneSettles) {
     TituloBanco("D1", "1", "0097");
+    const std::string acima = "valor pago acima do que o título D1 explica";
     struct Caso {
         std::string operacao, valor;
         std::string situacao;  // "" when refused
+        std::string motivo;    // what the refusal says, when not the text found
     } casos[] = {
-        {"BAIXA", "0.00", ""},       {"BAIXA", "0.004", ""},   {"ANTECIPACAO", "0.004", ""},
-        {"BAIXA", "0.01", "3/0.01"}, {"BAIXA", "999999999999999.99", ""},
-        {"BAIXA", "1000.01", ""},    {"ANTECIPACAO", "1000.01", ""}, {"BAIXA", "1000.00", "2/100.00"},
+        {"BAIXA", "0.00", "", ""},
+        {"BAIXA", "0.004", "", ""},
+        {"ANTECIPACAO", "0.004", "", ""},
+        {"BAIXA", "100.0000000001", "", ""},
+        {"BAIXA", "0.01", "3/0.01", ""},
+        {"BAIXA", "999999999999999.99", "", acima},
+        {"BAIXA", "1000.01", "", acima},
+        {"ANTECIPACAO", "1000.01", "", acima},
+        {"BAIXA", "1000.00", "2/100.00", ""},
     };
     const std::string situacao =
         "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D1'";
@@ -263,7 +272,7 @@ TEST_F(Consultas, APaidAmountThatIsNotMoneyRefusesTheCooperativesAnswerAndTheNex
         }
         EXPECT_FALSE(feito);
         EXPECT_NE(dito.find("Boleto 1, campo operacoes/valor: "), std::string::npos) << dito;
-        EXPECT_NE(dito.find("encontrado \"" + c.valor + "\"."), std::string::npos) << dito;
+        EXPECT_NE(dito.find(c.motivo.empty() ? "encontrado \"" + c.valor + "\"." : c.motivo), std::string::npos) << dito;
         EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
         EXPECT_TRUE(vistos.empty());
         EXPECT_EQ(Um(*con, situacao), "1/0.00");
@@ -564,9 +573,9 @@ TEST_F(Consultas, WhatTheBankDidNotSayRefusesTheWholeQueryAndSettlesNothing) {
               "2/100.00");
 }
 
-// A paid amount is money: at least a cent, whole cents, never above ten times the slip's value.
-// Anything else refuses the whole answer naming slip and field, with nothing written; the bank's
-// next, correct answer then settles the title.
+// A paid amount is money: at least a cent, whole cents, never above ten times the value of the
+// title it settles (100.00). Anything else refuses the whole answer naming slip and field, with
+// nothing written; the bank's next, correct answer then settles the title.
 TEST_F(Consultas, APaidAmountThatIsNotMoneyRefusesTheBanksAnswerAndTheNextOneSettles) {
     TituloBanco("D777", "777", "0001");
     using P = PaginasBanco;
@@ -575,6 +584,7 @@ TEST_F(Consultas, APaidAmountThatIsNotMoneyRefusesTheBanksAnswerAndTheNextOneSet
         std::string situacao;  // "" when refused
     } casos[] = {
         {"0.004", ""},        {"\"0.004\"", ""},   {"0.015", ""}, {"0.01", "3/0.01"}, {"\"0.01\"", "3/0.01"},
+        {"100.0000000001", ""}, {"\"100.0000000001\"", ""},
         {"1e15", ""},         {"\"99999999999999999999.99\"", ""}, {"1000.01", ""},    {"\"1000.01\"", ""},
         {"1000", "2/100.00"}, {"100", "2/100.00"},
     };
@@ -721,6 +731,234 @@ TEST_F(Consultas, AMissingBankConfigurationRollsTheRunBack) {
     EXPECT_FALSE(p->Executa());
     EXPECT_EQ(msgs->shown.back().text,
               "Não existe configuração para os dados abaixo:\r- Banco: 0001, agência: 1234, conta: 00000");
+}
+
+// A settled slip as the bank describes it, its three amounts given (JSON numbers or texts).
+std::string LiquidadoValores(const std::string& nosso, const std::string& original, const std::string& atual,
+                             const std::string& pago) {
+    return R"("nossoNumero":")" + nosso + R"(","estadoTituloCobranca":"LIQUIDADO","dataVencimento":"10.03.2025",)"
+           R"("valorOriginal":)" + original + R"(,"valorAtual":)" + atual + R"(,"valorPago":)" + pago +
+           R"(,"dataMovimento":"04.03.2025","dataCredito":"05.03.2025")";
+}
+
+// The banks' clients on the same database, with Itaú beside Banco do Brasil and the cooperative, and
+// a settlement that writes the cash book too: a run that took an answer would write MOVIREC, MOVIBAN
+// and MOVIMEN.
+class ConsultasTitulo : public Consultas {
+protected:
+    void SetUp() override {
+        Consultas::SetUp();
+        Sql(*con, {"INSERT INTO BANCOS (CODBANCO, NOMEBANCO, INTEGRACAO_BOLETO) VALUES ('0341', 'ITAU', 1)",
+                   "INSERT INTO PARAMREM (CODEMPRESA, CODBANCO, AGENCIA, CONTA, NOCONVENIO, CLIENT_ID, CLIENT_SECRET)"
+                   " VALUES ('01', '0341', '0500', '12345', '341000', 'cid', 'csecret')",
+                   "INSERT INTO CONTAS (CODBANCO, CODAGEN, CONTA, CODEMPRESA) VALUES ('341', '0500', '12345', '01')",
+                   "UPDATE PARAREC SET GERACAIXADELIQUIDACOES = 'S'",
+                   "INSERT INTO SALDOST (CODEMPRESA, DATASALDO, SALDOINICIAL) VALUES ('01', '2025-01-01', 'S')"});
+    }
+    // A bank's query run on the screen's account of that bank.
+    std::unique_ptr<TProcessaRetorno> ConsultaBanco(const std::string& banco) {
+        if (banco == "0097") return Consulta("0097", "0001", "555");
+        if (banco == "0341") return Consulta("0341", "0500", "12345");
+        return Consulta("0001", "1234", "99999");
+    }
+    // What a run may have written: the movements, the settlement records and every title as stored.
+    std::string Gravado() {
+        std::string r;
+        for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "ENCELIQ"})
+            r += std::string(t) + "=" + Um(*con, std::string("SELECT COUNT(*) FROM ") + t) + " ";
+        plat::db::Query q(*con);
+        q.SetSQL("SELECT CODDOCTO, SITUACAO, VALORPAGO, VALORDESC, NOSSONUMERO, STATUS_BOLETO FROM DOCUREC"
+                 " ORDER BY CODDOCTO");
+        q.Open();
+        for (; !q.Eof(); q.Next())
+            for (int i = 0; i < 6; ++i) r += q.Fields(i).AsString() + (i == 5 ? "\n" : "|");
+        return r;
+    }
+    // Every title open again and nothing of the runs left.
+    void Reabre() {
+        Sql(*con, {"UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0", "DELETE FROM MOVIREC", "DELETE FROM MOVIBAN",
+                   "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ"});
+    }
+    // The bank's answer: pages of the REST form, or the cooperative's slips.
+    struct Resposta {
+        std::vector<hostil::Resposta> paginas;
+        std::string credisis;
+    };
+    // Runs the bank's query on the answer; what the clerk was told.
+    std::string Roda(const std::string& banco, const Resposta& resposta, bool& feito) {
+        std::unique_ptr<PaginasBanco> paginas;
+        if (banco == "0097") standin.CredisisResposta(resposta.credisis);
+        else paginas = std::make_unique<PaginasBanco>(resposta.paginas);
+        vistos.clear();
+        msgs->Clear();
+        auto p = ConsultaBanco(banco);
+        feito = p->Executa();
+        std::string dito;
+        for (const auto& m : msgs->shown) dito += m.text + "\n";
+        return dito;
+    }
+};
+
+// A paid amount is bounded by the title it settles, as stored, never by the slip's own figures:
+// an answer that inflates the slip's value with its payment, or pays ten times what it says the
+// slip is worth, is refused by every bank's client naming slip and field, with nothing written
+// (every slip of the answer is told before the first is posted); an our-number or document longer
+// than the receivables hold is refused the same way, in Portuguese, before it reaches the engine.
+// The bank's next, correct answer settles.
+TEST_F(ConsultasTitulo, AnAnswerTheTitleCannotTakeIsRefusedByEveryClientAndTheNextOneSettles) {
+    TituloBanco("D777", "777", "0001");
+    TituloBanco("D778", "778", "0001");
+    TituloBanco("D341", "34100001", "0341");
+    TituloBanco("D1", "1", "0097");
+    using P = PaginasBanco;
+    const std::string longo = "1234567890123456789012345678901234567890";  // 40 characters
+    const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
+    struct Caso {
+        std::string nome, banco;
+        Resposta resposta;
+        std::string texto;  // in what the clerk is told
+    } casos[] = {
+        {"every figure of the slip 1e15", "0001",
+         {{P::Pagina({Liquidado("778"), LiquidadoValores("777", "1e15", "1e15", "1e15")}, 0)}, ""},
+         "Boleto 777, campo valorPago: valor pago acima do que o título D777 explica (valor 100,00; aceito até "
+         "1.000,00, com juros e multa até 04/03/2025), encontrado 1000000000000000,00."},
+        {"ten times more paid than the slip states", "0001",
+         {{P::Pagina({LiquidadoValores("777", "10000", "10000", "100000")}, 0)}, ""},
+         "Boleto 777, campo valorPago: valor pago acima do que o título D777 explica"},
+        {"Itaú: every figure of the slip 1e15", "0341",
+         {{P::Pagina({LiquidadoValores("34100001", "1e15", "1e15", "1e15")}, 0)}, ""},
+         "Boleto 34100001, campo valorPago: valor pago acima do que o título D341 explica"},
+        {"Itaú: ten times more paid than the slip states", "0341",
+         {{P::Pagina({LiquidadoValores("34100001", "\"10000.00\"", "\"10000.00\"", "\"100000.00\"")}, 0)}, ""},
+         "Boleto 34100001, campo valorPago: valor pago acima do que o título D341 explica"},
+        {"cooperative: a slip of 1e14 paid nearly 1e15", "0097",
+         {{}, "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", "999999999999999.99"),
+                                      "<valor>100000000000000.00</valor>") + "</titulos>"},
+         "Boleto 1, campo operacoes/valor: valor pago acima do que o título D1 explica (valor 100,00; aceito até "
+         "1.000,00, com juros e multa até 04/03/2025)"},
+        {"cooperative: ten times more paid than the slip states", "0097",
+         {{}, "<titulos>" + XmlTitulo("1", Op("ANTECIPACAO", "2025-03-04", "100000.00"), "<valor>10000.00</valor>") +
+                  "</titulos>"},
+         "Boleto 1, campo operacoes/valor: valor pago acima do que o título D1 explica"},
+        {"a settled slip without its value", "0001",
+         {{P::Pagina({R"("nossoNumero":"777","estadoTituloCobranca":"LIQUIDADO","valorPago":100,)"
+                      R"("dataMovimento":"04.03.2025","dataCredito":"05.03.2025")"},
+                     0)},
+          ""},
+         "Boleto 777, campo valorOriginal: ausente no boleto liquidado, encontrado nada."},
+        {"our-number of 40 characters", "0001",
+         {{P::Pagina({Liquidado("778"), Liquidado(longo)}, 0)}, ""},
+         "Boleto " + longo + ", campo nossoNumero: mais de 20 caracteres (40), encontrado \"" + longo + "\"."},
+        {"Itaú: our-number of 40 characters", "0341",
+         {{P::Pagina({R"("nossoNumero":")" + longo + R"(","estadoTituloCobranca":"BAIXADO")"}, 0)}, ""},
+         "Boleto " + longo + ", campo nossoNumero: mais de 20 caracteres (40)"},
+        {"cooperative: our-number of 40 characters", "0097",
+         {{}, "<titulos>" + XmlTitulo("1", baixa) + XmlTitulo(longo, baixa) + "</titulos>"},
+         "Boleto " + longo + ", campo nossonumero: mais de 20 caracteres (40), encontrado \"" + longo + "\"."},
+        {"cooperative: document of 40 characters", "0097",
+         {{}, "<titulos><titulo><nossonumero>1</nossonumero><documento>" + longo + "</documento><valor>100.00</valor>"
+                  "<dataVencimento>2025-03-10</dataVencimento><operacoes>" + baixa + "</operacoes></titulo></titulos>"},
+         "Boleto 1, campo documento: mais de 20 caracteres (40), encontrado \"" + longo + "\"."},
+    };
+    const std::string antes = Gravado();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        bool feito = true;
+        const std::string dito = Roda(c.banco, c.resposta, feito);
+        EXPECT_FALSE(feito);
+        EXPECT_NE(dito.find(c.texto), std::string::npos) << dito;
+        EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
+        EXPECT_EQ(dito.find("truncation"), std::string::npos) << dito;
+        EXPECT_TRUE(vistos.empty());
+        EXPECT_EQ(Gravado(), antes);
+
+        // The bank's next, correct answer settles the title for what was paid.
+        Resposta correta;
+        if (c.banco == "0097") correta.credisis = "<titulos>" + XmlTitulo("1", baixa) + "</titulos>";
+        else correta.paginas = {P::Pagina({Liquidado(c.banco == "0341" ? "34100001" : "777")}, 0)};
+        const std::string doc = c.banco == "0097" ? "D1" : c.banco == "0341" ? "D341" : "D777";
+        const std::string certo = Roda(c.banco, correta, feito);
+        EXPECT_TRUE(feito) << certo;
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = '" +
+                               doc + "'"),
+                  "2/100.00");
+        EXPECT_DOUBLE_EQ(std::stod(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIMEN")), 100);
+        EXPECT_DOUBLE_EQ(std::stod(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIBAN")), 100);
+        Reabre();
+    }
+}
+
+// A small title paid late with its daily interest pays many times its value: 2.50 with 0.50 a day
+// (the receivables' monthly rate of 600 %), paid 57 days after its due date, is 31.00, which every
+// client takes; a cent more than the title's value, fine and interest is refused.
+TEST_F(ConsultasTitulo, ASmallTitlePaidLateWithItsDailyInterestIsTaken) {
+    Sql(*con, {"UPDATE PARAREC SET TAXAJUROS = 600, CARENCIAJUROS = 0, JUROSVMDOLAR = 0, TIPOJUROS = 'S'"});
+    Titulo("D777", 2.5, "777", "01", "2025-01-06");
+    Titulo("D341", 2.5, "34100001", "01", "2025-01-06");
+    Titulo("D1", 2.5, "1", "01", "2025-01-06");
+    Sql(*con, {"UPDATE DOCUREC SET CODBANCO = '0001' WHERE CODDOCTO = 'D777'",
+               "UPDATE DOCUREC SET CODBANCO = '0341' WHERE CODDOCTO = 'D341'",
+               "UPDATE DOCUREC SET CODBANCO = '0097' WHERE CODDOCTO = 'D1'"});
+    using P = PaginasBanco;
+    struct Caso {
+        std::string banco, pago, taxa, multa, limite;  // limite: "" when taken
+    } casos[] = {
+        {"0001", "31.00", "600", "0", ""}, {"0001", "31.01", "600", "0", "31,00"},
+        {"0341", "31.00", "600", "0", ""}, {"0341", "31.01", "600", "0", "31,00"},
+        {"0097", "31.00", "600", "0", ""}, {"0097", "31.01", "600", "0", "31,00"},
+        // A fine of 2 % of the balance joins the interest once the title is late.
+        {"0001", "31.05", "600", "2", ""}, {"0001", "31.06", "600", "2", "31,05"},
+        // Ten times the value is taken whatever the settings charge, and no more.
+        {"0097", "25.00", "0", "0", ""},   {"0341", "25.01", "0", "0", "25,00"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.banco + " " + c.pago + " taxa " + c.taxa + " multa " + c.multa);
+        Sql(*con, {"UPDATE PARAREC SET TAXAJUROS = " + c.taxa + ", JUROSVMDOLAR = " + c.multa});
+        const std::string doc = c.banco == "0097" ? "D1" : c.banco == "0341" ? "D341" : "D777";
+        Resposta r;
+        if (c.banco == "0097")
+            r.credisis = "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", c.pago), "<valor>2.50</valor>") +
+                         "</titulos>";
+        else
+            r.paginas = {P::Pagina({LiquidadoValores(c.banco == "0341" ? "34100001" : "777", "2.5", "2.5", c.pago)}, 0)};
+        bool feito = false;
+        const std::string dito = Roda(c.banco, r, feito);
+        if (!c.limite.empty()) {
+            EXPECT_FALSE(feito);
+            EXPECT_NE(dito.find("valor pago acima do que o título " + doc + " explica (valor 2,50; aceito até " +
+                                c.limite + ", com juros e multa até 04/03/2025)"),
+                      std::string::npos)
+                << dito;
+            EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = '" + doc + "'"), "1");
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+            continue;
+        }
+        EXPECT_TRUE(feito) << dito;
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = '" +
+                               doc + "'"),
+                  "2/2.50");
+        EXPECT_EQ(Um(*con, "SELECT CAST(VALORMOV AS NUMERIC(9, 2)) || '/' || CAST(JUROSMULTA AS NUMERIC(9, 2)) FROM"
+                           " MOVIREC WHERE CODDOCTO = '" + doc + "'"),
+                  c.pago + "/" + (c.pago == "31.00" ? "28.50" : c.pago == "31.05" ? "28.55" : "22.50"));
+        Reabre();
+    }
+}
+
+// A cooperative slip whose only operation is a manual write-off goes to the settlement with nothing
+// paid (a manual write-off is not a payment), and no bound holds it back: the title is left partly
+// settled by 0.00, as the settlement of any payment below its balance leaves it.
+TEST_F(ConsultasTitulo, AManualWriteOffGoesToTheSettlementWithNothingPaid) {
+    TituloBanco("D1", "1", "0097");
+    bool feito = false;
+    const std::string dito =
+        Roda("0097", {{}, "<titulos>" + XmlTitulo("1", Op("BAIXA_MANUAL", "2025-03-04", "")) + "</titulos>"}, feito);
+    EXPECT_TRUE(feito) << dito;
+    ASSERT_EQ(vistos.size(), 1u);
+    EXPECT_EQ(vistos[0].rotina, "PLiquidaTitulo");
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D1'"),
+              "3/0.00");
+    EXPECT_EQ(Um(*con, "SELECT TIPOMOV || '/' || CAST(VALORMOV AS NUMERIC(9, 2)) FROM MOVIREC WHERE CODDOCTO = 'D1'"),
+              "05/0.00");
 }
 
 } // namespace
