@@ -1,7 +1,8 @@
 // Cancellation of an authorised NFC-e: unless the authority already reports it cancelled, the
 // event 110111 is built, checked, signed ("assina infEvento"), validated, sent ("cartacorrecao")
 // and its answer stored with the procEventoNFe in COMPLNFCE. A note the authority already holds
-// cancelled (a first cancellation whose answer was lost) is recorded from the query's answer.
+// cancelled (a first cancellation whose answer was lost) is recorded from the query's answer; one
+// whose cancellation is recorded here already is left as it is.
 #include <exception>
 
 #include "core/conexao.h"
@@ -278,9 +279,9 @@ const char* const kEventoABuscar =
 // A note the authority already holds cancelled is recorded as the event's own answer would have
 // recorded it: the registered event and its answer from the query, the justification that event
 // carries (not the one typed for this attempt) and the flag that reports it to the back office; no
-// second event is sent. Without the event in the answer,
-// the query's answer marks the note cancelled and the caller is told the event is still to be
-// fetched (nothing is reported to the back office without it).
+// second event is sent. Without the event in the answer, the query's answer marks the note cancelled
+// and the caller is told the event is still to be fetched (nothing is reported to the back office
+// without it).
 std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std::string& codEmpresa,
                                         const std::string& arquivoConsulta, const std::string& justificativa,
                                         const std::string& serie, const std::string& numero) {
