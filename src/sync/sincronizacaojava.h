@@ -175,7 +175,8 @@ public:
 
     // The run's parts, for the steps of the cycle.
     void ExecutaSincronizacao();
-    // SET STATISTICS INDEX on the tables a cycle writes in bulk (after one that stored many rows).
+    // SET STATISTICS INDEX on the stale indexes of the tables a cycle writes in bulk (after one that
+    // stored many rows).
     void AtualizaEstatisticasDoCiclo();
     void ProcessaSincronizacao();
     void SincronizaCadastros();
