@@ -419,6 +419,9 @@ private:
     void IniciaEstadoReprocessamento(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
                                      const TDadosSincronizacao& dados);
     void LimpaEstadoReprocessamento();
+    // The sequence of contexts under the cycle's lock, over the given lists or, without them, over
+    // the company's logged errors as read once the lock is held.
+    void ExecutaReprocessamento(const TColLogerrosincjava* erros, const TColLogerrosincecfjava* errosECF);
 
     plat::db::Connection* conexao_ = nullptr;
     ISincronizacaoJanela* janela_ = nullptr;

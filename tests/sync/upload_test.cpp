@@ -1,7 +1,9 @@
 // The uploads of a cycle and the error reprocessing against the stand-in web edition.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -374,6 +376,44 @@ TEST_F(UploadTest, AutomaticRunWithoutErrorsAsksNothing) {
     TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
     EXPECT_TRUE(servico_.Requests().empty());
     EXPECT_EQ(janela_.linhas.size(), 2u);
+}
+
+// The automatic run reprocesses what is still logged once it holds the cycle's lock: an error that
+// another cycle (another till on the same database) stored again while this one waited for the lock
+// is not asked for again.
+TEST_F(UploadTest, AutomaticRunReprocessesWhatIsLoggedOnceItHoldsTheLock) {
+    servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2", *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
+    TSessao::getInstancia().setFilialLogada("001");
+    TLogerrosincjava antigo;
+    antigo.Contexto = "CLIENTE";
+    antigo.Idtabelajava = 7;
+    antigo.Erros = "falhou antes";
+    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    // The other cycle's lock, as another till's process holds it.
+    plat::db::Connection outro(banco_.Params());
+    outro.StartTransaction(1);
+    outro.ExecuteDirect("UPDATE OR INSERT INTO TRAVASINCJAVA (ID, INICIO) VALUES (1, CURRENT_TIMESTAMP) MATCHING (ID)");
+    std::atomic<bool> terminou{false};
+    // Another thread stands for this till's process (a thread's nested cycle takes no lock).
+    std::thread ciclo([&] {
+        TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
+        terminou = true;
+    });
+    // Once this run asked the service it goes on to the lock; the other cycle stores the customer
+    // (its error row goes) and ends.
+    while (!terminou && Pedidos("testaConexaoServidor").empty()) std::this_thread::yield();
+    {
+        plat::db::Connection outroCiclo(banco_.Params());
+        outroCiclo.ExecuteDirect("DELETE FROM LOGERROSINCJAVA");
+        outroCiclo.Close();
+    }
+    outro.Rollback(1);
+    ciclo.join();
+    outro.Close();
+    EXPECT_EQ(Pedidos("testaConexaoServidor").size(), 1u);
+    for (const auto& p : servico_.Requests()) EXPECT_EQ(p.operation.find("PelosIds"), std::string::npos) << p.operation;
+    EXPECT_TRUE(Pedidos("retornaClientesECF").empty());
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Reprocessando);
 }
 
 // SAT and MF-e share one path: the coupon goes up once, is marked with its error text emptied,
