@@ -189,6 +189,17 @@ protected:
                 "TOTALRATEADO, CODALIQICMS) VALUES ('001', '0003', '000045', '001', '000123', '0000', 18, 100, 0, 0, "
                 "12.5, 1, 'UN', 12.5, 'N', '', 12.5, 12.5, 'T1800')");
     }
+    // The web edition's customer 7, whose last download failed: its error row is logged.
+    void ErroDoCliente7() {
+        servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2",
+                                   *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
+        TSessao::getInstancia().setFilialLogada("001");
+        TLogerrosincjava antigo;
+        antigo.Contexto = "CLIENTE";
+        antigo.Idtabelajava = 7;
+        antigo.Erros = "falhou antes";
+        TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    }
     void Cliente(const std::string& codigo) {
         Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, SINCRONIZADO, GRAVADOPELOECF) VALUES ('" +
                 codigo + "', 'Cliente " + codigo + "', '1234567890" + codigo.substr(codigo.size() - 1) + "', 'F', 0, 1)");
@@ -315,19 +326,13 @@ TEST_F(UploadTest, CodeListIsBoundCodeByCode) {
 }
 
 TEST_F(UploadTest, SelectedCustomerRowsAskTheirIdsAndAStoredRecordLosesItsErrorRow) {
-    servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2", *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
     TColLogerrosincjava erros;
     for (int i = 0; i < 2; ++i) {
         auto* r = erros.AddNew();
         r->Contexto = "CLIENTE";
         r->Idtabelajava = 7;
     }
-    TSessao::getInstancia().setFilialLogada("001");
-    TLogerrosincjava antigo;
-    antigo.Contexto = "CLIENTE";
-    antigo.Idtabelajava = 7;
-    antigo.Erros = "falhou antes";
-    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    ErroDoCliente7();
     std::vector<std::string> progresso;
     TColLogerrosincecfjava errosECF;
     TSincronizacaoJava::getInstancia().ReprocessaSelecionados(
@@ -382,13 +387,7 @@ TEST_F(UploadTest, AutomaticRunWithoutErrorsAsksNothing) {
 // another cycle (another till on the same database) stored again while this one waited for the lock
 // is not asked for again.
 TEST_F(UploadTest, AutomaticRunReprocessesWhatIsLoggedOnceItHoldsTheLock) {
-    servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2", *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
-    TSessao::getInstancia().setFilialLogada("001");
-    TLogerrosincjava antigo;
-    antigo.Contexto = "CLIENTE";
-    antigo.Idtabelajava = 7;
-    antigo.Erros = "falhou antes";
-    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    ErroDoCliente7();
     // The other cycle's lock, as another till's process holds it.
     plat::db::Connection outro(banco_.Params());
     outro.StartTransaction(1);
