@@ -102,7 +102,8 @@ void Reprocessa(TSincronizacaoJava& e, const std::string& ids, const TReprocesso
 }
 
 // Either list is enough: a till whose only failures are customer uploads still sends them.
-bool HaErros(const std::unique_ptr<TColLogerrosincjava>& erros, const std::unique_ptr<TColLogerrosincecfjava>& errosECF) {
+bool HaErros(const std::unique_ptr<TColLogerrosincjava>& erros,
+             const std::unique_ptr<TColLogerrosincecfjava>& errosECF) {
     return (erros && erros->Count() > 0) || (errosECF && errosECF->Count() > 0);
 }
 
@@ -204,7 +205,8 @@ void TSincronizacaoJava::ReprocessaErros(const TColLogerrosincjava& erros, const
     ExecutaReprocessamento(&erros, &errosECF);
 }
 
-void TSincronizacaoJava::ExecutaReprocessamento(const TColLogerrosincjava* dados, const TColLogerrosincecfjava* dadosECF) {
+void TSincronizacaoJava::ExecutaReprocessamento(const TColLogerrosincjava* dados,
+                                                const TColLogerrosincecfjava* dadosECF) {
     GravaLogTexto("Inicio de reprocessamento de erros da sincronização.");
     try {
         filial_ = RetornaFilial();

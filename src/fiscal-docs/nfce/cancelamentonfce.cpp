@@ -293,8 +293,8 @@ std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std
             const std::string proc =
                 MontaProcEventoNFe(N::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL"), "1.00", evento, retEvento);
             const std::string registrada = JustificativaDoEvento(evento);
-            GravaColunasCancelamento(conexao, codEmpresa, retEvento, &proc, registrada.empty() ? justificativa : registrada,
-                                     true, serie, numero);
+            GravaColunasCancelamento(conexao, codEmpresa, retEvento, &proc,
+                                     registrada.empty() ? justificativa : registrada, true, serie, numero);
             return "";
         }
         GravaColunasCancelamento(conexao, codEmpresa, resposta, nullptr, justificativa, false, serie, numero);
