@@ -208,7 +208,8 @@ void TSincronizacaoJava::ProcessaSincronizacao() {
 }
 
 // The tables the downloads write in bulk; the lookups of the next cycle and of the till read them
-// by their indexes.
+// by their indexes. Only stale figures are measured, told by reading them: right after the owner's
+// maintenance measured them a cycle of a user that may not measure asks nothing and says nothing.
 void TSincronizacaoJava::AtualizaEstatisticasDoCiclo() {
     static const std::vector<std::string> tabelas = {
         "PRODUTO", "PRODUTODETALHE", "COMPPROD", "GRADE", "PRODGRADE", "CODIGOBENEFICIO", "CLIENTE", "COMPCLIE",
@@ -216,7 +217,7 @@ void TSincronizacaoJava::AtualizaEstatisticasDoCiclo() {
     try {
         // On a server, a user that does not own the database may measure none: said once a cycle.
         plat::db::IndexStatisticsRefusals recusas;
-        plat::db::RefreshIndexStatistics(*conexao_, tabelas, &recusas);
+        plat::db::RefreshStaleIndexStatistics(*conexao_, tabelas, &recusas);
         if (recusas.count > 0) GravaLogTexto(plat::db::IndexStatisticsRefusalLine(recusas));
     } catch (const std::exception& e) {
         GravaLogTexto(std::string("Estatísticas dos índices não atualizadas: ") + e.what());

@@ -175,7 +175,8 @@ public:
 
     // The run's parts, for the steps of the cycle.
     void ExecutaSincronizacao();
-    // SET STATISTICS INDEX on the tables a cycle writes in bulk (after one that stored many rows).
+    // SET STATISTICS INDEX on the stale indexes of the tables a cycle writes in bulk (after one that
+    // stored many rows).
     void AtualizaEstatisticasDoCiclo();
     void ProcessaSincronizacao();
     void SincronizaCadastros();
@@ -418,6 +419,9 @@ private:
     void IniciaEstadoReprocessamento(plat::db::Connection& conexao, ISincronizacaoJanela* janela,
                                      const TDadosSincronizacao& dados);
     void LimpaEstadoReprocessamento();
+    // The sequence of contexts under the cycle's lock, over the given lists or, without them, over
+    // the company's logged errors as read once the lock is held.
+    void ExecutaReprocessamento(const TColLogerrosincjava* erros, const TColLogerrosincecfjava* errosECF);
 
     plat::db::Connection* conexao_ = nullptr;
     ISincronizacaoJanela* janela_ = nullptr;

@@ -101,6 +101,54 @@ void Reprocessa(TSincronizacaoJava& e, const std::string& ids, const TReprocesso
     e.GravaLogTexto(std::string(132, '='));
 }
 
+// Either list is enough: a till whose only failures are customer uploads still sends them.
+bool HaErros(const std::unique_ptr<TColLogerrosincjava>& erros,
+             const std::unique_ptr<TColLogerrosincecfjava>& errosECF) {
+    return (erros && erros->Count() > 0) || (errosECF && errosECF->Count() > 0);
+}
+
+// The contexts in their fixed order, under the cycle's lock.
+void ReprocessaContextos(TSincronizacaoJava& e, const TColLogerrosincjava& erros,
+                         const TColLogerrosincecfjava& errosECF) {
+    const std::string arquivo = plat::BesideExe("ERROS_SINC_JAVA.LOG");
+    if (plat::FileExists(arquivo)) plat::DeleteFile(arquivo);
+    bool primeiro = true;
+    auto avanca = [&e, &primeiro] {
+        e.AtualizaProgressoReprocessamento(0, "", primeiro ? 12 : 0);
+        primeiro = false;
+    };
+    using Operacao = void (TSincronizacaoJava::*)(const std::string&);
+    const std::pair<const char*, Operacao> antes[] = {
+        {"CLASSIFICACAOFISCAL", &TSincronizacaoJava::ReprocessaClassificacaoFiscal},
+        {"CST", &TSincronizacaoJava::ReprocessaCST},
+        {"CEST", &TSincronizacaoJava::ReprocessaCEST},
+        {"PRODUTO", &TSincronizacaoJava::ReprocessaProduto},
+        {"SERVICO", &TSincronizacaoJava::ReprocessaServico},
+        {"KIT", &TSincronizacaoJava::ReprocessaKit},
+    };
+    const std::pair<const char*, Operacao> depois[] = {
+        {"CLIENTE", &TSincronizacaoJava::ReprocessaCliente},
+        {"CONDICAOPAGAMENTO", &TSincronizacaoJava::ReprocessaCondicaoPagamento},
+        {"VENDEDOR", &TSincronizacaoJava::ReprocessaVendedor},
+        {"CONVENIO", &TSincronizacaoJava::ReprocessaConvenio},
+        {"CARTAO", &TSincronizacaoJava::ReprocessaCartao},
+        {"FINANCEIRA", &TSincronizacaoJava::ReprocessaFinanceira},
+        {"USUARIO", &TSincronizacaoJava::ReprocessaUsuario},
+        {"REGISTROD", &TSincronizacaoJava::ReprocessaRegistrosD},
+        {"IMPOSTOPRODUTO", &TSincronizacaoJava::ReprocessaImpostoProduto},
+    };
+    for (const auto& [contexto, operacao] : antes) {
+        (e.*operacao)(TSincronizacaoJava::MontaIdsContexto(erros, contexto));
+        avanca();
+    }
+    e.ReprocessaClienteECF(errosECF);
+    avanca();
+    for (const auto& [contexto, operacao] : depois) {
+        (e.*operacao)(TSincronizacaoJava::MontaIdsContexto(erros, contexto));
+        avanca();
+    }
+}
+
 } // namespace
 
 std::string TSincronizacaoJava::MontaIdsContexto(const TColLogerrosincjava& erros, const std::string& contexto) {
@@ -129,15 +177,12 @@ void TSincronizacaoJava::Reprocessar(plat::db::Connection& conexao, ISincronizac
     AdicionaLinhaGrid(0, kLegendaReprocessamento, "Iniciando o reprocessamento de erros de sincronizações anteriores.");
     auto erros = TLogSincronizacaoJavaBO::getInstancia().buscarErrosSincronizacao(dados_.codEmpresa);
     auto errosECF = TLogSincronizacaoJavaBO::getInstancia().buscarErrosSincronizacaoECF(dados_.codEmpresa);
-    // Either list is enough: a till whose only failures are customer uploads still sends them.
-    const bool temErros = erros && erros->Count() > 0;
-    const bool temErrosECF = errosECF && errosECF->Count() > 0;
-    if (!temErros && !temErrosECF) return;
+    if (!HaErros(erros, errosECF)) return;
     AdicionaLinhaGrid(0, kLegendaReprocessamento, "Reprocessando os erros das sincronizações anteriores.");
     Reprocessando = true;
-    const TColLogerrosincjava vazia;
-    const TColLogerrosincecfjava vaziaECF;
-    ReprocessaErros(temErros ? *erros : vazia, temErrosECF ? *errosECF : vaziaECF);
+    // The lists are read again under the cycle's lock: what another cycle stored again while this
+    // one waited for it is no longer logged, and is not asked for again.
+    ExecutaReprocessamento(nullptr, nullptr);
 }
 
 void TSincronizacaoJava::ReprocessaSelecionados(plat::db::Connection& conexao, const TColLogerrosincjava& erros,
@@ -157,6 +202,11 @@ void TSincronizacaoJava::ReprocessaSelecionados(plat::db::Connection& conexao, c
 }
 
 void TSincronizacaoJava::ReprocessaErros(const TColLogerrosincjava& erros, const TColLogerrosincecfjava& errosECF) {
+    ExecutaReprocessamento(&erros, &errosECF);
+}
+
+void TSincronizacaoJava::ExecutaReprocessamento(const TColLogerrosincjava* dados,
+                                                const TColLogerrosincecfjava* dadosECF) {
     GravaLogTexto("Inicio de reprocessamento de erros da sincronização.");
     try {
         filial_ = RetornaFilial();
@@ -164,41 +214,16 @@ void TSincronizacaoJava::ReprocessaErros(const TColLogerrosincjava& erros, const
         ConfiguraWebService();
         if (TestaConexao()) {
             TTravaSincronizacao trava(*conexao_);
-            const std::string arquivo = plat::BesideExe("ERROS_SINC_JAVA.LOG");
-            if (plat::FileExists(arquivo)) plat::DeleteFile(arquivo);
-            bool primeiro = true;
-            auto avanca = [this, &primeiro] {
-                AtualizaProgressoReprocessamento(0, "", primeiro ? 12 : 0);
-                primeiro = false;
-            };
-            const std::pair<const char*, void (TSincronizacaoJava::*)(const std::string&)> antes[] = {
-                {"CLASSIFICACAOFISCAL", &TSincronizacaoJava::ReprocessaClassificacaoFiscal},
-                {"CST", &TSincronizacaoJava::ReprocessaCST},
-                {"CEST", &TSincronizacaoJava::ReprocessaCEST},
-                {"PRODUTO", &TSincronizacaoJava::ReprocessaProduto},
-                {"SERVICO", &TSincronizacaoJava::ReprocessaServico},
-                {"KIT", &TSincronizacaoJava::ReprocessaKit},
-            };
-            const std::pair<const char*, void (TSincronizacaoJava::*)(const std::string&)> depois[] = {
-                {"CLIENTE", &TSincronizacaoJava::ReprocessaCliente},
-                {"CONDICAOPAGAMENTO", &TSincronizacaoJava::ReprocessaCondicaoPagamento},
-                {"VENDEDOR", &TSincronizacaoJava::ReprocessaVendedor},
-                {"CONVENIO", &TSincronizacaoJava::ReprocessaConvenio},
-                {"CARTAO", &TSincronizacaoJava::ReprocessaCartao},
-                {"FINANCEIRA", &TSincronizacaoJava::ReprocessaFinanceira},
-                {"USUARIO", &TSincronizacaoJava::ReprocessaUsuario},
-                {"REGISTROD", &TSincronizacaoJava::ReprocessaRegistrosD},
-                {"IMPOSTOPRODUTO", &TSincronizacaoJava::ReprocessaImpostoProduto},
-            };
-            for (const auto& [contexto, operacao] : antes) {
-                (this->*operacao)(MontaIdsContexto(erros, contexto));
-                avanca();
-            }
-            ReprocessaClienteECF(errosECF);
-            avanca();
-            for (const auto& [contexto, operacao] : depois) {
-                (this->*operacao)(MontaIdsContexto(erros, contexto));
-                avanca();
+            if (dados) {
+                ReprocessaContextos(*this, *dados, *dadosECF);
+            } else {
+                auto erros = TLogSincronizacaoJavaBO::getInstancia().buscarErrosSincronizacao(dados_.codEmpresa);
+                auto errosECF = TLogSincronizacaoJavaBO::getInstancia().buscarErrosSincronizacaoECF(dados_.codEmpresa);
+                // Nothing left: with empty lists some contexts would still ask the service.
+                const TColLogerrosincjava vazia;
+                const TColLogerrosincecfjava vaziaECF;
+                if (HaErros(erros, errosECF))
+                    ReprocessaContextos(*this, erros ? *erros : vazia, errosECF ? *errosECF : vaziaECF);
             }
         }
         GravaLogTexto("Fim do reprocessamento de erros da sincronização.");

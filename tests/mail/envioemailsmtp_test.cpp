@@ -84,4 +84,31 @@ TEST_F(EnvioEmailPlataformaTest, AWrongAccountFailsAtConnect) {
     EXPECT_TRUE(server->Messages().empty());
 }
 
+// A server that answers 421 is going away for now (busy, in maintenance): whatever step it comes
+// at, the clerk is told so and to try again later, never that an address or the login was refused.
+TEST_F(EnvioEmailPlataformaTest, AServerUnavailableIsToldAsSuchAtEveryStep) {
+    const std::string resposta = "421 4.3.2 Service not available, closing transmission channel";
+    const std::string esperado =
+        "O servidor de e-mail está indisponível no momento; tente enviar novamente mais tarde: " + resposta;
+    TMensagemEmail m;
+    m.Remetente = "nfce@loja.com.br";
+    m.Para = "cliente@example.com";
+    m.Assunto = "NFC-e";
+    m.Corpo = "Segue a nota.";
+    for (const char* passo : {"CONNECT", "EHLO", "STARTTLS", "AUTH", "MAIL", "RCPT", "DATA", "DATA:END"}) {
+        SCOPED_TRACE(passo);
+        server->ClearFaults();
+        server->SetFault(passo, resposta);
+        TEnvioEmailPlataforma envio(cert);
+        try {
+            envio.Conecta(conta);
+            envio.Envia(m);
+            ADD_FAILURE() << "sent";
+        } catch (const plat::Exception& e) {
+            EXPECT_EQ(std::string(e.what()), esperado);
+        }
+    }
+    EXPECT_TRUE(server->Messages().empty());
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "core/conexao.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/statistics.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
@@ -32,6 +33,20 @@ std::string ValorServidor(plat::db::Connection& c, const std::string& sql) {
     return q.Eof() ? std::string("<nada>") : q.Fields(0).AsString();
 }
 
+// Cities `de` to `ate` (exclusive) in one transaction, as a cycle's download stores them: rows on
+// indexes made on the empty table.
+void InsereCidades(plat::db::Connection& c, int de, int ate) {
+    c.StartTransaction(1);
+    plat::db::Query q(c);
+    q.SetSQL("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES (:C, :N, 'SP')");
+    for (int i = de; i < ate; ++i) {
+        q.ParamByName("C").AsString(std::to_string(3500000 + i));
+        q.ParamByName("N").AsString("CIDADE " + std::to_string(i));
+        q.ExecSQL();
+    }
+    c.Commit(1);
+}
+
 } // namespace
 
 // Outside the file's anonymous namespace: the test programs are compiled in batches, in which a
@@ -42,6 +57,35 @@ protected:
         std::string motivo;
         servidor_ = mvtest::ServidorFirebird::Inicia(motivo);
         if (!servidor_) GTEST_SKIP() << motivo;
+    }
+    // The end of a cycle that stored many rows, run by the shop's user on the server database: the
+    // statistics step alone; answers the cycle's text log.
+    std::string EstatisticasDoCiclo(const std::string& arquivo) {
+        const fs::path dir = fs::path(servidor_->Pasta()) / "ciclo";
+        fs::create_directories(dir);
+        ::setenv("MV_EXE_DIR", dir.c_str(), 1);
+        plat::db::Connection c(servidor_->Params(arquivo));
+        c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
+                        "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
+        TSessao::ResetInstance();
+        TParametrosBO::ResetInstance();
+        TConexao::getInstancia().setConexao(&c);
+        struct Limpa {
+            ~Limpa() {
+                TParametrosBO::ResetInstance();
+                TSessao::ResetInstance();
+                TConexao::getInstancia().setConexao(nullptr);
+                TConexao::ResetInstance();
+                ::unsetenv("MV_EXE_DIR");
+            }
+        } limpa;
+        TSincronizacaoJava& ciclo = TSincronizacaoJava::getInstancia();
+        TDadosSincronizacao dados;
+        dados.codEmpresa = "001";
+        ciclo.Prepara(c, nullptr, dados);
+        ciclo.AtualizaEstatisticasDoCiclo();
+        const std::string nome = TSincronizacaoJava::NomeLogTexto(plat::Now());
+        return plat::FileExists(nome) ? plat::ReadFileBytes(nome) : std::string();
     }
     std::unique_ptr<mvtest::ServidorFirebird> servidor_;
 };
@@ -102,39 +146,36 @@ TEST_F(ServidorTest, TwoSynchronisersOnOneServerDatabaseStoreEachWebRecordOnce) 
     c.Close();
 }
 
-// A cycle that stored many rows measures the indexes of the tables it wrote; on a server, as the
-// shop's user that does not own the database, it may measure none, and its log says so once.
+// A cycle that stored many rows measures the stale indexes of the tables it wrote; on a server, as
+// the shop's user that does not own the database, it may measure none, and its log says so once.
 TEST_F(ServidorTest, ACycleThatMayNotMeasureTheIndexesSaysSoOnceInItsLog) {
     const std::string arquivo = servidor_->CopiaModelo("ciclo.fdb");
-    const fs::path dir = fs::path(servidor_->Pasta()) / "ciclo";
-    fs::create_directories(dir);
-    ::setenv("MV_EXE_DIR", dir.c_str(), 1);
-    plat::db::Connection c(servidor_->Params(arquivo));
-    c.ExecuteDirect("INSERT INTO FILIAIS (CODEMPRESA, NOMEEMPRESA, RAZAOSOCIAL, CGC, ESTADO, IDFILIALJAVA) "
-                    "VALUES ('001', 'Matriz', 'Loja', '12.345.678/0001-99', 'SP', '42')");
-    TSessao::ResetInstance();
-    TParametrosBO::ResetInstance();
-    TConexao::getInstancia().setConexao(&c);
-    struct Limpa {
-        ~Limpa() {
-            TParametrosBO::ResetInstance();
-            TSessao::ResetInstance();
-            TConexao::getInstancia().setConexao(nullptr);
-            TConexao::ResetInstance();
-            ::unsetenv("MV_EXE_DIR");
-        }
-    } limpa;
-    TSincronizacaoJava& ciclo = TSincronizacaoJava::getInstancia();
-    TDadosSincronizacao dados;
-    dados.codEmpresa = "001";
-    ciclo.Prepara(c, nullptr, dados);
-    ciclo.AtualizaEstatisticasDoCiclo();
-    const std::string nome = TSincronizacaoJava::NomeLogTexto(plat::Now());
-    const std::string log = plat::FileExists(nome) ? plat::ReadFileBytes(nome) : std::string();
+    {
+        plat::db::Connection c(servidor_->Params(arquivo));
+        InsereCidades(c, 0, 50);
+    }
+    const std::string log = EstatisticasDoCiclo(arquivo);
     const std::string linha = "Estatísticas dos índices: ";
     const std::size_t pos = log.find(linha);
     ASSERT_NE(pos, std::string::npos) << log;
     EXPECT_EQ(log.find(linha, pos + 1), std::string::npos) << log;
     EXPECT_NE(log.find("não medido(s) (no permission for ALTER access to TABLE "), std::string::npos) << log;
     EXPECT_NE(log.find("como o dono do banco de dados ou SYSDBA."), std::string::npos) << log;
+}
+
+// Staleness is read, not learnt by trying to measure: right after the owner measured (its
+// maintenance), the cycle of the shop's user finds the figures sound and says nothing of them.
+TEST_F(ServidorTest, RightAfterTheOwnerMeasuredACycleOfAnotherUserSaysNothingOfTheIndexes) {
+    const std::string arquivo = servidor_->CopiaModelo("ciclo.fdb");
+    {
+        // The owner, on the file itself (before the server opens it): the cities grown, then measured.
+        plat::db::TConnectionParams dono;
+        dono.database = arquivo;
+        dono.user = "SYSDBA";
+        plat::db::Connection d(dono);
+        InsereCidades(d, 0, 50);
+        EXPECT_GT(plat::db::RefreshIndexStatistics(d), 1);
+    }
+    const std::string log = EstatisticasDoCiclo(arquivo);
+    EXPECT_EQ(log.find("Estatísticas dos índices"), std::string::npos) << log;
 }

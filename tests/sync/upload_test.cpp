@@ -1,7 +1,9 @@
 // The uploads of a cycle and the error reprocessing against the stand-in web edition.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <thread>
 
 #include <unistd.h>
 
@@ -187,6 +189,17 @@ protected:
                 "TOTALRATEADO, CODALIQICMS) VALUES ('001', '0003', '000045', '001', '000123', '0000', 18, 100, 0, 0, "
                 "12.5, 1, 'UN', 12.5, 'N', '', 12.5, 12.5, 'T1800')");
     }
+    // The web edition's customer 7, whose last download failed: its error row is logged.
+    void ErroDoCliente7() {
+        servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2",
+                                   *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
+        TSessao::getInstancia().setFilialLogada("001");
+        TLogerrosincjava antigo;
+        antigo.Contexto = "CLIENTE";
+        antigo.Idtabelajava = 7;
+        antigo.Erros = "falhou antes";
+        TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    }
     void Cliente(const std::string& codigo) {
         Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, PESSOA_FJ, SINCRONIZADO, GRAVADOPELOECF) VALUES ('" +
                 codigo + "', 'Cliente " + codigo + "', '1234567890" + codigo.substr(codigo.size() - 1) + "', 'F', 0, 1)");
@@ -313,19 +326,13 @@ TEST_F(UploadTest, CodeListIsBoundCodeByCode) {
 }
 
 TEST_F(UploadTest, SelectedCustomerRowsAskTheirIdsAndAStoredRecordLosesItsErrorRow) {
-    servico_.Modelo().Adiciona("sincronizaDadosClientesJava_v2", *standin::registros::Cliente(7, "000070", "10/03/2026 10:00:00"));
     TColLogerrosincjava erros;
     for (int i = 0; i < 2; ++i) {
         auto* r = erros.AddNew();
         r->Contexto = "CLIENTE";
         r->Idtabelajava = 7;
     }
-    TSessao::getInstancia().setFilialLogada("001");
-    TLogerrosincjava antigo;
-    antigo.Contexto = "CLIENTE";
-    antigo.Idtabelajava = 7;
-    antigo.Erros = "falhou antes";
-    TLogSincronizacaoJavaBO::getInstancia().gravarLogErro(antigo);
+    ErroDoCliente7();
     std::vector<std::string> progresso;
     TColLogerrosincecfjava errosECF;
     TSincronizacaoJava::getInstancia().ReprocessaSelecionados(
@@ -374,6 +381,38 @@ TEST_F(UploadTest, AutomaticRunWithoutErrorsAsksNothing) {
     TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
     EXPECT_TRUE(servico_.Requests().empty());
     EXPECT_EQ(janela_.linhas.size(), 2u);
+}
+
+// The automatic run reprocesses what is still logged once it holds the cycle's lock: an error that
+// another cycle (another till on the same database) stored again while this one waited for the lock
+// is not asked for again.
+TEST_F(UploadTest, AutomaticRunReprocessesWhatIsLoggedOnceItHoldsTheLock) {
+    ErroDoCliente7();
+    // The other cycle's lock, as another till's process holds it.
+    plat::db::Connection outro(banco_.Params());
+    outro.StartTransaction(1);
+    outro.ExecuteDirect("UPDATE OR INSERT INTO TRAVASINCJAVA (ID, INICIO) VALUES (1, CURRENT_TIMESTAMP) MATCHING (ID)");
+    std::atomic<bool> terminou{false};
+    // Another thread stands for this till's process (a thread's nested cycle takes no lock).
+    std::thread ciclo([&] {
+        TSincronizacaoJava::getInstancia().Reprocessar(*conexao_, &janela_, dados_);
+        terminou = true;
+    });
+    // Once this run asked the service it goes on to the lock; the other cycle stores the customer
+    // (its error row goes) and ends.
+    while (!terminou && Pedidos("testaConexaoServidor").empty()) std::this_thread::yield();
+    {
+        plat::db::Connection outroCiclo(banco_.Params());
+        outroCiclo.ExecuteDirect("DELETE FROM LOGERROSINCJAVA");
+        outroCiclo.Close();
+    }
+    outro.Rollback(1);
+    ciclo.join();
+    outro.Close();
+    EXPECT_EQ(Pedidos("testaConexaoServidor").size(), 1u);
+    for (const auto& p : servico_.Requests()) EXPECT_EQ(p.operation.find("PelosIds"), std::string::npos) << p.operation;
+    EXPECT_TRUE(Pedidos("retornaClientesECF").empty());
+    EXPECT_FALSE(TSincronizacaoJava::getInstancia().Reprocessando);
 }
 
 // SAT and MF-e share one path: the coupon goes up once, is marked with its error text emptied,

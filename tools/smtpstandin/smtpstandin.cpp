@@ -56,6 +56,7 @@ struct SmtpStandIn::Session {
     int fd;
     SSL* ssl = nullptr;
     std::string buffer{};
+    bool closing = false;  // a 421 was answered: the server goes away, as RFC 5321 says
 
     ~Session() {
         if (ssl) {
@@ -108,6 +109,7 @@ struct SmtpStandIn::Session {
             reply = it->second;
         }
         Send(reply);
+        closing = reply.rfind("421", 0) == 0;
         return true;
     }
 
@@ -117,9 +119,9 @@ struct SmtpStandIn::Session {
         bool authed = o.user.empty();
         std::string authUser;
         Received msg;
-        Send("220 localhost ESMTP stand-in");
+        if (!Fault("CONNECT")) Send("220 localhost ESMTP stand-in");
         std::string line;
-        while (ReadLine(line)) {
+        while (!closing && ReadLine(line)) {
             std::string verb = Upper(line.substr(0, line.find(' ')));
             std::string arg = line.find(' ') == std::string::npos ? "" : line.substr(line.find(' ') + 1);
             Note(verb == "AUTH" ? "AUTH " + Upper(arg.substr(0, arg.find(' '))) + " ***" : line);

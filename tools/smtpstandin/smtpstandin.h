@@ -3,7 +3,8 @@
 // AUTH LOGIN/PLAIN, MAIL/RCPT/DATA; each message is kept and written to a folder as
 // "msg-0001.eml", ... A fault switch per command makes the server answer that command with a
 // given reply ("RCPT" for every recipient, "RCPT:<address>" for one; "DATA:END" answers the end of
-// the message's text, which is then not kept).
+// the message's text, which is then not kept; "CONNECT" takes the place of the greeting). After a
+// 421 reply the server closes the connection, as a server going away does.
 #include <atomic>
 #include <map>
 #include <memory>

@@ -1,7 +1,8 @@
 // Cancellation of an authorised NFC-e: unless the authority already reports it cancelled, the
 // event 110111 is built, checked, signed ("assina infEvento"), validated, sent ("cartacorrecao")
 // and its answer stored with the procEventoNFe in COMPLNFCE. A note the authority already holds
-// cancelled (a first cancellation whose answer was lost) is recorded from the query's answer.
+// cancelled (a first cancellation whose answer was lost) is recorded from the query's answer; one
+// whose cancellation is recorded here already is left as it is.
 #include <exception>
 
 #include "core/conexao.h"
@@ -19,6 +20,7 @@
 #include "platform/os/paths.h"
 #include "platform/os/process.h"
 #include "platform/text/text.h"
+#include "platform/xml/xml.h"
 
 using plat::db::Query;
 
@@ -251,15 +253,35 @@ std::string MontaProcEventoNFe(const std::string& portal, const std::string& ver
            "\">\r\n" + plat::Trim(evento) + "\r\n" + plat::Trim(ret) + "\r\n</procEventoNFe >";
 }
 
+// A note whose cancellation event is recorded here is cancelled: doing it again would only report
+// it to the back office a second time.
+const char* const kJaCancelada =
+    "A NFC-e já está cancelada: o cancelamento já foi registrado neste PDV e nada foi alterado.";
+
+// The justification the registered event carries (its xJust, as the authority holds it), in this
+// system's text; "" when the event cannot be read.
+std::string JustificativaDoEvento(const std::string& evento) {
+    try {
+        const auto doc = plat::LoadXMLBytes(evento);
+        plat::TXMLNode* no = doc->DocumentElement();
+        for (const char* nome : {"infEvento", "detEvento", "xJust"})
+            if (no) no = no->FindChild(nome);
+        return no ? no->Text() : std::string();
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 const char* const kEventoABuscar =
     "A NFC-e já está cancelada na SEFAZ, mas a consulta não trouxe o evento de cancelamento. O cancelamento foi "
     "registrado; repita o cancelamento mais tarde para buscar o evento e enviá-lo à retaguarda.";
 
 // A note the authority already holds cancelled is recorded as the event's own answer would have
-// recorded it: the registered event and its answer from the query, the justification and the flag
-// that reports it to the back office; no second event is sent. Without the event in the answer,
-// the query's answer marks the note cancelled and the caller is told the event is still to be
-// fetched (nothing is reported to the back office without it).
+// recorded it: the registered event and its answer from the query, the justification that event
+// carries (not the one typed for this attempt) and the flag that reports it to the back office; no
+// second event is sent. Without the event in the answer, the query's answer marks the note cancelled
+// and the caller is told the event is still to be fetched (nothing is reported to the back office
+// without it).
 std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std::string& codEmpresa,
                                         const std::string& arquivoConsulta, const std::string& justificativa,
                                         const std::string& serie, const std::string& numero) {
@@ -270,7 +292,9 @@ std::string GravaCancelamentoConsultado(plat::db::Connection& conexao, const std
         if (EventoCancelamentoConsultado(resposta, evento, retEvento)) {
             const std::string proc =
                 MontaProcEventoNFe(N::RetornaCampoParaNFCe(conexao, codEmpresa, "PORTALFISCAL"), "1.00", evento, retEvento);
-            GravaColunasCancelamento(conexao, codEmpresa, retEvento, &proc, justificativa, true, serie, numero);
+            const std::string registrada = JustificativaDoEvento(evento);
+            GravaColunasCancelamento(conexao, codEmpresa, retEvento, &proc,
+                                     registrada.empty() ? justificativa : registrada, true, serie, numero);
             return "";
         }
         GravaColunasCancelamento(conexao, codEmpresa, resposta, nullptr, justificativa, false, serie, numero);
@@ -364,10 +388,11 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
             return;
         }
         TDateTime dataProtocolo{};
+        bool cancelada = false;
         {
             Query r(conexao);
-            r.SetSQL("SELECT CHAVEACESSO, PROTOCOLO, DATAHORAPROTOCOLO FROM COMPLNFCE WHERE CODEMPRESA = :E AND "
-                     "NUMNFCE = :N AND SERIE = :S");
+            r.SetSQL("SELECT CHAVEACESSO, PROTOCOLO, DATAHORAPROTOCOLO, CANCELASSINADAXML FROM COMPLNFCE WHERE "
+                     "CODEMPRESA = :E AND NUMNFCE = :N AND SERIE = :S");
             r.ParamByName("E").AsString(codEmpresa);
             r.ParamByName("N").AsString(numero);
             r.ParamByName("S").AsString(SerieBD(serie));
@@ -376,7 +401,12 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
                 c.chave = r.FieldByName("CHAVEACESSO").AsString();
                 c.protocolo = r.FieldByName("PROTOCOLO").AsString();
                 dataProtocolo = r.FieldByName("DATAHORAPROTOCOLO").AsDateTime();
+                cancelada = !plat::Trim(r.FieldByName("CANCELASSINADAXML").AsString()).empty();
             }
+        }
+        if (cancelada) {
+            erro = kJaCancelada;
+            return;
         }
         if (plat::Trim(c.chave).empty() || plat::Trim(c.protocolo).empty()) {
             erro = "Chave de acesso ou número do protocolo não encontrado. Chave de acesso: " + c.chave +

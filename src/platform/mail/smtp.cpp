@@ -36,6 +36,9 @@ struct Trace {
     // Its refusal of the sender, and of the message (of DATA, or of the text once sent): kept apart,
     // since the library's QUIT after a refusal has the last word.
     std::string mailRefusal, dataRefusal;
+    // A 421 at any step, the greeting included: the server is going away for now, whatever the
+    // command it came after.
+    std::string unavailable;
 };
 
 // A reply's last line that says no: a 4xx or 5xx code, then a blank or nothing.
@@ -63,6 +66,7 @@ int Debug(CURL*, curl_infotype type, char* data, size_t size, void* user) {
         if (t->lastVerb == "RCPT") t->rcptReply = t->lastReply;
         if (t->lastVerb == "AUTH") t->authReply = t->lastReply;
         if (Refusal(t->lastReply)) {
+            if (t->lastReply.compare(0, 3, "421") == 0 && t->unavailable.empty()) t->unavailable = t->lastReply;
             if (t->lastVerb == "MAIL" && t->mailRefusal.empty()) t->mailRefusal = t->lastReply;
             if (t->lastVerb == "DATA" && t->dataRefusal.empty()) t->dataRefusal = t->lastReply;
         }
@@ -138,6 +142,9 @@ void Perform(const SmtpSettings& s, const MailMessage* m, const std::string& bod
         if (rc != CURLE_OK) limitText = guard.FailureText(rc);
     }
     if (rc == CURLE_OK) return;
+    if (!trace.unavailable.empty())
+        throw EMailError("O servidor de e-mail está indisponível no momento; tente enviar novamente mais tarde: " +
+                         trace.unavailable);
     if (!limitText.empty()) throw EMailError("Falha ao enviar e-mail: " + limitText);
     if (StartsText("RCPT failed", error) && !trace.lastRcpt.empty())
         throw EMailError("O servidor recusou o destinatário " + trace.lastRcpt + ": " + trace.rcptReply);

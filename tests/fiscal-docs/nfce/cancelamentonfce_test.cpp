@@ -188,14 +188,16 @@ TEST_F(CancelamentoNFCe, AlreadyCancelledEndsWithoutAnEvent) {
 }
 
 // The first cancellation's answer is lost on the way back, though the authority registered it.
-// The operator cancels again: the query answers 101 with the registered event, and the note is
-// recorded as the first answer would have recorded it, with no second event sent.
+// The operator cancels again, typing another reason: the query answers 101 with the registered
+// event, and the note is recorded as the first answer would have recorded it, with the reason that
+// event carries and no second event sent.
 TEST_F(CancelamentoNFCe, ACancellationWhoseAnswerWasLostIsRecordedWhenRetried) {
     Autorizar();
     sefazstandin::Comportamento perde;
     perde.perdeRespostaEvento = true;
     servidor_->Define(perde);
-    EXPECT_NE(Cancelar("Cliente desistiu da compra"), "");
+    const std::string motivo = "Cliente desistiu da compra & não levou";
+    EXPECT_NE(Cancelar(motivo), "");
     ASSERT_EQ(Pedidos("envEvento"), 1);
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
     const std::string registrado = Arquivo("CancAssinada");
@@ -220,9 +222,28 @@ TEST_F(CancelamentoNFCe, ACancellationWhoseAnswerWasLostIsRecordedWhenRetried) {
     EXPECT_NE(proc.find("<retEvento"), std::string::npos);
     EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
     EXPECT_NE(Coluna("CANCELAMENTOXML").find("<cStat>135</cStat>"), std::string::npos);
-    EXPECT_EQ(Coluna("MOTIVOCANC"), "Cliente desistiu da compra, de novo");
+    EXPECT_NE(proc.find("<xJust>" + U("Cliente desistiu da compra &amp; não levou") + "</xJust>"), std::string::npos);
+    EXPECT_EQ(Coluna("MOTIVOCANC"), motivo);
     EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "1");
     EXPECT_EQ(Coluna("STATUS"), "A");
+}
+
+// A note whose cancellation is recorded here is not cancelled again: nothing goes to the authority,
+// nothing recorded changes (the back office, already told, is not told again) and the operator is
+// told it is cancelled.
+TEST_F(CancelamentoNFCe, ASecondCancellationOfACancelledNoteChangesNothing) {
+    Autorizar();
+    ASSERT_EQ(Cancelar("Cliente desistiu da compra"), "");
+    Exec("UPDATE COMPLNFCE SET SINCCANCELAMENTO = 0");
+    const char* const colunas[] = {"CANCELAMENTOXML", "CANCELASSINADAXML", "MOTIVOCANC", "STATUS"};
+    std::vector<std::string> antes;
+    for (const char* c : colunas) antes.push_back(Coluna(c));
+    servidor_->LimpaPedidos();
+    EXPECT_EQ(Cancelar("Outro motivo, digitado depois"),
+              "A NFC-e já está cancelada: o cancelamento já foi registrado neste PDV e nada foi alterado.");
+    EXPECT_TRUE(servidor_->Pedidos().empty());
+    for (std::size_t i = 0; i < antes.size(); ++i) EXPECT_EQ(Coluna(colunas[i]), antes[i]) << colunas[i];
+    EXPECT_EQ(Coluna("SINCCANCELAMENTO"), "0");
 }
 
 // The authority's answer to the query of a cancelled note, as the real service gives it: cStat
