@@ -96,14 +96,23 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     edtQtdeDocumentos->setObjectName("edtQtdeDocumentos");
     edtQtdeDocumentos->setRange(-99, 999);
     form->addRow(ToQString("Quantidade de Documentos a Exibir na Pesquisa"), edtQtdeDocumentos);
-    edtMascaraQuant = new QLineEdit(geral);
+    // The display masks of the exchange screen, with an example of one.
+    gbMascaras = new QGroupBox(ToQString("Máscaras"), geral);
+    gbMascaras->setObjectName("gbMascaras");
+    auto* mascaras = new QFormLayout(gbMascaras);
+    edtMascaraQuant = new QLineEdit(gbMascaras);
     edtMascaraQuant->setObjectName("edtMascaraQuant");
     edtMascaraQuant->setMaxLength(20);
-    form->addRow(ToQString("Quantidade"), edtMascaraQuant);
-    edtMascaraValor = new QLineEdit(geral);
+    mascaras->addRow(ToQString("Quantidade"), edtMascaraQuant);
+    edtMascaraValor = new QLineEdit(gbMascaras);
     edtMascaraValor->setObjectName("edtMascaraValor");
     edtMascaraValor->setMaxLength(20);
-    form->addRow(ToQString("Valor"), edtMascaraValor);
+    mascaras->addRow(ToQString("Valor"), edtMascaraValor);
+    auto* exemplo = new QLineEdit(ToQString("####0.00"), gbMascaras);
+    exemplo->setObjectName("edtExemploMascara");
+    exemplo->setEnabled(false);
+    mascaras->addRow(QString(), exemplo);
+    form->addRow(gbMascaras);
     edtContaCxDev = new QLineEdit(geral);
     edtContaCxDev->setObjectName("edtContaCxDev");
     edtContaCxDev->setInputMask("99.99.999;_");
