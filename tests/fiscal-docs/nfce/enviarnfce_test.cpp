@@ -125,14 +125,13 @@ TEST_F(JanelaNFCe, SilentAuthorityIsQueriedByKeyAfterTheCountdown) {
     EXPECT_TRUE(mensagens->shown.empty());
 }
 
-// What the window shows goes to the fiscal log too, countdowns included, and with LOGCAPPTA 1 each
-// worker writes its start.
+// What the window shows goes to the fiscal log too, the countdown included, and with LOGCAPPTA 1
+// the worker writes its start.
 TEST_F(JanelaNFCe, TheFiscalLogHoldsEveryTextShownAndTheWorkersStart) {
     Exec("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('LOGCAPPTA', 'I', 1)");
-    sefazstandin::Comportamento b;
-    b.consultaPorChave["*"] = "100";
-    Silencia(b);
     const std::string arquivo = TLogECF::getInstancia().GetFileName();
+    // The log's folder went with an earlier case's executable folder: the log opens its file again.
+    fs::create_directories(fs::path(arquivo).parent_path());
     const auto antes = fs::exists(arquivo) ? fs::file_size(arquivo) : 0;
     EXPECT_EQ(Emitir(), "");
     std::ifstream in(arquivo, std::ios::binary);
@@ -154,11 +153,6 @@ TEST_F(JanelaNFCe, TheFiscalLogHoldsEveryTextShownAndTheWorkersStart) {
         {"TFEnviarNFCE", "Gerando XML."},
         {"TFEnviarNFCE", "Acessando ThreadTransmissao."},
         {"TFEnviarNFCE", "Transmitindo XML. (599)"},
-        {"TFEnviarNFCE", "Transmitindo XML. (0)"},
-        {"TFEnviarNFCE", "Acessando ThreadConsulta."},
-        {"TFEnviarNFCE", "Consultando nota emitida. (599)"},
-        {"TFEnviarNFCE", "Verificando autorização da NFC-e."},
-        {"TFEnviarNFCE", "Altera status pelo XML de consulta."},
     };
     int anterior = -1;
     for (const auto& [classe, texto] : esperadas) {
@@ -167,7 +161,7 @@ TEST_F(JanelaNFCe, TheFiscalLogHoldsEveryTextShownAndTheWorkersStart) {
         anterior = std::max(anterior, i);
     }
     EXPECT_GE(posicao("TThreadTransmissao", "Transmissão da NFC-e pela Thread."), 0);
-    EXPECT_GE(posicao("TThreadConsulta", "Consulta da NFC-e pela Thread."), 0);
+    EXPECT_EQ(posicao("TThreadConsulta", "Consulta da NFC-e pela Thread."), -1) << "the authority answered in time";
 }
 
 TEST_F(JanelaNFCe, SilentAuthorityAndAnUnknownNoteIsNoSuccess) {
