@@ -96,9 +96,6 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha) {
     } catch (const std::exception& e) {
         throw plat::Exception(MensagemBancoNaoAberto(e));
     }
-    // Opened, but maybe not the database the variables name: say so rather than work silently on
-    // another one.
-    if (const std::string aviso = AvisoVariaveisIncompletas(); !aviso.empty()) plat::qt::EscreveTerminal(aviso);
     NomeUsuarioLogado = linha.usuario;
     CodEmpresaLogada = linha.filial;
     SistemaChamador = linha.sistema;
@@ -118,6 +115,15 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha) {
     EmpresaAtual = linha.filial;
     DataAtual = DataTrabalhoTexto;
     SistemaAtual = linha.sistema;
+}
+
+void AvisaVariaveisIncompletas() {
+    // Opened, but maybe not the database the variables name: say so rather than work silently on
+    // another one, in a box too, for the clerk who started the program from an icon.
+    const std::string aviso = AvisoVariaveisIncompletas();
+    if (aviso.empty()) return;
+    plat::qt::EscreveTerminal(aviso);
+    plat::ShowMessage(plat::MsgKind::Warning, aviso);
 }
 
 void AvisaFalhaInicio(const std::string& texto) {

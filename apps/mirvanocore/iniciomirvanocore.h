@@ -26,9 +26,12 @@ void IniciaSessaoMirvanoCore(const TLinhaComando& linha);
 std::string MensagemBancoNaoAberto(const std::exception& falha);
 
 // Some but not all of the three database variables set: they are not used (they go together, as
-// the settings have it), and the start says so on the terminal with the database it opened and
-// where that was set. Empty when all three or none are set.
+// the settings have it); the text says so with the database that opened and where that was set.
+// Empty when all three or none are set.
 std::string AvisoVariaveisIncompletas();
+// That text, when there is one, on the terminal and in a warning box; the program goes on with the
+// database that opened.
+void AvisaVariaveisIncompletas();
 
 // Opens the module the command line names (its screen modally) and answers the program's exit
 // status: 0 once the screen was shown, 2 for a name this program has no screen for, 3 when the

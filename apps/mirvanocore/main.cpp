@@ -55,6 +55,7 @@ int main(int argc, char** argv) {
         AvisaFalhaInicio(falha);
         return 1;
     }
+    AvisaVariaveisIncompletas();
     InstalaImpressoraQt();
     TMenuPrin menu;
     try {

@@ -4,7 +4,10 @@
 #include <fstream>
 #include <mutex>
 
+#include "core/logarquivo.h"
+#include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/db/falhaabertura.h"
 #include "platform/ini/inifile.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
@@ -106,6 +109,21 @@ plat::db::Connection& TConexao::getConexao() {
         propria_->Open();
     }
     return *propria_;
+}
+
+std::unique_ptr<plat::db::Connection> TConexao::CriaConexao() {
+    plat::db::TConnectionParams params;
+    try {
+        const plat::db::Connection* atual = externa_ ? externa_ : propria_.get();
+        params = atual ? atual->Params() : LerConfiguracao();
+        return std::make_unique<plat::db::Connection>(params);
+    } catch (const std::exception& e) {
+        TLogArquivo::getInstancia().erro("TConexao", e.what());
+        const plat::db::TFalhaAbertura causa = plat::db::DescreveFalhaAbertura(e, params.database);
+        std::string motivo = causa.texto.empty() ? std::string(e.what()) : causa.texto;
+        if (!causa.texto.empty() && !causa.detalhe.empty()) motivo += "\r" + causa.detalhe;
+        throw plat::Exception("Ocorreu um erro ao tentar comunicar com o banco de dados.\rMotivo: " + motivo);
+    }
 }
 
 void TConexao::setConexao(plat::db::Connection* conexao) {

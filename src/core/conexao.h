@@ -21,6 +21,11 @@ public:
     // Hands in a connection the holder uses from now on without owning it; the one kept before
     // is closed (not freed) and forgotten.
     void setConexao(plat::db::Connection* conexao);
+    // A new attachment of its own for a worker (the distribution of documents, the NF-e routines),
+    // opened on the shared connection's database; the caller owns, closes and frees it. A failure
+    // goes to the day's log and is raised as "Ocorreu um erro ao tentar comunicar com o banco de
+    // dados.\rMotivo: " and its cause in Portuguese, the engine's words after it.
+    std::unique_ptr<plat::db::Connection> CriaConexao();
     // Closes the kept connection, when there is one; the holder keeps the object.
     void fechaConexao();
 

@@ -180,7 +180,11 @@ TParanfce* TParametrosBO::getParanfce(const std::string& codEmpresa) {
 
 TParanfe* TParametrosBO::getParanfe(const std::string& codEmpresa) {
     if (!cache_->paranfeLido || cache_->paranfeEmpresa != codEmpresa) {
-        cache_->paranfe = TParanfeDao(Conexao()).buscar(codEmpresa);
+        try {
+            cache_->paranfe = TParanfeDao(Conexao()).buscar(codEmpresa);
+        } catch (const std::exception& e) {
+            Falha("Falha ao buscar paranfe.", e);
+        }
         cache_->paranfeEmpresa = codEmpresa;
         cache_->paranfeLido = true;
     }

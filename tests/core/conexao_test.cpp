@@ -8,6 +8,7 @@
 #include "core/conexao.h"
 #include "core/querybdedbexpress.h"
 #include "core/usuariobo.h"
+#include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
 #include "support/testdb.h"
@@ -86,6 +87,34 @@ TEST_F(ConexaoTest, CaminhoErradoLevantaOErroDoDriver) {
         FAIL();
     } catch (const plat::db::DbError& e) {
         EXPECT_NE(std::string(e.what()).find("nao_existe.fdb"), std::string::npos) << e.what();
+    }
+}
+
+// A worker's own attachment: another connection on the shared one's database; one that cannot be
+// opened says so in Portuguese, with the cause and the engine's words after it.
+TEST_F(ConexaoTest, ConexaoPropriaDeUmTrabalhoComAFraseEACausa) {
+    mvtest::TestDatabase banco;
+    Escreve("Mirvano.ini", Ini(banco.Path()));
+    {
+        std::unique_ptr<plat::db::Connection> propria = TConexao::getInstancia().CriaConexao();
+        ASSERT_TRUE(propria && propria->Connected());
+        EXPECT_NE(propria.get(), &TConexao::getInstancia().getConexao());
+        EXPECT_EQ(propria->Params().database, banco.Path());
+    }
+    TConexao::ResetInstance();
+    const std::string ausente = (pasta_ / "nao_existe.fdb").string();
+    Escreve("Mirvano.ini", Ini(ausente));
+    try {
+        TConexao::getInstancia().CriaConexao();
+        FAIL();
+    } catch (const plat::Exception& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("Ocorreu um erro ao tentar comunicar com o banco de dados.\rMotivo: O arquivo do banco de dados " +
+                              ausente + " não existe.\r",
+                          0),
+                  0u)
+            << m;
+        EXPECT_NE(m.find("nao_existe.fdb", m.find("\r", m.find("não existe."))), std::string::npos) << m;
     }
 }
 

@@ -135,7 +135,7 @@ TEST_F(ParametrosBOTest, GravarParaDivConverteOValorPeloSeuTipo) {
 
 // A table that cannot be read: the cache's own sentence, a carriage return, the database's cause.
 TEST_F(ParametrosBOTest, FalhaDeLeituraComAFraseDoCache) {
-    for (const char* tabela : {"PARACAD", "PARADIV", "PARADIVEMP", "PARAFAT", "PARANFCE", "PARAPESQ"})
+    for (const char* tabela : {"PARACAD", "PARADIV", "PARADIVEMP", "PARAFAT", "PARANFCE", "PARANFE", "PARAPESQ"})
         conexao_->ExecuteDirect(std::string("DROP TABLE ") + tabela);
     TParametrosBO& p = TParametrosBO::getInstancia();
     const struct {
@@ -148,6 +148,7 @@ TEST_F(ParametrosBOTest, FalhaDeLeituraComAFraseDoCache) {
         {"Falha ao buscar ParaDivEmp.\r", "PARADIVEMP", [&] { p.getParaDivEmp("001", "UTILIZADAV"); }},
         {"Falha ao buscar parafat.\r", "PARAFAT", [&] { p.getParafat(); }},
         {"Falha ao buscar ParaNFCE.\r", "PARANFCE", [&] { p.getParanfce("001"); }},
+        {"Falha ao buscar paranfe.\r", "PARANFE", [&] { p.getParanfe("001"); }},
         {"Falha ao buscar paraPesq.\r", "PARAPESQ", [&] { p.getParapesq(); }},
     };
     for (const auto& c : casos) {

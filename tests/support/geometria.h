@@ -3,7 +3,7 @@
 // visible area and out of reach of any scroll bar, a control cut by the box that holds it, two
 // controls over one another, a button without text or icon, a text wider than its control (a
 // label, a button, a box's title, a masked field's mask, a grid's column title) and a grid column
-// wider than its grid. The window is a window of its own or a child window of the main one.
+// wider than its grid; and, asked for a grid, the cells whose text its column cuts. The window is a window of its own or a child window of the main one.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -106,6 +106,31 @@ public:
                 fora.push_back(nome + ": " + NomeDe(w) + " fora de vista ao abrir: " + Ret(r) + " em " + Ret(vista));
         }
         return fora;
+    }
+
+    // The cells of a grid whose text is wider than its column (codes, dates, short names a clerk
+    // must read whole); `colunas` empty: every column on view. A grid whose header is hidden keeps
+    // its titles in its first row, measured as cells.
+    static std::vector<std::string> CelulasCortadas(QTableView& g, const std::string& nome, std::vector<int> colunas = {}) {
+        std::vector<std::string> falhas;
+        QAbstractItemModel* m = g.model();
+        if (!m) return falhas;
+        if (colunas.empty())
+            for (int c = 0; c < m->columnCount(); ++c) colunas.push_back(c);
+        for (int c : colunas) {
+            if (g.isColumnHidden(c)) continue;
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QString t = m->index(r, c).data().toString().trimmed();
+                if (t.isEmpty()) continue;
+                // The text, the cell's margins on both sides (3 px each in the styles in use).
+                const int precisa = g.fontMetrics().horizontalAdvance(t) + 6;
+                if (g.columnWidth(c) < precisa)
+                    falhas.push_back(nome + ": " + NomeDe(&g) + " celula " + std::to_string(r) + "," + std::to_string(c) +
+                                     " cortada \"" + t.toStdString() + "\": " + std::to_string(g.columnWidth(c)) + " < " +
+                                     std::to_string(precisa));
+            }
+        }
+        return falhas;
     }
 
     static std::string NomeDe(const QWidget* w) {

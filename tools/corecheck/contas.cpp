@@ -7,6 +7,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/text/text.h"
+#include "porta.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "backoffice/accounts/ui/cadpcontas.h"
@@ -30,14 +31,12 @@ int DemoContas(plat::db::Connection& conexao) {
         return 1;
     }
     // The port's file holds this listing alone, or what was there before followed by it.
-    std::string texto = plat::ReadFileBytes(porta);
-    if (!antes.empty() && texto.size() >= antes.size() && texto.compare(0, antes.size(), antes) == 0)
-        texto = texto.substr(antes.size());
+    std::string texto = TextoDaPorta(porta, antes);
     const std::string liga = TPrintFast::Controle(6), desliga = TPrintFast::Controle(7);
     if (!liga.empty()) texto = plat::StringReplace(texto, liga, "[negrito]", plat::rfReplaceAll);
     if (!desliga.empty()) texto = plat::StringReplace(texto, desliga, "[normal]", plat::rfReplaceAll);
     std::string limpo;
-    for (char c : plat::StringReplace(texto, "\r\n", "\n", plat::rfReplaceAll)) {
+    for (char c : texto) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 32 || c == '\n') limpo += c;
     }

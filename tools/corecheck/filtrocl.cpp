@@ -10,6 +10,7 @@
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "porta.h"
 #include "search-print/printer/configuraimpressora.h"
 #include "search-print/printer/printfast.h"
 #include "search-print/search/ui/radiogroup.h"
@@ -45,11 +46,8 @@ int DemoFiltroCl(plat::db::Connection& conexao) {
         linha("porta não encontrada: " + porta);
         return 1;
     }
-    std::string texto = plat::ReadFileBytes(porta);
-    if (!antes.empty() && texto.size() >= antes.size() && texto.compare(0, antes.size(), antes) == 0)
-        texto = texto.substr(antes.size());
     std::string limpo;
-    for (char c : plat::StringReplace(texto, "\r\n", "\n", plat::rfReplaceAll)) {
+    for (char c : TextoDaPorta(porta, antes)) {
         const auto u = static_cast<unsigned char>(c);
         if (u >= 32 || c == '\n') limpo += c;
     }

@@ -23,12 +23,14 @@
 #include "fiscal-docs/nfce/gerarxmlnfce.h"
 #include "fiscal-docs/nfce/modulomfe.h"
 #include "nfe/sending/assinador.h"
+#include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/os/sleep.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "pos-model/logecf.h"
 #include "pos-model/utilpdv.h"
+#include "records/parametros.h"
 
 using plat::qt::ToQString;
 using N = TClassGerarXmlNFCe;
@@ -75,6 +77,7 @@ struct TFEnviarNFCE::Trabalho {
     std::string codEmpresa, chave, serie, numero;
     std::string resultado;
     std::string status, protocolo, dataHora, mensagem, cStat;
+    bool registraInicio = false;  // PARADIV LOGCAPPTA 1: the worker's start goes to the fiscal log
 
     ~Trabalho() {
         if (!linha.joinable()) return;
@@ -218,6 +221,12 @@ std::shared_ptr<TFEnviarNFCE::Trabalho> TFEnviarNFCE::Inicia(bool consulta) {
     // A worker still running from before is never reused: it keeps its own attachment.
     t->conexao = NovaConexao(consulta ? "CnThreadCons" : "CnThreadTrans");
     t->executando = true;
+    // Read here: the parameter cache works on the window's thread's attachment.
+    try {
+        t->registraInicio = TParaDiv::GetCampoInteger(TParametrosBO::getInstancia().getParaDiv("LOGCAPPTA")) == 1;
+    } catch (const std::exception&) {
+        t->registraInicio = false;
+    }
     TLogECF::getInstancia().Debug(kClasse, consulta ? "Acessando ThreadConsulta." : "Acessando ThreadTransmissao.");
     QPointer<TFEnviarNFCE> janela(this);
     Trabalho* p = t.get();
@@ -226,6 +235,9 @@ std::shared_ptr<TFEnviarNFCE::Trabalho> TFEnviarNFCE::Inicia(bool consulta) {
             QMetaObject::invokeMethod(
                 qApp, [janela, texto] { if (janela) janela->AtualizaMensagem(texto); }, Qt::QueuedConnection);
         });
+        if (p->registraInicio)
+            TLogECF::getInstancia().Debug(p->consulta ? "TThreadConsulta" : "TThreadTransmissao",
+                                          p->consulta ? "Consulta da NFC-e pela Thread." : "Transmissão da NFC-e pela Thread.");
         try {
             if (!p->consulta) {
                 if (p->config.UFWS != "CE") {
@@ -271,7 +283,9 @@ void TFEnviarNFCE::Aguarda(const std::shared_ptr<Trabalho>& t, const char* texto
     while (t->executando && contador_ > 0) {
         plat::Sleep(1000);
         --contador_;
-        AtualizaMensagem(std::string(texto) + " (" + std::to_string(contador_) + ")");
+        const std::string mostrado = std::string(texto) + " (" + std::to_string(contador_) + ")";
+        AtualizaMensagem(mostrado);
+        TLogECF::getInstancia().Debug(kClasse, mostrado);
     }
 }
 

@@ -280,7 +280,7 @@ void TThreadTransmissaoNFeWSJix::Iniciar(const std::string& codEmpresa, const st
     tipo_ = tipo;
     if (e_->conexao || terminou_) return;
     if (Encerrando()) return;
-    e_->conexao = std::make_unique<plat::db::Connection>(TConexao::getInstancia().getConexao().Params());
+    e_->conexao = TConexao::getInstancia().CriaConexao();
     e_->consulta = std::make_unique<plat::db::Query>(*e_->conexao);
     e_->atualizacao = std::make_unique<plat::db::Query>(*e_->conexao);
     e_->codEmpresa = codEmpresa;

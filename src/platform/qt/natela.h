@@ -2,6 +2,8 @@
 // A window never leaves the display: one that opens, moves or grows past the display's free area
 // (a panel shown inside it makes it taller) is brought back inside it, smaller when its content can
 // be, so its buttons stay where the clerk can click them.
+#include <QMargins>
+
 class QApplication;
 class QWidget;
 
@@ -12,6 +14,8 @@ namespace plat::qt {
 void JanelasNaTela(QApplication& app);
 
 // The rule for one window, as the installed filter runs it: true when it had to move or resize it.
-bool TrazParaATela(QWidget& janela);
+// A window the window manager has not framed yet counts with `prevista`, the frame it is about to
+// get (the filter takes another framed window's; it checks again once the window is active).
+bool TrazParaATela(QWidget& janela, const QMargins& prevista = {});
 
 } // namespace plat::qt

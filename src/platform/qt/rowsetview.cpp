@@ -90,6 +90,37 @@ void RowSetModel::SetCaption(int column, const std::string& caption) {
     emit headerDataChanged(Qt::Horizontal, column, column);
 }
 
+// ---------------------------------------------------------------- column widths
+
+int LarguraDoTitulo(const QTableView& view, const QString& titulo) {
+    // In the bold the header draws it in while a row is chosen (every column of a whole-row
+    // selection is marked).
+    const QHeaderView* cabecalho = view.horizontalHeader();
+    QFont negrito = cabecalho->font();
+    negrito.setBold(true);
+    const int folga = std::max(10, 2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) + 2);
+    return QFontMetrics(negrito).horizontalAdvance(titulo) + folga;
+}
+
+int LarguraDoTexto(const QTableView& view, const QString& texto) {
+    // The cell's own margins on both sides, and the focus frame's.
+    const int margem = view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1;
+    return view.fontMetrics().horizontalAdvance(texto) + 2 * margem + 6;
+}
+
+void ColunasCabemOTexto(QTableView& view) {
+    const QAbstractItemModel* m = view.model();
+    if (!m) return;
+    const bool comTitulo = view.horizontalHeader() && !view.horizontalHeader()->isHidden();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (view.isColumnHidden(c)) continue;
+        int largura = comTitulo ? LarguraDoTitulo(view, m->headerData(c, Qt::Horizontal).toString()) : 0;
+        for (int r = 0; r < m->rowCount(); ++r)
+            largura = std::max(largura, LarguraDoTexto(view, m->index(r, c).data().toString()));
+        if (view.columnWidth(c) < largura) view.setColumnWidth(c, largura);
+    }
+}
+
 // ---------------------------------------------------------------- grid helper
 
 GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : view_(view), model_(model) {
@@ -97,17 +128,10 @@ GridHelper::GridHelper(QTableView& view, RowSetModel& model, bool sortable) : vi
     view_.setSelectionBehavior(QAbstractItemView::SelectRows);
     view_.setSelectionMode(QAbstractItemView::SingleSelection);
     view_.setEditTriggers(QAbstractItemView::NoEditTriggers);
-    // A designed width never cuts the column's title, also in the bold the header draws it in while a
-    // row is chosen (every column of a whole-row selection is marked).
-    QHeaderView* cabecalho = view_.horizontalHeader();
-    QFont negrito = cabecalho->font();
-    negrito.setBold(true);
-    const QFontMetrics medida(negrito);
-    const int folga = std::max(10, 2 * cabecalho->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, cabecalho) + 2);
+    // A designed width never cuts the column's title.
     for (size_t i = 0; i < model_.Columns().size(); ++i)
     {
-        const int titulo =
-            medida.horizontalAdvance(model_.headerData(static_cast<int>(i), Qt::Horizontal).toString()) + folga;
+        const int titulo = LarguraDoTitulo(view_, model_.headerData(static_cast<int>(i), Qt::Horizontal).toString());
         if (model_.Columns()[i].width > 0)
             view_.setColumnWidth(static_cast<int>(i), std::max(model_.Columns()[i].width, titulo));
         else if (view_.columnWidth(static_cast<int>(i)) < titulo)

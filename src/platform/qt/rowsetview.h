@@ -56,6 +56,15 @@ private:
     int listener_ = 0;
 };
 
+// The width a column needs for its title, in the bold of a chosen row's header.
+int LarguraDoTitulo(const QTableView& view, const QString& titulo);
+// The width a column needs for a cell's text.
+int LarguraDoTexto(const QTableView& view, const QString& texto);
+// Grows every column on view to its widest text (the title too, when the header is shown); a
+// designed width that already holds it stays. For grids of short texts a clerk must read whole
+// (dates, codes, names of a few letters).
+void ColunasCabemOTexto(QTableView& view);
+
 // Wires a QTableView to a model: widths, hidden columns, whole-row selection, the current row in
 // step both ways, and (when `sortable`) a click on a title orders the row set by that column
 // (index named after the field), a second click on the same title descending (the field's name

@@ -1,5 +1,7 @@
 #include "search-print/printer/printfast.h"
 
+#include <iterator>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -222,8 +224,9 @@ std::string TPrintFast::ArquivoImpressao() { return E().arquivoImpressao; }
 std::string TPrintFast::PortaEmUso() { return E().portaEmUso; }
 TFilePage* TPrintFast::PaginaAtual() { return E().paginas.get(); }
 
-void TPrintFast::carregaTabelaAcentos() {
-    static const unsigned char pares[43][2] = {
+namespace {
+// Windows-1252 letters and the text printer's code page (850) for them.
+const unsigned char kParesAcentos[43][2] = {
         {0xE1, 0xA0}, {0xC1, 0xB5}, {0xE3, 0xC6}, {0xC3, 0xC7}, {0xE2, 0x83}, {0xC2, 0xB6}, {0xE4, 0x84},
         {0xC4, 0x8E}, {0xE0, 0x85}, {0xC0, 0xB7}, {0xE9, 0x82}, {0xC9, 0x90}, {0xEA, 0x88}, {0xCA, 0xD2},
         {0xEB, 0x89}, {0xCB, 0xD3}, {0xED, 0xA1}, {0xCD, 0xD6}, {0xEE, 0x8C}, {0xCE, 0xD7}, {0xEF, 0x8B},
@@ -231,8 +234,21 @@ void TPrintFast::carregaTabelaAcentos() {
         {0xF6, 0x94}, {0xD6, 0x99}, {0xFA, 0xA3}, {0xDA, 0xE9}, {0xFB, 0x96}, {0xDB, 0xEA}, {0xFC, 0x81},
         {0xDC, 0x9A}, {0xE7, 0x87}, {0xC7, 0x80}, {0xB0, 0xF8}, {0xF1, 0xA4}, {0xD1, 0xA5}, {0xAA, 0xA6},
         {0xBA, 0xA7}};
+} // namespace
+
+std::string TPrintFast::TextoDaImpressora(const std::string& bytes) {
+    std::array<unsigned char, 256> volta{};
+    for (int i = 0; i < 256; ++i) volta[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
+    // The first pair naming a printer byte is the letter it was written for.
+    for (auto it = std::rbegin(kParesAcentos); it != std::rend(kParesAcentos); ++it) volta[(*it)[1]] = (*it)[0];
+    std::string r = bytes;
+    for (char& c : r) c = static_cast<char>(volta[static_cast<unsigned char>(c)]);
+    return r;
+}
+
+void TPrintFast::carregaTabelaAcentos() {
     tabelaAcentos_.clear();
-    for (auto& p : pares) tabelaAcentos_.emplace_back(static_cast<char>(p[0]), static_cast<char>(p[1]));
+    for (auto& p : kParesAcentos) tabelaAcentos_.emplace_back(static_cast<char>(p[0]), static_cast<char>(p[1]));
     for (int i = 0; i < 256; ++i) traducao_[static_cast<size_t>(i)] = static_cast<unsigned char>(i);
     for (auto it = tabelaAcentos_.rbegin(); it != tabelaAcentos_.rend(); ++it)
         traducao_[static_cast<unsigned char>(it->first)] = static_cast<unsigned char>(it->second);

@@ -183,6 +183,9 @@ public:
     bool SemImpressoraConfigurada() const { return semImpressora_; }
     // The box's text for a port (empty: the report has none and there is no default).
     static std::string MensagemSemImpressora(const std::string& porta);
+    // What a text printer was sent, read back (a port mapped to a file): its accented letters from
+    // the printer's code page back to Windows-1252.
+    static std::string TextoDaImpressora(const std::string& bytes);
     void imprime(const std::string& escape, const std::string& texto, int coluna, bool fimLinha);
     void novaPagina();
     void imprimeCabecalho();

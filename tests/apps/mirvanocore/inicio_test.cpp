@@ -208,8 +208,8 @@ TEST_F(InicioSemBancoTest, AMissingFileIsToldWithTheSettingThatNamesIt) {
 }
 
 // Only the path among the three variables: they go together, so the settings file's database
-// opens, and the start says on the terminal that the variable was not used and which database
-// opened from where.
+// opens, and the start says on the terminal and in a box that the variable was not used and which
+// database opened from where.
 TEST_F(InicioSemBancoTest, OnlyThePathSetSaysItWasNotUsedAndWhichDatabaseOpened) {
     mvtest::TestDatabase db;
     {
@@ -224,10 +224,12 @@ TEST_F(InicioSemBancoTest, OnlyThePathSetSaysItWasNotUsedAndWhichDatabaseOpened)
     setenv("CAMINHOBANCOMIRVANO", "/outro/banco.fdb", 1);
     TLinhaComando l;
     LeLinhaComando({"FCadClie", "DEMO", "01", "DATAATUAL", "MVC"}, l);
+    plat::ScopedRecordingMessages caixas;
     testing::internal::CaptureStderr();
     std::string falha;
     try {
         IniciaSessaoMirvanoCore(l);
+        AvisaVariaveisIncompletas();
     } catch (const std::exception& e) {
         falha = e.what();
     }
@@ -242,6 +244,13 @@ TEST_F(InicioSemBancoTest, OnlyThePathSetSaysItWasNotUsedAndWhichDatabaseOpened)
                             "USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem juntas, e falta(m) USUARIOBANCOMIRVANO, "
                             "SENHABANCOMIRVANO.\nBanco de dados aberto: " + db.Path() + ", configurado em " +
                             (pasta / "Mirvano.ini").string() + " (seção [CONEXAO], CAMINHO).\n"));
+    ASSERT_EQ(caixas->shown.size(), 1u);
+    EXPECT_EQ(caixas->shown[0].kind, plat::MsgKind::Warning);
+    EXPECT_EQ(caixas->shown[0].text, "A variável de ambiente CAMINHOBANCOMIRVANO não foi usada: CAMINHOBANCOMIRVANO, "
+                                     "USUARIOBANCOMIRVANO e SENHABANCOMIRVANO só valem juntas, e falta(m) "
+                                     "USUARIOBANCOMIRVANO, SENHABANCOMIRVANO.\rBanco de dados aberto: " + db.Path() +
+                                         ", configurado em " + (pasta / "Mirvano.ini").string() +
+                                         " (seção [CONEXAO], CAMINHO).");
 }
 
 // A configured file that is no database is told as such, with the file, and not as a path, user

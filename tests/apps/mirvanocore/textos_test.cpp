@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +28,8 @@
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "backoffice/customer-satellites/ficha/ui/ffichacadastral.h"
+#include "backoffice/exchanges/ui/configuratrocas.h"
 #include "core/ui/menuprin.h"
 #include "iniciomirvanocore.h"
 #include "modulosmirvanocore.h"
@@ -116,6 +120,37 @@ TEST_F(TextosNaTela, EveryScreenShowsItsTextsWhole) {
     }
     EXPECT_GT(vistasTotal, 10);
     for (const auto& f : falhas) ADD_FAILURE() << f;
+}
+
+
+// Captions the system's screens show, each as written: a control by its object name and its text
+// (a label's, a button's, a box's title).
+TEST_F(TextosNaTela, CaptionsAreTheSystemsOwn) {
+    struct Caso {
+        std::function<std::unique_ptr<QWidget>()> abre;
+        const char* objeto;
+        const char* texto;
+    };
+    auto ficha = [this] { return std::unique_ptr<QWidget>(new TFFichaCadastral(nullptr, con.get())); };
+    auto trocas = [this] { return std::unique_ptr<QWidget>(new TFrmConfiguraTrocas(*con, "01")); };
+    const std::vector<Caso> casos = {
+        {ficha, "lbTempoResid", "Tempo de resid"},
+        {ficha, "lbANORESCLI", "Anos"},
+        {ficha, "lbMESRESCLI", "Meses"},
+        {trocas, "gbMascaras", "Máscaras"},
+        {trocas, "edtExemploMascara", "####0.00"},
+    };
+    for (const Caso& c : casos) {
+        std::unique_ptr<QWidget> tela = c.abre();
+        QWidget* w = tela->findChild<QWidget*>(c.objeto);
+        ASSERT_NE(w, nullptr) << c.objeto;
+        QString texto;
+        if (auto* l = qobject_cast<QLabel*>(w)) texto = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) texto = b->text();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) texto = g->title();
+        else if (auto* e = qobject_cast<QLineEdit*>(w)) texto = e->text();
+        EXPECT_EQ(plat::qt::FromQString(texto), c.texto) << c.objeto;
+    }
 }
 
 } // namespace

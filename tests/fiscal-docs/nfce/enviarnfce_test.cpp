@@ -2,8 +2,10 @@
 // by key on worker threads with their own attachments, the countdowns, the guard's refusals.
 #include "transmissao.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "fiscal-docs/ui/enviarnfce.h"
 #include "nfe/sending/atualizarnfe.h"
 #include "platform/messages/messages.h"
+#include "pos-model/logecf.h"
 
 namespace {
 
@@ -120,6 +123,45 @@ TEST_F(JanelaNFCe, SilentAuthorityIsQueriedByKeyAfterTheCountdown) {
     EXPECT_NE(Coluna("PROTNFEASSINADAXML").find("<nProt>" + servidor_->Protocolo(Chave()) + "</nProt>"),
               std::string::npos);
     EXPECT_TRUE(mensagens->shown.empty());
+}
+
+// What the window shows goes to the fiscal log too, the countdown included, and with LOGCAPPTA 1
+// the worker writes its start.
+TEST_F(JanelaNFCe, TheFiscalLogHoldsEveryTextShownAndTheWorkersStart) {
+    Exec("INSERT INTO PARADIV (ID_DESCRICAO, TIPO, CAMPOINTEGER) VALUES ('LOGCAPPTA', 'I', 1)");
+    const std::string arquivo = TLogECF::getInstancia().GetFileName();
+    // The log's folder went with an earlier case's executable folder: the log opens its file again.
+    fs::create_directories(fs::path(arquivo).parent_path());
+    const auto antes = fs::exists(arquivo) ? fs::file_size(arquivo) : 0;
+    EXPECT_EQ(Emitir(), "");
+    std::ifstream in(arquivo, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(antes));
+    std::vector<std::string> linhas;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r') l.pop_back();
+        const auto fim = l.find("] ");
+        if (fim != std::string::npos) linhas.push_back(l.substr(l.find('[') + 1, 32) + "|" + l.substr(fim + 2));
+    }
+    auto posicao = [&](const std::string& classe, const std::string& texto) {
+        std::string chave = classe;
+        chave.resize(32, ' ');
+        chave += "|" + texto;
+        const auto i = std::find(linhas.begin(), linhas.end(), chave);
+        return i == linhas.end() ? -1 : static_cast<int>(i - linhas.begin());
+    };
+    const std::vector<std::pair<std::string, std::string>> esperadas = {
+        {"TFEnviarNFCE", "Gerando XML."},
+        {"TFEnviarNFCE", "Acessando ThreadTransmissao."},
+        {"TFEnviarNFCE", "Transmitindo XML. (599)"},
+    };
+    int anterior = -1;
+    for (const auto& [classe, texto] : esperadas) {
+        const int i = posicao(classe, texto);
+        EXPECT_GT(i, anterior) << texto;
+        anterior = std::max(anterior, i);
+    }
+    EXPECT_GE(posicao("TThreadTransmissao", "Transmissão da NFC-e pela Thread."), 0);
+    EXPECT_EQ(posicao("TThreadConsulta", "Consulta da NFC-e pela Thread."), -1) << "the authority answered in time";
 }
 
 TEST_F(JanelaNFCe, SilentAuthorityAndAnUnknownNoteIsNoSuccess) {

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "../engine/notasnfe.h"
+#include "core/conexao.h"
 #include "nfe/sending/dadosnfe.h"
 #include "nfe/sending/disponibilizanfe.h"
 #include "nfe/sending/log.h"
@@ -483,6 +484,33 @@ TEST_F(Distribuicao, NewestTwoHundredFiftyFirst) {
     espera.AguardaCiclos(2);
     q.Open();
     EXPECT_EQ(q.FieldByName("N").AsInteger(), 300);
+}
+
+// The thread's own attachment that cannot be opened: the connection's sentence with its cause in
+// Portuguese, not the engine's bare text; nothing starts.
+TEST_F(Distribuicao, AnAttachmentThatCannotOpenIsToldInPortuguese) {
+    plat::db::Connection fora;
+    try {
+        plat::db::TConnectionParams p = cn->Params();
+        p.database = "/nao/existe/mirvano.fdb";
+        fora.Open(p);
+    } catch (const std::exception&) {
+    }
+    TConexao::getInstancia().setConexao(&fora);
+    std::string erro;
+    try {
+        RetornaThreadTransmissao().Iniciar("01", "10/01/2024", 0);
+    } catch (const std::exception& e) {
+        erro = e.what();
+    }
+    TConexao::getInstancia().setConexao(cn.get());
+    cn->Open();
+    EXPECT_EQ(erro.rfind("Ocorreu um erro ao tentar comunicar com o banco de dados.\rMotivo: A pasta /nao do banco de "
+                         "dados /nao/existe/mirvano.fdb não existe.",
+                         0),
+              0u)
+        << erro;
+    EXPECT_FALSE(RetornaThreadTransmissao().Executando());
 }
 
 TEST_F(Distribuicao, ShutdownInterruptsThePauseAndANewRequestStartsAgain) {

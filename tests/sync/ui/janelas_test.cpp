@@ -25,6 +25,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
+#include "platform/qt/natela.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
 #include "support/testdb.h"
@@ -445,6 +446,36 @@ TEST_F(JanelasTest, ProcessLogPagesTwentyRows) {
     dialogo.BtAnteriorClick();
     EXPECT_EQ(dialogo.cdsLogs.RecordCount(), 20);
     EXPECT_FALSE(dialogo.BtAnterior->isEnabled());
+}
+
+// A window the window manager has not framed yet, opened low on the display (the process log
+// centred over a main window near the bottom): it is kept inside the display with the
+// frame it is about to get, title bar included, and a window already inside stays where it is.
+TEST_F(JanelasTest, AWindowNotFramedYetIsKeptOnTheDisplayWithItsFrame) {
+    TfrmInterfaceLogProcesso log;
+    log.show();
+    QApplication::processEvents();
+    const QRect livre = log.screen()->availableGeometry();
+    const QMargins moldura(1, 30, 1, 1);
+    // The frame it will have: where it stands, as tall as its content and a title bar (or the frame
+    // it has, where that is wider).
+    auto comMoldura = [&] {
+        const QRect f = log.frameGeometry(), g = log.geometry();
+        return QRect(f.topLeft(), g.size() + QSize(std::max(g.left() - f.left(), 1) + std::max(f.right() - g.right(), 1),
+                                                   std::max(g.top() - f.top(), 30) + std::max(f.bottom() - g.bottom(), 1)));
+    };
+    // Its content fits, 10 pixels above the bottom; with the title bar above it, it would not.
+    log.move(40, livre.bottom() + 1 - log.height() - 10);
+    QApplication::processEvents();
+    ASSERT_TRUE(livre.contains(log.geometry()));
+    ASSERT_FALSE(livre.contains(comMoldura()));
+    EXPECT_TRUE(plat::qt::TrazParaATela(log, moldura));
+    EXPECT_TRUE(livre.contains(comMoldura())) << comMoldura().bottom() << " > " << livre.bottom();
+    EXPECT_EQ(comMoldura().bottom(), livre.bottom()) << "moved only as far as the frame needs";
+    EXPECT_EQ(log.x(), 40);
+    // Inside with its frame: left alone.
+    EXPECT_FALSE(plat::qt::TrazParaATela(log, moldura));
+    log.hide();
 }
 
 // Every window of the synchroniser on a 1366 x 768 display, with a long error in the logs: the

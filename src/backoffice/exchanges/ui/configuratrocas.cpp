@@ -17,6 +17,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 #include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "platform/qt/edits.h"
@@ -96,14 +98,30 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     edtQtdeDocumentos->setObjectName("edtQtdeDocumentos");
     edtQtdeDocumentos->setRange(-99, 999);
     form->addRow(ToQString("Quantidade de Documentos a Exibir na Pesquisa"), edtQtdeDocumentos);
-    edtMascaraQuant = new QLineEdit(geral);
+    // The display masks of the exchange screen, with an example of one.
+    gbMascaras = new QGroupBox(ToQString("Máscaras"), geral);
+    gbMascaras->setObjectName("gbMascaras");
+    // One row, so the settings keep within a 768-pixel display.
+    auto* mascaras = new QHBoxLayout(gbMascaras);
+    edtMascaraQuant = new QLineEdit(gbMascaras);
     edtMascaraQuant->setObjectName("edtMascaraQuant");
     edtMascaraQuant->setMaxLength(20);
-    form->addRow(ToQString("Quantidade"), edtMascaraQuant);
-    edtMascaraValor = new QLineEdit(geral);
+    edtMascaraValor = new QLineEdit(gbMascaras);
     edtMascaraValor->setObjectName("edtMascaraValor");
     edtMascaraValor->setMaxLength(20);
-    form->addRow(ToQString("Valor"), edtMascaraValor);
+    auto* exemplo = new QLineEdit(ToQString("####0.00"), gbMascaras);
+    exemplo->setObjectName("edtExemploMascara");
+    exemplo->setEnabled(false);
+    for (auto [rotulo, nome, edit] : {std::tuple{"Quantidade", "lblMascaraQuant", edtMascaraQuant},
+                                      {"Valor", "lblMascaraValor", edtMascaraValor}}) {
+        auto* l = new QLabel(ToQString(rotulo), gbMascaras);
+        l->setObjectName(nome);
+        l->setBuddy(edit);
+        mascaras->addWidget(l);
+        mascaras->addWidget(edit, 1);
+    }
+    mascaras->addWidget(exemplo);
+    form->addRow(gbMascaras);
     edtContaCxDev = new QLineEdit(geral);
     edtContaCxDev->setObjectName("edtContaCxDev");
     edtContaCxDev->setInputMask("99.99.999;_");

@@ -11,6 +11,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QGroupBox;
 class QCheckBox;
 class QLineEdit;
 class QListWidget;
@@ -40,6 +41,7 @@ public:
     QSpinBox* edtDiasConsulta;
     QSpinBox* edtQtdeDocumentos;
     QButtonGroup* rgGeraCredito;
+    QGroupBox* gbMascaras;  // "Máscaras": quantity and value
     QLineEdit* edtMascaraQuant;
     QLineEdit* edtMascaraValor;
     QCheckBox* chkInformarVendedor;

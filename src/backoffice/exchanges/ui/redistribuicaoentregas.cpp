@@ -4,6 +4,8 @@
 #include <map>
 
 #include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +19,7 @@
 #include "core/conexao.h"
 #include "core/listagenerica.h"
 #include "core/messageutil.h"
+#include "core/usorotina.h"
 #include "parameters/parametrosbo.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -64,6 +67,14 @@ std::string Produto(const std::string& codigo, bool& fracionado) {
     } catch (const std::exception&) {
         return {};
     }
+}
+
+std::string TextoAjudaDistribuicao(bool devolucao) {
+    const std::string q = devolucao ? "devolvida" : "trocada";
+    return "Redistribuição de " + std::string(devolucao ? "devoluções" : "trocas") + " na entrega:\r\r" +
+           "- Cima p/ Baixo: O sistema irá distribuir a quantidade " + q +
+           " de cima para baixo de acordo com o saldo a entregar;\r\r" + "- Baixo p/ Cima: O sistema irá distribuir a quantidade " +
+           q + " de baixo para cima de acordo com o saldo a entregar.";
 }
 
 int Regra() {
@@ -128,7 +139,36 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
                             this);
     lblIdTroca->setVisible(idTroca != "XXXXXXXXX");
     grdPedidos = new QTableView(this);
+    grdPedidos->setObjectName("grdPedidos");
     grdItens = new QTableView(this);
+    grdItens->setObjectName("grdItens");
+    const std::string t = devolucao ? "devolução" : "troca";
+    lblInfoItens = new QLabel(ToQString("Clique para visualizar a quantidade informada na " + t + " para cada item"), this);
+    lblInfoItens->setObjectName("lblInfoItens");
+    // The product of the row the clerk is on, with the quantity the exchange informed for it.
+    pnlProduto = new QWidget(this);
+    pnlProduto->setObjectName("pnlProduto");
+    auto* produto = new QGridLayout(pnlProduto);
+    produto->setContentsMargins(0, 0, 0, 0);
+    lblProduto = new QLabel(ToQString("Produto:"), pnlProduto);
+    lblProduto->setObjectName("lblProduto");
+    lblDescProduto = new QLabel(pnlProduto);
+    lblDescProduto->setObjectName("lblDescProduto");
+    lblQtdeInformada = new QLabel(ToQString("Quantidade informada na " + t + ":"), pnlProduto);
+    lblQtdeInformada->setObjectName("lblQtdeInformada");
+    lblQtdeTroca = new QLabel(pnlProduto);
+    lblQtdeTroca->setObjectName("lblQtdeTroca");
+    for (QLabel* valor : {lblDescProduto, lblQtdeTroca}) {
+        QFont negrito = valor->font();
+        negrito.setBold(true);
+        valor->setFont(negrito);
+    }
+    produto->addWidget(lblProduto, 0, 0);
+    produto->addWidget(lblDescProduto, 0, 1);
+    produto->addWidget(lblQtdeInformada, 1, 0);
+    produto->addWidget(lblQtdeTroca, 1, 1);
+    produto->setColumnStretch(1, 1);
+    pnlProduto->hide();
     edtQuantidade = new QLineEdit(this);
     auto* botoes = new QHBoxLayout;
     btnCimaBaixo = new QPushButton(ToQString("C&ima p/ Baixo"), this);
@@ -137,17 +177,28 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     btnCancelar = new QPushButton(ToQString("C&ancelar"), this);
     btnOK = new QPushButton(ToQString("&OK"), this);
     btnSair = new QPushButton(ToQString("&Sair"), this);
-    for (QPushButton* b : {btnCimaBaixo, btnBaixoCima, btnConfirmar, btnCancelar, btnOK, btnSair}) {
+    // The automatic distribution, under the screen's own title, with its help.
+    gbDistribuicao = new QGroupBox(windowTitle(), this);
+    gbDistribuicao->setObjectName("gbDistribuicao");
+    auto* distribuicao = new QHBoxLayout(gbDistribuicao);
+    btnInfoGeral = new QPushButton("?", gbDistribuicao);
+    btnInfoGeral->setObjectName("btnInfoGeral");
+    for (QPushButton* b : {btnCimaBaixo, btnBaixoCima, btnInfoGeral}) distribuicao->addWidget(b);
+    botoes->addWidget(gbDistribuicao);
+    for (QPushButton* b : {btnCimaBaixo, btnBaixoCima, btnInfoGeral, btnConfirmar, btnCancelar, btnOK, btnSair}) {
         b->setAutoDefault(false);
-        botoes->addWidget(b);
+        if (b->parentWidget() != gbDistribuicao) botoes->addWidget(b);
     }
     raiz->addWidget(lblIdTroca);
     raiz->addWidget(grdPedidos);
     raiz->addWidget(grdItens);
+    raiz->addWidget(lblInfoItens);
+    raiz->addWidget(pnlProduto);
     raiz->addWidget(edtQuantidade);
     raiz->addLayout(botoes);
     connect(btnCimaBaixo, &QPushButton::clicked, this, [this] { distribui(true); });
     connect(btnBaixoCima, &QPushButton::clicked, this, [this] { distribui(false); });
+    connect(btnInfoGeral, &QPushButton::clicked, this, [this] { TMessageUtil::informacao(TextoAjudaDistribuicao(devolucao_)); });
     connect(btnConfirmar, &QPushButton::clicked, this, [this] { btnConfirmarClick(); });
     connect(btnCancelar, &QPushButton::clicked, this, [this] {
         cancelaEdicao();
@@ -199,6 +250,7 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
             double valor = 0;
             if (!plat::TryStrToFloat(plat::Trim(texto), valor) || linha < 0 || linha >= cdsItens.RecordCount()) return;
             cdsItens.SetRecNo(linha + 1);
+            mostraDadosProduto();
             informaQuantidade(valor);
         });
     // A status's colour is read once: cells are painted far more often than statuses change.
@@ -218,6 +270,9 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     grdItens->setModel(mItens_.get());
     gItens_ = std::make_unique<plat::qt::GridHelper>(*grdItens, *mItens_);
     connect(grdPedidos, &QTableView::clicked, this, [this] { filtraItens(); });
+    connect(grdItens, &QTableView::clicked, this, [this] { mostraDadosProduto(); });
+    grdPedidos->installEventFilter(this);
+    grdItens->installEventFilter(this);
 
     carregaDados();
     marcaEntregasEmUso(true);
@@ -226,11 +281,16 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     if (Modo == "C") {
         cdsItens.SetReadOnly(true);
         mItensEditavel_->SetEditavel(false);
-        for (QPushButton* b : {btnConfirmar, btnCancelar, btnCimaBaixo, btnBaixoCima}) b->hide();
+        for (QPushButton* b : {btnConfirmar, btnCancelar}) b->hide();
+        gbDistribuicao->hide();
         edtQuantidade->hide();
+        // Nothing is taken in a consultation: the balance is all there is to see.
+        grdItens->setColumnHidden(7, true);
+        mItens_->SetCaption(6, "Quantidade");
     }
     habilitaEdicao();
-    resize(820, 480);
+    // Every column of the items on view at its first size, the quantity typed into last of them.
+    resize(980, 520);
 }
 
 TfrmRedistribuicaoEntregas::~TfrmRedistribuicaoEntregas() {
@@ -302,6 +362,57 @@ void TfrmRedistribuicaoEntregas::filtraItens() {
     cdsItens.SetFilter([this](plat::RowSet&) { return doDocumento(); });
     cdsItens.SetFiltered(true);
     cdsItens.First();
+    // The product shown belonged to the document left.
+    pnlProduto->hide();
+}
+
+void TfrmRedistribuicaoEntregas::mostraDadosProduto() {
+    if (cdsItens.IsEmpty() || cdsItens.RecNo() < 1) return;
+    lblDescProduto->setText(ToQString(cdsItens.FieldByName("CodProd").AsString() + " - " +
+                                      cdsItens.FieldByName("Descricao").AsString()));
+    lblQtdeTroca->setText(ToQString(plat::FormatFloat("#,##0.00", cdsItens.FieldByName("QtdTroca").AsFloat())));
+    pnlProduto->show();
+}
+
+void TfrmRedistribuicaoEntregas::focaQuantidade(int linha) {
+    if (linha < 0 || linha >= mItens_->rowCount()) return;
+    grdItens->setFocus();
+    grdItens->setCurrentIndex(mItens_->index(linha, Modo == "C" ? 6 : 7));
+}
+
+void TfrmRedistribuicaoEntregas::proximoItem() {
+    const int linha = grdItens->currentIndex().isValid() ? grdItens->currentIndex().row() : 0;
+    if (linha + 1 < mItens_->rowCount()) {
+        focaQuantidade(linha + 1);
+        mostraDadosProduto();
+        return;
+    }
+    mostraDadosProduto();
+    if (btnConfirmar->isVisible() && btnConfirmar->isEnabled()) btnConfirmar->setFocus();
+    else btnOK->setFocus();
+}
+
+bool TfrmRedistribuicaoEntregas::eventFilter(QObject* obj, QEvent* e) {
+    if ((obj == grdItens || obj == grdPedidos) && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool avanca = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        const bool seta = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
+        if (e->type() == QEvent::KeyPress && avanca && k->modifiers() == Qt::NoModifier) {
+            if (obj == grdItens) {
+                proximoItem();
+            } else {
+                focaQuantidade(0);
+                mostraDadosProduto();
+            }
+            return true;
+        }
+        // The row the arrow went to, once it got there.
+        if (e->type() == QEvent::KeyRelease && !k->isAutoRepeat()) {
+            if (obj == grdItens && (seta || k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) mostraDadosProduto();
+            else if (obj == grdPedidos && seta) filtraItens();
+        }
+    }
+    return QDialog::eventFilter(obj, e);
 }
 
 bool TfrmRedistribuicaoEntregas::emEdicao() {
@@ -614,6 +725,11 @@ void TfrmRedistribuicaoEntregas::marcaEntregasEmUso(bool emUso) {
         TControleEntregasController::atualizaEntregac(chave.first, chave.second, emUso);
     }
     cdsItens.SetFiltered(filtrado);
+}
+
+void TfrmRedistribuicaoEntregas::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    RegistraUsoRotina("TfrmRedistribuicaoEntregas", FromQString(windowTitle()));
 }
 
 void TfrmRedistribuicaoEntregas::keyPressEvent(QKeyEvent* e) {

@@ -14,6 +14,7 @@
 #include "backoffice/exchanges/controleentregas.h"
 
 struct TLinhaListaGenerica;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -54,13 +55,25 @@ public:
     void marcaEntregasEmUso(bool emUso);
     bool emEdicao();
     void habilitaEdicao();
+    // The product panel: code and description of the current item row and the quantity the
+    // exchange informed for that product.
+    void mostraDadosProduto();
 
     QLabel* lblIdTroca;
     QTableView* grdPedidos;
     QTableView* grdItens;
+    // "Clique para visualizar a quantidade informada na troca para cada item", under the items.
+    QLabel* lblInfoItens;
+    QWidget* pnlProduto;
+    QLabel* lblProduto;          // "Produto:"
+    QLabel* lblDescProduto;      // code " - " description
+    QLabel* lblQtdeInformada;    // "Quantidade informada na troca:"
+    QLabel* lblQtdeTroca;        // the quantity, "#,##0.00"
     QLineEdit* edtQuantidade;
+    QGroupBox* gbDistribuicao;  // the automatic distribution, titled as the screen
     QPushButton* btnCimaBaixo;
     QPushButton* btnBaixoCima;
+    QPushButton* btnInfoGeral;  // the distribution's help
     QPushButton* btnConfirmar;
     QPushButton* btnCancelar;
     QPushButton* btnOK;
@@ -74,9 +87,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    bool eventFilter(QObject* obj, QEvent* e) override;
 
 private:
     bool doDocumento();
+    // Tab or Enter in the item grid: the next row's quantity, or past the last row the button
+    // that ends the document.
+    void proximoItem();
+    void focaQuantidade(int linha);
     void removeConfirmadosPedido();
     TColEntregaiRef& entregas_;
     TColDadosTrocaControleEntrega& dados_;

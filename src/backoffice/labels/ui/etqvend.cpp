@@ -27,6 +27,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
 #include "platform/report/saidarave.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
@@ -93,6 +94,10 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     CodEtiq->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), CodEtiq));
     MostraEtiq = new QComboBox(this);
     MostraEtiq->setObjectName("MostraEtiq");
+    // A layout's whole name (CONFIGETIQUETA.NOME, 15 letters) on view, though the list is filled
+    // after the window took its size.
+    MostraEtiq->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    MostraEtiq->setMinimumContentsLength(15);
     topo->addWidget(new QLabel(ToQString("Etiqueta"), this));
     topo->addWidget(CodEtiq);
     topo->addWidget(MostraEtiq);
@@ -118,6 +123,8 @@ TFEtqVend::TFEtqVend(QWidget* parent, plat::db::Connection* conexao)
     GridVend->verticalHeader()->hide();
     GridVend->horizontalHeader()->setSectionsMovable(true);
     GridVend->setItemDelegateForColumn(0, new DelegadoMarca(GridVend));
+    // Room for a layout's usual fields (name, code) at the fixed size taken below.
+    GridVend->setMinimumWidth(560);
     raiz->addWidget(GridVend);
     ChkMarca = new QCheckBox(ToQString("Marca/desmarca todos os vendedores"), this);
     ChkMarca->setObjectName("ChkMarca");
@@ -283,6 +290,9 @@ void TFEtqVend::PPreencheVendedores() {
             if (c == 4) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             GridVend->setItem(static_cast<int>(r), c, it);
         }
+    // The widths of the layout's fields are where a column starts: a title in the header's bold
+    // ("CODVENDEDOR") or a value wider than its field's size would be cut.
+    plat::qt::ColunasCabemOTexto(*GridVend);
 }
 
 TGradeEtiqueta TFEtqVend::Grade() const {

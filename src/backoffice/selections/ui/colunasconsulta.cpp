@@ -4,6 +4,7 @@
 #include <QTableWidget>
 
 #include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
 
 using plat::qt::ToQString;
 
@@ -47,6 +48,8 @@ void MostraGradeConsulta(const TGradeConsulta& g, QTableWidget* grade, QTableWid
             for (size_t c = 0; c < g.linhas[l].size() && static_cast<int>(c) < n; ++c)
                 Celula(grade, static_cast<int>(l), static_cast<int>(c), g.linhas[l][c]);
         Larguras(grade, g);
+        // A configured width that cuts a code or a name in this display's font grows to it.
+        plat::qt::ColunasCabemOTexto(*grade);
     }
     if (totais) {
         totais->clear();
@@ -55,6 +58,9 @@ void MostraGradeConsulta(const TGradeConsulta& g, QTableWidget* grade, QTableWid
         for (size_t c = 0; c < g.totais.size() && static_cast<int>(c) < n; ++c)
             Celula(totais, 0, static_cast<int>(c), g.totais[c]);
         Larguras(totais, g);
+        // The totals stay under their columns.
+        if (grade)
+            for (int c = 0; c < n; ++c) totais->setColumnWidth(c, grade->columnWidth(c));
     }
     if (descricao) {
         descricao->clear();

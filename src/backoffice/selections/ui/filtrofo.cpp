@@ -29,6 +29,7 @@
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/rowsetview.h"
 #include "platform/report/previewregua.h"
 #include "platform/report/reportqt.h"
 #include "platform/report/saidarave.h"
@@ -731,6 +732,7 @@ void TFFiltroFo::PPreencheGradeEtiqueta() {
     GridEtiq->setHorizontalHeaderLabels(titulos);
     const int larguras[] = {17, 72, 335, 64};
     for (int c = 0; c < GridEtiq->columnCount(); ++c) GridEtiq->setColumnWidth(c, larguras[c]);
+    plat::qt::ColunasCabemOTexto(*GridEtiq);
     if (p) {
         GridEtiq->insertRow(r);
         LimpaLinhaEtiqueta(r + 1);

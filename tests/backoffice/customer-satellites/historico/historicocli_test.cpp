@@ -29,6 +29,7 @@
 #include "platform/qt/selecaograde.h"
 #include "platform/text/text.h"
 #include "search-print/search/ui/historicocli.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/customer-satellites/historico/ui/instala.h"
@@ -162,6 +163,18 @@ TEST_F(Quadro, WithoutACustomerTheCustomerTabsLoadNothing) {
     EXPECT_EQ(quadro->GridVencCli->item(0, 0), nullptr);
     Mostra(quadro->PageCredito);  // the credit tab still runs, and shows nothing
     EXPECT_EQ(Texto(quadro->CredDis), "0,00");
+}
+
+// The due dates and every other text of the due-date and movement grids show whole: the form's
+// widths ("Vencimento" 74 pixels) cut a date in this display's font.
+TEST_F(Quadro, DueDatesAndMovementsShowTheirTextsWhole) {
+    Documento("01", "A1", "12/28/2025");
+    Mostra(quadro->FichaVencimentos);
+    Mostra(quadro->FichaMovimentos);
+    ASSERT_GE(quadro->GridVencCli->rowCount(), 2);
+    EXPECT_EQ(FromQString(quadro->GridVencCli->item(1, 1)->text()), "28/12/2025");
+    for (QTableWidget* g : {quadro->GridVencCli, quadro->GridMovCliente})
+        for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(*g, "HistoricoCli")) ADD_FAILURE() << f;
 }
 
 TEST_F(Quadro, DueDatesTabShowsInterestTotalsAndOverdueRowsInRed) {

@@ -10,6 +10,8 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QGroupBox>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -18,6 +20,7 @@
 
 #include "core/acessos.h"
 #include "core/listagenerica.h"
+#include "support/geometria.h"
 #include "platform/qt/qttext.h"
 #include "backoffice/exchanges/dados.h"
 #include "backoffice/exchanges/trocadao.h"
@@ -37,12 +40,18 @@ using mvtest::Executa;
 using mvtest::Valor;
 using plat::qt::FromQString;
 
+// The clerk's 1366 x 768 display.
 QApplication& App() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char nome[] = "ui_exchanges_save_ui_test";
-    static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        const std::string tela = mvtest::TelaOffscreen(1366, 768);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char nome[] = "ui_exchanges_save_ui_test";
+        static char* argv[] = {nome, nullptr};
+        auto* a = new QApplication(argc, argv);
+        if (!tela.empty()) std::remove(tela.c_str());
+        return a;
+    }();
     return *app;
 }
 
@@ -636,6 +645,128 @@ TEST_F(GravacaoTela, TheRedistributionRulesWarnRefuseOrAskTheSupervisor) {
         }
     }
     TfrmRedistribuicaoEntregas::MostraDiferencas() = anterior;
+}
+
+
+// The product panel and the hint under the items: a click on an item row shows the row's product
+// and the quantity the exchange informed for it; the arrows and Tab follow the row; another
+// document hides it. In return mode the texts speak of the return.
+TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuantity) {
+    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                   " VALUES ('S', '1', 0)",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (8, '01', '00000041', '55')",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000002', 6, '01', 'R', '2025-03-02', 2)",
+                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                   " DATAPENTREGA, IDITEM) VALUES (3, 8, '01', '000004', 3, '01', 'R', '2025-03-03', 1)"});
+    TParametrosBO::ResetInstance();
+    auto primeira = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
+    auto segunda = TControleEntregasController::getEntregac("01", "55", "00000041", TCondicaoEntrega{{"01"}, {}});
+    ASSERT_TRUE(primeira && primeira->Itens() && segunda && segunda->Itens());
+    TColDadosTrocaControleEntrega dados;
+    auto entrada = [&](const std::string& pedido, int idc, const std::string& produto, double troca, TEntregai* item) {
+        TDadosTrocaControleEntrega* d = dados.Add();
+        d->IdTroca = "2500000020";
+        d->CodEmpresa = "01";
+        d->TipoPedido = "55";
+        d->CodPedido = pedido;
+        d->CodProd = produto;
+        d->IdEntregaC = idc;
+        d->QtdTroca = troca;
+        d->QtdOriginal = 10;
+        d->Entregas.push_back(item);
+    };
+    entrada("00000040", 7, "000001", 1, (*primeira->Itens())[0]);
+    entrada("00000040", 7, "000002", 4.5, (*primeira->Itens())[1]);
+    entrada("00000041", 8, "000004", 1234.5, (*segunda->Itens())[0]);
+
+    auto texto = [](QLabel* l) { return FromQString(l->text()); };
+    for (const bool devolucao : {false, true}) {
+        SCOPED_TRACE(devolucao ? "return" : "exchange");
+        TColEntregaiRef lista;
+        TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, dados, devolucao);
+        tela.resize(tela.sizeHint().expandedTo(tela.size()));
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        QApplication::processEvents();
+        EXPECT_EQ(texto(tela.lblInfoItens), devolucao ? "Clique para visualizar a quantidade informada na devolução para cada item"
+                                                       : "Clique para visualizar a quantidade informada na troca para cada item");
+        EXPECT_TRUE(tela.lblInfoItens->isVisible());
+        EXPECT_FALSE(tela.pnlProduto->isVisible()) << "nothing chosen yet";
+        EXPECT_EQ(texto(tela.lblProduto), "Produto:");
+        EXPECT_EQ(texto(tela.lblQtdeInformada), devolucao ? "Quantidade informada na devolução:" : "Quantidade informada na troca:");
+        EXPECT_EQ(FromQString(tela.gbDistribuicao->title()),
+                  devolucao ? "Redistribuição de Devoluções na Entrega" : "Redistribuição de Trocas na Entrega");
+
+        // A click on the second item row.
+        QAbstractItemModel* m = tela.grdItens->model();
+        ASSERT_EQ(m->rowCount(), 2);
+        QTest::mouseClick(tela.grdItens->viewport(), Qt::LeftButton, {},
+                          tela.grdItens->visualRect(m->index(1, 1)).center());
+        QApplication::processEvents();
+        EXPECT_TRUE(tela.pnlProduto->isVisible());
+        EXPECT_EQ(texto(tela.lblDescProduto), "000002 - TECIDO");
+        EXPECT_EQ(texto(tela.lblQtdeTroca), "4,50");
+        if (const char* png = std::getenv("MV_REDISTRIBUICAO_PNG"); png && *png)
+            tela.grab().save(QString::fromLocal8Bit(png) + (devolucao ? "/devolucao.png" : "/troca.png"));
+        // Every text of the screen whole on the display.
+        for (const auto& f : mvtest::VerificaGeometria::Falhas(tela, "Redistribuicao")) ADD_FAILURE() << f;
+
+        // The arrow up, released on the first row, shows the first row's product.
+        QTest::keyClick(tela.grdItens, Qt::Key_Up);
+        EXPECT_EQ(texto(tela.lblDescProduto), "000001 - CAMISA");
+        EXPECT_EQ(texto(tela.lblQtdeTroca), "1,00");
+        // Tab goes on to the next row's quantity, with its product.
+        QTest::keyClick(tela.grdItens, Qt::Key_Tab);
+        EXPECT_EQ(tela.grdItens->currentIndex().row(), 1);
+        EXPECT_EQ(tela.grdItens->currentIndex().column(), 7);
+        EXPECT_EQ(texto(tela.lblDescProduto), "000002 - TECIDO");
+        // Past the last row Enter goes to the button that ends the document.
+        QTest::keyClick(tela.grdItens, Qt::Key_Return);
+        EXPECT_TRUE(tela.btnOK->hasFocus());
+
+        // Another document: the product shown belonged to the first, and goes.
+        QAbstractItemModel* p = tela.grdPedidos->model();
+        ASSERT_EQ(p->rowCount(), 2);
+        QTest::mouseClick(tela.grdPedidos->viewport(), Qt::LeftButton, {},
+                          tela.grdPedidos->visualRect(p->index(1, 0)).center());
+        QApplication::processEvents();
+        EXPECT_FALSE(tela.pnlProduto->isVisible());
+        // Enter in the documents goes to the quantity of its first item, with its product.
+        QTest::keyClick(tela.grdPedidos, Qt::Key_Return);
+        EXPECT_TRUE(tela.grdItens->hasFocus());
+        EXPECT_EQ(tela.grdItens->currentIndex().column(), 7);
+        EXPECT_TRUE(tela.pnlProduto->isVisible());
+        EXPECT_EQ(texto(tela.lblDescProduto), "000004 - PECA");
+        EXPECT_EQ(texto(tela.lblQtdeTroca), "1.234,50");
+        // A quantity typed shows its row's product too.
+        QTest::mouseClick(tela.grdPedidos->viewport(), Qt::LeftButton, {},
+                          tela.grdPedidos->visualRect(p->index(0, 0)).center());
+        EXPECT_FALSE(tela.pnlProduto->isVisible());
+        ASSERT_TRUE(m->setData(m->index(0, 7), QString("1")));
+        EXPECT_TRUE(tela.pnlProduto->isVisible());
+        EXPECT_EQ(texto(tela.lblDescProduto), "000001 - CAMISA");
+        tela.btnSairClick();
+    }
+
+    // The distribution's help.
+    TColEntregaiRef lista;
+    TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, dados, false);
+    msgs->shown.clear();
+    tela.btnInfoGeral->click();
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text,
+              "Redistribuição de trocas na entrega:\r\r- Cima p/ Baixo: O sistema irá distribuir a quantidade trocada de "
+              "cima para baixo de acordo com o saldo a entregar;\r\r- Baixo p/ Cima: O sistema irá distribuir a quantidade "
+              "trocada de baixo para cima de acordo com o saldo a entregar.");
+    // Consulting: the balance titled "Quantidade", nothing to take, no distribution.
+    TfrmRedistribuicaoEntregas consulta(0, "C", "2500000020", lista, dados, false);
+    EXPECT_TRUE(consulta.grdItens->isColumnHidden(7));
+    EXPECT_EQ(consulta.grdItens->model()->headerData(6, Qt::Horizontal).toString(), QString("Quantidade"));
+    EXPECT_TRUE(consulta.gbDistribuicao->isHidden());
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
+#include "support/geometria.h"
 #include "support/testdb.h"
 #include "backoffice/labels/catalogoetiqueta.h"
 #include "backoffice/labels/configetiqueta.h"
@@ -279,6 +282,31 @@ TEST_F(Telas, TheSearchFindsLayoutsOfOneKindByName) {
     p.edNome->setText("ZZ");
     p.BtLocalizarClick();
     EXPECT_TRUE(Mostrou("Etiqueta não cadastrada!"));
+}
+
+// On the clerk's display the layout's name and every title and value of the loaded grid show
+// whole: the field widths of the layout ("CODVENDEDOR" in 28 pixels) are only where they start.
+TEST_F(Telas, SalespersonLabelsShowTheLayoutsNameAndTheGridsTextsWhole) {
+    con->ExecuteDirect("INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0004', 'MARIA APARECIDA DOS SANTOS')");
+    const std::string cod = Layout("V", {"VENDEND.CODVENDEDOR", "VENDEND.NOME"}, "CRACHA");
+    TFEtqVend t(nullptr, con.get());
+    t.show();
+    QApplication::processEvents();
+    t.CodEtiq->setText(ToQString(cod));
+    t.BtProcClick();
+    QApplication::processEvents();
+    ASSERT_EQ(t.GridVend->rowCount(), 4);
+    std::vector<std::string> falhas = mvtest::VerificaGeometria::Falhas(t, "FEtqVend");
+    const auto celulas = mvtest::VerificaGeometria::CelulasCortadas(*t.GridVend, "FEtqVend");
+    falhas.insert(falhas.end(), celulas.begin(), celulas.end());
+    // The name the list shows, whole beside its arrow.
+    QStyleOptionComboBox o;
+    o.initFrom(t.MostraEtiq);
+    const QRect texto = t.MostraEtiq->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField,
+                                                               t.MostraEtiq);
+    if (texto.width() < t.MostraEtiq->fontMetrics().horizontalAdvance("CRACHA"))
+        falhas.push_back("MostraEtiq: \"CRACHA\" cortado em " + std::to_string(texto.width()));
+    for (const auto& f : falhas) ADD_FAILURE() << f;
 }
 
 TEST_F(Telas, SalespersonLabelsLoadByNameAndPrintTheMarkedRows) {

@@ -323,7 +323,22 @@ void TFFichaCadastral::MontaPagina(QWidget* pagina, int numero) {
         }
         w->setObjectName(c.nome);
         controles_[c.nome] = w;
-        if (c.tipo != Tipo::Escolha) {
+        if (std::string(c.nome) == "ANORESCLI") {
+            // The residence time: "Tempo de resid" before the years, their unit after them.
+            auto* r = new QLabel(ToQString("Tempo de resid"), pagina);
+            r->setObjectName("lbTempoResid");
+            rotulos_[c.nome] = r;
+            auto* caixa = new QWidget(pagina);
+            auto* h = new QHBoxLayout(caixa);
+            h->setContentsMargins(0, 0, 0, 0);
+            w->setParent(caixa);
+            h->addWidget(w, 1);
+            auto* unidade = new QLabel(ToQString(c.rotulo), caixa);
+            unidade->setObjectName(std::string("lb") + c.nome);
+            h->addWidget(unidade);
+            g->addWidget(r, linha, coluna * 2);
+            g->addWidget(caixa, linha, coluna * 2 + 1);
+        } else if (c.tipo != Tipo::Escolha) {
             auto* r = new QLabel(ToQString(c.rotulo), pagina);
             r->setObjectName(std::string("lb") + c.nome);
             rotulos_[c.nome] = r;

@@ -576,6 +576,8 @@ void TFHistoricoCli::PMontaVencimentos() {
     TotalGeralJuros->setText(ToQString(plat::FormatFloat(mascara, v.totalJuros)));
     lblTotalVencidos->setText(ToQString(plat::FormatFloat(mascara, v.vencidos)));
     lblTotalVencidosJuros->setText(ToQString(plat::FormatFloat(mascara, v.vencidosJuros)));
+    // The form's widths cut a date or an amount in this display's font.
+    plat::qt::ColunasCabemOTexto(*GridVencCli);
     GridVencCli->setVisible(true);
 }
 
@@ -594,6 +596,7 @@ void TFHistoricoCli::PMontaMovimentos() {
         GridMovCliente->setRowCount(linha + 1);
     }
     if (GridMovCliente->rowCount() > 2) GridMovCliente->setRowCount(GridMovCliente->rowCount() - 1);
+    plat::qt::ColunasCabemOTexto(*GridMovCliente);
     GridMovCliente->setVisible(true);
 }
 
