@@ -21,6 +21,7 @@
 
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/teclapresa.h"
 #include "platform/qt/teclas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -68,6 +69,7 @@ TFRegistro::TFRegistro(const char* nome, const char* titulo, QWidget* parent) : 
     setObjectName(nome);
     setWindowTitle(ToQString(titulo));
     setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) plat::qt::VigiaTeclasPresas(*app);
     auto* raiz = new QVBoxLayout(this);
     auto* linha = new QHBoxLayout();
     BtInc = BotaoRegistro("BtInc", "&Inclusão", this);
@@ -294,9 +296,12 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     // An Enter held down acts where it went down: its repeats do not carry on into the control
     // that press moved to (Enter on "Inclusão" would otherwise leave the empty code it just
-    // focused, with that field's checks, as if the clerk had pressed Enter there).
-    if (enter && !k->isAutoRepeat()) enterEm_ = obj;
-    if (enter && k->isAutoRepeat() && obj != enterEm_) return true;
+    // focused, with that field's checks, as if the clerk had pressed Enter there). The repeats are
+    // told however the display server sends them, flagged or not.
+    if (enter) {
+        if (!plat::qt::TeclaRepetida(k)) enterEm_ = obj;
+        else if (obj != enterEm_) return true;
+    }
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: ultimaTecla_ = 13; break;
