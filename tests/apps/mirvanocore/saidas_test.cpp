@@ -170,6 +170,18 @@ protected:
         return s ? s->widget() : nullptr;
     }
 
+    // Closes the screen, mid-operation too: "abort this operation?" answered yes.
+    void Fecha(const QPointer<QWidget>& tela) {
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        if (tela) {
+            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
+            else tela->close();
+        }
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        msgs->script.clear();
+    }
+
     // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it).
     Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {}) {
         Efeito efeito;
@@ -207,15 +219,7 @@ protected:
                     if (nome != c.campo && antes.count(nome) && antes.at(nome) != texto) efeito.mudouOutro = true;
             }
         }
-        // Closed mid-operation: "abort this operation?" answered yes.
-        msgs->script.assign(3, plat::MsgButton::Yes);
-        if (tela) {
-            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
-            else tela->close();
-        }
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        msgs->script.clear();
+        Fecha(tela);
         return efeito;
     }
 };
@@ -450,14 +454,7 @@ protected:
         EXPECT_EQ(Valor(c.leitura), c.esperado) << rastro;
         // The screen is still open, in its operation.
         EXPECT_TRUE(tela && tela->isVisible()) << rastro;
-        msgs->script.assign(3, plat::MsgButton::Yes);
-        if (tela) {
-            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
-            else tela->close();
-        }
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        msgs->script.clear();
+        Fecha(tela);
     }
 
     std::string Valor(const std::string& sql) {
@@ -564,17 +561,14 @@ TEST_F(Enter, OkComesRightAfterTheFieldsOnEveryRegistry) {
             EXPECT_EQ(primeiro, "BtOk") << FromQString(w->objectName()) << " (" << w->metaObject()->className() << ")";
         }
         EXPECT_GT(campos, 0);
-        // Right before Ok, a field: no button of the screen's own stands between the last field and Ok.
+        // Right before Ok, a field: no button of the screen's own stands between the last field and Ok,
+        // but the work areas' "Cidades", which enters the area's cities.
         auto* ok = tela->findChild<QPushButton*>("BtOk");
         QWidget* antes = ok->previousInFocusChain();
         while (antes != ok && !aceita(antes)) antes = antes->previousInFocusChain();
-        EXPECT_FALSE(qobject_cast<QPushButton*>(antes)) << FromQString(antes->objectName());
-        msgs->script.assign(3, plat::MsgButton::Yes);
-        if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
-        else tela->close();
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        msgs->script.clear();
+        const bool botao = qobject_cast<QPushButton*>(antes) && antes->objectName() != "BtCidades";
+        EXPECT_FALSE(botao) << FromQString(antes->objectName());
+        Fecha(tela);
     }
 }
 
