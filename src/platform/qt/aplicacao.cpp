@@ -14,6 +14,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/natela.h"
 #include "platform/qt/roda.h"
+#include "platform/qt/teclapresa.h"
 #include "platform/text/text.h"
 
 namespace plat::qt {
@@ -23,6 +24,8 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     RodaSoComFoco(*this);
     // Every window stays on the display, also after a panel shown inside it makes it grow.
     JanelasNaTela(*this);
+    // Every key of every window: a key held down is told from the clerk's own presses.
+    VigiaTeclasPresas(*this);
 }
 
 std::string MensagemFalha(const std::exception_ptr& falha) {

@@ -15,6 +15,7 @@
 #include <QTranslator>
 
 #include "platform/qt/qttext.h"
+#include "platform/qt/teclapresa.h"
 
 namespace plat::qt {
 
@@ -141,6 +142,9 @@ MsgButton AnswerOf(const QMessageBox& box) {
 
 MsgButton QtMessageService::Show(const MessageRequest& request) {
     std::unique_ptr<QMessageBox> box(CreateMessageBox(request, QApplication::activeWindow()));
+    // The repeats of a key held since before the box opened (the Enter that asked the question,
+    // held a little long) never answer it.
+    const IgnoraTeclasPresas guarda(box.get());
     box->exec();
     MsgButton answer = AnswerOf(*box);
     // Closed by the window's close box or Escape: Qt reports its escape button, or nothing.

@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -69,6 +70,7 @@
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/qtmessages.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/selections/ui/filtrofo.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
@@ -1136,54 +1138,141 @@ TEST_F(Caminhada, TheChartOfAccountsWithAMaskTakesAnAccountByKeys) {
     menu.hide();
 }
 
-// Enter held down on the chart's "Inclusão": the press clicks the button, which puts the focus in the
-// empty analytic code, and the key's repeats (a keyboard repeats a key held a little long) reach
-// that field. They are not the clerk's Enter on the code: no question about cancelling the
-// inclusion, and the account is then typed and saved, the description straight after the code.
+// The ways a key held down reaches the program: the display server repeats it, and the toolkit hands
+// the repeats on as presses flagged as repeats (the server's detectable repeat), as release-and-press
+// pairs flagged as repeats (the plain repeat, both halves seen together), as the same pairs unflagged
+// (the halves not seen together), or as presses with no release and no flag.
+enum class FormaRepeticao { PressoesMarcadas, ParesMarcados, ParesSemMarca, PressoesSemMarca };
+
+// One key event as the display server stamps it (milliseconds of its clock), to the focused control.
+void TeclaNoRelogio(QEvent::Type tipo, Qt::Key k, unsigned long tempo, bool repete) {
+    QKeyEvent e(tipo, k, Qt::NoModifier, k == Qt::Key_Return ? QString("\r") : QString(), repete);
+    e.setTimestamp(tempo);
+    QWidget* alvo = QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+    if (alvo) QApplication::sendEvent(alvo, &e);
+}
+
+// The repeats of a key pressed at `inicio` and held `ms` milliseconds (the first after 660 ms, then
+// one every 40 ms, as an X server repeats by default), then its release.
+void RepeticoesESoltura(FormaRepeticao forma, Qt::Key k, unsigned long inicio, unsigned long ms) {
+    for (unsigned long t = inicio + 660; t < inicio + ms; t += 40) {
+        switch (forma) {
+        case FormaRepeticao::PressoesMarcadas: TeclaNoRelogio(QEvent::KeyPress, k, t, true); break;
+        case FormaRepeticao::ParesMarcados:
+        case FormaRepeticao::ParesSemMarca: {
+            const bool marca = forma == FormaRepeticao::ParesMarcados;
+            TeclaNoRelogio(QEvent::KeyRelease, k, t, marca);
+            TeclaNoRelogio(QEvent::KeyPress, k, t, marca);
+            break;
+        }
+        case FormaRepeticao::PressoesSemMarca: TeclaNoRelogio(QEvent::KeyPress, k, t, false); break;
+        }
+    }
+    TeclaNoRelogio(QEvent::KeyRelease, k, inicio + ms, false);
+}
+
+constexpr FormaRepeticao kFormas[] = {FormaRepeticao::PressoesMarcadas, FormaRepeticao::ParesMarcados,
+                                      FormaRepeticao::ParesSemMarca, FormaRepeticao::PressoesSemMarca};
+
+// Enter held down 3 s on the chart's "Inclusão", however the repeats arrive: the press clicks the
+// button, which puts the focus in the empty analytic code, and the repeats reach that field. They are
+// not the clerk's Enter on the code: no question about cancelling the inclusion (nor an answer to
+// it), and the account is then typed and saved, the description straight after the code.
 TEST_F(Caminhada, AnEnterHeldOnTheChartsInclusionDoesNotLeaveTheEmptyCode) {
     MascaraContabil = "#.#.##";
-    TMenuPrin menu;
-    AbreDoMenu(menu, "mnPlanoContas");
-    ASSERT_NE(CadCtCtb, nullptr);
-    TCadCtCtb* t = CadCtCtb;
-    ASSERT_EQ(QApplication::focusWidget(), t->BtInc);
-    auto tecla = [](QEvent::Type tipo, Qt::Key k, bool repete) {
-        QKeyEvent e(tipo, k, Qt::NoModifier, k == Qt::Key_Return ? QString("\r") : QString(), repete);
-        QApplication::sendEvent(QApplication::focusWidget(), &e);
-    };
-    tecla(QEvent::KeyPress, Qt::Key_Return, false);
-    EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
-    for (int i = 0; i < 3; ++i) {
-        tecla(QEvent::KeyRelease, Qt::Key_Return, true);
-        tecla(QEvent::KeyPress, Qt::Key_Return, true);
+    unsigned long relogio = 5000000;
+    for (FormaRepeticao forma : kFormas) {
+        SCOPED_TRACE(static_cast<int>(forma));
+        msgs->shown.clear();
+        TMenuPrin menu;
+        AbreDoMenu(menu, "mnPlanoContas");
+        ASSERT_NE(CadCtCtb, nullptr);
+        TCadCtCtb* t = CadCtCtb;
+        ASSERT_EQ(QApplication::focusWidget(), t->BtInc);
+        TeclaNoRelogio(QEvent::KeyPress, Qt::Key_Return, relogio, false);
+        EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
+        RepeticoesESoltura(forma, Qt::Key_Return, relogio, 3000);
+        relogio += 10000;
+        EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
+        EXPECT_EQ(t->Modo(), "I");
+        EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
+        const std::string reduzida = FromQString(t->ContaRedu->text());
+        ASSERT_FALSE(reduzida.empty());
+        QTest::mouseClick(t->ContaAnal, Qt::LeftButton, {}, QPoint(t->ContaAnal->width() / 2, t->ContaAnal->height() / 2));
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(FromQString(t->Grau->text()), "1");
+        // The level is shown, never a stop: what the clerk types after the code is the description.
+        EXPECT_EQ(QApplication::focusWidget(), t->Descricao);
+        QTest::keyClicks(QApplication::focusWidget(), "passivo");
+        QApplication::processEvents();
+        if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+            menu.grab().save(QString::fromLocal8Bit(png) + ToQString("/Plano de contas.png"));
+        QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
+        QTest::mouseClick(t->BtOk, Qt::LeftButton);
+        EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where "
+                        "CONTAREDU = " + reduzida),
+                  "2.#.##|PASSIVO|C|1")
+            << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+        con->ExecuteDirect("delete from CONTACT");
+        QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+        QTest::mouseClick(t->BtSair, Qt::LeftButton);
+        QApplication::processEvents();
+        menu.hide();
     }
-    tecla(QEvent::KeyRelease, Qt::Key_Return, false);
-    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown.front().text;
-    EXPECT_EQ(t->Modo(), "I");
-    EXPECT_EQ(QApplication::focusWidget(), t->ContaAnal);
-    const std::string reduzida = FromQString(t->ContaRedu->text());
-    ASSERT_FALSE(reduzida.empty());
-    QTest::mouseClick(t->ContaAnal, Qt::LeftButton, {}, QPoint(t->ContaAnal->width() / 2, t->ContaAnal->height() / 2));
-    QTest::keyClicks(QApplication::focusWidget(), "2");
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    EXPECT_EQ(FromQString(t->Grau->text()), "1");
-    // The level is shown, never a stop: what the clerk types after the code is the description.
-    EXPECT_EQ(QApplication::focusWidget(), t->Descricao);
-    QTest::keyClicks(QApplication::focusWidget(), "passivo");
-    QApplication::processEvents();
-    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
-        menu.grab().save(QString::fromLocal8Bit(png) + ToQString("/Plano de contas.png"));
-    QTest::mouseClick(t->NatSaldo->Item(1), Qt::LeftButton, {}, QPoint(10, t->NatSaldo->Item(1)->height() / 2));
-    QTest::mouseClick(t->BtOk, Qt::LeftButton);
-    EXPECT_EQ(Valor("select CONTAANAL || '|' || DESCRICAO || '|' || NATSALDO || '|' || GRAU from CONTACT where "
-                    "CONTAREDU = " + reduzida),
-              "2.#.##|PASSIVO|C|1")
-        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
-    QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
-    QTest::mouseClick(t->BtSair, Qt::LeftButton);
-    QApplication::processEvents();
     MascaraContabil.clear();
-    menu.hide();
+}
+
+// The clerk's own Enter on the empty analytic code asks whether to cancel the inclusion; the key held
+// down past it repeats into the question's box ("Sim" is its default) however the repeats arrive:
+// the box takes none of them, and the inclusion is still there when the clerk answers "Não".
+TEST_F(Caminhada, AnEnterHeldIntoTheQuestionItAskedAnswersNothing) {
+    MascaraContabil = "#.#.##";
+    auto anterior = plat::qt::InstallQtMessageService();
+    unsigned long relogio = 9000000;
+    for (FormaRepeticao forma : kFormas) {
+        SCOPED_TRACE(static_cast<int>(forma));
+        TMenuPrin menu;
+        AbreDoMenu(menu, "mnPlanoContas");
+        ASSERT_NE(CadCtCtb, nullptr);
+        TCadCtCtb* t = CadCtCtb;
+        QTest::mouseClick(t->BtInc, Qt::LeftButton);
+        ASSERT_EQ(QApplication::focusWidget(), t->ContaAnal);
+        bool aberta = false;
+        bool abertaAposRepeticoes = false;
+        QTimer vigia;
+        vigia.setInterval(0);
+        QObject::connect(&vigia, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            if (!aberta && box->text().contains("Deseja cancelar")) {
+                aberta = true;
+                // The window manager gives the box the keyboard; the program's windows behind it
+                // take no key while it is open.
+                QApplication::setActiveWindow(box);
+                QPointer<QMessageBox> caixa(box);
+                RepeticoesESoltura(forma, Qt::Key_Return, relogio, 3000);
+                abertaAposRepeticoes = caixa && caixa->isVisible() && !caixa->clickedButton();
+                if (abertaAposRepeticoes) caixa->button(QMessageBox::No)->click();
+            } else if (box->isVisible()) {
+                box->button(QMessageBox::Ok) ? box->button(QMessageBox::Ok)->click() : box->reject();
+            }
+        });
+        vigia.start();
+        TeclaNoRelogio(QEvent::KeyPress, Qt::Key_Return, relogio, false);
+        vigia.stop();
+        relogio += 10000;
+        EXPECT_TRUE(aberta);
+        EXPECT_TRUE(abertaAposRepeticoes);
+        EXPECT_EQ(t->Modo(), "I");
+        EXPECT_TRUE(t->ContaAnal->isEnabled());
+        QTest::mouseClick(t->BtCancelar, Qt::LeftButton);
+        QTest::mouseClick(t->BtSair, Qt::LeftButton);
+        QApplication::processEvents();
+        menu.hide();
+    }
+    plat::MessageService::Install(std::move(anterior));
+    MascaraContabil.clear();
 }
 
 // Masked code fields of the screens walked: a click anywhere on the empty field, then digits, and

@@ -3,6 +3,8 @@
 // a value typed by keys into a field that is checked on leaving, and the field left once by Enter
 // and, on a fresh screen, once by Tab. The same messages come up, the same neighbour fields are
 // filled and the focus stays in the field exactly when Enter keeps it there.
+// The registries on the pattern are also walked by Enter alone, from "Inclusão" (or F3) through the
+// fields to Ok, and the record read back.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,8 +15,10 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -166,6 +170,18 @@ protected:
         return s ? s->widget() : nullptr;
     }
 
+    // Closes the screen, mid-operation too: "abort this operation?" answered yes.
+    void Fecha(const QPointer<QWidget>& tela) {
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        if (tela) {
+            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
+            else tela->close();
+        }
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        msgs->script.clear();
+    }
+
     // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it).
     Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {}) {
         Efeito efeito;
@@ -203,15 +219,7 @@ protected:
                     if (nome != c.campo && antes.count(nome) && antes.at(nome) != texto) efeito.mudouOutro = true;
             }
         }
-        // Closed mid-operation: "abort this operation?" answered yes.
-        msgs->script.assign(3, plat::MsgButton::Yes);
-        if (tela) {
-            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
-            else tela->close();
-        }
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        msgs->script.clear();
+        Fecha(tela);
         return efeito;
     }
 };
@@ -332,6 +340,235 @@ TEST_F(Saidas, TabOverAFieldTheUserCannotEditChecksNothing) {
         });
         EXPECT_EQ(tab.mensagens, std::vector<std::string>{});
         EXPECT_FALSE(tab.ficou);
+    }
+}
+
+} // namespace
+
+// ---- A record typed and saved by Enter alone.
+
+namespace {
+
+// Where the focus is, by name, for the walk's trace.
+std::string NomeFoco() {
+    QWidget* w = QApplication::focusWidget();
+    if (!w) return "-";
+    const std::string n = FromQString(w->objectName());
+    return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
+QString SoLetrasEDigitos(QString t) {
+    t.remove(QRegularExpression("[^0-9A-Za-z]"));
+    return t;
+}
+
+// One registry walked by the keyboard: in each field the focus reaches, its value (when the case
+// gives one) typed over what it holds, then Enter, until Enter presses Ok.
+struct PorEnter {
+    const char* tela;                                          // the menu entry
+    const char* operacao;                                      // "BtInc" (by Enter) or "BtAlt" (by F3)
+    std::vector<const char*> antes;                            // rows there before
+    std::vector<std::pair<const char*, const char*>> valores;  // by field name
+    const char* leitura;                                       // the row read back
+    const char* esperado;
+    std::vector<std::string> avisos{};  // what the walk is told on its way (the screen's own refusals)
+};
+
+class Enter : public Saidas {
+protected:
+    // Walks the operation on the screen; the trace of the focus for a failure.
+    std::string Percorre(QWidget& tela, const PorEnter& c) {
+        std::string rastro;
+        auto* ok = tela.findChild<QPushButton*>("BtOk");
+        for (int passo = 0; passo < 200; ++passo) {
+            QWidget* w = QApplication::focusWidget();
+            rastro += NomeFoco() + " ";
+            if (!w || !tela.isAncestorOf(w)) {
+                ADD_FAILURE() << "o foco saiu da tela: " << rastro;
+                return rastro;
+            }
+            auto* botao = qobject_cast<QPushButton*>(w);
+            if (botao == ok) {
+                // The screen as the clerk sees it before the Enter that saves: Ok framed.
+                if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+                    tela.window()->grab().save(QString::fromLocal8Bit(png) + "/" + ToQString(c.tela) + " " +
+                                               ToQString(c.operacao) + ".png");
+                const size_t antes = msgs->shown.size();
+                QTest::keyClick(w, Qt::Key_Return);
+                QApplication::processEvents();
+                // A refusal at Ok sends the focus back to a field: the walk goes on from there.
+                bool recusou = false;
+                for (size_t i = antes; i < msgs->shown.size(); ++i) recusou |= msgs->shown[i].kind == plat::MsgKind::Warning;
+                if (!recusou) return rastro;
+                continue;
+            }
+            if (botao) {
+                const std::string nome = FromQString(botao->objectName());
+                // The pattern's buttons are never a stop on the way to Ok.
+                for (const char* padrao : {"BtSair", "BtCancelar", "BtAnterior", "BtProximo", "BtVoltar", "btnVideoTrei",
+                                           "BtInc", "BtAlt", "BtExc", "BtCons", "BtPesq", "BtLista"})
+                    if (nome == padrao) {
+                        ADD_FAILURE() << "Enter levou a " << nome << ": " << rastro;
+                        return rastro;
+                    }
+                // A button of the screen's own beside a field (a lookup, an add button): the clerk
+                // passes it by.
+                QTest::keyClick(w, Qt::Key_Tab);
+                continue;
+            }
+            const std::string nome = FromQString(w->objectName());
+            for (const auto& [campo, valor] : c.valores) {
+                auto* e = qobject_cast<QLineEdit*>(w);
+                // Typed when the field does not hold it yet (a code filled with zeros holds it).
+                if (nome != campo || (e && SoLetrasEDigitos(e->text()).endsWith(SoLetrasEDigitos(ToQString(valor)))))
+                    continue;
+                if (e) e->selectAll();
+                QTest::keyClicks(w, ToQString(valor));
+            }
+            QTest::keyClick(w, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        ADD_FAILURE() << "Enter não chegou ao Ok: " << rastro;
+        return rastro;
+    }
+
+    void Caminha(const PorEnter& c) {
+        SCOPED_TRACE(std::string(c.tela) + " / " + c.operacao);
+        for (const char* sql : c.antes) con->ExecuteDirect(sql);
+        QPointer<QWidget> tela = Abre(c.tela);
+        ASSERT_TRUE(tela) << c.tela << " não abriu";
+        QApplication::setActiveWindow(tela->window());
+        const size_t mostradas = msgs->shown.size();
+        if (std::string(c.operacao) == "BtInc") {
+            // Idle, the focus is on "Inclusão": Enter presses it.
+            ASSERT_EQ(NomeFoco(), "BtInc");
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        }
+        QApplication::processEvents();
+        const std::string rastro = Percorre(*tela, c);
+        std::vector<std::string> avisos;
+        for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos.push_back(msgs->shown[i].text);
+        EXPECT_EQ(avisos, c.avisos) << rastro;
+        EXPECT_EQ(Valor(c.leitura), c.esperado) << rastro;
+        // The screen is still open, in its operation.
+        EXPECT_TRUE(tela && tela->isVisible()) << rastro;
+        Fecha(tela);
+    }
+
+    std::string Valor(const std::string& sql) {
+        plat::db::Query q(*con);
+        q.SetSQL(sql);
+        q.Open();
+        return q.Eof() ? std::string("<nenhum>") : q.Fields(0).AsString();
+    }
+};
+
+// In each registry on the pattern, Enter alone from "Inclusão" through the fields ends on Ok, which
+// saves: the record is stored as typed and the screen stays open (Enter after the last field used to
+// reach "Sair" and the next Enter closed the screen without a word, the record lost).
+TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
+    const std::vector<PorEnter> casos = {
+        {"mnStatusClientes", "BtInc", {}, {{"Descricao", "BONS PAGADORES"}},
+         "select CODCLASCLI || '|' || DESCRICAO from CLASCLI", "001|BONS PAGADORES"},
+        {"mnSegmentos", "BtInc", {}, {{"Descricao", "VAREJO"}},
+         "select CODSEGMENTO || '|' || DESCRICAO || '|' || RETEMPISCOFINS from CADSEGM", "001|VAREJO|N"},
+        {"mnPaises", "BtInc", {}, {{"CodPais", "639"}, {"Descricao", "ARGENTINA"}},
+         "select CODPAIS || '|' || NOMEPAIS from PAISES", "0639|ARGENTINA"},
+        {"mnOperadorasCel", "BtInc", {}, {{"Nome", "CLARO"}, {"ExtensaoEndereco", "claro.com.br"}, {"Prefixo", "21"}},
+         "select CODOPCEL || '|' || NOME || '|' || EXTENSAOENDERECO || '|' || PREFIXO from OPERADORASCEL",
+         "001|CLARO|claro.com.br|21"},
+        // The inclusion starts at the CNPJ, the last field: Ok asks for the description first.
+        {"mnFabricantes", "BtInc", {}, {{"CGCCPF", "11222333000181"}, {"Descricao", "LENTES SUL"}},
+         "select CODFABRIC || '|' || DESCRICAO || '|' || CGCCPF from CADFABR", "00001|LENTES SUL|11.222.333/0001-81",
+         {"Descrição não pode ficar em branco !"}},
+        {"mnPrazos", "BtInc", {}, {{"Descricao", "30 DIAS"}, {"Prazo1", "30"}, {"Percent1", "100"}},
+         "select CODPRAZO || '|' || DESCRICAO || '|' || cast(PRAZO1 as integer) || '|' || cast(PERCENT1 as integer) from "
+         "CONDPAG where CODPRAZO <> '000'",
+         "001|30 DIAS|30|100"},
+        {"mnCidades", "BtInc", {}, {{"Descricao", "UBERLANDIA"}, {"Estado", "MG"}, {"CodMun", "3170206"}},
+         "select CIDADE || '|' || ESTADO || '|' || CODMUNICIPIO from CIDADES where CODCIDADE <> '31000'",
+         "UBERLANDIA|MG|3170206"},
+        {"mnPlanoContas", "BtInc", {}, {{"ContaAnal", "1"}, {"Descricao", "ATIVO"}},
+         "select CONTAANAL || '|' || DESCRICAO from CONTACT", "1.#.#.##.#####|ATIVO"},
+        {"mnContasCaixa", "BtInc", {}, {{"ContaCx", "01"}, {"Descricao", "CAIXA GERAL"}},
+         "select CONTACX || '|' || DESCRICAO from PCONTAS", "01|CAIXA GERAL"},
+    };
+    for (const PorEnter& c : casos) Caminha(c);
+}
+
+// An alteration by the keyboard: F3, the code and Enter open the record, the new text and Enter
+// through the fields end on Ok, which stores it (it used to reach "Sair", and the old text stayed).
+TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
+    const std::vector<PorEnter> casos = {
+        {"mnStatusClientes", "BtAlt",
+         {"insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BONS')",
+          "insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('002', 'ATRASADOS')"},
+         {{"CODCLASCLI", "2"}, {"Descricao", "INADIMPLENTES"}},
+         "select DESCRICAO from CLASCLI where CODCLASCLI = '002'", "INADIMPLENTES"},
+        {"mnSegmentos", "BtAlt",
+         {"insert into CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) values ('001', 'VAREJO', 'N')",
+          "insert into CADSEGM (CODSEGMENTO, DESCRICAO, RETEMPISCOFINS) values ('002', 'ATACADO', 'N')"},
+         {{"CODSEGMENTO", "2"}, {"Descricao", "DISTRIBUICAO"}},
+         "select DESCRICAO from CADSEGM where CODSEGMENTO = '002'", "DISTRIBUICAO"},
+        {"mnPaises", "BtAlt", {"insert into PAISES (CODPAIS, NOMEPAIS) values ('0639', 'ARGENTINA')"},
+         {{"CodPais", "639"}, {"Descricao", "REPUBLICA ARGENTINA"}},
+         "select NOMEPAIS from PAISES where CODPAIS = '0639'", "REPUBLICA ARGENTINA"},
+        {"mnOperadorasCel", "BtAlt",
+         {"insert into OPERADORASCEL (CODOPCEL, NOME, EXTENSAOENDERECO) values ('001', 'CLARA', 'clara.com')"},
+         {{"CodOpCel", "1"}, {"Nome", "CLARO"}},
+         "select NOME from OPERADORASCEL where CODOPCEL = '001'", "CLARO"},
+        {"mnFabricantes", "BtAlt", {"insert into CADFABR (CODFABRIC, DESCRICAO) values ('00001', 'LENTES')"},
+         {{"CodFabric", "1"}, {"Descricao", "LENTES SUL"}},
+         "select DESCRICAO from CADFABR where CODFABRIC = '00001'", "LENTES SUL"},
+        {"mnPrazos", "BtAlt",
+         {"insert into CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1) values ('001', '30 DIAS', 30, 100)"},
+         {{"CODPRAZO", "1"}, {"Descricao", "TRINTA DIAS"}},
+         "select DESCRICAO from CONDPAG where CODPRAZO = '001'", "TRINTA DIAS"},
+    };
+    for (const PorEnter& c : casos) Caminha(c);
+}
+
+// Every screen on the pattern, in an inclusion: from any field open for typing, the first of the
+// pattern's buttons the focus order reaches is Ok, so Enter through a record ends on Ok, never on
+// "Sair" (a button of the screen's own beside a field may come between, not after the last one).
+TEST_F(Enter, OkComesRightAfterTheFieldsOnEveryRegistry) {
+    const std::vector<std::string> padrao = {"BtOk", "BtCancelar", "BtAnterior", "BtProximo", "BtSair", "BtVoltar",
+                                             "btnVideoTrei", "BtInc", "BtAlt", "BtExc", "BtCons", "BtPesq", "BtLista"};
+    auto aceita = [](QWidget* w) { return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus); };
+    for (const char* entrada : {"mnSegmentos", "mnCidades", "mnStatusClientes", "mnPrazos", "mnPracas", "mnTransportadoras",
+                                "mnOperadorasCel", "mnPaises", "mnFabricantes", "mnPlanoContas", "mnContasCaixa",
+                                "mnVendedores", "mnFCdForne", "FAutAbast"}) {
+        SCOPED_TRACE(entrada);
+        QPointer<QWidget> tela = Abre(entrada);
+        ASSERT_TRUE(tela);
+        QApplication::setActiveWindow(tela->window());
+        QTest::mouseClick(tela->findChild<QPushButton*>("BtInc"), Qt::LeftButton);
+        QApplication::processEvents();
+        int campos = 0;
+        for (QWidget* w : tela->findChildren<QWidget*>()) {
+            if (!aceita(w) || qobject_cast<QPushButton*>(w)) continue;
+            ++campos;
+            std::string primeiro;
+            QWidget* p = w->nextInFocusChain();
+            for (int i = 0; i < 500 && p != w && primeiro.empty(); ++i, p = p->nextInFocusChain()) {
+                const std::string nome = FromQString(p->objectName());
+                if (aceita(p) && tela->isAncestorOf(p) && qobject_cast<QPushButton*>(p) &&
+                    std::find(padrao.begin(), padrao.end(), nome) != padrao.end())
+                    primeiro = nome;
+            }
+            EXPECT_EQ(primeiro, "BtOk") << FromQString(w->objectName()) << " (" << w->metaObject()->className() << ")";
+        }
+        EXPECT_GT(campos, 0);
+        // Right before Ok, a field: no button of the screen's own stands between the last field and Ok,
+        // but the work areas' "Cidades", which enters the area's cities.
+        auto* ok = tela->findChild<QPushButton*>("BtOk");
+        QWidget* antes = ok->previousInFocusChain();
+        while (antes != ok && !aceita(antes)) antes = antes->previousInFocusChain();
+        const bool botao = qobject_cast<QPushButton*>(antes) && antes->objectName() != "BtCidades";
+        EXPECT_FALSE(botao) << FromQString(antes->objectName());
+        Fecha(tela);
     }
 }
 

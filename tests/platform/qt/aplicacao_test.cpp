@@ -1,9 +1,11 @@
 // The programs' application object: a failure inside a click ends in a box, not in the program's
-// end; SIGTERM closes a program whose modal screen is open.
+// end; SIGTERM closes a program whose modal screen is open; a key held down is told apart.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QWheelEvent>
 #include <QPushButton>
 #include <QTest>
@@ -11,10 +13,12 @@
 #include <csignal>
 #include <new>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/base/exception.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/aplicacao.h"
+#include "platform/qt/teclapresa.h"
 
 namespace {
 
@@ -38,6 +42,60 @@ TEST(AplicacaoTest, ARodaSoMudaUmaListaComFoco) {
     QApplication::sendEvent(lista, &roda);
     EXPECT_EQ(lista->currentIndex(), 0);
     EXPECT_NE(lista->focusPolicy() & Qt::WheelFocus, Qt::WheelFocus);
+}
+
+// Both programs' application tells a key held down from the clerk's own presses, however the
+// display server and the toolkit hand its repeats on (times are the server's, in milliseconds).
+TEST(AplicacaoTest, UmaTeclaPresaSeDistingueDasPressoesDoUsuario) {
+    App();
+    QWidget janela;
+    auto* campo = new QLineEdit(&janela);
+    janela.show();
+    struct Leitor : QObject {
+        std::vector<bool> lidas;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::KeyPress) lidas.push_back(plat::qt::TeclaRepetida(static_cast<QKeyEvent*>(e)));
+            return false;
+        }
+    } leitor;
+    campo->installEventFilter(&leitor);
+    constexpr QEvent::Type P = QEvent::KeyPress, S = QEvent::KeyRelease;
+    struct Evento {
+        QEvent::Type tipo;
+        unsigned long t;  // after the case's start; 0: no time given
+        bool marca;
+    };
+    struct Caso {
+        const char* nome;
+        std::vector<Evento> eventos;
+        std::vector<bool> repetidas;  // for each press
+    };
+    const std::vector<Caso> casos = {
+        {"pressões marcadas", {{P, 1, false}, {P, 661, true}, {P, 701, true}, {S, 720, false}}, {false, true, true}},
+        {"pares marcados", {{P, 1, false}, {S, 661, true}, {P, 661, true}, {S, 701, true}, {P, 701, true}, {S, 720, false}},
+         {false, true, true}},
+        {"pares sem marca",
+         {{P, 1, false}, {S, 661, false}, {P, 661, false}, {S, 701, false}, {P, 701, false}, {S, 720, false}},
+         {false, true, true}},
+        {"pressões sem marca", {{P, 1, false}, {P, 661, false}, {P, 701, false}, {S, 720, false}}, {false, true, true}},
+        {"duas pressões do usuário", {{P, 1, false}, {S, 81, false}, {P, 201, false}, {S, 290, false}}, {false, false}},
+        // Its release went to another program: a press seconds later is the clerk's.
+        {"pressão muito depois", {{P, 1, false}, {P, 3001, false}, {S, 3050, false}}, {false, false}},
+        // Keys a test sends carry no time: only the toolkit's flag tells.
+        {"sem tempo", {{P, 0, false}, {S, 0, false}, {P, 0, false}, {P, 0, true}, {S, 0, false}}, {false, false, true}},
+    };
+    unsigned long inicio = 1000000;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        leitor.lidas.clear();
+        for (const Evento& ev : c.eventos) {
+            QKeyEvent e(ev.tipo, Qt::Key_Return, Qt::NoModifier, QString("\r"), ev.marca);
+            e.setTimestamp(ev.t ? inicio + ev.t : 0);
+            QApplication::sendEvent(campo, &e);
+        }
+        EXPECT_EQ(leitor.lidas, c.repetidas);
+        inicio += 100000;
+    }
 }
 
 TEST(AplicacaoTest, FalhaNumCliqueViraCaixaEOProgramaSegue) {

@@ -180,6 +180,9 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     AbrePracas();
     resize(560, 360);
     ObservaFilhos();
+    // An area is its description and its cities: "Cidades" comes between them and Ok, as the panel's
+    // Voltar hands on to Ok.
+    QWidget::setTabOrder(Descricao, BtCidades);
 }
 
 TFCdPracTr::~TFCdPracTr() { Esquece(); }

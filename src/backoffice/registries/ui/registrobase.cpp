@@ -10,17 +10,21 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/teclapresa.h"
 #include "platform/qt/teclas.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -68,6 +72,7 @@ TFRegistro::TFRegistro(const char* nome, const char* titulo, QWidget* parent) : 
     setObjectName(nome);
     setWindowTitle(ToQString(titulo));
     setAttribute(Qt::WA_DeleteOnClose);
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) plat::qt::VigiaTeclasPresas(*app);
     auto* raiz = new QVBoxLayout(this);
     auto* linha = new QHBoxLayout();
     BtInc = BotaoRegistro("BtInc", "&Inclusão", this);
@@ -238,6 +243,52 @@ bool TFRegistro::SobeLivre(QObject*) { return false; }
 bool TFRegistro::TeclaGrade(QObject*, QKeyEvent*) { return false; }
 bool TFRegistro::TeclaPropria(QObject*, QKeyEvent*) { return false; }
 
+std::vector<QPointer<QWidget>> TFRegistro::CadeiaDeFoco() const {
+    // A compound control (a spin box, an editable combo) counts once, with its inner editor; the
+    // pages of a tab control hold controls of their own.
+    std::vector<QPointer<QWidget>> ordem;
+    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (!(w->focusPolicy() & Qt::TabFocus) || !isAncestorOf(w)) continue;
+        bool interno = false;
+        for (QWidget* p = w->parentWidget(); p && p != this && !interno; p = p->parentWidget())
+            interno = (p->focusPolicy() & Qt::TabFocus) != 0 && !qobject_cast<QTabWidget*>(p);
+        if (!interno) ordem.emplace_back(w);
+    }
+    return ordem;
+}
+
+void TFRegistro::AplicaOrdem(const std::vector<QPointer<QWidget>>& ordem) {
+    QWidget* anterior = nullptr;
+    for (const QPointer<QWidget>& w : ordem) {
+        if (!w) continue;
+        if (anterior) QWidget::setTabOrder(anterior, w);
+        anterior = w;
+    }
+}
+
+void TFRegistro::OrdenaFoco() {
+    // The screen's own controls keep the order they were made in, between the operation row and
+    // the pattern's other buttons: Enter (and Tab) through a record ends on Ok, never on Sair. A
+    // button of the screen's own after its last field (a row of its own under the fields) comes
+    // after them; the search's controls, hidden until it opens, are not fields.
+    const std::vector<QWidget*> antes{BtInc, BtCons, BtAlt, BtExc, BtPesq, BtLista};
+    const std::vector<QWidget*> depois{BtOk, BtCancelar, BtAnterior, BtProximo, BtSair, BtVoltar, btnVideoTrei};
+    std::vector<QPointer<QWidget>> proprios;
+    for (const QPointer<QWidget>& w : CadeiaDeFoco())
+        if (std::find(antes.begin(), antes.end(), w.data()) == antes.end() &&
+            std::find(depois.begin(), depois.end(), w.data()) == depois.end())
+            proprios.push_back(w);
+    auto ultimoCampo = std::find_if(proprios.rbegin(), proprios.rend(), [this](const QPointer<QWidget>& w) {
+        return !qobject_cast<QPushButton*>(w.data()) && w->isVisibleTo(this);
+    });
+    const auto fimCampos = ultimoCampo.base();
+    std::vector<QPointer<QWidget>> ordem(antes.begin(), antes.end());
+    ordem.insert(ordem.end(), proprios.begin(), fimCampos);
+    ordem.insert(ordem.end(), depois.begin(), depois.end());
+    ordem.insert(ordem.end(), fimCampos, proprios.end());
+    AplicaOrdem(ordem);
+}
+
 void TFRegistro::RolaCorpo() {
     auto* raiz = qobject_cast<QBoxLayout*>(layout());
     const int indice = raiz ? raiz->indexOf(corpo_) : -1;
@@ -245,16 +296,8 @@ void TFRegistro::RolaCorpo() {
     const QSize cheio = sizeHint();
     const bool dimensionada = testAttribute(Qt::WA_Resized);
     // Moving the fields puts them in the focus chain in layout order: the order they had (the one
-    // Enter and Tab follow) is put back after. A compound control (a spin box, an editable
-    // combo) moves with its inner editor.
-    std::vector<QPointer<QWidget>> ordem;
-    for (QWidget* w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
-        if (!(w->focusPolicy() & Qt::TabFocus)) continue;
-        bool interno = false;
-        for (QWidget* p = w->parentWidget(); p && p != this && !interno; p = p->parentWidget())
-            interno = (p->focusPolicy() & Qt::TabFocus) != 0;
-        if (!interno) ordem.emplace_back(w);
-    }
+    // Enter and Tab follow) is put back after.
+    const std::vector<QPointer<QWidget>> ordem = CadeiaDeFoco();
     raiz->takeAt(indice);
     corpo_->setParent(nullptr);
     auto* rolagem = new QScrollArea(this);
@@ -267,12 +310,7 @@ void TFRegistro::RolaCorpo() {
     conteudo->setLayout(corpo_);
     rolagem->setWidget(conteudo);
     raiz->insertWidget(indice, rolagem, 1);
-    QWidget* anterior = nullptr;
-    for (const QPointer<QWidget>& w : ordem) {
-        if (!w) continue;
-        if (anterior) QWidget::setTabOrder(anterior, w);
-        anterior = w;
-    }
+    AplicaOrdem(ordem);
     // Opens at the whole content's size (or its own, when larger), as far as the display holds it:
     // scroll bars only when the display is too small.
     QSize tamanho = dimensionada ? size().expandedTo(cheio) : cheio;
@@ -281,6 +319,7 @@ void TFRegistro::RolaCorpo() {
 }
 
 void TFRegistro::ObservaFilhos() {
+    OrdenaFoco();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
@@ -289,14 +328,22 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
         ultimaTecla_ = 0;
         return QWidget::eventFilter(obj, event);
     }
+    if (event->type() == QEvent::Paint) {
+        auto* b = qobject_cast<QPushButton*>(obj);
+        if (b && b->hasFocus()) return PintaComFoco(b, event);
+        return QWidget::eventFilter(obj, event);
+    }
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     // An Enter held down acts where it went down: its repeats do not carry on into the control
     // that press moved to (Enter on "Inclusão" would otherwise leave the empty code it just
-    // focused, with that field's checks, as if the clerk had pressed Enter there).
-    if (enter && !k->isAutoRepeat()) enterEm_ = obj;
-    if (enter && k->isAutoRepeat() && obj != enterEm_) return true;
+    // focused, with that field's checks, as if the clerk had pressed Enter there). The repeats are
+    // told however the display server sends them, flagged or not.
+    if (enter) {
+        if (!plat::qt::TeclaRepetida(k)) enterEm_ = obj;
+        else if (obj != enterEm_) return true;
+    }
     switch (k->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: ultimaTecla_ = 13; break;
@@ -342,6 +389,18 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
         return TeclaEnter(obj);
     }
     return QWidget::eventFilter(obj, event);
+}
+
+bool TFRegistro::PintaComFoco(QPushButton* b, QEvent* event) {
+    // Enter presses the focused button: the clerk sees which one before pressing it. The button
+    // draws itself as the style does, then a frame in the selection colour inside its border.
+    static_cast<QObject*>(b)->event(event);
+    QPainter p(b);
+    QPen caneta(b->palette().color(QPalette::Active, QPalette::Highlight), 2);
+    p.setPen(caneta);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(b->rect()).adjusted(3, 3, -3, -3));
+    return true;
 }
 
 void TFRegistro::closeEvent(QCloseEvent* event) {

@@ -60,6 +60,11 @@ protected:
     // area between the button rows, so the window fits the display. Before ObservaFilhos.
     void RolaCorpo();
 
+    // The controls that take the focus by keys, in their focus order (a compound one once).
+    std::vector<QPointer<QWidget>> CadeiaDeFoco() const;
+    static void AplicaOrdem(const std::vector<QPointer<QWidget>>& ordem);
+    void OrdenaFoco();
+
     // The operation buttons in their row order.
     std::vector<QPushButton*> Operacoes() const;
     void HabilitaOperacoes(bool habilitadas);
@@ -130,8 +135,12 @@ protected:
     virtual bool TeclaPropria(QObject* obj, QKeyEvent* k);
 
     bool eventFilter(QObject* obj, QEvent* event) override;
+    // A button with the focus, drawn with a frame the clerk sees.
+    static bool PintaComFoco(QPushButton* b, QEvent* event);
     void closeEvent(QCloseEvent* event) override;
-    // Watches every child created so far (call at the end of the screen's constructor).
+    // Watches every child created so far and puts them in the pattern's focus order (call at the
+    // end of the screen's constructor): the operation row, the screen's own controls in the order
+    // they were made, then Ok, Cancelar, Anterior, Próximo, Sair, Voltar and the video button.
     void ObservaFilhos();
     // Frees the window when it closes (the main window's child or a top-level window).
     virtual void Esquece() = 0;

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -203,6 +204,28 @@ TEST_F(Fabricantes, TypingInTheGridFindsByTheStartOfTheName) {
     t->BtAnteriorClick();
     EXPECT_EQ(beeps, 1);
     EXPECT_EQ(FromQString(t->CodFabric->text()), "00003");
+}
+
+// ---- The focused button.
+
+using Foco = mvtest::Registros;
+
+// Enter presses the focused button of a registry: it draws a frame in the selection colour inside
+// its border, so the clerk sees which one Enter presses; the others draw none.
+TEST_F(Foco, TheFocusedButtonIsFramed) {
+    auto t = Abre<TFCadPaises>(*con);
+    QApplication::setActiveWindow(t.get());
+    t->BtInc->setFocus();
+    ASSERT_TRUE(t->BtInc->hasFocus());
+    auto moldura = [](QPushButton* b) {
+        const QImage imagem = b->grab().toImage();
+        return imagem.pixelColor(3, imagem.height() / 2) == b->palette().color(QPalette::Active, QPalette::Highlight);
+    };
+    EXPECT_TRUE(moldura(t->BtInc));
+    EXPECT_FALSE(moldura(t->BtCons));
+    t->BtCons->setFocus();
+    EXPECT_TRUE(moldura(t->BtCons));
+    EXPECT_FALSE(moldura(t->BtInc));
 }
 
 // ---- Opening from the customer screen.
