@@ -6,6 +6,7 @@
 #include <QAbstractItemModel>
 #include <QColor>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -60,6 +61,12 @@ bool Mostrou(plat::ScopedRecordingMessages& m, const std::string& texto) {
     for (const auto& r : m->shown)
         if (r.text == texto) return true;
     return false;
+}
+
+// A click on a cell of a grid, as the clerk's mouse gives it.
+void Clica(QTableView* g, int linha, int coluna) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(linha, coluna)).center());
+    QApplication::processEvents();
 }
 
 class GravacaoTela : public mvtest::AmbienteTroca {
@@ -139,6 +146,50 @@ protected:
                        "', '1', '2025-02-01', '2025-04-01', 200, 100, 0, 0, 0, '000123', 'N')"});
     }
     int Linhas(const char* tabela) { return Conta(*con, std::string("SELECT COUNT(*) FROM ") + tabela); }
+
+    // Two counter sales with deliveries pending: 00000040 (header 7) with CAMISA 2 (of batch
+    // `loteCamisa`) and TECIDO 6, 00000041 (header 8) with PECA 3; and the delivery data of an
+    // exchange of `trocas` of each, as the exchange screen hands it to the redistribution.
+    struct EntregasPendentes {
+        std::unique_ptr<TEntregac> primeira, segunda;
+        TColDadosTrocaControleEntrega dados;
+    };
+    std::unique_ptr<EntregasPendentes> DuasEntregasPendentes(const std::array<double, 3>& trocas,
+                                                             const std::string& loteCamisa = "") {
+        Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                       " VALUES ('S', '1', 0)",
+                       "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                       "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (8, '01', '00000041', '55')",
+                       "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                       " DATAPENTREGA, IDITEM, CODLOTE) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1, " +
+                           (loteCamisa.empty() ? std::string("NULL") : "'" + loteCamisa + "'") + ")",
+                       "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                       " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000002', 6, '01', 'R', '2025-03-02', 2)",
+                       "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                       " DATAPENTREGA, IDITEM) VALUES (3, 8, '01', '000004', 3, '01', 'R', '2025-03-03', 1)",
+                       "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+        TParametrosBO::ResetInstance();
+        auto e = std::make_unique<EntregasPendentes>();
+        e->primeira = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
+        e->segunda = TControleEntregasController::getEntregac("01", "55", "00000041", TCondicaoEntrega{{"01"}, {}});
+        if (!e->primeira || !e->primeira->Itens() || !e->segunda || !e->segunda->Itens()) return nullptr;
+        auto entrada = [&](const std::string& pedido, int idc, const std::string& produto, double troca, TEntregai* item) {
+            TDadosTrocaControleEntrega* d = e->dados.Add();
+            d->IdTroca = "2500000020";
+            d->CodEmpresa = "01";
+            d->TipoPedido = "55";
+            d->CodPedido = pedido;
+            d->CodProd = produto;
+            d->IdEntregaC = idc;
+            d->QtdTroca = troca;
+            d->QtdOriginal = 10;
+            d->Entregas.push_back(item);
+        };
+        entrada("00000040", 7, "000001", trocas[0], (*e->primeira->Itens())[0]);
+        entrada("00000040", 7, "000002", trocas[1], (*e->primeira->Itens())[1]);
+        entrada("00000041", 8, "000004", trocas[2], (*e->segunda->Itens())[0]);
+        return e;
+    }
 
     plat::ScopedClock relogio{plat::EncodeDate(2025, 3, 5)};
 };
@@ -655,42 +706,13 @@ TEST_F(GravacaoTela, TheRedistributionRulesWarnRefuseOrAskTheSupervisor) {
 // change of document while a row is in edition asks first, and "Não" keeps the document and its
 // rows; what was confirmed is what the save writes.
 TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsEditionIsDropped) {
-    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
-                   " VALUES ('S', '1', 0)",
-                   "UPDATE PARAFAT SET CONTROLAPRODUTOFRACIONADO = 'S'",
-                   "UPDATE PRODUTO SET FRACIONADO = 'N'",
+    Executa(*con, {"UPDATE PARAFAT SET CONTROLAPRODUTOFRACIONADO = 'S'", "UPDATE PRODUTO SET FRACIONADO = 'N'",
                    // TECIDO is written off as KIT, which takes fractions.
                    "UPDATE PRODUTO SET CODPRODBAIXA = '000003' WHERE CODPROD = '000002'",
-                   "UPDATE PRODUTO SET FRACIONADO = 'S' WHERE CODPROD = '000003'",
-                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
-                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (8, '01', '00000041', '55')",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM, CODLOTE) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1, 'LOTE-A')",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000002', 6, '01', 'R', '2025-03-02', 2)",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (3, 8, '01', '000004', 3, '01', 'R', '2025-03-03', 1)",
-                   "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
-    TParametrosBO::ResetInstance();
-    auto primeira = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
-    auto segunda = TControleEntregasController::getEntregac("01", "55", "00000041", TCondicaoEntrega{{"01"}, {}});
-    ASSERT_TRUE(primeira && primeira->Itens() && segunda && segunda->Itens());
-    TColDadosTrocaControleEntrega dados;
-    auto entrada = [&](const std::string& pedido, int idc, const std::string& produto, double troca, TEntregai* item) {
-        TDadosTrocaControleEntrega* d = dados.Add();
-        d->IdTroca = "2500000020";
-        d->CodEmpresa = "01";
-        d->TipoPedido = "55";
-        d->CodPedido = pedido;
-        d->CodProd = produto;
-        d->IdEntregaC = idc;
-        d->QtdTroca = troca;
-        d->QtdOriginal = 10;
-        d->Entregas.push_back(item);
-    };
-    entrada("00000040", 7, "000001", 1, (*primeira->Itens())[0]);
-    entrada("00000040", 7, "000002", 4.5, (*primeira->Itens())[1]);
-    entrada("00000041", 8, "000004", 2, (*segunda->Itens())[0]);
+                   "UPDATE PRODUTO SET FRACIONADO = 'S' WHERE CODPROD = '000003'"});
+    auto entregas = DuasEntregasPendentes({1, 4.5, 2}, "LOTE-A");
+    ASSERT_TRUE(entregas);
+    TColDadosTrocaControleEntrega& dados = entregas->dados;
 
     // Without batch control the batch column never shows; with it the screen widens by the column.
     int semLote = 0;
@@ -714,10 +736,6 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
 
     QAbstractItemModel* itens = tela.grdItens->model();
     QAbstractItemModel* pedidos = tela.grdPedidos->model();
-    auto clica = [](QTableView* g, int linha, int coluna) {
-        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(linha, coluna)).center());
-        QApplication::processEvents();
-    };
     // Keys go where the focus is: the grid, or the cell's editor once typing began.
     auto digita = [](const char* texto) {
         for (const char* c = texto; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
@@ -730,7 +748,7 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
     auto produto = [&](int linha) { return FromQString(itens->data(itens->index(linha, 0)).toString()); };
 
     // A click on the description enters the exchanged quantity; letters, points and spaces are not typed.
-    clica(tela.grdItens, 0, 1);
+    Clica(tela.grdItens, 0, 1);
     EXPECT_EQ(tela.grdItens->currentIndex().row(), 0);
     EXPECT_EQ(tela.grdItens->currentIndex().column(), 7);
     digita("a. ");
@@ -745,7 +763,7 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
     EXPECT_EQ(pedidos->rowCount(), 2);
 
     // A text that is no number is dropped without a word.
-    clica(tela.grdItens, 0, 0);
+    Clica(tela.grdItens, 0, 0);
     digita("1,,2");
     tecla(Qt::Key_Return);
     EXPECT_TRUE(msgs->shown.empty());
@@ -760,7 +778,7 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
     for (const auto& [texto, aviso] : recusas) {
         SCOPED_TRACE(texto);
         msgs->shown.clear();
-        clica(tela.grdItens, 0, 0);
+        Clica(tela.grdItens, 0, 0);
         digita(texto);
         tecla(Qt::Key_Return);
         ASSERT_EQ(msgs->shown.size(), 1u);
@@ -770,14 +788,14 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
         EXPECT_EQ(tela.grdItens->currentIndex().column(), 7);
     }
     msgs->shown.clear();
-    clica(tela.grdItens, 0, 4);
+    Clica(tela.grdItens, 0, 4);
     digita("1x");  // the letter is not taken
     tecla(Qt::Key_Return);
     // A cell left by a click or by Shift+Tab is taken too.
     digita("3");
-    clica(tela.grdItens, 0, 3);
+    Clica(tela.grdItens, 0, 3);
     EXPECT_EQ(quantidade(1), "3,00");
-    clica(tela.grdItens, 1, 3);
+    Clica(tela.grdItens, 1, 3);
     digita("2");
     tecla(Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(quantidade(1), "2,00");
@@ -802,7 +820,7 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
         EXPECT_TRUE(tela.btnConfirmar->isEnabled());
     };
     msgs->script.push_back(plat::MsgButton::No);
-    clica(tela.grdPedidos, 1, 0);
+    Clica(tela.grdPedidos, 1, 0);
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, pergunta40);
     mesmoDocumento();
@@ -817,7 +835,7 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
     QTest::mouseClick(tela.btnConfirmar, Qt::LeftButton);
     EXPECT_FALSE(tela.btnConfirmar->isEnabled());
     msgs->shown.clear();
-    clica(tela.grdPedidos, 1, 0);
+    Clica(tela.grdPedidos, 1, 0);
     EXPECT_TRUE(msgs->shown.empty());
     ASSERT_EQ(itens->rowCount(), 1);
     EXPECT_EQ(produto(0), "000004");
@@ -834,7 +852,7 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
     ASSERT_EQ(itens->rowCount(), 2);
     EXPECT_EQ(quantidade(0), "1,00") << "the confirmed document keeps its rows";
     EXPECT_FALSE(tela.btnConfirmar->isEnabled());
-    clica(tela.grdPedidos, 1, 0);
+    Clica(tela.grdPedidos, 1, 0);
     ASSERT_EQ(itens->rowCount(), 1);
     EXPECT_EQ(quantidade(0), "0,00");
     tecla(Qt::Key_Return);
@@ -870,36 +888,9 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
 // and the quantity the exchange informed for it; the arrows and Tab follow the row; another
 // document hides it. In return mode the texts speak of the return.
 TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuantity) {
-    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
-                   " VALUES ('S', '1', 0)",
-                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
-                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (8, '01', '00000041', '55')",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000002', 6, '01', 'R', '2025-03-02', 2)",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (3, 8, '01', '000004', 3, '01', 'R', '2025-03-03', 1)"});
-    TParametrosBO::ResetInstance();
-    auto primeira = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
-    auto segunda = TControleEntregasController::getEntregac("01", "55", "00000041", TCondicaoEntrega{{"01"}, {}});
-    ASSERT_TRUE(primeira && primeira->Itens() && segunda && segunda->Itens());
-    TColDadosTrocaControleEntrega dados;
-    auto entrada = [&](const std::string& pedido, int idc, const std::string& produto, double troca, TEntregai* item) {
-        TDadosTrocaControleEntrega* d = dados.Add();
-        d->IdTroca = "2500000020";
-        d->CodEmpresa = "01";
-        d->TipoPedido = "55";
-        d->CodPedido = pedido;
-        d->CodProd = produto;
-        d->IdEntregaC = idc;
-        d->QtdTroca = troca;
-        d->QtdOriginal = 10;
-        d->Entregas.push_back(item);
-    };
-    entrada("00000040", 7, "000001", 1, (*primeira->Itens())[0]);
-    entrada("00000040", 7, "000002", 4.5, (*primeira->Itens())[1]);
-    entrada("00000041", 8, "000004", 1234.5, (*segunda->Itens())[0]);
+    auto entregas = DuasEntregasPendentes({1, 4.5, 1234.5});
+    ASSERT_TRUE(entregas);
+    TColDadosTrocaControleEntrega& dados = entregas->dados;
 
     auto texto = [](QLabel* l) { return FromQString(l->text()); };
     for (const bool devolucao : {false, true}) {
@@ -925,9 +916,7 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         // A click on the second item row.
         QAbstractItemModel* m = tela.grdItens->model();
         ASSERT_EQ(m->rowCount(), 2);
-        QTest::mouseClick(tela.grdItens->viewport(), Qt::LeftButton, {},
-                          tela.grdItens->visualRect(m->index(1, 1)).center());
-        QApplication::processEvents();
+        Clica(tela.grdItens, 1, 1);
         EXPECT_TRUE(tela.pnlProduto->isVisible());
         EXPECT_EQ(texto(tela.lblDescProduto), "000002 - TECIDO");
         EXPECT_EQ(texto(tela.lblQtdeTroca), "4,50");
@@ -952,9 +941,7 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         // Another document: the product shown belonged to the first, and goes.
         QAbstractItemModel* p = tela.grdPedidos->model();
         ASSERT_EQ(p->rowCount(), 2);
-        QTest::mouseClick(tela.grdPedidos->viewport(), Qt::LeftButton, {},
-                          tela.grdPedidos->visualRect(p->index(1, 0)).center());
-        QApplication::processEvents();
+        Clica(tela.grdPedidos, 1, 0);
         EXPECT_FALSE(tela.pnlProduto->isVisible());
         // Enter in the documents goes to the quantity of its first item, with its product.
         QTest::keyClick(tela.grdPedidos, Qt::Key_Return);
@@ -964,8 +951,7 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         EXPECT_EQ(texto(tela.lblDescProduto), "000004 - PECA");
         EXPECT_EQ(texto(tela.lblQtdeTroca), "1.234,50");
         // A quantity typed shows its row's product too.
-        QTest::mouseClick(tela.grdPedidos->viewport(), Qt::LeftButton, {},
-                          tela.grdPedidos->visualRect(p->index(0, 0)).center());
+        Clica(tela.grdPedidos, 0, 0);
         EXPECT_FALSE(tela.pnlProduto->isVisible());
         ASSERT_TRUE(m->setData(m->index(0, 7), QString("1")));
         EXPECT_TRUE(tela.pnlProduto->isVisible());
