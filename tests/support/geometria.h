@@ -2,8 +2,9 @@
 // What a clerk cannot see or reach on a window laid out on the display: a control outside the
 // visible area and out of reach of any scroll bar, a control cut by the box that holds it, two
 // controls over one another, a button without text or icon, a text wider than its control (a
-// label, a button, a box's title, a masked field's mask, a grid's column title) and a grid column
-// wider than its grid; and, asked for a grid, the cells whose text its column cuts. The window is a window of its own or a child window of the main one.
+// label, a button, a box's title, a masked field's mask, the text of a field only read, a grid's
+// column title) and a grid column wider than its grid; and, asked for a grid, the cells whose text
+// its column cuts. The window is a window of its own or a child window of the main one.
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
@@ -294,6 +295,14 @@ private:
             return;
         }
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            // A text the clerk only reads (a description beside its code) shows whole: a field
+            // scrolled to its end shows "DACAO DE TITULOS".
+            if ((e->isReadOnly() || !e->isEnabled()) && e->inputMask().isEmpty() && !e->text().trimmed().isEmpty()) {
+                const int precisa = e->fontMetrics().horizontalAdvance(e->displayText().trimmed()) + 8;
+                if (e->width() < precisa)
+                    Falha(w, "texto cortado \"" + e->text().trimmed().toStdString() + "\": " + std::to_string(e->width()) +
+                                 " < " + std::to_string(precisa));
+            }
             if (e->inputMask().isEmpty()) {
                 // A name or an address: twenty capitals on view ("CLIENTE DEMONSTRACAO"); a mask
                 // written out as the placeholder says nothing to a clerk ("aannnnnnnn").

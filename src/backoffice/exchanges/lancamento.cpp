@@ -221,18 +221,20 @@ std::vector<std::pair<std::string, std::string>> GradesProduto(plat::db::Connect
     return grades;
 }
 
-bool ValidaQuantidadeFracionada(plat::db::Connection& conexao, const std::string& codProd, double quantidade) {
+bool ProdutoFracionado(plat::db::Connection& conexao, const std::string& codProd, double quantidade) {
     if (std::fabs(quantidade - std::trunc(quantidade)) < 1e-9) return true;
     if (ValorParametro(conexao, "PARAFAT", "CONTROLAPRODUTOFRACIONADO") != "S") return true;
     auto produto = BuscaProduto(conexao, codProd);
     if (produto && !produto->Codprodbaixa.empty()) {
         if (auto baixa = BuscaProduto(conexao, produto->Codprodbaixa)) produto = std::move(baixa);
     }
-    if (produto && produto->Fracionado != "S") {
-        TMessageUtil::alerta("Esse produto não pode ser fracionado.");
-        return false;
-    }
-    return true;
+    return !produto || produto->Fracionado == "S";
+}
+
+bool ValidaQuantidadeFracionada(plat::db::Connection& conexao, const std::string& codProd, double quantidade) {
+    if (ProdutoFracionado(conexao, codProd, quantidade)) return true;
+    TMessageUtil::alerta("Esse produto não pode ser fracionado.");
+    return false;
 }
 
 bool LeData(const std::string& texto, TDateTime& data) {

@@ -82,6 +82,9 @@ bool ProdutoKit(plat::db::Connection& conexao, const std::string& codProd);
 // grade of kind 3).
 std::vector<std::pair<std::string, std::string>> GradesProduto(plat::db::Connection& conexao,
                                                                const TProdutoTroca& produto);
+// Whether the product takes the quantity: a whole one always; a fractional one unless PARAFAT
+// controls fractions and the product (or the one it is written off as) is not fractional.
+bool ProdutoFracionado(plat::db::Connection& conexao, const std::string& codProd, double quantidade);
 // A fractional quantity of a product that may not be fractioned while PARAFAT controls it
 // ("Esse produto não pode ser fracionado." shown): false.
 bool ValidaQuantidadeFracionada(plat::db::Connection& conexao, const std::string& codProd, double quantidade);

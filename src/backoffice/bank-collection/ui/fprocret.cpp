@@ -195,6 +195,12 @@ void TFProcRet::FormCreate() {
     r.Inicializa();
     edtCodTipoOp->setText(ToQString(r.CodTipoOp));
     edtDescTipoOp->setText(ToQString(r.DescTipoOp));
+    // The operation's code and whole description, read from their start: the fields are only
+    // read, and filled after the window took its size.
+    for (QLineEdit* e : {edtCodTipoOp, edtDescTipoOp}) {
+        e->setCursorPosition(0);
+        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(e->text().trimmed()) + 12);
+    }
     MostraBanco->clear();
     for (const auto& b : r.QBancos) MostraBanco->addItem(ToQString(b.NomeBanco), ToQString(b.CodBanco));
     MostraBanco->setCurrentIndex(-1);

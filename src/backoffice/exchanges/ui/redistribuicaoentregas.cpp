@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QGridLayout>
@@ -12,6 +13,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QScreen>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -33,6 +37,7 @@
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "backoffice/exchanges/controleentregas.h"
+#include "backoffice/exchanges/lancamento.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 
 using plat::qt::FromQString;
@@ -42,32 +47,91 @@ TfrmRedistribuicaoEntregas* FrmRedistribuicaoEntregas = nullptr;
 
 namespace {
 
-// The description, and whether the product takes fractions (always, unless PARAFAT controls them).
-std::string Produto(const std::string& codigo, bool& fracionado) {
-    fracionado = true;
+std::string DescricaoProduto(const std::string& codigo) {
     try {
-        plat::db::Connection& c = TConexao::get().getConexao();
-        plat::db::Query q(c);
-        q.SetSQL("SELECT * FROM PRODUTO WHERE CODPROD = :CODPROD");
+        plat::db::Query q(TConexao::get().getConexao());
+        q.SetSQL("SELECT DESCRICAO FROM PRODUTO WHERE CODPROD = :CODPROD");
         q.ParamByName("CODPROD").AsString(codigo);
         q.Open();
-        if (q.Eof()) return {};
-        const std::string descricao = plat::Trim(q.FieldByName("DESCRICAO").AsString());
-        q.Close();
-        plat::db::Query p(c);
-        p.SetSQL("SELECT FIRST 1 * FROM PARAFAT");
-        p.Open();
-        plat::db::Field* controla = p.Eof() ? nullptr : p.FindField("CONTROLAPRODUTOFRACIONADO");
-        if (controla && plat::Trim(controla->AsString()) == "S") {
-            q.Open();
-            plat::db::Field* f = q.FindField("FRACIONADO");
-            fracionado = f && plat::Trim(f->AsString()) == "S";
-        }
-        return descricao;
+        return q.Eof() ? std::string() : plat::Trim(q.FieldByName("DESCRICAO").AsString());
     } catch (const std::exception&) {
         return {};
     }
 }
+
+// Whether the product takes a fractional quantity.
+bool ProdutoFracionado(const std::string& codigo) {
+    try {
+        return lancamentotroca::ProdutoFracionado(TConexao::get().getConexao(), codigo, 1.1);
+    } catch (const std::exception& e) {
+        throw plat::Exception(std::string("Falha ao verificar produto fracioando.\r") + e.what());
+    }
+}
+
+// What may be typed as a quantity: digits, the comma and backspace (and Delete inside the cell);
+// keys that type nothing, and Tab, Enter and Esc, keep their work.
+bool TeclaDeQuantidade(const QKeyEvent* k) {
+    switch (k->key()) {
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape: return true;
+    case Qt::Key_Delete: return !(k->modifiers() & Qt::ControlModifier);
+    default: break;
+    }
+    const QString t = k->text();
+    if (t.isEmpty()) return true;
+    const QChar c = t.at(0);
+    return t.size() == 1 && ((c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char(',') || c == QLatin1Char('\b'));
+}
+
+bool TeclaAvanca(const QKeyEvent* k) {
+    return (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
+           !(k->modifiers() & ~Qt::KeypadModifier);
+}
+
+// The exchanged quantity's cell: digits and the comma only, pasted or typed. However it is left
+// (Tab or Enter, which go on to the next row, Shift+Tab, a click elsewhere) it is closed before its
+// text is taken, since taking a quantity rewrites the rows the grid shows.
+class DelegadoQuantidade : public QStyledItemDelegate {
+public:
+    using Posta = std::function<void(const QString& texto, bool avanca)>;
+    DelegadoQuantidade(Posta posta, QObject* parent) : QStyledItemDelegate(parent), posta_(std::move(posta)) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override {
+        QWidget* w = QStyledItemDelegate::createEditor(parent, opcao, indice);
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,]*")), e));
+        return w;
+    }
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* e) override {
+        auto* editor = qobject_cast<QLineEdit*>(objeto);
+        if (!editor) return QStyledItemDelegate::eventFilter(objeto, e);
+        if (e->type() == QEvent::KeyPress) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            if (TeclaAvanca(k) || k->key() == Qt::Key_Backtab) {
+                fecha(editor, k->key() != Qt::Key_Backtab);
+                return true;
+            }
+            if (!TeclaDeQuantidade(k)) return true;
+        } else if (e->type() == QEvent::FocusOut && QApplication::focusWidget() != editor) {
+            fecha(editor, false);
+            return false;
+        }
+        return QStyledItemDelegate::eventFilter(objeto, e);
+    }
+
+private:
+    void fecha(QLineEdit* editor, bool avanca) {
+        const QString texto = editor->text();
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+        posta_(texto, avanca);
+    }
+    Posta posta_;
+};
 
 std::string TextoAjudaDistribuicao(bool devolucao) {
     const std::string q = devolucao ? "devolvida" : "trocada";
@@ -134,10 +198,16 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     FrmRedistribuicaoEntregas = this;
     setWindowTitle(ToQString(devolucao ? "Redistribuição de Devoluções na Entrega" : "Redistribuição de Trocas na Entrega"));
     auto* raiz = new QVBoxLayout(this);
-    lblIdTroca = new QLabel(ToQString((devolucao ? "Número Pedido Devolução: " : "Número Troca: ") +
-                                      (devolucao && idTroca.size() > 8 ? idTroca.substr(idTroca.size() - 8) : idTroca)),
-                            this);
-    lblIdTroca->setVisible(idTroca != "XXXXXXXXX");
+    lblTroca = new QLabel(ToQString(devolucao ? "Número Pedido Devolução:" : "Número Troca:"), this);
+    lblTroca->setObjectName("lblTroca");
+    lblIdTroca = new QLabel(ToQString(devolucao && idTroca.size() > 8 ? idTroca.substr(idTroca.size() - 8) : idTroca), this);
+    lblIdTroca->setObjectName("lblIdTroca");
+    for (QLabel* l : {lblTroca, lblIdTroca}) l->setVisible(idTroca != "XXXXXXXXX");
+    auto* numero = new QHBoxLayout;
+    numero->setSpacing(15);
+    numero->addWidget(lblTroca);
+    numero->addWidget(lblIdTroca);
+    numero->addStretch();
     grdPedidos = new QTableView(this);
     grdPedidos->setObjectName("grdPedidos");
     grdItens = new QTableView(this);
@@ -169,7 +239,6 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     produto->addWidget(lblQtdeTroca, 1, 1);
     produto->setColumnStretch(1, 1);
     pnlProduto->hide();
-    edtQuantidade = new QLineEdit(this);
     auto* botoes = new QHBoxLayout;
     btnCimaBaixo = new QPushButton(ToQString("C&ima p/ Baixo"), this);
     btnBaixoCima = new QPushButton(ToQString("&Baixo p/ Cima"), this);
@@ -189,12 +258,11 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
         b->setAutoDefault(false);
         if (b->parentWidget() != gbDistribuicao) botoes->addWidget(b);
     }
-    raiz->addWidget(lblIdTroca);
+    raiz->addLayout(numero);
     raiz->addWidget(grdPedidos);
     raiz->addWidget(grdItens);
     raiz->addWidget(lblInfoItens);
     raiz->addWidget(pnlProduto);
-    raiz->addWidget(edtQuantidade);
     raiz->addLayout(botoes);
     connect(btnCimaBaixo, &QPushButton::clicked, this, [this] { distribui(true); });
     connect(btnBaixoCima, &QPushButton::clicked, this, [this] { distribui(false); });
@@ -206,10 +274,6 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     });
     connect(btnOK, &QPushButton::clicked, this, [this] { btnOKClick(); });
     connect(btnSair, &QPushButton::clicked, this, [this] { btnSairClick(); });
-    connect(edtQuantidade, &QLineEdit::returnPressed, this, [this] {
-        double v = 0;
-        if (plat::TryStrToFloat(FromQString(edtQuantidade->text()), v)) informaQuantidade(v);
-    });
 
     using plat::FieldType;
     cdsPedidos.SetFields({{"CodEmpresa", FieldType::String, 2},
@@ -269,11 +333,32 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     mItens_ = std::move(itens);
     grdItens->setModel(mItens_.get());
     gItens_ = std::make_unique<plat::qt::GridHelper>(*grdItens, *mItens_);
-    connect(grdPedidos, &QTableView::clicked, this, [this] { filtraItens(); });
+    if (Modo != "C") {
+        // The quantity is typed into its cell; the cell's editor takes only what the grid takes.
+        grdItens->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                                  QAbstractItemView::DoubleClicked);
+        grdItens->setItemDelegateForColumn(7, new DelegadoQuantidade(
+                                                  [this](const QString& texto, bool avanca) {
+                                                      const QModelIndex atual = grdItens->currentIndex();
+                                                      if (atual.isValid())
+                                                          mItens_->setData(mItens_->index(atual.row(), 7), texto);
+                                                      if (avanca) proximoItem();
+                                                  },
+                                                  grdItens));
+    }
+    // Whatever column is entered, the quantity's is the one taken.
+    connect(grdItens->selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& atual) {
+        if (atual.isValid() && atual.column() != colunaQuantidade())
+            grdItens->setCurrentIndex(mItens_->index(atual.row(), colunaQuantidade()));
+    });
+    connect(grdPedidos, &QTableView::clicked, this, [this] { grdPedidosMudou(); });
     connect(grdItens, &QTableView::clicked, this, [this] { mostraDadosProduto(); });
     grdPedidos->installEventFilter(this);
     grdItens->installEventFilter(this);
 
+    // Every column of the items on view at its first size, the quantity typed into last of them
+    // (the batch column, when a row has one, widens it).
+    resize(980, 520);
     carregaDados();
     marcaEntregasEmUso(true);
     cdsPedidos.First();
@@ -283,14 +368,11 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
         mItensEditavel_->SetEditavel(false);
         for (QPushButton* b : {btnConfirmar, btnCancelar}) b->hide();
         gbDistribuicao->hide();
-        edtQuantidade->hide();
         // Nothing is taken in a consultation: the balance is all there is to see.
         grdItens->setColumnHidden(7, true);
         mItens_->SetCaption(6, "Quantidade");
     }
     habilitaEdicao();
-    // Every column of the items on view at its first size, the quantity typed into last of them.
-    resize(980, 520);
 }
 
 TfrmRedistribuicaoEntregas::~TfrmRedistribuicaoEntregas() {
@@ -319,12 +401,11 @@ void TfrmRedistribuicaoEntregas::carregaDados() {
         }
         if (d->Automatico && Modo == "I") continue;
         for (TEntregai* e : d->Entregas) {
-            bool fracionado = true;
             cdsItens.Append();
             auto f = [&](const char* n) { return cdsItens.FieldByName(n); };
             f("CodProd").AsString(e->Codprod);
-            f("Descricao").AsString(Produto(e->Codprod, fracionado));
-            f("Fracionado").AsBoolean(fracionado);
+            f("Descricao").AsString(DescricaoProduto(e->Codprod));
+            f("Fracionado").AsBoolean(ProdutoFracionado(e->Codprod));
             f("TipoEntrega").AsString(e->Tipoentrega);
             f("DataEntrega").AsDateTime(e->Datapentrega);
             f("CodStatus").AsString(e->Status);
@@ -343,7 +424,12 @@ void TfrmRedistribuicaoEntregas::carregaDados() {
                                              ? e->Codlote
                                              : TControleEntregasController::consultaLoteEntrega(e->Identregai);
                 f("Codlote").AsString(lote);
-                if (!plat::Trim(lote).empty()) grdItens->setColumnHidden(2, false);
+                if (!plat::Trim(lote).empty() && grdItens->isColumnHidden(2)) {
+                    grdItens->setColumnHidden(2, false);
+                    int largura = width() + grdItens->columnWidth(2);
+                    if (const QScreen* tela = screen()) largura = std::min(largura, tela->availableGeometry().width());
+                    resize(largura, height());
+                }
             }
             cdsItens.Post();
         }
@@ -351,15 +437,43 @@ void TfrmRedistribuicaoEntregas::carregaDados() {
 }
 
 bool TfrmRedistribuicaoEntregas::doDocumento() {
-    if (cdsPedidos.IsEmpty()) return false;
-    return plat::AnsiUpperCase(cdsItens.FieldByName("CodEmpresa").AsString()) ==
-               plat::AnsiUpperCase(cdsPedidos.FieldByName("CodEmpresa").AsString()) &&
-           cdsItens.FieldByName("TipoPedido").AsString() == cdsPedidos.FieldByName("TipoPedido").AsString() &&
-           cdsItens.FieldByName("CodPedido").AsString() == cdsPedidos.FieldByName("CodPedido").AsString();
+    auto igual = [this](const char* campo, const std::string& valor) {
+        return plat::AnsiUpperCase(cdsItens.FieldByName(campo).AsString()) == plat::AnsiUpperCase(valor);
+    };
+    return igual("CodEmpresa", docEmpresa_) && igual("TipoPedido", docTipo_) && igual("CodPedido", docPedido_);
+}
+
+int TfrmRedistribuicaoEntregas::colunaQuantidade() const { return Modo == "C" ? 6 : 7; }
+
+std::string TfrmRedistribuicaoEntregas::perguntaDescarte() const {
+    return "Existe item em edição para o pedido " + docTipo_ + "-" + docPedido_ + ".\rDeseja descartar as alterações?";
+}
+
+void TfrmRedistribuicaoEntregas::grdPedidosMudou() {
+    if (cdsPedidos.IsEmpty()) return;
+    if (cdsPedidos.FieldByName("CodEmpresa").AsString() == docEmpresa_ &&
+        cdsPedidos.FieldByName("TipoPedido").AsString() == docTipo_ &&
+        cdsPedidos.FieldByName("CodPedido").AsString() == docPedido_)
+        return;
+    if (emEdicao()) {
+        if (!TMessageUtil::confirmacaoFoco(perguntaDescarte())) {
+            // The rows in edition and the document chosen stay together, so that "&Confirmar"
+            // confirms what is on view.
+            cdsPedidos.Locate("CodEmpresa;TipoPedido;CodPedido",
+                              {plat::Variant(docEmpresa_), plat::Variant(docTipo_), plat::Variant(docPedido_)});
+            return;
+        }
+        cancelaEdicao();
+        habilitaEdicao();
+    }
+    filtraItens();
 }
 
 void TfrmRedistribuicaoEntregas::filtraItens() {
-    cdsItens.SetFilter([this](plat::RowSet&) { return doDocumento(); });
+    docEmpresa_ = cdsPedidos.IsEmpty() ? std::string() : cdsPedidos.FieldByName("CodEmpresa").AsString();
+    docTipo_ = cdsPedidos.IsEmpty() ? std::string() : cdsPedidos.FieldByName("TipoPedido").AsString();
+    docPedido_ = cdsPedidos.IsEmpty() ? std::string() : cdsPedidos.FieldByName("CodPedido").AsString();
+    cdsItens.SetFilter([this](plat::RowSet&) { return !cdsPedidos.IsEmpty() && doDocumento(); });
     cdsItens.SetFiltered(true);
     cdsItens.First();
     // The product shown belonged to the document left.
@@ -377,7 +491,7 @@ void TfrmRedistribuicaoEntregas::mostraDadosProduto() {
 void TfrmRedistribuicaoEntregas::focaQuantidade(int linha) {
     if (linha < 0 || linha >= mItens_->rowCount()) return;
     grdItens->setFocus();
-    grdItens->setCurrentIndex(mItens_->index(linha, Modo == "C" ? 6 : 7));
+    grdItens->setCurrentIndex(mItens_->index(linha, colunaQuantidade()));
 }
 
 void TfrmRedistribuicaoEntregas::proximoItem() {
@@ -393,8 +507,17 @@ void TfrmRedistribuicaoEntregas::proximoItem() {
 }
 
 bool TfrmRedistribuicaoEntregas::eventFilter(QObject* obj, QEvent* e) {
+    // Leaving the grid, not for the cell typed into.
+    if (obj == grdItens && e->type() == QEvent::FocusOut && !grdItens->isAncestorOf(QApplication::focusWidget()))
+        habilitaEdicao();
     if ((obj == grdItens || obj == grdPedidos) && (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease)) {
         auto* k = static_cast<QKeyEvent*>(e);
+        if (e->type() == QEvent::KeyPress) {
+            // Rows are neither deleted here nor typed into but for the quantity's digits (Delete
+            // works inside the cell being typed into, not on the grid).
+            if (k->key() == Qt::Key_Delete && (obj == grdItens || (k->modifiers() & Qt::ControlModifier))) return true;
+            if (obj == grdItens && !TeclaDeQuantidade(k)) return true;
+        }
         const bool avanca = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
         const bool seta = k->key() == Qt::Key_Up || k->key() == Qt::Key_Down;
         if (e->type() == QEvent::KeyPress && avanca && k->modifiers() == Qt::NoModifier) {
@@ -409,19 +532,18 @@ bool TfrmRedistribuicaoEntregas::eventFilter(QObject* obj, QEvent* e) {
         // The row the arrow went to, once it got there.
         if (e->type() == QEvent::KeyRelease && !k->isAutoRepeat()) {
             if (obj == grdItens && (seta || k->key() == Qt::Key_Left || k->key() == Qt::Key_Right)) mostraDadosProduto();
-            else if (obj == grdPedidos && seta) filtraItens();
+            else if (obj == grdPedidos && seta) grdPedidosMudou();
         }
     }
     return QDialog::eventFilter(obj, e);
 }
 
 bool TfrmRedistribuicaoEntregas::emEdicao() {
-    bool editado = false;
-    const int atual = cdsItens.RecNo();
-    for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next())
-        if (cdsItens.FieldByName("Editado").AsBoolean()) editado = true;
-    if (atual > 0) cdsItens.SetRecNo(atual);
-    return editado;
+    // Read in place: moving the rows would move the grid, and close a cell being typed into.
+    const int editado = cdsItens.FieldIndex("Editado");
+    for (int i = 0; i < cdsItens.RecordCount(); ++i)
+        if (cdsItens.ValueAt(i, editado).AsBoolean()) return true;
+    return false;
 }
 
 void TfrmRedistribuicaoEntregas::habilitaEdicao() {
@@ -467,15 +589,15 @@ bool TfrmRedistribuicaoEntregas::validaQuantidade() {
     else {
         const std::string produto = cdsItens.FieldByName("CodProd").AsString();
         const double troca = cdsItens.FieldByName("QtdTroca").AsFloat();
-        const int atual = cdsItens.RecNo();
+        const int codProd = cdsItens.FieldIndex("CodProd");
+        const int qtd = cdsItens.FieldIndex("Quantidade");
         double soma = 0;
-        for (cdsItens.First(); !cdsItens.Eof(); cdsItens.Next())
-            if (cdsItens.FieldByName("CodProd").AsString() == produto) soma += cdsItens.FieldByName("Quantidade").AsFloat();
-        cdsItens.SetRecNo(atual);
+        for (int i = 0; i < cdsItens.RecordCount(); ++i)
+            if (cdsItens.TextAt(i, codProd) == produto) soma += cdsItens.ValueAt(i, qtd).AsDouble();
         if (soma > 0 && soma - troca > 0.0001) recusa = "Quantidade " + q + " informada é maior que o saldo informado na troca.";
     }
     if (recusa.empty()) return true;
-    TMessageUtil::alerta(recusa);
+    if (isActiveWindow()) TMessageUtil::alerta(recusa);
     cdsItens.Edit();
     cdsItens.FieldByName("Quantidade").AsFloat(0);
     cdsItens.Post();
@@ -497,9 +619,9 @@ void TfrmRedistribuicaoEntregas::informaQuantidade(double valor) {
 }
 
 void TfrmRedistribuicaoEntregas::removeConfirmadosPedido() {
-    const std::string e = cdsPedidos.FieldByName("CodEmpresa").AsString();
-    const std::string t = cdsPedidos.FieldByName("TipoPedido").AsString();
-    const std::string p = cdsPedidos.FieldByName("CodPedido").AsString();
+    const std::string& e = docEmpresa_;
+    const std::string& t = docTipo_;
+    const std::string& p = docPedido_;
     for (cdsItensEntregas.First(); !cdsItensEntregas.Eof();) {
         if (cdsItensEntregas.FieldByName("CodEmpresa").AsString() == e &&
             cdsItensEntregas.FieldByName("TipoPedido").AsString() == t &&
@@ -671,9 +793,7 @@ void TfrmRedistribuicaoEntregas::btnOKClick() {
         return;
     }
     if (emEdicao()) {
-        if (TMessageUtil::confirmacaoFoco("Existe item em edição para o pedido " + cdsPedidos.FieldByName("TipoPedido").AsString() +
-                                          "-" + cdsPedidos.FieldByName("CodPedido").AsString() +
-                                          ".\rDeseja descartar as alterações?")) {
+        if (TMessageUtil::confirmacaoFoco(perguntaDescarte())) {
             cancelaEdicao();
             habilitaEdicao();
             filtraItens();

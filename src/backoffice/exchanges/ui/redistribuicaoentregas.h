@@ -16,7 +16,6 @@
 struct TLinhaListaGenerica;
 class QGroupBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTableView;
 namespace plat::qt { class RowSetModel; class RowSetModelEditavel; class GridHelper; }
@@ -59,7 +58,8 @@ public:
     // exchange informed for that product.
     void mostraDadosProduto();
 
-    QLabel* lblIdTroca;
+    QLabel* lblTroca;    // "Número Troca:" or "Número Pedido Devolução:"
+    QLabel* lblIdTroca;  // the exchange id, 15 pixels right of it
     QTableView* grdPedidos;
     QTableView* grdItens;
     // "Clique para visualizar a quantidade informada na troca para cada item", under the items.
@@ -69,7 +69,6 @@ public:
     QLabel* lblDescProduto;      // code " - " description
     QLabel* lblQtdeInformada;    // "Quantidade informada na troca:"
     QLabel* lblQtdeTroca;        // the quantity, "#,##0.00"
-    QLineEdit* edtQuantidade;
     QGroupBox* gbDistribuicao;  // the automatic distribution, titled as the screen
     QPushButton* btnCimaBaixo;
     QPushButton* btnBaixoCima;
@@ -92,11 +91,19 @@ protected:
 
 private:
     bool doDocumento();
+    // A click or an arrow on the documents: the items of the document chosen, once the edition of
+    // the document left is dropped (asked first); "Não" keeps that document chosen.
+    void grdPedidosMudou();
+    std::string perguntaDescarte() const;
+    // The column typed into: the exchanged quantity (the balance while consulting).
+    int colunaQuantidade() const;
     // Tab or Enter in the item grid: the next row's quantity, or past the last row the button
     // that ends the document.
     void proximoItem();
     void focaQuantidade(int linha);
     void removeConfirmadosPedido();
+    // Company, kind and number of the document whose items are on view.
+    std::string docEmpresa_, docTipo_, docPedido_;
     TColEntregaiRef& entregas_;
     TColDadosTrocaControleEntrega& dados_;
     bool devolucao_;

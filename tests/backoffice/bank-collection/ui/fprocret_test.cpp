@@ -14,6 +14,7 @@
 #include "core/ui/menuprin.h"
 #include "platform/datetime/datetime.h"
 #include "platform/qt/qttext.h"
+#include "support/geometria.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
 
 namespace {
@@ -81,6 +82,16 @@ TEST_F(TelaRetorno, CreationBlocksWithoutTheOperationAndAsksWithoutThePaymentFor
               "  Continuar o processamento?");
     EXPECT_EQ(FromQString(u->edtCodTipoOp->text()), "001");
     EXPECT_EQ(u->MostraBanco->count(), 3);
+}
+
+// The settlement operation beside its code, whole and from its start (a field scrolled to its end
+// showed "DACAO DE TITULOS"), and every text of the screen whole.
+TEST_F(TelaRetorno, TheSettlementOperationShowsItsWholeDescription) {
+    Sql(*con, {"UPDATE CDOPERC SET DESCRICAO = 'LIQUIDACAO DE TITULOS' WHERE CODOPER = '001'"});
+    auto t = Tela();
+    EXPECT_EQ(FromQString(t->edtDescTipoOp->text()), "LIQUIDACAO DE TITULOS");
+    EXPECT_EQ(t->edtDescTipoOp->cursorPosition(), 0);
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(*t, "FProcRet")) ADD_FAILURE() << f;
 }
 
 TEST_F(TelaRetorno, ButtonsFollowTheUserAndTheAccessLevel) {

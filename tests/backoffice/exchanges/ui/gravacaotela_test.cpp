@@ -6,10 +6,12 @@
 #include <QAbstractItemModel>
 #include <QColor>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
 #include <QApplication>
+#include <QRect>
 #include <QGroupBox>
 #include <QTest>
 #include <QKeyEvent>
@@ -59,6 +61,12 @@ bool Mostrou(plat::ScopedRecordingMessages& m, const std::string& texto) {
     for (const auto& r : m->shown)
         if (r.text == texto) return true;
     return false;
+}
+
+// A click on a cell of a grid, as the clerk's mouse gives it.
+void Clica(QTableView* g, int linha, int coluna) {
+    QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(linha, coluna)).center());
+    QApplication::processEvents();
 }
 
 class GravacaoTela : public mvtest::AmbienteTroca {
@@ -138,6 +146,50 @@ protected:
                        "', '1', '2025-02-01', '2025-04-01', 200, 100, 0, 0, 0, '000123', 'N')"});
     }
     int Linhas(const char* tabela) { return Conta(*con, std::string("SELECT COUNT(*) FROM ") + tabela); }
+
+    // Two counter sales with deliveries pending: 00000040 (header 7) with CAMISA 2 (of batch
+    // `loteCamisa`) and TECIDO 6, 00000041 (header 8) with PECA 3; and the delivery data of an
+    // exchange of `trocas` of each, as the exchange screen hands it to the redistribution.
+    struct EntregasPendentes {
+        std::unique_ptr<TEntregac> primeira, segunda;
+        TColDadosTrocaControleEntrega dados;
+    };
+    std::unique_ptr<EntregasPendentes> DuasEntregasPendentes(const std::array<double, 3>& trocas,
+                                                             const std::string& loteCamisa = "") {
+        Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
+                       " VALUES ('S', '1', 0)",
+                       "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
+                       "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (8, '01', '00000041', '55')",
+                       "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                       " DATAPENTREGA, IDITEM, CODLOTE) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1, " +
+                           (loteCamisa.empty() ? std::string("NULL") : "'" + loteCamisa + "'") + ")",
+                       "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                       " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000002', 6, '01', 'R', '2025-03-02', 2)",
+                       "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
+                       " DATAPENTREGA, IDITEM) VALUES (3, 8, '01', '000004', 3, '01', 'R', '2025-03-03', 1)",
+                       "SET GENERATOR GEN_ID_ENTREGA_I TO 100"});
+        TParametrosBO::ResetInstance();
+        auto e = std::make_unique<EntregasPendentes>();
+        e->primeira = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
+        e->segunda = TControleEntregasController::getEntregac("01", "55", "00000041", TCondicaoEntrega{{"01"}, {}});
+        if (!e->primeira || !e->primeira->Itens() || !e->segunda || !e->segunda->Itens()) return nullptr;
+        auto entrada = [&](const std::string& pedido, int idc, const std::string& produto, double troca, TEntregai* item) {
+            TDadosTrocaControleEntrega* d = e->dados.Add();
+            d->IdTroca = "2500000020";
+            d->CodEmpresa = "01";
+            d->TipoPedido = "55";
+            d->CodPedido = pedido;
+            d->CodProd = produto;
+            d->IdEntregaC = idc;
+            d->QtdTroca = troca;
+            d->QtdOriginal = 10;
+            d->Entregas.push_back(item);
+        };
+        entrada("00000040", 7, "000001", trocas[0], (*e->primeira->Itens())[0]);
+        entrada("00000040", 7, "000002", trocas[1], (*e->primeira->Itens())[1]);
+        entrada("00000041", 8, "000004", trocas[2], (*e->segunda->Itens())[0]);
+        return e;
+    }
 
     plat::ScopedClock relogio{plat::EncodeDate(2025, 3, 5)};
 };
@@ -648,40 +700,197 @@ TEST_F(GravacaoTela, TheRedistributionRulesWarnRefuseOrAskTheSupervisor) {
 }
 
 
+// The clerk's road through the redistribution with keys and clicks at 1366 x 768: the screen widens
+// for the batch column and stays on the display; any column entered is the exchanged quantity;
+// only digits and the comma are typed; Ctrl+Del deletes nothing; each refusal empties the cell; a
+// change of document while a row is in edition asks first, and "Não" keeps the document and its
+// rows; what was confirmed is what the save writes.
+TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsEditionIsDropped) {
+    Executa(*con, {"UPDATE PARAFAT SET CONTROLAPRODUTOFRACIONADO = 'S'", "UPDATE PRODUTO SET FRACIONADO = 'N'",
+                   // TECIDO is written off as KIT, which takes fractions.
+                   "UPDATE PRODUTO SET CODPRODBAIXA = '000003' WHERE CODPROD = '000002'",
+                   "UPDATE PRODUTO SET FRACIONADO = 'S' WHERE CODPROD = '000003'"});
+    auto entregas = DuasEntregasPendentes({1, 4.5, 2}, "LOTE-A");
+    ASSERT_TRUE(entregas);
+    TColDadosTrocaControleEntrega& dados = entregas->dados;
+
+    // Without batch control the batch column never shows; with it the screen widens by the column.
+    int semLote = 0;
+    {
+        TColEntregaiRef lista;
+        TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, dados, false);
+        EXPECT_TRUE(tela.grdItens->isColumnHidden(2));
+        semLote = tela.width();
+    }
+    con->ExecuteDirect("UPDATE PARAFAT SET CONTROLELOTE = 'S'");
+    TParametrosBO::ResetInstance();
+    TColEntregaiRef lista;
+    TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, dados, false);
+    ASSERT_FALSE(tela.grdItens->isColumnHidden(2));
+    EXPECT_EQ(tela.width(), semLote + tela.grdItens->columnWidth(2));
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    QApplication::processEvents();
+    EXPECT_TRUE(QRect(0, 0, 1366, 768).contains(tela.frameGeometry())) << tela.frameGeometry().width();
+    for (const auto& f : mvtest::VerificaGeometria::Falhas(tela, "Redistribuicao")) ADD_FAILURE() << f;
+
+    QAbstractItemModel* itens = tela.grdItens->model();
+    QAbstractItemModel* pedidos = tela.grdPedidos->model();
+    // Keys go where the focus is: the grid, or the cell's editor once typing began.
+    auto digita = [](const char* texto) {
+        for (const char* c = texto; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    auto tecla = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+        QApplication::processEvents();
+    };
+    auto quantidade = [&](int linha) { return itens->data(itens->index(linha, 7)).toString(); };
+    auto produto = [&](int linha) { return FromQString(itens->data(itens->index(linha, 0)).toString()); };
+
+    // A click on the description enters the exchanged quantity; letters, points and spaces are not typed.
+    Clica(tela.grdItens, 0, 1);
+    EXPECT_EQ(tela.grdItens->currentIndex().row(), 0);
+    EXPECT_EQ(tela.grdItens->currentIndex().column(), 7);
+    digita("a. ");
+    tecla(Qt::Key_Delete);
+    EXPECT_EQ(QApplication::focusWidget(), tela.grdItens) << "no cell opened for a letter";
+    EXPECT_EQ(quantidade(0), "0,00");
+    // Ctrl+Del deletes no row in either grid.
+    tecla(Qt::Key_Delete, Qt::ControlModifier);
+    tela.grdPedidos->setFocus();
+    tecla(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(itens->rowCount(), 2);
+    EXPECT_EQ(pedidos->rowCount(), 2);
+
+    // A text that is no number is dropped without a word.
+    Clica(tela.grdItens, 0, 0);
+    digita("1,,2");
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_EQ(quantidade(0), "0,00");
+    EXPECT_FALSE(tela.btnConfirmar->isEnabled());
+    // Refused values empty the cell, and Enter goes on to the next row.
+    const std::vector<std::pair<const char*, std::string>> recusas = {
+        {"3", "Quantidade trocada informada é maior que o saldo a entregar."},
+        {"2", "Quantidade trocada informada é maior que o saldo informado na troca."},
+        {"1,5", "O item não pode ser fracionado."},
+    };
+    for (const auto& [texto, aviso] : recusas) {
+        SCOPED_TRACE(texto);
+        msgs->shown.clear();
+        Clica(tela.grdItens, 0, 0);
+        digita(texto);
+        tecla(Qt::Key_Return);
+        ASSERT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(msgs->shown[0].text, aviso);
+        EXPECT_EQ(quantidade(0), "0,00");
+        EXPECT_EQ(tela.grdItens->currentIndex().row(), 1);
+        EXPECT_EQ(tela.grdItens->currentIndex().column(), 7);
+    }
+    msgs->shown.clear();
+    Clica(tela.grdItens, 0, 4);
+    digita("1x");  // the letter is not taken
+    tecla(Qt::Key_Return);
+    // A cell left by a click or by Shift+Tab is taken too.
+    digita("3");
+    Clica(tela.grdItens, 0, 3);
+    EXPECT_EQ(quantidade(1), "3,00");
+    Clica(tela.grdItens, 1, 3);
+    digita("2");
+    tecla(Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(quantidade(1), "2,00");
+    // TECIDO takes a fraction through the product it is written off as; Tab past the last row goes to "&Confirmar".
+    digita("4,5");
+    tecla(Qt::Key_Tab);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    EXPECT_EQ(quantidade(0), "1,00");
+    EXPECT_EQ(quantidade(1), "4,50");
+    EXPECT_TRUE(tela.btnConfirmar->hasFocus());
+    EXPECT_TRUE(tela.btnCancelar->isEnabled());
+
+    // Another document, by a click and by the arrow, while rows are in edition: "Não" keeps them.
+    const std::string pergunta40 = "Existe item em edição para o pedido 55-00000040.\rDeseja descartar as alterações?";
+    auto mesmoDocumento = [&] {
+        EXPECT_EQ(tela.grdPedidos->currentIndex().row(), 0);
+        EXPECT_EQ(tela.cdsPedidos.FieldByName("CodPedido").AsString(), "00000040");
+        ASSERT_EQ(itens->rowCount(), 2);
+        EXPECT_EQ(produto(0), "000001");
+        EXPECT_EQ(quantidade(0), "1,00");
+        EXPECT_EQ(quantidade(1), "4,50");
+        EXPECT_TRUE(tela.btnConfirmar->isEnabled());
+    };
+    msgs->script.push_back(plat::MsgButton::No);
+    Clica(tela.grdPedidos, 1, 0);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, pergunta40);
+    mesmoDocumento();
+    msgs->script.push_back(plat::MsgButton::No);
+    tela.grdPedidos->setFocus();
+    tecla(Qt::Key_Down);
+    ASSERT_EQ(msgs->shown.size(), 2u);
+    EXPECT_EQ(msgs->shown[1].text, pergunta40);
+    mesmoDocumento();
+
+    // Confirmed, the document is left without a word.
+    QTest::mouseClick(tela.btnConfirmar, Qt::LeftButton);
+    EXPECT_FALSE(tela.btnConfirmar->isEnabled());
+    msgs->shown.clear();
+    Clica(tela.grdPedidos, 1, 0);
+    EXPECT_TRUE(msgs->shown.empty());
+    ASSERT_EQ(itens->rowCount(), 1);
+    EXPECT_EQ(produto(0), "000004");
+    // Typed there, then the arrow back up: "Sim" drops what was typed.
+    tecla(Qt::Key_Return);
+    digita("2");
+    tecla(Qt::Key_Return);
+    EXPECT_TRUE(tela.btnConfirmar->hasFocus());
+    msgs->script.push_back(plat::MsgButton::Yes);
+    tela.grdPedidos->setFocus();
+    tecla(Qt::Key_Up);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text, "Existe item em edição para o pedido 55-00000041.\rDeseja descartar as alterações?");
+    ASSERT_EQ(itens->rowCount(), 2);
+    EXPECT_EQ(quantidade(0), "1,00") << "the confirmed document keeps its rows";
+    EXPECT_FALSE(tela.btnConfirmar->isEnabled());
+    Clica(tela.grdPedidos, 1, 0);
+    ASSERT_EQ(itens->rowCount(), 1);
+    EXPECT_EQ(quantidade(0), "0,00");
+    tecla(Qt::Key_Return);
+    digita("2");
+    tecla(Qt::Key_Return);
+    QTest::mouseClick(tela.btnConfirmar, Qt::LeftButton);
+    if (const char* png = std::getenv("MV_REDISTRIBUICAO_PNG"); png && *png)
+        tela.grab().save(QString::fromLocal8Bit(png) + "/teclas.png");
+    msgs->shown.clear();
+    QTest::mouseClick(tela.btnOK, Qt::LeftButton);
+    EXPECT_EQ(tela.result(), QDialog::Accepted);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+
+    // What the exchange's save writes, read back.
+    ASSERT_EQ(lista.size(), 6u);
+    ASSERT_TRUE(TControleEntregasController::atualizaItensEntrega(lista));
+    EXPECT_EQ(Valor(*con, "SELECT LIST(IDENTREGAI || ':' || CODPROD || ':' || STATUS || ':' || CAST(QUANTIDADE AS NUMERIC(9,2))"
+                          " || ':' || COALESCE(NULLIF(CODLOTE, ''), '-'), ' ') FROM (SELECT * FROM ENTREGAI ORDER BY IDENTREGAI)"),
+              "1:000001:01:1.00:LOTE-A 2:000002:01:1.50:- 3:000004:01:1.00:- 101:000001:13:1.00:LOTE-A "
+              "102:000002:13:4.50:- 103:000004:13:2.00:-");
+
+    // A value refused while another window is active is emptied without a word.
+    TColEntregaiRef outra;
+    TfrmRedistribuicaoEntregas fundo(0, "A", "2500000020", outra, dados, false);
+    msgs->shown.clear();
+    fundo.cdsItens.First();
+    fundo.informaQuantidade(3);
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_DOUBLE_EQ(fundo.cdsItens.FieldByName("Quantidade").AsFloat(), 0);
+}
+
 // The product panel and the hint under the items: a click on an item row shows the row's product
 // and the quantity the exchange informed for it; the arrows and Tab follow the row; another
 // document hides it. In return mode the texts speak of the return.
 TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuantity) {
-    Executa(*con, {"INSERT INTO PARAMENTREGA (INCLUIITEMDETROCA, ABATEITEMDETROCA, REGRAQTDINFORMADAMENORTROCADA)"
-                   " VALUES ('S', '1', 0)",
-                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (7, '01', '00000040', '55')",
-                   "INSERT INTO ENTREGAC (IDENTREGAC, CODEMPRESA, DOCUMENTO, TIPO) VALUES (8, '01', '00000041', '55')",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (1, 7, '01', '000001', 2, '01', 'R', '2025-03-01', 1)",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (2, 7, '01', '000002', 6, '01', 'R', '2025-03-02', 2)",
-                   "INSERT INTO ENTREGAI (IDENTREGAI, IDENTREGAC, CODEMPRESA, CODPROD, QUANTIDADE, STATUS, TIPOENTREGA,"
-                   " DATAPENTREGA, IDITEM) VALUES (3, 8, '01', '000004', 3, '01', 'R', '2025-03-03', 1)"});
-    TParametrosBO::ResetInstance();
-    auto primeira = TControleEntregasController::getEntregac("01", "55", "00000040", TCondicaoEntrega{{"01"}, {}});
-    auto segunda = TControleEntregasController::getEntregac("01", "55", "00000041", TCondicaoEntrega{{"01"}, {}});
-    ASSERT_TRUE(primeira && primeira->Itens() && segunda && segunda->Itens());
-    TColDadosTrocaControleEntrega dados;
-    auto entrada = [&](const std::string& pedido, int idc, const std::string& produto, double troca, TEntregai* item) {
-        TDadosTrocaControleEntrega* d = dados.Add();
-        d->IdTroca = "2500000020";
-        d->CodEmpresa = "01";
-        d->TipoPedido = "55";
-        d->CodPedido = pedido;
-        d->CodProd = produto;
-        d->IdEntregaC = idc;
-        d->QtdTroca = troca;
-        d->QtdOriginal = 10;
-        d->Entregas.push_back(item);
-    };
-    entrada("00000040", 7, "000001", 1, (*primeira->Itens())[0]);
-    entrada("00000040", 7, "000002", 4.5, (*primeira->Itens())[1]);
-    entrada("00000041", 8, "000004", 1234.5, (*segunda->Itens())[0]);
+    auto entregas = DuasEntregasPendentes({1, 4.5, 1234.5});
+    ASSERT_TRUE(entregas);
+    TColDadosTrocaControleEntrega& dados = entregas->dados;
 
     auto texto = [](QLabel* l) { return FromQString(l->text()); };
     for (const bool devolucao : {false, true}) {
@@ -695,6 +904,9 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         EXPECT_EQ(texto(tela.lblInfoItens), devolucao ? "Clique para visualizar a quantidade informada na devolução para cada item"
                                                        : "Clique para visualizar a quantidade informada na troca para cada item");
         EXPECT_TRUE(tela.lblInfoItens->isVisible());
+        EXPECT_EQ(texto(tela.lblTroca), devolucao ? "Número Pedido Devolução:" : "Número Troca:");
+        EXPECT_EQ(texto(tela.lblIdTroca), devolucao ? "00000020" : "2500000020");
+        EXPECT_EQ(tela.lblIdTroca->x() - tela.lblTroca->geometry().right() - 1, 15);
         EXPECT_FALSE(tela.pnlProduto->isVisible()) << "nothing chosen yet";
         EXPECT_EQ(texto(tela.lblProduto), "Produto:");
         EXPECT_EQ(texto(tela.lblQtdeInformada), devolucao ? "Quantidade informada na devolução:" : "Quantidade informada na troca:");
@@ -704,9 +916,7 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         // A click on the second item row.
         QAbstractItemModel* m = tela.grdItens->model();
         ASSERT_EQ(m->rowCount(), 2);
-        QTest::mouseClick(tela.grdItens->viewport(), Qt::LeftButton, {},
-                          tela.grdItens->visualRect(m->index(1, 1)).center());
-        QApplication::processEvents();
+        Clica(tela.grdItens, 1, 1);
         EXPECT_TRUE(tela.pnlProduto->isVisible());
         EXPECT_EQ(texto(tela.lblDescProduto), "000002 - TECIDO");
         EXPECT_EQ(texto(tela.lblQtdeTroca), "4,50");
@@ -731,9 +941,7 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         // Another document: the product shown belonged to the first, and goes.
         QAbstractItemModel* p = tela.grdPedidos->model();
         ASSERT_EQ(p->rowCount(), 2);
-        QTest::mouseClick(tela.grdPedidos->viewport(), Qt::LeftButton, {},
-                          tela.grdPedidos->visualRect(p->index(1, 0)).center());
-        QApplication::processEvents();
+        Clica(tela.grdPedidos, 1, 0);
         EXPECT_FALSE(tela.pnlProduto->isVisible());
         // Enter in the documents goes to the quantity of its first item, with its product.
         QTest::keyClick(tela.grdPedidos, Qt::Key_Return);
@@ -743,8 +951,7 @@ TEST_F(GravacaoTela, TheProductPanelShowsTheClickedRowsProductAndTheInformedQuan
         EXPECT_EQ(texto(tela.lblDescProduto), "000004 - PECA");
         EXPECT_EQ(texto(tela.lblQtdeTroca), "1.234,50");
         // A quantity typed shows its row's product too.
-        QTest::mouseClick(tela.grdPedidos->viewport(), Qt::LeftButton, {},
-                          tela.grdPedidos->visualRect(p->index(0, 0)).center());
+        Clica(tela.grdPedidos, 0, 0);
         EXPECT_FALSE(tela.pnlProduto->isVisible());
         ASSERT_TRUE(m->setData(m->index(0, 7), QString("1")));
         EXPECT_TRUE(tela.pnlProduto->isVisible());

@@ -13,6 +13,7 @@
 #include "platform/data/rowset.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "support/geometria.h"
 #include "platform/report/canvascm.h"
 #include "search-print/printer/printfast.h"
 #include "backoffice/lookups/ui/pesqfornece.h"
@@ -185,6 +186,8 @@ TEST_F(FiltroFo, ModeOneShowsTheConfiguredColumnsOnScreen) {
     t->BtOkClick();
     EXPECT_TRUE(t->GridVendas->isVisible());
     EXPECT_EQ(t->GridVendas->rowCount(), 3);
+    // The configured widths grow to the codes ("000001", not "000…").
+    for (const auto& f : mvtest::VerificaGeometria::CelulasCortadas(*t->GridVendas, "FFiltroFo")) ADD_FAILURE() << f;
     EXPECT_FALSE(t->BtOk->isEnabled());
     EXPECT_FALSE(t->BtConfig->isEnabled());
     EXPECT_TRUE(t->GrupoSelecao->isHidden());
