@@ -12,6 +12,7 @@
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
+#include "core/restclient.h"
 #include "core/rotinasreceber.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -641,9 +642,9 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.CodDocto = Tarifa.CodDocto;
     t.TipoDocto = Tarifa.TipoDocto;
     t.CodCliente = Tarifa.CodCliente;
-    // Dated with the file's date (the work date for a header without one), as its expense and the
-    // run's bank debit: one date for every charge of a file, so the debit of a posting type does not
-    // take the date of whichever line sorts first.
+    // Dated with the file's date (DefineDataArquivo: the work date of its first reading for a header
+    // without one), as its expense and the run's bank debit: one date for every charge of a file, so
+    // the debit of a posting type does not take the date of whichever line sorts first.
     t.Data = plat::Trim(DataArquivoRet).empty() ? DataTrabalhoRetorno() : DataArquivoRet;
     t.CodBanco = plat::Trim(CodBanco);
     t.CodRetBan = Tarifa.CodOcorrencia;
@@ -899,6 +900,41 @@ int TProcessaRetorno::FTamanhoRegistro() {
 }
 
 // ---- The common reader pattern ------------------------------------------------------------------
+
+const std::string& TProcessaRetorno::DefineDataArquivo(const std::string& coluna, bool anoCompleto) {
+    const bool digitos = (coluna.size() == 6 || coluna.size() == 8) &&
+                         coluna.find_first_not_of("0123456789") == std::string::npos;
+    if (digitos && DataRetorno(DataComBarras(coluna)).value != 0) {
+        const std::string data = anoCompleto ? CompletaData(DataComBarras(coluna)) : DataComBarras(coluna);
+        if (DataRetorno(data).value != 0) return DataArquivoRet = data;
+    }
+    return DataArquivoRet = DataDoArquivoSemData();
+}
+
+std::string TProcessaRetorno::DataDoArquivoSemData() {
+    // The file is its lines as read (a fresh copy of it is the same file), empty lines and a DOS
+    // end-of-file mark after its last record left out.
+    size_t fim = Texto.Linhas.size();
+    while (fim > 0 && (Texto.Linhas[fim - 1].empty() || Texto.Linhas[fim - 1] == "\x1a")) --fim;
+    std::string texto;
+    for (size_t i = 0; i < fim; ++i) texto += Texto.Linhas[i] + '\n';
+    const std::string identidade = TRESTFunctions::geraSHA256(texto);
+    const std::string banco = plat::Trim(CodBanco);
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT DATAARQUIVO FROM DATAARQUIVORETORNO WHERE CODBANCO = :B AND IDENTIDADE = :I");
+    q.ParamByName("B").AsString(banco);
+    q.ParamByName("I").AsString(identidade);
+    q.Open();
+    if (!q.Eof()) return plat::FormatDateTime("dd/mm/yyyy", q.Fields(0).AsDateTime());
+    // Kept with the run: a file the run refuses has not been read.
+    const std::string trabalho = DataTrabalhoRetorno();
+    q.SetSQL("INSERT INTO DATAARQUIVORETORNO (CODBANCO, IDENTIDADE, DATAARQUIVO) VALUES (:B, :I, :D)");
+    q.ParamByName("B").AsString(banco);
+    q.ParamByName("I").AsString(identidade);
+    q.ParamByName("D").AsDate(DataRetorno(trabalho));
+    q.ExecSQL();
+    return trabalho;
+}
 
 bool TProcessaRetorno::ArquivoInvalido(const std::string& layout, const std::string& falha) {
     plat::ShowMessage(plat::MsgKind::Information,
