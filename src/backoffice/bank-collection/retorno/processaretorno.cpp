@@ -577,9 +577,10 @@ bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, co
     QTipoRetorno = TTipoRetorno{};
     const std::string primeiros = motivos.substr(0, 2);
     const std::string motivo = plat::Trim(primeiros).empty() ? "00" : primeiros;
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO = :PCodBanco"
-             " AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
+    // Asked for every charge of the file: prepared once for the run.
+    TComandoRetorno c = Comando("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO ="
+                                " :PCodBanco AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
+    plat::db::Query& q = *c;
     q.ParamByName("PCodBanco").AsString(plat::Trim(CodBanco));
     q.ParamByName("PRetBan").AsString(codOcorrencia);
     q.ParamByName("PMotivo").AsString(motivo);
@@ -672,10 +673,11 @@ bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const st
     if (plat::Trim(data).empty() || data == "00/00/0000" || data == "00/00/00") return false;
     TDateTime d = DataRetorno(data);
     if (d.value == 0) throw plat::Exception("Linha 1, campo data do arquivo: data inexistente, encontrado \"" + data + "\".");
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT COUNT(*) AS TOTAL FROM DESPESASDECOBRANCA WHERE CODEMPRESA = :PCodEmpresa AND CODDOCTO = :PCodDocto"
-             " AND TIPODOCTO = :PTipoDocto AND CODCLIENTE = :PCodCliente AND DATA = :PData AND CODBANCO = :PCodBanco"
-             " AND CODRETBAN = :PCodRetBan AND CODMOTIVO = :PCodMotivo");
+    TComandoRetorno c = Comando(
+        "SELECT COUNT(*) AS TOTAL FROM DESPESASDECOBRANCA WHERE CODEMPRESA = :PCodEmpresa AND CODDOCTO = :PCodDocto"
+        " AND TIPODOCTO = :PTipoDocto AND CODCLIENTE = :PCodCliente AND DATA = :PData AND CODBANCO = :PCodBanco"
+        " AND CODRETBAN = :PCodRetBan AND CODMOTIVO = :PCodMotivo");
+    plat::db::Query& q = *c;
     q.ParamByName("PCodEmpresa").AsString(codEmpresa);
     q.ParamByName("PCodDocto").AsString(codDocto);
     q.ParamByName("PTipoDocto").AsString(tipoDocto);
@@ -690,9 +692,10 @@ bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const st
 
 void TProcessaRetorno::PGravaDespesaCobranca(const TLinhaTarifa& t) {
     if (QParaban.GravaDespesasBancarias == "N" || !t.GravaDespesa) return;
-    plat::db::Query q(con_);
-    q.SetSQL("INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO, CODRETBAN,"
-             " CODMOTIVO, VALOR, CODTIPOLAN) VALUES (:E, :D, :T, :C, :DATA, :B, :R, :M, :V, :L)");
+    TComandoRetorno c = Comando("INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA,"
+                                " CODBANCO, CODRETBAN, CODMOTIVO, VALOR, CODTIPOLAN) VALUES (:E, :D, :T, :C, :DATA, :B, :R,"
+                                " :M, :V, :L)");
+    plat::db::Query& q = *c;
     q.ParamByName("E").AsString(t.CodEmpresa);
     q.ParamByName("D").AsString(t.CodDocto);
     q.ParamByName("T").AsString(t.TipoDocto);
