@@ -33,10 +33,12 @@ int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables
 
 // The same for the tables whose figures are stale only: an index never measured on rows while its
 // table holds rows, or a table that holds more than twice the rows its indexes were measured on
-// (the most distinct keys of its indexes). That is learnt by reading, which any user may: the
-// figures, and the table's rows up to one past twice that many (a row, for an index never
-// measured). Sound figures are left as they are and asked nothing, so a user that may not measure
-// is refused only stale ones. Answers how many indexes were measured; refusals as above. For work
+// (the most distinct keys of its indexes) when those were fewer than ten thousand. That is learnt
+// by reading, which any user may: the figures, and the table's rows up to one past twice that many
+// (a row, for an index never measured); figures measured on ten thousand rows or more are sound
+// as they stand, and nothing of their table is read (their drift is the scheduled maintenance's).
+// Sound figures are left as they are and asked nothing, so a user that may not measure is refused
+// only stale ones. Answers how many indexes were measured; refusals as above. For work
 // that runs often and needs sound figures (the return-file run).
 int RefreshStaleIndexStatistics(Connection& c, const std::vector<std::string>& tables,
                                 IndexStatisticsRefusals* refused = nullptr);
