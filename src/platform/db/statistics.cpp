@@ -119,9 +119,13 @@ bool Antiga(Connection& c, const std::string& tabela, const std::vector<const In
 
 } // namespace
 
-std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused) {
+std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused, const std::string& database,
+                                       const std::vector<std::string>& tables) {
+    std::string comando = "mvdb statistics " + (database.empty() ? std::string("<banco de dados>") : database);
+    for (const std::string& t : tables) comando += " " + Maiusculas(t);
     return "Estatísticas dos índices: " + std::to_string(refused.count) + " índice(s) não medido(s) (" +
-           refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA.";
+           refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA: " + comando +
+           " --user SYSDBA (senha em MV_DB_PASSWORD).";
 }
 
 int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables, IndexStatisticsRefusals* refused) {

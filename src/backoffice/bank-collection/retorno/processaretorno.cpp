@@ -285,9 +285,12 @@ bool TProcessaRetorno::Executa() {
     // the database) runs all the same, and the log warns only of stale figures it could not measure.
     try {
         plat::db::IndexStatisticsRefusals recusas;
-        plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"}, &recusas);
+        const std::vector<std::string> tabelas{"DOCUREC", "MOVIREC"};
+        plat::db::RefreshStaleIndexStatistics(con_, tabelas, &recusas);
+        // The line names the maintenance command that measures them, for this database and these tables.
         if (recusas.count > 0)
-            plat::DailyLog::Instance().Warning("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
+            plat::DailyLog::Instance().Warning(
+                "TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas, con_.Params().database, tabelas));
     } catch (const std::exception& e) {
         plat::DailyLog::Instance().Error("TProcessaRetorno", std::string("Estatísticas dos índices não atualizadas: ") + e.what());
     }
