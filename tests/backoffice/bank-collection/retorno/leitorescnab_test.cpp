@@ -305,10 +305,25 @@ protected:
         r += ", débitos " + Um(*con, "SELECT CAST(SUM(VALORMOV) AS NUMERIC(9, 2)) || '' FROM MOVIBAN WHERE DC = 'D'");
         r += ", títulos " + Um(*con, "SELECT LIST(CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)))"
                                      " FROM (SELECT * FROM DOCUREC ORDER BY CODDOCTO)");
-        Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ",
-                   "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG",
-                   "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
+        Limpa();
         return r;
+    }
+    // The database as it was before the runs: nothing posted, the titles open, no file dated.
+    void Limpa() {
+        Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ",
+                   "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG", "DELETE FROM DATAARQUIVORETORNO",
+                   "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
+    }
+    // The reader's settled title with a charge of 2.50 on its first line; with a code, that
+    // occurrence in place of the settlement.
+    static std::vector<std::string> TituloComTarifa(const Leitor& l, const std::string& codigo) {
+        const bool cnab240 = l.inicio.front().size() == 240;
+        std::vector<std::string> titulo = l.titulo();
+        for (std::string& t : titulo)
+            if (!codigo.empty()) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, codigo).str();
+        titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos),
+                                               static_cast<size_t>(l.tarifa.largura), 250).str();
+        return titulo;
     }
     // The run of a whole file: what it posted.
     std::string PostadoPor(const Leitor& l, const std::vector<std::string>& linhas) {
@@ -1079,14 +1094,9 @@ TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
         SCOPED_TRACE(l.nome);
         ++lidos;
         Prepara(l);
-        const bool cnab240 = l.inicio.front().size() == 240;
         for (const std::string& codigo : {l.confirma, std::string()}) {
             SCOPED_TRACE(codigo.empty() ? "liquidação" : "ocorrência " + codigo);
-            std::vector<std::string> titulo = l.titulo();
-            for (std::string& t : titulo)
-                if (!codigo.empty()) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, codigo).str();
-            titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos),
-                                                   static_cast<size_t>(l.tarifa.largura), 250).str();
+            const std::vector<std::string> titulo = TituloComTarifa(l, codigo);
             auto arquivo = [&](int vezes) {
                 std::vector<std::string> linhas = l.inicio;
                 for (int i = 0; i < vezes; ++i) linhas.insert(linhas.end(), titulo.begin(), titulo.end());
@@ -1202,7 +1212,6 @@ TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAga
         SCOPED_TRACE(l.nome);
         ++lidos;
         Prepara(l);
-        const bool cnab240 = l.inicio.front().size() == 240;
         const Coluna data = DataCabecalhoDe(l.nome);
         const size_t largura = static_cast<size_t>(data.largura);
         struct Cabecalho {
@@ -1220,11 +1229,7 @@ TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAga
                 SCOPED_TRACE(codigo.empty() ? "liquidação" : "ocorrência " + codigo);
                 std::vector<std::string> linhas = l.inicio;
                 linhas.front() = LinhaCnab(linhas.front()).Poe(static_cast<size_t>(data.pos), c.texto).str();
-                std::vector<std::string> titulo = l.titulo();
-                for (std::string& t : titulo)
-                    if (!codigo.empty()) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, codigo).str();
-                titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos),
-                                                       static_cast<size_t>(l.tarifa.largura), 250).str();
+                const std::vector<std::string> titulo = TituloComTarifa(l, codigo);
                 linhas.insert(linhas.end(), titulo.begin(), titulo.end());
                 linhas.push_back(Trailer(l, linhas.size() + 1));
                 auto contagens = [&] {
@@ -1257,9 +1262,7 @@ TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAga
                 EXPECT_NE(lidas[0].find("despesas 2.50 em 5/3, débitos 2.50 em 5/3"), std::string::npos) << lidas[0];
                 EXPECT_EQ(lidas[1], lidas[0]) << "lido de novo no mesmo dia";
                 EXPECT_EQ(lidas[2], lidas[0]) << "lido de novo no dia seguinte";
-                Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ",
-                           "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG", "DELETE FROM DATAARQUIVORETORNO",
-                           "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
+                Limpa();
             }
         }
     }
