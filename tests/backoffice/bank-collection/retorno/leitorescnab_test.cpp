@@ -314,6 +314,18 @@ protected:
                    "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG", "DELETE FROM DATAARQUIVORETORNO",
                    "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
     }
+    // Runs `corpo` for every reader that reads a charge, its fixture prepared; answers how many.
+    size_t CadaLeitorComTarifa(const std::function<void(const Leitor&)>& corpo) {
+        size_t lidos = 0;
+        for (const Leitor& l : TodosLeitores()) {
+            if (l.tarifa.pos == 0) continue;
+            SCOPED_TRACE(l.nome);
+            ++lidos;
+            Prepara(l);
+            corpo(l);
+        }
+        return lidos;
+    }
     // The reader's settled title with a charge of 2.50 on its first line; with a code, that
     // occurrence in place of the settlement.
     static std::vector<std::string> TituloComTarifa(const Leitor& l, const std::string& codigo) {
@@ -1088,12 +1100,7 @@ TEST_F(LeitoresCnab, BradescosCreditApportionmentAfterItsTitleIsPassedOverAndRef
 // as the same file stating the line once posts it: one DESPESASDECOBRANCA row and a bank debit of
 // the one charge.
 TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
-    size_t lidos = 0;
-    for (const Leitor& l : TodosLeitores()) {
-        if (l.tarifa.pos == 0) continue;
-        SCOPED_TRACE(l.nome);
-        ++lidos;
-        Prepara(l);
+    const size_t lidos = CadaLeitorComTarifa([&](const Leitor& l) {
         for (const std::string& codigo : {l.confirma, std::string()}) {
             SCOPED_TRACE(codigo.empty() ? "liquidação" : "ocorrência " + codigo);
             const std::vector<std::string> titulo = TituloComTarifa(l, codigo);
@@ -1108,7 +1115,7 @@ TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
             EXPECT_NE(umaVez.find("DESPESASDECOBRANCA 1, despesas 2.50, débitos 2.50"), std::string::npos) << umaVez;
             EXPECT_EQ(lancado(PostadoPor(l, arquivo(2))), umaVez);
         }
-    }
+    });
     EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
 }
 
@@ -1206,12 +1213,7 @@ Coluna DataCabecalhoDe(const std::string& leitor) {
 // row and one bank debit of the charge, dated with the work date of the first reading; the
 // settlement once.
 TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAgain) {
-    size_t lidos = 0;
-    for (const Leitor& l : TodosLeitores()) {
-        if (l.tarifa.pos == 0) continue;
-        SCOPED_TRACE(l.nome);
-        ++lidos;
-        Prepara(l);
+    const size_t lidos = CadaLeitorComTarifa([&](const Leitor& l) {
         const Coluna data = DataCabecalhoDe(l.nome);
         const size_t largura = static_cast<size_t>(data.largura);
         struct Cabecalho {
@@ -1265,6 +1267,6 @@ TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAga
                 Limpa();
             }
         }
-    }
+    });
     EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
 }
