@@ -121,11 +121,12 @@ bool Antiga(Connection& c, const std::string& tabela, const std::vector<const In
 
 std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused, const std::string& database,
                                        const std::vector<std::string>& tables) {
-    std::string comando = "mvdb statistics " + (database.empty() ? std::string("<banco de dados>") : database);
-    for (const std::string& t : tables) comando += " " + Maiusculas(t);
-    return "Estatísticas dos índices: " + std::to_string(refused.count) + " índice(s) não medido(s) (" +
-           refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA: " + comando +
-           " --user SYSDBA (senha em MV_DB_PASSWORD).";
+    std::string linha = "Estatísticas dos índices: " + std::to_string(refused.count) + " índice(s) não medido(s) (" +
+                        refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA";
+    if (database.empty()) return linha + ".";
+    linha += ": mvdb statistics " + database;
+    for (const std::string& t : tables) linha += " " + Maiusculas(t);
+    return linha + " --user SYSDBA (senha em MV_DB_PASSWORD).";
 }
 
 int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables, IndexStatisticsRefusals* refused) {

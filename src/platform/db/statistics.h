@@ -19,10 +19,10 @@ struct IndexStatisticsRefusals {
 
 // The advice a refusal is reported with.
 inline constexpr const char* kIndexStatisticsAdvice = "run as the database's owner or SYSDBA";
-// The line the programs' logs give refusals, with the maintenance command that measures them:
-// "Estatísticas dos índices: N índice(s) não medido(s) (<reason>); a manutenção deve rodar como o
-// dono do banco de dados ou SYSDBA: mvdb statistics <database> [TABLE...] --user SYSDBA (senha em
-// MV_DB_PASSWORD)." An empty database names the placeholder "<banco de dados>".
+// The line the programs' logs give refusals: "Estatísticas dos índices: N índice(s) não medido(s)
+// (<reason>); a manutenção deve rodar como o dono do banco de dados ou SYSDBA." With a database,
+// the line ends with the maintenance command that measures them instead of the full stop:
+// "...SYSDBA: mvdb statistics <database> [TABLE...] --user SYSDBA (senha em MV_DB_PASSWORD)."
 std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused, const std::string& database = "",
                                        const std::vector<std::string>& tables = {});
 
