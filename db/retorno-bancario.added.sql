@@ -106,3 +106,14 @@ BEGIN
     EXECUTE STATEMENT 'CREATE INDEX DOCUREC_VENCIMENTO ON DOCUREC (DT_VENCIMENTO)';
 END^
 SET TERM ; ^
+
+-- The date a return file whose header holds none was given: the work date of its first reading,
+-- kept by the file's bank and identity (a digest of its lines), so that the same file read again on
+-- another day dates its charges, and finds them posted, as the first time.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DATAARQUIVORETORNO')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE DATAARQUIVORETORNO (CODBANCO VARCHAR(4) NOT NULL, IDENTIDADE VARCHAR(64) NOT NULL, DATAARQUIVO DATE NOT NULL, PRIMARY KEY (CODBANCO, IDENTIDADE))';
+END^
+SET TERM ; ^

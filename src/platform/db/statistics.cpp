@@ -80,6 +80,9 @@ int Mede(Connection& c, const std::vector<Indice>& indices, IndexStatisticsRefus
     return medidos;
 }
 
+// Figures measured on this many rows or more are not checked by counting (Antiga).
+constexpr long long kLinhasBastantes = 10000;
+
 // How many rows the table holds, counting no further than `limite`: a read, which any user with the
 // right to read the table may do, and which stops once the answer is known.
 long long Linhas(Connection& c, const std::string& tabela, long long limite) {
@@ -96,8 +99,11 @@ long long Linhas(Connection& c, const std::string& tabela, long long limite) {
 // are at most the rows its table held then (a unique index's, exactly), and the tools of this
 // system measure a table's indexes together, so the most distinct keys of its indexes stand for
 // those rows. Nothing is measured to learn it, so a user that may not measure learns it as well as
-// the owner, and sound figures are left as they are. A table whose name cannot be written in a
-// statement cannot be read: taken as stale, its indexes measured (or refused) by their names.
+// the owner, and sound figures are left as they are. Figures measured on kLinhasBastantes rows or
+// more are sound as they stand: they already tell a selective index from one that is not, and
+// counting the rows of a large table (every row read) would cost each run more than its lookups;
+// their drift is the scheduled maintenance's. A table whose name cannot be written in a statement
+// cannot be read: taken as stale, its indexes measured (or refused) by their names.
 bool Antiga(Connection& c, const std::string& tabela, const std::vector<const Indice*>& indices) {
     if (!Simples(tabela)) return true;
     double linhasEntao = 0;
@@ -107,14 +113,20 @@ bool Antiga(Connection& c, const std::string& tabela, const std::vector<const In
     }
     // Selectivities are stored as floats: a count read back as 999.99 is 1000 rows.
     const long long entao = std::llround(linhasEntao);
+    if (entao >= kLinhasBastantes) return false;
     return Linhas(c, tabela, 2 * entao + 1) > 2 * entao;
 }
 
 } // namespace
 
-std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused) {
-    return "Estatísticas dos índices: " + std::to_string(refused.count) + " índice(s) não medido(s) (" +
-           refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA.";
+std::string IndexStatisticsRefusalLine(const IndexStatisticsRefusals& refused, const std::string& database,
+                                       const std::vector<std::string>& tables) {
+    std::string linha = "Estatísticas dos índices: " + std::to_string(refused.count) + " índice(s) não medido(s) (" +
+                        refused.reason + "); a manutenção deve rodar como o dono do banco de dados ou SYSDBA";
+    if (database.empty()) return linha + ".";
+    linha += ": mvdb statistics " + database;
+    for (const std::string& t : tables) linha += " " + Maiusculas(t);
+    return linha + " --user SYSDBA (senha em MV_DB_PASSWORD).";
 }
 
 int RefreshIndexStatistics(Connection& c, const std::vector<std::string>& tables, IndexStatisticsRefusals* refused) {

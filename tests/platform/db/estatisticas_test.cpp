@@ -129,6 +129,45 @@ TEST(EstatisticasIndices, OnlyStaleFiguresAreMeasuredAgain) {
     c->Commit(2);
 }
 
+// Figures measured on ten thousand rows or more stand as they are however the table grows: the run
+// that asks reads none of its rows to learn it (a count reads every row), and the scheduled
+// maintenance measures them again. Fewer rows than that, and a table that more than doubled is
+// measured again.
+TEST(EstatisticasIndices, FiguresMeasuredOnTenThousandRowsOrMoreStandWithoutReadingTheTable) {
+    TestDatabase db;
+    auto c = db.Connect();
+    c->ExecuteDirect("CREATE TABLE T_EST_E (ID INTEGER NOT NULL PRIMARY KEY, CODIGO VARCHAR(10))");
+    c->ExecuteDirect("CREATE INDEX IX_EST_E_CODIGO ON T_EST_E (CODIGO)");
+    std::string digitos = "SELECT 0 AS I FROM RDB$DATABASE";
+    for (int d = 1; d < 10; ++d) digitos += " UNION ALL SELECT " + std::to_string(d) + " FROM RDB$DATABASE";
+    // `n` rows more, numbered from `de`, in one statement.
+    auto insere = [&](int de, int n) {
+        c->ExecuteDirect("INSERT INTO T_EST_E (ID, CODIGO) SELECT N, 'C' || N FROM (SELECT CAST(" + std::to_string(de) +
+                         " + A.I * 10000 + B.I * 1000 + C.I * 100 + D.I * 10 + E.I AS INTEGER) AS N FROM (" + digitos + ") A, (" +
+                         digitos + ") B, (" + digitos + ") C, (" + digitos + ") D, (" + digitos + ") E) T WHERE N < " +
+                         std::to_string(de + n));
+    };
+    const std::vector<std::string> tabela{"T_EST_E"};
+    insere(0, 9999);
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabela), 2);
+    insere(9999, 10000);  // more than doubled, on figures of fewer than ten thousand rows
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabela), 2);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_E_CODIGO"), 1.0 / 19999, 1e-9);
+    insere(19999, 30001);  // more than doubled again: the figures stand
+    // The records this attachment has read in a natural scan so far (each query its own snapshot).
+    auto lidas = [&] {
+        Query q(*c);
+        q.SetSQL("SELECT R.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS A JOIN MON$RECORD_STATS R"
+                 " ON R.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+        q.Open();
+        return q.Fields(0).AsInt64();
+    };
+    const long long antes = lidas();
+    EXPECT_EQ(plat::db::RefreshStaleIndexStatistics(*c, tabela), 0);
+    EXPECT_LT(lidas() - antes, 1000);
+    EXPECT_NEAR(Seletividade(*c, "IX_EST_E_CODIGO"), 1.0 / 19999, 1e-9);
+}
+
 } // namespace
 
 // On a server, a user that does not own the database (the shop's usual case) is refused every

@@ -113,8 +113,7 @@ bool TProcessaRetorno::Caixa240(int modelo) {
     const std::string l1 = Texto.ReadLn();
     CodBancoRet = StrZero(Campo(l1, 1, 3), 4);
     NomeBancoRet = plat::Trim(Campo(l1, 103, 30));
-    DataArquivo240 = DataComBarras(Campo(l1, 144, 8));
-    DataArquivoRet = DataArquivo240;
+    DataArquivo240 = DefineDataArquivo(Campo(l1, 144, 8));
     std::string falha;
     ConfereCampo(falha, CodBancoRet == "0104", 1, l1, "banco", 1, 3, "\"104\"");
     ConfereCampo(falha, Campo(l1, 4, 4) == "0000", 1, l1, "lote", 4, 4, "\"0000\"");

@@ -9,12 +9,6 @@
 
 namespace {
 double R2(double v) { return ArredondaValor(2, v); }
-
-// The header's file date completed; the work date when it is not one.
-std::string DataArquivo(const std::string& ddmmyy) {
-    const std::string d = CompletaData(DataComBarras(ddmmyy));
-    return DataRetorno(d).value != 0 ? d : DataTrabalhoRetorno();
-}
 } // namespace
 
 // ---- Unibanco -------------------------------------------------------------------------------------
@@ -25,7 +19,7 @@ bool TProcessaRetorno::FRetornoUnibanco() {
     const std::string l1 = Texto.ReadLn();
     CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
     NomeBancoRet = plat::Trim(Campo(l1, 80, 8));
-    DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
+    DefineDataArquivo(Campo(l1, 95, 6), true);
     const bool ceret = plat::UpperCase(Campo(l1, 115, 5)) == "CERET";
     const std::string l2 = Texto.ReadLn();
     std::string falha;
@@ -147,7 +141,7 @@ bool TProcessaRetorno::FRetornoCaixa400() {
     const std::string l1 = Texto.ReadLn();
     CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
     NomeBancoRet = plat::Trim(Campo(l1, 80, 15));
-    DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
+    DefineDataArquivo(Campo(l1, 95, 6), true);
     const std::string l2 = Texto.ReadLn();
     // A bank's test file ("R.TESTE") would settle real titles: it is refused like any other wrong header.
     std::string falha;
@@ -240,7 +234,7 @@ bool TProcessaRetorno::FRetornoReal() {
     const std::string l2 = Texto.ReadLn();
     CodBancoRet = StrZero(Campo(l1, 77, 3), 4);
     NomeBancoRet = plat::Trim(Campo(l1, 80, 10));
-    DataArquivoRet = DataArquivo(Campo(l1, 95, 6));
+    DefineDataArquivo(Campo(l1, 95, 6), true);
     std::string falha;
     ConfereCampo(falha, CodBancoRet == "0356", 1, l1, "banco", 77, 3, "\"356\"");
     ConfereCampo(falha, Campo(l1, 3, 7) == "RETORNO", 1, l1, "tipo de arquivo", 3, 7, "\"RETORNO\"");

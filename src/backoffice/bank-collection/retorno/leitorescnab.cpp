@@ -503,7 +503,6 @@ void LeCabecalho(const TDescritor& d, const std::string& l, TProcessaRetorno::TR
     }
     case TModoConta::Caixa: r.ContaArquivo = Campo(l, 59, Campo(l, 164, 3) == "047" ? 7 : 6); break;
     }
-    r.DataArquivo = DataComBarras(Le(l, d.dataCab));
 }
 
 const char* NomeRotina(TRotina r) {
@@ -538,16 +537,11 @@ bool TProcessaRetorno::LeCnab(const TDescritor& d) {
     std::string atual = Texto.ReadLn();
     size_t numAtual = Texto.NumeroLinha();
     LeCabecalho(d, atual, r);
+    DefineDataArquivo(Le(atual, d.dataCab));
     if (!FLocalizaContaCobranca()) return false;
     // Every record checked before any is read: a line of a type the layout does not know (a damaged
     // type byte) would otherwise be passed over and its title never settled.
     ConfereRegistros(Texto, d.layout, {d.tipo}, d.opcionais);
-    // The fee step dates its rows with the file's date: one that is not a date is refused on its
-    // line, once the header is known to be this bank's.
-    if (d.dataCab.Lida() && !plat::Trim(Le(Texto.Linhas.front(), d.dataCab)).empty())
-        r.DataArquivo = DataLinha(Texto.Linhas.front(), 1, d.dataCab.pos, d.dataCab.tam, "data do arquivo");
-    else
-        r.DataArquivo.clear();
     const std::string trabalho = DataTrabalhoRetorno();
     const bool cnab240 = d.layout == 240;
     const size_t passos = Texto.Linhas.size();

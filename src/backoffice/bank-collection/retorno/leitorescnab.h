@@ -78,7 +78,8 @@ struct TChave {
 
 const std::vector<TDescritor>& Descritores();
 const TDescritor& Descritor(const std::string& nome);
-// The header values of line 1; a column read as a number that is not one raises.
+// The header values of line 1 but the file's date (TProcessaRetorno::DefineDataArquivo); a column
+// read as a number that is not one raises.
 void LeCabecalho(const TDescritor& d, const std::string& linha, TProcessaRetorno::TRegistroRetorno& r);
 const char* NomeRotina(TRotina r);
 // Customer 1-8, document type 9-10, document code 11-25 trimmed.

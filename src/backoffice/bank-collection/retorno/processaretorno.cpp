@@ -12,6 +12,7 @@
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "core/movimentos.h"
+#include "core/restclient.h"
 #include "core/rotinasreceber.h"
 #include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
@@ -284,9 +285,12 @@ bool TProcessaRetorno::Executa() {
     // the database) runs all the same, and the log warns only of stale figures it could not measure.
     try {
         plat::db::IndexStatisticsRefusals recusas;
-        plat::db::RefreshStaleIndexStatistics(con_, {"DOCUREC", "MOVIREC"}, &recusas);
+        const std::vector<std::string> tabelas{"DOCUREC", "MOVIREC"};
+        plat::db::RefreshStaleIndexStatistics(con_, tabelas, &recusas);
+        // The line names the maintenance command that measures them, for this database and these tables.
         if (recusas.count > 0)
-            plat::DailyLog::Instance().Warning("TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas));
+            plat::DailyLog::Instance().Warning(
+                "TProcessaRetorno", plat::db::IndexStatisticsRefusalLine(recusas, con_.Params().database, tabelas));
     } catch (const std::exception& e) {
         plat::DailyLog::Instance().Error("TProcessaRetorno", std::string("Estatísticas dos índices não atualizadas: ") + e.what());
     }
@@ -576,9 +580,10 @@ bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, co
     QTipoRetorno = TTipoRetorno{};
     const std::string primeiros = motivos.substr(0, 2);
     const std::string motivo = plat::Trim(primeiros).empty() ? "00" : primeiros;
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO = :PCodBanco"
-             " AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
+    // Asked for every charge of the file: prepared once for the run.
+    TComandoRetorno c = Comando("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO ="
+                                " :PCodBanco AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
+    plat::db::Query& q = *c;
     q.ParamByName("PCodBanco").AsString(plat::Trim(CodBanco));
     q.ParamByName("PRetBan").AsString(codOcorrencia);
     q.ParamByName("PMotivo").AsString(motivo);
@@ -641,9 +646,9 @@ void TProcessaRetorno::PAdicionaTarifa(const std::string& codTipoLan, const std:
     t.CodDocto = Tarifa.CodDocto;
     t.TipoDocto = Tarifa.TipoDocto;
     t.CodCliente = Tarifa.CodCliente;
-    // Dated with the file's date (the work date for a header without one), as its expense and the
-    // run's bank debit: one date for every charge of a file, so the debit of a posting type does not
-    // take the date of whichever line sorts first.
+    // Dated with the file's date (DefineDataArquivo: the work date of its first reading for a header
+    // without one), as its expense and the run's bank debit: one date for every charge of a file, so
+    // the debit of a posting type does not take the date of whichever line sorts first.
     t.Data = plat::Trim(DataArquivoRet).empty() ? DataTrabalhoRetorno() : DataArquivoRet;
     t.CodBanco = plat::Trim(CodBanco);
     t.CodRetBan = Tarifa.CodOcorrencia;
@@ -671,10 +676,11 @@ bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const st
     if (plat::Trim(data).empty() || data == "00/00/0000" || data == "00/00/00") return false;
     TDateTime d = DataRetorno(data);
     if (d.value == 0) throw plat::Exception("Linha 1, campo data do arquivo: data inexistente, encontrado \"" + data + "\".");
-    plat::db::Query q(con_);
-    q.SetSQL("SELECT COUNT(*) AS TOTAL FROM DESPESASDECOBRANCA WHERE CODEMPRESA = :PCodEmpresa AND CODDOCTO = :PCodDocto"
-             " AND TIPODOCTO = :PTipoDocto AND CODCLIENTE = :PCodCliente AND DATA = :PData AND CODBANCO = :PCodBanco"
-             " AND CODRETBAN = :PCodRetBan AND CODMOTIVO = :PCodMotivo");
+    TComandoRetorno c = Comando(
+        "SELECT COUNT(*) AS TOTAL FROM DESPESASDECOBRANCA WHERE CODEMPRESA = :PCodEmpresa AND CODDOCTO = :PCodDocto"
+        " AND TIPODOCTO = :PTipoDocto AND CODCLIENTE = :PCodCliente AND DATA = :PData AND CODBANCO = :PCodBanco"
+        " AND CODRETBAN = :PCodRetBan AND CODMOTIVO = :PCodMotivo");
+    plat::db::Query& q = *c;
     q.ParamByName("PCodEmpresa").AsString(codEmpresa);
     q.ParamByName("PCodDocto").AsString(codDocto);
     q.ParamByName("PTipoDocto").AsString(tipoDocto);
@@ -689,9 +695,10 @@ bool TProcessaRetorno::FDespesaJaGravada(const std::string& codEmpresa, const st
 
 void TProcessaRetorno::PGravaDespesaCobranca(const TLinhaTarifa& t) {
     if (QParaban.GravaDespesasBancarias == "N" || !t.GravaDespesa) return;
-    plat::db::Query q(con_);
-    q.SetSQL("INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA, CODBANCO, CODRETBAN,"
-             " CODMOTIVO, VALOR, CODTIPOLAN) VALUES (:E, :D, :T, :C, :DATA, :B, :R, :M, :V, :L)");
+    TComandoRetorno c = Comando("INSERT INTO DESPESASDECOBRANCA (CODEMPRESA, CODDOCTO, TIPODOCTO, CODCLIENTE, DATA,"
+                                " CODBANCO, CODRETBAN, CODMOTIVO, VALOR, CODTIPOLAN) VALUES (:E, :D, :T, :C, :DATA, :B, :R,"
+                                " :M, :V, :L)");
+    plat::db::Query& q = *c;
     q.ParamByName("E").AsString(t.CodEmpresa);
     q.ParamByName("D").AsString(t.CodDocto);
     q.ParamByName("T").AsString(t.TipoDocto);
@@ -899,6 +906,41 @@ int TProcessaRetorno::FTamanhoRegistro() {
 }
 
 // ---- The common reader pattern ------------------------------------------------------------------
+
+const std::string& TProcessaRetorno::DefineDataArquivo(const std::string& coluna, bool anoCompleto) {
+    const bool digitos = (coluna.size() == 6 || coluna.size() == 8) &&
+                         coluna.find_first_not_of("0123456789") == std::string::npos;
+    if (digitos && DataRetorno(DataComBarras(coluna)).value != 0) {
+        const std::string data = anoCompleto ? CompletaData(DataComBarras(coluna)) : DataComBarras(coluna);
+        if (DataRetorno(data).value != 0) return DataArquivoRet = data;
+    }
+    return DataArquivoRet = DataDoArquivoSemData();
+}
+
+std::string TProcessaRetorno::DataDoArquivoSemData() {
+    // The file is its lines as read (a fresh copy of it is the same file), empty lines and a DOS
+    // end-of-file mark after its last record left out.
+    size_t fim = Texto.Linhas.size();
+    while (fim > 0 && (Texto.Linhas[fim - 1].empty() || Texto.Linhas[fim - 1] == "\x1a")) --fim;
+    std::string texto;
+    for (size_t i = 0; i < fim; ++i) texto += Texto.Linhas[i] + '\n';
+    const std::string identidade = TRESTFunctions::geraSHA256(texto);
+    const std::string banco = plat::Trim(CodBanco);
+    plat::db::Query q(con_);
+    q.SetSQL("SELECT DATAARQUIVO FROM DATAARQUIVORETORNO WHERE CODBANCO = :B AND IDENTIDADE = :I");
+    q.ParamByName("B").AsString(banco);
+    q.ParamByName("I").AsString(identidade);
+    q.Open();
+    if (!q.Eof()) return plat::FormatDateTime("dd/mm/yyyy", q.Fields(0).AsDateTime());
+    // Kept with the run: a file the run refuses has not been read.
+    const std::string trabalho = DataTrabalhoRetorno();
+    q.SetSQL("INSERT INTO DATAARQUIVORETORNO (CODBANCO, IDENTIDADE, DATAARQUIVO) VALUES (:B, :I, :D)");
+    q.ParamByName("B").AsString(banco);
+    q.ParamByName("I").AsString(identidade);
+    q.ParamByName("D").AsDate(DataRetorno(trabalho));
+    q.ExecSQL();
+    return trabalho;
+}
 
 bool TProcessaRetorno::ArquivoInvalido(const std::string& layout, const std::string& falha) {
     plat::ShowMessage(plat::MsgKind::Information,

@@ -248,6 +248,13 @@ public:
     void PGravaDespesaCobranca(const TLinhaTarifa& t);
 
     // ---- The common reader pattern.
+    // The file's date from its header's column (ddmmyy or ddmmyyyy as read), before anything of the
+    // file is dated or compared: a date of the calendar gives "dd/mm/yy" or "dd/mm/yyyy" as read
+    // (`anoCompleto`: the year completed to four digits); blank, zeros or anything else gives the
+    // work date, the one of the file's first reading when the same file (its bank and lines) is read
+    // again, so that its charges are dated, and found posted, as the first time. Sets and answers
+    // DataArquivoRet.
+    const std::string& DefineDataArquivo(const std::string& coluna, bool anoCompleto = false);
     // The four-line invalid-file box, then the line and field that failed; the bank-code edit
     // cleared; false.
     bool ArquivoInvalido(const std::string& layout, const std::string& falha = "");
@@ -467,6 +474,8 @@ public:
 
 private:
     bool Caixa240(int modelo);
+    // The work date a file without a date in its header takes: the one it took when first read.
+    std::string DataDoArquivoSemData();
 
     plat::db::Connection& con_;
     // Read once per run: they do not change while it lasts.

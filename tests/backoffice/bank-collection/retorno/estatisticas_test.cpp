@@ -62,6 +62,11 @@ TEST_F(EstatisticasRetornoServidor, TheRunSaysInItsLogWhatItMayNotMeasure) {
     ASSERT_NE(pos, std::string::npos) << log;
     EXPECT_EQ(log.find("Estatísticas dos índices", pos + linha.size()), std::string::npos) << log;  // once
     EXPECT_NE(log.find("não medido(s) (no permission for ALTER access to TABLE "), std::string::npos) << log;
+    // How to measure them: the maintenance command for this database and the run's tables, as the owner.
+    EXPECT_NE(log.find("a manutenção deve rodar como o dono do banco de dados ou SYSDBA: mvdb statistics " +
+                       servidor_->Params(arquivo_).database + " DOCUREC MOVIREC --user SYSDBA (senha em MV_DB_PASSWORD)."),
+              std::string::npos)
+        << log;
     c.Close();
 }
 

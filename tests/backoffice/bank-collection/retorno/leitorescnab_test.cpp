@@ -305,10 +305,37 @@ protected:
         r += ", débitos " + Um(*con, "SELECT CAST(SUM(VALORMOV) AS NUMERIC(9, 2)) || '' FROM MOVIBAN WHERE DC = 'D'");
         r += ", títulos " + Um(*con, "SELECT LIST(CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)))"
                                      " FROM (SELECT * FROM DOCUREC ORDER BY CODDOCTO)");
-        Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ",
-                   "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG",
-                   "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
+        Limpa();
         return r;
+    }
+    // The database as it was before the runs: nothing posted, the titles open, no file dated.
+    void Limpa() {
+        Sql(*con, {"DELETE FROM MOVIREC", "DELETE FROM MOVIBAN", "DELETE FROM MOVIMEN", "DELETE FROM ENCELIQ",
+                   "DELETE FROM DESPESASDECOBRANCA", "DELETE FROM MOVLOG", "DELETE FROM DATAARQUIVORETORNO",
+                   "UPDATE DOCUREC SET SITUACAO = '1', VALORPAGO = 0, VALORDESC = 0"});
+    }
+    // Runs `corpo` for every reader that reads a charge, its fixture prepared; answers how many.
+    size_t CadaLeitorComTarifa(const std::function<void(const Leitor&)>& corpo) {
+        size_t lidos = 0;
+        for (const Leitor& l : TodosLeitores()) {
+            if (l.tarifa.pos == 0) continue;
+            SCOPED_TRACE(l.nome);
+            ++lidos;
+            Prepara(l);
+            corpo(l);
+        }
+        return lidos;
+    }
+    // The reader's settled title with a charge of 2.50 on its first line; with a code, that
+    // occurrence in place of the settlement.
+    static std::vector<std::string> TituloComTarifa(const Leitor& l, const std::string& codigo) {
+        const bool cnab240 = l.inicio.front().size() == 240;
+        std::vector<std::string> titulo = l.titulo();
+        for (std::string& t : titulo)
+            if (!codigo.empty()) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, codigo).str();
+        titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos),
+                                               static_cast<size_t>(l.tarifa.largura), 250).str();
+        return titulo;
     }
     // The run of a whole file: what it posted.
     std::string PostadoPor(const Leitor& l, const std::vector<std::string>& linhas) {
@@ -1073,20 +1100,10 @@ TEST_F(LeitoresCnab, BradescosCreditApportionmentAfterItsTitleIsPassedOverAndRef
 // as the same file stating the line once posts it: one DESPESASDECOBRANCA row and a bank debit of
 // the one charge.
 TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
-    size_t lidos = 0;
-    for (const Leitor& l : TodosLeitores()) {
-        if (l.tarifa.pos == 0) continue;
-        SCOPED_TRACE(l.nome);
-        ++lidos;
-        Prepara(l);
-        const bool cnab240 = l.inicio.front().size() == 240;
+    const size_t lidos = CadaLeitorComTarifa([&](const Leitor& l) {
         for (const std::string& codigo : {l.confirma, std::string()}) {
             SCOPED_TRACE(codigo.empty() ? "liquidação" : "ocorrência " + codigo);
-            std::vector<std::string> titulo = l.titulo();
-            for (std::string& t : titulo)
-                if (!codigo.empty()) t = LinhaCnab(t).Poe(cnab240 ? 16 : 109, codigo).str();
-            titulo[0] = LinhaCnab(titulo[0]).Valor(static_cast<size_t>(l.tarifa.pos),
-                                                   static_cast<size_t>(l.tarifa.largura), 250).str();
+            const std::vector<std::string> titulo = TituloComTarifa(l, codigo);
             auto arquivo = [&](int vezes) {
                 std::vector<std::string> linhas = l.inicio;
                 for (int i = 0; i < vezes; ++i) linhas.insert(linhas.end(), titulo.begin(), titulo.end());
@@ -1098,7 +1115,7 @@ TEST_F(LeitoresCnab, ALineTheFileStatesTwiceIsPostedOnce) {
             EXPECT_NE(umaVez.find("DESPESASDECOBRANCA 1, despesas 2.50, débitos 2.50"), std::string::npos) << umaVez;
             EXPECT_EQ(lancado(PostadoPor(l, arquivo(2))), umaVez);
         }
-    }
+    });
     EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
 }
 
@@ -1177,3 +1194,79 @@ TEST_F(LeitoresCnab, AChargeOfAFileWithoutItsDateIsDatedWithTheWorkDate) {
 }
 
 } // namespace
+
+namespace {
+
+// Where a reader takes the file's date on its header line.
+Coluna DataCabecalhoDe(const std::string& leitor) {
+    if (leitor == "Unibanco" || leitor == "Caixa 400" || leitor == "Banco Real") return {95, 6};
+    if (leitor.rfind("Caixa 240", 0) == 0) return {144, 8};
+    const cnab::TDescritor& d = cnab::Descritor(leitor);
+    return {d.dataCab.pos, d.dataCab.tam};
+}
+
+} // namespace
+
+// Every reader that reads a charge, its file with a header date that is no date (zeros, blanks,
+// a day the calendar has not, letters): the file's date is the work date, and a fresh copy of the
+// file read again, the same day or the next work day, posts nothing again: one DESPESASDECOBRANCA
+// row and one bank debit of the charge, dated with the work date of the first reading; the
+// settlement once.
+TEST_F(LeitoresCnab, AFileWhoseHeaderHoldsNoDateReadAgainOnAnyDayPostsNothingAgain) {
+    const size_t lidos = CadaLeitorComTarifa([&](const Leitor& l) {
+        const Coluna data = DataCabecalhoDe(l.nome);
+        const size_t largura = static_cast<size_t>(data.largura);
+        struct Cabecalho {
+            const char* nome;
+            std::string texto;
+            bool soConfirmacao;  // the other header dates: the confirmed entry with its charge only
+        } cabecalhos[] = {{"zeros", std::string(largura, '0'), false},
+                          {"brancos", std::string(largura, ' '), true},
+                          {"dia inexistente", largura == 8 ? "31022025" : "310225", true},
+                          {"letras", largura == 8 ? "05MAR025" : "05MA25", true}};
+        for (const Cabecalho& c : cabecalhos) {
+            SCOPED_TRACE(c.nome);
+            for (const std::string& codigo : {l.confirma, std::string()}) {
+                if (codigo.empty() && c.soConfirmacao) continue;
+                SCOPED_TRACE(codigo.empty() ? "liquidação" : "ocorrência " + codigo);
+                std::vector<std::string> linhas = l.inicio;
+                linhas.front() = LinhaCnab(linhas.front()).Poe(static_cast<size_t>(data.pos), c.texto).str();
+                const std::vector<std::string> titulo = TituloComTarifa(l, codigo);
+                linhas.insert(linhas.end(), titulo.begin(), titulo.end());
+                linhas.push_back(Trailer(l, linhas.size() + 1));
+                auto contagens = [&] {
+                    std::string r;
+                    for (const char* t : {"DESPESASDECOBRANCA", "MOVIREC", "MOVIBAN", "MOVIMEN", "ENCELIQ"})
+                        r += std::string(t) + " " + Um(*con, std::string("SELECT COUNT(*) FROM ") + t) + ", ";
+                    auto dias = [&](const std::string& coluna, const std::string& de) {
+                        return Um(*con, "SELECT LIST(DISTINCT EXTRACT(DAY FROM " + coluna + ") || '/' || EXTRACT(MONTH FROM " +
+                                            coluna + ")) FROM " + de);
+                    };
+                    return r + "despesas " + Um(*con, "SELECT CAST(SUM(VALOR) AS NUMERIC(9, 2)) || '' FROM DESPESASDECOBRANCA") +
+                           " em " + dias("DATA", "DESPESASDECOBRANCA") + ", débitos " +
+                           Um(*con, "SELECT CAST(SUM(VALORMOV) AS NUMERIC(9, 2)) || '' FROM MOVIBAN WHERE DC = 'D'") + " em " +
+                           dias("DATAMOV", "MOVIBAN WHERE DC = 'D'");
+                };
+                std::vector<std::string> lidas;
+                for (const char* dia : {"05/03/2025", "05/03/2025", "06/03/2025"}) {
+                    DataAtual = dia;
+                    msgs->Clear();
+                    chamadas.clear();
+                    auto p = Corre(l.banco, linhas);  // a fresh copy of the file each time
+                    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+                    if (lidas.empty()) {
+                        EXPECT_EQ(p->DataArquivoRet, "05/03/2025");
+                    }
+                    lidas.push_back(contagens());
+                }
+                DataAtual = "05/03/2025";
+                EXPECT_NE(lidas[0].find("DESPESASDECOBRANCA 1, "), std::string::npos) << lidas[0];
+                EXPECT_NE(lidas[0].find("despesas 2.50 em 5/3, débitos 2.50 em 5/3"), std::string::npos) << lidas[0];
+                EXPECT_EQ(lidas[1], lidas[0]) << "lido de novo no mesmo dia";
+                EXPECT_EQ(lidas[2], lidas[0]) << "lido de novo no dia seguinte";
+                Limpa();
+            }
+        }
+    });
+    EXPECT_EQ(lidos, 26u);  // every reader but BRB's, which reads no charge
+}
