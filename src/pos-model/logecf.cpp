@@ -1,5 +1,6 @@
 #include "pos-model/logecf.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -18,6 +19,10 @@
 #include "platform/text/text.h"
 
 namespace {
+
+bool ErroPassageiro(int erro) {
+    return erro == EINTR || erro == EAGAIN || erro == EMFILE || erro == ENFILE || erro == EBUSY;
+}
 
 std::string NomeExecutavelSemExtensao() {
     std::string nome = plat::ExtractFileName(plat::ExePath());
@@ -95,6 +100,10 @@ void TLogECF::Escreve(int nivel, const std::string& origem, const std::string& m
         thread_local std::minstd_rand sorteio(static_cast<unsigned>(::syscall(SYS_gettid)));
         for (int tentativa = 0; arquivo_ < 0 && tentativa < 16; ++tentativa) {
             arquivo_ = ::open(FileName.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            // Only a passing shortage is worth waiting for: a missing folder or a refused
+            // permission stays as it is, and waiting on it would stall every line the caller logs
+            // (a window's countdown logs one a second).
+            if (arquivo_ < 0 && !ErroPassageiro(errno)) break;
             if (arquivo_ < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1 + sorteio() % 16));
         }
         if (arquivo_ < 0) return;
