@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,6 +69,25 @@ std::string SqlBasePesquisa;
 
 namespace {
 const char* const kDataVazia = "  /  /    ";
+
+// A list whose drop-down shows a second column beside the text the box shows (the account's
+// analytic code beside its description), 400 pixels wide.
+void SegundaColuna(QComboBox* lista, const std::vector<std::vector<std::string>>& linhas) {
+    auto* modelo = qobject_cast<QStandardItemModel*>(lista->model());
+    if (!modelo) return;
+    modelo->setColumnCount(2);
+    for (int i = 0; i < static_cast<int>(linhas.size()); ++i)
+        modelo->setItem(i, 1, new QStandardItem(plat::qt::ToQString(linhas[i][2])));
+    if (qobject_cast<QTableView*>(lista->view())) return;
+    auto* grade = new QTableView(lista);
+    grade->horizontalHeader()->hide();
+    grade->verticalHeader()->hide();
+    grade->setShowGrid(false);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->horizontalHeader()->setStretchLastSection(true);
+    lista->setView(grade);
+    grade->setMinimumWidth(400);
+}
 
 std::string TextoData(const plat::Variant& v) {
     if (v.IsNull()) return {};
@@ -212,6 +233,14 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     LigaVerificacoes();
     // The customer satellites' handlers.
     PLigaSatelites();
+    // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
+    // to are read again, so a seller included there shows its name here. A message box going away
+    // is not a return.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (registrosAbertos_.empty() || !agora || !isAncestorOf(agora)) return;
+        if (antes && (antes == this || isAncestorOf(antes) || qobject_cast<QMessageBox*>(antes->window()))) return;
+        for (const std::string& registro : registrosAbertos_) PreencheListas(registro);
+    });
     FormCreate();
 }
 
@@ -319,30 +348,74 @@ void TFCadClie::FormCreate() {
         w->hide();
 }
 
-void TFCadClie::PreencheListas() {
-    auto enche = [this](QComboBox* lista, const std::string& sql, const char* chave, const char* texto) {
-        lista->clear();
+// The coded lookups' lists, each with the rows its check accepts (active sellers, terms and sale
+// types only) and the registry that adds to it. A term stored without the deactivation flag (the
+// cash term, the synchronised ones) is active, as its check takes it.
+void TFCadClie::PreencheListas(const std::string& registro) {
+    struct TLista {
+        std::vector<std::pair<QComboBox*, QLineEdit*>> listas;  // lists of the one data set, and their codes
+        const char* sql;
+        const char* chave;
+        const char* texto;
+        const char* nome;       // what the list holds, for the failure message
+        const char* registro;   // the registry that adds rows to it
+        const char* segundo = nullptr;  // a second column shown in the drop-down
+    };
+    const TLista listas[] = {
+        {{{MostraStatus, CodClasCli}}, "select * from ClasCli", "CODCLASCLI", "DESCRICAO", "status", "TFCdClCli"},
+        {{{MostraSegmento, CodSegmento}}, "select * from CadSegm order by Descricao", "CODSEGMENTO", "DESCRICAO",
+         "segmentos", "TCdSegm"},
+        {{{MostraTransportadora, CodTranspt}}, "Select Transpt.CodTranspt, Transpt.Nome From Transpt", "CODTRANSPT",
+         "NOME", "transportadoras", "TFCadTrans"},
+        {{{MostraVendedor, CodVendend1}, {MostraVendedorDiveva, CodVendend2Diveva}},
+         "Select Vendend.CodVendedor, Vendend.Nome From Vendend Where vendend.ativo = 'S' Order by Nome ", "CODVENDEDOR",
+         "NOME", "vendedores", "TFCdVende"},
+        {{{MostraPrazo, CodPrazo}},
+         "Select CondPag.CodPrazo, CondPag.Descricao, CondPag.Desativado From CondPag Where "
+         "Coalesce(Condpag.Desativado, 'N') <> 'S' Order By Descricao",
+         "CODPRAZO", "DESCRICAO", "prazos de pagamento", "TCadCdPra"},
+        {{{MostraContaContabil, CtCtBred}}, "select * from ContaCt", "CONTAREDU", "DESCRICAO", "contas contábeis", "",
+         "CONTAANAL"},
+        {{{MostraRota, CodRota}}, "Select * From Rotas\nOrder By NomeRota", "CODROTA", "NOMEROTA", "rotas", ""},
+        {{{MostraOpCel, CodOpCel}}, "select *\nfrom OperadorasCel\norder by Nome", "CODOPCEL", "NOME",
+         "operadoras de celular", "TFCdOpCel"},
+        {{{MostraTVenda, CodTVenda}}, "select * from TipoVenda Where Ativo = 1 order by Descricao", "CODTVENDA",
+         "DESCRICAO", "tipos de venda", ""},
+        {{{MostraPais, CodPais}}, "Select * From Paises\nOrder By CodPais", "CODPAIS", "NOMEPAIS", "países",
+         "TFCadPaises"},
+    };
+    std::string falhas;
+    for (const TLista& l : listas) {
+        if (!registro.empty() && registro != l.registro) continue;
+        std::vector<std::vector<std::string>> linhas;  // key, text, second column
         try {
             plat::db::Query q(con_);
-            q.SetSQL(sql);
+            q.SetSQL(l.sql);
             q.Open();
+            // The columns are looked up before the rows: a table without them fails even when empty.
+            plat::db::Field& chave = q.FieldByName(l.chave);
+            plat::db::Field& texto = q.FieldByName(l.texto);
+            plat::db::Field* segundo = l.segundo ? &q.FieldByName(l.segundo) : nullptr;
             for (; !q.Eof(); q.Next())
-                lista->addItem(ToQString(plat::Trim(q.FieldByName(texto).AsString())),
-                               ToQString(plat::Trim(q.FieldByName(chave).AsString())));
-        } catch (const std::exception&) {
+                linhas.push_back({plat::Trim(chave.AsString()), plat::Trim(texto.AsString()),
+                                  segundo ? plat::Trim(segundo->AsString()) : std::string()});
+        } catch (const std::exception& e) {
+            linhas.clear();
+            falhas += std::string(falhas.empty() ? "" : "\r\r") + "Não foi possível ler a lista de " + l.nome +
+                      " do banco de dados: os códigos digitados ficam sem descrição.\rDetalhe: " + e.what();
         }
-        lista->setCurrentIndex(-1);
-    };
-    enche(MostraStatus, "SELECT CODCLASCLI, DESCRICAO FROM CLASCLI ORDER BY DESCRICAO", "CODCLASCLI", "DESCRICAO");
-    enche(MostraSegmento, "SELECT CODSEGMENTO, DESCRICAO FROM CADSEGM ORDER BY DESCRICAO", "CODSEGMENTO", "DESCRICAO");
-    enche(MostraTransportadora, "SELECT * FROM TRANSPT", "CODTRANSPT", "NOME");
-    enche(MostraVendedor, "SELECT CODVENDEDOR, NOME FROM VENDEND ORDER BY NOME", "CODVENDEDOR", "NOME");
-    enche(MostraVendedorDiveva, "SELECT CODVENDEDOR, NOME FROM VENDEND ORDER BY NOME", "CODVENDEDOR", "NOME");
-    enche(MostraPrazo, "SELECT CODPRAZO, DESCRICAO FROM CONDPAG ORDER BY DESCRICAO", "CODPRAZO", "DESCRICAO");
-    enche(MostraTVenda, "SELECT * FROM TIPOVENDA", "CODTVENDA", "DESCRICAO");
-    enche(MostraRota, "SELECT CODROTA, DESCRICAO FROM ROTAS ORDER BY DESCRICAO", "CODROTA", "DESCRICAO");
-    enche(MostraOpCel, "SELECT CODOPCEL, NOME FROM OPERADORASCEL ORDER BY NOME", "CODOPCEL", "NOME");
-    enche(MostraPais, "SELECT * FROM PAISES", "CODPAIS", "NOME");
+        for (const auto& [lista, codigo] : l.listas) {
+            lista->clear();
+            for (const auto& linha : linhas) lista->addItem(ToQString(linha[1]), ToQString(linha[0]));
+            if (l.segundo) SegundaColuna(lista, linhas);
+            // The list shows the description of the code on view.
+            PosicionaLista(lista, FromQString(codigo->text()));
+        }
+    }
+    if (!falhas.empty())
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          falhas + "\rO banco de dados pode estar desatualizado: atualize-o ou chame o suporte.",
+                          "Alerta");
 }
 
 void TFCadClie::PreencheCidades(QComboBox* lista, const std::string& estado) {

@@ -519,7 +519,8 @@ private:
     void PMarcaCamposObrigatorios();
     void PAplicaParametros();
     void PCarregaCaracteristicasTributarias();
-    void PreencheListas();
+    // The coded lookups' lists: every one, or those the registry of that class adds to.
+    void PreencheListas(const std::string& registro = {});
     void PreencheCidades(QComboBox* lista, const std::string& estado);
     void CodClienteExit();
     void DesativadoClick();

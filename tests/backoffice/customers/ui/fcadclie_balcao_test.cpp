@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -335,6 +336,70 @@ TEST_F(Balcao, SellerButtonsAndF2OpenTheSalespeopleRegistry) {
         ASSERT_EQ(TRegistrosCliente::Aberturas().size(), antes + 1);
         EXPECT_EQ(TRegistrosCliente::Aberturas().back().classe, "TFCdVende");
     }
+}
+
+// A seller the clerk includes in the salespeople's registry, opened by F2 on the seller code or by
+// the second seller's "Inclui Vendedor", shows its name beside its code once the registry closes,
+// and the customer is stored with both.
+TEST_F(Balcao, ASellerIncludedInTheRegistryShowsItsNameOnceTheRegistryCloses) {
+    // The registry as the program opens it: a window of its own, in front, taking the typing. Its
+    // inclusion is the row the test writes.
+    QPointer<QLineEdit> registro;
+    auto executa = TRegistrosCliente::Executa();
+    TRegistrosCliente::Executa() = [&registro](const std::string& classe, const std::string&) {
+        if (classe != "TFCdVende") return;
+        registro = new QLineEdit();
+        registro->setAttribute(Qt::WA_DeleteOnClose);
+        registro->show();
+        QApplication::setActiveWindow(registro);
+        registro->setFocus();
+    };
+    auto inclui = [&](const char* codigo, const char* nome) {
+        ASSERT_TRUE(registro);
+        ASSERT_EQ(Foco(), registro.data());
+        mvtest::Executa(*con, {std::string("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('") + codigo +
+                               "', '" + nome + "', 'S')"});
+        registro->close();
+        QApplication::processEvents();
+        // As the window manager does: the customer screen is active again.
+        QApplication::setActiveWindow(tela.get());
+        QApplication::processEvents();
+    };
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "CENTRO");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    Campo(tela->Endereco, "RUA DAS FLORES");
+    Tecla("10");
+    Enter();
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+
+    QTest::mouseClick(tela->CodVendend1, Qt::LeftButton);
+    QTest::keyClick(tela->CodVendend1, Qt::Key_F2);
+    inclui("0007", "VENDEDORA NOVA");
+    ASSERT_EQ(Foco(), tela->CodVendend1);
+    Tecla("7");
+    Enter();
+    EXPECT_EQ(T(tela->CodVendend1), "0007");
+    EXPECT_EQ(FromQString(tela->MostraVendedor->currentText()), "VENDEDORA NOVA");
+
+    Clica(tela->findChild<QPushButton*>("btIncluirVendDiveva"));
+    inclui("0008", "VENDEDOR EXCLUSIVO");
+    QTest::mouseClick(tela->CodVendend2Diveva, Qt::LeftButton);
+    Tecla("8");
+    Enter();
+    EXPECT_EQ(FromQString(tela->MostraVendedorDiveva->currentText()), "VENDEDOR EXCLUSIVO");
+    Foto("FCadClie-vendedor-incluido");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CODVENDEND1 || '|' || CODVENDEND2DIVEVA FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+              "0007|0008");
+    TRegistrosCliente::Executa() = executa;
 }
 
 // Addresses and codes typed in small letters go in as capitals and are stored so; an address
