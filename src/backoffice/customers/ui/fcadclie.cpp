@@ -1301,6 +1301,13 @@ TLinhaTabela TFCadClie::EnderecoNfeDaTela() {
 }
 
 void TFCadClie::BtOkClick() {
+    // On the search list OK takes the customer chosen there, as Enter and a double click do: the
+    // customer's fields are hidden, there is nothing of theirs to check.
+    if (ModoCadastro == "P" && GridCliente->isVisible()) {
+        if (modeloLista_ && lista_ && !lista_->IsEmpty()) Voltacons();
+        else EdtPesquisa->setFocus();
+        return;
+    }
     plat::qt::NormalizaEspacosEdits(this);
     if (chkEnderecoUnico->isChecked()) PCopiaEnderecoUnico();
     if (!FValidaDados()) return;
@@ -1977,6 +1984,11 @@ bool TFCadClie::eventFilter(QObject* obj, QEvent* event) {
         if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         teclaVista_ = nullptr;
+    } else if (event->type() == QEvent::FocusIn && obj == GridCliente) {
+        // GridClienteEnter: how to take a customer from a list that has some.
+        SetPainel(1, lista_ && !lista_->IsEmpty()
+                         ? "Pressione <Enter> ou clique duas vezes para consultar os dados.     <ESC> Volta"
+                         : "");
     } else if (event->type() == QEvent::FocusOut && obj == EdtPesquisa) {
         const int tecla = UltimaTecla();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !Texto(EdtPesquisa).empty()) BtLocalizarClick();

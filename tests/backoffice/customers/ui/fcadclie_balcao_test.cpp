@@ -402,6 +402,36 @@ TEST_F(Balcao, ASellerIncludedInTheRegistryShowsItsNameOnceTheRegistryCloses) {
     TRegistrosCliente::Executa() = executa;
 }
 
+// The screen's own search finds a customer another writer stored in small letters, whatever the
+// clerk types; OK on the row the list offers takes that customer, as Enter does.
+TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000031', 'joana souza', 'S')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000032', 'JOAO', 'S')"});
+    Abre();
+    for (const char* digitado : {"joana", "Joana S"}) {
+        SCOPED_TRACE(digitado);
+        msgs->mostradas.clear();
+        Clica(tela->BtPesq);
+        ASSERT_EQ(ModoCadastro, "P");
+        ASSERT_EQ(Foco(), tela->EdtPesquisa);
+        Tecla(digitado);
+        Enter();
+        QApplication::processEvents();
+        ASSERT_EQ(tela->ListaClientes().RecordCount(), 1) << tela->SqlListaExecutada();
+        ASSERT_EQ(Foco(), tela->GridCliente);
+        EXPECT_EQ(tela->Painel(1), "Pressione <Enter> ou clique duas vezes para consultar os dados.     <ESC> Volta");
+        Foto("FCadClie-pesquisa");
+        Clica(tela->BtOk);
+        for (const auto& m : msgs->mostradas) ADD_FAILURE() << "OK said: " << m.text;
+        EXPECT_EQ(ModoCadastro, "C");
+        EXPECT_EQ(T(tela->CodCliente), "00000031");
+        EXPECT_EQ(T(tela->Nome), "joana souza");
+        EXPECT_FALSE(tela->GridCliente->isVisible());
+        Clica(tela->BtCancelar);
+        ASSERT_EQ(ModoCadastro, "");
+    }
+}
+
 // Addresses and codes typed in small letters go in as capitals and are stored so; an address
 // stored in small letters by another writer is shown as it is.
 TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
