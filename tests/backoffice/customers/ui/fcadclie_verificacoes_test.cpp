@@ -235,7 +235,10 @@ TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
     Abre();
     mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, FONE) VALUES ('00000001', 'MARIA', "
                            "'LOJA DA MARIA', '3133334444')",
-                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '31333344445')"});
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '31333344445')",
+                           // another writer's small letters
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000003', 'joana souza', "
+                           "'padaria da joana')"});
     struct Caso {
         int f7;
         const char* texto;
@@ -245,6 +248,7 @@ TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
     const Caso casos[] = {
         {2, "LOJA DA MARIA", "MARIA", ""},
         {2, "OUTRA LOJA", "", "Cliente não cadastrado com este nome fantasia."},
+        {2, "PADARIA DA JOANA", "joana souza", ""},
         {3, "3133334444", "MARIA", ""},
         {3, "33334444", "", "Cliente não cadastrado com este telefone."},  // only inside longer numbers
     };
