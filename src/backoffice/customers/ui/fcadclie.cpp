@@ -1488,6 +1488,17 @@ void TFCadClie::PEntraChave() {
 }
 
 void TFCadClie::PExecutaOpcao() {
+    // A failure entering an alteration is told, and the screen stays in the mode.
+    try {
+        PEntraModo();
+    } catch (const std::exception& e) {
+        if (ModoCadastro != "A") throw;
+        plat::ShowMessage(plat::MsgKind::Information, std::string("Ocorreu algum erro na rotina de alteração,\rMotivo: ") +
+                                                          e.what() + "\rPor favor, repita a ação.");
+    }
+}
+
+void TFCadClie::PEntraModo() {
     BtCancelar->setEnabled(true);
     BtOk->setEnabled(ModoCadastro != "C");
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista, BtProcura, BtEtiqueta, BtAnterior, BtProximo,
@@ -1841,20 +1852,23 @@ void TFCadClie::BtPesqClick() {
     ClienteSelecionado = true;
     GridCliente->show();
     GridCliente->raise();
-    GridCliente->setModel(nullptr);
-    modeloLista_.reset();
-    lista_ = std::make_unique<plat::RowSet>();
+    FechaListaClientes();
     EdtPesquisa->clear();
     EdtPesquisa->setFocus();
     PExecutaOpcao();
     EdtPesquisa->setFocus();
 }
 
+void TFCadClie::FechaListaClientes(bool novaLista) {
+    gradeLista_.reset();
+    GridCliente->setModel(nullptr);
+    modeloLista_.reset();
+    if (novaLista) lista_ = std::make_unique<plat::RowSet>();
+}
+
 void TFCadClie::BtLocalizarClick() {
     try {
-        GridCliente->setModel(nullptr);
-        modeloLista_.reset();
-        lista_ = std::make_unique<plat::RowSet>();
+        FechaListaClientes();
         const std::string texto = Texto(EdtPesquisa);
         auto filtro = MontaFiltroListaClientes(cbTipoFiltro->currentIndex(), texto);
         EdtPesquisa->clear();
@@ -1874,8 +1888,8 @@ void TFCadClie::BtLocalizarClick() {
             colunas.push_back(g);
         }
         modeloLista_ = std::make_unique<plat::qt::RowSetModel>(*lista_, colunas);
-        GridCliente->setModel(modeloLista_.get());
-        GridCliente->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // The grid's titles whole, also in the bold of a chosen row.
+        gradeLista_ = std::make_unique<plat::qt::GridHelper>(*GridCliente, *modeloLista_);
         if (lista_->IsEmpty()) {
             plat::ShowMessage(plat::MsgKind::Warning, "Não existem clientes cadastrados com esses dados.", "Alerta");
             EdtPesquisa->clear();
@@ -1902,9 +1916,7 @@ void TFCadClie::PesquisaClick() {
             TFConfPesq tela(nullptr, &con_);
             tela.exec();
         }
-        GridCliente->setModel(nullptr);
-        modeloLista_.reset();
-        lista_ = std::make_unique<plat::RowSet>();
+        FechaListaClientes();
         MontaListaConfigurada();
     }
     if (EdtPesquisa->isVisible() && EdtPesquisa->isEnabled()) EdtPesquisa->setFocus();
@@ -1922,8 +1934,7 @@ void TFCadClie::Voltacons() {
         int linha = GridCliente->currentIndex().isValid() ? GridCliente->currentIndex().row() : 0;
         lista_->SetRecNo(linha + 1);
         codigo = plat::Copy(lista_->FieldByName("CODCLIENTE").AsString(), 1, 8);
-        GridCliente->setModel(nullptr);
-        modeloLista_.reset();
+        FechaListaClientes(false);
         SetTexto(CodCliente, codigo);
         PMostraDados();
     }

@@ -448,6 +448,9 @@ private:
     TLinhaTabela paracad_, paratlm_, parafat_;
     std::unique_ptr<plat::RowSet> lista_;
     std::unique_ptr<plat::qt::RowSetModel> modeloLista_;
+    std::unique_ptr<plat::qt::GridHelper> gradeLista_;
+    // Takes the search list's rows off the grid (and starts an empty list).
+    void FechaListaClientes(bool novaLista = true);
     std::unique_ptr<plat::qt::WheelFilter> roda_;
     plat::qt::LastKeyTracker* teclas_ = nullptr;
     std::vector<QWidget*> campos_;
@@ -516,6 +519,8 @@ private:
     bool FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers mods);
     void FormClose();
     void PEntraChave();
+    // What PExecutaOpcao does for the mode set.
+    void PEntraModo();
     void PMarcaCamposObrigatorios();
     void PAplicaParametros();
     void PCarregaCaracteristicasTributarias();

@@ -402,6 +402,12 @@ TEST_F(Balcao, ASellerIncludedInTheRegistryShowsItsNameOnceTheRegistryCloses) {
     TRegistrosCliente::Executa() = executa;
 }
 
+// The search list's titles are whole (the list is shown when nothing else of the screen is).
+void ListaInteira() {
+    for (const std::string& falha : mvtest::VerificaGeometria::Falhas(*FCadClie, "FCadClie"))
+        if (falha.find("GridCliente") != std::string::npos) ADD_FAILURE() << falha;
+}
+
 // The screen's own search finds a customer another writer stored in small letters, whatever the
 // clerk types; OK on the row the list offers takes that customer, as Enter does.
 TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
@@ -420,6 +426,7 @@ TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
         ASSERT_EQ(tela->ListaClientes().RecordCount(), 1) << tela->SqlListaExecutada();
         ASSERT_EQ(Foco(), tela->GridCliente);
         EXPECT_EQ(tela->Painel(1), "Pressione <Enter> ou clique duas vezes para consultar os dados.     <ESC> Volta");
+        ListaInteira();
         Foto("FCadClie-pesquisa");
         Clica(tela->BtOk);
         for (const auto& m : msgs->mostradas) ADD_FAILURE() << "OK said: " << m.text;
@@ -430,6 +437,20 @@ TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
         Clica(tela->BtCancelar);
         ASSERT_EQ(ModoCadastro, "");
     }
+    // The list's columns are titled by their fields, a free field by the caption the installation
+    // gave it; every title whole, also in the bold of the chosen row.
+    mvtest::Executa(*con, {"UPDATE PARACAD SET CAMPOLIVRECLIE1 = 'Profissão'",
+                           "INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('CLIENTE', 'NOME#CGCCPF#CAMPOLIVRE1#')"});
+    Clica(tela->BtPesq);
+    Tecla("jo");
+    Enter();
+    QApplication::processEvents();
+    ASSERT_EQ(tela->ListaClientes().RecordCount(), 2);
+    std::vector<std::string> titulos;
+    for (int i = 0; i < tela->GridCliente->model()->columnCount(); ++i)
+        titulos.push_back(FromQString(tela->GridCliente->model()->headerData(i, Qt::Horizontal).toString()));
+    EXPECT_EQ(titulos, (std::vector<std::string>{"NOME", "CGCCPF", "Profissão"}));
+    ListaInteira();
 }
 
 // Addresses and codes typed in small letters go in as capitals and are stored so; an address
