@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <string>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -289,36 +290,28 @@ void TFCadClie::CriaControles() {
     {
         Grade g(CobEnt);
         QWidget* p = CobEnt;
-        // The billing and delivery groups, laid out as the NF-e group below them.
-        auto grupo = [&](const char* nome, const char* titulo) {
-            return g.CampoLargo(new QGroupBox(ToQString(titulo), p), nome, 0);
+        // The billing and delivery groups, laid out as the NF-e group below them; their controls are
+        // named by the group ("EnderecoCob", "lblCidadeEnt").
+        auto grupo = [&](const char* nome, const char* titulo, const std::string& sufixo, QLineEdit*& endereco,
+                         QLineEdit*& numero, QLineEdit*& complemento, QLineEdit*& bairro, QLineEdit*& estado,
+                         QLineEdit*& codCidade, QComboBox*& cidade, QLineEdit*& cep) {
+            QGroupBox* q = g.CampoLargo(new QGroupBox(ToQString(titulo), p), nome, 0);
+            Grade c(q);
+            auto n = [&sufixo](const char* base) { return base + sufixo; };
+            endereco = c.CampoLargo(Edit(q), n("Endereco").c_str(), 3, nullptr, "Endereço", n("lblEndereco").c_str());
+            numero = c.Campo(Edit(q), n("edtNumero").c_str(), nullptr, "Número", n("lblNumero").c_str());
+            complemento = c.Campo(Edit(q), n("edtComplemento").c_str(), nullptr, "Complemento", n("lblComplemento").c_str());
+            c.Quebra();
+            bairro = c.Campo(Edit(q), n("Bairro").c_str(), nullptr, "Bairro", n("lblBairro").c_str());
+            estado = c.Campo(Edit(q), n("Estado").c_str(), nullptr, "Estado", n("lblEstado").c_str());
+            codCidade = c.Campo(Edit(q), n("CodCidade").c_str(), nullptr, "Cidade", n("lblCidade").c_str());
+            cidade = c.Campo(Lista(q), n("MostraCidade").c_str());
+            cep = c.Campo(Edit(q), n("Cep").c_str(), nullptr, "CEP", n("lblCep").c_str());
         };
-        {
-            QGroupBox* q = grupo("GroupBoxCob", "Endereço de Cobrança");
-            Grade c(q);
-            EnderecoCob = c.CampoLargo(Edit(q), "EnderecoCob", 3, nullptr, "Endereço", "lblEnderecoCob");
-            edtNumeroCob = c.Campo(Edit(q), "edtNumeroCob", nullptr, "Número", "lblNumeroCob");
-            edtComplementoCob = c.Campo(Edit(q), "edtComplementoCob", nullptr, "Complemento", "lblComplementoCob");
-            c.Quebra();
-            BairroCob = c.Campo(Edit(q), "BairroCob", nullptr, "Bairro", "lblBairroCob");
-            EstadoCob = c.Campo(Edit(q), "EstadoCob", nullptr, "Estado", "lblEstadoCob");
-            CodCidadeCob = c.Campo(Edit(q), "CodCidadeCob", nullptr, "Cidade", "lblCidadeCob");
-            MostraCidadeCob = c.Campo(Lista(q), "MostraCidadeCob");
-            CepCob = c.Campo(Edit(q), "CepCob", nullptr, "CEP", "lblCepCob");
-        }
-        {
-            QGroupBox* q = grupo("GroupBoxEnt", "Endereço de Entrega (Padrão)");
-            Grade c(q);
-            EnderecoEnt = c.CampoLargo(Edit(q), "EnderecoEnt", 3, nullptr, "Endereço", "lblEnderecoEnt");
-            edtNumeroEnt = c.Campo(Edit(q), "edtNumeroEnt", nullptr, "Número", "lblNumeroEnt");
-            edtComplementoEnt = c.Campo(Edit(q), "edtComplementoEnt", nullptr, "Complemento", "lblComplementoEnt");
-            c.Quebra();
-            BairroEnt = c.Campo(Edit(q), "BairroEnt", nullptr, "Bairro", "lblBairroEnt");
-            EstadoEnt = c.Campo(Edit(q), "EstadoEnt", nullptr, "Estado", "lblEstadoEnt");
-            CodCidadeEnt = c.Campo(Edit(q), "CodCidadeEnt", nullptr, "Cidade", "lblCidadeEnt");
-            MostraCidadeEnt = c.Campo(Lista(q), "MostraCidadeEnt");
-            CepEnt = c.Campo(Edit(q), "CepEnt", nullptr, "CEP", "lblCepEnt");
-        }
+        grupo("GroupBoxCob", "Endereço de Cobrança", "Cob", EnderecoCob, edtNumeroCob, edtComplementoCob, BairroCob,
+              EstadoCob, CodCidadeCob, MostraCidadeCob, CepCob);
+        grupo("GroupBoxEnt", "Endereço de Entrega (Padrão)", "Ent", EnderecoEnt, edtNumeroEnt, edtComplementoEnt, BairroEnt,
+              EstadoEnt, CodCidadeEnt, MostraCidadeEnt, CepEnt);
         chkEnderecoUnico = g.Campo(Caixa(p, "Endereço único"), "chkEnderecoUnico");
         g.Quebra();
         GroupBoxNFe = g.CampoLargo(new QGroupBox(ToQString("Endereço Nota Fiscal Eletrônica"), p), "GroupBoxNFe", 0);
