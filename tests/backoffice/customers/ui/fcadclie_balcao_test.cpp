@@ -136,6 +136,18 @@ protected:
         Tecla(texto);
         Enter();
     }
+    // Maria das Dores typed into a new inclusion: person, name and main address, number 10.
+    void DigitaMaria() {
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        Campo(tela->Cep, "30110000");
+        Campo(tela->Bairro, "CENTRO");
+        Campo(tela->Estado, "MG");
+        Campo(tela->CodCidade, "00001");
+        Campo(tela->Endereco, "RUA DAS FLORES");
+        Tecla("10");
+        Enter();
+    }
     bool Mostrou(const std::string& texto) const {
         for (const auto& m : msgs->mostradas)
             if (m.text == texto) return true;
@@ -367,15 +379,7 @@ TEST_F(Balcao, ASellerIncludedInTheRegistryShowsItsNameOnceTheRegistryCloses) {
     };
     Abre();
     Clica(tela->BtInc);
-    Campo(tela->CodTipoPes, "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
-    Campo(tela->Endereco, "RUA DAS FLORES");
-    Tecla("10");
-    Enter();
+    DigitaMaria();
     QTabBar* abas = tela->PageCliente->tabBar();
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
     ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
@@ -519,15 +523,7 @@ TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
 TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
     Abre();
     Clica(tela->BtInc);
-    Campo(tela->CodTipoPes, "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
-    Campo(tela->Endereco, "RUA DAS FLORES");
-    Tecla("10");
-    Enter();
+    DigitaMaria();
     QTabBar* abas = tela->PageCliente->tabBar();
     const int cartoes = tela->PageCliente->indexOf(tela->Cartoes);
     ASSERT_TRUE(abas->isTabVisible(cartoes));

@@ -584,7 +584,12 @@ TEST_F(Tela, ThePreSaleOperationShowsForBranchesWhosePreSalesComputeTaxes) {
 // label, the include buttons' captions and the buttons' hints.
 TEST_F(Tela, TheScreensTextsAreItsOwn) {
     Abre();
-    const std::pair<const char*, const char*> textos[] = {
+    struct Texto {
+        const char* nome;
+        const char* texto;
+        bool dica = false;  // the hint, not the caption or title
+    };
+    const Texto textos[] = {
         {"GroupBoxCob", "Endereço de Cobrança"},
         {"GroupBoxEnt", "Endereço de Entrega (Padrão)"},
         {"gbEndProdutor", "Endereço Residencial do Produtor"},
@@ -600,26 +605,20 @@ TEST_F(Tela, TheScreensTextsAreItsOwn) {
         {"btPaises", "Inclui Países"},
         {"btContratoAbast", "Contrato de Abastec."},
         {"btExportar", "E&xportar"},
+        {"BtImprimir", "Imprimir Dados do Cliente Selecionado", true},
+        {"btExportar", "Exportar Dados do Cliente Selecionado", true},
+        {"BtIncluirFoto", "Cadastrar uma foto(.BMP).", true},
+        {"BtIncluiCidade", "Inclui cidade", true},
     };
-    for (const auto& [nome, texto] : textos) {
-        QWidget* w = tela->findChild<QWidget*>(nome);
-        ASSERT_NE(w, nullptr) << nome;
+    for (const Texto& t : textos) {
+        QWidget* w = tela->findChild<QWidget*>(t.nome);
+        ASSERT_NE(w, nullptr) << t.nome;
         QString lido;
-        if (auto* g = qobject_cast<QGroupBox*>(w)) lido = g->title();
+        if (t.dica) lido = w->toolTip();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) lido = g->title();
         else if (auto* l = qobject_cast<QLabel*>(w)) lido = l->text();
         else if (auto* b = qobject_cast<QAbstractButton*>(w)) lido = b->text();
-        EXPECT_EQ(FromQString(lido), texto) << nome;
-    }
-    const std::pair<const char*, const char*> dicas[] = {
-        {"BtImprimir", "Imprimir Dados do Cliente Selecionado"},
-        {"btExportar", "Exportar Dados do Cliente Selecionado"},
-        {"BtIncluirFoto", "Cadastrar uma foto(.BMP)."},
-        {"BtIncluiCidade", "Inclui cidade"},
-    };
-    for (const auto& [nome, dica] : dicas) {
-        QWidget* w = tela->findChild<QWidget*>(nome);
-        ASSERT_NE(w, nullptr) << nome;
-        EXPECT_EQ(FromQString(w->toolTip()), dica) << nome;
+        EXPECT_EQ(FromQString(lido), t.texto) << t.nome;
     }
 }
 
