@@ -236,7 +236,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
     // to are read again, so a seller included there shows its name here. A message box going away
     // is not a return.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+    voltaDeRegistro_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
         if (registrosAbertos_.empty() || !agora || !isAncestorOf(agora)) return;
         if (antes && (antes == this || isAncestorOf(antes) || qobject_cast<QMessageBox*>(antes->window()))) return;
         for (const std::string& registro : registrosAbertos_) PreencheListas(registro);
@@ -245,6 +245,8 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
 }
 
 TFCadClie::~TFCadClie() {
+    // The lists go with the screen, before its widgets hand the focus on.
+    disconnect(voltaDeRegistro_);
     DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
 }

@@ -488,6 +488,7 @@ private:
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
     std::set<std::string> registrosAbertos_;
+    QMetaObject::Connection voltaDeRegistro_;  // the focus coming back from one of them
     // The terms-and-forms panel is putting a tick back (no count then).
     bool revendoMarcas_ = false;
     void LigaVerificacoes();
