@@ -6,6 +6,7 @@
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "records/logbo.h"
+#include "search-print/search/colunaspesquisa.h"
 #include "backoffice/customers/clientebo.h"
 
 namespace {
@@ -27,10 +28,16 @@ TFiltroListaClientes MontaFiltroListaClientes(int tipo, const std::string& texto
         f.filtro = "Where (" + coluna + " " + op + " :PFILTRO)";
         f.parametros.emplace_back("PFILTRO", valor);
     };
+    // A name that starts with the text, served by the index of the upper-cased name.
+    auto iniciaCom = [&](const std::string& coluna) {
+        const std::string padrao = plat::AnsiUpperCase(texto + "%");
+        f.parametros.emplace_back("PFILTRO", padrao);
+        f.filtro = "Where (" + CondicaoNomeIniciaCom(coluna, ":PFILTRO", padrao, "PINICIO", f.parametros) + ")";
+    };
     switch (tipo) {
-    case 1: comparacao("NOME", "like", plat::AnsiUpperCase("%" + texto + "%")); break;
+    case 1: comparacao(NomeMaiusculo("NOME"), "like", plat::AnsiUpperCase("%" + texto + "%")); break;
     case 2: comparacao("EMAIL", "=", texto); break;
-    case 3: comparacao("NOMEFANTASIA", "like", plat::AnsiUpperCase(texto + "%")); break;
+    case 3: iniciaCom("NOMEFANTASIA"); break;
     case 4: comparacao("CGCCPF", "like", plat::AnsiUpperCase(texto + "%")); break;
     case 5: {
         const std::string semPontuacao = "REPLACE(REPLACE(REPLACE(%s, \"(\", \"\"), \")\", \"\"), \"-\", \"\")";
@@ -41,7 +48,7 @@ TFiltroListaClientes MontaFiltroListaClientes(int tipo, const std::string& texto
         f.parametros.emplace_back("PFONE2", "%" + plat::Trim(texto) + "%");
         break;
     }
-    default: comparacao("NOME", "like", plat::AnsiUpperCase(texto + "%")); break;
+    default: iniciaCom("NOME"); break;
     }
     return f;
 }

@@ -219,6 +219,9 @@ public:
     // What the server says the statement is, once prepared (prepares when needed).
     enum class StatementKind { Select, SelectForUpdate, Insert, Update, Delete, ExecProcedure, Ddl, Other };
     StatementKind Kind();
+    // The server's plan of the statement, once prepared (prepares when needed), as SET PLAN shows it:
+    // whether a search is served by an index.
+    std::string Plan();
     void Open();
     bool Eof() const;
     bool IsEmpty() const;

@@ -954,6 +954,13 @@ Query::StatementKind Query::Kind() {
     }
 }
 
+std::string Query::Plan() {
+    detail::Statement& s = Ready();
+    const char* plano = s.stmt->getPlan(&conn_->status, false);
+    conn_->Check();
+    return plano ? std::string(plano) : std::string();
+}
+
 void Query::Open() {
     detail::Statement& s = Ready();
     detail::PerfilMedida medida(sql_, detail::PerfilEtapa::Executa);

@@ -1,6 +1,7 @@
 #include "search-print/search/pesqclientesql.h"
 
 #include "platform/text/text.h"
+#include "search-print/search/colunaspesquisa.h"
 
 TConsultaCliente MontaConsultaCliente(const std::vector<std::string>& nomes) {
     TConsultaCliente c;
@@ -48,8 +49,11 @@ TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo
                 r.parametros.push_back({"PCGCCPF", plat::AnsiUpperCase(RetiraMascaraCliente(texto))});
                 break;
             case 1:
-                filtro += " " + conector + "(NOMEFANTASIA like :PNOMEFANTASIA)\r\n";
                 r.parametros.push_back({"PNOMEFANTASIA", plat::AnsiUpperCase(plat::Trim(texto)) + "%"});
+                filtro += " " + conector + "(" +
+                          CondicaoNomeIniciaCom("NOMEFANTASIA", ":PNOMEFANTASIA", r.parametros.back().second,
+                                                "PINICIO", r.parametros) +
+                          ")\r\n";
                 break;
             case 3: {
                 const std::string semSinais = "REPLACE(REPLACE(REPLACE(%s, '(', ''), ')', ''), '-', '')";
@@ -61,8 +65,11 @@ TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo
                 break;
             }
             default:
-                filtro += " " + conector + "(NOME like :PNOME)\r\n";
                 r.parametros.push_back({"PNOME", plat::AnsiUpperCase(texto) + "%"});
+                filtro += " " + conector + "(" +
+                          CondicaoNomeIniciaCom("NOME", ":PNOME", r.parametros.back().second, "PINICIO",
+                                                r.parametros) +
+                          ")\r\n";
                 break;
         }
         conector = "And";

@@ -264,9 +264,9 @@ TSqlPesquisaProduto MontaSqlPesquisaProduto(const TEntradaPesquisaProduto& e, co
             param("PDESCRICAO", plat::Trim(Corta(texto, 19)));
             break;
         case 3:
-            s += e.contendoDescricao2 ? " AND ( (PRODUTO.DESCRICAO LIKE '%' || :PDESCRICAO || '%') Or "
-                                        "(PRODUTO.DESCRICAO2 LIKE '%' || :PDESCRICAO || '%') )"
-                                      : " AND (PRODUTO.DESCRICAO LIKE '%' || :PDESCRICAO || '%') ";
+            s += e.contendoDescricao2 ? " AND ( (" + NomeMaiusculo("PRODUTO.DESCRICAO") + " LIKE '%' || :PDESCRICAO || '%') Or (" +
+                                            NomeMaiusculo("PRODUTO.DESCRICAO2") + " LIKE '%' || :PDESCRICAO || '%') )"
+                                      : " AND (" + NomeMaiusculo("PRODUTO.DESCRICAO") + " LIKE '%' || :PDESCRICAO || '%') ";
             param("PDESCRICAO", Corta(texto, 50));
             break;
         case 4:
@@ -274,16 +274,21 @@ TSqlPesquisaProduto MontaSqlPesquisaProduto(const TEntradaPesquisaProduto& e, co
             param("PDESCRICAO", plat::Trim(Corta(texto, 19)));
             break;
         case 5:
-            s += " AND (PRODUTO.DESCRICAO2 like :PDESCRICAO ||'%') ";
             param("PDESCRICAO", plat::Trim(Corta(texto, 19)));
+            s += " AND (" + CondicaoNomeIniciaCom("PRODUTO.DESCRICAO2", ":PDESCRICAO ||'%'", r.parametros.back().second,
+                                                  "PINICIO", r.parametros) +
+                 ") ";
             break;
         case 6:
-            s += " AND (PRODUTO.DESCRICAO3 like :PDESCRICAO ||'%') ";
             param("PDESCRICAO", plat::Trim(Corta(texto, 19)));
+            s += " AND (" + CondicaoNomeIniciaCom("PRODUTO.DESCRICAO3", ":PDESCRICAO ||'%'", r.parametros.back().second,
+                                                  "PINICIO", r.parametros) +
+                 ") ";
             break;
         case 7:
-            s += " AND  COALESCE(PRODUTO.DESCRICAO,\" \") || COALESCE(PRODUTO.DESCRICAO2,\" \") || "
-                 "COALESCE(PRODUTO.DESCRICAO3,\" \") LIKE '%' || :PDESCRICAO || '%' ";
+            s += " AND  " + NomeMaiusculo("COALESCE(PRODUTO.DESCRICAO,\" \") || COALESCE(PRODUTO.DESCRICAO2,\" \") || "
+                                          "COALESCE(PRODUTO.DESCRICAO3,\" \")") +
+                 " LIKE '%' || :PDESCRICAO || '%' ";
             param("PDESCRICAO", Corta(plat::AnsiUpperCase(plat::Trim(plat::ReplaceAll(e.texto, " ", "%"))), 50));
             break;
         case 8:
@@ -291,8 +296,10 @@ TSqlPesquisaProduto MontaSqlPesquisaProduto(const TEntradaPesquisaProduto& e, co
             param("PDESCRICAO", Corta(texto, 8));
             break;
         default:
-            s += " AND (PRODUTO.DESCRICAO LIKE :PDESCRICAO || '%') ";
             param("PDESCRICAO", Corta(texto, 50));
+            s += " AND (" + CondicaoNomeIniciaCom("PRODUTO.DESCRICAO", ":PDESCRICAO || '%'", r.parametros.back().second,
+                                                  "PINICIO", r.parametros) +
+                 ") ";
             break;
     }
     s += filtro + Ordenacao(e.ordenar);

@@ -55,6 +55,7 @@
 #include "backoffice/receivables/liquidacaoindividual.h"
 #include "backoffice/receivables/receipts/reimpressao.h"
 #include "backoffice/customers/clientebo.h"
+#include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/prescriptions/receita.h"
@@ -1001,6 +1002,51 @@ TEST_F(Caminhada, TheDemoDatabaseLetsTheNewcomerSettleAndReadAReturnFile) {
         EXPECT_DOUBLE_EQ(
             reimpressao.cdsMovirec.ValueAt(0, reimpressao.cdsMovirec.FieldIndex("VALOREMABERTOLIQ")).AsDouble(), 1234.56);
     }
+}
+
+// A salesperson included in the registry that F2 on the customer screen's seller code opens shows
+// its name beside its code once the clerk closes the registry, and the customer keeps it.
+TEST_F(Caminhada, ASellerIncludedFromTheCustomerScreenShowsItsName) {
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<TFCadClie> cliente = FCadClie;
+    QTest::mouseClick(cliente->BtInc, Qt::LeftButton);
+    cliente->PageCliente->setCurrentWidget(cliente->Complet);
+    QTest::mouseClick(cliente->CodVendend1, Qt::LeftButton);
+    QTest::keyClick(cliente->CodVendend1, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_NE(FCdVende, nullptr);
+    TFCdVende* vendedores = FCdVende;
+    ASSERT_EQ(menu.MDI->activeSubWindow()->widget(), vendedores);
+    QTest::mouseClick(vendedores->BtInc, Qt::LeftButton);
+    vendedores->Nome->setText("VENDEDORA NOVA");
+    vendedores->CodTipoPes->setText("F");
+    vendedores->CGCCPF->SetValue("52998224725");
+    vendedores->Bairro->setText("CENTRO");
+    vendedores->Estado->setText("MG");
+    vendedores->CodCidade->setText("31000");
+    vendedores->InscEst->setText("ISENTO");
+    vendedores->Senha->setText("123");
+    QTest::mouseClick(vendedores->BtOk, Qt::LeftButton);
+    ASSERT_EQ(Valor("select NOME from VENDEND where CODVENDEDOR = '0001'"), "VENDEDORA NOVA")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    menu.MDI->activeSubWindow()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(FCdVende, nullptr);
+    ASSERT_TRUE(cliente);
+    ASSERT_EQ(menu.MDI->activeSubWindow()->widget(), cliente.data());
+    ASSERT_EQ(QApplication::focusWidget(), cliente->CodVendend1);
+    QTest::keyClicks(cliente->CodVendend1, "1");
+    QTest::keyClick(cliente->CodVendend1, Qt::Key_Return);
+    EXPECT_EQ(FromQString(cliente->CodVendend1->text()), "0001");
+    EXPECT_EQ(FromQString(cliente->MostraVendedor->currentText()), "VENDEDORA NOVA");
+    if (const char* png = std::getenv("MV_CAMINHADA_PNG"); png && *png)
+        cliente->window()->grab().save(QString::fromLocal8Bit(png) + "/Cliente com vendedor incluido.png");
+    QTest::mouseClick(cliente->BtCancelar, Qt::LeftButton);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
 }
 
 // Goals per salesperson, opened as the program opens them: from the salespeople screen's "Metas"

@@ -123,6 +123,18 @@ TEST_F(Cadastro, SearchListFiltersBindTheTypedText) {
     EXPECT_EQ(Linhas("0 X' OR '1'='1"), 0);
 }
 
+// A name and a trade name another writer stored in small letters are found by the list's name
+// kinds whatever case is typed; "Iniciado por" is served by the index of the upper-cased name.
+TEST_F(Cadastro, SearchListFindsNamesStoredInSmallLetters) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000003', 'joana souza', "
+                           "'padaria da joana')"});
+    for (const char* filtro : {"0 joana", "0 JOANA S", "1 souza", "3 Padaria"}) EXPECT_EQ(Linhas(filtro), 1) << filtro;
+    TFiltroListaClientes f = MontaFiltroListaClientes(0, "JO");
+    plat::db::Query q(*con);
+    q.SetSQL("SELECT * FROM CLIENTE " + f.filtro);
+    EXPECT_NE(q.Plan().find("IX_CLIENTE_NOME_MAIUSC"), std::string::npos) << q.Plan();
+}
+
 TEST_F(Cadastro, AlterationAuditWritesOneNotePerChangeOrOneRowWithout) {
     mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG) VALUES ('S')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO) VALUES "

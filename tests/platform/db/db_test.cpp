@@ -57,6 +57,16 @@ TEST_F(DbTest, DoubleQuotedTextIsALiteral) {
     EXPECT_EQ(q.FieldByName("NOME").AsString(), "abc");
 }
 
+// The plan names the index that serves a statement, as SET PLAN shows it.
+TEST_F(DbTest, PlanNamesTheIndexThatServesTheStatement) {
+    conn->ExecuteDirect("CREATE INDEX IX_T_DB_NOME_MAIUSC ON T_DB COMPUTED BY (UPPER(NOME))");
+    Query q(*conn);
+    q.SetSQL("SELECT ID FROM T_DB WHERE UPPER(NOME) STARTING WITH :P");
+    EXPECT_EQ(q.Plan(), "\nPLAN (T_DB INDEX (IX_T_DB_NOME_MAIUSC))");
+    q.SetSQL("SELECT ID FROM T_DB WHERE NOME = :P");
+    EXPECT_EQ(q.Plan(), "\nPLAN (T_DB NATURAL)");
+}
+
 TEST_F(DbTest, DateColumnKeepsTheTime) {
     TDateTime when = plat::EncodeDateTime(2024, 3, 5, 14, 3, 7, 250);
     Query q(*conn);

@@ -64,6 +64,31 @@ TEST_F(PesquisaProdutoTest, WordsInOrderAnywhereInTheDescriptions) {
     EXPECT_TRUE(Codigos().empty());
 }
 
+// A description another writer stored in small letters is found by every description search
+// whatever case is typed; the searches that start with the typed text use the indexes of the
+// upper-cased descriptions.
+TEST_F(PesquisaProdutoTest, DescriptionsStoredInSmallLettersAreFound) {
+    mvtest::Produto(*con, "000010", "arruela lisa", "AL1", "S", "DESCRICAO2='arruela de aco'");
+    mvtest::Executa(*con, {"UPDATE PRODUTO SET DESCRICAO3 = 'arruela zincada' WHERE CODPROD = '000010'"});
+    mvtest::Estoque(*con, "01", "000010", 1);
+    const std::pair<int, const char*> casos[] = {{0, "arruela l"}, {0, "ARRUELA"}, {3, "Lisa"},
+                                                {5, "arruela de"}, {6, "ARRUELA Z"}, {7, "arr lis"}};
+    for (const auto& [modo, texto] : casos) {
+        e.procuraPor = modo;
+        e.texto = texto;
+        EXPECT_EQ(Codigos(), (std::vector<std::string>{"000010"})) << modo << " " << texto;
+    }
+    const std::pair<int, const char*> indices[] = {
+        {0, "IX_PRODUTO_DESCRICAO_MAIUSC"}, {5, "IX_PRODUTO_DESCRICAO2_MAIUSC"}, {6, "IX_PRODUTO_DESCRICAO3_MAIUSC"}};
+    for (const auto& [modo, indice] : indices) {
+        e.procuraPor = modo;
+        e.texto = "ARR";
+        Query q(*con);
+        Prepara(q, MontaSqlPesquisaProduto(e, LeCamposProduto(*con)));
+        EXPECT_NE(q.Plan().find(indice), std::string::npos) << q.Plan();
+    }
+}
+
 TEST_F(PesquisaProdutoTest, ServiceCodesAndInactiveProductsAreNeverListed) {
     for (int modo : {0, 3, 7}) {
         e.procuraPor = modo;
@@ -215,6 +240,22 @@ TEST_F(PesquisaClienteTest, ModesAndInactiveCustomers) {
     // Quotes stay text.
     EXPECT_TRUE(Nomes(0, "' OR 1=1 --").empty());
     EXPECT_EQ(Nomes(0, "", false, {"NOME", "CIDADE"}), (std::vector<std::string>{"000002", "000001"}));
+}
+
+// A name another writer stored in small letters is found whatever case the clerk types, by name
+// and by trade name; the searches that start with the typed text are served by the indexes of the
+// upper-cased names.
+TEST_F(PesquisaClienteTest, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, ATIVO) VALUES ('000004', "
+                           "'joana souza', 'padaria da joana', 'S')"});
+    for (const char* texto : {"joana", "JOANA", "Joana S"}) EXPECT_EQ(Nomes(0, texto), (std::vector<std::string>{"000004"})) << texto;
+    EXPECT_EQ(Nomes(1, "Padaria"), (std::vector<std::string>{"000004"}));
+    const std::pair<int, const char*> indices[] = {{0, "IX_CLIENTE_NOME_MAIUSC"}, {1, "IX_CLIENTE_NOMEFANTASIA_MAIUSC"}};
+    for (const auto& [modo, indice] : indices) {
+        Query q(*con);
+        Prepara(q, MontaSqlPesquisaCliente(MontaConsultaCliente({}).baseSql, modo, "JO", false));
+        EXPECT_NE(q.Plan().find(indice), std::string::npos) << q.Plan();
+    }
 }
 
 // ---------------------------------------------------------------- accounts

@@ -12,8 +12,10 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -67,6 +69,25 @@ std::string SqlBasePesquisa;
 
 namespace {
 const char* const kDataVazia = "  /  /    ";
+
+// A list whose drop-down shows a second column beside the text the box shows (the account's
+// analytic code beside its description), 400 pixels wide.
+void SegundaColuna(QComboBox* lista, const std::vector<std::vector<std::string>>& linhas) {
+    auto* modelo = qobject_cast<QStandardItemModel*>(lista->model());
+    if (!modelo) return;
+    modelo->setColumnCount(2);
+    for (int i = 0; i < static_cast<int>(linhas.size()); ++i)
+        modelo->setItem(i, 1, new QStandardItem(plat::qt::ToQString(linhas[i][2])));
+    if (qobject_cast<QTableView*>(lista->view())) return;
+    auto* grade = new QTableView(lista);
+    grade->horizontalHeader()->hide();
+    grade->verticalHeader()->hide();
+    grade->setShowGrid(false);
+    grade->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade->horizontalHeader()->setStretchLastSection(true);
+    lista->setView(grade);
+    grade->setMinimumWidth(400);
+}
 
 std::string TextoData(const plat::Variant& v) {
     if (v.IsNull()) return {};
@@ -212,10 +233,20 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     LigaVerificacoes();
     // The customer satellites' handlers.
     PLigaSatelites();
+    // Back from a registry the screen opened (closed, or left for this screen): the lists it adds
+    // to are read again, so a seller included there shows its name here. A message box going away
+    // is not a return.
+    voltaDeRegistro_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* antes, QWidget* agora) {
+        if (registrosAbertos_.empty() || !agora || !isAncestorOf(agora)) return;
+        if (antes && (antes == this || isAncestorOf(antes) || qobject_cast<QMessageBox*>(antes->window()))) return;
+        for (const std::string& registro : registrosAbertos_) PreencheListas(registro);
+    });
     FormCreate();
 }
 
 TFCadClie::~TFCadClie() {
+    // The lists go with the screen, before its widgets hand the focus on.
+    disconnect(voltaDeRegistro_);
     DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
 }
@@ -319,30 +350,74 @@ void TFCadClie::FormCreate() {
         w->hide();
 }
 
-void TFCadClie::PreencheListas() {
-    auto enche = [this](QComboBox* lista, const std::string& sql, const char* chave, const char* texto) {
-        lista->clear();
+// The coded lookups' lists, each with the rows its check accepts (active sellers, terms and sale
+// types only) and the registry that adds to it. A term stored without the deactivation flag (the
+// cash term, the synchronised ones) is active, as its check takes it.
+void TFCadClie::PreencheListas(const std::string& registro) {
+    struct TLista {
+        std::vector<std::pair<QComboBox*, QLineEdit*>> listas;  // lists of the one data set, and their codes
+        const char* sql;
+        const char* chave;
+        const char* texto;
+        const char* nome;       // what the list holds, for the failure message
+        const char* registro;   // the registry that adds rows to it
+        const char* segundo = nullptr;  // a second column shown in the drop-down
+    };
+    const TLista listas[] = {
+        {{{MostraStatus, CodClasCli}}, "select * from ClasCli", "CODCLASCLI", "DESCRICAO", "status", "TFCdClCli"},
+        {{{MostraSegmento, CodSegmento}}, "select * from CadSegm order by Descricao", "CODSEGMENTO", "DESCRICAO",
+         "segmentos", "TCdSegm"},
+        {{{MostraTransportadora, CodTranspt}}, "Select Transpt.CodTranspt, Transpt.Nome From Transpt", "CODTRANSPT",
+         "NOME", "transportadoras", "TFCadTrans"},
+        {{{MostraVendedor, CodVendend1}, {MostraVendedorDiveva, CodVendend2Diveva}},
+         "Select Vendend.CodVendedor, Vendend.Nome From Vendend Where vendend.ativo = 'S' Order by Nome ", "CODVENDEDOR",
+         "NOME", "vendedores", "TFCdVende"},
+        {{{MostraPrazo, CodPrazo}},
+         "Select CondPag.CodPrazo, CondPag.Descricao, CondPag.Desativado From CondPag Where "
+         "Coalesce(Condpag.Desativado, 'N') <> 'S' Order By Descricao",
+         "CODPRAZO", "DESCRICAO", "prazos de pagamento", "TCadCdPra"},
+        {{{MostraContaContabil, CtCtBred}}, "select * from ContaCt", "CONTAREDU", "DESCRICAO", "contas contábeis", "",
+         "CONTAANAL"},
+        {{{MostraRota, CodRota}}, "Select * From Rotas\nOrder By NomeRota", "CODROTA", "NOMEROTA", "rotas", ""},
+        {{{MostraOpCel, CodOpCel}}, "select *\nfrom OperadorasCel\norder by Nome", "CODOPCEL", "NOME",
+         "operadoras de celular", "TFCdOpCel"},
+        {{{MostraTVenda, CodTVenda}}, "select * from TipoVenda Where Ativo = 1 order by Descricao", "CODTVENDA",
+         "DESCRICAO", "tipos de venda", ""},
+        {{{MostraPais, CodPais}}, "Select * From Paises\nOrder By CodPais", "CODPAIS", "NOMEPAIS", "países",
+         "TFCadPaises"},
+    };
+    std::string falhas;
+    for (const TLista& l : listas) {
+        if (!registro.empty() && registro != l.registro) continue;
+        std::vector<std::vector<std::string>> linhas;  // key, text, second column
         try {
             plat::db::Query q(con_);
-            q.SetSQL(sql);
+            q.SetSQL(l.sql);
             q.Open();
+            // The columns are looked up before the rows: a table without them fails even when empty.
+            plat::db::Field& chave = q.FieldByName(l.chave);
+            plat::db::Field& texto = q.FieldByName(l.texto);
+            plat::db::Field* segundo = l.segundo ? &q.FieldByName(l.segundo) : nullptr;
             for (; !q.Eof(); q.Next())
-                lista->addItem(ToQString(plat::Trim(q.FieldByName(texto).AsString())),
-                               ToQString(plat::Trim(q.FieldByName(chave).AsString())));
-        } catch (const std::exception&) {
+                linhas.push_back({plat::Trim(chave.AsString()), plat::Trim(texto.AsString()),
+                                  segundo ? plat::Trim(segundo->AsString()) : std::string()});
+        } catch (const std::exception& e) {
+            linhas.clear();
+            falhas += std::string(falhas.empty() ? "" : "\r\r") + "Não foi possível ler a lista de " + l.nome +
+                      " do banco de dados: os códigos digitados ficam sem descrição.\rDetalhe: " + e.what();
         }
-        lista->setCurrentIndex(-1);
-    };
-    enche(MostraStatus, "SELECT CODCLASCLI, DESCRICAO FROM CLASCLI ORDER BY DESCRICAO", "CODCLASCLI", "DESCRICAO");
-    enche(MostraSegmento, "SELECT CODSEGMENTO, DESCRICAO FROM CADSEGM ORDER BY DESCRICAO", "CODSEGMENTO", "DESCRICAO");
-    enche(MostraTransportadora, "SELECT * FROM TRANSPT", "CODTRANSPT", "NOME");
-    enche(MostraVendedor, "SELECT CODVENDEDOR, NOME FROM VENDEND ORDER BY NOME", "CODVENDEDOR", "NOME");
-    enche(MostraVendedorDiveva, "SELECT CODVENDEDOR, NOME FROM VENDEND ORDER BY NOME", "CODVENDEDOR", "NOME");
-    enche(MostraPrazo, "SELECT CODPRAZO, DESCRICAO FROM CONDPAG ORDER BY DESCRICAO", "CODPRAZO", "DESCRICAO");
-    enche(MostraTVenda, "SELECT * FROM TIPOVENDA", "CODTVENDA", "DESCRICAO");
-    enche(MostraRota, "SELECT CODROTA, DESCRICAO FROM ROTAS ORDER BY DESCRICAO", "CODROTA", "DESCRICAO");
-    enche(MostraOpCel, "SELECT CODOPCEL, NOME FROM OPERADORASCEL ORDER BY NOME", "CODOPCEL", "NOME");
-    enche(MostraPais, "SELECT * FROM PAISES", "CODPAIS", "NOME");
+        for (const auto& [lista, codigo] : l.listas) {
+            lista->clear();
+            for (const auto& linha : linhas) lista->addItem(ToQString(linha[1]), ToQString(linha[0]));
+            if (l.segundo) SegundaColuna(lista, linhas);
+            // The list shows the description of the code on view.
+            PosicionaLista(lista, FromQString(codigo->text()));
+        }
+    }
+    if (!falhas.empty())
+        plat::ShowMessage(plat::MsgKind::Warning,
+                          falhas + "\rO banco de dados pode estar desatualizado: atualize-o ou chame o suporte.",
+                          "Alerta");
 }
 
 void TFCadClie::PreencheCidades(QComboBox* lista, const std::string& estado) {
@@ -1228,6 +1303,13 @@ TLinhaTabela TFCadClie::EnderecoNfeDaTela() {
 }
 
 void TFCadClie::BtOkClick() {
+    // On the search list OK takes the customer chosen there, as Enter and a double click do: the
+    // customer's fields are hidden, there is nothing of theirs to check.
+    if (ModoCadastro == "P" && GridCliente->isVisible()) {
+        if (modeloLista_ && lista_ && !lista_->IsEmpty()) Voltacons();
+        else EdtPesquisa->setFocus();
+        return;
+    }
     plat::qt::NormalizaEspacosEdits(this);
     if (chkEnderecoUnico->isChecked()) PCopiaEnderecoUnico();
     if (!FValidaDados()) return;
@@ -1408,6 +1490,17 @@ void TFCadClie::PEntraChave() {
 }
 
 void TFCadClie::PExecutaOpcao() {
+    // A failure entering an alteration is told, and the screen stays in the mode.
+    try {
+        PEntraModo();
+    } catch (const std::exception& e) {
+        if (ModoCadastro != "A") throw;
+        plat::ShowMessage(plat::MsgKind::Information, std::string("Ocorreu algum erro na rotina de alteração,\rMotivo: ") +
+                                                          e.what() + "\rPor favor, repita a ação.");
+    }
+}
+
+void TFCadClie::PEntraModo() {
     BtCancelar->setEnabled(true);
     BtOk->setEnabled(ModoCadastro != "C");
     for (QPushButton* b : {BtAlt, BtExc, BtCons, BtPesq, BtInc, BtLista, BtProcura, BtEtiqueta, BtAnterior, BtProximo,
@@ -1761,20 +1854,23 @@ void TFCadClie::BtPesqClick() {
     ClienteSelecionado = true;
     GridCliente->show();
     GridCliente->raise();
-    GridCliente->setModel(nullptr);
-    modeloLista_.reset();
-    lista_ = std::make_unique<plat::RowSet>();
+    FechaListaClientes();
     EdtPesquisa->clear();
     EdtPesquisa->setFocus();
     PExecutaOpcao();
     EdtPesquisa->setFocus();
 }
 
+void TFCadClie::FechaListaClientes(bool novaLista) {
+    gradeLista_.reset();
+    GridCliente->setModel(nullptr);
+    modeloLista_.reset();
+    if (novaLista) lista_ = std::make_unique<plat::RowSet>();
+}
+
 void TFCadClie::BtLocalizarClick() {
     try {
-        GridCliente->setModel(nullptr);
-        modeloLista_.reset();
-        lista_ = std::make_unique<plat::RowSet>();
+        FechaListaClientes();
         const std::string texto = Texto(EdtPesquisa);
         auto filtro = MontaFiltroListaClientes(cbTipoFiltro->currentIndex(), texto);
         EdtPesquisa->clear();
@@ -1794,8 +1890,8 @@ void TFCadClie::BtLocalizarClick() {
             colunas.push_back(g);
         }
         modeloLista_ = std::make_unique<plat::qt::RowSetModel>(*lista_, colunas);
-        GridCliente->setModel(modeloLista_.get());
-        GridCliente->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // The grid's titles whole, also in the bold of a chosen row.
+        gradeLista_ = std::make_unique<plat::qt::GridHelper>(*GridCliente, *modeloLista_);
         if (lista_->IsEmpty()) {
             plat::ShowMessage(plat::MsgKind::Warning, "Não existem clientes cadastrados com esses dados.", "Alerta");
             EdtPesquisa->clear();
@@ -1822,9 +1918,7 @@ void TFCadClie::PesquisaClick() {
             TFConfPesq tela(nullptr, &con_);
             tela.exec();
         }
-        GridCliente->setModel(nullptr);
-        modeloLista_.reset();
-        lista_ = std::make_unique<plat::RowSet>();
+        FechaListaClientes();
         MontaListaConfigurada();
     }
     if (EdtPesquisa->isVisible() && EdtPesquisa->isEnabled()) EdtPesquisa->setFocus();
@@ -1842,8 +1936,7 @@ void TFCadClie::Voltacons() {
         int linha = GridCliente->currentIndex().isValid() ? GridCliente->currentIndex().row() : 0;
         lista_->SetRecNo(linha + 1);
         codigo = plat::Copy(lista_->FieldByName("CODCLIENTE").AsString(), 1, 8);
-        GridCliente->setModel(nullptr);
-        modeloLista_.reset();
+        FechaListaClientes(false);
         SetTexto(CodCliente, codigo);
         PMostraDados();
     }
@@ -1904,6 +1997,11 @@ bool TFCadClie::eventFilter(QObject* obj, QEvent* event) {
         if (FormKeyDown(obj, k->key(), k->modifiers())) return true;
     } else if (event->type() == QEvent::KeyRelease) {
         teclaVista_ = nullptr;
+    } else if (event->type() == QEvent::FocusIn && obj == GridCliente) {
+        // GridClienteEnter: how to take a customer from a list that has some.
+        SetPainel(1, lista_ && !lista_->IsEmpty()
+                         ? "Pressione <Enter> ou clique duas vezes para consultar os dados.     <ESC> Volta"
+                         : "");
     } else if (event->type() == QEvent::FocusOut && obj == EdtPesquisa) {
         const int tecla = UltimaTecla();
         if ((tecla == Qt::Key_Return || tecla == Qt::Key_Enter) && !Texto(EdtPesquisa).empty()) BtLocalizarClick();

@@ -448,6 +448,9 @@ private:
     TLinhaTabela paracad_, paratlm_, parafat_;
     std::unique_ptr<plat::RowSet> lista_;
     std::unique_ptr<plat::qt::RowSetModel> modeloLista_;
+    std::unique_ptr<plat::qt::GridHelper> gradeLista_;
+    // Takes the search list's rows off the grid (and starts an empty list).
+    void FechaListaClientes(bool novaLista = true);
     std::unique_ptr<plat::qt::WheelFilter> roda_;
     plat::qt::LastKeyTracker* teclas_ = nullptr;
     std::vector<QWidget*> campos_;
@@ -485,6 +488,7 @@ private:
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
     std::set<std::string> registrosAbertos_;
+    QMetaObject::Connection voltaDeRegistro_;  // the focus coming back from one of them
     // The terms-and-forms panel is putting a tick back (no count then).
     bool revendoMarcas_ = false;
     void LigaVerificacoes();
@@ -516,10 +520,13 @@ private:
     bool FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers mods);
     void FormClose();
     void PEntraChave();
+    // What PExecutaOpcao does for the mode set.
+    void PEntraModo();
     void PMarcaCamposObrigatorios();
     void PAplicaParametros();
     void PCarregaCaracteristicasTributarias();
-    void PreencheListas();
+    // The coded lookups' lists: every one, or those the registry of that class adds to.
+    void PreencheListas(const std::string& registro = {});
     void PreencheCidades(QComboBox* lista, const std::string& estado);
     void CodClienteExit();
     void DesativadoClick();

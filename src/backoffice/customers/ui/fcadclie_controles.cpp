@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <string>
 #include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -78,6 +79,8 @@ TNumEdit* Numero(QWidget* p, int decimais) {
 }
 QComboBox* Lista(QWidget* p) { return new QComboBox(p); }
 QCheckBox* Caixa(QWidget* p, const char* legenda) { return new QCheckBox(ToQString(legenda), p); }
+// A list of descriptions (a seller's name, a city) beside a short code: room for the names.
+void LarguraDeNomes(QComboBox* lista) { lista->setMinimumWidth(lista->fontMetrics().averageCharWidth() * 24); }
 } // namespace
 
 void TFCadClie::CriaControles() {
@@ -171,6 +174,7 @@ void TFCadClie::CriaControles() {
         CodCidade = g.Campo(Edit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
         MostraCidade = g.Campo(Lista(p), "MostraCidade");
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
+        BtIncluiCidade->setToolTip("Inclui cidade");
         g.Quebra();
         Cep = g.Campo(Mascara(p, plat::qt::kMascaraCep), "Cep", &lblCep, "CEP", "lblCep");
         Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");
@@ -215,7 +219,7 @@ void TFCadClie::CriaControles() {
         CodVendend1 = g.Campo(Edit(p), "CodVendend1", &lblVendedor, "Vendedor", "lblVendedor");
         MostraVendedor = g.Campo(Lista(p), "MostraVendedor");
         g.Quebra();
-        CodVendend2Diveva = g.Campo(Edit(p), "CodVendend2Diveva", nullptr, "Vendedor 2", "lblVendedor2");
+        CodVendend2Diveva = g.Campo(Edit(p), "CodVendend2Diveva", nullptr, "Vendedor 2 (Exclusivo Diveva)", "lblVendedor2");
         MostraVendedorDiveva = g.Campo(Lista(p), "MostraVendedorDiveva");
         edtSUFRAMA = g.Campo(Edit(p), "edtSUFRAMA", &lblSuframa, "SUFRAMA", "lblSuframa");
         g.Quebra();
@@ -275,32 +279,39 @@ void TFCadClie::CriaControles() {
         btListarContas->hide();
         GbPrazoForma = g.Campo(new QGroupBox(p), "GbPrazoForma");
         g.Fim();
+        // The lists show their descriptions (a seller's name) beside the short codes, which give
+        // them the room they do not need.
+        for (QComboBox* l : {MostraStatus, MostraSegmento, MostraTransportadora, MostraVendedor, MostraVendedorDiveva,
+                             MostraPrazo, MostraTVenda, MostraRota, MostraContaContabil})
+            LarguraDeNomes(l);
     }
 
     // Cobrança/Entrega/NF-e.
     {
         Grade g(CobEnt);
         QWidget* p = CobEnt;
-        EnderecoCob = g.CampoLargo(Edit(p), "EnderecoCob", 2, nullptr, "Endereço Cobrança", "lblEnderecoCob");
-        edtNumeroCob = g.Campo(Edit(p), "edtNumeroCob");
-        edtComplementoCob = g.Campo(Edit(p), "edtComplementoCob");
-        BairroCob = g.Campo(Edit(p), "BairroCob", nullptr, "Bairro", "lblBairroCob");
-        g.Quebra();
-        EstadoCob = g.Campo(Edit(p), "EstadoCob", nullptr, "Estado", "lblEstadoCob");
-        CodCidadeCob = g.Campo(Edit(p), "CodCidadeCob", nullptr, "Cidade", "lblCidadeCob");
-        MostraCidadeCob = g.Campo(Lista(p), "MostraCidadeCob");
-        CepCob = g.Campo(Edit(p), "CepCob", nullptr, "CEP", "lblCepCob");
-        g.Quebra();
-        EnderecoEnt = g.CampoLargo(Edit(p), "EnderecoEnt", 2, nullptr, "Endereço Entrega", "lblEnderecoEnt");
-        edtNumeroEnt = g.Campo(Edit(p), "edtNumeroEnt");
-        edtComplementoEnt = g.Campo(Edit(p), "edtComplementoEnt");
-        BairroEnt = g.Campo(Edit(p), "BairroEnt", nullptr, "Bairro", "lblBairroEnt");
-        g.Quebra();
-        EstadoEnt = g.Campo(Edit(p), "EstadoEnt", nullptr, "Estado", "lblEstadoEnt");
-        CodCidadeEnt = g.Campo(Edit(p), "CodCidadeEnt", nullptr, "Cidade", "lblCidadeEnt");
-        MostraCidadeEnt = g.Campo(Lista(p), "MostraCidadeEnt");
-        CepEnt = g.Campo(Edit(p), "CepEnt", nullptr, "CEP", "lblCepEnt");
-        g.Quebra();
+        // The billing and delivery groups, laid out as the NF-e group below them; their controls are
+        // named by the group ("EnderecoCob", "lblCidadeEnt").
+        auto grupo = [&](const char* nome, const char* titulo, const std::string& sufixo, QLineEdit*& endereco,
+                         QLineEdit*& numero, QLineEdit*& complemento, QLineEdit*& bairro, QLineEdit*& estado,
+                         QLineEdit*& codCidade, QComboBox*& cidade, QLineEdit*& cep) {
+            QGroupBox* q = g.CampoLargo(new QGroupBox(ToQString(titulo), p), nome, 0);
+            Grade c(q);
+            auto n = [&sufixo](const char* base) { return base + sufixo; };
+            endereco = c.CampoLargo(Edit(q), n("Endereco").c_str(), 3, nullptr, "Endereço", n("lblEndereco").c_str());
+            numero = c.Campo(Edit(q), n("edtNumero").c_str(), nullptr, "Número", n("lblNumero").c_str());
+            complemento = c.Campo(Edit(q), n("edtComplemento").c_str(), nullptr, "Complemento", n("lblComplemento").c_str());
+            c.Quebra();
+            bairro = c.Campo(Edit(q), n("Bairro").c_str(), nullptr, "Bairro", n("lblBairro").c_str());
+            estado = c.Campo(Edit(q), n("Estado").c_str(), nullptr, "Estado", n("lblEstado").c_str());
+            codCidade = c.Campo(Edit(q), n("CodCidade").c_str(), nullptr, "Cidade", n("lblCidade").c_str());
+            cidade = c.Campo(Lista(q), n("MostraCidade").c_str());
+            cep = c.Campo(Edit(q), n("Cep").c_str(), nullptr, "CEP", n("lblCep").c_str());
+        };
+        grupo("GroupBoxCob", "Endereço de Cobrança", "Cob", EnderecoCob, edtNumeroCob, edtComplementoCob, BairroCob,
+              EstadoCob, CodCidadeCob, MostraCidadeCob, CepCob);
+        grupo("GroupBoxEnt", "Endereço de Entrega (Padrão)", "Ent", EnderecoEnt, edtNumeroEnt, edtComplementoEnt, BairroEnt,
+              EstadoEnt, CodCidadeEnt, MostraCidadeEnt, CepEnt);
         chkEnderecoUnico = g.Campo(Caixa(p, "Endereço único"), "chkEnderecoUnico");
         g.Quebra();
         GroupBoxNFe = g.CampoLargo(new QGroupBox(ToQString("Endereço Nota Fiscal Eletrônica"), p), "GroupBoxNFe", 0);
@@ -314,6 +325,7 @@ void TFCadClie::CriaControles() {
         edtEstadoNfe = n.Campo(Edit(q), "edtEstadoNfe", &lblEstadoNfe, "Estado", "lblEstadoNfe");
         edtCodCidadeNfe = n.Campo(Edit(q), "edtCodCidadeNfe", &lblCidadeNfe, "Cidade", "lblCidadeNfe");
         cmbMostraCidadeNfe = n.Campo(Lista(q), "cmbMostraCidadeNfe");
+        for (QComboBox* l : {MostraCidadeCob, MostraCidadeEnt, cmbMostraCidadeNfe}) LarguraDeNomes(l);
         edtCepNfe = n.Campo(Edit(q), "edtCepNfe", &lblCepNfe, "CEP", "lblCepNfe");
         g.Fim();
     }
@@ -359,18 +371,19 @@ void TFCadClie::CriaControles() {
         ckRevendedor = Caixa(TabProdRural, "Revendedor de agrotóxicos");
         ckRevendedor->setObjectName("ckRevendedor");
         l->addWidget(ckRevendedor);
-        gbEndProdutor = new QGroupBox(TabProdRural);
+        gbEndProdutor = new QGroupBox(ToQString("Endereço Residencial do Produtor"), TabProdRural);
         gbEndProdutor->setObjectName("gbEndProdutor");
         Grade g(gbEndProdutor);
         QWidget* p = gbEndProdutor;
-        EnderecoPR = g.Campo(Edit(p), "EnderecoPR", nullptr, "Endereço", "lblEnderecoPR");
+        EnderecoPR = g.CampoLargo(Edit(p), "EnderecoPR", 3, nullptr, "Endereço", "lblEnderecoPR");
         BairroPR = g.Campo(Edit(p), "BairroPR", nullptr, "Bairro", "lblBairroPR");
+        g.Quebra();
         EstadoPR = g.Campo(Edit(p), "EstadoPR", nullptr, "Estado", "lblEstadoPR");
         CodCidadePR = g.Campo(Edit(p), "CodCidadePR", nullptr, "Cidade", "lblCidadePR");
         MostraCidadePR = g.Campo(Lista(p), "MostraCidadePR");
         CEPPR = g.Campo(Edit(p), "CEPPR", nullptr, "CEP", "lblCEPPR");
         l->addWidget(gbEndProdutor);
-        gbDadosPropriedade = new QGroupBox(TabProdRural);
+        gbDadosPropriedade = new QGroupBox(ToQString("Dados da Propriedade Rural"), TabProdRural);
         gbDadosPropriedade->setObjectName("gbDadosPropriedade");
         Grade h(gbDadosPropriedade);
         QWidget* q = gbDadosPropriedade;
@@ -378,6 +391,7 @@ void TFCadClie::CriaControles() {
         EstadoProp = h.Campo(Edit(q), "EstadoProp", nullptr, "Estado", "lblEstadoProp");
         CodCidadeProp = h.Campo(Edit(q), "CodCidadeProp", nullptr, "Cidade", "lblCidadeProp");
         MostraCidadeProp = h.Campo(Lista(q), "MostraCidadeProp");
+        for (QComboBox* l : {MostraCidadePR, MostraCidadeProp}) LarguraDeNomes(l);
         l->addWidget(gbDadosPropriedade);
         l->addStretch(1);
     }
@@ -418,17 +432,20 @@ void TFCadClie::CriaControles() {
     botao(BtCancelar, "BtCancelar", "&Cancelar", 1);
     botao(BtImprimir, "BtImprimir", "Imprimir", 1);
     botao(BtImportar, "BtImportar", "Importar", 1);
-    botao(btExportar, "btExportar", "Exportar", 1);
+    botao(btExportar, "btExportar", "E&xportar", 1);
+    BtImprimir->setToolTip("Imprimir Dados do Cliente Selecionado");
+    btExportar->setToolTip("Exportar Dados do Cliente Selecionado");
     botao(BtReceitas, "BtReceitas", "Receitas", 1);
     botao(btCopiaDados, "btCopiaDados", "Copiar Dados", 1);
     botao(btnVideoTrei, "btnVideoTrei", "Vídeo", 1);
     botao(btnInfo, "btnInfo", "?", 1);
     botao(btnRecuperaCPFCNPJ, "btnRecuperaCPFCNPJ", "Recuperar CPF/CNPJ", 1);
     botao(btnLocaisEntrega, "btnLocaisEntrega", "Locais de Entrega", 1);
-    botao(btContratoAbast, "btContratoAbast", "Contrato Abastecimento", 1);
+    botao(btContratoAbast, "btContratoAbast", "Contrato de Abastec.", 1);
     botao(BtCadDigitais, "BtCadDigitais", "Digitais", 1);
     coluna = 0;
     botao(BtIncluirFoto, "BtIncluirFoto", "Foto", 2);
+    BtIncluirFoto->setToolTip("Cadastrar uma foto(.BMP).");
     botao(BtImagem, "BtImagem", "Imagem", 2);
     botao(btGruProd, "btGruProd", "G. Prod.", 2);
     btGruProd->setToolTip(ToQString("Cadastrar grupos de produto relacionados a este cliente"));

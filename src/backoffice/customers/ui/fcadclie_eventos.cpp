@@ -468,8 +468,8 @@ void TFCadClie::LigaVerificacoes() {
         b->setFocusPolicy(Qt::NoFocus);
         b->setToolTip(ToQString(dica));
         if (!icone.isNull()) b->setIcon(icone);
-        // Square beside the field: the field keeps its width.
-        b->setFixedWidth(28);
+        // An icon is a square beside the field, which keeps its width; a caption takes its room.
+        if (!icone.isNull()) b->setFixedWidth(28);
         if (auto* grade = qobject_cast<QGridLayout*>(campo->parentWidget()->layout())) {
             int linha = 0, coluna = 0, linhas = 0, colunas = 0;
             grade->getItemPosition(grade->indexOf(campo), &linha, &coluna, &linhas, &colunas);
@@ -521,8 +521,8 @@ void TFCadClie::LigaVerificacoes() {
             }
         });
     }
-    // The registries of the status, segment, seller and payment-term lists, opened every time.
-    // (Here the caption is the button's hint; the button shows "+".)
+    // The registries of the status, segment, seller and payment-term lists, opened every time, each
+    // from its button beside its list.
     for (const Inclusao r : {Inclusao{MostraStatus, "BtIncluiStatus", "Inclui Status", "TFCdClCli",
                                       "Cadastro de Status de Clientes"},
                              Inclusao{MostraSegmento, "BtIncluiSeg", "Inclui Segmento", "TCdSegm",
@@ -533,7 +533,7 @@ void TFCadClie::LigaVerificacoes() {
                                       "Cadastro de Vendedores"},
                              Inclusao{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
                                       "Cadastro de Prazos de Pagamento"}})
-        abreRegistro(aoLado(r.lista, r.nome, r.legenda, QIcon(), "+"), r);
+        abreRegistro(aoLado(r.lista, r.nome, r.legenda, QIcon(), r.legenda), r);
 
     // Card numbers and due days, on every exit while neither Cancelar nor Sair has the focus.
     for (QLineEdit* cartao : {CartaoCredito1, CartaoCredito2})

@@ -23,6 +23,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
+#include "search-print/search/colunaspesquisa.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/customers/ui/fcadclie.h"
@@ -569,8 +570,9 @@ void TFCadClie::IdentificaPorCpfCnpj() {
 
 bool TFCadClie::IdentificaPorNomeFantasia() {
     plat::db::Query q(con_);
-    q.SetSQL("SELECT CODCLIENTE, NOMEFANTASIA FROM CLIENTE WHERE NOMEFANTASIA = :PNOMEFANTASIA");
-    q.ParamByName("PNOMEFANTASIA").AsString(Texto(NomeFantasia));
+    // Whatever case another writer stored it in.
+    q.SetSQL("SELECT CODCLIENTE, NOMEFANTASIA FROM CLIENTE WHERE " + NomeMaiusculo("NOMEFANTASIA") + " = :PNOMEFANTASIA");
+    q.ParamByName("PNOMEFANTASIA").AsString(plat::AnsiUpperCase(Texto(NomeFantasia)));
     q.Open();
     if (q.Eof()) {
         Alerta("Cliente não cadastrado com este nome fantasia.");

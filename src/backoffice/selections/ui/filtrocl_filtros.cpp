@@ -21,6 +21,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
+#include "search-print/search/colunaspesquisa.h"
 #include "search-print/search/ui/radiogroup.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "backoffice/selections/ui/filtrocl.h"
@@ -484,9 +485,16 @@ void TFFiltroCl::PMontaSelecao() {
             b = Texto(edtCodClienteFim);
         }
         if (!a.empty() && !b.empty()) {
-            static const char* campos[] = {"", "Cliente.Nome", "Cliente.Endereco", "Cliente.NomeFantasia",
-                                           "Cidades.Cidade"};
-            sql += std::string("And (") + campos[std::min(ordem, 4)] + " Between :PCodClienteInic And :PCodClienteFim) ";
+            // The names are compared upper-cased, as typed into the boxes, whatever case another
+            // writer stored them in (a name chosen in the customer search comes as stored).
+            static const std::string campos[] = {"", NomeMaiusculo("Cliente.Nome"), "Cliente.Endereco",
+                                                 NomeMaiusculo("Cliente.NomeFantasia"), "Cidades.Cidade"};
+            const int campo = std::min(ordem, 4);
+            sql += "And (" + campos[campo] + " Between :PCodClienteInic And :PCodClienteFim) ";
+            if (campo == 1 || campo == 3) {
+                a = plat::AnsiUpperCase(a);
+                b = plat::AnsiUpperCase(b);
+            }
             if (b < a) std::swap(a, b);
             param("PCodClienteInic", a);
             param("PCodClienteFim", b + std::string(3, '\xFF'));

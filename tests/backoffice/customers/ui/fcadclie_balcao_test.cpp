@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -133,6 +134,18 @@ protected:
         QTest::mouseClick(campo, Qt::LeftButton);
         campo->selectAll();
         Tecla(texto);
+        Enter();
+    }
+    // Maria das Dores typed into a new inclusion: person, name and main address, number 10.
+    void DigitaMaria() {
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        Campo(tela->Cep, "30110000");
+        Campo(tela->Bairro, "CENTRO");
+        Campo(tela->Estado, "MG");
+        Campo(tela->CodCidade, "00001");
+        Campo(tela->Endereco, "RUA DAS FLORES");
+        Tecla("10");
         Enter();
     }
     bool Mostrou(const std::string& texto) const {
@@ -337,6 +350,113 @@ TEST_F(Balcao, SellerButtonsAndF2OpenTheSalespeopleRegistry) {
     }
 }
 
+// A seller the clerk includes in the salespeople's registry, opened by F2 on the seller code or by
+// the second seller's "Inclui Vendedor", shows its name beside its code once the registry closes,
+// and the customer is stored with both.
+TEST_F(Balcao, ASellerIncludedInTheRegistryShowsItsNameOnceTheRegistryCloses) {
+    // The registry as the program opens it: a window of its own, in front, taking the typing. Its
+    // inclusion is the row the test writes.
+    QPointer<QLineEdit> registro;
+    auto executa = TRegistrosCliente::Executa();
+    TRegistrosCliente::Executa() = [&registro](const std::string& classe, const std::string&) {
+        if (classe != "TFCdVende") return;
+        registro = new QLineEdit();
+        registro->setAttribute(Qt::WA_DeleteOnClose);
+        registro->show();
+        QApplication::setActiveWindow(registro);
+        registro->setFocus();
+    };
+    auto inclui = [&](const char* codigo, const char* nome) {
+        ASSERT_TRUE(registro);
+        ASSERT_EQ(Foco(), registro.data());
+        mvtest::Executa(*con, {std::string("INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('") + codigo +
+                               "', '" + nome + "', 'S')"});
+        registro->close();
+        QApplication::processEvents();
+        // As the window manager does: the customer screen is active again.
+        QApplication::setActiveWindow(tela.get());
+        QApplication::processEvents();
+    };
+    Abre();
+    Clica(tela->BtInc);
+    DigitaMaria();
+    QTabBar* abas = tela->PageCliente->tabBar();
+    QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+
+    QTest::mouseClick(tela->CodVendend1, Qt::LeftButton);
+    QTest::keyClick(tela->CodVendend1, Qt::Key_F2);
+    inclui("0007", "VENDEDORA NOVA");
+    ASSERT_EQ(Foco(), tela->CodVendend1);
+    Tecla("7");
+    Enter();
+    EXPECT_EQ(T(tela->CodVendend1), "0007");
+    EXPECT_EQ(FromQString(tela->MostraVendedor->currentText()), "VENDEDORA NOVA");
+
+    Clica(tela->findChild<QPushButton*>("btIncluirVendDiveva"));
+    inclui("0008", "VENDEDOR EXCLUSIVO");
+    QTest::mouseClick(tela->CodVendend2Diveva, Qt::LeftButton);
+    Tecla("8");
+    Enter();
+    EXPECT_EQ(FromQString(tela->MostraVendedorDiveva->currentText()), "VENDEDOR EXCLUSIVO");
+    Foto("FCadClie-vendedor-incluido");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CODVENDEND1 || '|' || CODVENDEND2DIVEVA FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+              "0007|0008");
+    TRegistrosCliente::Executa() = executa;
+}
+
+// The search list's titles are whole (the list is shown when nothing else of the screen is).
+void ListaInteira() {
+    for (const std::string& falha : mvtest::VerificaGeometria::Falhas(*FCadClie, "FCadClie"))
+        if (falha.find("GridCliente") != std::string::npos) ADD_FAILURE() << falha;
+}
+
+// The screen's own search finds a customer another writer stored in small letters, whatever the
+// clerk types; OK on the row the list offers takes that customer, as Enter does.
+TEST_F(Balcao, TheSearchListFindsANameStoredInSmallLettersAndOkTakesTheRow) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000031', 'joana souza', 'S')",
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000032', 'JOAO', 'S')"});
+    Abre();
+    for (const char* digitado : {"joana", "Joana S"}) {
+        SCOPED_TRACE(digitado);
+        msgs->mostradas.clear();
+        Clica(tela->BtPesq);
+        ASSERT_EQ(ModoCadastro, "P");
+        ASSERT_EQ(Foco(), tela->EdtPesquisa);
+        Tecla(digitado);
+        Enter();
+        QApplication::processEvents();
+        ASSERT_EQ(tela->ListaClientes().RecordCount(), 1) << tela->SqlListaExecutada();
+        ASSERT_EQ(Foco(), tela->GridCliente);
+        EXPECT_EQ(tela->Painel(1), "Pressione <Enter> ou clique duas vezes para consultar os dados.     <ESC> Volta");
+        ListaInteira();
+        Foto("FCadClie-pesquisa");
+        Clica(tela->BtOk);
+        for (const auto& m : msgs->mostradas) ADD_FAILURE() << "OK said: " << m.text;
+        EXPECT_EQ(ModoCadastro, "C");
+        EXPECT_EQ(T(tela->CodCliente), "00000031");
+        EXPECT_EQ(T(tela->Nome), "joana souza");
+        EXPECT_FALSE(tela->GridCliente->isVisible());
+        Clica(tela->BtCancelar);
+        ASSERT_EQ(ModoCadastro, "");
+    }
+    // The list's columns are titled by their fields, a free field by the caption the installation
+    // gave it; every title whole, also in the bold of the chosen row.
+    mvtest::Executa(*con, {"UPDATE PARACAD SET CAMPOLIVRECLIE1 = 'Profissão'",
+                           "INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('CLIENTE', 'NOME#CGCCPF#CAMPOLIVRE1#')"});
+    Clica(tela->BtPesq);
+    Tecla("jo");
+    Enter();
+    QApplication::processEvents();
+    ASSERT_EQ(tela->ListaClientes().RecordCount(), 2);
+    std::vector<std::string> titulos;
+    for (int i = 0; i < tela->GridCliente->model()->columnCount(); ++i)
+        titulos.push_back(FromQString(tela->GridCliente->model()->headerData(i, Qt::Horizontal).toString()));
+    EXPECT_EQ(titulos, (std::vector<std::string>{"NOME", "CGCCPF", "Profissão"}));
+    ListaInteira();
+}
+
 // Addresses and codes typed in small letters go in as capitals and are stored so; an address
 // stored in small letters by another writer is shown as it is.
 TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
@@ -403,15 +523,7 @@ TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
 TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
     Abre();
     Clica(tela->BtInc);
-    Campo(tela->CodTipoPes, "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
-    Campo(tela->Endereco, "RUA DAS FLORES");
-    Tecla("10");
-    Enter();
+    DigitaMaria();
     QTabBar* abas = tela->PageCliente->tabBar();
     const int cartoes = tela->PageCliente->indexOf(tela->Cartoes);
     ASSERT_TRUE(abas->isTabVisible(cartoes));

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -52,6 +54,11 @@ public:
     using TFCadClie::TFCadClie;
     bool falhaContatos = false;
     bool falhaFornecedor = false;
+    bool falhaCampos = false;
+    void PCamposEnabled() override {
+        if (falhaCampos) throw plat::Exception("campos recusados");
+        TFCadClie::PCamposEnabled();
+    }
     void PGravaContatos() override {
         if (falhaContatos) throw plat::Exception("contatos recusados");
     }
@@ -571,6 +578,66 @@ TEST_F(Tela, ThePreSaleOperationShowsForBranchesWhosePreSalesComputeTaxes) {
     Abre();
     EXPECT_TRUE(tela->grpTPOPadraoPrevenda->isHidden());
     TSessao::ResetInstance();
+}
+
+// The screen's own texts, as the clerk reads them: the address groups' titles, the second seller's
+// label, the include buttons' captions and the buttons' hints.
+TEST_F(Tela, TheScreensTextsAreItsOwn) {
+    Abre();
+    struct Texto {
+        const char* nome;
+        const char* texto;
+        bool dica = false;  // the hint, not the caption or title
+    };
+    const Texto textos[] = {
+        {"GroupBoxCob", "Endereço de Cobrança"},
+        {"GroupBoxEnt", "Endereço de Entrega (Padrão)"},
+        {"gbEndProdutor", "Endereço Residencial do Produtor"},
+        {"gbDadosPropriedade", "Dados da Propriedade Rural"},
+        {"lblVendedor2", "Vendedor 2 (Exclusivo Diveva)"},
+        {"BtIncluiStatus", "Inclui Status"},
+        {"BtIncluiSeg", "Inclui Segmento"},
+        {"BtIncluiVend", "Inclui Vendedor"},
+        {"btIncluirVendDiveva", "Inclui Vendedor"},
+        {"BtIncluiTransp", "Inclui Transportadora"},
+        {"BtIncluiPrazo", "Inclui Prazo de Pagto."},
+        {"btOperadora", "Inclui Operadora de Cel."},
+        {"btPaises", "Inclui Países"},
+        {"btContratoAbast", "Contrato de Abastec."},
+        {"btExportar", "E&xportar"},
+        {"BtImprimir", "Imprimir Dados do Cliente Selecionado", true},
+        {"btExportar", "Exportar Dados do Cliente Selecionado", true},
+        {"BtIncluirFoto", "Cadastrar uma foto(.BMP).", true},
+        {"BtIncluiCidade", "Inclui cidade", true},
+    };
+    for (const Texto& t : textos) {
+        QWidget* w = tela->findChild<QWidget*>(t.nome);
+        ASSERT_NE(w, nullptr) << t.nome;
+        QString lido;
+        if (t.dica) lido = w->toolTip();
+        else if (auto* g = qobject_cast<QGroupBox*>(w)) lido = g->title();
+        else if (auto* l = qobject_cast<QLabel*>(w)) lido = l->text();
+        else if (auto* b = qobject_cast<QAbstractButton*>(w)) lido = b->text();
+        EXPECT_EQ(FromQString(lido), t.texto) << t.nome;
+    }
+}
+
+// A failure while an alteration's customer is made ready for changing is told, and the screen stays
+// in the alteration.
+TEST_F(Tela, AFailureEnteringTheAlterationIsTold) {
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('00000007', 'JOSE', 'S')"});
+    Abre();
+    tela->BtConsClick();
+    Identifica("7");
+    ASSERT_TRUE(ClienteSelecionado);
+    ASSERT_TRUE(tela->BtAlt->isEnabled());
+    tela->falhaCampos = true;
+    tela->BtAltClick();
+    ASSERT_NE(Ultima(), nullptr);
+    EXPECT_EQ(Ultima()->text, "Ocorreu algum erro na rotina de alteração,\rMotivo: campos recusados\rPor favor, repita a "
+                              "ação.");
+    EXPECT_EQ(Ultima()->kind, plat::MsgKind::Information);
+    EXPECT_EQ(ModoCadastro, "A");
 }
 
 TEST_F(Tela, TheExportShowsOnlyForASecondDatabaseThatAnswers) {

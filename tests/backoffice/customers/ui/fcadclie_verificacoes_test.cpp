@@ -235,7 +235,10 @@ TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
     Abre();
     mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, FONE) VALUES ('00000001', 'MARIA', "
                            "'LOJA DA MARIA', '3133334444')",
-                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '31333344445')"});
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, FONE) VALUES ('00000002', 'JOSE', '31333344445')",
+                           // another writer's small letters
+                           "INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000003', 'joana souza', "
+                           "'padaria da joana')"});
     struct Caso {
         int f7;
         const char* texto;
@@ -245,6 +248,7 @@ TEST_F(Verificacoes, IdentificationByFantasyNameAndPhone) {
     const Caso casos[] = {
         {2, "LOJA DA MARIA", "MARIA", ""},
         {2, "OUTRA LOJA", "", "Cliente não cadastrado com este nome fantasia."},
+        {2, "PADARIA DA JOANA", "joana souza", ""},
         {3, "3133334444", "MARIA", ""},
         {3, "33334444", "", "Cliente não cadastrado com este telefone."},  // only inside longer numbers
     };
@@ -585,6 +589,75 @@ TEST_F(Verificacoes, CodedLookups) {
     EXPECT_FALSE(tela->FPrazoValido("003"));
     ModoCadastro = "C";
     EXPECT_TRUE(tela->FPrazoValido("003"));
+}
+
+// Each coded lookup's list holds what its check accepts, under the description its table keeps:
+// inactive sellers, terms and sale types stay out, countries show their names, routes the name
+// the route registry stores. A code typed shows its description.
+TEST_F(Verificacoes, TheLookupListsHoldTheActiveRowsWithTheirNames) {
+    mvtest::Executa(*con, {
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0001', 'ANA ATIVA', 'S')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0002', 'BETO INATIVO', 'N')",
+        "INSERT INTO VENDEND (CODVENDEDOR, NOME) VALUES ('0003', 'CAIO SEM MARCA')",
+        "INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) VALUES ('001', '30 DIAS', 'N')",
+        "INSERT INTO CONDPAG (CODPRAZO, DESCRICAO, DESATIVADO) VALUES ('002', '60 DIAS', 'S')",
+        "INSERT INTO CONDPAG (CODPRAZO, DESCRICAO) VALUES ('000', 'A VISTA')",
+        "INSERT INTO TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) VALUES ('001', 'VAREJO', 1)",
+        "INSERT INTO TIPOVENDA (CODTVENDA, DESCRICAO, ATIVO) VALUES ('002', 'ATACADO ANTIGO', 0)",
+        "INSERT INTO PAISES (CODPAIS, NOMEPAIS) VALUES ('1058', 'BRASIL')",
+        "INSERT INTO PAISES (CODPAIS, NOMEPAIS) VALUES ('0639', 'ARGENTINA')",
+        "INSERT INTO ROTAS (CODROTA, NOMEROTA) VALUES ('00002', 'ROTA NORTE')",
+        "INSERT INTO ROTAS (CODROTA, NOMEROTA) VALUES ('00001', 'ROTA SUL')",
+        "INSERT INTO CONTACT (CONTAREDU, CONTAANAL, DESCRICAO) VALUES (12, '1.1.2', 'CLIENTES')",
+    });
+    Abre();
+    EXPECT_TRUE(msgs->shown.empty()) << Ultima();
+    auto itens = [](const QComboBox* l) {
+        std::string r;
+        for (int i = 0; i < l->count(); ++i)
+            r += (i ? "|" : "") + FromQString(l->itemData(i).toString()) + "=" + FromQString(l->itemText(i));
+        return r;
+    };
+    const std::pair<QComboBox*, const char*> listas[] = {
+        {tela->MostraVendedor, "0001=ANA ATIVA"},
+        {tela->MostraVendedorDiveva, "0001=ANA ATIVA"},
+        {tela->MostraPrazo, "001=30 DIAS|000=A VISTA"},
+        {tela->MostraTVenda, "001=VAREJO"},
+        {tela->MostraPais, "0639=ARGENTINA|1058=BRASIL"},
+        {tela->MostraRota, "00002=ROTA NORTE|00001=ROTA SUL"},
+        {tela->MostraContaContabil, "12=CLIENTES"},
+    };
+    for (const auto& [lista, esperado] : listas) EXPECT_EQ(itens(lista), esperado) << lista->objectName().toStdString();
+
+    tela->BtIncClick();
+    const std::pair<QLineEdit*, QComboBox*> digitados[] = {
+        {tela->CodVendend1, tela->MostraVendedor}, {tela->CodPrazo, tela->MostraPrazo},
+        {tela->CodPais, tela->MostraPais},         {tela->CodRota, tela->MostraRota},
+        {tela->CodTVenda, tela->MostraTVenda}};
+    const char* codigos[] = {"0001", "000", "0639", "00002", "001"};
+    const char* nomes[] = {"ANA ATIVA", "A VISTA", "ARGENTINA", "ROTA NORTE", "VAREJO"};
+    for (int i = 0; i < 5; ++i) {
+        digitados[i].first->setText(codigos[i]);
+        EXPECT_EQ(FromQString(digitados[i].second->currentText()), nomes[i]) << codigos[i];
+    }
+}
+
+// A list whose table cannot be read says so, naming what it holds; the other lists are filled.
+TEST_F(Verificacoes, AListThatCannotBeReadSaysSo) {
+    mvtest::Executa(*con, {"INSERT INTO VENDEND (CODVENDEDOR, NOME, ATIVO) VALUES ('0001', 'ANA', 'S')",
+                           "INSERT INTO PAISES (CODPAIS, NOMEPAIS) VALUES ('1058', 'BRASIL')",
+                           "ALTER TABLE PAISES DROP NOMEPAIS"});
+    Abre();
+    ASSERT_FALSE(msgs->shown.empty());
+    const std::string& texto = msgs->shown.front().text;
+    EXPECT_EQ(texto.rfind("Não foi possível ler a lista de países do banco de dados: os códigos digitados ficam sem "
+                          "descrição.\rDetalhe: ", 0),
+              0u)
+        << texto;
+    EXPECT_NE(texto.find("NOMEPAIS"), std::string::npos) << texto;
+    EXPECT_EQ(msgs->shown.front().title, "Alerta");
+    EXPECT_EQ(tela->MostraPais->count(), 0);
+    EXPECT_EQ(tela->MostraVendedor->count(), 1);
 }
 
 TEST_F(Verificacoes, PreSaleOperationsFollowTheDeliveryState) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
@@ -170,6 +172,27 @@ TEST_F(FiltroCl, AlphabeticRangeKeepsNamesBeginningWithTheLastOne) {
     ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
     t->PMontaSelecao();
     EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000002", "00000003", "00000004"}));
+}
+
+// A name another writer stored in small letters falls in the range typed in capitals, and in the
+// range of a name chosen in the customer search as it is stored; so does a trade name.
+TEST_F(FiltroCl, NameRangesTakeNamesStoredInSmallLetters) {
+    Cliente("00000001", "ANA");
+    Cliente("00000002", "joana souza", ", NOMEFANTASIA", ", 'padaria da joana'");
+    Cliente("00000003", "ZULMIRA", ", NOMEFANTASIA", ", 'ZZ BAR'");
+    auto t = Tela();
+    const std::tuple<int, const char*, const char*> casos[] = {
+        {1, "JOANA", "JOANA"}, {1, "joana souza", "joana souza"}, {1, "B", "K"}, {3, "PADARIA", "PADARIA"}};
+    for (const auto& [ordem, inicio, fim] : casos) {
+        SCOPED_TRACE(inicio);
+        t->rgOrdem->SetItemIndex(ordem);
+        t->rgOrdemClick();
+        t->edtNomeClienteInic->setText(inicio);
+        t->edtNomeClienteFim->setText(fim);
+        ASSERT_TRUE(t->FValidaFiltros()) << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+        t->PMontaSelecao();
+        EXPECT_EQ(Codigos(*t), (std::vector<std::string>{"00000002"}));
+    }
 }
 
 TEST_F(FiltroCl, WorkAreaReplacesStateAndCity) {

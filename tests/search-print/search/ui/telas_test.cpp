@@ -258,6 +258,37 @@ TEST_F(Telas, CustomerSearchChoosesWithEnterAndRemembersTheMode) {
     delete tela;
 }
 
+// The customer search titles its columns by the query's fields, as its configuration names them
+// (the telephone as TELEFONE), and a free field by the caption the installation gave it. A name
+// another writer stored in small letters is found by the name typed.
+TEST_F(Telas, CustomerSearchTitlesItsColumnsByTheirFieldsAndFindsNamesInSmallLetters) {
+    auto titulos = [](TFPesqCliente& t) {
+        std::vector<std::string> r;
+        for (int i = 0; i < t.dbgrdPesquisa->model()->columnCount(); ++i)
+            if (!t.dbgrdPesquisa->isColumnHidden(i))
+                r.push_back(FromQString(t.dbgrdPesquisa->model()->headerData(i, Qt::Horizontal).toString()));
+        return r;
+    };
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, ATIVO) VALUES ('000003', 'joana souza', 'S')",
+                           "UPDATE PARACAD SET CAMPOLIVRECLIE1 = 'Profissão'"});
+    {
+        auto tela = std::make_unique<TFPesqCliente>(nullptr, con.get());
+        Ativa(*tela);
+        QTest::keyClicks(tela->edtNomeParcial, "joana");
+        tela->btnOkClick();
+        ASSERT_EQ(tela->Clientes().RecordCount(), 1);
+        EXPECT_EQ(tela->Clientes().FieldByName("NOME").AsString(), "joana souza");
+        EXPECT_EQ(titulos(*tela), (std::vector<std::string>{"NOME", "CODCLIENTE", "ENDERECO", "BAIRRO", "ESTADO", "INSCEST",
+                                                             "CODCIDADE", "NOMEFANTASIA", "CGCCPF", "ATIVO", "CEP",
+                                                             "CIDADE", "TELEFONE"}));
+    }
+    mvtest::Executa(*con, {"INSERT INTO CONFPESQUISA (TABELA, CAMPOS) VALUES ('COMBOCLIENTE', 'NOME#CGCCPF#CAMPOLIVRE1#')"});
+    auto tela = std::make_unique<TFPesqCliente>(nullptr, con.get());
+    Ativa(*tela);
+    tela->btnOkClick();
+    EXPECT_EQ(titulos(*tela), (std::vector<std::string>{"NOME", "CGCCPF", "Profissão"}));
+}
+
 TEST_F(Telas, CustomerSearchEscClearsThenClosesWithoutAChoice) {
     auto tela = std::make_unique<TFPesqCliente>(nullptr, con.get());
     Ativa(*tela);
