@@ -203,6 +203,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
         }
         if (PageCliente->currentWidget() != Complet) GbPrazoForma->hide();
         if (PageCliente->currentWidget() == DadosOftalmologicos && !EmInclusaoOuAlteracao()) PMostraDadosOftalmologicos();
+        FocaPaginaVisivel();
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     // Installed after the form's own filter, so the key is known before the form handles it.
@@ -213,11 +214,27 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
     // The customer satellites' handlers.
     PLigaSatelites();
     FormCreate();
+    VigiaSaidas();
 }
 
 TFCadClie::~TFCadClie() {
     DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
+}
+
+// The page switch brings back the control the page last had the focus in; one hidden since (the
+// terms-and-forms panel) would take what is typed next unseen: the page's first field takes it.
+void TFCadClie::FocaPaginaVisivel() {
+    QWidget* pagina = PageCliente->currentWidget();
+    QWidget* foco = window()->focusWidget();
+    if (!pagina || !foco || !pagina->isAncestorOf(foco) || foco->isVisible()) return;
+    for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain()) {
+        if (pagina->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    foco->clearFocus();
 }
 
 // The history of the customer shown, on the "Histórico" tab.

@@ -489,6 +489,9 @@ private:
     bool revendoMarcas_ = false;
     void LigaVerificacoes();
     void DesligaVerificacoes();
+    // Once every control exists: clicks and mnemonics that leave a field are watched.
+    void VigiaSaidas();
+    void FocaPaginaVisivel();
     bool TeclaEnter() const;
     bool SaidaVerificada() const;
     static std::string DataInvalida(const QLabel* rotulo);

@@ -22,6 +22,10 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTabWidget>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QFocusEvent>
+#include <QPointer>
 
 #include "core/funcoes.h"
 #include "core/validacoes.h"
@@ -50,69 +54,144 @@ public:
     std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
-    // The page tabs (see TrocaRecusada).
+    // The page tabs (see SaidaRecusada).
     QTabBar* abas = nullptr;
+
+    // Watches every control of the form for what may leave a field: clicks and mnemonics.
+    void Vigia(QWidget* form) {
+        for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
 
 private:
     bool ocupado_ = false;
     bool restaurando_ = false;
     QObject* verificado_ = nullptr;
+    QObject* saiu_ = nullptr;
+    // The last exit sent the focus elsewhere than where the clerk was going.
+    bool desviou_ = false;
+    // Where that exit sent it, while the click that left the field is still being handled.
+    QPointer<QWidget> recusa_;
 
-    // A page switch (a click on another tab, or the tab widget's keys) would hide the field while
-    // its check is still putting the focus back on it, and the clerk would go on typing on the
-    // other page. So the field is left first: true when its check kept the focus, and the switch
-    // must not happen; otherwise the field takes the focus back unannounced and the switch carries
-    // it into the new page as before, without checking the field a second time.
-    bool TrocaRecusada() {
-        auto* form = static_cast<QWidget*>(parent());
-        QWidget* campo = form->focusWidget();
-        if (!abas || !campo || !saidas.count(campo) || !ativo || ocupado_) return false;
-        abas->setFocus(Qt::OtherFocusReason);
-        if (form->focusWidget() != abas) return true;
-        restaurando_ = true;
-        campo->setFocus(Qt::OtherFocusReason);
-        restaurando_ = false;
-        verificado_ = campo;
-        // The switch leaves the field while this event is handled; a switch that did not happen
-        // leaves nothing pending.
-        QTimer::singleShot(0, this, [this] { verificado_ = nullptr; });
+    QWidget* Form() const { return static_cast<QWidget*>(parent()); }
+    // Where the keyboard goes: the window's own focus while it is not active yet (a message box
+    // just closed), which it takes back when it is.
+    QWidget* Foco() const {
+        QWidget* janela = Form()->window();
+        if (QWidget* f = QApplication::focusWidget(); f && f->window() == janela) return f;
+        return janela->focusWidget();
+    }
+
+    // Runs the exit of a field the focus leaves for `destino`. An exit that sends the focus
+    // elsewhere (a refusal puts it back on its field) decides where the clerk goes on: what left
+    // the field (a click on a tab, a field or a button, a key, a mnemonic) does nothing more, so
+    // the page and the focus stay where the exit put them and what is typed next goes there. A
+    // click gives the focus before the control under it sees the click, which comes after.
+    void Sai(QObject* campo, QWidget* destino) {
+        const bool clique = QGuiApplication::mouseButtons() != Qt::NoButton;
+        saiu_ = campo;
+        ocupado_ = true;
+        try {
+            saidas[campo]();
+        } catch (const std::exception& e) {
+            // A failing look-up must not leave through the event loop.
+            plat::ShowMessage(plat::MsgKind::Error, e.what());
+        }
+        ocupado_ = false;
+        QWidget* agora = Foco();
+        desviou_ = agora && agora != destino;
+        if (desviou_ && clique) {
+            recusa_ = agora;
+            QTimer::singleShot(0, this, [this] { recusa_ = nullptr; });
+        }
+    }
+
+    // An event that would leave the field behind (a page switch hides it while its check is still
+    // putting the focus back on it; a mnemonic acts at once) leaves it first, for `destino`: true
+    // when the event must not go on. With `devolve`, a field that passed takes the focus back
+    // unannounced, and the page switch carries it into the new page without checking it again.
+    bool SaidaRecusada(QWidget* destino, Qt::FocusReason motivo, bool devolve) {
+        if (recusa_) return true;
+        QWidget* campo = Foco();
+        if (!destino || !campo || campo == destino || !saidas.count(campo) || !ativo || ocupado_) return false;
+        saiu_ = nullptr;
+        desviou_ = false;
+        destino->setFocus(motivo);
+        if (saiu_ != campo) {
+            if (Foco() != destino) return false;  // the focus cannot go there
+            // A window that is not active yet (a message box just closed) moves the focus
+            // without a FocusOut: the field is left here.
+            Sai(campo, destino);
+        }
+        if (desviou_) return true;
+        if (devolve) {
+            restaurando_ = true;
+            campo->setFocus(Qt::OtherFocusReason);
+            restaurando_ = false;
+            verificado_ = campo;
+            // The switch leaves the field while this event is handled; a switch that did not
+            // happen leaves nothing pending.
+            QTimer::singleShot(0, this, [this] { verificado_ = nullptr; });
+        }
         return false;
     }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
+        switch (event->type()) {
+        case QEvent::FocusOut: {
             // A check that moves the focus back to its field makes other fields lose it: their
-            // checks wait for the user, as one check at a time runs.
-            auto* form = static_cast<QWidget*>(parent());
+            // checks wait for the user, as one check at a time runs. Another window or a list's
+            // popup taking the keyboard does not leave the field.
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
             if (obj == verificado_) {
                 verificado_ = nullptr;  // already left, and checked, for the page switch
-            } else if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
-                ocupado_ = true;
-                try {
-                    s->second();
-                } catch (const std::exception& e) {
-                    // A failing look-up must not leave through the event loop.
-                    plat::ShowMessage(plat::MsgKind::Error, e.what());
-                }
-                ocupado_ = false;
+            } else if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && saidas.count(obj) &&
+                       !ocupado_ && ativo && Form()->isVisible()) {
+                Sai(obj, QApplication::focusWidget());
             }
-        } else if (event->type() == QEvent::FocusIn) {
+            break;
+        }
+        case QEvent::FocusIn:
             if (auto e = entradas.find(obj); e != entradas.end() && ativo && !restaurando_) e->second();
-        } else if (event->type() == QEvent::EnabledChange) {
+            break;
+        case QEvent::EnabledChange:
             if (auto g = seguidores.find(obj); g != seguidores.end())
                 for (QWidget* w : g->second) w->setEnabled(static_cast<QWidget*>(obj)->isEnabled());
-        } else if (event->type() == QEvent::KeyPress) {
+            break;
+        case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
             // The tab widget's own keys to the next or previous page.
             const bool trocaPagina = (k->modifiers() & Qt::ControlModifier) &&
                                      (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
                                       k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
-            if (trocaPagina && saidas.count(obj) && TrocaRecusada()) return true;
+            if (trocaPagina && saidas.count(obj) && SaidaRecusada(abas, Qt::OtherFocusReason, true)) return true;
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(k)) return true;
-        } else if (event->type() == QEvent::MouseButtonPress && obj == abas) {
-            const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (pagina >= 0 && pagina != abas->currentIndex() && TrocaRecusada()) return true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            // A click that left a field whose exit kept the focus (the click gave the focus to
+            // what it landed on before this) does not act.
+            if (recusa_) return true;
+            if (event->type() == QEvent::MouseButtonPress && obj == abas) {
+                const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                if (pagina >= 0 && pagina != abas->currentIndex() && SaidaRecusada(abas, Qt::MouseFocusReason, true))
+                    return true;
+            }
+            break;
+        case QEvent::Shortcut: {
+            // A mnemonic presses its button without leaving the field (a label's focuses its
+            // buddy): the field is left first, as a click on the button leaves it, and a refusal
+            // stops the mnemonic.
+            QWidget* alvo = qobject_cast<QWidget*>(obj);
+            if (auto* rotulo = qobject_cast<QLabel*>(obj)) alvo = rotulo->buddy();
+            if (recusa_ || (alvo && alvo->focusPolicy() != Qt::NoFocus &&
+                            SaidaRecusada(alvo, Qt::ShortcutFocusReason, false)))
+                return true;
+            break;
+        }
+        default: break;
         }
         return QObject::eventFilter(obj, event);
     }
@@ -130,6 +209,10 @@ bool EhTeclaDeControle(QKeyEvent* k) {
 
 void TFCadClie::DesligaVerificacoes() {
     if (filtroVerificacoes_) filtroVerificacoes_->ativo = false;
+}
+
+void TFCadClie::VigiaSaidas() {
+    if (filtroVerificacoes_) filtroVerificacoes_->Vigia(this);
 }
 
 void TFCadClie::LigaVerificacoes() {

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -61,6 +62,8 @@ class BalcaoMensagens : public plat::qt::QtMessageService {
 public:
     std::vector<plat::MessageRequest> mostradas;
     std::deque<plat::MsgButton> cliques;
+    // A window manager activates the window below a closed box a moment later, not at once.
+    bool ativaDepois = false;
     plat::MsgButton Show(const plat::MessageRequest& pedido) override {
         mostradas.push_back(pedido);
         plat::MsgButton clique = plat::MsgButton::None;
@@ -78,7 +81,13 @@ public:
         QWidget* janela = QApplication::activeWindow();
         const plat::MsgButton resposta = QtMessageService::Show(pedido);
         // As the window manager does once the box is gone: the window below it is active again.
-        if (janela) QApplication::setActiveWindow(janela);
+        if (janela && ativaDepois) {
+            QTimer::singleShot(0, janela, [j = QPointer<QWidget>(janela)] {
+                if (j) QApplication::setActiveWindow(j);
+            });
+        } else if (janela) {
+            QApplication::setActiveWindow(janela);
+        }
         return resposta;
     }
 };
@@ -127,6 +136,19 @@ protected:
         QTest::keyClick(Foco(), Qt::Key_Return);
     }
     void Clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // A click as the display sends it: the window finds the control under the pointer, and the
+    // click gives the focus where it goes before the control sees it.
+    static void ClicaNaTela(QWidget* w, QPoint ponto) {
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), ponto));
+    }
+    static void ClicaNaAba(QTabWidget* paginas, QWidget* pagina) {
+        ClicaNaTela(paginas->tabBar(), paginas->tabBar()->tabRect(paginas->indexOf(pagina)).center());
+    }
+    std::size_t Vezes(const std::string& texto) const {
+        std::size_t n = 0;
+        for (const auto& m : msgs->mostradas) n += m.text == texto;
+        return n;
+    }
     // Clicks into the field, types the text and leaves with Enter.
     void Campo(QLineEdit* campo, const std::string& texto) {
         tela->PageCliente->setCurrentWidget(tela->PageCliente->widget(0));
@@ -186,6 +208,57 @@ TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
         Tecla("456");
         EXPECT_EQ(T(tela->edtNumero), "456");
         Enter();
+        Clica(tela->BtOk);
+        EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+                  "456|RUA DAS FLORES");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
+// The same refusal with the clicks and keys as the display sends them, the window active again only
+// once the box is gone, as under a window manager: whatever left the number (a click on another
+// tab, on another field or on OK, Ctrl+Tab, OK's mnemonic) does nothing more, "Dados Iniciais"
+// stays with the focus on the number, and the "456" typed next is the number the row stores. A
+// click on a tab with nothing refused takes the page and lands the focus on its first field.
+TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
+    enum class Saida { AbaCobranca, AbaComplementares, CampoNome, BotaoOk, CtrlTab, MnemonicoOk };
+    for (const Saida saida : {Saida::AbaCobranca, Saida::AbaComplementares, Saida::CampoNome, Saida::BotaoOk,
+                              Saida::CtrlTab, Saida::MnemonicoOk}) {
+        SCOPED_TRACE(static_cast<int>(saida));
+        tela.reset();
+        msgs->mostradas.clear();
+        Abre();
+        Clica(tela->BtInc);
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        Campo(tela->Cep, "30110000");
+        Campo(tela->Bairro, "CENTRO");
+        Campo(tela->Estado, "MG");
+        Campo(tela->CodCidade, "00001");
+        Campo(tela->Endereco, "RUA DAS FLORES");
+        ASSERT_EQ(Foco(), tela->edtNumero);
+        msgs->ativaDepois = true;
+        switch (saida) {
+        case Saida::AbaCobranca: ClicaNaAba(tela->PageCliente, tela->CobEnt); break;
+        case Saida::AbaComplementares: ClicaNaAba(tela->PageCliente, tela->Complet); break;
+        case Saida::CampoNome: ClicaNaTela(tela->Nome, tela->Nome->rect().center()); break;
+        case Saida::BotaoOk: ClicaNaTela(tela->BtOk, tela->BtOk->rect().center()); break;
+        case Saida::CtrlTab: QTest::keyClick(Foco(), Qt::Key_Tab, Qt::ControlModifier); break;
+        case Saida::MnemonicoOk: QTest::keyClick(Foco(), Qt::Key_O, Qt::AltModifier); break;
+        }
+        QApplication::processEvents();
+        msgs->ativaDepois = false;
+        EXPECT_EQ(Vezes("Número não pode ficar em branco."), 1u);
+        EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+        EXPECT_FALSE(tela->BtOk->isDown());
+        ASSERT_EQ(Foco(), tela->edtNumero) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+        Tecla("456");
+        Enter();
+        if (saida == Saida::AbaComplementares) {
+            ClicaNaAba(tela->PageCliente, tela->Complet);
+            EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+            EXPECT_EQ(Foco(), tela->CodClasCli) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+        }
         Clica(tela->BtOk);
         EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
                   "456|RUA DAS FLORES");
