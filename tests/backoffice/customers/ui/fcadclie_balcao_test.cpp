@@ -157,6 +157,20 @@ protected:
         Tecla(texto);
         Enter();
     }
+    // "Inclusão" and the main address typed with Enter from field to field, the focus left on the
+    // number.
+    void IncluiAteONumero() {
+        Clica(tela->BtInc);
+        ASSERT_EQ(ModoCadastro, "I");
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        Campo(tela->Cep, "30110000");
+        Campo(tela->Bairro, "CENTRO");
+        Campo(tela->Estado, "MG");
+        Campo(tela->CodCidade, "00001");
+        Campo(tela->Endereco, "RUA DAS FLORES");
+        ASSERT_EQ(Foco(), tela->edtNumero);
+    }
     bool Mostrou(const std::string& texto) const {
         for (const auto& m : msgs->mostradas)
             if (m.text == texto) return true;
@@ -228,15 +242,7 @@ TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
         tela.reset();
         msgs->mostradas.clear();
         Abre();
-        Clica(tela->BtInc);
-        Campo(tela->CodTipoPes, "F");
-        Campo(tela->Nome, "MARIA DAS DORES");
-        Campo(tela->Cep, "30110000");
-        Campo(tela->Bairro, "CENTRO");
-        Campo(tela->Estado, "MG");
-        Campo(tela->CodCidade, "00001");
-        Campo(tela->Endereco, "RUA DAS FLORES");
-        ASSERT_EQ(Foco(), tela->edtNumero);
+        IncluiAteONumero();
         msgs->ativaDepois = true;
         switch (saida) {
         case Saida::AbaCobranca: ClicaNaAba(tela->PageCliente, tela->CobEnt); break;
@@ -264,6 +270,31 @@ TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
                   "456|RUA DAS FLORES");
         mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
     }
+}
+
+// A refusal on another page holds as well: a card number with letters, left by a click on the
+// "Dados Iniciais" tab, keeps "Cartões" with the focus on the emptied number, and the digits typed
+// next are the card the row stores.
+TEST_F(Balcao, ARefusalOnAnotherPageKeepsItWhenATabIsClicked) {
+    Abre();
+    IncluiAteONumero();
+    Tecla("10");
+    Enter();
+    ClicaNaAba(tela->PageCliente, tela->Cartoes);
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    ClicaNaTela(tela->CartaoCredito1, tela->CartaoCredito1->rect().center());
+    ASSERT_EQ(Foco(), tela->CartaoCredito1);
+    Tecla("ABCD");
+    msgs->ativaDepois = true;
+    ClicaNaAba(tela->PageCliente, tela->DadInic);
+    QApplication::processEvents();
+    msgs->ativaDepois = false;
+    EXPECT_EQ(Vezes("O cartão só pode conter números."), 1u);
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    ASSERT_EQ(Foco(), tela->CartaoCredito1) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+    Tecla("4111");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT NUMERO || '|' || CARTAO1 FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "10|4111");
 }
 
 // Each refusal of an address or taxpayer check, the field left with Enter, leaves the clerk on the
