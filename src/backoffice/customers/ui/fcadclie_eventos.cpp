@@ -289,8 +289,10 @@ void TFCadClie::LigaVerificacoes() {
         if (plat::Trim(Texto(Endereco)).empty() && plat::Trim(Texto(Bairro)).empty() &&
             plat::Trim(Texto(Estado)).empty() && (plat::Trim(Texto(CodCidade)).empty() || MostraCidade->currentIndex() < 0))
             OrganizaCep();
-        if (ModoCadastro == "I") PCopiaCepPrincipal();
-        if (SaidaVerificada()) FValidaCep();
+        // Only what passes its check goes on to the other groups (checked in silence when the
+        // field is left without Enter): a refused value copied would make them count as filled.
+        const bool aceito = SaidaVerificada() ? FValidaCep() : RecusaCep().empty();
+        if (ModoCadastro == "I" && aceito) PCopiaCepPrincipal();
     });
     for (auto [campo, tipo] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{CepCob, "Cob"}, {CepEnt, "Ent"}}) {
         saida(campo, [this, campo, tipo] {
@@ -315,19 +317,21 @@ void TFCadClie::LigaVerificacoes() {
     });
     saida(CEPPR, comEnter([this] { FValidaCepProdutor(); }));
     saida(Estado, [this] {
-        if (ModoCadastro == "I") {
+        const bool aceito = SaidaVerificada() ? EstadoExit2() : EstadoAceito();
+        if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {EstadoCob, EstadoEnt, edtEstadoNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(Estado));
         }
-        if (SaidaVerificada()) EstadoExit2();
     });
     saida(Bairro, [this] {
-        if (ModoCadastro == "I") {
+        const bool aceito = SaidaVerificada() ? FValidaBairro()
+                                              : !plat::Trim(Texto(Bairro)).empty() &&
+                                                    CaracteresXMLInvalidos(Texto(Bairro)).empty();
+        if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {BairroCob, BairroEnt})
                 if (Texto(e).empty()) SetTexto(e, Texto(Bairro));
             if (plat::Trim(Texto(edtBairroNfe)).empty()) SetTexto(edtBairroNfe, Texto(Bairro));
         }
-        if (SaidaVerificada()) FValidaBairro();
     });
     saida(CodCidade, [this] {
         if (SaidaVerificada()) CodCidadeExit2();
@@ -338,12 +342,10 @@ void TFCadClie::LigaVerificacoes() {
     });
     saida(Endereco, comEnter([this] { EnderecoExit2(); }));
     saida(edtNumero, [this] {
+        // The number's check first: a refused number goes nowhere, and the copies wait for it.
+        if (!FValidaNumeroCampo(edtNumero)) return;
         if (ModoCadastro == "I") {
-            auto vazios = [this](std::initializer_list<QLineEdit*> campos) {
-                for (QLineEdit* c : campos)
-                    if (!plat::Trim(Texto(c)).empty()) return false;
-                return true;
-            };
+            auto vazios = [this](std::initializer_list<QLineEdit*> campos) { return GrupoVazio(campos); };
             if (docEletronico_ && EnderecoNfe->isEnabled()) {
                 if (vazios({EnderecoNfe, NumeroNfe, ComplementoNfe, edtBairroNfe, edtEstadoNfe, edtCodCidadeNfe,
                             edtCepNfe})) {
@@ -381,7 +383,6 @@ void TFCadClie::LigaVerificacoes() {
             if (Texto(edtNumeroCob).empty()) SetTexto(edtNumeroCob, Texto(edtNumero));
             if (Texto(edtNumeroEnt).empty()) SetTexto(edtNumeroEnt, Texto(edtNumero));
         }
-        FValidaNumeroCampo(edtNumero);
     });
     saida(edtComplemento, [this] {
         if (ModoCadastro == "I" && !Texto(EnderecoNfe).empty()) {

@@ -297,6 +297,53 @@ TEST_F(Balcao, ARefusalOnAnotherPageKeepsItWhenATabIsClicked) {
     EXPECT_EQ(Valor("SELECT NUMERO || '|' || CARTAO1 FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "10|4111");
 }
 
+// A main state refused goes nowhere else, and the billing and delivery addresses take the whole
+// main one, district included: when the postcode's look-up filled the main address (the postcode
+// the screen copied forward does not make them count as filled), and when it was typed field by
+// field. OK then asks nothing more and the row holds the main district and the state typed after
+// the refusal in every group.
+TEST_F(Balcao, ARefusedMainStateIsCopiedNowhere) {
+    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF, TIPOLOC) VALUES ('30110000', 'DAS FLORES', "
+                           "'BELO HORIZONTE', 'CENTRO', 'MG', 'RUA')"});
+    for (const bool pelaBusca : {true, false}) {
+        SCOPED_TRACE(pelaBusca ? "look-up" : "typed");
+        tela.reset();
+        Abre();
+        Clica(tela->BtInc);
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        if (pelaBusca) {
+            Campo(tela->Cep, "30110000");
+            ASSERT_EQ(T(tela->Bairro), "CENTRO");
+        } else {
+            Campo(tela->Endereco, "RUA DAS FLORES");
+        }
+        ASSERT_EQ(Foco(), tela->edtNumero);
+        Tecla("10");
+        Enter();
+        if (!pelaBusca) Campo(tela->Bairro, "CENTRO");
+        msgs->mostradas.clear();
+        Campo(tela->Estado, "XX");
+        ASSERT_TRUE(Mostrou("O estado não está cadastrado."));
+        ASSERT_EQ(Foco(), tela->Estado);
+        for (QLineEdit* e : {tela->EstadoCob, tela->EstadoEnt, tela->edtEstadoNfe}) EXPECT_NE(T(e), "XX");
+        Tecla("MG");
+        Enter();
+        if (!pelaBusca) {
+            Campo(tela->CodCidade, "00001");
+            Campo(tela->Cep, "30110000");
+        }
+        msgs->mostradas.clear();
+        Clica(tela->BtOk);
+        EXPECT_FALSE(Mostrou("Estado não cadastrado."));
+        EXPECT_EQ(Valor("SELECT BAIRRO || '|' || COALESCE(BAIRROCOB, '') || '|' || COALESCE(BAIRROENT, '') || '|' || "
+                        "COALESCE(ESTADOCOB, '') || '|' || COALESCE(ESTADOENT, '') FROM CLIENTE WHERE NOME = "
+                        "'MARIA DAS DORES'"),
+                  "CENTRO|CENTRO|CENTRO|MG|MG");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
 // Each refusal of an address or taxpayer check, the field left with Enter, leaves the clerk on the
 // field and page its rule names.
 TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
