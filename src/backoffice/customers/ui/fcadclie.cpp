@@ -1,6 +1,7 @@
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/consultasoftalmologicas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
@@ -1690,7 +1691,9 @@ bool TFCadClie::CodClieExit2() {
 }
 
 void TFCadClie::CodClienteExit() {
-    if (SaidaVerificada()) CodClieExit2();
+    // A consultation also finds the customer when the code is left for a field (by Tab or a click).
+    const bool paraCampo = !qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (TeclaEnter() || (ModoCadastro == "C" && paraCampo)) CodClieExit2();
 }
 
 void TFCadClie::DesativadoClick() {

@@ -495,8 +495,6 @@ private:
     void VigiaSaidas();
     void FocaPaginaVisivel();
     bool TeclaEnter() const;
-    bool SaidaVerificada() const;
-    static std::string DataInvalida(const QLabel* rotulo);
     bool VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const std::string& estado, QWidget* pagina,
                              const std::string& msgNaoCadastrada, bool municipio);
     bool EstadoCadastrado(const std::string& estado);

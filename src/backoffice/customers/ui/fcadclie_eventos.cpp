@@ -226,7 +226,7 @@ void TFCadClie::LigaVerificacoes() {
     };
     auto comEnter = [this](std::function<void()> acao) {
         return [this, acao] {
-            if (SaidaVerificada()) acao();
+            if (TeclaEnter()) acao();
         };
     };
     // Exits that check on Enter.
@@ -236,7 +236,7 @@ void TFCadClie::LigaVerificacoes() {
               SetUltimaTecla(0);
           }));
     saida(NomeFantasia, [this] {
-        if (SaidaVerificada()) {
+        if (TeclaEnter()) {
             FValidaCaracteresNomeFantasia();
             if (EmInclusaoOuAlteracao()) FValidaNomeFantasia();
         }
@@ -249,12 +249,12 @@ void TFCadClie::LigaVerificacoes() {
     saida(Dt_ValCad, comEnter([this] { Dt_ValCadExit2(); }));
     saida(Dt_Nascimento, comEnter([this] { Dt_NascimentoExit2(); }));
     saida(Fone, [this] {
-        if (SaidaVerificada()) FValidaTelefone();
+        if (TeclaEnter()) FValidaTelefone();
         SetUltimaTecla(0);
     });
     saida(Celular, [this] {
         SetTexto(Celular, FormataTelefone(Texto(Celular)));
-        if (!SaidaVerificada()) return;
+        if (!TeclaEnter()) return;
         if (!CelularExit2()) return;
         const std::string texto = Texto(Celular);
         if (texto.size() <= 2) return;
@@ -273,7 +273,7 @@ void TFCadClie::LigaVerificacoes() {
           }));
     saida(InscEst, [this] {
         if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
-        if (SaidaVerificada()) InscEstExit2();
+        if (TeclaEnter()) InscEstExit2();
     });
     saida(InscMun, [this] {
         if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
@@ -289,9 +289,9 @@ void TFCadClie::LigaVerificacoes() {
         if (plat::Trim(Texto(Endereco)).empty() && plat::Trim(Texto(Bairro)).empty() &&
             plat::Trim(Texto(Estado)).empty() && (plat::Trim(Texto(CodCidade)).empty() || MostraCidade->currentIndex() < 0))
             OrganizaCep();
-        // Only what passes its check goes on to the other groups (checked in silence when the
+        // Only what passes its check goes on to the other groups (checked without a word when the
         // field is left without Enter): a refused value copied would make them count as filled.
-        const bool aceito = SaidaVerificada() ? FValidaCep() : RecusaCep().empty();
+        const bool aceito = TeclaEnter() ? FValidaCep() : RecusaCep().empty();
         if (ModoCadastro == "I" && aceito) PCopiaCepPrincipal();
     });
     for (auto [campo, tipo] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{CepCob, "Cob"}, {CepEnt, "Ent"}}) {
@@ -317,14 +317,14 @@ void TFCadClie::LigaVerificacoes() {
     });
     saida(CEPPR, comEnter([this] { FValidaCepProdutor(); }));
     saida(Estado, [this] {
-        const bool aceito = SaidaVerificada() ? EstadoExit2() : EstadoAceito();
+        const bool aceito = TeclaEnter() ? EstadoExit2() : EstadoAceito();
         if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {EstadoCob, EstadoEnt, edtEstadoNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(Estado));
         }
     });
     saida(Bairro, [this] {
-        const bool aceito = SaidaVerificada() ? FValidaBairro()
+        const bool aceito = TeclaEnter() ? FValidaBairro()
                                               : !plat::Trim(Texto(Bairro)).empty() &&
                                                     CaracteresXMLInvalidos(Texto(Bairro)).empty();
         if (ModoCadastro == "I" && aceito) {
@@ -334,7 +334,7 @@ void TFCadClie::LigaVerificacoes() {
         }
     });
     saida(CodCidade, [this] {
-        if (SaidaVerificada()) CodCidadeExit2();
+        if (TeclaEnter()) CodCidadeExit2();
         if (ModoCadastro == "I" && MostraCidade->currentIndex() >= 0) {
             for (QLineEdit* e : {CodCidadeCob, CodCidadeEnt, edtCodCidadeNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(CodCidade));
@@ -391,7 +391,7 @@ void TFCadClie::LigaVerificacoes() {
                 SetTexto(edtComplementoCob, plat::Trim(plat::Copy(Texto(edtComplemento), 1, 15)));
             if (plat::Trim(Texto(edtComplementoEnt)).empty()) SetTexto(edtComplementoEnt, Texto(edtComplemento));
         }
-        if (SaidaVerificada()) FNormalizaComplemento();
+        if (TeclaEnter()) FNormalizaComplemento();
     });
     saida(EnderecoCob, comEnter([this] { EnderecoCobExit2(); }));
     saida(EnderecoEnt, comEnter([this] { EnderecoEntExit2(); }));
@@ -407,11 +407,11 @@ void TFCadClie::LigaVerificacoes() {
     saida(EnderecoNfe, comEnter([this] { FValidaEnderecoNfe(); }));
     saida(NumeroNfe, comEnter([this] { FValidaNumeroCampo(NumeroNfe); }));
     saida(edtBairroNfe, [this] {
-        if (SaidaVerificada()) FValidaBairroNfe();
+        if (TeclaEnter()) FValidaBairroNfe();
         SetUltimaTecla(0);
     });
     saida(edtEstadoNfe, [this] {
-        if (SaidaVerificada()) FValidaEstadoNfe();
+        if (TeclaEnter()) FValidaEstadoNfe();
         SetUltimaTecla(0);
     });
     saida(edtCodCidadeNfe, comEnter([this] { FValidaCidadeNfe(); }));

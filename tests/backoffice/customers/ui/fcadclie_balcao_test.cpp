@@ -344,6 +344,75 @@ TEST_F(Balcao, ARefusedMainStateIsCopiedNowhere) {
     }
 }
 
+// Right after "Inclusão" the CNPJ/CPF field has the focus and takes the eleven digits typed first;
+// Tab checks it (the number is a person's) and the row keeps it.
+TEST_F(Balcao, InclusionStartsOnTheTaxpayerNumberReadyForItsDigits) {
+    Abre();
+    Clica(tela->BtInc);
+    ASSERT_EQ(Foco(), tela->CGCCPF);
+    EXPECT_EQ(T(tela->CGCCPF), "");
+    Tecla("52998224725");
+    QTest::keyClick(Foco(), Qt::Key_Tab);
+    EXPECT_FALSE(Mostrou("Atenção: CNPJ/CPF está em branco."));
+    EXPECT_EQ(tela->CGCCPF->Value(), "52998224725");
+    EXPECT_EQ(T(tela->CodTipoPes), "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Cep, "30110000");
+    Campo(tela->Bairro, "CENTRO");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    Campo(tela->Endereco, "RUA DAS FLORES");
+    Tecla("10");
+    Enter();
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CGCCPF || '|' || PESSOA_FJ FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "52998224725|F");
+}
+
+// The name, birth date, phone and main postcode are checked when left with Enter, not with Tab
+// (a postcode of seven digits left with Tab says nothing); OK checks them all, and the refusal
+// leaves the clerk on the field.
+TEST_F(Balcao, TabLeavesTheEnterChecksForOk) {
+    struct Caso {
+        QLineEdit* (*campo)(TFCadClie&);
+        const char* digitado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {[](TFCadClie& t) { return t.Nome; }, "", "O nome não pode ficar em branco."},
+        {[](TFCadClie& t) -> QLineEdit* { return t.Dt_Nascimento; }, "31021990", "Data inválida."},
+        {[](TFCadClie& t) -> QLineEdit* { return t.Fone; }, "1234567", "Telefone precisa ter no mínimo 8 dígitos."},
+        {[](TFCadClie& t) -> QLineEdit* { return t.Cep; }, "3011000", "Preencha todos os dígitos do CEP."},
+    };
+    for (const Caso& c : casos) {
+        tela.reset();
+        Abre();
+        IncluiAteONumero();
+        Tecla("10");
+        Enter();
+        QLineEdit* campo = c.campo(*tela);
+        SCOPED_TRACE(campo->objectName().toStdString());
+        for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+            msgs->mostradas.clear();
+            QTest::mouseClick(campo, Qt::LeftButton);
+            campo->selectAll();
+            if (*c.digitado) Tecla(c.digitado);
+            else QTest::keyClick(campo, Qt::Key_Delete);
+            QTest::keyClick(campo, tecla);
+            EXPECT_EQ(Mostrou(c.mensagem), tecla == Qt::Key_Return);
+            EXPECT_EQ(Foco() == campo, tecla == Qt::Key_Return);
+        }
+        QTest::mouseClick(campo, Qt::LeftButton);
+        campo->selectAll();
+        if (*c.digitado) Tecla(c.digitado);
+        QTest::keyClick(campo, Qt::Key_Tab);
+        msgs->mostradas.clear();
+        Clica(tela->BtOk);
+        EXPECT_TRUE(Mostrou(c.mensagem));
+        EXPECT_EQ(Foco(), campo);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "0");
+    }
+}
+
 // Each refusal of an address or taxpayer check, the field left with Enter, leaves the clerk on the
 // field and page its rule names.
 TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
