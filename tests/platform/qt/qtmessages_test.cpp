@@ -87,6 +87,45 @@ TEST(QtMessageServiceTest, CaixaSemTituloLevaOTituloDaTela) {
     QApplication::setApplicationDisplayName(QString());
 }
 
+// A box that opens right after another one, while the screen waits for the window manager to give
+// it the focus back, speaks for the same screen: its child, with the title of the screen's frame,
+// not the program's name.
+TEST(QtMessageServiceTest, ABoxAfterAnotherSpeaksForTheSameScreen) {
+    App();
+    QApplication::setApplicationDisplayName("MirvanoCore");
+    QMainWindow principal;
+    principal.setWindowTitle("MirvanoCore");
+    auto* area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    auto* tela = new QWidget;
+    auto* campo = new QLineEdit(tela);
+    area->addSubWindow(tela)->setWindowTitle("Cadastro de Clientes");
+    principal.show();
+    QApplication::setActiveWindow(&principal);
+    campo->setFocus();
+    plat::qt::QtMessageService service;
+    plat::MessageRequest r;
+    r.kind = MsgKind::Warning;
+    r.text = "Preencha todos os dígitos do CEP.";
+    for (const bool ativa : {true, false}) {
+        SCOPED_TRACE(ativa);
+        if (!ativa) QApplication::setActiveWindow(nullptr);
+        QString titulo;
+        QWidget* pai = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            titulo = box->windowTitle();
+            pai = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        service.Show(r);
+        EXPECT_EQ(titulo, QString("Cadastro de Clientes"));
+        EXPECT_EQ(pai, &principal);
+    }
+    QApplication::setApplicationDisplayName(QString());
+}
+
 // A short text under a long title: the box is as wide as the window manager needs to draw the
 // whole title, whatever the text.
 TEST(QtMessageServiceTest, ABoxIsWideEnoughForItsWholeTitle) {
