@@ -413,6 +413,33 @@ TEST_F(Balcao, TabLeavesTheEnterChecksForOk) {
     }
 }
 
+// A phone holds digits: with the configured phone mask the letters typed are not taken, without one
+// leaving the phone with Enter formats it to its digits; nothing is said, and the row keeps the
+// digits.
+TEST_F(Balcao, ThePhoneTakesItsDigits) {
+    for (const char* mascara : {"(99)9999-9999;0;_", ""}) {
+        SCOPED_TRACE(mascara);
+        mvtest::Executa(*con, {std::string("UPDATE PARACAD SET MASCARATELEFONE = '") + mascara + "'"});
+        tela.reset();
+        Abre();
+        IncluiAteONumero();
+        Tecla("10");
+        Enter();
+        QTest::mouseClick(tela->Fone, Qt::LeftButton);
+        msgs->mostradas.clear();
+        Tecla("ab3133334444");
+        if (*mascara) {
+            EXPECT_EQ(T(tela->Fone), "(31)3333-4444");
+        }
+        Enter();
+        EXPECT_EQ(T(tela->Fone), "(31)3333-4444");
+        EXPECT_TRUE(msgs->mostradas.empty());
+        Clica(tela->BtOk);
+        EXPECT_EQ(Valor("SELECT FONE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "3133334444");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
 // Each refusal of an address or taxpayer check, the field left with Enter, leaves the clerk on the
 // field and page its rule names.
 TEST_F(Balcao, EveryAddressAndTaxpayerRefusalKeepsTheClerkOnItsField) {
