@@ -24,8 +24,10 @@ QApplication& App() {
     static char* argv[] = {nome, nullptr};
     // Tests never open a window on a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing it down after the windows of a test have met an input device
+    // crashes at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 TEST(QtMessageServiceTest, IconeEBotoesPorTipo) {
