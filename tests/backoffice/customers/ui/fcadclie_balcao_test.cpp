@@ -258,12 +258,14 @@ TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
         EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
         EXPECT_FALSE(tela->BtOk->isDown());
         ASSERT_EQ(Foco(), tela->edtNumero) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+        if (saida == Saida::AbaCobranca) Foto("FCadClie-numero-recusado");
         Tecla("456");
         Enter();
         if (saida == Saida::AbaComplementares) {
             ClicaNaAba(tela->PageCliente, tela->Complet);
             EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
             EXPECT_EQ(Foco(), tela->CodClasCli) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+            Foto("FCadClie-complementares");
         }
         Clica(tela->BtOk);
         EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
