@@ -30,6 +30,20 @@ QApplication& App() {
     return *app;
 }
 
+// A screen inside the main window "MirvanoCore", in a frame with its title, and a field of it.
+struct TelaNaPrincipal {
+    QMainWindow principal;
+    QLineEdit* campo;
+    explicit TelaNaPrincipal(const char* titulo) {
+        principal.setWindowTitle("MirvanoCore");
+        auto* area = new QMdiArea(&principal);
+        principal.setCentralWidget(area);
+        auto* tela = new QWidget;
+        campo = new QLineEdit(tela);
+        area->addSubWindow(tela)->setWindowTitle(titulo);
+    }
+};
+
 TEST(QtMessageServiceTest, IconeEBotoesPorTipo) {
     App();
     EXPECT_EQ(plat::qt::IconFor(MsgKind::Warning), QMessageBox::Warning);
@@ -74,14 +88,8 @@ TEST(QtMessageServiceTest, CaixaSemTituloLevaOTituloDaTela) {
     std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r, campo));
     EXPECT_EQ(box->windowTitle(), QString("Cadastro de Transportadoras"));
     // A screen inside the main window: its own frame's title.
-    QMainWindow principal;
-    principal.setWindowTitle("MirvanoCore");
-    auto* area = new QMdiArea(&principal);
-    principal.setCentralWidget(area);
-    auto* tela = new QWidget;
-    auto* campoFilho = new QLineEdit(tela);
-    area->addSubWindow(tela)->setWindowTitle("Cadastro de Cidades");
-    std::unique_ptr<QMessageBox> filho(plat::qt::CreateMessageBox(r, campoFilho));
+    TelaNaPrincipal cidades("Cadastro de Cidades");
+    std::unique_ptr<QMessageBox> filho(plat::qt::CreateMessageBox(r, cidades.campo));
     EXPECT_EQ(filho->windowTitle(), QString("Cadastro de Cidades"));
     // No screen: the program's name.
     std::unique_ptr<QMessageBox> solta(plat::qt::CreateMessageBox(r, nullptr));
@@ -95,16 +103,10 @@ TEST(QtMessageServiceTest, CaixaSemTituloLevaOTituloDaTela) {
 TEST(QtMessageServiceTest, ABoxAfterAnotherSpeaksForTheSameScreen) {
     App();
     QApplication::setApplicationDisplayName("MirvanoCore");
-    QMainWindow principal;
-    principal.setWindowTitle("MirvanoCore");
-    auto* area = new QMdiArea(&principal);
-    principal.setCentralWidget(area);
-    auto* tela = new QWidget;
-    auto* campo = new QLineEdit(tela);
-    area->addSubWindow(tela)->setWindowTitle("Cadastro de Clientes");
-    principal.show();
-    QApplication::setActiveWindow(&principal);
-    campo->setFocus();
+    TelaNaPrincipal clientes("Cadastro de Clientes");
+    clientes.principal.show();
+    QApplication::setActiveWindow(&clientes.principal);
+    clientes.campo->setFocus();
     plat::qt::QtMessageService service;
     plat::MessageRequest r;
     r.kind = MsgKind::Warning;
@@ -123,7 +125,7 @@ TEST(QtMessageServiceTest, ABoxAfterAnotherSpeaksForTheSameScreen) {
         });
         service.Show(r);
         EXPECT_EQ(titulo, QString("Cadastro de Clientes"));
-        EXPECT_EQ(pai, &principal);
+        EXPECT_EQ(pai, &clientes.principal);
     }
     QApplication::setApplicationDisplayName(QString());
 }

@@ -157,18 +157,22 @@ protected:
         Tecla(texto);
         Enter();
     }
-    // "Inclusão" and the main address typed with Enter from field to field, the focus left on the
-    // number.
-    void IncluiAteONumero() {
-        Clica(tela->BtInc);
-        ASSERT_EQ(ModoCadastro, "I");
-        Campo(tela->CodTipoPes, "F");
+    // The name and main address typed with Enter from field to field (the street too: the focus
+    // then goes on to the number).
+    void DigitaEnderecoPrincipal(bool rua) {
         Campo(tela->Nome, "MARIA DAS DORES");
         Campo(tela->Cep, "30110000");
         Campo(tela->Bairro, "CENTRO");
         Campo(tela->Estado, "MG");
         Campo(tela->CodCidade, "00001");
-        Campo(tela->Endereco, "RUA DAS FLORES");
+        if (rua) Campo(tela->Endereco, "RUA DAS FLORES");
+    }
+    // "Inclusão" of a person and the main address, the focus left on the number.
+    void IncluiAteONumero() {
+        Clica(tela->BtInc);
+        ASSERT_EQ(ModoCadastro, "I");
+        Campo(tela->CodTipoPes, "F");
+        DigitaEnderecoPrincipal(true);
         ASSERT_EQ(Foco(), tela->edtNumero);
     }
     bool Mostrou(const std::string& texto) const {
@@ -193,17 +197,8 @@ TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
         tela.reset();
         msgs->mostradas.clear();
         Abre();
-        Clica(tela->BtInc);
-        ASSERT_EQ(ModoCadastro, "I");
-        Campo(tela->CodTipoPes, "F");
-        Campo(tela->Nome, "MARIA DAS DORES");
-        Campo(tela->Cep, "30110000");
-        Campo(tela->Bairro, "CENTRO");
-        Campo(tela->Estado, "MG");
-        Campo(tela->CodCidade, "00001");
-        Campo(tela->Endereco, "RUA DAS FLORES");
-        // Enter on the street went on to the number, left empty.
-        ASSERT_EQ(Foco(), tela->edtNumero);
+        // Enter on the street goes on to the number, left empty.
+        IncluiAteONumero();
         switch (saida) {
         case Saida::Enter: Enter(); break;
         case Saida::Tab: QTest::keyClick(Foco(), Qt::Key_Tab); break;
@@ -358,12 +353,7 @@ TEST_F(Balcao, InclusionStartsOnTheTaxpayerNumberReadyForItsDigits) {
     EXPECT_FALSE(Mostrou("Atenção: CNPJ/CPF está em branco."));
     EXPECT_EQ(tela->CGCCPF->Value(), "52998224725");
     EXPECT_EQ(T(tela->CodTipoPes), "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
-    Campo(tela->Endereco, "RUA DAS FLORES");
+    DigitaEnderecoPrincipal(true);
     Tecla("10");
     Enter();
     Clica(tela->BtOk);
@@ -651,14 +641,7 @@ TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
 // again, as its last four digits.
 TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
     Abre();
-    Clica(tela->BtInc);
-    Campo(tela->CodTipoPes, "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
-    Campo(tela->Endereco, "RUA DAS FLORES");
+    IncluiAteONumero();
     Tecla("10");
     Enter();
     QTabBar* abas = tela->PageCliente->tabBar();
@@ -705,11 +688,7 @@ TEST_F(Balcao, OkRefusalsBringUpTheFieldsPage) {
     Abre();
     Clica(tela->BtInc);
     Campo(tela->CodTipoPes, "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
+    DigitaEnderecoPrincipal(false);
     // The street typed and left by a click: the number is never entered.
     QTest::mouseClick(tela->Endereco, Qt::LeftButton);
     Tecla("RUA DAS FLORES");
