@@ -187,7 +187,7 @@ protected:
             QWidget* alvo = qobject_cast<QWidget*>(obj);
             if (auto* rotulo = qobject_cast<QLabel*>(obj)) alvo = rotulo->buddy();
             if (recusa_ || (alvo && alvo->focusPolicy() != Qt::NoFocus &&
-                            SaidaRecusada(alvo, Qt::ShortcutFocusReason, false)))
+                            SaidaRecusada(alvo, Qt::ShortcutFocusReason, alvo == abas)))
                 return true;
             break;
         }
