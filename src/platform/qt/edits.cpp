@@ -32,8 +32,11 @@ public:
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
-        // The press has placed the cursor by then; the release leaves it alone.
-        if (event->type() != QEvent::MouseButtonRelease) return false;
+        // The press has placed the cursor by then; the release leaves it alone. A focus given by
+        // the program (the field a mode or a refusal starts in) may leave it past the blanks too.
+        const bool foco = event->type() == QEvent::FocusIn &&
+                          static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+        if (event->type() != QEvent::MouseButtonRelease && !foco) return false;
         auto* campo = qobject_cast<QLineEdit*>(obj);
         if (!campo || campo->inputMask().isEmpty() || campo->hasSelectedText()) return false;
         const qsizetype separador = campo->inputMask().lastIndexOf(';');
@@ -69,8 +72,20 @@ void MaskedEdit::SetEditMask(const std::string& mask) {
         setMaxLength(limiteSemMascara_);
     }
     entry_ = mask_.EntryOf(value);
-    pos_ = 0;
+    // Without a mask the field holds the value alone: the blanks and literals of the mask it had
+    // would stay as text, fill the field and leave no room for what is typed.
+    if (!mask_.EditableCount()) {
+        setText(ToQString(value));
+        return;
+    }
+    // The cursor where the mask takes the next character typed.
+    pos_ = PrimeiraLivre();
     Show();
+}
+
+int MaskedEdit::PrimeiraLivre() const {
+    const size_t livre = entry_.find(' ');
+    return livre == std::string::npos ? 0 : static_cast<int>(livre);
 }
 
 std::string MaskedEdit::Value() const {
@@ -252,8 +267,7 @@ void MaskedEdit::focusInEvent(QFocusEvent* event) {
     QLineEdit::focusInEvent(event);
     if (!mask_.EditableCount()) return;
     // The cursor goes to the first empty position, as the original's edits do.
-    size_t first = entry_.find(' ');
-    pos_ = first == std::string::npos ? 0 : static_cast<int>(first);
+    pos_ = PrimeiraLivre();
     Show();
 }
 

@@ -40,6 +40,8 @@ private:
     void TypeText(const std::string& text);
     // The editable position at or after a display index.
     int PosicaoDe(int indice) const;
+    // The first position nothing was typed in (the first one when every one holds a character).
+    int PrimeiraLivre() const;
     // Empties the selected positions and puts the cursor on the first; false without a selection.
     bool LimpaSelecao();
     // The cursor to editable position `para`, extending the selection when `seleciona`.
@@ -94,8 +96,9 @@ private:
     std::string EditMaskText() const; // "0.00"
 };
 
-// A plain edit with a Qt input mask: a click past the typed part (anywhere on an empty field) puts
-// the cursor on the first free position, where typing lands, as MaskedEdit does.
+// A plain edit with a Qt input mask: a click past the typed part (anywhere on an empty field), or
+// the focus given by a key or the program, puts the cursor on the first free position, where
+// typing lands, as MaskedEdit does.
 void CursorNaPrimeiraLivre(QLineEdit& campo);
 
 // Typed and pasted text goes in as capitals, the cursor where it was (an edit whose field the base

@@ -141,7 +141,16 @@ MsgButton AnswerOf(const QMessageBox& box) {
 }
 
 MsgButton QtMessageService::Show(const MessageRequest& request) {
-    std::unique_ptr<QMessageBox> box(CreateMessageBox(request, QApplication::activeWindow()));
+    QWidget* ativa = QApplication::activeWindow();
+    if (ativa && !qobject_cast<QMessageBox*>(ativa)) {
+        QWidget* foco = QApplication::focusWidget();
+        referencia_ = foco && foco->window() == ativa ? foco : ativa;
+    } else if (referencia_) {
+        ativa = referencia_->window();
+    }
+    std::unique_ptr<QMessageBox> box(CreateMessageBox(request, ativa));
+    if (request.title.empty() && !QApplication::focusWidget() && referencia_)
+        box->setWindowTitle(DefaultTitle(referencia_));
     // The repeats of a key held since before the box opened (the Enter that asked the question,
     // held a little long) never answer it.
     const IgnoraTeclasPresas guarda(box.get());

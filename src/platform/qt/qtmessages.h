@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <QMessageBox>
+#include <QPointer>
 
 #include "platform/messages/messages.h"
 
@@ -14,6 +15,12 @@ public:
     MsgButton Show(const MessageRequest& request) override;
     bool Input(const InputRequest& request, std::string& value) override;
     void WaitCursor(bool on) override;
+
+private:
+    // Where the keyboard was when a box last opened from a screen: a box that opens right after
+    // another one, before the window manager has given that screen back its focus, still speaks
+    // for it (its child, with its title), never for the program as a whole.
+    QPointer<QWidget> referencia_;
 };
 
 // Installs the Qt service as the system's message service (the programs call it at start);

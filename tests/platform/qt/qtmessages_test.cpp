@@ -24,9 +24,25 @@ QApplication& App() {
     static char* argv[] = {nome, nullptr};
     // Tests never open a window on a display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: tearing it down after the windows of a test have met an input device
+    // crashes at exit.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
+
+// A screen inside the main window "MirvanoCore", in a frame with its title, and a field of it.
+struct TelaNaPrincipal {
+    QMainWindow principal;
+    QLineEdit* campo;
+    explicit TelaNaPrincipal(const char* titulo) {
+        principal.setWindowTitle("MirvanoCore");
+        auto* area = new QMdiArea(&principal);
+        principal.setCentralWidget(area);
+        auto* tela = new QWidget;
+        campo = new QLineEdit(tela);
+        area->addSubWindow(tela)->setWindowTitle(titulo);
+    }
+};
 
 TEST(QtMessageServiceTest, IconeEBotoesPorTipo) {
     App();
@@ -72,18 +88,45 @@ TEST(QtMessageServiceTest, CaixaSemTituloLevaOTituloDaTela) {
     std::unique_ptr<QMessageBox> box(plat::qt::CreateMessageBox(r, campo));
     EXPECT_EQ(box->windowTitle(), QString("Cadastro de Transportadoras"));
     // A screen inside the main window: its own frame's title.
-    QMainWindow principal;
-    principal.setWindowTitle("MirvanoCore");
-    auto* area = new QMdiArea(&principal);
-    principal.setCentralWidget(area);
-    auto* tela = new QWidget;
-    auto* campoFilho = new QLineEdit(tela);
-    area->addSubWindow(tela)->setWindowTitle("Cadastro de Cidades");
-    std::unique_ptr<QMessageBox> filho(plat::qt::CreateMessageBox(r, campoFilho));
+    TelaNaPrincipal cidades("Cadastro de Cidades");
+    std::unique_ptr<QMessageBox> filho(plat::qt::CreateMessageBox(r, cidades.campo));
     EXPECT_EQ(filho->windowTitle(), QString("Cadastro de Cidades"));
     // No screen: the program's name.
     std::unique_ptr<QMessageBox> solta(plat::qt::CreateMessageBox(r, nullptr));
     EXPECT_EQ(solta->windowTitle(), QString("Cadastro de Clientes"));
+    QApplication::setApplicationDisplayName(QString());
+}
+
+// A box that opens right after another one, while the screen waits for the window manager to give
+// it the focus back, speaks for the same screen: its child, with the title of the screen's frame,
+// not the program's name.
+TEST(QtMessageServiceTest, ABoxAfterAnotherSpeaksForTheSameScreen) {
+    App();
+    QApplication::setApplicationDisplayName("MirvanoCore");
+    TelaNaPrincipal clientes("Cadastro de Clientes");
+    clientes.principal.show();
+    QApplication::setActiveWindow(&clientes.principal);
+    clientes.campo->setFocus();
+    plat::qt::QtMessageService service;
+    plat::MessageRequest r;
+    r.kind = MsgKind::Warning;
+    r.text = "Preencha todos os dígitos do CEP.";
+    for (const bool ativa : {true, false}) {
+        SCOPED_TRACE(ativa);
+        if (!ativa) QApplication::setActiveWindow(nullptr);
+        QString titulo;
+        QWidget* pai = nullptr;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_TRUE(box);
+            titulo = box->windowTitle();
+            pai = box->parentWidget();
+            box->button(QMessageBox::Ok)->click();
+        });
+        service.Show(r);
+        EXPECT_EQ(titulo, QString("Cadastro de Clientes"));
+        EXPECT_EQ(pai, &clientes.principal);
+    }
     QApplication::setApplicationDisplayName(QString());
 }
 

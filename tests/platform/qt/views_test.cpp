@@ -188,6 +188,42 @@ TEST(MaskedEdit, TheLimitWithoutAMaskStaysWithTheEmptyMask) {
     EXPECT_EQ(numero->text().size(), 14);
 }
 
+// A mask taken away (a taxpayer number before its kind is known) leaves what was typed and nothing
+// of the mask, so the digits typed next all go in; a mask put on the focused field takes the
+// next digit after those typed. A plain edit with a Qt mask focused by the program starts on its
+// first blank too.
+TEST(MaskedEdit, TheCursorStartsWhereTheMaskTakesTheNextCharacter) {
+    App();
+    QWidget form;
+    auto* numero = new MaskedEdit("999.999.999-99;0;_", &form);
+    numero->setMaxLength(14);
+    auto* qt = new QLineEdit(&form);
+    qt->setInputMask("99/99/9999;_");
+    CursorNaPrimeiraLivre(*qt);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    numero->setFocus();
+    numero->SetEditMask("");
+    EXPECT_EQ(FromQString(numero->text()), "");
+    QTest::keyClicks(numero, "52998224725");
+    EXPECT_EQ(numero->Value(), "52998224725");
+    numero->SetEditMask("999.999.999-99;0;_");
+    EXPECT_EQ(FromQString(numero->text()), "529.982.247-25");
+    numero->SetValue("123");
+    numero->SetEditMask("");
+    EXPECT_EQ(FromQString(numero->text()), "123");
+    numero->SetEditMask("99.999.999/9999-99;0;_");
+    QTest::keyClicks(numero, "45");
+    EXPECT_EQ(numero->Value(), "12345");
+
+    qt->setText("12");
+    qt->setCursorPosition(qt->displayText().size());
+    qt->setFocus();
+    EXPECT_EQ(qt->cursorPosition(), 3);
+    QTest::keyClicks(qt, "052024");
+    EXPECT_EQ(FromQString(qt->text()), "12/05/2024");
+}
+
 // Home, End, the arrows and Shift with them as a line edit takes them: a digit typed after Home
 // lands on the first position, one typed over a Shift selection takes the place of the selected
 // positions only.

@@ -1,6 +1,7 @@
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/consultasoftalmologicas.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
@@ -224,6 +225,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
         }
         if (PageCliente->currentWidget() != Complet) GbPrazoForma->hide();
         if (PageCliente->currentWidget() == DadosOftalmologicos && !EmInclusaoOuAlteracao()) PMostraDadosOftalmologicos();
+        FocaPaginaVisivel();
     });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     // Installed after the form's own filter, so the key is known before the form handles it.
@@ -242,6 +244,7 @@ TFCadClie::TFCadClie(QWidget* parent, plat::db::Connection* conexao)
         for (const std::string& registro : registrosAbertos_) PreencheListas(registro);
     });
     FormCreate();
+    VigiaSaidas();
 }
 
 TFCadClie::~TFCadClie() {
@@ -249,6 +252,21 @@ TFCadClie::~TFCadClie() {
     disconnect(voltaDeRegistro_);
     DesligaVerificacoes();
     if (FCadClie == this) FCadClie = nullptr;
+}
+
+// The page switch brings back the control the page last had the focus in; one hidden since (the
+// terms-and-forms panel) would take what is typed next unseen: the page's first field takes it.
+void TFCadClie::FocaPaginaVisivel() {
+    QWidget* pagina = PageCliente->currentWidget();
+    QWidget* foco = window()->focusWidget();
+    if (!pagina || !foco || !pagina->isAncestorOf(foco) || foco->isVisible()) return;
+    for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain()) {
+        if (pagina->isAncestorOf(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    foco->clearFocus();
 }
 
 // The history of the customer shown, on the "Histórico" tab.
@@ -1766,7 +1784,9 @@ bool TFCadClie::CodClieExit2() {
 }
 
 void TFCadClie::CodClienteExit() {
-    if (SaidaVerificada()) CodClieExit2();
+    // A consultation also finds the customer when the code is left for a field (by Tab or a click).
+    const bool paraCampo = !qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    if (TeclaEnter() || (ModoCadastro == "C" && paraCampo)) CodClieExit2();
 }
 
 void TFCadClie::DesativadoClick() {

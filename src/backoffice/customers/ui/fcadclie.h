@@ -277,6 +277,8 @@ public:
     static std::string FConverteDataServico(const std::string& data);
     // Addresses and postcodes: fcadclie_enderecos.cpp.
     virtual bool FValidaCep();
+    // What the main postcode's check says of it (empty: it passes).
+    std::string RecusaCep();
     virtual bool FValidaBairro();
     // The main number, then the NF-e number.
     virtual bool FValidaNumero();
@@ -493,12 +495,15 @@ private:
     bool revendoMarcas_ = false;
     void LigaVerificacoes();
     void DesligaVerificacoes();
+    // Once every control exists: clicks and mnemonics that leave a field are watched.
+    void VigiaSaidas();
+    void FocaPaginaVisivel();
     bool TeclaEnter() const;
-    bool SaidaVerificada() const;
-    static std::string DataInvalida(const QLabel* rotulo);
     bool VerificaCidadeGrupo(QLineEdit* codigo, QComboBox* lista, const std::string& estado, QWidget* pagina,
                              const std::string& msgNaoCadastrada, bool municipio);
     bool EstadoCadastrado(const std::string& estado);
+    bool EstadoAceito();
+    bool GrupoVazio(std::initializer_list<QLineEdit*> campos) const;
     bool CidadeCadastrada(const std::string& codigo, const std::string& estado);
     bool VerificaCodigoLista(QLineEdit* codigo, QComboBox* lista, int largura, const std::string& naoEncontrado,
                              const std::string& campoObrigatorio, const std::string& msgVazio, QWidget* proximo,

@@ -93,6 +93,9 @@ void TFCadClie::CriaControles() {
     rolagem->setObjectName("RolagemCliente");
     rolagem->setWidgetResizable(true);
     rolagem->setFrameShape(QFrame::NoFrame);
+    // A click on a tab, a label or the page itself leaves the field's focus alone: the scroll
+    // area taking it would leave the field behind unchecked and swallow what is typed next.
+    rolagem->setFocusPolicy(Qt::NoFocus);
     auto* conteudo = new QWidget(rolagem);
     conteudo->setObjectName("ConteudoCliente");
     rolagem->setWidget(conteudo);

@@ -121,6 +121,12 @@ bool TFCadClie::FValidaCodMunicipioCobEnt() {
 
 // ---------------------------------------------------------------- main group
 
+// The main state passes its check (without a word: for a state left without Enter).
+bool TFCadClie::EstadoAceito() {
+    const std::string uf = plat::Trim(Texto(Estado));
+    return !uf.empty() && EstadoCadastrado(uf) && !(uf == "EX" && Texto(CodPais) == "1058");
+}
+
 bool TFCadClie::EstadoExit2() {
     if (Estado->isEnabled()) {
         const std::string uf = Texto(Estado);
@@ -501,34 +507,35 @@ bool TFCadClie::FValidaCidadePropriedade() {
 
 // ---------------------------------------------------------------- postcodes
 
-bool TFCadClie::FValidaCep() {
+// What the main postcode's check says of it (empty: it passes).
+std::string TFCadClie::RecusaCep() {
     try {
         const std::string semHifen = plat::ReplaceAll(Cep->Texto(), "-", "");
         const std::string semBrancos = plat::ReplaceAll(Cep->Value(), " ", "");
-        std::string msg;
-        if (plat::Trim(semHifen).empty()) {
-            msg = "O CEP não pode ficar em branco.";
-        } else if (semBrancos.size() >= 8) {
-            if (Parametro(paratlm_, "BLOQUEIACEPNAOCADASTRADO") != "S") return true;
-            plat::db::Query q(con_);
-            q.SetSQL("SELECT CEP FROM CEP WHERE CEP = :PCEP");
-            q.ParamByName("PCEP").AsString(semBrancos);
-            q.Open();
-            if (!q.Eof()) return true;
-            msg = std::string("CEP não cadastrado.\rPara cadastrá-lo, acesse: ") +
-                  (TProgramasChamadores::MenuCepCidades() ? "Cadastros > Cidades/Estados/CEP > CEP"
-                                                          : "Cadastros > Clientes > CEP") +
-                  ".";
-        } else {
-            msg = "Preencha todos os dígitos do CEP.";
-        }
-        Aviso(msg);
-        MostraPaginaFoca(DadInic, Cep);
-        return false;
+        if (plat::Trim(semHifen).empty()) return "O CEP não pode ficar em branco.";
+        if (semBrancos.size() < 8) return "Preencha todos os dígitos do CEP.";
+        if (Parametro(paratlm_, "BLOQUEIACEPNAOCADASTRADO") != "S") return "";
+        plat::db::Query q(con_);
+        q.SetSQL("SELECT CEP FROM CEP WHERE CEP = :PCEP");
+        q.ParamByName("PCEP").AsString(semBrancos);
+        q.Open();
+        if (!q.Eof()) return "";
+        return std::string("CEP não cadastrado.\rPara cadastrá-lo, acesse: ") +
+               (TProgramasChamadores::MenuCepCidades() ? "Cadastros > Cidades/Estados/CEP > CEP"
+                                                       : "Cadastros > Clientes > CEP") +
+               ".";
     } catch (const std::exception& e) {
         throw plat::Exception(std::string("Houve um problema ao validar o CEP.\r") + e.what() + "\r" +
                               "Exception");
     }
+}
+
+bool TFCadClie::FValidaCep() {
+    const std::string msg = RecusaCep();
+    if (msg.empty()) return true;
+    Aviso(msg);
+    MostraPaginaFoca(DadInic, Cep);
+    return false;
 }
 
 bool TFCadClie::FValidaCepProdutor() {
@@ -766,13 +773,21 @@ bool TFCadClie::FBuscaCepNfe() {
 
 // ---------------------------------------------------------------- copies and the save's address step
 
+// A group the clerk has typed nothing in: blank, or holding only the main postcode the screen
+// copied forward on its own (which must not keep the group from taking the whole main address).
+bool TFCadClie::GrupoVazio(std::initializer_list<QLineEdit*> campos) const {
+    for (QLineEdit* c : campos) {
+        const std::string t = plat::Trim(Texto(c));
+        const bool cepCopiado = (c == CepCob || c == CepEnt || c == edtCepNfe) && !cepCopiado_.empty() &&
+                                plat::Trim(ValorCep(c)) == cepCopiado_;
+        if (!t.empty() && !cepCopiado) return false;
+    }
+    return true;
+}
+
 void TFCadClie::PCopiaEndereco() {
     const bool unico = chkEnderecoUnico->isChecked();
-    auto vazio = [this](std::initializer_list<QLineEdit*> campos) {
-        for (QLineEdit* c : campos)
-            if (!Texto(c).empty()) return false;
-        return true;
-    };
+    auto vazio = [this](std::initializer_list<QLineEdit*> campos) { return GrupoVazio(campos); };
     if (unico || vazio({EnderecoCob, BairroCob, CodCidadeCob, EstadoCob, CepCob, edtNumeroCob, edtComplementoCob})) {
         SetTexto(EnderecoCob, Texto(Endereco));
         SetTexto(edtNumeroCob, Texto(edtNumero));

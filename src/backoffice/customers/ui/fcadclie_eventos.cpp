@@ -22,6 +22,10 @@
 #include <QTabBar>
 #include <QTimer>
 #include <QTabWidget>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QFocusEvent>
+#include <QPointer>
 
 #include "core/funcoes.h"
 #include "core/validacoes.h"
@@ -50,69 +54,144 @@ public:
     std::map<QObject*, std::vector<QWidget*>> seguidores;
     // Off once the form is going away: its fields lose the focus without being left.
     bool ativo = true;
-    // The page tabs (see TrocaRecusada).
+    // The page tabs (see SaidaRecusada).
     QTabBar* abas = nullptr;
+
+    // Watches every control of the form for what may leave a field: clicks and mnemonics.
+    void Vigia(QWidget* form) {
+        for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);
+    }
 
 private:
     bool ocupado_ = false;
     bool restaurando_ = false;
     QObject* verificado_ = nullptr;
+    QObject* saiu_ = nullptr;
+    // The last exit sent the focus elsewhere than where the clerk was going.
+    bool desviou_ = false;
+    // Where that exit sent it, while the click that left the field is still being handled.
+    QPointer<QWidget> recusa_;
 
-    // A page switch (a click on another tab, or the tab widget's keys) would hide the field while
-    // its check is still putting the focus back on it, and the clerk would go on typing on the
-    // other page. So the field is left first: true when its check kept the focus, and the switch
-    // must not happen; otherwise the field takes the focus back unannounced and the switch carries
-    // it into the new page as before, without checking the field a second time.
-    bool TrocaRecusada() {
-        auto* form = static_cast<QWidget*>(parent());
-        QWidget* campo = form->focusWidget();
-        if (!abas || !campo || !saidas.count(campo) || !ativo || ocupado_) return false;
-        abas->setFocus(Qt::OtherFocusReason);
-        if (form->focusWidget() != abas) return true;
-        restaurando_ = true;
-        campo->setFocus(Qt::OtherFocusReason);
-        restaurando_ = false;
-        verificado_ = campo;
-        // The switch leaves the field while this event is handled; a switch that did not happen
-        // leaves nothing pending.
-        QTimer::singleShot(0, this, [this] { verificado_ = nullptr; });
+    QWidget* Form() const { return static_cast<QWidget*>(parent()); }
+    // Where the keyboard goes: the window's own focus while it is not active yet (a message box
+    // just closed), which it takes back when it is.
+    QWidget* Foco() const {
+        QWidget* janela = Form()->window();
+        if (QWidget* f = QApplication::focusWidget(); f && f->window() == janela) return f;
+        return janela->focusWidget();
+    }
+
+    // Runs the exit of a field the focus leaves for `destino`. An exit that sends the focus
+    // elsewhere (a refusal puts it back on its field) decides where the clerk goes on: what left
+    // the field (a click on a tab, a field or a button, a key, a mnemonic) does nothing more, so
+    // the page and the focus stay where the exit put them and what is typed next goes there. A
+    // click gives the focus before the control under it sees the click, which comes after.
+    void Sai(QObject* campo, QWidget* destino) {
+        const bool clique = QGuiApplication::mouseButtons() != Qt::NoButton;
+        saiu_ = campo;
+        ocupado_ = true;
+        try {
+            saidas[campo]();
+        } catch (const std::exception& e) {
+            // A failing look-up must not leave through the event loop.
+            plat::ShowMessage(plat::MsgKind::Error, e.what());
+        }
+        ocupado_ = false;
+        QWidget* agora = Foco();
+        desviou_ = agora && agora != destino;
+        if (desviou_ && clique) {
+            recusa_ = agora;
+            QTimer::singleShot(0, this, [this] { recusa_ = nullptr; });
+        }
+    }
+
+    // An event that would leave the field behind (a page switch hides it while its check is still
+    // putting the focus back on it; a mnemonic acts at once) leaves it first, for `destino`: true
+    // when the event must not go on. With `devolve`, a field that passed takes the focus back
+    // unannounced, and the page switch carries it into the new page without checking it again.
+    bool SaidaRecusada(QWidget* destino, Qt::FocusReason motivo, bool devolve) {
+        if (recusa_) return true;
+        QWidget* campo = Foco();
+        if (!destino || !campo || campo == destino || !saidas.count(campo) || !ativo || ocupado_) return false;
+        saiu_ = nullptr;
+        desviou_ = false;
+        destino->setFocus(motivo);
+        if (saiu_ != campo) {
+            if (Foco() != destino) return false;  // the focus cannot go there
+            // A window that is not active yet (a message box just closed) moves the focus
+            // without a FocusOut: the field is left here.
+            Sai(campo, destino);
+        }
+        if (desviou_) return true;
+        if (devolve) {
+            restaurando_ = true;
+            campo->setFocus(Qt::OtherFocusReason);
+            restaurando_ = false;
+            verificado_ = campo;
+            // The switch leaves the field while this event is handled; a switch that did not
+            // happen leaves nothing pending.
+            QTimer::singleShot(0, this, [this] { verificado_ = nullptr; });
+        }
         return false;
     }
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override {
-        if (event->type() == QEvent::FocusOut) {
+        switch (event->type()) {
+        case QEvent::FocusOut: {
             // A check that moves the focus back to its field makes other fields lose it: their
-            // checks wait for the user, as one check at a time runs.
-            auto* form = static_cast<QWidget*>(parent());
+            // checks wait for the user, as one check at a time runs. Another window or a list's
+            // popup taking the keyboard does not leave the field.
+            const Qt::FocusReason motivo = static_cast<QFocusEvent*>(event)->reason();
             if (obj == verificado_) {
                 verificado_ = nullptr;  // already left, and checked, for the page switch
-            } else if (auto s = saidas.find(obj); s != saidas.end() && !ocupado_ && ativo && form->isVisible()) {
-                ocupado_ = true;
-                try {
-                    s->second();
-                } catch (const std::exception& e) {
-                    // A failing look-up must not leave through the event loop.
-                    plat::ShowMessage(plat::MsgKind::Error, e.what());
-                }
-                ocupado_ = false;
+            } else if (motivo != Qt::ActiveWindowFocusReason && motivo != Qt::PopupFocusReason && saidas.count(obj) &&
+                       !ocupado_ && ativo && Form()->isVisible()) {
+                Sai(obj, QApplication::focusWidget());
             }
-        } else if (event->type() == QEvent::FocusIn) {
+            break;
+        }
+        case QEvent::FocusIn:
             if (auto e = entradas.find(obj); e != entradas.end() && ativo && !restaurando_) e->second();
-        } else if (event->type() == QEvent::EnabledChange) {
+            break;
+        case QEvent::EnabledChange:
             if (auto g = seguidores.find(obj); g != seguidores.end())
                 for (QWidget* w : g->second) w->setEnabled(static_cast<QWidget*>(obj)->isEnabled());
-        } else if (event->type() == QEvent::KeyPress) {
+            break;
+        case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
             // The tab widget's own keys to the next or previous page.
             const bool trocaPagina = (k->modifiers() & Qt::ControlModifier) &&
                                      (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
                                       k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
-            if (trocaPagina && saidas.count(obj) && TrocaRecusada()) return true;
+            if (trocaPagina && saidas.count(obj) && SaidaRecusada(abas, Qt::OtherFocusReason, true)) return true;
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(k)) return true;
-        } else if (event->type() == QEvent::MouseButtonPress && obj == abas) {
-            const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-            if (pagina >= 0 && pagina != abas->currentIndex() && TrocaRecusada()) return true;
+            break;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            // A click that left a field whose exit kept the focus (the click gave the focus to
+            // what it landed on before this) does not act.
+            if (recusa_) return true;
+            if (event->type() == QEvent::MouseButtonPress && obj == abas) {
+                const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+                if (pagina >= 0 && pagina != abas->currentIndex() && SaidaRecusada(abas, Qt::MouseFocusReason, true))
+                    return true;
+            }
+            break;
+        case QEvent::Shortcut: {
+            // A mnemonic presses its button without leaving the field (a label's focuses its
+            // buddy): the field is left first, as a click on the button leaves it, and a refusal
+            // stops the mnemonic.
+            QWidget* alvo = qobject_cast<QWidget*>(obj);
+            if (auto* rotulo = qobject_cast<QLabel*>(obj)) alvo = rotulo->buddy();
+            if (recusa_ || (alvo && alvo->focusPolicy() != Qt::NoFocus &&
+                            SaidaRecusada(alvo, Qt::ShortcutFocusReason, alvo == abas)))
+                return true;
+            break;
+        }
+        default: break;
         }
         return QObject::eventFilter(obj, event);
     }
@@ -132,6 +211,10 @@ void TFCadClie::DesligaVerificacoes() {
     if (filtroVerificacoes_) filtroVerificacoes_->ativo = false;
 }
 
+void TFCadClie::VigiaSaidas() {
+    if (filtroVerificacoes_) filtroVerificacoes_->Vigia(this);
+}
+
 void TFCadClie::LigaVerificacoes() {
     filtroVerificacoes_ = new TFiltroVerificacoes(this);
     auto& f = *filtroVerificacoes_;
@@ -143,7 +226,7 @@ void TFCadClie::LigaVerificacoes() {
     };
     auto comEnter = [this](std::function<void()> acao) {
         return [this, acao] {
-            if (SaidaVerificada()) acao();
+            if (TeclaEnter()) acao();
         };
     };
     // Exits that check on Enter.
@@ -153,7 +236,7 @@ void TFCadClie::LigaVerificacoes() {
               SetUltimaTecla(0);
           }));
     saida(NomeFantasia, [this] {
-        if (SaidaVerificada()) {
+        if (TeclaEnter()) {
             FValidaCaracteresNomeFantasia();
             if (EmInclusaoOuAlteracao()) FValidaNomeFantasia();
         }
@@ -166,12 +249,12 @@ void TFCadClie::LigaVerificacoes() {
     saida(Dt_ValCad, comEnter([this] { Dt_ValCadExit2(); }));
     saida(Dt_Nascimento, comEnter([this] { Dt_NascimentoExit2(); }));
     saida(Fone, [this] {
-        if (SaidaVerificada()) FValidaTelefone();
+        if (TeclaEnter()) FValidaTelefone();
         SetUltimaTecla(0);
     });
     saida(Celular, [this] {
         SetTexto(Celular, FormataTelefone(Texto(Celular)));
-        if (!SaidaVerificada()) return;
+        if (!TeclaEnter()) return;
         if (!CelularExit2()) return;
         const std::string texto = Texto(Celular);
         if (texto.size() <= 2) return;
@@ -190,7 +273,7 @@ void TFCadClie::LigaVerificacoes() {
           }));
     saida(InscEst, [this] {
         if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
-        if (SaidaVerificada()) InscEstExit2();
+        if (TeclaEnter()) InscEstExit2();
     });
     saida(InscMun, [this] {
         if (ModoCadastro == "I" && UltimaTecla() != Qt::Key_Up) PCopiaEndereco();
@@ -206,8 +289,10 @@ void TFCadClie::LigaVerificacoes() {
         if (plat::Trim(Texto(Endereco)).empty() && plat::Trim(Texto(Bairro)).empty() &&
             plat::Trim(Texto(Estado)).empty() && (plat::Trim(Texto(CodCidade)).empty() || MostraCidade->currentIndex() < 0))
             OrganizaCep();
-        if (ModoCadastro == "I") PCopiaCepPrincipal();
-        if (SaidaVerificada()) FValidaCep();
+        // Only what passes its check goes on to the other groups (checked without a word when the
+        // field is left without Enter): a refused value copied would make them count as filled.
+        const bool aceito = TeclaEnter() ? FValidaCep() : RecusaCep().empty();
+        if (ModoCadastro == "I" && aceito) PCopiaCepPrincipal();
     });
     for (auto [campo, tipo] : std::initializer_list<std::pair<QLineEdit*, const char*>>{{CepCob, "Cob"}, {CepEnt, "Ent"}}) {
         saida(campo, [this, campo, tipo] {
@@ -232,22 +317,24 @@ void TFCadClie::LigaVerificacoes() {
     });
     saida(CEPPR, comEnter([this] { FValidaCepProdutor(); }));
     saida(Estado, [this] {
-        if (ModoCadastro == "I") {
+        const bool aceito = TeclaEnter() ? EstadoExit2() : EstadoAceito();
+        if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {EstadoCob, EstadoEnt, edtEstadoNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(Estado));
         }
-        if (SaidaVerificada()) EstadoExit2();
     });
     saida(Bairro, [this] {
-        if (ModoCadastro == "I") {
+        const bool aceito = TeclaEnter() ? FValidaBairro()
+                                              : !plat::Trim(Texto(Bairro)).empty() &&
+                                                    CaracteresXMLInvalidos(Texto(Bairro)).empty();
+        if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {BairroCob, BairroEnt})
                 if (Texto(e).empty()) SetTexto(e, Texto(Bairro));
             if (plat::Trim(Texto(edtBairroNfe)).empty()) SetTexto(edtBairroNfe, Texto(Bairro));
         }
-        if (SaidaVerificada()) FValidaBairro();
     });
     saida(CodCidade, [this] {
-        if (SaidaVerificada()) CodCidadeExit2();
+        if (TeclaEnter()) CodCidadeExit2();
         if (ModoCadastro == "I" && MostraCidade->currentIndex() >= 0) {
             for (QLineEdit* e : {CodCidadeCob, CodCidadeEnt, edtCodCidadeNfe})
                 if (Texto(e).empty()) SetTexto(e, Texto(CodCidade));
@@ -255,12 +342,10 @@ void TFCadClie::LigaVerificacoes() {
     });
     saida(Endereco, comEnter([this] { EnderecoExit2(); }));
     saida(edtNumero, [this] {
+        // The number's check first: a refused number goes nowhere, and the copies wait for it.
+        if (!FValidaNumeroCampo(edtNumero)) return;
         if (ModoCadastro == "I") {
-            auto vazios = [this](std::initializer_list<QLineEdit*> campos) {
-                for (QLineEdit* c : campos)
-                    if (!plat::Trim(Texto(c)).empty()) return false;
-                return true;
-            };
+            auto vazios = [this](std::initializer_list<QLineEdit*> campos) { return GrupoVazio(campos); };
             if (docEletronico_ && EnderecoNfe->isEnabled()) {
                 if (vazios({EnderecoNfe, NumeroNfe, ComplementoNfe, edtBairroNfe, edtEstadoNfe, edtCodCidadeNfe,
                             edtCepNfe})) {
@@ -298,7 +383,6 @@ void TFCadClie::LigaVerificacoes() {
             if (Texto(edtNumeroCob).empty()) SetTexto(edtNumeroCob, Texto(edtNumero));
             if (Texto(edtNumeroEnt).empty()) SetTexto(edtNumeroEnt, Texto(edtNumero));
         }
-        FValidaNumeroCampo(edtNumero);
     });
     saida(edtComplemento, [this] {
         if (ModoCadastro == "I" && !Texto(EnderecoNfe).empty()) {
@@ -307,7 +391,7 @@ void TFCadClie::LigaVerificacoes() {
                 SetTexto(edtComplementoCob, plat::Trim(plat::Copy(Texto(edtComplemento), 1, 15)));
             if (plat::Trim(Texto(edtComplementoEnt)).empty()) SetTexto(edtComplementoEnt, Texto(edtComplemento));
         }
-        if (SaidaVerificada()) FNormalizaComplemento();
+        if (TeclaEnter()) FNormalizaComplemento();
     });
     saida(EnderecoCob, comEnter([this] { EnderecoCobExit2(); }));
     saida(EnderecoEnt, comEnter([this] { EnderecoEntExit2(); }));
@@ -323,11 +407,11 @@ void TFCadClie::LigaVerificacoes() {
     saida(EnderecoNfe, comEnter([this] { FValidaEnderecoNfe(); }));
     saida(NumeroNfe, comEnter([this] { FValidaNumeroCampo(NumeroNfe); }));
     saida(edtBairroNfe, [this] {
-        if (SaidaVerificada()) FValidaBairroNfe();
+        if (TeclaEnter()) FValidaBairroNfe();
         SetUltimaTecla(0);
     });
     saida(edtEstadoNfe, [this] {
-        if (SaidaVerificada()) FValidaEstadoNfe();
+        if (TeclaEnter()) FValidaEstadoNfe();
         SetUltimaTecla(0);
     });
     saida(edtCodCidadeNfe, comEnter([this] { FValidaCidadeNfe(); }));

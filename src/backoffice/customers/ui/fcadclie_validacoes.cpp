@@ -51,9 +51,6 @@ bool TFCadClie::TeclaEnter() const {
     return t == Qt::Key_Return || t == Qt::Key_Enter;
 }
 
-// A field left with Tab is checked as one left with Enter: the clerk's key to the next field
-// must not let a wrong value through unseen.
-bool TFCadClie::SaidaVerificada() const { return TeclaEnter() || UltimaTecla() == Qt::Key_Tab; }
 
 void TFCadClie::MostraPaginaFoca(QWidget* pagina, QWidget* campo) {
     if (pagina) PageCliente->setCurrentWidget(pagina);
@@ -176,19 +173,14 @@ bool TFCadClie::FNormalizaComplementoEnt() {
 
 // ---------------------------------------------------------------- dates
 
-// "Data inválida." naming the field by its label.
-std::string TFCadClie::DataInvalida(const QLabel* rotulo) {
-    return "Data inválida em \"" + plat::ReplaceAll(FromQString(rotulo->text()), "&", "") + "\".";
-}
-
 bool TFCadClie::Dt_CadastroExit2() {
     if (!Dt_Cadastro->isEnabled()) return true;
     const std::string texto = Dt_Cadastro->Texto();
     TDateTime data;
     if (LeData(texto, data)) return true;
     if (texto != kDataVazia) {
-        // The typed text stays for the clerk to mend.
-        Alerta(DataInvalida(lblDtCadastro));
+        Alerta("Data inválida.");
+        Dt_Cadastro->Clear();
     } else {
         Alerta("Esta data não pode ficar em branco.");
         Dt_Cadastro->SetValue(DataTrabalhoTexto);
@@ -203,7 +195,8 @@ bool TFCadClie::Dt_ValCadExit2() {
     if (digitos.size() >= 2) {
         TDateTime data;
         if (!LeData(Dt_ValCad->Texto(), data)) {
-            Alerta(DataInvalida(lblRenovarCadastro));
+            Alerta("Data inválida.");
+            Dt_ValCad->Clear();
             MostraPaginaFoca(DadInic, Dt_ValCad);
             return false;
         }
@@ -231,7 +224,8 @@ bool TFCadClie::Dt_NascimentoExit2() {
     if (digitos.size() >= 2) {
         TDateTime data;
         if (!LeData(Dt_Nascimento->Texto(), data)) {
-            Alerta(DataInvalida(lblDataNascimento));
+            Alerta("Data inválida.");
+            Dt_Nascimento->Clear();
             MostraPaginaFoca(DadInic, Dt_Nascimento);
             return false;
         }

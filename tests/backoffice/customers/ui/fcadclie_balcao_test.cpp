@@ -62,6 +62,8 @@ class BalcaoMensagens : public plat::qt::QtMessageService {
 public:
     std::vector<plat::MessageRequest> mostradas;
     std::deque<plat::MsgButton> cliques;
+    // A window manager activates the window below a closed box a moment later, not at once.
+    bool ativaDepois = false;
     plat::MsgButton Show(const plat::MessageRequest& pedido) override {
         mostradas.push_back(pedido);
         plat::MsgButton clique = plat::MsgButton::None;
@@ -79,7 +81,13 @@ public:
         QWidget* janela = QApplication::activeWindow();
         const plat::MsgButton resposta = QtMessageService::Show(pedido);
         // As the window manager does once the box is gone: the window below it is active again.
-        if (janela) QApplication::setActiveWindow(janela);
+        if (janela && ativaDepois) {
+            QTimer::singleShot(0, janela, [j = QPointer<QWidget>(janela)] {
+                if (j) QApplication::setActiveWindow(j);
+            });
+        } else if (janela) {
+            QApplication::setActiveWindow(janela);
+        }
         return resposta;
     }
 };
@@ -128,6 +136,19 @@ protected:
         QTest::keyClick(Foco(), Qt::Key_Return);
     }
     void Clica(QAbstractButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
+    // A click as the display sends it: the window finds the control under the pointer, and the
+    // click gives the focus where it goes before the control sees it.
+    static void ClicaNaTela(QWidget* w, QPoint ponto) {
+        QTest::mouseClick(w->window()->windowHandle(), Qt::LeftButton, {}, w->mapTo(w->window(), ponto));
+    }
+    static void ClicaNaAba(QTabWidget* paginas, QWidget* pagina) {
+        ClicaNaTela(paginas->tabBar(), paginas->tabBar()->tabRect(paginas->indexOf(pagina)).center());
+    }
+    std::size_t Vezes(const std::string& texto) const {
+        std::size_t n = 0;
+        for (const auto& m : msgs->mostradas) n += m.text == texto;
+        return n;
+    }
     // Clicks into the field, types the text and leaves with Enter.
     void Campo(QLineEdit* campo, const std::string& texto) {
         tela->PageCliente->setCurrentWidget(tela->PageCliente->widget(0));
@@ -136,15 +157,28 @@ protected:
         Tecla(texto);
         Enter();
     }
-    // Maria das Dores typed into a new inclusion: person, name and main address, number 10.
-    void DigitaMaria() {
-        Campo(tela->CodTipoPes, "F");
+    // The name and main address typed with Enter from field to field (the street too: the focus
+    // then goes on to the number).
+    void DigitaEnderecoPrincipal(bool rua) {
         Campo(tela->Nome, "MARIA DAS DORES");
         Campo(tela->Cep, "30110000");
         Campo(tela->Bairro, "CENTRO");
         Campo(tela->Estado, "MG");
         Campo(tela->CodCidade, "00001");
-        Campo(tela->Endereco, "RUA DAS FLORES");
+        if (rua) Campo(tela->Endereco, "RUA DAS FLORES");
+    }
+    // "Inclusão" of a person and the main address, the focus left on the number.
+    void IncluiAteONumero() {
+        Clica(tela->BtInc);
+        ASSERT_EQ(ModoCadastro, "I");
+        Campo(tela->CodTipoPes, "F");
+        DigitaEnderecoPrincipal(true);
+        ASSERT_EQ(Foco(), tela->edtNumero);
+    }
+    // Maria das Dores typed into a new inclusion: person, name and main address, number 10.
+    void DigitaMaria() {
+        Campo(tela->CodTipoPes, "F");
+        DigitaEnderecoPrincipal(true);
         Tecla("10");
         Enter();
     }
@@ -170,17 +204,8 @@ TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
         tela.reset();
         msgs->mostradas.clear();
         Abre();
-        Clica(tela->BtInc);
-        ASSERT_EQ(ModoCadastro, "I");
-        Campo(tela->CodTipoPes, "F");
-        Campo(tela->Nome, "MARIA DAS DORES");
-        Campo(tela->Cep, "30110000");
-        Campo(tela->Bairro, "CENTRO");
-        Campo(tela->Estado, "MG");
-        Campo(tela->CodCidade, "00001");
-        Campo(tela->Endereco, "RUA DAS FLORES");
-        // Enter on the street went on to the number, left empty.
-        ASSERT_EQ(Foco(), tela->edtNumero);
+        // Enter on the street goes on to the number, left empty.
+        IncluiAteONumero();
         switch (saida) {
         case Saida::Enter: Enter(); break;
         case Saida::Tab: QTest::keyClick(Foco(), Qt::Key_Tab); break;
@@ -202,6 +227,214 @@ TEST_F(Balcao, AfterTheEmptyNumberIsRefusedTheTypingLandsInTheNumber) {
         Clica(tela->BtOk);
         EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
                   "456|RUA DAS FLORES");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
+// The same refusal with the clicks and keys as the display sends them, the window active again only
+// once the box is gone, as under a window manager: whatever left the number (a click on another
+// tab, on another field or on OK, Ctrl+Tab, OK's mnemonic) does nothing more, "Dados Iniciais"
+// stays with the focus on the number, and the "456" typed next is the number the row stores. A
+// click on a tab with nothing refused takes the page and lands the focus on its first field.
+TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
+    enum class Saida { AbaCobranca, AbaComplementares, CampoNome, BotaoOk, CtrlTab, MnemonicoOk };
+    for (const Saida saida : {Saida::AbaCobranca, Saida::AbaComplementares, Saida::CampoNome, Saida::BotaoOk,
+                              Saida::CtrlTab, Saida::MnemonicoOk}) {
+        SCOPED_TRACE(static_cast<int>(saida));
+        tela.reset();
+        msgs->mostradas.clear();
+        Abre();
+        IncluiAteONumero();
+        msgs->ativaDepois = true;
+        switch (saida) {
+        case Saida::AbaCobranca: ClicaNaAba(tela->PageCliente, tela->CobEnt); break;
+        case Saida::AbaComplementares: ClicaNaAba(tela->PageCliente, tela->Complet); break;
+        case Saida::CampoNome: ClicaNaTela(tela->Nome, tela->Nome->rect().center()); break;
+        case Saida::BotaoOk: ClicaNaTela(tela->BtOk, tela->BtOk->rect().center()); break;
+        case Saida::CtrlTab: QTest::keyClick(Foco(), Qt::Key_Tab, Qt::ControlModifier); break;
+        case Saida::MnemonicoOk: QTest::keyClick(Foco(), Qt::Key_O, Qt::AltModifier); break;
+        }
+        QApplication::processEvents();
+        msgs->ativaDepois = false;
+        EXPECT_EQ(Vezes("Número não pode ficar em branco."), 1u);
+        EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+        EXPECT_FALSE(tela->BtOk->isDown());
+        ASSERT_EQ(Foco(), tela->edtNumero) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+        if (saida == Saida::AbaCobranca) Foto("FCadClie-numero-recusado");
+        Tecla("456");
+        Enter();
+        if (saida == Saida::AbaComplementares) {
+            ClicaNaAba(tela->PageCliente, tela->Complet);
+            EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Complet);
+            EXPECT_EQ(Foco(), tela->CodClasCli) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+            Foto("FCadClie-complementares");
+        }
+        Clica(tela->BtOk);
+        EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+                  "456|RUA DAS FLORES");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
+// A refusal on another page holds as well: a card number with letters, left by a click on the
+// "Dados Iniciais" tab, keeps "Cartões" with the focus on the emptied number, and the digits typed
+// next are the card the row stores.
+TEST_F(Balcao, ARefusalOnAnotherPageKeepsItWhenATabIsClicked) {
+    Abre();
+    IncluiAteONumero();
+    Tecla("10");
+    Enter();
+    ClicaNaAba(tela->PageCliente, tela->Cartoes);
+    ASSERT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    ClicaNaTela(tela->CartaoCredito1, tela->CartaoCredito1->rect().center());
+    ASSERT_EQ(Foco(), tela->CartaoCredito1);
+    Tecla("ABCD");
+    msgs->ativaDepois = true;
+    ClicaNaAba(tela->PageCliente, tela->DadInic);
+    QApplication::processEvents();
+    msgs->ativaDepois = false;
+    EXPECT_EQ(Vezes("O cartão só pode conter números."), 1u);
+    EXPECT_EQ(tela->PageCliente->currentWidget(), tela->Cartoes);
+    ASSERT_EQ(Foco(), tela->CartaoCredito1) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+    Tecla("4111");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT NUMERO || '|' || CARTAO1 FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "10|4111");
+}
+
+// A main state refused goes nowhere else, and the billing and delivery addresses take the whole
+// main one, district included: when the postcode's look-up filled the main address (the postcode
+// the screen copied forward does not make them count as filled), and when it was typed field by
+// field. OK then asks nothing more and the row holds the main district and the state typed after
+// the refusal in every group.
+TEST_F(Balcao, ARefusedMainStateIsCopiedNowhere) {
+    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF, TIPOLOC) VALUES ('30110000', 'DAS FLORES', "
+                           "'BELO HORIZONTE', 'CENTRO', 'MG', 'RUA')"});
+    for (const bool pelaBusca : {true, false}) {
+        SCOPED_TRACE(pelaBusca ? "look-up" : "typed");
+        tela.reset();
+        Abre();
+        Clica(tela->BtInc);
+        Campo(tela->CodTipoPes, "F");
+        Campo(tela->Nome, "MARIA DAS DORES");
+        if (pelaBusca) {
+            Campo(tela->Cep, "30110000");
+            ASSERT_EQ(T(tela->Bairro), "CENTRO");
+        } else {
+            Campo(tela->Endereco, "RUA DAS FLORES");
+        }
+        ASSERT_EQ(Foco(), tela->edtNumero);
+        Tecla("10");
+        Enter();
+        if (!pelaBusca) Campo(tela->Bairro, "CENTRO");
+        msgs->mostradas.clear();
+        Campo(tela->Estado, "XX");
+        ASSERT_TRUE(Mostrou("O estado não está cadastrado."));
+        ASSERT_EQ(Foco(), tela->Estado);
+        for (QLineEdit* e : {tela->EstadoCob, tela->EstadoEnt, tela->edtEstadoNfe}) EXPECT_NE(T(e), "XX");
+        Tecla("MG");
+        Enter();
+        if (!pelaBusca) {
+            Campo(tela->CodCidade, "00001");
+            Campo(tela->Cep, "30110000");
+        }
+        msgs->mostradas.clear();
+        Clica(tela->BtOk);
+        EXPECT_FALSE(Mostrou("Estado não cadastrado."));
+        EXPECT_EQ(Valor("SELECT BAIRRO || '|' || COALESCE(BAIRROCOB, '') || '|' || COALESCE(BAIRROENT, '') || '|' || "
+                        "COALESCE(ESTADOCOB, '') || '|' || COALESCE(ESTADOENT, '') FROM CLIENTE WHERE NOME = "
+                        "'MARIA DAS DORES'"),
+                  "CENTRO|CENTRO|CENTRO|MG|MG");
+        mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
+// Right after "Inclusão" the CNPJ/CPF field has the focus and takes the eleven digits typed first;
+// Tab checks it (the number is a person's) and the row keeps it.
+TEST_F(Balcao, InclusionStartsOnTheTaxpayerNumberReadyForItsDigits) {
+    Abre();
+    Clica(tela->BtInc);
+    ASSERT_EQ(Foco(), tela->CGCCPF);
+    EXPECT_EQ(T(tela->CGCCPF), "");
+    Tecla("52998224725");
+    QTest::keyClick(Foco(), Qt::Key_Tab);
+    EXPECT_FALSE(Mostrou("Atenção: CNPJ/CPF está em branco."));
+    EXPECT_EQ(tela->CGCCPF->Value(), "52998224725");
+    EXPECT_EQ(T(tela->CodTipoPes), "F");
+    DigitaEnderecoPrincipal(true);
+    Tecla("10");
+    Enter();
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT CGCCPF || '|' || PESSOA_FJ FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "52998224725|F");
+}
+
+// The name, birth date, phone and main postcode are checked when left with Enter, not with Tab
+// (a postcode of seven digits left with Tab says nothing); OK checks them all, and the refusal
+// leaves the clerk on the field.
+TEST_F(Balcao, TabLeavesTheEnterChecksForOk) {
+    struct Caso {
+        QLineEdit* (*campo)(TFCadClie&);
+        const char* digitado;
+        const char* mensagem;
+    };
+    const Caso casos[] = {
+        {[](TFCadClie& t) { return t.Nome; }, "", "O nome não pode ficar em branco."},
+        {[](TFCadClie& t) -> QLineEdit* { return t.Dt_Nascimento; }, "31021990", "Data inválida."},
+        {[](TFCadClie& t) -> QLineEdit* { return t.Fone; }, "1234567", "Telefone precisa ter no mínimo 8 dígitos."},
+        {[](TFCadClie& t) -> QLineEdit* { return t.Cep; }, "3011000", "Preencha todos os dígitos do CEP."},
+    };
+    for (const Caso& c : casos) {
+        tela.reset();
+        Abre();
+        IncluiAteONumero();
+        Tecla("10");
+        Enter();
+        QLineEdit* campo = c.campo(*tela);
+        SCOPED_TRACE(campo->objectName().toStdString());
+        for (const Qt::Key tecla : {Qt::Key_Tab, Qt::Key_Return}) {
+            msgs->mostradas.clear();
+            QTest::mouseClick(campo, Qt::LeftButton);
+            campo->selectAll();
+            if (*c.digitado) Tecla(c.digitado);
+            else QTest::keyClick(campo, Qt::Key_Delete);
+            QTest::keyClick(campo, tecla);
+            EXPECT_EQ(Mostrou(c.mensagem), tecla == Qt::Key_Return);
+            EXPECT_EQ(Foco() == campo, tecla == Qt::Key_Return);
+        }
+        QTest::mouseClick(campo, Qt::LeftButton);
+        campo->selectAll();
+        if (*c.digitado) Tecla(c.digitado);
+        QTest::keyClick(campo, Qt::Key_Tab);
+        msgs->mostradas.clear();
+        Clica(tela->BtOk);
+        EXPECT_TRUE(Mostrou(c.mensagem));
+        EXPECT_EQ(Foco(), campo);
+        EXPECT_EQ(Valor("SELECT COUNT(*) FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "0");
+    }
+}
+
+// A phone holds digits: with the configured phone mask the letters typed are not taken, without one
+// leaving the phone with Enter formats it to its digits; nothing is said, and the row keeps the
+// digits.
+TEST_F(Balcao, ThePhoneTakesItsDigits) {
+    for (const char* mascara : {"(99)9999-9999;0;_", ""}) {
+        SCOPED_TRACE(mascara);
+        mvtest::Executa(*con, {std::string("UPDATE PARACAD SET MASCARATELEFONE = '") + mascara + "'"});
+        tela.reset();
+        Abre();
+        IncluiAteONumero();
+        Tecla("10");
+        Enter();
+        QTest::mouseClick(tela->Fone, Qt::LeftButton);
+        msgs->mostradas.clear();
+        Tecla("ab3133334444");
+        if (*mascara) {
+            EXPECT_EQ(T(tela->Fone), "(31)3333-4444");
+        }
+        Enter();
+        EXPECT_EQ(T(tela->Fone), "(31)3333-4444");
+        EXPECT_TRUE(msgs->mostradas.empty());
+        Clica(tela->BtOk);
+        EXPECT_EQ(Valor("SELECT FONE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"), "3133334444");
         mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
     }
 }
@@ -522,8 +755,9 @@ TEST_F(Balcao, AddressesAndCodesTypedInSmallLettersGoInAsCapitals) {
 // again, as its last four digits.
 TEST_F(Balcao, CardFieldsTakeFourDigitsAndDueDaysTwo) {
     Abre();
-    Clica(tela->BtInc);
-    DigitaMaria();
+    IncluiAteONumero();
+    Tecla("10");
+    Enter();
     QTabBar* abas = tela->PageCliente->tabBar();
     const int cartoes = tela->PageCliente->indexOf(tela->Cartoes);
     ASSERT_TRUE(abas->isTabVisible(cartoes));
@@ -568,11 +802,7 @@ TEST_F(Balcao, OkRefusalsBringUpTheFieldsPage) {
     Abre();
     Clica(tela->BtInc);
     Campo(tela->CodTipoPes, "F");
-    Campo(tela->Nome, "MARIA DAS DORES");
-    Campo(tela->Cep, "30110000");
-    Campo(tela->Bairro, "CENTRO");
-    Campo(tela->Estado, "MG");
-    Campo(tela->CodCidade, "00001");
+    DigitaEnderecoPrincipal(false);
     // The street typed and left by a click: the number is never entered.
     QTest::mouseClick(tela->Endereco, Qt::LeftButton);
     Tecla("RUA DAS FLORES");

@@ -149,7 +149,8 @@ void Digita(QWidget* campo, const char* texto) {
 }
 
 // A customer registered from the empty form to the saved row: the postcode typed on the first page
-// goes with the address the screen copies to billing and delivery, and Tab runs the exit checks.
+// goes with the address the screen copies to billing and delivery. Tab leaves each field; the city's
+// check, which shows the city in its list, is Enter's, and OK runs the others.
 TEST_F(Tela, AWholeInclusionByKeysCarriesThePostcodeToTheCopiedAddresses) {
     Abre();
     QApplication::setActiveWindow(tela.get());
@@ -163,7 +164,9 @@ TEST_F(Tela, AWholeInclusionByKeysCarriesThePostcodeToTheCopiedAddresses) {
     EXPECT_EQ(QApplication::focusWidget(), tela->edtComplemento) << QApplication::focusWidget()->objectName().toStdString();
     Digita(tela->Bairro, "CENTRO");
     Digita(tela->Estado, "MG");
-    Digita(tela->CodCidade, "00001");
+    QTest::mouseClick(tela->CodCidade, Qt::LeftButton);
+    QTest::keyClicks(tela->CodCidade, "00001");
+    QTest::keyClick(tela->CodCidade, Qt::Key_Return);
     EXPECT_NE(QApplication::focusWidget(), tela->CodCidade);
     EXPECT_EQ(FromQString(tela->MostraCidade->currentText()).rfind("BELO HORIZONTE", 0), 0u);
     Digita(tela->Cep, "01001000");
@@ -261,15 +264,41 @@ TEST_F(Tela, ACompanyShownAfterAnAbandonedPersonInclusionKeepsItsNumberAndIsChan
               "LOJA MODELO LTDA/11222333000181");
 }
 
-// An impossible date is refused when the field is left, naming the field, keeping what was typed.
-TEST_F(Tela, AnImpossibleDateNamesItsFieldAndKeepsTheText) {
+// An impossible date left with Enter is refused with "Data inválida." and emptied, the focus kept
+// on it for the date typed next; left with Tab it waits for OK, which refuses it the same way.
+TEST_F(Tela, AnImpossibleDateIsRefusedAndEmptiedOnEnter) {
     Abre();
     QApplication::setActiveWindow(tela.get());
     QTest::mouseClick(tela->BtInc, Qt::LeftButton);
-    Digita(tela->Dt_Nascimento, "31022026");
+    Digita(tela->CodTipoPes, "F");
+    auto digita = [](plat::qt::MaskedEdit* data, const char* texto, Qt::Key tecla) {
+        QTest::mouseClick(data, Qt::LeftButton);
+        data->selectAll();
+        QTest::keyClicks(data, texto);
+        QTest::keyClick(data, tecla);
+    };
+    for (plat::qt::MaskedEdit* data : {tela->Dt_Nascimento, tela->Dt_ValCad, tela->Dt_Cadastro}) {
+        SCOPED_TRACE(data->objectName().toStdString());
+        msgs->Clear();
+        digita(data, "31022027", Qt::Key_Tab);
+        EXPECT_EQ(Ultima(), nullptr);
+        EXPECT_NE(QApplication::focusWidget(), data);
+        digita(data, "31022027", Qt::Key_Return);
+        ASSERT_NE(Ultima(), nullptr);
+        EXPECT_EQ(Ultima()->text, "Data inválida.");
+        EXPECT_EQ(data->Texto(), "  /  /    ");
+        EXPECT_EQ(QApplication::focusWidget(), data);
+        QTest::keyClicks(data, "28022027");
+        EXPECT_EQ(data->Texto(), "28/02/2027");
+    }
+    Digita(tela->Nome, "MARIA DA SILVA");
+    msgs->Clear();
+    digita(tela->Dt_Nascimento, "31021990", Qt::Key_Tab);
+    EXPECT_EQ(Ultima(), nullptr);
+    QTest::mouseClick(tela->BtOk, Qt::LeftButton);
     ASSERT_NE(Ultima(), nullptr);
-    EXPECT_EQ(Ultima()->text, "Data inválida em \"Data Nascimento\".");
-    EXPECT_EQ(tela->Dt_Nascimento->Texto(), "31/02/2026");
+    EXPECT_EQ(Ultima()->text, "Data inválida.");
+    EXPECT_EQ(tela->Dt_Nascimento->Texto(), "  /  /    ");
     EXPECT_EQ(QApplication::focusWidget(), tela->Dt_Nascimento);
 }
 

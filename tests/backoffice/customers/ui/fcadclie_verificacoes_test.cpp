@@ -881,6 +881,8 @@ TEST_F(Verificacoes, TaxpayerFieldHintsAndTheirReturnOnLeaving) {
     Abre();
     tela->BtConsClick();
     ASSERT_TRUE(AguardandoChave.CpfCnpj || tela->CodCliente->isEnabled());
+    // As F7 leaves the code for the number: the code field off, so leaving it finds no one.
+    tela->CodCliente->setEnabled(false);
     AguardandoChave.CpfCnpj = true;
     tela->CGCCPF->setEnabled(true);
     tela->CGCCPF->setFocus();

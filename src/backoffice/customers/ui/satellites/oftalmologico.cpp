@@ -347,9 +347,9 @@ void TFCadClie::PLigaOftalmologico() {
         } else if (o == PertoSai) {
             vaiPara(TabPrisma, Prisma);
         } else if (o == LongeCodFabric) {
-            if (SaidaVerificada()) LongeCodFabricExit2();
+            if (TeclaEnter()) LongeCodFabricExit2();
         } else if (o == PertoCodFabric) {
-            if (SaidaVerificada()) PertoCodFabricExit2();
+            if (TeclaEnter()) PertoCodFabricExit2();
         }
     });
     for (QWidget* w : std::initializer_list<QWidget*>{Paciente, Obs, PertoSai, LongeCodFabric, PertoCodFabric})
