@@ -5,6 +5,7 @@
 // one transaction on a copy of the same database: the same searches (the fallbacks of a line whose
 // our-number is not found included), checks and rows (movement, bank entry and settlement closing
 // with their columns) as the run. Prints "retornocnab ratio X.XX": our time over the direct time.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -92,16 +93,177 @@ struct Registro {
     double pago;
 };
 
+// Our run to its commit on the database at a: its seconds, or a negative figure when it did not
+// settle every paid title.
+double RodaNosso(const std::string& a, const std::string& arquivo, const plat::RecordingMessageService& msgs) {
+    plat::db::TConnectionParams p;
+    p.database = a;
+    plat::db::Connection c(p);
+    // Both ways on statistics measured afresh (untimed), as a shop's maintenance leaves them.
+    plat::db::RefreshIndexStatistics(c);
+    TConexao::get().setConexao(&c);
+    TProcessaRetorno run(c);
+    run.Inicializa();
+    run.CodBanco = "0237";
+    run.Arquivo = arquivo;
+    run.AbreParamRem();
+    auto t = std::chrono::steady_clock::now();
+    const bool ok = run.Executa();
+    const double segundos = bench::Seconds(t);
+    TConexao::get().setConexao(nullptr);
+    if (!ok || run.Tabelas.Liquidados.size() != static_cast<size_t>(kPagos)) {
+        std::fprintf(stderr, "retornocnab: the run did not settle every paid title (%zu)\n",
+                     run.Tabelas.Liquidados.size());
+        for (const auto& m : msgs.shown) std::fprintf(stderr, "%s\n", m.text.c_str());
+        return -1;
+    }
+    return segundos;
+}
+
+// The direct way over the same lines on the database at b: its seconds.
+double RodaDireto(const std::string& b, const std::vector<std::string>& linhas) {
+    // The columns sliced beforehand: only the database work is timed.
+    std::vector<Registro> regs;
+    for (size_t i = 1; i + 1 < linhas.size(); ++i) {
+        const std::string& l = linhas[i];
+        regs.push_back({l.substr(108, 2), l.substr(70, 12), l.substr(116, 10), std::stod(l.substr(253, 13)) / 100});
+    }
+    plat::db::TConnectionParams p;
+    p.database = b;
+    plat::db::Connection c(p);
+    plat::db::RefreshIndexStatistics(c);
+    auto t = std::chrono::steady_clock::now();
+    c.StartTransaction(2);
+    plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c), porNosso(c), porDoc(c),
+        seq(c), ence(c);
+    porNosso.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODEMPRESA = '01' AND NOSSONUMERO = :P0");
+    porDoc.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODEMPRESA = '01' AND CODDOCTO = :P0");
+    seq.SetSQL("SELECT GEN_ID(G_ENCELIQ, 1) FROM RDB$DATABASE");
+    ence.SetSQL("INSERT INTO ENCELIQ (CODEMPRESA, CODPESSOA, TIPODOCTO, DOCUMENTO, ORIGEM, TELALIQ, DATALIQ,"
+                " VLRDINHEIRO, VLRCARTAO, VLRCHEQUE, VLRDEPOSITO, VLRCREDITO, NUMORD, NUMORD2, SEQUENCIA) VALUES"
+                " ('01', :P0, :P1, :P2, 'Receber', '6', '2025-03-05', 0, 0, 0, :P3, 0, :P4, '', :P5)");
+    dupl.SetSQL("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :P0 OR NOSSONUMERO STARTING WITH :P1) AND"
+                " SITUACAO = '1' AND CODEMPRESA = '01'");
+    titulo.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = '0237' AND (NOSSONUMERO = :P0 OR"
+                  " NOSSONUMERO STARTING WITH :P1) AND CODEMPRESA = '01'");
+    movs.SetSQL("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = '01' AND CODCLIENTE = :P0 AND TIPODOCTO = :P1 AND"
+                " CODDOCTO = :P2 AND TIPOMOV = '04' AND ESTORNADO <> 'S'");
+    num.SetSQL("EXECUTE PROCEDURE PGERANUMORD");
+    upd.SetSQL("UPDATE DOCUREC SET SITUACAO = '2', VALORPAGO = :P0, VALORDESC = 0, NOSSONUMERO = :P4,"
+               " STATUS_BOLETO = CASE WHEN STATUS_BOLETO = 1 THEN 2 ELSE STATUS_BOLETO END WHERE CODEMPRESA = '01'"
+               " AND CODCLIENTE = :P1 AND TIPODOCTO = :P2 AND CODDOCTO = :P3");
+    mov.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, NUMORD2, CONTACXA, TIPOMOV,"
+               " DT_MOVIMENTO, DT_VENCIMENTO, VALORMOV, JUROSMULTA, CODOPER, SIST_MANU, CODBANCOPGTO, CODAGENPGTO,"
+               " CONTAPGTO, CODFORMAPGTO, USUARIO, DATAHORA, ESTORNADO, SEQUENCIAENCELIQ) VALUES ('01', :P0, :P1,"
+               " :P2, :P3, '', '', '04', '2025-03-05', '2025-03-10', :P4, 0, '001', 'B', '237', '0400', '12345',"
+               " '05', 'BENCH', '050325100000', 'N', :P5)");
+    ban.SetSQL("INSERT INTO MOVIBAN (CODEMPRESA, CODBANCO, CODAGEN, CONTA, DATAMOV, NUMORD, TIPOLANC, NUMDOC, DC,"
+               " VALORMOV, CONCILIADO, LANCAVULSO, CODMOEDA, CC, NUMBORD, NUMORD2, NUMDOCORIG, CTCONTAB, HISTORICO,"
+               " DATAHORA, CENTROCUSTO, CODEMPRESAORIGEM, ROTINADEORIGEM) VALUES ('01', '0237', '0400', '12345',"
+               " '2025-03-05', :P0, 'REC', 'S/N', 'C', :P1, 'N', 'N', '', '', '', '', :P2, NULL, :P3,"
+               " '2025-03-05', '', '01', 'RETORNO')");
+    nn.SetSQL("UPDATE DOCUREC SET NOSSONUMERO = :P0 WHERE CODEMPRESA = '01' AND CODCLIENTE = :P1 AND TIPODOCTO = :P2"
+              " AND CODDOCTO = :P3");
+    for (const Registro& r : regs) {
+        titulo.ParamByName("P0").AsString(r.nosso);
+        titulo.ParamByName("P1").AsString(r.nosso.substr(0, 11));
+        titulo.Open();
+        bool achou = !titulo.Eof();
+        std::string cliente, tipo, doc;
+        if (achou) {
+            cliente = titulo.FieldByName("CODCLIENTE").AsString();
+            tipo = titulo.FieldByName("TIPODOCTO").AsString();
+            doc = titulo.FieldByName("CODDOCTO").AsString();
+        }
+        titulo.Close();
+        if (!achou) {
+            // The run's fallbacks: the our-number alone, as the file gives it and with the dash
+            // before its check digit, then the line's document.
+            for (const std::string& n : {r.nosso, r.nosso.substr(0, r.nosso.size() - 1) + "-" + r.nosso.back()}) {
+                porNosso.ParamByName("P0").AsString(n);
+                porNosso.Open();
+                porNosso.Close();
+            }
+            porDoc.ParamByName("P0").AsString(r.doc);
+            porDoc.Open();
+            achou = !porDoc.Eof();
+            if (achou) {
+                cliente = porDoc.FieldByName("CODCLIENTE").AsString();
+                tipo = porDoc.FieldByName("TIPODOCTO").AsString();
+                doc = porDoc.FieldByName("CODDOCTO").AsString();
+            }
+            porDoc.Close();
+        }
+        if (r.ocorrencia == "02") {
+            if (!achou) continue;
+            nn.ParamByName("P0").AsString(r.nosso);
+            nn.ParamByName("P1").AsString(cliente);
+            nn.ParamByName("P2").AsString(tipo);
+            nn.ParamByName("P3").AsString(doc);
+            nn.ExecSQL();
+            continue;
+        }
+        dupl.ParamByName("P0").AsString(r.nosso);
+        dupl.ParamByName("P1").AsString(r.nosso.substr(0, 11));
+        dupl.Open();
+        dupl.Close();
+        if (!achou) continue;
+        movs.ParamByName("P0").AsString(cliente);
+        movs.ParamByName("P1").AsString(tipo);
+        movs.ParamByName("P2").AsString(doc);
+        movs.Open();
+        const int liquidado = movs.Fields(0).AsInteger();
+        movs.Close();
+        if (liquidado > 0) continue;
+        // Read again right before the movement is written, as the run guards a title a
+        // concurrent run may have settled meanwhile.
+        movs.Open();
+        movs.Close();
+        num.ExecSQL();
+        std::string n = num.FieldByName("NUM").AsString();
+        n = std::string(12 - n.size(), '0') + n;
+        upd.ParamByName("P0").AsFloat(r.pago);
+        upd.ParamByName("P1").AsString(cliente);
+        upd.ParamByName("P2").AsString(tipo);
+        upd.ParamByName("P3").AsString(doc);
+        upd.ParamByName("P4").AsString(r.nosso);
+        upd.ExecSQL();
+        seq.Open();
+        const int sequencia = seq.Fields(0).AsInteger();
+        seq.Close();
+        mov.ParamByName("P0").AsString(doc);
+        mov.ParamByName("P1").AsString(cliente);
+        mov.ParamByName("P2").AsString(tipo);
+        mov.ParamByName("P3").AsString(n);
+        mov.ParamByName("P4").AsFloat(r.pago);
+        mov.ParamByName("P5").AsInteger(sequencia);
+        mov.ExecSQL();
+        ence.ParamByName("P0").AsString(cliente);
+        ence.ParamByName("P1").AsString(tipo);
+        ence.ParamByName("P2").AsString(doc);
+        ence.ParamByName("P3").AsFloat(r.pago);
+        ence.ParamByName("P4").AsString(n);
+        ence.ParamByName("P5").AsInteger(sequencia);
+        ence.ExecSQL();
+        ban.ParamByName("P0").AsString(n);
+        ban.ParamByName("P1").AsFloat(r.pago);
+        ban.ParamByName("P2").AsString(doc);
+        ban.ParamByName("P3").AsString("Receb. doc. " + doc + " CLIENTE BENCH");
+        ban.ExecSQL();
+    }
+    c.Commit(2);
+    return bench::Seconds(t);
+}
+
 } // namespace
 
 int main() {
     plat::ScopedRecordingMessages msgs;
     const fs::path pasta = fs::temp_directory_path() / ("mv-bench-retornocnab-" + std::to_string(getpid()));
     fs::create_directories(pasta);
-    const std::string a = (pasta / "nosso.fdb").string(), b = (pasta / "direto.fdb").string();
+    const std::string base = (pasta / "base.fdb").string();
     auto t0 = std::chrono::steady_clock::now();
-    Prepara(a);
-    fs::copy_file(a, b);
+    Prepara(base);
     std::printf("database: %d titles in %.1f s\n", kTitulos, bench::Seconds(t0));
 
     std::vector<std::string> linhas{Linha({{1, "02RETORNO"}, {40, "0012345"}, {77, "237BRADESCO"}, {95, "050325"}})};
@@ -119,173 +281,42 @@ int main() {
         linhas.push_back(Linha({{1, "9"}, {395, seq}}));
     }
     const std::string arquivo = (pasta / "BRADESCO.RET").string();
-    {
-        std::ofstream f(arquivo, std::ios::binary);
-        for (const auto& l : linhas) f << l << "\r\n";
-    }
     CodEmpresaLogada = "01";
     NomeUsuarioLogado = "BENCH";
     DataAtual = "05/03/2025";
 
-    double nosso = 0, direto = 0;
-    {
-        plat::db::TConnectionParams p;
-        p.database = a;
-        plat::db::Connection c(p);
-        // Both ways on statistics measured afresh (untimed), as a shop's maintenance leaves them.
-        plat::db::RefreshIndexStatistics(c);
-        TConexao::get().setConexao(&c);
-        TProcessaRetorno run(c);
-        run.Inicializa();
-        run.CodBanco = "0237";
-        run.Arquivo = arquivo;
-        run.AbreParamRem();
-        auto t = std::chrono::steady_clock::now();
-        const bool ok = run.Executa();
-        nosso = bench::Seconds(t);
-        TConexao::get().setConexao(nullptr);
-        if (!ok || run.Tabelas.Liquidados.size() != static_cast<size_t>(kPagos)) {
-            std::fprintf(stderr, "retornocnab: the run did not settle every paid title (%zu)\n",
-                         run.Tabelas.Liquidados.size());
-            for (const auto& m : msgs->shown) std::fprintf(stderr, "%s\n", m.text.c_str());
-            return 1;
+    // Best of three rounds, each on fresh copies of the database and of the file (the run marks it),
+    // the order of the two ways swapped from round to round: what the disk and the page cache were
+    // doing in one round weighs on neither way alone.
+    const int rodadas = bench::Curto() ? 1 : 3;
+    double nosso = 1e9, direto = 1e9;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        const std::string a = (pasta / ("nosso" + std::to_string(rodada) + ".fdb")).string();
+        const std::string b = (pasta / ("direto" + std::to_string(rodada) + ".fdb")).string();
+        fs::copy_file(base, a);
+        fs::copy_file(base, b);
+        {
+            std::ofstream f(arquivo, std::ios::binary | std::ios::trunc);
+            for (const auto& l : linhas) f << l << "\r\n";
         }
+        double n = 0, d = 0;
+        for (int vez = 0; vez < 2; ++vez) {
+            if ((vez + rodada) % 2 == 0) {
+                n = RodaNosso(a, arquivo, msgs.service());
+                if (n < 0) return 1;
+            } else {
+                d = RodaDireto(b, linhas);
+            }
+        }
+        nosso = std::min(nosso, n);
+        direto = std::min(direto, d);
+        std::error_code ec;
+        fs::remove(a, ec);
+        fs::remove(b, ec);
+        std::printf("round %d: ours %.2f s, direct %.2f s\n", rodada + 1, n, d);
     }
-    {
-        // The columns sliced beforehand: only the database work is timed.
-        std::vector<Registro> regs;
-        for (size_t i = 1; i + 1 < linhas.size(); ++i) {
-            const std::string& l = linhas[i];
-            regs.push_back({l.substr(108, 2), l.substr(70, 12), l.substr(116, 10), std::stod(l.substr(253, 13)) / 100});
-        }
-        plat::db::TConnectionParams p;
-        p.database = b;
-        plat::db::Connection c(p);
-        plat::db::RefreshIndexStatistics(c);
-        auto t = std::chrono::steady_clock::now();
-        c.StartTransaction(2);
-        plat::db::Query dupl(c), titulo(c), movs(c), num(c), upd(c), mov(c), ban(c), nn(c), porNosso(c), porDoc(c),
-            seq(c), ence(c);
-        porNosso.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODEMPRESA = '01' AND NOSSONUMERO = :P0");
-        porDoc.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODEMPRESA = '01' AND CODDOCTO = :P0");
-        seq.SetSQL("SELECT GEN_ID(G_ENCELIQ, 1) FROM RDB$DATABASE");
-        ence.SetSQL("INSERT INTO ENCELIQ (CODEMPRESA, CODPESSOA, TIPODOCTO, DOCUMENTO, ORIGEM, TELALIQ, DATALIQ,"
-                    " VLRDINHEIRO, VLRCARTAO, VLRCHEQUE, VLRDEPOSITO, VLRCREDITO, NUMORD, NUMORD2, SEQUENCIA) VALUES"
-                    " ('01', :P0, :P1, :P2, 'Receber', '6', '2025-03-05', 0, 0, 0, :P3, 0, :P4, '', :P5)");
-        dupl.SetSQL("SELECT COUNT(*) FROM DOCUREC WHERE (NOSSONUMERO = :P0 OR NOSSONUMERO STARTING WITH :P1) AND"
-                    " SITUACAO = '1' AND CODEMPRESA = '01'");
-        titulo.SetSQL("SELECT * FROM DOCUREC WHERE SITUACAO = '1' AND CODBANCO = '0237' AND (NOSSONUMERO = :P0 OR"
-                      " NOSSONUMERO STARTING WITH :P1) AND CODEMPRESA = '01'");
-        movs.SetSQL("SELECT COUNT(*) FROM MOVIREC WHERE CODEMPRESA = '01' AND CODCLIENTE = :P0 AND TIPODOCTO = :P1 AND"
-                    " CODDOCTO = :P2 AND TIPOMOV = '04' AND ESTORNADO <> 'S'");
-        num.SetSQL("EXECUTE PROCEDURE PGERANUMORD");
-        upd.SetSQL("UPDATE DOCUREC SET SITUACAO = '2', VALORPAGO = :P0, VALORDESC = 0, NOSSONUMERO = :P4,"
-                   " STATUS_BOLETO = CASE WHEN STATUS_BOLETO = 1 THEN 2 ELSE STATUS_BOLETO END WHERE CODEMPRESA = '01'"
-                   " AND CODCLIENTE = :P1 AND TIPODOCTO = :P2 AND CODDOCTO = :P3");
-        mov.SetSQL("INSERT INTO MOVIREC (CODEMPRESA, CODDOCTO, CODCLIENTE, TIPODOCTO, NUMORD, NUMORD2, CONTACXA, TIPOMOV,"
-                   " DT_MOVIMENTO, DT_VENCIMENTO, VALORMOV, JUROSMULTA, CODOPER, SIST_MANU, CODBANCOPGTO, CODAGENPGTO,"
-                   " CONTAPGTO, CODFORMAPGTO, USUARIO, DATAHORA, ESTORNADO, SEQUENCIAENCELIQ) VALUES ('01', :P0, :P1,"
-                   " :P2, :P3, '', '', '04', '2025-03-05', '2025-03-10', :P4, 0, '001', 'B', '237', '0400', '12345',"
-                   " '05', 'BENCH', '050325100000', 'N', :P5)");
-        ban.SetSQL("INSERT INTO MOVIBAN (CODEMPRESA, CODBANCO, CODAGEN, CONTA, DATAMOV, NUMORD, TIPOLANC, NUMDOC, DC,"
-                   " VALORMOV, CONCILIADO, LANCAVULSO, CODMOEDA, CC, NUMBORD, NUMORD2, NUMDOCORIG, CTCONTAB, HISTORICO,"
-                   " DATAHORA, CENTROCUSTO, CODEMPRESAORIGEM, ROTINADEORIGEM) VALUES ('01', '0237', '0400', '12345',"
-                   " '2025-03-05', :P0, 'REC', 'S/N', 'C', :P1, 'N', 'N', '', '', '', '', :P2, NULL, :P3,"
-                   " '2025-03-05', '', '01', 'RETORNO')");
-        nn.SetSQL("UPDATE DOCUREC SET NOSSONUMERO = :P0 WHERE CODEMPRESA = '01' AND CODCLIENTE = :P1 AND TIPODOCTO = :P2"
-                  " AND CODDOCTO = :P3");
-        for (const Registro& r : regs) {
-            titulo.ParamByName("P0").AsString(r.nosso);
-            titulo.ParamByName("P1").AsString(r.nosso.substr(0, 11));
-            titulo.Open();
-            bool achou = !titulo.Eof();
-            std::string cliente, tipo, doc;
-            if (achou) {
-                cliente = titulo.FieldByName("CODCLIENTE").AsString();
-                tipo = titulo.FieldByName("TIPODOCTO").AsString();
-                doc = titulo.FieldByName("CODDOCTO").AsString();
-            }
-            titulo.Close();
-            if (!achou) {
-                // The run's fallbacks: the our-number alone, as the file gives it and with the dash
-                // before its check digit, then the line's document.
-                for (const std::string& n : {r.nosso, r.nosso.substr(0, r.nosso.size() - 1) + "-" + r.nosso.back()}) {
-                    porNosso.ParamByName("P0").AsString(n);
-                    porNosso.Open();
-                    porNosso.Close();
-                }
-                porDoc.ParamByName("P0").AsString(r.doc);
-                porDoc.Open();
-                achou = !porDoc.Eof();
-                if (achou) {
-                    cliente = porDoc.FieldByName("CODCLIENTE").AsString();
-                    tipo = porDoc.FieldByName("TIPODOCTO").AsString();
-                    doc = porDoc.FieldByName("CODDOCTO").AsString();
-                }
-                porDoc.Close();
-            }
-            if (r.ocorrencia == "02") {
-                if (!achou) continue;
-                nn.ParamByName("P0").AsString(r.nosso);
-                nn.ParamByName("P1").AsString(cliente);
-                nn.ParamByName("P2").AsString(tipo);
-                nn.ParamByName("P3").AsString(doc);
-                nn.ExecSQL();
-                continue;
-            }
-            dupl.ParamByName("P0").AsString(r.nosso);
-            dupl.ParamByName("P1").AsString(r.nosso.substr(0, 11));
-            dupl.Open();
-            dupl.Close();
-            if (!achou) continue;
-            movs.ParamByName("P0").AsString(cliente);
-            movs.ParamByName("P1").AsString(tipo);
-            movs.ParamByName("P2").AsString(doc);
-            movs.Open();
-            const int liquidado = movs.Fields(0).AsInteger();
-            movs.Close();
-            if (liquidado > 0) continue;
-            // Read again right before the movement is written, as the run guards a title a
-            // concurrent run may have settled meanwhile.
-            movs.Open();
-            movs.Close();
-            num.ExecSQL();
-            std::string n = num.FieldByName("NUM").AsString();
-            n = std::string(12 - n.size(), '0') + n;
-            upd.ParamByName("P0").AsFloat(r.pago);
-            upd.ParamByName("P1").AsString(cliente);
-            upd.ParamByName("P2").AsString(tipo);
-            upd.ParamByName("P3").AsString(doc);
-            upd.ParamByName("P4").AsString(r.nosso);
-            upd.ExecSQL();
-            seq.Open();
-            const int sequencia = seq.Fields(0).AsInteger();
-            seq.Close();
-            mov.ParamByName("P0").AsString(doc);
-            mov.ParamByName("P1").AsString(cliente);
-            mov.ParamByName("P2").AsString(tipo);
-            mov.ParamByName("P3").AsString(n);
-            mov.ParamByName("P4").AsFloat(r.pago);
-            mov.ParamByName("P5").AsInteger(sequencia);
-            mov.ExecSQL();
-            ence.ParamByName("P0").AsString(cliente);
-            ence.ParamByName("P1").AsString(tipo);
-            ence.ParamByName("P2").AsString(doc);
-            ence.ParamByName("P3").AsFloat(r.pago);
-            ence.ParamByName("P4").AsString(n);
-            ence.ParamByName("P5").AsInteger(sequencia);
-            ence.ExecSQL();
-            ban.ParamByName("P0").AsString(n);
-            ban.ParamByName("P1").AsFloat(r.pago);
-            ban.ParamByName("P2").AsString(doc);
-            ban.ParamByName("P3").AsString("Receb. doc. " + doc + " CLIENTE BENCH");
-            ban.ExecSQL();
-        }
-        c.Commit(2);
-        direto = bench::Seconds(t);
-    }
-    std::printf("return run: %d titles, %d paid: ours %.2f s, direct %.2f s\n", kPagos + kEntradas + kSemTitulo, kPagos,
-                nosso, direto);
+    std::printf("return run: %d titles, %d paid, best of %d: ours %.2f s, direct %.2f s\n",
+                kPagos + kEntradas + kSemTitulo, kPagos, rodadas, nosso, direto);
     std::error_code ec;
     fs::remove_all(pasta, ec);
     std::printf("retornocnab ratio %.2f\n", nosso / direto);
