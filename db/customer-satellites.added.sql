@@ -32,3 +32,14 @@ BEGIN
     EXECUTE STATEMENT 'CREATE TABLE CAB_RECEITAOFTALMOLOGICA (CODCLIENTE VARCHAR(8))';
 END^
 SET TERM ; ^
+
+-- The credit-record search compares names upper-cased, whatever case another writer stored them
+-- in: the index of the upper-cased name serves it (the statement uses the same expression).
+-- Made only when missing.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_FICHACADASTRAL_NOME_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_FICHACADASTRAL_NOME_MAIUSC ON FICHACADASTRAL COMPUTED BY (UPPER(NOMECLI))';
+END^
+SET TERM ; ^

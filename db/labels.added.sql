@@ -18,3 +18,14 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE PRODUTO ADD ETQINFTXMES DOUBLE PRECISION';
 END^
 SET TERM ; ^
+
+-- The layout search compares names upper-cased, whatever case another writer stored them in: the
+-- index of the upper-cased name serves it (the statement uses the same expression). Made only
+-- when missing.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CONFIGETIQUETA_NOME_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_CONFIGETIQUETA_NOME_MAIUSC ON CONFIGETIQUETA COMPUTED BY (UPPER(NOME))';
+END^
+SET TERM ; ^

@@ -113,3 +113,16 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE PRODUTO ADD CODFABRIC VARCHAR(5)';
 END^
 SET TERM ; ^
+
+-- The carrier and manufacturer searches compare names upper-cased, whatever case another writer
+-- stored them in: an index of each upper-cased name serves the searches that start with the
+-- typed text (the statements use the same expression). Each is made only when missing.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_TRANSPT_NOME_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_TRANSPT_NOME_MAIUSC ON TRANSPT COMPUTED BY (UPPER(NOME))';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_CADFABR_DESCRICAO_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_CADFABR_DESCRICAO_MAIUSC ON CADFABR COMPUTED BY (UPPER(DESCRICAO))';
+END^
+SET TERM ; ^

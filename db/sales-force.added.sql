@@ -166,3 +166,14 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE FORNECE ADD EMAIL VARCHAR(100)';
 END^
 SET TERM ; ^
+
+-- The salespeople search compares names upper-cased, whatever case another writer stored them in:
+-- the index of the upper-cased name serves it (the statement uses the same expression). Made
+-- only when missing.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_VENDEND_NOME_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_VENDEND_NOME_MAIUSC ON VENDEND COMPUTED BY (UPPER(NOME))';
+END^
+SET TERM ; ^

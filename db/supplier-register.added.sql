@@ -343,3 +343,16 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE DOCUPAG ADD CONTACXA VARCHAR(20)';
 END^
 SET TERM ; ^
+
+-- The supplier searches compare names upper-cased, whatever case another writer stored them in:
+-- an index of each upper-cased name serves the searches that start with the typed text (the
+-- statements use the same expression). Each is made only when missing.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_FORNECE_NOME_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_FORNECE_NOME_MAIUSC ON FORNECE COMPUTED BY (UPPER(NOME))';
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_FORNECE_NOMEFANTASIA_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_FORNECE_NOMEFANTASIA_MAIUSC ON FORNECE COMPUTED BY (UPPER(NOMEFANTASIA))';
+END^
+SET TERM ; ^

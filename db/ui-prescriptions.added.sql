@@ -142,3 +142,14 @@ BEGIN
     EXECUTE STATEMENT 'ALTER TABLE CLIENTE ADD DT_NASCIMENTO DATE';
 END^
 SET TERM ; ^
+
+-- The doctors search compares names upper-cased, whatever case another writer stored them in:
+-- the index of the upper-cased name serves it (the statement uses the same expression). Made
+-- only when missing.
+SET TERM ^ ;
+EXECUTE BLOCK AS
+BEGIN
+  IF (NOT EXISTS(SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IX_MEDICO_NOME_MAIUSC')) THEN
+    EXECUTE STATEMENT 'CREATE INDEX IX_MEDICO_NOME_MAIUSC ON MEDICO COMPUTED BY (UPPER(NOME))';
+END^
+SET TERM ; ^

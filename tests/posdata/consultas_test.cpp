@@ -503,6 +503,50 @@ TEST(Consultas, EveryProductSearchVariantPrepares) {
     EXPECT_EQ(fonte->DataSet()->FieldByName("DESCRICAO").AsString(), "ARROZ");
 }
 
+// A customer or a product another writer stored in small letters is found at the till by the
+// name typed in either case, the product also by its manufacturer's, group's and family's
+// descriptions; the customer and product searches are served by the indexes of the upper-cased
+// names.
+TEST(Consultas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
+    TTillFixture till;
+    Prepara(till);
+    till.Executa("INSERT INTO CIDADES (CODCIDADE, CIDADE, ESTADO) VALUES ('1', 'CAMPINAS', 'SP')");
+    till.Executa("INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, ATIVO, CODCIDADE) VALUES ('00000007', "
+                 "'joana souza', 'padaria da joana', 'S', '1')");
+    till.Executa("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00001', 'bosch')");
+    till.Executa("INSERT INTO GRUPROD (CODGRUPO, DESCRICAO) VALUES ('G1', 'ferragens')");
+    till.Executa("INSERT INTO FAMILIA (CODIGO, DESCRICAO) VALUES ('F1', 'parafusos')");
+    till.Executa("INSERT INTO PRODUTO (CODPROD, DESCRICAO, ATIVO, PRECO, CODFABRIC, CODGRUPO, CODFAMILIA) "
+                 "VALUES ('000001', 'arruela lisa', 'S', 5, '00001', 'G1', 'F1')");
+    TDmFireBird& dm = till.CriaDm();
+    const std::pair<const char*, const char*> clientes[] = {
+        {"NOME", "joana"}, {"NOME", "JOANA S"}, {"CLIENTE.NOME", "Joana"}, {"NOMEFANTASIA", "PADARIA"}};
+    std::string sqlCliente;
+    for (const auto& [coluna, texto] : clientes) {
+        auto fonte = dm.DsPesquisaCliente(coluna, texto);
+        ASSERT_EQ(fonte->DataSet()->RecordCount(), 1) << coluna << " " << texto;
+        EXPECT_EQ(fonte->DataSet()->FieldByName("CODCLIENTE").AsString(), "00000007");
+        if (std::string(coluna) == "NOME")
+            sqlCliente = dynamic_cast<plat::db::TSimpleDataSet&>(*fonte->DataSet()).CommandText();
+    }
+    const std::pair<int, const char*> produtos[] = {
+        {0, "arruela"}, {0, "ARRUELA L"}, {1, "BOSCH"}, {2, "Ferr"}, {3, "PARAF"}};
+    for (const auto& [tipo, texto] : produtos) {
+        auto fonte = dm.DsPesquisaProdutoOpcoes(texto, tipo, 0);
+        ASSERT_EQ(fonte->DataSet()->RecordCount(), 1) << tipo << " " << texto;
+        EXPECT_EQ(fonte->DataSet()->FieldByName("CODPROD").AsString(), "000001");
+    }
+    std::string sqlProduto;
+    dm.MontaSqlPesquisaProduto(0, 0, sqlProduto);
+    const std::pair<std::string, const char*> indices[] = {{sqlCliente, "IX_CLIENTE_NOME_MAIUSC"},
+                                                           {sqlProduto, "IX_PRODUTO_DESCRICAO_MAIUSC"}};
+    for (const auto& [sql, indice] : indices) {
+        plat::db::Query q(*dm.CnMirvano);
+        q.SetSQL(sql);
+        EXPECT_NE(q.Plan().find(indice), std::string::npos) << q.Plan();
+    }
+}
+
 TEST(Consultas, LookupsWalletsAndBranch) {
     TTillFixture till;
     Prepara(till);

@@ -2,6 +2,7 @@
 
 #include "core/funcoes.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/text/text.h"
 
 namespace etiquetas {
@@ -192,14 +193,23 @@ void GravaCampoEtiqueta(plat::db::Connection& con, const TCampoEtiqueta& c) {
     q.ExecSQL();
 }
 
+std::string SqlPesquisaEtiquetas(bool comNome) {
+    std::string sql = "Select CodEtiq,Nome From ConfigEtiqueta Where TABELA = :TABELA ";
+    if (comNome) sql += "And " + plat::db::CondicaoIniciaCom("Nome", ":NOME", ":NOMEINICIO") + " ";
+    return sql + "Order By Nome";
+}
+
 std::vector<std::pair<std::string, std::string>> PesquisaEtiquetas(plat::db::Connection& con, const std::string& tabela,
                                                                    const std::string& nome) {
     plat::db::Query q(con);
-    q.SetSQL(nome.empty() ? "Select CodEtiq,Nome From ConfigEtiqueta Where TABELA = :TABELA Order By Nome"
-                          : "Select CodEtiq,Nome From ConfigEtiqueta Where TABELA = :TABELA And Nome Like :NOME "
-                            "Order By Nome");
+    q.SetSQL(SqlPesquisaEtiquetas(!nome.empty()));
     q.ParamByName("TABELA").AsString(tabela);
-    if (!nome.empty()) q.ParamByName("NOME").AsString(nome + "%");
+    if (!nome.empty()) {
+        // Compared upper-cased, whatever case another writer stored the names in.
+        const std::string padrao = plat::AnsiUpperCase(nome) + "%";
+        q.ParamByName("NOME").AsString(padrao);
+        q.ParamByName("NOMEINICIO").AsString(plat::db::InicioFixo(padrao));
+    }
     std::vector<std::pair<std::string, std::string>> out;
     for (q.Open(); !q.Eof(); q.Next()) out.emplace_back(plat::Trim(q.Fields(0).AsString()), q.Fields(1).AsString());
     return out;

@@ -71,8 +71,11 @@ bool LeCampoEtiqueta(plat::db::Connection& con, const std::string& codigo, const
 // INSERT when the row is missing, else UPDATE.
 void GravaCampoEtiqueta(plat::db::Connection& con, const TCampoEtiqueta& c);
 
-// Layouts of one kind whose names begin with `nome`, by name: (code, name).
+// Layouts of one kind whose names begin with `nome` (compared upper-cased), by name: (code, name).
 std::vector<std::pair<std::string, std::string>> PesquisaEtiquetas(plat::db::Connection& con, const std::string& tabela,
                                                                    const std::string& nome);
+// Its statement: the kind is :TABELA; with a name, :NOME is the pattern and :NOMEINICIO its fixed
+// start, which the index of the upper-cased names serves.
+std::string SqlPesquisaEtiquetas(bool comNome);
 
 } // namespace etiquetas

@@ -1,5 +1,6 @@
 #include "backoffice/lookups/pesqfornecesql.h"
 
+#include "platform/db/nomemaiusculo.h"
 #include "platform/text/text.h"
 
 namespace {
@@ -53,20 +54,35 @@ TConsultaFornece MontaConsultaFornece(const std::optional<std::string>& campos) 
 
 TSqlPesqFornece MontaSqlPesqFornece(const std::string& baseSql, TTipoPesqFornece tipo, bool contendo,
                                     const std::string& texto) {
-    std::string valor = texto;
-    std::string coluna = "Fornece.Nome";
-    if (tipo == TTipoPesqFornece::NomeFantasia) coluna = "Fornece.NomeFantasia";
-    if (tipo == TTipoPesqFornece::CpfCnpj) {
-        coluna = "Fornece.CgcCpf";
-        std::string d;
-        for (char ch : valor)
-            if (ch != '.' && ch != '-' && ch != '/') d += ch;
-        valor = d;
-    }
     TSqlPesqFornece r;
     // The pattern may be longer than the column: its own type, wide enough.
-    r.sql = baseSql + " where " + coluna + " like CAST(:PTEXTO AS VARCHAR(200)) " + " and (Fornece.Ativo = 'S' or Fornece.Ativo is null) " +
+    const std::string padraoSql = "CAST(:PTEXTO AS VARCHAR(200))";
+    std::string condicao;
+    if (tipo == TTipoPesqFornece::CpfCnpj) {
+        std::string d;
+        for (char ch : texto)
+            if (ch != '.' && ch != '-' && ch != '/') d += ch;
+        r.parametros.emplace_back("PTEXTO", (contendo ? "%" : "") + d + "%");
+        condicao = "Fornece.CgcCpf like " + padraoSql;
+    } else {
+        // Names are compared upper-cased, whatever case another writer stored them in.
+        r.parametros.emplace_back("PTEXTO", (contendo ? "%" : "") + plat::AnsiUpperCase(texto) + "%");
+        condicao = plat::db::CondicaoNomeIniciaCom(
+            tipo == TTipoPesqFornece::NomeFantasia ? "Fornece.NomeFantasia" : "Fornece.Nome", padraoSql,
+            r.parametros.back().second, "PINICIO", r.parametros, "VARCHAR(200)");
+    }
+    r.sql = baseSql + " where " + condicao + "  and (Fornece.Ativo = 'S' or Fornece.Ativo is null) " +
             " order by Fornece.Nome                                ";
-    r.parametros.emplace_back("PTEXTO", (contendo ? "%" : "") + valor + "%");
+    return r;
+}
+
+TSqlPesqFornece MontaSqlPesqFabricante(const std::string& texto) {
+    TSqlPesqFornece r;
+    r.parametros.emplace_back("PDescricao", plat::AnsiUpperCase(plat::Trim(texto)) + "%");
+    // The pattern may be longer than the column: its own type, wide enough.
+    r.sql = "Select * From CadFabr\nWhere (" +
+            plat::db::CondicaoNomeIniciaCom("Descricao", "CAST(:PDescricao AS VARCHAR(200))", r.parametros.back().second,
+                                            "PInicio", r.parametros, "VARCHAR(200)") +
+            ")\nOrder by Descricao";
     return r;
 }

@@ -26,7 +26,12 @@ struct TSqlPesqFornece {
 };
 
 // The search statement: the base text, the condition on the chosen column ("Iniciado por" or
-// "contendo" as a bound pattern; a taxpayer number without ".", "-" and "/"), active suppliers
+// "contendo" as a bound pattern; a taxpayer number without ".", "-" and "/"; a name upper-cased
+// and compared with the upper-cased column, whose index serves "Iniciado por"), active suppliers
 // only, by name.
 TSqlPesqFornece MontaSqlPesqFornece(const std::string& baseSql, TTipoPesqFornece tipo, bool contendo,
                                     const std::string& texto);
+
+// The manufacturer search: descriptions that start with the typed text (trimmed), compared
+// upper-cased like the supplier names, by description.
+TSqlPesqFornece MontaSqlPesqFabricante(const std::string& texto);

@@ -7,6 +7,7 @@
 #include "core/validacoes.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "search-print/printer/printfast.h"
@@ -526,21 +527,27 @@ void Exclui(plat::db::Connection& con, const std::string& codigo) {
 
 // --- Search and listing ----------------------------------------------------------------------
 
-std::string SqlPesquisa(int tipoFiltro, bool comPraca, bool semPrepostos) {
+TSqlPesquisa SqlPesquisa(int tipoFiltro, bool comPraca, bool semPrepostos, const std::string& nome) {
+    TSqlPesquisa r;
+    // The typed name is a bound prefix (an apostrophe in it is just a character), compared
+    // upper-cased whatever case another writer stored the names in.
+    r.parametros.emplace_back("Nome", plat::AnsiUpperCase(nome));
+    const std::string condicao =
+        plat::db::CondicaoNomeIniciaCom("Nome", ":Nome || '%'", r.parametros.back().second, "NomeInicio", r.parametros);
     std::string s = " Select Nome, CodVendedor, CGCCPF, Endereco, Bairro,         CodCidade, Estado, CEP, Telefone, "
                     "Comissao    From Vendend                                         Where ";
-    // The typed name is a bound prefix: an apostrophe in it is just a character.
     if (tipoFiltro == 5)
-        s += " CodVendedorResponsavel IN (       SELECT CodVendedor FROM Vendend WHERE Nome LIKE :Nome || '%') ";
+        s += " CodVendedorResponsavel IN (       SELECT CodVendedor FROM Vendend WHERE " + condicao + ") ";
     else
-        s += "(Nome Like :Nome || '%') ";
+        s += "(" + condicao + ") ";
     if (comPraca) s += " And CodPraca = :CodPraca";
     static const char* const kFiltro[] = {"", " And TipoVendedor = 'V' ", " And TipoVendedor = 'A' ",
                                           " And TipoVendedor = 'C' ", " And TipoVendedor = 'S' ",
                                           " And TipoVendedor = 'P' "};
     if (tipoFiltro > 0 && tipoFiltro < 6) s += kFiltro[tipoFiltro];
     if (semPrepostos) s += " And TipoVendedor <> 'P' ";
-    return s;
+    r.sql = s;
+    return r;
 }
 
 std::string FiltroRota() {

@@ -5,6 +5,7 @@
 // deletion, the search statement and the text-mode listing. Every outside value is bound.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat::db { class Connection; }
@@ -158,9 +159,14 @@ void Desativa(plat::db::Connection& con, const std::string& codigo);
 void Exclui(plat::db::Connection& con, const std::string& codigo);
 
 // --- Search and listing ----------------------------------------------------------------------
-// The search statement for the type filter (0 "Todos" ... 5 "Preposto"); the name prefix is the
-// parameter :Nome, the work area :CodPraca (only when `comPraca`).
-std::string SqlPesquisa(int tipoFiltro, bool comPraca, bool semPrepostos);
+// The search statement for the type filter (0 "Todos" ... 5 "Preposto") and the typed name, with
+// the name's parameters; the work area is the parameter :CodPraca (only when `comPraca`), bound by
+// the caller.
+struct TSqlPesquisa {
+    std::string sql;
+    std::vector<std::pair<std::string, std::string>> parametros;
+};
+TSqlPesquisa SqlPesquisa(int tipoFiltro, bool comPraca, bool semPrepostos, const std::string& nome);
 // The route filter of the listing as a condition on the ten slots (bound :Rota).
 std::string FiltroRota();
 // The listing's header and its lines (three a salesperson, 160 columns). `rota` empty: every

@@ -6,6 +6,7 @@
 
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "sale/encerramento.h"
 #include "pos-model/logecf.h"
@@ -160,6 +161,15 @@ bool ColunaPermitida(plat::db::Connection& conexao, const std::string& coluna) {
     q.Open();
     return q.FieldByName("N").AsInteger() > 0;
 }
+
+// A customer's name is compared upper-cased, whatever case another writer stored it in (the
+// indexes of the upper-cased names serve the search); any other column (a code, a number, the
+// city) as it is stored.
+bool ColunaDeNome(const std::string& coluna) {
+    std::string nome = plat::UpperCase(plat::Trim(coluna));
+    if (nome.rfind("CLIENTE.", 0) == 0) nome.erase(0, 8);
+    return nome == "NOME" || nome == "NOMEFANTASIA";
+}
 } // namespace
 
 std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPesquisaCliente(const std::string& coluna,
@@ -170,14 +180,19 @@ std::unique_ptr<plat::db::TDataSource> TDmFireBird::DsPesquisaCliente(const std:
     // The column becomes part of the statement: only a column of the customer (or its city) may.
     if (!ColunaPermitida(*CnMirvano, coluna))
         throw plat::Exception("Coluna de pesquisa de cliente inválida: " + coluna);
-    std::string sql = MontaSqlPesquisaCliente() + " Where " + coluna +
-                      " Like :PNome || '%' And Coalesce(Cliente.Ativo, 'S') <> 'N'";
+    const bool porNome = ColunaDeNome(coluna);
+    std::string sql = MontaSqlPesquisaCliente() + " Where " +
+                      (porNome ? plat::db::CondicaoIniciaCom(coluna, ":PNome || '%'", ":PInicio")
+                               : coluna + " Like :PNome || '%'") +
+                      " And Coalesce(Cliente.Ativo, 'S') <> 'N'";
     if (params_.UtilizaDavJava)
         sql += " And Not Exists (Select Distinct CartCon.CodCliente From CartCon Where CartCon.CodCliente = "
                "Cliente.CodCliente)";
     sql += " Order By Nome";
     lista->SetCommandText(sql);
-    lista->ParamByName("PNome").AsString(nome.substr(0, 50));
+    const std::string padrao = porNome ? plat::AnsiUpperCase(nome.substr(0, 50)) : nome.substr(0, 50);
+    lista->ParamByName("PNome").AsString(padrao);
+    if (porNome) lista->ParamByName("PInicio").AsString(plat::db::InicioFixo(padrao));
     lista->Open();
     return std::make_unique<plat::db::TDataSource>(std::move(lista));
 }

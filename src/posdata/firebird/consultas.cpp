@@ -7,6 +7,7 @@
 #include "core/globais.h"
 #include "platform/base/exception.h"
 #include "platform/data/dataset.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "pos-model/consultas.h"
 #include "sale/encerramento.h"
@@ -326,7 +327,9 @@ void TDmFireBird::MontaSqlPesquisaProduto(int TipoPesquisa, int FiltroEstoque, s
     static const char* descricoes[] = {"PRODUTO.DESCRICAO", "CADFABR.DESCRICAO", "GRUPROD.DESCRICAO",
                                        "FAMILIA.DESCRICAO"};
     const int tipo = TipoPesquisa >= 0 && TipoPesquisa <= 3 ? TipoPesquisa : 0;
-    T += std::string(" WHERE (") + descricoes[tipo] + " LIKE :PDESCRICAO || '%')";
+    // Descriptions are compared upper-cased, whatever case another writer stored them in; the
+    // product's is served by the index of the upper-cased description.
+    T += " WHERE (" + plat::db::CondicaoIniciaCom(descricoes[tipo], ":PDESCRICAO || '%'", ":PINICIO") + ")";
     static const char* estoques[] = {"", " > 0", " < 0", " <= 0", " <> 0"};
     if (FiltroEstoque >= 1 && FiltroEstoque <= 4) T += std::string(" AND (ROUND(COMPPROD.ESTOQUE, 5)") + estoques[FiltroEstoque] + ")";
     T += " AND (NOT PRODUTO.CODPROD LIKE 'P%') AND (NOT PRODUTO.CODPROD LIKE 'S%') AND ((PRODUTO.ATIVO = 'S') OR "
@@ -350,7 +353,9 @@ void TDmFireBird::MontaSqlPesquisaProduto(int TipoPesquisa, int FiltroEstoque, s
 namespace {
 // The values the product search binds, by the parameters its statement holds.
 void LigaPesquisaProduto(plat::db::TSimpleDataSet& lista, const std::string& codEmpresa, const std::string& descricao) {
-    lista.ParamByName("PDESCRICAO").AsString(descricao);
+    const std::string padrao = plat::AnsiUpperCase(descricao);
+    lista.ParamByName("PDESCRICAO").AsString(padrao);
+    lista.ParamByName("PINICIO").AsString(plat::db::InicioFixo(padrao));
     if (auto* e = lista.FindParam("PCODEMPRESA")) e->AsString(codEmpresa);
     if (auto* e = lista.FindParam("PEMPRESAATUAL")) e->AsString(EmpresaAtual);
     if (auto* e = lista.FindParam("PEMPRESAATUAL2"))

@@ -153,15 +153,3 @@ std::string AspasDuplas(const std::string& valor) {
     }
     return r + "\"";
 }
-
-std::string NomeMaiusculo(const std::string& coluna) { return "UPPER(" + coluna + ")"; }
-
-std::string CondicaoNomeIniciaCom(const std::string& coluna, const std::string& padraoSql, std::string padrao,
-                                  const std::string& parametroInicio,
-                                  std::vector<std::pair<std::string, std::string>>& parametros) {
-    const std::string nome = NomeMaiusculo(coluna);
-    const std::string inicio = padrao.substr(0, padrao.find_first_of("%_"));
-    if (inicio.empty()) return nome + " like " + padraoSql;
-    parametros.emplace_back(parametroInicio, inicio);
-    return nome + " starting with :" + parametroInicio + " and " + nome + " like " + padraoSql;
-}

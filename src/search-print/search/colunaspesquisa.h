@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/db/nomemaiusculo.h"
+
 namespace plat::db { class Connection; class TSimpleDataSet; }
 class TPrintFast;
 
@@ -57,19 +59,10 @@ TPesquisaConfigurada MontaPesquisaConfigurada(plat::db::Connection& conexao, con
 void ConfiguraImpressoraRelatorio(TPrintFast& impressora, const std::string& nomeRelatorio,
                                   plat::db::TSimpleDataSet& relatorP, plat::db::TSimpleDataSet& rlPadrao);
 
-// A name or description column as the name searches compare it: upper-cased, whatever case another writer stored
-// it in. The expression is the one the name indexes are computed by (db/search.added.sql), so the
-// searches that start with the typed text are served by them.
-std::string NomeMaiusculo(const std::string& coluna);
-// The condition that a name column, upper-cased, is like a pattern that starts with what the clerk
-// typed: `padraoSql` is the pattern as the statement writes it (":PNOME", ":PDESCRICAO || '%'") and
-// `padrao` its value. Firebird serves a LIKE on a parameter by no index, so the pattern's fixed
-// start (up to its first "%" or "_") is asked too, with STARTING WITH bound as `parametroInicio`
-// (added to `parametros`), which the index of the upper-cased column serves. A pattern without a
-// fixed start is asked with LIKE alone.
-std::string CondicaoNomeIniciaCom(const std::string& coluna, const std::string& padraoSql, std::string padrao,
-                                  const std::string& parametroInicio,
-                                  std::vector<std::pair<std::string, std::string>>& parametros);
+// The name searches compare names upper-cased, whatever case another writer stored them in; the
+// expressions and conditions are the data layer's, shared with the till's searches.
+using plat::db::CondicaoNomeIniciaCom;
+using plat::db::NomeMaiusculo;
 
 // Plain substring test, letter case significant.
 bool ContemTexto(const std::string& procurado, const std::string& texto);

@@ -3,6 +3,7 @@
 #include "platform/db/db.h"
 #include "backoffice/labels/catalogoetiqueta.h"
 #include "backoffice/labels/comum.h"
+#include "backoffice/labels/configetiqueta.h"
 #include "backoffice/labels/imprimiretiqueta.h"
 
 namespace {
@@ -158,6 +159,21 @@ TEST_F(Comando, BuiltCommandsOpenOnTheDatabase) {
     EXPECT_FALSE(con->InTransaction());
     // A salesperson field on a product layout cannot be reached by the joins.
     EXPECT_FALSE(etiquetas::TestaComando(*con, MontaComando({"PRODUTO.CODPROD", "VENDEND.NOME"}, false, false), "001"));
+}
+
+// A layout another writer stored in small letters is found by the name typed in either case; the
+// search is served by the index of the upper-cased name.
+TEST_F(Comando, LayoutNamesStoredInSmallLettersAreFound) {
+    con->ExecuteDirect("INSERT INTO CONFIGETIQUETA (CODETIQ, NOME, TABELA) VALUES ('001', 'gondola 3x1', 'P')");
+    con->ExecuteDirect("INSERT INTO CONFIGETIQUETA (CODETIQ, NOME, TABELA) VALUES ('002', 'GONDOLA', 'C')");
+    for (const char* nome : {"gondola", "GONDOLA 3", "Gon"}) {
+        const auto achadas = etiquetas::PesquisaEtiquetas(*con, "P", nome);
+        ASSERT_EQ(achadas.size(), 1u) << nome;
+        EXPECT_EQ(achadas[0].first, "001");
+    }
+    plat::db::Query q(*con);
+    q.SetSQL(etiquetas::SqlPesquisaEtiquetas(true));
+    EXPECT_NE(q.Plan().find("IX_CONFIGETIQUETA_NOME_MAIUSC"), std::string::npos) << q.Plan();
 }
 
 TEST_F(Comando, AStoredCommandRunsOnlyAsAReadOnlySelect) {

@@ -1,6 +1,7 @@
 #include "backoffice/sales-force/vendedores.h"
 
 #include <sstream>
+#include <tuple>
 
 #include "platform/text/text.h"
 #include "search-print/printer/printfast.h"
@@ -281,24 +282,47 @@ TEST_F(Vendedores, MovementProbeKeepsThePrecedenceOfTheBilledTest) {
               "Processo abortado. Existe(m) pedido,Nota fiscal para este vendedor, deseja desativa-lo? ");
 }
 
+// The codes the search finds, in its order.
+std::string Busca(plat::db::Connection& con, int tipo, const std::string& nome, bool semPrepostos = false) {
+    const TSqlPesquisa pesquisa = SqlPesquisa(tipo, false, semPrepostos, nome);
+    plat::db::Query q(con);
+    q.SetSQL(pesquisa.sql);
+    for (const auto& [parametro, valor] : pesquisa.parametros) q.ParamByName(parametro).AsString(valor);
+    std::string r;
+    for (q.Open(); !q.Eof(); q.Next()) r += plat::Trim(q.FieldByName("CODVENDEDOR").AsString()) + ";";
+    return r;
+}
+
 TEST_F(Vendedores, SearchNameIsABoundPrefix) {
     Vendedor("0001", "D'ÁVILA");
     Vendedor("0002", "SILVA");
     Vendedor("0003", "AGENTE", "P", "", "0002");
     Vendedor("0004", "SILVEIRA", "S");
     auto busca = [this](int tipo, const std::string& nome, bool semPrepostos = false) {
-        plat::db::Query q(*con);
-        q.SetSQL(SqlPesquisa(tipo, false, semPrepostos));
-        q.ParamByName("Nome").AsString(nome);
-        std::string r;
-        for (q.Open(); !q.Eof(); q.Next()) r += plat::Trim(q.FieldByName("CODVENDEDOR").AsString()) + ";";
-        return r;
+        return Busca(*con, tipo, nome, semPrepostos);
     };
     EXPECT_EQ(busca(0, "D'"), "0001;");
     EXPECT_EQ(busca(0, "SIL"), "0002;0004;");
     EXPECT_EQ(busca(5, "SIL"), "0003;");
     EXPECT_EQ(busca(4, "SIL"), "0004;");
     EXPECT_EQ(busca(0, "", true), "0001;0002;0004;");
+}
+
+// A salesperson another writer stored in small letters is found by the name typed in either case,
+// and so are the agents of a responsible salesperson stored so. The name searches are served by
+// the index of the upper-cased name (the agents' search looks up each agent's responsible one by
+// its code).
+TEST_F(Vendedores, NamesStoredInSmallLettersAreFoundThroughTheIndex) {
+    Vendedor("0001", "joana souza");
+    Vendedor("0002", "AGENTE", "P", "", "0001");
+    const std::tuple<int, const char*, const char*> casos[] = {
+        {0, "joana", "0001;"}, {0, "JOANA S", "0001;"}, {5, "Joana", "0002;"}, {5, "JOANA", "0002;"}};
+    for (const auto& [tipo, nome, esperado] : casos) EXPECT_EQ(Busca(*con, tipo, nome), esperado) << tipo << " " << nome;
+    for (int tipo : {0, 4}) {
+        plat::db::Query q(*con);
+        q.SetSQL(SqlPesquisa(tipo, false, false, "JO").sql);
+        EXPECT_NE(q.Plan().find("IX_VENDEND_NOME_MAIUSC"), std::string::npos) << q.Plan();
+    }
 }
 
 // The listing as the preview would show it.

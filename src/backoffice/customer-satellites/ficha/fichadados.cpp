@@ -8,22 +8,13 @@
 #include "platform/base/exception.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/text/text.h"
 #include "backoffice/customers/cadastrocliente.h"
 
 namespace {
 
 std::string Digitos(const plat::Variant& v) { return plat::OnlyDigits(v.AsString()); }
-
-// A bound prefix pattern: the typed text's own "%", "_" and "\" are plain characters.
-std::string PadraoPrefixo(const std::string& texto) {
-    std::string p;
-    for (char c : texto) {
-        if (c == '%' || c == '_' || c == '\\') p += '\\';
-        p += c;
-    }
-    return p + "%";
-}
 
 TLinhaTabela LinhaAtual(plat::db::Query& q) {
     TLinhaTabela linha;
@@ -85,13 +76,17 @@ TLinhaTabela TFichaCadastralDados::LeFichaPorCodigo(const std::string& codClient
     return LeLinha(" SELECT * FROM FICHACADASTRAL     WHERE CODCLIENTE = :PCODCLIENTE ", {{"PCODCLIENTE", codCliente}});
 }
 
+std::string TFichaCadastralDados::SqlPesquisaPorNome() {
+    return "SELECT * FROM FICHACADASTRAL\rWHERE " + plat::db::NomeMaiusculo("NOMECLI") + " STARTING WITH :NOME";
+}
+
 void TFichaCadastralDados::PesquisaPorNome(const std::string& texto, plat::RowSet& linhas) {
     plat::db::Query q(con_);
     if (texto.empty()) {
         q.SetSQL("SELECT * FROM FICHACADASTRAL");
     } else {
-        q.SetSQL("SELECT * FROM FICHACADASTRAL\rWHERE NOMECLI LIKE :NOME ESCAPE '\\'");
-        q.ParamByName("NOME").AsString(PadraoPrefixo(texto));
+        q.SetSQL(SqlPesquisaPorNome());
+        q.ParamByName("NOME").AsString(plat::AnsiUpperCase(texto));
     }
     linhas.LoadFromQuery(q);
 }

@@ -51,8 +51,11 @@ public:
     // The record of a customer code (the code search); empty when none.
     TLinhaTabela LeFichaPorCodigo(const std::string& codCliente);
     // Every record whose name starts with the text (all of them for an empty text), into the grid's
-    // rows. The text is a bound prefix pattern: "%" and "_" typed are plain characters.
+    // rows. The text is a bound prefix ("%" and "_" typed are plain characters), compared
+    // upper-cased whatever case another writer stored the names in.
     void PesquisaPorNome(const std::string& texto, plat::RowSet& linhas);
+    // Its statement with a text (the parameter :NOME), served by the index of the upper-cased names.
+    static std::string SqlPesquisaPorNome();
 
     // Another customer's record holds the CPF/CNPJ (or the joint debtor's CPF).
     bool CpfEmOutraFicha(const std::string& cgccpf, const std::string& codCliente);

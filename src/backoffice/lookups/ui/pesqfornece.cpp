@@ -330,8 +330,9 @@ void TFFiltroFabr::FechaLista() {
 void TFFiltroFabr::btnPesquisarClick() {
     FechaLista();
     plat::db::Query q(con_);
-    q.SetSQL("Select * From CadFabr\nWhere (Descricao like CAST(:PDescricao AS VARCHAR(200)))\nOrder by Descricao");
-    q.ParamByName("PDescricao").AsString(plat::Trim(FromQString(edtNomeParcial->text())) + "%");
+    const TSqlPesqFornece s = MontaSqlPesqFabricante(FromQString(edtNomeParcial->text()));
+    q.SetSQL(s.sql);
+    for (const auto& [nome, valor] : s.parametros) q.ParamByName(nome).AsString(valor);
     fabric_->LoadFromQuery(q);
     aberta_ = true;
     std::vector<plat::qt::GridColumn> cols(2);

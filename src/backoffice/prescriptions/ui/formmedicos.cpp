@@ -22,6 +22,7 @@
 #include "core/validacoes.h"
 #include "platform/data/dataset.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -117,9 +118,19 @@ void TFormPesquisaMedicos::buscar() {
     Resultado.EmptyDataSet();
     plat::db::Query q(*con_);
     const std::string texto = plat::Trim(Txt(edtNome));
-    q.SetSQL(std::string(" select CODIGO, CRM, NOME, ENDERECO from MEDICO  where 1 = 1          ") +
-             (texto.empty() ? "" : " and Nome Like :Nome || '%' ") + " order by Nome ");
-    if (!texto.empty()) q.ParamByName("Nome").AsString(texto);
+    // The name is compared upper-cased, whatever case another writer stored it in.
+    std::vector<std::pair<std::string, std::string>> parametros;
+    std::string condicao;
+    if (!texto.empty()) {
+        parametros.emplace_back("Nome", plat::AnsiUpperCase(texto));
+        condicao = " and " +
+                   plat::db::CondicaoNomeIniciaCom("Nome", ":Nome || '%'", parametros.back().second, "NomeInicio",
+                                                   parametros) +
+                   " ";
+    }
+    sqlBusca_ = " select CODIGO, CRM, NOME, ENDERECO from MEDICO  where 1 = 1          " + condicao + " order by Nome ";
+    q.SetSQL(sqlBusca_);
+    for (const auto& [nome, valor] : parametros) q.ParamByName(nome).AsString(valor);
     Resultado.LoadFromQuery(q);
     Resultado.First();
     if (Resultado.RecordCount() == 0) {

@@ -33,6 +33,8 @@ public:
     static std::function<bool(TFormPesquisaMedicos&)>& Executa();
     void buscar();
     void btLimparClick();
+    // The statement of the last search.
+    const std::string& SqlBusca() const { return sqlBusca_; }
 
     QLineEdit* edtNome;
     QTableView* GridMedicos;
@@ -47,6 +49,7 @@ private:
     std::unique_ptr<plat::qt::RowSetModel> modelo_;
     std::unique_ptr<plat::qt::GridHelper> grade_;
     int ultimaTecla_ = 0;
+    std::string sqlBusca_;
 };
 
 class TFormMedicos : public QDialog {

@@ -21,6 +21,7 @@
 #include "core/usorotina.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/normaliza.h"
@@ -306,7 +307,11 @@ void TFCadTrans::AbreTranspt(const std::string& sql, const std::string& nome, bo
     auto novo = std::make_unique<plat::RowSet>();
     plat::db::Query q(con_);
     q.SetSQL(sql);
-    if (q.FindParam("pnome")) q.ParamByName("pnome").AsString(nome);
+    // The name is compared upper-cased, whatever case another writer stored it in; a search that
+    // starts with it asks for its fixed start too, which the index of the upper-cased name serves.
+    const std::string padrao = plat::AnsiUpperCase(nome);
+    if (q.FindParam("pnome")) q.ParamByName("pnome").AsString(padrao);
+    if (q.FindParam("pinicio")) q.ParamByName("pinicio").AsString(plat::db::InicioFixo(padrao));
     q.Open();
     novo->LoadFromQuery(q);
     grade_.reset();
@@ -778,9 +783,11 @@ void TFCadTrans::BtpesquisaClick() {
     const std::string sql =
         std::string("select Transpt.*,fornece.nomefantasia as nomefor ,cidades.cidade as nomecid from transpt \n") +
         "left join fornece on fornece.codfornec = transpt.codemfornece\n" +
-        "inner join cidades on cidades.codcidade = transpt.codcidade\n" + "where transpt.nome like " +
-        (contido ? "\"%\" || :pnome || \"%\"" : ":pnome || \"%\"") + "\norder by transpt.codtranspt";
-    AbreTranspt(sql, plat::UpperCase(FromQString(EPesquisa->text())), contido);
+        "inner join cidades on cidades.codcidade = transpt.codcidade\n" + "where " +
+        (contido ? plat::db::NomeMaiusculo("transpt.nome") + " like \"%\" || :pnome || \"%\""
+                 : plat::db::CondicaoIniciaCom("transpt.nome", ":pnome || \"%\"", ":pinicio")) +
+        "\norder by transpt.codtranspt";
+    AbreTranspt(sql, FromQString(EPesquisa->text()), contido);
     GridTrans->setFocus();
     if (transpt_->IsEmpty()) {
         plat::ShowMessage(plat::MsgKind::Information, "Não existem dados cadastrados.", "Informação");

@@ -50,8 +50,10 @@ void TFCdVende::btnPesquisarClick() {
     const int tipo = rgrTipoVend->ItemIndex() < 0 ? 0 : rgrTipoVend->ItemIndex();
     const std::string praca = plat::Trim(FromQString(CodPracaPesq->text()));
     plat::db::Query q(con_);
-    q.SetSQL(vd::SqlPesquisa(tipo, !praca.empty(), par_.temParamdav && par_.usaVendedor2 == "N"));
-    q.ParamByName("Nome").AsString(FromQString(Vendedor->text()));
+    const auto pesquisa =
+        vd::SqlPesquisa(tipo, !praca.empty(), par_.temParamdav && par_.usaVendedor2 == "N", FromQString(Vendedor->text()));
+    q.SetSQL(pesquisa.sql);
+    for (const auto& [nome, valor] : pesquisa.parametros) q.ParamByName(nome).AsString(valor);
     if (!praca.empty()) q.ParamByName("CodPraca").AsString(praca);
     q.Open();
     gradePesquisa_.reset();

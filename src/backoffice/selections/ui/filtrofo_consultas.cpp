@@ -6,6 +6,7 @@
 #include "core/funcoes.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "platform/text/text.h"
 #include "search-print/printer/printfast.h"
@@ -77,8 +78,10 @@ TConsulta MontaSelecao(const TFiltros& f) {
         c.parametros.emplace_back("PCODFORINI", plat::Variant(ini.empty() ? std::string("000001") : StrZero(ini, 6)));
         c.parametros.emplace_back("PCODFORFIM", plat::Variant(fim.empty() ? std::string("999999") : StrZero(fim, 6)));
     } else {
-        condicao("((FORNECE.NOME LIKE :PNOME1) OR (FORNECE.NOME LIKE :PNOME2))");
-        const std::string n1 = plat::Trim(f.nome1), n2 = plat::Trim(f.nome2);
+        // Names are compared upper-cased, whatever case another writer stored them in.
+        const std::string nome = plat::db::NomeMaiusculo("FORNECE.NOME");
+        condicao("((" + nome + " LIKE :PNOME1) OR (" + nome + " LIKE :PNOME2))");
+        const std::string n1 = plat::AnsiUpperCase(plat::Trim(f.nome1)), n2 = plat::AnsiUpperCase(plat::Trim(f.nome2));
         c.parametros.emplace_back("PNOME1", plat::Variant("%" + (n1.empty() ? std::string("_") : n1) + "%"));
         c.parametros.emplace_back("PNOME2", plat::Variant("%" + (n2.empty() ? std::string("ZZZZZ") : n2) + "%"));
     }
@@ -104,9 +107,10 @@ TConsulta MontaSelecaoEtiqueta(const TFiltros& f) {
         c.parametros.emplace_back("PCODFORINI", plat::Variant(f.codIni));
         c.parametros.emplace_back("PCODFORFIM", plat::Variant(f.codFim));
     } else {
-        Linha(c.sql, "WHERE (NOME BETWEEN :PNOME1 AND :PNOME2)");
-        c.parametros.emplace_back("PNOME1", plat::Variant(f.nome1));
-        c.parametros.emplace_back("PNOME2", plat::Variant(f.nome2 + "\xFF"));
+        // The range of upper-cased names, served by their index.
+        Linha(c.sql, "WHERE (" + plat::db::NomeMaiusculo("NOME") + " BETWEEN :PNOME1 AND :PNOME2)");
+        c.parametros.emplace_back("PNOME1", plat::Variant(plat::AnsiUpperCase(f.nome1)));
+        c.parametros.emplace_back("PNOME2", plat::Variant(plat::AnsiUpperCase(f.nome2) + "\xFF"));
     }
     auto filtro = [&](const std::string& valor, const char* texto, const char* parametro) {
         if (valor.empty()) return;

@@ -27,6 +27,7 @@
 #include "core/rotinasreceber.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -1204,15 +1205,19 @@ void TFCdForne::BtPesqClick() {
 
 void TFCdForne::BtLocalizarClick() {
     const bool fantasia = cbTipoPesq->currentIndex() == 1;
-    const std::string texto = FromQString(EdtPesquisa->text());
-    sqlPesquisa_ = std::string("SELECT * FROM FORNECE\n") +
-                   (fantasia ? "WHERE UPPER(NOMEFANTASIA) LIKE :PNOME" : "WHERE UPPER(NOME) LIKE :PNOME") +
-                   "\nORDER BY NOME";
+    // Compared upper-cased, whatever case another writer stored the names in; a search that starts
+    // with the text is served by the index of the upper-cased name.
+    const std::string texto = plat::AnsiUpperCase(FromQString(EdtPesquisa->text()));
     if (chkContendo->isChecked()) parametroPesquisa_ = "%" + plat::LeftStr(texto, fantasia ? 38 : 48) + "%";
     else parametroPesquisa_ = plat::LeftStr(texto, fantasia ? 39 : 49) + "%";
+    std::vector<std::pair<std::string, std::string>> parametros{{"PNOME", parametroPesquisa_}};
+    sqlPesquisa_ = "SELECT * FROM FORNECE\nWHERE " +
+                   plat::db::CondicaoNomeIniciaCom(fantasia ? "NOMEFANTASIA" : "NOME", ":PNOME", parametroPesquisa_,
+                                                   "PINICIO", parametros) +
+                   "\nORDER BY NOME";
     plat::db::Query q(con_);
     q.SetSQL(sqlPesquisa_);
-    q.ParamByName("PNOME").AsString(parametroPesquisa_);
+    for (const auto& [nome, valor] : parametros) q.ParamByName(nome).AsString(valor);
     q.Open();
     grade_.reset();
     modelo_.reset();

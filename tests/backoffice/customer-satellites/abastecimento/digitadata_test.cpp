@@ -108,4 +108,21 @@ TEST_F(ClientesCF, FiltersByNamePrefixCodeAndFreightLetter) {
     }
 }
 
+// A customer another writer stored in small letters is found by the name typed in either case; the
+// search is served by the index of the upper-cased name.
+TEST_F(ClientesCF, NamesStoredInSmallLettersAreFoundThroughTheIndex) {
+    Exec("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('00000005', 'joana souza')");
+    Exec("INSERT INTO CLIENTEAUT (CODCLIENTE, TIPOPAGTO, USACTF) VALUES ('00000005', 1, 'S')");
+    for (const char* nome : {"joana", "JOANA S", "Joana"}) {
+        TFConsClieEmiteCF t(nullptr, con.get());
+        t.setAttribute(Qt::WA_DeleteOnClose, false);
+        t.edtNomeCliente->setText(nome);
+        t.BtConsultarClick();
+        EXPECT_EQ(Codigos(t), (std::vector<std::string>{"00000005"})) << nome;
+    }
+    plat::db::Query q(*con);
+    q.SetSQL(TFConsClieEmiteCF::MontaSql("JO", "", false));
+    EXPECT_NE(q.Plan().find("IX_CLIENTE_NOME_MAIUSC"), std::string::npos) << q.Plan();
+}
+
 } // namespace

@@ -151,6 +151,22 @@ TEST_F(Ficha, TheNameSearchIsABoundPrefix) {
     EXPECT_EQ(linhas.RecordCount(), 2);
 }
 
+// A record another writer stored with the name in small letters is found by the name typed in
+// either case; the search is served by the index of the upper-cased name.
+TEST_F(Ficha, NamesStoredInSmallLettersAreFoundThroughTheIndex) {
+    TFichaCadastralDados dados(*con);
+    dados.Grava(NovaFicha(), "I", false, "", "N");
+    con->ExecuteDirect("UPDATE FICHACADASTRAL SET NOMECLI = 'joana souza'");
+    plat::RowSet linhas;
+    for (const char* texto : {"joana", "JOANA S", "Joana"}) {
+        dados.PesquisaPorNome(texto, linhas);
+        EXPECT_EQ(linhas.RecordCount(), 1) << texto;
+    }
+    plat::db::Query q(*con);
+    q.SetSQL(TFichaCadastralDados::SqlPesquisaPorNome());
+    EXPECT_NE(q.Plan().find("IX_FICHACADASTRAL_NOME_MAIUSC"), std::string::npos) << q.Plan();
+}
+
 TEST_F(Ficha, DuplicateProbesLookAtOtherCustomersOnly) {
     TFichaCadastralDados dados(*con);
     TLinhaTabela f = NovaFicha();

@@ -7,6 +7,7 @@
 #include <QTest>
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include "core/conexao.h"
 #include "core/inicio.h"
@@ -103,6 +104,45 @@ TEST_F(Telas, SupplierSearchByTaxpayerNumberNameAndApostrophe) {
     tela->Texto->setText("NINGUEM");
     tela->btPesquisarClick();
     EXPECT_EQ(msgs->shown.back().text, "Não existem fornecedores cadastrados com essas iniciais.");
+}
+
+// A supplier or a manufacturer another writer stored in small letters is found whatever case is
+// typed, by name and trade name, starting with or containing the text; the searches that start
+// with the text are served by the indexes of the upper-cased names.
+TEST_F(Telas, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
+    Exec("INSERT INTO FORNECE (CODFORNEC, NOME, NOMEFANTASIA, ATIVO) VALUES ('000004', 'joana souza', "
+         "'padaria da joana', 'S')");
+    Exec("INSERT INTO CADFABR (CODFABRIC, DESCRICAO) VALUES ('00003', 'bosch rexroth')");
+    auto codigos = [this](const TSqlPesqFornece& s, const char* campo) {
+        plat::db::Query q(*con);
+        q.SetSQL(s.sql);
+        for (const auto& [nome, valor] : s.parametros) q.ParamByName(nome).AsString(valor);
+        std::vector<std::string> r;
+        for (q.Open(); !q.Eof(); q.Next()) r.push_back(q.FieldByName(campo).AsString());
+        return r;
+    };
+    const std::string base = MontaConsultaFornece(std::nullopt).baseSql;
+    const std::tuple<TTipoPesqFornece, bool, const char*> casos[] = {
+        {TTipoPesqFornece::Nome, false, "joana"},          {TTipoPesqFornece::Nome, false, "JOANA S"},
+        {TTipoPesqFornece::Nome, true, "Souza"},           {TTipoPesqFornece::NomeFantasia, false, "padaria"},
+        {TTipoPesqFornece::NomeFantasia, false, "PADARIA"}, {TTipoPesqFornece::NomeFantasia, true, "JOANA"}};
+    for (const auto& [tipo, contendo, texto] : casos)
+        EXPECT_EQ(codigos(MontaSqlPesqFornece(base, tipo, contendo, texto), "CODFORNEC"),
+                  (std::vector<std::string>{"000004"}))
+            << static_cast<int>(tipo) << " " << contendo << " " << texto;
+    for (const char* texto : {"bosch r", "BOSCH R"})
+        EXPECT_EQ(codigos(MontaSqlPesqFabricante(texto), "CODFABRIC"), (std::vector<std::string>{"00003"})) << texto;
+    const std::pair<TSqlPesqFornece, const char*> indices[] = {
+        {MontaSqlPesqFornece(base, TTipoPesqFornece::Nome, false, "JO"), "IX_FORNECE_NOME_MAIUSC"},
+        {MontaSqlPesqFornece(base, TTipoPesqFornece::NomeFantasia, false, "PA"), "IX_FORNECE_NOMEFANTASIA_MAIUSC"},
+        {MontaSqlPesqFabricante("BO"), "IX_CADFABR_DESCRICAO_MAIUSC"}};
+    for (const auto& [s, indice] : indices) {
+        plat::db::Query q(*con);
+        q.SetSQL(s.sql);
+        EXPECT_NE(q.Plan().find(indice), std::string::npos) << q.Plan();
+    }
+    // A text longer than the column is still a pattern that finds nothing.
+    EXPECT_TRUE(codigos(MontaSqlPesqFabricante(std::string(40, 'B')), "CODFABRIC").empty());
 }
 
 TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {

@@ -133,6 +133,28 @@ TEST_F(Medicos, DeletingMovesToTheNeighbourAndTheSearchMatchesPrefixes) {
     EXPECT_EQ(Valor("SELECT COUNT(*) FROM MEDICO"), "2");
 }
 
+// A doctor another writer stored in small letters is found by the name typed in either case; the
+// search is served by the index of the upper-cased name.
+TEST_F(Medicos, NamesStoredInSmallLettersAreFoundThroughTheIndex) {
+    Executa(*con, {"INSERT INTO MEDICO (CODIGO, CRM, NOME) VALUES ('00000001', '1', 'joana souza')",
+                   "INSERT INTO MEDICO (CODIGO, CRM, NOME) VALUES ('00000002', '2', 'JOAO')"});
+    TFormPesquisaMedicos pesquisa;
+    std::string sql;
+    for (const char* texto : {"joana", "JOANA S", "Joana"}) {
+        TFormPesquisaMedicos::Executa() = [&](TFormPesquisaMedicos& p) {
+            p.edtNome->setText(texto);
+            p.buscar();
+            sql = p.SqlBusca();
+            return p.Resultado.RecordCount() == 1;
+        };
+        EXPECT_EQ(pesquisa.pesquisar(*con), "00000001") << texto;
+    }
+    TFormPesquisaMedicos::Executa() = [](TFormPesquisaMedicos& p) { return p.exec() == QDialog::Accepted; };
+    plat::db::Query q(*con);
+    q.SetSQL(sql);
+    EXPECT_NE(q.Plan().find("IX_MEDICO_NOME_MAIUSC"), std::string::npos) << q.Plan();
+}
+
 TEST_F(Medicos, ChangeByTypedCodeLoadsFirstAndSavesOnTheSecondOk) {
     Executa(*con, {"INSERT INTO MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) VALUES "
                    "('00000001', '123', 'DR A', 'RUA', '13010000', 'CENTRO', '00010', 'SP')",

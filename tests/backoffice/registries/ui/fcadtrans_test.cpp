@@ -258,6 +258,29 @@ TEST_F(Transportadoras, SearchByNameAndTheGridDeleteKeyOnlyForLevelThree) {
     EXPECT_EQ(FromQString(t->CodTranspt->text()), "0003");
 }
 
+// A carrier another writer stored in small letters is found by its name typed in either case,
+// starting with or containing the text; the search that starts with the text is served by the
+// index of the upper-cased name.
+TEST_F(Transportadoras, NamesStoredInSmallLettersAreFoundThroughTheIndex) {
+    Insere("0001", "joana souza");
+    Insere("0002", "JOAO");
+    auto t = Tela();
+    t->BtPesqClick();
+    const std::pair<int, const char*> casos[] = {{0, "joana"}, {0, "JOANA S"}, {1, "Souza"}, {1, "ANA SOU"}};
+    for (const auto& [contido, texto] : casos) {
+        t->RGConteudo->SetItemIndex(contido);
+        t->EPesquisa->setText(texto);
+        t->BtpesquisaClick();
+        ASSERT_EQ(t->Transpt().RecordCount(), 1) << texto;
+        EXPECT_EQ(t->Transpt().FieldByName("CODTRANSPT").AsString(), "0001") << texto;
+    }
+    t->RGConteudo->SetItemIndex(0);
+    t->BtpesquisaClick();
+    plat::db::Query q(*con);
+    q.SetSQL(t->SqlTranspt());
+    EXPECT_NE(q.Plan().find("IX_TRANSPT_NOME_MAIUSC"), std::string::npos) << q.Plan();
+}
+
 TEST_F(Transportadoras, AFailedWriteLeavesNoTransactionAndTheScreenInItsOperation) {
     Exec("CREATE EXCEPTION E_TRANSPT_TESTE 'gravacao recusada'");
     Exec("CREATE TRIGGER T_TRANSPT_TESTE FOR TRANSPT BEFORE INSERT AS BEGIN EXCEPTION E_TRANSPT_TESTE; END");

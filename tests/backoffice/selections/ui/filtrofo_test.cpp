@@ -32,6 +32,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <unistd.h>
 
 #include "core/usorotina.h"
@@ -132,6 +133,30 @@ TEST_F(FiltroFo, AProductLineNarrowsTheListingNotTheLabels) {
     f.pessoa = "F";
     filtrofo::Abre(*con, filtrofo::MontaSelecaoEtiqueta(f), rs);
     EXPECT_EQ(Codigos(rs), (std::vector<std::string>{"000003"}));
+}
+
+// A supplier another writer stored in small letters is listed by a part of its name typed in
+// either case, and falls in the labels' name range typed in either case; the range is served by
+// the index of the upper-cased name.
+TEST_F(FiltroFo, NamesStoredInSmallLettersAreSelected) {
+    con->ExecuteDirect("INSERT INTO FORNECE (CODFORNEC, NOME, CODCIDADE, ESTADO, PESSOA_FJ) "
+                       "VALUES ('000004', 'joana souza', '00100', 'SP', 'F')");
+    const std::tuple<bool, const char*, const char*> casos[] = {
+        {false, "joana", ""}, {false, "SOUZA", ""}, {false, "NINGUEM", "Joana S"}, {true, "J", "JOANA"}, {true, "i", "jz"}};
+    for (const auto& [etiquetas, nome1, nome2] : casos) {
+        SCOPED_TRACE(std::string(nome1) + "/" + nome2);
+        filtrofo::TFiltros f;
+        f.nome1 = nome1;
+        f.nome2 = nome2;
+        const auto c = etiquetas ? filtrofo::MontaSelecaoEtiqueta(f) : filtrofo::MontaSelecao(f);
+        plat::RowSet rs;
+        filtrofo::Abre(*con, c, rs);
+        EXPECT_EQ(Codigos(rs), (std::vector<std::string>{"000004"}));
+        if (!etiquetas) continue;
+        plat::db::Query q(*con);
+        q.SetSQL(c.sql);
+        EXPECT_NE(q.Plan().find("IX_FORNECE_NOME_MAIUSC"), std::string::npos) << q.Plan();
+    }
 }
 
 TEST_F(FiltroFo, FirstCodeAboveTheLastIsCaughtLeavingTheLastWithEnter) {

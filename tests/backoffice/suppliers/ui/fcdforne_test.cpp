@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QAbstractItemView>
@@ -377,6 +379,37 @@ TEST_F(CadForne, NavigationByCodeInConsultation) {
     EXPECT_EQ(FromQString(t->Nome->text()), "BETA");
     t->BtProximoClick();
     EXPECT_EQ(FromQString(t->Nome->text()), "ALFA");
+}
+
+// A supplier another writer stored in small letters is found by its name or trade name typed in
+// either case, starting with or containing the text; the search that starts with the text is
+// served by the index of the upper-cased name.
+TEST_F(CadForne, NamesStoredInSmallLettersAreFoundThroughTheirIndexes) {
+    Fornecedor("000001", "joana souza", kCnpj);
+    Exec("UPDATE FORNECE SET NOMEFANTASIA = 'padaria da joana' WHERE CODFORNEC = '000001'");
+    Fornecedor("000002", "JOAO", kOutroCnpj);
+    auto t = Tela();
+    t->BtPesqClick();
+    const std::tuple<int, bool, const char*> casos[] = {
+        {0, false, "joana"}, {0, false, "JOANA S"}, {0, true, "Souza"}, {1, false, "Padaria"}, {1, true, "DA JOANA"}};
+    for (const auto& [tipo, contendo, texto] : casos) {
+        t->cbTipoPesq->setCurrentIndex(tipo);
+        t->chkContendo->setChecked(contendo);
+        t->EdtPesquisa->setText(texto);
+        t->BtLocalizarClick();
+        ASSERT_EQ(t->QFornec().RecordCount(), 1) << texto;
+        EXPECT_EQ(t->QFornec().FieldByName("CODFORNEC").AsString(), "000001") << texto;
+    }
+    for (const auto& [tipo, indice] :
+         {std::pair<int, const char*>{0, "IX_FORNECE_NOME_MAIUSC"}, {1, "IX_FORNECE_NOMEFANTASIA_MAIUSC"}}) {
+        t->cbTipoPesq->setCurrentIndex(tipo);
+        t->chkContendo->setChecked(false);
+        t->EdtPesquisa->setText("JO");
+        t->BtLocalizarClick();
+        plat::db::Query q(*con);
+        q.SetSQL(t->SqlPesquisa());
+        EXPECT_NE(q.Plan().find(indice), std::string::npos) << q.Plan();
+    }
 }
 
 TEST_F(CadForne, TheSearchCutsThePatternAndOrdersByName) {

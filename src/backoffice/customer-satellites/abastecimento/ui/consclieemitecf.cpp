@@ -13,6 +13,7 @@
 #include "core/usorotina.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -23,18 +24,6 @@ using plat::qt::ToQString;
 namespace f = plat::qt::formulario;
 
 TFConsClieEmiteCF* FConsClieEmiteCF = nullptr;
-
-namespace {
-// The typed name as a LIKE prefix: its own wildcards and the escape character are plain characters.
-std::string PadraoPrefixo(const std::string& nome) {
-    std::string p;
-    for (char c : nome) {
-        if (c == '%' || c == '_' || c == '\\') p += '\\';
-        p += c;
-    }
-    return p + "%";
-}
-} // namespace
 
 TFConsClieEmiteCF::TFConsClieEmiteCF(QWidget* parent, plat::db::Connection* conexao)
     : QDialog(parent), con_(conexao ? *conexao : cnMirvano().Conexao()), cliente_(std::make_unique<plat::RowSet>()) {
@@ -97,7 +86,9 @@ std::string TFConsClieEmiteCF::MontaSql(const std::string& nome, const std::stri
         "LEFT JOIN CLIENTEAUT ON CLIENTE.CODCLIENTE = CLIENTEAUT.CODCLIENTE\n"
         "WHERE (CLIENTEAUT.USACTF = 'S'\n"
         "OR CLIENTEAUT.USANOTINHAS = 'S')\n";
-    if (!nome.empty()) sql += "AND CLIENTE.NOME LIKE :PNOME ESCAPE '\\'\n";
+    // The typed name is a plain prefix (its "%" and "_" are characters), compared upper-cased
+    // whatever case another writer stored the names in, and served by their index.
+    if (!nome.empty()) sql += "AND " + plat::db::NomeMaiusculo("CLIENTE.NOME") + " STARTING WITH :PNOME\n";
     if (!codigo.empty()) sql += "AND CLIENTE.CODCLIENTE = :PCODCLIENTE\n";
     if (somenteCartaFrete) sql += "AND CLIENTEAUT.USACARTAFRETE = 'S'\n";
     sql += "Order By Cliente.Nome Asc";
@@ -116,7 +107,7 @@ void TFConsClieEmiteCF::BtConsultarClick() {
     if (!codigo.empty()) codigo = StrZero(codigo, 8);
     plat::db::Query q(con_);
     q.SetSQL(MontaSql(nome, codigo, CkCartaFrete->isChecked()));
-    if (!nome.empty()) q.ParamByName("PNOME").AsString(PadraoPrefixo(nome));
+    if (!nome.empty()) q.ParamByName("PNOME").AsString(plat::AnsiUpperCase(nome));
     if (!codigo.empty()) q.ParamByName("PCODCLIENTE").AsString(codigo);
     q.Open();
     grade_.reset();
