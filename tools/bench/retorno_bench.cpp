@@ -12,8 +12,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "backoffice/bank-collection/retorno/processaretorno.h"
-#include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "curto.h"
@@ -21,6 +19,7 @@
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
 #include "platform/messages/messages.h"
+#include "rodadaretorno.h"
 
 namespace fs = std::filesystem;
 
@@ -125,20 +124,9 @@ int main() {
 
     double nosso = 0, direto = 0;
     {
-        plat::db::TConnectionParams p;
-        p.database = a;
-        plat::db::Connection c(p);
-        TConexao::get().setConexao(&c);
-        TProcessaRetorno run(c);
-        run.Inicializa();
-        run.CodBanco = "0409";
-        run.Arquivo = arquivo;
-        run.AbreParamRem();
-        auto t = std::chrono::steady_clock::now();
-        const bool ok = run.Executa();
-        nosso = bench::Seconds(t);
-        TConexao::get().setConexao(nullptr);
-        if (!ok || run.Tabelas.GravaOcorrencias.size() != static_cast<size_t>(kLiquidacoes)) {
+        const bench::RodadaRetorno r = bench::RodaRetorno(a, "0409", arquivo, false);
+        nosso = r.segundos;
+        if (!r.ok || r.ocorrencias != static_cast<size_t>(kLiquidacoes)) {
             std::fprintf(stderr, "retorno: the run did not settle every title\n");
             return 1;
         }

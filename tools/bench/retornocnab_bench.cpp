@@ -14,8 +14,6 @@
 #include <unistd.h>
 #include <vector>
 
-#include "backoffice/bank-collection/retorno/processaretorno.h"
-#include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "curto.h"
@@ -23,6 +21,7 @@
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
 #include "platform/messages/messages.h"
+#include "rodadaretorno.h"
 
 namespace fs = std::filesystem;
 
@@ -96,28 +95,14 @@ struct Registro {
 // Our run to its commit on the database at a: its seconds, or a negative figure when it did not
 // settle every paid title.
 double RodaNosso(const std::string& a, const std::string& arquivo, const plat::RecordingMessageService& msgs) {
-    plat::db::TConnectionParams p;
-    p.database = a;
-    plat::db::Connection c(p);
-    // Both ways on statistics measured afresh (untimed), as a shop's maintenance leaves them.
-    plat::db::RefreshIndexStatistics(c);
-    TConexao::get().setConexao(&c);
-    TProcessaRetorno run(c);
-    run.Inicializa();
-    run.CodBanco = "0237";
-    run.Arquivo = arquivo;
-    run.AbreParamRem();
-    auto t = std::chrono::steady_clock::now();
-    const bool ok = run.Executa();
-    const double segundos = bench::Seconds(t);
-    TConexao::get().setConexao(nullptr);
-    if (!ok || run.Tabelas.Liquidados.size() != static_cast<size_t>(kPagos)) {
-        std::fprintf(stderr, "retornocnab: the run did not settle every paid title (%zu)\n",
-                     run.Tabelas.Liquidados.size());
+    // Both ways on statistics measured afresh.
+    const bench::RodadaRetorno r = bench::RodaRetorno(a, "0237", arquivo, true);
+    if (!r.ok || r.liquidados != static_cast<size_t>(kPagos)) {
+        std::fprintf(stderr, "retornocnab: the run did not settle every paid title (%zu)\n", r.liquidados);
         for (const auto& m : msgs.shown) std::fprintf(stderr, "%s\n", m.text.c_str());
         return -1;
     }
-    return segundos;
+    return r.segundos;
 }
 
 // The direct way over the same lines on the database at b: its seconds.

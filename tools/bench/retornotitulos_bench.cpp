@@ -19,14 +19,13 @@
 #include <unistd.h>
 #include <vector>
 
-#include "backoffice/bank-collection/retorno/processaretorno.h"
-#include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
 #include "direto.h"
 #include "platform/db/db.h"
 #include "platform/db/statistics.h"
 #include "platform/messages/messages.h"
+#include "rodadaretorno.h"
 
 namespace fs = std::filesystem;
 
@@ -140,25 +139,13 @@ struct Registro {
 
 // Our run, as the screen makes it; seconds.
 double Corrida(const std::string& banco, const std::string& arquivo, int liquidacoes) {
-    plat::db::TConnectionParams p;
-    p.database = banco;
-    plat::db::Connection c(p);
-    TConexao::get().setConexao(&c);
-    TProcessaRetorno run(c);
-    run.Inicializa();
-    run.CodBanco = "0237";
-    run.Arquivo = arquivo;
-    run.AbreParamRem();
-    auto t = std::chrono::steady_clock::now();
-    const bool ok = run.Executa();
-    const double s = bench::Seconds(t);
-    TConexao::get().setConexao(nullptr);
-    if (!ok || run.Tabelas.Liquidados.size() != static_cast<size_t>(liquidacoes)) {
-        std::fprintf(stderr, "retornotitulos: the run did not settle every title (%zu of %d)\n",
-                     run.Tabelas.Liquidados.size(), liquidacoes);
+    const bench::RodadaRetorno r = bench::RodaRetorno(banco, "0237", arquivo, false);
+    if (!r.ok || r.liquidados != static_cast<size_t>(liquidacoes)) {
+        std::fprintf(stderr, "retornotitulos: the run did not settle every title (%zu of %d)\n", r.liquidados,
+                     liquidacoes);
         std::exit(1);
     }
-    return s;
+    return r.segundos;
 }
 
 // The same work by statements prepared once on a base whose statistics were just measured; seconds.
