@@ -8,15 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTextEdit>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -372,6 +375,9 @@ struct PorEnter {
     const char* leitura;                                       // the row read back
     const char* esperado;
     std::vector<std::string> avisos{};  // what the walk is told on its way (the screen's own refusals)
+    // Buttons of the screen's own that Enter presses, each the first time the focus reaches it (an
+    // area's cities are entered on a panel of their own); any other one the clerk passes by.
+    std::vector<std::string> pressiona{};
 };
 
 class Enter : public Saidas {
@@ -379,10 +385,18 @@ protected:
     // Walks the operation on the screen; the trace of the focus for a failure.
     std::string Percorre(QWidget& tela, const PorEnter& c) {
         std::string rastro;
+        std::vector<std::string> aPressionar = c.pressiona;
         auto* ok = tela.findChild<QPushButton*>("BtOk");
         for (int passo = 0; passo < 200; ++passo) {
             QWidget* w = QApplication::focusWidget();
             rastro += NomeFoco() + " ";
+            // A lookup that Enter dropped open on its empty field: Enter closes it with what it shows.
+            if (auto* lista = w ? qobject_cast<QAbstractItemView*>(w) : nullptr;
+                lista && w->window() != tela.window() && tela.isAncestorOf(w->window()->parentWidget())) {
+                QTest::keyClick(w, Qt::Key_Return);
+                QApplication::processEvents();
+                continue;
+            }
             if (!w || !tela.isAncestorOf(w)) {
                 ADD_FAILURE() << "o foco saiu da tela: " << rastro;
                 return rastro;
@@ -411,8 +425,24 @@ protected:
                         ADD_FAILURE() << "Enter levou a " << nome << ": " << rastro;
                         return rastro;
                     }
+                if (auto p = std::find(aPressionar.begin(), aPressionar.end(), nome); p != aPressionar.end()) {
+                    aPressionar.erase(p);
+                    QTest::keyClick(w, Qt::Key_Return);
+                    QApplication::processEvents();
+                    continue;
+                }
                 // A button of the screen's own beside a field (a lookup, an add button): the clerk
                 // passes it by.
+                QTest::keyClick(w, Qt::Key_Tab);
+                continue;
+            }
+            // A grid takes Enter to check its cells: the clerk leaves it by Tab.
+            if (qobject_cast<QAbstractItemView*>(w)) {
+                QTest::keyClick(w, Qt::Key_Tab);
+                continue;
+            }
+            // A memo takes Enter as a new line: the clerk leaves it by Tab, as its hint says.
+            if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
                 QTest::keyClick(w, Qt::Key_Tab);
                 continue;
             }
@@ -494,6 +524,49 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "select CONTAANAL || '|' || DESCRICAO from CONTACT", "1.#.#.##.#####|ATIVO"},
         {"mnContasCaixa", "BtInc", {}, {{"ContaCx", "01"}, {"Descricao", "CAIXA GERAL"}},
          "select CONTACX || '|' || DESCRICAO from PCONTAS", "01|CAIXA GERAL"},
+        // An area is saved with its cities, entered on the panel "Cidades" opens.
+        {"mnPracas", "BtInc", {}, {{"Descricao", "NORTE"}, {"cbEstados", "MG"}, {"CodCidade", "31000"}},
+         "select CODPRACA || '|' || DESCRICAO || '|' || CODCIDADE from PRACTRA", "0001|NORTE|31000",
+         {"Praça de trabalho gravada com sucesso!"}, {"BtCidades", "BtIncCid", "BtVoltarCid"}},
+        // The inclusion starts at the CNPJ.
+        {"mnTransportadoras", "BtInc", {},
+         {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "RAPIDO SUL"}, {"Endereco", "RUA A"},
+          {"edtNumero", "10"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}},
+         "select CODTRANSPT || '|' || NOME || '|' || ENDERECO || '|' || BAIRRO || '|' || CODCIDADE || '|' || "
+         "PESSOA_FJ || '|' || CGCCPF || '|' || INSCEST from TRANSPT",
+         "0001|RAPIDO SUL|RUA A|CENTRO|31000|J|11222333000181|ISENTO"},
+        {"mnVendedores", "BtInc", {},
+         {{"Nome", "ANA"}, {"CodTipoPes", "F"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"},
+          {"Cep", "30110000"}, {"CGCCPF", "52998224725"}},
+         "select CODVENDEDOR || '|' || NOME || '|' || BAIRRO || '|' || ESTADO || '|' || CODCIDADE || '|' || CEP || "
+         "'|' || CGCCPF from VENDEND",
+         "0001|ANA|CENTRO|MG|31000|30110000|52998224725"},
+        // The inclusion starts at the CNPJ, after the name: Ok asks for the name first. Its customer is the
+        // same person, tied by the question the CNPJ asks (an empty customer code opens the customer search).
+        {"mnFCdForne", "BtInc",
+         {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000001', 'LENTES SUL', '11222333000181')"},
+         {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "LENTES SUL"}, {"Endereco", "RUA A"},
+          {"Numero", "10"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"},
+          {"TipoFornec", "1"}, {"CodCliente", "1"}},
+         "select CODFORNEC || '|' || NOME || '|' || CGCCPF || '|' || CODCIDADE || '|' || CEP || '|' || CODCLIENTE "
+         "from FORNECE",
+         "000001|LENTES SUL|11222333000181|31000|30110000|00000001",
+         {"Existe um cliente com esse CPF/CNPJ. Deseja fazer a amarração entre o fornecedor que está sendo "
+          "cadastrado e o cliente?",
+          "O nome do fornecedor não pode ficar em branco.", "O código do fornecedor LENTES SUL é '000001'."}},
+        {"FAutAbast", "BtInc", {"insert into CLIENTE (CODCLIENTE, NOME) values ('00000002', 'POSTO ESTRADA')"},
+         {{"CodCliente", "2"}, {"CodPrazo", "1"}},
+         "select CODCLIENTE || '|' || CODPRAZO from CLIENTEAUT", "00000002|001",
+         {"Código do prazo não pode ficar em branco."}},
+        {"TFormMedicos", "BtInc", {},
+         {{"EditCRM", "12345"}, {"EditNome", "JOSE"}, {"MaskEditCEP", "30110000"}, {"EditEndereco", "RUA A"},
+          {"EditBairro", "CENTRO"}, {"EditEstado", "MG"}, {"EditCodCidade", "31000"}},
+         "select CRM || '|' || NOME || '|' || ENDERECO || '|' || CEP || '|' || BAIRRO || '|' || CODCIDADE from MEDICO",
+         "12345|JOSE|RUA A|30110000|CENTRO|31000", {"Cep não encontrado."}},
+        {"TCadTipFor", "BtInc", {}, {{"DescTipo", "ATACADISTA"}},
+         "select CODTIPO || '|' || DESCTIPO from TIPOFOR", "001|ATACADISTA"},
+        {"TFCadMeta", "BtInc", {}, {{"ValorMaximo", "1000"}},
+         "select CODMETA || '|' || cast(VALORMAX as integer) from META", "1|1000"},
     };
     for (const PorEnter& c : casos) Caminha(c);
 }
@@ -526,6 +599,16 @@ TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
          {"insert into CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1) values ('001', '30 DIAS', 30, 100)"},
          {{"CODPRAZO", "1"}, {"Descricao", "TRINTA DIAS"}},
          "select DESCRICAO from CONDPAG where CODPRAZO = '001'", "TRINTA DIAS"},
+        {"mnTransportadoras", "BtAlt",
+         {"insert into TRANSPT (CODTRANSPT, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE, PESSOA_FJ, CGCCPF, INSCEST) "
+          "values ('0001', 'RAPIDO', 'RUA A', 'CENTRO', 'MG', '31000', 'J', '11222333000181', 'ISENTO')"},
+         {{"CodTranspt", "1"}, {"Nome", "RAPIDO SUL"}},
+         "select NOME from TRANSPT where CODTRANSPT = '0001'", "RAPIDO SUL"},
+        {"mnVendedores", "BtAlt",
+         {"insert into VENDEND (CODVENDEDOR, NOME, BAIRRO, ESTADO, CODCIDADE, CEP, CGCCPF, TIPOVENDEDOR, ATIVO) "
+          "values ('0001', 'ANA', 'CENTRO', 'MG', '31000', '30110000', '52998224725', 'V', 'S')"},
+         {{"CodVendedor", "1"}, {"Nome", "ANA MARIA"}},
+         "select NOME from VENDEND where CODVENDEDOR = '0001'", "ANA MARIA"},
     };
     for (const PorEnter& c : casos) Caminha(c);
 }

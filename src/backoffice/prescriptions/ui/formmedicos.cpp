@@ -24,6 +24,7 @@
 #include "platform/db/db.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/teclas.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -905,7 +906,8 @@ bool TFormMedicos::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
         if (enter) {
-            focusNextChild();
+            // On a button Enter presses it ("Inclusão", Ok), as everywhere else.
+            if (!plat::qt::EnterPressionaBotao(obj)) focusNextChild();
             return true;
         }
         if (k->key() == Qt::Key_Up) {

@@ -402,7 +402,9 @@ bool TFCadTrans::CGCCPFExit2() {
             if (!CodEmForneceExit2()) return false;
         }
     }
-    PlacaIni->setFocus();
+    // An inclusion starts at the number: the name, still blank, is the next to type; once it is
+    // there, Enter goes on to the registrations after the number, not past them to the plate.
+    if (CGCCPF->hasFocus() && plat::Trim(Texto(Nome)).empty() && Nome->isEnabled()) Nome->setFocus();
     return true;
 }
 
