@@ -174,16 +174,8 @@ int main() {
                                  titulo.Fields(3).AsFloat();
             titulo.Close();
             const std::string doc = r.doc.substr(0, r.doc.find_last_not_of(' ') + 1);
-            movs.ParamByName("P0").AsString(r.cliente);
-            movs.ParamByName("P1").AsString(r.tipo);
-            movs.ParamByName("P2").AsString(doc);
-            movs.Open();
-            const int liquidado = movs.Fields(0).AsInteger();
-            movs.Close();
-            if (liquidado > 0) continue;
-            num.ExecSQL();
-            std::string n = num.FieldByName("NUM").AsString();
-            n = std::string(12 - n.size(), '0') + n;
+            if (bench::Liquidacoes(movs, r.cliente, r.tipo, doc) > 0) continue;
+            const std::string n = bench::ProximoNumOrd(num);
             upd.ParamByName("P0").AsFloat(r.pago);
             upd.ParamByName("P1").AsString(r.nosso);
             upd.ParamByName("P2").AsString(r.cliente);

@@ -193,20 +193,12 @@ double RodaDireto(const std::string& b, const std::vector<std::string>& linhas) 
         dupl.Open();
         dupl.Close();
         if (!achou) continue;
-        movs.ParamByName("P0").AsString(cliente);
-        movs.ParamByName("P1").AsString(tipo);
-        movs.ParamByName("P2").AsString(doc);
-        movs.Open();
-        const int liquidado = movs.Fields(0).AsInteger();
-        movs.Close();
-        if (liquidado > 0) continue;
+        if (bench::Liquidacoes(movs, cliente, tipo, doc) > 0) continue;
         // Read again right before the movement is written, as the run guards a title a
         // concurrent run may have settled meanwhile.
         movs.Open();
         movs.Close();
-        num.ExecSQL();
-        std::string n = num.FieldByName("NUM").AsString();
-        n = std::string(12 - n.size(), '0') + n;
+        const std::string n = bench::ProximoNumOrd(num);
         upd.ParamByName("P0").AsFloat(r.pago);
         upd.ParamByName("P1").AsString(cliente);
         upd.ParamByName("P2").AsString(tipo);

@@ -194,16 +194,8 @@ double Direto(const std::string& banco, const std::vector<std::string>& linhas) 
         }
         titulo.Close();
         if (!achou) continue;
-        movs.ParamByName("P0").AsString(cliente);
-        movs.ParamByName("P1").AsString(tipo);
-        movs.ParamByName("P2").AsString(doc);
-        movs.Open();
-        const int liquidado = movs.Fields(0).AsInteger();
-        movs.Close();
-        if (liquidado > 0) continue;
-        num.ExecSQL();
-        std::string n = num.FieldByName("NUM").AsString();
-        n = std::string(12 - n.size(), '0') + n;
+        if (bench::Liquidacoes(movs, cliente, tipo, doc) > 0) continue;
+        const std::string n = bench::ProximoNumOrd(num);
         upd.ParamByName("P0").AsFloat(r.pago);
         upd.ParamByName("P1").AsString(cliente);
         upd.ParamByName("P2").AsString(tipo);

@@ -46,4 +46,24 @@ inline RodadaRetorno RodaRetorno(const std::string& caminho, const char* banco, 
     return r;
 }
 
+// The direct way's steps for a title found, alike in every return benchmark: how many settlements
+// (movements 04 not reversed) it has, by the statement `movs` prepared with the client, type and
+// document as P0 to P2; and the next order number from `num`, twelve digits.
+inline int Liquidacoes(plat::db::Query& movs, const std::string& cliente, const std::string& tipo,
+                       const std::string& doc) {
+    movs.ParamByName("P0").AsString(cliente);
+    movs.ParamByName("P1").AsString(tipo);
+    movs.ParamByName("P2").AsString(doc);
+    movs.Open();
+    const int n = movs.Fields(0).AsInteger();
+    movs.Close();
+    return n;
+}
+
+inline std::string ProximoNumOrd(plat::db::Query& num) {
+    num.ExecSQL();
+    const std::string n = num.FieldByName("NUM").AsString();
+    return std::string(12 - n.size(), '0') + n;
+}
+
 } // namespace bench
