@@ -170,6 +170,9 @@ void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vecto
     for (size_t i = 0; i < fim; ++i) {
         const std::string& l = linhas[i];
         const size_t n = i + 1;
+        // Every record is of the layout's size, header and trailer too: a header a blank short or
+        // long would be another file to the digest of its lines, and post its charges again.
+        ConfereTamanho(l, n, static_cast<size_t>(layout));
         const std::string tipo = Campo(l, posTipo, 1);
         auto recusa = [&](const std::string& motivo) {
             throw plat::Exception(RecusaCampo(n, "tipo de registro", posTipo, 1, motivo, tipo));

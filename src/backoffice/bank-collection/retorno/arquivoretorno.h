@@ -65,7 +65,9 @@ struct TRegistroOpcional {
 };
 // The optional segments of the CNAB 240 collection return (FEBRABAN): "Y" after a title's T and U.
 const std::vector<TRegistroOpcional>& OpcionaisCnab240();
-// The records of a return file, checked before anything of it is read. CNAB 400: column 1 "0" on
+// The records of a return file, checked before anything of it is read. Every record, header and
+// trailer included, is of the layout's size (400 or 240), or the file is refused naming its line
+// (the reader's own length check of line 1 may come first). CNAB 400: column 1 "0" on
 // line 1 only, the detail types of the reader, the optional records of the layout where it puts
 // them, "9" as the last record with its sequence (395-400) equal to its line number; the occurrence
 // code (109-110) of a detail is two digits. CNAB 240: column 8 "0" on line 1 only, "1" batch header,

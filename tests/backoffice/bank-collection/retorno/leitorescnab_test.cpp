@@ -687,6 +687,43 @@ TEST_F(LeitoresCnab, AMalformedDetailLineRefusesTheWholeFileNamingLineFieldAndTe
     }
 }
 
+// Every reader, its header or its trailer a blank short or long: the file is refused naming the
+// line, and nothing of it is posted (a header of another size is another file to the digest of its
+// lines, and read again would post its charges again).
+TEST_F(LeitoresCnab, AHeaderOrTrailerOfTheWrongSizeRefusesTheFileNamingItsLine) {
+    for (const Leitor& l : TodosLeitores()) {
+        SCOPED_TRACE(l.nome);
+        Prepara(l);
+        const size_t largura = l.inicio.front().size();
+        for (const bool cabecalho : {true, false})
+            for (const int delta : {-1, 1}) {
+                SCOPED_TRACE((cabecalho ? "cabeçalho " : "trailer ") + std::to_string(delta));
+                std::vector<std::string> linhas = l.inicio;
+                const std::vector<std::string> titulo = l.titulo();
+                linhas.insert(linhas.end(), titulo.begin(), titulo.end());
+                linhas.push_back(Trailer(l, linhas.size() + 1));
+                std::string& alvo = cabecalho ? linhas.front() : linhas.back();
+                alvo = delta < 0 ? alvo.substr(0, largura - 1) : alvo + " ";
+                const size_t linha = cabecalho ? 1 : linhas.size();
+                msgs->Clear();
+                chamadas.clear();
+                auto p = Corre(l.banco, linhas);
+                EXPECT_FALSE(p->Executa());
+                ASSERT_FALSE(msgs->shown.empty());
+                const std::string dito = msgs->shown.back().text;
+                // "Linha 9: registro de 399 posições, esperadas 400." or the opening check's
+                // "... (linha 1: 399 posições, esperadas 400)." ("240 ou 400" where either layout is read).
+                EXPECT_NE(dito.find("inha " + std::to_string(linha) + ": "), std::string::npos) << dito;
+                EXPECT_NE(dito.find(std::to_string(largura + delta) + " posições, esperadas "), std::string::npos)
+                    << dito;
+                EXPECT_TRUE(chamadas.empty());
+                for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "DESPESASDECOBRANCA", "DATAARQUIVORETORNO"})
+                    EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0) << t;
+                EXPECT_EQ(Conta(*con, "SELECT COUNT(*) FROM DOCUREC WHERE SITUACAO <> '1'"), 0);
+            }
+    }
+}
+
 // Every reader, a file of two settled titles whose second is damaged in one way: a record type or
 // segment the layout does not know, a letter in the occurrence code, a settlement of nothing, a
 // trailer whose count is not the file's, a record after the trailer. The file is refused naming
