@@ -159,8 +159,8 @@ bool GravaMoviMen(plat::db::Connection& conexao, const std::string& codEmpresa, 
             antes = antes || plat::DateOf(s.Fields(0).AsDateTime()).value < data.value;
         }
         if (!antes)
-            throw plat::Exception("A data do lançamento do caixa deve ser maior que a data de inicio do saldo da filial (" +
-                                  dataSaldo + ").");
+            throw EDataAntesDoSaldo("A data do lançamento do caixa deve ser maior que a data de inicio do saldo da filial (" +
+                                    dataSaldo + ").");
     }
     InsereMoviMen(conexao, codEmpresa, data, contaCx, dc, historico, numOrd, valor, numDocOrig, lancAvulso, codTurno,
                   codEmpresaDespesa, simulado, centroCusto);

@@ -4,6 +4,7 @@
 // travel as dates.
 #include <string>
 
+#include "platform/base/exception.h"
 #include "platform/datetime/datetime.h"
 
 namespace plat::db { class Connection; class Query; }
@@ -25,11 +26,18 @@ bool LancaMoviMen(plat::db::Connection& conexao, const std::string& codEmpresa, 
                   const std::string& dc, const std::string& numDocOrig, const std::string& lancAvulso, double valor,
                   const std::string& codEmpresaDespesa, const std::string& simulado, const std::string& centroCusto);
 
+// The cash book's refusal of an entry not dated after the logged branch's opening balance: a caller
+// that took the date from outside can say where it came from.
+class EDataAntesDoSaldo : public plat::Exception {
+public:
+    using plat::Exception::Exception;
+};
+
 // As the settlement posts its cash movement: a 0 date is the work date; the branch's balance must
 // exist (warning "Saldo desta empresa não foi inicializado!\rO movimento de caixa não será
 // realizado!", false) and the logged branch's opening balance must be dated before the movement
-// (raises "A data do lançamento do caixa deve ser maior que a data de inicio do saldo da filial (" +
-// date + ")."); the audit row (key cut to 60) when PARACAD.UsarLog is "S".
+// (raises EDataAntesDoSaldo "A data do lançamento do caixa deve ser maior que a data de inicio do saldo da
+// filial (" + date + ")."); the audit row (key cut to 60) when PARACAD.UsarLog is "S".
 bool GravaMoviMen(plat::db::Connection& conexao, const std::string& codEmpresa, TDateTime dtMovimento,
                   const std::string& contaCx, double valor, const std::string& codTurno,
                   const std::string& codEmpresaDespesa, const std::string& simulado, const std::string& centroCusto,

@@ -466,12 +466,23 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
                     const std::string motivo = MotivoValorPagoInvalido(op.valor);
                     if (!motivo.empty()) Ilegivel(nn, "operacoes/valor", motivo, TextoDe(o, "valor"));
                 }
-                op.dataHora = DataDoTexto(TextoDe(o, "dataHora"), nn, "operacoes/dataHora");
+                op.dataHoraTexto = TextoDe(o, "dataHora");
+                op.dataHora = DataDoTexto(op.dataHoraTexto, nn, "operacoes/dataHora");
                 titulo.operacoes.push_back(std::move(op));
             }
         r.titulos.push_back(std::move(titulo));
     }
     return r;
+}
+
+void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, TDateTime fim, TDateTime trabalho) {
+    for (const TTituloCredisis& t : resposta.titulos)
+        for (const TTituloCredisis::Operacao& o : t.operacoes) {
+            // An operation no step runs for dates nothing (a title's inclusion months before).
+            if (!OperacaoEntre(o.operacao, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO", "CANCELAMENTO"})) continue;
+            const std::string motivo = MotivoDataDoBoleto(o.dataHora, inicio, fim, trabalho);
+            if (!motivo.empty()) Ilegivel(t.nossonumero, "operacoes/dataHora", motivo, o.dataHoraTexto);
+        }
 }
 
 bool FConsultaBoletosCredisis(const std::string& codEmpresa, const std::string& codBanco, const std::string& agencia,

@@ -233,6 +233,7 @@ struct TTituloCredisis {
         std::string operacao;
         double valor = 0;    // 0 when an operation that pays nothing leaves it out
         TDateTime dataHora;  // the day only
+        std::string dataHoraTexto;  // as the answer states it
     };
     std::string nossonumero, documento, cpfCnpj;
     double valor = 0;
@@ -260,6 +261,12 @@ bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char
 // <our-number>, campo <field>: ..."), so that nothing is posted from it. The bank's texts quoted in
 // a refusal or kept as its error are cut (`TextoDoBanco`).
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);
+// An operation that runs a step of the run ("BAIXA", "BAIXA_MANUAL", "ANTECIPACAO", "CANCELAMENTO")
+// dates its movements and bounds its payment with its `dataHora`: every one lies inside the period
+// asked (`inicio` to `fim`) and not after the work date (`trabalho`), or the whole answer is refused
+// naming slip and field ("Boleto <our-number>, campo operacoes/dataHora: ..."), before anything is
+// posted (`MotivoDataDoBoleto`, respostabanco.h).
+void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, TDateTime fim, TDateTime trabalho);
 
 // The query of the return screen for bank "0097": PARAMREM of the four values (none: false), the
 // header from CLIENT_SECRET and NOCONVENIO, the period of the dates as kind "operacao", the

@@ -20,12 +20,28 @@ std::string MotivoValorPagoInvalido(double pago) {
 
 std::string MotivoPagoAcimaDoTitulo(double pago, const std::string& titulo, double valorTitulo, double jurosMulta,
                                     const std::string& dataPagamento) {
+    if (!std::isfinite(jurosMulta))
+        return "juros e multa do título " + titulo + " até " + dataPagamento + " não são um valor finito";
     const double limite = std::max(10 * valorTitulo, valorTitulo + std::max(0.0, jurosMulta));
     // The limit in whole cents, a computed interest's fraction of a cent in the payer's favour.
     if (std::isfinite(pago) && std::round(pago * 100) <= std::ceil(limite * 100 - 1e-6)) return {};
     return "valor pago acima do que o título " + titulo + " explica (valor " +
            plat::FormatFloat("#,##0.00", valorTitulo) + "; aceito até " + plat::FormatFloat("#,##0.00", limite) +
            ", com juros e multa até " + dataPagamento + ")";
+}
+
+std::string MotivoDataDoBoleto(TDateTime data, TDateTime inicio, TDateTime fim, TDateTime trabalho) {
+    const auto dia = [](TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); };
+    const double d = plat::DateOf(data).value;
+    const bool antes = inicio.value != 0 && d < plat::DateOf(inicio).value;
+    const bool depois = fim.value != 0 && d > plat::DateOf(fim).value;
+    if ((antes || depois) && inicio.value != 0 && fim.value != 0)
+        return "fora do período consultado (" + dia(inicio) + " a " + dia(fim) + ")";
+    if (antes) return "anterior ao início do período consultado (" + dia(inicio) + ")";
+    if (depois) return "posterior ao fim do período consultado (" + dia(fim) + ")";
+    if (trabalho.value != 0 && d > plat::DateOf(trabalho).value)
+        return "posterior à data de trabalho (" + dia(trabalho) + ")";
+    return {};
 }
 
 std::string MotivoTextoLongo(const std::string& texto, std::size_t largura) {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/datetime/datetime.h"
+
 // Why `pago` is not money; empty when it is. Money is at least one cent and a whole number of
 // cents: the value has no fraction of a cent beyond what a double of its size carries ("98.50" is
 // whole cents, "100.0000000001" is not).
@@ -13,9 +15,16 @@ std::string MotivoValorPagoInvalido(double pago);
 
 // Why `pago` is more than the title it settles can explain; empty when it is not. A title explains
 // ten times its stored value (beyond that is a unit or field error of the bank's), or more when
-// its value with the fine and interest due at the payment date (`jurosMulta`) is more.
+// its value with the fine and interest due at the payment date (`jurosMulta`) is more. Fine and
+// interest that are not a finite number (reckoned over centuries) explain nothing: every payment
+// is refused.
 std::string MotivoPagoAcimaDoTitulo(double pago, const std::string& titulo, double valorTitulo, double jurosMulta,
                                     const std::string& dataPagamento);
+
+// Why a slip's date that dates a movement or bounds a payment cannot be taken; empty when it can. It
+// lies inside the period the bank was asked for (`inicio` to `fim`, days; a bound of 0 is not
+// applied) and not after the work date (`trabalho`, 0: not applied).
+std::string MotivoDataDoBoleto(TDateTime data, TDateTime inicio, TDateTime fim, TDateTime trabalho);
 
 // The width of the receivables' our-number (DOCUREC.NOSSONUMERO): a longer one cannot be a title
 // of ours, and would reach the engine as a parameter it cannot take.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -92,6 +93,17 @@ TEST(RespostaBanco, APaymentIsBoundedByTheTitleItSettles) {
               "04/03/2025)");
     EXPECT_EQ(MotivoTextoLongo(std::string(20, '1') + "  ", kNossoNumeroMaximo), "");
     EXPECT_EQ(MotivoTextoLongo(std::string(21, '1'), kNossoNumeroMaximo), "mais de 20 caracteres (21)");
+}
+
+// A bound that is not a number (interest reckoned over centuries overflows) explains nothing: any
+// payment under it is refused, never taken.
+TEST(RespostaBanco, ABoundThatIsNotAFiniteNumberRefusesEveryPayment) {
+    for (const double jurosMulta : {HUGE_VAL, std::nan(""), -HUGE_VAL})
+        for (const double pago : {100.0, 1000.0, 1e15}) {
+            const std::string motivo = MotivoPagoAcimaDoTitulo(pago, "D1", 100, jurosMulta, "31/12/9999");
+            EXPECT_EQ(motivo, "juros e multa do título D1 até 31/12/9999 não são um valor finito")
+                << pago << " " << jurosMulta;
+        }
 }
 
 TEST(Paramrem, TheLegacyTableWithoutCredentialColumnsReads) {

@@ -2,7 +2,10 @@
 // through, the cooperative bank's SOAP query (bank "0097") and the other banks' web-service query
 // through the slip controller. Each slip is posted like a line of a return file, inside the run's
 // one transaction.
+#include <functional>
 #include <memory>
+#include <set>
+#include <string>
 
 #include "backoffice/bank-collection/boletocontroller.h"
 #include "backoffice/bank-collection/credisisboleto.h"
@@ -12,6 +15,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/juros.h"
+#include "core/movimentos.h"
 #include "parameters/parametrosbo.h"
 #include "parameters/pararecdao.h"
 #include "platform/base/exception.h"
@@ -45,8 +49,10 @@ public:
         const TTitulo titulo = p_.QDocurec;
         r = antes;
         if (!achou) return;
+        // No interest is due past the work date, whatever date the bank states.
+        const TDateTime trabalho = DataRetorno(DataTrabalhoRetorno());
         TDateTime pagamento = DataRetorno(r.DataOcorrencia);
-        if (pagamento.value == 0) pagamento = DataRetorno(DataTrabalhoRetorno());
+        if (pagamento.value == 0 || (trabalho.value != 0 && pagamento.value > trabalho.value)) pagamento = trabalho;
         const std::string motivo = MotivoPagoAcimaDoTitulo(r.ValorPago, titulo.CodDocto, titulo.ValorDocto,
                                                            JurosMulta(titulo, pagamento), Dia(pagamento));
         if (!motivo.empty())
@@ -80,6 +86,33 @@ private:
     TParametrosJuros juros_;
     TFeriados feriados_;
 };
+
+// Runs the steps that post the current slip. The cash book refuses an entry dated on or before the
+// branch's opening balance in its own words: the clerk is told which slip, and the field its date
+// came from (or the work date, when the settings date movements with it).
+void PostaBoleto(const TProcessaRetorno& p, const std::string& campoData, const std::function<void()>& passos) {
+    const TProcessaRetorno::TRegistroRetorno& r = p.Registro;
+    const bool doBoleto = p.ParaRec.UsarDtMov != "S" && DataRetorno(r.DataOcorrencia).value != 0;
+    const std::string origem = "Boleto " + TextoDoBanco(plat::Trim(r.NossoNumero)) + ", " +
+                               (doBoleto ? "campo " + campoData : std::string("data de trabalho")) + " (" +
+                               r.DataMovimento + "): ";
+    try {
+        passos();
+    } catch (const EDataAntesDoSaldo& e) {
+        throw plat::Exception(origem + e.what());
+    }
+}
+
+// The bank's answer states a slip's payment twice: the first is settled, the second is told in the
+// run's report among the documents not processed, with why.
+void PagamentoRepetido(TProcessaRetorno& p) {
+    const TProcessaRetorno::TRegistroRetorno& r = p.Registro;
+    p.PGravaOcorrencia(CodEmpresaLogada, r.SeuNumero, "3",
+                       "Pagamento repetido do boleto " + plat::Trim(r.NossoNumero) +
+                           " nesta consulta: só o primeiro foi processado.",
+                       r.ValorAcrescimos, r.ValorDesconto, r.ValorLiquido, r.ValorPago, r.DataOcorrencia,
+                       r.DataVencimento, r.CodCliente, r.NossoNumero);
+}
 
 } // namespace
 
@@ -165,6 +198,7 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             return false;
         }
         if (lida.raiz != "TITULOS") return true;
+        ConfereDatasCredisis(lida, DataRetorno(DataIniAPI), DataRetorno(DataFimAPI), DataRetorno(DataTrabalhoRetorno()));
         TRegistroRetorno& r = Registro;
         // The record of a slip, as each step reads it.
         auto preenche = [&](const TTituloCredisis& t) {
@@ -203,16 +237,21 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             if (!preenche(t)) return false;
             if (liquida()) limite.Confere("operacoes/valor");
         }
+        std::set<std::string> pagos;  // the our-numbers this answer settled
         for (const TTituloCredisis& t : lida.titulos) {
             Progresso();
             if (!preenche(t)) return false;
-            if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
-                Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-            if (liquida()) {
-                // What an earlier slip settled may have changed which title this one finds.
-                limite.Confere("operacoes/valor");
-                Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
-            }
+            PostaBoleto(*this, "operacoes/dataHora", [&] {
+                if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
+                    Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
+                if (liquida() && !pagos.insert(plat::Trim(r.NossoNumero)).second) {
+                    PagamentoRepetido(*this);
+                } else if (liquida()) {
+                    // What an earlier slip settled may have changed which title this one finds.
+                    limite.Confere("operacoes/valor");
+                    Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+                }
+            });
         }
         PGravaMoviBanPendente();
         return true;
@@ -252,24 +291,41 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             CompletaBoleto();
             return true;
         };
-        // Every slip the answer settles is bounded by its title before the first is posted.
+        // Every slip the answer settles is bounded by its title before the first is posted; the
+        // movement date of a slip that runs a step lies no later than the work date (the period
+        // asked is the controller's to hold).
         TLimitePagamento limite(*this);
+        const TDateTime trabalho = DataRetorno(DataTrabalhoRetorno());
         for (int i = 0; i < lista->Count(); ++i) {
-            if (!preenche(*lista->Items(i))) return false;
+            const TRetornoACBrParseJix& b = *lista->Items(i);
+            if (!preenche(b)) return false;
+            const std::string estado = plat::UpperCase(r.CodOcorrencia);
+            const bool passo = EstadoContem(estado, "BAIXADO") || EstadoLiquidado(estado) ||
+                               EstadoContem(estado, "PROTESTADO");
+            const std::string data = passo ? MotivoDataDoBoleto(b.DataMovimento, {}, {}, trabalho) : std::string();
+            if (!data.empty())
+                throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(b.NossoNumero)) + ", campo dataMovimento: " +
+                                      data + ", encontrado \"" + plat::FormatDateTime("dd.mm.yyyy", b.DataMovimento) +
+                                      "\".");
             if (EstadoLiquidado(r.CodOcorrencia)) limite.Confere("valorPago");
         }
+        std::set<std::string> pagos;  // the our-numbers this answer settled
         for (int i = 0; i < lista->Count(); ++i) {
             Progresso();
             if (!preenche(*lista->Items(i))) return false;
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
-            // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
-            if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-            if (EstadoLiquidado(estado)) {
-                // What an earlier slip settled may have changed which title this one finds.
-                limite.Confere("valorPago");
-                Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
-            }
-            if (EstadoContem(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
+            PostaBoleto(*this, "dataMovimento", [&] {
+                // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
+                if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
+                if (EstadoLiquidado(estado) && !pagos.insert(plat::Trim(r.NossoNumero)).second) {
+                    PagamentoRepetido(*this);
+                } else if (EstadoLiquidado(estado)) {
+                    // What an earlier slip settled may have changed which title this one finds.
+                    limite.Confere("valorPago");
+                    Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
+                }
+                if (EstadoContem(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
+            });
         }
         PGravaMoviBanPendente();
         return true;

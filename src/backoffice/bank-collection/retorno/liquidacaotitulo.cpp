@@ -259,14 +259,26 @@ bool TProcessaRetorno::FNossoNumeroDuplicado(const std::string& nossoNumero) {
 bool TProcessaRetorno::FExisteTitulo(const std::string& codEmpresa, const std::string& codDocto,
                                      const std::string& codCliente, const std::string& tipoDocto) {
     if (plat::Trim(codDocto).empty() || plat::Trim(tipoDocto).empty() || plat::Trim(codCliente).empty()) return false;
-    TComandoRetorno q =
-        Comando("SELECT CODDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D AND CODCLIENTE = :C AND TIPODOCTO = :T");
-    q->ParamByName("E").AsString(plat::Trim(codEmpresa));
-    q->ParamByName("D").AsString(plat::Trim(codDocto));
-    q->ParamByName("C").AsString(plat::Trim(codCliente));
-    q->ParamByName("T").AsString(plat::Trim(tipoDocto));
-    q->Open();
-    return !q->Eof();
+    const std::string e = plat::Trim(codEmpresa), d = plat::Trim(codDocto), c = plat::Trim(codCliente),
+                      t = plat::Trim(tipoDocto);
+    // The title the run has just found is there; any other is asked once per run.
+    const TTitulo& achado = QDocurec;
+    if (plat::Trim(achado.CodEmpresa) == e && plat::Trim(achado.CodDocto) == d && plat::Trim(achado.CodCliente) == c &&
+        plat::Trim(achado.TipoDocto) == t)
+        return true;
+    const std::string chave = e + '\x01' + d + '\x01' + c + '\x01' + t;
+    auto it = titulosExistentes_.find(chave);
+    if (it == titulosExistentes_.end()) {
+        TComandoRetorno q = Comando(
+            "SELECT CODDOCTO FROM DOCUREC WHERE CODEMPRESA = :E AND CODDOCTO = :D AND CODCLIENTE = :C AND TIPODOCTO = :T");
+        q->ParamByName("E").AsString(e);
+        q->ParamByName("D").AsString(d);
+        q->ParamByName("C").AsString(c);
+        q->ParamByName("T").AsString(t);
+        q->Open();
+        it = titulosExistentes_.emplace(chave, !q->Eof()).first;
+    }
+    return it->second;
 }
 
 std::string TProcessaRetorno::FNomeSacado() {

@@ -271,6 +271,8 @@ bool TProcessaRetorno::Executa() {
     nomes_.clear();
     carteiras_.clear();
     rateio_.clear();
+    tiposRetorno_.clear();
+    titulosExistentes_.clear();
     tipoLanRecLido_ = false;
     QtdeEntradas = 0;
     ImprimindoRelatorio = false;
@@ -580,18 +582,23 @@ bool TProcessaRetorno::FLocalizaTipoRetorno(const std::string& codOcorrencia, co
     QTipoRetorno = TTipoRetorno{};
     const std::string primeiros = motivos.substr(0, 2);
     const std::string motivo = plat::Trim(primeiros).empty() ? "00" : primeiros;
-    // Asked for every charge of the file: prepared once for the run.
-    TComandoRetorno c = Comando("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO ="
-                                " :PCodBanco AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
-    plat::db::Query& q = *c;
-    q.ParamByName("PCodBanco").AsString(plat::Trim(CodBanco));
-    q.ParamByName("PRetBan").AsString(codOcorrencia);
-    q.ParamByName("PMotivo").AsString(motivo);
-    q.Open();
-    if (q.Eof()) return false;
-    QTipoRetorno.CodTipoLan = Txt(q, "CODTIPOLAN");
-    QTipoRetorno.Descricao = Txt(q, "DESCRICAO");
-    QTipoRetorno.DescMotivo = Txt(q, "DESCMOTIVO");
+    // Asked for every charge of the file with a few keys: read once per key for the run.
+    const std::string chave = plat::Trim(CodBanco) + '\x01' + codOcorrencia + '\x01' + motivo;
+    auto it = tiposRetorno_.find(chave);
+    if (it == tiposRetorno_.end()) {
+        TComandoRetorno c = Comando("SELECT CODTIPOLAN, DESCRICAO, DESCMOTIVO FROM CONFRETBANCOMTARIFA WHERE CODBANCO ="
+                                    " :PCodBanco AND CODRETBAN = :PRetBan AND CODMOTIVO = :PMotivo");
+        plat::db::Query& q = *c;
+        q.ParamByName("PCodBanco").AsString(plat::Trim(CodBanco));
+        q.ParamByName("PRetBan").AsString(codOcorrencia);
+        q.ParamByName("PMotivo").AsString(motivo);
+        q.Open();
+        std::optional<TTipoRetorno> tipo;
+        if (!q.Eof()) tipo = TTipoRetorno{Txt(q, "CODTIPOLAN"), Txt(q, "DESCRICAO"), Txt(q, "DESCMOTIVO")};
+        it = tiposRetorno_.emplace(chave, std::move(tipo)).first;
+    }
+    if (!it->second) return false;
+    QTipoRetorno = *it->second;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -481,6 +482,10 @@ private:
     // Read once per run: they do not change while it lasts.
     std::map<std::string, std::string> nomes_;          // customer code -> name ("\x01" none)
     std::map<std::string, bool> carteiras_, rateio_;    // portfolio -> counts; branch -> apportions
+    // Bank, occurrence and reason -> the charge's posting type (none: not configured); a title's key
+    // -> whether it exists (a run settles titles, it never adds or removes one).
+    std::map<std::string, std::optional<TTipoRetorno>> tiposRetorno_;
+    std::map<std::string, bool> titulosExistentes_;
     std::string tipoLanRec_;                            // FORPGTO.TIPOLANREC of the collection form
     bool tipoLanRecLido_ = false;
     struct TMoviBanAcumulado;

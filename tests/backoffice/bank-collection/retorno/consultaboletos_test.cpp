@@ -14,6 +14,7 @@
 
 namespace {
 
+using mvtest::Conta;
 using mvtest::Sql;
 using mvtest::Um;
 
@@ -27,6 +28,7 @@ protected:
     cobrancastandin::CobrancaStandIn standin;
     plat::ScopedConnectivityProbe online{true};
     std::vector<Visto> vistos;
+    std::string inicioPeriodo = "01/03/2025", fimPeriodo = "05/03/2025";  // the period the clerk asks
 
     void SetUp() override {
         AmbienteRetorno::SetUp();
@@ -70,8 +72,8 @@ protected:
         p->AbaAPI = true;
         p->AgenciaAPI = agencia;
         p->ContaAPI = conta;
-        p->DataIniAPI = "01/03/2025";
-        p->DataFimAPI = "05/03/2025";
+        p->DataIniAPI = inicioPeriodo;
+        p->DataFimAPI = fimPeriodo;
         EXPECT_TRUE(p->AbreParamRem());
         p->AoClassificar = [this, q = p.get()](const std::string& rotina) {
             const auto& r = q->Registro;
@@ -101,30 +103,30 @@ TEST_F(Consultas, TheCooperativeAnswersOperationsDecideTheOccurrenceAndItsAmount
         double pago, titulo, desconto;
     } casos[] = {
         {"a later cancellation writes off with the paid amount of the write-off",
-         "<TITULOS>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "98.50") + Op("CANCELAMENTO", "2025-03-12", "0")) +
+         "<TITULOS>" + XmlTitulo("1", Op("BAIXA", "2025-03-02", "98.50") + Op("CANCELAMENTO", "2025-03-04", "0")) +
              "</TITULOS>",
-         {"PRegistraBaixaBanco"}, "CANCELAMENTO", "12/03/2025", 98.5, 100, 0},
+         {"PRegistraBaixaBanco"}, "CANCELAMENTO", "04/03/2025", 98.5, 100, 0},
         {"an equal date keeps the operation taken first",
-         "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "98.50") + Op("CANCELAMENTO", "2025-03-10", "0")) +
+         "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-02", "98.50") + Op("CANCELAMENTO", "2025-03-02", "0")) +
              "</titulos>",
-         {"PLiquidaTitulo"}, "BAIXA", "10/03/2025", 98.5, 100, 0},
+         {"PLiquidaTitulo"}, "BAIXA", "02/03/2025", 98.5, 100, 0},
         {"a manual write-off alone settles with nothing paid",
-         "<titulos>" + XmlTitulo("1", Op("BAIXA_MANUAL", "2025-03-11", "77.00")) + "</titulos>", {"PLiquidaTitulo"},
-         "BAIXA_MANUAL", "11/03/2025", 0, 100, 0},
+         "<titulos>" + XmlTitulo("1", Op("BAIXA_MANUAL", "2025-03-03", "77.00")) + "</titulos>", {"PLiquidaTitulo"},
+         "BAIXA_MANUAL", "03/03/2025", 0, 100, 0},
         {"no operations post nothing", "<titulos>" + XmlTitulo("1", "") + "</titulos>", {}, "", "", 0, 0, 0},
         {"a piece of an operation's name is none of them",
-         "<titulos>" + XmlTitulo("1", Op("A", "2025-03-11", "100.00")) + "</titulos>", {}, "", "", 0, 0, 0},
-        {"nor is the end of one", "<titulos>" + XmlTitulo("1", Op("MANUAL", "2025-03-11", "100.00")) + "</titulos>", {},
+         "<titulos>" + XmlTitulo("1", Op("A", "2025-03-03", "100.00")) + "</titulos>", {}, "", "", 0, 0, 0},
+        {"nor is the end of one", "<titulos>" + XmlTitulo("1", Op("MANUAL", "2025-03-03", "100.00")) + "</titulos>", {},
          "", "", 0, 0, 0},
-        {"nor its start", "<titulos>" + XmlTitulo("1", Op("CANCELA", "2025-03-11", "")) + "</titulos>", {}, "", "", 0,
+        {"nor its start", "<titulos>" + XmlTitulo("1", Op("CANCELA", "2025-03-03", "")) + "</titulos>", {}, "", "", 0,
          0, 0},
         {"amounts with a point and the three discounts",
-         "<titulos>" + XmlTitulo("1", Op("baixa", "2025-03-11", "149.25"),
+         "<titulos>" + XmlTitulo("1", Op("baixa", "2025-03-03", "149.25"),
                               "<valor>150.5</valor><desconto1><valor>1.25</valor></desconto1><desconto2><valor>0"
                               "</valor></desconto2><desconto3><valor></valor></desconto3>") +
              "</titulos>",
-         {"PLiquidaTitulo"}, "baixa", "11/03/2025", 149.25, 150.5, 1.25},
-        {"another root posts nothing", "<outros>" + XmlTitulo("1", Op("BAIXA", "2025-03-10", "1")) + "</outros>", {}, "",
+         {"PLiquidaTitulo"}, "baixa", "03/03/2025", 149.25, 150.5, 1.25},
+        {"another root posts nothing", "<outros>" + XmlTitulo("1", Op("BAIXA", "2025-03-02", "1")) + "</outros>", {}, "",
          "", 0, 0, 0},
     };
     TituloBanco("D1", "1", "0097");
@@ -959,6 +961,147 @@ TEST_F(ConsultasTitulo, AManualWriteOffGoesToTheSettlementWithNothingPaid) {
               "3/0.00");
     EXPECT_EQ(Um(*con, "SELECT TIPOMOV || '/' || CAST(VALORMOV AS NUMERIC(9, 2)) FROM MOVIREC WHERE CODDOCTO = 'D1'"),
               "05/0.00");
+}
+
+
+// The cooperative's operation date dates the movements and bounds the payment: one outside the
+// period the clerk asked, or after the work date (05/03/2025), refuses the whole answer naming slip
+// and field before anything is written, whatever the interest settings (1 % a month and a 2 % fine,
+// compound or simple); the bank's next, correct answer settles.
+TEST_F(ConsultasTitulo, ACooperativeOperationDatedOutsideThePeriodAskedRefusesTheAnswer) {
+    TituloBanco("D1", "1", "0097");
+    TituloBanco("D2", "2", "0097");
+    const std::string fora = "fora do período consultado (01/03/2025 a 05/03/2025)";
+    struct Caso {
+        std::string tipoJuros, operacao, data, pago, fimPeriodo, motivo;
+    } casos[] = {
+        {"C", "BAIXA", "9999-12-31", "999999999999999.99", "05/03/2025", fora},
+        {"S", "BAIXA", "9999-12-31", "999999999999999.99", "05/03/2025", fora},
+        {"C", "BAIXA", "9999-12-31", "50000.00", "05/03/2025", fora},
+        {"S", "BAIXA", "9999-12-31", "50000.00", "05/03/2025", fora},
+        {"C", "BAIXA", "2125-03-04", "1300.00", "05/03/2025", fora},
+        {"S", "BAIXA", "2125-03-04", "1300.00", "05/03/2025", fora},
+        {"C", "BAIXA", "9999-12-31", "100.00", "05/03/2025", fora},
+        {"S", "BAIXA", "1900-01-01", "100.00", "05/03/2025", fora},
+        {"C", "ANTECIPACAO", "1900-01-01", "100.00", "05/03/2025", fora},
+        {"S", "CANCELAMENTO", "9999-12-31", "", "05/03/2025", fora},
+        {"C", "BAIXA_MANUAL", "2025-02-28", "", "05/03/2025", fora},
+        // Inside a period asked past the work date, a day after the work date is still the future.
+        {"C", "BAIXA", "2025-03-06", "100.00", "10/03/2025", "posterior à data de trabalho (05/03/2025)"},
+        {"S", "BAIXA", "2025-03-06", "1300.00", "10/03/2025", "posterior à data de trabalho (05/03/2025)"},
+    };
+    const std::string antes = Gravado();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipoJuros + " " + c.operacao + " " + c.data + " " + c.pago);
+        Sql(*con, {"UPDATE PARAREC SET TAXAJUROS = 1, CARENCIAJUROS = 0, JUROSVMDOLAR = 2, TIPOJUROS = '" +
+                   c.tipoJuros + "'"});
+        fimPeriodo = c.fimPeriodo;
+        // A correct slip first: the refusal takes it back too.
+        const std::string resposta = "<titulos>" + XmlTitulo("2", Op("BAIXA", "2025-03-04", "100.00")) +
+                                     XmlTitulo("1", Op(c.operacao, c.data, c.pago)) + "</titulos>";
+        bool feito = true;
+        const std::string dito = Roda("0097", {{}, resposta}, feito);
+        EXPECT_FALSE(feito);
+        EXPECT_NE(dito.find("Boleto 1, campo operacoes/dataHora: " + c.motivo + ", encontrado \"" + c.data +
+                            "T09:30:00\"."),
+                  std::string::npos)
+            << dito;
+        EXPECT_EQ(dito.find("finalizado"), std::string::npos) << dito;
+        EXPECT_TRUE(vistos.empty());
+        EXPECT_EQ(Gravado(), antes);
+
+        fimPeriodo = "05/03/2025";
+        const std::string certo =
+            Roda("0097", {{}, "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", "100.00")) + "</titulos>"}, feito);
+        EXPECT_TRUE(feito) << certo;
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D1'"),
+                  "2/100.00");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC WHERE DT_MOVIMENTO = '2025-03-04' AND VALORMOV = 100"), "1");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "1");
+        EXPECT_DOUBLE_EQ(std::stod(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIMEN")), 100);
+        EXPECT_DOUBLE_EQ(std::stod(Um(*con, "SELECT SUM(VALORMOV) FROM MOVIBAN")), 100);
+        Reabre();
+    }
+}
+
+// The bound of a payment reckons interest no later than the work date: a bank's slip paid inside a
+// period asked past the work date is bounded by the interest due at the work date; the other banks'
+// movement date after the work date refuses the answer as the cooperative's does.
+TEST_F(ConsultasTitulo, NoDateAfterTheWorkDateReachesTheBooksFromTheOtherBanks) {
+    TituloBanco("D777", "777", "0001");
+    fimPeriodo = "10/03/2025";
+    using P = PaginasBanco;
+    bool feito = true;
+    const std::string dito =
+        Roda("0001", {{P::Pagina({Liquidado("777", "100", "\"06.03.2025\"", "\"06.03.2025\"")}, 0)}, ""}, feito);
+    EXPECT_FALSE(feito);
+    EXPECT_NE(dito.find("Boleto 777, campo dataMovimento: posterior à data de trabalho (05/03/2025), encontrado "
+                        "\"06.03.2025\"."),
+              std::string::npos)
+        << dito;
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "0");
+    const std::string certo = Roda("0001", {{P::Pagina({Liquidado("777")}, 0)}, ""}, feito);
+    EXPECT_TRUE(feito) << certo;
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D777'"), "2");
+}
+
+// A cash entry the cash book refuses (dated before the branch's opening balance, in a period asked
+// that reaches back before it) is told naming the slip and the field its date came from.
+TEST_F(ConsultasTitulo, ACashBookRefusalNamesTheSlipAndTheField) {
+    TituloBanco("D1", "1", "0097");
+    TituloBanco("D777", "777", "0001");
+    Sql(*con, {"UPDATE SALDOST SET DATASALDO = '2025-03-04'"});
+    using P = PaginasBanco;
+    bool feito = true;
+    std::string dito =
+        Roda("0097", {{}, "<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-03", "100.00")) + "</titulos>"}, feito);
+    EXPECT_FALSE(feito);
+    EXPECT_NE(dito.find("Boleto 1, campo operacoes/dataHora (03/03/2025): A data do lançamento do caixa deve ser "
+                        "maior que a data de inicio do saldo da filial (04/03/2025)."),
+              std::string::npos)
+        << dito;
+    dito = Roda("0001", {{P::Pagina({Liquidado("777", "100", "\"03.03.2025\"", "\"03.03.2025\"")}, 0)}, ""}, feito);
+    EXPECT_FALSE(feito);
+    EXPECT_NE(dito.find("Boleto 777, campo dataMovimento (03/03/2025): A data do lançamento do caixa deve ser "
+                        "maior que a data de inicio do saldo da filial (04/03/2025)."),
+              std::string::npos)
+        << dito;
+    for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN"}) EXPECT_EQ(Conta(*con, std::string("SELECT COUNT(*) FROM ") + t), 0);
+}
+
+
+// A bank's answer that states one slip's payment twice settles the title once; the second payment is
+// told in the run's report among the documents not processed, saying why, by every client.
+TEST_F(ConsultasTitulo, ASlipPaidTwiceInOneAnswerIsToldInTheReport) {
+    TituloBanco("D777", "777", "0001");
+    TituloBanco("D1", "1", "0097");
+    using P = PaginasBanco;
+    const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
+    struct Caso {
+        std::string banco, nosso, doc;
+        Resposta resposta;
+    } casos[] = {
+        {"0001", "777", "D777", {{P::Pagina({Liquidado("777"), Liquidado("777")}, 0)}, ""}},
+        {"0097", "1", "D1", {{}, "<titulos>" + XmlTitulo("1", baixa) + XmlTitulo("1", baixa) + "</titulos>"}},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.banco);
+        std::unique_ptr<PaginasBanco> paginas;
+        if (c.banco == "0097") standin.CredisisResposta(c.resposta.credisis);
+        else paginas = std::make_unique<PaginasBanco>(c.resposta.paginas);
+        auto p = ConsultaBanco(c.banco);
+        ASSERT_TRUE(p->Executa());
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = '" +
+                               c.doc + "'"),
+                  "2/100.00");
+        EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "1");
+        EXPECT_TRUE(p->Tabelas.NaoProcessados.empty());
+        ASSERT_EQ(p->Tabelas.GravaOcorrencias.size(), 1u);
+        EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].TipoOcorre, "3");
+        EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Motivo,
+                  "Pagamento repetido do boleto " + c.nosso + " nesta consulta: só o primeiro foi processado.");
+        Reabre();
+    }
 }
 
 } // namespace
