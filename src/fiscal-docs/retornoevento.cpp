@@ -69,9 +69,17 @@ TProcessaRetornoEventoXML::TProcessaRetornoEventoXML(plat::db::Connection& conex
         // The motive as read: the message built from it always begins "Status: " and would hide
         // an answer that carries nothing.
         if (plat::Trim(chNFe_).empty() && plat::Trim(CNPJDest_).empty() && plat::Trim(nSeqEvento_).empty() &&
-            plat::Trim(motivoLido).empty())
-            throw plat::Exception(
-                "Erro ao ler arquivo de retorno. As tags <chNFe> <nSeqEvento> <xMotivo> estão em branco.");
+            plat::Trim(motivoLido).empty()) {
+            // The authority refused the whole lot (a schema fault, undue use...): its answer holds
+            // no event, only the lot's own code and motive, which are what the user is told.
+            const std::string cStatLote = plat::Trim(Valor(*doc, "retEnvEvento", "cStat"));
+            const std::string motivoLote = Valor(*doc, "retEnvEvento", "xMotivo");
+            if (cStatLote.empty() && plat::Trim(motivoLote).empty())
+                throw plat::Exception(
+                    "Erro ao ler arquivo de retorno. As tags <chNFe> <nSeqEvento> <xMotivo> estão em branco.");
+            cStat_ = cStatLote;
+            xMotivo_ = TMensagemnfeDao(conexao).RetornaMensagem(cStat_, motivoLote, false, "", "", "");
+        }
     } catch (...) {
         log.Info("Saindo   TProcessaRetornoEventoXML.Create :" + arquivo);
         throw;

@@ -634,6 +634,11 @@ struct Servidor::Estado {
                    "</cUF><dhRecbto>" + Agora() + "</dhRecbto><chNFe>" + chave + "</chNFe>" + prot + eventos +
                    "</retConsSitNFe>";
         }
+        if (raiz == "envEvento" && !comportamento.cStatLoteEvento.empty())
+            return std::string("<retEnvEvento xmlns=\"") + kPortal + "\" versao=\"1.00\"><idLote>" +
+                   Xml(Texto(Acha(msg->children, "idLote"))) + "</idLote><tpAmb>" + tpAmb + "</tpAmb><verAplic>" +
+                   kVerAplic + "</verAplic><cOrgao>91</cOrgao><cStat>" + comportamento.cStatLoteEvento +
+                   "</cStat><xMotivo>" + Xml(comportamento.xMotivoLoteEvento) + "</xMotivo></retEnvEvento>";
         if (raiz == "envEvento") {
             const std::string idLote = Texto(Acha(msg->children, "idLote"));
             std::vector<xmlNodePtr> eventos;

@@ -50,6 +50,9 @@ struct Comportamento {
     // The answer to an event lot is lost on the way back (a gateway's 504 without a message),
     // though the authority registered its events as usual.
     bool perdeRespostaEvento = false;
+    // When not empty, an event lot is refused whole with this cStat and its motive (e.g. "656",
+    // "Rejeição: Consumo Indevido"): the answer holds no retEvento.
+    std::string cStatLoteEvento, xMotivoLoteEvento;
 };
 
 struct Pedido {

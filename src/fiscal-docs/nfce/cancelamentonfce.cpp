@@ -324,7 +324,18 @@ std::string TClassGerarXmlNFCe::ValidaSequencial(const std::string& v) {
 }
 
 std::string TClassGerarXmlNFCe::ValidaJustificativa(const std::string& v) {
-    return v.size() >= 16 && v.size() <= 255 ? "" : "Motivo deve ser maior que 15 e menor que 255.";
+    if (v.size() < 16 || v.size() > 255) return "Motivo deve ser maior que 15 e menor que 255.";
+    // The authority's pattern for xJust takes printable characters only, from the blank to "ÿ",
+    // and no blank at either end; it refuses the whole event otherwise (215), with an answer that
+    // names nothing the clerk could mend.
+    if (v.front() == ' ' || v.back() == ' ') return "O motivo não pode começar nem terminar com espaço.";
+    for (const char ch : v) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x20) return "O motivo não pode ter quebra de linha, tabulação nem outro caractere de controle.";
+        // Windows-1252's typographic signs (curly quotes, dashes, the euro) lie outside the pattern.
+        if (c >= 0x80 && c <= 0x9F) return "O motivo não pode ter o caractere \"" + std::string(1, ch) + "\", que a SEFAZ não aceita.";
+    }
+    return "";
 }
 
 std::string TClassGerarXmlNFCe::VerificaAssinador() {

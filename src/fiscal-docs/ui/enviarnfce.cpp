@@ -412,6 +412,12 @@ void TFEnviarNFCE::Cancelar(std::string& resultado) {
     } catch (const std::exception& e) {
         resultado = e.what();
     }
+    // A note whose cancellation is already recorded here is cancelled, as asked: that is news, not
+    // a failure.
+    if (resultado.rfind("A NFC-e já está cancelada:", 0) == 0) {
+        ExibeMensagem(resultado, tmInformacao, btOk);
+        resultado.clear();
+    }
     if (!resultado.empty())
         ExibeMensagem("Não foi possível efetuar o cancelamento da NFC-e pelo seguinte motivo:\r\n" + resultado, tmErro,
                       btOk);

@@ -70,6 +70,30 @@ TEST(CancelamentoChecks, FieldsOfTheEvent) {
                                       "para identificar o Ambiente Nacional :355");
 }
 
+// The authority's pattern for the reason (xJust): no blank at either end, no line break, tab or
+// other character it does not take; each is told in Portuguese before anything is signed or sent.
+TEST(CancelamentoChecks, TheReasonIsCheckedAgainstTheAuthoritysPattern) {
+    const std::string pontas = "O motivo não pode começar nem terminar com espaço.";
+    const std::string quebra = "O motivo não pode ter quebra de linha, tabulação nem outro caractere de controle.";
+    struct Caso {
+        std::string motivo, erro;
+    } casos[] = {
+        {"Cliente desistiu da compra", ""},
+        {"Cliente desistiu da compra ", pontas},
+        {"Cliente desistiu da compra   ", pontas},
+        {" Cliente desistiu da compra", pontas},
+        {"Cliente desistiu\r\nda compra", quebra},
+        {"Cliente desistiu\nda compra", quebra},
+        {"Cliente desistiu\tda compra", quebra},
+        {"Cliente desistiu da compra\n", quebra},
+        {"Cliente desistiu “da compra”", "O motivo não pode ter o caractere \"“\", que a SEFAZ não aceita."},
+        {"Cliente desistiu - não levou", ""},
+        {std::string(14, 'x') + "  ", pontas},
+        {std::string(13, 'x') + "  ", "Motivo deve ser maior que 15 e menor que 255."},
+    };
+    for (const auto& c : casos) EXPECT_EQ(NC::ValidaJustificativa(c.motivo), c.erro) << c.motivo;
+}
+
 // What tells a cancelled note: the event registered (in or out of time) or the query's answer.
 TEST(CancelamentoChecks, AnswersThatTellACancelledNote) {
     for (const char* cStat : {"135", "155", "101", "151"})
@@ -152,6 +176,26 @@ TEST_F(CancelamentoNFCe, EventDatedBeforeTheNote) {
     Autorizar();
     Exec("UPDATE COMPLNFCE SET DATAHORAPROTOCOLO = '2099-01-02 03:04:05'");
     RecusadoCom("577");
+}
+
+// A reason the authority's pattern refuses is told before anything is sent; the authority's
+// refusal of the whole lot reaches the clerk as its code and motive, not as a reading error.
+TEST_F(CancelamentoNFCe, AReasonTheAuthorityRefusesIsToldBeforeSendingAndALotRefusalByItsCode) {
+    Autorizar();
+    EXPECT_EQ(Cancelar("Cliente desistiu da compra  "), "O motivo não pode começar nem terminar com espaço.");
+    EXPECT_EQ(Cancelar("Cliente desistiu\r\nda compra"),
+              "O motivo não pode ter quebra de linha, tabulação nem outro caractere de controle.");
+    EXPECT_EQ(Pedidos("envEvento"), 0);
+    sefazstandin::Comportamento recusa;
+    recusa.cStatLoteEvento = "656";
+    recusa.xMotivoLoteEvento = "Rejeicao: Consumo Indevido";  // the stand-in writes it as UTF-8
+    servidor_->Define(recusa);
+    const std::string erro = Cancelar("Cliente desistiu da compra");
+    EXPECT_EQ(Pedidos("envEvento"), 1);
+    EXPECT_NE(erro.find("656"), std::string::npos) << erro;
+    EXPECT_NE(erro.find("Consumo Indevido"), std::string::npos) << erro;
+    EXPECT_EQ(erro.find("Erro ao ler arquivo de retorno"), std::string::npos) << erro;
+    EXPECT_EQ(Coluna("CANCELASSINADAXML"), "");
 }
 
 TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {

@@ -230,4 +230,20 @@ TEST_F(JanelaNFCe, CancellationMode) {
                                         "Motivo deve ser maior que 15 e menor que 255.");
 }
 
+// A note already cancelled here is information, not a failure of the cancellation.
+TEST_F(JanelaNFCe, ANoteAlreadyCancelledIsToldAsInformation) {
+    TAtualizarNFe(*cn, "01").AtualizarArquivos();
+    TFEnviarNFCE janela(true);
+    std::string resultado = "<nada>";
+    Exec("INSERT INTO COMPLNFCE (CODEMPRESA, NUMNFCE, SERIE, STATUS, CHAVEACESSO, PROTOCOLO, CANCELASSINADAXML) VALUES"
+         " ('01', '00000123', '01', 'A', '35260312345678000195650010000001231000000019', '135260000000001',"
+         " '<procEventoNFe/>')");
+    janela.CancelarNFCe("01", "00000123", resultado, config, "Cliente desistiu da compra", "1", *cn);
+    EXPECT_EQ(resultado, "");
+    ASSERT_EQ(mensagens->shown.size(), 1u);
+    EXPECT_EQ(mensagens->shown[0].text,
+              "A NFC-e já está cancelada: o cancelamento já foi registrado neste PDV e nada foi alterado.");
+    EXPECT_EQ(mensagens->shown[0].kind, plat::MsgKind::Information);
+}
+
 } // namespace
