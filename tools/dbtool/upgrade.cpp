@@ -23,6 +23,7 @@ namespace mvdb {
 namespace {
 
 constexpr int kTransacao = 1;
+constexpr const char* kNadaAlterado = " Nada foi alterado.";
 constexpr std::int64_t kNoPriv = 335544352;
 
 std::string LeArquivo(const fs::path& arquivo) {
@@ -222,28 +223,24 @@ std::string DonoDoBanco(Connection& c) {
     return q.Eof() ? std::string() : q.FieldByName("U").AsString();
 }
 
-// The engine's last line of an error, its cause ("no permission for ALTER access to TABLE X").
-std::string UltimaLinha(const std::string& texto) {
-    std::string t = texto;
-    while (!t.empty() && (t.back() == '\n' || t.back() == '\r')) t.pop_back();
-    const auto linha = t.find_last_of('\n');
-    if (linha != std::string::npos) t.erase(0, linha + 1);
-    if (!t.empty() && t.front() == '-') t.erase(0, 1);
-    return t;
-}
-
+// The engine's lines on one line, without the positions ("At line 1, column 8") and the final stop.
 std::string UmaLinha(const std::string& texto) {
     std::string t;
-    for (char ch : texto) {
-        if (ch == '\r') continue;
-        t += ch == '\n' ? std::string(" / ") : std::string(1, ch);
+    std::istringstream s(texto);
+    for (std::string linha; std::getline(s, linha);) {
+        while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
+        if (!linha.empty() && linha.front() == '-') linha.erase(0, 1);
+        if (linha.empty() || linha.rfind("At ", 0) == 0) continue;
+        t += (t.empty() ? "" : " / ") + linha;
     }
+    while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.pop_back();
     return t;
 }
 
 bool SemPermissao(const std::exception& e) {
+    constexpr std::int64_t kDynNoPriv = 335545094;  // "There is no privilege for this operation"
     const auto* db = dynamic_cast<const DbError*>(&e);
-    if (db && db->HasCode(kNoPriv)) return true;
+    if (db && (db->HasCode(kNoPriv) || db->HasCode(kDynNoPriv))) return true;
     // A statement a block runs reports the engine's status inside its own text.
     return std::string(e.what()).find("no permission for ") != std::string::npos;
 }
@@ -310,9 +307,12 @@ public:
                 Concede(texto, antesDoArquivo);
             }
             c_.Commit(kTransacao);
-        } catch (...) {
+        } catch (const UpgradeRefused& e) {
             c_.Rollback(kTransacao);
-            throw;
+            throw UpgradeRefused(std::string(e.what()) + kNadaAlterado);
+        } catch (const std::exception& e) {
+            c_.Rollback(kTransacao);
+            throw std::runtime_error(std::string(e.what()) + kNadaAlterado);
         }
         if (!adiados.empty()) {
             // What names the new columns and tables, once they are committed. Should it fail, what
@@ -330,10 +330,15 @@ public:
                 }
                 Concede(textoAdiados, antesDosAdiados);
                 c_.Commit(kTransacao);
-            } catch (...) {
+            } catch (const std::exception& e) {
                 c_.Rollback(kTransacao);
-                Desfaz(feito);
-                throw;
+                const std::string resto = Desfaz(feito);
+                const std::string texto = std::string(e.what()) +
+                    (resto.empty() ? std::string(kNadaAlterado)
+                                   : " Ficou do que a atualização acrescentou: " + resto +
+                                         "; corrija a causa e execute mvdb upgrade de novo.");
+                if (dynamic_cast<const UpgradeRefused*>(&e)) throw UpgradeRefused(texto);
+                throw std::runtime_error(texto);
             }
         }
         return Relata(LeCatalogo(c_, true));
@@ -361,14 +366,16 @@ private:
                 dono = DonoDoBanco(c_);
             } catch (const std::exception&) {
             }
-            throw UpgradeRefused("o usuário " + usuario_ + " não pode alterar a estrutura do banco de dados (" + onde +
-                                 ": " + UltimaLinha(e.what()) + "); execute mvdb upgrade como o dono do banco" +
+            throw UpgradeRefused("o usuário " + usuario_ +
+                                 " não pode alterar a estrutura do banco de dados, e a atualização precisa criar e "
+                                 "alterar tabelas, índices e procedimentos e conceder seu uso (" + onde + ": " +
+                                 UmaLinha(e.what()) + "); execute mvdb upgrade como o dono do banco" +
                                  (dono.empty() || dono == usuario_ ? std::string() : " (" + dono + ")") +
-                                 " ou como SYSDBA. Nada foi alterado.");
+                                 " ou como SYSDBA.");
         }
         throw std::runtime_error("a atualização parou em " + onde + " (" +
                                  UmaLinha(StatementWords(passo.texto)).substr(0, 120) + "): " + UmaLinha(e.what()) +
-                                 ". Nada foi alterado.");
+                                 ".");
     }
 
     // What a file made is given to whoever could use the tables it works on (failing those,
@@ -420,8 +427,10 @@ private:
         }
     }
 
-    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first.
-    void Desfaz(const Catalogo& feito) {
+    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first;
+    // answers what could not be taken away.
+    std::string Desfaz(const Catalogo& feito) {
+        std::string resto;
         static const Tipo ordem[] = {Gatilho, Procedimento, Visao, Restricao, Indice, Coluna, Tabela, Excecao, Gerador};
         for (Tipo tipo : ordem) {
             for (auto it = feito.rbegin(); it != feito.rend(); ++it) {
@@ -456,10 +465,11 @@ private:
                 try {
                     c_.ExecuteDirect(sql);
                 } catch (const std::exception&) {
-                    // What cannot be taken away stays; the message says to run the upgrade again.
+                    resto += (resto.empty() ? "" : ", ") + std::string(kNomesTipo[tipo]) + " " + nome;
                 }
             }
         }
+        return resto;
     }
 
     int Relata(const Catalogo& depois) {
