@@ -37,17 +37,6 @@ std::string RetiraMascaraCliente(const std::string& texto) {
     return r;
 }
 
-namespace {
-
-// The typed name may be longer than the column: its parameters get a type of their own, wider than
-// any name column, so that such a text finds nothing instead of failing; past that width it is cut.
-constexpr std::size_t kLarguraNome = 200;
-const std::string kTipoNome = "VARCHAR(" + std::to_string(kLarguraNome) + ")";
-
-std::string PadraoNome(const std::string& texto) { return texto.substr(0, kLarguraNome - 1) + "%"; }
-
-} // namespace
-
 TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo, const std::string& texto,
                                             bool mostraDesativados) {
     TSqlPesquisaCliente r;
@@ -60,10 +49,10 @@ TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo
                 r.parametros.push_back({"PCGCCPF", plat::AnsiUpperCase(RetiraMascaraCliente(texto))});
                 break;
             case 1:
-                r.parametros.push_back({"PNOMEFANTASIA", PadraoNome(plat::AnsiUpperCase(plat::Trim(texto)))});
+                r.parametros.push_back({"PNOMEFANTASIA", plat::db::CortaTextoNome(plat::AnsiUpperCase(plat::Trim(texto)) + "%")});
                 filtro += " " + conector + "(" +
-                          CondicaoNomeIniciaCom("NOMEFANTASIA", "CAST(:PNOMEFANTASIA AS " + kTipoNome + ")",
-                                                r.parametros.back().second, "PINICIO", r.parametros, kTipoNome) +
+                          CondicaoNomeIniciaCom("NOMEFANTASIA", plat::db::TextoNomeSql(":PNOMEFANTASIA"), r.parametros.back().second,
+                                                "PINICIO", r.parametros, plat::db::TipoTextoNome()) +
                           ")\r\n";
                 break;
             case 3: {
@@ -76,10 +65,10 @@ TSqlPesquisaCliente MontaSqlPesquisaCliente(const std::string& baseSql, int modo
                 break;
             }
             default:
-                r.parametros.push_back({"PNOME", PadraoNome(plat::AnsiUpperCase(texto))});
+                r.parametros.push_back({"PNOME", plat::db::CortaTextoNome(plat::AnsiUpperCase(texto) + "%")});
                 filtro += " " + conector + "(" +
-                          CondicaoNomeIniciaCom("NOME", "CAST(:PNOME AS " + kTipoNome + ")", r.parametros.back().second,
-                                                "PINICIO", r.parametros, kTipoNome) +
+                          CondicaoNomeIniciaCom("NOME", plat::db::TextoNomeSql(":PNOME"), r.parametros.back().second, "PINICIO",
+                                                r.parametros, plat::db::TipoTextoNome()) +
                           ")\r\n";
                 break;
         }
