@@ -369,9 +369,11 @@ private:
             throw UpgradeRefused("o usuário " + usuario_ +
                                  " não pode alterar a estrutura do banco de dados, e a atualização precisa criar e "
                                  "alterar tabelas, índices e procedimentos e conceder seu uso (" + onde + ": " +
-                                 UmaLinha(e.what()) + "); execute mvdb upgrade como o dono do banco" +
-                                 (dono.empty() || dono == usuario_ ? std::string() : " (" + dono + ")") +
-                                 " ou como SYSDBA.");
+                                 UmaLinha(e.what()) + "); execute mvdb upgrade como " +
+                                 (dono.empty() || dono == usuario_ ? std::string("o dono do banco ou como SYSDBA")
+                                  : dono == "SYSDBA"               ? std::string("SYSDBA, o dono do banco")
+                                                                   : "o dono do banco (" + dono + ") ou como SYSDBA") +
+                                 ".");
         }
         throw std::runtime_error("a atualização parou em " + onde + " (" +
                                  UmaLinha(StatementWords(passo.texto)).substr(0, 120) + "): " + UmaLinha(e.what()) +

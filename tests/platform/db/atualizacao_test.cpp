@@ -195,13 +195,21 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
     }
 
     const std::string outro = servidor_->CopiaModelo("outra.fdb", true);
+    {
+        // A table the shop's user was never given, before the server opens the file.
+        plat::db::TConnectionParams dono;
+        dono.database = outro;
+        Connection c(dono);
+        c.ExecuteDirect("REVOKE ALL ON PARAREC FROM " + servidor_->Usuario());
+        c.Close();
+    }
     EXPECT_EQ(Mvdb({"upgrade", servidor_->Nome(outro), "--user", servidor_->Usuario(), "--schema-dir", MV_SCHEMA_DIR},
                    saida, {{"MV_DB_PASSWORD", servidor_->Senha()}}),
               1);
     EXPECT_NE(saida.find("o usuário " + servidor_->Usuario() + " não pode alterar a estrutura do banco de dados, e a "
                          "atualização precisa criar e alterar tabelas"),
               std::string::npos) << saida;
-    EXPECT_NE(saida.find("execute mvdb upgrade como o dono do banco"), std::string::npos) << saida;
+    EXPECT_NE(saida.find("; execute mvdb upgrade como SYSDBA, o dono do banco."), std::string::npos) << saida;
     EXPECT_NE(saida.find("Nada foi alterado."), std::string::npos) << saida;
     Connection c(servidor_->Params(outro));
     EXPECT_EQ(Lista(c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DATAARQUIVORETORNO'"), "0\n");
@@ -213,6 +221,18 @@ TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefus
         const std::string m = e.what();
         EXPECT_EQ(m.rfind("O banco de dados não tem a tabela DATAARQUIVORETORNO, que esta versão do sistema usa: "
                           "execute mvdb upgrade",
+                          0),
+                  0u)
+            << m;
+    }
+    // A right the user lacks is told the same way.
+    try {
+        Lista(c, "SELECT * FROM PARAREC");
+        ADD_FAILURE() << "a tabela sem permissão foi lida";
+    } catch (const plat::db::DbError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("O usuário do banco de dados não tem permissão de SELECT na tabela PARAREC: o dono do banco "
+                          "deve executar mvdb upgrade",
                           0),
                   0u)
             << m;
