@@ -69,10 +69,10 @@ std::string SenhaAleatoria() {
     return s;
 }
 
-fs::path ModeloDoBuild() {
+fs::path ModeloDoBuild(bool legado) {
     const char* bin = std::getenv("MV_BINARY_DIR");
     if (!bin || !*bin) bin = MV_DEFAULT_BINARY_DIR;
-    return fs::path(bin) / "db" / "template.fdb";
+    return fs::path(bin) / "db" / (legado ? "template-legacy.fdb" : "template.fdb");
 }
 
 } // namespace
@@ -179,9 +179,9 @@ plat::db::TConnectionParams ServidorFirebird::Params(const std::string& arquivo)
     return p;
 }
 
-std::string ServidorFirebird::CopiaModelo(const std::string& nome) const {
+std::string ServidorFirebird::CopiaModelo(const std::string& nome, bool legado) const {
     const fs::path destino = fs::path(pasta_) / nome;
-    fs::copy_file(ModeloDoBuild(), destino, fs::copy_options::overwrite_existing);
+    fs::copy_file(ModeloDoBuild(legado), destino, fs::copy_options::overwrite_existing);
     // The server's user works on what the database's owner gives it, as a shop's user does.
     plat::db::TConnectionParams p;
     p.database = destino.string();

@@ -31,8 +31,9 @@ public:
     // The server's name for a database file.
     std::string Nome(const std::string& arquivo) const;
     plat::db::TConnectionParams Params(const std::string& arquivo) const;
-    // A copy of the build's database template in the server's folder; answers its file path.
-    std::string CopiaModelo(const std::string& nome) const;
+    // A copy of the build's database template (`legado`: the one without the schema's additions)
+    // in the server's folder; answers its file path.
+    std::string CopiaModelo(const std::string& nome, bool legado = false) const;
 
 private:
     ServidorFirebird() = default;

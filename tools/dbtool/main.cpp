@@ -15,6 +15,7 @@
 #include "platform/text/text.h"
 #include "platform/db/toollogin.h"
 #include "script.h"
+#include "upgrade.h"
 
 namespace fs = std::filesystem;
 using plat::db::Connection;
@@ -28,6 +29,8 @@ int Usage() {
                  "    (--replace: a local file only; a server's database is dropped on its server)\n"
                  "  mvdb info <database>\n"
                  "  mvdb exec <database> <file.sql>\n"
+                 "  mvdb upgrade <database> [--schema-dir DIR]\n"
+                 "    (adds what the *.added.sql files add and the database lacks, in one transaction)\n"
                  "  mvdb statistics <database> [TABLE...]\n"
                  "options for every command: --user NAME (default SYSDBA); the password, when the\n"
                  "server needs one, comes from the environment variable MV_DB_PASSWORD.\n";
@@ -155,6 +158,29 @@ int Exec(const std::string& database, const std::string& file, const std::string
     return 0;
 }
 
+// An existing database brought up to date with what the schema added since it was made.
+int UpgradeCommand(const std::vector<std::string>& args, const std::string& user) {
+    std::string database;
+    fs::path schemaDir = "db";
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--schema-dir" && i + 1 < args.size()) schemaDir = args[++i];
+        else if (database.empty() && args[i].rfind("--", 0) != 0) database = args[i];
+        else return Usage();
+    }
+    if (database.empty()) return Usage();
+    Connection c(ParamsFor(database, user));
+    std::ostringstream out;
+    try {
+        mvdb::Upgrade(c, schemaDir, out);
+    } catch (...) {
+        std::cout << plat::Cp1252ToUtf8(out.str());
+        throw;
+    }
+    c.Close();
+    std::cout << plat::Cp1252ToUtf8(out.str());
+    return 0;
+}
+
 // Maintenance a shop can schedule: the indexes' statistics measured again, so that the optimizer
 // sees the tables as they have grown.
 int Statistics(const std::string& database, const std::vector<std::string>& tables, const std::string& user) {
@@ -186,6 +212,7 @@ int main(int argc, char** argv) {
     try {
         if (cmd == "create") return Create(rest, user);
         if (cmd == "info" && rest.size() == 1) return Info(rest[0], user);
+        if (cmd == "upgrade") return UpgradeCommand(rest, user);
         if (cmd == "exec" && rest.size() == 2) return Exec(rest[0], rest[1], user);
         if (cmd == "statistics" && !rest.empty())
             return Statistics(rest[0], std::vector<std::string>(rest.begin() + 1, rest.end()), user);

@@ -109,6 +109,8 @@ std::vector<ScriptStatement> SplitScript(const std::string& script) {
     return out;
 }
 
+std::string StatementWords(const std::string& statement) { return Words(statement); }
+
 bool IsClientCommand(const std::string& statement) {
     std::string w = Words(statement);
     return w == "COMMIT" || w == "COMMIT WORK" || w.rfind("SET SQL DIALECT", 0) == 0 ||

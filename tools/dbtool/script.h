@@ -15,6 +15,9 @@ struct ScriptStatement {
 // SET SQL DIALECT, CREATE DATABASE ...) come back as statements for the caller to skip.
 std::vector<ScriptStatement> SplitScript(const std::string& script);
 
+// The words of a statement with its comments removed, upper case, single-spaced.
+std::string StatementWords(const std::string& statement);
+
 // True for isql commands that the server does not run (each statement commits on its own).
 bool IsClientCommand(const std::string& statement);
 

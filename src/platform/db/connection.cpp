@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 
 #include "platform/db/fbinternal.h"
 #include "platform/db/perfil.h"
@@ -32,6 +33,77 @@ Fb& fb() {
     return instance;
 }
 
+// The text arguments of a status from its code `code` on: the objects that entry names.
+std::vector<std::string> ArgumentosDesde(const intptr_t* v, std::int64_t code) {
+    std::vector<std::string> r;
+    bool achou = false;
+    for (const intptr_t* p = v; p && *p != isc_arg_end;) {
+        intptr_t tag = *p++;
+        if (tag == isc_arg_gds && static_cast<std::int64_t>(*p) == code) achou = true;
+        else if (achou && tag == isc_arg_string && *p) r.emplace_back(reinterpret_cast<const char*>(*p));
+        else if (achou && tag == isc_arg_cstring && p[1])
+            r.emplace_back(reinterpret_cast<const char*>(p[1]), static_cast<std::size_t>(p[0]));
+        p += (tag == isc_arg_cstring) ? 2 : 1;
+    }
+    return r;
+}
+
+// A statement that names a table, column or procedure the database lacks, or a right on a table
+// the user lacks, is what a database meets before `mvdb upgrade` brought it up to date: told in
+// Portuguese with the command, the engine's words as detail. Empty for any other failure.
+std::string FaltaNoEsquema(const intptr_t* v, const std::string& motor) {
+    constexpr std::int64_t kNoPriv = 335544352, kFieldErr = 335544578, kRelationErr = 335544580,
+                           kProcedureErr = 335544581;
+    std::string detalhe;
+    for (char c : motor) {
+        if (c == '\r') continue;
+        detalhe += c == '\n' ? std::string(" ") : std::string(1, c);
+    }
+    const std::string comando = "execute mvdb upgrade neste banco de dados, como o dono do banco, para ";
+    auto primeiro = [&](std::int64_t code) {
+        const auto a = ArgumentosDesde(v, code);
+        return a.empty() ? std::string() : a.front();
+    };
+    std::string texto;
+    bool tem = false;
+    for (const intptr_t* p = v; p && *p != isc_arg_end;) {
+        intptr_t tag = *p++;
+        if (tag == isc_arg_gds) {
+            const auto code = static_cast<std::int64_t>(*p);
+            if (code == kRelationErr) {
+                texto = "O banco de dados não tem a tabela " + primeiro(code) +
+                        ", que esta versão do sistema usa: " + comando + "acrescentá-la.";
+            } else if (code == kFieldErr) {
+                texto = "O banco de dados não tem a coluna " + primeiro(code) +
+                        ", que esta versão do sistema usa: " + comando + "acrescentá-la.";
+            } else if (code == kProcedureErr) {
+                texto = "O banco de dados não tem o procedimento " + primeiro(code) +
+                        ", que esta versão do sistema usa: " + comando + "acrescentá-lo.";
+            } else if (code == kNoPriv) {
+                // "no permission for SELECT access to TABLE X": a right on a table, view, column or
+                // procedure; a refusal of the database itself or of a schema change is not this.
+                const auto a = ArgumentosDesde(v, code);
+                static const char* const direitos[] = {"SELECT", "INSERT", "UPDATE", "DELETE", "REFERENCES", "EXECUTE"};
+                const bool direito = a.size() >= 3 && std::find(std::begin(direitos), std::end(direitos), a[0]) != std::end(direitos);
+                std::string objeto;
+                if (direito && (a[1] == "TABLE" || a[1] == "VIEW")) objeto = "na tabela " + a[2];
+                else if (direito && a[1] == "COLUMN") objeto = "na coluna " + a[2];
+                else if (direito && a[1] == "PROCEDURE") objeto = "no procedimento " + a[2];
+                if (!objeto.empty())
+                    texto = "O usuário do banco de dados não tem permissão de " + a[0] + " " + objeto +
+                            ": o dono do banco deve executar mvdb upgrade neste banco de dados, que dá aos usuários "
+                            "o uso do que acrescenta, ou conceder essa permissão.";
+            }
+            if (!texto.empty()) {
+                tem = true;
+                break;
+            }
+        }
+        p += (tag == isc_arg_cstring) ? 2 : 1;
+    }
+    return tem ? texto + "\n(" + detalhe + ")" : std::string();
+}
+
 // The status of one failed call as a DbError; the status is read before anything reuses it.
 [[noreturn]] void ThrowStatus(IStatus* s) {
     char text[4096];
@@ -54,6 +126,8 @@ Fb& fb() {
         p += (tag == isc_arg_cstring) ? 2 : 1;
     }
     int sqlCode = static_cast<int>(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(v)));
+    const std::string falta = FaltaNoEsquema(v, message);
+    if (!falta.empty()) message = falta;
     throw DbError(message, std::move(codes), sqlCode, std::move(arguments), osError);
 }
 

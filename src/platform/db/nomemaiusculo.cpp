@@ -23,4 +23,14 @@ std::string CondicaoNomeIniciaCom(const std::string& coluna, const std::string& 
     return CondicaoIniciaCom(coluna, padraoSql, inicioSql);
 }
 
+std::string TipoTextoNome() { return "VARCHAR(" + std::to_string(kLarguraTextoNome) + ")"; }
+
+std::string TextoNomeSql(const std::string& parametroSql) { return "CAST(" + parametroSql + " AS " + TipoTextoNome() + ")"; }
+
+std::string CortaTextoNome(const std::string& padrao) {
+    if (padrao.size() <= kLarguraTextoNome) return padrao;
+    const bool final = padrao.back() == '%';
+    return padrao.substr(0, kLarguraTextoNome - (final ? 1 : 0)) + (final ? "%" : "");
+}
+
 } // namespace plat::db

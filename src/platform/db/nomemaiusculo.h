@@ -3,6 +3,7 @@
 // upper-cased, whatever case another writer (a web import, an older system, a hand-made SQL)
 // stored the name in. The column side is the expression the name indexes are computed by
 // ("..._MAIUSC" in db/*.added.sql), so a search that starts with the typed text is served by them.
+#include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,5 +31,16 @@ std::string CondicaoNomeIniciaCom(const std::string& coluna, const std::string& 
                                   const std::string& parametroInicio,
                                   std::vector<std::pair<std::string, std::string>>& parametros,
                                   const std::string& tipoInicio = {});
+
+// The typed text of a name search may be longer than its column (a paste, a scanned line): its
+// parameters get a type of their own, wider than any name column, so that such a text finds nothing
+// instead of ending in the engine's truncation; past that width the text is cut.
+inline constexpr std::size_t kLarguraTextoNome = 200;
+// The parameter `parametroSql` (":PNOME") typed that wide: "CAST(:PNOME AS VARCHAR(200))".
+std::string TextoNomeSql(const std::string& parametroSql);
+// That type, for `CondicaoNomeIniciaCom`'s `tipoInicio`: "VARCHAR(200)".
+std::string TipoTextoNome();
+// A pattern ("TEXT%") cut to that width, a final "%" kept.
+std::string CortaTextoNome(const std::string& padrao);
 
 } // namespace plat::db

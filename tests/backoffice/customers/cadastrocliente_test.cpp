@@ -135,6 +135,19 @@ TEST_F(Cadastro, SearchListFindsNamesStoredInSmallLetters) {
     EXPECT_NE(q.Plan().find("IX_CLIENTE_NOME_MAIUSC"), std::string::npos) << q.Plan();
 }
 
+// A typed text longer than the name column finds nothing instead of ending in the engine's
+// truncation; a name as long as its column is found.
+TEST_F(Cadastro, SearchListTextLongerThanTheNameColumnFindsNothing) {
+    const std::string nome(60, 'B');
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA) VALUES ('00000004', '" + nome + "', '" +
+                           nome + "')"});
+    for (const char* modo : {"0 ", "3 "}) {
+        EXPECT_EQ(Linhas(modo + nome), 1) << modo;
+        EXPECT_EQ(Linhas(modo + std::string(80, 'B')), 0) << modo;
+        EXPECT_EQ(Linhas(modo + std::string(300, 'x')), 0) << modo;
+    }
+}
+
 TEST_F(Cadastro, AlterationAuditWritesOneNotePerChangeOrOneRowWithout) {
     mvtest::Executa(*con, {"INSERT INTO PARACAD (USARLOG) VALUES ('S')",
                            "INSERT INTO CLIENTE (CODCLIENTE, NOME, LIMITECREDITO, ATIVO, CLIBLOQUEADO) VALUES "

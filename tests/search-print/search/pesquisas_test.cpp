@@ -258,6 +258,21 @@ TEST_F(PesquisaClienteTest, NamesStoredInSmallLettersAreFoundThroughTheirIndexes
     }
 }
 
+// A typed text longer than the name column (a paste, a scanned line) finds nothing, by name and by
+// trade name, instead of ending in the engine's truncation; a name as long as its column is found.
+TEST_F(PesquisaClienteTest, ATextLongerThanTheNameColumnFindsNothingInsteadOfFailing) {
+    const std::string nome(60, 'B');
+    mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, NOMEFANTASIA, ATIVO) VALUES ('000005', '" + nome +
+                           "', '" + nome + "', 'S')"});
+    for (int modo : {0, 1}) {
+        SCOPED_TRACE(modo);
+        EXPECT_EQ(Nomes(modo, nome), (std::vector<std::string>{"000005"}));
+        EXPECT_TRUE(Nomes(modo, nome + std::string(20, 'B')).empty());
+        EXPECT_TRUE(Nomes(modo, std::string(80, 'x')).empty());
+        EXPECT_TRUE(Nomes(modo, std::string(300, 'B')).empty());
+    }
+}
+
 // ---------------------------------------------------------------- accounts
 
 TEST(MostraContas, DebitLookupAndLocalFilter) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "core/inicio.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/os/process.h"
 #include "platform/text/text.h"
 #include "support/testdb.h"
 
@@ -66,11 +68,34 @@ inline std::string Um(plat::db::Connection& c, const std::string& sql) {
 }
 inline int Conta(plat::db::Connection& c, const std::string& sql) { return std::stoi(Um(c, sql)); }
 
+#ifdef MV_MVDB_EXE
+// `banco` brought up to date by `mvdb upgrade` as its owner runs it (twice: the second run must
+// add nothing).
+inline TestDatabase AtualizadoPorMvdb(TestDatabase banco) {
+    banco.ReleaseForOtherProcesses();
+    for (const char* vez : {"primeira", "segunda"}) {
+        plat::ProcessOptions o;
+        o.captureOutput = o.captureError = true;
+        o.stdinFromNull = true;
+        auto p = plat::StartProcess(MV_MVDB_EXE, {"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, o);
+        p->WaitFor(-1);
+        const std::string saida = p->Output() + p->ErrorOutput();
+        if (p->ExitCode() != 0 || (std::string(vez) == "segunda" && saida.find("nada a acrescentar") == std::string::npos))
+            throw std::runtime_error(std::string("mvdb upgrade, ") + vez + " vez: " + saida);
+    }
+    return banco;
+}
+#endif
+
 // Branch "01", user DEMO, work date 05/03/2025; collection form "05" (posting type "REC"), notary
 // form "06", settlement operation "001"; Unibanco, Caixa and Banco Real with an account each;
 // customer 00000123 MARIA with the title NF123 (FT, 100.00 open).
 class AmbienteRetorno : public ::testing::Test {
 protected:
+    AmbienteRetorno() = default;
+    // The environment on another database (one made before the schema's additions).
+    explicit AmbienteRetorno(TestDatabase banco) : db(std::move(banco)) {}
+
     TestDatabase db;
     std::unique_ptr<plat::db::Connection> con = db.Connect();
     plat::ScopedRecordingMessages msgs;

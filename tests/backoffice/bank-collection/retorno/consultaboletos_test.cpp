@@ -25,6 +25,9 @@ struct Visto {
 
 class Consultas : public mvtest::AmbienteRetorno {
 protected:
+    Consultas() = default;
+    explicit Consultas(mvtest::TestDatabase banco) : AmbienteRetorno(std::move(banco)) {}
+
     cobrancastandin::CobrancaStandIn standin;
     plat::ScopedConnectivityProbe online{true};
     std::vector<Visto> vistos;
@@ -181,6 +184,23 @@ TEST_F(Consultas, ACooperativeSettlementIsPostedAndAnErrorListRollsTheRunBack) {
     auto r = Consulta("0097", "0001", "000");
     EXPECT_TRUE(r->Executa());
     EXPECT_EQ(standin.ChamadasCredisis().size(), enviadas);
+}
+
+// The same slip on a database made before the schema's additions, once `mvdb upgrade` brought it up
+// to date: settled as on a new database.
+class ConsultasBancoAtualizado : public Consultas {
+protected:
+    ConsultasBancoAtualizado() : Consultas(mvtest::AtualizadoPorMvdb(mvtest::TestDatabase::Legacy())) {}
+};
+
+TEST_F(ConsultasBancoAtualizado, ACooperativeSlipIsSettled) {
+    TituloBanco("D1", "1", "0097");
+    standin.CredisisResposta("<titulos>" + XmlTitulo("1", Op("BAIXA", "2025-03-04", "100.00")) + "</titulos>");
+    auto p = Consulta("0097", "0001", "555");
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    EXPECT_EQ(Um(*con, "SELECT SITUACAO || ' ' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D1'"),
+              "2 100.00");
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC WHERE CODDOCTO = 'D1'"), "1");
 }
 
 // An amount or date of a slip that cannot be read refuses the answer, naming the slip: nothing is

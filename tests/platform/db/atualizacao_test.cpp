@@ -1,0 +1,241 @@
+// mvdb upgrade: a database made before the schema's additions brought up to date by one command,
+// as a shop's owner runs it, on an embedded file and on a server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/db/db.h"
+#include "platform/db/nomemaiusculo.h"
+#include "platform/os/process.h"
+#include "platform/text/text.h"
+#include "support/servidorfb.h"
+#include "support/testdb.h"
+
+namespace fs = std::filesystem;
+using plat::db::Connection;
+using plat::db::Query;
+
+namespace {
+
+int Mvdb(const std::vector<std::string>& args, std::string& saida,
+         const std::vector<std::pair<std::string, std::string>>& ambiente = {}) {
+    plat::ProcessOptions o;
+    o.captureOutput = o.captureError = true;
+    o.stdinFromNull = true;
+    o.env = ambiente;
+    auto p = plat::StartProcess(MV_MVDB_EXE, args, o);
+    p->WaitFor(-1);
+    // The tool writes UTF-8 for the terminal; the texts here are Windows-1252.
+    saida = plat::Utf8ToCp1252(p->Output() + p->ErrorOutput());
+    return p->ExitCode();
+}
+
+std::string Lista(Connection& c, const std::string& sql) {
+    Query q(c);
+    q.SetSQL(sql);
+    std::string r;
+    for (q.Open(); !q.Eof(); q.Next()) r += plat::Trim(q.Fields(0).AsString()) + "\n";
+    return r;
+}
+
+// What the schema holds: tables and their columns with type, size and nullability, indexes with
+// their table, kind and expression, procedures, triggers and generators.
+std::string Esquema(Connection& c) {
+    return Lista(c, "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$FIELD_TYPE || '/' "
+                    "|| COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || ' ' || COALESCE(RF.RDB$NULL_FLAG, 0) "
+                    "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                    "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+                    "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1") +
+           Lista(c, "SELECT TRIM(RDB$INDEX_NAME) || ' ' || TRIM(RDB$RELATION_NAME) || ' ' || COALESCE(RDB$UNIQUE_FLAG, 0) "
+                    "|| ' ' || COALESCE(CAST(RDB$EXPRESSION_SOURCE AS VARCHAR(200)), '') FROM RDB$INDICES "
+                    "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$' ORDER BY 1") +
+           Lista(c, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES ORDER BY 1") +
+           Lista(c, "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1") +
+           Lista(c, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY 1");
+}
+
+std::string Direitos(Connection& c, const std::string& tabela) {
+    return Lista(c, "SELECT TRIM(RDB$USER) || ' ' || LIST(TRIM(RDB$PRIVILEGE), '') FROM "
+                    "(SELECT RDB$USER, RDB$PRIVILEGE FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = '" + tabela +
+                    "' AND RDB$USER <> 'SYSDBA' ORDER BY RDB$USER, RDB$PRIVILEGE) GROUP BY RDB$USER ORDER BY 1");
+}
+
+std::string UltimaLinha(std::string s) {
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    const auto n = s.find_last_of('\n');
+    return n == std::string::npos ? s : s.substr(n + 1);
+}
+
+} // namespace
+
+// The template made without the *.added.sql files, with a customer typed in small letters by
+// another writer and the rights a shop gave: upgraded, it holds what a new database holds, the
+// users of the return run's tables may use the tables it added, and a second run adds nothing.
+TEST(MvdbUpgrade, BringsADatabaseMadeBeforeTheAdditionsToTheNewSchemaOnce) {
+    std::string novo;
+    {
+        mvtest::TestDatabase modelo;
+        auto c = modelo.Connect();
+        novo = Esquema(*c);
+    }
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("INSERT INTO CLIENTE (CODCLIENTE, NOME) VALUES ('000001', 'maria da silva')");
+        c->ExecuteDirect("GRANT SELECT ON FORPGTO TO PUBLIC");
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        c->ExecuteDirect("GRANT SELECT ON CLIENTE TO CAIXA2");
+        EXPECT_NE(Esquema(*c), novo);
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    for (const char* linha : {"acrescentado: tabela DATAARQUIVORETORNO\n", "acrescentado: coluna PARAREC.FORMAPGTOCOBBAN\n",
+                              "acrescentado: índice IX_CLIENTE_NOME_MAIUSC\n", "acrescentado: índice UK_VENDEND_WEB\n",
+                              "acrescentado: procedimento SP_ABATER_DOCUREC_PROPORCIONAL\n",
+                              "alterado: coluna MOVIBAN.CODBANCO\n",
+                              "permissão: SELECT em DATAARQUIVORETORNO para PUBLIC\n",
+                              "permissão: SELECT, INSERT, UPDATE, DELETE, REFERENCES em DATAARQUIVORETORNO para CAIXA1\n"})
+        EXPECT_NE(saida.find(linha), std::string::npos) << linha << saida;
+    EXPECT_EQ(UltimaLinha(saida).rfind("o banco de dados está atualizado: ", 0), 0u) << saida;
+
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+
+    auto c = banco.Connect();
+    EXPECT_EQ(Esquema(*c), novo);
+    // The rights of the tables its file works on; the reader of the customers only is given nothing.
+    EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "CAIXA1 DIRSU\nPUBLIC S\n");
+
+    // The customer typed in small letters is found by the upper-cased search, through its index.
+    Query q(*c);
+    q.SetSQL("SELECT CODCLIENTE FROM CLIENTE WHERE " + plat::db::CondicaoIniciaCom("NOME", ":PNOME", ":PINICIO"));
+    q.ParamByName("PNOME").AsString("MARIA%");
+    q.ParamByName("PINICIO").AsString("MARIA");
+    EXPECT_NE(q.Plan().find("IX_CLIENTE_NOME_MAIUSC"), std::string::npos) << q.Plan();
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Fields(0).AsString(), "000001");
+    q.Close();
+    c->Close();
+}
+
+// A step that fails, before the commit or in what runs after it, leaves the schema as it was and
+// says where and why.
+TEST(MvdbUpgrade, AStepThatFailsLeavesTheDatabaseAsItWas) {
+    struct Caso {
+        const char* nome;
+        const char* falha;
+    } casos[] = {
+        {"uma coluna que não pode encolher", "ALTER TABLE CLIENTE ALTER NOME TYPE VARCHAR(1);\n"},
+        {"um acerto de dados na tabela nova", "INSERT INTO NOVA_A (ID) VALUES (1 / 0);\n"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto banco = mvtest::TestDatabase::Legacy();
+        std::string antes;
+        {
+            auto c = banco.Connect();
+            antes = Esquema(*c);
+            c->Close();
+        }
+        banco.ReleaseForOtherProcesses();
+        const fs::path pasta = fs::path(banco.Path()).parent_path() / ("esquema-" + std::to_string(&caso - casos));
+        fs::create_directories(pasta);
+        std::ofstream(pasta / "a.added.sql") << "CREATE TABLE NOVA_A (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                                                "ALTER TABLE CLIENTE ADD NOVA_COLUNA VARCHAR(10);\n"
+                                                "CREATE INDEX IX_NOVA ON CLIENTE (NOVA_COLUNA);\n"
+                                                "CREATE GENERATOR G_NOVO;\n";
+        std::ofstream(pasta / "b.added.sql") << "CREATE TABLE NOVA_B (ID INTEGER);\n" << caso.falha;
+        std::string saida;
+        EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
+        EXPECT_NE(saida.find("a atualização parou em b.added.sql:2 "), std::string::npos) << saida;
+        EXPECT_NE(saida.find("Nada foi alterado."), std::string::npos) << saida;
+        auto c = banco.Connect();
+        EXPECT_EQ(Esquema(*c), antes);
+        c->Close();
+        fs::remove_all(pasta);
+    }
+}
+
+// On a server: the owner upgrades the database the shop's user works on, and the user goes on
+// working, the new tables included; a user that may not change the schema is refused in
+// Portuguese and changes nothing.
+class AtualizacaoServidor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string motivo;
+        servidor_ = mvtest::ServidorFirebird::Inicia(motivo);
+        if (!servidor_) GTEST_SKIP() << motivo;
+    }
+    std::unique_ptr<mvtest::ServidorFirebird> servidor_;
+};
+
+TEST_F(AtualizacaoServidor, TheOwnersUpgradeReachesTheUsersAndAnotherUserIsRefused) {
+    const std::string arquivo = servidor_->CopiaModelo("loja.fdb", true);
+    std::string saida;
+    // The owner reaches the file directly (the test's server has no password for it).
+    ASSERT_EQ(Mvdb({"upgrade", arquivo, "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_NE(saida.find("em DATAARQUIVORETORNO para " + servidor_->Usuario() + "\n"), std::string::npos) << saida;
+    {
+        Connection c(servidor_->Params(arquivo));
+        EXPECT_NO_THROW(c.ExecuteDirect("INSERT INTO DATAARQUIVORETORNO (CODBANCO, IDENTIDADE, DATAARQUIVO) "
+                                        "VALUES ('0001', 'X', '2025-03-05')"));
+        EXPECT_EQ(Lista(c, "SELECT COUNT(*) FROM DATAARQUIVORETORNO"), "1\n");
+        EXPECT_EQ(Lista(c, "SELECT COUNT(FORMAPGTOCOBBAN) FROM PARAREC"), "0\n");
+        Query numero(c);
+        numero.SetSQL("EXECUTE PROCEDURE PGERANUMORD");
+        EXPECT_NO_THROW(numero.ExecSQL());
+        EXPECT_NO_THROW(Lista(c, "SELECT GEN_ID(G_CREDITO_FORNECEDOR, 1) FROM RDB$DATABASE"));
+        c.Close();
+    }
+
+    const std::string outro = servidor_->CopiaModelo("outra.fdb", true);
+    {
+        // A table the shop's user was never given, before the server opens the file.
+        plat::db::TConnectionParams dono;
+        dono.database = outro;
+        Connection c(dono);
+        c.ExecuteDirect("REVOKE ALL ON PARAREC FROM " + servidor_->Usuario());
+        c.Close();
+    }
+    EXPECT_EQ(Mvdb({"upgrade", servidor_->Nome(outro), "--user", servidor_->Usuario(), "--schema-dir", MV_SCHEMA_DIR},
+                   saida, {{"MV_DB_PASSWORD", servidor_->Senha()}}),
+              1);
+    EXPECT_NE(saida.find("o usuário " + servidor_->Usuario() + " não pode alterar a estrutura do banco de dados, e a "
+                         "atualização precisa criar e alterar tabelas"),
+              std::string::npos) << saida;
+    EXPECT_NE(saida.find("; execute mvdb upgrade como SYSDBA, o dono do banco."), std::string::npos) << saida;
+    EXPECT_NE(saida.find("Nada foi alterado."), std::string::npos) << saida;
+    Connection c(servidor_->Params(outro));
+    EXPECT_EQ(Lista(c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'DATAARQUIVORETORNO'"), "0\n");
+    // What the user meets instead, in any program: the table named, and the command.
+    try {
+        Lista(c, "SELECT * FROM DATAARQUIVORETORNO");
+        ADD_FAILURE() << "a tabela que falta foi lida";
+    } catch (const plat::db::DbError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("O banco de dados não tem a tabela DATAARQUIVORETORNO, que esta versão do sistema usa: "
+                          "execute mvdb upgrade",
+                          0),
+                  0u)
+            << m;
+    }
+    // A right the user lacks is told the same way.
+    try {
+        Lista(c, "SELECT * FROM PARAREC");
+        ADD_FAILURE() << "a tabela sem permissão foi lida";
+    } catch (const plat::db::DbError& e) {
+        const std::string m = e.what();
+        EXPECT_EQ(m.rfind("O usuário do banco de dados não tem permissão de SELECT na tabela PARAREC: o dono do banco "
+                          "deve executar mvdb upgrade",
+                          0),
+                  0u)
+            << m;
+    }
+    c.Close();
+}

@@ -1,0 +1,513 @@
+#include "upgrade.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/text/text.h"
+#include "script.h"
+
+namespace fs = std::filesystem;
+using plat::db::Connection;
+using plat::db::DbError;
+using plat::db::Query;
+
+namespace mvdb {
+
+namespace {
+
+constexpr int kTransacao = 1;
+constexpr const char* kNadaAlterado = " Nada foi alterado.";
+constexpr std::int64_t kNoPriv = 335544352;
+
+std::string LeArquivo(const fs::path& arquivo) {
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in) throw std::runtime_error("não foi possível ler " + arquivo.string());
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Names come from the catalogue or the schema files; dialect 1 has no delimited identifiers, so
+// only a plain identifier goes into a statement.
+bool Simples(const std::string& nome) {
+    return !nome.empty() && std::all_of(nome.begin(), nome.end(), [](char ch) {
+        return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '$';
+    });
+}
+
+// The schema's objects, each by its kind (in the order they are listed) and name, with what tells
+// a change (a column's type and length).
+enum Tipo { Tabela, Visao, Coluna, Indice, Restricao, Gerador, Excecao, Procedimento, Gatilho };
+const char* const kNomesTipo[] = {"tabela", "visão", "coluna", "índice", "restrição", "gerador", "exceção",
+                                  "procedimento", "gatilho"};
+using Catalogo = std::map<std::pair<int, std::string>, std::string>;
+
+void Le(Connection& c, const std::string& sql, Tipo tipo, Catalogo& cat) {
+    Query q(c);
+    q.SetSQL(sql);
+    for (q.Open(); !q.Eof(); q.Next())
+        cat[{tipo, q.Fields(0).AsString()}] = q.FieldCount() > 1 ? q.Fields(1).AsString() : std::string();
+}
+
+Catalogo LeCatalogo(Connection& c, bool colunas) {
+    Catalogo cat;
+    Le(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+          "AND RDB$VIEW_BLR IS NULL", Tabela, cat);
+    Le(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+          "AND RDB$VIEW_BLR IS NOT NULL", Visao, cat);
+    if (colunas)
+        Le(c, "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), "
+              "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) "
+              "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+              "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
+              "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0", Coluna, cat);
+    // Indexes and constraints the engine names for a key are parts of their table.
+    Le(c, "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+          "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'", Indice, cat);
+    Le(c, "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING "
+          "WITH 'INTEG_' AND RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$'", Restricao, cat);
+    Le(c, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+          "AND RDB$GENERATOR_NAME NOT STARTING WITH 'RDB$'", Gerador, cat);
+    Le(c, "SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", Excecao, cat);
+    Le(c, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
+       Procedimento, cat);
+    Le(c, "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+          "AND RDB$TRIGGER_NAME NOT STARTING WITH 'CHECK_'", Gatilho, cat);
+    return cat;
+}
+
+bool Existe(Connection& c, const std::string& sql, const std::string& a, const std::string& b = {}) {
+    Query q(c);
+    q.SetSQL(sql);
+    q.ParamByName("A").AsString(a);
+    if (q.FindParam("B")) q.ParamByName("B").AsString(b);
+    q.Open();
+    return !q.Eof();
+}
+
+std::vector<std::string> Palavras(const std::string& texto) {
+    std::vector<std::string> r;
+    std::istringstream s(texto);
+    for (std::string p; s >> p;) {
+        // "NAME(" and "NAME (" name the same object.
+        const auto parentese = p.find('(');
+        if (parentese != std::string::npos) {
+            if (parentese > 0) r.push_back(p.substr(0, parentese));
+            r.emplace_back("(");
+        } else {
+            r.push_back(p);
+        }
+    }
+    return r;
+}
+
+// Whether the object a plain statement of a schema file makes is already there; statements that
+// make nothing by name (blocks that check for themselves, data fixes) always run.
+bool JaFeito(Connection& c, const std::string& instrucao) {
+    const auto w = Palavras(StatementWords(instrucao));
+    auto em = [&](std::size_t i) { return i < w.size() ? w[i] : std::string(); };
+    if (em(0) == "ALTER" && em(1) == "TABLE" && em(3) == "ADD") {
+        if (em(4) == "CONSTRAINT")
+            return Existe(c, "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME = :A", em(5));
+        return Existe(c, "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = :A AND RDB$FIELD_NAME = :B",
+                      em(2), em(4));
+    }
+    if (em(0) != "CREATE" && em(0) != "RECREATE") return false;
+    std::size_t i = 1;
+    if (em(1) == "OR" && em(2) == "ALTER") i = 3;
+    while (em(i) == "UNIQUE" || em(i) == "ASC" || em(i) == "ASCENDING" || em(i) == "DESC" || em(i) == "DESCENDING")
+        ++i;
+    const std::string tipo = em(i), nome = em(i + 1);
+    if (tipo == "TABLE" || tipo == "VIEW")
+        return Existe(c, "SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = :A", nome);
+    if (tipo == "INDEX") return Existe(c, "SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = :A", nome);
+    if (tipo == "GENERATOR" || tipo == "SEQUENCE")
+        return Existe(c, "SELECT 1 FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :A", nome);
+    if (tipo == "PROCEDURE") return Existe(c, "SELECT 1 FROM RDB$PROCEDURES WHERE RDB$PROCEDURE_NAME = :A", nome);
+    if (tipo == "TRIGGER") return Existe(c, "SELECT 1 FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = :A", nome);
+    if (tipo == "EXCEPTION") return Existe(c, "SELECT 1 FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = :A", nome);
+    if (tipo == "DOMAIN") return Existe(c, "SELECT 1 FROM RDB$FIELDS WHERE RDB$FIELD_NAME = :A", nome);
+    return false;
+}
+
+// The tables a schema file works on: those it alters, indexes, reads or writes, and those its
+// blocks look up in the catalogue.
+std::set<std::string> TabelasDoArquivo(const std::string& texto) {
+    std::string maiusculo = texto;
+    for (char& ch : maiusculo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::regex padroes[] = {
+        std::regex(R"(RDB\$RELATION_NAME\s*=\s*'([A-Z0-9_$]+)')"),
+        std::regex(R"(\bALTER\s+TABLE\s+([A-Z0-9_$]+))"),
+        std::regex(R"(\bINDEX\s+[A-Z0-9_$]+\s+ON\s+([A-Z0-9_$]+))"),
+        std::regex(R"(\bUPDATE\s+([A-Z0-9_$]+))"),
+        std::regex(R"(\bINSERT\s+INTO\s+([A-Z0-9_$]+))"),
+        std::regex(R"(\bFROM\s+([A-Z0-9_$]+))"),
+        std::regex(R"(\bTRIGGER\s+[A-Z0-9_$]+\s+FOR\s+([A-Z0-9_$]+))"),
+    };
+    std::set<std::string> r;
+    for (const auto& padrao : padroes)
+        for (std::sregex_iterator m(maiusculo.begin(), maiusculo.end(), padrao), fim; m != fim; ++m)
+            r.insert((*m)[1].str());
+    return r;
+}
+
+// Who may use a table, and how: grantee to its rights (S, I, U, D, R), the table's owner
+// included. Roles and PUBLIC are grantees like users.
+using Direitos = std::map<std::string, std::set<char>>;
+
+Direitos DireitosEm(Connection& c, const std::set<std::string>& tabelas) {
+    Direitos r;
+    Query q(c);
+    q.SetSQL("SELECT TRIM(RDB$USER) AS U, TRIM(RDB$PRIVILEGE) AS P FROM RDB$USER_PRIVILEGES "
+             "WHERE RDB$RELATION_NAME = :T AND RDB$OBJECT_TYPE = 0 AND RDB$FIELD_NAME IS NULL "
+             "AND RDB$USER_TYPE IN (8, 13)");
+    for (const auto& t : tabelas) {
+        q.ParamByName("T").AsString(t);
+        for (q.Open(); !q.Eof(); q.Next()) {
+            const std::string p = q.FieldByName("P").AsString();
+            if (!p.empty() && std::string("SIUDR").find(p[0]) != std::string::npos)
+                r[q.FieldByName("U").AsString()].insert(p[0]);
+        }
+        q.Close();
+    }
+    return r;
+}
+
+// The rights every table of `tabelas` grants: a grantee that could use the whole database.
+Direitos DireitosEmTodas(Connection& c, const std::set<std::string>& tabelas) {
+    std::map<std::pair<std::string, char>, int> contagem;
+    Query q(c);
+    q.SetSQL("SELECT TRIM(RDB$USER) AS U, TRIM(RDB$PRIVILEGE) AS P, TRIM(RDB$RELATION_NAME) AS T "
+             "FROM RDB$USER_PRIVILEGES WHERE RDB$OBJECT_TYPE = 0 AND RDB$FIELD_NAME IS NULL "
+             "AND RDB$USER_TYPE IN (8, 13)");
+    std::set<std::tuple<std::string, char, std::string>> vistos;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const std::string p = q.FieldByName("P").AsString(), t = q.FieldByName("T").AsString();
+        if (p.empty() || std::string("SIUDR").find(p[0]) == std::string::npos || !tabelas.count(t)) continue;
+        const std::string u = q.FieldByName("U").AsString();
+        if (vistos.insert({u, p[0], t}).second) ++contagem[{u, p[0]}];
+    }
+    Direitos r;
+    for (const auto& [chave, n] : contagem)
+        if (n == static_cast<int>(tabelas.size())) r[chave.first].insert(chave.second);
+    return r;
+}
+
+std::string Nomes(const std::set<char>& direitos) {
+    static const std::map<char, const char*> nomes = {
+        {'S', "SELECT"}, {'I', "INSERT"}, {'U', "UPDATE"}, {'D', "DELETE"}, {'R', "REFERENCES"}};
+    std::string r;
+    for (char d : std::string("SIUDR"))
+        if (direitos.count(d)) r += (r.empty() ? "" : ", ") + std::string(nomes.at(d));
+    return r;
+}
+
+std::string Usuario(Connection& c) {
+    Query q(c);
+    q.SetSQL("SELECT TRIM(CURRENT_USER) AS U FROM RDB$DATABASE");
+    q.Open();
+    return q.FieldByName("U").AsString();
+}
+
+std::string DonoDoBanco(Connection& c) {
+    Query q(c);
+    q.SetSQL("SELECT TRIM(MON$OWNER) AS U FROM MON$DATABASE");
+    q.Open();
+    return q.Eof() ? std::string() : q.FieldByName("U").AsString();
+}
+
+// The engine's lines on one line, without the positions ("At line 1, column 8") and the final stop.
+std::string UmaLinha(const std::string& texto) {
+    std::string t;
+    std::istringstream s(texto);
+    for (std::string linha; std::getline(s, linha);) {
+        while (!linha.empty() && (linha.back() == '\r' || linha.back() == ' ')) linha.pop_back();
+        if (!linha.empty() && linha.front() == '-') linha.erase(0, 1);
+        if (linha.empty() || linha.rfind("At ", 0) == 0) continue;
+        t += (t.empty() ? "" : " / ") + linha;
+    }
+    while (!t.empty() && (t.back() == '.' || t.back() == ' ')) t.pop_back();
+    return t;
+}
+
+bool SemPermissao(const std::exception& e) {
+    constexpr std::int64_t kDynNoPriv = 335545094;  // "There is no privilege for this operation"
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    if (db && (db->HasCode(kNoPriv) || db->HasCode(kDynNoPriv))) return true;
+    // A statement a block runs reports the engine's status inside its own text.
+    return std::string(e.what()).find("no permission for ") != std::string::npos;
+}
+
+} // namespace
+
+std::vector<fs::path> AddedFiles(const fs::path& dir) {
+    std::vector<fs::path> r;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (!e.is_regular_file()) continue;
+        const std::string nome = e.path().filename().string();
+        if (nome.size() > 10 && nome.compare(nome.size() - 10, 10, ".added.sql") == 0) r.push_back(e.path());
+    }
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+namespace {
+
+struct Passo {
+    std::string arquivo;  // its name, for the messages
+    int linha = 0;
+    std::string texto;
+};
+
+// A statement the engine would not prepare because it names a column or table that this
+// transaction made: the engine resolves names against committed metadata only.
+bool PedeOQueAcabouDeFazer(const std::exception& e) {
+    constexpr std::int64_t kFieldErr = 335544578, kRelationErr = 335544580, kProcedureErr = 335544581;
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db && (db->HasCode(kFieldErr) || db->HasCode(kRelationErr) || db->HasCode(kProcedureErr));
+}
+
+class Atualizacao {
+public:
+    Atualizacao(Connection& c, std::ostream& out) : c_(c), out_(out) {}
+
+    int Executa(const std::vector<fs::path>& arquivos) {
+        c_.StartTransaction(kTransacao);
+        std::vector<Passo> adiados;
+        std::string textoAdiados;
+        try {
+            usuario_ = Usuario(c_);
+            antes_ = LeCatalogo(c_, true);
+            for (const auto& [chave, valor] : antes_)
+                if (chave.first == Tabela || chave.first == Visao) tabelasAntes_.insert(chave.second);
+            for (const auto& arquivo : arquivos) {
+                const std::string texto = plat::Utf8ToCp1252(LeArquivo(arquivo));
+                const Catalogo antesDoArquivo = LeCatalogo(c_, false);
+                bool adiou = false;
+                for (const auto& st : SplitScript(texto)) {
+                    if (IsClientCommand(st.text)) continue;
+                    Passo passo{arquivo.filename().string(), st.line, st.text};
+                    try {
+                        Roda(passo);
+                    } catch (const std::exception& e) {
+                        if (!PedeOQueAcabouDeFazer(e)) Falha(passo, e);
+                        // A failed statement leaves nothing of itself: it runs again after the commit.
+                        adiados.push_back(std::move(passo));
+                        adiou = true;
+                    }
+                }
+                if (adiou) textoAdiados += texto;
+                Concede(texto, antesDoArquivo);
+            }
+            c_.Commit(kTransacao);
+        } catch (const UpgradeRefused& e) {
+            c_.Rollback(kTransacao);
+            throw UpgradeRefused(std::string(e.what()) + kNadaAlterado);
+        } catch (const std::exception& e) {
+            c_.Rollback(kTransacao);
+            throw std::runtime_error(std::string(e.what()) + kNadaAlterado);
+        }
+        if (!adiados.empty()) {
+            // What names the new columns and tables, once they are committed. Should it fail, what
+            // the first transaction added is taken away again.
+            const Catalogo feito = LeCatalogo(c_, true);
+            c_.StartTransaction(kTransacao);
+            try {
+                const Catalogo antesDosAdiados = LeCatalogo(c_, false);
+                for (const auto& passo : adiados) {
+                    try {
+                        Roda(passo);
+                    } catch (const std::exception& e) {
+                        Falha(passo, e);
+                    }
+                }
+                Concede(textoAdiados, antesDosAdiados);
+                c_.Commit(kTransacao);
+            } catch (const std::exception& e) {
+                c_.Rollback(kTransacao);
+                const std::string resto = Desfaz(feito);
+                const std::string texto = std::string(e.what()) +
+                    (resto.empty() ? std::string(kNadaAlterado)
+                                   : " Ficou do que a atualização acrescentou: " + resto +
+                                         "; corrija a causa e execute mvdb upgrade de novo.");
+                if (dynamic_cast<const UpgradeRefused*>(&e)) throw UpgradeRefused(texto);
+                throw std::runtime_error(texto);
+            }
+        }
+        return Relata(LeCatalogo(c_, true));
+    }
+
+private:
+    Connection& c_;
+    std::ostream& out_;
+    std::string usuario_;
+    Catalogo antes_;
+    std::set<std::string> tabelasAntes_;
+    std::optional<Direitos> doBanco_;
+    std::vector<std::string> concessoes_;
+
+    void Roda(const Passo& passo) {
+        if (JaFeito(c_, passo.texto)) return;
+        c_.ExecuteDirect(passo.texto);
+    }
+
+    [[noreturn]] void Falha(const Passo& passo, const std::exception& e) {
+        const std::string onde = passo.arquivo + ":" + std::to_string(passo.linha);
+        if (SemPermissao(e)) {
+            std::string dono;
+            try {
+                dono = DonoDoBanco(c_);
+            } catch (const std::exception&) {
+            }
+            throw UpgradeRefused("o usuário " + usuario_ +
+                                 " não pode alterar a estrutura do banco de dados, e a atualização precisa criar e "
+                                 "alterar tabelas, índices e procedimentos e conceder seu uso (" + onde + ": " +
+                                 UmaLinha(e.what()) + "); execute mvdb upgrade como " +
+                                 (dono.empty() || dono == usuario_ ? std::string("o dono do banco ou como SYSDBA")
+                                  : dono == "SYSDBA"               ? std::string("SYSDBA, o dono do banco")
+                                                                   : "o dono do banco (" + dono + ") ou como SYSDBA") +
+                                 ".");
+        }
+        throw std::runtime_error("a atualização parou em " + onde + " (" +
+                                 UmaLinha(StatementWords(passo.texto)).substr(0, 120) + "): " + UmaLinha(e.what()) +
+                                 ".");
+    }
+
+    // What a file made is given to whoever could use the tables it works on (failing those,
+    // whoever could use every table): the same rights, as the owner's tables grant them.
+    void Concede(const std::string& texto, const Catalogo& antesDoArquivo) {
+        const Catalogo depois = LeCatalogo(c_, false);
+        std::vector<std::pair<int, std::string>> novos;
+        for (const auto& [chave, valor] : depois)
+            if (!antesDoArquivo.count(chave)) novos.push_back(chave);
+        if (novos.empty()) return;
+        std::set<std::string> daArea;
+        for (const auto& t : TabelasDoArquivo(texto))
+            if (tabelasAntes_.count(t)) daArea.insert(t);
+        Direitos direitos;
+        if (!daArea.empty()) {
+            direitos = DireitosEm(c_, daArea);
+        } else {
+            if (!doBanco_) doBanco_ = DireitosEmTodas(c_, tabelasAntes_);
+            direitos = *doBanco_;
+        }
+        direitos.erase(usuario_);  // owns what it made
+        for (const auto& [quem, seus] : direitos) {
+            if (!Simples(quem) || seus.empty()) continue;
+            for (const auto& [tipo, nome] : novos) {
+                if (!Simples(nome)) continue;
+                std::string sql, descricao;
+                if (tipo == Tabela || tipo == Visao) {
+                    sql = "GRANT " + Nomes(seus) + " ON " + nome + " TO " + quem;
+                    descricao = Nomes(seus) + " em " + nome;
+                } else if (tipo == Procedimento) {
+                    sql = "GRANT EXECUTE ON PROCEDURE " + nome + " TO " + quem;
+                    descricao = "EXECUTE em " + nome;
+                } else if (tipo == Gerador) {
+                    sql = "GRANT USAGE ON GENERATOR " + nome + " TO " + quem;
+                    descricao = "USAGE em " + nome;
+                } else if (tipo == Excecao) {
+                    sql = "GRANT USAGE ON EXCEPTION " + nome + " TO " + quem;
+                    descricao = "USAGE em " + nome;
+                } else {
+                    continue;
+                }
+                try {
+                    c_.ExecuteDirect(sql);
+                } catch (const std::exception& e) {
+                    Falha(Passo{"a permissão " + descricao + " para " + quem, 0, sql}, e);
+                }
+                concessoes_.push_back("permissão: " + descricao + " para " + quem);
+            }
+        }
+    }
+
+    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first;
+    // answers what could not be taken away.
+    std::string Desfaz(const Catalogo& feito) {
+        std::string resto;
+        static const Tipo ordem[] = {Gatilho, Procedimento, Visao, Restricao, Indice, Coluna, Tabela, Excecao, Gerador};
+        for (Tipo tipo : ordem) {
+            for (auto it = feito.rbegin(); it != feito.rend(); ++it) {
+                if (it->first.first != tipo || antes_.count(it->first)) continue;
+                const std::string& nome = it->first.second;
+                std::string sql;
+                switch (tipo) {
+                case Gatilho: sql = "DROP TRIGGER " + nome; break;
+                case Procedimento: sql = "DROP PROCEDURE " + nome; break;
+                case Visao: sql = "DROP VIEW " + nome; break;
+                case Indice: sql = "DROP INDEX " + nome; break;
+                case Tabela: sql = "DROP TABLE " + nome; break;
+                case Excecao: sql = "DROP EXCEPTION " + nome; break;
+                case Gerador: sql = "DROP GENERATOR " + nome; break;
+                case Coluna: {
+                    const std::string tabela = nome.substr(0, nome.find('.'));
+                    if (!tabelasAntes_.count(tabela)) continue;
+                    sql = "ALTER TABLE " + tabela + " DROP " + nome.substr(nome.find('.') + 1);
+                    break;
+                }
+                case Restricao: {
+                    Query q(c_);
+                    q.SetSQL("SELECT TRIM(RDB$RELATION_NAME) AS T FROM RDB$RELATION_CONSTRAINTS "
+                             "WHERE RDB$CONSTRAINT_NAME = :N");
+                    q.ParamByName("N").AsString(nome);
+                    q.Open();
+                    if (q.Eof() || !tabelasAntes_.count(q.FieldByName("T").AsString())) continue;
+                    sql = "ALTER TABLE " + q.FieldByName("T").AsString() + " DROP CONSTRAINT " + nome;
+                    break;
+                }
+                }
+                try {
+                    c_.ExecuteDirect(sql);
+                } catch (const std::exception&) {
+                    resto += (resto.empty() ? "" : ", ") + std::string(kNomesTipo[tipo]) + " " + nome;
+                }
+            }
+        }
+        return resto;
+    }
+
+    int Relata(const Catalogo& depois) {
+        int n = 0;
+        for (const auto& [chave, valor] : depois) {
+            const auto velho = antes_.find(chave);
+            if (chave.first == Coluna) {
+                // A new table's columns come with it.
+                const std::string tabela = chave.second.substr(0, chave.second.find('.'));
+                if (!tabelasAntes_.count(tabela)) continue;
+            }
+            if (velho == antes_.end()) {
+                out_ << "acrescentado: " << kNomesTipo[chave.first] << " " << chave.second << "\n";
+                ++n;
+            } else if (velho->second != valor) {
+                out_ << "alterado: " << kNomesTipo[chave.first] << " " << chave.second << "\n";
+                ++n;
+            }
+        }
+        for (const auto& linha : concessoes_) out_ << linha << "\n";
+        if (n == 0)
+            out_ << "o banco de dados está atualizado: nada a acrescentar.\n";
+        else
+            out_ << "o banco de dados está atualizado: " << n << (n == 1 ? " acréscimo.\n" : " acréscimos.\n");
+        return n;
+    }
+};
+
+} // namespace
+
+int Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& out) {
+    const auto arquivos = AddedFiles(schemaDir);
+    if (arquivos.empty()) throw std::runtime_error("nenhum arquivo *.added.sql em " + schemaDir.string());
+    // Firebird changes the schema inside a transaction: one for the whole upgrade, so that a step
+    // that fails leaves the database as it was.
+    return Atualizacao(c, out).Executa(arquivos);
+}
+
+} // namespace mvdb
