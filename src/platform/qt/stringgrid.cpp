@@ -135,6 +135,15 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 
 void StringGrid::TeclaEnter() {
     const int col = Col(), row = Row();
+    if (SaiPelaLinhaVazia && col == 0 && row == rowCount()) {
+        bool vazia = true;
+        for (int c = 0; c < columnCount(); ++c)
+            if (!plat::Trim(Cells(c, row)).empty()) vazia = false;
+        if (vazia) {
+            focusNextChild();
+            return;
+        }
+    }
     if (ValidaCelula && !ValidaCelula(col, row)) return;
     int prox = col + 1;
     while (prox < columnCount() && Saltadas.count(prox)) ++prox;
