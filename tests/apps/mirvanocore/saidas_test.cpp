@@ -468,6 +468,12 @@ protected:
                 mensagens = msgs->shown.size();
                 vistos.clear();
             }
+            // A window that opened and closed leaves none active for a moment: the window manager then
+            // gives the screen back its activation (and its focus where the screen left it).
+            if (!QApplication::activeWindow()) {
+                QApplication::setActiveWindow(tela.window());
+                QApplication::processEvents();
+            }
             QWidget* w = QApplication::focusWidget();
             rastro += NomeFoco() + " ";
             // A lookup that Enter dropped open on its empty field: Enter closes it with what it shows.
@@ -650,6 +656,16 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
           "O nome do fornecedor não pode ficar em branco.", "O código do fornecedor LENTES SUL é '000001'."}},
         // The vehicle typed after its plate is kept; Enter on the empty plate of the next row leaves the
         // grid. The term, on another page, is asked for by Ok.
+        // A blank state registration is a warning said once, and saved blank; Enter on the empty customer
+        // opens its search once, and goes on when nothing is chosen.
+        {"mnFCdForne", "BtInc", {},
+         {{"CGCCPF", "11444777000161"}, {"Nome", "SUL"}, {"Endereco", "RUA B"}, {"Numero", "20"}, {"Bairro", "CENTRO"},
+          {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"}, {"TipoFornec", "1"}},
+         "select NOME || '|' || coalesce(INSCEST, '') || '|' || coalesce(CODCLIENTE, '') from FORNECE where NOME = 'SUL'",
+         "SUL||",
+         {"Atenção: inscrição estadual está em branco.", "O nome do fornecedor não pode ficar em branco.",
+          "O código do fornecedor SUL é '000002'."},
+         {}, {"FPesqCliente"}},
         {"FAutAbast", "BtInc", {"insert into CLIENTE (CODCLIENTE, NOME) values ('00000002', 'POSTO ESTRADA')"},
          {{"CodCliente", "2"}, {"GridPlacas:0", "ABC1234"}, {"GridPlacas:1", "CAMINHAO"}, {"CodPrazo", "1"}},
          "select A.CODCLIENTE || '|' || A.CODPRAZO || '|' || P.PLACA || '|' || P.VEICULO from CLIENTEAUT A join "
@@ -730,6 +746,66 @@ TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
          "JOSE MARIA|31000|MG", {"Cep não encontrado."}},
     };
     for (const PorEnter& c : casos) Caminha(c);
+}
+
+// A look-up run by the button beside a field (a click, as the button takes no focus) fills what it
+// finds and hands the focus to the control after that field, never back to the address typed before.
+TEST_F(Enter, ALookUpByItsButtonGoesOnPastItsField) {
+    con->ExecuteDirect("insert into CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) values "
+                       "('30110000', 'RUA', 'DA BAHIA', 'CENTRO', 'MG', 'BELO HORIZONTE')");
+    struct Caso {
+        const char* tela;
+        const char* campo;
+        const char* botao;
+        const char* seguinte;
+    };
+    for (const Caso& c : {Caso{"mnTransportadoras", "Cep", "btnCep", "TipoPessoa"},
+                          Caso{"mnFCdForne", "Cep", "btnAtualizaEndereco", "Fone"},
+                          Caso{"TFormMedicos", "MaskEditCEP", "BtCep", "EditEndereco"}}) {
+        SCOPED_TRACE(c.tela);
+        QPointer<QWidget> tela = Abre(c.tela);
+        ASSERT_TRUE(tela);
+        QApplication::setActiveWindow(tela->window());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QApplication::processEvents();
+        auto* campo = tela->findChild<QLineEdit*>(c.campo);
+        auto* botao = tela->findChild<QPushButton*>(c.botao);
+        ASSERT_TRUE(campo && botao);
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, "30110000");
+        EXPECT_EQ(botao->focusPolicy(), Qt::NoFocus);
+        const QPoint centro = botao->mapTo(botao->window(), botao->rect().center());
+        QTest::mouseClick(botao->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centro);
+        QApplication::processEvents();
+        EXPECT_EQ(NomeFoco(), c.seguinte);
+        Fecha(tela);
+    }
+}
+
+// Enter on the doctor's state, unchanged, keeps the name of the city shown beside its code.
+TEST_F(Enter, TheDoctorsCityStaysShownAfterEnterOnItsState) {
+    con->ExecuteDirect("insert into MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) values "
+                       "('00000001', '12345', 'JOSE', 'RUA A', '30110000', 'CENTRO', '31000', 'MG')");
+    QPointer<QWidget> tela = Abre("TFormMedicos");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* cidade = tela->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(cidade);
+    EXPECT_EQ(FromQString(cidade->currentText()), "BELO HORIZONTE");
+    for (int i = 0; i < 12 && NomeFoco() != "EditEstado"; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(NomeFoco(), "EditEstado");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(cidade->currentText()), "BELO HORIZONTE");
+    Fecha(tela);
 }
 
 // Every screen on the pattern, in an inclusion: from any field open for typing, the first of the

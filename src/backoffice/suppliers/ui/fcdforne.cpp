@@ -498,6 +498,8 @@ void TFCdForne::PDesabilitaCampos() {
 }
 
 void TFCdForne::PLimpaCampos() {
+    ieBrancaAvisada_ = false;
+    clientePesquisado_ = false;
     for (QLineEdit* e : {CodFornec, Nome, NomeFantasia, CodTipoPes, TipoFornec, CodTipo, Contato, Endereco, Numero,
                          Complemento, Bairro, Estado, CodCidade, Fone, Fax, Celular, InscEst, InscMun, HomePage, EMail,
                          CodCliente, MostraCliente, ContaRedu, ComissaoPerc, CampoLivre1, CampoLivre2})

@@ -557,7 +557,11 @@ void TFCdForne::LigaSinais() {
     connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
     connect(BtLocalizar, &QPushButton::clicked, this, [this] { BtLocalizarClick(); });
     connect(GridFornecedor, &QTableView::doubleClicked, this, [this] { PSelecionaPesquisa(); });
-    connect(btnAtualizaEndereco, &QPushButton::clicked, this, [this] { PAtualizaEndereco(); });
+    // The look-up by the button goes on from the postcode, never back to the number typed before.
+    connect(btnAtualizaEndereco, &QPushButton::clicked, this, [this] {
+        PAtualizaEndereco();
+        plat::qt::FocaDepois(Cep);
+    });
     connect(btnConsultaCNPJ, &QPushButton::clicked, this, [this] { PConsultaCNPJ(); });
     connect(btListarContas, &QPushButton::clicked, this, [this] { btListarContasClick(); });
     connect(btLimparContas, &QPushButton::clicked, this, [this] { btLimparContasClick(); });

@@ -521,8 +521,9 @@ bool TFCdForne::FValidaContaCaixa() {
 bool TFCdForne::CodClienteExit2() {
     if (!CodCliente->isEnabled()) return true;
     if (plat::Trim(Texto(CodCliente)).empty()) {
-        if (ultimaTecla_ != 13) return true;
+        if (ultimaTecla_ != 13 || clientePesquisado_) return true;
         ultimaTecla_ = 0;
+        clientePesquisado_ = true;
         CodClientePesq.clear();
         NomeClientePesq.clear();
         if (PesquisaCliente()) PesquisaCliente()();
