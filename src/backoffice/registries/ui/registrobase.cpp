@@ -336,13 +336,6 @@ bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
     const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-    // The editor of a grid's cell lets Enter through to the controls around it once its grid has
-    // taken it (the cell is committed and the grid moves on): it is the grid's, never a move to the
-    // form's next control, which would leave the cell's row half typed.
-    if ((enter || plat::qt::TabAdiante(k)) && obj != QApplication::focusWidget())
-        if (QWidget* foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
-            for (QWidget* p = foco->parentWidget(); p && p != this; p = p->parentWidget())
-                if (qobject_cast<QAbstractItemView*>(p)) return true;
     // An Enter held down acts where it went down: its repeats do not carry on into the control
     // that press moved to (Enter on "Inclusão" would otherwise leave the empty code it just
     // focused, with that field's checks, as if the clerk had pressed Enter there). The repeats are
