@@ -32,6 +32,21 @@ public:
         });
         return e;
     }
+    // Enter in a cell is the grid's, at once: the cell is committed and the grid moves on (to the
+    // next cell, or out of an empty last row). Left to the toolkit, the commit would come a turn
+    // later, after the key had gone on to the form around the grid and moved the focus out of it.
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::KeyPress) {
+            const int tecla = static_cast<QKeyEvent*>(evento)->key();
+            auto* editor = qobject_cast<QLineEdit*>(objeto);
+            if (editor && (tecla == Qt::Key_Return || tecla == Qt::Key_Enter)) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(objeto, evento);
+    }
 
 private:
     StringGrid* grade_;
@@ -135,6 +150,15 @@ void StringGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint
 
 void StringGrid::TeclaEnter() {
     const int col = Col(), row = Row();
+    if (SaiPelaLinhaVazia && col == 0 && row == rowCount()) {
+        bool vazia = true;
+        for (int c = 0; c < columnCount(); ++c)
+            if (!plat::Trim(Cells(c, row)).empty()) vazia = false;
+        if (vazia) {
+            focusNextChild();
+            return;
+        }
+    }
     if (ValidaCelula && !ValidaCelula(col, row)) return;
     int prox = col + 1;
     while (prox < columnCount() && Saltadas.count(prox)) ++prox;

@@ -45,6 +45,9 @@ public:
     std::set<int> Saltadas;        // columns Enter skips
     // The cell that makes a row count as filled (a grid whose first column is a mark uses the next).
     int ColunaChave = 0;
+    // Enter on the first cell of an empty last row leaves the grid for the next control (a grid of
+    // optional rows on a form that Enter walks to its Ok); otherwise Enter stays in the grid.
+    bool SaiPelaLinhaVazia = false;
 
     // Checks a cell (true: it passes; Enter goes on only then).
     std::function<bool(int col, int row)> ValidaCelula;

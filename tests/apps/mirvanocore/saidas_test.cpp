@@ -11,7 +11,9 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
@@ -20,10 +22,13 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
+#include <tuple>
 #include <string>
 #include <utility>
 #include <vector>
@@ -360,46 +365,143 @@ std::string NomeFoco() {
     return n.empty() ? std::string(w->metaObject()->className()) : n;
 }
 
+std::string NomeJanela(QWidget* w) {
+    if (auto* s = qobject_cast<QMdiSubWindow*>(w); s && s->widget()) w = s->widget();
+    const std::string n = FromQString(w->objectName());
+    return n.empty() ? std::string(w->metaObject()->className()) : n;
+}
+
 QString SoLetrasEDigitos(QString t) {
     t.remove(QRegularExpression("[^0-9A-Za-z]"));
     return t;
 }
 
-// One registry walked by the keyboard: in each field the focus reaches, its value (when the case
-// gives one) typed over what it holds, then Enter, until Enter presses Ok.
+// One registry walked as the clerk walks it: the operation started by Enter on "Inclusão" (or by
+// F3), then in each control the focus reaches the field's value typed (when the case gives one and
+// the field does not hold it yet) and Enter, and nothing else, until Enter on Ok saves (a memo takes
+// Enter as a new line: the clerk leaves it by Tab, as its hint says). The walk names no control to
+// move the focus: it fails when the focus comes back to a control (a grid's cell) it has already
+// been on since the last message (but the field an operation starts on out of the fields' order,
+// met again in its place), stops on a button other than Ok, leaves the screen, or when a window
+// opens that the screen's own rules do not open. Then the row is read back.
 struct PorEnter {
-    const char* tela;                                          // the menu entry
+    const char* tela;                                          // the menu entry, or a screen opened by its routine
     const char* operacao;                                      // "BtInc" (by Enter) or "BtAlt" (by F3)
     std::vector<const char*> antes;                            // rows there before
-    std::vector<std::pair<const char*, const char*>> valores;  // by field name
+    // Typed where the focus is, by field name ("Grade:1" for a cell of a grid's second column).
+    std::vector<std::pair<const char*, const char*>> valores;
     const char* leitura;                                       // the row read back
     const char* esperado;
-    std::vector<std::string> avisos{};  // what the walk is told on its way (the screen's own refusals)
-    // Buttons of the screen's own that Enter presses, each the first time the focus reaches it (an
-    // area's cities are entered on a panel of their own); any other one the clerk passes by.
+    std::vector<std::string> avisos{};  // what the screen says on the way (its own refusals and questions)
+    // Buttons the screen's own rules put in the way (the work areas' cities panel): Enter presses
+    // each once.
     std::vector<std::string> pressiona{};
+    std::vector<std::string> janelas{};  // windows the screen's rules open on the way (closed unanswered)
+    // The key that saves when the screen's rules bring the focus back to the start of a line of its
+    // grid (the commission by goal: a line added, the goal box again); none: the walk fails there.
+    Qt::Key salva = Qt::Key_unknown;
+};
+
+// Closes every window but the walked screen that comes on view while the walk runs, and keeps its
+// name: a modal one from inside its own loop, so the Enter that opened it comes back.
+class Vigia {
+public:
+    Vigia(QWidget& tela, TMenuPrin& menu) : tela_(&tela), menu_(menu) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible()) inicio_.insert(w);
+        for (QMdiSubWindow* s : menu_.MDI->subWindowList())
+            if (s->isVisible()) inicio_.insert(s);
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Varre(); });
+        timer_.start();
+    }
+    std::vector<std::string> abertas;
+
+    void Varre() {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d != tela_) {
+            abertas.push_back(NomeJanela(d));
+            d->QDialog::done(QDialog::Rejected);
+            return;
+        }
+        for (QMdiSubWindow* s : menu_.MDI->subWindowList())
+            if (s->isVisible() && !inicio_.count(s) && s->widget() != tela_) {
+                abertas.push_back(NomeJanela(s));
+                s->close();
+            }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !inicio_.count(w) && w != tela_ && !(w->windowType() == Qt::Popup) &&
+                !(w->windowType() == Qt::ToolTip) && !qobject_cast<QMenu*>(w)) {
+                abertas.push_back(NomeJanela(w));
+                w->close();
+            }
+    }
+
+private:
+    QPointer<QWidget> tela_;
+    TMenuPrin& menu_;
+    std::set<QWidget*> inicio_;
+    QTimer timer_;
 };
 
 class Enter : public Saidas {
 protected:
     // Walks the operation on the screen; the trace of the focus for a failure.
-    std::string Percorre(QWidget& tela, const PorEnter& c) {
+    std::string Percorre(QWidget& tela, const PorEnter& c, Vigia& vigia) {
         std::string rastro;
         std::vector<std::string> aPressionar = c.pressiona;
+        std::set<std::tuple<QWidget*, int, int>> vistos;  // controls and cells since the last message
+        QWidget* inicio = QApplication::focusWidget();  // where the operation put the focus
+        std::set<std::string> celulas;                   // a grid's values are typed in its first row
+        size_t mensagens = msgs->shown.size();
+        size_t janelas = 0;
         auto* ok = tela.findChild<QPushButton*>("BtOk");
+        auto tecla = [](QWidget* w, Qt::Key k) {
+            QTest::keyClick(w, k);
+            QApplication::processEvents();
+        };
         for (int passo = 0; passo < 200; ++passo) {
+            vigia.Varre();
+            for (; janelas < vigia.abertas.size(); ++janelas)
+                if (std::find(c.janelas.begin(), c.janelas.end(), vigia.abertas[janelas]) == c.janelas.end())
+                    ADD_FAILURE() << "Enter abriu " << vigia.abertas[janelas] << ": " << rastro;
+            if (msgs->shown.size() != mensagens) {
+                mensagens = msgs->shown.size();
+                vistos.clear();
+            }
+            // A window that opened and closed leaves none active for a moment: the window manager then
+            // gives the screen back its activation (and its focus where the screen left it).
+            if (!QApplication::activeWindow()) {
+                QApplication::setActiveWindow(tela.window());
+                QApplication::processEvents();
+            }
             QWidget* w = QApplication::focusWidget();
             rastro += NomeFoco() + " ";
             // A lookup that Enter dropped open on its empty field: Enter closes it with what it shows.
             if (auto* lista = w ? qobject_cast<QAbstractItemView*>(w) : nullptr;
                 lista && w->window() != tela.window() && tela.isAncestorOf(w->window()->parentWidget())) {
-                QTest::keyClick(w, Qt::Key_Return);
-                QApplication::processEvents();
+                tecla(w, Qt::Key_Return);
                 continue;
             }
             if (!w || !tela.isAncestorOf(w)) {
                 ADD_FAILURE() << "o foco saiu da tela: " << rastro;
                 return rastro;
+            }
+            // A cell being typed in is its grid's.
+            auto* grade = qobject_cast<QAbstractItemView*>(w);
+            for (QWidget* p = w->parentWidget(); !grade && p && p != &tela; p = p->parentWidget())
+                grade = qobject_cast<QAbstractItemView*>(p);
+            QWidget* lugar = grade ? grade : w;
+            const QModelIndex celula = grade ? grade->currentIndex() : QModelIndex();
+            if (!vistos.insert({lugar, celula.row(), celula.column()}).second) {
+                if (lugar == inicio) {
+                    inicio = nullptr;
+                } else if (c.salva != Qt::Key_unknown) {
+                    tecla(w, c.salva);
+                    return rastro;
+                } else {
+                    ADD_FAILURE() << "o foco voltou a " << NomeFoco() << ": " << rastro;
+                    return rastro;
+                }
             }
             auto* botao = qobject_cast<QPushButton*>(w);
             if (botao == ok) {
@@ -408,8 +510,7 @@ protected:
                     tela.window()->grab().save(QString::fromLocal8Bit(png) + "/" + ToQString(c.tela) + " " +
                                                ToQString(c.operacao) + ".png");
                 const size_t antes = msgs->shown.size();
-                QTest::keyClick(w, Qt::Key_Return);
-                QApplication::processEvents();
+                tecla(w, Qt::Key_Return);
                 // A refusal at Ok sends the focus back to a field: the walk goes on from there.
                 bool recusou = false;
                 for (size_t i = antes; i < msgs->shown.size(); ++i) recusou |= msgs->shown[i].kind == plat::MsgKind::Warning;
@@ -418,45 +519,35 @@ protected:
             }
             if (botao) {
                 const std::string nome = FromQString(botao->objectName());
-                // The pattern's buttons are never a stop on the way to Ok.
-                for (const char* padrao : {"BtSair", "BtCancelar", "BtAnterior", "BtProximo", "BtVoltar", "btnVideoTrei",
-                                           "BtInc", "BtAlt", "BtExc", "BtCons", "BtPesq", "BtLista"})
-                    if (nome == padrao) {
-                        ADD_FAILURE() << "Enter levou a " << nome << ": " << rastro;
-                        return rastro;
-                    }
                 if (auto p = std::find(aPressionar.begin(), aPressionar.end(), nome); p != aPressionar.end()) {
                     aPressionar.erase(p);
-                    QTest::keyClick(w, Qt::Key_Return);
-                    QApplication::processEvents();
+                    tecla(w, Qt::Key_Return);
                     continue;
                 }
-                // A button of the screen's own beside a field (a lookup, an add button): the clerk
-                // passes it by.
-                QTest::keyClick(w, Qt::Key_Tab);
-                continue;
+                ADD_FAILURE() << "Enter parou no botão " << nome << ": " << rastro;
+                return rastro;
             }
-            // A grid takes Enter to check its cells: the clerk leaves it by Tab.
-            if (qobject_cast<QAbstractItemView*>(w)) {
-                QTest::keyClick(w, Qt::Key_Tab);
-                continue;
-            }
-            // A memo takes Enter as a new line: the clerk leaves it by Tab, as its hint says.
             if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
-                QTest::keyClick(w, Qt::Key_Tab);
+                tecla(w, Qt::Key_Tab);
                 continue;
             }
-            const std::string nome = FromQString(w->objectName());
+            const std::string nome = FromQString(lugar->objectName()) +
+                                     (grade ? ":" + std::to_string(celula.column()) : std::string());
             for (const auto& [campo, valor] : c.valores) {
                 auto* e = qobject_cast<QLineEdit*>(w);
+                const QString texto = grade ? celula.data().toString() : e ? e->text() : QString();
                 // Typed when the field does not hold it yet (a code filled with zeros holds it).
-                if (nome != campo || (e && SoLetrasEDigitos(e->text()).endsWith(SoLetrasEDigitos(ToQString(valor)))))
+                if (nome != campo || ((e || grade) && SoLetrasEDigitos(texto).endsWith(SoLetrasEDigitos(ToQString(valor)))))
                     continue;
+                if (grade && !celulas.insert(nome).second) continue;
                 if (e) e->selectAll();
-                QTest::keyClicks(w, ToQString(valor));
+                // In a grid the first key opens the cell's editor, which takes the rest.
+                const QString v = ToQString(valor);
+                QTest::keyClicks(w, v.left(1));
+                QTest::keyClicks(QApplication::focusWidget(), v.mid(1));
+                w = QApplication::focusWidget();
             }
-            QTest::keyClick(w, Qt::Key_Return);
-            QApplication::processEvents();
+            tecla(w, Qt::Key_Return);
         }
         ADD_FAILURE() << "Enter não chegou ao Ok: " << rastro;
         return rastro;
@@ -469,15 +560,21 @@ protected:
         ASSERT_TRUE(tela) << c.tela << " não abriu";
         QApplication::setActiveWindow(tela->window());
         const size_t mostradas = msgs->shown.size();
-        if (std::string(c.operacao) == "BtInc") {
-            // Idle, the focus is on "Inclusão": Enter presses it.
-            ASSERT_EQ(NomeFoco(), "BtInc");
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-        } else {
-            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        std::string rastro;
+        {
+            Vigia vigia(*tela, *menu);
+            if (std::string(c.operacao) == "BtInc") {
+                // Idle, the focus is on "Inclusão": Enter presses it.
+                ASSERT_EQ(NomeFoco(), "BtInc");
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            } else {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+            }
+            QApplication::processEvents();
+            rastro = Percorre(*tela, c, vigia);
+            vigia.Varre();
+            EXPECT_EQ(vigia.abertas, c.janelas) << rastro;
         }
-        QApplication::processEvents();
-        const std::string rastro = Percorre(*tela, c);
         std::vector<std::string> avisos;
         for (size_t i = mostradas; i < msgs->shown.size(); ++i) avisos.push_back(msgs->shown[i].text);
         EXPECT_EQ(avisos, c.avisos) << rastro;
@@ -495,9 +592,9 @@ protected:
     }
 };
 
-// In each registry on the pattern, Enter alone from "Inclusão" through the fields ends on Ok, which
-// saves: the record is stored as typed and the screen stays open (Enter after the last field used to
-// reach "Sair" and the next Enter closed the screen without a word, the record lost).
+// Every registry screen, from "Inclusão", by Enter alone: each field once, no button beside a field
+// on the way (a look-up, another registry or help is the clerk's by click and key), no window the
+// screen does not open itself, and Ok at the end saves the record as typed; the screen stays open.
 TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
     const std::vector<PorEnter> casos = {
         {"mnStatusClientes", "BtInc", {}, {{"Descricao", "BONS PAGADORES"}},
@@ -520,21 +617,24 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
         {"mnCidades", "BtInc", {}, {{"Descricao", "UBERLANDIA"}, {"Estado", "MG"}, {"CodMun", "3170206"}},
          "select CIDADE || '|' || ESTADO || '|' || CODMUNICIPIO from CIDADES where CODCIDADE <> '31000'",
          "UBERLANDIA|MG|3170206"},
-        {"mnPlanoContas", "BtInc", {}, {{"ContaAnal", "1"}, {"Descricao", "ATIVO"}},
-         "select CONTAANAL || '|' || DESCRICAO from CONTACT", "1.#.#.##.#####|ATIVO"},
+        // The referential account's "?" is passed by.
+        {"mnPlanoContas", "BtInc", {}, {{"ContaAnal", "1"}, {"Descricao", "ATIVO"}, {"edtCntReferencialSped", "1.01"}},
+         "select CONTAANAL || '|' || DESCRICAO || '|' || CONTAREF from CONTACT", "1.#.#.##.#####|ATIVO|1.01"},
         {"mnContasCaixa", "BtInc", {}, {{"ContaCx", "01"}, {"Descricao", "CAIXA GERAL"}},
          "select CONTACX || '|' || DESCRICAO from PCONTAS", "01|CAIXA GERAL"},
-        // An area is saved with its cities, entered on the panel "Cidades" opens.
+        // An area is its cities, entered on the panel "Cidades" opens: the city code hands the focus to
+        // "+", whose Enter adds the city once and goes on to the panel's Voltar, which hands on to Ok.
         {"mnPracas", "BtInc", {}, {{"Descricao", "NORTE"}, {"cbEstados", "MG"}, {"CodCidade", "31000"}},
          "select CODPRACA || '|' || DESCRICAO || '|' || CODCIDADE from PRACTRA", "0001|NORTE|31000",
          {"Praça de trabalho gravada com sucesso!"}, {"BtCidades", "BtIncCid", "BtVoltarCid"}},
-        // The inclusion starts at the CNPJ.
+        // The inclusion starts at the CNPJ; "Inclui cidade", the postcode's "..." and the company look-up
+        // are passed by.
         {"mnTransportadoras", "BtInc", {},
          {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "RAPIDO SUL"}, {"Endereco", "RUA A"},
-          {"edtNumero", "10"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}},
+          {"edtNumero", "10"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"}},
          "select CODTRANSPT || '|' || NOME || '|' || ENDERECO || '|' || BAIRRO || '|' || CODCIDADE || '|' || "
-         "PESSOA_FJ || '|' || CGCCPF || '|' || INSCEST from TRANSPT",
-         "0001|RAPIDO SUL|RUA A|CENTRO|31000|J|11222333000181|ISENTO"},
+         "PESSOA_FJ || '|' || CGCCPF || '|' || INSCEST || '|' || CEP from TRANSPT",
+         "0001|RAPIDO SUL|RUA A|CENTRO|31000|J|11222333000181|ISENTO|30110000"},
         {"mnVendedores", "BtInc", {},
          {{"Nome", "ANA"}, {"CodTipoPes", "F"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"},
           {"Cep", "30110000"}, {"CGCCPF", "52998224725"}},
@@ -542,7 +642,7 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "'|' || CGCCPF from VENDEND",
          "0001|ANA|CENTRO|MG|31000|30110000|52998224725"},
         // The inclusion starts at the CNPJ, after the name: Ok asks for the name first. Its customer is the
-        // same person, tied by the question the CNPJ asks (an empty customer code opens the customer search).
+        // same person, tied by the question the CNPJ asks.
         {"mnFCdForne", "BtInc",
          {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000001', 'LENTES SUL', '11222333000181')"},
          {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "LENTES SUL"}, {"Endereco", "RUA A"},
@@ -554,10 +654,23 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          {"Existe um cliente com esse CPF/CNPJ. Deseja fazer a amarração entre o fornecedor que está sendo "
           "cadastrado e o cliente?",
           "O nome do fornecedor não pode ficar em branco.", "O código do fornecedor LENTES SUL é '000001'."}},
+        // The vehicle typed after its plate is kept; Enter on the empty plate of the next row leaves the
+        // grid. The term, on another page, is asked for by Ok.
+        // A blank state registration is a warning said once, and saved blank; Enter on the empty customer
+        // opens its search once, and goes on when nothing is chosen.
+        {"mnFCdForne", "BtInc", {},
+         {{"CGCCPF", "11444777000161"}, {"Nome", "SUL"}, {"Endereco", "RUA B"}, {"Numero", "20"}, {"Bairro", "CENTRO"},
+          {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"}, {"TipoFornec", "1"}},
+         "select NOME || '|' || coalesce(INSCEST, '') || '|' || coalesce(CODCLIENTE, '') from FORNECE where NOME = 'SUL'",
+         "SUL||",
+         {"Atenção: inscrição estadual está em branco.", "O nome do fornecedor não pode ficar em branco.",
+          "O código do fornecedor SUL é '000002'."},
+         {}, {"FPesqCliente"}},
         {"FAutAbast", "BtInc", {"insert into CLIENTE (CODCLIENTE, NOME) values ('00000002', 'POSTO ESTRADA')"},
-         {{"CodCliente", "2"}, {"CodPrazo", "1"}},
-         "select CODCLIENTE || '|' || CODPRAZO from CLIENTEAUT", "00000002|001",
-         {"Código do prazo não pode ficar em branco."}},
+         {{"CodCliente", "2"}, {"GridPlacas:0", "ABC1234"}, {"GridPlacas:1", "CAMINHAO"}, {"CodPrazo", "1"}},
+         "select A.CODCLIENTE || '|' || A.CODPRAZO || '|' || P.PLACA || '|' || P.VEICULO from CLIENTEAUT A join "
+         "CLIENTEPLACA P on P.CODCLIENTE = A.CODCLIENTE",
+         "00000002|001|ABC-1234|CAMINHAO", {"Código do prazo não pode ficar em branco."}},
         {"TFormMedicos", "BtInc", {},
          {{"EditCRM", "12345"}, {"EditNome", "JOSE"}, {"MaskEditCEP", "30110000"}, {"EditEndereco", "RUA A"},
           {"EditBairro", "CENTRO"}, {"EditEstado", "MG"}, {"EditCodCidade", "31000"}},
@@ -567,12 +680,19 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "select CODTIPO || '|' || DESCTIPO from TIPOFOR", "001|ATACADISTA"},
         {"TFCadMeta", "BtInc", {}, {{"ValorMaximo", "1000"}},
          "select CODMETA || '|' || cast(VALORMAX as integer) from META", "1|1000"},
+        // A goal line added by its "+" brings the focus back to the goal box for the next line; F9 saves.
+        {"TFCadComMeta", "BtInc", {"insert into META (CODMETA, VALORMAX) values (7, 2000)"},
+         {{"MesValidade", "012027"}, {"edtMeta", "7"}, {"Comissao", "5"}},
+         "select extract(month from M.DATAVALIDADE) || '/' || extract(year from M.DATAVALIDADE) || '|' || "
+         "M.CODVENDEDOR || '|' || C.CODMETA || '|' || cast(C.COMISSAO as integer) from METAVENDEDOR M join "
+         "METACOMISSAO C on C.CODIGOCOMISSAO = M.CODIGOCOMISSAO and C.CODVENDEDOR = M.CODVENDEDOR",
+         "1/2027|0001|7|5", {"Cadastro realizado com sucesso."}, {"btIncComis"}, {}, Qt::Key_F9},
     };
     for (const PorEnter& c : casos) Caminha(c);
 }
 
 // An alteration by the keyboard: F3, the code and Enter open the record, the new text and Enter
-// through the fields end on Ok, which stores it (it used to reach "Sair", and the old text stayed).
+// through the fields end on Ok, which stores it.
 TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
     const std::vector<PorEnter> casos = {
         {"mnStatusClientes", "BtAlt",
@@ -599,6 +719,12 @@ TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
          {"insert into CONDPAG (CODPRAZO, DESCRICAO, PRAZO1, PERCENT1) values ('001', '30 DIAS', 30, 100)"},
          {{"CODPRAZO", "1"}, {"Descricao", "TRINTA DIAS"}},
          "select DESCRICAO from CONDPAG where CODPRAZO = '001'", "TRINTA DIAS"},
+        {"mnCidades", "BtAlt", {},
+         {{"CODCIDADE", "31000"}, {"Descricao", "BELO HORIZONTE MG"}},
+         "select CIDADE from CIDADES where CODCIDADE = '31000'", "BELO HORIZONTE MG"},
+        {"mnContasCaixa", "BtAlt", {"insert into PCONTAS (CONTACX, DESCRICAO) values ('01', 'CAIXA')"},
+         {{"ContaCx", "01"}, {"Descricao", "CAIXA GERAL"}},
+         "select DESCRICAO from PCONTAS where CONTACX = '01'", "CAIXA GERAL"},
         {"mnTransportadoras", "BtAlt",
          {"insert into TRANSPT (CODTRANSPT, NOME, ENDERECO, BAIRRO, ESTADO, CODCIDADE, PESSOA_FJ, CGCCPF, INSCEST) "
           "values ('0001', 'RAPIDO', 'RUA A', 'CENTRO', 'MG', '31000', 'J', '11222333000181', 'ISENTO')"},
@@ -609,8 +735,87 @@ TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
           "values ('0001', 'ANA', 'CENTRO', 'MG', '31000', '30110000', '52998224725', 'V', 'S')"},
          {{"CodVendedor", "1"}, {"Nome", "ANA MARIA"}},
          "select NOME from VENDEND where CODVENDEDOR = '0001'", "ANA MARIA"},
+        // An area's cities are changed on its panel: one more city, entered there, and the new description.
+        {"mnPracas", "BtAlt",
+         {"insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31001', 'CONTAGEM', 'MG')",
+          "insert into PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) values ('0001', 'NORTE', '31000')"},
+         {{"CodPraca", "1"}, {"Descricao", "NORTE GRANDE"}, {"cbEstados", "MG"}, {"CodCidade", "31001"}},
+         "select count(*) || '|' || min(DESCRICAO) || '|' || max(DESCRICAO) from PRACTRA where CODPRACA = '0001'",
+         "2|NORTE GRANDE|NORTE GRANDE", {"Alteração gravada com sucesso!"}, {"BtCidades", "BtIncCid", "BtVoltarCid"}},
+        {"TFCadMeta", "BtAlt", {"insert into META (CODMETA, VALORMAX) values (3, 500)"},
+         {{"CodMeta", "3"}, {"ValorMaximo", "900"}},
+         "select cast(VALORMAX as integer) from META where CODMETA = 3", "900"},
+        {"TCadTipFor", "BtAlt", {"insert into TIPOFOR (CODTIPO, DESCTIPO) values ('001', 'ATACADO')"},
+         {{"CodTipo", "1"}, {"DescTipo", "ATACADISTA"}},
+         "select DESCTIPO from TIPOFOR where CODTIPO = '001'", "ATACADISTA"},
+        {"TFormMedicos", "BtAlt",
+         {"insert into MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) values "
+          "('00000001', '12345', 'JOSE', 'RUA A', '30110000', 'CENTRO', '31000', 'MG')"},
+         {{"EditCodigo", "1"}, {"EditNome", "JOSE MARIA"}},
+         "select NOME || '|' || CODCIDADE || '|' || CODESTADO from MEDICO where CODIGO = '00000001'",
+         "JOSE MARIA|31000|MG", {"Cep não encontrado."}},
     };
     for (const PorEnter& c : casos) Caminha(c);
+}
+
+// A look-up run by the button beside a field (a click, as the button takes no focus) fills what it
+// finds and hands the focus to the control after that field, never back to the address typed before.
+TEST_F(Enter, ALookUpByItsButtonGoesOnPastItsField) {
+    con->ExecuteDirect("insert into CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) values "
+                       "('30110000', 'RUA', 'DA BAHIA', 'CENTRO', 'MG', 'BELO HORIZONTE')");
+    struct Caso {
+        const char* tela;
+        const char* campo;
+        const char* botao;
+        const char* seguinte;
+    };
+    for (const Caso& c : {Caso{"mnTransportadoras", "Cep", "btnCep", "TipoPessoa"},
+                          Caso{"mnFCdForne", "Cep", "btnAtualizaEndereco", "Fone"},
+                          Caso{"TFormMedicos", "MaskEditCEP", "BtCep", "EditEndereco"}}) {
+        SCOPED_TRACE(c.tela);
+        QPointer<QWidget> tela = Abre(c.tela);
+        ASSERT_TRUE(tela);
+        QApplication::setActiveWindow(tela->window());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QApplication::processEvents();
+        auto* campo = tela->findChild<QLineEdit*>(c.campo);
+        auto* botao = tela->findChild<QPushButton*>(c.botao);
+        ASSERT_TRUE(campo && botao);
+        campo->setFocus();
+        campo->selectAll();
+        QTest::keyClicks(campo, "30110000");
+        EXPECT_EQ(botao->focusPolicy(), Qt::NoFocus);
+        const QPoint centro = botao->mapTo(botao->window(), botao->rect().center());
+        QTest::mouseClick(botao->window()->windowHandle(), Qt::LeftButton, Qt::NoModifier, centro);
+        QApplication::processEvents();
+        EXPECT_EQ(NomeFoco(), c.seguinte);
+        Fecha(tela);
+    }
+}
+
+// Enter on the doctor's state, unchanged, keeps the name of the city shown beside its code.
+TEST_F(Enter, TheDoctorsCityStaysShownAfterEnterOnItsState) {
+    con->ExecuteDirect("insert into MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) values "
+                       "('00000001', '12345', 'JOSE', 'RUA A', '30110000', 'CENTRO', '31000', 'MG')");
+    QPointer<QWidget> tela = Abre("TFormMedicos");
+    ASSERT_TRUE(tela);
+    QApplication::setActiveWindow(tela->window());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+    QTest::keyClicks(QApplication::focusWidget(), "1");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* cidade = tela->findChild<QComboBox*>("MostraCidade");
+    ASSERT_TRUE(cidade);
+    EXPECT_EQ(FromQString(cidade->currentText()), "BELO HORIZONTE");
+    for (int i = 0; i < 12 && NomeFoco() != "EditEstado"; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(NomeFoco(), "EditEstado");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(cidade->currentText()), "BELO HORIZONTE");
+    Fecha(tela);
 }
 
 // Every screen on the pattern, in an inclusion: from any field open for typing, the first of the

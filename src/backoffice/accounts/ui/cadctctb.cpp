@@ -19,6 +19,7 @@
 #include "parameters/parametrosbo.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -112,6 +113,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     NatLancamentos->setObjectName("NatLancamentos");
     edtCntReferencialSped = Campo("edtCntReferencialSped", 20, false, this);
     btnInformcao = BotaoRegistro("btnInformcao", "?", this);
+    plat::qt::BotaoAoLado(btnInformcao);
     edtIdentificador = Campo("edtIdentificador", 20, true, this);
     cbNaturezaConta = new QComboBox(this);
     cbNaturezaConta->setObjectName("cbNaturezaConta");

@@ -24,6 +24,7 @@
 #include "platform/db/db.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -269,7 +270,13 @@ TFormMedicos::TFormMedicos(QWidget* parent, plat::db::Connection* con) : QDialog
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
     connect(BtProximo, &QPushButton::clicked, this, [this] { proximoRegistro(); });
     connect(BtAnterior, &QPushButton::clicked, this, [this] { registroAnterior(); });
-    connect(BtCep, &QPushButton::clicked, this, [this] { buscaCep(); });
+    // The look-up by the button goes on from the postcode to the address it filled.
+    connect(BtCep, &QPushButton::clicked, this, [this] {
+        buscaCep();
+        plat::qt::FocaDepois(MaskEditCEP);
+    });
+    plat::qt::BotaoAoLado(BtCep);
+    plat::qt::BotaoAoLado(BtIncluiCidade);
     connect(BtIncluiCidade, &QPushButton::clicked, this, [this] { AbreCidades()(this); });
     connect(EditCodCidade, &QLineEdit::textChanged, this,
             [this] { MostraCidade->SetKeyValue(plat::Variant(Txt(EditCodCidade))); });
@@ -578,6 +585,8 @@ void TFormMedicos::carregaCidades(const std::string& estado) {
     sdsCidades.EmptyDataSet();
     sdsCidades.LoadFromQuery(q);
     MostraCidade->Refill();
+    // The city already chosen stays shown beside its code (it is gone when the state changed).
+    MostraCidade->SetKeyValue(plat::Variant(Txt(EditCodCidade)));
 }
 
 bool TFormMedicos::validaEstado() {

@@ -18,6 +18,7 @@
 #include "core/validacoes.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -93,6 +94,9 @@ void TFCadastroPadrao::AdicionaCampo(QWidget* campo, const char* rotulo) {
 void TFCadastroPadrao::AdicionaLargo(QWidget* campo) { campos_->addWidget(campo, linhaCampos_++, 0, 1, 2); }
 
 void TFCadastroPadrao::AoLado(QWidget* campo, int fator) {
+    // A button beside a field (a look-up, another registry) is the clerk's by click and key: Enter
+    // passes it by. One beside another button is a button of its own.
+    auto* botao = qobject_cast<QPushButton*>(campo);
     // A field just added on a row of its own moves up beside the one before.
     if (const int i = campos_->indexOf(campo); i >= 0) {
         delete campos_->takeAt(i);
@@ -105,6 +109,8 @@ void TFCadastroPadrao::AoLado(QWidget* campo, int fator) {
         return;
     }
     auto* lado = qobject_cast<QHBoxLayout*>(item->layout());
+    QWidget* vizinho = lado ? lado->itemAt(0)->widget() : item->widget();
+    if (botao && !qobject_cast<QPushButton*>(vizinho)) plat::qt::BotaoAoLado(botao);
     if (!lado) {
         QWidget* anterior = item->widget();
         campos_->removeItem(item);

@@ -23,6 +23,7 @@
 #include "core/validacoes.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -110,6 +111,8 @@ TFCdPracTr::TFCdPracTr(QWidget* parent, plat::db::Connection* conexao)
     BtExcCid = BotaoRegistro("BtExcCid", "-", PnlCidades);
     BtExcCid->setToolTip(ToQString("Excluir Cidade"));
     BtVoltarCid = BotaoRegistro("BtVoltarCid", "&Voltar", PnlCidades);
+    plat::qt::BotaoAoLado(BtIncCid);
+    plat::qt::BotaoAoLado(BtExcCid);
     for (QWidget* w : std::initializer_list<QWidget*>{cbEstados, CodCidade, MostraCidade, BtIncCid, BtExcCid, BtVoltarCid})
         l1->addWidget(w);
     lp->addLayout(l1);
@@ -848,6 +851,13 @@ bool TFCdPracTr::TeclaEnter(QObject* obj) {
     }
     if (obj == CodCidade || obj == MostraCidade) {
         CodCidadeExit2();
+        return true;
+    }
+    // The city code hands the focus to "+": Enter adds the city once and goes on, so a second
+    // Enter never offers the same city again.
+    if (obj == BtIncCid) {
+        if (!SaidaPorTab() && BtIncCid->isEnabled()) BtIncCid->click();
+        if (BtIncCid->hasFocus()) focusNextChild();
         return true;
     }
     return TFRegistro::TeclaEnter(obj);

@@ -23,6 +23,7 @@
 #include "platform/db/db.h"
 #include "platform/db/nomemaiusculo.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/normaliza.h"
 #include "platform/qt/qttext.h"
@@ -226,7 +227,12 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
     LigaBotoes(this);
     connect(Btpesquisa, &QPushButton::clicked, this, [this] { BtpesquisaClick(); });
     connect(GridTrans, &QTableView::doubleClicked, this, [this] { Voltacons(); });
-    connect(btnCep, &QPushButton::clicked, this, [this] { PBuscaCep(); });
+    // The look-up by the button goes on from the postcode, never back to the address typed before.
+    connect(btnCep, &QPushButton::clicked, this, [this] {
+        PBuscaCep();
+        plat::qt::FocaDepois(Cep);
+    });
+    for (QPushButton* b : {BtIncluiCidade, btnCep, btnRecuperaCPFCNPJ, BtObsFornecedor}) plat::qt::BotaoAoLado(b);
     connect(btnRecuperaCPFCNPJ, &QPushButton::clicked, this, [this] { btnRecuperaCPFCNPJClick(); });
     connect(BtObsFornecedor, &QPushButton::clicked, this, [this] { BtObsFornecedorClick(); });
     connect(CadFornecedor, &QCheckBox::clicked, this, [this] { CadFornecedorClick(); });

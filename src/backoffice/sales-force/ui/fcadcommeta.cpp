@@ -15,6 +15,7 @@
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
@@ -71,6 +72,7 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     MostraMeta->setObjectName("MostraMeta");
     BtIncluiMeta = new QPushButton(ToQString("Incluir Meta"), edicao);
     BtIncluiMeta->setObjectName("BtIncluiMeta");
+    plat::qt::BotaoAoLado(BtIncluiMeta);
     Comissao = new TNumEdit(edicao);
     Comissao->setObjectName("Comissao");
     Comissao->setMaxLength(6);

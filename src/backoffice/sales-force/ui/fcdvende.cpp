@@ -28,6 +28,7 @@
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
@@ -205,6 +206,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     btnComissao->setObjectName("btnComissao");
     btnComissao->setAutoDefault(false);
     btnComissao->setToolTip(ToQString("Informar valores ou percentuais de comissionamento"));
+    plat::qt::BotaoAoLado(btnComissao);
     ln->addWidget(btnComissao);
     AdicionaLargo(pnlNetworkMarketing);
     CodPraca = edit("CodPraca", "Praça", 4, false);

@@ -498,6 +498,8 @@ void TFCdForne::PDesabilitaCampos() {
 }
 
 void TFCdForne::PLimpaCampos() {
+    ieBrancaAvisada_ = false;
+    clientePesquisado_ = false;
     for (QLineEdit* e : {CodFornec, Nome, NomeFantasia, CodTipoPes, TipoFornec, CodTipo, Contato, Endereco, Numero,
                          Complemento, Bairro, Estado, CodCidade, Fone, Fax, Celular, InscEst, InscMun, HomePage, EMail,
                          CodCliente, MostraCliente, ContaRedu, ComissaoPerc, CampoLivre1, CampoLivre2})
@@ -796,10 +798,12 @@ bool TFCdForne::TeclaEnter(QObject* obj) {
         return true;
     }
     if (c) {
-        QWidget* antes = QApplication::focusWidget();
+        // The screen's own focus: a message box or a search the check opened leaves the window
+        // inactive for a while, without a focused control of the application's.
+        QWidget* antes = window()->focusWidget();
         if (!(this->*c)()) return true;
         // A check that moved the focus itself (to the name, the CNPJ/CPF...) keeps it there.
-        if (QApplication::focusWidget() != antes) return true;
+        if (window()->focusWidget() != antes) return true;
     }
     return TFRegistro::TeclaEnter(obj);
 }

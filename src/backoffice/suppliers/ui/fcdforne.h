@@ -213,6 +213,8 @@ private:
     bool OkComFoco() const;
     bool listaContasAberta_ = false;
     bool duplicadoAvisado_ = false;
+    bool ieBrancaAvisada_ = false;   // a blank state registration is a warning, said once a record
+    bool clientePesquisado_ = false;  // Enter on the empty customer opens the search once a record
     std::string estadoCidades_;
     std::vector<std::pair<std::string, int>> tributarios_;  // description, code
 

@@ -30,6 +30,7 @@
 #include "platform/db/nomemaiusculo.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/qttext.h"
@@ -311,6 +312,9 @@ QWidget* TFCdForne::MontaDados() {
     MostraCx = Combo("MostraCx", p);
     BtIncluiContaCx = BotaoRegistro("BtIncluiContaCx", "+", p);
     BtIncluiContaCx->setToolTip(ToQString("Inclui Conta Caixa"));
+    for (QPushButton* b : {btnConsultaCNPJ, BtIncluiTipo, BtIncluiCidade, btnAtualizaEndereco, BtIncluiCliente,
+                           BtIncluiConta, BtIncluiContaCx})
+        plat::qt::BotaoAoLado(b);
     rotulo("C. Contábil", l, 0);
     g->addWidget(ContaRedu, l, 1);
     g->addWidget(MostraCtCtBred, l, 2, 1, 2);
@@ -553,7 +557,11 @@ void TFCdForne::LigaSinais() {
     connect(btnVideoTrei, &QPushButton::clicked, this, [this] { btnVideoTreiClick(); });
     connect(BtLocalizar, &QPushButton::clicked, this, [this] { BtLocalizarClick(); });
     connect(GridFornecedor, &QTableView::doubleClicked, this, [this] { PSelecionaPesquisa(); });
-    connect(btnAtualizaEndereco, &QPushButton::clicked, this, [this] { PAtualizaEndereco(); });
+    // The look-up by the button goes on from the postcode, never back to the number typed before.
+    connect(btnAtualizaEndereco, &QPushButton::clicked, this, [this] {
+        PAtualizaEndereco();
+        plat::qt::FocaDepois(Cep);
+    });
     connect(btnConsultaCNPJ, &QPushButton::clicked, this, [this] { PConsultaCNPJ(); });
     connect(btListarContas, &QPushButton::clicked, this, [this] { btListarContasClick(); });
     connect(btLimparContas, &QPushButton::clicked, this, [this] { btLimparContasClick(); });
@@ -578,6 +586,7 @@ void TFCdForne::LigaSinais() {
         if (abrecontas::ContasCaixa()) abrecontas::ContasCaixa()();
     });
     connect(Nome, &QLineEdit::textChanged, this, [this] { MostraEstado(); });
+    connect(InscEst, &QLineEdit::textChanged, this, [this] { ieBrancaAvisada_ = false; });
     connect(CodCliente, &QLineEdit::textChanged, this, [this](const QString& t) {
         if (t.isEmpty()) MostraCliente->clear();
     });

@@ -391,7 +391,10 @@ bool TFCdForne::FValidaInscEstadual() {
             FocaDados(InscEst);
             return false;
         }
-        Alerta("Atenção: inscrição estadual está em branco.");
+        // A warning, not a refusal: said once for the record (the municipal registration and Ok
+        // check it again), then Enter goes on and Ok saves it blank.
+        if (!ieBrancaAvisada_) Alerta("Atenção: inscrição estadual está em branco.");
+        ieBrancaAvisada_ = true;
         return true;
     }
     const std::string uf = plat::UpperCase(plat::Trim(Texto(Estado)));
@@ -518,8 +521,9 @@ bool TFCdForne::FValidaContaCaixa() {
 bool TFCdForne::CodClienteExit2() {
     if (!CodCliente->isEnabled()) return true;
     if (plat::Trim(Texto(CodCliente)).empty()) {
-        if (ultimaTecla_ != 13) return true;
+        if (ultimaTecla_ != 13 || clientePesquisado_) return true;
         ultimaTecla_ = 0;
+        clientePesquisado_ = true;
         CodClientePesq.clear();
         NomeClientePesq.clear();
         if (PesquisaCliente()) PesquisaCliente()();
@@ -527,7 +531,7 @@ bool TFCdForne::CodClienteExit2() {
             SetTexto(CodCliente, CodClientePesq);
             SetTexto(MostraCliente, NomeClientePesq);
         } else {
-            CodCliente->setFocus();
+            // No customer chosen: the supplier has none, and Enter goes on (the search opened once).
             return true;
         }
     }

@@ -49,7 +49,10 @@ protected:
         g->setFocus();
         g->SetCurrent(col, row);
         g->edit(g->model()->index(row - 1, col));
-        auto* editor = g->findChild<QLineEdit*>();
+        // The open editor of the cell (one closed before, hidden, may still wait for its deletion).
+        QLineEdit* editor = nullptr;
+        for (QLineEdit* e : g->findChildren<QLineEdit*>())
+            if (!e->isHidden()) editor = e;
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
         QTest::keyClicks(editor, texto);

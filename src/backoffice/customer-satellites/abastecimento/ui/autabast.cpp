@@ -10,6 +10,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -25,6 +26,7 @@
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -196,6 +198,7 @@ void TFAutAbast::CriaControles() {
     MostraCliente->setObjectName("MostraCliente");
     MostraCliente->setReadOnly(true);
     BtIncCliente = BotaoRegistro("BtIncCliente", "Inclui Clientes", this);
+    plat::qt::BotaoAoLado(BtIncCliente);
     DtAutorizacao = new plat::qt::MaskedEdit("99/99/9999;1;_", this);
     DtAutorizacao->setObjectName("DtAutorizacao");
     BtClientesCF = BotaoRegistro("BtClientesCF", "Clientes C&F", this);
@@ -222,6 +225,10 @@ void TFAutAbast::CriaControles() {
     TabConfiguracoes = pagina("TabConfiguracoes", "Configurações");
     TabPagamentos = pagina("TabPagamentos", "Pagamentos");
     corpo_->addWidget(PageControl, 1);
+    // The pages are changed by a click or Ctrl+Tab; Enter goes from the date into the page's fields,
+    // never onto the page tabs.
+    PageControl->setFocusPolicy(Qt::NoFocus);
+    PageControl->tabBar()->setFocusPolicy(Qt::NoFocus);
 
     auto* gc = new QGridLayout(TabConfiguracoes);
     int l = 0;
@@ -272,6 +279,7 @@ void TFAutAbast::CriaControles() {
     MostraPrazo = new QComboBox(PanelPrazo);
     MostraPrazo->setObjectName("MostraPrazo");
     BtIncPrazo = BotaoRegistro("BtIncPrazo", "Inclui Prazos", PanelPrazo);
+    plat::qt::BotaoAoLado(BtIncPrazo);
     gz->addWidget(CodPrazo);
     gz->addWidget(MostraPrazo, 1);
     gz->addWidget(BtIncPrazo);
@@ -949,8 +957,10 @@ bool TFAutAbast::TeclaEnter(QObject* obj) {
         MostraPrazo->showPopup();
         return true;
     }
+    // A field the check disabled has handed the focus on already (the toolkit moves it to the next
+    // control): it is not moved again, past the date.
     auto segue = [this](QWidget* w, bool ok) {
-        if (ok && (w->hasFocus() || !w->isEnabled())) focusNextChild();
+        if (ok && window()->focusWidget() == w) focusNextChild();
         return true;
     };
     if (obj == CodCliente) return segue(CodCliente, CodClienteExit2());

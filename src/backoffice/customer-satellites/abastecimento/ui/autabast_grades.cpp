@@ -51,6 +51,9 @@ void TFAutAbast::CriaGrades() {
 
 void TFAutAbast::LigaGrades() {
     GridPlacas->ValidaCelula = [this](int c, int r) { return FormataGrid(c, r); };
+    // The vehicles are optional: Enter on the plate of the empty row after them goes on to the rest
+    // of the contract.
+    GridPlacas->SaiPelaLinhaVazia = true;
     GridProd->ValidaCelula = [this](int c, int r) { return FormataGridProd(c, r); };
     GridProdLib->ValidaCelula = [this](int c, int r) { return FormataGridProdLib(c, r); };
     GridPlacas->ConfirmaExclusao = [this](int r) {
