@@ -551,3 +551,28 @@ TEST_F(Telas, EveryControlShowsItsFocus) {
 }
 
 } // namespace
+
+namespace {
+
+// The field settings, the layout search and the salesperson labels: Enter on a focused button
+// presses it, as Space does ("Cancelar", "Sair" close the window).
+TEST_F(Telas, EnterPressesTheFocusedButtonOfTheOtherLabelWindows) {
+    TFConfigCampoEtiqueta campo(nullptr, con.get());
+    TFPesquisaEtiquetaProduto pesquisa(nullptr, con.get());
+    TFEtqVend vend(nullptr, con.get());
+    const std::vector<std::pair<QWidget*, QPushButton*>> casos = {
+        {&campo, campo.BtCancelar}, {&pesquisa, pesquisa.btSair}, {&vend, vend.BtSair}};
+    for (const auto& [janela, botao] : casos) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        janela->show();
+        QApplication::setActiveWindow(janela);
+        QApplication::processEvents();
+        botao->setFocus();
+        ASSERT_TRUE(botao->hasFocus());
+        QTest::keyClick(botao, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela->isVisible());
+    }
+}
+
+} // namespace
