@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include "platform/messages/messages.h"
+#include "platform/qt/enterbotao.h"
+#include "platform/qt/focovisivel.h"
 #include "platform/qt/natela.h"
 #include "platform/qt/roda.h"
 #include "platform/qt/teclapresa.h"
@@ -26,6 +28,9 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     JanelasNaTela(*this);
     // Every key of every window: a key held down is told from the clerk's own presses.
     VigiaTeclasPresas(*this);
+    // Every control of every window shows when it has the focus, and Enter presses a focused button.
+    MarcaFocoVisivel(*this);
+    EnterPressionaBotaoFocado(*this);
 }
 
 std::string MensagemFalha(const std::exception_ptr& falha) {

@@ -226,7 +226,14 @@ bool TFConfigCampoEtiqueta::eventFilter(QObject* obj, QEvent* event) {
         auto* k = static_cast<QKeyEvent*>(event);
         switch (k->key()) {
         case Qt::Key_Return:
-        case Qt::Key_Enter: focusNextChild(); return true;
+        case Qt::Key_Enter:
+            // On a button Enter presses it, as Space does; elsewhere it moves on.
+            if (auto* b = qobject_cast<QPushButton*>(obj)) {
+                if (b->isEnabled()) b->click();
+                return true;
+            }
+            focusNextChild();
+            return true;
         case Qt::Key_Escape: reject(); return true;
         case Qt::Key_Up:
             if (obj == cbAlinhamento || obj == seTamanhoFonte) break;
@@ -334,7 +341,10 @@ bool TFPesquisaEtiquetaProduto::eventFilter(QObject* obj, QEvent* event) {
             // Enter in the grid confirms its row.
             if (obj == dbgPesquisa) btConfirmarClick();
             else if (obj == edNome) BtLocalizarClick();
-            else focusNextChild();
+            else if (auto* b = qobject_cast<QPushButton*>(obj)) {
+                // On a button Enter presses it, as Space does.
+                if (b->isEnabled()) b->click();
+            } else focusNextChild();
             return true;
         }
         if (k->key() == Qt::Key_Escape) {

@@ -398,7 +398,12 @@ bool TFEtqVend::eventFilter(QObject* obj, QEvent* event) {
             return true;
         }
         if (enter && obj != GridVend) {
-            focusNextChild();
+            // On a button Enter presses it, as Space does; elsewhere it moves on.
+            if (auto* b = qobject_cast<QPushButton*>(obj)) {
+                if (b->isEnabled()) b->click();
+            } else {
+                focusNextChild();
+            }
             return true;
         }
         if (k->key() == Qt::Key_Escape) {

@@ -23,6 +23,7 @@
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/teclapresa.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/labels/ui/configcampoetiqueta.h"
@@ -276,6 +277,23 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     connect(MostraCampos, &QListWidget::itemDoubleClicked, this, [this] { BtDirClick(); });
     connect(MostraImp, &QListWidget::itemDoubleClicked, this, [this] { BtEsqClick(); });
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // The buttons between the lists act on the list the clerk is in, which has a key for each
+    // (Insert, Delete, Ctrl+arrows) and the double click: Enter going on through the layout would
+    // otherwise be caught by them and add or remove a field at each press.
+    for (QPushButton* b : {BtDir, BtEsq, SpinButton1Up, SpinButton1Down, BtExcluiTodos}) b->setFocusPolicy(Qt::NoFocus);
+    // Enter goes through the layout as the screen reads: code, name, table, the field names, the
+    // printed fields, "Configurar" and its settings top to bottom, then the buttons.
+    {
+        std::vector<QWidget*> ordem = {CodEtiq, NomeEtiq};
+        for (QRadioButton* r : Tabelas) ordem.push_back(r);
+        for (QWidget* w : std::initializer_list<QWidget*>{
+                 MostraCampos, MostraImp, BtConfigurar, MargemLateral, MargemSuperior, Largura, Altura, Linha, Coluna,
+                 Fonte, Mascara, TamanhoTexto, CkUsaCodBarra, CbCampos, LarguraCodBarra, AlturaCodBarra, Modelo,
+                 chbxNegrito, chbxitalico, CkUsaRotulo, Rotulo, cbxDecreto5903, BtOkConfig, BtAjuda, BtVoltar, BtInc,
+                 BtAlt, BtExc, BtCons, BtPesq, BtOk, BtCancel, BtSair})
+            ordem.push_back(w);
+        for (size_t i = 1; i < ordem.size(); ++i) setTabOrder(ordem[i - 1], ordem[i]);
+    }
 
     PesquisaEtiqueta = [this](const std::string& tabela) {
         TFPesquisaEtiquetaProduto d(this, &con_);
@@ -813,6 +831,8 @@ bool TFTabEtqConfig::FormKeyDown(QObject* obj, int tecla, Qt::KeyboardModifiers 
     case Qt::Key_Return:
     case Qt::Key_Enter:
         UltimaTecla = 13;
+        // Enter on a button presses it, as Space does ("Incluir" at rest, "Configurar", "OK").
+        if (auto* b = qobject_cast<QPushButton*>(obj)) return aperta(b);
         if (obj == CodEtiq) {
             CodEtiqExit();
             return true;
@@ -846,6 +866,8 @@ bool TFTabEtqConfig::eventFilter(QObject* obj, QEvent* event) {
         UltimaTecla = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter ? 13
                       : k->key() == Qt::Key_Escape                             ? 27
                                                                                : k->key();
+        // A held Enter acts once, where it went down: its repeats do not run on through the layout.
+        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && plat::qt::TeclaRepetida(k)) return true;
         if (obj == CodEtiq && plat::qt::TabAdiante(k)) {
             UltimaTecla = 13;
             CodEtiqExit();

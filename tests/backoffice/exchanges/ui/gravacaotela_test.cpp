@@ -23,6 +23,8 @@
 #include "core/acessos.h"
 #include "core/listagenerica.h"
 #include "support/geometria.h"
+#include "platform/qt/enterbotao.h"
+#include "platform/qt/focovisivel.h"
 #include "platform/qt/qttext.h"
 #include "backoffice/exchanges/dados.h"
 #include "backoffice/exchanges/trocadao.h"
@@ -51,6 +53,9 @@ QApplication& App() {
         static char nome[] = "ui_exchanges_save_ui_test";
         static char* argv[] = {nome, nullptr};
         auto* a = new QApplication(argc, argv);
+        // As the programs' application object: the focused control shows it, Enter presses a focused button.
+        plat::qt::MarcaFocoVisivel(*a);
+        plat::qt::EnterPressionaBotaoFocado(*a);
         if (!tela.empty()) std::remove(tela.c_str());
         return a;
     }();
@@ -882,6 +887,65 @@ TEST_F(GravacaoTela, TheRedistributionIsTypedWithKeysAndClicksAndAskedBeforeItsE
     fundo.informaQuantidade(3);
     EXPECT_TRUE(msgs->shown.empty());
     EXPECT_DOUBLE_EQ(fundo.cdsItens.FieldByName("Quantidade").AsFloat(), 0);
+}
+
+// The clerk goes on by Enter alone: from the documents into the quantities, past the last row onto
+// "&Confirmar", which Enter presses (and the program's focus on it shows), then onto "&OK", which
+// Enter presses too; Enter on the focused "?" opens the distribution's help. What was confirmed is
+// what the save writes.
+TEST_F(GravacaoTela, EnterConfirmsTheDocumentOnTheFocusedButtonAndTheSaveWritesIt) {
+    auto entregas = DuasEntregasPendentes({1, 4, 2});
+    ASSERT_TRUE(entregas);
+    TColEntregaiRef lista;
+    TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, entregas->dados, false);
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    QApplication::processEvents();
+    auto tecla = [](Qt::Key k) {
+        QTest::keyClick(QApplication::focusWidget(), k);
+        QApplication::processEvents();
+    };
+    auto digita = [](const char* texto) {
+        for (const char* c = texto; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    QAbstractItemModel* itens = tela.grdItens->model();
+    auto quantidade = [&](int linha) { return itens->data(itens->index(linha, 7)).toString(); };
+
+    // The distribution's help, by Enter on "?" once it has the focus.
+    tela.btnInfoGeral->setFocus(Qt::TabFocusReason);
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(msgs->shown.size(), 1u);
+    EXPECT_EQ(msgs->shown[0].text.rfind("Redistribuição de trocas na entrega:", 0), 0u) << msgs->shown[0].text;
+    msgs->shown.clear();
+
+    tela.grdPedidos->setFocus();
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), tela.grdItens);
+    digita("1");
+    tecla(Qt::Key_Return);
+    digita("4");
+    const QImage semFoco = tela.btnConfirmar->grab().toImage();
+    tecla(Qt::Key_Return);
+    ASSERT_EQ(QApplication::focusWidget(), tela.btnConfirmar);
+    EXPECT_EQ(quantidade(0), "1,00");
+    EXPECT_EQ(quantidade(1), "4,00");
+    // The focus the program gave it is seen.
+    EXPECT_NE(tela.btnConfirmar->grab().toImage(), semFoco);
+    EXPECT_TRUE(tela.btnConfirmar->isEnabled());
+    tecla(Qt::Key_Return);
+    EXPECT_FALSE(tela.btnConfirmar->isEnabled()) << "Enter confirmed the document";
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    EXPECT_EQ(tela.cdsItensEntregas.RecordCount(), 2);
+
+    // Both edit buttons off, the focus goes on to "&OK".
+    ASSERT_EQ(QApplication::focusWidget(), tela.btnOK);
+    tecla(Qt::Key_Return);
+    EXPECT_EQ(tela.result(), QDialog::Accepted);
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    ASSERT_TRUE(TControleEntregasController::atualizaItensEntrega(lista));
+    EXPECT_EQ(Valor(*con, "SELECT LIST(IDENTREGAI || ':' || CODPROD || ':' || STATUS || ':' || CAST(QUANTIDADE AS NUMERIC(9,2)),"
+                          " ' ') FROM (SELECT * FROM ENTREGAI ORDER BY IDENTREGAI)"),
+              "1:000001:01:1.00 2:000002:01:2.00 3:000004:01:3.00 101:000001:13:1.00 102:000002:13:4.00");
 }
 
 // The product panel and the hint under the items: a click on an item row shows the row's product

@@ -7,6 +7,9 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
+#include <QLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -19,6 +22,7 @@
 #include "core/inicio.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
+#include "platform/qt/focovisivel.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "support/geometria.h"
@@ -39,7 +43,12 @@ QApplication& App() {
     static int argc = 1;
     static char nome[] = "ui_labels_ui_test";
     static char* argv[] = {nome, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
+    static QApplication* app = [] {
+        auto* a = new QApplication(argc, argv);
+        // As the programs' application object: the focused control shows it.
+        plat::qt::MarcaFocoVisivel(*a);
+        return a;
+    }();
     return *app;
 }
 
@@ -385,3 +394,185 @@ TEST_F(Telas, UpArrowStaysInAnOpenListAndTheSettingsShrinkWithoutEncoding) {
     EXPECT_LT(sem.height(), com.height());
     EXPECT_GE(com.height() - sem.height(), com.gbCodificacao->height());
 }
+
+namespace {
+
+// The clerk's keys as the display sends them, to the control that has the focus.
+void Tecla(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+    QApplication::processEvents();
+}
+void Digita(const char* texto) {
+    for (const char* c = texto; *c; ++c) QTest::keyClick(QApplication::focusWidget(), *c);
+}
+std::string Focado() {
+    QWidget* f = QApplication::focusWidget();
+    return f ? f->objectName().toStdString() : std::string("<nenhum>");
+}
+
+// Enter moves on through the layout and presses the button it reaches: "Incluir" at rest,
+// "Configurar", the settings' "&Ok" and "OK". The walk types where the focus is and presses only
+// Enter (and the list's own keys to pick fields); each control is reached once.
+TEST_F(Telas, AnInclusionAndAChangeAreMadeByEnterAlone) {
+    auto t = Tela("P");
+    QApplication::setActiveWindow(t.get());
+    QApplication::processEvents();
+    std::vector<std::string> caminho{Focado()};
+    auto enter = [&] {
+        Tecla(Qt::Key_Return);
+        caminho.push_back(Focado());
+    };
+    enter();  // "Incluir" pressed: on to the name
+    Digita("gondola");
+    enter();  // on to the table
+    enter();  // on to the field names: two picked by the arrow and Insert
+    Tecla(Qt::Key_Down);
+    Tecla(Qt::Key_Insert);
+    Tecla(Qt::Key_Down);
+    Tecla(Qt::Key_Insert);
+    ASSERT_EQ(t->MostraImp->count(), 2);
+    const std::vector<std::string> campos = t->CamposImpressos();
+    enter();  // on to the printed fields
+    enter();  // on to "Configurar"
+    enter();  // "Configurar" pressed: on to the lateral margin
+    ASSERT_TRUE(t->GbConfig->isVisible()) << ::testing::PrintToString(caminho);
+    Digita("0,5");
+    for (int i = 0; i < 13 && t->GbConfig->isVisible(); ++i) enter();
+    EXPECT_FALSE(t->GbConfig->isVisible());
+    enter();  // "OK"
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    EXPECT_EQ(caminho, (std::vector<std::string>{"BtInc", "NomeEtiq", "Tabelas0", "MostraCampos", "MostraImp",
+                                                 "BtConfigurar", "MargemLateral", "MargemSuperior", "Largura", "Altura",
+                                                 "Linha", "Coluna", "Fonte", "Mascara", "TamanhoTexto", "CkUsaCodBarra",
+                                                 "CkUsaRotulo", "cbxDecreto5903", "BtOkConfig", "BtOk", "<nenhum>"}));
+    EXPECT_FALSE(t->isVisible());
+    EXPECT_EQ(Valor("SELECT NOME || '|' || CAST(MARGEMLATERAL AS NUMERIC(9,2)) || '|' || TABELA FROM CONFIGETIQUETA"
+                    " WHERE CODETIQ = '001'"),
+              "GONDOLA|0.50|P");
+    EXPECT_EQ(Valor("SELECT COMANDO FROM CONFIGETIQUETA WHERE CODETIQ = '001'"),
+              etiquetas::MontaComando(campos, false, false));
+
+    // The change: F3, the code, then Enter alone; the second field taken off the list by its key.
+    auto a = Tela("P");
+    QApplication::setActiveWindow(a.get());
+    QApplication::processEvents();
+    Tecla(Qt::Key_F3);
+    ASSERT_EQ(Focado(), "CodEtiq");
+    Digita("1");
+    caminho = {Focado()};
+    enter();  // the code looked up: on to the name
+    ASSERT_EQ(a->NomeEtiq->text(), "GONDOLA");
+    Digita("vitrine");
+    enter();  // on to the table
+    enter();  // on to the field names
+    enter();  // on to the printed fields
+    Tecla(Qt::Key_Down);
+    Tecla(Qt::Key_Delete);
+    ASSERT_EQ(a->MostraImp->count(), 1);
+    enter();  // on to "Configurar"
+    enter();  // "Configurar" pressed: on to the lateral margin
+    Digita("0,3");
+    for (int i = 0; i < 13 && a->GbConfig->isVisible(); ++i) enter();
+    enter();  // "OK"
+    EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+    EXPECT_EQ(caminho, (std::vector<std::string>{"CodEtiq", "NomeEtiq", "Tabelas0", "MostraCampos", "MostraImp",
+                                                 "BtConfigurar", "MargemLateral", "MargemSuperior", "Largura", "Altura",
+                                                 "Linha", "Coluna", "Fonte", "Mascara", "TamanhoTexto", "CkUsaCodBarra",
+                                                 "CkUsaRotulo", "cbxDecreto5903", "BtOkConfig", "BtOk", "<nenhum>"}));
+    EXPECT_EQ(Valor("SELECT NOME || '|' || CAST(MARGEMLATERAL AS NUMERIC(9,2)) FROM CONFIGETIQUETA WHERE CODETIQ = '001'"),
+              "VITRINE|0.30");
+    EXPECT_EQ(Valor("SELECT COMANDO FROM CONFIGETIQUETA WHERE CODETIQ = '001'"),
+              etiquetas::MontaComando({campos[0]}, false, false));
+    EXPECT_EQ(Conta("SELECT COUNT(*) FROM CONFIGETIQUETA"), 1);
+}
+
+// A held Enter on "Incluir" opens the inclusion and nothing more.
+TEST_F(Telas, AHeldEnterActsOnce) {
+    auto t = Tela("P");
+    QApplication::setActiveWindow(t.get());
+    QApplication::processEvents();
+    ASSERT_EQ(Focado(), "BtInc");
+    QKeyEvent primeira(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", false);
+    QApplication::sendEvent(QApplication::focusWidget(), &primeira);
+    for (int i = 0; i < 3; ++i) {
+        QKeyEvent repetida(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+        QApplication::sendEvent(QApplication::focusWidget(), &repetida);
+    }
+    EXPECT_EQ(TFTabEtqConfig::Opcao, "I");
+    EXPECT_EQ(Focado(), "NomeEtiq");
+}
+
+// Every kind of control of the screen shows the focus the program or Enter gave it.
+TEST_F(Telas, EveryControlShowsItsFocus) {
+    auto t = Tela("P");
+    QApplication::setActiveWindow(t.get());
+    t->BtIncClick();
+    QApplication::processEvents();
+    const QByteArray pasta = qgetenv("MV_FOCO_PNG");
+    for (QWidget* w : std::initializer_list<QWidget*>{t->Tabelas[0], t->MostraCampos, t->MostraImp, t->BtConfigurar,
+                                                      t->BtOk, t->NomeEtiq, t->MargemLateral, t->CkUsaCodBarra,
+                                                      t->Modelo, t->BtOkConfig}) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        if (w == t->MargemLateral) {
+            // The settings, over the table choice.
+            t->BtConfigurarClick();
+            t->CkUsaCodBarra->setChecked(true);
+            t->CkUsaCodBarraClick();
+            t->GbConfig->layout()->activate();
+            t->GbConfig->adjustSize();
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        ASSERT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        (w == t->NomeEtiq ? static_cast<QWidget*>(t->BtOk) : t->NomeEtiq)->setFocus();
+        QApplication::processEvents();
+        const QImage sem = w->grab().toImage();
+        w->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(w->hasFocus());
+        const QImage com = w->grab().toImage();
+        if (!pasta.isEmpty()) {
+            sem.save(QString::fromLocal8Bit(pasta) + "/" + w->objectName() + "_sem.png");
+            com.save(QString::fromLocal8Bit(pasta) + "/" + w->objectName() + "_com.png");
+        }
+        // The mark is drawn in the selection colour (a list grows when its hint shows: its
+        // pictures are not compared pixel by pixel).
+        auto realcados = [](const QImage& img) {
+            int n = 0;
+            for (int y = 0; y < img.height(); ++y)
+                for (int x = 0; x < img.width(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    n += c.blue() - c.red() > 60;
+                }
+            return n;
+        };
+        EXPECT_GT(realcados(com) - realcados(sem), 2 * w->height());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The field settings, the layout search and the salesperson labels: Enter on a focused button
+// presses it, as Space does ("Cancelar", "Sair" close the window).
+TEST_F(Telas, EnterPressesTheFocusedButtonOfTheOtherLabelWindows) {
+    TFConfigCampoEtiqueta campo(nullptr, con.get());
+    TFPesquisaEtiquetaProduto pesquisa(nullptr, con.get());
+    TFEtqVend vend(nullptr, con.get());
+    const std::vector<std::pair<QWidget*, QPushButton*>> casos = {
+        {&campo, campo.BtCancelar}, {&pesquisa, pesquisa.btSair}, {&vend, vend.BtSair}};
+    for (const auto& [janela, botao] : casos) {
+        SCOPED_TRACE(botao->objectName().toStdString());
+        janela->show();
+        QApplication::setActiveWindow(janela);
+        QApplication::processEvents();
+        botao->setFocus();
+        ASSERT_TRUE(botao->hasFocus());
+        QTest::keyClick(botao, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(janela->isVisible());
+    }
+}
+
+} // namespace

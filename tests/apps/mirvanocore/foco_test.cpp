@@ -1,0 +1,223 @@
+// Every control that has the focus shows it, on the screens a clerk walks by Enter, offscreen at
+// 1366 x 768: each screen is opened as the clerk opens it, an operation started, and each button,
+// check box, radio button, list box and list on view is given the focus as the program gives it
+// (no Tab before); its picture with the focus carries a mark in the selection colour that it lacks
+// without. MV_FOCO_PNG=<folder> writes both pictures of each control.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "backoffice/accounts/planocontas.h"
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
+#include "backoffice/labels/ui/tabetqconfig.h"
+#include "backoffice/prescriptions/ui/formmedicos.h"
+#include "backoffice/sales-force/ui/fcadcommeta.h"
+#include "backoffice/sales-force/ui/fcadmeta.h"
+#include "core/conexao.h"
+#include "core/ui/menuprin.h"
+#include "modulosmirvanocore.h"
+#include "platform/qt/focovisivel.h"
+#include "platform/qt/qttext.h"
+#include "sessaodemo.h"
+#include "support/geometria.h"
+
+namespace {
+
+using plat::qt::ToQString;
+
+QApplication& App() {
+    static QApplication* app = [] {
+        const std::string tela = mvtest::TelaOffscreen(1366, 768);
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char nome[] = "mirvanocore_foco_test";
+        static char* argv[] = {nome, nullptr};
+        auto* a = new QApplication(argc, argv);
+        // As the programs' application object.
+        plat::qt::MarcaFocoVisivel(*a);
+        if (!tela.empty()) std::remove(tela.c_str());
+        return a;
+    }();
+    return *app;
+}
+
+// Pixels in the selection colour's family (blue well above red): the mark, or a selected row.
+int Realcados(const QImage& img) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            n += c.blue() - c.red() > 60;
+        }
+    return n;
+}
+
+class Foco : public SessaoDemo {
+protected:
+    std::unique_ptr<TMenuPrin> menu;
+
+    void SetUp() override {
+        App();
+        SessaoDemo::SetUp();
+        con->ExecuteDirect("insert into ESTADOS (ESTADO, NOME) values ('MG', 'MINAS GERAIS')");
+        MascaraContabil = "#.#.#.##.#####";
+        menu = std::make_unique<TMenuPrin>();
+        InstalaModulosMirvanoCore(*menu);
+        menu->resize(1366, 768);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+    }
+    void TearDown() override {
+        menu.reset();
+        MascaraContabil.clear();
+        QApplication::processEvents();
+        SessaoDemo::TearDown();
+    }
+
+    QWidget* Abre(const std::string& tela) {
+        plat::db::Connection* c = &TConexao::get().getConexao();
+        const std::map<std::string, std::function<QWidget*()>> proprias = {
+            {"TFCadMeta",
+             [c] {
+                 auto* t = new TFCadMeta(nullptr, *c);
+                 t->AbreLista();
+                 return t;
+             }},
+            {"TFCadComMeta",
+             [c] {
+                 auto* t = new TFCadComMeta(nullptr, *c);
+                 t->Prepara({"0001", "ANA"});
+                 return t;
+             }},
+            {"TFTabEtqConfig", [c] { return new TFTabEtqConfig(nullptr, c); }},
+            {"TFormMedicos", [c] { return new TFormMedicos(nullptr, c); }},
+        };
+        if (tela == "FAutAbast") return AbreFAutAbast();
+        if (auto p = proprias.find(tela); p != proprias.end()) {
+            QWidget* w = p->second();
+            w->setAttribute(Qt::WA_DeleteOnClose);
+            w->show();
+            QApplication::processEvents();
+            return w;
+        }
+        QAction* entrada = menu->findChild<QAction*>(ToQString(tela));
+        if (!entrada) return nullptr;
+        entrada->trigger();
+        QApplication::processEvents();
+        QMdiSubWindow* s = menu->MDI->activeSubWindow();
+        return s ? s->widget() : nullptr;
+    }
+
+    void Fecha(const QPointer<QWidget>& tela) {
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        if (tela) {
+            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
+            else tela->close();
+        }
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        msgs->script.clear();
+    }
+};
+
+TEST_F(Foco, EveryButtonBoxAndListShowsTheFocusTheProgramGaveIt) {
+    struct Caso {
+        const char* tela;
+        const char* operacao;                // pressed first, to enable the fields
+        // Among all those checked, the controls the clerk found unmarked (by name or by kind).
+        std::vector<const char*> esperados;
+        // What the clerk does to bring them on view (a page, a panel).
+        std::function<void(QWidget&)> prepara = {};
+    };
+    auto clica = [](QWidget* w) {
+        ASSERT_TRUE(w);
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(8, w->height() / 2));
+        QApplication::processEvents();
+    };
+    const std::vector<Caso> casos = {
+        {"mnPrazos", "BtInc", {"QRadioButton", "cbUtilizaConvenio"}},
+        {"mnPlanoContas", "BtInc", {"QRadioButton"}},
+        {"TFormMedicos", "BtInc", {"BtOk"}},
+        {"TFCadComMeta", "BtInc", {"BtOk"}},
+        {"TFCadMeta", "BtInc", {"BtOk"}},
+        {"mnPracas", "BtInc", {"cbEstados"}, [&](QWidget& t) { clica(t.findChild<QPushButton*>("BtCidades")); }},
+        {"FAutAbast", "BtInc", {"PagtoQuinzenal"},
+         [&](QWidget& t) {
+             auto* paginas = t.findChild<QTabWidget*>("PageControl");
+             ASSERT_TRUE(paginas);
+             paginas->setCurrentWidget(t.findChild<QWidget*>("TabPagamentos"));
+             QApplication::processEvents();
+             // "Dia Fixo": the first choice of the payment kind.
+             auto* tipo = t.findChild<QWidget*>("TipoPagto");
+             ASSERT_TRUE(tipo);
+             const auto escolhas = tipo->findChildren<QRadioButton*>();
+             ASSERT_FALSE(escolhas.isEmpty());
+             clica(escolhas.front());
+         }},
+        {"TFTabEtqConfig", "BtInc", {"BtOk", "MostraCampos"}},
+    };
+    const QByteArray pasta = qgetenv("MV_FOCO_PNG");
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.tela);
+        QPointer<QWidget> tela = Abre(caso.tela);
+        ASSERT_TRUE(tela) << caso.tela;
+        QApplication::setActiveWindow(tela->window());
+        auto* operacao = tela->findChild<QPushButton*>(caso.operacao);
+        ASSERT_TRUE(operacao && operacao->isEnabled());
+        QTest::mouseClick(operacao, Qt::LeftButton);
+        QApplication::processEvents();
+        if (caso.prepara) caso.prepara(*tela);
+        std::vector<std::string> vistos;
+        for (QWidget* w : tela->findChildren<QWidget*>()) {
+            if (!(qobject_cast<QAbstractButton*>(w) || qobject_cast<QComboBox*>(w) || qobject_cast<QAbstractItemView*>(w)))
+                continue;
+            if (!w->isVisible() || !w->isEnabled() || !(w->focusPolicy() & Qt::TabFocus) || w->focusProxy()) continue;
+            // A list box's own popup list is not on the screen.
+            if (qobject_cast<QAbstractItemView*>(w) && w->window() != tela->window()) continue;
+            // Given the focus, then taken away again, so what focusing does once (a hint, a list
+            // filled) is in both pictures.
+            w->setFocus();
+            QApplication::processEvents();
+            if (!w->hasFocus()) continue;
+            const QImage com = w->grab().toImage();
+            tela->window()->setFocus();
+            w->clearFocus();
+            QApplication::processEvents();
+            const QImage sem = w->grab().toImage();
+            if (!pasta.isEmpty()) {
+                QDir().mkpath(QString::fromLocal8Bit(pasta));
+                const QString base = QString::fromLocal8Bit(pasta) + "/" + caso.tela + "_" + w->objectName();
+                com.save(base + "_com.png");
+                sem.save(base + "_sem.png");
+            }
+            EXPECT_GT(Realcados(com) - Realcados(sem), 2 * std::min(w->height(), 24))
+                << caso.tela << " / " << w->objectName().toStdString() << " " << w->metaObject()->className();
+            vistos.push_back(w->objectName().toStdString());
+            vistos.push_back(w->metaObject()->className());
+        }
+        for (const char* nome : caso.esperados)
+            EXPECT_NE(std::find(vistos.begin(), vistos.end(), nome), vistos.end()) << nome;
+        msgs->shown.clear();
+        Fecha(tela);
+    }
+}
+
+} // namespace
