@@ -686,6 +686,7 @@ void TFCadClie::PCamposLimpa() {
     cepEnt_.clear();
     cepNfe_.clear();
     cepCopiado_.clear();
+    copiados_.clear();
     if (docEletronico_) {
         CodPais->clear();
         MostraPais->setCurrentIndex(-1);
