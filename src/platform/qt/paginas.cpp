@@ -108,9 +108,15 @@ protected:
             else if (k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp) passo = -1;
             else if (k->key() == Qt::Key_PageDown) passo = 1;
             if (!passo) break;
+            const int i = Vizinha(abas_, abas_->currentIndex(), passo, true);
+            if (i < 0) {
+                // No other page on view here: the key goes on to the pages around, if any (the tab
+                // widget's own handling would show a hidden one).
+                k->ignore();
+                return true;
+            }
             k->accept();
-            if (!k->isAutoRepeat())
-                if (const int i = Vizinha(abas_, abas_->currentIndex(), passo, true); i >= 0) Troca(i);
+            if (!k->isAutoRepeat()) Troca(i);
             return true;
         }
         case QEvent::MouseButtonPress:
