@@ -1075,15 +1075,15 @@ TEST_F(CadForne, TheCodeAndTheLegalNatureTakeDigitsOnly) {
     EXPECT_EQ(FromQString(t->TipoFornec->text()), "7");
 }
 
-// An unregistered city code, then another page asked for as the display sends it: Ctrl+Tab and a
-// click on "Contatos" leave the code through its check, refused once, "Dados" stays under its own
-// tab with the focus on the code; the wheel over the tabs changes nothing (the screen's wheel is
-// the grids' arrows). The code typed next is the one the row stores.
+// An unregistered city code, then another page asked for as the display sends it (the wheel over
+// the tabs, Ctrl+Tab, a click on "Contatos"): the code is checked and refused once, "Dados" stays
+// under its own tab with the focus on the code, and the code typed next is the one the row stores.
 TEST_F(CadForne, AnotherPageAskedForPastARefusedCityKeepsThePageAndTheTyping) {
     enum class Troca { Roda, CtrlTab, Clique };
     int n = 0;
     for (const Troca troca : {Troca::Roda, Troca::CtrlTab, Troca::Clique}) {
         SCOPED_TRACE(static_cast<int>(troca));
+        Exec("DELETE FROM FORNECE");
         auto t = Tela();
         t->resize(1366, 700);
         QApplication::setActiveWindow(t.get());
@@ -1109,12 +1109,8 @@ TEST_F(CadForne, AnotherPageAskedForPastARefusedCityKeepsThePageAndTheTyping) {
             break;
         }
         QApplication::processEvents();
-        if (troca == Troca::Roda) {
-            EXPECT_TRUE(msgs->shown.empty()) << Ultima();
-        } else {
-            ASSERT_EQ(msgs->shown.size(), 1u) << Ultima();
-            EXPECT_EQ(Ultima(), "Código da cidade não cadastrado.");
-        }
+        ASSERT_EQ(msgs->shown.size(), 1u) << Ultima();
+        EXPECT_EQ(Ultima(), "Código da cidade não cadastrado.");
         EXPECT_EQ(t->PanFornec->currentIndex(), 0);
         EXPECT_EQ(t->PanFornec->widget(abas->currentIndex()), t->PanFornec->currentWidget());
         ASSERT_EQ(QApplication::focusWidget(), t->CodCidade);
