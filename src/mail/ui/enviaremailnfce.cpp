@@ -30,6 +30,7 @@
 #include "platform/os/paths.h"
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 
 using plat::qt::FromQString;
@@ -63,6 +64,13 @@ TfEnviarEmailNFCe::TfEnviarEmailNFCe(QWidget* owner, IEnvioEmail* envio)
 
     tbsMain = new QTabWidget(this);
     tbsMain->setObjectName("tbsMain");
+    // Another page leaves the field as Tab does, with its check.
+    plat::qt::GuardaPaginas(tbsMain, [this] {
+        ultimaTecla_ = 9;
+        const bool pode = plat::qt::SaiParaAbas(tbsMain);
+        ultimaTecla_ = 0;
+        return pode;
+    });
     tbsMain->setGeometry(6, 6, 458, 346);
     tsConfiguracao = new QWidget();
     tsConfiguracao->setObjectName("tsConfiguracao");

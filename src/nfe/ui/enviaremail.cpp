@@ -34,6 +34,7 @@
 #include "platform/os/process.h"
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 
 using plat::qt::FromQString;
@@ -107,6 +108,8 @@ TfEnviarEmail::TfEnviarEmail(QWidget* owner, IEnvioEmail* envio, plat::db::Conne
 
     tbsMain = new QTabWidget(this);
     tbsMain->setObjectName("tbsMain");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(tbsMain);
     tbsMain->setGeometry(6, 6, 458, 346);
     tsConfiguracao = new QWidget();
     tsConfiguracao->setObjectName("tsConfiguracao");

@@ -18,6 +18,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 
 using plat::qt::FromQString;
@@ -113,6 +114,13 @@ TFConfigSinc::TFConfigSinc(QWidget* owner)
 
     pgcConfig = new QTabWidget(this);
     pgcConfig->setObjectName("pgcConfig");
+    // Another page leaves the field as Tab does, with its check.
+    plat::qt::GuardaPaginas(pgcConfig, [this] {
+        ultimaTecla_ = 9;
+        const bool pode = plat::qt::SaiParaAbas(pgcConfig);
+        ultimaTecla_ = 0;
+        return pode;
+    });
     pgcConfig->setGeometry(4, 4, 435, 178);
 
     tabEmail = new QWidget();

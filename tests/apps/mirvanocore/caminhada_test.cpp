@@ -1049,6 +1049,42 @@ TEST_F(Caminhada, ASellerIncludedFromTheCustomerScreenShowsItsName) {
     menu.hide();
 }
 
+// "Sair" in the middle of an inclusion, the customer screen opened from the menu as a child window
+// of the main one: "Deseja realmente abortar esta operação?" comes once, "Não" keeps the screen
+// with what was typed, "Sim" closes it.
+TEST_F(Caminhada, SairDuringACustomerInclusionAsksOnce) {
+    TMenuPrin menu;
+    AbreDoMenu(menu, "mnFCadClie");
+    ASSERT_NE(FCadClie, nullptr);
+    QPointer<TFCadClie> cliente = FCadClie;
+    QTest::mouseClick(cliente->BtInc, Qt::LeftButton);
+    ASSERT_EQ(ModoCadastro, "I");
+    auto perguntas = [this] {
+        int n = 0;
+        for (const auto& m : msgs->shown) n += m.text == "Deseja realmente abortar esta operação?";
+        return n;
+    };
+    for (const plat::MsgButton resposta : {plat::MsgButton::No, plat::MsgButton::Yes}) {
+        SCOPED_TRACE(resposta == plat::MsgButton::Yes ? "Sim" : "Não");
+        ASSERT_TRUE(cliente);
+        msgs->shown.clear();
+        msgs->script.assign(4, resposta);
+        QTest::mouseClick(cliente->BtSair, Qt::LeftButton);
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+        EXPECT_EQ(perguntas(), 1);
+        if (resposta == plat::MsgButton::No) {
+            ASSERT_TRUE(cliente);
+            EXPECT_TRUE(cliente->isVisible());
+            EXPECT_EQ(ModoCadastro, "I");
+        }
+    }
+    EXPECT_TRUE(!cliente || !cliente->isVisible());
+    msgs->script.clear();
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
+    menu.hide();
+}
+
 // Goals per salesperson, opened as the program opens them: from the salespeople screen's "Metas"
 // with a salesperson on show (the installation of the goals variant). The clerk includes a month by
 // keys in the grid, saves it and finds it again.

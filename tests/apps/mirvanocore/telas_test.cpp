@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -54,6 +55,7 @@
 #include "platform/os/files.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/natela.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/roda.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
@@ -280,6 +282,108 @@ TEST_F(TelasNaTela, SalespeopleAndPaymentTermsOpenWithTheirOptionalFieldsOnView)
     });
     menu.hide();
     EXPECT_EQ(abertas.size(), 2u);
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// The customer screen as the fuel-station program opens it, its fuel-supply contract button on
+// view: inside the maximised main window and as a window of its own it fits the 1366 x 768 display,
+// every control reachable, no horizontal scroll bar.
+TEST_F(TelasNaTela, TheFuelStationsCustomerScreenFitsTheDisplay) {
+    const std::string chamador = SistemaChamador;
+    SistemaChamador = "PST";
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    std::vector<std::string> fora;
+    std::set<std::string> abertas;
+    const char* fotos = std::getenv("MV_TELAS_PNG");
+    auto mede = [&](QWidget* w, bool abertura) {
+        if (Nome(w) != "FCadClie") return;
+        abertas.insert(std::string(abertura ? "abertura " : "") + Nome(w));
+        EXPECT_TRUE(FCadClie && FCadClie->btContratoAbast->isVisible());
+        for (const auto& f : abertura ? VerificaAbertura(*w) : Verifica(*w)) fora.push_back("posto: " + f);
+        if (fotos && *fotos) {
+            QWidget* alvo = qobject_cast<QMdiSubWindow*>(w) ? w->window() : w;
+            alvo->grab().save(QString::fromStdString(std::string(fotos) + "/posto_" + (abertura ? "abertura_" : "") +
+                                                     Nome(w) + ".png"));
+        }
+    };
+    {
+        mvtest::TPercursoTelas percurso(menu, [&](QWidget* w) { mede(w, false); });
+        percurso.Abre("FCadClie", [] { TModulosBO::get().executa("FCadClie"); });
+    }
+    menu.showMaximized();
+    QApplication::processEvents();
+    {
+        mvtest::TPercursoTelas percurso(menu, [&](QWidget* w) { mede(w, true); });
+        percurso.Abre("mnFCadClie", [&menu] { menu.findChild<QAction*>("mnFCadClie")->trigger(); });
+    }
+    menu.hide();
+    SistemaChamador = chamador;
+    EXPECT_EQ(abertas.size(), 2u);
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// Every screen with pages, opened as the program opens it: a notch of the wheel over each of its
+// tab bars (as the display sends it), Ctrl+Tab and a click on another tab leave the tab bar and
+// the page body on the same page, a page on view, never a hidden one.
+TEST_F(TelasNaTela, EveryTabbedScreenShowsThePageOfItsTab) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    std::vector<std::string> fora;
+    std::set<std::string> comAbas;
+    auto confere = [&](const std::string& quando, const std::string& nome, QTabWidget* abas) {
+        const int i = abas->currentIndex();
+        if (!plat::qt::PaginasEmDia(abas) || (i >= 0 && !abas->isTabVisible(i)))
+            fora.push_back(nome + "/" + Nome(abas) + " " + quando + ": aba " + std::to_string(i) + " " +
+                           plat::qt::FromQString(abas->tabText(i)));
+    };
+    auto mede = [&](QWidget* w) {
+        QWidget* janela = w->window();
+        const std::string nome = Nome(w);
+        for (QTabWidget* abas : w->findChildren<QTabWidget*>()) {
+            if (!abas->isVisible()) continue;
+            comAbas.insert(nome + "/" + Nome(abas));
+            QTabBar* barra = abas->tabBar();
+            for (const int angulo : {-120, -120, 120}) {
+                const QPointF ponto(barra->mapTo(janela, barra->rect().center()));
+                QWheelEvent roda(ponto, janela->mapToGlobal(ponto), QPoint(), QPoint(0, angulo), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(janela->windowHandle(), &roda);
+                QApplication::processEvents();
+                confere("roda", nome, abas);
+            }
+            if (QWidget* f = QApplication::focusWidget(); f && abas->isAncestorOf(f)) {
+                QTest::keyClick(f, Qt::Key_Tab, Qt::ControlModifier);
+                QApplication::processEvents();
+                confere("Ctrl+Tab", nome, abas);
+            }
+            for (int i = 0; i < abas->count(); ++i) {
+                if (!abas->isTabVisible(i) || i == abas->currentIndex() || !abas->isVisible()) continue;
+                QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {},
+                                  barra->mapTo(janela, barra->tabRect(i).center()));
+                QApplication::processEvents();
+                confere("clique", nome, abas);
+                break;
+            }
+        }
+    };
+    {
+        mvtest::TPercursoTelas percurso(menu, mede);
+        percurso.Modulos();
+        percurso.JanelasDoCliente(*con);
+        menu.resize(kLargura, kAltura);
+        menu.show();
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+        menu.hide();
+    }
+    std::string lista;
+    for (const auto& a : comAbas) lista += a + " ";
+    std::cout << "Abas verificadas: " << lista << "\n";
+    for (const char* tela : {"FCadClie/PageCliente", "FCdForne/PanFornec", "FrmLancamentoDeTrocas/tbsDocumentos"})
+        EXPECT_EQ(comAbas.count(tela), 1u) << tela;
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 

@@ -523,6 +523,7 @@ void TFCadClie::FormActivate() {
 
 void TFCadClie::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    if (!event->spontaneous()) fechar_ = false;
     FormActivate();
     FormShow();
 }
@@ -686,6 +687,7 @@ void TFCadClie::PCamposLimpa() {
     cepEnt_.clear();
     cepNfe_.clear();
     cepCopiado_.clear();
+    copiados_.clear();
     if (docEletronico_) {
         CodPais->clear();
         MostraPais->setCurrentIndex(-1);
@@ -2151,6 +2153,12 @@ void TFCadClie::reject() {
 }
 
 void TFCadClie::closeEvent(QCloseEvent* event) {
+    // Once the clerk let the screen go, the child window around it closing with it asks nothing
+    // more (the mode is still the inclusion's or the alteration's).
+    if (fechar_) {
+        QDialog::closeEvent(event);
+        return;
+    }
     if (!fechando_ && EmInclusaoOuAlteracao() && !ConfirmaAbandono()) {
         event->ignore();
         return;

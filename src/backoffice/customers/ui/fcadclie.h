@@ -4,6 +4,7 @@
 // spot (the return protocol of RetornoCadastroCliente).
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -479,6 +480,12 @@ private:
     std::vector<TColunaPesquisa> colunasLista_;
     std::string cepCob_, cepEnt_, cepNfe_;
     std::string cepCopiado_;  // the main postcode last copied forward
+    // What the screen copied forward from the main address into another group's field, as the
+    // main fields were left: a field still holding it is not the clerk's.
+    std::map<const QLineEdit*, std::string> copiados_;
+    void CopiaAdiante(QLineEdit* campo, const std::string& valor);
+    // A city code copied forward shows its name: the group's list is filled for the group's state.
+    void PosicionaCidadeCopiada(QLineEdit* codigo, QComboBox* lista, QLineEdit* estado);
     std::string sqlLista_;
     // Field checks.
     std::string digitosCpfCnpj_;

@@ -266,7 +266,9 @@ void TFCadClie::CriaControles() {
         lt->addWidget(cmbRegime);
         lt->addWidget(cmbDetalhe);
         g.Quebra();
-        grpTPOPadraoPrevenda = g.Campo(new QGroupBox(p), "grpTPOPadraoPrevenda");
+        // Over the whole row: its title, longer for the billing and fuel-station programs, would
+        // widen one column of every row, and the pages past the display.
+        grpTPOPadraoPrevenda = g.CampoLargo(new QGroupBox(p), "grpTPOPadraoPrevenda", 0);
         auto* lp = new QHBoxLayout(grpTPOPadraoPrevenda);
         edtTPOPadraoPrevenda = new QLineEdit(grpTPOPadraoPrevenda);
         edtTPOPadraoPrevenda->setObjectName("edtTPOPadraoPrevenda");

@@ -773,14 +773,28 @@ bool TFCadClie::FBuscaCepNfe() {
 
 // ---------------------------------------------------------------- copies and the save's address step
 
-// A group the clerk has typed nothing in: blank, or holding only the main postcode the screen
-// copied forward on its own (which must not keep the group from taking the whole main address).
+void TFCadClie::CopiaAdiante(QLineEdit* campo, const std::string& valor) {
+    SetTexto(campo, valor);
+    copiados_[campo] = Texto(campo);
+}
+
+void TFCadClie::PosicionaCidadeCopiada(QLineEdit* codigo, QComboBox* lista, QLineEdit* estado) {
+    const std::string uf = plat::Trim(Texto(estado)).empty() ? Texto(Estado) : Texto(estado);
+    PreencheCidades(lista, uf);
+    PosicionaChave(lista, Texto(codigo));
+}
+
+// A group the clerk has typed nothing in: each field blank, or holding only what the screen copied
+// forward on its own as the main address was typed (its state, district, city and postcode), which
+// must not keep the group from taking the whole main address.
 bool TFCadClie::GrupoVazio(std::initializer_list<QLineEdit*> campos) const {
     for (QLineEdit* c : campos) {
         const std::string t = plat::Trim(Texto(c));
         const bool cepCopiado = (c == CepCob || c == CepEnt || c == edtCepNfe) && !cepCopiado_.empty() &&
                                 plat::Trim(ValorCep(c)) == cepCopiado_;
-        if (!t.empty() && !cepCopiado) return false;
+        const auto copiado = copiados_.find(c);
+        const bool copiadoAdiante = copiado != copiados_.end() && plat::Trim(copiado->second) == t;
+        if (!t.empty() && !cepCopiado && !copiadoAdiante) return false;
     }
     return true;
 }

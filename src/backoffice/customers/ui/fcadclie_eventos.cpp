@@ -2,6 +2,7 @@
 // said otherwise), the key filters and the change handlers of the coded fields.
 #include <functional>
 #include <map>
+#include <tuple>
 #include <vector>
 
 #include <QCheckBox>
@@ -32,6 +33,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/mascaracep.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
@@ -61,6 +63,11 @@ public:
     void Vigia(QWidget* form) {
         for (QWidget* w : form->findChildren<QWidget*>()) w->installEventFilter(this);
     }
+
+    // A page change (a tab clicked, the wheel over the tabs, Ctrl+Tab, a tab's mnemonic) leaves
+    // the field first: false keeps the page. A field that passed goes with the switch into the
+    // new page, unchecked again.
+    bool PodeTrocarPagina() { return !SaidaRecusada(abas, Qt::OtherFocusReason, true); }
 
 private:
     bool ocupado_ = false;
@@ -160,11 +167,6 @@ protected:
             break;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
-            // The tab widget's own keys to the next or previous page.
-            const bool trocaPagina = (k->modifiers() & Qt::ControlModifier) &&
-                                     (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ||
-                                      k->key() == Qt::Key_PageUp || k->key() == Qt::Key_PageDown);
-            if (trocaPagina && saidas.count(obj) && SaidaRecusada(abas, Qt::OtherFocusReason, true)) return true;
             if (auto t = teclas.find(obj); t != teclas.end() && t->second(k)) return true;
             break;
         }
@@ -174,11 +176,6 @@ protected:
             // A click that left a field whose exit kept the focus (the click gave the focus to
             // what it landed on before this) does not act.
             if (recusa_) return true;
-            if (event->type() == QEvent::MouseButtonPress && obj == abas) {
-                const int pagina = abas->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
-                if (pagina >= 0 && pagina != abas->currentIndex() && SaidaRecusada(abas, Qt::MouseFocusReason, true))
-                    return true;
-            }
             break;
         case QEvent::Shortcut: {
             // A mnemonic presses its button without leaving the field (a label's focuses its
@@ -220,6 +217,8 @@ void TFCadClie::LigaVerificacoes() {
     auto& f = *filtroVerificacoes_;
     f.abas = PageCliente->tabBar();
     f.abas->installEventFilter(&f);
+    // After the filter above: the tabs' own clicks and mnemonics are the page guard's.
+    plat::qt::GuardaPaginas(PageCliente, [&f] { return f.PodeTrocarPagina(); });
     auto saida = [&f](QWidget* w, std::function<void()> acao) {
         f.saidas[w] = std::move(acao);
         w->installEventFilter(&f);
@@ -320,7 +319,7 @@ void TFCadClie::LigaVerificacoes() {
         const bool aceito = TeclaEnter() ? EstadoExit2() : EstadoAceito();
         if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {EstadoCob, EstadoEnt, edtEstadoNfe})
-                if (Texto(e).empty()) SetTexto(e, Texto(Estado));
+                if (Texto(e).empty()) CopiaAdiante(e, Texto(Estado));
         }
     });
     saida(Bairro, [this] {
@@ -329,15 +328,21 @@ void TFCadClie::LigaVerificacoes() {
                                                     CaracteresXMLInvalidos(Texto(Bairro)).empty();
         if (ModoCadastro == "I" && aceito) {
             for (QLineEdit* e : {BairroCob, BairroEnt})
-                if (Texto(e).empty()) SetTexto(e, Texto(Bairro));
-            if (plat::Trim(Texto(edtBairroNfe)).empty()) SetTexto(edtBairroNfe, Texto(Bairro));
+                if (Texto(e).empty()) CopiaAdiante(e, Texto(Bairro));
+            if (plat::Trim(Texto(edtBairroNfe)).empty()) CopiaAdiante(edtBairroNfe, Texto(Bairro));
         }
     });
     saida(CodCidade, [this] {
         if (TeclaEnter()) CodCidadeExit2();
         if (ModoCadastro == "I" && MostraCidade->currentIndex() >= 0) {
-            for (QLineEdit* e : {CodCidadeCob, CodCidadeEnt, edtCodCidadeNfe})
-                if (Texto(e).empty()) SetTexto(e, Texto(CodCidade));
+            for (auto [e, lista, estado] : std::initializer_list<std::tuple<QLineEdit*, QComboBox*, QLineEdit*>>{
+                     {CodCidadeCob, MostraCidadeCob, EstadoCob},
+                     {CodCidadeEnt, MostraCidadeEnt, EstadoEnt},
+                     {edtCodCidadeNfe, cmbMostraCidadeNfe, edtEstadoNfe}}) {
+                if (!Texto(e).empty()) continue;
+                CopiaAdiante(e, Texto(CodCidade));
+                PosicionaCidadeCopiada(e, lista, estado);
+            }
         }
     });
     saida(Endereco, comEnter([this] { EnderecoExit2(); }));

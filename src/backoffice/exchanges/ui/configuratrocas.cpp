@@ -23,6 +23,7 @@
 #include "core/usorotina.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/paginas.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -55,6 +56,8 @@ TFrmConfiguraTrocas::TFrmConfiguraTrocas(plat::db::Connection& conexao, const st
     setWindowTitle(ToQString("Configurações da Troca"));
     auto* l = new QVBoxLayout(this);
     pgcConfiguracao = new QTabWidget(this);
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(pgcConfiguracao);
     l->addWidget(pgcConfiguracao);
 
     auto* geral = new QWidget(pgcConfiguracao);

@@ -30,6 +30,7 @@
 #include "platform/qt/marcadores.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 #include "records/cadusua.h"
 #include "records/filiais.h"
@@ -107,6 +108,8 @@ TFrmDetalheTroca::TFrmDetalheTroca(Tipo tipo, QWidget* parent) : QDialog(parent)
     auto* lc = new QVBoxLayout(pnlComplem);
     Complementos = new QTabWidget(pnlComplem);
     Complementos->setObjectName("Complementos");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(Complementos);
     Series = new QWidget();
     Series->setObjectName("Series");
     auto* ls = new QVBoxLayout(Series);

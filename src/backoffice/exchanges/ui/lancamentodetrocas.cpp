@@ -38,6 +38,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -290,6 +291,14 @@ void TFrmLancamentoDeTrocas::montaTela() {
         btnConsClientes->setEnabled(!t.trimmed().isEmpty() && Modo != "I");
     });
     connect(tbsDocumentos, &QTabWidget::currentChanged, this, [this] { tbsDocumentosChange(); });
+    // Another page is asked for (a tab, the wheel over the tabs, Ctrl+Tab): the field it would hide
+    // is left as Tab leaves it, with its check; a refusal keeps the page.
+    plat::qt::GuardaPaginas(tbsDocumentos, [this] {
+        UltimaTecla = 9;
+        const bool pode = plat::qt::SaiParaAbas(tbsDocumentos);
+        UltimaTecla = 0;
+        return pode;
+    });
     connect(edtIdTroca, &QLineEdit::textEdited, this, [this](const QString& t) {
         // Digits only.
         QString d;

@@ -31,6 +31,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 #include "backoffice/customer-satellites/ui/listasuspensa.h"
 #include "backoffice/customers/rotinascadastro.h"
@@ -237,6 +238,14 @@ void TFormReceitas::Monta() {
 
     pgcReceitas = new QTabWidget(this);
     pgcReceitas->setObjectName("pgcReceitas");
+    // Another page leaves the field as Tab does, with its check.
+    plat::qt::GuardaPaginas(pgcReceitas, [this] {
+        const int tecla = ultimaTecla_;
+        ultimaTecla_ = kTab;
+        const bool pode = plat::qt::SaiParaAbas(pgcReceitas);
+        ultimaTecla_ = tecla;
+        return pode;
+    });
     pgcReceitas->setGeometry(8, 48, 646, 250);
     TabSheetConsulta = new QWidget;
     TabSheetConsulta->setObjectName("TabSheetConsulta");

@@ -31,6 +31,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/formulario.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 #include "backoffice/receivables/camposliquidacao.h"
 #include "backoffice/receivables/chavesliquidacao.h"
@@ -163,6 +164,8 @@ void TFLiqInd::Monta() {
     setFixedSize(700, 468);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PageControl1);
     PageControl1->setGeometry(4, 4, 692, 390);
     TabDoc = new QWidget();
     TabDoc->setObjectName("TabDoc");

@@ -1,5 +1,6 @@
 #include "backoffice/registries/ui/registrobase.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCloseEvent>
@@ -24,6 +25,7 @@
 
 #include "core/inicio.h"
 #include "core/ui/menuprin.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/teclapresa.h"
 #include "platform/qt/teclas.h"
 #include "platform/messages/messages.h"
@@ -321,6 +323,32 @@ void TFRegistro::RolaCorpo() {
 void TFRegistro::ObservaFilhos() {
     OrdenaFoco();
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    // After the filters above: the tabs' own clicks, wheel, keys and mnemonics are the guard's.
+    for (QTabWidget* abas : findChildren<QTabWidget*>())
+        plat::qt::GuardaPaginas(abas, [this, abas] { return SaiDaPagina(abas); });
+}
+
+bool TFRegistro::SaiDaPagina(QTabWidget* abas) {
+    // The field another page would hide is left as Tab leaves it: through the Enter handler, whose
+    // check keeps the focus on a refused field. A button or a grid has nothing to check; a handler
+    // that takes no Tab lets it go on.
+    QWidget* campo = plat::qt::CampoDaPagina(abas);
+    if (!campo || qobject_cast<QAbstractButton*>(campo)) return true;
+    for (QWidget* w = campo; w && w != abas; w = w->parentWidget())
+        if (qobject_cast<QAbstractItemView*>(w)) return true;
+    if (!(campo->isEnabled() && campo->isVisible())) return true;
+    const int tecla = ultimaTecla_;
+    ultimaTecla_ = Qt::Key_Tab;
+    bool tratado = false;
+    {
+        struct Saida {
+            bool& porTab;
+            ~Saida() { porTab = false; }
+        } saida{saidaPorTab_ = true};
+        tratado = TeclaEnter(campo);
+    }
+    ultimaTecla_ = tecla;
+    return !tratado || plat::qt::CampoDaPagina(abas) != campo;
 }
 
 bool TFRegistro::eventFilter(QObject* obj, QEvent* event) {

@@ -17,6 +17,7 @@ class QLabel;
 class QPushButton;
 class QKeyEvent;
 class QStatusBar;
+class QTabWidget;
 class TPrintFast;
 namespace plat { class RowSet; }
 
@@ -142,6 +143,9 @@ protected:
     // end of the screen's constructor): the operation row, the screen's own controls in the order
     // they were made, then Ok, Cancelar, Anterior, Próximo, Sair, Voltar and the video button.
     void ObservaFilhos();
+    // The exit of the field a page change of `abas` would hide, as Tab leaves it: false when its
+    // check kept the focus there (ObservaFilhos guards every page control of the screen with it).
+    bool SaiDaPagina(QTabWidget* abas);
     // Frees the window when it closes (the main window's child or a top-level window).
     virtual void Esquece() = 0;
 };

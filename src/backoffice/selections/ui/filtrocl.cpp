@@ -47,6 +47,7 @@
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/qt/stringgrid.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/telaimp.h"
 #include "search-print/search/pesqglobais.h"
@@ -206,6 +207,8 @@ void TFFiltroCl::CriaControles() {
     auto* raiz = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PageControl1);
     tsDadosCliente = new QWidget;
     tsDadosCliente->setObjectName("tsDadosCliente");
     tsDadosCartas = new QWidget;

@@ -30,6 +30,7 @@
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/qt/paginas.h"
 #include "platform/report/previewregua.h"
 #include "platform/report/reportqt.h"
 #include "platform/report/saidarave.h"
@@ -189,6 +190,8 @@ TFFiltroFo::TFFiltroFo(QWidget* parent, plat::db::Connection* conexao)
     auto* raiz = new QVBoxLayout(this);
     PageControl = new QTabWidget(this);
     PageControl->setObjectName("PageControl");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PageControl);
     TabSelecao = new QWidget(PageControl);
     TabSelecao->setObjectName("TabSelecao");
     TabVisualizacao = new QWidget(PageControl);

@@ -25,6 +25,7 @@
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 #include "search-print/search/colunaspesquisa.h"
 #include "search-print/search/confpesquisa.h"
@@ -66,6 +67,8 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
     auto* raiz = new QVBoxLayout(this);
     PcPesquisa = new QTabWidget(this);
     PcPesquisa->setObjectName("PcPesquisa");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PcPesquisa);
     raiz->addWidget(PcPesquisa);
     PagePesquisa = new QWidget();
     PagePesquisa->setObjectName("PagePesquisa");

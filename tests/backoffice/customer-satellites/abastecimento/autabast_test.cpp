@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "platform/data/rowset.h"
 #include "platform/qt/edits.h"
@@ -358,6 +360,56 @@ TEST_F(TelaContrato, TheTermCodeAndItsListFollowEachOtherByKeyboardAndMouse) {
     t->MostraPrazo->hidePopup();
     EXPECT_FALSE(aberta());
     EXPECT_NE(QApplication::focusWidget(), t->MostraPrazo);
+}
+
+// An unregistered payment-term code, then another page asked for as the display sends it (the
+// wheel over the tabs, Ctrl+Tab, a click on "Veículos"): the code is checked and refused once,
+// "Pagamentos" stays under its own tab with the focus on the code, and the term typed next is the
+// one the contract stores (no vehicle takes the typing).
+TEST_F(TelaContrato, AnotherPageAskedForPastARefusedTermKeepsThePageAndTheTyping) {
+    enum class Troca { Roda, CtrlTab, Clique };
+    for (const Troca troca : {Troca::Roda, Troca::CtrlTab, Troca::Clique}) {
+        SCOPED_TRACE(static_cast<int>(troca));
+        Exec("DELETE FROM CLIENTEAUT");
+        auto t = Tela();
+        t->resize(1366, 700);
+        t->BtInc->click();
+        Codigo(*t, "2");
+        ASSERT_FALSE(t->CodCliente->isEnabled());
+        t->PageControl->setCurrentWidget(t->TabPagamentos);
+        t->TipoPagto->SetItemIndex(1);
+        t->CodPrazo->setFocus();
+        QTest::keyClicks(t->CodPrazo, "999");
+        msgs->shown.clear();
+        QTabBar* abas = t->PageControl->tabBar();
+        switch (troca) {
+        case Troca::Roda: {
+            const QPointF ponto(abas->mapTo(t.get(), abas->tabRect(abas->currentIndex()).center()));
+            QWheelEvent roda(ponto, t->mapToGlobal(ponto), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(t->windowHandle(), &roda);
+            break;
+        }
+        case Troca::CtrlTab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier); break;
+        case Troca::Clique:
+            QTest::mouseClick(t->windowHandle(), Qt::LeftButton, {},
+                              abas->mapTo(t.get(), abas->tabRect(t->PageControl->indexOf(t->TabVeiculos)).center()));
+            break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(msgs->shown.size(), 1u) << Ultima();
+        EXPECT_EQ(Ultima(), "Código do prazo não cadastrado.");
+        EXPECT_EQ(t->PageControl->currentWidget(), t->TabPagamentos);
+        EXPECT_EQ(t->PageControl->widget(abas->currentIndex()), t->TabPagamentos);
+        ASSERT_EQ(QApplication::focusWidget(), t->CodPrazo);
+        QTest::keyClicks(QApplication::focusWidget(), "7");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        msgs->shown.clear();
+        t->BtOk->click();
+        EXPECT_TRUE(msgs->shown.empty()) << Ultima();
+        EXPECT_EQ(Valor("SELECT CODPRAZO FROM CLIENTEAUT WHERE CODCLIENTE = '00000002'"), "007");
+        EXPECT_EQ(Conta("SELECT COUNT(*) FROM CLIENTEPLACA"), 0);
+    }
 }
 
 } // namespace

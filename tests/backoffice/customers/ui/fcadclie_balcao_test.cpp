@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "backoffice/customers/ui/sessaotelaclientes.h"
 #include "core/acessos.h"
@@ -273,6 +274,140 @@ TEST_F(Balcao, ARefusalKeepsThePageAndTheFocusHoweverTheNumberIsLeft) {
         EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(ENDERECOCOB, '') FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
                   "456|RUA DAS FLORES");
         mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"});
+    }
+}
+
+// One notch of the wheel over the tabs, as the display sends it: to the window, at the pointer's
+// place over the tab bar.
+void RodaNasAbas(QTabWidget* paginas, int angulo) {
+    QTabBar* abas = paginas->tabBar();
+    QWidget* janela = abas->window();
+    const QPointF local = abas->mapTo(janela, abas->tabRect(abas->currentIndex()).center());
+    QWheelEvent roda(local, janela->mapToGlobal(local), QPoint(), QPoint(0, angulo), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QApplication::sendEvent(janela->windowHandle(), &roda);
+}
+
+// The wheel over the tabs with the number left empty, in an inclusion and in an alteration: the
+// number is refused once, "Dados Iniciais" stays on view under its own tab with the focus on the
+// number, and the "55" typed next is the number the row stores (the status untouched).
+TEST_F(Balcao, TheWheelOverTheTabsKeepsTheNumbersRefusalAndThePage) {
+    for (const bool alteracao : {false, true}) {
+        for (const bool ativaDepois : {false, true}) {
+            SCOPED_TRACE(std::string(alteracao ? "A" : "I") + (ativaDepois ? " ativa depois" : ""));
+            tela.reset();
+            msgs->mostradas.clear();
+            mvtest::Executa(*con, {"DELETE FROM CLIENTE WHERE CODCLIENTE <> '00000000'"});
+            if (alteracao) {
+                mvtest::Executa(*con, {"INSERT INTO CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO, PESSOA_FJ, DT_CADASTRO, "
+                                       "ENDERECO, NUMERO, BAIRRO, ESTADO, CODCIDADE, CEP) VALUES ('00000006', "
+                                       "'MARIA DAS DORES', '11144477735', 'S', 'F', '2026-01-02', 'RUA DAS FLORES', "
+                                       "'10', 'CENTRO', 'MG', '00001', '30110000')"});
+                Abre();
+                Clica(tela->BtAlt);
+                Tecla("6");
+                Enter();
+                ASSERT_TRUE(ClienteSelecionado);
+                QTest::mouseClick(tela->edtNumero, Qt::LeftButton);
+                tela->edtNumero->clear();
+            } else {
+                Abre();
+                IncluiAteONumero();
+            }
+            ASSERT_EQ(Foco(), tela->edtNumero);
+            msgs->ativaDepois = ativaDepois;
+            RodaNasAbas(tela->PageCliente, -120);
+            QApplication::processEvents();
+            msgs->ativaDepois = false;
+            EXPECT_EQ(Vezes("Número não pode ficar em branco."), 1u);
+            EXPECT_EQ(tela->PageCliente->currentWidget(), tela->DadInic);
+            EXPECT_EQ(tela->PageCliente->widget(tela->PageCliente->tabBar()->currentIndex()), tela->DadInic);
+            ASSERT_EQ(Foco(), tela->edtNumero) << (Foco() ? Foco()->objectName().toStdString() : "<nenhum>");
+            if (!alteracao && !ativaDepois) Foto("FCadClie-roda-recusada");
+            Tecla("55");
+            Enter();
+            Clica(tela->BtOk);
+            EXPECT_EQ(Valor("SELECT NUMERO || '|' || COALESCE(CODCLASCLI, '') FROM CLIENTE WHERE NOME = "
+                            "'MARIA DAS DORES'"),
+                      "55|");
+        }
+    }
+}
+
+// With the number given the wheel turns the pages, one a notch, header and body together.
+TEST_F(Balcao, TheWheelOverTheTabsTurnsThePagesOnceTheNumberIsGiven) {
+    Abre();
+    IncluiAteONumero();
+    Tecla("10");
+    QTabWidget* paginas = tela->PageCliente;
+    const int primeira = paginas->currentIndex();
+    RodaNasAbas(paginas, -120);
+    QApplication::processEvents();
+    EXPECT_FALSE(Mostrou("Número não pode ficar em branco."));
+    EXPECT_GT(paginas->currentIndex(), primeira);
+    EXPECT_EQ(paginas->currentWidget(), paginas->widget(paginas->tabBar()->currentIndex()));
+    EXPECT_TRUE(paginas->isTabVisible(paginas->currentIndex()));
+    RodaNasAbas(paginas, 120);
+    QApplication::processEvents();
+    EXPECT_EQ(paginas->currentIndex(), primeira);
+    EXPECT_EQ(paginas->currentWidget(), tela->DadInic);
+}
+
+// The state and city typed first (each copied on to the billing and delivery groups as it is
+// left), then the postcode typed and its button clicked: the postcode fills the main address and
+// the billing and delivery groups take it whole, the billing city's list showing its name; the
+// saved row holds the district in both.
+TEST_F(Balcao, ThePostcodeButtonAfterStateAndCityFillsTheOtherGroupsWhole) {
+    mvtest::Executa(*con, {"INSERT INTO CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) VALUES ('30110000', 'RUA', "
+                           "'DOS GUAJAJARAS', 'CENTRO', 'MG', 'BELO HORIZONTE')"});
+    Abre();
+    Clica(tela->BtInc);
+    Campo(tela->CodTipoPes, "F");
+    Campo(tela->Nome, "MARIA DAS DORES");
+    Campo(tela->Estado, "MG");
+    Campo(tela->CodCidade, "00001");
+    ASSERT_EQ(T(tela->CodCidadeCob), "00001");
+    EXPECT_EQ(FromQString(tela->MostraCidadeCob->currentText()), "BELO HORIZONTE");
+    QTest::mouseClick(tela->Cep, Qt::LeftButton);
+    Tecla("30110000");
+    Clica(tela->findChild<QPushButton*>("btCep"));
+    EXPECT_EQ(T(tela->Endereco), "RUA. DOS GUAJAJARAS");
+    EXPECT_EQ(T(tela->BairroCob), "CENTRO");
+    EXPECT_EQ(T(tela->BairroEnt), "CENTRO");
+    EXPECT_EQ(T(tela->EnderecoCob), "RUA. DOS GUAJAJARAS");
+    EXPECT_EQ(FromQString(tela->MostraCidadeCob->currentText()), "BELO HORIZONTE");
+    EXPECT_EQ(FromQString(tela->MostraCidadeEnt->currentText()), "BELO HORIZONTE");
+    ASSERT_EQ(Foco(), tela->edtNumero);
+    Tecla("10");
+    Enter();
+    Foto("FCadClie-cep-depois-de-cidade");
+    Clica(tela->BtOk);
+    EXPECT_EQ(Valor("SELECT BAIRROCOB || '|' || BAIRROENT || '|' || ENDERECOCOB || '|' || CODCIDADECOB || '|' || "
+                    "CEPCOB FROM CLIENTE WHERE NOME = 'MARIA DAS DORES'"),
+              "CENTRO|CENTRO|RUA. DOS GUAJAJARAS|00001|30110000");
+}
+
+// "Sair" in the middle of an inclusion asks once whether to abandon it; "Não" keeps the screen
+// with what was typed, "Sim" closes it.
+TEST_F(Balcao, SairDuringAnInclusionAsksOnce) {
+    for (const plat::MsgButton resposta : {plat::MsgButton::No, plat::MsgButton::Yes}) {
+        SCOPED_TRACE(resposta == plat::MsgButton::Yes ? "Sim" : "Não");
+        tela.reset();
+        msgs->mostradas.clear();
+        Abre();
+        QPointer<TFCadClie> aberta = tela.get();
+        Clica(tela->BtInc);
+        Campo(tela->Nome, "MARIA DAS DORES");
+        msgs->cliques.push_back(resposta);
+        Clica(tela->BtSair);
+        QApplication::processEvents();
+        EXPECT_EQ(Vezes("Deseja realmente abortar esta operação?"), 1u);
+        ASSERT_TRUE(aberta);
+        EXPECT_EQ(tela->isVisible(), resposta == plat::MsgButton::No);
+        if (resposta == plat::MsgButton::No) {
+            EXPECT_EQ(ModoCadastro, "I");
+            EXPECT_EQ(T(tela->Nome), "MARIA DAS DORES");
+        }
     }
 }
 

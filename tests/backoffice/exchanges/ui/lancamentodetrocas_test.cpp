@@ -15,7 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTabBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "core/acessos.h"
 #include "core/messageutil.h"
@@ -472,6 +474,59 @@ TEST_F(Lancamento, ANumberLeftWithTabIsLookedUpAsWithEnter) {
             EXPECT_EQ(FromQString(tela.edtIdTroca->text()), "2400000005");
             EXPECT_TRUE(tela.TrocaCarregada);
             EXPECT_EQ(tela.vClienteCredito->Codigo(), "00000123");
+        }
+    }
+}
+
+// A bad date on the filters, then another page asked for as the display sends it (the wheel over
+// the tabs, Ctrl+Tab, a click on "Sem Documento de Origem"), with that tab shown or hidden: the
+// date is checked and refused once when a page could be shown, the page stays under its own tab,
+// and what is typed next goes into the date, never into the product's code.
+TEST_F(Lancamento, AnotherPageAskedForPastABadDateKeepsThePageAndTheTyping) {
+    enum class Troca { Roda, CtrlTab, Clique };
+    for (const bool semOrigem : {true, false}) {
+        Executa(*con, {std::string("UPDATE PARAMTROCAS SET PERMITEITEMSEMDOCTOORIGEM = ") + (semOrigem ? "1" : "0")});
+        for (const Troca troca : {Troca::Roda, Troca::CtrlTab, Troca::Clique}) {
+            if (troca == Troca::Clique && !semOrigem) continue;
+            SCOPED_TRACE(std::to_string(static_cast<int>(troca)) + (semOrigem ? " duas abas" : " uma aba"));
+            TFrmLancamentoDeTrocas tela;
+            tela.resize(1366, 700);
+            tela.show();
+            QApplication::setActiveWindow(&tela);
+            tela.btnModoClick(1);
+            ASSERT_EQ(tela.tbsDocumentos->isTabVisible(1), semOrigem);
+            tela.edtDtIni->setFocus();
+            tela.edtDtIni->selectAll();
+            QTest::keyClicks(tela.edtDtIni, "32132025");
+            msgs->shown.clear();
+            QTabBar* abas = tela.tbsDocumentos->tabBar();
+            const QPoint sobreAbas = abas->mapTo(&tela, abas->tabRect(0).center());
+            switch (troca) {
+            case Troca::Roda: {
+                QWheelEvent roda(QPointF(sobreAbas), tela.mapToGlobal(QPointF(sobreAbas)), QPoint(), QPoint(0, -120),
+                                 Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(tela.windowHandle(), &roda);
+                break;
+            }
+            case Troca::CtrlTab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier); break;
+            case Troca::Clique:
+                QTest::mouseClick(tela.windowHandle(), Qt::LeftButton, {}, abas->mapTo(&tela, abas->tabRect(1).center()));
+                break;
+            }
+            QApplication::processEvents();
+            if (semOrigem) {
+                ASSERT_EQ(msgs->shown.size(), 1u);
+                EXPECT_EQ(msgs->shown[0].text, "Data Inicial inválida.");
+            } else {
+                EXPECT_TRUE(msgs->shown.empty()) << Mensagem(msgs);
+            }
+            EXPECT_EQ(tela.tbsDocumentos->currentWidget(), tela.ComDoctoOrigem);
+            EXPECT_EQ(tela.tbsDocumentos->widget(abas->currentIndex()), tela.ComDoctoOrigem);
+            ASSERT_EQ(QApplication::focusWidget(), tela.edtDtIni);
+            tela.edtDtIni->selectAll();
+            QTest::keyClicks(QApplication::focusWidget(), "01032025");
+            EXPECT_EQ(tela.edtDtIni->Texto(), "01/03/2025");
+            EXPECT_EQ(FromQString(tela.vProdutoSemOrig->edCodProd->text()), "");
         }
     }
 }

@@ -9,10 +9,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -39,6 +41,7 @@
 namespace {
 
 using plat::qt::FromQString;
+using plat::qt::ToQString;
 
 QApplication& App() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -1070,6 +1073,54 @@ TEST_F(CadForne, TheCodeAndTheLegalNatureTakeDigitsOnly) {
     t->TipoFornec->setFocus();
     QTest::keyClicks(t->TipoFornec, "x7");
     EXPECT_EQ(FromQString(t->TipoFornec->text()), "7");
+}
+
+// An unregistered city code, then another page asked for as the display sends it (the wheel over
+// the tabs, Ctrl+Tab, a click on "Contatos"): the code is checked and refused once, "Dados" stays
+// under its own tab with the focus on the code, and the code typed next is the one the row stores.
+TEST_F(CadForne, AnotherPageAskedForPastARefusedCityKeepsThePageAndTheTyping) {
+    enum class Troca { Roda, CtrlTab, Clique };
+    int n = 0;
+    for (const Troca troca : {Troca::Roda, Troca::CtrlTab, Troca::Clique}) {
+        SCOPED_TRACE(static_cast<int>(troca));
+        Exec("DELETE FROM FORNECE");
+        auto t = Tela();
+        t->resize(1366, 700);
+        QApplication::setActiveWindow(t.get());
+        t->BtIncClick();
+        Preenche(*t);
+        t->Nome->setText(ToQString("ACME " + std::to_string(++n)));
+        t->CodCidade->setFocus();
+        t->CodCidade->clear();
+        QTest::keyClicks(t->CodCidade, "999");
+        msgs->shown.clear();
+        QTabBar* abas = t->PanFornec->tabBar();
+        switch (troca) {
+        case Troca::Roda: {
+            const QPointF ponto(abas->mapTo(t.get(), abas->tabRect(0).center()));
+            QWheelEvent roda(ponto, t->mapToGlobal(ponto), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                             Qt::NoScrollPhase, false);
+            QApplication::sendEvent(t->windowHandle(), &roda);
+            break;
+        }
+        case Troca::CtrlTab: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier); break;
+        case Troca::Clique:
+            QTest::mouseClick(t->windowHandle(), Qt::LeftButton, {}, abas->mapTo(t.get(), abas->tabRect(2).center()));
+            break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(msgs->shown.size(), 1u) << Ultima();
+        EXPECT_EQ(Ultima(), "Código da cidade não cadastrado.");
+        EXPECT_EQ(t->PanFornec->currentIndex(), 0);
+        EXPECT_EQ(t->PanFornec->widget(abas->currentIndex()), t->PanFornec->currentWidget());
+        ASSERT_EQ(QApplication::focusWidget(), t->CodCidade);
+        t->CodCidade->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "100");
+        msgs->shown.clear();
+        t->BtOkClick();
+        EXPECT_EQ(Valor("SELECT CODCIDADE FROM FORNECE WHERE NOME = 'ACME " + std::to_string(n) + "'"), "00100")
+            << Ultima();
+    }
 }
 
 } // namespace

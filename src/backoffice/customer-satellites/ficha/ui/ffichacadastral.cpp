@@ -39,6 +39,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
+#include "platform/qt/paginas.h"
 #include "platform/text/text.h"
 #include "search-print/search/ui/radiogroup.h"
 #include "backoffice/customer-satellites/ficha/ui/ficha_campos.h"
@@ -114,6 +115,8 @@ void TFFichaCadastral::Monta() {
     auto* raiz = new QVBoxLayout(this);
     Paginas = new QTabWidget(this);
     Paginas->setObjectName("Paginas");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(Paginas);
     TsCliente = new QWidget;
     TsCliente->setObjectName("TsCliente");
     TsReferenciaConjuge = new QWidget;
@@ -128,6 +131,8 @@ void TFFichaCadastral::Monta() {
     Paginas->addTab(TsObservacao, ToQString("Observação"));
     PgReferenciaConjuge = new QTabWidget(TsReferenciaConjuge);
     PgReferenciaConjuge->setObjectName("PgReferenciaConjuge");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PgReferenciaConjuge);
     TsReferencias = new QWidget;
     TsReferencias->setObjectName("TsReferencias");
     TsConjuge = new QWidget;
@@ -137,6 +142,8 @@ void TFFichaCadastral::Monta() {
     (new QVBoxLayout(TsReferenciaConjuge))->addWidget(PgReferenciaConjuge);
     PgDevedor = new QTabWidget(TsDevedor);
     PgDevedor->setObjectName("PgDevedor");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PgDevedor);
     TsDadosDevedor = new QWidget;
     TsDadosDevedor->setObjectName("TsDadosDevedor");
     TsReferenciasDevedor = new QWidget;

@@ -21,6 +21,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/selecaograde.h"
+#include "platform/qt/paginas.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 
 using plat::qt::ToQString;
@@ -84,6 +85,8 @@ void TFHistoricoCli::MontaControles() {
     MAnotacoes->setReadOnly(true);
     MAnotacoes->hide();
     PageHistorico = Nomeia(new QTabWidget(this), "PageHistorico");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PageHistorico);
     raiz->addWidget(PageHistorico, 1);
 
     FichaHistorico = Pagina(PageHistorico, "FichaHistorico", "Histórico");
@@ -274,6 +277,7 @@ void TFHistoricoCli::MontaControles() {
     {
         auto* v = new QVBoxLayout(FichaOrcamento);
         PageOrcamentos = Nomeia(new QTabWidget(FichaOrcamento), "PageOrcamentos");
+        plat::qt::GuardaPaginas(PageOrcamentos);
         auto* orc = Pagina(PageOrcamentos, "tsOrcamentos", "Orçamentos");
         auto* itens = Pagina(PageOrcamentos, "tsItensOrcamentos", "Itens orçamentos");
         (new QVBoxLayout(orc))->addWidget(GridOrcamento = Tabela(orc, "GridOrcamento"));
@@ -302,6 +306,7 @@ void TFHistoricoCli::MontaControles() {
     {
         auto* v = new QVBoxLayout(FichaChegues);
         PageCheques = Nomeia(new QTabWidget(FichaChegues), "PageCheques");
+        plat::qt::GuardaPaginas(PageCheques);
         tsAmbos = Pagina(PageCheques, "tsAmbos", "Ambos");
         tsBaixados = Pagina(PageCheques, "tsBaixados", "Baixados");
         tsNBaixados = Pagina(PageCheques, "tsNBaixados", "Não Baixados");
@@ -351,6 +356,7 @@ void TFHistoricoCli::MontaControles() {
     {
         auto* v = new QVBoxLayout(FichaNf);
         PageNotas = Nomeia(new QTabWidget(FichaNf), "PageNotas");
+        plat::qt::GuardaPaginas(PageNotas);
         auto* cab = Pagina(PageNotas, "tsNotasFiscais", "Notas Fiscais");
         auto* it = Pagina(PageNotas, "tsItens", "Itens");
         auto* vc = new QVBoxLayout(cab);
@@ -402,6 +408,7 @@ void TFHistoricoCli::MontaControles() {
                                             "ckOrcVencidos"));
         v->addLayout(c);
         PageItensOS = Nomeia(new QTabWidget(PageOS), "PageItensOS");
+        plat::qt::GuardaPaginas(PageItensOS);
         auto* s = Pagina(PageItensOS, "tsServicos", "Serviços");
         auto* p = Pagina(PageItensOS, "tsPecas", "Peças");
         (new QVBoxLayout(s))->addWidget(GridServicos = Tabela(s, "GridServicos"));

@@ -28,6 +28,7 @@
 #include "platform/os/files.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/paginas.h"
 #include "platform/report/report.h"
 #include "platform/report/saida.h"
 #include "platform/text/text.h"
@@ -179,6 +180,8 @@ void TFCadClie::PCriaPainelOftalmologico() {
 
     PageOftalmologico = new QTabWidget(DadosOftalmologicos);
     PageOftalmologico->setObjectName("PageOftalmologico");
+    // Another page only past the check of the field it would hide.
+    plat::qt::GuardaPaginas(PageOftalmologico);
     raiz->addWidget(PageOftalmologico, 2);
     auto pagina = [&](QWidget*& p, const char* nome, const char* legenda) {
         p = new QWidget;

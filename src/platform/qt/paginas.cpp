@@ -1,0 +1,230 @@
+#include "platform/qt/paginas.h"
+
+#include <cstdlib>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QShortcutEvent>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWheelEvent>
+
+namespace plat::qt {
+
+namespace {
+
+// Where the keyboard goes: the window's own focus while it is not active yet (a message box just
+// closed), which it takes back when it is.
+QWidget* FocoDaJanela(const QWidget* w) {
+    QWidget* janela = w->window();
+    if (QWidget* f = QApplication::focusWidget(); f && f->window() == janela) return f;
+    return janela->focusWidget();
+}
+
+QStackedWidget* Corpo(const QTabWidget* abas) {
+    return abas->findChild<QStackedWidget*>("qt_tabwidget_stackedwidget", Qt::FindDirectChildrenOnly);
+}
+
+bool Disponivel(const QTabWidget* abas, int i) {
+    return i >= 0 && i < abas->count() && abas->isTabEnabled(i) && abas->isTabVisible(i);
+}
+
+// The page `passo` tabs from `de` among those on view and enabled; with `volta`, the first comes
+// after the last. -1 when there is none.
+int Vizinha(const QTabWidget* abas, int de, int passo, bool volta) {
+    const int n = abas->count();
+    int i = de;
+    for (int k = 0; k < n; ++k) {
+        i += passo;
+        if (i < 0 || i >= n) {
+            if (!volta) return -1;
+            i = (i + n) % n;
+        }
+        if (i == de) return -1;
+        if (Disponivel(abas, i)) return i;
+    }
+    return -1;
+}
+
+bool Focavel(const QWidget* w) {
+    return w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus;
+}
+
+// Where the focus goes on a page just shown: the control it last had there, else the page's first
+// in the focus order (as the tab widget does when the focus was on the page it hid).
+QWidget* PrimeiroDaPagina(QWidget* pagina) {
+    if (QWidget* f = pagina->focusWidget(); f && f != pagina && pagina->isAncestorOf(f) && Focavel(f)) return f;
+    for (QWidget* w = pagina->nextInFocusChain(); w && w != pagina; w = w->nextInFocusChain())
+        if (pagina->isAncestorOf(w) && Focavel(w)) return w;
+    return nullptr;
+}
+
+class Guarda : public QObject {
+public:
+    Guarda(QTabWidget* abas, SaidaDaPagina saida) : QObject(abas), saida(std::move(saida)), abas_(abas) {
+        setObjectName("GuardaPaginas");
+        abas->installEventFilter(this);
+        abas->tabBar()->installEventFilter(this);
+        // A page change the screen's own code makes from inside another one (a check run while
+        // the body was switching) leaves the tab bar on the page it asked for: the body follows.
+        connect(abas->tabBar(), &QTabBar::currentChanged, this, [this] { EmDia(); });
+    }
+    SaidaDaPagina saida;
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        QTabBar* barra = abas_->tabBar();
+        switch (e->type()) {
+        case QEvent::Wheel: {
+            if (obj != barra) break;
+            // One notch, one page, never past the ends; the wheel goes no further (the form
+            // around would scroll the tabs out of view).
+            auto* r = static_cast<QWheelEvent*>(e);
+            const QPoint d = r->angleDelta();
+            const int delta = std::abs(d.y()) >= std::abs(d.x()) ? d.y() : d.x();
+            if ((delta > 0) != (roda_ > 0)) roda_ = 0;
+            roda_ += delta;
+            r->accept();
+            if (std::abs(roda_) >= 120) {
+                const int passo = roda_ > 0 ? -1 : 1;
+                roda_ = 0;
+                if (const int i = Vizinha(abas_, abas_->currentIndex(), passo, false); i >= 0) Troca(i);
+            }
+            return true;
+        }
+        case QEvent::KeyPress: {
+            // The tab widget's keys to the next and previous page reach it from the control that
+            // has the focus on its page.
+            if (obj != abas_) break;
+            auto* k = static_cast<QKeyEvent*>(e);
+            const Qt::KeyboardModifiers m = k->modifiers();
+            if (!(m & Qt::ControlModifier) || (m & Qt::AltModifier)) break;
+            int passo = 0;
+            if (k->key() == Qt::Key_Tab) passo = (m & Qt::ShiftModifier) ? -1 : 1;
+            else if (k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp) passo = -1;
+            else if (k->key() == Qt::Key_PageDown) passo = 1;
+            if (!passo) break;
+            const int i = Vizinha(abas_, abas_->currentIndex(), passo, true);
+            if (i < 0) {
+                // No other page on view here: the key goes on to the pages around, if any (the tab
+                // widget's own handling would show a hidden one).
+                k->ignore();
+                return true;
+            }
+            k->accept();
+            if (!k->isAutoRepeat()) Troca(i);
+            return true;
+        }
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            if (obj != barra) break;
+            auto* m = static_cast<QMouseEvent*>(e);
+            if (m->button() != Qt::LeftButton) break;
+            const int i = barra->tabAt(m->position().toPoint());
+            if (i < 0 || i == abas_->currentIndex()) break;
+            m->accept();
+            // The double click's second press on a tab the first one was refused asks no more.
+            const bool segunda = e->type() == QEvent::MouseButtonDblClick && i == cliqueRecusado_;
+            cliqueRecusado_ = -1;
+            if (!segunda && Disponivel(abas_, i) && !Troca(i)) cliqueRecusado_ = i;
+            return true;
+        }
+        case QEvent::Shortcut: {
+            if (obj != barra) break;
+            // A tab's mnemonic; a hidden or disabled tab's does nothing.
+            const QKeySequence tecla = static_cast<QShortcutEvent*>(e)->key();
+            for (int i = 0; i < abas_->count(); ++i) {
+                if (QKeySequence::mnemonic(abas_->tabText(i)) != tecla) continue;
+                if (Disponivel(abas_, i) && i != abas_->currentIndex()) Troca(i);
+                return true;
+            }
+            break;
+        }
+        default: break;
+        }
+        return QObject::eventFilter(obj, e);
+    }
+
+private:
+    QTabWidget* abas_;
+    bool ocupado_ = false;
+    int roda_ = 0;
+    int cliqueRecusado_ = -1;
+
+    void EmDia() {
+        QStackedWidget* corpo = Corpo(abas_);
+        QWidget* pagina = abas_->widget(abas_->currentIndex());
+        if (corpo && pagina && corpo->currentWidget() != pagina) corpo->setCurrentWidget(pagina);
+    }
+
+    // True when the page changed.
+    bool Troca(int destino) {
+        // One change at a time: a check's box takes no second one.
+        if (ocupado_) return false;
+        QPointer<Guarda> vivo(this);
+        QWidget* antes = FocoDaJanela(abas_);
+        const bool naPagina = antes && (antes == abas_ || abas_->isAncestorOf(antes));
+        ocupado_ = true;
+        bool pode = true;
+        try {
+            pode = saida ? saida() : SaiParaAbas(abas_);
+        } catch (...) {
+            if (vivo) ocupado_ = false;
+            throw;
+        }
+        if (!vivo) return false;
+        ocupado_ = false;
+        // The check may have hidden the tab, or changed the page itself.
+        if (!pode || !Disponivel(abas_, destino)) {
+            EmDia();
+            return false;
+        }
+        abas_->setCurrentIndex(destino);
+        EmDia();
+        if (!naPagina) return true;
+        QWidget* pagina = abas_->currentWidget();
+        QWidget* agora = FocoDaJanela(abas_);
+        if (pagina && !(agora && pagina->isAncestorOf(agora)))
+            if (QWidget* w = PrimeiroDaPagina(pagina)) w->setFocus(Qt::TabFocusReason);
+        return true;
+    }
+};
+
+} // namespace
+
+void GuardaPaginas(QTabWidget* abas, SaidaDaPagina saida) {
+    if (auto* g = abas->findChild<Guarda*>("GuardaPaginas", Qt::FindDirectChildrenOnly)) {
+        g->saida = std::move(saida);
+        return;
+    }
+    new Guarda(abas, std::move(saida));
+}
+
+QWidget* CampoDaPagina(const QTabWidget* abas) {
+    QWidget* pagina = abas->currentWidget();
+    QWidget* f = FocoDaJanela(abas);
+    return pagina && f && pagina->isAncestorOf(f) ? f : nullptr;
+}
+
+bool SaiParaAbas(QTabWidget* abas) {
+    QWidget* campo = CampoDaPagina(abas);
+    if (!campo) return true;
+    // The clerk's wheel, click or key on this window makes it the active one: its field is left
+    // as the focus leaves it there, its checks run.
+    QWidget* janela = abas->window();
+    if (QApplication::activeWindow() != janela && !QApplication::activeModalWidget()) QApplication::setActiveWindow(janela);
+    QTabBar* barra = abas->tabBar();
+    barra->setFocus(Qt::OtherFocusReason);
+    return FocoDaJanela(abas) == barra;
+}
+
+bool PaginasEmDia(const QTabWidget* abas) {
+    const QStackedWidget* corpo = Corpo(abas);
+    return corpo && corpo->currentWidget() == abas->widget(abas->currentIndex());
+}
+
+} // namespace plat::qt
