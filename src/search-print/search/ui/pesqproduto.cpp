@@ -32,6 +32,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -102,6 +103,7 @@ TFPesqProduto::TFPesqProduto(QWidget* parent, plat::db::Connection* conexao)
     auto* dica = Rotulo("lblDica", "Digite parte ou  descrição/referência completa a ser pesquisada", this);
     EdtDescProd = new QLineEdit(this);
     EdtDescProd->setObjectName("EdtDescProd");
+    plat::qt::Maiusculas(EdtDescProd);
     painel->addWidget(dica, 0, 0, 1, 2);
     painel->addWidget(EdtDescProd, 1, 0, 1, 2);
     Ordenar = new TRadioGroup("Ordernar por", {}, 2, this);
