@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QSplitterHandle>
@@ -140,7 +141,7 @@ public:
 
     // A window that lays a control over others on purpose (a list shown over the fields): no text
     // drawn over another control. A label without a background of its own that meets a control or
-    // another text, where nothing opaque stacked above both covers the place they share.
+    // another text, where nothing opaque stacked above the label covers the place they share.
     static std::vector<std::string> TextosSobrepostos(QWidget& janela, const std::string& nome) {
         std::vector<std::string> falhas;
         QWidget* corpo = &janela;
@@ -161,8 +162,9 @@ public:
                     if (j == i || (outro && (!comTexto(outro) || j < i))) continue;
                     const QRect c = l->geometry().intersected(filhos[j]->geometry());
                     if (c.width() <= 2 || c.height() <= 2) continue;
+                    // Hidden under anything opaque stacked above the label (the other control included).
                     bool coberto = false;
-                    for (size_t k = std::max(i, j) + 1; k < filhos.size() && !coberto; ++k)
+                    for (size_t k = i + 1; k < filhos.size() && !coberto; ++k)
                         coberto = opaco(filhos[k]) && filhos[k]->geometry().contains(c);
                     if (!coberto)
                         falhas.push_back(nome + ": " + NomeDe(l) + " escrito sobre " + NomeDe(filhos[j]) + " em " + Ret(c));
@@ -170,6 +172,23 @@ public:
             }
         };
         percorre(corpo);
+        return falhas;
+    }
+
+    // A grid whose last columns its edge cuts ("PRODBLOQUEAD") while its window could still be
+    // wider on the display.
+    static std::vector<std::string> GradesCortadasNaBorda(QWidget& janela, const std::string& nome) {
+        std::vector<std::string> falhas;
+        const QScreen* tela = janela.screen();
+        if (!tela || janela.frameGeometry().width() >= tela->availableGeometry().width()) return falhas;
+        for (QTableView* g : janela.findChildren<QTableView*>()) {
+            QHeaderView* h = g->horizontalHeader();
+            if (!g->isVisible() || !g->model() || !h || h->isHidden() || h->length() <= g->viewport()->width()) continue;
+            const int ultima = h->logicalIndex(h->count() - 1);
+            falhas.push_back(nome + ": " + NomeDe(g) + " cortada na borda em \"" +
+                             g->model()->headerData(ultima, Qt::Horizontal).toString().toStdString() + "\": " +
+                             std::to_string(h->length()) + " > " + std::to_string(g->viewport()->width()));
+        }
         return falhas;
     }
 

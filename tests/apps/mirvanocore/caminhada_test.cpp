@@ -954,8 +954,16 @@ TEST_F(Caminhada, TheDemoDatabasesScreensShowTheirTextsWholeAndApart) {
         TFormReceitas receitas;
         receitas.PreparaConsulta(*con, "00000001");
         receitas.show();
+        QApplication::processEvents();
+        // The customer's prescription, chosen with a click in the list.
+        QTableView* lista = receitas.GridReceitas;
+        ASSERT_NE(lista->model(), nullptr);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          lista->visualRect(lista->model()->index(0, 1)).center());
         receitas.pgcReceitas->setCurrentWidget(receitas.TabSheetGraus);
         QApplication::processEvents();
+        EXPECT_NE(FromQString(receitas.findChild<QComboBox*>("LOD_Produto")->currentText()).find("LEN001"),
+                  std::string::npos);
         foto(receitas, "receitas_graus");
         for (const auto& f : mvtest::VerificaGeometria::Falhas(receitas, "FormReceitas")) ADD_FAILURE() << f;
     }
@@ -965,12 +973,13 @@ TEST_F(Caminhada, TheDemoDatabasesScreensShowTheirTextsWholeAndApart) {
         QApplication::setActiveWindow(&pesquisa);
         QApplication::processEvents();
         pesquisa.EdtDescProd->setFocus();
-        QTest::keyClicks(pesquisa.EdtDescProd, "L");
+        QTest::keyClicks(pesquisa.EdtDescProd, "p");
         QTest::keyClick(pesquisa.EdtDescProd, Qt::Key_Return);
         QApplication::processEvents();
         ASSERT_GT(pesquisa.Resultado().RecordCount(), 0);
         foto(pesquisa, "pesquisa_produtos");
         for (const auto& f : mvtest::VerificaGeometria::Falhas(pesquisa, "FPesqProduto")) ADD_FAILURE() << f;
+        for (const auto& f : mvtest::VerificaGeometria::GradesCortadasNaBorda(pesquisa, "FPesqProduto")) ADD_FAILURE() << f;
         pesquisa.hide();
     }
     {

@@ -944,5 +944,25 @@ TEST_F(TelasNaTela, EveryRegistryInItsSearchModeKeepsItsControlsOnView) {
     });
     menu.hide();
     EXPECT_EQ(pesquisadas.count("FCdForne"), 1u);
+    // The supplier register from the command line, a window of its own: in its search mode it still
+    // fits the display, its status line on view.
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* tela = nullptr;
+        for (QWidget* w : JanelasDe("FCdForne"))
+            if (w->isVisible()) tela = w;
+        if (!tela) return;
+        visto = true;
+        Clica(tela->findChild<QPushButton*>("BtPesq"));
+        Espera();
+        const QRect livre = tela->screen()->availableGeometry();
+        EXPECT_TRUE(livre.contains(tela->frameGeometry()))
+            << tela->frameGeometry().height() << " > " << livre.height();
+        for (const auto& f : mvtest::VerificaGeometria::ForaDaVista(*tela, "FCdForne")) fora.push_back("pesquisa " + f);
+        if (fotos && *fotos) tela->grab().save(QString::fromStdString(std::string(fotos) + "/pesquisa_avulsa_FCdForne.png"));
+        tela->close();
+    });
+    TModulosBO::get().executa("FCdForne");
+    EXPECT_TRUE(visto);
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
