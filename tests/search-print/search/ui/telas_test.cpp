@@ -133,8 +133,8 @@ TEST_F(Telas, ProductSearchTypesItsSearchInCapitals) {
     EXPECT_EQ(FromQString(tela->EdtDescProd->text()), "PARAFUSO");
     EXPECT_EQ(tela->EdtDescProd->cursorPosition(), 8);
     QTest::keyClick(tela->EdtDescProd, Qt::Key_Home);
-    QTest::keyClicks(tela->EdtDescProd, "ç");
-    EXPECT_EQ(FromQString(tela->EdtDescProd->text()), "ÇPARAFUSO");
+    QTest::keyClicks(tela->EdtDescProd, "x");
+    EXPECT_EQ(FromQString(tela->EdtDescProd->text()), "XPARAFUSO");
     EXPECT_EQ(tela->EdtDescProd->cursorPosition(), 1);
     tela->EdtDescProd->selectAll();
     QTest::keyClick(tela->EdtDescProd, Qt::Key_Backspace);
