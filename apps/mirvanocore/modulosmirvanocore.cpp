@@ -167,6 +167,7 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         const bool avulsa = !principal || !principal->isVisible();
         QPointer<TFCadClie> tela = FCadClie;
         if (!tela) tela = new TFCadClie();
+        const QString titulo = QApplication::applicationDisplayName();
         if (avulsa) QApplication::setApplicationDisplayName(tela->windowTitle());
         if (principal) {
             principal->MostraFilha(tela);
@@ -179,6 +180,7 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
         QObject::connect(tela, &QDialog::finished, &laco, &QEventLoop::quit);
         QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
         laco.exec();
+        QApplication::setApplicationDisplayName(titulo);
     });
     // Merchandise exchanges: the reasons' level is kept too (it does not stop the module); the
     // screen is made without owner, shown modally and freed, also when it raised.
@@ -191,8 +193,12 @@ void InstalaModulosMirvanoCore(TMenuPrin& menu) {
             return;
         }
         std::unique_ptr<TFrmLancamentoDeTrocas> tela(FrmLancamentoDeTrocas);
+        // The program's title names the screen while it runs, and no longer once it is closed.
+        const QString titulo = QApplication::applicationDisplayName();
         QApplication::setApplicationDisplayName(tela->windowTitle());
         tela->exec();
+        tela.reset();
+        QApplication::setApplicationDisplayName(titulo);
     });
     InstalaEntradasMenu(menu);
     // The pickers from the menu: opened as their callers open them.

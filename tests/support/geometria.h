@@ -22,6 +22,7 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <QSplitterHandle>
@@ -32,8 +33,10 @@
 #include <QTextDocument>
 #include <QToolBar>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,9 +89,11 @@ public:
                 visivel = visivel.intersected(area.translated(-s->pos()));
             }
         }
+        // The status line too: the mode and the hints a clerk reads there.
         auto controle = [](const QWidget* w) {
             return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
                    qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QLineEdit*>(w) ||
+                   qobject_cast<const QStatusBar*>(w) ||
                    (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
         };
         for (QWidget* w : corpo->findChildren<QWidget*>()) {
@@ -132,6 +137,68 @@ public:
             }
         }
         return falhas;
+    }
+
+    // A window that lays a control over others on purpose (a list shown over the fields): no text
+    // drawn over another control. A label without a background of its own that meets a control or
+    // another text, where nothing opaque stacked above the label covers the place they share.
+    static std::vector<std::string> TextosSobrepostos(QWidget& janela, const std::string& nome) {
+        std::vector<std::string> falhas;
+        QWidget* corpo = &janela;
+        if (auto* s = qobject_cast<QMdiSubWindow*>(&janela); s && s->widget()) corpo = s->widget();
+        auto opaco = [](const QWidget* w) {
+            return w->autoFillBackground() ||
+                   (qobject_cast<const QAbstractScrollArea*>(w) && !qobject_cast<const QScrollArea*>(w));
+        };
+        auto comTexto = [](const QLabel* l) { return l && !l->text().trimmed().isEmpty() && !l->autoFillBackground(); };
+        std::function<void(QWidget*)> percorre = [&](QWidget* p) {
+            const std::vector<QWidget*> filhos = Filhos(p);  // from the bottom of the stack up
+            for (size_t i = 0; i < filhos.size(); ++i) {
+                if (Recipiente(filhos[i])) percorre(filhos[i]);
+                auto* l = qobject_cast<QLabel*>(filhos[i]);
+                if (!comTexto(l)) continue;
+                for (size_t j = 0; j < filhos.size(); ++j) {
+                    auto* outro = qobject_cast<QLabel*>(filhos[j]);
+                    if (j == i || (outro && (!comTexto(outro) || j < i))) continue;
+                    const QRect c = l->geometry().intersected(filhos[j]->geometry());
+                    if (c.width() <= 2 || c.height() <= 2) continue;
+                    // Hidden under anything opaque stacked above the label (the other control included).
+                    bool coberto = false;
+                    for (size_t k = i + 1; k < filhos.size() && !coberto; ++k)
+                        coberto = opaco(filhos[k]) && filhos[k]->geometry().contains(c);
+                    if (!coberto)
+                        falhas.push_back(nome + ": " + NomeDe(l) + " escrito sobre " + NomeDe(filhos[j]) + " em " + Ret(c));
+                }
+            }
+        };
+        percorre(corpo);
+        return falhas;
+    }
+
+    // A grid whose last columns its edge cuts ("PRODBLOQUEAD") while its window could still be
+    // wider on the display.
+    static std::vector<std::string> GradesCortadasNaBorda(QWidget& janela, const std::string& nome) {
+        std::vector<std::string> falhas;
+        const QScreen* tela = janela.screen();
+        if (!tela || janela.frameGeometry().width() >= tela->availableGeometry().width()) return falhas;
+        for (QTableView* g : janela.findChildren<QTableView*>()) {
+            QHeaderView* h = g->horizontalHeader();
+            if (!g->isVisible() || !g->model() || !h || h->isHidden() || h->length() <= g->viewport()->width()) continue;
+            const int ultima = h->logicalIndex(h->count() - 1);
+            falhas.push_back(nome + ": " + NomeDe(g) + " cortada na borda em \"" +
+                             g->model()->headerData(ultima, Qt::Horizontal).toString().toStdString() + "\": " +
+                             std::to_string(h->length()) + " > " + std::to_string(g->viewport()->width()));
+        }
+        return falhas;
+    }
+
+    // A field that shows its text scrolled, its start out of view ("00 | GRADE PADRÃO" left of
+    // "000001 - LENTE ..."), while the clerk is not typing in it; an editable list's field too.
+    static bool InicioEscondido(const QLineEdit* e) {
+        const QString t = e->displayText();
+        if (e->hasFocus() || t.isEmpty() || e->cursorPosition() == 0) return false;
+        const int antes = e->fontMetrics().horizontalAdvance(t.left(e->cursorPosition()));
+        return e->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() < antes;
     }
 
     static std::string NomeDe(const QWidget* w) {
@@ -294,7 +361,13 @@ private:
                              std::to_string(precisa));
             return;
         }
+        if (auto* c = qobject_cast<QComboBox*>(w)) {
+            if (c->isEditable() && c->lineEdit() && InicioEscondido(c->lineEdit()))
+                Falha(w, "texto cortado a esquerda \"" + c->currentText().toStdString() + "\"");
+            return;
+        }
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            if (InicioEscondido(e)) Falha(w, "texto cortado a esquerda \"" + e->text().toStdString() + "\"");
             // A text the clerk only reads (a description beside its code) shows whole: a field
             // scrolled to its end shows "DACAO DE TITULOS".
             if ((e->isReadOnly() || !e->isEnabled()) && e->inputMask().isEmpty() && !e->text().trimmed().isEmpty()) {

@@ -312,3 +312,9 @@ UPDATE OR INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS, EXTENSO
   VALUES ('DEMO', 'MVC', 'ETIQUETA', '3', 'Etiquetas ->Configuração') MATCHING (USUARIO, SISTEMAC, OPCAOMENU);
 UPDATE OR INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS, EXTENSO)
   VALUES ('DEMO', 'MVC', 'DANFE', '3', 'NF-e ->Reimpressão de DANFE') MATCHING (USUARIO, SISTEMAC, OPCAOMENU);
+-- The screens other screens open: the fuel-supply contracts (the customer screen's "Contrato de
+-- Abastec.") and the supplier types (the supplier screen's "+" beside "Tipo" and F2 in it).
+UPDATE OR INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS, EXTENSO)
+  VALUES ('DEMO', 'MVC', 'AUTABAST', '3', 'Cadastros ->Contratos de Abastecimento') MATCHING (USUARIO, SISTEMAC, OPCAOMENU);
+UPDATE OR INSERT INTO ACESSOS (USUARIO, SISTEMAC, OPCAOMENU, NIVELACESS, EXTENSO)
+  VALUES ('DEMO', 'MVC', 'TIPOFOR', '3', 'Cadastros ->Tipos de Fornecedores') MATCHING (USUARIO, SISTEMAC, OPCAOMENU);

@@ -26,6 +26,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -56,6 +57,7 @@
 #include "backoffice/receivables/receipts/reimpressao.h"
 #include "backoffice/customers/clientebo.h"
 #include "backoffice/customers/ui/fcadclie.h"
+#include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/bank-collection/ui/fprocret.h"
 #include "backoffice/customer-satellites/historico/ui/historicocli.h"
 #include "backoffice/prescriptions/receita.h"
@@ -70,6 +72,7 @@
 #include "search-print/printer/ui/telaimp.h"
 #include "search-print/search/pesqglobais.h"
 #include "search-print/search/ui/pesqcliente.h"
+#include "search-print/search/ui/pesqproduto.h"
 #include "platform/qt/edits.h"
 #include "platform/qt/qtmessages.h"
 #include "backoffice/sales-force/ui/fcadcommeta.h"
@@ -931,6 +934,135 @@ TEST_F(Caminhada, TheDemoDatabaseOpensExchangeEntryForItsUser) {
     EXPECT_EQ(nomes[1], "JOAO DA TROCA");
     ASSERT_EQ(msgs->shown.size(), 1u);
     EXPECT_EQ(msgs->shown[0].text, "Cliente não cadastrado.");
+}
+
+// The demo database's screens as a newcomer reads them on the 1366 x 768 display: the product of a
+// prescription from its code on, the product search's titles whole after a search, the
+// settlement's list (F12) with its hint drawn over no field or caption.
+TEST_F(Caminhada, TheDemoDatabasesScreensShowTheirTextsWholeAndApart) {
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    TParametrosBO::ResetInstance();
+    const char* fotos = std::getenv("MV_CAMINHADA_PNG");
+    auto foto = [fotos](QWidget& w, const char* nome) {
+        if (fotos && *fotos) w.grab().save(QString::fromLocal8Bit(fotos) + "/" + nome + ".png");
+    };
+    {
+        TFormReceitas receitas;
+        receitas.PreparaConsulta(*con, "00000001");
+        receitas.show();
+        QApplication::processEvents();
+        // The customer's prescription, chosen with a click in the list.
+        QTableView* lista = receitas.GridReceitas;
+        ASSERT_NE(lista->model(), nullptr);
+        QTest::mouseClick(lista->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          lista->visualRect(lista->model()->index(0, 1)).center());
+        receitas.pgcReceitas->setCurrentWidget(receitas.TabSheetGraus);
+        QApplication::processEvents();
+        EXPECT_NE(FromQString(receitas.findChild<QComboBox*>("LOD_Produto")->currentText()).find("LEN001"),
+                  std::string::npos);
+        foto(receitas, "receitas_graus");
+        for (const auto& f : mvtest::VerificaGeometria::Falhas(receitas, "FormReceitas")) ADD_FAILURE() << f;
+    }
+    {
+        TFPesqProduto pesquisa(nullptr, con.get());
+        pesquisa.show();
+        QApplication::setActiveWindow(&pesquisa);
+        QApplication::processEvents();
+        pesquisa.EdtDescProd->setFocus();
+        QTest::keyClicks(pesquisa.EdtDescProd, "p");
+        QTest::keyClick(pesquisa.EdtDescProd, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_GT(pesquisa.Resultado().RecordCount(), 0);
+        foto(pesquisa, "pesquisa_produtos");
+        for (const auto& f : mvtest::VerificaGeometria::Falhas(pesquisa, "FPesqProduto")) ADD_FAILURE() << f;
+        for (const auto& f : mvtest::VerificaGeometria::GradesCortadasNaBorda(pesquisa, "FPesqProduto")) ADD_FAILURE() << f;
+        pesquisa.hide();
+    }
+    {
+        liquidacao::TFLiqInd t(*con);
+        t.show();
+        QApplication::setActiveWindow(&t);
+        QApplication::processEvents();
+        Digita(t.CodOper, "001");
+        Digita(t.CodCliente, "1");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+        QApplication::processEvents();
+        ASSERT_TRUE(t.SgVencCli->isVisible());
+        foto(t, "liquidacao_lista");
+        for (const auto& f : mvtest::VerificaGeometria::TextosSobrepostos(t, "FLiqInd")) ADD_FAILURE() << f;
+        QTest::keyClick(t.SgVencCli, Qt::Key_Escape);
+        t.close();
+    }
+}
+
+// The demo database's user, not a top-level one, on the fuel-supply contracts the customer screen
+// opens: a contract saved, Esc on the empty inclusion that follows gives back the idle screen with
+// the buttons the user's level grants and no operation named, and "Sair" closes it.
+TEST_F(Caminhada, TheDemoUserLeavesTheFuelContractsInclusionWithEscAndSair) {
+    plat::WriteFileBytes(pasta_ + "/Mirvano.ini", "[ACESSOS]\r\nUSUARIOSTOPO=\r\n");
+    RecarregaConfiguracaoInicio();
+    LimpaNivelAcessoCache();
+    const std::string demo = plat::ReadFileBytes(std::string(std::getenv("MV_SOURCE_DIR")) + "/tools/corecheck/demo.sql");
+    for (const mvdb::ScriptStatement& st : mvdb::SplitScript(demo)) {
+        if (mvdb::IsClientCommand(st.text)) continue;
+        con->ExecuteDirect(st.text);
+    }
+    con->ExecuteDirect("insert into CONDPAG (CODPRAZO, DESCRICAO) values ('030', '30 DIAS')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(1366, 768);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    auto clica = [](QWidget* w) {
+        QWidget* janela = w->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+        QApplication::processEvents();
+    };
+    auto tecla = [](QWidget* w, Qt::Key k) {
+        QTest::keyClick(w->window()->windowHandle(), k);
+        QApplication::processEvents();
+    };
+    // As the customer screen's "Contrato de Abastec." opens it.
+    TRegistrosCliente::Abre("TFAutAbast", "Contrato de Abastecimento");
+    QApplication::processEvents();
+    ASSERT_NE(FAutAbast, nullptr);
+    QPointer<TFAutAbast> t = FAutAbast;
+    clica(t->BtInc);
+    ASSERT_TRUE(t->CodCliente->hasFocus());
+    QTest::keyClicks(t->CodCliente, "1");
+    tecla(t->CodCliente, Qt::Key_Return);
+    EXPECT_EQ(FromQString(t->MostraCliente->text()), "MARIA DAS DORES");
+    // The payment term, on its page brought by a click on its tab.
+    for (int i = 0; i < t->PageControl->count(); ++i) {
+        if (!t->PageControl->widget(i)->isAncestorOf(t->CodPrazo)) continue;
+        QTabBar* barra = t->PageControl->tabBar();
+        QWidget* janela = barra->window();
+        QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          barra->mapTo(janela, barra->tabRect(i).center()));
+        QApplication::processEvents();
+    }
+    ASSERT_TRUE(t->CodPrazo->isVisible());
+    clica(t->CodPrazo);
+    QTest::keyClicks(t->CodPrazo, "030");
+    clica(t->BtOk);
+    EXPECT_EQ(Valor("select CODPRAZO from CLIENTEAUT where CODCLIENTE = '00000001'"), "030")
+        << (msgs->shown.empty() ? std::string() : msgs->shown.back().text);
+    ASSERT_EQ(t->Painel(0), "Inclusão");
+    tecla(t->CodCliente, Qt::Key_Escape);
+    EXPECT_EQ(t->Painel(0), "");
+    for (QPushButton* b : {t->BtInc, t->BtAlt, t->BtExc, t->BtCons, t->BtPesq, t->BtLista, t->BtSair})
+        EXPECT_TRUE(b->isEnabled()) << FromQString(b->objectName());
+    clica(t->BtSair);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(t.isNull());
+    EXPECT_EQ(FAutAbast, nullptr);
+    EXPECT_TRUE(menu.MDI->subWindowList().isEmpty());
+    menu.hide();
 }
 
 // The demo database as the demo script leaves it serves a newcomer who is not a top-level user: the

@@ -34,10 +34,12 @@
 #include <string>
 #include <vector>
 
+#include "backoffice/receivables/chavesliquidacao.h"
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/globais.h"
 #include "core/inicio.h"
+#include "core/rotinasreceber.h"
 #include "core/ui/menuprin.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
@@ -771,3 +773,299 @@ TEST_F(TelasNaTela, AWindowThatGrowsPastTheDisplayIsBroughtBackInsideIt) {
 }
 
 } // namespace
+
+namespace {
+
+// How a clerk opens a screen: an entry of the main window's menu, a button of another screen, or F2
+// in a field of it.
+enum class Abridor { Menu, Botao, F2 };
+
+struct TAbertura {
+    const char* origem;   // the menu entry of the screen the opener is on ("" : the menu itself)
+    const char* preparo;  // the button pressed on that screen first, so its fields take input ("" : none)
+    Abridor tipo;
+    const char* abridor;  // the entry, the button, or the field F2 is pressed in
+    const char* tela;     // the object name of the window that opens
+    const char* titulo;   // and its title
+};
+
+// The windows of a screen: a window of its own or the screen inside a child window of the main one,
+// on view or kept hidden.
+std::vector<QWidget*> JanelasDe(const char* nome) {
+    std::vector<QWidget*> achadas;
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String(nome) && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget())))
+            achadas.push_back(w);
+    return achadas;
+}
+
+// A click as the display sends it: to the window, at the control's centre.
+void Clica(QWidget* w) {
+    QWidget* janela = w->window();
+    QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier, w->mapTo(janela, w->rect().center()));
+    QApplication::processEvents();
+}
+
+// The page of every tab control that holds the control brought on view by a click on its tab.
+void MostraPagina(QWidget* w) {
+    for (QWidget* p = w->parentWidget(); p; p = p->parentWidget()) {
+        auto* abas = qobject_cast<QTabWidget*>(p);
+        if (!abas) continue;
+        for (int i = 0; i < abas->count(); ++i) {
+            if (!abas->widget(i)->isAncestorOf(w) || i == abas->currentIndex()) continue;
+            QTabBar* barra = abas->tabBar();
+            QWidget* janela = barra->window();
+            QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              barra->mapTo(janela, barra->tabRect(i).center()));
+            QApplication::processEvents();
+        }
+    }
+}
+
+void Espera() {
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+// Every opener a clerk has for a screen (a menu entry, a button beside a field, F2 in the field),
+// pressed twice through the program's own wiring with the main window on view: the screen comes on
+// view in front, with its title, once; the second press brings the same window back and leaves no
+// other behind, hidden or not.
+TEST_F(TelasNaTela, EveryOpenerOfEveryScreenShowsItInFrontOnce) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    // The account fields of the supplier screen take input only with the integrations on.
+    // Leaving a screen in the middle of an inclusion is confirmed, so each opener starts on a new one.
+    msgs->answerNoToConfirmations = false;
+    const bool contabil = UsaIntegracaoContabil, caixa = UsaIntegracaoCaixa;
+    UsaIntegracaoContabil = UsaIntegracaoCaixa = true;
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::setActiveWindow(&menu);
+    QApplication::processEvents();
+    // A window a step opens over the others (a search, a modal screen) is looked at and closed as a
+    // clerk would; the customer search answers with the demo customer.
+    struct Modal {
+        std::string nome, titulo;
+        int janelas;
+    };
+    std::vector<Modal> modais;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&modais] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        if (dynamic_cast<TFPesqCliente*>(d)) {
+            CodClientePesq = "000001";
+            NomeClientePesq = "MARIA DAS DORES";
+        } else {
+            const std::string nome = plat::qt::FromQString(d->objectName());
+            int janelas = 0;
+            for (QWidget* w : JanelasDe(nome.c_str()))
+                if (w->isVisible()) ++janelas;
+            modais.push_back({nome, plat::qt::FromQString(d->windowTitle()), janelas});
+        }
+        d->QDialog::done(QDialog::Rejected);
+    });
+    vigia.start();
+    const TAbertura aberturas[] = {
+        // The main window's menus.
+        {"", "", Abridor::Menu, "mnFCadClie", "FCadClie", "Cadastro de Clientes"},
+        {"", "", Abridor::Menu, "mnFCdForne", "FCdForne", "Cadastro de Fornecedores"},
+        {"", "", Abridor::Menu, "mnVendedores", "FCdVende", "Cadastro de Vendedores"},
+        {"", "", Abridor::Menu, "mnTransportadoras", "FCadTrans", "Cadastro de Transportadoras"},
+        {"", "", Abridor::Menu, "mnFabricantes", "FCdFabri", "Cadastro de Fabricantes"},
+        {"", "", Abridor::Menu, "mnSegmentos", "CdSegm", "Cadastro de Segmento de Mercado"},
+        {"", "", Abridor::Menu, "mnStatusClientes", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"", "", Abridor::Menu, "mnPrazos", "CadCdPra", "Cadastro de Prazos de Pagamento"},
+        {"", "", Abridor::Menu, "mnPracas", "FCdPracTr", "Cadastro de Praça de Trabalho"},
+        {"", "", Abridor::Menu, "mnCidades", "CadCid", "Cadastro de Cidades"},
+        {"", "", Abridor::Menu, "mnPaises", "FCadPaises", "Cadastro de Países"},
+        {"", "", Abridor::Menu, "mnOperadorasCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
+        {"", "", Abridor::Menu, "mnFrmLancamentoDeTrocas", "FrmLancamentoDeTrocas", "Lançamento de Itens de Troca"},
+        {"", "", Abridor::Menu, "mnFrmProdutosNaoDisponiveis", "frmProdutosNaoDisponiveis", "Lançamento de Produto Indisponível"},
+        {"", "", Abridor::Menu, "mnLiquidacao", "FLiqInd", "Liquidação Simples"},
+        {"", "", Abridor::Menu, "mnProcessaRetorno", "FProcRet", "Processa Arquivo de Retorno"},
+        {"", "", Abridor::Menu, "mnContasCaixa", "CadPContas", "Cadastro de Contas Caixa"},
+        {"", "", Abridor::Menu, "mnPlanoContas", "CadCtCtb", "Plano de contas - Contábeis"},
+        {"", "", Abridor::Menu, "mnPesquisaProdutos", "FPesqProduto", "Pesquisa de Produtos"},
+        {"", "", Abridor::Menu, "mnEtiquetasVendedor", "FEtqVend", "Impressão da Etiqueta Vendedor"},
+        {"", "", Abridor::Menu, "mnConfigEtiquetas", "FTabEtqConfig", "Configuração de Etiquetas"},
+        {"", "", Abridor::Menu, "mnReimpressaoDanfe", "FReimpressaoDanfe", "Reimpressão de DANFE (NF-e)"},
+        {"", "", Abridor::Menu, "mnReceitas", "FormReceitas", "Cadastro de Receitas"},
+        {"", "", Abridor::Menu, "mnMedicos", "FormMedicos", "Cadastro de Médicos"},
+        // The supplier screen: the "+" beside a field and F2 in it.
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiTipo", "CadTipFor", "Cadastro de Tipos de Fornecedores"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "CodTipo", "CadTipFor", "Cadastro de Tipos de Fornecedores"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiCliente", "FCadClie", "Cadastro de Clientes"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiConta", "CadCtCtb", "Plano de contas - Contábeis"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "ContaRedu", "CadCtCtb", "Plano de contas - Contábeis"},
+        {"mnFCdForne", "BtInc", Abridor::Botao, "BtIncluiContaCx", "CadPContas", "Cadastro de Contas Caixa"},
+        {"mnFCdForne", "BtInc", Abridor::F2, "ContaCx", "CadPContas", "Cadastro de Contas Caixa"},
+        // The carrier screen's city.
+        {"mnTransportadoras", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnTransportadoras", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        // The customer screen's small registries.
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodCidade", "CadCid", "Cadastro de Cidades"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiStatus", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodClasCli", "FCdClCli", "Cadastro de Status de Clientes"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiSeg", "CdSegm", "Cadastro de Segmento de Mercado"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodSegmento", "CdSegm", "Cadastro de Segmento de Mercado"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiVend", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodVendend1", "FCdVende", "Cadastro de Vendedores"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiPrazo", "CadCdPra", "Cadastro de Prazos de Pagamento"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodPrazo", "CadCdPra", "Cadastro de Prazos de Pagamento"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "BtIncluiTransp", "FCadTrans", "Cadastro de Transportadoras"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodTranspt", "FCadTrans", "Cadastro de Transportadoras"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "btOperadora", "FCdOpCel", "Operadoras de Telefonia Celular"},
+        {"mnFCadClie", "BtInc", Abridor::F2, "CodOpCel", "FCdOpCel", "Operadoras de Telefonia Celular"},
+        {"mnFCadClie", "BtInc", Abridor::Botao, "btPaises", "FCadPaises", "Cadastro de Países"},
+    };
+    const char* fotos = std::getenv("MV_TELAS_PNG");
+    for (const TAbertura& a : aberturas) {
+        SCOPED_TRACE(std::string(a.origem) + " " + a.abridor + " -> " + a.tela);
+        modais.clear();
+        QWidget* origem = nullptr;
+        if (*a.origem) {
+            menu.findChild<QAction*>(a.origem)->trigger();
+            Espera();
+            ASSERT_NE(menu.MDI->activeSubWindow(), nullptr);
+            origem = menu.MDI->activeSubWindow()->widget();
+            if (*a.preparo) Clica(origem->findChild<QPushButton*>(a.preparo));
+        }
+        auto pressiona = [&] {
+            if (a.tipo == Abridor::Menu) {
+                QAction* entrada = menu.findChild<QAction*>(a.abridor);
+                ASSERT_NE(entrada, nullptr);
+                entrada->trigger();
+            } else {
+                ASSERT_NE(origem, nullptr);
+                TrazParaFrente(origem);
+                QApplication::processEvents();
+                QWidget* controle = origem->findChild<QWidget*>(a.abridor);
+                ASSERT_NE(controle, nullptr);
+                MostraPagina(controle);
+                ASSERT_TRUE(controle->isVisible() && controle->isEnabled());
+                Clica(controle);
+                if (a.tipo == Abridor::F2) QTest::keyClick(controle->window()->windowHandle(), Qt::Key_F2);
+            }
+            Espera();
+        };
+        QWidget* primeira = nullptr;
+        for (int vez = 1; vez <= 2; ++vez) {
+            SCOPED_TRACE(vez);
+            pressiona();
+            if (!modais.empty()) {
+                // A modal screen: the one taking input, once, while it ran (after a window it asks
+                // first).
+                std::string vistas;
+                for (const Modal& m : modais) vistas += m.nome + " ";
+                ASSERT_EQ(modais.back().nome, a.tela) << vistas;
+                EXPECT_EQ(modais.back().titulo, a.titulo);
+                EXPECT_EQ(modais.back().janelas, 1);
+                break;
+            }
+            std::vector<QWidget*> janelas = JanelasDe(a.tela);
+            if (janelas.size() != 1u) {
+                ADD_FAILURE() << janelas.size() << " janelas de " << a.tela;
+                break;
+            }
+            QWidget* tela = janelas[0];
+            EXPECT_TRUE(tela->isVisible());
+            EXPECT_EQ(plat::qt::FromQString(tela->windowTitle()), a.titulo);
+            EXPECT_FALSE(Bloqueada(tela));
+            if (vez == 1) {
+                EXPECT_EQ(EmFrente(), tela) << (EmFrente() ? Nome(EmFrente()) : std::string("nenhuma"));
+                primeira = tela;
+            } else {
+                // The same window (F2 in a field of the customer screen leaves an open registry where
+                // it is; a button brings it to the front).
+                EXPECT_EQ(tela, primeira);
+                if (a.tipo != Abridor::F2 || std::string(a.origem) != "mnFCadClie") {
+                    EXPECT_EQ(EmFrente(), tela);
+                }
+            }
+            if (fotos && *fotos && vez == 1)
+                menu.grab().save(QString::fromStdString(std::string(fotos) + "/abridor_" + a.abridor + ".png"));
+        }
+        for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w != &menu && !qobject_cast<QMenu*>(w)) w->close();
+        Espera();
+        EXPECT_TRUE(JanelasDe(a.tela).empty()) << a.tela << " fechada ainda existe";
+        // Nor does the main window's title (the program's name included) name it any more.
+        const QString titulo = plat::qt::ToQString(a.titulo);
+        EXPECT_FALSE(menu.windowTitle().contains(titulo)) << plat::qt::FromQString(menu.windowTitle());
+        EXPECT_FALSE(QApplication::applicationDisplayName().contains(titulo))
+            << plat::qt::FromQString(QApplication::applicationDisplayName());
+    }
+    vigia.stop();
+    menu.hide();
+    UsaIntegracaoContabil = contabil;
+    UsaIntegracaoCaixa = caixa;
+}
+
+// Every registry of the menus in its search mode ("Pesquisa" clicked), in the maximised main window:
+// the window stays inside the room it has, with every field, button, grid and status line on view.
+TEST_F(TelasNaTela, EveryRegistryInItsSearchModeKeepsItsControlsOnView) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.showMaximized();
+    QApplication::processEvents();
+    // A window the search opens over the screen (a period, a print prompt) is closed unanswered.
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->QDialog::done(QDialog::Rejected);
+    });
+    std::vector<std::string> fora;
+    std::set<std::string> pesquisadas;
+    const char* fotos = std::getenv("MV_TELAS_PNG");
+    AbreCadaEntrada(menu, [&](const std::string&, QWidget* w) {
+        auto* filha = qobject_cast<QMdiSubWindow*>(w);
+        QWidget* tela = filha && filha->widget() ? filha->widget() : w;
+        auto* pesquisa = tela->findChild<QPushButton*>("BtPesq");
+        if (!pesquisa || !pesquisa->isVisible() || !pesquisa->isEnabled()) return;
+        const std::string nome = Nome(w);
+        vigia.start();
+        Clica(pesquisa);
+        Espera();
+        vigia.stop();
+        if (pesquisa->isVisible()) return;  // no search mode of its own (a search window was closed)
+        pesquisadas.insert(nome);
+        for (const auto& f : VerificaAbertura(*w)) fora.push_back("pesquisa " + f);
+        if (fotos && *fotos)
+            w->window()->grab().save(QString::fromStdString(std::string(fotos) + "/pesquisa_" + nome + ".png"));
+    });
+    menu.hide();
+    EXPECT_EQ(pesquisadas.count("FCdForne"), 1u);
+    // The supplier register from the command line, a window of its own: in its search mode it still
+    // fits the display, its status line on view.
+    bool visto = false;
+    QTimer::singleShot(0, [&] {
+        QWidget* tela = nullptr;
+        for (QWidget* w : JanelasDe("FCdForne"))
+            if (w->isVisible()) tela = w;
+        if (!tela) return;
+        visto = true;
+        Clica(tela->findChild<QPushButton*>("BtPesq"));
+        Espera();
+        const QRect livre = tela->screen()->availableGeometry();
+        EXPECT_TRUE(livre.contains(tela->frameGeometry()))
+            << tela->frameGeometry().height() << " > " << livre.height();
+        for (const auto& f : mvtest::VerificaGeometria::ForaDaVista(*tela, "FCdForne")) fora.push_back("pesquisa " + f);
+        if (fotos && *fotos) tela->grab().save(QString::fromStdString(std::string(fotos) + "/pesquisa_avulsa_FCdForne.png"));
+        tela->close();
+    });
+    TModulosBO::get().executa("FCdForne");
+    EXPECT_TRUE(visto);
+    for (const auto& f : fora) ADD_FAILURE() << f;
+}

@@ -497,6 +497,9 @@ private:
     std::vector<std::pair<std::string, std::string>> operacoesPrevenda_;
     class TFiltroVerificacoes* filtroVerificacoes_ = nullptr;
     std::set<std::string> registrosAbertos_;
+    // Whether the registry of class `classe` ("TCadCid") has a window on view: F2 creates one only
+    // when none is (its window is named as its form, "CadCid").
+    static bool RegistroNaTela(const std::string& classe);
     QMetaObject::Connection voltaDeRegistro_;  // the focus coming back from one of them
     // The terms-and-forms panel is putting a tick back (no count then).
     bool revendoMarcas_ = false;

@@ -112,7 +112,8 @@ void TFCadClie::CriaControles() {
         cbTipoFiltro->addItem(ToQString(t));
     EdtPesquisa = new QLineEdit(this);
     EdtPesquisa->setObjectName("EdtPesquisa");
-    BtLocalizar = new QPushButton(this);
+    // A button that says what it does, as the supplier screen's search says it.
+    BtLocalizar = new QPushButton(ToQString("Localizar"), this);
     BtLocalizar->setObjectName("BtLocalizar");
     busca->addWidget(LbPesquisa);
     busca->addWidget(cbTipoFiltro);

@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QFocusEvent>
+#include <QMdiSubWindow>
 #include <QPointer>
 
 #include "core/funcoes.h"
@@ -501,7 +502,7 @@ void TFCadClie::LigaVerificacoes() {
         const bool sempre = classe == "TFCdOpCel";
         tecla(r.campo, [this, anterior, classe, titulo, sempre](QKeyEvent* k) {
             if (k->key() != Qt::Key_F2) return anterior ? anterior(k) : false;
-            if (sempre || !registrosAbertos_.count(classe)) {
+            if (sempre || !RegistroNaTela(classe)) {
                 registrosAbertos_.insert(classe);
                 TRegistrosCliente::Abre(classe, titulo);
             }
@@ -801,4 +802,12 @@ void TFCadClie::LigaVerificacoes() {
         TFImportFornec importa(*this, con_, this);
         importa.exec();
     });
+}
+
+bool TFCadClie::RegistroNaTela(const std::string& classe) {
+    const QString nome = ToQString(classe.substr(1));
+    for (QWidget* w : QApplication::allWidgets())
+        if (w->objectName() == nome && w->isVisible() && (w->isWindow() || qobject_cast<QMdiSubWindow*>(w->parentWidget())))
+            return true;
+    return false;
 }

@@ -238,6 +238,11 @@ TfrmRedistribuicaoEntregas::TfrmRedistribuicaoEntregas(int, const std::string& m
     produto->addWidget(lblQtdeInformada, 1, 0);
     produto->addWidget(lblQtdeTroca, 1, 1);
     produto->setColumnStretch(1, 1);
+    // Its room is kept while it is hidden: showing it never moves the grids above from under the
+    // clerk's mouse.
+    QSizePolicy reserva = pnlProduto->sizePolicy();
+    reserva.setRetainSizeWhenHidden(true);
+    pnlProduto->setSizePolicy(reserva);
     pnlProduto->hide();
     auto* botoes = new QHBoxLayout;
     btnCimaBaixo = new QPushButton(ToQString("C&ima p/ Baixo"), this);

@@ -691,8 +691,15 @@ void TFormReceitas::PMostraReceita() {
         s.Prisma->setText(ToQString(TextoCampoReceita(TCampoReceita::Prisma, *p.Prisma)));
         s.BasePrisma->setText(ToQString(TextoCampoReceita(TCampoReceita::BasePrisma, *p.BasePrisma)));
         if (s.Adicao) s.Adicao->setText(ToQString(TextoCampoReceita(TCampoReceita::Adicao, *p.Adicao)));
-        if (s.Produto->isEditable()) s.Produto->setEditText(ToQString(*p.Produto));
-        else s.Produto->setCurrentIndex(s.Produto->findText(ToQString(*p.Produto)));
+        if (s.Produto->isEditable()) {
+            // Read from its start, the product's code and name, never scrolled to the grade at its
+            // end; the whole text in the hint.
+            s.Produto->setEditText(ToQString(*p.Produto));
+            s.Produto->lineEdit()->setCursorPosition(0);
+        } else {
+            s.Produto->setCurrentIndex(s.Produto->findText(ToQString(*p.Produto)));
+        }
+        s.Produto->setToolTip(s.Produto->currentText());
         s.LenteEquilibrio->setChecked(*p.LenteEquilibrio == 1);
     }
     cbBifocalMultifical->setChecked(r->Itens->Bifocal_Multifocal == "S");

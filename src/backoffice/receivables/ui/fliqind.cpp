@@ -691,13 +691,11 @@ bool TFLiqInd::NossoNumeroExit2() {
             for (int c = 0; c < 7; ++c)
                 SgVencCli->setItem(static_cast<int>(i) + 1, c, new QTableWidgetItem(ToQString(cel[c])));
         }
-        SgVencCli->setGeometry(5, 100, 495, 187);
-        SgVencCli->show();
+        MostraLista(QRect(5, 100, 495, 187));
         BtOk->setEnabled(false);
         BtCancel->setEnabled(false);
         SgVencCli->setFocus();
         SgVencCli->setCurrentCell(1, 0);
-        lbldescNota->show();
     };
     if (achados.empty()) {
         Define(NossoNumero, Ap(NossoNumero));
@@ -1137,15 +1135,27 @@ void TFLiqInd::BtVencCliClick() {
                                    l.NossoNumero, l.Emissao, l.NumDocOrig, l.Observacao};
         for (int c = 0; c < 10; ++c) SgVencCli->setItem(static_cast<int>(i) + 1, c, new QTableWidgetItem(ToQString(cel[c])));
     }
-    SgVencCli->setGeometry(2, 123, 575, 131);
-    SgVencCli->show();
-    SgVencCli->raise();
+    MostraLista(QRect(2, 123, 575, 131));
     BtOk->setEnabled(false);
     BtCancel->setEnabled(false);
     BtSair->setEnabled(false);
     SgVencCli->setFocus();
     SgVencCli->setCurrentCell(1, 0);
+}
+
+void TFLiqInd::MostraLista(const QRect& grade) {
+    SgVencCli->setGeometry(grade);
+    SgVencCli->show();
+    SgVencCli->raise();
+    // The hint lies over the fields under the list as the list does, on its own background, down to
+    // the next row of fields (26 pixels apart from the first at 6): never written over a caption.
+    const int topo = grade.bottom() + 1;
+    int fim = 6;
+    while (fim < topo + 20) fim += 26;
+    lbldescNota->setGeometry(grade.x(), topo, grade.width(), fim - topo);
+    lbldescNota->setAutoFillBackground(true);
     lbldescNota->show();
+    lbldescNota->raise();
 }
 
 void TFLiqInd::CarregaLinhaGrade(int linha) {

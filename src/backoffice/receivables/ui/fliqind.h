@@ -3,6 +3,7 @@
 // The rules, checks and the posting live in backoffice/receivables/ (camposliquidacao.h,
 // liquidacaoindividual.h); this window binds them to its controls and moves the focus.
 #include <QDialog>
+#include <QRect>
 #include <memory>
 #include <string>
 
@@ -90,6 +91,8 @@ public:
     void BtVencCliClick();
     void SgVencCliDblClick();
     void ApagaGrid();
+    // The due-documents list over the fields, at `grade`, with its hint under it.
+    void MostraLista(const QRect& grade);
     void btnQRCodeClick();
     void PTrocaTab();
     void BtGravaAnotacoesClick();

@@ -516,7 +516,10 @@ void TFFiltroCl::PImprimeTabulado() {
         const int espacos = c.tamanho < static_cast<int>(c.descricao.size()) + 4
                                 ? 2
                                 : c.tamanho + 3 - static_cast<int>(c.descricao.size());
-        titulo += std::string(std::max(espacos, 0), ' ');
+        // A value as long as its column (an eight-digit code under "Codigo") still leaves a blank
+        // before the next column: "00000003 ANA LIMA", never "00000003ANA LIMA".
+        const int separa = c.tamanho + 1 - static_cast<int>(c.descricao.size());
+        titulo += std::string(std::max({espacos, separa, 0}), ' ');
         AvancaProgresso();
         SetStatus("Montando relatório");
         if (plat::Trim(c.totalCol) == "S") totaliza = true;

@@ -7,6 +7,10 @@
 #include <QPointer>
 
 #include "core/acessos.h"
+#include "core/bancotela.h"
+#include "core/funcoes.h"
+#include "core/inicio.h"
+#include "platform/format/format.h"
 #include "core/ui/menuprin.h"
 #include "platform/qt/qttext.h"
 #include "search-print/search/confpesquisa.h"
@@ -25,9 +29,23 @@
 QWidget* AbreFCdForne() { return AbreJanelaUnica(FCdForne); }
 
 void InstalaFornecedores(TMenuPrin* menu) {
+    // The supplier types: one window, a child of the main one when that is on view, brought to the
+    // front when open already; it frees itself when it closes and empties CadTipFor.
     TFCdForne::AbreTiposFornecedor() = [] {
-        if (!CadTipFor) new TCadTipFor();
-        TrazParaFrente(CadTipFor);
+        if (CadTipFor) {
+            TrazParaFrente(CadTipFor);
+            return;
+        }
+        // The user's level for the types, read from the access rows as a menu entry reads its own.
+        GravaNivelAcessoCache("CadTipFor", plat::IntToStr(TFuncoes::nivelAcesso(DbMirvano().Conexao(), NomeUsuarioLogado,
+                                                                                 kOpcaoTiposFornecedor)));
+        CadTipFor = new TCadTipFor();
+        if (TMenuPrin* m = TMenuPrin::Instancia()) {
+            m->MostraFilha(CadTipFor);
+        } else {
+            CadTipFor->setAttribute(Qt::WA_DeleteOnClose);
+            TrazParaFrente(CadTipFor);
+        }
     };
     TFCdForne::AbreCadastroClientes() = [] {
         if (FCadClie) TrazParaFrente(FCadClie);
@@ -88,10 +106,12 @@ void InstalaFornecedores(TMenuPrin* menu) {
             tela = AbreFCdForne();
         }
         if (!tela) return;
+        const QString titulo = QApplication::applicationDisplayName();
         QApplication::setApplicationDisplayName(tela->windowTitle());
         QEventLoop laco;
         QObject::connect(tela, &QObject::destroyed, &laco, &QEventLoop::quit);
         laco.exec();
+        QApplication::setApplicationDisplayName(titulo);
     });
     // The main window's menu opens the register as the module above ("Cadastro de &Fornecedores"),
     // which reads the user's level for it first.

@@ -99,3 +99,5 @@ private:
 };
 
 extern TCadTipFor* CadTipFor;
+// The option of the user's access rows that gives the supplier types their level.
+inline constexpr const char* kOpcaoTiposFornecedor = "TIPOFOR";

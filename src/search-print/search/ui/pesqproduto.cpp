@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <algorithm>
 #include <optional>
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QTableWidget>
@@ -32,6 +34,7 @@
 #include "platform/ini/inifile.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
+#include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
 #include "platform/text/text.h"
@@ -102,6 +105,7 @@ TFPesqProduto::TFPesqProduto(QWidget* parent, plat::db::Connection* conexao)
     auto* dica = Rotulo("lblDica", "Digite parte ou  descrição/referência completa a ser pesquisada", this);
     EdtDescProd = new QLineEdit(this);
     EdtDescProd->setObjectName("EdtDescProd");
+    plat::qt::Maiusculas(EdtDescProd);
     painel->addWidget(dica, 0, 0, 1, 2);
     painel->addWidget(EdtDescProd, 1, 0, 1, 2);
     Ordenar = new TRadioGroup("Ordernar por", {}, 2, this);
@@ -423,6 +427,20 @@ void TFPesqProduto::MontaGrade() {
         PAtualizaDetalhes();
     };
     PTituloColunasPreco();
+    // Every column on view, its title whole, as far as the display has room: the window grows by
+    // what the grid lacks (never shrinks below the size the clerk left it).
+    if (isVisible()) {
+        DbGridPesquisaProd->updateGeometry();
+        const int falta = DbGridPesquisaProd->horizontalHeader()->length() - DbGridPesquisaProd->viewport()->width();
+        const QScreen* tela = screen();
+        if (falta > 0 && tela) {
+            const int moldura = frameGeometry().width() - width();
+            const int largura = std::min(width() + falta + 2, tela->availableGeometry().width() - moldura);
+            if (largura > width()) resize(largura, height());
+            if (frameGeometry().right() > tela->availableGeometry().right())
+                move(std::max(tela->availableGeometry().left(), tela->availableGeometry().right() - frameGeometry().width() + 1), y());
+        }
+    }
 }
 
 void TFPesqProduto::PTituloColunasPreco() {

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -22,6 +24,7 @@
 #include "backoffice/customer-satellites/abastecimento/comum.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/customers/ui/vizinhos.h"
+#include "core/ui/menuprin.h"
 
 namespace {
 
@@ -152,6 +155,60 @@ TEST_F(TelaContrato, InclusionSavesTheContractWithItsGrids) {
     // Ready for the next inclusion.
     EXPECT_TRUE(t->CodCliente->isEnabled());
     EXPECT_EQ(t->GridPlacas->Cells(0, 1), "");
+}
+
+// Esc on the empty inclusion that follows a save takes the screen back to idle at every level: no
+// operation named in the status, the operation buttons of the level, and "Sair" to leave by, which
+// closes it; a level that grants nothing leaves "Sair" alone enabled. As a child window of the main
+// window, where a level "0" disables the screen's buttons.
+TEST_F(TelaContrato, EscAfterASaveGoesIdleAtEveryLevelAndSairCloses) {
+    struct Caso {
+        const char* nivel;
+        const char* botoes;  // Inclusão, Alteração, Exclusão, Consulta, Pesquisa, Lista, Sair
+    };
+    TMenuPrin menu;
+    menu.resize(1366, 768);
+    menu.show();
+    for (const Caso& c : {Caso{"3", "1111111"}, Caso{"2", "1101111"}, Caso{"1", "0001101"}, Caso{"0", "0000001"}}) {
+        SCOPED_TRACE(c.nivel);
+        Exec("DELETE FROM CLIENTEAUT");
+        GravaNivelAcessoCache("FAutAbast", c.nivel);
+        QPointer<TFAutAbast> t = new TFAutAbast(nullptr, con.get());
+        menu.MostraFilha(t);
+        QApplication::setActiveWindow(&menu);
+        QApplication::processEvents();
+        // The screen opens with its buttons as laid out, whatever the level.
+        ASSERT_TRUE(t->BtInc->isEnabled());
+        auto clica = [](QWidget* w) {
+            QWidget* janela = w->window();
+            QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                              w->mapTo(janela, w->rect().center()));
+            QApplication::processEvents();
+        };
+        clica(t->BtInc);
+        QTest::keyClicks(t->CodCliente, "2");
+        QTest::keyClick(t->CodCliente, Qt::Key_Return);
+        t->CodPrazo->setText("7");
+        clica(t->BtOk);
+        EXPECT_EQ(Valor("SELECT CODPRAZO FROM CLIENTEAUT WHERE CODCLIENTE = '00000002'"), "007") << Ultima();
+        ASSERT_EQ(t->Painel(0), "Inclusão");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(t->Painel(0), "");
+        EXPECT_EQ(t->Modo(), "");
+        std::string botoes;
+        for (QPushButton* b : {t->BtInc, t->BtAlt, t->BtExc, t->BtCons, t->BtPesq, t->BtLista, t->BtSair})
+            botoes += b->isEnabled() ? '1' : '0';
+        EXPECT_EQ(botoes, c.botoes);
+        clica(t->BtSair);
+        QApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(t.isNull());
+        EXPECT_EQ(FAutAbast, nullptr);
+        EXPECT_TRUE(menu.MDI->subWindowList().isEmpty());
+        if (t) delete t.data();
+    }
+    menu.hide();
 }
 
 TEST_F(TelaContrato, VoucherLimitNeedsItsBox) {

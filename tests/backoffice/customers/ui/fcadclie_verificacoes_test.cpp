@@ -6,6 +6,8 @@
 #include <map>
 #include <tuple>
 
+#include <memory>
+#include <vector>
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
@@ -843,6 +845,14 @@ TEST_F(Verificacoes, F2OpensARegistryOnceAndCardFieldsTakeOnlyDigits) {
     Abre();
     tela->BtIncClick();
     TRegistrosCliente::Aberturas().clear();
+    // Each registry opens a window named as its form ("TCdSegm" the window "CdSegm").
+    std::vector<std::unique_ptr<QWidget>> registros;
+    auto anterior = TRegistrosCliente::Executa();
+    TRegistrosCliente::Executa() = [&registros](const std::string& classe, const std::string&) {
+        registros.push_back(std::make_unique<QWidget>());
+        registros.back()->setObjectName(QString::fromStdString(classe.substr(1)));
+        registros.back()->show();
+    };
     for (int vez = 0; vez < 2; ++vez) {
         tela->CodSegmento->setFocus();
         QTest::keyClick(tela->CodSegmento, Qt::Key_F2);
@@ -855,6 +865,13 @@ TEST_F(Verificacoes, F2OpensARegistryOnceAndCardFieldsTakeOnlyDigits) {
     EXPECT_EQ(TRegistrosCliente::Aberturas()[1].classe, "TFCdOpCel");
     EXPECT_EQ(TRegistrosCliente::Aberturas()[2].classe, "TCadCid");
     EXPECT_EQ(ModoCadastro, "I");  // F2 on a code is not the form's "Incluir"
+    // The segments' registry closed, F2 opens it again.
+    registros.front()->close();
+    tela->CodSegmento->setFocus();
+    QTest::keyClick(tela->CodSegmento, Qt::Key_F2);
+    ASSERT_EQ(TRegistrosCliente::Aberturas().size(), 4u);
+    EXPECT_EQ(TRegistrosCliente::Aberturas()[3].classe, "TCdSegm");
+    TRegistrosCliente::Executa() = anterior;
 
     if (!tela->TemCartoes()) return;
     const std::pair<const char*, const char*> dias[] = {

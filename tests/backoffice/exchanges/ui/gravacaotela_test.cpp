@@ -523,8 +523,16 @@ TEST_F(GravacaoTela, RedistributionSpreadsTheExchangedQuantityAndSplitsAPartlyTa
     dados->GetItem(0)->Entregas.resize(1);
     TColEntregaiRef lista;
     TfrmRedistribuicaoEntregas tela(0, "A", "2500000020", lista, *dados, false);
-    // Typed into the grid's "Quantidade Trocada".
+    tela.show();
+    QApplication::processEvents();
+    const QRect pedidos = tela.grdPedidos->geometry(), itens = tela.grdItens->geometry();
+    // Typed into the grid's "Quantidade Trocada": the product's panel comes on view and both grids
+    // stay where they were, under the clerk's mouse.
     ASSERT_TRUE(tela.grdItens->model()->setData(tela.grdItens->model()->index(0, 7), QString("1,5")));
+    QApplication::processEvents();
+    EXPECT_TRUE(tela.pnlProduto->isVisible());
+    EXPECT_EQ(tela.grdPedidos->geometry(), pedidos);
+    EXPECT_EQ(tela.grdItens->geometry(), itens);
     tela.btnConfirmarClick();
     tela.btnOKClick();
     ASSERT_EQ(lista.size(), 2);

@@ -468,6 +468,9 @@ TEST_F(FiltroCl, TabulatedListingPrintsFiltersRowsAndCount) {
     EXPECT_NE(texto.find("LISTAGEM DE CLIENTES"), std::string::npos) << texto;
     EXPECT_NE(texto.find("Estado.............: MG"), std::string::npos);
     EXPECT_NE(texto.find("00000002"), std::string::npos);
+    // A code as long as its column stands apart from the name after it, under its own title.
+    EXPECT_NE(texto.find("00000002 BETO"), std::string::npos) << texto;
+    EXPECT_NE(texto.find("Codigo   Nome"), std::string::npos) << texto;
     EXPECT_EQ(texto.find("CARLA"), std::string::npos);
     EXPECT_NE(texto.find("Totalizacao"), std::string::npos);
     EXPECT_NE(texto.find("30,00"), std::string::npos);

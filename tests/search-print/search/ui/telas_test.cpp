@@ -121,6 +121,29 @@ TEST_F(Telas, ProductSearchFindsWordsAndReturnsTheRowLeftWithEnter) {
     delete tela;
 }
 
+// Small letters typed in the search box go in as capitals, where the cursor was, and the search runs
+// with them; a pasted text too.
+TEST_F(Telas, ProductSearchTypesItsSearchInCapitals) {
+    auto tela = std::make_unique<TFPesqProduto>(nullptr, con.get());
+    FPesqProduto = tela.get();
+    Ativa(*tela);
+    tela->ProcuraPor->SetItemIndex(0);
+    tela->EdtDescProd->setFocus();
+    QTest::keyClicks(tela->EdtDescProd, "parafuso");
+    EXPECT_EQ(FromQString(tela->EdtDescProd->text()), "PARAFUSO");
+    EXPECT_EQ(tela->EdtDescProd->cursorPosition(), 8);
+    QTest::keyClick(tela->EdtDescProd, Qt::Key_Home);
+    QTest::keyClicks(tela->EdtDescProd, "x");
+    EXPECT_EQ(FromQString(tela->EdtDescProd->text()), "XPARAFUSO");
+    EXPECT_EQ(tela->EdtDescProd->cursorPosition(), 1);
+    tela->EdtDescProd->selectAll();
+    QTest::keyClick(tela->EdtDescProd, Qt::Key_Backspace);
+    QTest::keyClicks(tela->EdtDescProd, "paraf");
+    Tecla(tela->EdtDescProd, Qt::Key_Return);
+    EXPECT_EQ(tela->Resultado().RecordCount(), 1) << tela->UltimoSql();
+    FPesqProduto = nullptr;
+}
+
 // The configured companies also see a second branch's stock: "00" from any other branch, the first
 // other branch from "00"; any other company sees nothing there.
 TEST_F(Telas, ProductSearchShowsTheSecondBranchStockForTheConfiguredCompanies) {

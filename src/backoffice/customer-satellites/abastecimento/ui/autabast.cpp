@@ -15,6 +15,7 @@
 #include <QTableView>
 
 #include "backoffice/registries/ui/abrejanela.h"
+#include "core/acessos.h"
 #include "core/ui/campomascarado.h"
 #include "core/bancotela.h"
 #include "core/funcoes.h"
@@ -115,7 +116,14 @@ std::function<void()>& TFAutAbast::AbreCadastroClientes() {
     return f;
 }
 
-QWidget* AbreFAutAbast() { return AbreJanelaUnica(FAutAbast); }
+QWidget* AbreFAutAbast() {
+    // The user's level is read from the access rows each time the screen opens: it comes from the
+    // customer screen, never through a menu entry that would have read it.
+    if (!FAutAbast)
+        GravaNivelAcessoCache("FAutAbast", plat::IntToStr(TFuncoes::nivelAcesso(DbMirvano().Conexao(), NomeUsuarioLogado,
+                                                                                 kOpcaoContratoAbastecimento)));
+    return AbreJanelaUnica(FAutAbast);
+}
 
 void InstalaContratosAbastecimento() {
     auto anterior = TRegistrosCliente::Executa();
@@ -390,6 +398,8 @@ void TFAutAbast::PCamposVisiveis() {
 void TFAutAbast::HabilitaOpcao() {
     ModoAutAbast.clear();
     modo_.clear();
+    // Idle at every level: the operation left behind no longer names itself.
+    SetPainel(0, "");
     BtClientesCF->setEnabled(true);
     BtOk->setEnabled(false);
     BtCancelar->setEnabled(false);
@@ -397,7 +407,6 @@ void TFAutAbast::HabilitaOpcao() {
     if (n == "3" || n == "2") {
         HabilitaOperacoes(true);
         BtExc->setEnabled(n == "3");
-        if (n == "3") SetPainel(0, "");
         BtInc->setFocus();
     } else if (n == "1") {
         HabilitaOperacoes(false);
@@ -405,6 +414,8 @@ void TFAutAbast::HabilitaOpcao() {
         BtPesq->setEnabled(true);
         BtCons->setFocus();
     }
+    // A level that grants nothing disables the screen's buttons, but never the way out of it.
+    BtSair->setEnabled(true);
 }
 
 void TFAutAbast::PExecutaOpcao() {

@@ -130,7 +130,10 @@ private:
 
 extern TFAutAbast* FAutAbast;
 
-// Opens the contract screen (one instance, a child of the main window) or brings it to the front.
+// The option of the user's access rows that gives the contract screen its level.
+inline constexpr const char* kOpcaoContratoAbastecimento = "AUTABAST";
+// Opens the contract screen (one instance, a child of the main window, the user's level for it read
+// first) or brings it to the front.
 QWidget* AbreFAutAbast();
 // Routes the customer screen's "TFAutAbast" opening to the contract screen.
 void InstalaContratosAbastecimento();

@@ -126,9 +126,13 @@ std::function<void()>& TfrmProdutosNaoDisponiveis::AbreRelatorio() {
 void AbreProdutosNaoDisponiveis() {
     if (!frmProdutosNaoDisponiveis) new TfrmProdutosNaoDisponiveis();
     TfrmProdutosNaoDisponiveis* tela = frmProdutosNaoDisponiveis;
+    // The program takes the screen's title while it runs, and its own back afterwards: the main
+    // window on view must not keep naming a screen already closed.
+    const QString titulo = QApplication::applicationDisplayName();
     QApplication::setApplicationDisplayName(tela->windowTitle());
     tela->exec();
     delete tela;
+    QApplication::setApplicationDisplayName(titulo);
 }
 
 // ---------------------------------------------------------------- construction
