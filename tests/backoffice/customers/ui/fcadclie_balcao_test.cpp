@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -687,10 +689,22 @@ TEST_F(Balcao, AnAlterationIsStoredByOkAndTheScreenReturnsToIdle) {
 }
 
 // The sellers' include buttons sit beside their lists on "Complementares", on view at 1366 x 768,
-// and open the salespeople's registry every time; F2 on a seller code opens it once.
+// and open the salespeople's registry every time; F2 on a seller code opens it once while it is on
+// view.
 TEST_F(Balcao, SellerButtonsAndF2OpenTheSalespeopleRegistry) {
     Abre();
     TRegistrosCliente::Aberturas().clear();
+    std::vector<std::unique_ptr<QWidget>> registros;
+    const auto executa = TRegistrosCliente::Executa();
+    TRegistrosCliente::Executa() = [&registros](const std::string& classe, const std::string&) {
+        registros.push_back(std::make_unique<QWidget>());
+        registros.back()->setObjectName(QString::fromStdString(classe.substr(1)));
+        registros.back()->show();
+    };
+    struct Devolve {
+        std::function<void(const std::string&, const std::string&)> f;
+        ~Devolve() { TRegistrosCliente::Executa() = f; }
+    } devolve{executa};
     Clica(tela->BtInc);
     QTabBar* abas = tela->PageCliente->tabBar();
     QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(tela->PageCliente->indexOf(tela->Complet)).center());
