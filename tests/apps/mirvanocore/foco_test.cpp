@@ -36,6 +36,7 @@
 #include "modulosmirvanocore.h"
 #include "platform/qt/focovisivel.h"
 #include "platform/qt/qttext.h"
+#include "abretela.h"
 #include "sessaodemo.h"
 #include "support/geometria.h"
 
@@ -94,7 +95,7 @@ protected:
 
     QWidget* Abre(const std::string& tela) {
         plat::db::Connection* c = &TConexao::get().getConexao();
-        const std::map<std::string, std::function<QWidget*()>> proprias = {
+        const mvtest::ConstroemTela proprias = {
             {"TFCadMeta",
              [c] {
                  auto* t = new TFCadMeta(nullptr, *c);
@@ -111,31 +112,10 @@ protected:
             {"TFormMedicos", [c] { return new TFormMedicos(nullptr, c); }},
         };
         if (tela == "FAutAbast") return AbreFAutAbast();
-        if (auto p = proprias.find(tela); p != proprias.end()) {
-            QWidget* w = p->second();
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            QApplication::processEvents();
-            return w;
-        }
-        QAction* entrada = menu->findChild<QAction*>(ToQString(tela));
-        if (!entrada) return nullptr;
-        entrada->trigger();
-        QApplication::processEvents();
-        QMdiSubWindow* s = menu->MDI->activeSubWindow();
-        return s ? s->widget() : nullptr;
+        return mvtest::AbreTela(*menu, proprias, tela);
     }
 
-    void Fecha(const QPointer<QWidget>& tela) {
-        msgs->script.assign(3, plat::MsgButton::Yes);
-        if (tela) {
-            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
-            else tela->close();
-        }
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        msgs->script.clear();
-    }
+    void Fecha(const QPointer<QWidget>& tela) { mvtest::FechaTela(msgs, tela); }
 };
 
 TEST_F(Foco, EveryButtonBoxAndListShowsTheFocusTheProgramGaveIt) {

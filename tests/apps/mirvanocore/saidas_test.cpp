@@ -60,6 +60,7 @@
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
 #include "platform/qt/qttext.h"
+#include "abretela.h"
 #include "sessaodemo.h"
 
 namespace {
@@ -130,7 +131,7 @@ protected:
         if (tela == "FAutAbast") return AbreFAutAbast();
         // Screens another one opens (most of them modally), shown here as windows of their own.
         plat::db::Connection* c = &TConexao::get().getConexao();
-        const std::map<std::string, std::function<QWidget*()>> proprias = {
+        const mvtest::ConstroemTela proprias = {
             {"TCadTipFor", [c] { return new TCadTipFor(nullptr, c); }},
             {"TFCadMeta",
              [c] {
@@ -163,32 +164,11 @@ protected:
             {"TfrmClonaCtasContabeis", [c] { return new TfrmClonaCtasContabeis(nullptr, c); }},
             {"TFPedeVenPdv", [] { return new TFPedeVenPdv(false, false); }},
         };
-        if (auto p = proprias.find(tela); p != proprias.end()) {
-            QWidget* w = p->second();
-            w->setAttribute(Qt::WA_DeleteOnClose);
-            w->show();
-            QApplication::processEvents();
-            return w;
-        }
-        QAction* entrada = menu->findChild<QAction*>(ToQString(tela));
-        if (!entrada) return nullptr;
-        entrada->trigger();
-        QApplication::processEvents();
-        QMdiSubWindow* s = menu->MDI->activeSubWindow();
-        return s ? s->widget() : nullptr;
+        return mvtest::AbreTela(*menu, proprias, tela);
     }
 
     // Closes the screen, mid-operation too: "abort this operation?" answered yes.
-    void Fecha(const QPointer<QWidget>& tela) {
-        msgs->script.assign(3, plat::MsgButton::Yes);
-        if (tela) {
-            if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
-            else tela->close();
-        }
-        QApplication::processEvents();
-        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        msgs->script.clear();
-    }
+    void Fecha(const QPointer<QWidget>& tela) { mvtest::FechaTela(msgs, tela); }
 
     // `antesDaTecla` acts on the field between the typing and the key (to disable or hide it).
     Efeito Sai(const Caso& c, Qt::Key tecla, const std::function<void(QWidget&)>& antesDaTecla = {}) {

@@ -1,0 +1,51 @@
+// Opens a screen as the screen tests of the program walk it: one another screen opens (built by the
+// test's own routine and shown as a window of its own), else the main window's menu entry of that
+// name; and closes it, mid-operation too ("abort this operation?" answered yes).
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/ui/menuprin.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/qttext.h"
+
+namespace mvtest {
+
+using ConstroemTela = std::map<std::string, std::function<QWidget*()>>;
+
+inline QWidget* AbreTela(TMenuPrin& menu, const ConstroemTela& proprias, const std::string& tela) {
+    if (auto p = proprias.find(tela); p != proprias.end()) {
+        QWidget* w = p->second();
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->show();
+        QApplication::processEvents();
+        return w;
+    }
+    QAction* entrada = menu.findChild<QAction*>(plat::qt::ToQString(tela));
+    if (!entrada) return nullptr;
+    entrada->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* s = menu.MDI->activeSubWindow();
+    return s ? s->widget() : nullptr;
+}
+
+inline void FechaTela(plat::ScopedRecordingMessages& msgs, const QPointer<QWidget>& tela) {
+    msgs->script.assign(3, plat::MsgButton::Yes);
+    if (tela) {
+        if (auto* s = qobject_cast<QMdiSubWindow*>(tela->parentWidget())) s->close();
+        else tela->close();
+    }
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    msgs->script.clear();
+}
+
+}  // namespace mvtest
