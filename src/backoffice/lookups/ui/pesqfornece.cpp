@@ -15,7 +15,6 @@
 #include "core/bancotela.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
-#include "platform/qt/enterbotao.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -223,13 +222,15 @@ bool TFPesqFornece::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::FocusIn && obj == GridPesquisa) ultimaTecla_ = 0;
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
-    if (plat::qt::EnterPressionaBotaoDeComando(obj, k)) return true;
     if (Enter(k)) {
         if (obj == GridPesquisa) {
             Escolhe();
             return true;
         }
-        if (obj == Texto || rgTipoFiltro->isAncestorOf(static_cast<QWidget*>(obj))) btPesquisarClick();
+        if (obj == btPesquisar) btPesquisarClick();
+        else if (obj == btLimpar) btLimparClick();
+        else if (obj == btSair) close();
+        else if (obj == Texto || rgTipoFiltro->isAncestorOf(static_cast<QWidget*>(obj))) btPesquisarClick();
         else focusNextChild();
         return true;
     }

@@ -165,7 +165,8 @@ TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
     EXPECT_EQ(NomeFornecPesq, "");
 }
 
-// Enter on a focused button presses it once however long it is held: one search, one answer.
+// Enter on a focused button presses it (the screen's own Enter does so) once however long it is held:
+// one search, one answer.
 TEST_F(Telas, SupplierSearchEnterOnAFocusedButtonPressesItOnce) {
     struct Caso {
         const char* botao;
