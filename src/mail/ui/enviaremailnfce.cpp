@@ -22,6 +22,7 @@
 #include "core/usorotina.h"
 #include "mail/configmail.h"
 #include "mail/envioemail.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/base/exception.h"
 #include "platform/format/format.h"
@@ -189,6 +190,7 @@ void TfEnviarEmailNFCe::PConfigurar() { exec(); }
 bool TfEnviarEmailNFCe::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, ke)) return true;
         int key = 0;
         switch (ke->key()) {
         case Qt::Key_Return:

@@ -15,6 +15,7 @@
 
 #include "core/conexao.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -195,6 +196,7 @@ void TFConfigCorPedidos::BtLimparClick() {
 
 bool TFConfigCorPedidos::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, static_cast<QKeyEvent*>(event))) return true;
         const int k = static_cast<QKeyEvent*>(event)->key();
         // Tab, Enter and the Up arrow all move forward.
         if (k == Qt::Key_Tab || k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Up) {

@@ -23,6 +23,7 @@
 #include "mail/envioemail.h"
 #include "mail/provedoresemail.h"
 #include "nfe/sending/utilnfe.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/base/exception.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -226,6 +227,7 @@ void TfEnviarEmail::showEvent(QShowEvent* e) {
 bool TfEnviarEmail::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, ke)) return true;
         switch (ke->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter:

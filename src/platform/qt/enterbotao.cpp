@@ -31,15 +31,21 @@ protected:
         // on it left it alone (a button without auto-default ignores Enter): what a screen does
         // with Enter on its buttons stays its own.
         if (obj != foco->parentWidget()) return false;
-        auto* botao = static_cast<QAbstractButton*>(foco);
-        if (!botao->isEnabled() || !botao->isVisible()) return false;
-        // A held Enter presses once: its repeats reaching the button it moved to do nothing.
-        if (!TeclaRepetida(k)) botao->click();
-        return true;
+        return EnterPressionaBotaoDeComando(foco, k);
     }
 };
 
 } // namespace
+
+bool EnterPressionaBotaoDeComando(QObject* alvo, const QKeyEvent* k) {
+    if (!TeclaEnter(k)) return false;
+    if (!(qobject_cast<QPushButton*>(alvo) || qobject_cast<QToolButton*>(alvo))) return false;
+    auto* botao = static_cast<QAbstractButton*>(alvo);
+    if (!botao->isEnabled() || !botao->isVisible()) return false;
+    // A held Enter presses once: its repeats reaching the button it moved to do nothing.
+    if (!TeclaRepetida(k)) botao->click();
+    return true;
+}
 
 void EnterPressionaBotaoFocado(QApplication& app) {
     if (app.findChild<QObject*>("EnterPressionaBotaoFocado", Qt::FindDirectChildrenOnly)) return;

@@ -11,6 +11,7 @@
 #include "core/funcoes.h"
 #include "core/usorotina.h"
 #include "parameters/parametrosbo.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
@@ -110,6 +111,7 @@ void TfrmAgendarAtualizacao::FormShow() {
 bool TfrmAgendarAtualizacao::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, ke)) return true;
         if (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) return FormKeyDown(13);
         if (plat::qt::TabAdiante(ke)) return FormKeyDown(9);
     } else if (event->type() == QEvent::FocusOut) {

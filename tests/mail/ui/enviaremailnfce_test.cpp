@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -444,4 +445,38 @@ TEST_F(EnviarEmailTest, SemMeioDeEnvioInstalado) {
     EXPECT_EQ(f.EnviarEmail(false), 0);
     EXPECT_EQ(Mensagens(), Textos{"Não foi possível conectar ao servidor de e-mail.\rReveja suas "
                                   "configurações.\r\nMotivo:Nenhum meio de envio de e-mail instalado."});
+}
+
+// Enter on a focused push button presses it, though Enter moves from field to field here; a held
+// Enter's repeats press nothing more (one "saved" message, not two).
+TEST_F(EnviarEmailTest, EnterNoBotaoFocadoPressionaUmaVez) {
+    struct Caso {
+        const char* botao;
+        Textos mensagens;
+        bool fecha;
+    };
+    const Caso casos[] = {
+        {"btOk", {"Configurações salvas com sucesso."}, false},
+        {"btCancelar", {}, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        mensagens_->shown.clear();
+        TfEnviarEmailNFCe f;
+        Mostra(f);
+        Preenche(f);
+        auto* botao = f.findChild<QPushButton*>(c.botao);
+        ASSERT_NE(botao, nullptr);
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        EXPECT_EQ(Mensagens(), c.mensagens);
+        EXPECT_EQ(f.isVisible(), !c.fecha);
+        if (!c.fecha) {
+            EXPECT_EQ(Le("Servidor_smtp"), "smtp.exemplo.com.br");
+        }
+    }
 }

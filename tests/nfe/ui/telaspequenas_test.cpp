@@ -2,16 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <memory>
+
 #include "../engine/notasnfe.h"
 #include "core/conexao.h"
 #include "nfe/ui/configcorpedidos.h"
 #include "nfe/ui/dlgmemo.h"
+#include "nfe/ui/enviaremail.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
 
@@ -136,6 +141,48 @@ TEST_F(CoresPedidos, UpArrowMovesForward) {
     f.BtFaturado->setFocus();
     QTest::keyClick(f.BtFaturado, Qt::Key_Up);
     EXPECT_NE(QApplication::focusWidget(), f.BtFaturado);
+}
+
+// Enter on a focused push button presses it, though Enter moves from control to control on these
+// screens; a held Enter's repeats press nothing more.
+TEST_F(CoresPedidos, EnterOnAFocusedButtonPressesItOnce) {
+    int escolhas = 0;
+    struct Caso {
+        const char* tela;
+        std::function<std::unique_ptr<QDialog>()> abre;
+        const char* botao;
+        bool fecha;  // else the button opens the colour picker
+    };
+    const Caso casos[] = {
+        {"cores", [&] {
+             auto f = std::make_unique<TFConfigCorPedidos>(nullptr, cn.get());
+             f->EscolheCor = [&escolhas](TColor) -> std::optional<TColor> { ++escolhas; return std::nullopt; };
+             return std::unique_ptr<QDialog>(std::move(f));
+         }, "BtFaturado", false},
+        {"cores", [&] { return std::unique_ptr<QDialog>(std::make_unique<TFConfigCorPedidos>(nullptr, cn.get())); }, "BtSair", true},
+        {"e-mail", [] { return std::unique_ptr<QDialog>(std::make_unique<TfEnviarEmail>()); }, "btSair", true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tela) + " " + c.botao);
+        escolhas = 0;
+        auto tela = c.abre();
+        tela->show();
+        QApplication::setActiveWindow(tela.get());
+        auto* botao = tela->findChild<QPushButton*>(c.botao);
+        ASSERT_NE(botao, nullptr);
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        if (c.fecha) {
+            EXPECT_FALSE(tela->isVisible());
+        } else {
+            EXPECT_EQ(escolhas, 1);
+            EXPECT_EQ(QApplication::focusWidget(), botao);
+        }
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/qt/aplicacao.h"
+#include "platform/qt/enterbotao.h"
 
 namespace {
 
@@ -171,6 +172,55 @@ TEST(FocoVisivelTest, EnterPressesTheFocusedButtonUnlessTheScreenTakesIt) {
     QTest::keyClick(botao, Qt::Key_Return);
     EXPECT_EQ(cliques, 3);
     EXPECT_TRUE(ferramenta->hasFocus());
+}
+
+// The routine a screen whose own Enter moves on asks first: it takes Enter on a push or tool button
+// and presses it, once for a held Enter; a check box, a radio button, a disabled button and any other
+// key are left to the screen.
+TEST(FocoVisivelTest, EnterOnACommandButtonIsTakenAndPressesItOnce) {
+    App();
+    struct Caso {
+        const char* nome;
+        int controle;  // 0 push, 1 tool, 2 check box, 3 radio, 4 disabled push
+        int tecla;
+        Qt::KeyboardModifiers mod;
+        bool repeticao;
+        bool tomada;
+        int cliques;
+    };
+    const Caso casos[] = {
+        {"push, Return", 0, Qt::Key_Return, Qt::NoModifier, false, true, 1},
+        {"push, keypad Enter", 0, Qt::Key_Enter, Qt::KeypadModifier, false, true, 1},
+        {"push, held Enter's repeat", 0, Qt::Key_Return, Qt::NoModifier, true, true, 0},
+        {"tool, Return", 1, Qt::Key_Return, Qt::NoModifier, false, true, 1},
+        {"check box", 2, Qt::Key_Return, Qt::NoModifier, false, false, 0},
+        {"radio", 3, Qt::Key_Return, Qt::NoModifier, false, false, 0},
+        {"disabled push", 4, Qt::Key_Return, Qt::NoModifier, false, false, 0},
+        {"push, Ctrl+Return", 0, Qt::Key_Return, Qt::ControlModifier, false, false, 0},
+        {"push, Tab", 0, Qt::Key_Tab, Qt::NoModifier, false, false, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Janela j;
+        QAbstractButton* b = nullptr;
+        switch (c.controle) {
+        case 1: b = new QToolButton(&j.dlg); break;
+        case 2: b = new QCheckBox("Ativo", &j.dlg); break;
+        case 3: b = new QRadioButton("Sim", &j.dlg); break;
+        default: b = new QPushButton("&Gravar", &j.dlg); break;
+        }
+        b->setEnabled(c.controle != 4);
+        j.dlg.layout()->addWidget(b);
+        int cliques = 0;
+        QObject::connect(b, &QAbstractButton::clicked, [&] { ++cliques; });
+        j.Mostra();
+        QKeyEvent k(QEvent::KeyPress, c.tecla, c.mod, c.tecla == Qt::Key_Tab ? "\t" : "\r", c.repeticao);
+        EXPECT_EQ(plat::qt::EnterPressionaBotaoDeComando(b, &k), c.tomada);
+        EXPECT_EQ(cliques, c.cliques);
+        if (b->isCheckable()) {
+            EXPECT_FALSE(b->isChecked());
+        }
+    }
 }
 
 } // namespace

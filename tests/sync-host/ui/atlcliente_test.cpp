@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -387,4 +388,38 @@ TEST(JanelasAtualizador, ShowTheirControlsWhole) {
     for (const auto& f : mvtest::VerificaGeometria::Falhas(*agenda, "AgendarAtualizacao")) ADD_FAILURE() << f;
     agenda->close();
     Processa();
+}
+
+// The clerk goes on by Enter from the date and the time onto "Agendar", and Enter presses it (a
+// held Enter's repeat presses nothing more); Enter on the focused "Cancelar" closes the form.
+TEST(TfrmAgendarAtualizacao, EnterOnTheFocusedButtonPressesItOnce) {
+    struct Caso {
+        const char* botao;
+        const char* agendados;
+        size_t mensagens;
+    };
+    const Caso casos[] = {{"btnAgendar", "1", 1u}, {"btnCancelar", "0", 0u}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        Ambiente a;
+        QPointer<TfrmAgendarAtualizacao> f = Agenda();
+        Digita(f->edtData, "09052026");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTest::keyClicks(QApplication::focusWidget(), "0015");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), f->btnAgendar);
+        if (std::string(c.botao) == "btnCancelar") QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget()->objectName(), c.botao);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        Processa();
+        EXPECT_TRUE(f.isNull());
+        EXPECT_EQ(a.Textos().size(), c.mensagens);
+        EXPECT_EQ(a.Campo("SELECT COUNT(*) FROM VERSOESCAB WHERE DT_AGENDAMENTO IS NOT NULL"), c.agendados);
+        if (f) f->close();
+        Processa();
+    }
 }

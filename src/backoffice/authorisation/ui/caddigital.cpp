@@ -8,6 +8,7 @@
 
 #include "core/conexao.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/format/format.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
@@ -214,6 +215,8 @@ void TCadDigitais::keyPressEvent(QKeyEvent* e) {
 }
 
 bool TCadDigitais::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress && plat::qt::EnterPressionaBotaoDeComando(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
     return QDialog::eventFilter(watched, event);
 }

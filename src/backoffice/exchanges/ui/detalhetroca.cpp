@@ -23,6 +23,7 @@
 #include "core/messageutil.h"
 #include "core/usorotina.h"
 #include "dav/erros.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/format/format.h"
@@ -583,6 +584,7 @@ bool TFrmDetalheTroca::PCarregaLotes(const TDetalheComplemento& c) {
 bool TFrmDetalheTroca::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, k)) return true;
         if (k->key() == Qt::Key_Escape) {
             reject();
             return true;

@@ -13,6 +13,7 @@
 #include "core/funcoes.h"
 #include "core/messageutil.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/db/db.h"
 #include "platform/qt/qttext.h"
@@ -297,6 +298,7 @@ void TfrmImpressaoTroca::showEvent(QShowEvent* e) {
 bool TfrmImpressaoTroca::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, k)) return true;
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             focusNextChild();
             return true;

@@ -12,6 +12,7 @@
 
 #include "core/conexao.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/db/db.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/rowsetview.h"
@@ -130,6 +131,7 @@ void TFrmLocalProduto::grdLocaisDblClick() {
 bool TFrmLocalProduto::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(obj, k)) return true;
         if (k->key() == Qt::Key_Escape) {
             close();
             return true;

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -201,6 +202,38 @@ TEST_F(Cadastro, WithoutAnActiveReaderItOpensWithNoDevice) {
         EXPECT_FALSE(d->BtnCadastrar->isEnabled());
         EXPECT_TRUE(d->LbNumLeitores->text().isEmpty());
     });
+}
+
+// Enter on a focused push button presses it, though Enter moves from control to control here; a
+// held Enter's repeats press nothing more.
+TEST_F(Cadastro, EnterOnAFocusedButtonPressesItOnce) {
+    LeitorZK();
+    LeitorBiometrico->ativaLeitor();
+    auto enter = [](QPushButton* botao) {
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+    };
+    std::vector<std::string> rotulos;
+    bool fechou = false;
+    Executa({}, "00000001", [&](TCadDigitais* d) {
+        QApplication::setActiveWindow(d);
+        // "Inclusão" starts the enrolment once: three captures complete it.
+        enter(d->BtnCadastrar);
+        for (int i = 0; i < 3; ++i) {
+            Dedo("N");
+            rotulos.push_back(FromQString(d->LbMensagem->text()));
+        }
+        enter(d->BtnOK);
+        fechou = !d->isVisible();
+    });
+    EXPECT_EQ(rotulos, (std::vector<std::string>{"Posicione o dedo mais 2 vezes.", "Posicione o dedo mais 1 vez.",
+                                                "Captura realizada com sucesso."}));
+    EXPECT_EQ(novas.Digital1, "N");
+    EXPECT_TRUE(fechou);
 }
 
 class CadastroNitgen : public mvtest::TelaAutorizacao {};

@@ -1,5 +1,6 @@
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -163,3 +164,32 @@ TEST_F(TelaFotos, DeletingAskedAndConfirmed) {
 }
 
 } // namespace
+
+// Enter on a focused push button presses it, though Enter moves from control to control here; a
+// held Enter's repeats press nothing more.
+TEST_F(TelaFotos, EnterOnAFocusedButtonPressesItOnce) {
+    Grava(1, Imagem("BMP", Qt::red));
+    Grava(2, Imagem("JPG", Qt::green));
+    Grava(3, Imagem("BMP", Qt::blue));
+    struct Caso {
+        const char* botao;
+        const char* posicao;
+    };
+    // Each press of "Próximo" goes one picture on, of "Anterior" one back (wrapping round).
+    const Caso casos[] = {{"btnProximo", "2 / 3"}, {"btnAnterior", "3 / 3"}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        auto t = Tela("C");
+        QApplication::setActiveWindow(t.get());
+        ASSERT_EQ(Posicao(*t), "1 / 3");
+        auto* botao = t->findChild<QPushButton*>(c.botao);
+        ASSERT_NE(botao, nullptr);
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        EXPECT_EQ(Posicao(*t), c.posicao);
+    }
+}

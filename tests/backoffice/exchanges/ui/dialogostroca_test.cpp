@@ -5,11 +5,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include "core/messageutil.h"
 #include "platform/qt/edits.h"
@@ -313,6 +318,46 @@ TEST_F(Dialogos, ThePrintChoiceClosedWithEscChoosesNothing) {
     QTimer::singleShot(0, [&] { tela.btnListagem->click(); });
     EXPECT_EQ(tela.exec(), QDialog::Accepted);
     EXPECT_EQ(tela.Escolha, 2);
+}
+
+// Enter on a focused push button presses it, though Enter moves from control to control on these
+// screens; a held Enter's repeats press nothing more.
+TEST_F(Dialogos, EnterOnAFocusedButtonPressesItOnce) {
+    struct Caso {
+        const char* tela;
+        std::function<std::unique_ptr<QDialog>()> abre;
+        const char* botao;
+        QDialog::DialogCode resultado;
+        int escolha;  // the print chosen, on the print choice
+    };
+    const Caso casos[] = {
+        {"impressão", [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmImpressaoTroca>()); }, "btnListagem",
+         QDialog::Accepted, 2},
+        {"impressão", [] { return std::unique_ptr<QDialog>(std::make_unique<TfrmImpressaoTroca>()); }, "btnSair",
+         QDialog::Rejected, 0},
+        {"detalhe", [] { return std::unique_ptr<QDialog>(std::make_unique<TFrmDetalheTroca>(TFrmDetalheTroca::Tipo::Item)); },
+         "btnSair", QDialog::Rejected, -1},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.tela) + " " + c.botao);
+        auto tela = c.abre();
+        tela->setResult(-1);
+        tela->show();
+        QApplication::setActiveWindow(tela.get());
+        auto* botao = tela->findChild<QPushButton*>(c.botao);
+        ASSERT_NE(botao, nullptr);
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        EXPECT_FALSE(tela->isVisible());
+        EXPECT_EQ(tela->result(), c.resultado);
+        if (auto* impressao = dynamic_cast<TfrmImpressaoTroca*>(tela.get())) {
+            EXPECT_EQ(impressao->Escolha, c.escolha);
+        }
+    }
 }
 
 class Consultas : public mvtest::AmbienteTroca {

@@ -2,7 +2,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
 #include <cstdlib>
@@ -161,6 +163,34 @@ TEST_F(Telas, SupplierSearchEnterOnTheGridChoosesAndTheCloseBoxReturnsNothing) {
     outra->close();
     EXPECT_EQ(CodFornecSelecionado, "");
     EXPECT_EQ(NomeFornecPesq, "");
+}
+
+// Enter on a focused button presses it (the screen's own Enter does so) once however long it is held:
+// one search, one answer.
+TEST_F(Telas, SupplierSearchEnterOnAFocusedButtonPressesItOnce) {
+    struct Caso {
+        const char* botao;
+        size_t mensagens;
+        bool fecha;
+    };
+    const Caso casos[] = {{"btPesquisar", 1u, false}, {"btSair", 0u, true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        msgs->shown.clear();
+        auto tela = std::make_unique<TFPesqFornece>(nullptr, con.get());
+        Ativa(*tela);
+        tela->Texto->setText("NINGUEM");
+        auto* botao = tela->findChild<QPushButton*>(c.botao);
+        ASSERT_NE(botao, nullptr);
+        botao->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(botao, Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        EXPECT_EQ(msgs->shown.size(), c.mensagens);
+        EXPECT_EQ(tela->isVisible(), !c.fecha);
+    }
 }
 
 TEST_F(Telas, SupplierSearchConfiguredColumnsAndWhoMayConfigure) {

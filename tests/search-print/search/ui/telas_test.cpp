@@ -473,4 +473,24 @@ TEST_F(Telas, StockLocationsWindowShowsPathsAndTheWholePathOnDoubleClick) {
     EXPECT_EQ(detalhe, "Localização: LOJA 1 > CORREDOR 3");
 }
 
+// The clerk goes on by Enter from the locations onto "Voltar", and Enter presses it: the window
+// closes.
+TEST_F(Telas, StockLocationsWindowEnterOnTheFocusedButtonCloses) {
+    std::string foco;
+    bool aberta = true;
+    TFrmLocalProduto::AoExibir() = [&](TFrmLocalProduto& t) {
+        t.show();
+        QApplication::setActiveWindow(&t);
+        t.grdLocais->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(t.grdLocais, Qt::Key_Return);
+        if (QApplication::focusWidget()) foco = FromQString(QApplication::focusWidget()->objectName());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        aberta = t.isVisible();
+    };
+    TFrmLocalProduto::exibeLocalizacoes("01", "000001");
+    TFrmLocalProduto::AoExibir() = nullptr;
+    EXPECT_EQ(foco, "btnVoltar");
+    EXPECT_FALSE(aberta);
+}
+
 } // namespace

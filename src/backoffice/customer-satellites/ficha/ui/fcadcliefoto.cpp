@@ -20,6 +20,7 @@
 #include "core/acessos.h"
 #include "core/conexao.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/messages/messages.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
@@ -321,6 +322,7 @@ void TFCadClieFoto::Sair() {
 bool TFCadClieFoto::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
+        if (plat::qt::EnterPressionaBotaoDeComando(obj, k)) return true;
         UltimaTecla = k->key();
         switch (k->key()) {
         case Qt::Key_Return:

@@ -31,6 +31,7 @@
 #include "core/funcoes.h"
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -693,6 +694,7 @@ bool TFFichaCadastral::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         UltimaTecla = k->key();
+        if (plat::qt::EnterPressionaBotaoDeComando(w, k)) return true;
         if ((w == EdTipoDoc || w == EdCivil) && k->key() == Qt::Key_Backspace) {
             FiltraTecla(w, 'A', "?");  // Backspace is refused with the list of valid letters
             return true;

@@ -18,6 +18,7 @@
 #include "core/inicio.h"
 #include "core/usorotina.h"
 #include "core/validacoes.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/db/db.h"
@@ -508,6 +509,7 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() == QEvent::KeyPress && w) {
         auto* k = static_cast<QKeyEvent*>(event);
         UltimaTecla = k->key();
+        if (plat::qt::EnterPressionaBotaoDeComando(w, k)) return true;
         // The city code takes digits only (Backspace and the moving keys pass).
         if (w == edtCodCidade && !k->text().isEmpty() && k->text().at(0).isPrint() && !k->text().at(0).isDigit())
             return true;

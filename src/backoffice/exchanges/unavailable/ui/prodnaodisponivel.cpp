@@ -19,6 +19,7 @@
 #include "core/funcoes.h"
 #include "core/inicio.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/qt/teclas.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
@@ -1003,6 +1004,7 @@ bool TfrmProdutosNaoDisponiveis::eventFilter(QObject* obj, QEvent* event) {
     if (event->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, event);
     auto* k = static_cast<QKeyEvent*>(event);
     ultimaTecla_ = k->key();
+    if (plat::qt::EnterPressionaBotaoDeComando(obj, k)) return true;
     auto aperta = [](QPushButton* b) {
         if (b->isEnabled()) b->click();
         return true;

@@ -14,6 +14,7 @@
 #include "core/funcoes.h"
 #include "core/ui/menuprin.h"
 #include "core/usorotina.h"
+#include "platform/qt/enterbotao.h"
 #include "platform/data/rowset.h"
 #include "platform/datetime/datetime.h"
 #include "platform/db/db.h"
@@ -164,6 +165,7 @@ bool TSelecaoDocumentosPorCliente::eventFilter(QObject* watched, QEvent* event) 
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         ultimaTecla_ = k->key();
+        if (plat::qt::EnterPressionaBotaoDeComando(watched, k)) return true;
         bool tratada = false;
         if (watched == dbgDocumentos) {
             if (k->key() == Qt::Key_Space) {

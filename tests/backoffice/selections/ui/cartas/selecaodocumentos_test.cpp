@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 
 #include "fixture.h"
@@ -188,6 +190,48 @@ TEST_F(SelecaoDocumentos, EscOnAnEmptyCodeAsksBeforeDroppingChosenDocuments) {
     EXPECT_FALSE(f.isVisible());
     EXPECT_TRUE(caixas->shown.empty());
     EXPECT_EQ(f.result(), TSelecaoDocumentosPorCliente::mrIgnore);
+}
+
+
+// The clerk goes on by Enter from the customer's code onto "Buscar Documentos", and Enter presses it;
+// Enter on the focused "Limpar" asks its question. A held Enter's repeats press nothing more.
+TEST_F(SelecaoDocumentos, EnterOnAFocusedButtonPressesItOnce) {
+    struct Caso {
+        const char* botao;
+        int documentos;
+        std::vector<std::string> mensagens;
+    };
+    const Caso casos[] = {
+        {"btnBuscarDocumentos", 3, {}},
+        {"btnLimpar", 0, {"Deseja limpar a lista de documentos selecionados?"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.botao);
+        caixas->Clear();
+        caixas->script.push_back(plat::MsgButton::No);
+        TSelecaoDocumentosPorCliente f;
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.edtCodCliente->setFocus();
+        if (std::string(c.botao) == "btnBuscarDocumentos") {
+            QTest::keyClicks(f.edtCodCliente, "1");
+            QTest::keyClick(f.edtCodCliente, Qt::Key_Return);
+        } else {
+            f.findChild<QPushButton*>(c.botao)->setFocus(Qt::TabFocusReason);
+        }
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        ASSERT_EQ(FromQString(QApplication::focusWidget()->objectName()), c.botao);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (QWidget* foco = QApplication::focusWidget()) {
+            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
+            QApplication::sendEvent(foco, &repete);
+        }
+        EXPECT_EQ(f.cdsDocumentos().RecordCount(), c.documentos);
+        std::vector<std::string> mensagens;
+        for (const auto& m : caixas->shown) mensagens.push_back(m.text);
+        EXPECT_EQ(mensagens, c.mensagens);
+        f.close();
+    }
 }
 
 } // namespace
