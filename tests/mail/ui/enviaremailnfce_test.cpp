@@ -27,6 +27,7 @@
 #include "platform/os/files.h"
 #include "platform/os/paths.h"
 #include "platform/qt/qttext.h"
+#include "support/enterpreso.h"
 
 using plat::qt::FromQString;
 using plat::qt::ToQString;
@@ -467,12 +468,7 @@ TEST_F(EnviarEmailTest, EnterNoBotaoFocadoPressionaUmaVez) {
         Preenche(f);
         auto* botao = f.findChild<QPushButton*>(c.botao);
         ASSERT_NE(botao, nullptr);
-        botao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(botao, Qt::Key_Return);
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(foco, &repete);
-        }
+        mvtest::EnterSeguradoNoBotao(botao);
         EXPECT_EQ(Mensagens(), c.mensagens);
         EXPECT_EQ(f.isVisible(), !c.fecha);
         if (!c.fecha) {

@@ -19,6 +19,7 @@
 #include "nfe/ui/enviaremail.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/qttext.h"
+#include "support/enterpreso.h"
 
 using plat::qt::FromQString;
 
@@ -170,12 +171,7 @@ TEST_F(CoresPedidos, EnterOnAFocusedButtonPressesItOnce) {
         QApplication::setActiveWindow(tela.get());
         auto* botao = tela->findChild<QPushButton*>(c.botao);
         ASSERT_NE(botao, nullptr);
-        botao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(botao, Qt::Key_Return);
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(foco, &repete);
-        }
+        mvtest::EnterSeguradoNoBotao(botao);
         if (c.fecha) {
             EXPECT_FALSE(tela->isVisible());
         } else {

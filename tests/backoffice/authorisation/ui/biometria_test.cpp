@@ -13,6 +13,7 @@
 #include "backoffice/authorisation/ui/caddigital.h"
 #include "backoffice/authorisation/ui/senhabiometrica.h"
 #include "backoffice/authorisation/ui/senhaliberacao.h"
+#include "support/enterpreso.h"
 
 namespace {
 
@@ -210,12 +211,7 @@ TEST_F(Cadastro, EnterOnAFocusedButtonPressesItOnce) {
     LeitorZK();
     LeitorBiometrico->ativaLeitor();
     auto enter = [](QPushButton* botao) {
-        botao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(botao, Qt::Key_Return);
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(foco, &repete);
-        }
+        mvtest::EnterSeguradoNoBotao(botao);
     };
     std::vector<std::string> rotulos;
     bool fechou = false;

@@ -10,6 +10,7 @@
 #include "platform/qt/qttext.h"
 #include "backoffice/customer-satellites/ficha/ui/fcadcliefoto.h"
 #include "comumui.h"
+#include "support/enterpreso.h"
 
 namespace {
 
@@ -184,12 +185,7 @@ TEST_F(TelaFotos, EnterOnAFocusedButtonPressesItOnce) {
         ASSERT_EQ(Posicao(*t), "1 / 3");
         auto* botao = t->findChild<QPushButton*>(c.botao);
         ASSERT_NE(botao, nullptr);
-        botao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(botao, Qt::Key_Return);
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(foco, &repete);
-        }
+        mvtest::EnterSeguradoNoBotao(botao);
         EXPECT_EQ(Posicao(*t), c.posicao);
     }
 }

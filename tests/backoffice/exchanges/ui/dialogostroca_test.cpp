@@ -25,6 +25,7 @@
 #include "backoffice/exchanges/ui/detalhetroca.h"
 #include "backoffice/exchanges/ui/dialogostroca.h"
 #include "backoffice/exchanges/ui/frames.h"
+#include "support/enterpreso.h"
 
 namespace {
 
@@ -346,12 +347,7 @@ TEST_F(Dialogos, EnterOnAFocusedButtonPressesItOnce) {
         QApplication::setActiveWindow(tela.get());
         auto* botao = tela->findChild<QPushButton*>(c.botao);
         ASSERT_NE(botao, nullptr);
-        botao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(botao, Qt::Key_Return);
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(foco, &repete);
-        }
+        mvtest::EnterSeguradoNoBotao(botao);
         EXPECT_FALSE(tela->isVisible());
         EXPECT_EQ(tela->result(), c.resultado);
         if (auto* impressao = dynamic_cast<TfrmImpressaoTroca*>(tela.get())) {

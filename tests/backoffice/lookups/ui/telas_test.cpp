@@ -20,6 +20,7 @@
 #include "support/testdb.h"
 #include "backoffice/lookups/pesqfornecesql.h"
 #include "backoffice/lookups/ui/pesqfornece.h"
+#include "support/enterpreso.h"
 
 namespace {
 
@@ -182,12 +183,7 @@ TEST_F(Telas, SupplierSearchEnterOnAFocusedButtonPressesItOnce) {
         tela->Texto->setText("NINGUEM");
         auto* botao = tela->findChild<QPushButton*>(c.botao);
         ASSERT_NE(botao, nullptr);
-        botao->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(botao, Qt::Key_Return);
-        if (QWidget* foco = QApplication::focusWidget()) {
-            QKeyEvent repete(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r", true);
-            QApplication::sendEvent(foco, &repete);
-        }
+        mvtest::EnterSeguradoNoBotao(botao);
         EXPECT_EQ(msgs->shown.size(), c.mensagens);
         EXPECT_EQ(tela->isVisible(), !c.fecha);
     }
