@@ -42,15 +42,64 @@ bool Digitos(const std::string& s) { return !s.empty() && s.find_first_not_of("0
                           ", encontrado \"" + TextoDoBanco(texto) + "\".");
 }
 
-// "yyyy-mm-dd", alone or followed by a time ("T" or a blank); anything but a date of the calendar
-// is refused.
-TDateTime DataDoTexto(const std::string& t, const std::string& nossoNumero, const std::string& campo) {
+// Two digits at `pos` no greater than `maximo`, as a number; -1 otherwise.
+int DoisDigitos(const std::string& t, size_t pos, int maximo) {
+    if (pos + 2 > t.size() || !Digitos(t.substr(pos, 2))) return -1;
+    const int v = std::stoi(t.substr(pos, 2));
+    return v <= maximo ? v : -1;
+}
+
+// The bank's time of day after a date, "hh:mm", "hh:mm:ss" or with a fraction, then an optional zone
+// ("Z", "+hh:mm", "-hhmm"): the days by which its day, read in Brasília (UTC-3, the cooperative's
+// own time, which a time without a zone is), differs from the day written (-1, 0 or 1); false when the
+// text is no such time.
+bool DiasDaHora(const std::string& t, int& dias) {
+    dias = 0;
+    const int hora = DoisDigitos(t, 0, 23), minuto = DoisDigitos(t, 3, 59);
+    if (hora < 0 || t.size() < 5 || t[2] != ':' || minuto < 0) return false;
+    size_t i = 5;
+    if (i < t.size() && t[i] == ':') {
+        if (DoisDigitos(t, i + 1, 59) < 0) return false;
+        i += 3;
+        if (i < t.size() && (t[i] == '.' || t[i] == ',')) {
+            const size_t fim = t.find_first_not_of("0123456789", i + 1);
+            if (fim == i + 1) return false;
+            i = fim == std::string::npos ? t.size() : fim;
+        }
+    }
+    const std::string zona = t.substr(i);
+    if (zona.empty()) return true;
+    int deslocamento = 0;  // the zone's minutes east of UTC
+    if (zona == "Z") {
+        deslocamento = 0;
+    } else if ((zona[0] == '+' || zona[0] == '-') && (zona.size() == 6 || zona.size() == 5)) {
+        const bool doisPontos = zona.size() == 6;
+        if (doisPontos && zona[3] != ':') return false;
+        const int h = DoisDigitos(zona, 1, 23), m = DoisDigitos(zona, doisPontos ? 4 : 3, 59);
+        if (h < 0 || m < 0) return false;
+        deslocamento = (zona[0] == '-' ? -1 : 1) * (h * 60 + m);
+    } else {
+        return false;
+    }
+    constexpr int kBrasilia = -180;
+    const int minutos = hora * 60 + minuto - deslocamento + kBrasilia;
+    dias = minutos < 0 ? -1 : minutos >= 24 * 60 ? 1 : 0;
+    return true;
+}
+
+// "yyyy-mm-dd", alone or followed by a time ("T" or a blank, see DiasDaHora): the day in Brasília.
+// Anything but a date of the calendar, or a time that is none, is refused.
+TDateTime DataDoTexto(const std::string& texto, const std::string& nossoNumero, const std::string& campo) {
+    const std::string t = plat::Trim(texto);
     const bool forma = t.size() >= 10 && Digitos(t.substr(0, 4)) && t[4] == '-' && Digitos(t.substr(5, 2)) &&
                        t[7] == '-' && Digitos(t.substr(8, 2)) && (t.size() == 10 || t[10] == 'T' || t[10] == ' ');
     TDateTime d;
     if (!forma || !plat::TryEncodeDate(std::stoi(t.substr(0, 4)), std::stoi(t.substr(5, 2)), std::stoi(t.substr(8, 2)), d))
-        Ilegivel(nossoNumero, campo, "esperada data AAAA-MM-DD", t);
-    return d;
+        Ilegivel(nossoNumero, campo, "esperada data AAAA-MM-DD", texto);
+    int dias = 0;
+    if (t.size() > 10 && !DiasDaHora(t.substr(11), dias))
+        Ilegivel(nossoNumero, campo, "hora ilegível após a data (esperada hh:mm[:ss], fuso opcional)", texto);
+    return dias == 0 ? d : plat::IncDay(d, dias);
 }
 
 // A decimal text with a point: digits, then a point and digits. Empty is zero only where the
@@ -475,14 +524,46 @@ TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml) {
     return r;
 }
 
+TDecisaoCredisis DecideOperacoes(const TTituloCredisis& t) {
+    TDecisaoCredisis d;
+    for (size_t i = 0; i < t.operacoes.size(); ++i) {
+        const TTituloCredisis::Operacao& o = t.operacoes[i];
+        // A later date takes over; an equal one keeps the operation taken first.
+        if (d.ocorrencia >= 0 && o.dataHora.value <= t.operacoes[static_cast<size_t>(d.ocorrencia)].dataHora.value)
+            continue;
+        d.ocorrencia = static_cast<int>(i);
+        if (OperacaoPaga(o.operacao)) d.pagamento = static_cast<int>(i);
+    }
+    return d;
+}
+
+bool OperacaoLiquida(const std::string& operacao) {
+    return OperacaoEntre(operacao, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO"});
+}
+
+bool OperacaoDePasso(const std::string& operacao) {
+    return OperacaoLiquida(operacao) || OperacaoEntre(operacao, {"CANCELAMENTO"});
+}
+
+bool OperacaoAtuada(const TTituloCredisis& t, const TDecisaoCredisis& d, size_t i) {
+    if (d.ocorrencia < 0) return false;
+    const std::string& decide = t.operacoes[static_cast<size_t>(d.ocorrencia)].operacao;
+    if (static_cast<int>(i) == d.ocorrencia) return OperacaoDePasso(decide);
+    return static_cast<int>(i) == d.pagamento && OperacaoLiquida(decide);
+}
+
 void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, TDateTime fim, TDateTime trabalho) {
-    for (const TTituloCredisis& t : resposta.titulos)
-        for (const TTituloCredisis::Operacao& o : t.operacoes) {
-            // An operation no step runs for dates nothing (a title's inclusion months before).
-            if (!OperacaoEntre(o.operacao, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO", "CANCELAMENTO"})) continue;
+    for (const TTituloCredisis& t : resposta.titulos) {
+        const TDecisaoCredisis d = DecideOperacoes(t);
+        for (size_t i = 0; i < t.operacoes.size(); ++i) {
+            // An operation the run does not act on dates nothing (an inclusion months before, an
+            // advance a later write-off replaced): the run tells it, its date refuses nothing.
+            if (!OperacaoAtuada(t, d, i)) continue;
+            const TTituloCredisis::Operacao& o = t.operacoes[i];
             const std::string motivo = MotivoDataDoBoleto(o.dataHora, inicio, fim, trabalho);
             if (!motivo.empty()) Ilegivel(t.nossonumero, "operacoes/dataHora", motivo, o.dataHoraTexto);
         }
+    }
 }
 
 bool FConsultaBoletosCredisis(const std::string& codEmpresa, const std::string& codBanco, const std::string& agencia,

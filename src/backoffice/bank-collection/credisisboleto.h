@@ -232,7 +232,7 @@ struct TTituloCredisis {
     struct Operacao {
         std::string operacao;
         double valor = 0;    // 0 when an operation that pays nothing leaves it out
-        TDateTime dataHora;  // the day only
+        TDateTime dataHora;  // the day only, in Brasília
         std::string dataHoraTexto;  // as the answer states it
     };
     std::string nossonumero, documento, cpfCnpj;
@@ -256,16 +256,32 @@ bool OperacaoEntre(const std::string& operacao, std::initializer_list<const char
 // Reads the `boleto` text with the platform's parser (no entities, no external access), strictly:
 // an amount is digits with a decimal point (a discount may be blank, an operation that pays nothing
 // may leave its amount out), what a BAIXA or ANTECIPACAO pays is money (respostabanco.h), a date is
-// year-month-day, the our-number and the document fit the receivables' columns; anything else
-// refuses the whole answer, naming slip and field ("Boleto
-// <our-number>, campo <field>: ..."), so that nothing is posted from it. The bank's texts quoted in
+// year-month-day (a time after it, with or without a zone, gives the day in Brasília), the
+// our-number and the document fit the receivables' columns; anything else refuses the whole answer,
+// naming slip and field ("Boleto <our-number>, campo <field>: ..."), so that nothing is posted from
+// it. The bank's texts quoted in
 // a refusal or kept as its error are cut (`TextoDoBanco`).
 TRespostaCredisis LeBoletosCredisis(const std::string& boletoXml);
-// An operation that runs a step of the run ("BAIXA", "BAIXA_MANUAL", "ANTECIPACAO", "CANCELAMENTO")
-// dates its movements and bounds its payment with its `dataHora`: every one lies inside the period
-// asked (`inicio` to `fim`) and not after the work date (`trabalho`), or the whole answer is refused
-// naming slip and field ("Boleto <our-number>, campo operacoes/dataHora: ..."), before anything is
-// posted (`MotivoDataDoBoleto`, respostabanco.h).
+// Which of a slip's operations make its record, scanned in order: the one that decides the
+// occurrence (the latest date; of equal dates the first) and the last of those taken on the way
+// that pays ("BAIXA", "ANTECIPACAO"), whose amount the record carries. -1: none.
+struct TDecisaoCredisis {
+    int ocorrencia = -1;
+    int pagamento = -1;
+};
+TDecisaoCredisis DecideOperacoes(const TTituloCredisis& t);
+// Whether the operation, in capitals, runs the settlement ("BAIXA", "BAIXA_MANUAL", "ANTECIPACAO").
+bool OperacaoLiquida(const std::string& operacao);
+// Whether the operation runs a step of the run: a settlement or "CANCELAMENTO".
+bool OperacaoDePasso(const std::string& operacao);
+// Whether the run acts on the slip's operation `i`: the operation that decides the occurrence when
+// it runs a step, and the paying one whose amount a settlement posts.
+bool OperacaoAtuada(const TTituloCredisis& t, const TDecisaoCredisis& d, size_t i);
+// An operation the run acts on (OperacaoAtuada) dates its movements and bounds its payment with its
+// `dataHora`: every one lies inside the period asked (`inicio` to `fim`) and not after the work date
+// (`trabalho`), or the whole answer is refused naming slip and field ("Boleto <our-number>, campo
+// operacoes/dataHora: ..."), before anything is posted (`MotivoDataDoBoleto`, respostabanco.h).
+// Another operation's date refuses nothing.
 void ConfereDatasCredisis(const TRespostaCredisis& resposta, TDateTime inicio, TDateTime fim, TDateTime trabalho);
 
 // The query of the return screen for bank "0097": PARAMREM of the four values (none: false), the

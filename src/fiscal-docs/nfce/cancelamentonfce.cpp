@@ -424,6 +424,9 @@ void TClassGerarXmlNFCe::CancelarNFCe(plat::db::Connection& conexao, const std::
                    ", número do protocolo: " + c.protocolo + ".";
             return;
         }
+        // A reason the event would refuse is told before the status query: each query spent on a
+        // mistyped reason is one fewer for a retry whose answer was lost.
+        if (!(erro = ValidaJustificativa(justificativa)).empty()) return;
         // 4
         const std::string carimbo = plat::FormatDateTime("ddmmyyhhnnss", plat::Now());
         c.arquivoPedido = assinador::NaPasta(c.pasta, "Canc" + carimbo + ".xml");

@@ -311,6 +311,55 @@ TEST(CredisisBoleto, TheAnswersSlipsAreReadStrictly) {
     EXPECT_TRUE(outra.titulos.empty());
 }
 
+// An operation's time is the bank's, in Brasília (UTC-3): a time given with a zone is moved to it
+// before its day is taken; what follows the date and is not a time refuses the answer.
+TEST(CredisisBoleto, AnOperationsTimeIsReadInBrasiliaTime) {
+    struct Caso {
+        std::string dataHora;
+        int dia;  // of March 2025; 0 when refused
+    } casos[] = {
+        {"2025-03-06", 6},
+        {"2025-03-06T09:30:00", 6},
+        {"2025-03-06 09:30", 6},
+        {"2025-03-06T09:30:00.123", 6},
+        {"2025-03-06T01:30:00-03:00", 6},
+        {"2025-03-06T01:30:00Z", 5},
+        {"2025-03-06T02:59:59Z", 5},
+        {"2025-03-06T03:00:00Z", 6},
+        {"2025-03-06T01:30:00+00:00", 5},
+        {"2025-03-05T22:30:00-06:00", 6},
+        {"2025-03-04Tgarbage", 0},
+        {"2025-03-04T", 0},
+        {"2025-03-04T25:00:00", 0},
+        {"2025-03-04T09:30:00X", 0},
+        {"2025-03-04T09:30:00+3", 0},
+        {"2025-03-04 x", 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.dataHora);
+        const std::string xml = "<titulos><titulo><nossonumero>N1</nossonumero><documento>D1</documento><valor>1.00"
+                                "</valor><dataVencimento>2025-03-10</dataVencimento><operacoes><operacao><operacao>"
+                                "BAIXA</operacao><valor>1.00</valor><dataHora>" + c.dataHora +
+                                "</dataHora></operacao></operacoes></titulo></titulos>";
+        std::string erro;
+        TRespostaCredisis r;
+        try {
+            r = LeBoletosCredisis(xml);
+        } catch (const std::exception& e) {
+            erro = e.what();
+        }
+        if (c.dia == 0) {
+            EXPECT_EQ(erro, "Boleto N1, campo operacoes/dataHora: hora ilegível após a data (esperada hh:mm[:ss], fuso"
+                            " opcional), encontrado \"" + c.dataHora + "\".");
+            continue;
+        }
+        ASSERT_EQ(erro, "");
+        ASSERT_EQ(r.titulos.size(), 1u);
+        ASSERT_EQ(r.titulos[0].operacoes.size(), 1u);
+        EXPECT_EQ(r.titulos[0].operacoes[0].dataHora, plat::EncodeDate(2025, 3, c.dia));
+    }
+}
+
 TEST(CredisisBoleto, EveryEnumerationMemberHasItsWireValue) {
     const std::pair<std::string, std::string> casos[] = {
         {ValorWire(Especie::_3), "03"},        {ValorWire(Especie::_5), "05"},

@@ -209,6 +209,25 @@ TEST_F(CancelamentoNFCe, ChecksEndTheCancellationBeforeAnythingIsSent) {
     EXPECT_EQ(Coluna("CANCELAMENTOXML"), "");
 }
 
+// A mistyped reason spends none of the note's status queries: five refused reasons send nothing,
+// and the good one that follows queries the note once and cancels it.
+TEST_F(CancelamentoNFCe, RefusedReasonsSpendNoStatusQuery) {
+    Autorizar();
+    const std::string ruins[] = {"Curta demais 15", " Cliente desistiu da compra", "Cliente desistiu da compra ",
+                                 "Cliente desistiu\tda compra", std::string(256, 'x')};
+    for (const std::string& motivo : ruins) {
+        SCOPED_TRACE(motivo);
+        EXPECT_EQ(Cancelar(motivo), NC::ValidaJustificativa(motivo));
+        EXPECT_NE(NC::ValidaJustificativa(motivo), "");
+    }
+    EXPECT_EQ(Pedidos("consSitNFe"), 0);
+    EXPECT_TRUE(servidor_->Pedidos().empty());
+    EXPECT_EQ(Cancelar("Cliente desistiu da compra"), "");
+    EXPECT_EQ(Pedidos("consSitNFe"), 1);
+    EXPECT_EQ(Pedidos("envEvento"), 1);
+    EXPECT_TRUE(NC::CancelamentoRegistrado(Coluna("CANCELAMENTOXML")));
+}
+
 // The authority answers 101 without the cancellation event: no second event goes out, the note
 // is recorded as cancelled with what is known, and the operator is told the event is still to be
 // fetched; without it nothing goes to the back office.

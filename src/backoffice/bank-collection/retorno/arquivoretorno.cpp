@@ -16,6 +16,10 @@ bool TArquivoRetorno::Carrega(const std::string& caminho) {
     std::string tudo(static_cast<size_t>(f.tellg()), '\0');
     f.seekg(0);
     f.read(tudo.data(), static_cast<std::streamsize>(tudo.size()));
+    // A DOS end-of-file mark closes the file, on a line of its own or right after the last record:
+    // it is no byte of any record.
+    const size_t ultimo = tudo.find_last_not_of("\r\n");
+    if (ultimo != std::string::npos && tudo[ultimo] == '\x1a') tudo.erase(ultimo, 1);
     size_t ini = 0;
     while (ini < tudo.size()) {
         size_t fim = tudo.find('\n', ini);
@@ -150,9 +154,10 @@ plat::Exception FimAposSegmentoT(size_t linhaT) {
 void ConfereRegistros(const TArquivoRetorno& texto, int layout, const std::vector<std::string>& detalhes,
                       const std::vector<TRegistroOpcional>& opcionais) {
     const std::vector<std::string>& linhas = texto.Linhas;
-    // Empty lines (or a DOS end-of-file mark) after the last record close the file; they hold nothing.
+    // Empty lines after the last record close the file; they hold nothing (the end-of-file mark is
+    // dropped when the file is loaded).
     size_t fim = linhas.size();
-    while (fim > 0 && (linhas[fim - 1].empty() || linhas[fim - 1] == "\x1a")) --fim;
+    while (fim > 0 && linhas[fim - 1].empty()) --fim;
     const bool cnab240 = layout == 240;
     const int posTipo = cnab240 ? 8 : 1;
     auto opcional = [&](const std::string& tipo) -> const TRegistroOpcional* {

@@ -4,8 +4,10 @@
 // one transaction.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "backoffice/bank-collection/boletocontroller.h"
 #include "backoffice/bank-collection/credisisboleto.h"
@@ -29,6 +31,24 @@ namespace {
 std::string Hoje() { return plat::FormatDateTime("dd/mm/yyyy", plat::Date()); }
 std::string Dia(TDateTime d) { return plat::FormatDateTime("dd/mm/yyyy", d); }
 
+// The title the current record's slip settles, found as the settlement would find it, the record
+// left as it was; none when no title is found or its our-number is on two.
+std::optional<TTitulo> TituloDoBoleto(TProcessaRetorno& p) {
+    const TProcessaRetorno::TRegistroRetorno antes = p.Registro;
+    const bool achou = !p.FNossoNumeroDuplicado(p.Registro.NossoNumero) && p.FLocalizaTitulo();
+    std::optional<TTitulo> titulo;
+    if (achou) titulo = p.QDocurec;
+    p.Registro = antes;
+    return titulo;
+}
+
+// The slip as the clerk knows it: its our-number, or its document when the bank gave none.
+std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento) {
+    const std::string nosso = plat::Trim(nossoNumero);
+    if (!nosso.empty()) return TextoDoBanco(nosso);
+    return "sem nosso número (documento " + TextoDoBanco(plat::Trim(documento)) + ")";
+}
+
 // What a settled slip may pay is the title's to say, the title the settlement would settle with it,
 // as stored: ten times its value, or its value with the fine and interest the receivables settings
 // charge up to the payment date, as the settlement screen reckons them. The slip's own figures say
@@ -42,13 +62,13 @@ public:
     // more than its title explains; the record is left as it was. A slip that settles no title
     // (none found, our-number on two) or pays nothing (a manual write-off) passes.
     void Confere(const std::string& campo) {
-        TProcessaRetorno::TRegistroRetorno& r = p_.Registro;
-        if (r.ValorPago <= 0) return;
-        const TProcessaRetorno::TRegistroRetorno antes = r;
-        const bool achou = !p_.FNossoNumeroDuplicado(r.NossoNumero) && p_.FLocalizaTitulo();
-        const TTitulo titulo = p_.QDocurec;
-        r = antes;
-        if (!achou) return;
+        if (p_.Registro.ValorPago > 0) Confere(campo, TituloDoBoleto(p_));
+    }
+    // The same, against the title already found for the record.
+    void Confere(const std::string& campo, const std::optional<TTitulo>& achado) {
+        const TProcessaRetorno::TRegistroRetorno& r = p_.Registro;
+        if (r.ValorPago <= 0 || !achado) return;
+        const TTitulo& titulo = *achado;
         // No interest is due past the work date, whatever date the bank states.
         const TDateTime trabalho = DataRetorno(DataTrabalhoRetorno());
         TDateTime pagamento = DataRetorno(r.DataOcorrencia);
@@ -103,15 +123,74 @@ void PostaBoleto(const TProcessaRetorno& p, const std::string& campoData, const 
     }
 }
 
-// The bank's answer states a slip's payment twice: the first is settled, the second is told in the
-// run's report among the documents not processed, with why.
-void PagamentoRepetido(TProcessaRetorno& p) {
+// The payments of an answer's slips: each bounded by the title it settles, as stored, before the
+// first is posted, and settled once. A payment repeats another only when both settle the same
+// title: two slips the bank left without an our-number are two titles found by their documents.
+class TPagamentosDaConsulta {
+public:
+    explicit TPagamentosDaConsulta(TProcessaRetorno& p) : p_(p), limite_(p) {}
+
+    // Before anything is posted, for every slip of the answer in order: the title a settling slip
+    // finds, its payment bounded by it.
+    void Confere(bool liquida, const std::string& campo) {
+        std::optional<TTitulo> titulo;
+        if (liquida) {
+            titulo = TituloDoBoleto(p_);
+            limite_.Confere(campo, titulo);
+        }
+        titulos_.push_back(std::move(titulo));
+    }
+
+    // Posting the slip `i`: settles its title, or tells in the run's report among the documents not
+    // processed that an earlier slip of the answer paid the same title.
+    void Liquida(std::size_t i, const std::string& campo) {
+        const std::optional<TTitulo>& titulo = titulos_.at(i);
+        if (titulo && !pagos_.insert(Chave(*titulo)).second) {
+            const TProcessaRetorno::TRegistroRetorno& r = p_.Registro;
+            p_.PGravaOcorrencia(CodEmpresaLogada, titulo->CodDocto, "3",
+                                "Pagamento repetido do boleto " + NomeDoBoleto(r.NossoNumero, titulo->CodDocto) +
+                                    " nesta consulta: só o primeiro foi processado.",
+                                r.ValorAcrescimos, r.ValorDesconto, r.ValorLiquido, r.ValorPago, r.DataOcorrencia,
+                                r.DataVencimento, titulo->CodCliente, r.NossoNumero);
+            return;
+        }
+        // What an earlier slip settled may have changed which title this one finds.
+        limite_.Confere(campo);
+        p_.Chama("PLiquidaTitulo", [&] { p_.PLiquidaTitulo(); });
+    }
+
+private:
+    static std::string Chave(const TTitulo& t) {
+        return t.CodEmpresa + '\x1f' + t.CodCliente + '\x1f' + t.TipoDocto + '\x1f' + t.CodDocto;
+    }
+
+    TProcessaRetorno& p_;
+    TLimitePagamento limite_;
+    std::vector<std::optional<TTitulo>> titulos_;  // per slip of the answer, the title it settles
+    std::set<std::string> pagos_;                  // the titles settled so far
+};
+
+// The operations of a cooperative slip that the run does not act on (an advance a later write-off
+// replaced, a payment a later change hides) are told in the run's report among the documents not
+// processed, with the operation that decides the slip's occurrence.
+void OperacoesNaoProcessadas(TProcessaRetorno& p, const TTituloCredisis& t) {
+    const TDecisaoCredisis d = DecideOperacoes(t);
+    if (d.ocorrencia < 0) return;
+    const TTituloCredisis::Operacao& decide = t.operacoes[static_cast<std::size_t>(d.ocorrencia)];
     const TProcessaRetorno::TRegistroRetorno& r = p.Registro;
-    p.PGravaOcorrencia(CodEmpresaLogada, r.SeuNumero, "3",
-                       "Pagamento repetido do boleto " + plat::Trim(r.NossoNumero) +
-                           " nesta consulta: só o primeiro foi processado.",
-                       r.ValorAcrescimos, r.ValorDesconto, r.ValorLiquido, r.ValorPago, r.DataOcorrencia,
-                       r.DataVencimento, r.CodCliente, r.NossoNumero);
+    for (std::size_t i = 0; i < t.operacoes.size(); ++i) {
+        const TTituloCredisis::Operacao& o = t.operacoes[i];
+        if (!OperacaoDePasso(o.operacao) || OperacaoAtuada(t, d, i)) continue;
+        const bool paga = OperacaoPaga(o.operacao);
+        p.PGravaOcorrencia(CodEmpresaLogada, t.documento, "3",
+                           "Operação " + TextoDoBanco(o.operacao) + " de " + Dia(o.dataHora) +
+                               (paga ? " (" + plat::FormatFloat("#,##0.00", o.valor) + ")" : std::string()) +
+                               " do boleto " + NomeDoBoleto(t.nossonumero, t.documento) +
+                               " não processada: a ocorrência do boleto é a operação " +
+                               TextoDoBanco(decide.operacao) + " de " + Dia(decide.dataHora) + ".",
+                           0, 0, paga ? o.valor : 0, paga ? o.valor : 0, Dia(o.dataHora), r.DataVencimento,
+                           r.CodCliente, t.nossonumero);
+    }
 }
 
 } // namespace
@@ -211,47 +290,33 @@ bool TProcessaRetorno::FConsultaBoletosCredisis() {
             r.DataVencimento = Dia(t.dataVencimento);
             r.InscricaoSacado = t.cpfCnpj;
             r.ValorDesconto = ArredondaValor(2, t.desconto[0] + t.desconto[1] + t.desconto[2]);
-            if (!t.operacoes.empty()) {
-                r.DataOcorrencia.clear();
-                TDateTime tomada;
-                for (const TTituloCredisis::Operacao& o : t.operacoes) {
-                    // A later date takes over; an equal one keeps the operation taken first.
-                    if (!r.DataOcorrencia.empty() && o.dataHora.value <= tomada.value) continue;
-                    tomada = o.dataHora;
-                    r.DataOcorrencia = Dia(o.dataHora);
-                    r.CodOcorrencia = o.operacao;
-                    r.Motivos = r.CodOcorrencia;
-                    if (OperacaoPaga(r.CodOcorrencia)) r.ValorPago = r.ValorLiquido = o.valor;
-                }
+            const TDecisaoCredisis d = DecideOperacoes(t);
+            if (d.ocorrencia >= 0) {
+                const TTituloCredisis::Operacao& o = t.operacoes[static_cast<std::size_t>(d.ocorrencia)];
+                r.DataOcorrencia = Dia(o.dataHora);
+                r.CodOcorrencia = r.Motivos = o.operacao;
             }
+            if (d.pagamento >= 0) r.ValorPago = r.ValorLiquido = t.operacoes[static_cast<std::size_t>(d.pagamento)].valor;
             CompletaBoleto();
             return true;
         };
         // An operation is named whole: a piece of a name ("A") would run both steps.
-        const auto liquida = [&] {
-            return OperacaoEntre(r.CodOcorrencia, {"BAIXA", "BAIXA_MANUAL", "ANTECIPACAO"});
-        };
-        // Every slip the answer settles is bounded by its title before the first is posted.
-        TLimitePagamento limite(*this);
+        const auto liquida = [&] { return OperacaoLiquida(r.CodOcorrencia); };
+        TPagamentosDaConsulta pagamentos(*this);
         for (const TTituloCredisis& t : lida.titulos) {
             if (!preenche(t)) return false;
-            if (liquida()) limite.Confere("operacoes/valor");
+            pagamentos.Confere(liquida(), "operacoes/valor");
         }
-        std::set<std::string> pagos;  // the our-numbers this answer settled
-        for (const TTituloCredisis& t : lida.titulos) {
+        for (std::size_t i = 0; i < lida.titulos.size(); ++i) {
+            const TTituloCredisis& t = lida.titulos[i];
             Progresso();
             if (!preenche(t)) return false;
             PostaBoleto(*this, "operacoes/dataHora", [&] {
                 if (OperacaoEntre(r.CodOcorrencia, {"CANCELAMENTO"}))
                     Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-                if (liquida() && !pagos.insert(plat::Trim(r.NossoNumero)).second) {
-                    PagamentoRepetido(*this);
-                } else if (liquida()) {
-                    // What an earlier slip settled may have changed which title this one finds.
-                    limite.Confere("operacoes/valor");
-                    Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
-                }
+                if (liquida()) pagamentos.Liquida(i, "operacoes/valor");
             });
+            OperacoesNaoProcessadas(*this, t);
         }
         PGravaMoviBanPendente();
         return true;
@@ -292,9 +357,10 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             return true;
         };
         // Every slip the answer settles is bounded by its title before the first is posted; the
-        // movement date of a slip that runs a step lies no later than the work date (the period
-        // asked is the controller's to hold).
-        TLimitePagamento limite(*this);
+        // movement date a slip that runs a step states lies inside the period asked and no later
+        // than the work date, a write-off's as a payment's (a slip without one is dated with the
+        // work date).
+        TPagamentosDaConsulta pagamentos(*this);
         const TDateTime trabalho = DataRetorno(DataTrabalhoRetorno());
         for (int i = 0; i < lista->Count(); ++i) {
             const TRetornoACBrParseJix& b = *lista->Items(i);
@@ -302,14 +368,15 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             const std::string estado = plat::UpperCase(r.CodOcorrencia);
             const bool passo = EstadoContem(estado, "BAIXADO") || EstadoLiquidado(estado) ||
                                EstadoContem(estado, "PROTESTADO");
-            const std::string data = passo ? MotivoDataDoBoleto(b.DataMovimento, {}, {}, trabalho) : std::string();
+            const std::string data = passo && b.DataMovimento.value != 0
+                                         ? MotivoDataDoBoleto(b.DataMovimento, inicio, fim, trabalho)
+                                         : std::string();
             if (!data.empty())
                 throw plat::Exception("Boleto " + TextoDoBanco(plat::Trim(b.NossoNumero)) + ", campo dataMovimento: " +
                                       data + ", encontrado \"" + plat::FormatDateTime("dd.mm.yyyy", b.DataMovimento) +
                                       "\".");
-            if (EstadoLiquidado(r.CodOcorrencia)) limite.Confere("valorPago");
+            pagamentos.Confere(EstadoLiquidado(estado), "valorPago");
         }
-        std::set<std::string> pagos;  // the our-numbers this answer settled
         for (int i = 0; i < lista->Count(); ++i) {
             Progresso();
             if (!preenche(*lista->Items(i))) return false;
@@ -317,13 +384,7 @@ bool TProcessaRetorno::FConsultaBoletosWS() {
             PostaBoleto(*this, "dataMovimento", [&] {
                 // Each step runs for a state containing its word; a piece of a word ("ADO") runs none.
                 if (EstadoContem(estado, "BAIXADO")) Chama("PRegistraBaixaBanco", [&] { PRegistraBaixaBanco(); });
-                if (EstadoLiquidado(estado) && !pagos.insert(plat::Trim(r.NossoNumero)).second) {
-                    PagamentoRepetido(*this);
-                } else if (EstadoLiquidado(estado)) {
-                    // What an earlier slip settled may have changed which title this one finds.
-                    limite.Confere("valorPago");
-                    Chama("PLiquidaTitulo", [&] { PLiquidaTitulo(); });
-                }
+                if (EstadoLiquidado(estado)) pagamentos.Liquida(static_cast<std::size_t>(i), "valorPago");
                 if (EstadoContem(estado, "PROTESTADO")) Chama("PRegistraCartorio", [&] { PRegistraCartorio(); });
             });
         }

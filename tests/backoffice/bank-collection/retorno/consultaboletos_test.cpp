@@ -88,13 +88,20 @@ protected:
 
     static std::string XmlTitulo(const std::string& nosso, const std::string& operacoes,
                               const std::string& extra = "<valor>100.00</valor>") {
-        return "<titulo><nossonumero>" + nosso + "</nossonumero><documento>D" + nosso + "</documento>" + extra +
+        return XmlTituloDoc(nosso, "D" + nosso, operacoes, extra);
+    }
+    static std::string XmlTituloDoc(const std::string& nosso, const std::string& documento,
+                                    const std::string& operacoes, const std::string& extra = "<valor>100.00</valor>") {
+        return "<titulo><nossonumero>" + nosso + "</nossonumero><documento>" + documento + "</documento>" + extra +
                "<dataVencimento>2025-03-10</dataVencimento><pagador><cpfCnpj>12345678909</cpfCnpj></pagador>"
                "<operacoes>" + operacoes + "</operacoes></titulo>";
     }
     static std::string Op(const std::string& operacao, const std::string& data, const std::string& valor) {
-        return "<operacao><operacao>" + operacao + "</operacao><valor>" + valor + "</valor><dataHora>" + data +
-               "T09:30:00</dataHora></operacao>";
+        return OpHora(operacao, data + "T09:30:00", valor);
+    }
+    static std::string OpHora(const std::string& operacao, const std::string& dataHora, const std::string& valor) {
+        return "<operacao><operacao>" + operacao + "</operacao><valor>" + valor + "</valor><dataHora>" + dataHora +
+               "</dataHora></operacao>";
     }
 };
 
@@ -1098,11 +1105,14 @@ TEST_F(ConsultasTitulo, ASlipPaidTwiceInOneAnswerIsToldInTheReport) {
     using P = PaginasBanco;
     const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
     struct Caso {
-        std::string banco, nosso, doc;
+        std::string banco, boleto, doc;
         Resposta resposta;
     } casos[] = {
         {"0001", "777", "D777", {{P::Pagina({Liquidado("777"), Liquidado("777")}, 0)}, ""}},
         {"0097", "1", "D1", {{}, "<titulos>" + XmlTitulo("1", baixa) + XmlTitulo("1", baixa) + "</titulos>"}},
+        // Without an our-number the slip is named by its document.
+        {"0097", "sem nosso número (documento D1)", "D1",
+         {{}, "<titulos>" + XmlTituloDoc("", "D1", baixa) + XmlTituloDoc("", "D1", baixa) + "</titulos>"}},
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.banco);
@@ -1118,10 +1128,126 @@ TEST_F(ConsultasTitulo, ASlipPaidTwiceInOneAnswerIsToldInTheReport) {
         EXPECT_TRUE(p->Tabelas.NaoProcessados.empty());
         ASSERT_EQ(p->Tabelas.GravaOcorrencias.size(), 1u);
         EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].TipoOcorre, "3");
+        EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Documento, c.doc);
         EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Motivo,
-                  "Pagamento repetido do boleto " + c.nosso + " nesta consulta: só o primeiro foi processado.");
+                  "Pagamento repetido do boleto " + c.boleto + " nesta consulta: só o primeiro foi processado.");
         Reabre();
     }
+}
+
+// Two cooperative slips without an our-number, each found by its document, are two titles: both
+// are settled, and the report tells no repeat.
+TEST_F(ConsultasTitulo, TwoCooperativeSlipsWithoutOurNumberAreBothSettled) {
+    TituloBanco("D777", "777", "0097");
+    TituloBanco("D778", "778", "0097");
+    const std::string baixa = Op("BAIXA", "2025-03-04", "100.00");
+    standin.CredisisResposta("<titulos>" + XmlTituloDoc("", "D777", baixa) + XmlTituloDoc("", "D778", baixa) +
+                             "</titulos>");
+    auto p = ConsultaBanco("0097");
+    ASSERT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+    for (const char* doc : {"D777", "D778"})
+        EXPECT_EQ(Um(*con, std::string("SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE"
+                                       " CODDOCTO = '") + doc + "'"),
+                  "2/100.00")
+            << doc;
+    EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC"), "2");
+    EXPECT_TRUE(p->Tabelas.GravaOcorrencias.empty());
+    EXPECT_TRUE(p->Tabelas.NaoProcessados.empty());
+}
+
+// The cooperative's answer is held to what the run acts on: the operation that decides the slip's
+// occurrence and the one whose amount it posts. An older operation that decides nothing, outside the
+// period asked, refuses nothing: it is told in the report, as are a payment a later operation hides
+// and a payment a later one replaces; a deciding operation outside the period refuses the answer
+// naming its own date, with nothing written. A time with a zone is Brasília time.
+TEST_F(ConsultasTitulo, TheCooperativesChecksHoldTheOperationsTheRunActsOn) {
+    TituloBanco("D1", "1", "0097");
+    TituloBanco("D2", "2", "0097");
+    struct Caso {
+        std::string nome, operacoes;
+        std::string situacao;  // of D1 after the run; "" when the answer is refused
+        std::string texto;     // the refusal, or the report's one row
+        std::string dataMovimento = "2025-03-04";
+    } casos[] = {
+        {"an advance before the period, then the write-off", 
+         Op("ANTECIPACAO", "2025-02-20", "100.00") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
+         "Operação ANTECIPACAO de 20/02/2025 (100,00) do boleto 1 não processada: a ocorrência do boleto é a "
+         "operação BAIXA de 04/03/2025."},
+        {"an inclusion before the period, then the write-off",
+         Op("INCLUSAO", "2025-02-20", "") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00", ""},
+        {"a cancellation before the period, then the write-off",
+         Op("CANCELAMENTO", "2025-02-20", "") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
+         "Operação CANCELAMENTO de 20/02/2025 do boleto 1 não processada: a ocorrência do boleto é a operação BAIXA "
+         "de 04/03/2025."},
+        {"two payments: the latest is taken",
+         Op("BAIXA", "2025-03-03", "40.00") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
+         "Operação BAIXA de 03/03/2025 (40,00) do boleto 1 não processada: a ocorrência do boleto é a operação BAIXA "
+         "de 04/03/2025."},
+        {"a later change dated 9999 hides the payment",
+         Op("BAIXA", "2025-03-04", "100.00") + Op("ALTERACAO", "9999-12-31", ""), "1/0.00",
+         "Operação BAIXA de 04/03/2025 (100,00) do boleto 1 não processada: a ocorrência do boleto é a operação "
+         "ALTERACAO de 31/12/9999."},
+        {"a time in UTC is the evening before in Brasília",
+         OpHora("BAIXA", "2025-03-06T01:30:00Z", "100.00"), "2/100.00", "", "2025-03-05"},
+        {"an advance before the period, then a write-off after the work date",
+         Op("ANTECIPACAO", "2025-02-20", "100.00") + Op("BAIXA", "2025-03-06", "100.00"), "",
+         "Boleto 1, campo operacoes/dataHora: fora do período consultado (01/03/2025 a 05/03/2025), encontrado "
+         "\"2025-03-06T09:30:00\"."},
+        {"a manual write-off settles with what the earlier payment paid: both are held",
+         Op("BAIXA", "2025-02-27", "100.00") + Op("BAIXA_MANUAL", "2025-03-04", ""), "",
+         "Boleto 1, campo operacoes/dataHora: fora do período consultado (01/03/2025 a 05/03/2025), encontrado "
+         "\"2025-02-27T09:30:00\"."},
+    };
+    const std::string antes = Gravado();
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        // A correct slip beside it: a refusal takes it back too.
+        const std::string resposta = "<titulos>" + XmlTitulo("2", Op("BAIXA", "2025-03-04", "100.00")) +
+                                     XmlTitulo("1", c.operacoes) + "</titulos>";
+        standin.CredisisResposta(resposta);
+        msgs->Clear();
+        auto p = ConsultaBanco("0097");
+        const bool feito = p->Executa();
+        std::string dito;
+        for (const auto& m : msgs->shown) dito += m.text + "\n";
+        if (c.situacao.empty()) {
+            EXPECT_FALSE(feito);
+            EXPECT_NE(dito.find(c.texto), std::string::npos) << dito;
+            EXPECT_EQ(Gravado(), antes);
+            continue;
+        }
+        ASSERT_TRUE(feito) << dito;
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)) FROM DOCUREC WHERE CODDOCTO = 'D1'"),
+                  c.situacao);
+        EXPECT_EQ(Um(*con, "SELECT SITUACAO FROM DOCUREC WHERE CODDOCTO = 'D2'"), "2");
+        if (c.situacao[0] == '2') {
+            EXPECT_EQ(Um(*con, "SELECT COUNT(*) FROM MOVIREC WHERE CODDOCTO = 'D1' AND DT_MOVIMENTO = '" +
+                                   c.dataMovimento + "'"),
+                      "1");
+        }
+        std::string relatorio;
+        for (const auto& o : p->Tabelas.GravaOcorrencias) relatorio += o.TipoOcorre + " " + o.Documento + " " + o.Motivo;
+        EXPECT_EQ(relatorio, c.texto.empty() ? "" : "3 D1 " + c.texto);
+        Reabre();
+    }
+}
+
+// The other banks' write-off ("BAIXADO") is acted on: its movement date is held to the period asked
+// as a payment's is, and one dated 1900 refuses the answer naming slip and field.
+TEST_F(ConsultasTitulo, AWriteOffOfTheOtherBanksDatedOutsideThePeriodRefusesTheAnswer) {
+    TituloBanco("D777", "777", "0001");
+    using P = PaginasBanco;
+    bool feito = true;
+    const std::string baixado = R"("nossoNumero":"777","estadoTituloCobranca":"BAIXADO","dataVencimento":"10.03.2025",)"
+                                R"("valorOriginal":100,"dataMovimento":"01.01.1900")";
+    const std::string dito = Roda("0001", {{P::Pagina({baixado}, 0)}, ""}, feito);
+    EXPECT_FALSE(feito);
+    EXPECT_NE(dito.find("Boleto 777, campo dataMovimento: fora do período consultado (01/03/2025 a 05/03/2025), "
+                        "encontrado \"01.01.1900\"."),
+              std::string::npos)
+        << dito;
+    EXPECT_TRUE(vistos.empty());
+    EXPECT_EQ(Um(*con, "SELECT CODBANCO || '/' || NOSSONUMERO FROM DOCUREC WHERE CODDOCTO = 'D777'"), "0001/777");
 }
 
 } // namespace

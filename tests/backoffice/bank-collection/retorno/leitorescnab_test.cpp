@@ -724,6 +724,48 @@ TEST_F(LeitoresCnab, AHeaderOrTrailerOfTheWrongSizeRefusesTheFileNamingItsLine) 
     }
 }
 
+// Every reader, its file ended by the end-of-file mark (0x1A) right after the trailer, with no line
+// end between: the mark is dropped as one on its own line is, the file is read as the file without
+// it, and a fresh copy read again posts nothing twice.
+TEST_F(LeitoresCnab, AFileWhoseTrailerEndsInTheEndOfFileMarkIsReadAsWithoutIt) {
+    const std::vector<Leitor> leitores = TodosLeitores();
+    ASSERT_EQ(leitores.size(), 27u);
+    for (const Leitor& l : leitores) {
+        SCOPED_TRACE(l.nome);
+        Prepara(l);
+        std::vector<std::string> linhas = l.inicio;
+        const std::vector<std::string> titulo = l.titulo();
+        linhas.insert(linhas.end(), titulo.begin(), titulo.end());
+        linhas.push_back(Trailer(l, linhas.size() + 1));
+        const std::string esperado = PostadoPor(l, linhas);
+        std::string bytes;
+        for (size_t i = 0; i < linhas.size(); ++i) bytes += linhas[i] + (i + 1 < linhas.size() ? "\r\n" : "\x1a");
+        // A fresh copy of the file with the mark each time.
+        auto corre = [&] {
+            msgs->Clear();
+            chamadas.clear();
+            auto p = Corre(l.banco, linhas);
+            std::ofstream(p->Arquivo, std::ios::binary | std::ios::trunc) << bytes;
+            EXPECT_TRUE(p->Executa()) << (msgs->shown.empty() ? "" : msgs->shown.back().text);
+            return p;
+        };
+        auto contagens = [&] {
+            std::string r;
+            for (const char* t : {"MOVIREC", "MOVIBAN", "MOVIMEN", "ENCELIQ", "DESPESASDECOBRANCA"})
+                r += std::string(t) + " " + Um(*con, std::string("SELECT COUNT(*) FROM ") + t) + ", ";
+            return r + Um(*con, "SELECT LIST(CODDOCTO || '=' || SITUACAO || '/' || CAST(VALORPAGO AS NUMERIC(9, 2)))"
+                                " FROM (SELECT * FROM DOCUREC ORDER BY CODDOCTO)");
+        };
+        auto p = corre();
+        const std::vector<Chamada> feitas = chamadas;
+        const std::string primeira = contagens();
+        corre();
+        EXPECT_EQ(contagens(), primeira) << "lido de novo";
+        chamadas = feitas;
+        EXPECT_EQ(Postado(*p), esperado);
+    }
+}
+
 // Every reader, a file of two settled titles whose second is damaged in one way: a record type or
 // segment the layout does not know, a letter in the occurrence code, a settlement of nothing, a
 // trailer whose count is not the file's, a record after the trailer. The file is refused naming
