@@ -42,11 +42,11 @@ std::optional<TTitulo> TituloDoBoleto(TProcessaRetorno& p) {
     return titulo;
 }
 
-// The slip as the clerk knows it: its our-number, or its document when the bank gave none.
+// The slip as the clerk knows it: by its our-number, or by its document when the bank gave none.
 std::string NomeDoBoleto(const std::string& nossoNumero, const std::string& documento) {
     const std::string nosso = plat::Trim(nossoNumero);
-    if (!nosso.empty()) return TextoDoBanco(nosso);
-    return "sem nosso número (documento " + TextoDoBanco(plat::Trim(documento)) + ")";
+    if (!nosso.empty()) return "boleto " + TextoDoBanco(nosso);
+    return "documento " + TextoDoBanco(plat::Trim(documento));
 }
 
 // What a settled slip may pay is the title's to say, the title the settlement would settle with it,
@@ -148,7 +148,7 @@ public:
         if (titulo && !pagos_.insert(Chave(*titulo)).second) {
             const TProcessaRetorno::TRegistroRetorno& r = p_.Registro;
             p_.PGravaOcorrencia(CodEmpresaLogada, titulo->CodDocto, "3",
-                                "Pagamento repetido do boleto " + NomeDoBoleto(r.NossoNumero, titulo->CodDocto) +
+                                "Pagamento repetido do " + NomeDoBoleto(r.NossoNumero, titulo->CodDocto) +
                                     " nesta consulta: só o primeiro foi processado.",
                                 r.ValorAcrescimos, r.ValorDesconto, r.ValorLiquido, r.ValorPago, r.DataOcorrencia,
                                 r.DataVencimento, titulo->CodCliente, r.NossoNumero);
@@ -172,7 +172,8 @@ private:
 
 // The operations of a cooperative slip that the run does not act on (an advance a later write-off
 // replaced, a payment a later change hides) are told in the run's report among the documents not
-// processed, with the operation that decides the slip's occurrence.
+// processed: the row names the slip, the operation's date and what it paid; its reason, the
+// operation that decides the slip's occurrence.
 void OperacoesNaoProcessadas(TProcessaRetorno& p, const TTituloCredisis& t) {
     const TDecisaoCredisis d = DecideOperacoes(t);
     if (d.ocorrencia < 0) return;
@@ -181,15 +182,11 @@ void OperacoesNaoProcessadas(TProcessaRetorno& p, const TTituloCredisis& t) {
     for (std::size_t i = 0; i < t.operacoes.size(); ++i) {
         const TTituloCredisis::Operacao& o = t.operacoes[i];
         if (!OperacaoDePasso(o.operacao) || OperacaoAtuada(t, d, i)) continue;
-        const bool paga = OperacaoPaga(o.operacao);
+        const double pago = OperacaoPaga(o.operacao) ? o.valor : 0;
         p.PGravaOcorrencia(CodEmpresaLogada, t.documento, "3",
-                           "Operação " + TextoDoBanco(o.operacao) + " de " + Dia(o.dataHora) +
-                               (paga ? " (" + plat::FormatFloat("#,##0.00", o.valor) + ")" : std::string()) +
-                               " do boleto " + NomeDoBoleto(t.nossonumero, t.documento) +
-                               " não processada: a ocorrência do boleto é a operação " +
+                           "Operação " + o.operacao + " de " + Dia(o.dataHora) + " não processada: a ocorrência é " +
                                TextoDoBanco(decide.operacao) + " de " + Dia(decide.dataHora) + ".",
-                           0, 0, paga ? o.valor : 0, paga ? o.valor : 0, Dia(o.dataHora), r.DataVencimento,
-                           r.CodCliente, t.nossonumero);
+                           0, 0, pago, pago, Dia(o.dataHora), r.DataVencimento, r.CodCliente, t.nossonumero);
     }
 }
 

@@ -7,7 +7,9 @@
 #include "backoffice/bank-collection/retorno/ambienteretorno.h"
 #include "core/listagenerica.h"
 #include "platform/datetime/datetime.h"
+#include "platform/format/format.h"
 #include "platform/os/connectivity.h"
+#include "platform/text/text.h"
 #include "records/filiais.h"
 #include "records/sessao.h"
 #include "support/hostilepeer.h"
@@ -1108,10 +1110,10 @@ TEST_F(ConsultasTitulo, ASlipPaidTwiceInOneAnswerIsToldInTheReport) {
         std::string banco, boleto, doc;
         Resposta resposta;
     } casos[] = {
-        {"0001", "777", "D777", {{P::Pagina({Liquidado("777"), Liquidado("777")}, 0)}, ""}},
-        {"0097", "1", "D1", {{}, "<titulos>" + XmlTitulo("1", baixa) + XmlTitulo("1", baixa) + "</titulos>"}},
+        {"0001", "boleto 777", "D777", {{P::Pagina({Liquidado("777"), Liquidado("777")}, 0)}, ""}},
+        {"0097", "boleto 1", "D1", {{}, "<titulos>" + XmlTitulo("1", baixa) + XmlTitulo("1", baixa) + "</titulos>"}},
         // Without an our-number the slip is named by its document.
-        {"0097", "sem nosso número (documento D1)", "D1",
+        {"0097", "documento D1", "D1",
          {{}, "<titulos>" + XmlTituloDoc("", "D1", baixa) + XmlTituloDoc("", "D1", baixa) + "</titulos>"}},
     };
     for (const auto& c : casos) {
@@ -1130,7 +1132,7 @@ TEST_F(ConsultasTitulo, ASlipPaidTwiceInOneAnswerIsToldInTheReport) {
         EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].TipoOcorre, "3");
         EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Documento, c.doc);
         EXPECT_EQ(p->Tabelas.GravaOcorrencias[0].Motivo,
-                  "Pagamento repetido do boleto " + c.boleto + " nesta consulta: só o primeiro foi processado.");
+                  "Pagamento repetido do " + c.boleto + " nesta consulta: só o primeiro foi processado.");
         Reabre();
     }
 }
@@ -1166,29 +1168,26 @@ TEST_F(ConsultasTitulo, TheCooperativesChecksHoldTheOperationsTheRunActsOn) {
     struct Caso {
         std::string nome, operacoes;
         std::string situacao;  // of D1 after the run; "" when the answer is refused
-        std::string texto;     // the refusal, or the report's one row
+        std::string texto;     // the refusal, or the reason of the report's one row
+        std::string pago = "";  // what that row says the operation paid
         std::string dataMovimento = "2025-03-04";
     } casos[] = {
         {"an advance before the period, then the write-off", 
          Op("ANTECIPACAO", "2025-02-20", "100.00") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
-         "Operação ANTECIPACAO de 20/02/2025 (100,00) do boleto 1 não processada: a ocorrência do boleto é a "
-         "operação BAIXA de 04/03/2025."},
+         "Operação ANTECIPACAO de 20/02/2025 não processada: a ocorrência é BAIXA de 04/03/2025.", "100.00"},
         {"an inclusion before the period, then the write-off",
          Op("INCLUSAO", "2025-02-20", "") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00", ""},
         {"a cancellation before the period, then the write-off",
          Op("CANCELAMENTO", "2025-02-20", "") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
-         "Operação CANCELAMENTO de 20/02/2025 do boleto 1 não processada: a ocorrência do boleto é a operação BAIXA "
-         "de 04/03/2025."},
+         "Operação CANCELAMENTO de 20/02/2025 não processada: a ocorrência é BAIXA de 04/03/2025.", "0.00"},
         {"two payments: the latest is taken",
          Op("BAIXA", "2025-03-03", "40.00") + Op("BAIXA", "2025-03-04", "100.00"), "2/100.00",
-         "Operação BAIXA de 03/03/2025 (40,00) do boleto 1 não processada: a ocorrência do boleto é a operação BAIXA "
-         "de 04/03/2025."},
+         "Operação BAIXA de 03/03/2025 não processada: a ocorrência é BAIXA de 04/03/2025.", "40.00"},
         {"a later change dated 9999 hides the payment",
          Op("BAIXA", "2025-03-04", "100.00") + Op("ALTERACAO", "9999-12-31", ""), "1/0.00",
-         "Operação BAIXA de 04/03/2025 (100,00) do boleto 1 não processada: a ocorrência do boleto é a operação "
-         "ALTERACAO de 31/12/9999."},
+         "Operação BAIXA de 04/03/2025 não processada: a ocorrência é ALTERACAO de 31/12/9999.", "100.00"},
         {"a time in UTC is the evening before in Brasília",
-         OpHora("BAIXA", "2025-03-06T01:30:00Z", "100.00"), "2/100.00", "", "2025-03-05"},
+         OpHora("BAIXA", "2025-03-06T01:30:00Z", "100.00"), "2/100.00", "", "", "2025-03-05"},
         {"an advance before the period, then a write-off after the work date",
          Op("ANTECIPACAO", "2025-02-20", "100.00") + Op("BAIXA", "2025-03-06", "100.00"), "",
          "Boleto 1, campo operacoes/dataHora: fora do período consultado (01/03/2025 a 05/03/2025), encontrado "
@@ -1226,8 +1225,10 @@ TEST_F(ConsultasTitulo, TheCooperativesChecksHoldTheOperationsTheRunActsOn) {
                       "1");
         }
         std::string relatorio;
-        for (const auto& o : p->Tabelas.GravaOcorrencias) relatorio += o.TipoOcorre + " " + o.Documento + " " + o.Motivo;
-        EXPECT_EQ(relatorio, c.texto.empty() ? "" : "3 D1 " + c.texto);
+        for (const auto& o : p->Tabelas.GravaOcorrencias)
+            relatorio += o.TipoOcorre + " " + o.Documento + " " + o.NossoNumero + " " + plat::FormatFloat("0.00", o.ValorPago) +
+                         " " + o.Motivo;
+        EXPECT_EQ(relatorio, c.texto.empty() ? "" : "3 D1 1 " + plat::ReplaceAll(c.pago, ".", ",") + " " + c.texto);
         Reabre();
     }
 }
