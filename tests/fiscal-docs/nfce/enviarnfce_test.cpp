@@ -228,6 +228,8 @@ TEST_F(JanelaNFCe, CancellationMode) {
     ASSERT_EQ(mensagens->shown.size(), 1u);
     EXPECT_EQ(mensagens->shown[0].text, "Não foi possível efetuar o cancelamento da NFC-e pelo seguinte motivo:\r\n"
                                         "Motivo deve ser maior que 15 e menor que 255.");
+    // The mistyped reason spent none of the note's status queries.
+    EXPECT_EQ(Pedidos("consSitNFe"), 0);
 }
 
 // A note already cancelled here is information, not a failure of the cancellation.
