@@ -6,8 +6,9 @@
 
 class TArquivoRetorno {
 public:
-    // Reads the whole file; false when it cannot be opened. Lines end at "\n", a "\r" before it
-    // is dropped, and a last line without an end counts.
+    // Reads the whole file; false when it cannot be opened. A final end-of-file mark (0x1A, on a
+    // line of its own or right after the last record) is dropped. Lines end at "\n", a "\r" before
+    // it is dropped, and a last line without an end counts.
     bool Carrega(const std::string& caminho);
     void Limpa() { Linhas.clear(); cursor_ = 0; }
     void Rewind() { cursor_ = 0; }
