@@ -598,10 +598,14 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
         {"mnFabricantes", "BtInc", {}, {{"CGCCPF", "11222333000181"}, {"Descricao", "LENTES SUL"}},
          "select CODFABRIC || '|' || DESCRICAO || '|' || CGCCPF from CADFABR", "00001|LENTES SUL|11.222.333/0001-81",
          {"Descrição não pode ficar em branco !"}},
-        {"mnPrazos", "BtInc", {}, {{"Descricao", "30 DIAS"}, {"Prazo1", "30"}, {"Percent1", "100"}},
-         "select CODPRAZO || '|' || DESCRICAO || '|' || cast(PRAZO1 as integer) || '|' || cast(PERCENT1 as integer) from "
+        // The payment form left empty: Enter drops its list, Enter there takes the form shown and goes on.
+        {"mnPrazos", "BtInc",
+         {"insert into FORPGTO (CODFORMA, DESCFORMA) values ('01', 'DINHEIRO')",
+          "insert into FORPGTO (CODFORMA, DESCFORMA) values ('02', 'CHEQUE')"},
+         {{"Descricao", "30 DIAS"}, {"Prazo1", "30"}, {"Percent1", "100"}},
+         "select CODPRAZO || '|' || DESCRICAO || '|' || cast(PRAZO1 as integer) || '|' || cast(PERCENT1 as integer) || '|' || coalesce(CODFORMA, '') from "
          "CONDPAG where CODPRAZO <> '000'",
-         "001|30 DIAS|30|100"},
+         "001|30 DIAS|30|100|01"},
         {"mnCidades", "BtInc", {}, {{"Descricao", "UBERLANDIA"}, {"Estado", "MG"}, {"CodMun", "3170206"}},
          "select CIDADE || '|' || ESTADO || '|' || CODMUNICIPIO from CIDADES where CODCIDADE <> '31000'",
          "UBERLANDIA|MG|3170206"},
