@@ -877,7 +877,8 @@ TEST_F(Enter, TheCustomersCityGoesOnToThePostcode) {
         for (const auto& m : msgs->shown) avisos += m.text + "; ";
         EXPECT_EQ(NomeFoco(), "Cep") << rastro << avisos;
         EXPECT_EQ(menu->MDI->subWindowList().size(), 1) << rastro;
-        for (const char* nome : {"BtIncluiCidade", "BtIncluiTransp", "btOperadora", "btPaises"}) {
+        for (const char* nome :
+             {"BtIncluiCidade", "BtIncluiTransp", "btOperadora", "btPaises", "BtLongeFabric", "btPertoFabric"}) {
             auto* b = tela->findChild<QPushButton*>(nome);
             ASSERT_TRUE(b) << nome;
             EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << nome;

@@ -179,7 +179,7 @@ void TFCadClie::CriaControles() {
         CodCidade = g.Campo(Edit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
         MostraCidade = g.Campo(Lista(p), "MostraCidade");
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
-        BtIncluiCidade->setToolTip("Inclui cidade (F2 no código da cidade)");
+        BtIncluiCidade->setToolTip(ToQString("Inclui cidade (F2 no código da cidade)"));
         // Beside its field, out of the Enter order: the clerk's by click and by F2.
         plat::qt::BotaoAoLado(BtIncluiCidade);
         g.Quebra();
