@@ -572,6 +572,16 @@ protected:
         Fecha(tela);
     }
 
+    // The screen opened as the program opens it, active, an inclusion started by F2.
+    QPointer<QWidget> AbreEmInclusao(const std::string& nome) {
+        QPointer<QWidget> tela = Abre(nome);
+        if (!tela) return tela;
+        QApplication::setActiveWindow(tela->window());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QApplication::processEvents();
+        return tela;
+    }
+
     std::string Valor(const std::string& sql) {
         plat::db::Query q(*con);
         q.SetSQL(sql);
@@ -856,11 +866,8 @@ TEST_F(Enter, TheCustomersCityGoesOnToThePostcode) {
         InstalaModulosMirvanoCore(*menu);
         menu->resize(1366, 768);
         menu->show();
-        QPointer<QWidget> tela = Abre("mnFCadClie");
+        QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
         ASSERT_TRUE(tela);
-        QApplication::setActiveWindow(tela->window());
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-        QApplication::processEvents();
         auto* estado = tela->findChild<QLineEdit*>("Estado");
         ASSERT_TRUE(estado && estado->isEnabled());
         estado->setFocus();
@@ -892,11 +899,8 @@ TEST_F(Enter, TheCustomersCityGoesOnToThePostcode) {
 // an inclusion nothing was typed in brings it back to rest (the operations open again, no operation
 // shown).
 TEST_F(Enter, TheCityRegistryOpenedFromTheCustomerComesBackToRestOnEsc) {
-    QPointer<QWidget> cliente = Abre("mnFCadClie");
+    QPointer<QWidget> cliente = AbreEmInclusao("mnFCadClie");
     ASSERT_TRUE(cliente);
-    QApplication::setActiveWindow(cliente->window());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    QApplication::processEvents();
     cliente->findChild<QLineEdit*>("CodCidade")->setFocus();
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
     QApplication::processEvents();
@@ -922,11 +926,8 @@ TEST_F(Enter, TheCityRegistryOpenedFromTheCustomerComesBackToRestOnEsc) {
 // the clerk typing nothing and moving nowhere, chooses no customer.
 TEST_F(Enter, ASearchOpenedByEnterOnAnEmptyFieldChoosesNothingUntouched) {
     con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000002', 'OUTRA LOJA', '99888777000166')");
-    QPointer<QWidget> tela = Abre("mnFCdForne");
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCdForne");
     ASSERT_TRUE(tela);
-    QApplication::setActiveWindow(tela->window());
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
-    QApplication::processEvents();
     auto* codigo = tela->findChild<QLineEdit*>("CodCliente");
     ASSERT_TRUE(codigo);
     // The page that holds the code on view, the code empty and focused.
