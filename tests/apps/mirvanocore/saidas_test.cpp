@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
@@ -20,6 +21,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabWidget>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -56,6 +58,7 @@
 #include "backoffice/sales-force/ui/ffiltravendedor.h"
 #include "backoffice/suppliers/ui/cadtipfor.h"
 #include "core/conexao.h"
+#include "core/inicio.h"
 #include "backoffice/accounts/planocontas.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
@@ -363,7 +366,9 @@ QString SoLetrasEDigitos(QString t) {
 // move the focus: it fails when the focus comes back to a control (a grid's cell) it has already
 // been on since the last message (but the field an operation starts on out of the fields' order,
 // met again in its place), stops on a button other than Ok, leaves the screen, or when a window
-// opens that the screen's own rules do not open. Then the row is read back.
+// opens that the screen's own rules do not open. Each value is typed once: a field the screen
+// empties (a refusal's default, a line added) is left as the screen left it. A list that Enter
+// dropped open is closed by Enter once; its coming back fails the walk. Then the row is read back.
 struct PorEnter {
     const char* tela;                                          // the menu entry, or a screen opened by its routine
     const char* operacao;                                      // "BtInc" (by Enter) or "BtAlt" (by F3)
@@ -377,9 +382,6 @@ struct PorEnter {
     // each once.
     std::vector<std::string> pressiona{};
     std::vector<std::string> janelas{};  // windows the screen's rules open on the way (closed unanswered)
-    // The key that saves when the screen's rules bring the focus back to the start of a line of its
-    // grid (the commission by goal: a line added, the goal box again); none: the walk fails there.
-    Qt::Key salva = Qt::Key_unknown;
 };
 
 // Closes every window but the walked screen that comes on view while the walk runs, and keeps its
@@ -431,7 +433,8 @@ protected:
         std::vector<std::string> aPressionar = c.pressiona;
         std::set<std::tuple<QWidget*, int, int>> vistos;  // controls and cells since the last message
         QWidget* inicio = QApplication::focusWidget();  // where the operation put the focus
-        std::set<std::string> celulas;                   // a grid's values are typed in its first row
+        std::set<std::string> digitados;                 // each value typed once (a grid's in its first row)
+        std::set<QWidget*> listas;                       // lists Enter closed since the last message
         size_t mensagens = msgs->shown.size();
         size_t janelas = 0;
         auto* ok = tela.findChild<QPushButton*>("BtOk");
@@ -447,6 +450,7 @@ protected:
             if (msgs->shown.size() != mensagens) {
                 mensagens = msgs->shown.size();
                 vistos.clear();
+                listas.clear();
             }
             // A window that opened and closed leaves none active for a moment: the window manager then
             // gives the screen back its activation (and its focus where the screen left it).
@@ -459,6 +463,11 @@ protected:
             // A lookup that Enter dropped open on its empty field: Enter closes it with what it shows.
             if (auto* lista = w ? qobject_cast<QAbstractItemView*>(w) : nullptr;
                 lista && w->window() != tela.window() && tela.isAncestorOf(w->window()->parentWidget())) {
+                if (!listas.insert(w->window()->parentWidget()).second) {
+                    ADD_FAILURE() << "a lista de " << NomeJanela(w->window()->parentWidget())
+                                  << " voltou depois da escolha: " << rastro;
+                    return rastro;
+                }
                 tecla(w, Qt::Key_Return);
                 continue;
             }
@@ -475,9 +484,6 @@ protected:
             if (!vistos.insert({lugar, celula.row(), celula.column()}).second) {
                 if (lugar == inicio) {
                     inicio = nullptr;
-                } else if (c.salva != Qt::Key_unknown) {
-                    tecla(w, c.salva);
-                    return rastro;
                 } else {
                     ADD_FAILURE() << "o foco voltou a " << NomeFoco() << ": " << rastro;
                     return rastro;
@@ -502,6 +508,8 @@ protected:
                 if (auto p = std::find(aPressionar.begin(), aPressionar.end(), nome); p != aPressionar.end()) {
                     aPressionar.erase(p);
                     tecla(w, Qt::Key_Return);
+                    // What the button adds (a line, a city) starts its fields again.
+                    vistos.clear();
                     continue;
                 }
                 ADD_FAILURE() << "Enter parou no botão " << nome << ": " << rastro;
@@ -519,7 +527,7 @@ protected:
                 // Typed when the field does not hold it yet (a code filled with zeros holds it).
                 if (nome != campo || ((e || grade) && SoLetrasEDigitos(texto).endsWith(SoLetrasEDigitos(ToQString(valor)))))
                     continue;
-                if (grade && !celulas.insert(nome).second) continue;
+                if (!digitados.insert(nome).second) continue;
                 if (e) e->selectAll();
                 // In a grid the first key opens the cell's editor, which takes the rest.
                 const QString v = ToQString(valor);
@@ -564,6 +572,16 @@ protected:
         Fecha(tela);
     }
 
+    // The screen opened as the program opens it, active, an inclusion started by F2.
+    QPointer<QWidget> AbreEmInclusao(const std::string& nome) {
+        QPointer<QWidget> tela = Abre(nome);
+        if (!tela) return tela;
+        QApplication::setActiveWindow(tela->window());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QApplication::processEvents();
+        return tela;
+    }
+
     std::string Valor(const std::string& sql) {
         plat::db::Query q(*con);
         q.SetSQL(sql);
@@ -590,10 +608,14 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
         {"mnFabricantes", "BtInc", {}, {{"CGCCPF", "11222333000181"}, {"Descricao", "LENTES SUL"}},
          "select CODFABRIC || '|' || DESCRICAO || '|' || CGCCPF from CADFABR", "00001|LENTES SUL|11.222.333/0001-81",
          {"Descrição não pode ficar em branco !"}},
-        {"mnPrazos", "BtInc", {}, {{"Descricao", "30 DIAS"}, {"Prazo1", "30"}, {"Percent1", "100"}},
-         "select CODPRAZO || '|' || DESCRICAO || '|' || cast(PRAZO1 as integer) || '|' || cast(PERCENT1 as integer) from "
+        // The payment form left empty: Enter drops its list, Enter there takes the form shown and goes on.
+        {"mnPrazos", "BtInc",
+         {"insert into FORPGTO (CODFORMA, DESCFORMA) values ('01', 'DINHEIRO')",
+          "insert into FORPGTO (CODFORMA, DESCFORMA) values ('02', 'CHEQUE')"},
+         {{"Descricao", "30 DIAS"}, {"Prazo1", "30"}, {"Percent1", "100"}},
+         "select CODPRAZO || '|' || DESCRICAO || '|' || cast(PRAZO1 as integer) || '|' || cast(PERCENT1 as integer) || '|' || coalesce(CODFORMA, '') from "
          "CONDPAG where CODPRAZO <> '000'",
-         "001|30 DIAS|30|100"},
+         "001|30 DIAS|30|100|01"},
         {"mnCidades", "BtInc", {}, {{"Descricao", "UBERLANDIA"}, {"Estado", "MG"}, {"CodMun", "3170206"}},
          "select CIDADE || '|' || ESTADO || '|' || CODMUNICIPIO from CIDADES where CODCIDADE <> '31000'",
          "UBERLANDIA|MG|3170206"},
@@ -615,14 +637,17 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "select CODTRANSPT || '|' || NOME || '|' || ENDERECO || '|' || BAIRRO || '|' || CODCIDADE || '|' || "
          "PESSOA_FJ || '|' || CGCCPF || '|' || INSCEST || '|' || CEP from TRANSPT",
          "0001|RAPIDO SUL|RUA A|CENTRO|31000|J|11222333000181|ISENTO|30110000"},
-        {"mnVendedores", "BtInc", {},
+        // The work area hands the focus to the commission, which comes after it.
+        {"mnVendedores", "BtInc", {"insert into PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) values ('0009', 'OESTE', '31000')"},
          {{"Nome", "ANA"}, {"CodTipoPes", "F"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"},
-          {"Cep", "30110000"}, {"CGCCPF", "52998224725"}},
+          {"Cep", "30110000"}, {"CGCCPF", "52998224725"}, {"EMail", "ana@loja.com.br"}, {"CodPraca", "9"},
+          {"Comissao", "5"}},
          "select CODVENDEDOR || '|' || NOME || '|' || BAIRRO || '|' || ESTADO || '|' || CODCIDADE || '|' || CEP || "
-         "'|' || CGCCPF from VENDEND",
-         "0001|ANA|CENTRO|MG|31000|30110000|52998224725"},
+         "'|' || CGCCPF || '|' || EMAIL || '|' || CODPRACA || '|' || cast(COMISSAO as integer) from VENDEND",
+         "0001|ANA|CENTRO|MG|31000|30110000|52998224725|ana@loja.com.br|0009|5"},
         // The inclusion starts at the CNPJ, after the name: Ok asks for the name first. Its customer is the
-        // same person, tied by the question the CNPJ asks.
+        // same person: the questions that would tie them default to "Não" (asked again each time Enter
+        // leaves the code), and the code typed is kept.
         {"mnFCdForne", "BtInc",
          {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000001', 'LENTES SUL', '11222333000181')"},
          {{"CGCCPF", "11222333000181"}, {"InscEst", "ISENTO"}, {"Nome", "LENTES SUL"}, {"Endereco", "RUA A"},
@@ -633,7 +658,14 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "000001|LENTES SUL|11222333000181|31000|30110000|00000001",
          {"Existe um cliente com esse CPF/CNPJ. Deseja fazer a amarração entre o fornecedor que está sendo "
           "cadastrado e o cliente?",
-          "O nome do fornecedor não pode ficar em branco.", "O código do fornecedor LENTES SUL é '000001'."}},
+          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
+          "entre eles?",
+          "O nome do fornecedor não pode ficar em branco.",
+          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
+          "entre eles?",
+          "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer a amarração "
+          "entre eles?",
+          "O código do fornecedor LENTES SUL é '000001'."}},
         // The vehicle typed after its plate is kept; Enter on the empty plate of the next row leaves the
         // grid. The term, on another page, is asked for by Ok.
         // A blank state registration is a warning said once, and saved blank; Enter on the empty customer
@@ -645,6 +677,17 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "SUL||",
          {"Atenção: inscrição estadual está em branco.", "O nome do fornecedor não pode ficar em branco.",
           "O código do fornecedor SUL é '000002'."},
+         {}, {"FPesqCliente"}},
+        // A customer whose CNPJ differs from the supplier's: Enter answers the question with its default,
+        // "Não", so nothing is tied; Enter on the customer code, emptied, opens its search once.
+        {"mnFCdForne", "BtInc",
+         {"insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000003', 'OUTRA LOJA', '99888777000166')"},
+         {{"CGCCPF", "33778899000127"}, {"InscEst", "ISENTO"}, {"Nome", "NORTE"}, {"Endereco", "RUA C"},
+          {"Numero", "30"}, {"Bairro", "CENTRO"}, {"Estado", "MG"}, {"CodCidade", "31000"}, {"Cep", "30110000"},
+          {"TipoFornec", "1"}, {"CodCliente", "3"}},
+         "select NOME || '|' || coalesce(CODCLIENTE, '') from FORNECE where NOME = 'NORTE'", "NORTE|",
+         {"CNPJ/CPF do cliente difere do CNPJ/CPF do fornecedor.\rDeseja usá-lo mesmo assim?",
+          "O nome do fornecedor não pode ficar em branco.", "O código do fornecedor NORTE é '000003'."},
          {}, {"FPesqCliente"}},
         {"FAutAbast", "BtInc", {"insert into CLIENTE (CODCLIENTE, NOME) values ('00000002', 'POSTO ESTRADA')"},
          {{"CodCliente", "2"}, {"GridPlacas:0", "ABC1234"}, {"GridPlacas:1", "CAMINHAO"}, {"CodPrazo", "1"}},
@@ -660,13 +703,14 @@ TEST_F(Enter, EveryRegistrysInclusionIsSavedByEnterAlone) {
          "select CODTIPO || '|' || DESCTIPO from TIPOFOR", "001|ATACADISTA"},
         {"TFCadMeta", "BtInc", {}, {{"ValorMaximo", "1000"}},
          "select CODMETA || '|' || cast(VALORMAX as integer) from META", "1|1000"},
-        // A goal line added by its "+" brings the focus back to the goal box for the next line; F9 saves.
+        // A goal line added by its "+" brings the focus back to the goal box for the next line; Enter on
+        // that empty box goes on to Ok, which saves.
         {"TFCadComMeta", "BtInc", {"insert into META (CODMETA, VALORMAX) values (7, 2000)"},
          {{"MesValidade", "012027"}, {"edtMeta", "7"}, {"Comissao", "5"}},
          "select extract(month from M.DATAVALIDADE) || '/' || extract(year from M.DATAVALIDADE) || '|' || "
          "M.CODVENDEDOR || '|' || C.CODMETA || '|' || cast(C.COMISSAO as integer) from METAVENDEDOR M join "
          "METACOMISSAO C on C.CODIGOCOMISSAO = M.CODIGOCOMISSAO and C.CODVENDEDOR = M.CODVENDEDOR",
-         "1/2027|0001|7|5", {"Cadastro realizado com sucesso."}, {"btIncComis"}, {}, Qt::Key_F9},
+         "1/2027|0001|7|5", {"Cadastro realizado com sucesso."}, {"btIncComis"}},
     };
     for (const PorEnter& c : casos) Caminha(c);
 }
@@ -712,9 +756,10 @@ TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
          "select NOME from TRANSPT where CODTRANSPT = '0001'", "RAPIDO SUL"},
         {"mnVendedores", "BtAlt",
          {"insert into VENDEND (CODVENDEDOR, NOME, BAIRRO, ESTADO, CODCIDADE, CEP, CGCCPF, TIPOVENDEDOR, ATIVO) "
-          "values ('0001', 'ANA', 'CENTRO', 'MG', '31000', '30110000', '52998224725', 'V', 'S')"},
-         {{"CodVendedor", "1"}, {"Nome", "ANA MARIA"}},
-         "select NOME from VENDEND where CODVENDEDOR = '0001'", "ANA MARIA"},
+          "values ('0001', 'ANA', 'CENTRO', 'MG', '31000', '30110000', '52998224725', 'V', 'S')",
+          "insert into PRACTRA (CODPRACA, DESCRICAO, CODCIDADE) values ('0002', 'SUL', '31000')"},
+         {{"CodVendedor", "1"}, {"Nome", "ANA MARIA"}, {"CodPraca", "2"}},
+         "select NOME || '|' || CODPRACA from VENDEND where CODVENDEDOR = '0001'", "ANA MARIA|0002"},
         // An area's cities are changed on its panel: one more city, entered there, and the new description.
         {"mnPracas", "BtAlt",
          {"insert into CIDADES (CODCIDADE, CIDADE, ESTADO) values ('31001', 'CONTAGEM', 'MG')",
@@ -733,7 +778,17 @@ TEST_F(Enter, AnAlterationByEnterAloneIsStored) {
           "('00000001', '12345', 'JOSE', 'RUA A', '30110000', 'CENTRO', '31000', 'MG')"},
          {{"EditCodigo", "1"}, {"EditNome", "JOSE MARIA"}},
          "select NOME || '|' || CODCIDADE || '|' || CODESTADO from MEDICO where CODIGO = '00000001'",
-         "JOSE MARIA|31000|MG", {"Cep não encontrado."}},
+         "JOSE MARIA|31000|MG"},
+        // The street the doctor keeps differs from the postcode's: Enter on the unchanged postcode
+        // looks nothing up, and the stored address stays.
+        {"TFormMedicos", "BtAlt",
+         {"insert into MEDICO (CODIGO, CRM, NOME, ENDERECO, CEP, BAIRRO, CODCIDADE, CODESTADO) values "
+          "('00000002', '54321', 'ANA', 'AV AFONSO PENA 100', '30110000', 'FUNCIONARIOS', '31000', 'MG')",
+          "insert into CEP (CEP, TIPOLOC, RUA, BAIRRO1, UF, CIDADE) values "
+          "('30110000', 'RUA', 'DA BAHIA', 'CENTRO', 'MG', 'BELO HORIZONTE')"},
+         {{"EditCodigo", "2"}, {"EditClinica", "CLINICA SUL"}},
+         "select ENDERECO || '|' || BAIRRO || '|' || CLINICA from MEDICO where CODIGO = '00000002'",
+         "AV AFONSO PENA 100|FUNCIONARIOS|CLINICA SUL"},
     };
     for (const PorEnter& c : casos) Caminha(c);
 }
@@ -795,6 +850,112 @@ TEST_F(Enter, TheDoctorsCityStaysShownAfterEnterOnItsState) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QApplication::processEvents();
     EXPECT_EQ(FromQString(cidade->currentText()), "BELO HORIZONTE");
+    Fecha(tela);
+}
+
+// The customer screen, on both programs that open it: Enter from the state through the city goes on
+// to the postcode, never to the "+" beside the city, and opens no window; no include button beside a
+// field of the screen takes the focus.
+TEST_F(Enter, TheCustomersCityGoesOnToThePostcode) {
+    con->ExecuteDirect("update CIDADES set CODMUNICIPIO = '3106200' where CODCIDADE = '31000'");
+    const std::string chamador = SistemaChamador;
+    for (const char* sistema : {"MVC", "PST"}) {
+        SCOPED_TRACE(sistema);
+        SistemaChamador = sistema;
+        menu = std::make_unique<TMenuPrin>();
+        InstalaModulosMirvanoCore(*menu);
+        menu->resize(1366, 768);
+        menu->show();
+        QPointer<QWidget> tela = AbreEmInclusao("mnFCadClie");
+        ASSERT_TRUE(tela);
+        auto* estado = tela->findChild<QLineEdit*>("Estado");
+        ASSERT_TRUE(estado && estado->isEnabled());
+        estado->setFocus();
+        QTest::keyClicks(estado, "MG");
+        std::string rastro;
+        // The city code left empty: Enter drops its list open, and Enter there takes the city shown.
+        for (int i = 0; i < 8 && NomeFoco() != "Cep"; ++i) {
+            QWidget* w = QApplication::focusWidget();
+            rastro += NomeFoco() + " ";
+            QTest::keyClick(w, Qt::Key_Return);
+            QApplication::processEvents();
+        }
+        std::string avisos;
+        for (const auto& m : msgs->shown) avisos += m.text + "; ";
+        EXPECT_EQ(NomeFoco(), "Cep") << rastro << avisos;
+        EXPECT_EQ(menu->MDI->subWindowList().size(), 1) << rastro;
+        for (const char* nome :
+             {"BtIncluiCidade", "BtIncluiTransp", "btOperadora", "btPaises", "BtLongeFabric", "btPertoFabric"}) {
+            auto* b = tela->findChild<QPushButton*>(nome);
+            ASSERT_TRUE(b) << nome;
+            EXPECT_EQ(b->focusPolicy(), Qt::NoFocus) << nome;
+        }
+        Fecha(tela);
+    }
+    SistemaChamador = chamador;
+}
+
+// The city registry opened from the customer screen (F2 in the city code, the key of its "+"): Esc on
+// an inclusion nothing was typed in brings it back to rest (the operations open again, no operation
+// shown).
+TEST_F(Enter, TheCityRegistryOpenedFromTheCustomerComesBackToRestOnEsc) {
+    QPointer<QWidget> cliente = AbreEmInclusao("mnFCadClie");
+    ASSERT_TRUE(cliente);
+    cliente->findChild<QLineEdit*>("CodCidade")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+    QApplication::processEvents();
+    QMdiSubWindow* s = menu->MDI->activeSubWindow();
+    ASSERT_TRUE(s && s->widget() && s->widget() != cliente.data());
+    QPointer<QWidget> cidades = s->widget();
+    QApplication::setActiveWindow(cidades->window());
+    ASSERT_EQ(NomeFoco(), "BtInc");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QApplication::processEvents();
+    auto* inc = cidades->findChild<QPushButton*>("BtInc");
+    ASSERT_FALSE(inc->isEnabled());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(inc->isEnabled());
+    EXPECT_FALSE(cidades->findChild<QPushButton*>("BtOk")->isEnabled());
+    for (QLabel* l : cidades->findChildren<QLabel*>()) EXPECT_NE(FromQString(l->text()), "Inclusão");
+    Fecha(cidades);
+    Fecha(cliente);
+}
+
+// Enter on the supplier's empty customer code opens the customer search; Enter after Enter in it,
+// the clerk typing nothing and moving nowhere, chooses no customer.
+TEST_F(Enter, ASearchOpenedByEnterOnAnEmptyFieldChoosesNothingUntouched) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF) values ('00000002', 'OUTRA LOJA', '99888777000166')");
+    QPointer<QWidget> tela = AbreEmInclusao("mnFCdForne");
+    ASSERT_TRUE(tela);
+    auto* codigo = tela->findChild<QLineEdit*>("CodCliente");
+    ASSERT_TRUE(codigo);
+    // The page that holds the code on view, the code empty and focused.
+    for (QWidget* p = codigo->parentWidget(); p && p != tela; p = p->parentWidget())
+        if (auto* paginas = qobject_cast<QTabWidget*>(p->parentWidget() ? p->parentWidget()->parentWidget() : nullptr))
+            paginas->setCurrentWidget(p);
+    codigo->setFocus();
+    int enters = 0;
+    bool abriu = false;
+    QTimer teclas;
+    teclas.setInterval(0);
+    QObject::connect(&teclas, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!d) return;
+        abriu = true;
+        if (++enters > 6) {
+            d->reject();
+            return;
+        }
+        if (QWidget* w = QApplication::focusWidget(); w && d->isAncestorOf(w)) QTest::keyClick(w, Qt::Key_Return);
+    });
+    teclas.start();
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QApplication::processEvents();
+    teclas.stop();
+    EXPECT_TRUE(abriu);
+    EXPECT_LE(enters, 4);  // the search closed by the clerk's Enter, not by the test
+    EXPECT_EQ(FromQString(codigo->text()), "");
     Fecha(tela);
 }
 

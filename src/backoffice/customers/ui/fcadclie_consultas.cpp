@@ -408,7 +408,8 @@ bool TFCadClie::CodFornecExit2(bool pesquisa) {
     if (cgcCliente != limpa(cgcFornecedor) &&
         plat::ShowMessage(plat::MsgKind::Warning,
                           "CNPJ/CPF do fornecedor difere do CNPJ/CPF do cliente.\rDeseja usá-lo mesmo assim?",
-                          "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes)
+                          "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
+                          plat::MsgButton::No) != plat::MsgButton::Yes)
         return invalido();
     SetTexto(MostraFornecedor, nome);
     Observacao->setEnabled(true);
@@ -431,9 +432,11 @@ bool TFCadClie::CodFornecExit2(bool pesquisa) {
     if (!Texto(CodFornec).empty()) vinculosPendentes_.emplace_back(Texto(CodFornec), "vincula");
     if (!Texto(CodFornec).empty() && FConsultaFornecedor(Texto(CodFornec), cgcCliente) && !amarraFornecedor_ &&
         !fornecedorJaVinculado_) {
-        if (plat::Confirm("O fornecedor digitado tem o mesmo CPF/CNPJ do cliente que está sendo alterado. Deseja "
-                          "fazer a amarração entre eles?",
-                          "Confirmação"))
+        if (plat::ShowMessage(plat::MsgKind::Confirmation,
+                              "O fornecedor digitado tem o mesmo CPF/CNPJ do cliente que está sendo alterado. Deseja "
+                              "fazer a amarração entre eles?",
+                              "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
+                              plat::MsgButton::No) == plat::MsgButton::Yes)
             amarraFornecedor_ = true;
         else
             vinculosPendentes_.clear();  // "No" leaves the supplier unlinked

@@ -21,6 +21,7 @@
 
 #include "platform/qt/edits.h"
 #include "platform/qt/mascaracep.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
 #include "search-print/printer/ui/numedit.h"
 #include "search-print/search/ui/historicocli.h"
@@ -178,7 +179,9 @@ void TFCadClie::CriaControles() {
         CodCidade = g.Campo(Edit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
         MostraCidade = g.Campo(Lista(p), "MostraCidade");
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
-        BtIncluiCidade->setToolTip("Inclui cidade");
+        BtIncluiCidade->setToolTip(ToQString("Inclui cidade (F2 no código da cidade)"));
+        // Beside its field, out of the Enter order: the clerk's by click and by F2.
+        plat::qt::BotaoAoLado(BtIncluiCidade);
         g.Quebra();
         Cep = g.Campo(Mascara(p, plat::qt::kMascaraCep), "Cep", &lblCep, "CEP", "lblCep");
         Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");

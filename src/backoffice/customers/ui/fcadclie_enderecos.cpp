@@ -758,7 +758,8 @@ bool TFCadClie::FBuscaCepNfe() {
         return false;
     }
     const std::string salvo = Texto(edtCepNfe);
-    if (!FBuscaCepServico("Nfe")) {
+    // Unchanged since the address came with it: the service is not asked again (as the local look-up).
+    if (salvo == cepNfe_ || !FBuscaCepServico("Nfe")) {
         SetTexto(edtCepNfe, salvo);
         PBuscaCepLocalEndereco("Nfe");
     }

@@ -35,6 +35,7 @@
 #include "platform/qt/edits.h"
 #include "platform/qt/mascaracep.h"
 #include "platform/qt/paginas.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "search-print/printer/ui/numedit.h"
@@ -299,7 +300,10 @@ void TFCadClie::LigaVerificacoes() {
             const int t = UltimaTecla();
             if (!(TeclaEnter() || t == Qt::Key_Tab)) return;
             const std::string salvo = Texto(campo);
-            if (!FBuscaCepServico(tipo)) {
+            // The postcode the group's address came with, unchanged: the service is not asked again
+            // (the local look-up keeps to the same rule), so Enter never replaces what the clerk kept.
+            const bool mesmo = salvo == (std::string(tipo) == "Cob" ? cepCob_ : cepEnt_);
+            if (mesmo || !FBuscaCepServico(tipo)) {
                 SetTexto(campo, salvo);
                 PBuscaCepLocalEndereco(tipo);
             }
@@ -531,15 +535,21 @@ void TFCadClie::LigaVerificacoes() {
             TRegistrosCliente::Abre(classe, titulo);
         });
     };
+    // Out of the Enter order like every button beside a field: each has its key, told in its hint.
+    const std::map<std::string, std::string> teclas = {{"BtIncluiTransp", "F2 no código da transportadora"},
+                                                       {"btOperadora", "F2 no código da operadora"},
+                                                       {"btPaises", "Alt+N"}};
     for (const Inclusao i : {Inclusao{MostraTransportadora, "BtIncluiTransp", "Inclui Transportadora", "TFCadTrans",
                                       "Cadastro de Transportadoras"},
                              Inclusao{MostraOpCel, "btOperadora", "Inclui Operadora de Cel.", "TFCdOpCel",
                                       "Operadoras de Telefonia Celular"},
-                             Inclusao{MostraPais, "btPaises", "Inclui Países", "TFCadPaises", "Cadastro de Países"}}) {
+                             Inclusao{MostraPais, "btPaises", "I&nclui Países", "TFCadPaises", "Cadastro de Países"}}) {
         auto* grade = i.lista->parentWidget() ? qobject_cast<QGridLayout*>(i.lista->parentWidget()->layout()) : nullptr;
         auto* b = new QPushButton(plat::qt::ToQString(i.legenda), i.lista->parentWidget());
         b->setObjectName(i.nome);
         b->setAutoDefault(false);
+        plat::qt::BotaoAoLado(b);
+        b->setToolTip(plat::qt::ToQString(std::string(i.legenda) + " (" + teclas.at(i.nome) + ")").remove('&'));
         if (grade) {
             int linha = 0, coluna = 0, linhas = 0, colunas = 0;
             grade->getItemPosition(grade->indexOf(i.lista), &linha, &coluna, &linhas, &colunas);

@@ -516,9 +516,11 @@ bool TFCadClie::CGCCPFExit2() {
     if (Texto(CodFornec).empty()) {
         const std::string fornecedor = FVerificaCPFCNPJFornecedor(digitos);
         if (!fornecedor.empty()) {
-            if (plat::Confirm("Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração entre o cliente que "
-                              "está sendo cadastrado e o fornecedor?",
-                              "Confirmação")) {
+            if (plat::ShowMessage(plat::MsgKind::Confirmation,
+                                  "Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração entre o cliente que "
+                                  "está sendo cadastrado e o fornecedor?",
+                                  "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
+                                  plat::MsgButton::No) == plat::MsgButton::Yes) {
                 amarraFornecedor_ = true;
                 SetTexto(CodFornec, fornecedor);
                 if (TeclaEnter()) CodFornecExit2(false);

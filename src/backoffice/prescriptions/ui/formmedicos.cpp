@@ -351,6 +351,7 @@ void TFormMedicos::LimpaCampos() {
     MaskEditFone->Clear();
     MaskEditCEP->Clear();
     MostraCidade->SetKeyValue(plat::Variant());
+    cepDoEndereco_.clear();
 }
 
 void TFormMedicos::habilitaOpcao() {
@@ -482,6 +483,7 @@ void TFormMedicos::mostraDados(const std::string& codigo) {
     EditClinica->setText(S("CLINICA"));
     EditEndereco->setText(S("ENDERECO"));
     MaskEditCEP->SetValue(q.FieldByName("CEP").AsString());
+    cepDoEndereco_ = SomenteNumeros(MaskEditCEP->Value());
     MaskEditFone->SetValue(FormataTelefone(q.FieldByName("TELEFONE").AsString()));
     EditBairro->setText(S("BAIRRO"));
     EditEstado->setText(S("CODESTADO"));
@@ -649,6 +651,7 @@ void TFormMedicos::buscaCep() {
     q.SetSQL(" select * from Cep Where Cep.Cep = :pCep ");
     q.ParamByName("PCEP").AsString(cep);
     q.Open();
+    cepDoEndereco_ = cep;
     if (q.Eof()) {
         Aviso("Cep não encontrado.");
         return;
@@ -879,7 +882,10 @@ void TFormMedicos::Saida(QWidget* w) {
     else if (w == EditBairro) campoObrigatorio(EditBairro, "bairro");
     else if (w == EditEstado) validaEstado();
     else if (w == EditCodCidade) validaCidade();
-    else if (w == MaskEditCEP && validaCep()) buscaCep();
+    else if (w == MaskEditCEP && validaCep() &&
+             (SomenteNumeros(MaskEditCEP->Value()) != cepDoEndereco_ ||
+              (plat::Trim(Txt(EditEndereco)).empty() && plat::Trim(Txt(EditBairro)).empty())))
+        buscaCep();
 }
 
 bool TFormMedicos::eventFilter(QObject* obj, QEvent* event) {

@@ -126,6 +126,9 @@ private:
     bool saindo_ = false;
     bool verificando_ = false;  // a field's check is running: the focus it sends back checks nothing
     bool temEmpresa_ = false;
+    // The postcode whose address the fields hold (the record's, or the last one looked up): Enter
+    // looks the postcode up again only when it differs, or when the address is empty.
+    std::string cepDoEndereco_;
 };
 
 extern TFormMedicos* FormMedicos;

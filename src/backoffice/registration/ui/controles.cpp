@@ -3,6 +3,7 @@
 #include <QButtonGroup>
 #include <QGridLayout>
 #include <QRadioButton>
+#include <QTimer>
 
 #include "platform/qt/qttext.h"
 
@@ -53,6 +54,11 @@ TLookupBox::TLookupBox(QWidget* parent) : QComboBox(parent) {
     connect(this, &QComboBox::activated, this, [this](int i) {
         chave_ = plat::qt::FromQString(itemData(i).toString());
         if (OnClick) OnClick();
+        // A row chosen in the open list ends the field: the focus goes on to the next control.
+        if (escolhaNaLista_ && window()->focusWidget() == this) {
+            escolhaNaLista_ = false;
+            focusNextChild();
+        }
     });
 }
 
@@ -80,11 +86,20 @@ void TLookupBox::AbreDescendo() {
 }
 
 void TLookupBox::showPopup() {
+    // Closing the list gives the focus back to the box: a screen that drops the list on entering
+    // must not open it again from inside its closing (the list would keep the keyboard, hidden).
+    if (fechando_) return;
     aberta_ = true;
     QComboBox::showPopup();
 }
 
 void TLookupBox::hidePopup() {
+    const bool estavaAberta = aberta_;
     aberta_ = false;
+    fechando_ = true;
     QComboBox::hidePopup();
+    fechando_ = false;
+    // A choice that closed the list is signalled right after this; Esc signals none.
+    escolhaNaLista_ = estavaAberta;
+    if (escolhaNaLista_) QTimer::singleShot(0, this, [this] { escolhaNaLista_ = false; });
 }

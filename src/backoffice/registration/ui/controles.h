@@ -60,4 +60,6 @@ public:
 private:
     std::string chave_;
     bool aberta_ = false;
+    bool fechando_ = false;
+    bool escolhaNaLista_ = false;  // the list just closed: a row signalled now was chosen in it
 };

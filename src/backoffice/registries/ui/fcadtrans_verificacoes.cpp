@@ -392,9 +392,11 @@ bool TFCadTrans::CGCCPFExit2() {
     if (!digitos.empty()) {
         const std::string fornecedor = PBuscaFornecedorPorCgcCpf(digitos);
         if (!fornecedor.empty() && plat::Trim(Texto(CodEmFornece)).empty()) {
-            if (!plat::Confirm("Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração\rentre a transportadora "
-                               "que está sendo cadastrado e o fornecedor?",
-                               "Confirmação"))
+            if (plat::ShowMessage(plat::MsgKind::Confirmation,
+                                  "Existe um fornecedor com esse CPF/CNPJ. Deseja fazer a amarração\rentre a "
+                                  "transportadora que está sendo cadastrado e o fornecedor?",
+                                  "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
+                                  plat::MsgButton::No) != plat::MsgButton::Yes)
                 return false;
             CadFornecedor->setChecked(true);
             CadFornecedorClick();

@@ -538,6 +538,13 @@ bool TFCadComMeta::eventFilter(QObject* obj, QEvent* event) {
             }
             if (obj == dbgComissao) return true;
             if (recusa()) return true;
+            // An empty goal after a line already added ends the lines: Enter goes on to Ok, which
+            // "+" would otherwise refuse for the blank goal and send back here.
+            if (obj == edtMeta && !linhas_.empty() && plat::Trim(FromQString(edtMeta->text())).empty() &&
+                BtOk->isEnabled()) {
+                BtOk->setFocus();
+                return true;
+            }
             if (auto* b = qobject_cast<QPushButton*>(obj)) b->click();
             else focusNextChild();
             return true;

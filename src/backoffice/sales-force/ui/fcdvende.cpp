@@ -161,6 +161,11 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     btnCep->setToolTip(ToQString("Clique aqui p/ atualizar o endereço de acordo com o Cep digitado."));
     Telefone = edit("Telefone", "Telefone", 14, false);
     EMail = edit("EMail", "E-mail", 60, false);
+    // The work area comes right before the commission: Enter on a filled area hands the focus to
+    // the commission, so the area placed after it would send Enter round for ever.
+    CodPraca = edit("CodPraca", "Praça", 4, false);
+    MostraPraca = lookup("MostraPraca");
+    BtIncluiPraca = botao("BtIncluiPraca", "Inclui Praça");
     Comissao = new TNumEdit(this);
     Comissao->setObjectName("Comissao");
     Comissao->SetDecimals(2);
@@ -209,9 +214,6 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     plat::qt::BotaoAoLado(btnComissao);
     ln->addWidget(btnComissao);
     AdicionaLargo(pnlNetworkMarketing);
-    CodPraca = edit("CodPraca", "Praça", 4, false);
-    MostraPraca = lookup("MostraPraca");
-    BtIncluiPraca = botao("BtIncluiPraca", "Inclui Praça");
     GbRotas = new QGroupBox(ToQString("Rotas"), this);
     GbRotas->setObjectName("GbRotas");
     auto* gr = new QGridLayout(GbRotas);

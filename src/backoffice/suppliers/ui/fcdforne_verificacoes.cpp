@@ -369,7 +369,8 @@ bool TFCdForne::FValidaCgcCpf() {
             if (plat::ShowMessage(plat::MsgKind::Confirmation,
                                   "Existe um cliente com esse CPF/CNPJ. Deseja fazer a amarração entre o fornecedor "
                                   "que está sendo cadastrado e o cliente?",
-                                  "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}) == plat::MsgButton::Yes) {
+                                  "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No},
+                                  plat::MsgButton::No) == plat::MsgButton::Yes) {
                 consentimento_ = true;
                 SetTexto(CodCliente, cliente);
                 CodClienteExit2();
@@ -559,7 +560,7 @@ bool TFCdForne::CodClienteExit2() {
     if (doCliente != doFornecedor &&
         plat::ShowMessage(plat::MsgKind::Warning,
                           "CNPJ/CPF do cliente difere do CNPJ/CPF do fornecedor.\rDeseja usá-lo mesmo assim?", "Alerta",
-                          {plat::MsgButton::Yes, plat::MsgButton::No}) != plat::MsgButton::Yes) {
+                          {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) != plat::MsgButton::Yes) {
         CodCliente->clear();
         MostraCliente->clear();
         FocaDados(CodCliente);
@@ -571,7 +572,8 @@ bool TFCdForne::CodClienteExit2() {
         plat::ShowMessage(plat::MsgKind::Confirmation,
                           "O cliente digitado tem o mesmo CPF/CNPJ do fornecedor que está sendo alterado. Deseja fazer "
                           "a amarração entre eles?",
-                          "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}) == plat::MsgButton::Yes)
+                          "Confirmação", {plat::MsgButton::Yes, plat::MsgButton::No}, plat::MsgButton::No) ==
+            plat::MsgButton::Yes)
         consentimento_ = true;
     CodClientePesq.clear();
     NomeClientePesq.clear();

@@ -126,7 +126,10 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
     connect(btnLimpar, &QPushButton::clicked, this, [this] { btnLimparClick(); });
     connect(BtSair, &QPushButton::clicked, this, [this] { close(); });
     PesquisaPor->onClick = [this](int) { PesquisaPorClick(); };
+    connect(edtNomeParcial, &QLineEdit::textEdited, this, [this] { mexeu_ = true; });
+    connect(dbgrdPesquisa, &QTableView::pressed, this, [this] { mexeu_ = true; });
     connect(dbgrdPesquisa, &QTableView::doubleClicked, this, [this] {
+        mexeu_ = true;
         ultimaTecla_ = 13;
         close();
     });
@@ -328,6 +331,9 @@ bool TFPesqCliente::eventFilter(QObject* obj, QEvent* event) {
     auto* k = static_cast<QKeyEvent*>(event);
     bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
     ultimaTecla_ = enter ? 13 : k->key() == Qt::Key_Escape ? 27 : k->key();
+    if (obj == dbgrdPesquisa)
+        for (int movimento : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageUp, Qt::Key_PageDown, Qt::Key_Home, Qt::Key_End})
+            mexeu_ |= k->key() == movimento;
     if (enter) {
         if (obj == btnOk) {
             btnOkClick();
@@ -365,7 +371,7 @@ bool TFPesqCliente::eventFilter(QObject* obj, QEvent* event) {
 void TFPesqCliente::done(int r) {
     if (fechando_) return;
     fechando_ = true;
-    if (ultimaTecla_ == 13 && aberta_ && !clientes_->IsEmpty()) {
+    if (ultimaTecla_ == 13 && aberta_ && !clientes_->IsEmpty() && (mexeu_ || !escolheSoAoMexer)) {
         CodClientePesq = clientes_->FieldByName("CODCLIENTE").AsString();
         plat::db::Query q(con_);
         q.SetSQL("Select Nome, Endereco, Bairro, CodCidade From Cliente Where CodCliente = :PCodCliente");

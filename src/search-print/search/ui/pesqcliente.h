@@ -52,6 +52,9 @@ public:
     void PcPesquisaChange();
     // Tests: runs instead of the configuration screen.
     static std::function<void()>& AbreConfPesq();
+    // Opened by Enter on an empty field: nothing is chosen until the clerk types a name or moves in
+    // the list (Enter after Enter would otherwise take the first customer the search lists).
+    bool escolheSoAoMexer = false;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* event) override;
@@ -70,6 +73,7 @@ private:
     int modoLimpar_ = 0;
     bool aberta_ = false;
     bool fechando_ = false;
+    bool mexeu_ = false;  // the clerk typed a name or moved in the list
     void PMontaSQLPesquisa();
     void FormActivate();
     void PesquisaPorClick();

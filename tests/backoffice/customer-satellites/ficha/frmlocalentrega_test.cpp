@@ -123,6 +123,24 @@ TEST_F(TelaLocais, APostcodeUnknownHereIsAskedOfTheService) {
     TCEPService::DefineUrlBase("");
 }
 
+// Enter on a postcode already looked up, unchanged, looks it up no more: the street the clerk typed
+// over the look-up's stays.
+TEST_F(TelaLocais, EnterOnAnUnchangedPostcodeKeepsTheStreetTyped) {
+    Exec("INSERT INTO CEP (CEP, RUA, CIDADE, BAIRRO1, UF, TIPOLOC) VALUES ('30160011', 'DA BAHIA', 'BELO HORIZONTE', "
+         "'LOURDES', 'MG', 'R')");
+    auto t = Tela();
+    t->edtCEP->setFocus();
+    QTest::keyClicks(t->edtCEP, "30160011");
+    QTest::keyClick(t->edtCEP, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(FromQString(t->edtEndereco->text()), "R. DA BAHIA");
+    t->edtEndereco->setText("AV AFONSO PENA");
+    t->edtCEP->setFocus();
+    QTest::keyClick(t->edtCEP, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(t->edtEndereco->text()), "AV AFONSO PENA");
+}
+
 TEST_F(TelaLocais, AnUnregisteredPostcodeIsRefusedWhenTheSwitchSaysSo) {
     Exec("UPDATE PARATLM SET BLOQUEIACEPNAOCADASTRADO = 'S'");
     if (Conta("SELECT COUNT(*) FROM PARATLM") == 0) Exec("INSERT INTO PARATLM (BLOQUEIACEPNAOCADASTRADO) VALUES ('S')");

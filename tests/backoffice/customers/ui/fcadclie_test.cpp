@@ -631,13 +631,13 @@ TEST_F(Tela, TheScreensTextsAreItsOwn) {
         {"BtIncluiTransp", "Inclui Transportadora"},
         {"BtIncluiPrazo", "Inclui Prazo de Pagto."},
         {"btOperadora", "Inclui Operadora de Cel."},
-        {"btPaises", "Inclui Países"},
+        {"btPaises", "I&nclui Países"},
         {"btContratoAbast", "Contrato de Abastec."},
         {"btExportar", "E&xportar"},
         {"BtImprimir", "Imprimir Dados do Cliente Selecionado", true},
         {"btExportar", "Exportar Dados do Cliente Selecionado", true},
         {"BtIncluirFoto", "Cadastrar uma foto(.BMP).", true},
-        {"BtIncluiCidade", "Inclui cidade", true},
+        {"BtIncluiCidade", "Inclui cidade (F2 no código da cidade)", true},
     };
     for (const Texto& t : textos) {
         QWidget* w = tela->findChild<QWidget*>(t.nome);

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -62,6 +63,43 @@ TEST(ControlesClique, ChoosingFromCodeClicksAndClearingDoesNot) {
     c.SetChecked(true);
     c.SetChecked(true);
     EXPECT_EQ(cliques, 3);
+}
+
+// A lookup that its screen drops open on entering while its code is empty (as the payment terms
+// do): Enter in the open list takes the row shown, the list closes for good (it never opens again
+// from inside its own closing) and the focus goes on to the next control.
+TEST(ControlesLookup, AListClosedByItsChoiceHandsTheFocusOn) {
+    mvtest::AppCadastros();
+    QWidget tela;
+    auto* codigo = new QLineEdit(&tela);
+    auto* lista = new TLookupBox(&tela);
+    auto* seguinte = new QLineEdit(&tela);
+    lista->Preenche({{"01", "DINHEIRO"}, {"02", "CHEQUE"}});
+    lista->OnClick = [&] { codigo->setText(plat::qt::ToQString(lista->Chave())); };
+    struct AbreAoEntrar : QObject {
+        TLookupBox* lista;
+        QLineEdit* codigo;
+        bool eventFilter(QObject* o, QEvent* e) override {
+            if (o == lista && e->type() == QEvent::FocusIn && codigo->text().isEmpty()) lista->AbreDescendo();
+            return false;
+        }
+    } filtro;
+    filtro.lista = lista;
+    filtro.codigo = codigo;
+    lista->installEventFilter(&filtro);
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    lista->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(lista->Aberta());
+    QWidget* vista = QApplication::focusWidget();
+    ASSERT_EQ(vista, lista->view());
+    QTest::keyClick(vista, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(FromQString(codigo->text()), "01");
+    EXPECT_FALSE(lista->Aberta());
+    EXPECT_FALSE(lista->view()->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), seguinte);
 }
 
 TEST_F(Prazos, TheFirstDueDateNoteAndTheOthersHintAreShown) {

@@ -222,7 +222,9 @@ TEST_F(CadForne, ACustomerLinkIsWrittenOnlyWithTheSave) {
     auto t = Tela();
     t->BtIncClick();
     Preenche(*t);
-    EXPECT_TRUE(t->FValidaCgcCpf());  // the confirmation answers Yes
+    // The clerk answers Yes ("Não" is the question's default).
+    msgs->script.push_back(plat::MsgButton::Yes);
+    EXPECT_TRUE(t->FValidaCgcCpf());
     EXPECT_EQ(FromQString(t->CodCliente->text()), "00000005");
     EXPECT_TRUE(t->Consentimento());
     // Cancelled: nothing of the link stays.
@@ -233,6 +235,7 @@ TEST_F(CadForne, ACustomerLinkIsWrittenOnlyWithTheSave) {
     // Saved: both sides.
     t->BtIncClick();
     Preenche(*t);
+    msgs->script.push_back(plat::MsgButton::Yes);
     t->BtOkClick();
     EXPECT_EQ(Valor("SELECT CODFORNEC FROM CLIENTE WHERE CODCLIENTE = '00000005'"), "000001");
     EXPECT_EQ(Valor("SELECT CODCLIENTE FROM FORNECE WHERE CODFORNEC = '000001'"), "00000005");

@@ -223,6 +223,7 @@ void TFrmLocalEntrega::PLimpaEntrega() {
     for (QLineEdit* e : {edtLocalEntrega, edtEndereco, edtNumero, edtComplemento, edtBairro, edtEstado, edtCodCidade})
         e->clear();
     edtCEP->Clear();
+    cepDoEndereco_.clear();
     FiltraCidades("XXX");
     indiceEditado_ = 0;
     lblEmAlteracao->setVisible(false);
@@ -341,6 +342,7 @@ bool TFrmLocalEntrega::FValidaEntrega() {
 void TFrmLocalEntrega::PPreencheEnderecoCep() {
     const std::string cep = edtCEP->Value();
     if (plat::Trim(cep).empty()) return;
+    cepDoEndereco_ = plat::OnlyDigits(cep);
     auto local = TLocalEntregaController::get().buscaCep(cep);
     std::unique_ptr<TJSONConsultaCEP> web;
     if (!local) {
@@ -429,6 +431,7 @@ void TFrmLocalEntrega::btnIncluirEntregaClick() {
 void TFrmLocalEntrega::MostraLinha() {
     edtLocalEntrega->setText(ToQString(locais_->FieldByName("DESCRICAO").AsString()));
     edtCEP->SetValue(locais_->FieldByName("CEP").AsString());
+    cepDoEndereco_ = plat::OnlyDigits(edtCEP->Value());
     edtEndereco->setText(ToQString(locais_->FieldByName("ENDERECO").AsString()));
     edtNumero->setText(ToQString(locais_->FieldByName("NUMERO").AsString()));
     edtComplemento->setText(ToQString(locais_->FieldByName("COMPLEMENTO").AsString()));
@@ -551,7 +554,9 @@ bool TFrmLocalEntrega::eventFilter(QObject* obj, QEvent* event) {
         if (w == edtLocalEntrega) FValidaLocal();
         else if (w == edtEndereco || w == edtNumero || w == edtBairro) FValidaCampo(static_cast<QLineEdit*>(w));
         else if (w == edtEstado) FValidaEstado();
-        else if (w == edtCEP && FValidaCep()) PPreencheEnderecoCep();
+        else if (w == edtCEP && FValidaCep() &&
+                 (plat::OnlyDigits(edtCEP->Value()) != cepDoEndereco_ || (Aparado(edtEndereco).empty() && Aparado(edtBairro).empty())))
+            PPreencheEnderecoCep();
         else if (w == edtCodCidade || w == cmbMostraCidade) FValidaCidade();
     }
     return QWidget::eventFilter(obj, event);

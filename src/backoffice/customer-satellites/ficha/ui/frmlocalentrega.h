@@ -84,6 +84,9 @@ private:
     std::vector<QWidget*> CamposLocal() const;
     bool Recusa(QWidget* campo, const std::string& texto, bool limpa);
     bool movendoComEnter_ = false;  // Enter is moving the focus to the next control
+    // The postcode whose address the fields hold (the place's, or the last one looked up): Enter
+    // looks the postcode up again only when it differs, or when the address is empty.
+    std::string cepDoEndereco_;
     // Entering the city code or its list: the state must be there first.
     void EntradaCidade();
 };

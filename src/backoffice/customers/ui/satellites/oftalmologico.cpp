@@ -27,6 +27,7 @@
 #include "platform/messages/messages.h"
 #include "platform/os/files.h"
 #include "platform/qt/edits.h"
+#include "platform/qt/aolado.h"
 #include "platform/qt/qttext.h"
 #include "platform/qt/paginas.h"
 #include "platform/report/report.h"
@@ -251,9 +252,12 @@ void TFCadClie::PCriaPainelOftalmologico() {
         rotulo(gl, p, "Fabricante", 4, 0);
         texto(gl, p, cod, nCod, 5, 4, 1);
         texto(gl, p, nome, nNome, 0, 4, 2);
-        inclui = new QPushButton(ToQString("Inclui Fabricante"), p);
+        inclui = new QPushButton(ToQString("Inclui &Fabricante"), p);
         inclui->setObjectName(nInclui);
         inclui->setAutoDefault(false);
+        // Beside the manufacturer's code, out of the Enter order: the clerk's by click and by Alt+F.
+        inclui->setToolTip(ToQString("Inclui Fabricante (Alt+F)"));
+        plat::qt::BotaoAoLado(inclui);
         gl->addWidget(inclui, 4, 4);
     };
     g = pagina(TabLonge, "TabLonge", "Longe");
