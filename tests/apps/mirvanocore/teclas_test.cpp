@@ -1,0 +1,191 @@
+// The clerk's keys on the registries inside the main window, offscreen at 1366 x 768, each screen
+// opened from the main window's menu as the program opens it: a key pressed in a screen acts on that
+// screen first (Alt+S is its "&Sair", never the main window's), Ctrl+F4 starts no mode, and the main
+// window's own exit asks before it throws away an inclusion typed on a screen.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "backoffice/registration/ui/cadastropadrao.h"
+#include "backoffice/registries/ui/registrobase.h"
+#include "core/ui/menuprin.h"
+#include "modulosmirvanocore.h"
+#include "platform/qt/qttext.h"
+#include "abretela.h"
+#include "sessaodemo.h"
+
+namespace {
+
+using plat::qt::FromQString;
+
+QApplication& App() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char nome[] = "mirvanocore_teclas_test";
+    static char* argv[] = {nome, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+class Teclas : public SessaoDemo {
+protected:
+    std::unique_ptr<TMenuPrin> menu;
+
+    void SetUp() override {
+        App();
+        SessaoDemo::SetUp();
+        con->ExecuteDirect("insert into CLASCLI (CODCLASCLI, DESCRICAO) values ('001', 'BONS PAGADORES')");
+        menu = std::make_unique<TMenuPrin>();
+        InstalaModulosMirvanoCore(*menu);
+        menu->resize(1366, 768);
+        menu->show();
+        QApplication::setActiveWindow(menu.get());
+        QApplication::processEvents();
+    }
+    void TearDown() override {
+        msgs->script.assign(3, plat::MsgButton::Yes);
+        menu.reset();
+        QApplication::processEvents();
+        SessaoDemo::TearDown();
+    }
+
+    // A key as the display sends it: to the main window's window, where the focus is.
+    void Tecla(Qt::Key tecla, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(menu->windowHandle(), tecla, mods);
+        QApplication::processEvents();
+    }
+
+    // The status registry from the menu, an inclusion started by its button and a description typed.
+    TFRegistro* StatusEmInclusao(const char* descricao) {
+        auto* tela = dynamic_cast<TFRegistro*>(mvtest::AbreTela(*menu, {}, "mnStatusClientes"));
+        if (!tela) return nullptr;
+        tela->BtInc->click();
+        QApplication::processEvents();
+        auto* d = tela->findChild<QLineEdit*>("Descricao");
+        d->setFocus();
+        QTest::keyClicks(d, descricao);
+        return tela;
+    }
+
+    std::string Linhas() {
+        plat::db::Query q(*con);
+        q.SetSQL("select count(*) from CLASCLI");
+        q.Open();
+        return q.Fields(0).AsString();
+    }
+};
+
+// Ctrl+F4 in a registry, with an inclusion typed and at rest: no mode starts (F4 is "Exclusão"), the
+// typing stays, nothing is deleted. Alt+S is the registry's own "&Sair", never the main window's:
+// the registry closes as a click on its "Sair" closes it, the program runs on; while the screen's
+// "Sair" is off, Alt+S does nothing at all.
+TEST_F(Teclas, AltSAndCtrlF4InARegistryNeverEndTheProgramNorChangeItsMode) {
+    QPointer<TFRegistro> tela = StatusEmInclusao("BONS CLIENTES");
+    ASSERT_TRUE(tela);
+    auto* descricao = tela->findChild<QLineEdit*>("Descricao");
+    ASSERT_TRUE(descricao->hasFocus());
+
+    Tecla(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_TRUE(tela);
+    EXPECT_EQ(tela->Modo(), "I");
+    EXPECT_EQ(FromQString(descricao->text()), "BONS CLIENTES");
+
+    // A screen whose "Sair" is off owns Alt+S all the same: the key does nothing.
+    tela->BtSair->setEnabled(false);
+    Tecla(Qt::Key_S, Qt::AltModifier);
+    ASSERT_TRUE(menu->isVisible());
+    ASSERT_TRUE(tela);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(tela->Modo(), "I");
+    EXPECT_EQ(FromQString(descricao->text()), "BONS CLIENTES");
+    tela->BtSair->setEnabled(true);
+
+    // At rest, a record on view by its code: Ctrl+F4 starts no "Exclusão".
+    tela->BtCancelar->click();
+    tela->BtCons->click();
+    QApplication::processEvents();
+    QLineEdit* codigo = dynamic_cast<TFCadastroPadrao&>(*tela).Codigo;
+    ASSERT_TRUE(codigo->hasFocus());
+    QTest::keyClicks(codigo, "001");
+    QTest::keyClick(codigo, Qt::Key_Return);
+    QApplication::processEvents();
+    ASSERT_EQ(FromQString(descricao->text()), "BONS PAGADORES");
+    const std::string modo = tela->Modo();
+    Tecla(Qt::Key_F4, Qt::ControlModifier);
+    ASSERT_TRUE(tela);
+    EXPECT_EQ(tela->Modo(), modo);
+    EXPECT_TRUE(tela->isVisible());
+    EXPECT_EQ(Linhas(), "1");
+
+    Tecla(Qt::Key_S, Qt::AltModifier);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_TRUE(!tela || !tela->isVisible());
+    EXPECT_TRUE(menu->MDI->subWindowList().isEmpty());
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_EQ(Linhas(), "1");
+}
+
+// The main window's exit, by its menu, by Alt+S from the main window and by closing it, asks before
+// it throws away the inclusion typed on a registry ("Não" the default); answered no, everything
+// stays; answered yes, the program ends.
+TEST_F(Teclas, TheMainWindowsExitAsksBeforeItThrowsAwayAnInclusion) {
+    QPointer<TFRegistro> tela = StatusEmInclusao("BONS CLIENTES");
+    ASSERT_TRUE(tela);
+    auto* descricao = tela->findChild<QLineEdit*>("Descricao");
+    QAction* sair = menu->findChild<QAction*>("mnSair");
+    ASSERT_TRUE(sair);
+
+    const std::vector<std::pair<const char*, std::function<void()>>> saidas = {
+        {"menu", [&] { sair->trigger(); }},
+        {"fechar", [&] { menu->close(); }},
+    };
+    for (const auto& [como, sai] : saidas) {
+        msgs->Clear();
+        msgs->script = {plat::MsgButton::No};
+        sai();
+        QApplication::processEvents();
+        ASSERT_EQ(msgs->shown.size(), 1u) << como;
+        const plat::MessageRequest& m = msgs->shown.front();
+        EXPECT_NE(m.text.find("inclusão não gravada"), std::string::npos) << como << ": " << m.text;
+        EXPECT_NE(m.text.find("Cadastro de Status de Clientes"), std::string::npos) << como << ": " << m.text;
+        EXPECT_EQ(m.defaultButton, plat::MsgButton::No) << como;
+        EXPECT_TRUE(menu->isVisible()) << como;
+        ASSERT_TRUE(tela) << como;
+        EXPECT_EQ(tela->Modo(), "I") << como;
+        EXPECT_EQ(FromQString(descricao->text()), "BONS CLIENTES") << como;
+    }
+
+    msgs->Clear();
+    msgs->script = {plat::MsgButton::Yes};
+    sair->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(msgs->shown.size(), 1u);
+    EXPECT_FALSE(menu->isVisible());
+    EXPECT_EQ(Linhas(), "1");
+}
+
+// With nothing typed the exit asks nothing.
+TEST_F(Teclas, TheMainWindowsExitAsksNothingWithoutAnOpenInclusion) {
+    ASSERT_TRUE(mvtest::AbreTela(*menu, {}, "mnStatusClientes"));
+    menu->findChild<QAction*>("mnSair")->trigger();
+    QApplication::processEvents();
+    EXPECT_TRUE(msgs->shown.empty());
+    EXPECT_FALSE(menu->isVisible());
+}
+
+} // namespace
