@@ -4,6 +4,7 @@
 // window's own exit asks before it throws away an inclusion typed on a screen.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -11,19 +12,27 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/registration/ui/cadastropadrao.h"
+#include "backoffice/sales-force/ui/fcadcommeta.h"
 #include "backoffice/registries/ui/registrobase.h"
 #include "core/ui/menuprin.h"
 #include "modulosmirvanocore.h"
 #include "platform/qt/qttext.h"
+#include "platform/qt/aolado.h"
+#include "platform/qt/atalhos.h"
 #include "abretela.h"
+#include "percurso.h"
 #include "sessaodemo.h"
 
 namespace {
@@ -186,6 +195,58 @@ TEST_F(Teclas, TheMainWindowsExitAsksNothingWithoutAnOpenInclusion) {
     QApplication::processEvents();
     EXPECT_TRUE(msgs->shown.empty());
     EXPECT_FALSE(menu->isVisible());
+}
+
+// Every button that takes no focus, on every screen of the main window's menus (inside the main
+// window, as the program opens them): its key is named in its hint, and a shortcut of its own is
+// owned by nothing else on its screen (a shared key would only move between its owners).
+TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
+    con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
+                       "'12345678909', 'S')");
+    std::vector<std::string> sem;
+    int vistos = 0;
+    auto mede = [&](QWidget* janela) {
+        QWidget* tela = qobject_cast<QMdiSubWindow*>(janela) ? static_cast<QMdiSubWindow*>(janela)->widget() : janela;
+        if (!tela) return;
+        for (QAbstractButton* b : tela->findChildren<QAbstractButton*>()) {
+            if (b->focusPolicy() != Qt::NoFocus || b->objectName().startsWith("qt_") || qobject_cast<QTabBar*>(b->parentWidget()) ||
+                qobject_cast<QAbstractItemView*>(b->parentWidget()))
+                continue;
+            // A button its screen never shows has nothing to answer (a page out of view still counts).
+            bool escondido = false;
+            for (QWidget* w = b; w && w != tela; w = w->parentWidget())
+                if (w->isHidden() && !qobject_cast<QStackedWidget*>(w->parentWidget())) escondido = true;
+            if (escondido) continue;
+            ++vistos;
+            const std::string nome = mvtest::Nome(tela) + "/" + FromQString(b->objectName()) + " \"" + FromQString(b->text()) + "\" " + b->metaObject()->className() + " em " + b->parentWidget()->metaObject()->className();
+            const QString tecla = plat::qt::TeclaAoLado(b);
+            if (tecla.isEmpty()) {
+                sem.push_back(nome + ": sem tecla");
+                continue;
+            }
+            if (!b->toolTip().contains(tecla)) sem.push_back(nome + ": dica sem a tecla " + FromQString(tecla));
+            if (auto* atalho = b->findChild<QShortcut*>("atalhoAoLado")) {
+                const auto donos = plat::qt::DonosDaTecla(tela, atalho->key());
+                if (donos.size() != 1) sem.push_back(nome + ": " + FromQString(tecla) + " tem " + std::to_string(donos.size()) + " donos");
+            }
+        }
+    };
+    {
+        mvtest::TPercursoTelas percurso(*menu, mede);
+        percurso.respondePesquisa = true;
+        percurso.EntradasDoMenu();
+        percurso.JanelasDoCliente(*con);
+        // The fuel-station program's contracts and the goals the salespeople screen opens.
+        percurso.Abre("FAutAbast", [] { AbreFAutAbast(); });
+        percurso.Abre("TFCadComMeta", [this] {
+            auto* t = new TFCadComMeta(nullptr, *con);
+            t->setAttribute(Qt::WA_DeleteOnClose);
+            t->Prepara({"0001", "ANA"});
+            t->show();
+        });
+    }
+    EXPECT_GT(vistos, 13);
+    for (const auto& s : sem) ADD_FAILURE() << s;
 }
 
 } // namespace
