@@ -249,4 +249,37 @@ TEST_F(Teclas, EveryButtonThatTakesNoFocusHasAKeyNamedInItsHint) {
     for (const auto& s : sem) ADD_FAILURE() << s;
 }
 
+// The keys of some of those buttons, sent as the display sends them to a registry in an inclusion
+// inside the main window: each opens the window its button opens.
+TEST_F(Teclas, TheKeysOfButtonsBesideFieldsRunTheirButtons) {
+    struct Caso {
+        const char* tela;
+        const char* campo;  // where the focus is
+        Qt::Key tecla;
+        Qt::KeyboardModifiers mods;
+        const char* abre;  // the window the button opens
+    };
+    for (const Caso& c : {Caso{"mnVendedores", "Nome", Qt::Key_D, Qt::AltModifier, "CadCid"},
+                          Caso{"mnVendedores", "Nome", Qt::Key_R, Qt::AltModifier, "FCdPracTr"},
+                          Caso{"mnTransportadoras", "CodCidade", Qt::Key_F2, Qt::NoModifier, "CadCid"},
+                          Caso{"mnFCdForne", "CodCidade", Qt::Key_F2, Qt::NoModifier, "CadCid"}}) {
+        const std::string nome = std::string(c.tela) + " " + c.abre;
+        QPointer<QWidget> tela = mvtest::AbreTela(*menu, {}, c.tela);
+        ASSERT_TRUE(tela) << nome;
+        tela->findChild<QPushButton*>("BtInc")->click();
+        QApplication::processEvents();
+        auto* campo = tela->findChild<QWidget*>(c.campo);
+        ASSERT_TRUE(campo) << nome;
+        campo->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(campo->hasFocus()) << nome;
+        Tecla(c.tecla, c.mods);
+        bool aberta = false;
+        for (QMdiSubWindow* s : menu->MDI->subWindowList())
+            if (s->widget() && s->widget()->objectName() == QLatin1String(c.abre) && s->isVisible()) aberta = true;
+        EXPECT_TRUE(aberta) << nome;
+        for (QMdiSubWindow* s : menu->MDI->subWindowList()) mvtest::FechaTela(msgs, s->widget());
+    }
+}
+
 } // namespace
