@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QEvent>
 #include <QPointer>
@@ -21,6 +22,8 @@
 #include "core/conexao.h"
 #include "core/inicio.h"
 #include "platform/data/dataset.h"
+#include "platform/messages/messages.h"
+#include "platform/qt/atalhos.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 
@@ -96,6 +99,14 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     QAction* sair = menuBar()->addAction("&Sair");
     sair->setObjectName("mnSair");
     connect(sair, &QAction::triggered, this, &QWidget::close);
+    // Alt+S in a registry is its "&Sair", never the menu's: the child window with the focus has
+    // the first say on a key.
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) plat::qt::TeclasDeFuncaoSoSemModificador(*app);
+    plat::qt::TeclasDaTelaPrimeiro(menuBar(), [this]() -> QWidget* {
+        for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+            if (auto* s = qobject_cast<QMdiSubWindow*>(w)) return s->mdiArea() == MDI ? s->widget() : nullptr;
+        return nullptr;
+    });
     for (const char* nome : {"cnMirvano", "DbMirvano", "Filiais", "ParaCad", "RelatorP", "RlPadrao"}) new Componente(this, nome);
     // The frame's title names the child window at work.
     connect(MDI, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* s) {
@@ -186,6 +197,29 @@ TMenuPrin::~TMenuPrin() {
 }
 
 TMenuPrin* TMenuPrin::Instancia() { return instancia; }
+
+void TMenuPrin::closeEvent(QCloseEvent* event) {
+    std::vector<QWidget*> telas;
+    for (QMdiSubWindow* s : MDI->subWindowList())
+        if (s->widget()) telas.push_back(s->widget());
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible()) telas.push_back(w);
+    for (QWidget* tela : telas) {
+        const auto* edicao = dynamic_cast<const TTelaComEdicao*>(tela);
+        std::string aberta = edicao ? edicao->EdicaoAberta() : std::string();
+        if (aberta.empty()) continue;
+        aberta[0] = static_cast<char>(plat::LowerCase(aberta.substr(0, 1))[0]);
+        const std::string texto = "A tela \"" + plat::qt::FromQString(tela->windowTitle()) + "\" tem uma " + aberta +
+                                  " não gravada.\nDeseja sair do sistema e perdê-la?";
+        if (plat::ShowMessage(plat::MsgKind::Confirmation, texto, {}, {plat::MsgButton::Yes, plat::MsgButton::No},
+                              plat::MsgButton::No) != plat::MsgButton::Yes) {
+            TrazParaFrente(tela);
+            event->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(event);
+}
 
 plat::db::TSimpleDataSet& TMenuPrin::Filiais() { return dados_->Garante(dados_->filiais, "select * from FILIAIS"); }
 plat::db::TSimpleDataSet& TMenuPrin::ParaCad() { return dados_->Garante(dados_->paraCad, "Select * From ParaCad"); }

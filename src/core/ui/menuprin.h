@@ -16,6 +16,15 @@ class QMenu;
 class QToolBar;
 namespace plat::db { class TSimpleDataSet; }
 
+// A screen that may hold an inclusion or alteration not saved yet: the main window's exit asks
+// before it throws it away.
+class TTelaComEdicao {
+public:
+    virtual ~TTelaComEdicao() = default;
+    // The open operation whose typing Ok would save ("Inclusão", "Alteração"), or empty.
+    virtual std::string EdicaoAberta() const = 0;
+};
+
 class TMenuPrin : public QMainWindow {
 public:
     explicit TMenuPrin(QWidget* parent = nullptr);
@@ -69,6 +78,10 @@ public:
     static std::function<bool(const std::string& nome)>& AcessoEntrada();
     // The frame's title: "MirvanoCore", then the active child window's title.
     void SetTituloBase(const QString& titulo);
+
+protected:
+    // The program ends only after the clerk agreed to lose each screen's unsaved typing.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // A child window's first size: the one its screen asked for (grown by what a scrolled body

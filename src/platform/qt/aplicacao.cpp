@@ -1,5 +1,7 @@
 #include "platform/qt/aplicacao.h"
 
+#include "platform/qt/atalhos.h"
+
 #include <atomic>
 
 #include <QSocketNotifier>
@@ -31,6 +33,7 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     // Every control of every window shows when it has the focus, and Enter presses a focused button.
     MarcaFocoVisivel(*this);
     EnterPressionaBotaoFocado(*this);
+    TeclasDeFuncaoSoSemModificador(*this);
 }
 
 std::string MensagemFalha(const std::exception_ptr& falha) {

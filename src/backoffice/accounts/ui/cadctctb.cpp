@@ -113,7 +113,7 @@ TCadCtCtb::TCadCtCtb(QWidget* parent, plat::db::Connection* conexao)
     NatLancamentos->setObjectName("NatLancamentos");
     edtCntReferencialSped = Campo("edtCntReferencialSped", 20, false, this);
     btnInformcao = BotaoRegistro("btnInformcao", "?", this);
-    plat::qt::BotaoAoLado(btnInformcao);
+    plat::qt::BotaoAoLado(btnInformcao, QKeySequence(Qt::ALT | Qt::Key_J));
     edtIdentificador = Campo("edtIdentificador", 20, true, this);
     cbNaturezaConta = new QComboBox(this);
     cbNaturezaConta->setObjectName("cbNaturezaConta");

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ui/menuprin.h"
 #include "platform/data/rowset.h"
 #include "search-print/search/colunaspesquisa.h"
 #include "backoffice/customers/cadastrocliente.h"
@@ -56,7 +57,7 @@ extern bool ClienteSelecionado;
 extern TAguardandoChave AguardandoChave;
 extern std::string SqlBasePesquisa;
 
-class TFCadClie : public QDialog {
+class TFCadClie : public QDialog, public TTelaComEdicao {
 public:
     explicit TFCadClie(QWidget* parent = nullptr, plat::db::Connection* conexao = nullptr);
     ~TFCadClie() override;
@@ -546,6 +547,9 @@ private:
     void CodClienteExit();
     void DesativadoClick();
     bool EmInclusaoOuAlteracao() const { return ModoCadastro == "I" || ModoCadastro == "A"; }
+    std::string EdicaoAberta() const override {
+        return ModoCadastro == "I" ? "Inclusão" : ModoCadastro == "A" ? "Alteração" : "";
+    }
     bool ConfirmaAbandono();
     void MontaListaConfigurada();
     std::string Parametro(const TLinhaTabela& linha, const std::string& coluna) const;

@@ -123,6 +123,7 @@ void TFCadClie::CriaControles() {
     raiz->addLayout(busca);
     GridCliente = new QTableView(this);
     GridCliente->setObjectName("GridCliente");
+    GridCliente->setWordWrap(false);  // one line a customer, as the customer search shows them
     raiz->addWidget(GridCliente, 1);
 
     PageCliente = new QTabWidget(this);

@@ -30,6 +30,7 @@
 #include <QPointer>
 
 #include "core/funcoes.h"
+#include "platform/qt/aolado.h"
 #include "core/validacoes.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -590,16 +591,18 @@ void TFCadClie::LigaVerificacoes() {
         const char* nome;
         const char* dica;
         const char* tipo;
+        QKeySequence tecla;
     };
-    for (const BotaoCep c :
-         {BotaoCep{Cep, "btCep", "Clique aqui p/ atualizar o endereço de acordo com o CEP digitado.", "Prin"},
+    for (const BotaoCep& c :
+         {BotaoCep{Cep, "btCep", "Clique aqui p/ atualizar o endereço de acordo com o CEP digitado.", "Prin", QKeySequence(Qt::ALT | Qt::Key_G)},
           BotaoCep{CepCob, "btCepCob", "Clique aqui p/ atualizar o endereço de cobrança de acordo com o CEP digitado.",
-                   "Cob"},
-          BotaoCep{CepEnt, "btCepEnt", "Clique aqui p/ atualizar o endereço de acordo com o Cep digitado.", "Ent"},
+                   "Cob", QKeySequence(Qt::ALT | Qt::Key_B)},
+          BotaoCep{CepEnt, "btCepEnt", "Clique aqui p/ atualizar o endereço de acordo com o Cep digitado.", "Ent", QKeySequence(Qt::ALT | Qt::Key_N)},
           BotaoCep{edtCepNfe, "btnCepNfe",
                    "Clique aqui p/ atualizar o endereço de nota fiscal eletrônica de acordo com o CEP digitado.",
-                   "Nfe"}}) {
+                   "Nfe", QKeySequence(Qt::ALT | Qt::Key_F)}}) {
         QPushButton* b = aoLado(c.cep, c.nome, c.dica, atualiza, "");
+        plat::qt::BotaoAoLado(b, c.tecla);
         b->setEnabled(c.cep->isEnabled());
         f.seguidores[c.cep].push_back(b);
         c.cep->installEventFilter(&f);
@@ -633,7 +636,12 @@ void TFCadClie::LigaVerificacoes() {
                                       "Cadastro de Vendedores"},
                              Inclusao{MostraPrazo, "BtIncluiPrazo", "Inclui Prazo de Pagto.", "TCadCdPra",
                                       "Cadastro de Prazos de Pagamento"}})
-        abreRegistro(aoLado(r.lista, r.nome, r.legenda, QIcon(), r.legenda), r);
+    {
+        QPushButton* b = aoLado(r.lista, r.nome, r.legenda, QIcon(), r.legenda);
+        // F2 in the code beside the list opens the same registry.
+        plat::qt::BotaoAoLadoPelaTela(b, "F2");
+        abreRegistro(b, r);
+    }
 
     // Card numbers and due days, on every exit while neither Cancelar nor Sair has the focus.
     for (QLineEdit* cartao : {CartaoCredito1, CartaoCredito2})

@@ -1,4 +1,5 @@
 #include "backoffice/labels/ui/tabetqconfig.h"
+#include "platform/qt/aolado.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -280,7 +281,11 @@ TFTabEtqConfig::TFTabEtqConfig(QWidget* parent, plat::db::Connection* conexao)
     // The buttons between the lists act on the list the clerk is in, which has a key for each
     // (Insert, Delete, Ctrl+arrows) and the double click: Enter going on through the layout would
     // otherwise be caught by them and add or remove a field at each press.
-    for (QPushButton* b : {BtDir, BtEsq, SpinButton1Up, SpinButton1Down, BtExcluiTodos}) b->setFocusPolicy(Qt::NoFocus);
+    plat::qt::BotaoAoLadoPelaTela(BtDir, "Insert");
+    plat::qt::BotaoAoLadoPelaTela(BtEsq, "Delete");
+    plat::qt::BotaoAoLadoPelaTela(SpinButton1Up, "Ctrl+Up");
+    plat::qt::BotaoAoLadoPelaTela(SpinButton1Down, "Ctrl+Down");
+    plat::qt::BotaoAoLado(BtExcluiTodos, QKeySequence(Qt::ALT | Qt::Key_T));
     // Enter goes through the layout as the screen reads: code, name, table, the field names, the
     // printed fields, "Configurar" and its settings top to bottom, then the buttons.
     {

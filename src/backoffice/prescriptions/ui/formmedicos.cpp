@@ -275,8 +275,8 @@ TFormMedicos::TFormMedicos(QWidget* parent, plat::db::Connection* con) : QDialog
         buscaCep();
         plat::qt::FocaDepois(MaskEditCEP);
     });
-    plat::qt::BotaoAoLado(BtCep);
-    plat::qt::BotaoAoLado(BtIncluiCidade);
+    plat::qt::BotaoAoLado(BtCep, QKeySequence(Qt::ALT | Qt::Key_G));
+    plat::qt::BotaoAoLado(BtIncluiCidade, QKeySequence(Qt::ALT | Qt::Key_D));
     connect(BtIncluiCidade, &QPushButton::clicked, this, [this] { AbreCidades()(this); });
     connect(EditCodCidade, &QLineEdit::textChanged, this,
             [this] { MostraCidade->SetKeyValue(plat::Variant(Txt(EditCodCidade))); });

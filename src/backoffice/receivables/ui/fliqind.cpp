@@ -1,4 +1,5 @@
 #include "backoffice/receivables/ui/fliqind.h"
+#include "platform/qt/aolado.h"
 
 #include <algorithm>
 #include <array>
@@ -191,10 +192,10 @@ void TFLiqInd::Monta() {
     CodDocto = Campo(p, "CodDocto", 330, 58, 110, 15);
     BtVencCli = fm::Botao("BtVencCli", "F12", p, 444, 58, 36);
     BtVencCli->setToolTip(ToQString("F12  p/ Pesquisar em uma lista"));
-    BtVencCli->setFocusPolicy(Qt::NoFocus);
+    plat::qt::BotaoAoLadoPelaTela(BtVencCli, "F12");
     btnQRCode = fm::Botao("btnQRCode", "QR", p, 484, 58, 36);
     btnQRCode->setToolTip(ToQString("Ler QR Code"));
-    btnQRCode->setFocusPolicy(Qt::NoFocus);
+    plat::qt::BotaoAoLado(btnQRCode, QKeySequence(Qt::ALT | Qt::Key_Q));
     btnQRCode->hide();
     fm::Rotulo("LbNossoNumero", "Nosso Número", p, 2, 86, 88);
     NossoNumero = Campo(p, "NossoNumero", 90, 84, 160, 20);

@@ -232,7 +232,11 @@ TFCadTrans::TFCadTrans(QWidget* parent, plat::db::Connection* conexao)
         PBuscaCep();
         plat::qt::FocaDepois(Cep);
     });
-    for (QPushButton* b : {BtIncluiCidade, btnCep, btnRecuperaCPFCNPJ, BtObsFornecedor}) plat::qt::BotaoAoLado(b);
+    // The city's is F2 in its code, as the customer screen's registries are.
+    plat::qt::BotaoAoLadoPelaTela(BtIncluiCidade, "F2");
+    plat::qt::BotaoAoLado(btnCep, QKeySequence(Qt::ALT | Qt::Key_G));
+    plat::qt::BotaoAoLado(btnRecuperaCPFCNPJ, QKeySequence(Qt::ALT | Qt::Key_F));
+    plat::qt::BotaoAoLado(BtObsFornecedor, QKeySequence(Qt::ALT | Qt::Key_J));
     connect(btnRecuperaCPFCNPJ, &QPushButton::clicked, this, [this] { btnRecuperaCPFCNPJClick(); });
     connect(BtObsFornecedor, &QPushButton::clicked, this, [this] { BtObsFornecedorClick(); });
     connect(CadFornecedor, &QCheckBox::clicked, this, [this] { CadFornecedorClick(); });

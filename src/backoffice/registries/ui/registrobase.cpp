@@ -431,6 +431,12 @@ bool TFRegistro::PintaComFoco(QPushButton* b, QEvent* event) {
     return true;
 }
 
+std::string TFRegistro::EdicaoAberta() const {
+    if (modo_ == "I") return "Inclusão";
+    if (modo_ == "A") return "Alteração";
+    return "";
+}
+
 void TFRegistro::closeEvent(QCloseEvent* event) {
     modo_.clear();
     Esquece();

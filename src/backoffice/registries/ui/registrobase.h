@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ui/menuprin.h"
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -21,7 +23,7 @@ class QTabWidget;
 class TPrintFast;
 namespace plat { class RowSet; }
 
-class TFRegistro : public QWidget {
+class TFRegistro : public QWidget, public TTelaComEdicao {
 public:
     TFRegistro(const char* nome, const char* titulo, QWidget* parent);
     ~TFRegistro() override;
@@ -36,6 +38,7 @@ public:
     void SetUltimaTecla(int t) { ultimaTecla_ = t; }
     std::string Painel(int indice) const;
     void SetPainel(int indice, const std::string& texto);
+    std::string EdicaoAberta() const override;
 
     // The window became the active child (or was shown).
     virtual void FormActivate() {}

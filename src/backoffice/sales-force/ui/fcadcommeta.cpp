@@ -72,7 +72,7 @@ TFCadComMeta::TFCadComMeta(QWidget* owner, plat::db::Connection& conexao)
     MostraMeta->setObjectName("MostraMeta");
     BtIncluiMeta = new QPushButton(ToQString("Incluir Meta"), edicao);
     BtIncluiMeta->setObjectName("BtIncluiMeta");
-    plat::qt::BotaoAoLado(BtIncluiMeta);
+    plat::qt::BotaoAoLado(BtIncluiMeta, QKeySequence(Qt::ALT | Qt::Key_M));
     Comissao = new TNumEdit(edicao);
     Comissao->setObjectName("Comissao");
     Comissao->setMaxLength(6);

@@ -156,9 +156,11 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CodCidade = edit("CodCidade", "Cidade", 5, false);
     MostraCidade = lookup("MostraCidade");
     BtIncluiCidade = botao("BtIncluiCidade", "Inclui cidade");
+    plat::qt::BotaoAoLado(BtIncluiCidade, QKeySequence(Qt::ALT | Qt::Key_D));
     Cep = mascara("Cep", plat::qt::kMascaraCep, "CEP");
     btnCep = botao("btnCep", "...");
     btnCep->setToolTip(ToQString("Clique aqui p/ atualizar o endereço de acordo com o Cep digitado."));
+    plat::qt::BotaoAoLado(btnCep, QKeySequence(Qt::ALT | Qt::Key_G));
     Telefone = edit("Telefone", "Telefone", 14, false);
     EMail = edit("EMail", "E-mail", 60, false);
     // The work area comes right before the commission: Enter on a filled area hands the focus to
@@ -166,6 +168,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     CodPraca = edit("CodPraca", "Praça", 4, false);
     MostraPraca = lookup("MostraPraca");
     BtIncluiPraca = botao("BtIncluiPraca", "Inclui Praça");
+    plat::qt::BotaoAoLado(BtIncluiPraca, QKeySequence(Qt::ALT | Qt::Key_R));
     Comissao = new TNumEdit(this);
     Comissao->setObjectName("Comissao");
     Comissao->SetDecimals(2);
@@ -199,6 +202,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     MostraFornec->setFocusPolicy(Qt::ClickFocus);
     btnImportar = botao("btnImportar", "Importar");
     btnImportar->setToolTip(ToQString("Importar dados do Fornecedor"));
+    plat::qt::BotaoAoLado(btnImportar, QKeySequence(Qt::ALT | Qt::Key_M));
     pnlNetworkMarketing = new QGroupBox(this);
     pnlNetworkMarketing->setObjectName("pnlNetworkMarketing");
     auto* ln = new QHBoxLayout(pnlNetworkMarketing);
@@ -211,7 +215,7 @@ TFCdVende::TFCdVende(QWidget* parent, plat::db::Connection* conexao) : TFCadastr
     btnComissao->setObjectName("btnComissao");
     btnComissao->setAutoDefault(false);
     btnComissao->setToolTip(ToQString("Informar valores ou percentuais de comissionamento"));
-    plat::qt::BotaoAoLado(btnComissao);
+    plat::qt::BotaoAoLado(btnComissao, QKeySequence(Qt::ALT | Qt::Key_K));
     ln->addWidget(btnComissao);
     AdicionaLargo(pnlNetworkMarketing);
     GbRotas = new QGroupBox(ToQString("Rotas"), this);

@@ -312,9 +312,12 @@ QWidget* TFCdForne::MontaDados() {
     MostraCx = Combo("MostraCx", p);
     BtIncluiContaCx = BotaoRegistro("BtIncluiContaCx", "+", p);
     BtIncluiContaCx->setToolTip(ToQString("Inclui Conta Caixa"));
-    for (QPushButton* b : {btnConsultaCNPJ, BtIncluiTipo, BtIncluiCidade, btnAtualizaEndereco, BtIncluiCliente,
-                           BtIncluiConta, BtIncluiContaCx})
-        plat::qt::BotaoAoLado(b);
+    // F2 in the type, city and accounting-account codes opens their registries.
+    for (QPushButton* b : {BtIncluiTipo, BtIncluiCidade, BtIncluiConta}) plat::qt::BotaoAoLadoPelaTela(b, "F2");
+    plat::qt::BotaoAoLado(btnConsultaCNPJ, QKeySequence(Qt::ALT | Qt::Key_J));
+    plat::qt::BotaoAoLado(btnAtualizaEndereco, QKeySequence(Qt::ALT | Qt::Key_Y));
+    plat::qt::BotaoAoLado(BtIncluiCliente, QKeySequence(Qt::ALT | Qt::Key_K));
+    plat::qt::BotaoAoLado(BtIncluiContaCx, QKeySequence(Qt::ALT | Qt::Key_X));
     rotulo("C. Contábil", l, 0);
     g->addWidget(ContaRedu, l, 1);
     g->addWidget(MostraCtCtBred, l, 2, 1, 2);

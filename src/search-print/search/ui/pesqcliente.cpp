@@ -94,6 +94,9 @@ TFPesqCliente::TFPesqCliente(QWidget* parent, plat::db::Connection* conexao)
     l->addLayout(topo);
     dbgrdPesquisa = new QTableView(PagePesquisa);
     dbgrdPesquisa->setObjectName("dbgrdPesquisa");
+    // One line a customer: a name wider than its column is cut short, never wrapped onto a second
+    // line that the row's height hides half of.
+    dbgrdPesquisa->setWordWrap(false);
     dbgrdPesquisa->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* pesquisa = new QAction("Configurar Pesquisa", dbgrdPesquisa);
     pesquisa->setObjectName("Pesquisa");

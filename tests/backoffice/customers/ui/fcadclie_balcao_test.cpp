@@ -721,7 +721,7 @@ TEST_F(Balcao, SellerButtonsAndF2OpenTheSalespeopleRegistry) {
         SCOPED_TRACE(nome);
         auto* b = tela->findChild<QPushButton*>(nome);
         ASSERT_NE(b, nullptr);
-        EXPECT_EQ(FromQString(b->toolTip()), "Inclui Vendedor");
+        EXPECT_EQ(FromQString(b->toolTip()), "Inclui Vendedor (F2)");  // the hint names its key
         ASSERT_TRUE(b->isVisible());
         const QRect noEcra(b->mapTo(tela.get(), QPoint(0, 0)), b->size());
         EXPECT_TRUE(tela->rect().contains(noEcra));

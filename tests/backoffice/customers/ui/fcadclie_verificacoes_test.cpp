@@ -28,6 +28,7 @@
 #include "core/inicio.h"
 #include "core/validacoes.h"
 #include "parameters/parametrosbo.h"
+#include "platform/qt/aolado.h"
 #include "platform/db/db.h"
 #include "platform/messages/messages.h"
 #include "platform/qt/edits.h"
@@ -411,7 +412,10 @@ TEST_F(Verificacoes, PostcodeButtonsRefreshAFilledAddressFromAChangedPostcode) {
     for (const auto& [nome, dica] : dicas) {
         botoes[nome] = tela->findChild<QPushButton*>(nome);
         ASSERT_NE(botoes[nome], nullptr) << nome;
-        EXPECT_EQ(FromQString(botoes[nome]->toolTip()), dica) << nome;
+        // The hint, then the button's key.
+        const std::string tecla = FromQString(plat::qt::TeclaAoLado(botoes[nome]));
+        EXPECT_EQ(FromQString(botoes[nome]->toolTip()), std::string(dica) + " (" + tecla + ")") << nome;
+        EXPECT_FALSE(tecla.empty()) << nome;
     }
     // Idle, the postcodes cannot be typed and their buttons do nothing.
     EXPECT_FALSE(botoes["btCep"]->isEnabled());
@@ -470,7 +474,7 @@ TEST_F(Verificacoes, StatusSegmentAndPaymentTermButtonsOpenTheirRegistries) {
     for (const auto& [nome, dica, classe] : botoes) {
         auto* b = tela->findChild<QPushButton*>(nome);
         ASSERT_NE(b, nullptr) << nome;
-        EXPECT_EQ(FromQString(b->toolTip()), dica);
+        EXPECT_EQ(FromQString(b->toolTip()), std::string(dica) + " (F2)");
         QTest::mouseClick(b, Qt::LeftButton);
         ASSERT_FALSE(TRegistrosCliente::Aberturas().empty()) << nome;
         EXPECT_EQ(TRegistrosCliente::Aberturas().back().classe, classe);

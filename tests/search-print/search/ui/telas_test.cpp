@@ -312,6 +312,16 @@ TEST_F(Telas, CustomerSearchTitlesItsColumnsByTheirFieldsAndFindsNamesInSmallLet
     EXPECT_EQ(titulos(*tela), (std::vector<std::string>{"NOME", "CGCCPF", "Profissão"}));
 }
 
+// A name wider than its column stays on its one line: the list is read a customer a line.
+TEST_F(Telas, CustomerSearchShowsEachCustomerOnOneLine) {
+    auto tela = std::make_unique<TFPesqCliente>(nullptr, con.get());
+    Ativa(*tela);
+    tela->edtNomeParcial->setText("MAR");
+    tela->btnOkClick();
+    ASSERT_GT(tela->Clientes().RecordCount(), 0);
+    EXPECT_FALSE(tela->dbgrdPesquisa->wordWrap());
+}
+
 TEST_F(Telas, CustomerSearchEscClearsThenClosesWithoutAChoice) {
     auto tela = std::make_unique<TFPesqCliente>(nullptr, con.get());
     Ativa(*tela);

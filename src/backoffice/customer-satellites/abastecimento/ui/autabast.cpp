@@ -206,7 +206,7 @@ void TFAutAbast::CriaControles() {
     MostraCliente->setObjectName("MostraCliente");
     MostraCliente->setReadOnly(true);
     BtIncCliente = BotaoRegistro("BtIncCliente", "Inclui Clientes", this);
-    plat::qt::BotaoAoLado(BtIncCliente);
+    plat::qt::BotaoAoLado(BtIncCliente, QKeySequence(Qt::ALT | Qt::Key_D));
     DtAutorizacao = new plat::qt::MaskedEdit("99/99/9999;1;_", this);
     DtAutorizacao->setObjectName("DtAutorizacao");
     BtClientesCF = BotaoRegistro("BtClientesCF", "Clientes C&F", this);
@@ -287,7 +287,7 @@ void TFAutAbast::CriaControles() {
     MostraPrazo = new QComboBox(PanelPrazo);
     MostraPrazo->setObjectName("MostraPrazo");
     BtIncPrazo = BotaoRegistro("BtIncPrazo", "Inclui Prazos", PanelPrazo);
-    plat::qt::BotaoAoLado(BtIncPrazo);
+    plat::qt::BotaoAoLado(BtIncPrazo, QKeySequence(Qt::ALT | Qt::Key_Z));
     gz->addWidget(CodPrazo);
     gz->addWidget(MostraPrazo, 1);
     gz->addWidget(BtIncPrazo);

@@ -1,4 +1,5 @@
 #include "backoffice/exchanges/unavailable/ui/prodnaodisponivel.h"
+#include "platform/qt/aolado.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -217,7 +218,7 @@ void TfrmProdutosNaoDisponiveis::CriaControles() {
     chkEnviar_Email = new QCheckBox(ToQString("Enviar e-mail quando a mercadoria chegar"), this);
     chkEnviar_Email->setObjectName("chkEnviar_Email");
     btnAjudaEnviarEmail = Botao("btnAjudaEnviarEmail", "?", this);
-    btnAjudaEnviarEmail->setFocusPolicy(Qt::NoFocus);
+    plat::qt::BotaoAoLado(btnAjudaEnviarEmail, QKeySequence(Qt::ALT | Qt::Key_J));
     lblStatusEmail = new QLabel(ToQString("Email já enviado para a solicitação de produto indisponível."), this);
     lblStatusEmail->setObjectName("lblStatusEmail");
     lblStatusEmail->hide();

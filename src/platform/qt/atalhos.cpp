@@ -1,0 +1,154 @@
+#include "platform/qt/atalhos.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+
+namespace plat::qt {
+
+namespace {
+
+bool NaVista(QWidget* w, QWidget* tela) { return w == tela || w->isVisibleTo(tela); }
+
+int AbaDaTecla(QTabBar* abas, const QKeySequence& tecla) {
+    for (int i = 0; i < abas->count(); ++i)
+        if (abas->isTabVisible(i) && QKeySequence::mnemonic(abas->tabText(i)) == tecla) return i;
+    return -1;
+}
+
+// Qt gives a shortcut that two owners share to neither: each press only moves between them. The
+// menu bar's is taken out of that, so the screen's one owner acts alone.
+class TelaPrimeiro : public QObject {
+public:
+    TelaPrimeiro(QMenuBar* barra, std::function<QWidget*()> telaComFoco)
+        : QObject(barra), barra_(barra), telaComFoco_(std::move(telaComFoco)) {
+        qApp->installEventFilter(this);
+    }
+    ~TelaPrimeiro() override { qApp->removeEventFilter(this); }
+
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (e->type() != QEvent::Shortcut) return false;
+        auto* se = static_cast<QShortcutEvent*>(e);
+        QWidget* tela = telaComFoco_ ? telaComFoco_() : nullptr;
+        if (!tela) return false;
+        const std::vector<QObject*> donos = DonosDaTecla(tela, se->key());
+        if (donos.empty()) return false;
+        if (obj == barra_) {
+            // The menu's turn of a shared key, or the menu alone while the screen's owner is
+            // disabled: the screen's owner runs (or nothing does).
+            for (QObject* d : donos)
+                if (AcionaDono(d, se->key())) break;
+            return true;
+        }
+        if (!se->isAmbiguous()) return false;
+        // The screen's turn of a key it shares with the menu bar only: it acts as if alone.
+        std::vector<QObject*> ativos;
+        for (QObject* d : donos)
+            if (auto* w = qobject_cast<QWidget*>(d); !w || w->isEnabled()) ativos.push_back(d);
+        if (ativos.size() != 1 || ativos.front() != obj) return false;
+        if (auto* b = qobject_cast<QAbstractButton*>(obj)) {
+            b->click();
+            return true;
+        }
+        QShortcutEvent so(se->key(), se->shortcutId(), false);
+        QCoreApplication::sendEvent(obj, &so);
+        return true;
+    }
+
+private:
+    QMenuBar* barra_;
+    std::function<QWidget*()> telaComFoco_;
+};
+
+class FuncaoSemModificador : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject*, QEvent* e) override {
+        const QEvent::Type tipo = e->type();
+        if (tipo != QEvent::ShortcutOverride && tipo != QEvent::KeyPress && tipo != QEvent::KeyRelease) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() < Qt::Key_F1 || k->key() > Qt::Key_F35 ||
+            !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+            return false;
+        // Taken from the shortcuts too: a child window's own Ctrl+F4 would close it with the typing.
+        if (tipo == QEvent::ShortcutOverride) k->accept();
+        return true;
+    }
+};
+
+} // namespace
+
+void TeclasDeFuncaoSoSemModificador(QApplication& app) {
+    static const QString nome = QStringLiteral("FuncaoSemModificador");
+    if (app.findChild<QObject*>(nome, Qt::FindDirectChildrenOnly)) return;
+    auto* filtro = new FuncaoSemModificador(&app);
+    filtro->setObjectName(nome);
+    app.installEventFilter(filtro);
+}
+
+std::vector<QObject*> DonosDaTecla(QWidget* tela, const QKeySequence& tecla) {
+    std::vector<QObject*> donos;
+    if (!tela || tecla.isEmpty()) return donos;
+    for (QAbstractButton* b : tela->findChildren<QAbstractButton*>())
+        if (NaVista(b, tela) && b->shortcut() == tecla) donos.push_back(b);
+    for (QLabel* l : tela->findChildren<QLabel*>())
+        if (l->buddy() && NaVista(l, tela) && QKeySequence::mnemonic(l->text()) == tecla) donos.push_back(l);
+    for (QGroupBox* g : tela->findChildren<QGroupBox*>())
+        if (NaVista(g, tela) && QKeySequence::mnemonic(g->title()) == tecla) donos.push_back(g);
+    for (QTabBar* t : tela->findChildren<QTabBar*>())
+        if (NaVista(t, tela) && AbaDaTecla(t, tecla) >= 0) donos.push_back(t);
+    for (QAction* a : tela->findChildren<QAction*>())
+        if (a->shortcuts().contains(tecla) && a->shortcutContext() != Qt::ApplicationShortcut) donos.push_back(a);
+    for (QShortcut* s : tela->findChildren<QShortcut*>())
+        if (s->keys().contains(tecla)) donos.push_back(s);
+    return donos;
+}
+
+bool AcionaDono(QObject* dono, const QKeySequence& tecla) {
+    if (auto* w = qobject_cast<QWidget*>(dono); w && !w->isEnabled()) return false;
+    if (auto* b = qobject_cast<QAbstractButton*>(dono)) {
+        b->click();
+        return true;
+    }
+    if (auto* l = qobject_cast<QLabel*>(dono)) {
+        if (!l->buddy() || !l->buddy()->isEnabled()) return false;
+        l->buddy()->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (auto* g = qobject_cast<QGroupBox*>(dono)) {
+        g->setFocus(Qt::ShortcutFocusReason);
+        return true;
+    }
+    if (auto* t = qobject_cast<QTabBar*>(dono)) {
+        const int i = AbaDaTecla(t, tecla);
+        if (i < 0 || !t->isTabEnabled(i)) return false;
+        t->setCurrentIndex(i);
+        return true;
+    }
+    if (auto* a = qobject_cast<QAction*>(dono)) {
+        if (!a->isEnabled()) return false;
+        a->trigger();
+        return true;
+    }
+    if (auto* s = qobject_cast<QShortcut*>(dono)) {
+        if (!s->isEnabled()) return false;
+        QMetaObject::invokeMethod(s, "activated");
+        return true;
+    }
+    return false;
+}
+
+void TeclasDaTelaPrimeiro(QMenuBar* barra, std::function<QWidget*()> telaComFoco) {
+    new TelaPrimeiro(barra, std::move(telaComFoco));
+}
+
+} // namespace plat::qt
