@@ -388,8 +388,12 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
             if (s->isVisible()) ++n;
         return n;
     };
+    menu.SetTituloBase("MirvanoCore");
     auto mede = [&](QWidget* w) {
         const std::string nome = Nome(w);
+        // The main window's title names the program once, then the screen at work.
+        if (qobject_cast<QMdiSubWindow*>(w) && menu.windowTitle().count("MirvanoCore") != 1)
+            fora.push_back(nome + ": título " + plat::qt::FromQString(menu.windowTitle()));
         for (QTabWidget* abas : w->findChildren<QTabWidget*>()) {
             if (!abas->isVisible()) continue;
             comAbas.insert(nome + "/" + Nome(abas));
@@ -464,6 +468,39 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
                              "FCadTrans/PageControl", "FLiqInd/PageControl1", "FAutAbast/PageControl"})
         EXPECT_EQ(comAbas.count(tela), 1u) << tela;
     for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// Two screens inside the main window: Ctrl+Tab in the one at work changes its page and leaves the
+// window at work; Ctrl+F6 and Ctrl+Shift+F6 go through the windows.
+TEST_F(TelasNaTela, CtrlTabChangesThePageOfTheScreenAtWorkAndCtrlF6TheWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, kAltura);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    menu.findChild<QAction*>("mnFabricantes")->trigger();
+    menu.findChild<QAction*>("mnTransportadoras")->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* transportadoras = menu.MDI->activeSubWindow();
+    ASSERT_TRUE(transportadoras && Nome(transportadoras) == "FCadTrans");
+    auto* abas = transportadoras->widget()->findChild<QTabWidget*>("PageControl");
+    ASSERT_TRUE(abas);
+    abas->tabBar()->setFocus();
+    QApplication::processEvents();
+    const int pagina = abas->currentIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(menu.MDI->activeSubWindow(), transportadoras);
+    EXPECT_NE(abas->currentIndex(), pagina);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu.MDI->activeSubWindow());
+    EXPECT_EQ(Nome(menu.MDI->activeSubWindow()), "FCdFabri");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(menu.MDI->activeSubWindow(), transportadoras);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
 }
 
 // The main window's menus by the clerk's task: registries, the day's movements, receivables and bank
