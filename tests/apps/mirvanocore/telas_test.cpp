@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -394,10 +395,16 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
         // The main window's title names the program once, then the screen at work.
         if (qobject_cast<QMdiSubWindow*>(w) && menu.windowTitle().count("MirvanoCore") != 1)
             fora.push_back(nome + ": título " + plat::qt::FromQString(menu.windowTitle()));
-        for (QTabWidget* abas : w->findChildren<QTabWidget*>()) {
-            if (!abas->isVisible()) continue;
+        QList<QPointer<QTabWidget>> todas;
+        for (QTabWidget* abas : w->findChildren<QTabWidget*>()) todas.push_back(abas);
+        for (const QPointer<QTabWidget>& abas : todas) {
+            if (!abas || !abas->isVisible()) continue;
             comAbas.insert(nome + "/" + Nome(abas));
             for (const TrocaDePagina troca : mvtest::TodasAsTrocas()) {
+                if (!abas) {
+                    fora.push_back(nome + ": fechou com a troca de página");
+                    break;
+                }
                 if (!abas->isVisible()) break;
                 const std::string onde = nome + "/" + Nome(abas) + " " + mvtest::NomeDaTroca(troca) + " de " +
                                          plat::qt::FromQString(abas->tabText(abas->currentIndex()));
@@ -427,8 +434,10 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
                 const int de = abas->currentIndex();
                 modalDaTela = QApplication::activeModalWidget();
                 vigia.start();
+                std::cerr << onde << std::endl;
                 mvtest::TrocaPagina(abas, troca, alvo);
                 vigia.stop();
+                if (!abas) continue;
                 for (std::size_t i = antes; i < abertas.size(); ++i) fora.push_back(onde + ": abriu " + abertas[i]);
                 if (menu.MDI->activeSubWindow() != ativa) fora.push_back(onde + ": trocou de janela");
                 if (visiveis() != janelas) fora.push_back(onde + ": " + std::to_string(visiveis()) + " janelas na tela");
