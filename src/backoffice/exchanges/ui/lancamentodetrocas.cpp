@@ -194,8 +194,6 @@ void TFrmLancamentoDeTrocas::montaTela() {
     btnConsClientes->setObjectName("btnConsClientes");
     btnCadClientes = new QPushButton("+", this);
     btnCadClientes->setObjectName("btnCadClientes");
-    // Beside a field, never the screen's default button: drawn highlighted only with the focus.
-    for (QPushButton* b : {btnConsClientes, btnCadClientes}) b->setAutoDefault(false);
     for (QWidget* w : std::initializer_list<QWidget*>{lblNumero, edtIdTroca, lblData, edtDtTroca})
         cab->addWidget(w);
     cab->addWidget(vClienteCredito, 1);

@@ -574,19 +574,4 @@ TEST_F(Lancamento, LeavingAnEmptyProductCodeForTheOtherPageOpensNoSearch) {
     EXPECT_EQ(pesquisas, 1);
 }
 
-// The small buttons beside the credit customer are never the screen's default button: drawn
-// highlighted only when they have the focus, and Enter in a field never presses them.
-TEST_F(Lancamento, TheButtonsBesideTheCreditCustomerAreNeverTheDefaultButton) {
-    TFrmLancamentoDeTrocas tela;
-    tela.show();
-    QApplication::setActiveWindow(&tela);
-    tela.btnModoClick(1);
-    tela.edtDtTroca->setFocus();
-    QApplication::processEvents();
-    for (QPushButton* b : {tela.btnConsClientes, tela.btnCadClientes}) {
-        EXPECT_FALSE(b->autoDefault()) << FromQString(b->objectName());
-        EXPECT_FALSE(b->isDefault()) << FromQString(b->objectName());
-    }
-}
-
 } // namespace
