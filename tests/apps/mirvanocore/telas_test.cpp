@@ -45,6 +45,7 @@
 #include "core/inicio.h"
 #include "core/rotinasreceber.h"
 #include "core/ui/menuprin.h"
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -467,6 +468,7 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
         menu.resize(kLargura, kAltura);
         menu.show();
         percurso.EntradasDoMenu();
+        percurso.Abre("Contratos de Abastecimento", [] { AbreFAutAbast(); });
         percurso.JanelasDoCliente(*con);
         menu.hide();
     }
