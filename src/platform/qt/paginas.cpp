@@ -207,16 +207,17 @@ private:
     }
 };
 
-// Ctrl+Tab and Ctrl+Shift+Tab belong to the pages of the screen that has the focus: the main
-// window's area of child windows takes them from the whole application to switch windows, so they
-// are caught before it. Inside a child window they never switch windows (the window list has its
-// own keys).
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+PgUp/PgDn belong to the pages of the screen that has the focus:
+// the main window's area of child windows takes Ctrl+Tab from the whole application to switch
+// windows, and a grid takes Ctrl+PgUp/PgDn for its rows, so they are caught before either. Inside a
+// child window Ctrl+Tab never switches windows (the window list has its own keys).
 class TeclasDePagina : public QObject {
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override {
         if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return false;
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (!tab && k->key() != Qt::Key_PageUp && k->key() != Qt::Key_PageDown) return false;
         if (!(k->modifiers() & Qt::ControlModifier) || (k->modifiers() & Qt::AltModifier)) return false;
         auto* w = qobject_cast<QWidget*>(obj);
         if (!w || w != QApplication::focusWidget()) return false;
@@ -228,9 +229,10 @@ protected:
             auto* g = abas->findChild<Guarda*>("GuardaPaginas", Qt::FindDirectChildrenOnly);
             if (g && abas->isVisible() && g->Tecla(k) && k->isAccepted()) return true;
         }
-        // Taken here, or it would go on up to the child window.
-        if (filha) k->accept();
-        return filha;
+        // Ctrl+Tab is taken here, or it would go on up to the child window; Ctrl+PgUp/PgDn with no
+        // page to go to is left to the control.
+        if (filha && tab) k->accept();
+        return filha && tab;
     }
 };
 
