@@ -565,11 +565,15 @@ TEST_F(Lancamento, LeavingAnEmptyProductCodeForTheOtherPageOpensNoSearch) {
         EXPECT_EQ(FromQString(tela.vProdutoSemOrig->edCodProd->text()), "");
         EXPECT_TRUE(msgs->shown.empty()) << Mensagem(msgs);
     }
+    // Tab leaves the empty code as it is; Enter opens the search.
     TFrmLancamentoDeTrocas tela;
     tela.show();
     QApplication::setActiveWindow(&tela);
     tela.btnModoClick(1);
     tela.tbsDocumentos->setCurrentWidget(tela.SemDoctoOrigem);
+    QTest::keyClick(tela.vProdutoSemOrig->edCodProd, Qt::Key_Tab);
+    EXPECT_EQ(pesquisas, 0);
+    tela.vProdutoSemOrig->edCodProd->setFocus();
     QTest::keyClick(tela.vProdutoSemOrig->edCodProd, Qt::Key_Return);
     EXPECT_EQ(pesquisas, 1);
 }
