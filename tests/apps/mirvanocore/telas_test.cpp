@@ -415,11 +415,17 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
                     if (troca == TrocaDePagina::Mnemonico && alvo >= 0 && !MnemonicoSoDaAba(abas, alvo)) continue;
                 }
                 if (alvo < 0) continue;
-                // The clerk is in the page on view: in its first field, else on the tabs.
+                // The clerk is in the page on view: in its first field (not one of pages inside it,
+                // whose keys are theirs first), else on the tabs.
                 QWidget* pagina = abas->currentWidget();
                 QWidget* campo = nullptr;
+                auto abasDe = [](QWidget* c) {
+                    QWidget* p = c->parentWidget();
+                    while (p && !qobject_cast<QTabWidget*>(p)) p = p->parentWidget();
+                    return p;
+                };
                 for (QWidget* c = pagina->nextInFocusChain(); c && c != pagina; c = c->nextInFocusChain())
-                    if (pagina->isAncestorOf(c) && c->isVisible() && c->isEnabled() &&
+                    if (pagina->isAncestorOf(c) && abasDe(c) == abas && c->isVisible() && c->isEnabled() &&
                         (c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
                         campo = c;
                         break;
