@@ -434,6 +434,10 @@ TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
                 (campo ? campo : abas->tabBar())->setFocus(Qt::MouseFocusReason);
                 QApplication::processEvents();
                 if (!campo && QApplication::focusWidget() != abas->tabBar()) continue;
+                // A page made of pages of its own may give the focus to them: the keys are theirs first.
+                const bool teclas = troca != TrocaDePagina::Clique && troca != TrocaDePagina::RodaAbaixo &&
+                                    troca != TrocaDePagina::RodaAcima;
+                if (teclas && QApplication::focusWidget() && abasDe(QApplication::focusWidget()) != abas) continue;
                 const QMdiSubWindow* ativa = menu.MDI->activeSubWindow();
                 const int janelas = visiveis();
                 const std::size_t caixas = msgs->shown.size();
