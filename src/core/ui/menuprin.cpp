@@ -1,6 +1,8 @@
 #include "core/ui/menuprin.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QKeySequence>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <algorithm>
+#include <utility>
 
 #include "core/acessos.h"
 #include "core/conexao.h"
@@ -78,6 +81,15 @@ TMenuPrin::TMenuPrin(QWidget* parent)
     MDI = new QMdiArea(this);
     MDI->setObjectName("MDI");
     setCentralWidget(MDI);
+    // Ctrl+Tab belongs to the pages of the screen at work: Ctrl+F6 and Ctrl+Shift+F6 go through the
+    // windows.
+    for (const auto& [tecla, proxima] : {std::pair{QKeySequence(Qt::CTRL | Qt::Key_F6), true},
+                                         std::pair{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F6), false}}) {
+        auto* a = new QAction(this);
+        a->setShortcut(tecla);
+        addAction(a);
+        connect(a, &QAction::triggered, MDI, proxima ? &QMdiArea::activateNextSubWindow : &QMdiArea::activatePreviousSubWindow);
+    }
     ToolBar1 = addToolBar("ToolBar1");
     ToolBar1->setObjectName("ToolBar1");
     Panel1 = new QWidget(this);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QShortcutEvent>
@@ -16,6 +17,9 @@
 namespace plat::qt {
 
 namespace {
+
+// True while a page change runs the check of the field it leaves.
+bool saindo_ = false;
 
 // Where the keyboard goes: the window's own focus while it is not active yet (a message box just
 // closed), which it takes back when it is.
@@ -33,18 +37,14 @@ bool Disponivel(const QTabWidget* abas, int i) {
     return i >= 0 && i < abas->count() && abas->isTabEnabled(i) && abas->isTabVisible(i);
 }
 
-// The page `passo` tabs from `de` among those on view and enabled; with `volta`, the first comes
-// after the last. -1 when there is none.
-int Vizinha(const QTabWidget* abas, int de, int passo, bool volta) {
+// The page `passo` tabs from `de` among those on view and enabled, never round past the ends; -1
+// when there is none.
+int Vizinha(const QTabWidget* abas, int de, int passo) {
     const int n = abas->count();
     int i = de;
     for (int k = 0; k < n; ++k) {
         i += passo;
-        if (i < 0 || i >= n) {
-            if (!volta) return -1;
-            i = (i + n) % n;
-        }
-        if (i == de) return -1;
+        if (i < 0 || i >= n) return -1;
         if (Disponivel(abas, i)) return i;
     }
     return -1;
@@ -92,33 +92,15 @@ protected:
             if (std::abs(roda_) >= 120) {
                 const int passo = roda_ > 0 ? -1 : 1;
                 roda_ = 0;
-                if (const int i = Vizinha(abas_, abas_->currentIndex(), passo, false); i >= 0) Troca(i);
+                if (const int i = Vizinha(abas_, abas_->currentIndex(), passo); i >= 0) Troca(i);
             }
             return true;
         }
-        case QEvent::KeyPress: {
+        case QEvent::KeyPress:
             // The tab widget's keys to the next and previous page reach it from the control that
-            // has the focus on its page.
+            // has the focus on its page (Ctrl+Tab comes first through the application's filter).
             if (obj != abas_) break;
-            auto* k = static_cast<QKeyEvent*>(e);
-            const Qt::KeyboardModifiers m = k->modifiers();
-            if (!(m & Qt::ControlModifier) || (m & Qt::AltModifier)) break;
-            int passo = 0;
-            if (k->key() == Qt::Key_Tab) passo = (m & Qt::ShiftModifier) ? -1 : 1;
-            else if (k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp) passo = -1;
-            else if (k->key() == Qt::Key_PageDown) passo = 1;
-            if (!passo) break;
-            const int i = Vizinha(abas_, abas_->currentIndex(), passo, true);
-            if (i < 0) {
-                // No other page on view here: the key goes on to the pages around, if any (the tab
-                // widget's own handling would show a hidden one).
-                k->ignore();
-                return true;
-            }
-            k->accept();
-            if (!k->isAutoRepeat()) Troca(i);
-            return true;
-        }
+            return Tecla(static_cast<QKeyEvent*>(e));
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: {
             if (obj != barra) break;
@@ -149,6 +131,27 @@ protected:
         return QObject::eventFilter(obj, e);
     }
 
+public:
+    // A page key: true when it was taken here. The ends do not wrap round; past them the key goes on
+    // to the pages around, if any (the tab widget's own handling would show a hidden page).
+    bool Tecla(QKeyEvent* k) {
+        const Qt::KeyboardModifiers m = k->modifiers();
+        if (!(m & Qt::ControlModifier) || (m & Qt::AltModifier)) return false;
+        int passo = 0;
+        if (k->key() == Qt::Key_Tab) passo = (m & Qt::ShiftModifier) ? -1 : 1;
+        else if (k->key() == Qt::Key_Backtab || k->key() == Qt::Key_PageUp) passo = -1;
+        else if (k->key() == Qt::Key_PageDown) passo = 1;
+        if (!passo) return false;
+        const int i = Vizinha(abas_, abas_->currentIndex(), passo);
+        if (i < 0) {
+            k->ignore();
+            return true;
+        }
+        k->accept();
+        if (!k->isAutoRepeat()) Troca(i);
+        return true;
+    }
+
 private:
     QTabWidget* abas_;
     bool ocupado_ = false;
@@ -170,11 +173,19 @@ private:
         const bool naPagina = antes && (antes == abas_ || abas_->isAncestorOf(antes));
         ocupado_ = true;
         bool pode = true;
-        try {
-            pode = saida ? saida() : SaiParaAbas(abas_);
-        } catch (...) {
-            if (vivo) ocupado_ = false;
-            throw;
+        {
+            // A check that would open a search or another window on the way out opens nothing.
+            struct Saindo {
+                bool antes = saindo_;
+                Saindo() { saindo_ = true; }
+                ~Saindo() { saindo_ = antes; }
+            } saindo;
+            try {
+                pode = saida ? saida() : SaiParaAbas(abas_);
+            } catch (...) {
+                if (vivo) ocupado_ = false;
+                throw;
+            }
         }
         if (!vivo) return false;
         ocupado_ = false;
@@ -185,7 +196,9 @@ private:
         }
         abas_->setCurrentIndex(destino);
         EmDia();
-        if (!naPagina) return true;
+        // The focus goes into the new page when it was on the page left, on the tabs or nowhere;
+        // a field outside the pages keeps it.
+        if (!naPagina && antes && antes != abas_->window() && antes != abas_->tabBar()) return true;
         QWidget* pagina = abas_->currentWidget();
         QWidget* agora = FocoDaJanela(abas_);
         if (pagina && !(agora && pagina->isAncestorOf(agora)))
@@ -194,15 +207,50 @@ private:
     }
 };
 
+// Ctrl+Tab, Ctrl+Shift+Tab and Ctrl+PgUp/PgDn belong to the pages of the screen that has the focus:
+// the main window's area of child windows takes Ctrl+Tab from the whole application to switch
+// windows, and a grid takes Ctrl+PgUp/PgDn for its rows, so they are caught before either. Inside a
+// child window Ctrl+Tab never switches windows (the window list has its own keys).
+class TeclasDePagina : public QObject {
+protected:
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+        if (!tab && k->key() != Qt::Key_PageUp && k->key() != Qt::Key_PageDown) return false;
+        if (!(k->modifiers() & Qt::ControlModifier) || (k->modifiers() & Qt::AltModifier)) return false;
+        auto* w = qobject_cast<QWidget*>(obj);
+        if (!w || w != QApplication::focusWidget()) return false;
+        bool filha = false;
+        for (QWidget* p = w; p; p = p->parentWidget()) {
+            if (qobject_cast<QMdiSubWindow*>(p)) filha = true;
+            auto* abas = qobject_cast<QTabWidget*>(p);
+            if (!abas || e->type() != QEvent::KeyPress) continue;
+            auto* g = abas->findChild<Guarda*>("GuardaPaginas", Qt::FindDirectChildrenOnly);
+            if (g && abas->isVisible() && g->Tecla(k) && k->isAccepted()) return true;
+        }
+        // Ctrl+Tab is taken here, or it would go on up to the child window; Ctrl+PgUp/PgDn with no
+        // page to go to is left to the control.
+        if (filha && tab) k->accept();
+        return filha && tab;
+    }
+};
+
 } // namespace
 
 void GuardaPaginas(QTabWidget* abas, SaidaDaPagina saida) {
+    // Installed again each time so that it stays the application's last filter, the first to run.
+    static TeclasDePagina* teclas = new TeclasDePagina();
+    qApp->removeEventFilter(teclas);
+    qApp->installEventFilter(teclas);
     if (auto* g = abas->findChild<Guarda*>("GuardaPaginas", Qt::FindDirectChildrenOnly)) {
         g->saida = std::move(saida);
         return;
     }
     new Guarda(abas, std::move(saida));
 }
+
+bool SaindoParaOutraPagina() { return saindo_; }
 
 QWidget* CampoDaPagina(const QTabWidget* abas) {
     QWidget* pagina = abas->currentWidget();

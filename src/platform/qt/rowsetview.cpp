@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <algorithm>
 #include <QApplication>
+#include <QTabBar>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QStyle>
@@ -240,6 +241,9 @@ WheelFilter::~WheelFilter() {
 
 bool WheelFilter::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::Wheel) return QObject::eventFilter(watched, event);
+    // Over the tabs the wheel changes the page, whatever has the focus; the window's own event
+    // reaches the control under the pointer next.
+    if (!watched->isWidgetType() || qobject_cast<QTabBar*>(watched)) return QObject::eventFilter(watched, event);
     if (mode_ == Mode::Swallow) return true;
     auto* view = qobject_cast<QAbstractItemView*>(QApplication::focusWidget());
     if (!view) return QObject::eventFilter(watched, event);

@@ -8,6 +8,9 @@
 #include <QAbstractSpinBox>
 #include <QAction>
 #include <QComboBox>
+#include <QAbstractButton>
+#include <QLabel>
+#include <QKeySequence>
 #include <QWheelEvent>
 #include <QApplication>
 #include <QDialog>
@@ -16,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -41,6 +45,7 @@
 #include "core/inicio.h"
 #include "core/rotinasreceber.h"
 #include "core/ui/menuprin.h"
+#include "backoffice/customer-satellites/abastecimento/ui/autabast.h"
 #include "backoffice/customers/ui/fcadclie.h"
 #include "backoffice/labels/ui/tabetqconfig.h"
 #include "backoffice/customers/ui/vizinhos.h"
@@ -61,6 +66,7 @@
 #include "platform/qt/roda.h"
 #include "records/sessao.h"
 #include "support/geometria.h"
+#include "support/trocapagina.h"
 #include "platform/qt/edits.h"
 #include "support/testdb.h"
 #include "percurso.h"
@@ -325,49 +331,143 @@ TEST_F(TelasNaTela, TheFuelStationsCustomerScreenFitsTheDisplay) {
     for (const auto& f : fora) ADD_FAILURE() << f;
 }
 
-// Every screen with pages, opened as the program opens it: a notch of the wheel over each of its
-// tab bars (as the display sends it), Ctrl+Tab and a click on another tab leave the tab bar and
-// the page body on the same page, a page on view, never a hidden one.
-TEST_F(TelasNaTela, EveryTabbedScreenShowsThePageOfItsTab) {
+// The page each way leads to from the one on view: the enabled tab on view next to it, forward or
+// back, never round past the ends; -1 when there is none.
+int PaginaVizinha(const QTabWidget* abas, int passo) {
+    for (int i = abas->currentIndex() + passo; i >= 0 && i < abas->count(); i += passo)
+        if (abas->isTabEnabled(i) && abas->isTabVisible(i)) return i;
+    return -1;
+}
+
+// The window's shortcuts and mnemonics on view with the letter of the tab's mnemonic, other than the
+// tab's own: with one, Alt and the letter is not the tab's alone.
+bool MnemonicoSoDaAba(QTabWidget* abas, int aba) {
+    const QKeySequence tecla = QKeySequence::mnemonic(abas->tabText(aba));
+    if (tecla.isEmpty()) return false;
+    QWidget* janela = abas->window();
+    for (QAbstractButton* b : janela->findChildren<QAbstractButton*>())
+        if (b->isVisible() && QKeySequence::mnemonic(b->text()) == tecla) return false;
+    for (QLabel* l : janela->findChildren<QLabel*>())
+        if (l->isVisible() && l->buddy() && QKeySequence::mnemonic(l->text()) == tecla) return false;
+    for (QTabWidget* outras : janela->findChildren<QTabWidget*>())
+        for (int i = 0; i < outras->count(); ++i)
+            if ((outras != abas || i != aba) && outras->isVisible() && QKeySequence::mnemonic(outras->tabText(i)) == tecla)
+                return false;
+    for (QAction* a : janela->findChildren<QAction*>())
+        if (a->isEnabled() && a->shortcut() == tecla) return false;
+    return true;
+}
+
+// Every screen with pages, opened as the program opens it (inside the main window, and as a window
+// of its own where it is one): each page key, sent as the display sends it, changes the page of the
+// screen that has the focus to the enabled tab on view it leads to (or a check refuses with its box
+// and keeps the page), never another child window, never a window more; the tab bar and the body
+// show the same page, and the focus goes into the new page, where the typing goes.
+TEST_F(TelasNaTela, EveryTabbedScreenTakesEveryPageKey) {
+    using mvtest::TrocaDePagina;
     con->ExecuteDirect("insert into CLIENTE (CODCLIENTE, NOME, CGCCPF, ATIVO) values ('000001', 'MARIA DAS DORES', "
                        "'12345678909', 'S')");
     TMenuPrin menu;
     InstalaModulosMirvanoCore(menu);
     std::vector<std::string> fora;
     std::set<std::string> comAbas;
-    auto confere = [&](const std::string& quando, const std::string& nome, QTabWidget* abas) {
-        const int i = abas->currentIndex();
-        if (!plat::qt::PaginasEmDia(abas) || (i >= 0 && !abas->isTabVisible(i)))
-            fora.push_back(nome + "/" + Nome(abas) + " " + quando + ": aba " + std::to_string(i) + " " +
-                           plat::qt::FromQString(abas->tabText(i)));
+    // A window a page change opens is a fault: it is counted and closed, so the walk goes on.
+    std::vector<std::string> abertas;
+    QWidget* modalDaTela = nullptr;
+    QTimer vigia;
+    vigia.setInterval(0);
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()); d && d != modalDaTela) {
+            abertas.push_back(Nome(d) + " " + plat::qt::FromQString(d->windowTitle()));
+            d->reject();
+        }
+    });
+    auto visiveis = [&menu] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QMenu*>(w)) ++n;
+        for (QMdiSubWindow* s : menu.MDI->subWindowList())
+            if (s->isVisible()) ++n;
+        return n;
     };
+    menu.SetTituloBase("MirvanoCore");
     auto mede = [&](QWidget* w) {
-        QWidget* janela = w->window();
         const std::string nome = Nome(w);
-        for (QTabWidget* abas : w->findChildren<QTabWidget*>()) {
-            if (!abas->isVisible()) continue;
+        // The main window's title names the program once, then the screen at work.
+        if (qobject_cast<QMdiSubWindow*>(w) && menu.windowTitle().count("MirvanoCore") != 1)
+            fora.push_back(nome + ": título " + plat::qt::FromQString(menu.windowTitle()));
+        QList<QPointer<QTabWidget>> todas;
+        for (QTabWidget* abas : w->findChildren<QTabWidget*>()) todas.push_back(abas);
+        for (const QPointer<QTabWidget>& abas : todas) {
+            if (!abas || !abas->isVisible()) continue;
             comAbas.insert(nome + "/" + Nome(abas));
-            QTabBar* barra = abas->tabBar();
-            for (const int angulo : {-120, -120, 120}) {
-                const QPointF ponto(barra->mapTo(janela, barra->rect().center()));
-                QWheelEvent roda(ponto, janela->mapToGlobal(ponto), QPoint(), QPoint(0, angulo), Qt::NoButton,
-                                 Qt::NoModifier, Qt::NoScrollPhase, false);
-                QApplication::sendEvent(janela->windowHandle(), &roda);
+            for (const TrocaDePagina troca : mvtest::TodasAsTrocas()) {
+                if (!abas) {
+                    fora.push_back(nome + ": fechou com a troca de página");
+                    break;
+                }
+                if (!abas->isVisible()) break;
+                const std::string onde = nome + "/" + Nome(abas) + " " + mvtest::NomeDaTroca(troca) + " de " +
+                                         plat::qt::FromQString(abas->tabText(abas->currentIndex()));
+                int alvo = PaginaVizinha(abas, mvtest::ParaTras(troca) ? -1 : 1);
+                if (troca == TrocaDePagina::Clique || troca == TrocaDePagina::Mnemonico) {
+                    if (alvo < 0) alvo = PaginaVizinha(abas, -1);
+                    if (troca == TrocaDePagina::Mnemonico && alvo >= 0 && !MnemonicoSoDaAba(abas, alvo)) continue;
+                }
+                if (alvo < 0) continue;
+                // The clerk is in the page on view: in its first field (not one of pages inside it,
+                // whose keys are theirs first), else on the tabs.
+                QWidget* pagina = abas->currentWidget();
+                QWidget* campo = nullptr;
+                auto abasDe = [](QWidget* c) {
+                    QWidget* p = c->parentWidget();
+                    while (p && !qobject_cast<QTabWidget*>(p)) p = p->parentWidget();
+                    return p;
+                };
+                for (QWidget* c = pagina->nextInFocusChain(); c && c != pagina; c = c->nextInFocusChain())
+                    if (pagina->isAncestorOf(c) && abasDe(c) == abas && c->isVisible() && c->isEnabled() &&
+                        (c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus) {
+                        campo = c;
+                        break;
+                    }
+                QApplication::setActiveWindow(abas->window());
+                (campo ? campo : abas->tabBar())->setFocus(Qt::MouseFocusReason);
                 QApplication::processEvents();
-                confere("roda", nome, abas);
-            }
-            if (QWidget* f = QApplication::focusWidget(); f && abas->isAncestorOf(f)) {
-                QTest::keyClick(f, Qt::Key_Tab, Qt::ControlModifier);
-                QApplication::processEvents();
-                confere("Ctrl+Tab", nome, abas);
-            }
-            for (int i = 0; i < abas->count(); ++i) {
-                if (!abas->isTabVisible(i) || i == abas->currentIndex() || !abas->isVisible()) continue;
-                QTest::mouseClick(janela->windowHandle(), Qt::LeftButton, {},
-                                  barra->mapTo(janela, barra->tabRect(i).center()));
-                QApplication::processEvents();
-                confere("clique", nome, abas);
-                break;
+                if (!campo && QApplication::focusWidget() != abas->tabBar()) continue;
+                // A page made of pages of its own may give the focus to them: the keys are theirs first.
+                const bool teclas = troca != TrocaDePagina::Clique && troca != TrocaDePagina::RodaAbaixo &&
+                                    troca != TrocaDePagina::RodaAcima;
+                if (teclas && QApplication::focusWidget() && abasDe(QApplication::focusWidget()) != abas) continue;
+                const QMdiSubWindow* ativa = menu.MDI->activeSubWindow();
+                const int janelas = visiveis();
+                const std::size_t caixas = msgs->shown.size();
+                const std::size_t antes = abertas.size();
+                const int de = abas->currentIndex();
+                modalDaTela = QApplication::activeModalWidget();
+                vigia.start();
+                std::cerr << onde << std::endl;
+                mvtest::TrocaPagina(abas, troca, alvo);
+                vigia.stop();
+                if (!abas) continue;
+                for (std::size_t i = antes; i < abertas.size(); ++i) fora.push_back(onde + ": abriu " + abertas[i]);
+                if (menu.MDI->activeSubWindow() != ativa) fora.push_back(onde + ": trocou de janela");
+                if (visiveis() != janelas) fora.push_back(onde + ": " + std::to_string(visiveis()) + " janelas na tela");
+                if (!plat::qt::PaginasEmDia(abas)) fora.push_back(onde + ": aba e página diferentes");
+                const int agora = abas->currentIndex();
+                if (agora == de && msgs->shown.size() > caixas) continue;  // refused, with its box
+                if (agora != alvo) {
+                    fora.push_back(onde + ": ficou em " + plat::qt::FromQString(abas->tabText(agora)) + ", esperava " +
+                                   plat::qt::FromQString(abas->tabText(alvo)));
+                    continue;
+                }
+                // The typing goes into the new page (a page with nothing to type into keeps it on the tabs).
+                QWidget* foco = QApplication::focusWidget();
+                QWidget* nova = abas->currentWidget();
+                bool temCampo = false;
+                for (QWidget* c : nova->findChildren<QWidget*>())
+                    temCampo = temCampo || (c->isVisible() && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) == Qt::TabFocus);
+                if (temCampo && !(foco && nova->isAncestorOf(foco)))
+                    fora.push_back(onde + ": foco fora da página (" + (foco ? Nome(foco) : std::string("nenhum")) + ")");
             }
         }
     };
@@ -378,15 +478,50 @@ TEST_F(TelasNaTela, EveryTabbedScreenShowsThePageOfItsTab) {
         menu.resize(kLargura, kAltura);
         menu.show();
         percurso.EntradasDoMenu();
+        percurso.Abre("Contratos de Abastecimento", [] { AbreFAutAbast(); });
         percurso.JanelasDoCliente(*con);
         menu.hide();
     }
     std::string lista;
     for (const auto& a : comAbas) lista += a + " ";
     std::cout << "Abas verificadas: " << lista << "\n";
-    for (const char* tela : {"FCadClie/PageCliente", "FCdForne/PanFornec", "FrmLancamentoDeTrocas/tbsDocumentos"})
+    for (const char* tela : {"FCadClie/PageCliente", "FCdForne/PanFornec", "FrmLancamentoDeTrocas/tbsDocumentos",
+                             "FCadTrans/PageControl", "FLiqInd/PageControl1", "FAutAbast/PageControl"})
         EXPECT_EQ(comAbas.count(tela), 1u) << tela;
     for (const auto& f : fora) ADD_FAILURE() << f;
+}
+
+// Two screens inside the main window: Ctrl+Tab in the one at work changes its page and leaves the
+// window at work; Ctrl+F6 and Ctrl+Shift+F6 go through the windows.
+TEST_F(TelasNaTela, CtrlTabChangesThePageOfTheScreenAtWorkAndCtrlF6TheWindow) {
+    TMenuPrin menu;
+    InstalaModulosMirvanoCore(menu);
+    menu.resize(kLargura, kAltura);
+    menu.show();
+    QApplication::setActiveWindow(&menu);
+    menu.findChild<QAction*>("mnFabricantes")->trigger();
+    menu.findChild<QAction*>("mnTransportadoras")->trigger();
+    QApplication::processEvents();
+    QMdiSubWindow* transportadoras = menu.MDI->activeSubWindow();
+    ASSERT_TRUE(transportadoras && Nome(transportadoras) == "FCadTrans");
+    auto* abas = transportadoras->widget()->findChild<QTabWidget*>("PageControl");
+    ASSERT_TRUE(abas);
+    abas->tabBar()->setFocus();
+    QApplication::processEvents();
+    const int pagina = abas->currentIndex();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(menu.MDI->activeSubWindow(), transportadoras);
+    EXPECT_NE(abas->currentIndex(), pagina);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier);
+    QApplication::processEvents();
+    ASSERT_TRUE(menu.MDI->activeSubWindow());
+    EXPECT_EQ(Nome(menu.MDI->activeSubWindow()), "FCdFabri");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6, Qt::ControlModifier | Qt::ShiftModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(menu.MDI->activeSubWindow(), transportadoras);
+    for (QMdiSubWindow* s : menu.MDI->subWindowList()) s->close();
+    QApplication::processEvents();
 }
 
 // The main window's menus by the clerk's task: registries, the day's movements, receivables and bank

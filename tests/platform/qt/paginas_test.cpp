@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -56,13 +60,15 @@ private:
 struct Tela {
     QWidget janela;
     QTabWidget* abas = new QTabWidget(&janela);
+    QLineEdit* geral = new QLineEdit();
     QLineEdit* numero = new QLineEdit();
     QLineEdit* nome = new QLineEdit();
+    QLineEdit* bloqueado = new QLineEdit();
     QLineEdit* status = new QLineEdit();
     QLineEdit* oculto = new QLineEdit();
     Obrigatorio regra{numero};
 
-    Tela() {
+    explicit Tela(bool propria = true) {
         auto* l = new QVBoxLayout(&janela);
         l->addWidget(abas);
         auto pagina = [this](const char* titulo, std::vector<QWidget*> campos) {
@@ -71,30 +77,38 @@ struct Tela {
             for (QWidget* c : campos) pl->addWidget(c);
             abas->addTab(p, QString::fromUtf8(titulo));
         };
+        // The clerk starts on the second page: one enabled page on each side of it, a disabled
+        // one in between on the right, a hidden one past the end.
+        pagina("&Geral", {geral});
         pagina("&Dados Iniciais", {nome, numero});
+        pagina("&Bloqueada", {bloqueado});
         pagina("Co&mplementares", {status});
         pagina("&Oculta", {oculto});
-        abas->setTabVisible(2, false);
+        abas->setTabEnabled(kBloqueada, false);
+        abas->setTabVisible(4, false);
+        abas->setCurrentIndex(kInicio);
         plat::qt::GuardaPaginas(abas);
+        if (!propria) return;
         janela.resize(600, 300);
         janela.show();
         QApplication::setActiveWindow(&janela);
         numero->setFocus();
         QApplication::processEvents();
     }
+    static constexpr int kAntes = 0, kInicio = 1, kBloqueada = 2, kDepois = 3;
     QTabBar* Barra() const { return abas->tabBar(); }
+    QWidget* Janela() { return janela.window(); }
     // One notch of the wheel over the tab bar, as the display sends it (to the window, at the
     // pointer's place).
     void Roda(int angulo) {
         const QPoint noTab = Barra()->tabRect(abas->currentIndex()).center();
-        const QPointF local = Barra()->mapTo(&janela, noTab);
-        QWheelEvent r(local, janela.mapToGlobal(local), QPoint(), QPoint(0, angulo), Qt::NoButton, Qt::NoModifier,
+        const QPointF local = Barra()->mapTo(Janela(), noTab);
+        QWheelEvent r(local, Janela()->mapToGlobal(local), QPoint(), QPoint(0, angulo), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
-        QApplication::sendEvent(janela.windowHandle(), &r);
+        QApplication::sendEvent(Janela()->windowHandle(), &r);
     }
     void ClicaNaAba(int i) {
-        QTest::mouseClick(janela.windowHandle(), Qt::LeftButton, {},
-                          Barra()->mapTo(&janela, Barra()->tabRect(i).center()));
+        QTest::mouseClick(Janela()->windowHandle(), Qt::LeftButton, {}, Barra()->mapTo(Janela(), Barra()->tabRect(i).center()));
     }
     bool EmDia() const {
         return plat::qt::PaginasEmDia(abas) &&
@@ -102,23 +116,35 @@ struct Tela {
     }
 };
 
-enum class Troca { RodaAbaixo, CtrlTab, CtrlShiftTab, CtrlPgDn, CtrlPgUp, Clique, DuploClique, Mnemonico };
+enum class Troca { RodaAbaixo, RodaAcima, CtrlTab, CtrlShiftTab, CtrlPgDn, CtrlPgUp, Clique, DuploClique, Mnemonico };
 
-const std::vector<Troca> kTrocas = {Troca::RodaAbaixo, Troca::CtrlTab,     Troca::CtrlShiftTab, Troca::CtrlPgDn,
-                                    Troca::CtrlPgUp,   Troca::Clique,      Troca::DuploClique,  Troca::Mnemonico};
+const std::vector<Troca> kTrocas = {Troca::RodaAbaixo, Troca::RodaAcima, Troca::CtrlTab,     Troca::CtrlShiftTab,
+                                    Troca::CtrlPgDn,   Troca::CtrlPgUp,  Troca::Clique,      Troca::DuploClique,
+                                    Troca::Mnemonico};
+
+// The page each way leads to from the second one: forward past the disabled tab, back to the first.
+int Destino(Troca troca) {
+    switch (troca) {
+    case Troca::RodaAcima:
+    case Troca::CtrlShiftTab:
+    case Troca::CtrlPgUp: return Tela::kAntes;
+    default: return Tela::kDepois;
+    }
+}
 
 void Faz(Tela& t, Troca troca) {
     QWidget* foco = QApplication::focusWidget();
     switch (troca) {
     case Troca::RodaAbaixo: t.Roda(-120); break;
+    case Troca::RodaAcima: t.Roda(120); break;
     case Troca::CtrlTab: QTest::keyClick(foco, Qt::Key_Tab, Qt::ControlModifier); break;
     case Troca::CtrlShiftTab: QTest::keyClick(foco, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier); break;
     case Troca::CtrlPgDn: QTest::keyClick(foco, Qt::Key_PageDown, Qt::ControlModifier); break;
     case Troca::CtrlPgUp: QTest::keyClick(foco, Qt::Key_PageUp, Qt::ControlModifier); break;
-    case Troca::Clique: t.ClicaNaAba(1); break;
+    case Troca::Clique: t.ClicaNaAba(Tela::kDepois); break;
     case Troca::DuploClique:
-        QTest::mouseDClick(t.janela.windowHandle(), Qt::LeftButton, {},
-                           t.Barra()->mapTo(&t.janela, t.Barra()->tabRect(1).center()));
+        QTest::mouseDClick(t.Janela()->windowHandle(), Qt::LeftButton, {},
+                           t.Barra()->mapTo(t.Janela(), t.Barra()->tabRect(Tela::kDepois).center()));
         break;
     case Troca::Mnemonico: QTest::keyClick(foco, Qt::Key_M, Qt::AltModifier); break;
     }
@@ -134,7 +160,7 @@ TEST(GuardaPaginas, ARefusalKeepsThePageAndTheFocusAndTheTypingGoesIntoTheField)
         Tela t;
         Faz(t, troca);
         EXPECT_EQ(t.regra.recusas, 1);
-        EXPECT_EQ(t.abas->currentIndex(), 0);
+        EXPECT_EQ(t.abas->currentIndex(), Tela::kInicio);
         EXPECT_TRUE(t.EmDia());
         ASSERT_EQ(QApplication::focusWidget(), t.numero);
         QTest::keyClicks(QApplication::focusWidget(), "55");
@@ -143,8 +169,8 @@ TEST(GuardaPaginas, ARefusalKeepsThePageAndTheFocusAndTheTypingGoesIntoTheField)
     }
 }
 
-// With the number given, the same ways go to "Complementares" (never to the hidden tab), the
-// focus on its field, tab bar and body together.
+// With the number given, the same ways go to the enabled page they lead to (never to the hidden or
+// the disabled tab), the focus on its field, tab bar and body together; the ends do not wrap round.
 TEST(GuardaPaginas, AnAcceptedFieldLetsThePageChangeToAVisibleTabAndTheFocusGoesIntoIt) {
     App();
     for (const Troca troca : kTrocas) {
@@ -153,20 +179,79 @@ TEST(GuardaPaginas, AnAcceptedFieldLetsThePageChangeToAVisibleTabAndTheFocusGoes
         t.numero->setText("10");
         Faz(t, troca);
         EXPECT_EQ(t.regra.recusas, 0);
-        EXPECT_EQ(t.abas->currentIndex(), 1);
+        const int destino = Destino(troca);
+        EXPECT_EQ(t.abas->currentIndex(), destino);
         EXPECT_TRUE(t.EmDia());
-        ASSERT_EQ(QApplication::focusWidget(), t.status);
+        QLineEdit* campo = destino == Tela::kAntes ? t.geral : t.status;
+        ASSERT_EQ(QApplication::focusWidget(), campo);
         QTest::keyClicks(QApplication::focusWidget(), "A");
-        EXPECT_EQ(t.status->text(), "A");
-        // Past the last tab on view the wheel goes nowhere: the hidden one is never shown.
-        t.Roda(-120);
-        EXPECT_EQ(t.abas->currentIndex(), 1);
-        EXPECT_TRUE(t.EmDia());
-        // A notch up goes back.
-        t.Roda(120);
-        EXPECT_EQ(t.abas->currentIndex(), 0);
+        EXPECT_EQ(campo->text(), "A");
+        // At the end the same way goes nowhere: no wrap round, the hidden tab never shown.
+        Faz(t, troca);
+        EXPECT_EQ(t.abas->currentIndex(), destino);
         EXPECT_TRUE(t.EmDia());
     }
+}
+
+// The disabled tab takes neither a click nor its mnemonic, and no check runs for it.
+TEST(GuardaPaginas, ADisabledTabIsNeverShown) {
+    App();
+    Tela t;
+    t.ClicaNaAba(Tela::kBloqueada);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::AltModifier);
+    QApplication::processEvents();
+    EXPECT_EQ(t.abas->currentIndex(), Tela::kInicio);
+    EXPECT_EQ(t.regra.recusas, 0);
+    EXPECT_EQ(QApplication::focusWidget(), t.numero);
+}
+
+// Inside the main window's area of child windows, Ctrl+Tab and Ctrl+Shift+Tab change the page of
+// the screen that has the focus, never the window; on a page with none further they do nothing.
+TEST(GuardaPaginas, InsideAChildWindowCtrlTabChangesThePageNeverTheWindow) {
+    App();
+    QMainWindow principal;
+    auto* area = new QMdiArea(&principal);
+    principal.setCentralWidget(area);
+    auto* outra = new QLineEdit();
+    area->addSubWindow(outra);
+    auto* tela = new Tela(false);
+    area->addSubWindow(&tela->janela);
+    principal.resize(1000, 700);
+    principal.show();
+    QApplication::setActiveWindow(&principal);
+    area->setActiveSubWindow(area->subWindowList().last());
+    tela->numero->setText("10");
+    tela->numero->setFocus();
+    QApplication::processEvents();
+    QMdiSubWindow* ativa = area->activeSubWindow();
+    ASSERT_EQ(ativa->widget(), &tela->janela);
+    for (const auto& [tecla, mods, destino] :
+         {std::tuple{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier), Tela::kDepois},
+          std::tuple{Qt::Key_Tab, Qt::KeyboardModifiers(Qt::ControlModifier), Tela::kDepois},
+          std::tuple{Qt::Key_Backtab, Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier), Tela::kInicio}}) {
+        QTest::keyClick(QApplication::focusWidget(), tecla, mods);
+        QApplication::processEvents();
+        EXPECT_EQ(area->activeSubWindow(), ativa);
+        EXPECT_EQ(tela->abas->currentIndex(), destino);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), tela->numero);
+    delete tela;
+}
+
+// The check a page change runs knows it: a search or another window an empty code would open on
+// the way out stays shut.
+TEST(GuardaPaginas, TheCheckOfAPageChangeKnowsItLeavesForAnotherPage) {
+    App();
+    Tela t;
+    t.numero->setText("10");
+    std::vector<bool> visto;
+    plat::qt::GuardaPaginas(t.abas, [&] {
+        visto.push_back(plat::qt::SaindoParaOutraPagina());
+        return plat::qt::SaiParaAbas(t.abas);
+    });
+    Faz(t, Troca::CtrlTab);
+    EXPECT_EQ(visto, std::vector<bool>{true});
+    EXPECT_FALSE(plat::qt::SaindoParaOutraPagina());
 }
 
 // A notch of a fine wheel (a touch pad) counts once its turns add up to a notch.
@@ -175,9 +260,9 @@ TEST(GuardaPaginas, AFineWheelChangesPageOnceItsTurnsAddUpToANotch) {
     Tela t;
     t.numero->setText("10");
     for (int i = 0; i < 3; ++i) t.Roda(-40);
-    EXPECT_EQ(t.abas->currentIndex(), 1);
+    EXPECT_EQ(t.abas->currentIndex(), Tela::kDepois);
     t.Roda(-40);
-    EXPECT_EQ(t.abas->currentIndex(), 1);
+    EXPECT_EQ(t.abas->currentIndex(), Tela::kDepois);
     EXPECT_TRUE(t.EmDia());
 }
 
@@ -187,19 +272,19 @@ TEST(GuardaPaginas, APageChangeMadeInsideAnotherLeavesHeaderAndBodyTogether) {
     App();
     Tela t;
     t.numero->setText("10");
-    t.abas->setCurrentIndex(1);
+    t.abas->setCurrentIndex(Tela::kDepois);
     t.status->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), t.status);
     struct Mantem : QObject {
         QTabWidget* abas;
         bool eventFilter(QObject*, QEvent* e) override {
-            if (e->type() == QEvent::FocusOut) abas->setCurrentIndex(1);
+            if (e->type() == QEvent::FocusOut) abas->setCurrentIndex(Tela::kDepois);
             return false;
         }
     } mantem;
     mantem.abas = t.abas;
     t.status->installEventFilter(&mantem);
-    t.abas->setCurrentIndex(0);
+    t.abas->setCurrentIndex(Tela::kInicio);
     t.status->removeEventFilter(&mantem);
     EXPECT_TRUE(t.EmDia()) << t.abas->currentIndex();
 }

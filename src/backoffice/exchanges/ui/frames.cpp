@@ -6,12 +6,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 
 #include "core/funcoes.h"
 #include "core/messageutil.h"
 #include "core/validacoes.h"
 #include "platform/db/db.h"
+#include "platform/qt/paginas.h"
 #include "platform/qt/qttext.h"
 #include "platform/text/text.h"
 #include "records/filiais.h"
@@ -92,6 +94,15 @@ void TFreBase::Recusa() {
 }
 
 namespace {
+// The screen whose field opens a search: the search is its window and closes with it, never left
+// hidden behind once the screen is gone.
+QWidget* TelaDoFoco() {
+    QWidget* w = QApplication::focusWidget();
+    while (w && !w->isWindow() && w->parentWidget() && !qobject_cast<QMdiSubWindow*>(w->parentWidget()))
+        w = w->parentWidget();
+    return w;
+}
+
 // A column's trimmed text; empty when the table has no such column.
 std::string Coluna(plat::db::Query& q, const char* campo) {
     plat::db::Field* f = q.FindField(campo);
@@ -120,7 +131,7 @@ bool TFreBase::ConfereSituacao(plat::db::Query& q, const AvisosSituacao& avisos)
 
 std::function<std::string(plat::db::Connection*)>& TFreCliente::AbrePesquisa() {
     static std::function<std::string(plat::db::Connection*)> f = [](plat::db::Connection* c) {
-        if (!FPesqCliente) FPesqCliente = new TFPesqCliente(nullptr, c);
+        if (!FPesqCliente) FPesqCliente = new TFPesqCliente(TelaDoFoco(), c);
         FPesqCliente->exec();
         return CodClientePesq;
     };
@@ -144,7 +155,7 @@ void TFreCliente::edCodClienteExit() { FValidaCliente(); }
 
 bool TFreCliente::FValidaCliente() {
     if (!edCodCliente->isEnabled()) return true;
-    if (plat::Trim(Codigo()).empty() && !BotaoSaidaComFoco()) {
+    if (plat::Trim(Codigo()).empty() && !BotaoSaidaComFoco() && !plat::qt::SaindoParaOutraPagina()) {
         const std::string escolhido = AbrePesquisa() ? AbrePesquisa()(conexao_) : std::string();
         if (!escolhido.empty()) SetCodigo(escolhido);
     }
@@ -199,7 +210,7 @@ void TFreVendedor::edCodVendedorExit() { FValidaVendedor(); }
 
 bool TFreVendedor::FValidaVendedor() {
     if (!edCodVendedor->isEnabled()) return true;
-    if (plat::Trim(Codigo()).empty() && !BotaoSaidaComFoco()) {
+    if (plat::Trim(Codigo()).empty() && !BotaoSaidaComFoco() && !plat::qt::SaindoParaOutraPagina()) {
         const std::string escolhido = AbrePesquisa() ? AbrePesquisa()(conexao_) : std::string();
         if (!escolhido.empty()) SetCodigo(escolhido);
         else edCodVendedor->setFocus();
@@ -232,7 +243,7 @@ bool TFreVendedor::FValidaVendedor() {
 
 std::function<std::pair<std::string, std::string>(plat::db::Connection*)>& TFreProduto::AbrePesquisa() {
     static std::function<std::pair<std::string, std::string>(plat::db::Connection*)> f = [](plat::db::Connection* c) {
-        if (!FPesqProduto) FPesqProduto = new TFPesqProduto(nullptr, c);
+        if (!FPesqProduto) FPesqProduto = new TFPesqProduto(TelaDoFoco(), c);
         FPesqProduto->exec();
         return std::make_pair(CodProdutoPesq, DescricaoProdutoPesq);
     };
@@ -282,7 +293,7 @@ void TFreProduto::edCodProdExit() { FValidaProduto(false); }
 
 bool TFreProduto::FValidaProduto(bool PorCodigo) {
     if (!edCodProd->isEnabled()) return true;
-    if (plat::Trim(Codigo()).empty() && !BotaoSaidaComFoco()) {
+    if (plat::Trim(Codigo()).empty() && !BotaoSaidaComFoco() && !plat::qt::SaindoParaOutraPagina()) {
         const auto [codigo, descricao] = AbrePesquisa() ? AbrePesquisa()(conexao_) : std::make_pair(std::string(), std::string());
         if (!codigo.empty()) {
             CodigoProduto = codigo;

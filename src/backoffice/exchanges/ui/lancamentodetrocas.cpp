@@ -1377,7 +1377,9 @@ bool TFrmLancamentoDeTrocas::eventFilter(QObject* watched, QEvent* event) {
             } else {
                 mostraDica(0);
             }
-        } else if (watched == vProdutoSemOrig->edCodProd && enter) {
+        } else if (watched == vProdutoSemOrig->edCodProd && enter &&
+                   (UltimaTecla == 13 || !plat::Trim(vProdutoSemOrig->Codigo()).empty())) {
+            // The search an empty code opens is Enter's: Tab (and a page change) leave it empty.
             UltimaTecla = 0;
             vProdutoSemOrigExit();
         } else if (enter && watched == edtIdTroca) {

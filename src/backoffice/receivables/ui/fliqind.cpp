@@ -166,7 +166,7 @@ void TFLiqInd::Monta() {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName("PageControl1");
     // Another page only past the check of the field it would hide.
-    plat::qt::GuardaPaginas(PageControl1);
+    plat::qt::GuardaPaginas(PageControl1, [this] { return SaiDaPagina(); });
     PageControl1->setGeometry(4, 4, 692, 390);
     TabDoc = new QWidget();
     TabDoc->setObjectName("TabDoc");
@@ -1311,6 +1311,40 @@ void TFLiqInd::PImprimeReciboGrafico() {
     if (VizinhosLiquidacao().ImprimeReciboGrafico) VizinhosLiquidacao().ImprimeReciboGrafico(r);
 }
 
+// The check of a field that Enter and Tab run as they leave it: true when the field may be left.
+bool TFLiqInd::VerificaCampo(QObject* obj) {
+    bool ok = true;
+    if (obj == CodCliente) ok = CodClienteExit2();
+    else if (obj == TipoDocto) ok = TipoDoctoExit2();
+    else if (obj == NossoNumero) ok = NossoNumeroExit2();
+    else if (obj == Dt_Pagto) ok = Dt_PagtoExit2();
+    else if (obj == JurosMulta) ok = FValidaJurosMulta();
+    else if (obj == ValorDesc) ok = ValorDescExit2();
+    else if (obj == ValorPago) ok = ValorPagoExit2();
+    else if (obj == CodForma) ok = CodFormaExit2();
+    else if (obj == CodBanco) ok = CodBancoExit2();
+    else if (obj == CodAgen) ok = CodAgenExit2();
+    else if (obj == Conta) ok = ContaExit2();
+    else if (obj == NumDocPgto) ok = NumDocPgtoExit2();
+    else if (obj == ContaCxa) ok = ContaCxaExit2();
+    else if (obj == DtEntrada) ok = DtEntradaExit2();
+    else if (obj == CodBancoPD && !Ap(CodBancoPD).empty()) Define(CodBancoPD, StrZero(Ap(CodBancoPD), 4));
+    return ok;
+}
+
+// A page change leaves the field of the page on view through the check Tab runs on it (the list or
+// search an empty code opens stays Enter's): a refusal keeps the page and the focus.
+bool TFLiqInd::SaiDaPagina() {
+    QWidget* campo = plat::qt::CampoDaPagina(PageControl1);
+    const bool verificado = campo && campo->isEnabled() && !SgVencCli->isVisible() &&
+                            ((campo == CodDocto || campo == CodOper) ? !Ap(static_cast<QLineEdit*>(campo)).empty()
+                                                                      : campo != MostraOperacao);
+    if (verificado &&
+        !(campo == CodDocto ? CodDoctoExit2() : campo == CodOper ? CodOperExit2() : VerificaCampo(campo)))
+        return false;
+    return plat::qt::SaiParaAbas(PageControl1);
+}
+
 // ---- Keys ------------------------------------------------------------------------------------
 
 bool TFLiqInd::eventFilter(QObject* obj, QEvent* event) {
@@ -1397,22 +1431,7 @@ bool TFLiqInd::FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, co
             return true;
         }
         QWidget* antes = focusWidget();
-        bool ok = true;
-        if (obj == CodCliente) ok = CodClienteExit2();
-        else if (obj == TipoDocto) ok = TipoDoctoExit2();
-        else if (obj == NossoNumero) ok = NossoNumeroExit2();
-        else if (obj == Dt_Pagto) ok = Dt_PagtoExit2();
-        else if (obj == JurosMulta) ok = FValidaJurosMulta();
-        else if (obj == ValorDesc) ok = ValorDescExit2();
-        else if (obj == ValorPago) ok = ValorPagoExit2();
-        else if (obj == CodForma) ok = CodFormaExit2();
-        else if (obj == CodBanco) ok = CodBancoExit2();
-        else if (obj == CodAgen) ok = CodAgenExit2();
-        else if (obj == Conta) ok = ContaExit2();
-        else if (obj == NumDocPgto) ok = NumDocPgtoExit2();
-        else if (obj == ContaCxa) ok = ContaCxaExit2();
-        else if (obj == DtEntrada) ok = DtEntradaExit2();
-        else if (obj == CodBancoPD && !Ap(CodBancoPD).empty()) Define(CodBancoPD, StrZero(Ap(CodBancoPD), 4));
+        const bool ok = VerificaCampo(obj);
         if (ok && focusWidget() == antes) focusNextChild();
         return true;
     }

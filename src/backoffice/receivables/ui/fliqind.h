@@ -114,6 +114,8 @@ private:
     void Monta();
     void FormActivate();
     bool FormKeyDown(QObject* obj, int key, Qt::KeyboardModifiers mods, const QString& texto);
+    bool VerificaCampo(QObject* obj);
+    bool SaiDaPagina();
     bool Recusa(const TVeredito& v, QWidget* campo, QLineEdit* esvaziar = nullptr);
     void PreencheTela();
     void CarregaFormas(const std::string& origDest);

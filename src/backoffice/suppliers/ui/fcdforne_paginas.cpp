@@ -631,7 +631,17 @@ void TFCdForne::LigaSinais() {
         if (i != 2) cmbDetalhe->setCurrentIndex(-1);
         cmbDetalhe->setEnabled(i == 2);
     });
+    // Without a supplier code there is no history to show: its tab is drawn disabled and every page
+    // key passes it by (entered all the same, it would send the clerk back to "Dados").
+    connect(CodFornec, &QLineEdit::textChanged, this, [this](const QString& t) {
+        PanFornec->setTabEnabled(1, !t.trimmed().isEmpty());
+    });
+    PanFornec->setTabEnabled(1, !Texto(CodFornec).empty());
     connect(PanFornec, &QTabWidget::currentChanged, this, [this](int i) {
+        // The contacts open on their first line, under the titles, where the typing goes.
+        if (PanFornec->widget(i)->isAncestorOf(GridContatos) && GridContatos->currentRow() < 1 &&
+            GridContatos->rowCount() > 1)
+            GridContatos->setCurrentCell(1, 0);
         if (i != 1) return;
         if (plat::Trim(Texto(CodFornec)).empty()) PanFornec->setCurrentIndex(0);
         else PMostraHistorico();

@@ -30,6 +30,7 @@
 #include "backoffice/exchanges/ui/frames.h"
 #include "backoffice/exchanges/ui/lancamentodetrocas.h"
 #include "nfe/engine/unidadebo.h"
+#include "support/trocapagina.h"
 
 namespace {
 
@@ -529,6 +530,52 @@ TEST_F(Lancamento, AnotherPageAskedForPastABadDateKeepsThePageAndTheTyping) {
             EXPECT_EQ(FromQString(tela.vProdutoSemOrig->edCodProd->text()), "");
         }
     }
+}
+
+// Leaving an empty product code for the other page runs its check but opens no search, whatever
+// asks for the page: the page changes, no window comes up, and what is typed next goes into the page
+// asked for. The search stays on Enter in the field.
+TEST_F(Lancamento, LeavingAnEmptyProductCodeForTheOtherPageOpensNoSearch) {
+    using mvtest::TrocaDePagina;
+    int pesquisas = 0;
+    TFreProduto::AbrePesquisa() = [&pesquisas](plat::db::Connection*) {
+        ++pesquisas;
+        return std::make_pair(std::string("000001"), std::string("PRODUTO"));
+    };
+    for (const TrocaDePagina troca : mvtest::TodasAsTrocas()) {
+        // The page without a document is the last: only the ways back (and a click or the mnemonic
+        // of the first tab) lead anywhere from it.
+        if (!mvtest::ParaTras(troca) && troca != TrocaDePagina::Clique && troca != TrocaDePagina::Mnemonico) continue;
+        SCOPED_TRACE(mvtest::NomeDaTroca(troca));
+        TFrmLancamentoDeTrocas tela;
+        tela.resize(1366, 700);
+        tela.show();
+        QApplication::setActiveWindow(&tela);
+        tela.btnModoClick(1);
+        tela.tbsDocumentos->setCurrentWidget(tela.SemDoctoOrigem);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), tela.vProdutoSemOrig->edCodProd);
+        mvtest::TrocaPagina(tela.tbsDocumentos, troca, 0);
+        EXPECT_EQ(pesquisas, 0);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        EXPECT_EQ(tela.tbsDocumentos->currentWidget(), tela.ComDoctoOrigem);
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_TRUE(foco && tela.ComDoctoOrigem->isAncestorOf(foco));
+        QTest::keyClicks(foco, "456");
+        EXPECT_EQ(FromQString(tela.vProdutoSemOrig->edCodProd->text()), "");
+        EXPECT_TRUE(msgs->shown.empty()) << Mensagem(msgs);
+    }
+    // Tab leaves the empty code as it is; Enter opens the search.
+    TFrmLancamentoDeTrocas tela;
+    tela.show();
+    QApplication::setActiveWindow(&tela);
+    tela.btnModoClick(1);
+    tela.tbsDocumentos->setCurrentWidget(tela.SemDoctoOrigem);
+    QTest::keyClick(tela.vProdutoSemOrig->edCodProd, Qt::Key_Tab);
+    EXPECT_EQ(pesquisas, 0);
+    tela.vProdutoSemOrig->edCodProd->setFocus();
+    QTest::keyClick(tela.vProdutoSemOrig->edCodProd, Qt::Key_Return);
+    EXPECT_EQ(pesquisas, 1);
 }
 
 } // namespace

@@ -13,6 +13,9 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <optional>
 
 #include "platform/qt/edits.h"
 #include "platform/qt/qttext.h"
@@ -20,6 +23,7 @@
 #include "search-print/printer/ui/numedit.h"
 #include "backoffice/exchanges/dados.h"
 #include "backoffice/receivables/ui/fliqind.h"
+#include "support/trocapagina.h"
 
 namespace {
 
@@ -160,6 +164,51 @@ TEST_F(Tela, TabChecksTheKeyFieldsAndLoadsTheDocumentAsEnterDoes) {
     EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
     EXPECT_FALSE(t.CodDocto->isEnabled());
     EXPECT_DOUBLE_EQ(t.ValorDocto->GetValue(), 100.0);
+}
+
+// The payment date is checked as it is left, by Tab and by every way to the page "Anotações", as
+// Enter checks it: a date that does not exist keeps the page and the focus, and what is typed next
+// goes into the date; a good date lets the page change, the notes take the typing and are saved.
+TEST_F(Tela, ThePaymentDateIsCheckedByTabAndByEveryPageChangeAsEnterChecksIt) {
+    using mvtest::TrocaDePagina;
+    Executa(*con, {"UPDATE DOCUREC SET ANOTACOES = ''"});
+    const std::vector<std::optional<TrocaDePagina>> saidas = {
+        std::nullopt, TrocaDePagina::Clique, TrocaDePagina::RodaAbaixo, TrocaDePagina::CtrlTab, TrocaDePagina::CtrlPgDn};
+    for (const auto& saida : saidas) {
+        SCOPED_TRACE(saida ? mvtest::NomeDaTroca(*saida) : "Tab");
+        auto& t = Abre();
+        QApplication::setActiveWindow(&t);
+        Digita(t.CodOper, "5");
+        Digita(t.CodCliente, "123");
+        Digita(t.TipoDocto, "NF");
+        Digita(t.CodDocto, "55");
+        ASSERT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+        auto sai = [&] {
+            if (saida) mvtest::TrocaPagina(t.PageControl1, *saida, 1);
+            else QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        };
+        t.Dt_Pagto->setFocus();
+        t.Dt_Pagto->selectAll();
+        QTest::keyClicks(t.Dt_Pagto, "31022026");
+        sai();
+        EXPECT_EQ(msgs->shown.size(), 1u);
+        EXPECT_EQ(t.PageControl1->currentIndex(), 0);
+        ASSERT_EQ(QApplication::focusWidget(), t.Dt_Pagto);
+        msgs->Clear();
+        t.Dt_Pagto->selectAll();
+        QTest::keyClicks(QApplication::focusWidget(), "05032025");
+        EXPECT_EQ(FromQString(t.Dt_Pagto->text()), "05/03/2025");
+        if (!saida) continue;
+        sai();
+        EXPECT_TRUE(msgs->shown.empty()) << msgs->shown[0].text;
+        ASSERT_EQ(t.PageControl1->currentIndex(), 1);
+        ASSERT_EQ(QApplication::focusWidget(), t.Anotacoes);
+        QTest::keyClicks(QApplication::focusWidget(), "456");
+        t.BtGravaAnotacoes->click();
+        EXPECT_EQ(Valor(*con, "SELECT ANOTACOES FROM DOCUREC"), "456");
+        Executa(*con, {"UPDATE DOCUREC SET ANOTACOES = ''"});
+        msgs->Clear();
+    }
 }
 
 // The amounts typed after a click replace what the fields show, with a decimal comma.

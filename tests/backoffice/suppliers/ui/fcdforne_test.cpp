@@ -28,6 +28,7 @@
 #include "platform/qt/qttext.h"
 #include "backoffice/customers/rotinascadastro.h"
 #include "search-print/search/ui/radiogroup.h"
+#include "support/trocapagina.h"
 #include "backoffice/customers/ui/vizinhos.h"
 #include "backoffice/lookups/cepservice.h"
 #include "backoffice/lookups/cpfcnpjservice.h"
@@ -141,6 +142,44 @@ TEST_F(CadForne, AnInclusionOnAnEmptyTableGetsTheFirstCodeAndStartsAgain) {
     EXPECT_EQ(t->Modo(), "I");
     EXPECT_EQ(FromQString(t->Nome->text()), "");
     EXPECT_FALSE(con->InTransaction());
+}
+
+// In an inclusion the history has no supplier yet: its tab is disabled and every way forward from
+// "Dados" goes past it to "Contatos", which opens on its first line under the titles with the focus,
+// so the typing goes into the contact saved with the supplier; back from there goes to "Dados", and
+// past "Linhas" nothing wraps round.
+TEST_F(CadForne, InAnInclusionThePageKeysPassTheHistoryByAndTheContactsTakeTheTyping) {
+    using mvtest::TrocaDePagina;
+    for (const TrocaDePagina troca : {TrocaDePagina::Clique, TrocaDePagina::RodaAbaixo, TrocaDePagina::CtrlTab,
+                                      TrocaDePagina::CtrlPgDn}) {
+        SCOPED_TRACE(mvtest::NomeDaTroca(troca));
+        Exec("DELETE FROM FORNECCONTATOS");
+        Exec("DELETE FROM FORNECE");
+        auto t = Tela();
+        QApplication::setActiveWindow(t.get());
+        t->BtIncClick();
+        Preenche(*t);
+        t->Nome->setFocus();
+        QApplication::processEvents();
+        EXPECT_FALSE(t->PanFornec->isTabEnabled(1));
+        mvtest::TrocaPagina(t->PanFornec, troca, 2);
+        ASSERT_EQ(t->PanFornec->currentIndex(), 2);
+        // On the grid, or in the editor of its first cell.
+        QWidget* foco = QApplication::focusWidget();
+        ASSERT_TRUE(foco && (foco == t->GridContatos || t->GridContatos->isAncestorOf(foco)));
+        EXPECT_EQ(t->GridContatos->currentRow(), 1);
+        QTest::keyClicks(QApplication::focusWidget(), "ANA");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        mvtest::TrocaPagina(t->PanFornec, TrocaDePagina::CtrlPgDn, 3);
+        EXPECT_EQ(t->PanFornec->currentIndex(), 3);
+        mvtest::TrocaPagina(t->PanFornec, TrocaDePagina::CtrlPgDn, 3);
+        EXPECT_EQ(t->PanFornec->currentIndex(), 3);
+        mvtest::TrocaPagina(t->PanFornec, TrocaDePagina::CtrlPgUp, 2);
+        mvtest::TrocaPagina(t->PanFornec, TrocaDePagina::CtrlPgUp, 0);
+        EXPECT_EQ(t->PanFornec->currentIndex(), 0);
+        t->BtOkClick();
+        EXPECT_EQ(Valor("SELECT CONTATO FROM FORNECCONTATOS"), "ANA");
+    }
 }
 
 TEST_F(CadForne, CodesPerBranchContinueTheBranchSequence) {
