@@ -79,6 +79,9 @@ public:
         if (k->key() < Qt::Key_F1 || k->key() > Qt::Key_F35 ||
             !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
             return false;
+        // Ctrl+F6 and Ctrl+Shift+F6 are the main window's way through its windows, no screen's.
+        const auto mods = k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        if (k->key() == Qt::Key_F6 && mods == Qt::ControlModifier) return false;
         // Taken from the shortcuts too: a child window's own Ctrl+F4 would close it with the typing.
         if (tipo == QEvent::ShortcutOverride) k->accept();
         return true;

@@ -180,9 +180,9 @@ void TFCadClie::CriaControles() {
         CodCidade = g.Campo(Edit(p), "CodCidade", &lblCidade, "Cidade", "lblCidade");
         MostraCidade = g.Campo(Lista(p), "MostraCidade");
         BtIncluiCidade = g.Campo(new QPushButton("+", p), "BtIncluiCidade");
-        BtIncluiCidade->setToolTip(ToQString("Inclui cidade (F2 no código da cidade)"));
+        BtIncluiCidade->setToolTip(ToQString("Inclui cidade"));
         // Beside its field, out of the Enter order: the clerk's by click and by F2.
-        plat::qt::BotaoAoLado(BtIncluiCidade);
+        plat::qt::BotaoAoLadoPelaTela(BtIncluiCidade, ToQString("F2 no código da cidade"));
         g.Quebra();
         Cep = g.Campo(Mascara(p, plat::qt::kMascaraCep), "Cep", &lblCep, "CEP", "lblCep");
         Fone = g.Campo(Mascara(p, ""), "Fone", &lblTelefone, "Telefone", "lblTelefone");

@@ -538,19 +538,21 @@ void TFCadClie::LigaVerificacoes() {
     };
     // Out of the Enter order like every button beside a field: each has its key, told in its hint.
     const std::map<std::string, std::string> teclas = {{"BtIncluiTransp", "F2 no código da transportadora"},
-                                                       {"btOperadora", "F2 no código da operadora"},
-                                                       {"btPaises", "Alt+N"}};
+                                                       {"btOperadora", "F2 no código da operadora"}};
     for (const Inclusao i : {Inclusao{MostraTransportadora, "BtIncluiTransp", "Inclui Transportadora", "TFCadTrans",
                                       "Cadastro de Transportadoras"},
                              Inclusao{MostraOpCel, "btOperadora", "Inclui Operadora de Cel.", "TFCdOpCel",
                                       "Operadoras de Telefonia Celular"},
-                             Inclusao{MostraPais, "btPaises", "I&nclui Países", "TFCadPaises", "Cadastro de Países"}}) {
+                             Inclusao{MostraPais, "btPaises", "Inclui Países", "TFCadPaises", "Cadastro de Países"}}) {
         auto* grade = i.lista->parentWidget() ? qobject_cast<QGridLayout*>(i.lista->parentWidget()->layout()) : nullptr;
         auto* b = new QPushButton(plat::qt::ToQString(i.legenda), i.lista->parentWidget());
         b->setObjectName(i.nome);
         b->setAutoDefault(false);
-        plat::qt::BotaoAoLado(b);
-        b->setToolTip(plat::qt::ToQString(std::string(i.legenda) + " (" + teclas.at(i.nome) + ")").remove('&'));
+        b->setToolTip(plat::qt::ToQString(i.legenda));
+        if (i.nome == std::string("btPaises"))
+            plat::qt::BotaoAoLado(b, QKeySequence(Qt::ALT | Qt::Key_I));
+        else
+            plat::qt::BotaoAoLadoPelaTela(b, plat::qt::ToQString(teclas.at(i.nome)));
         if (grade) {
             int linha = 0, coluna = 0, linhas = 0, colunas = 0;
             grade->getItemPosition(grade->indexOf(i.lista), &linha, &coluna, &linhas, &colunas);

@@ -631,7 +631,7 @@ TEST_F(Tela, TheScreensTextsAreItsOwn) {
         {"BtIncluiTransp", "Inclui Transportadora"},
         {"BtIncluiPrazo", "Inclui Prazo de Pagto."},
         {"btOperadora", "Inclui Operadora de Cel."},
-        {"btPaises", "I&nclui Países"},
+        {"btPaises", "Inclui Países"},
         {"btContratoAbast", "Contrato de Abastec."},
         {"btExportar", "E&xportar"},
         {"BtImprimir", "Imprimir Dados do Cliente Selecionado", true},
