@@ -271,6 +271,10 @@ TEST_F(PesquisaClienteTest, ATextLongerThanTheNameColumnFindsNothingInsteadOfFai
         EXPECT_TRUE(Nomes(modo, std::string(80, 'x')).empty());
         EXPECT_TRUE(Nomes(modo, std::string(300, 'B')).empty());
     }
+    // Every mode, the CPF/CNPJ and the phone too.
+    for (int modo : {0, 1, 2, 3})
+        for (std::size_t tamanho : {std::size_t{60}, std::size_t{300}, std::size_t{1000}})
+            EXPECT_TRUE(Nomes(modo, std::string(tamanho, '9')).empty()) << modo << " " << tamanho;
 }
 
 // ---------------------------------------------------------------- accounts
