@@ -53,34 +53,62 @@ void Le(Connection& c, const std::string& sql, Tipo tipo, Catalogo& cat) {
     Query q(c);
     q.SetSQL(sql);
     for (q.Open(); !q.Eof(); q.Next())
-        cat[{tipo, q.Fields(0).AsString()}] = q.FieldCount() > 1 ? q.Fields(1).AsString() : std::string();
+        cat[{tipo, q.Fields(0).AsString()}] = q.FieldCount() > 1 ? q.Fields(1).AsBlobText() : std::string();
 }
 
+// Each object with what tells that it changed: a column's type, length and nullability, an index's
+// table, kind and state, a constraint's table and kind, the source of a view, procedure or trigger.
 Catalogo LeCatalogo(Connection& c, bool colunas) {
     Catalogo cat;
     Le(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$VIEW_BLR IS NULL", Tabela, cat);
-    Le(c, "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    Le(c, "SELECT TRIM(RDB$RELATION_NAME), RDB$VIEW_SOURCE FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$VIEW_BLR IS NOT NULL", Visao, cat);
     if (colunas)
         Le(c, "SELECT TRIM(RF.RDB$RELATION_NAME) || '.' || TRIM(RF.RDB$FIELD_NAME), "
-              "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) "
+              "F.RDB$FIELD_TYPE || '/' || COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) || '/' || "
+              "COALESCE(F.RDB$FIELD_SCALE, 0) || '/' || COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) "
               "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
               "JOIN RDB$RELATIONS R ON R.RDB$RELATION_NAME = RF.RDB$RELATION_NAME "
               "WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0", Coluna, cat);
     // Indexes and constraints the engine names for a key are parts of their table.
-    Le(c, "SELECT TRIM(RDB$INDEX_NAME) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    Le(c, "SELECT TRIM(RDB$INDEX_NAME), TRIM(RDB$RELATION_NAME) || '/' || COALESCE(RDB$UNIQUE_FLAG, 0) || '/' || "
+          "COALESCE(RDB$INDEX_INACTIVE, 0) FROM RDB$INDICES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$INDEX_NAME NOT STARTING WITH 'RDB$'", Indice, cat);
-    Le(c, "SELECT TRIM(RDB$CONSTRAINT_NAME) FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING "
+    Le(c, "SELECT TRIM(RDB$CONSTRAINT_NAME), TRIM(RDB$RELATION_NAME) || '/' || TRIM(RDB$CONSTRAINT_TYPE) "
+          "FROM RDB$RELATION_CONSTRAINTS WHERE RDB$CONSTRAINT_NAME NOT STARTING "
           "WITH 'INTEG_' AND RDB$CONSTRAINT_NAME NOT STARTING WITH 'RDB$'", Restricao, cat);
     Le(c, "SELECT TRIM(RDB$GENERATOR_NAME) FROM RDB$GENERATORS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$GENERATOR_NAME NOT STARTING WITH 'RDB$'", Gerador, cat);
     Le(c, "SELECT TRIM(RDB$EXCEPTION_NAME) FROM RDB$EXCEPTIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", Excecao, cat);
-    Le(c, "SELECT TRIM(RDB$PROCEDURE_NAME) FROM RDB$PROCEDURES WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0",
-       Procedimento, cat);
-    Le(c, "SELECT TRIM(RDB$TRIGGER_NAME) FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+    Le(c, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+          "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0", Procedimento, cat);
+    Le(c, "SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
           "AND RDB$TRIGGER_NAME NOT STARTING WITH 'CHECK_'", Gatilho, cat);
     return cat;
+}
+
+// What differs from `antes` in `depois`, one line per object: "acrescentado: ...", "alterado: ...",
+// "retirado: ...". The columns of a table that came or went come and go with it.
+std::vector<std::string> Diferencas(const Catalogo& antes, const Catalogo& depois) {
+    auto daTabela = [](const Catalogo& cat, const std::pair<int, std::string>& chave) {
+        if (chave.first != Coluna) return false;
+        const std::string tabela = chave.second.substr(0, chave.second.find('.'));
+        return !cat.count({Tabela, tabela}) && !cat.count({Visao, tabela});
+    };
+    std::vector<std::string> r;
+    for (const auto& [chave, valor] : depois) {
+        const auto velho = antes.find(chave);
+        if (velho == antes.end()) {
+            if (!daTabela(antes, chave)) r.push_back(std::string("acrescentado: ") + kNomesTipo[chave.first] + " " + chave.second);
+        } else if (velho->second != valor) {
+            r.push_back(std::string("alterado: ") + kNomesTipo[chave.first] + " " + chave.second);
+        }
+    }
+    for (const auto& [chave, valor] : antes)
+        if (!depois.count(chave) && !daTabela(depois, chave))
+            r.push_back(std::string("retirado: ") + kNomesTipo[chave.first] + " " + chave.second);
+    return r;
 }
 
 bool Existe(Connection& c, const std::string& sql, const std::string& a, const std::string& b = {}) {
@@ -332,11 +360,16 @@ public:
                 c_.Commit(kTransacao);
             } catch (const std::exception& e) {
                 c_.Rollback(kTransacao);
-                const std::string resto = Desfaz(feito);
+                // The first transaction's additions go; what it changed in place (a column
+                // widened, a key dropped, a procedure's body) cannot be taken back, and is told.
+                Desfaz(feito);
+                std::string resto;
+                for (const auto& linha : Diferencas(antes_, LeCatalogo(c_, true)))
+                    resto += (resto.empty() ? "" : "; ") + linha;
                 const std::string texto = std::string(e.what()) +
                     (resto.empty() ? std::string(kNadaAlterado)
-                                   : " Ficou do que a atualização acrescentou: " + resto +
-                                         "; corrija a causa e execute mvdb upgrade de novo.");
+                                   : " Ficou alterado no banco de dados: " + resto +
+                                         ". Corrija a causa e execute mvdb upgrade de novo.");
                 if (dynamic_cast<const UpgradeRefused*>(&e)) throw UpgradeRefused(texto);
                 throw std::runtime_error(texto);
             }
@@ -429,10 +462,9 @@ private:
         }
     }
 
-    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first;
-    // answers what could not be taken away.
-    std::string Desfaz(const Catalogo& feito) {
-        std::string resto;
+    // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first; what
+    // cannot be taken away stays, and the catalogue tells it.
+    void Desfaz(const Catalogo& feito) {
         static const Tipo ordem[] = {Gatilho, Procedimento, Visao, Restricao, Indice, Coluna, Tabela, Excecao, Gerador};
         for (Tipo tipo : ordem) {
             for (auto it = feito.rbegin(); it != feito.rend(); ++it) {
@@ -467,30 +499,15 @@ private:
                 try {
                     c_.ExecuteDirect(sql);
                 } catch (const std::exception&) {
-                    resto += (resto.empty() ? "" : ", ") + std::string(kNomesTipo[tipo]) + " " + nome;
                 }
             }
         }
-        return resto;
     }
 
     int Relata(const Catalogo& depois) {
-        int n = 0;
-        for (const auto& [chave, valor] : depois) {
-            const auto velho = antes_.find(chave);
-            if (chave.first == Coluna) {
-                // A new table's columns come with it.
-                const std::string tabela = chave.second.substr(0, chave.second.find('.'));
-                if (!tabelasAntes_.count(tabela)) continue;
-            }
-            if (velho == antes_.end()) {
-                out_ << "acrescentado: " << kNomesTipo[chave.first] << " " << chave.second << "\n";
-                ++n;
-            } else if (velho->second != valor) {
-                out_ << "alterado: " << kNomesTipo[chave.first] << " " << chave.second << "\n";
-                ++n;
-            }
-        }
+        const auto linhas = Diferencas(antes_, depois);
+        const int n = static_cast<int>(linhas.size());
+        for (const auto& linha : linhas) out_ << linha << "\n";
         for (const auto& linha : concessoes_) out_ << linha << "\n";
         if (n == 0)
             out_ << "o banco de dados está atualizado: nada a acrescentar.\n";

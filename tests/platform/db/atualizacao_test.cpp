@@ -162,6 +162,45 @@ TEST(MvdbUpgrade, AStepThatFailsLeavesTheDatabaseAsItWas) {
     }
 }
 
+// A step that fails after the first commit: what the first transaction added goes again, and what
+// it changed in place and cannot be taken back (a column widened, a key dropped, a procedure's
+// body replaced) is named, each of it; "Nada foi alterado." is never said then.
+TEST(MvdbUpgrade, AFailureAfterTheFirstCommitNamesEverythingThatStaysChanged) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    std::string antes;
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("CREATE TABLE VELHA (ID INTEGER NOT NULL, TXT VARCHAR(10), CONSTRAINT PK_VELHA PRIMARY KEY (ID))");
+        c->ExecuteDirect("CREATE PROCEDURE P_VELHA RETURNS (N INTEGER) AS BEGIN N = 1; SUSPEND; END");
+        antes = Esquema(*c);
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-mudancas";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "a.added.sql") << "ALTER TABLE VELHA ALTER TXT TYPE VARCHAR(40);\n"
+                                            "ALTER TABLE VELHA DROP CONSTRAINT PK_VELHA;\n"
+                                            "SET TERM ^ ;\n"
+                                            "ALTER PROCEDURE P_VELHA RETURNS (N INTEGER) AS BEGIN N = 2; SUSPEND; END^\n"
+                                            "SET TERM ; ^\n"
+                                            "CREATE TABLE NOVA_A (ID INTEGER NOT NULL PRIMARY KEY);\n"
+                                            "ALTER TABLE CLIENTE ADD NOVA_COLUNA VARCHAR(10);\n";
+    std::ofstream(pasta / "b.added.sql") << "INSERT INTO NOVA_A (ID) VALUES (1 / 0);\n";
+    std::string saida;
+    EXPECT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 1) << saida;
+    EXPECT_NE(saida.find("a atualização parou em b.added.sql:1 "), std::string::npos) << saida;
+    EXPECT_EQ(saida.find("Nada foi alterado."), std::string::npos) << saida;
+    for (const char* item : {"alterado: coluna VELHA.TXT", "retirado: restrição PK_VELHA", "retirado: índice PK_VELHA",
+                             "alterado: procedimento P_VELHA"})
+        EXPECT_NE(saida.find(item), std::string::npos) << item << "\n" << saida;
+    for (const char* item : {"tabela NOVA_A", "NOVA_COLUNA"}) EXPECT_EQ(saida.find(item), std::string::npos) << item << "\n" << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Lista(*c, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NOVA_A'"), "0\n");
+    EXPECT_NE(Esquema(*c), antes);
+    c->Close();
+    fs::remove_all(pasta);
+}
+
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
 // working, the new tables included; a user that may not change the schema is refused in
 // Portuguese and changes nothing.
