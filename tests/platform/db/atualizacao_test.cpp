@@ -201,6 +201,38 @@ TEST(MvdbUpgrade, AFailureAfterTheFirstCommitNamesEverythingThatStaysChanged) {
     fs::remove_all(pasta);
 }
 
+// The supplier's fax and mobile are 20 characters wide whichever schema file made them first: a new
+// database has them so, and a database whose older file made them 15 wide is widened.
+TEST(MvdbUpgrade, TheSuppliersFaxAndMobileHaveOneWidth) {
+    const std::string largura =
+        "SELECT LIST(TRIM(RF.RDB$FIELD_NAME) || ' ' || F.RDB$CHARACTER_LENGTH, ',') FROM (SELECT * FROM RDB$RELATION_FIELDS "
+        "WHERE RDB$RELATION_NAME = 'FORNECE' AND RDB$FIELD_NAME IN ('FAX', 'CELULAR') ORDER BY RDB$FIELD_NAME) RF "
+        "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE";
+    {
+        mvtest::TestDatabase novo;
+        auto c = novo.Connect();
+        EXPECT_EQ(Lista(*c, largura), "CELULAR 20,FAX 20\n");
+    }
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        for (const char* coluna : {"FAX", "CELULAR"}) {
+            if (Lista(*c, "SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = 'FORNECE' AND "
+                          "RDB$FIELD_NAME = '" + std::string(coluna) + "'") == "0\n")
+                c->ExecuteDirect("ALTER TABLE FORNECE ADD " + std::string(coluna) + " VARCHAR(15)");
+            else
+                c->ExecuteDirect("ALTER TABLE FORNECE ALTER " + std::string(coluna) + " TYPE VARCHAR(15)");
+        }
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    auto c = banco.Connect();
+    EXPECT_EQ(Lista(*c, largura), "CELULAR 20,FAX 20\n");
+    c->Close();
+}
+
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
 // working, the new tables included; a user that may not change the schema is refused in
 // Portuguese and changes nothing.
