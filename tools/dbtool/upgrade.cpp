@@ -186,6 +186,51 @@ std::set<std::string> TabelasDoArquivo(const std::string& texto) {
     return r;
 }
 
+// The objects a schema file makes by name (plain statements and those its blocks run): kind and name.
+std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto) {
+    std::string maiusculo = texto;
+    for (char& ch : maiusculo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::regex padrao(
+        R"(\b(?:RECREATE|CREATE(?:\s+OR\s+ALTER)?)\s+(TABLE|VIEW|PROCEDURE|GENERATOR|SEQUENCE|EXCEPTION)\s+([A-Z0-9_$]+))");
+    std::set<std::pair<int, std::string>> r;
+    for (std::sregex_iterator m(maiusculo.begin(), maiusculo.end(), padrao), fim; m != fim; ++m) {
+        const std::string tipo = (*m)[1].str();
+        const int t = tipo == "TABLE"       ? Tabela
+                      : tipo == "VIEW"      ? Visao
+                      : tipo == "PROCEDURE" ? Procedimento
+                      : tipo == "EXCEPTION" ? Excecao
+                                            : Gerador;
+        r.insert({t, (*m)[2].str()});
+    }
+    return r;
+}
+
+// The rights `quem` holds on `objeto` (S, I, U, D, R, X for EXECUTE, G for USAGE).
+std::set<char> DireitosDe(Connection& c, const std::string& quem, const std::string& objeto) {
+    Query q(c);
+    q.SetSQL("SELECT TRIM(RDB$PRIVILEGE) AS P FROM RDB$USER_PRIVILEGES WHERE RDB$USER = :U AND RDB$RELATION_NAME = :O "
+             "AND RDB$FIELD_NAME IS NULL");
+    q.ParamByName("U").AsString(quem);
+    q.ParamByName("O").AsString(objeto);
+    std::set<char> r;
+    for (q.Open(); !q.Eof(); q.Next()) {
+        const std::string p = q.FieldByName("P").AsString();
+        if (!p.empty()) r.insert(p[0]);
+    }
+    return r;
+}
+
+// The objects some user or role other than the one who granted it holds a right on; the others
+// were never given to anyone.
+std::set<std::string> Concedidos(Connection& c) {
+    Query q(c);
+    q.SetSQL("SELECT DISTINCT TRIM(RDB$RELATION_NAME) FROM RDB$USER_PRIVILEGES WHERE RDB$USER <> RDB$GRANTOR "
+             "AND RDB$USER_TYPE IN (8, 13)");
+    std::set<std::string> r;
+    for (q.Open(); !q.Eof(); q.Next()) r.insert(q.Fields(0).AsString());
+    return r;
+}
+
 // Who may use a table, and how: grantee to its rights (S, I, U, D, R), the table's owner
 // included. Roles and PUBLIC are grantees like users.
 using Direitos = std::map<std::string, std::set<char>>;
@@ -317,6 +362,7 @@ public:
                 if (chave.first == Tabela || chave.first == Visao) tabelasAntes_.insert(chave.second);
             for (const auto& arquivo : arquivos) {
                 const std::string texto = plat::Utf8ToCp1252(LeArquivo(arquivo));
+                textos_.push_back(texto);
                 const Catalogo antesDoArquivo = LeCatalogo(c_, false);
                 bool adiou = false;
                 for (const auto& st : SplitScript(texto)) {
@@ -334,6 +380,7 @@ public:
                 if (adiou) textoAdiados += texto;
                 Concede(texto, antesDoArquivo);
             }
+            ConcedeNuncaConcedidos(textos_);
             c_.Commit(kTransacao);
         } catch (const UpgradeRefused& e) {
             c_.Rollback(kTransacao);
@@ -357,6 +404,7 @@ public:
                     }
                 }
                 Concede(textoAdiados, antesDosAdiados);
+                ConcedeNuncaConcedidos(textos_);
                 c_.Commit(kTransacao);
             } catch (const std::exception& e) {
                 c_.Rollback(kTransacao);
@@ -385,6 +433,7 @@ private:
     std::set<std::string> tabelasAntes_;
     std::optional<Direitos> doBanco_;
     std::vector<std::string> concessoes_;
+    std::vector<std::string> textos_;  // of the files, in their order
 
     void Roda(const Passo& passo) {
         if (JaFeito(c_, passo.texto)) return;
@@ -431,15 +480,63 @@ private:
             if (!doBanco_) doBanco_ = DireitosEmTodas(c_, tabelasAntes_);
             direitos = *doBanco_;
         }
+        Da(direitos, novos);
+    }
+
+    // What the files make and nobody was given (a file run by hand by its owner, or made by this run
+    // when the tables of its area had no rights yet) is given as the run gives what it makes: after
+    // everything else, with the rights the database holds then, again until nothing more is given,
+    // so that another run finds the same and gives nothing.
+    void ConcedeNuncaConcedidos(const std::vector<std::string>& textos) {
+        while (ConcedeNuncaConcedidosUmaVez(textos) > 0) {
+        }
+    }
+
+    int ConcedeNuncaConcedidosUmaVez(const std::vector<std::string>& textos) {
+        const Catalogo agora = LeCatalogo(c_, false);
+        const std::set<std::string> concedidos = Concedidos(c_);
+        // The basis: the tables someone was given.
+        std::set<std::string> tabelas;
+        for (const auto& [chave, valor] : agora)
+            if ((chave.first == Tabela || chave.first == Visao) && concedidos.count(chave.second))
+                tabelas.insert(chave.second);
+        std::vector<std::pair<Direitos, std::vector<std::pair<int, std::string>>>> aDar;
+        for (const auto& texto : textos) {
+            std::vector<std::pair<int, std::string>> objetos;
+            for (const auto& chave : ObjetosDoArquivo(texto))
+                if (agora.count(chave) && Simples(chave.second) && !concedidos.count(chave.second))
+                    objetos.push_back(chave);
+            if (objetos.empty()) continue;
+            std::set<std::string> daArea;
+            for (const auto& t : TabelasDoArquivo(texto))
+                if (tabelas.count(t)) daArea.insert(t);
+            aDar.emplace_back(daArea.empty() ? DireitosEmTodas(c_, tabelas) : DireitosEm(c_, daArea), std::move(objetos));
+        }
+        int dadas = 0;
+        for (auto& [direitos, objetos] : aDar) dadas += Da(direitos, objetos);
+        return dadas;
+    }
+
+    // Grants `direitos` on `objetos`, what each grantee lacks of them; answers how many grants.
+    int Da(Direitos direitos, const std::vector<std::pair<int, std::string>>& objetos) {
+        const auto& novos = objetos;
+        int dadas = 0;
         direitos.erase(usuario_);  // owns what it made
         for (const auto& [quem, seus] : direitos) {
             if (!Simples(quem) || seus.empty()) continue;
             for (const auto& [tipo, nome] : novos) {
                 if (!Simples(nome)) continue;
                 std::string sql, descricao;
+                const std::set<char> tem = DireitosDe(c_, quem, nome);
                 if (tipo == Tabela || tipo == Visao) {
-                    sql = "GRANT " + Nomes(seus) + " ON " + nome + " TO " + quem;
-                    descricao = Nomes(seus) + " em " + nome;
+                    std::set<char> faltam;
+                    for (char d : seus)
+                        if (!tem.count(d)) faltam.insert(d);
+                    if (faltam.empty()) continue;
+                    sql = "GRANT " + Nomes(faltam) + " ON " + nome + " TO " + quem;
+                    descricao = Nomes(faltam) + " em " + nome;
+                } else if (tem.count(tipo == Procedimento ? 'X' : 'G')) {
+                    continue;
                 } else if (tipo == Procedimento) {
                     sql = "GRANT EXECUTE ON PROCEDURE " + nome + " TO " + quem;
                     descricao = "EXECUTE em " + nome;
@@ -458,8 +555,10 @@ private:
                     Falha(Passo{"a permissão " + descricao + " para " + quem, 0, sql}, e);
                 }
                 concessoes_.push_back("permissão: " + descricao + " para " + quem);
+                ++dadas;
             }
         }
+        return dadas;
     }
 
     // Takes away what the upgrade added to the schema since `antes_`, the newest kinds first; what

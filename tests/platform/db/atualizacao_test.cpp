@@ -233,6 +233,36 @@ TEST(MvdbUpgrade, TheSuppliersFaxAndMobileHaveOneWidth) {
     c->Close();
 }
 
+// A schema file run by hand as the owner made its tables and granted nothing: the upgrade grants them
+// as it grants what it makes itself, once.
+TEST(MvdbUpgrade, WhatAFileRunByHandMadeIsGrantedAsTheRest) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("GRANT SELECT ON FORPGTO TO PUBLIC");
+        c->ExecuteDirect("GRANT ALL ON DOCUREC TO CAIXA1");
+        // The file's statement, run by hand.
+        c->ExecuteDirect("CREATE TABLE DATAARQUIVORETORNO (CODBANCO VARCHAR(4) NOT NULL, IDENTIDADE VARCHAR(64) NOT NULL, "
+                         "DATAARQUIVO DATE NOT NULL, PRIMARY KEY (CODBANCO, IDENTIDADE))");
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_NE(saida.find("permissão: SELECT, INSERT, UPDATE, DELETE, REFERENCES em DATAARQUIVORETORNO para CAIXA1\n"),
+              std::string::npos) << saida;
+    EXPECT_EQ(saida.find("acrescentado: tabela DATAARQUIVORETORNO"), std::string::npos) << saida;
+    {
+        auto c = banco.Connect();
+        EXPECT_EQ(Direitos(*c, "DATAARQUIVORETORNO"), "CAIXA1 DIRSU\nPUBLIC S\n");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
+    EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+}
+
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
 // working, the new tables included; a user that may not change the schema is refused in
 // Portuguese and changes nothing.
