@@ -356,6 +356,7 @@ public:
         std::vector<Passo> adiados;
         std::string textoAdiados;
         try {
+            OutraEmAndamento();
             usuario_ = Usuario(c_);
             antes_ = LeCatalogo(c_, true);
             for (const auto& [chave, valor] : antes_)
@@ -434,6 +435,25 @@ private:
     std::optional<Direitos> doBanco_;
     std::vector<std::string> concessoes_;
     std::vector<std::string> textos_;  // of the files, in their order
+
+    // Two upgrades of one database at once would change the schema side by side: each marks its
+    // attachment, and the one that came later (the higher attachment) stops before changing anything.
+    void OutraEmAndamento() {
+        Query marca(c_);
+        marca.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE");
+        marca.Open();
+        marca.Close();
+        Query q(c_);
+        q.SetSQL("SELECT FIRST 1 TRIM(A.MON$USER) AS U, TRIM(COALESCE(A.MON$REMOTE_ADDRESS, '')) AS E "
+                 "FROM MON$CONTEXT_VARIABLES V JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = V.MON$ATTACHMENT_ID "
+                 "WHERE V.MON$VARIABLE_NAME = 'MVDB_UPGRADE' AND V.MON$ATTACHMENT_ID < CURRENT_CONNECTION");
+        q.Open();
+        if (q.Eof()) return;
+        const std::string endereco = q.FieldByName("E").AsString();
+        throw std::runtime_error("outra atualização deste banco de dados (mvdb upgrade, usuário " +
+                                 q.FieldByName("U").AsString() + (endereco.empty() ? "" : ", de " + endereco) +
+                                 ") está em andamento; aguarde que ela termine e execute mvdb upgrade de novo.");
+    }
 
     void Roda(const Passo& passo) {
         if (JaFeito(c_, passo.texto)) return;

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "platform/text/text.h"
 #include "support/servidorfb.h"
 #include "support/testdb.h"
+#include "upgrade.h"
 
 namespace fs = std::filesystem;
 using plat::db::Connection;
@@ -261,6 +263,36 @@ TEST(MvdbUpgrade, WhatAFileRunByHandMadeIsGrantedAsTheRest) {
     banco.ReleaseForOtherProcesses();
     ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", MV_SCHEMA_DIR}, saida), 0) << saida;
     EXPECT_EQ(saida, "o banco de dados está atualizado: nada a acrescentar.\n");
+}
+
+// Two upgrades of one database at once: the one that came later stops in Portuguese before changing
+// anything; alone, it runs.
+TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    auto primeira = banco.Connect();
+    auto segunda = banco.Connect();
+    const std::string antes = Esquema(*segunda);
+    // The first is at work: its own transaction open, its schema not yet committed.
+    primeira->StartTransaction(1);
+    primeira->ExecuteDirect("CREATE TABLE NOVA_DA_PRIMEIRA (ID INTEGER)");
+    Query marca(*primeira);
+    marca.SetSQL("SELECT RDB$SET_CONTEXT('USER_SESSION', 'MVDB_UPGRADE', 'S') FROM RDB$DATABASE");
+    marca.Open();
+    marca.Close();
+    std::ostringstream saida;
+    try {
+        mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida);
+        ADD_FAILURE() << "ran beside the other: " << saida.str();
+    } catch (const std::exception& e) {
+        const std::string texto = e.what();
+        EXPECT_NE(texto.find("outra atualização deste banco de dados (mvdb upgrade"), std::string::npos) << texto;
+        EXPECT_NE(texto.find("Nada foi alterado."), std::string::npos) << texto;
+    }
+    primeira->Rollback(1);
+    primeira->Close();
+    EXPECT_EQ(Esquema(*segunda), antes);
+    EXPECT_GT(mvdb::Upgrade(*segunda, MV_SCHEMA_DIR, saida), 0);
+    segunda->Close();
 }
 
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
