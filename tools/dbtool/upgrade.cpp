@@ -205,6 +205,77 @@ std::set<std::pair<int, std::string>> ObjetosDoArquivo(const std::string& texto)
     return r;
 }
 
+// A column's type as the comparison of a table sees it: "CHAR(n)", "VARCHAR(n)", "inteiro",
+// "numérico", "real", "data", "blob"; empty for a type it does not know (a domain).
+std::string TipoDeclarado(const std::string& declaracao) {
+    static const std::regex texto(R"(^(VARCHAR|CHAR\s+VARYING|CHARACTER\s+VARYING|CHAR|CHARACTER)\s*\(\s*(\d+)\s*\))");
+    std::smatch m;
+    if (std::regex_search(declaracao, m, texto))
+        return (m[1].str().find("VAR") != std::string::npos ? "VARCHAR(" : "CHAR(") + m[2].str() + ")";
+    const std::string palavra = declaracao.substr(0, declaracao.find_first_of(" (\t\r\n"));
+    if (palavra == "SMALLINT" || palavra == "INTEGER" || palavra == "INT" || palavra == "BIGINT") return "inteiro";
+    if (palavra == "NUMERIC" || palavra == "DECIMAL") return "numérico";
+    if (palavra == "FLOAT" || palavra == "DOUBLE") return "real";
+    if (palavra == "DATE" || palavra == "TIMESTAMP" || palavra == "TIME") return "data";
+    if (palavra == "BLOB") return "blob";
+    return {};
+}
+
+std::string TipoDoCatalogo(int tipo, int tamanho, int escala) {
+    switch (tipo) {
+    case 14: return "CHAR(" + std::to_string(tamanho) + ")";
+    case 37: return "VARCHAR(" + std::to_string(tamanho) + ")";
+    case 7:
+    case 8:
+    case 16: return escala < 0 ? "numérico" : "inteiro";
+    case 10:
+    case 27: return escala < 0 ? "numérico" : "real";
+    case 12:
+    case 13:
+    case 35: return "data";
+    case 261: return "blob";
+    default: return "tipo " + std::to_string(tipo);
+    }
+}
+
+// The tables a schema file creates (plain statements and those its blocks run), each with its
+// columns as declared: table to column to type (`TipoDeclarado`).
+std::map<std::string, std::map<std::string, std::string>> TabelasCriadas(const std::string& texto) {
+    std::string t = texto;
+    for (char& ch : t) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    static const std::regex criacao(R"(\b(?:RECREATE|CREATE)\s+TABLE\s+([A-Z0-9_$]+)\s*\()");
+    std::map<std::string, std::map<std::string, std::string>> r;
+    for (std::sregex_iterator m(t.begin(), t.end(), criacao), fim; m != fim; ++m) {
+        std::size_t i = static_cast<std::size_t>(m->position(0) + m->length(0));
+        int nivel = 1;
+        std::vector<std::string> partes(1);
+        for (; i < t.size() && nivel > 0; ++i) {
+            const char ch = t[i];
+            if (ch == '(') ++nivel;
+            if (ch == ')' && --nivel == 0) break;
+            if (ch == ',' && nivel == 1) {
+                partes.emplace_back();
+                continue;
+            }
+            partes.back() += ch;
+        }
+        auto& colunas = r[(*m)[1].str()];
+        for (std::string parte : partes) {
+            const auto inicio = parte.find_first_not_of(" \t\r\n");
+            if (inicio == std::string::npos) continue;
+            parte.erase(0, inicio);
+            const auto fimNome = parte.find_first_of(" \t\r\n");
+            if (fimNome == std::string::npos) continue;
+            const std::string nome = parte.substr(0, fimNome);
+            if (nome == "CONSTRAINT" || nome == "PRIMARY" || nome == "UNIQUE" || nome == "FOREIGN" || nome == "CHECK")
+                continue;
+            const auto tipo = parte.find_first_not_of(" \t\r\n", fimNome);
+            colunas[nome] = tipo == std::string::npos ? std::string() : TipoDeclarado(parte.substr(tipo));
+        }
+    }
+    return r;
+}
+
 // The rights `quem` holds on `objeto` (S, I, U, D, R, X for EXECUTE, G for USAGE).
 std::set<char> DireitosDe(Connection& c, const std::string& quem, const std::string& objeto) {
     Query q(c);
@@ -349,7 +420,8 @@ bool PedeOQueAcabouDeFazer(const std::exception& e) {
 
 class Atualizacao {
 public:
-    Atualizacao(Connection& c, std::ostream& out) : c_(c), out_(out) {}
+    Atualizacao(Connection& c, std::ostream& out, std::set<std::string> daBase)
+        : c_(c), out_(out), daBase_(std::move(daBase)) {}
 
     int Executa(const std::vector<fs::path>& arquivos) {
         c_.StartTransaction(kTransacao);
@@ -380,6 +452,7 @@ public:
                 }
                 if (adiou) textoAdiados += texto;
                 Concede(texto, antesDoArquivo);
+                ComparaTabelas(arquivo.filename().string(), texto, antesDoArquivo);
             }
             ConcedeNuncaConcedidos(textos_);
             c_.Commit(kTransacao);
@@ -435,6 +508,7 @@ private:
     std::optional<Direitos> doBanco_;
     std::vector<std::string> concessoes_;
     std::vector<std::string> textos_;  // of the files, in their order
+    std::set<std::string> daBase_;     // the tables the base files make
 
     // Two upgrades of one database at once would change the schema side by side: each marks its
     // attachment, and the one that came later (the higher attachment) stops before changing anything.
@@ -453,6 +527,36 @@ private:
         throw std::runtime_error("outra atualização deste banco de dados (mvdb upgrade, usuário " +
                                  q.FieldByName("U").AsString() + (endereco.empty() ? "" : ", de " + endereco) +
                                  ") está em andamento; aguarde que ela termine e execute mvdb upgrade de novo.");
+    }
+
+    // A table a file creates only where it is missing: one of that name that was there already and
+    // that no base file makes (a shop's own) is compared with what the file makes, and where its
+    // columns differ it is said, column by column.
+    void ComparaTabelas(const std::string& arquivo, const std::string& texto, const Catalogo& antesDoArquivo) {
+        for (const auto& [tabela, colunas] : TabelasCriadas(texto)) {
+            if (!antesDoArquivo.count({Tabela, tabela}) || daBase_.count(tabela)) continue;
+            Query q(c_);
+            q.SetSQL("SELECT TRIM(RF.RDB$FIELD_NAME) AS C, F.RDB$FIELD_TYPE AS T, "
+                     "COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH) AS N, COALESCE(F.RDB$FIELD_SCALE, 0) AS E "
+                     "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                     "WHERE RF.RDB$RELATION_NAME = :T");
+            q.ParamByName("T").AsString(tabela);
+            std::map<std::string, std::string> tem;
+            for (q.Open(); !q.Eof(); q.Next())
+                tem[q.FieldByName("C").AsString()] = TipoDoCatalogo(q.FieldByName("T").AsInteger(),
+                                                                    q.FieldByName("N").AsInteger(),
+                                                                    q.FieldByName("E").AsInteger());
+            std::string difere;
+            for (const auto& [coluna, tipo] : colunas) {
+                const auto it = tem.find(coluna);
+                if (it == tem.end())
+                    difere += (difere.empty() ? "" : "; ") + ("falta a coluna " + coluna);
+                else if (!tipo.empty() && it->second != tipo)
+                    difere += (difere.empty() ? "" : "; ") + ("a coluna " + coluna + " é " + it->second + " e o arquivo a faz " + tipo);
+            }
+            if (!difere.empty())
+                out_ << "difere: tabela " << tabela << " já existia e não é a que " << arquivo << " cria: " << difere << "\n";
+        }
     }
 
     void Roda(const Passo& passo) {
@@ -643,7 +747,17 @@ int Upgrade(Connection& c, const fs::path& schemaDir, std::ostream& out) {
     if (arquivos.empty()) throw std::runtime_error("nenhum arquivo *.added.sql em " + schemaDir.string());
     // Firebird changes the schema inside a transaction: one for the whole upgrade, so that a step
     // that fails leaves the database as it was.
-    return Atualizacao(c, out).Executa(arquivos);
+    // The tables the base files make are the schema's own: a database made before an addition holds
+    // them as those files made them, not as a shop's own.
+    std::set<std::string> daBase;
+    for (const auto& e : fs::directory_iterator(schemaDir)) {
+        const std::string nome = e.path().filename().string();
+        if (!e.is_regular_file() || e.path().extension() != ".sql" ||
+            (nome.size() > 10 && nome.compare(nome.size() - 10, 10, ".added.sql") == 0))
+            continue;
+        for (const auto& [tabela, colunas] : TabelasCriadas(plat::Utf8ToCp1252(LeArquivo(e.path())))) daBase.insert(tabela);
+    }
+    return Atualizacao(c, out, std::move(daBase)).Executa(arquivos);
 }
 
 } // namespace mvdb

@@ -295,6 +295,43 @@ TEST(MvdbUpgrade, ASecondUpgradeWhileOneIsRunningStopsAndChangesNothing) {
     segunda->Close();
 }
 
+// A table the schema creates only where it is missing, already there as a shop's own with other
+// columns: the upgrade says, column by column, where it differs from what the file makes (a plain
+// statement and a block's alike); a table as the file makes it is not named.
+TEST(MvdbUpgrade, AShopsOwnTableOfTheSameNameIsComparedWithTheFile) {
+    auto banco = mvtest::TestDatabase::Legacy();
+    {
+        auto c = banco.Connect();
+        c->ExecuteDirect("CREATE TABLE PROPRIA (ID INTEGER NOT NULL, NOME VARCHAR(20))");
+        c->ExecuteDirect("CREATE TABLE PROPRIA2 (ID VARCHAR(5), NOME VARCHAR(40))");
+        c->ExecuteDirect("CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40))");
+        c->Close();
+    }
+    banco.ReleaseForOtherProcesses();
+    const fs::path pasta = fs::path(banco.Path()).parent_path() / "esquema-proprias";
+    fs::create_directories(pasta);
+    std::ofstream(pasta / "a.added.sql")
+        << "SET TERM ^ ;\n"
+           "EXECUTE BLOCK AS\nBEGIN\n"
+           "  IF (NOT EXISTS(SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'PROPRIA')) THEN\n"
+           "    EXECUTE STATEMENT 'CREATE TABLE PROPRIA (ID INTEGER NOT NULL, NOME VARCHAR(40), VALOR NUMERIC(15,2), "
+           "PRIMARY KEY (ID))';\n"
+           "END^\n"
+           "SET TERM ; ^\n"
+           "CREATE TABLE PROPRIA2 (ID INTEGER NOT NULL, NOME VARCHAR(40));\n"
+           "CREATE TABLE IGUAL (ID INTEGER NOT NULL, NOME VARCHAR(40));\n";
+    std::string saida;
+    ASSERT_EQ(Mvdb({"upgrade", banco.Path(), "--schema-dir", pasta.string()}, saida), 0) << saida;
+    EXPECT_NE(saida.find("difere: tabela PROPRIA já existia e não é a que a.added.sql cria: a coluna NOME é VARCHAR(20) "
+                         "e o arquivo a faz VARCHAR(40); falta a coluna VALOR\n"),
+              std::string::npos) << saida;
+    EXPECT_NE(saida.find("difere: tabela PROPRIA2 já existia e não é a que a.added.sql cria: a coluna ID é VARCHAR(5) "
+                         "e o arquivo a faz inteiro\n"),
+              std::string::npos) << saida;
+    EXPECT_EQ(saida.find("IGUAL"), std::string::npos) << saida;
+    fs::remove_all(pasta);
+}
+
 // On a server: the owner upgrades the database the shop's user works on, and the user goes on
 // working, the new tables included; a user that may not change the schema is refused in
 // Portuguese and changes nothing.
